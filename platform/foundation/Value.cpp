@@ -1,0 +1,598 @@
+#include "Value.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace tessaly {
+
+namespace {
+
+const std::string kEmptyString;
+const std::vector<Value> kEmptyItems;
+const std::vector<std::uint8_t> kEmptyBytes;
+const Dictionary kEmptyDictionary;
+const XmlData kEmptyXml;
+const std::shared_ptr<Record> kNoRecord;
+const Value kNull;
+
+void appendQuoted(std::string& out, const std::string& s)
+{
+    out += '"';
+    for (unsigned char c : s) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buf[8];
+                std::snprintf(buf, sizeof buf, "\\u%04x", c);
+                out += buf;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    out += '"';
+}
+
+void describeInto(std::string& out, const Value& v);
+
+void describeDictionary(std::string& out, const Dictionary& d)
+{
+    bool first = true;
+    for (const auto& [k, val] : d) {
+        if (!first)
+            out += ',';
+        first = false;
+        appendQuoted(out, k);
+        out += ':';
+        describeInto(out, val);
+    }
+}
+
+void describeInto(std::string& out, const Value& v)
+{
+    switch (v.kind()) {
+    case ValueKind::Null: out += "null"; break;
+    case ValueKind::Undefined: out += "undefined"; break;
+    case ValueKind::Bool: out += v.asBool() ? "true" : "false"; break;
+    case ValueKind::Integer: out += std::to_string(v.asInt()); break;
+    case ValueKind::Double: {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.17g", v.asDouble());
+        std::string s = buf;
+        if (s.find_first_of(".eEn") == std::string::npos)
+            s += ".0";
+        out += s;
+        break;
+    }
+    case ValueKind::String: appendQuoted(out, v.asString()); break;
+    case ValueKind::Date: {
+        char buf[48];
+        std::snprintf(buf, sizeof buf, "{\"$date\":%.17g}", v.asDate());
+        out += buf;
+        break;
+    }
+    case ValueKind::Bytes: {
+        static const char* hex = "0123456789abcdef";
+        out += "{\"$bytes\":\"";
+        for (auto b : v.asBytes()) {
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+        out += "\"}";
+        break;
+    }
+    case ValueKind::Xml:
+        out += "{\"$xml\":";
+        appendQuoted(out, v.asXml().text);
+        out += '}';
+        break;
+    case ValueKind::Array:
+    case ValueKind::Vector: {
+        out += '[';
+        bool first = true;
+        for (const auto& item : v.items()) {
+            if (!first)
+                out += ',';
+            first = false;
+            describeInto(out, item);
+        }
+        if (v.isArray() && !v.assoc().empty()) {
+            out += first ? "" : ",";
+            out += '{';
+            describeDictionary(out, v.assoc());
+            out += '}';
+        }
+        out += ']';
+        break;
+    }
+    case ValueKind::Dictionary:
+        out += '{';
+        describeDictionary(out, v.entries());
+        out += '}';
+        break;
+    case ValueKind::Object:
+        out += "{\"$class\":";
+        appendQuoted(out, v.className());
+        if (!v.entries().empty())
+            out += ',';
+        describeDictionary(out, v.entries());
+        out += '}';
+        break;
+    case ValueKind::Map: {
+        out += "{\"$dict\":[";
+        bool first = true;
+        for (const auto& [k, val] : v.mapData()->entries) {
+            if (!first)
+                out += ',';
+            first = false;
+            out += '[';
+            describeInto(out, k);
+            out += ',';
+            describeInto(out, val);
+            out += ']';
+        }
+        out += "]}";
+        break;
+    }
+    }
+}
+
+} // namespace
+
+Value::Value() = default;
+Value::Value(std::nullptr_t) { }
+Value::Value(bool b)
+    : m_kind(ValueKind::Bool)
+    , m_bool(b)
+{
+}
+Value::Value(std::int64_t i, IntegerTag)
+    : m_kind(ValueKind::Integer)
+    , m_int(i)
+{
+}
+Value::Value(double d)
+    : m_kind(ValueKind::Double)
+    , m_double(d)
+{
+}
+Value::Value(const char* s)
+    : m_kind(ValueKind::String)
+    , m_string(s ? s : "")
+{
+}
+Value::Value(std::string s)
+    : m_kind(ValueKind::String)
+    , m_string(std::move(s))
+{
+}
+Value::Value(std::string_view s)
+    : m_kind(ValueKind::String)
+    , m_string(s)
+{
+}
+Value::Value(std::vector<Value> items)
+    : m_kind(ValueKind::Array)
+    , m_ref(std::make_shared<ArrayData>(ArrayData { std::move(items), {} }))
+{
+}
+Value::Value(Dictionary dict)
+    : m_kind(ValueKind::Dictionary)
+    , m_ref(std::make_shared<Dictionary>(std::move(dict)))
+{
+}
+
+Value Value::undefined()
+{
+    Value v;
+    v.m_kind = ValueKind::Undefined;
+    return v;
+}
+
+Value Value::date(double secondsSince1970)
+{
+    Value v;
+    v.m_kind = ValueKind::Date;
+    v.m_double = secondsSince1970;
+    return v;
+}
+
+Value Value::bytes(std::vector<std::uint8_t> data)
+{
+    Value v;
+    v.m_kind = ValueKind::Bytes;
+    v.m_ref = std::make_shared<std::vector<std::uint8_t>>(std::move(data));
+    return v;
+}
+
+Value Value::xml(std::string text, bool document)
+{
+    Value v;
+    v.m_kind = ValueKind::Xml;
+    v.m_ref = std::make_shared<XmlData>(XmlData { std::move(text), document });
+    return v;
+}
+
+Value Value::array(std::vector<Value> items)
+{
+    return Value(std::move(items));
+}
+
+Value Value::dictionary(std::initializer_list<std::pair<std::string, Value>> entries)
+{
+    return Value(Dictionary(entries));
+}
+
+Value Value::object(std::string className, Dictionary members, std::shared_ptr<Record> record)
+{
+    Value v;
+    v.m_kind = ValueKind::Object;
+    auto data = std::make_shared<ObjectData>();
+    data->className = std::move(className);
+    data->members = std::move(members);
+    data->record = std::move(record);
+    v.m_ref = std::move(data);
+    return v;
+}
+
+Value Value::vector(VectorType type, std::vector<Value> items, bool fixed, std::string objectType)
+{
+    Value v;
+    v.m_kind = ValueKind::Vector;
+    v.m_ref = std::make_shared<VectorData>(VectorData { type, fixed, std::move(objectType), std::move(items) });
+    return v;
+}
+
+Value Value::map(std::vector<std::pair<Value, Value>> entries, bool weakKeys)
+{
+    Value v;
+    v.m_kind = ValueKind::Map;
+    v.m_ref = std::make_shared<MapData>(MapData { weakKeys, std::move(entries) });
+    return v;
+}
+
+bool Value::asBool() const
+{
+    switch (m_kind) {
+    case ValueKind::Bool: return m_bool;
+    case ValueKind::Integer: return m_int != 0;
+    case ValueKind::Double: return m_double != 0;
+    default: return false;
+    }
+}
+
+std::int64_t Value::asInt() const
+{
+    switch (m_kind) {
+    case ValueKind::Integer: return m_int;
+    case ValueKind::Bool: return m_bool ? 1 : 0;
+    case ValueKind::Double: {
+        if (std::isnan(m_double))
+            return 0;
+        if (m_double >= 9.2233720368547758e18)
+            return INT64_MAX;
+        if (m_double <= -9.2233720368547758e18)
+            return INT64_MIN;
+        return static_cast<std::int64_t>(m_double);
+    }
+    default: return 0;
+    }
+}
+
+double Value::asDouble() const
+{
+    switch (m_kind) {
+    case ValueKind::Double: return m_double;
+    case ValueKind::Integer: return static_cast<double>(m_int);
+    case ValueKind::Bool: return m_bool ? 1 : 0;
+    default: return 0;
+    }
+}
+
+const std::string& Value::asString() const
+{
+    if (m_kind == ValueKind::String)
+        return m_string;
+    if (m_kind == ValueKind::Xml)
+        return static_cast<const XmlData*>(m_ref.get())->text;
+    return kEmptyString;
+}
+
+double Value::asDate() const
+{
+    return m_kind == ValueKind::Date ? m_double : 0;
+}
+
+const std::vector<std::uint8_t>& Value::asBytes() const
+{
+    return m_kind == ValueKind::Bytes ? *static_cast<const std::vector<std::uint8_t>*>(m_ref.get()) : kEmptyBytes;
+}
+
+const XmlData& Value::asXml() const
+{
+    return m_kind == ValueKind::Xml ? *static_cast<const XmlData*>(m_ref.get()) : kEmptyXml;
+}
+
+const std::vector<Value>& Value::items() const
+{
+    if (m_kind == ValueKind::Array)
+        return static_cast<const ArrayData*>(m_ref.get())->items;
+    if (m_kind == ValueKind::Vector)
+        return static_cast<const VectorData*>(m_ref.get())->items;
+    return kEmptyItems;
+}
+
+std::vector<Value>& Value::mutableItems()
+{
+    if (m_kind == ValueKind::Vector)
+        return static_cast<VectorData*>(m_ref.get())->items;
+    if (m_kind != ValueKind::Array)
+        *this = Value::array();
+    return static_cast<ArrayData*>(m_ref.get())->items;
+}
+
+std::size_t Value::size() const
+{
+    switch (m_kind) {
+    case ValueKind::Array:
+    case ValueKind::Vector: return items().size();
+    case ValueKind::Dictionary:
+    case ValueKind::Object: return entries().size();
+    case ValueKind::Map: return mapData()->entries.size();
+    default: return 0;
+    }
+}
+
+const Value& Value::at(std::size_t index) const
+{
+    const auto& list = items();
+    return index < list.size() ? list[index] : kNull;
+}
+
+void Value::append(Value v)
+{
+    mutableItems().push_back(std::move(v));
+}
+
+const Dictionary& Value::assoc() const
+{
+    return m_kind == ValueKind::Array ? static_cast<const ArrayData*>(m_ref.get())->assoc : kEmptyDictionary;
+}
+
+Dictionary& Value::mutableAssoc()
+{
+    if (m_kind != ValueKind::Array)
+        *this = Value::array();
+    return static_cast<ArrayData*>(m_ref.get())->assoc;
+}
+
+const Dictionary& Value::entries() const
+{
+    if (m_kind == ValueKind::Dictionary)
+        return *static_cast<const Dictionary*>(m_ref.get());
+    if (m_kind == ValueKind::Object)
+        return static_cast<const ObjectData*>(m_ref.get())->members;
+    return kEmptyDictionary;
+}
+
+Dictionary& Value::mutableEntries()
+{
+    if (m_kind == ValueKind::Object)
+        return static_cast<ObjectData*>(m_ref.get())->members;
+    if (m_kind != ValueKind::Dictionary)
+        *this = Value(Dictionary {});
+    return *static_cast<Dictionary*>(m_ref.get());
+}
+
+const Value* Value::find(std::string_view key) const
+{
+    if (!isKeyed())
+        return nullptr;
+    return entries().find(key);
+}
+
+const Value& Value::operator[](std::string_view key) const
+{
+    const Value* v = find(key);
+    return v ? *v : kNull;
+}
+
+void Value::set(std::string key, Value v)
+{
+    mutableEntries().set(std::move(key), std::move(v));
+}
+
+bool Value::remove(std::string_view key)
+{
+    return isKeyed() && mutableEntries().remove(key);
+}
+
+const std::string& Value::className() const
+{
+    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_ref.get())->className : kEmptyString;
+}
+
+const std::shared_ptr<Record>& Value::record() const
+{
+    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_ref.get())->record : kNoRecord;
+}
+
+void Value::setRecord(std::shared_ptr<Record> record)
+{
+    if (auto* data = mutableObjectData())
+        data->record = std::move(record);
+}
+
+const ObjectData* Value::objectData() const
+{
+    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_ref.get()) : nullptr;
+}
+
+ObjectData* Value::mutableObjectData()
+{
+    return m_kind == ValueKind::Object ? static_cast<ObjectData*>(m_ref.get()) : nullptr;
+}
+
+const VectorData* Value::vectorData() const
+{
+    return m_kind == ValueKind::Vector ? static_cast<const VectorData*>(m_ref.get()) : nullptr;
+}
+
+const MapData* Value::mapData() const
+{
+    return m_kind == ValueKind::Map ? static_cast<const MapData*>(m_ref.get()) : nullptr;
+}
+
+const void* Value::identity() const
+{
+    return m_ref.get();
+}
+
+Value Value::deepCopy() const
+{
+    switch (m_kind) {
+    case ValueKind::Bytes: return Value::bytes(asBytes());
+    case ValueKind::Xml: return Value::xml(asXml().text, asXml().document);
+    case ValueKind::Array: {
+        Value copy = Value::array();
+        for (const auto& item : items())
+            copy.append(item.deepCopy());
+        for (const auto& [k, v] : assoc())
+            copy.mutableAssoc().set(k, v.deepCopy());
+        return copy;
+    }
+    case ValueKind::Dictionary:
+    case ValueKind::Object: {
+        Dictionary d;
+        for (const auto& [k, v] : entries())
+            d.set(k, v.deepCopy());
+        if (m_kind == ValueKind::Dictionary)
+            return Value(std::move(d));
+        Value copy = Value::object(className(), std::move(d), record());
+        copy.mutableObjectData()->sealedCount = objectData()->sealedCount;
+        copy.mutableObjectData()->dynamic = objectData()->dynamic;
+        return copy;
+    }
+    case ValueKind::Vector: {
+        const auto* vd = vectorData();
+        std::vector<Value> items;
+        for (const auto& item : vd->items)
+            items.push_back(item.deepCopy());
+        return Value::vector(vd->type, std::move(items), vd->fixed, vd->objectType);
+    }
+    case ValueKind::Map: {
+        std::vector<std::pair<Value, Value>> entries;
+        for (const auto& [k, v] : mapData()->entries)
+            entries.emplace_back(k.deepCopy(), v.deepCopy());
+        return Value::map(std::move(entries), mapData()->weakKeys);
+    }
+    default: return *this;
+    }
+}
+
+bool Value::operator==(const Value& other) const
+{
+    if (m_kind != other.m_kind)
+        return false;
+    if (m_ref && m_ref == other.m_ref)
+        return true;
+    switch (m_kind) {
+    case ValueKind::Null:
+    case ValueKind::Undefined: return true;
+    case ValueKind::Bool: return m_bool == other.m_bool;
+    case ValueKind::Integer: return m_int == other.m_int;
+    case ValueKind::Double:
+    case ValueKind::Date: return m_double == other.m_double || (std::isnan(m_double) && std::isnan(other.m_double));
+    case ValueKind::String: return m_string == other.m_string;
+    case ValueKind::Bytes: return asBytes() == other.asBytes();
+    case ValueKind::Xml: return asXml().text == other.asXml().text && asXml().document == other.asXml().document;
+    case ValueKind::Array: return items() == other.items() && assoc() == other.assoc();
+    case ValueKind::Dictionary: return entries() == other.entries();
+    case ValueKind::Object: return className() == other.className() && entries() == other.entries();
+    case ValueKind::Vector: {
+        const auto *a = vectorData(), *b = other.vectorData();
+        return a->type == b->type && a->fixed == b->fixed && a->objectType == b->objectType && a->items == b->items;
+    }
+    case ValueKind::Map: {
+        const auto *a = mapData(), *b = other.mapData();
+        return a->weakKeys == b->weakKeys && a->entries == b->entries;
+    }
+    }
+    return false;
+}
+
+std::string Value::describe() const
+{
+    std::string out;
+    describeInto(out, *this);
+    return out;
+}
+
+Dictionary::Dictionary(std::initializer_list<Entry> entries)
+{
+    for (const auto& e : entries)
+        set(e.first, e.second);
+}
+
+const Value* Dictionary::find(std::string_view key) const
+{
+    auto it = m_index.find(key);
+    return it == m_index.end() ? nullptr : &m_entries[it->second].second;
+}
+
+Value* Dictionary::find(std::string_view key)
+{
+    auto it = m_index.find(key);
+    return it == m_index.end() ? nullptr : &m_entries[it->second].second;
+}
+
+void Dictionary::set(std::string key, Value v)
+{
+    if (Value* existing = find(key)) {
+        *existing = std::move(v);
+        return;
+    }
+    m_index.emplace(key, m_entries.size());
+    m_entries.emplace_back(std::move(key), std::move(v));
+}
+
+bool Dictionary::remove(std::string_view key)
+{
+    auto it = m_index.find(key);
+    if (it == m_index.end())
+        return false;
+    std::size_t pos = it->second;
+    m_index.erase(it);
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(pos));
+    for (auto& [k, index] : m_index)
+        if (index > pos)
+            --index;
+    return true;
+}
+
+void Dictionary::clear()
+{
+    m_entries.clear();
+    m_index.clear();
+}
+
+std::vector<std::string> Dictionary::keys() const
+{
+    std::vector<std::string> out;
+    out.reserve(m_entries.size());
+    for (const auto& e : m_entries)
+        out.push_back(e.first);
+    return out;
+}
+
+bool Dictionary::operator==(const Dictionary& other) const
+{
+    return m_entries == other.m_entries;
+}
+
+} // namespace tessaly

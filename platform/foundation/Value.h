@@ -1,0 +1,232 @@
+#pragma once
+
+#include <concepts>
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace tessaly {
+
+class Value;
+class Dictionary;
+
+// Base of the game's records (the ...VO classes) that a decoded typed object can carry.
+class Record {
+public:
+    virtual ~Record() = default;
+};
+
+enum class ValueKind {
+    Null,
+    Undefined,
+    Bool,
+    Integer,
+    Double,
+    String,
+    Date,
+    Bytes,
+    Xml,
+    Array,
+    Dictionary,
+    Object,
+    Vector,
+    Map,
+};
+
+// Element type of a typed vector as the remoting format carries it.
+enum class VectorType { Int, Uint, Double, Object };
+
+struct ArrayData;
+struct ObjectData;
+struct VectorData;
+struct MapData;
+struct XmlData {
+    std::string text;
+    bool document = false; // an XML document (legacy DOM) rather than E4X XML
+};
+
+// The one dynamic type of the program: what replies decode to and what records read.
+// Containers (array, dictionary, object, vector, map, bytes) have reference semantics like the
+// device's collection objects: copying a Value shares the container, and identity() tells two
+// shared handles from two equal containers. deepCopy() gives an independent tree.
+class Value {
+public:
+    Value();
+    Value(std::nullptr_t);
+    Value(bool b);
+    template <std::integral T>
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T i)
+        : Value(static_cast<std::int64_t>(i), IntegerTag {})
+    {
+    }
+    Value(double d);
+    Value(float f)
+        : Value(static_cast<double>(f))
+    {
+    }
+    Value(const char* s);
+    Value(std::string s);
+    Value(std::string_view s);
+    Value(std::vector<Value> items);
+    Value(Dictionary dict);
+
+    static Value undefined();
+    static Value integer(std::int64_t i) { return Value(i, IntegerTag {}); }
+    static Value date(double secondsSince1970);
+    static Value bytes(std::vector<std::uint8_t> data);
+    static Value xml(std::string text, bool document = false);
+    static Value array(std::vector<Value> items = {});
+    static Value dictionary(std::initializer_list<std::pair<std::string, Value>> entries = {});
+    static Value object(std::string className, Dictionary members, std::shared_ptr<Record> record = nullptr);
+    static Value vector(VectorType type, std::vector<Value> items, bool fixed = false, std::string objectType = {});
+    static Value map(std::vector<std::pair<Value, Value>> entries, bool weakKeys = false);
+
+    ValueKind kind() const { return m_kind; }
+    bool isNull() const { return m_kind == ValueKind::Null; }
+    bool isUndefined() const { return m_kind == ValueKind::Undefined; }
+    bool isNullish() const { return isNull() || isUndefined(); }
+    bool isBool() const { return m_kind == ValueKind::Bool; }
+    bool isInteger() const { return m_kind == ValueKind::Integer; }
+    bool isDouble() const { return m_kind == ValueKind::Double; }
+    bool isNumber() const { return isInteger() || isDouble(); }
+    bool isString() const { return m_kind == ValueKind::String; }
+    bool isDate() const { return m_kind == ValueKind::Date; }
+    bool isBytes() const { return m_kind == ValueKind::Bytes; }
+    bool isXml() const { return m_kind == ValueKind::Xml; }
+    bool isArray() const { return m_kind == ValueKind::Array; }
+    bool isDictionary() const { return m_kind == ValueKind::Dictionary; }
+    bool isObject() const { return m_kind == ValueKind::Object; }
+    bool isVector() const { return m_kind == ValueKind::Vector; }
+    bool isMap() const { return m_kind == ValueKind::Map; }
+    // Something read by key: a dictionary or an object's members.
+    bool isKeyed() const { return isDictionary() || isObject(); }
+
+    // Typed reads. A value of another kind reads as the empty/zero value, never a failure;
+    // the game's own lenient conversions (text to number and so on) live in StringUtils.
+    bool asBool() const;
+    std::int64_t asInt() const; // integer, or a double truncated toward zero, or a bool
+    double asDouble() const; // double, integer or bool
+    const std::string& asString() const; // string or XML text
+    double asDate() const; // seconds since 1970
+    const std::vector<std::uint8_t>& asBytes() const;
+    const XmlData& asXml() const;
+
+    // Arrays (and a vector's items).
+    const std::vector<Value>& items() const;
+    std::vector<Value>& mutableItems();
+    std::size_t size() const; // items of an array or vector, entries of a dictionary, object or map
+    const Value& at(std::size_t index) const; // null when out of range
+    void append(Value v);
+    // The associative part of a mixed array (keys beside the dense part); empty for most arrays.
+    const Dictionary& assoc() const;
+    Dictionary& mutableAssoc();
+
+    // Dictionaries and objects (members).
+    const Dictionary& entries() const;
+    Dictionary& mutableEntries();
+    const Value* find(std::string_view key) const; // nullptr when absent (absent is not null)
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+    const Value& operator[](std::string_view key) const; // null when absent
+    void set(std::string key, Value v);
+    bool remove(std::string_view key);
+
+    // Typed objects.
+    const std::string& className() const;
+    const std::shared_ptr<Record>& record() const;
+    void setRecord(std::shared_ptr<Record> record);
+    const ObjectData* objectData() const;
+    ObjectData* mutableObjectData();
+    template <class R> std::shared_ptr<R> recordAs() const { return std::dynamic_pointer_cast<R>(record()); }
+
+    const VectorData* vectorData() const;
+    const MapData* mapData() const;
+
+    // The container this handle points at, for reference tables; nullptr for plain values.
+    const void* identity() const;
+
+    Value deepCopy() const;
+    // Structural equality; an integer and a double of the same value are different values.
+    bool operator==(const Value& other) const;
+    // A compact JSON-like text for logs and test failures.
+    std::string describe() const;
+
+private:
+    struct IntegerTag { };
+    Value(std::int64_t i, IntegerTag);
+
+    ValueKind m_kind = ValueKind::Null;
+    bool m_bool = false;
+    std::int64_t m_int = 0;
+    double m_double = 0;
+    std::string m_string;
+    std::shared_ptr<void> m_ref;
+};
+
+// A dictionary that keeps insertion order and finds keys in constant time.
+class Dictionary {
+public:
+    using Entry = std::pair<std::string, Value>;
+
+    Dictionary() = default;
+    Dictionary(std::initializer_list<Entry> entries);
+
+    std::size_t size() const { return m_entries.size(); }
+    bool empty() const { return m_entries.empty(); }
+    const Value* find(std::string_view key) const;
+    Value* find(std::string_view key);
+    bool contains(std::string_view key) const { return find(key) != nullptr; }
+    // Replaces the value in place when the key exists, appends otherwise.
+    void set(std::string key, Value v);
+    bool remove(std::string_view key);
+    void clear();
+    std::vector<std::string> keys() const;
+
+    std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
+    std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
+    const std::vector<Entry>& list() const { return m_entries; }
+
+    bool operator==(const Dictionary& other) const; // same keys in the same order, equal values
+
+private:
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
+    };
+    std::vector<Entry> m_entries;
+    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> m_index;
+};
+
+struct ArrayData {
+    std::vector<Value> items;
+    Dictionary assoc;
+};
+
+struct ObjectData {
+    std::string className;
+    Dictionary members;
+    std::shared_ptr<Record> record;
+    // How the remoting format carried it: the first sealedCount members are the sealed traits,
+    // the rest dynamic. Writers that do not care leave the defaults (all members sealed).
+    std::size_t sealedCount = SIZE_MAX;
+    bool dynamic = false;
+};
+
+struct VectorData {
+    VectorType type = VectorType::Object;
+    bool fixed = false;
+    std::string objectType;
+    std::vector<Value> items;
+};
+
+struct MapData {
+    bool weakKeys = false;
+    std::vector<std::pair<Value, Value>> entries;
+};
+
+} // namespace tessaly
