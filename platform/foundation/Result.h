@@ -30,7 +30,10 @@ public:
     T&& value() && { return std::move(*m_value); }
     const T* operator->() const { return &*m_value; }
     T* operator->() { return &*m_value; }
-    const T& operator*() const { return *m_value; }
+    const T& operator*() const& { return *m_value; }
+    T& operator*() & { return *m_value; }
+    // A temporary result hands its value over, so `for (x : *read())` never dangles.
+    T operator*() && { return std::move(*m_value); }
 
     const std::string& error() const { return m_error; }
 

@@ -553,12 +553,19 @@ Value* Dictionary::find(std::string_view key)
 
 void Dictionary::set(std::string key, Value v)
 {
-    if (Value* existing = find(key)) {
-        *existing = std::move(v);
+    // One hash lookup whether the key is new or not.
+    auto [it, inserted] = m_index.try_emplace(key, m_entries.size());
+    if (!inserted) {
+        m_entries[it->second].second = std::move(v);
         return;
     }
-    m_index.emplace(key, m_entries.size());
     m_entries.emplace_back(std::move(key), std::move(v));
+}
+
+void Dictionary::reserve(std::size_t n)
+{
+    m_entries.reserve(n);
+    m_index.reserve(n);
 }
 
 bool Dictionary::remove(std::string_view key)

@@ -185,6 +185,8 @@ public:
     void set(std::string key, Value v);
     bool remove(std::string_view key);
     void clear();
+    // Room for n entries, so a reader that knows the member count fills without regrowing.
+    void reserve(std::size_t n);
     std::vector<std::string> keys() const;
 
     std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }

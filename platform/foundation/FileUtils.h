@@ -1,0 +1,54 @@
+#pragma once
+
+#include "Result.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly {
+
+// File helpers over std::filesystem that report failures as results instead of throwing.
+
+// Creates the folder and any missing parents; an existing folder is success.
+Status createFolder(const std::filesystem::path& folder);
+// Names of the folder's entries (not "." or ".."), sorted bytewise.
+Result<std::vector<std::string>> listFolder(const std::filesystem::path& folder);
+// Every file and folder below `folder`, as paths relative to it, sorted bytewise; symbolic links
+// are listed but not followed.
+Result<std::vector<std::filesystem::path>> enumerateFolder(const std::filesystem::path& folder);
+// Removes a file or a whole folder; a path that does not exist is success.
+Status removePath(const std::filesystem::path& path);
+bool fileExists(const std::filesystem::path& path);
+bool folderExists(const std::filesystem::path& path);
+
+// Copies a file unless the destination exists; answers whether it copied. The copy appears
+// whole or not at all.
+Result<bool> copyIfAbsent(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Writes through a temporary file in the same folder, flushed to disk and then renamed over
+// the target, so that a crash leaves either the old file or the new one, never a mixture.
+Status writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// The temporary files of writeFileAtomically are named "<target name>" + this + a random suffix.
+inline constexpr std::string_view kAtomicWriteInfix = ".tmp-";
+
+// For tests: called when the temporary file is complete, before the rename. Answering false
+// stops the write there, as a crash at that moment would (the temporary file stays behind,
+// the target is untouched) and the write reports a failure. An empty hook removes it.
+void setAtomicWriteInterruption(std::function<bool(const std::filesystem::path& temporary)> hook);
+
+Result<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path);
+Result<std::string> readTextFile(const std::filesystem::path& path);
+
+// Joins a name that came from outside (a server, an archive, a catalogue) to a folder and
+// refuses anything that could land outside it: an empty name, an absolute path, ".."
+// components, NUL bytes, backslashes, a name that is only "." components, or a path that
+// leaves the folder through a symbolic link that already exists. The name may have "/" parts.
+Result<std::filesystem::path> safeJoin(const std::filesystem::path& folder, std::string_view untrustedName);
+
+} // namespace tessaly

@@ -1,0 +1,39 @@
+#include "foundation/ConsoleLog.h"
+#include "support/ConsoleCapture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+
+TEST(ConsoleLogTest, CaptureSeesEveryLevelAndNestsBack)
+{
+    ConsoleLog::setMaximumLevel(LogLevel::Error);
+    test::ConsoleCapture outer;
+    ConsoleLog::info("outer line");
+    {
+        test::ConsoleCapture inner;
+        ConsoleLog::debug("detail");
+        ConsoleLog::error("===>file not found:text_manager_ui.xml");
+        ASSERT_EQ(inner.lines().size(), 2u);
+        EXPECT_EQ(inner.lines()[0].level, LogLevel::Debug);
+        EXPECT_TRUE(inner.contains(LogLevel::Error, "file not found"));
+        EXPECT_FALSE(outer.contains("detail"));
+    }
+    ConsoleLog::warning("after");
+    EXPECT_EQ(outer.lines().size(), 2u);
+    EXPECT_TRUE(outer.contains(LogLevel::Warning, "after"));
+    ConsoleLog::setMaximumLevel(LogLevel::Info);
+}
+
+TEST(ConsoleLogTest, AHookMayLogWithoutDeadlock)
+{
+    test::ConsoleCapture capture;
+    auto previous = ConsoleLog::setCaptureHook([](LogLevel level, const std::string& text) {
+        if (text != "echo")
+            ConsoleLog::write(level, "echo");
+    });
+    ConsoleLog::info("first");
+    ConsoleLog::setCaptureHook(previous);
+    ConsoleLog::info("second");
+    EXPECT_TRUE(capture.contains("second"));
+}
