@@ -1,0 +1,204 @@
+#include "bldManager/PalettedBlock.h"
+
+#include <string>
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::uint32_t kPaletteBytes = 256 * 3;
+
+template <class T> Status failed(const Result<T>& r, const char* what)
+{
+    return Status::failure(std::string(what) + ": " + r.error());
+}
+
+} // namespace
+
+Result<int> PalettedBlock::readPackedInt(ByteArray& bytes)
+{
+    auto b0 = bytes.readUnsignedByte();
+    if (!b0)
+        return Result<int>::failure(b0.error());
+    if (*b0 & 0x80)
+        return int(*b0 & 0x7F);
+    auto b1 = bytes.readUnsignedByte();
+    if (!b1)
+        return Result<int>::failure(b1.error());
+    return int(*b0) + (int(*b1 & 0x7F) << 7);
+}
+
+Status PalettedBlock::readRuns(
+    ByteArray& bytes, int width, int height, std::uint8_t* grid, std::uint8_t* alpha, bool alphaRuns)
+{
+    auto blockCount = readPackedInt(bytes);
+    if (!blockCount)
+        return failed(blockCount, "run block count");
+    for (int b = 0; b < *blockCount; ++b) {
+        auto firstRow = readPackedInt(bytes);
+        auto rowCount = firstRow ? readPackedInt(bytes) : firstRow;
+        if (!rowCount)
+            return failed(rowCount, "run rows");
+        if (*firstRow + *rowCount > height)
+            return Status::failure("run rows " + std::to_string(*firstRow) + "+" + std::to_string(*rowCount)
+                + " pass the picture height " + std::to_string(height));
+        for (int row = *firstRow; row < *firstRow + *rowCount; ++row) {
+            auto spanCount = readPackedInt(bytes);
+            if (!spanCount)
+                return failed(spanCount, "run span count");
+            std::uint8_t* gridRow = grid + std::size_t(row) * width;
+            for (int s = 0; s < *spanCount; ++s) {
+                auto x = readPackedInt(bytes);
+                auto length = x ? readPackedInt(bytes) : x;
+                if (!length)
+                    return failed(length, "run span");
+                if (*x > width || *length > width - *x)
+                    return Status::failure("run span " + std::to_string(*x) + "+" + std::to_string(*length)
+                        + " passes the picture width " + std::to_string(width));
+                if (!alphaRuns) {
+                    auto read = bytes.readBytes(gridRow, static_cast<std::uint32_t>(*x), std::uint32_t(*length));
+                    if (!read)
+                        return failed(read, "run pixels");
+                    if (alpha)
+                        std::memset(alpha + std::size_t(row) * width + *x, 255, std::size_t(*length));
+                    continue;
+                }
+                for (int i = 0; i < *length; ++i) {
+                    auto index = bytes.readUnsignedByte();
+                    auto a = index ? bytes.readUnsignedByte() : index;
+                    if (!a)
+                        return failed(a, "alpha pixels");
+                    gridRow[*x + i] = *index;
+                    if (alpha)
+                        alpha[std::size_t(row) * width + *x + i] = *a;
+                }
+            }
+        }
+    }
+    return {};
+}
+
+Result<PalettedBlock> PalettedBlock::parse(ByteArray block)
+{
+    using R = Result<PalettedBlock>;
+    PalettedBlock p;
+    p.m_block = std::move(block);
+    ByteArray& bytes = p.m_block;
+    if (bytes.length() == 0)
+        return R::failure("paletted block is empty");
+
+    std::uint8_t tag[4];
+    auto tagRead = bytes.readBytes(tag, 0, 4);
+    auto width = bytes.readShort();
+    auto height = bytes.readShort();
+    auto ibits = bytes.readShort();
+    auto paletteOffset = bytes.readUnsignedInt();
+    auto frameCount = bytes.readShort();
+    if (!tagRead || !width || !height || !ibits || !paletteOffset || !frameCount)
+        return R::failure("paletted block header is cut short");
+    if (*width <= 0 || *height <= 0)
+        return R::failure("paletted block picture of " + std::to_string(*width) + " x " + std::to_string(*height));
+    if (std::uint64_t(*width) * std::uint64_t(*height) > BitmapData::kMaxPixels || *width > int(BitmapData::kMaxSide)
+        || *height > int(BitmapData::kMaxSide))
+        return R::failure("paletted block picture is too large");
+    if (*frameCount <= 0)
+        return R::failure("paletted block has no frames");
+    p.m_width = *width;
+    p.m_height = *height;
+    p.m_ibits = *ibits;
+    p.m_paletteOffset = *paletteOffset;
+    for (int i = 0; i < *frameCount; ++i) {
+        auto offset = bytes.readUnsignedInt();
+        if (!offset)
+            return R::failure("paletted frame offsets are cut short");
+        p.m_frameOffsets.push_back(*offset);
+    }
+    if (auto s = bytes.setPosition(p.m_paletteOffset); !s)
+        return R::failure("palette offset " + std::to_string(p.m_paletteOffset) + " is outside the block");
+    if (bytes.bytesAvailable() < kPaletteBytes)
+        return R::failure("palette passes the end of the block");
+
+    // Every frame is walked once now, so that decoding later never meets a bad run.
+    std::vector<std::uint8_t> scratch(std::size_t(p.m_width) * p.m_height);
+    for (std::size_t i = 0; i < p.m_frameOffsets.size(); ++i) {
+        if (auto s = bytes.setPosition(p.m_frameOffsets[i]); !s)
+            return R::failure("frame " + std::to_string(i) + " offset is outside the block");
+        if (auto s = readRuns(bytes, p.m_width, p.m_height, scratch.data(), nullptr, false); !s)
+            return R::failure("frame " + std::to_string(i) + ": " + s.error());
+        if (i == 0 && (p.m_ibits & kAlphaBit)) {
+            if (auto s = readRuns(bytes, p.m_width, p.m_height, scratch.data(), nullptr, true); !s)
+                return R::failure("alpha data: " + s.error());
+        }
+    }
+    return p;
+}
+
+// Alpha data (ibits bit 4) follows frame 0's runs as runs of (palette index, alpha) pairs. It gives
+// frame 0's edge pixels partial coverage: the index is drawn like any run, and the alpha byte
+// becomes the pixel's alpha with its colour premultiplied by it, as the renderer blends
+// premultiplied colour. A pixel that a later frame draws over is that frame's own and is opaque
+// again; index 0 stays fully transparent whatever its alpha.
+Result<BitmapData> PalettedBlock::decodeFrame(int n, bool padToPowerOfTwo)
+{
+    using R = Result<BitmapData>;
+    if (n < 0 || n >= frameCount())
+        return R::failure("paletted frame " + std::to_string(n) + " of " + std::to_string(frameCount()));
+    auto blank = BitmapData::blank(2, std::uint32_t(m_width), std::uint32_t(m_height), padToPowerOfTwo);
+    if (!blank)
+        return R::failure(blank.error());
+    BitmapData picture = std::move(blank.value());
+
+    std::uint8_t rgb[256][3] = {};
+    if (auto s = m_block.setPosition(m_paletteOffset); !s)
+        return R::failure(s.error());
+    if (auto read = m_block.readBytes(&rgb[0][0], 0, kPaletteBytes); !read)
+        return R::failure(read.error());
+    std::uint16_t colours[256];
+    colours[0] = 0;
+    for (int i = 1; i < 256; ++i)
+        colours[i] = BitmapData::pack4444(rgb[i][0], rgb[i][1], rgb[i][2], 255);
+
+    const std::size_t cells = std::size_t(m_width) * m_height;
+    std::vector<std::uint8_t> grid(cells, 0);
+    std::vector<std::uint8_t> alpha;
+    const bool hasAlpha = (m_ibits & kAlphaBit) != 0;
+    if (hasAlpha)
+        alpha.assign(cells, 255);
+
+    if (auto s = m_block.setPosition(m_frameOffsets[0]); !s)
+        return R::failure(s.error());
+    if (auto s = readRuns(m_block, m_width, m_height, grid.data(), nullptr, false); !s)
+        return R::failure(s.error());
+    if (hasAlpha) {
+        if (auto s = readRuns(m_block, m_width, m_height, grid.data(), alpha.data(), true); !s)
+            return R::failure(s.error());
+    }
+    if (n > 0) {
+        if (auto s = m_block.setPosition(m_frameOffsets[std::size_t(n)]); !s)
+            return R::failure(s.error());
+        if (auto s = readRuns(m_block, m_width, m_height, grid.data(), hasAlpha ? alpha.data() : nullptr, false); !s)
+            return R::failure(s.error());
+    }
+
+    for (int y = 0; y < m_height; ++y) {
+        const std::uint8_t* row = grid.data() + std::size_t(y) * m_width;
+        for (int x = 0; x < m_width; ++x) {
+            const std::uint8_t index = row[x];
+            std::uint16_t pixel = colours[index];
+            if (hasAlpha && index != 0) {
+                const std::uint8_t a = alpha[std::size_t(y) * m_width + x];
+                if (a == 0) {
+                    pixel = 0;
+                } else if (a < 255) {
+                    const float f = a / 255.0f;
+                    pixel = BitmapData::pack4444(static_cast<std::uint8_t>(rgb[index][0] * f),
+                        static_cast<std::uint8_t>(rgb[index][1] * f), static_cast<std::uint8_t>(rgb[index][2] * f), a);
+                }
+            }
+            picture.setPixel16(std::uint32_t(x), std::uint32_t(y), pixel);
+        }
+    }
+    return picture;
+}
+
+} // namespace tessaly

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "foundation/Result.h"
+#include "imaging/BitmapData.h"
+#include "imaging/ByteArray.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tessaly {
+
+// The inflated frame data of version-7 art: a 256-colour palette and run-coded frames, frame 0 the
+// whole picture and every later frame only the pixels that differ from it. The whole block is
+// checked when it is read, so decoding a frame later cannot step outside the block or the picture.
+class PalettedBlock {
+public:
+    // The bit of `ibits` that announces alpha data after frame 0's runs.
+    static constexpr int kAlphaBit = 4;
+
+    static Result<PalettedBlock> parse(ByteArray block);
+
+    // The picture of frame n (frame 0 with frame n's runs drawn over it), 2 bytes per pixel.
+    Result<BitmapData> decodeFrame(int n, bool padToPowerOfTwo);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    int ibits() const { return m_ibits; }
+    int frameCount() const { return static_cast<int>(m_frameOffsets.size()); }
+    std::uint32_t length() const { return m_block.length(); }
+
+    // Packed integer: one byte with its top bit set holds 0-127, else two bytes hold 7 bits each.
+    static Result<int> readPackedInt(ByteArray& bytes);
+
+private:
+    // Decodes run data at the cursor into `grid` (and, for alpha runs, `alpha`). With `alpha` given
+    // to colour runs, the pixels they write become opaque again.
+    static Status readRuns(
+        ByteArray& bytes, int width, int height, std::uint8_t* grid, std::uint8_t* alpha, bool alphaRuns);
+
+    ByteArray m_block;
+    int m_width = 0;
+    int m_height = 0;
+    int m_ibits = 0;
+    std::uint32_t m_paletteOffset = 0;
+    std::vector<std::uint32_t> m_frameOffsets;
+};
+
+} // namespace tessaly
