@@ -1,0 +1,248 @@
+// One frame of 1,000 building quads at 1024 x 768 on Mesa, through the renderer and through a
+// bare GLES loop drawing the same textured quads in the same order; the ratio is printed at the end.
+#include "gl/GlContext.h"
+#include "gl/GlesBackend.h"
+#include "isoEngine/isoRenderer/BillboardRenderable.h"
+#include "isoEngine/isoRenderer/Renderer.h"
+#include "isoEngine/isoRenderer/View.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tessaly;
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+constexpr int kQuads = 1000;
+constexpr int kTextures = 16;
+constexpr int kTextureSide = 128;
+
+struct Scene {
+    std::unique_ptr<GlContext> context;
+    GlesBackend gl;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<View> view;
+    std::vector<GLuint> textures;
+    std::vector<std::unique_ptr<BillboardRenderable>> quads;
+    Matrix44 camera;
+    bool ready = false;
+
+    Scene()
+    {
+        auto made = GlContext::createHeadless();
+        if (!made) {
+            std::fprintf(stderr, "no OpenGL ES context: %s\n", made.error().c_str());
+            return;
+        }
+        context = std::move(made).value();
+        renderer = std::make_unique<Renderer>(gl);
+        gl.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, kWidth, kHeight);
+        if (!renderer->initialize())
+            return;
+        view = std::make_unique<View>(gl, 0, 0, float(kWidth), float(kHeight), -100, 100);
+        Matrix44 basis;
+        basis.m = { 49, 0, -49, -48, 24, 1, 24, 0, 1, 0, 1, 0, 0, 0, 0, 1 };
+        view->setModelMatrix(basis);
+        view->setViewMatrix(camera);
+        view->setProjectionMatrix(
+            Matrix44::orthographic(-kWidth / 2, kWidth / 2, -kHeight / 2, kHeight / 2, -100, 100));
+        renderer->addView(view.get());
+
+        // Building-like art: an opaque-ish body with translucent edges, premultiplied.
+        std::vector<std::uint8_t> pixels(kTextureSide * kTextureSide * 4);
+        for (int t = 0; t < kTextures; ++t) {
+            for (int y = 0; y < kTextureSide; ++y) {
+                for (int x = 0; x < kTextureSide; ++x) {
+                    const bool body = x > 16 && x < 112 && y > 24;
+                    const std::uint8_t a = body ? 255 : (x + y) % 3 == 0 ? 96 : 0;
+                    std::uint8_t* p = pixels.data() + (y * kTextureSide + x) * 4;
+                    p[0] = std::uint8_t((40 + t * 12) * a / 255);
+                    p[1] = std::uint8_t((200 - t * 9) * a / 255);
+                    p[2] = std::uint8_t((x * 2) * a / 255);
+                    p[3] = a;
+                }
+            }
+            GLuint texture = 0;
+            gl.genTextures(1, &texture);
+            gl.bindTexture(GL_TEXTURE_2D, texture);
+            gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            gl.texImage2D(
+                GL_TEXTURE_2D, 0, GL_RGBA, kTextureSide, kTextureSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            textures.push_back(texture);
+        }
+        // A 40 x 25 garden of buildings, two cells apart, all on screen.
+        for (int i = 0; i < kQuads; ++i) {
+            const float x = float(i % 40) * 0.5f - 10;
+            const float z = float(i / 40) * 0.8f - 10;
+            auto quad = std::make_unique<BillboardRenderable>(x, 0, z);
+            quad->setTexture(textures[i % kTextures], kTextureSide, 100, 64, 100);
+            view->addRenderable(quad.get());
+            quads.push_back(std::move(quad));
+        }
+        renderer->update();
+        ready = gl.getError() == GL_NO_ERROR;
+    }
+};
+
+Scene& scene()
+{
+    static Scene* s = new Scene;
+    return *s;
+}
+
+// One renderer frame; with a moving camera every quad is projected, culled and sorted again.
+void rendererFrame(Scene& s, bool moveCamera)
+{
+    if (moveCamera) {
+        static float pan = 0;
+        pan = pan > 10 ? 0 : pan + 0.5f;
+        Matrix44 camera;
+        camera.translate(pan, 0, 0);
+        s.view->setViewMatrix(camera);
+    }
+    s.renderer->update();
+    s.renderer->render();
+    s.gl.finish();
+}
+
+// The quads as the renderer last placed them, in its drawing order.
+struct BareQuads {
+    std::vector<float> positions;
+    std::vector<float> texcoords;
+    std::vector<GLuint> textures;
+};
+
+BareQuads captureQuads(Scene& s)
+{
+    BareQuads q;
+    for (int id : s.view->drawOrder()) {
+        const auto* quad = static_cast<const BillboardRenderable*>(s.view->renderableForId(id));
+        const int slot = s.view->vertexSlotOf(quad);
+        for (int i = 0; i < 4; ++i) {
+            q.positions.push_back(s.view->vertices()[slot + i].x);
+            q.positions.push_back(s.view->vertices()[slot + i].y);
+            q.texcoords.push_back(s.view->texcoords()[slot + i].x);
+            q.texcoords.push_back(s.view->texcoords()[slot + i].y);
+        }
+        q.textures.push_back(quad->texture());
+    }
+    return q;
+}
+
+// The same quads, textures and order, straight to GLES: client arrays, one strip per quad.
+void bareFrame(const BareQuads& q)
+{
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glEnable(GL_TEXTURE_2D);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glViewport(0, 0, kWidth, kHeight);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glOrthof(-kWidth / 2, kWidth / 2, kHeight / 2, -kHeight / 2, -1000, 1000);
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    glVertexPointer(2, GL_FLOAT, 0, q.positions.data());
+    glTexCoordPointer(2, GL_FLOAT, 0, q.texcoords.data());
+    glColor4f(1, 1, 1, 1);
+    for (std::size_t i = 0; i < q.textures.size(); ++i) {
+        glBindTexture(GL_TEXTURE_2D, q.textures[i]);
+        glDrawArrays(GL_TRIANGLE_STRIP, GLint(i * 4), 4);
+    }
+    glFinish();
+}
+
+void frameWithCameraMove(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ready) {
+        state.SkipWithError("no headless OpenGL ES 1.1 context");
+        return;
+    }
+    for (auto _ : state)
+        rendererFrame(s, true);
+    state.counters["drawn"] = double(s.view->drawOrder().size());
+}
+
+void frameStill(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ready) {
+        state.SkipWithError("no headless OpenGL ES 1.1 context");
+        return;
+    }
+    for (auto _ : state)
+        rendererFrame(s, false);
+}
+
+void bareGles(benchmark::State& state)
+{
+    Scene& s = scene();
+    if (!s.ready) {
+        state.SkipWithError("no headless OpenGL ES 1.1 context");
+        return;
+    }
+    s.renderer->update();
+    const BareQuads quads = captureQuads(s);
+    for (auto _ : state)
+        bareFrame(quads);
+    state.counters["drawn"] = double(quads.textures.size());
+}
+
+// The machine is shared, so the ratio comes from frames taken in turns, renderer then bare,
+// and compares the medians: a burst of other work slows both sides alike.
+double pairedRatio(Scene& s, bool moveCamera, int rounds)
+{
+    using Clock = std::chrono::steady_clock;
+    std::vector<double> renderer;
+    std::vector<double> bare;
+    for (int i = 0; i < rounds; ++i) {
+        auto t0 = Clock::now();
+        rendererFrame(s, moveCamera);
+        auto t1 = Clock::now();
+        const BareQuads quads = captureQuads(s); // outside the timed part
+        auto t2 = Clock::now();
+        bareFrame(quads);
+        auto t3 = Clock::now();
+        renderer.push_back(std::chrono::duration<double>(t1 - t0).count());
+        bare.push_back(std::chrono::duration<double>(t3 - t2).count());
+    }
+    auto median = [](std::vector<double>& v) {
+        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+        return v[v.size() / 2];
+    };
+    return median(renderer) / median(bare);
+}
+
+BENCHMARK(frameWithCameraMove)->Name("render/frame_1000_quads_camera_moved")->Unit(benchmark::kMillisecond);
+BENCHMARK(frameStill)->Name("render/frame_1000_quads_still")->Unit(benchmark::kMillisecond);
+BENCHMARK(bareGles)->Name("render/bare_gles_1000_quads")->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    Scene& s = scene();
+    if (s.ready) {
+        std::printf("renderer frame / bare GLES frame, medians of 40 alternating frames (goal <= 1.3):\n");
+        std::printf("  camera moved (every quad projected and sorted): %.2f\n", pairedRatio(s, true, 40));
+        std::printf("  camera still (nothing changed):                 %.2f\n", pairedRatio(s, false, 40));
+    }
+    benchmark::Shutdown();
+    return 0;
+}

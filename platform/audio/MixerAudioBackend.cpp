@@ -1,0 +1,306 @@
+#include "audio/MixerAudioBackend.h"
+
+#include "foundation/ConsoleLog.h"
+#include "foundation/RunLoop.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace tessaly {
+
+namespace {
+
+constexpr int kInitialChannels = 32;
+constexpr int kMaxChannels = 256;
+
+// The player's state, shared with the main-loop check that reports ends.
+struct PlayerCore {
+    AudioPlayer* owner = nullptr;
+    AudioPlayerDelegate* delegate = nullptr;
+    Mix_Chunk* chunk = nullptr;
+    int channel = -1;
+    bool playing = false;
+    float volume = 1.0f;
+    int loops = 0;
+
+    ~PlayerCore()
+    {
+        if (chunk)
+            Mix_FreeChunk(chunk);
+    }
+
+    // Each player has a chunk of its own, so a channel that is busy with another chunk has
+    // been reused after this player's sound ended.
+    bool stillSounding() const { return channel >= 0 && Mix_Playing(channel) && Mix_GetChunk(channel) == chunk; }
+};
+
+// The mixer reports ends on its own thread with nothing but a channel number. It only asks the
+// main loop to look; the main loop finds which players went quiet and tells their delegates.
+struct EndWatch {
+    std::mutex loopMutex;
+    std::weak_ptr<RunLoop> loop;
+    std::vector<std::weak_ptr<PlayerCore>> playing; // main thread only
+};
+
+EndWatch& endWatch()
+{
+    static EndWatch* watch = new EndWatch; // reached from the mixer thread up to exit
+    return *watch;
+}
+
+void reportEnds()
+{
+    EndWatch& watch = endWatch();
+    std::vector<std::shared_ptr<PlayerCore>> ended;
+    std::erase_if(watch.playing, [&](const std::weak_ptr<PlayerCore>& weak) {
+        auto core = weak.lock();
+        if (!core || !core->playing)
+            return true;
+        if (core->stillSounding())
+            return false;
+        core->playing = false;
+        core->channel = -1;
+        ended.push_back(core);
+        return true;
+    });
+    for (const auto& core : ended) {
+        // An earlier delegate may have released this player meanwhile.
+        if (core->owner && core->delegate)
+            core->delegate->audioPlayerDidFinishPlaying(*core->owner, true);
+    }
+}
+
+void onChannelFinished(int)
+{
+    EndWatch& watch = endWatch();
+    std::shared_ptr<RunLoop> loop;
+    {
+        std::lock_guard lock(watch.loopMutex);
+        loop = watch.loop.lock();
+    }
+    // One look per end; a look that finds nothing new is cheap.
+    if (loop)
+        loop->performOnMain(&reportEnds);
+}
+
+void halt(PlayerCore& core)
+{
+    core.playing = false; // first, so the end this causes is not reported
+    if (core.stillSounding())
+        Mix_HaltChannel(core.channel);
+    core.channel = -1;
+}
+
+int mixVolume(float volume)
+{
+    return static_cast<int>(std::clamp(volume, 0.0f, 1.0f) * MIX_MAX_VOLUME + 0.5f);
+}
+
+class MixerSession final : public AudioSession {
+public:
+    explicit MixerSession(MixerAudioBackend& backend)
+        : m_backend(backend)
+    {
+    }
+    Status setCategory(AudioSessionCategory category) override
+    {
+        m_category = category;
+        return {};
+    }
+    AudioSessionCategory category() const override { return m_category; }
+    Status setActive(bool active) override
+    {
+        if (active) {
+            if (Status s = m_backend.open(); !s)
+                return s;
+            Mix_Resume(-1);
+        } else if (m_backend.isOpen()) {
+            Mix_Pause(-1);
+        }
+        m_active = active;
+        return {};
+    }
+    bool isActive() const override { return m_active; }
+
+private:
+    MixerAudioBackend& m_backend;
+    AudioSessionCategory m_category = AudioSessionCategory::SoloAmbient;
+    bool m_active = false;
+};
+
+} // namespace
+
+struct MixerAudioBackend::State {
+    bool mixerInitialised = false;
+    bool open = false;
+    std::string driver;
+    int channelCount = 0;
+};
+
+namespace {
+
+class MixerPlayer final : public AudioPlayer {
+public:
+    MixerPlayer(std::filesystem::path url, Mix_Chunk* chunk, std::shared_ptr<MixerAudioBackend::State> backend)
+        : m_url(std::move(url))
+        , m_core(std::make_shared<PlayerCore>())
+        , m_backend(std::move(backend))
+    {
+        m_core->owner = this;
+        m_core->chunk = chunk;
+    }
+    ~MixerPlayer() override
+    {
+        halt(*m_core);
+        m_core->owner = nullptr;
+    }
+
+    void setDelegate(AudioPlayerDelegate* delegate) override { m_core->delegate = delegate; }
+    AudioPlayerDelegate* delegate() const override { return m_core->delegate; }
+    bool prepareToPlay() override { return m_core->chunk != nullptr; }
+    bool play() override
+    {
+        if (m_core->playing && m_core->stillSounding())
+            return true;
+        const int loops = m_core->loops < 0 ? -1 : m_core->loops;
+        int channel = Mix_PlayChannel(-1, m_core->chunk, loops);
+        while (channel < 0 && m_backend->channelCount < kMaxChannels) {
+            // Every channel is busy: make room rather than drop the sound.
+            m_backend->channelCount = Mix_AllocateChannels(std::max(1, m_backend->channelCount) * 2);
+            channel = Mix_PlayChannel(-1, m_core->chunk, loops);
+        }
+        if (channel < 0) {
+            ConsoleLog::warning("audio: no channel to play " + m_url.string());
+            return false;
+        }
+        Mix_Volume(channel, mixVolume(m_core->volume));
+        m_core->channel = channel;
+        m_core->playing = true;
+        // The end may already have been signalled; its check runs on this thread after us.
+        endWatch().playing.push_back(m_core);
+        std::lock_guard lock(endWatch().loopMutex);
+        endWatch().loop = RunLoop::mainShared();
+        return true;
+    }
+    void stop() override { halt(*m_core); }
+    bool isPlaying() const override { return m_core->playing; }
+    void setVolume(float volume) override
+    {
+        m_core->volume = volume;
+        if (m_core->stillSounding())
+            Mix_Volume(m_core->channel, mixVolume(volume));
+    }
+    float volume() const override { return m_core->volume; }
+    void setNumberOfLoops(int loops) override { m_core->loops = loops; }
+    int numberOfLoops() const override { return m_core->loops; }
+    const std::filesystem::path& url() const override { return m_url; }
+
+private:
+    std::filesystem::path m_url;
+    std::shared_ptr<PlayerCore> m_core;
+    std::shared_ptr<MixerAudioBackend::State> m_backend;
+};
+
+// Starts SDL's audio with the driver SDL chooses, or with the one given, and opens the mixer on
+// it. The mixer would start the subsystem itself from the environment, so a forced driver goes
+// through the environment for the moment of the start.
+bool openWith(const char* forcedDriver)
+{
+    std::optional<std::string> saved;
+    if (forcedDriver) {
+        if (const char* old = std::getenv("SDL_AUDIODRIVER"))
+            saved = old;
+        setenv("SDL_AUDIODRIVER", forcedDriver, 1);
+    }
+    const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (forcedDriver) {
+        if (saved)
+            setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+    }
+    if (started != 0)
+        return false;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0)
+        return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
+
+} // namespace
+
+MixerAudioBackend::MixerAudioBackend()
+    : m_state(std::make_shared<State>())
+{
+}
+
+MixerAudioBackend::~MixerAudioBackend()
+{
+    if (m_state->open) {
+        Mix_ChannelFinished(nullptr);
+        Mix_HaltChannel(-1);
+        Mix_CloseAudio();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+    if (m_state->mixerInitialised)
+        Mix_Quit();
+}
+
+AudioSession& MixerAudioBackend::session()
+{
+    if (!m_session)
+        m_session = std::make_unique<MixerSession>(*this);
+    return *m_session;
+}
+
+Status MixerAudioBackend::open()
+{
+    if (m_state->open)
+        return {};
+    if (!m_state->mixerInitialised) {
+        Mix_Init(MIX_INIT_MP3);
+        m_state->mixerInitialised = true;
+    }
+    bool opened = openWith(nullptr);
+    if (!opened) {
+        ConsoleLog::info(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
+        opened = openWith("dummy");
+    }
+    if (!opened)
+        return Status::failure(std::string("audio: cannot open the mixer: ") + Mix_GetError());
+    m_state->open = true;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    m_state->driver = driver ? driver : "";
+    m_state->channelCount = Mix_AllocateChannels(kInitialChannels);
+    Mix_ChannelFinished(&onChannelFinished);
+    return {};
+}
+
+bool MixerAudioBackend::isOpen() const
+{
+    return m_state->open;
+}
+
+std::string MixerAudioBackend::driverName() const
+{
+    return m_state->open ? m_state->driver : std::string();
+}
+
+Result<std::unique_ptr<AudioPlayer>> MixerAudioBackend::createPlayer(const std::filesystem::path& file)
+{
+    using R = Result<std::unique_ptr<AudioPlayer>>;
+    if (Status s = open(); !s)
+        return R::failure(s.error());
+    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    if (!chunk)
+        return R::failure("cannot open " + file.string() + ": " + Mix_GetError());
+    return R(std::make_unique<MixerPlayer>(file, chunk, m_state));
+}
+
+} // namespace tessaly

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "audio/AudioBackend.h"
+
+#include <memory>
+#include <string>
+
+namespace tessaly {
+
+class RunLoop;
+
+// Audio through SDL2_mixer. The device opens with the session's activation (or the first player);
+// when no device can be opened, SDL's silent "dummy" driver takes its place, so the program runs
+// the same without sound. Files are decoded whole when a player opens them (mp3, wav, ...).
+// End-of-play callbacks come from the mixer's thread and are handed to the main run loop.
+class MixerAudioBackend final : public AudioBackend {
+public:
+    MixerAudioBackend();
+    ~MixerAudioBackend() override;
+
+    AudioSession& session() override;
+    Result<std::unique_ptr<AudioPlayer>> createPlayer(const std::filesystem::path& file) override;
+
+    // Opens the device (falling back to the silent driver); success when either opened.
+    Status open();
+    bool isOpen() const;
+    // The SDL driver in use ("dummy" for the silent one); empty while closed.
+    std::string driverName() const;
+    bool isSilent() const { return driverName() == "dummy"; }
+
+    struct State;
+
+private:
+    std::shared_ptr<State> m_state;
+    std::unique_ptr<AudioSession> m_session;
+};
+
+} // namespace tessaly

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <GLES/gl.h>
+#include <GLES/glext.h>
+
+namespace tessaly {
+
+// The OpenGL ES 1.1 calls the engine makes, behind one seam: GlesBackend forwards them to the
+// driver, RecordingGl records them for tests that check what was drawn without needing pixels.
+// Names are the GL names without the "gl" prefix (and without "OES" for the framebuffer extension).
+class Gl {
+public:
+    virtual ~Gl() = default;
+
+    virtual GLenum getError() = 0;
+    virtual void getIntegerv(GLenum pname, GLint* params) = 0;
+    virtual void finish() = 0;
+
+    // Framebuffer objects (GL_OES_framebuffer_object).
+    virtual void genFramebuffers(GLsizei n, GLuint* framebuffers) = 0;
+    virtual void deleteFramebuffers(GLsizei n, const GLuint* framebuffers) = 0;
+    virtual void bindFramebuffer(GLenum target, GLuint framebuffer) = 0;
+    virtual void genRenderbuffers(GLsizei n, GLuint* renderbuffers) = 0;
+    virtual void deleteRenderbuffers(GLsizei n, const GLuint* renderbuffers) = 0;
+    virtual void bindRenderbuffer(GLenum target, GLuint renderbuffer) = 0;
+    virtual void renderbufferStorage(GLenum target, GLenum internalformat, GLsizei width, GLsizei height) = 0;
+    virtual void framebufferRenderbuffer(
+        GLenum target, GLenum attachment, GLenum renderbuffertarget, GLuint renderbuffer)
+        = 0;
+    virtual GLenum checkFramebufferStatus(GLenum target) = 0;
+    virtual void getRenderbufferParameteriv(GLenum target, GLenum pname, GLint* params) = 0;
+
+    // Fixed-function state.
+    virtual void enable(GLenum cap) = 0;
+    virtual void disable(GLenum cap) = 0;
+    virtual void blendFunc(GLenum sfactor, GLenum dfactor) = 0;
+    virtual void clearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) = 0;
+    virtual void clearDepthf(GLfloat depth) = 0;
+    virtual void clear(GLbitfield mask) = 0;
+    virtual void viewport(GLint x, GLint y, GLsizei width, GLsizei height) = 0;
+    virtual void matrixMode(GLenum mode) = 0;
+    virtual void loadIdentity() = 0;
+    virtual void orthof(GLfloat left, GLfloat right, GLfloat bottom, GLfloat top, GLfloat zNear, GLfloat zFar) = 0;
+    virtual void color4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) = 0;
+    virtual void enableClientState(GLenum array) = 0;
+    virtual void disableClientState(GLenum array) = 0;
+
+    // Buffers and drawing.
+    virtual void genBuffers(GLsizei n, GLuint* buffers) = 0;
+    virtual void deleteBuffers(GLsizei n, const GLuint* buffers) = 0;
+    virtual void bindBuffer(GLenum target, GLuint buffer) = 0;
+    virtual void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) = 0;
+    virtual void vertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) = 0;
+    virtual void texCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) = 0;
+    virtual void drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) = 0;
+
+    // Textures.
+    virtual void genTextures(GLsizei n, GLuint* textures) = 0;
+    virtual void deleteTextures(GLsizei n, const GLuint* textures) = 0;
+    virtual void bindTexture(GLenum target, GLuint texture) = 0;
+    virtual void texParameteri(GLenum target, GLenum pname, GLint param) = 0;
+    virtual void texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height,
+        GLint border, GLenum format, GLenum type, const void* pixels)
+        = 0;
+    virtual void pixelStorei(GLenum pname, GLint param) = 0;
+    virtual void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels)
+        = 0;
+
+    // The one element buffer through which every quad's indices go, made on first use. It belongs
+    // to the context behind this seam, so a new context starts with a new one.
+    GLuint sharedElementBuffer();
+
+private:
+    GLuint m_sharedElementBuffer = 0;
+};
+
+} // namespace tessaly

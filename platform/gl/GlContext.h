@@ -1,0 +1,48 @@
+#pragma once
+
+#include "foundation/Result.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tessaly {
+
+// An OpenGL ES 1.1 context on EGL without a window. Mesa's surfaceless platform is tried first,
+// with the context current on no surface (the engine draws into its own framebuffer object);
+// where that is unavailable, a 1x1 pbuffer stands in as the current surface.
+class GlContext {
+public:
+    enum class Kind { Surfaceless, Pbuffer };
+
+    struct Options {
+        // False skips the surfaceless attempt (to exercise the pbuffer route).
+        bool allowSurfaceless = true;
+    };
+
+    static Result<std::unique_ptr<GlContext>> createHeadless(Options options);
+    static Result<std::unique_ptr<GlContext>> createHeadless() { return createHeadless(Options {}); }
+
+    ~GlContext();
+    GlContext(const GlContext&) = delete;
+    GlContext& operator=(const GlContext&) = delete;
+
+    bool makeCurrent();
+    bool isCurrent() const;
+    Kind kind() const { return m_kind; }
+
+    // GL_VERSION and GL_RENDERER as the driver reports them ("OpenGL ES-CM 1.1 ...", "llvmpipe ...").
+    std::string version() const;
+    std::string renderer() const;
+    bool hasExtension(std::string_view name) const;
+
+private:
+    GlContext() = default;
+
+    void* m_display = nullptr; // EGLDisplay
+    void* m_context = nullptr; // EGLContext
+    void* m_surface = nullptr; // EGLSurface, pbuffer only
+    Kind m_kind = Kind::Surfaceless;
+};
+
+} // namespace tessaly

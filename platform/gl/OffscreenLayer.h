@@ -1,0 +1,34 @@
+#pragma once
+
+#include "gl/GlLayer.h"
+
+#include <functional>
+
+namespace tessaly {
+
+// A layer with no screen behind it: a headless context and renderbuffer storage of a fixed pixel
+// size. Each present is counted and handed to an optional hook (a snapshot, a window's blit).
+class OffscreenLayer final : public GlLayer {
+public:
+    using PresentHook = std::function<void(Gl&)>;
+
+    OffscreenLayer(int pixelWidth, int pixelHeight, GlContext::Options contextOptions = {});
+
+    Result<std::unique_ptr<GlContext>> createContext() override;
+    bool renderbufferStorage(Gl& gl) override;
+    bool presentRenderbuffer(Gl& gl) override;
+    int pixelWidth() const override { return m_width; }
+    int pixelHeight() const override { return m_height; }
+
+    void setPresentHook(PresentHook hook) { m_presentHook = std::move(hook); }
+    int presentCount() const { return m_presentCount; }
+
+private:
+    int m_width;
+    int m_height;
+    GlContext::Options m_contextOptions;
+    PresentHook m_presentHook;
+    int m_presentCount = 0;
+};
+
+} // namespace tessaly

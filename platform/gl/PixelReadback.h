@@ -1,0 +1,26 @@
+#pragma once
+
+#include "foundation/Result.h"
+#include "gl/Gl.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tessaly {
+
+// RGBA pixels read back from a framebuffer, top row first (GL's rows come bottom first).
+struct PixelImage {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgba;
+
+    const std::uint8_t* pixel(int x, int y) const { return rgba.data() + (std::size_t(y) * width + x) * 4; }
+};
+
+// Reads the bound framebuffer. The size is the framebuffer's own size in pixels, not the size in
+// points of the view showing it: on a screen with a scale of 2 a point size would read a quarter.
+Result<PixelImage> readPixels(Gl& gl, int pixelWidth, int pixelHeight);
+// Reads the whole bound framebuffer, taking its pixel size from the bound colour renderbuffer.
+Result<PixelImage> readBoundFramebuffer(Gl& gl);
+
+} // namespace tessaly

@@ -1,0 +1,81 @@
+#include "isoEngine/isoRenderer/Renderer.h"
+
+#include "gl/GlesBackend.h"
+#include "isoEngine/isoRenderer/View.h"
+
+#include <algorithm>
+
+namespace tessaly {
+
+Renderer::Renderer(Gl& gl)
+    : m_gl(gl)
+{
+    m_gl.genFramebuffers(1, &m_framebuffer);
+    m_gl.bindFramebuffer(GL_FRAMEBUFFER_OES, m_framebuffer);
+    m_gl.genRenderbuffers(1, &m_colorRenderbuffer);
+    m_gl.bindRenderbuffer(GL_RENDERBUFFER_OES, m_colorRenderbuffer);
+}
+
+Renderer::~Renderer()
+{
+    m_gl.deleteRenderbuffers(1, &m_colorRenderbuffer);
+    m_gl.deleteFramebuffers(1, &m_framebuffer);
+}
+
+Renderer& Renderer::instance()
+{
+    static Renderer* renderer = new Renderer(GlesBackend::shared()); // lives until the process ends
+    return *renderer;
+}
+
+Status Renderer::initialize()
+{
+    m_gl.framebufferRenderbuffer(
+        GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, m_colorRenderbuffer);
+    GLint width = 0;
+    GLint height = 0;
+    m_gl.getRenderbufferParameteriv(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_WIDTH_OES, &width);
+    m_gl.getRenderbufferParameteriv(GL_RENDERBUFFER_OES, GL_RENDERBUFFER_HEIGHT_OES, &height);
+    m_backingWidth = width;
+    m_backingHeight = height;
+    if (m_gl.checkFramebufferStatus(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES)
+        return Status::failure("glCheckFramebufferStatusOES != GL_FRAMEBUFFER_COMPLETE_OES");
+    m_gl.bindRenderbuffer(GL_RENDERBUFFER_OES, m_colorRenderbuffer);
+    m_gl.blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    m_gl.disable(GL_DEPTH_TEST);
+    m_gl.clearColor(kClearRed, kClearGreen, kClearBlue, 1.0f);
+    m_gl.clearDepthf(1.0f);
+    m_gl.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    return {};
+}
+
+void Renderer::addView(View* view)
+{
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+        m_views.push_back(view);
+}
+
+void Renderer::removeView(View* view)
+{
+    std::erase(m_views, view);
+}
+
+void Renderer::update()
+{
+    for (View* view : m_views)
+        view->update();
+}
+
+void Renderer::render()
+{
+    m_gl.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_gl.enable(GL_BLEND);
+    m_gl.enable(GL_TEXTURE_2D);
+    m_gl.enableClientState(GL_VERTEX_ARRAY);
+    m_gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
+    m_gl.disableClientState(GL_COLOR_ARRAY);
+    for (View* view : m_views)
+        view->draw();
+}
+
+} // namespace tessaly

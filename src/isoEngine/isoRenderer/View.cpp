@@ -1,0 +1,329 @@
+#include "isoEngine/isoRenderer/View.h"
+
+#include "foundation/ConsoleLog.h"
+#include "gl/Gl.h"
+#include "isoEngine/isoRenderer/BillboardRenderable.h"
+#include "isoEngine/isoRenderer/Renderable.h"
+
+#include <algorithm>
+
+namespace tessaly {
+
+View::View(Gl& gl, float x, float y, float w, float h, float zNear, float zFar)
+    : m_gl(gl)
+    , m_viewport { x, y, w, h }
+    , m_near(zNear)
+    , m_far(zFar)
+{
+    m_gl.genBuffers(1, &m_vertexBuffer);
+    m_gl.genBuffers(1, &m_texcoordBuffer);
+}
+
+View::~View()
+{
+    for (auto& [renderable, id] : m_renderableToId) {
+        renderable->m_view = nullptr;
+        Renderable::removeFromChangedList(renderable);
+    }
+    m_gl.deleteBuffers(1, &m_vertexBuffer);
+    m_gl.deleteBuffers(1, &m_texcoordBuffer);
+}
+
+int View::takeSlot(std::deque<int>& freeSlots, std::size_t& arraySize)
+{
+    if (!freeSlots.empty()) {
+        const int slot = freeSlots.front();
+        freeSlots.pop_front();
+        return slot;
+    }
+    const int slot = static_cast<int>(arraySize);
+    arraySize += kSlotVertices;
+    return slot;
+}
+
+bool View::addRenderable(Renderable* renderable)
+{
+    if (!renderable)
+        return false;
+    if (m_renderableToId.count(renderable))
+        return true;
+    if (renderable->m_view) {
+        ConsoleLog::error("View::addRenderable: the renderable belongs to another view");
+        return false;
+    }
+    if (renderable->vertexCount() > kSlotVertices) {
+        ConsoleLog::error("vertexCount <= 4");
+        return false;
+    }
+    if (m_freeVertexSlots.empty() && m_vertices.size() >= std::size_t(kMaxSlots) * kSlotVertices) {
+        ConsoleLog::error("View::addRenderable: no vertex slot left for 16-bit indices");
+        return false;
+    }
+
+    std::size_t vertexSize = m_vertices.size();
+    const int vertexSlot = takeSlot(m_freeVertexSlots, vertexSize);
+    m_vertices.resize(vertexSize, Vector4 { 0, 0, 0, 1 });
+    std::size_t texcoordSize = m_texcoords.size();
+    const int texcoordSlot = takeSlot(m_freeTexcoordSlots, texcoordSize);
+    m_texcoords.resize(texcoordSize, Vector2 { 0, 0 });
+
+    int id;
+    if (!m_freeIds.empty()) {
+        id = m_freeIds.front();
+        m_freeIds.pop_front();
+    } else {
+        id = m_nextId++;
+        m_entries.emplace_back();
+    }
+    m_entries[id] = Entry { renderable, false, false, vertexSlot, texcoordSlot };
+    m_renderableToId[renderable] = id;
+    renderable->m_view = this;
+    renderable->markDirty();
+    return true;
+}
+
+void View::removeRenderable(Renderable* renderable)
+{
+    auto it = m_renderableToId.find(renderable);
+    if (it == m_renderableToId.end())
+        return;
+    const int id = it->second;
+    m_renderableToId.erase(it);
+    Entry& entry = m_entries[id];
+    entry.renderable = nullptr;
+    entry.inView = false;
+    entry.wasInView = false;
+    m_freeVertexSlots.push_back(entry.vertexSlot);
+    m_freeTexcoordSlots.push_back(entry.texcoordSlot);
+    std::fill_n(m_vertices.begin() + entry.vertexSlot, kSlotVertices, Vector4 { 0, 0, 0, 0 });
+    std::fill_n(m_texcoords.begin() + entry.texcoordSlot, kSlotVertices, Vector2 { 0, 0 });
+    std::erase(m_drawOrder, id);
+    Renderable::removeFromChangedList(renderable);
+    renderable->m_view = nullptr;
+    m_freeIds.push_back(id);
+}
+
+void View::update()
+{
+    std::vector<Renderable*> work;
+    std::vector<Renderable*> changed = Renderable::takeChangedList();
+    if (m_matricesChanged) {
+        work.reserve(m_renderableToId.size());
+        for (const auto& [renderable, id] : m_renderableToId)
+            work.push_back(renderable);
+    } else {
+        work.reserve(changed.size());
+        // A change queued before its renderable was registered is dropped here; the renderable
+        // stays dirty and registering it queues it again.
+        for (Renderable* renderable : changed) {
+            if (m_renderableToId.count(renderable))
+                work.push_back(renderable);
+        }
+    }
+
+    std::vector<int> entering;
+    bool anyLeft = false;
+    for (Renderable* renderable : work) {
+        // A visibility callback may have removed a renderable further down the list.
+        auto it = m_renderableToId.find(renderable);
+        if (it == m_renderableToId.end())
+            continue;
+        const int id = it->second;
+        const int vertexSlot = m_entries[id].vertexSlot;
+        const int texcoordSlot = m_entries[id].texcoordSlot;
+        renderable->updateVertices(m_modelView, m_projection, *this, m_near, m_far, true, vertexSlot, texcoordSlot);
+        const bool nowInView = renderable->isInView(*this, vertexSlot);
+        Entry& entry = m_entries[id];
+        const bool wasInView = entry.inView;
+        entry.wasInView = wasInView;
+        entry.inView = nowInView;
+        if (wasInView && !nowInView) {
+            anyLeft = true;
+            renderable->onVisibilityChanged(false, true);
+        } else if (!wasInView && nowInView) {
+            entering.push_back(id);
+            renderable->onVisibilityChanged(true, false);
+        }
+        m_orderChanged = true;
+    }
+
+    // Leaving ids drop out; entering ids go to the front, each in front of the one before it.
+    if (anyLeft || !entering.empty()) {
+        std::vector<int> order;
+        order.reserve(m_drawOrder.size() + entering.size());
+        for (auto it = entering.rbegin(); it != entering.rend(); ++it) {
+            if (m_entries[*it].renderable && m_entries[*it].inView)
+                order.push_back(*it);
+        }
+        for (int id : m_drawOrder) {
+            if (m_entries[id].renderable && m_entries[id].inView)
+                order.push_back(id);
+        }
+        m_drawOrder.swap(order);
+    }
+
+    m_matricesChanged = false;
+    if (m_orderChanged) {
+        sortDrawOrder();
+        m_orderChanged = false;
+    }
+}
+
+void View::sortDrawOrder()
+{
+    std::stable_sort(m_drawOrder.begin(), m_drawOrder.end(), [this](int a, int b) {
+        const Vector4& va = m_vertices[m_entries[a].vertexSlot];
+        const Vector4& vb = m_vertices[m_entries[b].vertexSlot];
+        if (va.z != vb.z)
+            return va.z < vb.z;
+        if (va.y != vb.y)
+            return va.y > vb.y;
+        return va.x > vb.x;
+    });
+}
+
+void View::draw()
+{
+    const float w = m_viewport.w;
+    const float h = m_viewport.h;
+    m_gl.viewport(GLint(m_viewport.x), GLint(m_viewport.y), GLsizei(w), GLsizei(h));
+    m_gl.matrixMode(GL_PROJECTION);
+    m_gl.loadIdentity();
+    // Top is -h/2, so y grows downwards as the projected screen positions do.
+    m_gl.orthof(-w / 2, w / 2, h / 2, -h / 2, -1000, 1000);
+    m_gl.matrixMode(GL_MODELVIEW);
+    m_gl.loadIdentity();
+
+    m_gl.bindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+    m_gl.bufferData(
+        GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vector4)), m_vertices.data(), GL_STATIC_DRAW);
+    m_gl.vertexPointer(2, GL_FLOAT, sizeof(Vector4), nullptr);
+    m_gl.bindBuffer(GL_ARRAY_BUFFER, m_texcoordBuffer);
+    m_gl.bufferData(
+        GL_ARRAY_BUFFER, GLsizeiptr(m_texcoords.size() * sizeof(Vector2)), m_texcoords.data(), GL_STATIC_DRAW);
+    m_gl.texCoordPointer(2, GL_FLOAT, 0, nullptr);
+
+    for (int id : m_drawOrder) {
+        const Entry& entry = m_entries[id];
+        entry.renderable->draw(m_gl, m_vertices.data(), m_texcoords.data(), entry.vertexSlot);
+    }
+}
+
+void View::pick(float x, float y, std::vector<Renderable*>& out) const
+{
+    const float cx = x - m_viewport.w / 2;
+    const float cy = y - m_viewport.h / 2;
+    std::vector<int> hits;
+    for (int id : m_drawOrder) {
+        const Entry& entry = m_entries[id];
+        float u = 0;
+        float v = 0;
+        if (entry.renderable->hitTest(*this, cx, cy, entry.vertexSlot, u, v))
+            hits.push_back(id);
+    }
+    std::stable_sort(hits.begin(), hits.end(),
+        [this](int a, int b) { return m_vertices[m_entries[a].vertexSlot].z > m_vertices[m_entries[b].vertexSlot].z; });
+    for (int id : hits)
+        out.push_back(m_entries[id].renderable);
+}
+
+Vector4 View::projectPoint(const Matrix44& modelView, const Matrix44& projection, const Rectangle& viewport,
+    float zNear, float zFar, const Vector4& point)
+{
+    const Vector4 eye = modelView * point;
+    const Vector4 clip = projection * eye;
+    const float s = 1 / clip.w;
+    return { viewport.x + (clip.x * s * 0.5f + 0.5f) * viewport.w, viewport.y + (clip.y * s * 0.5f + 0.5f) * viewport.h,
+        zNear + (clip.z * s * 0.5f + 0.5f) * (zFar - zNear), 1 };
+}
+
+Vector4 View::project(const Vector4& point) const
+{
+    return projectPoint(m_modelView, m_projection, m_viewport, m_near, m_far, point);
+}
+
+void View::setModelMatrix(const Matrix44& matrix)
+{
+    m_model = matrix;
+    m_modelView = Matrix44::multiply(m_model, m_camera);
+    m_matricesChanged = true;
+}
+
+void View::setViewMatrix(const Matrix44& matrix)
+{
+    m_camera = matrix;
+    m_modelView = Matrix44::multiply(m_model, m_camera);
+    m_matricesChanged = true;
+}
+
+void View::setProjectionMatrix(const Matrix44& matrix)
+{
+    m_projection = matrix;
+    m_matricesChanged = true;
+}
+
+const View::Entry* View::entryFor(const Renderable* renderable) const
+{
+    auto it = m_renderableToId.find(const_cast<Renderable*>(renderable));
+    return it == m_renderableToId.end() ? nullptr : &m_entries[it->second];
+}
+
+float View::getScreenX(const BillboardRenderable& renderable) const
+{
+    const Entry* e = entryFor(&renderable);
+    if (!e)
+        return 0;
+    const Vector4* q = m_vertices.data() + e->vertexSlot;
+    return (renderable.isFlipped() ? q[1].x : q[0].x) + m_viewport.w / 2;
+}
+
+float View::getScreenY(const BillboardRenderable& renderable) const
+{
+    const Entry* e = entryFor(&renderable);
+    if (!e)
+        return 0;
+    const Vector4* q = m_vertices.data() + e->vertexSlot;
+    return (renderable.isFlipped() ? q[1].y : q[0].y) + m_viewport.h / 2;
+}
+
+float View::getScreenWidth(const BillboardRenderable& renderable) const
+{
+    const Entry* e = entryFor(&renderable);
+    if (!e)
+        return 0;
+    const Vector4* q = m_vertices.data() + e->vertexSlot;
+    return renderable.isFlipped() ? q[0].x - q[1].x : q[1].x - q[0].x;
+}
+
+int View::idOf(const Renderable* renderable) const
+{
+    auto it = m_renderableToId.find(const_cast<Renderable*>(renderable));
+    return it == m_renderableToId.end() ? -1 : it->second;
+}
+
+int View::vertexSlotOf(const Renderable* renderable) const
+{
+    const Entry* e = entryFor(renderable);
+    return e ? e->vertexSlot : -1;
+}
+
+int View::texcoordSlotOf(const Renderable* renderable) const
+{
+    const Entry* e = entryFor(renderable);
+    return e ? e->texcoordSlot : -1;
+}
+
+bool View::isInViewBit(const Renderable* renderable) const
+{
+    const Entry* e = entryFor(renderable);
+    return e && e->inView;
+}
+
+Renderable* View::renderableForId(int id) const
+{
+    if (id < 0 || std::size_t(id) >= m_entries.size())
+        return nullptr;
+    return m_entries[id].renderable;
+}
+
+} // namespace tessaly

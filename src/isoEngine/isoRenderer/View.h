@@ -1,0 +1,117 @@
+#pragma once
+
+#include "isoEngine/isoRenderer/Matrix44.h"
+#include "isoEngine/isoRenderer/Rectangle.h"
+#include "isoEngine/isoRenderer/Vector2.h"
+#include "isoEngine/isoRenderer/Vector4.h"
+
+#include <GLES/gl.h>
+
+#include <deque>
+#include <map>
+#include <vector>
+
+namespace tessaly {
+
+class Gl;
+class Renderable;
+class BillboardRenderable;
+
+// Keeps the drawable objects of one viewport: projects them on the CPU, culls them, sorts them by
+// depth and draws them through one vertex and one texcoord buffer uploaded per frame.
+//
+// Every renderable gets a slot of four vertices whatever its own count (at most four), so a slot
+// freed by one renderable always fits the next; ids and slots are reused first in, first out.
+class View {
+public:
+    static constexpr int kSlotVertices = 4;
+    // Quad indices are 16-bit, so the vertex array may not grow past 65,536 vertices.
+    static constexpr int kMaxSlots = 65536 / kSlotVertices;
+
+    View(Gl& gl, float x, float y, float w, float h, float zNear, float zFar);
+    ~View();
+    View(const View&) = delete;
+    View& operator=(const View&) = delete;
+
+    // Answers whether the renderable is registered afterwards (a second add changes nothing).
+    bool addRenderable(Renderable* renderable);
+    void removeRenderable(Renderable* renderable);
+    void update();
+    void draw();
+    // Renderables under (x, y) in viewport pixels, front first.
+    void pick(float x, float y, std::vector<Renderable*>& out) const;
+    // (screen x, screen y, depth) of a world point, w = 1.
+    Vector4 project(const Vector4& point) const;
+
+    void setModelMatrix(const Matrix44& matrix);
+    void setViewMatrix(const Matrix44& matrix);
+    void setProjectionMatrix(const Matrix44& matrix);
+    float getNear() const { return m_near; }
+    float getFar() const { return m_far; }
+
+    // For a registered billboard: its top-left (top-right when flipped) corner in viewport
+    // coordinates, and its width (negative when flipped).
+    float getScreenX(const BillboardRenderable& renderable) const;
+    float getScreenY(const BillboardRenderable& renderable) const;
+    float getScreenWidth(const BillboardRenderable& renderable) const;
+
+    // The projection shared by renderables and project(): world point to viewport pixels and depth.
+    static Vector4 projectPoint(const Matrix44& modelView, const Matrix44& projection, const Rectangle& viewport,
+        float zNear, float zFar, const Vector4& point);
+
+    const Rectangle& viewport() const { return m_viewport; }
+    Vector4* vertices() { return m_vertices.data(); }
+    const Vector4* vertices() const { return m_vertices.data(); }
+    Vector2* texcoords() { return m_texcoords.data(); }
+    const Vector2* texcoords() const { return m_texcoords.data(); }
+    std::size_t vertexArraySize() const { return m_vertices.size(); }
+    const Matrix44& modelView() const { return m_modelView; }
+    const Matrix44& projection() const { return m_projection; }
+
+    // -1 for a renderable that is not registered.
+    int idOf(const Renderable* renderable) const;
+    int vertexSlotOf(const Renderable* renderable) const;
+    int texcoordSlotOf(const Renderable* renderable) const;
+    bool isInViewBit(const Renderable* renderable) const;
+    std::size_t renderableCount() const { return m_renderableToId.size(); }
+    // Ids in drawing order (front of the list drawn first).
+    const std::vector<int>& drawOrder() const { return m_drawOrder; }
+    Renderable* renderableForId(int id) const;
+
+private:
+    struct Entry {
+        Renderable* renderable = nullptr;
+        bool inView = false;
+        bool wasInView = false;
+        int vertexSlot = 0;
+        int texcoordSlot = 0;
+    };
+
+    static int takeSlot(std::deque<int>& freeSlots, std::size_t& arraySize);
+    void sortDrawOrder();
+    const Entry* entryFor(const Renderable* renderable) const;
+
+    Gl& m_gl;
+    Rectangle m_viewport;
+    float m_near;
+    float m_far;
+    int m_nextId = 0;
+    std::deque<int> m_freeIds;
+    std::deque<int> m_freeVertexSlots;
+    std::deque<int> m_freeTexcoordSlots;
+    std::map<Renderable*, int> m_renderableToId;
+    std::vector<int> m_drawOrder;
+    bool m_orderChanged = false;
+    Matrix44 m_model;
+    Matrix44 m_camera;
+    Matrix44 m_projection;
+    Matrix44 m_modelView;
+    bool m_matricesChanged = true;
+    std::vector<Entry> m_entries;
+    std::vector<Vector4> m_vertices;
+    std::vector<Vector2> m_texcoords;
+    GLuint m_vertexBuffer = 0;
+    GLuint m_texcoordBuffer = 0;
+};
+
+} // namespace tessaly

@@ -1,0 +1,178 @@
+#include "AudioTestSupport.h"
+
+#include "audio/AudioManager.h"
+#include "audio/MixerAudioBackend.h"
+#include "foundation/FileUtils.h"
+#include "support/ScopedManualRunLoop.h"
+#include "tones/ToneEncoder.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace tessaly {
+namespace {
+
+class CountingDelegate final : public AudioPlayerDelegate {
+public:
+    void audioPlayerDidFinishPlaying(AudioPlayer& player, bool successfully) override
+    {
+        ++finished;
+        lastSuccess = successfully;
+    }
+    int finished = 0;
+    bool lastSuccess = false;
+};
+
+// SDL2_mixer on the silent driver, as in CI: no sound device, the same code paths. The sounds are
+// generated tones, as the demo content's are.
+class MixerBackend : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const char* previous = std::getenv("SDL_AUDIODRIVER");
+        m_previousDriver = previous ? std::optional<std::string>(previous) : std::nullopt;
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+    }
+    void TearDown() override
+    {
+        if (m_previousDriver)
+            setenv("SDL_AUDIODRIVER", m_previousDriver->c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+    }
+    std::filesystem::path mp3(const std::string& name, double seconds)
+    {
+        if (!tones::findLame())
+            return {};
+        const auto path = m_folder.path() / (name + ".mp3");
+        const Status s = tones::writeMp3({ 660, seconds, 22050, 0.3 }, path);
+        EXPECT_TRUE(s) << s.error();
+        return path;
+    }
+    std::filesystem::path wav(const std::string& name, double seconds)
+    {
+        const auto path = m_folder.path() / (name + ".wav");
+        EXPECT_TRUE(tones::writeWav({ 440, seconds, 22050, 0.3 }, path));
+        return path;
+    }
+
+    test::ScopedManualRunLoop m_loop;
+    test::TempFolder m_folder;
+    std::optional<std::string> m_previousDriver;
+};
+
+TEST_F(MixerBackend, FallsBackToTheSilentDriverWhenNoDeviceOpens)
+{
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    test::ConsoleLines console;
+    MixerAudioBackend backend;
+    ASSERT_TRUE(backend.session().setActive(true));
+    EXPECT_TRUE(backend.isOpen());
+    EXPECT_EQ(backend.driverName(), "dummy");
+    EXPECT_TRUE(backend.isSilent());
+    EXPECT_TRUE(console.contains("playing silently"));
+}
+
+TEST_F(MixerBackend, OpensMp3AndWavAndRefusesTheRest)
+{
+    MixerAudioBackend backend;
+    const auto wavFile = wav("tone", 0.1);
+    auto wavPlayer = backend.createPlayer(wavFile);
+    ASSERT_TRUE(wavPlayer) << wavPlayer.error();
+    EXPECT_TRUE(wavPlayer.value()->prepareToPlay());
+    EXPECT_EQ(wavPlayer.value()->url(), wavFile);
+
+    const auto mp3File = mp3("tone", 0.1);
+    if (!mp3File.empty()) {
+        auto mp3Player = backend.createPlayer(mp3File);
+        EXPECT_TRUE(mp3Player) << mp3Player.error();
+    }
+
+    std::ofstream(m_folder.path() / "noise.mp3") << "this is not a sound file at all";
+    EXPECT_FALSE(backend.createPlayer(m_folder.path() / "noise.mp3"));
+    EXPECT_FALSE(backend.createPlayer(m_folder.path() / "missing.mp3"));
+    std::ofstream(m_folder.path() / "empty.mp3");
+    EXPECT_FALSE(backend.createPlayer(m_folder.path() / "empty.mp3"));
+}
+
+TEST_F(MixerBackend, TheEndOfAPlayIsReportedOnTheMainLoop)
+{
+    const auto file = mp3("short", 0.05);
+    if (file.empty())
+        GTEST_SKIP() << "the lame encoder is not installed";
+    MixerAudioBackend backend;
+    ASSERT_TRUE(backend.session().setActive(true));
+    auto player = backend.createPlayer(file);
+    ASSERT_TRUE(player) << player.error();
+    CountingDelegate delegate;
+    player.value()->setDelegate(&delegate);
+    player.value()->setVolume(0.5f);
+    ASSERT_TRUE(player.value()->play());
+    EXPECT_TRUE(player.value()->isPlaying());
+    EXPECT_EQ(delegate.finished, 0); // never inside play()
+    // The mixer's thread reports the end; the delegate hears it from the main loop.
+    ASSERT_TRUE(m_loop.loop().runUntil([&] { return delegate.finished > 0; }, 20.0));
+    EXPECT_EQ(delegate.finished, 1);
+    EXPECT_TRUE(delegate.lastSuccess);
+    EXPECT_FALSE(player.value()->isPlaying());
+}
+
+TEST_F(MixerBackend, StoppingOrReleasingReportsNothing)
+{
+    const auto file = wav("long", 5.0);
+    MixerAudioBackend backend;
+    CountingDelegate delegate;
+    {
+        auto player = backend.createPlayer(file);
+        ASSERT_TRUE(player) << player.error();
+        player.value()->setDelegate(&delegate);
+        player.value()->setNumberOfLoops(-1);
+        EXPECT_EQ(player.value()->numberOfLoops(), -1);
+        ASSERT_TRUE(player.value()->play());
+        player.value()->stop();
+        EXPECT_FALSE(player.value()->isPlaying());
+        ASSERT_TRUE(player.value()->play());
+    } // released while playing
+    m_loop.loop().runUntil([] { return false; }, 0.2);
+    EXPECT_EQ(delegate.finished, 0);
+}
+
+TEST_F(MixerBackend, ManyEffectsAtOnceAllPlay)
+{
+    const auto file = wav("click", 2.0);
+    MixerAudioBackend backend;
+    std::vector<std::unique_ptr<AudioPlayer>> players;
+    for (int i = 0; i < 40; ++i) { // more than the mixer's first channel count
+        auto player = backend.createPlayer(file);
+        ASSERT_TRUE(player) << player.error();
+        ASSERT_TRUE(player.value()->play()) << i;
+        players.push_back(std::move(player).value());
+    }
+    for (const auto& p : players)
+        EXPECT_TRUE(p->isPlaying());
+}
+
+// The audio manager over the real mixer: an effect ends and is released by itself.
+TEST_F(MixerBackend, TheManagerReleasesAnEffectWhenItEnds)
+{
+    const auto bundle = m_folder.path() / "bundle";
+    std::filesystem::create_directories(bundle);
+    if (mp3("bundle/object_found", 0.05).empty())
+        GTEST_SKIP() << "the lame encoder is not installed";
+    AudioManager::Services services;
+    services.backend = std::make_shared<MixerAudioBackend>();
+    services.resourcePath = [&](std::string_view name, std::string_view type) -> std::optional<std::filesystem::path> {
+        auto path = bundle / (std::string(name) + "." + std::string(type));
+        return std::filesystem::exists(path) ? std::optional(path) : std::nullopt;
+    };
+    services.userDefaults = [] { return nullptr; };
+    services.cachesFolder = [&] { return m_folder.path(); };
+    AudioManager manager(services);
+    manager.initAudioSession();
+    manager.playSound("ObjectFound");
+    ASSERT_EQ(manager.soundPlayerCount(), 1u);
+    ASSERT_TRUE(m_loop.loop().runUntil([&] { return manager.soundPlayerCount() == 0; }, 20.0));
+}
+
+} // namespace
+} // namespace tessaly
