@@ -1,0 +1,434 @@
+#include "amf/Amf3Decoder.h"
+
+#include "amf/AmfDate.h"
+
+namespace tessaly {
+
+namespace {
+
+// Per-entry overhead of a dictionary member beyond its key text (entry, index node).
+constexpr std::size_t kEntryCost = 64;
+
+} // namespace
+
+Amf3Decoder::Amf3Decoder(AmfInput& input)
+    : m_in(input)
+{
+}
+
+void Amf3Decoder::reset()
+{
+    m_strings.clear();
+    m_objects.clear();
+    m_complete.clear();
+    m_traits.clear();
+}
+
+Result<Value> Amf3Decoder::decode(std::span<const std::uint8_t> bytes, const AmfDecodeOptions& options)
+{
+    if (bytes.size() > options.limits.maxInputBytes)
+        return Result<Value>::failure("input of " + std::to_string(bytes.size()) + " bytes exceeds the limit");
+    AmfInput input(bytes, options);
+    Amf3Decoder decoder(input);
+    Value value;
+    if (!decoder.readValue(value))
+        return Result<Value>::failure(input.error());
+    if (input.remaining() != 0) {
+        input.fail(std::to_string(input.remaining()) + " bytes follow the value");
+        return Result<Value>::failure(input.error());
+    }
+    return value;
+}
+
+bool Amf3Decoder::readString(std::string_view& out)
+{
+    std::uint32_t header;
+    if (!m_in.readU29(header))
+        return false;
+    if (!(header & 1)) {
+        const std::uint32_t index = header >> 1;
+        if (index >= m_strings.size())
+            return m_in.fail("string reference " + std::to_string(index) + " out of range ("
+                + std::to_string(m_strings.size()) + " strings)");
+        out = m_strings[index];
+        return true;
+    }
+    if (!m_in.readBytes(header >> 1, out))
+        return false;
+    // The empty string is never a table entry.
+    if (out.empty())
+        return true;
+    m_strings.push_back(out);
+    return m_in.charge(sizeof(std::string_view));
+}
+
+bool Amf3Decoder::makeString(std::string_view text, Value& out)
+{
+    if (!m_in.charge(text.size()))
+        return false;
+    out = Value(text);
+    return true;
+}
+
+std::size_t Amf3Decoder::reserveObject()
+{
+    m_objects.emplace_back();
+    m_complete.push_back(false);
+    return m_objects.size() - 1;
+}
+
+void Amf3Decoder::completeObject(std::size_t index, const Value& value)
+{
+    m_objects[index] = value;
+    m_complete[index] = true;
+}
+
+// Reads the U29 header of a referenceable value. A reference resolves from the object table;
+// otherwise header >> 1 is the inline length or count.
+bool Amf3Decoder::readInline(std::uint32_t& header, Value& out, bool& isReference)
+{
+    if (!m_in.readU29(header))
+        return false;
+    isReference = !(header & 1);
+    if (!isReference)
+        return true;
+    const std::uint32_t index = header >> 1;
+    if (index >= m_objects.size())
+        return m_in.fail("object reference " + std::to_string(index) + " out of range ("
+            + std::to_string(m_objects.size()) + " objects)");
+    if (!m_complete[index])
+        return m_in.fail("object reference " + std::to_string(index) + " points into itself (a cycle)");
+    out = m_objects[index];
+    return true;
+}
+
+bool Amf3Decoder::readValue(Value& out)
+{
+    std::uint8_t marker;
+    if (!m_in.readU8(marker) || !m_in.charge(AmfInput::kValueCost))
+        return false;
+    switch (static_cast<Amf3Marker>(marker)) {
+    case Amf3Marker::Undefined: out = Value::undefined(); return true;
+    case Amf3Marker::Null: out = Value(); return true;
+    case Amf3Marker::False: out = Value(false); return true;
+    case Amf3Marker::True: out = Value(true); return true;
+    case Amf3Marker::Integer: {
+        std::uint32_t u;
+        if (!m_in.readU29(u))
+            return false;
+        // Sign-extend the 29 bits.
+        std::int64_t i = (u & 0x10000000u) ? static_cast<std::int64_t>(u) - 0x20000000 : u;
+        out = Value::integer(i);
+        return true;
+    }
+    case Amf3Marker::Double: {
+        double d;
+        if (!m_in.readDouble(d))
+            return false;
+        out = Value(d);
+        return true;
+    }
+    case Amf3Marker::String: {
+        std::string_view text;
+        return readString(text) && makeString(text, out);
+    }
+    case Amf3Marker::XmlDocument: return readTextObject(out, true);
+    case Amf3Marker::Xml: return readTextObject(out, false);
+    case Amf3Marker::Date: return readDate(out);
+    case Amf3Marker::Array: return readArray(out);
+    case Amf3Marker::Object: return readObject(out);
+    case Amf3Marker::ByteArray: return readByteArray(out);
+    case Amf3Marker::VectorInt:
+    case Amf3Marker::VectorUint:
+    case Amf3Marker::VectorDouble:
+    case Amf3Marker::VectorObject: return readVector(static_cast<Amf3Marker>(marker), out);
+    case Amf3Marker::Dictionary: return readDictionary(out);
+    }
+    m_in.seek(m_in.position() - 1);
+    return m_in.fail("unknown AMF3 marker " + std::to_string(marker));
+}
+
+bool Amf3Decoder::readTextObject(Value& out, bool document)
+{
+    std::uint32_t header;
+    bool isReference;
+    if (!readInline(header, out, isReference))
+        return false;
+    if (isReference)
+        return true;
+    std::string_view text;
+    if (!m_in.readBytes(header >> 1, text) || !m_in.charge(text.size()))
+        return false;
+    out = Value::xml(std::string(text), document);
+    completeObject(reserveObject(), out);
+    return true;
+}
+
+bool Amf3Decoder::readDate(Value& out)
+{
+    std::uint32_t header;
+    bool isReference;
+    if (!readInline(header, out, isReference))
+        return false;
+    if (isReference)
+        return true;
+    double ms;
+    if (!m_in.readDouble(ms))
+        return false;
+    out = Value::date(AmfDate::toSeconds(ms));
+    completeObject(reserveObject(), out);
+    return true;
+}
+
+bool Amf3Decoder::readByteArray(Value& out)
+{
+    std::uint32_t header;
+    bool isReference;
+    if (!readInline(header, out, isReference))
+        return false;
+    if (isReference)
+        return true;
+    std::string_view data;
+    if (!m_in.readBytes(header >> 1, data) || !m_in.charge(data.size()))
+        return false;
+    out = Value::bytes(std::vector<std::uint8_t>(data.begin(), data.end()));
+    completeObject(reserveObject(), out);
+    return true;
+}
+
+bool Amf3Decoder::readArray(Value& out)
+{
+    std::uint32_t header;
+    bool isReference;
+    if (!readInline(header, out, isReference))
+        return false;
+    if (isReference)
+        return true;
+    AmfDepthGuard guard(m_in);
+    if (!guard)
+        return false;
+    const std::size_t slot = reserveObject();
+    Dictionary assoc;
+    for (;;) {
+        std::string_view key;
+        if (!readString(key))
+            return false;
+        if (key.empty())
+            break;
+        Value item;
+        if (!m_in.charge(key.size() + kEntryCost) || !readValue(item))
+            return false;
+        assoc.set(std::string(key), std::move(item));
+    }
+    // Each value takes at least one byte, so a count beyond the remaining bytes is a lie.
+    const std::uint32_t count = header >> 1;
+    if (count > m_in.remaining())
+        return m_in.fail("array of " + std::to_string(count) + " items runs past the end");
+    std::vector<Value> items;
+    items.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Value item;
+        if (!readValue(item))
+            return false;
+        items.push_back(std::move(item));
+    }
+    out = Value::array(std::move(items));
+    if (!assoc.empty())
+        out.mutableAssoc() = std::move(assoc);
+    completeObject(slot, out);
+    return true;
+}
+
+bool Amf3Decoder::readTraits(std::uint32_t header, const Traits*& out)
+{
+    if (!(header & 2)) {
+        const std::uint32_t index = header >> 2;
+        if (index >= m_traits.size())
+            return m_in.fail("traits reference " + std::to_string(index) + " out of range ("
+                + std::to_string(m_traits.size()) + " traits)");
+        out = &m_traits[index];
+        return true;
+    }
+    Traits traits;
+    traits.externalizable = header & 4;
+    traits.dynamic = !traits.externalizable && (header & 8);
+    if (!readString(traits.className))
+        return false;
+    if (!traits.externalizable) {
+        const std::uint32_t count = header >> 4;
+        if (count > m_in.remaining())
+            return m_in.fail("traits of " + std::to_string(count) + " members run past the end");
+        if (!m_in.charge(sizeof(Traits) + std::size_t { count } * sizeof(std::string_view)))
+            return false;
+        traits.sealed.reserve(count);
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::string_view name;
+            if (!readString(name))
+                return false;
+            traits.sealed.push_back(name);
+        }
+    }
+    m_traits.push_back(std::move(traits));
+    out = &m_traits.back();
+    return true;
+}
+
+bool Amf3Decoder::readObject(Value& out)
+{
+    std::uint32_t header;
+    bool isReference;
+    if (!readInline(header, out, isReference))
+        return false;
+    if (isReference)
+        return true;
+    const Traits* found = nullptr;
+    if (!readTraits(header, found))
+        return false;
+    const Traits& traits = *found;
+    AmfDepthGuard guard(m_in);
+    if (!guard)
+        return false;
+    const std::size_t slot = reserveObject();
+
+    if (traits.externalizable) {
+        if (traits.className != kArrayCollectionClass && traits.className != kObjectProxyClass)
+            return m_in.fail("unsupported externalizable class \"" + std::string(traits.className) + "\"");
+        // The wrapper holds one value; it takes the wrapper's place.
+        if (!readValue(out))
+            return false;
+        completeObject(slot, out);
+        return true;
+    }
+
+    Dictionary members;
+    members.reserve(traits.sealed.size());
+    for (std::string_view name : traits.sealed) {
+        Value member;
+        if (!m_in.charge(name.size() + kEntryCost) || !readValue(member))
+            return false;
+        members.set(std::string(name), std::move(member));
+    }
+    if (traits.dynamic) {
+        for (;;) {
+            std::string_view name;
+            if (!readString(name))
+                return false;
+            if (name.empty())
+                break;
+            Value member;
+            if (!m_in.charge(name.size() + kEntryCost) || !readValue(member))
+                return false;
+            members.set(std::string(name), std::move(member));
+        }
+    }
+    if (traits.className.empty() && traits.sealed.empty() && traits.dynamic) {
+        out = Value(std::move(members));
+    } else {
+        if (!m_in.charge(traits.className.size()))
+            return false;
+        out = Value::object(std::string(traits.className), std::move(members));
+        ObjectData* data = out.mutableObjectData();
+        data->sealedCount = traits.sealed.size();
+        data->dynamic = traits.dynamic;
+        m_in.attachRecord(out);
+    }
+    completeObject(slot, out);
+    return true;
+}
+
+bool Amf3Decoder::readVector(Amf3Marker marker, Value& out)
+{
+    std::uint32_t header;
+    bool isReference;
+    if (!readInline(header, out, isReference))
+        return false;
+    if (isReference)
+        return true;
+    AmfDepthGuard guard(m_in);
+    if (!guard)
+        return false;
+    const std::size_t slot = reserveObject();
+    const std::uint32_t count = header >> 1;
+    std::uint8_t fixed;
+    if (!m_in.readU8(fixed))
+        return false;
+    VectorType type = VectorType::Object;
+    std::string_view objectType;
+    std::size_t itemSize = 1;
+    switch (marker) {
+    case Amf3Marker::VectorInt:
+        type = VectorType::Int;
+        itemSize = 4;
+        break;
+    case Amf3Marker::VectorUint:
+        type = VectorType::Uint;
+        itemSize = 4;
+        break;
+    case Amf3Marker::VectorDouble:
+        type = VectorType::Double;
+        itemSize = 8;
+        break;
+    default:
+        if (!readString(objectType))
+            return false;
+        break;
+    }
+    if (count > m_in.remaining() / itemSize)
+        return m_in.fail("vector of " + std::to_string(count) + " items runs past the end");
+    if (!m_in.charge(std::size_t { count } * AmfInput::kValueCost))
+        return false;
+    std::vector<Value> items;
+    items.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (type == VectorType::Object) {
+            Value item;
+            if (!readValue(item))
+                return false;
+            items.push_back(std::move(item));
+        } else if (type == VectorType::Double) {
+            double d;
+            m_in.readDouble(d);
+            items.emplace_back(d);
+        } else {
+            std::uint32_t u;
+            m_in.readU32(u);
+            items.push_back(type == VectorType::Int ? Value::integer(static_cast<std::int32_t>(u)) : Value::integer(u));
+        }
+    }
+    out = Value::vector(type, std::move(items), fixed != 0, std::string(objectType));
+    completeObject(slot, out);
+    return true;
+}
+
+bool Amf3Decoder::readDictionary(Value& out)
+{
+    std::uint32_t header;
+    bool isReference;
+    if (!readInline(header, out, isReference))
+        return false;
+    if (isReference)
+        return true;
+    AmfDepthGuard guard(m_in);
+    if (!guard)
+        return false;
+    const std::size_t slot = reserveObject();
+    const std::uint32_t count = header >> 1;
+    std::uint8_t weak;
+    if (!m_in.readU8(weak))
+        return false;
+    if (count > m_in.remaining() / 2)
+        return m_in.fail("dictionary of " + std::to_string(count) + " entries runs past the end");
+    std::vector<std::pair<Value, Value>> entries;
+    entries.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Value key, value;
+        if (!readValue(key) || !readValue(value))
+            return false;
+        entries.emplace_back(std::move(key), std::move(value));
+    }
+    out = Value::map(std::move(entries), weak != 0);
+    completeObject(slot, out);
+    return true;
+}
+
+} // namespace tessaly

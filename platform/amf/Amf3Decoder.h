@@ -1,0 +1,66 @@
+#pragma once
+
+#include "amf/AmfInput.h"
+#include "amf/AmfMarkers.h"
+#include "amf/AmfOptions.h"
+#include "foundation/Result.h"
+#include "foundation/Value.h"
+
+#include <cstdint>
+#include <deque>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace tessaly {
+
+// Reads AMF3 values into Value, keeping the three reference tables of one value context
+// (strings, objects, traits). Typed objects keep their class name, member order and how their
+// traits were sealed or dynamic; anonymous dynamic objects become dictionaries.
+//
+// A reference to an object that is still being decoded (a cycle) is refused with an error:
+// containers are shared handles, so accepting it would build a reference cycle that is never
+// freed, and no reply the game reads carries one.
+class Amf3Decoder {
+public:
+    explicit Amf3Decoder(AmfInput& input);
+
+    // Reads the next value; on false the input holds the error.
+    bool readValue(Value& out);
+    // Forgets the reference tables (a new header or body starts).
+    void reset();
+
+    // One value from the bytes; nothing may follow it.
+    static Result<Value> decode(std::span<const std::uint8_t> bytes, const AmfDecodeOptions& options = {});
+
+private:
+    struct Traits {
+        std::string_view className;
+        std::vector<std::string_view> sealed;
+        bool dynamic = false;
+        bool externalizable = false;
+    };
+
+    bool readString(std::string_view& out);
+    bool makeString(std::string_view text, Value& out);
+    bool readInline(std::uint32_t& header, Value& out, bool& isReference);
+    bool readTextObject(Value& out, bool document);
+    bool readDate(Value& out);
+    bool readByteArray(Value& out);
+    bool readArray(Value& out);
+    bool readObject(Value& out);
+    bool readTraits(std::uint32_t header, const Traits*& out);
+    bool readVector(Amf3Marker marker, Value& out);
+    bool readDictionary(Value& out);
+    std::size_t reserveObject();
+    void completeObject(std::size_t index, const Value& value);
+
+    AmfInput& m_in;
+    std::vector<std::string_view> m_strings;
+    std::vector<Value> m_objects;
+    std::vector<bool> m_complete;
+    // A deque keeps references to earlier traits valid while nested objects add more.
+    std::deque<Traits> m_traits;
+};
+
+} // namespace tessaly

@@ -1,0 +1,301 @@
+#include "amf/Amf3Encoder.h"
+
+#include "amf/AmfDate.h"
+#include "amf/AmfMarkers.h"
+#include "amf/EncodableRecord.h"
+#include "amf/KeyedEncoder.h"
+
+#include <cmath>
+
+namespace tessaly {
+
+namespace {
+
+void marker(AmfOutput& out, Amf3Marker m)
+{
+    out.writeU8(static_cast<std::uint8_t>(m));
+}
+
+} // namespace
+
+Amf3Encoder::Amf3Encoder(AmfOutput& output)
+    : m_out(output)
+{
+}
+
+void Amf3Encoder::reset()
+{
+    m_strings.clear();
+    m_objects.clear();
+    m_objectCount = 0;
+    m_alive.clear();
+    m_traits.clear();
+}
+
+Result<std::vector<std::uint8_t>> Amf3Encoder::encode(const Value& value, const AmfEncodeOptions& options)
+{
+    std::vector<std::uint8_t> bytes;
+    AmfOutput output(bytes, options);
+    Amf3Encoder encoder(output);
+    if (!encoder.writeValue(value))
+        return Result<std::vector<std::uint8_t>>::failure(output.error());
+    return bytes;
+}
+
+bool Amf3Encoder::writeLength(std::size_t length)
+{
+    if (length > kAmf3MaxLength)
+        return m_out.fail("length " + std::to_string(length) + " too large for AMF3");
+    m_out.writeU29(static_cast<std::uint32_t>(length << 1 | 1));
+    return true;
+}
+
+bool Amf3Encoder::writeString(std::string_view text)
+{
+    // The empty string is never a table entry.
+    if (text.empty()) {
+        m_out.writeU8(0x01);
+        return true;
+    }
+    auto it = m_strings.find(text);
+    if (it != m_strings.end()) {
+        m_out.writeU29(it->second << 1);
+        return true;
+    }
+    if (!writeLength(text.size()))
+        return false;
+    m_out.writeBytes(text);
+    if (m_strings.size() <= kAmf3MaxLength)
+        m_strings.emplace(std::string(text), static_cast<std::uint32_t>(m_strings.size()));
+    return true;
+}
+
+// Writes a reference to a container seen before; otherwise enters it in the table (before its
+// contents, as readers number them) and returns false so the caller writes it inline.
+bool Amf3Encoder::writeReference(const Value& value)
+{
+    const void* id = value.identity();
+    auto it = m_objects.find(id);
+    if (it != m_objects.end()) {
+        m_out.writeU29(it->second << 1);
+        return true;
+    }
+    if (m_objectCount <= kAmf3MaxLength) {
+        m_objects.emplace(id, m_objectCount++);
+        m_alive.push_back(value);
+    }
+    return false;
+}
+
+bool Amf3Encoder::writeValue(const Value& value)
+{
+    if (m_out.failed())
+        return false;
+    switch (value.kind()) {
+    case ValueKind::Undefined: marker(m_out, Amf3Marker::Undefined); return true;
+    case ValueKind::Null: marker(m_out, Amf3Marker::Null); return true;
+    case ValueKind::Bool: marker(m_out, value.asBool() ? Amf3Marker::True : Amf3Marker::False); return true;
+    case ValueKind::Integer: {
+        const std::int64_t i = value.asInt();
+        if (i >= kAmf3IntegerMin && i <= kAmf3IntegerMax) {
+            marker(m_out, Amf3Marker::Integer);
+            m_out.writeU29(static_cast<std::uint32_t>(i) & 0x1fffffff);
+        } else {
+            marker(m_out, Amf3Marker::Double);
+            m_out.writeDouble(static_cast<double>(i));
+        }
+        return true;
+    }
+    case ValueKind::Double:
+        marker(m_out, Amf3Marker::Double);
+        m_out.writeDouble(value.asDouble());
+        return true;
+    case ValueKind::String: marker(m_out, Amf3Marker::String); return writeString(value.asString());
+    case ValueKind::Date:
+        // Dates carry no identity in Value, so each is written inline; readers still give it an
+        // object index, and so must the table here or later references would miss.
+        marker(m_out, Amf3Marker::Date);
+        m_out.writeU8(0x01);
+        if (m_objectCount <= kAmf3MaxLength)
+            ++m_objectCount;
+        m_out.writeDouble(AmfDate::toMilliseconds(value.asDate()));
+        return true;
+    case ValueKind::Xml: {
+        marker(m_out, value.asXml().document ? Amf3Marker::XmlDocument : Amf3Marker::Xml);
+        if (writeReference(value))
+            return true;
+        const std::string& text = value.asXml().text;
+        if (!writeLength(text.size()))
+            return false;
+        m_out.writeBytes(text);
+        return true;
+    }
+    case ValueKind::Bytes: {
+        marker(m_out, Amf3Marker::ByteArray);
+        if (writeReference(value))
+            return true;
+        const auto& data = value.asBytes();
+        if (!writeLength(data.size()))
+            return false;
+        m_out.writeBytes(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+        return true;
+    }
+    case ValueKind::Array: return writeArray(value);
+    case ValueKind::Dictionary:
+    case ValueKind::Object: return writeKeyed(value);
+    case ValueKind::Vector: return writeVector(value);
+    case ValueKind::Map: return writeMap(value);
+    }
+    return m_out.fail("unknown value kind");
+}
+
+bool Amf3Encoder::writeArray(const Value& value)
+{
+    marker(m_out, Amf3Marker::Array);
+    if (writeReference(value))
+        return true;
+    AmfOutputDepthGuard guard(m_out);
+    if (!guard || !writeLength(value.items().size()))
+        return false;
+    for (const auto& [key, item] : value.assoc()) {
+        if (key.empty())
+            return m_out.fail("an array key may not be empty in AMF3");
+        if (!writeString(key) || !writeValue(item))
+            return false;
+    }
+    m_out.writeU8(0x01);
+    for (const auto& item : value.items())
+        if (!writeValue(item))
+            return false;
+    return true;
+}
+
+bool Amf3Encoder::writeKeyed(const Value& value)
+{
+    marker(m_out, Amf3Marker::Object);
+    if (writeReference(value))
+        return true;
+    AmfOutputDepthGuard guard(m_out);
+    if (!guard)
+        return false;
+    if (value.isDictionary())
+        return writeObjectBody(std::string(), value.entries(), 0, true);
+    const ObjectData* data = value.objectData();
+    if (const auto* record = dynamic_cast<const EncodableRecord*>(data->record.get())) {
+        Value encoded = KeyedEncoder::encode(*record);
+        m_alive.push_back(encoded);
+        const ObjectData* own = encoded.objectData();
+        return writeObjectBody(own->className, own->members, own->sealedCount, own->dynamic);
+    }
+    return writeObjectBody(data->className, data->members, data->sealedCount, data->dynamic);
+}
+
+bool Amf3Encoder::writeObjectBody(
+    const std::string& className, const Dictionary& members, std::size_t sealedCount, bool dynamic)
+{
+    const std::size_t sealed = std::min(sealedCount, members.size());
+    dynamic = dynamic || sealed < members.size();
+    const auto& list = members.list();
+
+    // Traits are shared by class name, dynamic flag and sealed names.
+    std::string key;
+    key.reserve(className.size() + 8 + sealed * 12);
+    key += dynamic ? 'd' : 's';
+    auto appendPart = [&key](std::string_view part) {
+        const std::size_t n = part.size();
+        key.append(reinterpret_cast<const char*>(&n), sizeof n);
+        key += part;
+    };
+    appendPart(className);
+    for (std::size_t i = 0; i < sealed; ++i)
+        appendPart(list[i].first);
+
+    auto it = m_traits.find(key);
+    if (it != m_traits.end()) {
+        m_out.writeU29(it->second << 2 | 0x01);
+    } else {
+        if (sealed > (kAmf3MaxLength >> 3))
+            return m_out.fail("too many sealed members for AMF3");
+        m_out.writeU29(static_cast<std::uint32_t>(sealed << 4 | (dynamic ? 0x08 : 0) | 0x03));
+        if (!writeString(className))
+            return false;
+        for (std::size_t i = 0; i < sealed; ++i)
+            if (!writeString(list[i].first))
+                return false;
+        if (m_traits.size() < (kAmf3MaxLength >> 1))
+            m_traits.emplace(std::move(key), static_cast<std::uint32_t>(m_traits.size()));
+    }
+    for (std::size_t i = 0; i < sealed; ++i)
+        if (!writeValue(list[i].second))
+            return false;
+    if (dynamic) {
+        for (std::size_t i = sealed; i < list.size(); ++i) {
+            if (list[i].first.empty())
+                return m_out.fail("a dynamic member name may not be empty in AMF3");
+            if (!writeString(list[i].first) || !writeValue(list[i].second))
+                return false;
+        }
+        m_out.writeU8(0x01);
+    }
+    return true;
+}
+
+bool Amf3Encoder::writeVector(const Value& value)
+{
+    const VectorData* data = value.vectorData();
+    switch (data->type) {
+    case VectorType::Int: marker(m_out, Amf3Marker::VectorInt); break;
+    case VectorType::Uint: marker(m_out, Amf3Marker::VectorUint); break;
+    case VectorType::Double: marker(m_out, Amf3Marker::VectorDouble); break;
+    case VectorType::Object: marker(m_out, Amf3Marker::VectorObject); break;
+    }
+    if (writeReference(value))
+        return true;
+    AmfOutputDepthGuard guard(m_out);
+    if (!guard || !writeLength(data->items.size()))
+        return false;
+    m_out.writeU8(data->fixed ? 1 : 0);
+    if (data->type == VectorType::Object) {
+        if (!writeString(data->objectType))
+            return false;
+        for (const auto& item : data->items)
+            if (!writeValue(item))
+                return false;
+        return true;
+    }
+    for (const auto& item : data->items) {
+        if (!item.isNumber())
+            return m_out.fail("a number vector holds " + item.describe());
+        if (data->type == VectorType::Double) {
+            m_out.writeDouble(item.asDouble());
+            continue;
+        }
+        const double d = item.asDouble();
+        const std::int64_t i = item.asInt();
+        const bool whole = item.isInteger() || d == std::trunc(d);
+        const bool fits
+            = data->type == VectorType::Int ? (i >= INT32_MIN && i <= INT32_MAX) : (i >= 0 && i <= UINT32_MAX);
+        if (!whole || !fits)
+            return m_out.fail("vector item " + item.describe() + " out of range");
+        m_out.writeU32(static_cast<std::uint32_t>(i));
+    }
+    return true;
+}
+
+bool Amf3Encoder::writeMap(const Value& value)
+{
+    marker(m_out, Amf3Marker::Dictionary);
+    if (writeReference(value))
+        return true;
+    const MapData* data = value.mapData();
+    AmfOutputDepthGuard guard(m_out);
+    if (!guard || !writeLength(data->entries.size()))
+        return false;
+    m_out.writeU8(data->weakKeys ? 1 : 0);
+    for (const auto& [key, item] : data->entries)
+        if (!writeValue(key) || !writeValue(item))
+            return false;
+    return true;
+}
+
+} // namespace tessaly

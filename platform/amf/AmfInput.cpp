@@ -1,0 +1,160 @@
+#include "amf/AmfInput.h"
+
+#include "amf/KeyedDecoder.h"
+#include "amf/RecordRegistry.h"
+
+#include <cstring>
+
+namespace tessaly {
+
+AmfInput::AmfInput(std::span<const std::uint8_t> data, const AmfDecodeOptions& options)
+    : m_data(data)
+    , m_options(options)
+    , m_end(data.size())
+{
+}
+
+void AmfInput::setEnd(std::size_t end)
+{
+    m_end = end <= m_data.size() ? end : m_data.size();
+    if (m_position > m_end)
+        m_position = m_end;
+}
+
+void AmfInput::seek(std::size_t position)
+{
+    m_position = position <= m_end ? position : m_end;
+}
+
+bool AmfInput::truncated(std::size_t wanted)
+{
+    return fail("needs " + std::to_string(wanted) + " bytes but " + std::to_string(remaining()) + " remain");
+}
+
+bool AmfInput::readU8(std::uint8_t& out)
+{
+    if (failed())
+        return false;
+    if (remaining() < 1)
+        return truncated(1);
+    out = m_data[m_position++];
+    return true;
+}
+
+bool AmfInput::peekU8(std::uint8_t& out)
+{
+    if (failed())
+        return false;
+    if (remaining() < 1)
+        return truncated(1);
+    out = m_data[m_position];
+    return true;
+}
+
+bool AmfInput::readU16(std::uint16_t& out)
+{
+    if (failed())
+        return false;
+    if (remaining() < 2)
+        return truncated(2);
+    out = static_cast<std::uint16_t>(m_data[m_position] << 8 | m_data[m_position + 1]);
+    m_position += 2;
+    return true;
+}
+
+bool AmfInput::readU32(std::uint32_t& out)
+{
+    if (failed())
+        return false;
+    if (remaining() < 4)
+        return truncated(4);
+    const std::uint8_t* p = m_data.data() + m_position;
+    out = std::uint32_t { p[0] } << 24 | std::uint32_t { p[1] } << 16 | std::uint32_t { p[2] } << 8 | p[3];
+    m_position += 4;
+    return true;
+}
+
+bool AmfInput::readDouble(double& out)
+{
+    if (failed())
+        return false;
+    if (remaining() < 8)
+        return truncated(8);
+    std::uint64_t bits = 0;
+    for (int i = 0; i < 8; ++i)
+        bits = bits << 8 | m_data[m_position + i];
+    std::memcpy(&out, &bits, sizeof out);
+    m_position += 8;
+    return true;
+}
+
+bool AmfInput::readU29(std::uint32_t& out)
+{
+    // Up to three bytes of seven bits with a continuation flag, then one full byte.
+    std::uint32_t value = 0;
+    for (int i = 0; i < 3; ++i) {
+        std::uint8_t b;
+        if (!readU8(b))
+            return false;
+        if (!(b & 0x80)) {
+            out = value << 7 | b;
+            return true;
+        }
+        value = value << 7 | (b & 0x7f);
+    }
+    std::uint8_t last;
+    if (!readU8(last))
+        return false;
+    out = value << 8 | last;
+    return true;
+}
+
+bool AmfInput::readBytes(std::size_t length, std::string_view& out)
+{
+    if (failed())
+        return false;
+    if (length > remaining())
+        return fail("length " + std::to_string(length) + " runs past the end (" + std::to_string(remaining())
+            + " bytes remain)");
+    out = std::string_view(reinterpret_cast<const char*>(m_data.data()) + m_position, length);
+    m_position += length;
+    return true;
+}
+
+bool AmfInput::fail(std::string_view message)
+{
+    if (m_error.empty())
+        m_error = "offset " + std::to_string(m_position) + ": " + std::string(message);
+    return false;
+}
+
+bool AmfInput::enter()
+{
+    if (m_depth >= m_options.limits.maxDepth)
+        return fail("nesting deeper than " + std::to_string(m_options.limits.maxDepth) + " levels");
+    ++m_depth;
+    return true;
+}
+
+bool AmfInput::charge(std::size_t bytes)
+{
+    const std::size_t limit = m_options.limits.maxDecodedBytes;
+    if (bytes > limit - m_charged || m_charged > limit)
+        return fail("decoded data would exceed " + std::to_string(limit) + " bytes");
+    m_charged += bytes;
+    return true;
+}
+
+void AmfInput::attachRecord(Value& object) const
+{
+    const RecordRegistry* registry = m_options.registry;
+    if (!registry || !parserTypeMakesRecords(m_options.parserType) || !object.isObject())
+        return;
+    const std::string& name = object.className();
+    if (name.empty() || !registry->contains(name))
+        return;
+    KeyedDecoder decoder(object);
+    object.setRecord(registry->create(name, decoder));
+}
+
+} // namespace tessaly

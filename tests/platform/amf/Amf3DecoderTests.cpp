@@ -1,0 +1,113 @@
+#include "AmfBytes.h"
+#include "amf/Amf3Decoder.h"
+#include "amf/AmfInput.h"
+
+#include <gtest/gtest.h>
+
+using namespace tessaly;
+using namespace tessaly::test;
+
+namespace {
+
+Bytes vrString(std::string_view text)
+{
+    Bytes out = hex("");
+    const std::uint32_t header = static_cast<std::uint32_t>(text.size() << 1 | 1);
+    if (header < 0x80) {
+        out.push_back(static_cast<std::uint8_t>(header));
+    } else {
+        out.push_back(static_cast<std::uint8_t>(header >> 7 | 0x80));
+        out.push_back(static_cast<std::uint8_t>(header & 0x7f));
+    }
+    out.insert(out.end(), text.begin(), text.end());
+    return out;
+}
+
+TEST(Amf3Decoder, ReferencesShareTheDecodedContainer)
+{
+    auto decoded = Amf3Decoder::decode(hex("09 07 01 09 03 01 04 01 09 02 0a 0b 01 03 'k' 09 02 01"));
+    ASSERT_TRUE(decoded) << decoded.error();
+    const Value& first = decoded->at(0);
+    EXPECT_EQ(first.identity(), decoded->at(1).identity());
+    EXPECT_EQ(first.identity(), decoded->at(2)["k"].identity());
+    // Two equal arrays stay two containers.
+    auto equal = Amf3Decoder::decode(hex("09 05 01 09 03 01 04 01 09 03 01 04 01"));
+    ASSERT_TRUE(equal);
+    EXPECT_NE(equal->at(0).identity(), equal->at(1).identity());
+}
+
+TEST(Amf3Decoder, DatesXmlAndBytesAreReferenceable)
+{
+    auto decoded = Amf3Decoder::decode(hex("09 09 01 08 01 40 8f 40 00 00 00 00 00 08 02 0c 03 07 0c 04"));
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(decoded->at(1), Value::date(1.0));
+    EXPECT_EQ(decoded->at(3).identity(), decoded->at(2).identity());
+}
+
+TEST(Amf3Decoder, WrapperClassesAreUnwrapped)
+{
+    // The array collection and the object proxy each hold one value, which takes their place.
+    auto collection = Amf3Decoder::decode(
+        hex("0a 07") + vrString("flex.messaging.io.ArrayCollection") + hex("09 05 01 06 03 'a' 06 02"));
+    ASSERT_TRUE(collection) << collection.error();
+    EXPECT_EQ(*collection, Value::array({ "a", "a" }));
+
+    auto proxy = Amf3Decoder::decode(
+        hex("0a 07") + vrString("flex.messaging.io.ObjectProxy") + hex("0a 0b 01 03 'k' 04 07 01"));
+    ASSERT_TRUE(proxy) << proxy.error();
+    EXPECT_EQ(*proxy, Value::dictionary({ { "k", 7 } }));
+
+    // The wrapper took an object index of its own and a traits entry: two wrapped arrays, the
+    // second through a traits reference, then a reference to the first wrapper (index 1).
+    auto shared = Amf3Decoder::decode(hex("09 07 01 0a 07") + vrString("flex.messaging.io.ArrayCollection")
+        + hex("09 03 01 04 01 0a 01 09 01 01 0a 02"));
+    ASSERT_TRUE(shared) << shared.error();
+    EXPECT_EQ(shared->at(0), Value::array({ 1 }));
+    EXPECT_EQ(shared->at(1), Value::array());
+    EXPECT_EQ(shared->at(2).identity(), shared->at(0).identity());
+}
+
+TEST(Amf3Decoder, OtherExternalizableClassesAreErrors)
+{
+    auto decoded = Amf3Decoder::decode(hex("0a 07") + vrString("com.example.Custom") + hex("04 01"));
+    ASSERT_FALSE(decoded);
+    EXPECT_NE(decoded.error().find("com.example.Custom"), std::string::npos);
+}
+
+TEST(Amf3Decoder, ReferenceIntoAnUnfinishedObjectIsRefused)
+{
+    // An array holding itself, an object whose member is itself, a dictionary keyed by itself.
+    for (const char* bytes : { "09 03 01 09 00", "0a 0b 01 05 'me' 0a 00 01", "11 03 00 11 00 01" }) {
+        SCOPED_TRACE(bytes);
+        auto decoded = Amf3Decoder::decode(hex(bytes));
+        ASSERT_FALSE(decoded);
+        EXPECT_NE(decoded.error().find("cycle"), std::string::npos) << decoded.error();
+    }
+}
+
+TEST(Amf3Decoder, ErrorsNameTheOffset)
+{
+    auto decoded = Amf3Decoder::decode(hex("09 05 01 04 01 06 00"));
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(decoded.error(), "offset 7: string reference 0 out of range (0 strings)");
+}
+
+TEST(Amf3Decoder, SequentialValuesShareTablesUntilReset)
+{
+    const Bytes bytes = hex("06 07 'abc' 06 00");
+    AmfDecodeOptions options;
+    AmfInput input(bytes, options);
+    Amf3Decoder decoder(input);
+    Value first, second;
+    ASSERT_TRUE(decoder.readValue(first));
+    ASSERT_TRUE(decoder.readValue(second));
+    EXPECT_EQ(second, Value("abc"));
+
+    AmfInput again(bytes, options);
+    Amf3Decoder fresh(again);
+    ASSERT_TRUE(fresh.readValue(first));
+    fresh.reset();
+    EXPECT_FALSE(fresh.readValue(second));
+}
+
+} // namespace
