@@ -1,0 +1,121 @@
+#include "AmfGateway.h"
+
+#include "ReplyEnvelope.h"
+
+namespace tessaly::devserver {
+
+namespace {
+
+constexpr std::string_view kBootstrap = "bootstrap.load";
+constexpr std::string_view kUserRecord = "user.getVO";
+constexpr std::string_view kBuy = "shop.buyItems";
+constexpr std::string_view kSell = "shop.sellItem";
+
+Value members(std::initializer_list<Dictionary::Entry> entries)
+{
+    return Value(Dictionary(entries));
+}
+
+Value errorMembers(int code, std::string message)
+{
+    return members({ { "errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify") } });
+}
+
+} // namespace
+
+AmfGateway::AmfGateway(const ContentFolder& content, PlayerState& state)
+    : m_content(content)
+    , m_state(state)
+{
+}
+
+Result<AmfRequest> AmfGateway::decodeRequest(std::span<const std::uint8_t> body)
+{
+    using Answer = Result<AmfRequest>;
+    AmfDecodeOptions options;
+    options.parserType = kParserTypeGeneric;
+    auto packet = RemotingPacket::read(body, options);
+    if (!packet)
+        return Answer::failure("not a remoting packet: " + packet.error());
+    if (packet->bodies.empty())
+        return Answer::failure("the remoting packet has no body");
+    if (packet->bodies.size() > kMaxCallsPerRequest)
+        return Answer::failure("too many bodies in one packet");
+    AmfRequest request;
+    request.headers = std::move(packet->headers);
+    for (RemotingBody& b : packet->bodies)
+        request.calls.push_back({ std::move(b.target), std::move(b.value), std::move(b.response) });
+    return request;
+}
+
+std::string AmfGateway::replyTarget(std::string_view response, bool status)
+{
+    return std::string(response) + (status ? "/onStatus" : "/onResult");
+}
+
+Result<std::vector<std::uint8_t>> AmfGateway::encodeReply(
+    std::vector<RemotingBody> bodies, const std::optional<std::string>& clientVersions)
+{
+    RemotingPacket packet;
+    packet.version = 3;
+    if (clientVersions)
+        packet.headers.push_back({ "ClientVersions", false, Value(*clientVersions) });
+    packet.bodies = std::move(bodies);
+    return packet.write();
+}
+
+Result<Value> AmfGateway::fixture(std::string_view command) const
+{
+    auto found = m_content.replyFixture(command);
+    if (!found)
+        return Result<Value>::failure("broken reply fixture for " + std::string(command) + ": " + found.error());
+    if (!*found)
+        return Result<Value>::failure("");
+    return std::move(**found);
+}
+
+Status AmfGateway::ensureSeeded()
+{
+    if (m_state.isSeeded())
+        return {};
+    auto bootstrap = fixture(kBootstrap);
+    if (!bootstrap)
+        return Status::failure("the player's state starts from the bootstrap.load fixture, which is "
+            + (bootstrap.error().empty() ? std::string("missing") : bootstrap.error()));
+    return m_state.seed((*bootstrap)["dataVO"]);
+}
+
+Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
+{
+    const std::string& command = call.command;
+    const bool stateful = command == kBootstrap || command == kUserRecord || command == kBuy || command == kSell;
+    if (stateful) {
+        if (Status seeded = ensureSeeded(); !seeded)
+            return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
+    }
+    if (command == kBuy)
+        return ReplyEnvelope::wrap(m_state.buy(call.arguments, serverTime), serverTime);
+    if (command == kSell)
+        return ReplyEnvelope::wrap(m_state.sell(call.arguments), serverTime);
+
+    auto canned = fixture(command);
+    if (!canned && !canned.error().empty())
+        return ReplyEnvelope::wrap(errorMembers(kServerFault, canned.error()), serverTime);
+    if (command == kUserRecord) {
+        Value reply = canned ? canned->deepCopy() : members({});
+        Value payload = reply["payload"].isKeyed() ? reply["payload"] : members({});
+        payload.set("user", m_state.user());
+        reply.set("payload", payload);
+        return ReplyEnvelope::wrap(reply, serverTime);
+    }
+    if (!canned)
+        return ReplyEnvelope::wrap(errorMembers(kUnknownCommand, "unknown command " + command), serverTime);
+    if (command == kBootstrap) {
+        Value reply = canned->deepCopy();
+        reply.set("dataVO", m_state.bootstrapRecord((*canned)["dataVO"]));
+        return ReplyEnvelope::wrap(reply, serverTime);
+    }
+    return ReplyEnvelope::wrap(*canned, serverTime);
+}
+
+} // namespace tessaly::devserver

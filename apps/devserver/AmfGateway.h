@@ -1,0 +1,59 @@
+#pragma once
+
+#include "ContentFolder.h"
+#include "PlayerState.h"
+#include "amf/RemotingPacket.h"
+#include "foundation/Result.h"
+#include "foundation/Value.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly::devserver {
+
+// One call of a remoting request: the body's target is the command, its value the positional
+// arguments, its response address ("/N") where the reply goes.
+struct AmfCall {
+    std::string command;
+    Value arguments;
+    std::string response;
+};
+
+// A decoded remoting request: its packet headers (the client's version headers) and calls.
+struct AmfRequest {
+    std::vector<RemotingHeader> headers;
+    std::vector<AmfCall> calls;
+};
+
+// The game server's answers: a command's reply fixture wrapped in the reply envelope, except for
+// the commands whose answer is the player's state ("bootstrap.load", "user.getVO", the shop).
+// A command without a fixture answers an error record.
+class AmfGateway {
+public:
+    AmfGateway(const ContentFolder& content, PlayerState& state);
+
+    // The reply envelope of one call.
+    Value answer(const AmfCall& call, std::int64_t serverTime);
+
+    // The calls of a request; typed objects stay generic (nothing is instantiated from a name).
+    static Result<AmfRequest> decodeRequest(std::span<const std::uint8_t> body);
+    // "/N" answers on "/N/onResult" (or "/N/onStatus").
+    static std::string replyTarget(std::string_view response, bool status);
+    static Result<std::vector<std::uint8_t>> encodeReply(
+        std::vector<RemotingBody> bodies, const std::optional<std::string>& clientVersions);
+
+    static constexpr std::size_t kMaxCallsPerRequest = 64;
+
+private:
+    Result<Value> fixture(std::string_view command) const;
+    Status ensureSeeded();
+
+    const ContentFolder& m_content;
+    PlayerState& m_state;
+};
+
+} // namespace tessaly::devserver

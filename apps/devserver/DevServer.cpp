@@ -1,0 +1,561 @@
+#include "DevServer.h"
+
+#include "AmfJson.h"
+#include "ConnectionDropper.h"
+#include "ContentLayout.h"
+#include "ReplyEnvelope.h"
+#include "RequestSignature.h"
+#include "foundation/FileUtils.h"
+#include "foundation/PropertyList.h"
+#include "foundation/StringUtils.h"
+#include "foundation/UrlEncoding.h"
+
+#include <httplib.h>
+
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <ctime>
+
+namespace tessaly::devserver {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr const char* kHost = "127.0.0.1";
+constexpr const char* kAmfType = "application/x-amf";
+constexpr const char* kControl = "/_control";
+// Log entries keep at most this much of a value, so one huge request cannot swell the log.
+constexpr std::size_t kMaxLoggedNodes = 20'000;
+// httplib reports the connection's addresses as pseudo-headers; they are not the client's.
+constexpr std::string_view kPseudoHeaders[] = { "REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT" };
+
+QueryParameters parseParameters(std::string_view text, bool plusIsSpace)
+{
+    QueryParameters parameters;
+    for (const std::string& piece : split(text, "&")) {
+        if (piece.empty())
+            continue;
+        const auto equals = piece.find('=');
+        std::string name = piece.substr(0, equals);
+        std::string value = equals == std::string::npos ? std::string() : piece.substr(equals + 1);
+        if (plusIsSpace) {
+            name = replaceAll(name, "+", " ");
+            value = replaceAll(value, "+", " ");
+        }
+        auto decodedName = UrlEncoding::unescape(name);
+        auto decodedValue = UrlEncoding::unescape(value);
+        parameters.emplace_back(decodedName ? *decodedName : name, decodedValue ? *decodedValue : value);
+    }
+    return parameters;
+}
+
+std::string rawQuery(const httplib::Request& request)
+{
+    const auto mark = request.target.find('?');
+    return mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
+}
+
+Json parametersJson(const QueryParameters& parameters)
+{
+    Json json = Json::object();
+    for (const auto& [name, value] : parameters) {
+        if (!json.contains(name)) {
+            json[name] = value;
+        } else {
+            // A repeated name keeps every value, in order.
+            if (!json[name].is_array())
+                json[name] = Json::array({ json[name] });
+            json[name].push_back(value);
+        }
+    }
+    return json;
+}
+
+Json valueJson(const Value& value)
+{
+    auto json = AmfJson::fromValue(value, kMaxLoggedNodes);
+    return json ? *json : Json({ { "$unloggable", json.error() } });
+}
+
+std::span<const std::uint8_t> bytesOf(const std::string& text)
+{
+    return { reinterpret_cast<const std::uint8_t*>(text.data()), text.size() };
+}
+
+std::string asText(const std::vector<std::uint8_t>& bytes)
+{
+    return { bytes.begin(), bytes.end() };
+}
+
+bool flagValue(const std::string& text)
+{
+    return boolValue(text) || equalsIgnoringCase(text, "yes");
+}
+
+Json parseJsonBody(const std::string& body)
+{
+    if (body.empty())
+        return Json::object();
+    return Json::parse(body, nullptr, false);
+}
+
+void answerJson(httplib::Response& response, const Json& json, int status = 200)
+{
+    response.status = status;
+    response.set_content(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+}
+
+void answerError(httplib::Response& response, int status, const std::string& message)
+{
+    answerJson(response, Json({ { "error", message } }), status);
+}
+
+} // namespace
+
+DevServer::DevServer(DevServerSettings settings)
+    : m_settings(std::move(settings))
+    , m_content(m_settings.contentRoots)
+    , m_holds(kMaxHeld)
+    , m_gateway(m_content, m_state)
+    , m_serverTime(m_settings.serverTime)
+    , m_clientVersions(m_settings.clientVersions)
+{
+}
+
+DevServer::~DevServer()
+{
+    stop();
+}
+
+std::string DevServer::baseUrl() const
+{
+    return "http://" + std::string(kHost) + ":" + std::to_string(m_port);
+}
+
+std::string DevServer::environmentUrl() const
+{
+    return baseUrl() + std::string(kEnvironmentPath);
+}
+
+void DevServer::setServerTime(std::optional<std::int64_t> seconds)
+{
+    std::lock_guard lock(m_settingsMutex);
+    m_serverTime = seconds;
+}
+
+std::int64_t DevServer::serverTime() const
+{
+    std::lock_guard lock(m_settingsMutex);
+    return m_serverTime ? *m_serverTime : static_cast<std::int64_t>(std::time(nullptr));
+}
+
+void DevServer::setClientVersions(std::optional<std::string> versions)
+{
+    std::lock_guard lock(m_settingsMutex);
+    m_clientVersions = std::move(versions);
+}
+
+std::optional<std::string> DevServer::clientVersions() const
+{
+    std::lock_guard lock(m_settingsMutex);
+    return m_clientVersions;
+}
+
+Value DevServer::environment() const
+{
+    const std::string base = baseUrl();
+    Dictionary environment;
+    environment.set("gatewayURL", base + std::string(kGatewayLookupPath));
+    // No "/" at the end of the base and one at the start of the parts: the client joins them as
+    // they stand, and its local-text copies are named after exactly this form.
+    environment.set("cdnBaseURL", base + std::string(kContentPath));
+    environment.set("cdnCatalogURL", "/" + std::string(ContentFolder::kCatalogPrefix));
+    environment.set("cdnCatalogAssetsXMLURL", "/" + std::string(content::kCatalogFileName) + "?v=<VER>");
+    environment.set("biURL", base + std::string(kStudioFeedPath) + "?");
+    environment.set("biLangCode", "zh_CN");
+    environment.set("biAppTag", "tessaly_cn");
+    environment.set("biLogThreshold", "2");
+    environment.set("readLocal", false);
+
+    const auto apply = [&](const std::string& key, const std::string& text) {
+        if (key == "readLocal")
+            environment.set(key, flagValue(text));
+        else
+            environment.set(key, text);
+    };
+    const nlohmann::json settings = m_content.settings();
+    if (settings.contains("environment") && settings["environment"].is_object()) {
+        for (const auto& [key, value] : settings["environment"].items()) {
+            if (value.is_string())
+                apply(key, value.get<std::string>());
+            else if (value.is_boolean())
+                environment.set(key, value.get<bool>());
+        }
+    }
+    for (const auto& [key, value] : m_settings.environment)
+        apply(key, value);
+    return Value(std::move(environment));
+}
+
+Status DevServer::start()
+{
+    if (m_server)
+        return Status::failure("the server is running already");
+    // A client that goes away while its answer is written must not end the process.
+    std::signal(SIGPIPE, SIG_IGN);
+    if (!m_settings.logFile.empty()) {
+        if (Status opened = m_log.openFile(m_settings.logFile); !opened)
+            return opened;
+    }
+    for (const FaultRule& rule : m_settings.faults)
+        m_faults.add(rule);
+
+    m_server = std::make_unique<httplib::Server>();
+    m_server->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
+    m_server->set_payload_max_length(m_settings.maxBodyBytes);
+    m_server->set_read_timeout(10, 0);
+    m_server->set_write_timeout(10, 0);
+    m_server->set_tcp_nodelay(true);
+    // One request per connection: a client (libcurl) silently resends a request whose reused
+    // connection died without an answer, which would hide the drop fault; and stopping never
+    // waits for idle connections.
+    m_server->set_keep_alive_max_count(1);
+    // The library's default asks for SO_REUSEPORT, which lets a second server share a port in use.
+    m_server->set_socket_options([](int socket) {
+        int yes = 1;
+        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    });
+    addControlRoutes();
+    addRoutes();
+
+    m_port = m_settings.port == 0 ? m_server->bind_to_any_port(kHost)
+                                  : (m_server->bind_to_port(kHost, m_settings.port) ? m_settings.port : -1);
+    if (m_port <= 0) {
+        m_server.reset();
+        return Status::failure("cannot listen on " + std::string(kHost) + ":" + std::to_string(m_settings.port));
+    }
+    m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
+    // stop() only works on a server that runs; the socket accepts connections meanwhile anyway.
+    for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return {};
+}
+
+void DevServer::stop()
+{
+    if (!m_server)
+        return;
+    m_holds.shutdown();
+    m_server->stop();
+    if (m_thread.joinable())
+        m_thread.join();
+    m_server.reset();
+}
+
+void DevServer::addRoutes()
+{
+    const auto route = [this](Route kind) {
+        return [this, kind](
+                   const httplib::Request& request, httplib::Response& response) { handle(request, response, kind); };
+    };
+    httplib::Server& server = *m_server;
+    server.Get(std::string(kEnvironmentPath), route(Route::Environment));
+    server.Get(std::string(kGatewayLookupPath), route(Route::GatewayLookup));
+    server.Post(std::string(kGatewayPath), route(Route::Gateway));
+    // "/cdn" directly followed by a key is the base address joined without a separator.
+    server.Get(std::string(kContentPath) + "(.*)", route(Route::Content));
+    server.Get("/bi(/.*)?", route(Route::StudioFeed));
+    server.Post(std::string(kPartnerFeedPrefix) + "(.+)", route(Route::PartnerFeed));
+    server.Get(".*", route(Route::NotFound));
+    server.Post(".*", route(Route::NotFound));
+    server.Put(".*", route(Route::NotFound));
+    server.Delete(".*", route(Route::NotFound));
+}
+
+void DevServer::handle(const httplib::Request& request, httplib::Response& response, Route route)
+{
+    RequestLog::Entry entry;
+    entry["time"] = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+    entry["method"] = request.method;
+    entry["path"] = request.path;
+    const QueryParameters query = parseParameters(rawQuery(request), false);
+    entry["query"] = parametersJson(query);
+    Json headers = Json::object();
+    for (const auto& [name, value] : request.headers) {
+        if (std::find(std::begin(kPseudoHeaders), std::end(kPseudoHeaders), name) == std::end(kPseudoHeaders))
+            headers[name] = value;
+    }
+    entry["headers"] = headers;
+
+    Result<AmfRequest> amf = Result<AmfRequest>::failure("not a gateway request");
+    std::vector<std::string> commands;
+    if (route == Route::Gateway) {
+        amf = AmfGateway::decodeRequest(bytesOf(request.body));
+        if (amf) {
+            for (const AmfCall& call : amf->calls)
+                commands.push_back(call.command);
+            const AmfCall& first = amf->calls.front();
+            entry["command"] = first.command;
+            entry["arguments"] = valueJson(first.arguments);
+            entry["response"] = first.response;
+            if (amf->calls.size() > 1) {
+                Json calls = Json::array();
+                for (const AmfCall& call : amf->calls)
+                    calls.push_back({ { "command", call.command }, { "arguments", valueJson(call.arguments) },
+                        { "response", call.response } });
+                entry["calls"] = calls;
+            }
+            Json amfHeaders = Json::object();
+            for (const RemotingHeader& header : amf->headers)
+                amfHeaders[header.name] = valueJson(header.value);
+            entry["amfHeaders"] = amfHeaders;
+            // The salt stays out of the log; only the outcome is recorded.
+            entry["signature"] = m_settings.salt.empty()           ? "unchecked"
+                : RequestSignature::verify(query, m_settings.salt) ? "ok"
+                                                                   : "bad";
+        } else {
+            entry["error"] = amf.error();
+        }
+    } else if (route == Route::StudioFeed) {
+        entry["feed"] = "studio";
+    } else if (route == Route::PartnerFeed) {
+        entry["feed"] = "partner";
+        entry["operation"] = request.path.substr(kPartnerFeedPrefix.size());
+        entry["form"] = parametersJson(parseParameters(request.body, true));
+    }
+
+    std::optional<FaultRule> fault = m_faults.take(request.path, commands, route == Route::Gateway && amf.ok());
+    if (fault)
+        entry["fault"] = fault->toJson();
+    const bool badSignature = entry.contains("signature") && entry["signature"] == "bad";
+    m_log.append(std::move(entry));
+
+    if (fault && fault->delayMs > 0 && !m_holds.sleep(std::chrono::milliseconds(fault->delayMs))) {
+        answerError(response, 503, "the server is stopping");
+        return;
+    }
+    if (fault && fault->hold) {
+        const HoldGate::Outcome outcome = m_holds.wait();
+        if (outcome != HoldGate::Outcome::Released) {
+            answerError(response, 503,
+                outcome == HoldGate::Outcome::Full ? "too many requests held" : "the server is stopping");
+            return;
+        }
+    }
+    if (fault && fault->kind == FaultKind::Drop) {
+        dropConnection(request.local_port, request.remote_port);
+        return;
+    }
+
+    Answer answer;
+    switch (route) {
+    case Route::Environment: {
+        auto xml = PropertyList::toXml(environment());
+        answer = xml ? Answer { 200, "application/x-plist", *xml } : Answer { 500, "text/plain", xml.error() };
+        break;
+    }
+    case Route::GatewayLookup:
+        if (request.get_param_value("mb_sig_user").empty())
+            answer = { 400, "text/plain; charset=utf-8", "mb_sig_user is required" };
+        else
+            answer.body = baseUrl() + std::string(kGatewayPath);
+        break;
+    case Route::Gateway:
+        if (!amf)
+            answer = { 400, "text/plain; charset=utf-8", amf.error() };
+        else
+            answer = answerGateway(*amf, fault, badSignature);
+        break;
+    case Route::Content: answer = answerContent(request); break;
+    case Route::StudioFeed:
+    case Route::PartnerFeed: answer.body = "OK"; break;
+    case Route::NotFound: answer = { 404, "text/plain; charset=utf-8", "not found" }; break;
+    }
+    deliver(response, std::move(answer), fault);
+}
+
+DevServer::Answer DevServer::answerGateway(
+    const AmfRequest& amf, const std::optional<FaultRule>& fault, bool badSignature)
+{
+    const std::int64_t now = serverTime();
+    std::vector<RemotingBody> bodies;
+    for (const AmfCall& call : amf.calls) {
+        const bool injected = fault && fault->isAmfOnly() && (fault->command.empty() || fault->command == call.command);
+        RemotingBody body { AmfGateway::replyTarget(call.response, false), "null", Value() };
+        if (injected && fault->kind == FaultKind::OnStatus) {
+            body.target = AmfGateway::replyTarget(call.response, true);
+            body.value = Value(Dictionary {
+                { "code", "Server.Processing" },
+                { "description", "injected fault" },
+                { "level", "error" },
+            });
+        } else if (injected && fault->kind == FaultKind::NonObjectRoot) {
+            auto root = AmfJson::toValue(fault->root);
+            body.value = root ? *root : Value("not a keyed object");
+        } else if (injected && fault->kind == FaultKind::ErrorRecord) {
+            body.value = ReplyEnvelope::wrap(
+                Value(Dictionary { { "errorVO",
+                    ReplyEnvelope::errorRecord(fault->errorCode, fault->errorMessage, fault->errorAction) } }),
+                now);
+        } else if (badSignature) {
+            body.value = ReplyEnvelope::error(kBadSignature, "bad signature", "notify", now);
+        } else {
+            body.value = m_gateway.answer(call, now);
+        }
+        bodies.push_back(std::move(body));
+    }
+    auto encoded = AmfGateway::encodeReply(std::move(bodies), clientVersions());
+    if (!encoded)
+        return { 500, "text/plain; charset=utf-8", "cannot encode the reply: " + encoded.error() };
+    return { 200, kAmfType, asText(*encoded) };
+}
+
+DevServer::Answer DevServer::answerContent(const httplib::Request& request)
+{
+    std::string_view key = std::string_view(request.path).substr(kContentPath.size());
+    if (!key.empty() && key.front() == '/')
+        key.remove_prefix(1);
+    const auto file = m_content.asset(key);
+    if (!file)
+        return { 404, "text/plain; charset=utf-8", "not found" };
+    auto bytes = readFile(*file);
+    if (!bytes)
+        return { 500, "text/plain; charset=utf-8", bytes.error() };
+    return { 200, ContentFolder::contentType(*file), asText(*bytes) };
+}
+
+void DevServer::deliver(httplib::Response& response, Answer answer, const std::optional<FaultRule>& fault)
+{
+    response.status = answer.status;
+    if (fault) {
+        switch (fault->kind) {
+        case FaultKind::Status: response.status = fault->status; break;
+        case FaultKind::ContentType: answer.contentType = fault->contentType; break;
+        case FaultKind::Empty:
+            response.status = 200;
+            answer.body.clear();
+            break;
+        case FaultKind::Truncate: {
+            const std::size_t keep = std::min(fault->bytes.value_or(answer.body.size() / 2), answer.body.size());
+            if (fault->announceFullLength && keep < answer.body.size()) {
+                // The head promises the whole body; the connection closes after `keep` bytes.
+                auto body = std::make_shared<std::string>(std::move(answer.body));
+                response.set_content_provider(body->size(), answer.contentType,
+                    [body, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                        if (offset < keep)
+                            sink.write(body->data() + offset, keep - offset);
+                        return false;
+                    });
+                return;
+            }
+            answer.body.resize(keep);
+            break;
+        }
+        default: break;
+        }
+    }
+    response.set_content(std::move(answer.body), answer.contentType);
+}
+
+void DevServer::addControlRoutes()
+{
+    httplib::Server& server = *m_server;
+    const std::string control = kControl;
+
+    server.Get(control + "/ping",
+        [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
+    server.Get(control + "/log", [this](const httplib::Request& request, httplib::Response& response) {
+        const std::uint64_t after = longLongValue(request.get_param_value("after"));
+        response.set_content(m_log.linesAfter(after), "application/x-ndjson; charset=utf-8");
+    });
+    server.Post(control + "/log/clear", [this](const httplib::Request&, httplib::Response& response) {
+        m_log.clear();
+        answerJson(response, { { "ok", true } });
+    });
+    server.Post(control + "/fault", [this](const httplib::Request& request, httplib::Response& response) {
+        const Json body = parseJsonBody(request.body);
+        if (body.is_discarded())
+            return answerError(response, 400, "the body is not JSON");
+        // One rule or a list of them; all are checked before any is added.
+        std::vector<FaultRule> rules;
+        for (const auto& item : body.is_array() ? body : Json::array({ body })) {
+            auto rule = FaultRule::fromJson(item);
+            if (!rule)
+                return answerError(response, 400, rule.error());
+            rules.push_back(std::move(rule).value());
+        }
+        Json ids = Json::array();
+        for (FaultRule& rule : rules)
+            ids.push_back(m_faults.add(std::move(rule)));
+        answerJson(response, { { "ids", ids } });
+    });
+    server.Get(control + "/faults",
+        [this](const httplib::Request&, httplib::Response& response) { answerJson(response, m_faults.list()); });
+    server.Post(control + "/faults/clear", [this](const httplib::Request&, httplib::Response& response) {
+        m_faults.clear();
+        answerJson(response, { { "ok", true } });
+    });
+    server.Post(control + "/release", [this](const httplib::Request& request, httplib::Response& response) {
+        const Json body = parseJsonBody(request.body);
+        if (!body.is_object())
+            return answerError(response, 400, "the body is a JSON object: {\"count\": n} or {\"all\": true}");
+        std::size_t released = 0;
+        if (body.value("all", false)) {
+            released = m_holds.releaseAll();
+        } else {
+            const Json count = body.value("count", Json(1));
+            if (!count.is_number_integer() || count.get<long long>() < 0)
+                return answerError(response, 400, "\"count\" is a number of requests");
+            released = m_holds.release(count.get<std::size_t>());
+        }
+        answerJson(response, { { "released", released }, { "held", m_holds.held() } });
+    });
+    server.Get(control + "/held", [this](const httplib::Request&, httplib::Response& response) {
+        answerJson(response, { { "held", m_holds.held() } });
+    });
+    server.Get(control + "/state", [this](const httplib::Request&, httplib::Response& response) {
+        if (!m_state.isSeeded()) {
+            auto seeded = m_content.replyFixture("bootstrap.load");
+            if (!seeded || !*seeded)
+                return answerError(response, 409, "no bootstrap.load fixture to start the player from");
+            if (Status status = m_state.seed((**seeded)["dataVO"]); !status)
+                return answerError(response, 409, status.error());
+        }
+        answerJson(response, valueJson(m_state.snapshot()));
+    });
+    server.Post(control + "/reset", [this](const httplib::Request&, httplib::Response& response) {
+        m_state.reset();
+        answerJson(response, { { "ok", true } });
+    });
+    server.Post(control + "/settings", [this](const httplib::Request& request, httplib::Response& response) {
+        const Json body = parseJsonBody(request.body);
+        if (!body.is_object())
+            return answerError(response, 400, "the body is a JSON object");
+        if (body.contains("clientVersions")) {
+            const Json& versions = body["clientVersions"];
+            if (!versions.is_null() && !versions.is_string())
+                return answerError(response, 400, "\"clientVersions\" is a string or null");
+            setClientVersions(versions.is_null() ? std::nullopt : std::optional(versions.get<std::string>()));
+        }
+        if (body.contains("serverTime")) {
+            const Json& time = body["serverTime"];
+            if (!time.is_null() && !time.is_number_integer())
+                return answerError(response, 400, "\"serverTime\" is whole seconds or null");
+            setServerTime(time.is_null() ? std::nullopt : std::optional(time.get<std::int64_t>()));
+        }
+        answerJson(response, { { "ok", true } });
+    });
+    // Unknown control paths answer 404 without entering the request log.
+    server.Get(control + "/.*", [](const httplib::Request&, httplib::Response& response) {
+        answerError(response, 404, "unknown control endpoint");
+    });
+    server.Post(control + "/.*", [](const httplib::Request&, httplib::Response& response) {
+        answerError(response, 404, "unknown control endpoint");
+    });
+}
+
+} // namespace tessaly::devserver

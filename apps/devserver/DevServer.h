@@ -1,0 +1,107 @@
+#pragma once
+
+#include "AmfGateway.h"
+#include "ContentFolder.h"
+#include "DevServerSettings.h"
+#include "FaultTable.h"
+#include "HoldGate.h"
+#include "PlayerState.h"
+#include "RequestLog.h"
+#include "foundation/Result.h"
+#include "foundation/Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+
+namespace httplib {
+class Server;
+struct Request;
+struct Response;
+} // namespace httplib
+
+namespace tessaly::devserver {
+
+// The local game and content server on 127.0.0.1:
+//   GET  /environment.plist    the environment configuration, pointing at this server
+//   GET  /gateway?mb_sig_user= the game server's address
+//   POST /amf                  the remoting gateway
+//   GET  /cdn/<key>            the content folder's files (also /cdn/catalog/<key>)
+//   GET  /bi/...               the studio's analytics feed; POST /itslBI/<operation> the partner's
+//   /_control/...              log, faults, holds, state and settings for tests (never logged)
+// Every other request is logged and answered 404.
+class DevServer {
+public:
+    explicit DevServer(DevServerSettings settings);
+    ~DevServer();
+    DevServer(const DevServer&) = delete;
+    DevServer& operator=(const DevServer&) = delete;
+
+    // Binds and starts serving on its own threads.
+    Status start();
+    // Lets held requests go and stops; safe to call twice.
+    void stop();
+
+    int port() const { return m_port; }
+    std::string baseUrl() const; // "http://127.0.0.1:<port>"
+    std::string environmentUrl() const;
+    // The environment property list's dictionary.
+    Value environment() const;
+
+    RequestLog& requestLog() { return m_log; }
+    FaultTable& faults() { return m_faults; }
+    HoldGate& holds() { return m_holds; }
+    PlayerState& playerState() { return m_state; }
+
+    void setServerTime(std::optional<std::int64_t> seconds);
+    std::int64_t serverTime() const;
+    void setClientVersions(std::optional<std::string> versions);
+
+    static constexpr std::string_view kEnvironmentPath = "/environment.plist";
+    static constexpr std::string_view kGatewayLookupPath = "/gateway";
+    static constexpr std::string_view kGatewayPath = "/amf";
+    static constexpr std::string_view kContentPath = "/cdn";
+    static constexpr std::string_view kStudioFeedPath = "/bi/track";
+    static constexpr std::string_view kPartnerFeedPrefix = "/itslBI/";
+    static constexpr std::size_t kThreads = 64;
+    // Each held request keeps a thread; the rest stay free for traffic and the control endpoint.
+    static constexpr std::size_t kMaxHeld = 48;
+
+private:
+    enum class Route { Environment, GatewayLookup, Gateway, Content, StudioFeed, PartnerFeed, NotFound };
+    struct Answer {
+        int status = 200;
+        std::string contentType = "text/plain; charset=utf-8";
+        std::string body;
+    };
+
+    void addRoutes();
+    void addControlRoutes();
+    void handle(const httplib::Request& request, httplib::Response& response, Route route);
+    Answer answerGateway(const AmfRequest& amf, const std::optional<FaultRule>& fault, bool badSignature);
+    Answer answerContent(const httplib::Request& request);
+    void deliver(httplib::Response& response, Answer answer, const std::optional<FaultRule>& fault);
+    std::optional<std::string> clientVersions() const;
+
+    DevServerSettings m_settings;
+    ContentFolder m_content;
+    RequestLog m_log;
+    FaultTable m_faults;
+    HoldGate m_holds;
+    PlayerState m_state;
+    AmfGateway m_gateway;
+
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    int m_port = -1;
+
+    mutable std::mutex m_settingsMutex;
+    std::optional<std::int64_t> m_serverTime;
+    std::optional<std::string> m_clientVersions;
+};
+
+} // namespace tessaly::devserver

@@ -1,0 +1,94 @@
+#include "DevServerSettings.h"
+
+#include "foundation/FileUtils.h"
+#include "foundation/StringUtils.h"
+
+#include <charconv>
+
+namespace tessaly::devserver {
+
+namespace {
+
+template <class T> bool parseNumber(const std::string& text, T& out)
+{
+    const char* end = text.data() + text.size();
+    auto [ptr, error] = std::from_chars(text.data(), end, out);
+    return error == std::errc() && ptr == end;
+}
+
+} // namespace
+
+const char* DevServerSettings::usage()
+{
+    return "usage: tessaly-devserver --content DIR [--content DIR ...] [--port N]\n"
+           "         [--salt TEXT | --salt-file FILE] [--client-versions X.Y] [--server-time SECONDS]\n"
+           "         [--log FILE] [--fault JSON ...] [--env KEY=VALUE ...] [--max-body BYTES] [--quiet]\n"
+           "Serves on 127.0.0.1 and prints its address (http://127.0.0.1:PORT) as the first line.\n";
+}
+
+Result<DevServerSettings> DevServerSettings::fromArguments(const std::vector<std::string>& arguments)
+{
+    using Answer = Result<DevServerSettings>;
+    DevServerSettings settings;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& option = arguments[i];
+        if (option == "--quiet") {
+            settings.quiet = true;
+            continue;
+        }
+        if (i + 1 >= arguments.size())
+            return Answer::failure(option == "--help" ? "" : "missing value after " + option);
+        const std::string& value = arguments[++i];
+        if (option == "--content") {
+            settings.contentRoots.emplace_back(value);
+        } else if (option == "--port") {
+            if (!parseNumber(value, settings.port) || settings.port < 0 || settings.port > 65535)
+                return Answer::failure("--port takes a port number, 0 for any free one");
+        } else if (option == "--salt") {
+            settings.salt = value;
+        } else if (option == "--salt-file") {
+            auto text = readTextFile(value);
+            if (!text)
+                return Answer::failure("--salt-file: " + text.error());
+            std::string salt = *text;
+            while (!salt.empty() && (salt.back() == '\n' || salt.back() == '\r'))
+                salt.pop_back();
+            settings.salt = salt;
+        } else if (option == "--client-versions") {
+            settings.clientVersions = value;
+        } else if (option == "--server-time") {
+            std::int64_t seconds = 0;
+            if (!parseNumber(value, seconds) || seconds < 0)
+                return Answer::failure("--server-time takes whole seconds since 1970");
+            settings.serverTime = seconds;
+        } else if (option == "--log") {
+            settings.logFile = value;
+        } else if (option == "--fault") {
+            const auto json = nlohmann::json::parse(value, nullptr, false);
+            if (json.is_discarded())
+                return Answer::failure("--fault takes a JSON object");
+            auto rule = FaultRule::fromJson(json);
+            if (!rule)
+                return Answer::failure(rule.error());
+            settings.faults.push_back(std::move(rule).value());
+        } else if (option == "--env") {
+            const auto equals = value.find('=');
+            if (equals == std::string::npos || equals == 0)
+                return Answer::failure("--env takes KEY=VALUE");
+            settings.environment.emplace_back(value.substr(0, equals), value.substr(equals + 1));
+        } else if (option == "--max-body") {
+            if (!parseNumber(value, settings.maxBodyBytes) || settings.maxBodyBytes == 0)
+                return Answer::failure("--max-body takes a number of bytes");
+        } else {
+            return Answer::failure("unknown option " + option);
+        }
+    }
+    if (settings.contentRoots.empty())
+        return Answer::failure("--content DIR is required");
+    for (const auto& root : settings.contentRoots)
+        if (!folderExists(root))
+            return Answer::failure("no content folder " + root.string());
+    return settings;
+}
+
+} // namespace tessaly::devserver

@@ -1,0 +1,238 @@
+#include "PlayerState.h"
+
+#include "ReplyEnvelope.h"
+#include "foundation/StringUtils.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace tessaly::devserver {
+
+namespace {
+
+constexpr const char* kUser = "user";
+constexpr const char* kPlaced = "museum_decorations";
+constexpr const char* kInventory = "user_inventory";
+constexpr const char* kDefinitions = "decoration_definitions";
+
+constexpr const char* kBuildingKind = "1";
+
+std::int64_t number(const Value& record, std::string_view key)
+{
+    return longLongValueOf(record[key]);
+}
+
+// Writes a number in the form the field already has: the user record sends most counts as text.
+void setNumber(Value& record, const std::string& key, std::int64_t value)
+{
+    const Value* existing = record.find(key);
+    if (existing && existing->isString())
+        record.set(key, std::to_string(value));
+    else
+        record.set(key, Value::integer(value));
+}
+
+Value errorMembers(int code, std::string message)
+{
+    Dictionary members;
+    members.set("errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify"));
+    return Value(std::move(members));
+}
+
+Value argument(const Value& arguments, std::size_t index)
+{
+    return arguments.isArray() ? arguments.at(index) : Value();
+}
+
+Value building(
+    std::int64_t mdid, const std::string& did, std::int64_t x, std::int64_t y, std::int64_t now, const Value& owner)
+{
+    Dictionary members;
+    members.set("mdid", Value::integer(mdid));
+    members.set("created_time", std::to_string(now));
+    members.set("did", did);
+    members.set("loc_x", std::to_string(x));
+    members.set("loc_y", std::to_string(y));
+    members.set("in_use", x >= 0 ? 1 : 0);
+    members.set("b_rotation", "0");
+    members.set("cur_stage", "0");
+    members.set("time_to_upgrade", 0);
+    members.set("source_id", "");
+    members.set("source_kind", "");
+    members.set("wonder_helps", Value::array());
+    members.set("uid", owner);
+    members.set("upgrade_stage", "0");
+    return Value::object("MuseumDecorationVO", std::move(members));
+}
+
+} // namespace
+
+Status PlayerState::seed(const Value& bootstrapRecord)
+{
+    if (!bootstrapRecord.isKeyed())
+        return Status::failure("the bootstrap record is not a keyed object");
+    const Value& user = bootstrapRecord[kUser];
+    if (!user.isKeyed())
+        return Status::failure("the bootstrap record has no \"user\" record");
+    std::lock_guard lock(m_mutex);
+    m_user = user.deepCopy();
+    m_placed = bootstrapRecord[kPlaced].isArray() ? bootstrapRecord[kPlaced].deepCopy() : Value::array();
+    m_inventory = bootstrapRecord[kInventory].isArray() ? bootstrapRecord[kInventory].deepCopy() : Value::array();
+    m_definitions.clear();
+    if (bootstrapRecord[kDefinitions].isArray()) {
+        for (const Value& definition : bootstrapRecord[kDefinitions].items()) {
+            if (definition.isKeyed())
+                m_definitions.emplace(number(definition, "did"), definition.deepCopy());
+        }
+    }
+    std::int64_t highest = 0;
+    for (const Value* list : { &m_placed, &m_inventory })
+        for (const Value& item : list->items())
+            highest = std::max(highest, number(item, "mdid"));
+    m_nextMdid = highest + 1;
+    m_seeded = true;
+    return {};
+}
+
+bool PlayerState::isSeeded() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_seeded;
+}
+
+void PlayerState::reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_seeded = false;
+    m_user = Value();
+    m_placed = Value();
+    m_inventory = Value();
+    m_definitions.clear();
+}
+
+Value PlayerState::user() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_user.deepCopy();
+}
+
+Value PlayerState::bootstrapRecord(const Value& fixtureRecord) const
+{
+    Value record = fixtureRecord.deepCopy();
+    std::lock_guard lock(m_mutex);
+    record.set(kUser, m_user.deepCopy());
+    record.set(kPlaced, m_placed.deepCopy());
+    record.set(kInventory, m_inventory.deepCopy());
+    return record;
+}
+
+Value PlayerState::snapshot() const
+{
+    std::lock_guard lock(m_mutex);
+    Dictionary members;
+    members.set(kUser, m_user.deepCopy());
+    members.set(kPlaced, m_placed.deepCopy());
+    members.set(kInventory, m_inventory.deepCopy());
+    return Value(std::move(members));
+}
+
+const Value* PlayerState::definition(std::int64_t did) const
+{
+    auto it = m_definitions.find(did);
+    return it == m_definitions.end() ? nullptr : &it->second;
+}
+
+Value PlayerState::shopRecord(const Value& placedNow) const
+{
+    Dictionary members;
+    for (const char* key :
+        { "xp", "ingame_cash", "real_cash", "max_energy", "energy", "reputation", "thermometer", "goggles", "flash" })
+        members.set(key, Value::integer(number(m_user, key)));
+    members.set("unlocked_items", Value());
+    members.set("status", "ok");
+    members.set("md_vos", placedNow);
+    Dictionary reply;
+    reply.set("dataVO", Value::object("ShopVO", std::move(members)));
+    return Value(std::move(reply));
+}
+
+Value PlayerState::buy(const Value& arguments, std::int64_t serverTime)
+{
+    std::lock_guard lock(m_mutex);
+    if (!arguments.isArray() || arguments.size() < 2)
+        return errorMembers(
+            kBadArguments, "shop.buyItems takes kind, itemId, qty, loc_x, loc_y, source, sourceMission");
+    if (stringValueOf(argument(arguments, 0)) != kBuildingKind)
+        return shopRecord(Value::array());
+
+    const std::int64_t did = longLongValueOf(argument(arguments, 1));
+    const Value* item = definition(did);
+    if (!item)
+        return errorMembers(kUnknownItem, "no building definition " + std::to_string(did));
+    const Value quantityArgument = argument(arguments, 2);
+    const std::int64_t quantity = quantityArgument.isNullish() ? 1 : longLongValueOf(quantityArgument);
+    if (quantity < 1 || quantity > kMaxQuantity)
+        return errorMembers(kBadArguments, "quantity out of range");
+    const Value xArgument = argument(arguments, 3);
+    const Value yArgument = argument(arguments, 4);
+    const std::int64_t x = xArgument.isNullish() ? -1 : longLongValueOf(xArgument);
+    const std::int64_t y = yArgument.isNullish() ? -1 : longLongValueOf(yArgument);
+
+    const std::int64_t silverPrice = std::max<std::int64_t>(0, number(*item, "ingame_cash_cost"));
+    const std::int64_t goldPrice = std::max<std::int64_t>(0, number(*item, "real_cash_cost"));
+    const bool paidInSilver = silverPrice > 0 || goldPrice == 0;
+    const char* purse = paidInSilver ? "ingame_cash" : "real_cash";
+    const std::int64_t cost = (paidInSilver ? silverPrice : goldPrice) * quantity;
+    const std::int64_t balance = number(m_user, purse);
+    if (balance < cost)
+        return errorMembers(kNotEnoughCash, paidInSilver ? "not enough silver" : "not enough gold");
+
+    setNumber(m_user, purse, balance - cost);
+    setNumber(m_user, "xp", number(m_user, "xp") + number(*item, "xp") * quantity);
+    const std::int64_t reputation = number(m_user, "reputation") + number(*item, "reputation") * quantity;
+    setNumber(m_user, "reputation", reputation);
+    if (reputation > number(m_user, "max_reputation"))
+        setNumber(m_user, "max_reputation", reputation);
+
+    const bool stored = x == -1 && y == -1;
+    Value made = Value::array();
+    for (std::int64_t i = 0; i < quantity; ++i) {
+        Value piece = building(m_nextMdid++, std::to_string(did), x, y, serverTime, m_user["uid"]);
+        (stored ? m_inventory : m_placed).append(piece);
+        made.append(piece.deepCopy());
+    }
+    return shopRecord(made);
+}
+
+Value PlayerState::sell(const Value& arguments)
+{
+    std::lock_guard lock(m_mutex);
+    if (!arguments.isArray() || arguments.size() < 2)
+        return errorMembers(kBadArguments, "shop.sellItem takes kind and itemId");
+    if (stringValueOf(argument(arguments, 0)) != kBuildingKind)
+        return errorMembers(kBadArguments, "only buildings (kind 1) are sold");
+    const std::int64_t mdid = longLongValueOf(argument(arguments, 1));
+    auto& pieces = m_placed.mutableItems();
+    auto it = std::find_if(pieces.begin(), pieces.end(), [&](const Value& p) { return number(p, "mdid") == mdid; });
+    if (it == pieces.end())
+        return errorMembers(kUnknownItem, "no placed building " + std::to_string(mdid));
+
+    std::int64_t refund = 0;
+    std::int64_t reputationLost = 0;
+    if (const Value* item = definition(number(*it, "did"))) {
+        const double silver = doubleValueOf((*item)["ingame_cash_cost"]);
+        const double gold = doubleValueOf((*item)["real_cash_cost"]);
+        // What the sell popup promises: a fifth of a silver price, 200 silver for each gold.
+        if (silver > 0 && gold == 0)
+            refund = static_cast<std::int64_t>(std::round(silver * 0.2));
+        else if (silver == 0 && gold > 0)
+            refund = static_cast<std::int64_t>(gold * 200);
+        reputationLost = number(*item, "reputation");
+    }
+    pieces.erase(it);
+    setNumber(m_user, "ingame_cash", number(m_user, "ingame_cash") + refund);
+    setNumber(m_user, "reputation", std::max<std::int64_t>(0, number(m_user, "reputation") - reputationLost));
+    return shopRecord(Value::array());
+}
+
+} // namespace tessaly::devserver

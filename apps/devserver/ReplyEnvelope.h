@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/Value.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessaly::devserver {
+
+// Error codes of the server's error records. 401 is the client's bad-signature answer; the
+// others are this server's own.
+enum ServerError : int {
+    kBadArguments = 400,
+    kBadSignature = 401,
+    kNotEnoughCash = 402,
+    kUnknownCommand = 404,
+    kUnknownItem = 410,
+    kServerFault = 500,
+};
+
+// The envelope every game-server reply has: an anonymous keyed object with "errorVO" (null on
+// success), "serverTime" and the command's own members ("dataVO", "payload", "questVOs").
+class ReplyEnvelope {
+public:
+    // The typed "ErrorVO" record: "errCode", "errMsg" (null when absent), "errAction".
+    static Value errorRecord(int code, const std::optional<std::string>& message, std::string_view action);
+    // "errorVO" null and "serverTime" first, then the members, which may replace either.
+    static Value wrap(const Value& members, std::int64_t serverTime);
+    static Value error(int code, std::string message, std::string_view action, std::int64_t serverTime);
+};
+
+} // namespace tessaly::devserver

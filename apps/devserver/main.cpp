@@ -1,0 +1,53 @@
+// tessaly-devserver: the local game and content server for development and tests.
+// Prints "http://127.0.0.1:<port>" as its first line, then serves until SIGINT or SIGTERM.
+
+#include "DevServer.h"
+#include "foundation/ConsoleLog.h"
+
+#include <csignal>
+#include <cstdio>
+#include <pthread.h>
+#include <string>
+#include <vector>
+
+using namespace tessaly;
+using namespace tessaly::devserver;
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    for (const std::string& argument : arguments) {
+        if (argument == "--help" || argument == "-h") {
+            std::fputs(DevServerSettings::usage(), stdout);
+            return 0;
+        }
+    }
+    auto settings = DevServerSettings::fromArguments(arguments);
+    if (!settings) {
+        std::fprintf(stderr, "tessaly-devserver: %s\n%s", settings.error().c_str(), DevServerSettings::usage());
+        return 2;
+    }
+
+    // The signals are taken by sigwait below, so every thread (the server's too) must block them.
+    sigset_t stopSignals;
+    sigemptyset(&stopSignals);
+    sigaddset(&stopSignals, SIGINT);
+    sigaddset(&stopSignals, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+
+    const bool quiet = settings->quiet;
+    DevServer server(std::move(settings).value());
+    if (Status started = server.start(); !started) {
+        std::fprintf(stderr, "tessaly-devserver: %s\n", started.error().c_str());
+        return 1;
+    }
+    std::printf("%s\n", server.baseUrl().c_str());
+    std::fflush(stdout);
+    if (!quiet)
+        ConsoleLog::info("tessaly-devserver: environment at " + server.environmentUrl());
+
+    int signal = 0;
+    sigwait(&stopSignals, &signal);
+    server.stop();
+    return 0;
+}

@@ -1,0 +1,273 @@
+#include "AmfJson.h"
+#include "ContentBuilder.h"
+#include "ContentLayout.h"
+#include "DemoBuildings.h"
+#include "DemoContent.h"
+#include "DemoStories.h"
+#include "DemoTexts.h"
+#include "TempFolder.h"
+#include "foundation/StringUtils.h"
+#include "foundation/XmlDocument.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace tessaly::content {
+namespace {
+
+const ContentBuilder& demo()
+{
+    static const ContentBuilder builder = [] {
+        ContentBuilder b;
+        EXPECT_TRUE(DemoContent::addAll(b).ok());
+        EXPECT_TRUE(DemoContent::finish(b).ok());
+        return b;
+    }();
+    return builder;
+}
+
+std::string served(Language language, std::string_view category)
+{
+    const std::string* file = demo().file("cdn/" + DemoTexts::assetKey(language, category));
+    return file ? *file : std::string();
+}
+
+Value fixture(std::string_view command)
+{
+    const std::string* text = demo().file("replies/" + std::string(command) + ".json");
+    if (!text)
+        return Value();
+    auto value = AmfJson::toValue(AmfJson::Json::parse(*text));
+    return value ? *value : Value();
+}
+
+// Texts of a file by "group.key", as the client's text store reads them.
+std::map<std::string, std::string> textsOf(const std::string& xml)
+{
+    std::map<std::string, std::string> texts;
+    auto document = XmlDocument::fromBytes(xml);
+    if (!document)
+        return texts;
+    for (const XmlElement& group : document->rootElement().childElements())
+        for (const XmlElement& text : group.childElements())
+            texts[group.localName() + "." + text.localName()] = text.stringValue();
+    return texts;
+}
+
+TEST(DemoContentTests, IsTheSameOnEveryRun)
+{
+    ContentBuilder again;
+    ASSERT_TRUE(DemoContent::addAll(again).ok());
+    ASSERT_TRUE(DemoContent::finish(again).ok());
+    EXPECT_EQ(again.files(), demo().files());
+}
+
+TEST(DemoContentTests, TheCatalogueListsEveryServedAssetAndNothingElse)
+{
+    const std::string* catalog = demo().file("cdn/" + std::string(kCatalogFileName));
+    ASSERT_NE(catalog, nullptr);
+    ASSERT_NE(demo().file("bundle/" + std::string(kCatalogFileName)), nullptr);
+    EXPECT_EQ(*demo().file("bundle/" + std::string(kCatalogFileName)), *catalog);
+
+    auto document = XmlDocument::fromBytes(*catalog);
+    ASSERT_TRUE(document.ok()) << document.error();
+    auto entries = document->select("//allAssets/a");
+    ASSERT_TRUE(entries.ok());
+    std::set<std::string> listed;
+    for (const XmlElement& entry : *entries) {
+        const auto keys = entry.elementsForName("k");
+        const auto revisions = entry.elementsForName("r");
+        ASSERT_EQ(keys.size(), 1u);
+        ASSERT_EQ(revisions.size(), 1u);
+        EXPECT_GT(intValue(revisions[0].stringValue()), 0);
+        listed.insert(keys[0].stringValue());
+    }
+    std::set<std::string> servedKeys;
+    for (const auto& [path, bytes] : demo().files())
+        if (hasPrefix(path, "cdn/") && path != "cdn/" + std::string(kCatalogFileName))
+            servedKeys.insert(path.substr(4));
+    EXPECT_EQ(listed, servedKeys);
+    EXPECT_EQ(listed.size(), 30u);
+}
+
+TEST(DemoContentTests, TextFilesAreGroupsOfTextsTheClientCanRead)
+{
+    for (Language language : kLanguages) {
+        for (std::string_view category : DemoTexts::categories()) {
+            const std::string xml = served(language, category);
+            auto document = XmlDocument::fromBytes(xml);
+            ASSERT_TRUE(document.ok()) << DemoTexts::assetKey(language, category) << ": " << document.error();
+            EXPECT_EQ(document->rootElement().localName(), "root");
+            const auto groups = document->rootElement().childElements();
+            EXPECT_FALSE(groups.empty()) << category;
+            for (const XmlElement& group : groups) {
+                // A group is read as a group only when its first child node is an element.
+                ASSERT_TRUE(group.firstChild().isElement()) << category << " " << group.localName();
+                for (const XmlElement& text : group.childElements())
+                    EXPECT_FALSE(text.stringValue().empty()) << group.localName() << "." << text.localName();
+            }
+            EXPECT_TRUE(isValidUtf8(xml));
+            // The application's copy is the same file.
+            const std::string* bundled = demo().file("bundle/" + DemoTexts::bundleName(language, category));
+            ASSERT_NE(bundled, nullptr) << DemoTexts::bundleName(language, category);
+            EXPECT_EQ(*bundled, xml);
+        }
+    }
+    EXPECT_NE(demo().file("bundle/catalog_xml_zh_tw_text_manager_cross_promotions.xml"), nullptr);
+}
+
+TEST(DemoContentTests, SimplifiedAndTraditionalFoldersKeepTheirOwnScript)
+{
+    // Characters that exist in one script only ("里" is no such: the traditional "萬里" keeps it).
+    const std::string_view simplifiedOnly[]
+        = { "这", "体", "时", "后", "请", "们", "为", "发", "经", "会", "个", "来", "门", "书", "灯", "园", "级", "钟",
+              "楼", "网", "载", "启", "务", "币", "获", "奖", "宝", "凉", "丝", "铜", "戏", "线", "赞", "册" };
+    const std::string_view traditionalOnly[]
+        = { "這", "體", "時", "後", "請", "們", "為", "發", "經", "會", "個", "來", "門", "書", "燈", "園", "級", "鐘",
+              "樓", "網", "載", "啟", "務", "幣", "獲", "獎", "寶", "涼", "絲", "銅", "戲", "線", "讚", "冊", "裡" };
+    for (std::string_view category : DemoTexts::categories()) {
+        const std::string cn = served(Language::Simplified, category);
+        const std::string tw = served(Language::Traditional, category);
+        for (std::string_view c : traditionalOnly)
+            EXPECT_FALSE(contains(cn, c)) << "zh_cn/" << DemoTexts::fileName(category) << " has " << c;
+        for (std::string_view c : simplifiedOnly)
+            EXPECT_FALSE(contains(tw, c)) << "zh_tw/" << DemoTexts::fileName(category) << " has " << c;
+    }
+    EXPECT_NE(served(Language::Simplified, "panel"), served(Language::Traditional, "panel"));
+}
+
+TEST(DemoContentTests, TheKeysTheClientLooksUpAreThere)
+{
+    for (Language language : kLanguages) {
+        const auto panel = textsOf(served(language, "panel"));
+        std::vector<std::string> keys = { "DataManager.a1", "DataManager.a2", "DataManager.a3", "Constants.a1",
+            "Constants.a2", "GenericPopUp.a4", "NotEnoughGoldSilverPopUp.a6", "SentToInventory.a3", "PopUpSell.a4" };
+        for (int n = 8; n <= 47; ++n)
+            keys.push_back("GenericPopUp.a" + std::to_string(n));
+        for (const std::string& key : keys)
+            EXPECT_TRUE(panel.count(key)) << languageCode(language) << " panel " << key;
+
+        const auto ui = textsOf(served(language, "ui"));
+        for (const char* key :
+            { "GameRulesTexts.emailSubject", "GameRulesTexts.likeText", "GameRulesTexts.LinkTitleFacebook",
+                "GameRulesTexts.LinkBodyFBLoginViral", "GameRulesTexts.LinkTitleFBLoginViral", "SkipScenePopup.body",
+                "SkipScenePopup.exit", "SkipScenePopup.continue" })
+            EXPECT_TRUE(ui.count(key)) << languageCode(language) << " ui " << key;
+
+        const auto decorations = textsOf(served(language, "decorations"));
+        for (const DemoBuilding& building : demoBuildings()) {
+            EXPECT_EQ(decorations.at(std::string(building.name) + ".title"), building.title.in(language));
+            EXPECT_TRUE(decorations.count(std::string(building.name) + ".description"));
+        }
+        const auto missions = textsOf(served(language, "missions"));
+        const auto stories = textsOf(served(language, "stories"));
+        for (const DemoStory& story : demoStories()) {
+            EXPECT_TRUE(stories.count(std::string(story.name) + ".title"));
+            for (const DemoMission& mission : story.missions)
+                EXPECT_TRUE(missions.count(std::string(mission.name) + ".title"));
+        }
+        const auto scenes = textsOf(served(language, "scenes"));
+        for (const DemoScene& scene : demoScenes())
+            EXPECT_TRUE(scenes.count(std::string(scene.name) + ".description"));
+    }
+    EXPECT_EQ(textsOf(served(Language::Simplified, "panel")).at("DataManager.a2"), "确定");
+    EXPECT_EQ(textsOf(served(Language::Traditional, "panel")).at("DataManager.a2"), "確定");
+}
+
+TEST(DemoContentTests, TheBootstrapRecordHoldsAConsistentGarden)
+{
+    const Value reply = fixture("bootstrap.load");
+    const Value record = reply["dataVO"];
+    ASSERT_EQ(record.className(), "BootstrapVO");
+
+    const Value& definitions = record["decoration_definitions"];
+    EXPECT_GE(definitions.size(), 30u);
+    std::set<std::int64_t> dids;
+    for (const Value& d : definitions.items()) {
+        EXPECT_EQ(d.className(), "DecorationVO");
+        EXPECT_TRUE(dids.insert(longLongValueOf(d["did"])).second) << "did twice: " << d["did"].describe();
+        // Without art the client drops a definition, except a garden expansion.
+        if (d["kind"].asString() != "4") {
+            EXPECT_FALSE(d["resource_path"].asString().empty()) << d["name"].asString();
+        }
+        EXPECT_TRUE(d.contains("unlock_level"));
+    }
+
+    std::set<std::int64_t> mdids;
+    for (const char* list : { "museum_decorations", "user_inventory" }) {
+        EXPECT_GT(record[list].size(), 0u) << list;
+        for (const Value& piece : record[list].items()) {
+            EXPECT_EQ(piece.className(), "MuseumDecorationVO");
+            EXPECT_TRUE(piece["mdid"].isInteger()) << "the client reads mdid as a number";
+            EXPECT_TRUE(mdids.insert(piece["mdid"].asInt()).second);
+            EXPECT_TRUE(dids.count(longLongValueOf(piece["did"]))) << "no definition for " << piece["did"].describe();
+        }
+    }
+
+    std::int64_t previous = -1;
+    for (const Value& level : record["levels"].items()) {
+        EXPECT_EQ(level.className(), "LevelDefinitionVO");
+        EXPECT_GT(longLongValueOf(level["required_xp"]), previous);
+        previous = longLongValueOf(level["required_xp"]);
+    }
+    EXPECT_EQ(record["user"].className(), "UserVO");
+    EXPECT_GT(longLongValueOf(record["user"]["ingame_cash"]), 0);
+    EXPECT_EQ(record["game_rules"].className(), "GameRulesVO");
+    EXPECT_TRUE(record["game_rules"].contains("xml_version"));
+}
+
+TEST(DemoContentTests, StoriesAndMetaDataAreComplete)
+{
+    const Value stories = fixture("stories.get_stories")["dataVO"];
+    ASSERT_EQ(stories.className(), "StoriesVO");
+    std::set<int> dispositions;
+    std::set<std::string> mids;
+    for (const Value& story : stories["stories"].items()) {
+        dispositions.insert(static_cast<int>(story["disposition"].asInt()));
+        for (const Value& mission : story["missions"].items()) {
+            EXPECT_TRUE(mids.insert(mission["mid"].asString()).second);
+            EXPECT_EQ(longLongValueOf(mission["parent_stid"]), story["stid"].asInt());
+            EXPECT_EQ(mission["scene"].className(), "SceneVO");
+            EXPECT_FALSE(mission["scene"]["name"].asString().empty());
+        }
+    }
+    EXPECT_EQ(dispositions, (std::set<int> { 1, 3, 4, 6 }));
+    EXPECT_EQ(stories["featured_stories"].size(), 1u);
+    EXPECT_EQ(stories["crystal_stories"].size(), 1u);
+
+    const Value meta = fixture("service_meta.get_meta_data")["payload"]["serviceMetaCollectionVo"];
+    EXPECT_TRUE(meta["catalogAssetsVersion"].isInteger());
+    EXPECT_TRUE(meta["cdnInAppPurchaseVersion"].isString());
+}
+
+TEST(ContentBuilderTests, RefusesUnsafeOrRepeatedPaths)
+{
+    ContentBuilder builder;
+    for (const char* bad : { "", "/abs", "../up", "a/../b", "a//b", "a\\b", "./a", "a/" })
+        EXPECT_FALSE(builder.addFile(bad, "x").ok()) << bad;
+    EXPECT_FALSE(builder.addAsset("../x.xml", "x").ok());
+    EXPECT_TRUE(builder.addAsset("xml/a.xml", "x").ok());
+    EXPECT_FALSE(builder.addFile("cdn/xml/a.xml", "y").ok());
+    EXPECT_EQ(builder.catalogEntries().size(), 1u);
+}
+
+TEST(ContentBuilderTests, ReplacesOnlyFoldersItMade)
+{
+    test::TempFolder temp;
+    temp.write("someone/notes.txt", "keep me");
+    ContentBuilder builder;
+    ASSERT_TRUE(builder.addFile("replies/a.json", "{}").ok());
+    EXPECT_FALSE(builder.writeTo(temp / "someone").ok());
+    EXPECT_TRUE(fileExists(temp / "someone/notes.txt"));
+
+    ASSERT_TRUE(builder.writeTo(temp / "made").ok());
+    temp.write("made/stale.json", "old");
+    ASSERT_TRUE(builder.writeTo(temp / "made").ok());
+    EXPECT_FALSE(fileExists(temp / "made/stale.json"));
+    EXPECT_TRUE(fileExists(temp / "made/replies/a.json"));
+    EXPECT_TRUE(fileExists(temp / "made" / kMarkerFile));
+}
+
+} // namespace
+} // namespace tessaly::content

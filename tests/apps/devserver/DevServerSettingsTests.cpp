@@ -1,0 +1,59 @@
+#include "DevServerSettings.h"
+#include "TempFolder.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::devserver {
+namespace {
+
+TEST(DevServerSettingsTests, ReadsTheCommandLine)
+{
+    test::TempFolder content;
+    content.write("salt.txt", "from-a-file\n");
+    const std::string dir = content.path().string();
+    auto settings = DevServerSettings::fromArguments({ "--content", dir, "--content", dir, "--port", "8123",
+        "--salt-file", (content / "salt.txt").string(), "--client-versions", "1.3", "--server-time", "1300000000",
+        "--fault", R"({"kind": "drop", "times": 1})", "--env", "readLocal=true", "--max-body", "1024", "--quiet" });
+    ASSERT_TRUE(settings.ok()) << settings.error();
+    EXPECT_EQ(settings->contentRoots.size(), 2u);
+    EXPECT_EQ(settings->port, 8123);
+    EXPECT_EQ(settings->salt, "from-a-file");
+    EXPECT_EQ(settings->clientVersions, "1.3");
+    EXPECT_EQ(settings->serverTime, 1300000000);
+    ASSERT_EQ(settings->faults.size(), 1u);
+    EXPECT_EQ(settings->faults[0].kind, FaultKind::Drop);
+    ASSERT_EQ(settings->environment.size(), 1u);
+    EXPECT_EQ(settings->environment[0].second, "true");
+    EXPECT_EQ(settings->maxBodyBytes, 1024u);
+    EXPECT_TRUE(settings->quiet);
+}
+
+TEST(DevServerSettingsTests, RefusesWhatItCannotServe)
+{
+    test::TempFolder content;
+    const std::string dir = content.path().string();
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        { "--port", "0" },
+        { "--content", (content / "missing").string() },
+        { "--content", dir, "--port", "70000" },
+        { "--content", dir, "--port", "12ab" },
+        { "--content", dir, "--fault", "{" },
+        { "--content", dir, "--fault", R"({"kind": "explode"})" },
+        { "--content", dir, "--env", "=x" },
+        { "--content", dir, "--server-time", "-5" },
+        { "--content", dir, "--max-body", "0" },
+        { "--content", dir, "--salt-file", (content / "missing").string() },
+        { "--content", dir, "--bind", "0.0.0.0" },
+        { "--content" },
+    };
+    for (const auto& arguments : bad) {
+        std::string line;
+        for (const auto& a : arguments)
+            line += a + " ";
+        EXPECT_FALSE(DevServerSettings::fromArguments(arguments).ok()) << line;
+    }
+}
+
+} // namespace
+} // namespace tessaly::devserver

@@ -1,0 +1,169 @@
+#include "PlayerState.h"
+#include "ReplyEnvelope.h"
+
+#include "foundation/StringUtils.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::devserver {
+namespace {
+
+Value record(const char* className, std::initializer_list<Dictionary::Entry> members)
+{
+    return Value::object(className, Dictionary(members));
+}
+
+Value piece(int mdid, const char* did)
+{
+    return record("MuseumDecorationVO", { { "mdid", mdid }, { "did", did }, { "loc_x", "1" }, { "loc_y", "1" } });
+}
+
+class PlayerStateTests : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const Value bootstrap = record("BootstrapVO",
+            {
+                { "decoration_definitions",
+                    Value::array({
+                        record("DecorationVO",
+                            { { "did", "1" }, { "ingame_cash_cost", "125" }, { "real_cash_cost", "0" }, { "xp", "10" },
+                                { "reputation", "3" } }),
+                        record("DecorationVO",
+                            { { "did", "2" }, { "ingame_cash_cost", "0" }, { "real_cash_cost", "3" }, { "xp", "20" },
+                                { "reputation", "4" } }),
+                    }) },
+                { "user",
+                    record("UserVO",
+                        { { "uid", "u1" }, { "xp", 50 }, { "ingame_cash", "1000" }, { "real_cash", "10" },
+                            { "reputation", "5" }, { "max_reputation", "5" }, { "energy", "20" } }) },
+                { "museum_decorations", Value::array({ piece(4, "1") }) },
+                { "user_inventory", Value::array({ piece(6, "2") }) },
+            });
+        ASSERT_TRUE(state.seed(bootstrap).ok());
+    }
+
+    static Value shop(const Value& reply) { return reply["dataVO"]; }
+    static std::int64_t errorCode(const Value& reply) { return reply["errorVO"]["errCode"].asInt(); }
+    std::int64_t user(std::string_view key) const { return longLongValueOf(state.user()[key]); }
+    std::size_t placed() const { return state.snapshot()["museum_decorations"].size(); }
+    std::size_t stored() const { return state.snapshot()["user_inventory"].size(); }
+
+    PlayerState state;
+};
+
+TEST_F(PlayerStateTests, BuyingPaysPlacesAndAnswersTheNewTotals)
+{
+    const Value reply = state.buy(Value::array({ "1", "1", "2", "3", "4", "store", "" }), 1400000000);
+    ASSERT_TRUE(reply["errorVO"].isNullish()) << reply.describe();
+    EXPECT_EQ(shop(reply).className(), "ShopVO");
+    EXPECT_EQ(shop(reply)["ingame_cash"].asInt(), 750);
+    EXPECT_EQ(shop(reply)["xp"].asInt(), 70);
+    EXPECT_EQ(shop(reply)["reputation"].asInt(), 11);
+    EXPECT_EQ(shop(reply)["real_cash"].asInt(), 10);
+
+    // Counts keep the form the record had: the user record sends silver as text.
+    EXPECT_TRUE(state.user()["ingame_cash"].isString());
+    EXPECT_EQ(user("ingame_cash"), 750);
+    EXPECT_EQ(user("max_reputation"), 11);
+    EXPECT_EQ(placed(), 3u);
+
+    // New pieces get fresh ids above every existing one, at the asked cell, made now.
+    const Value made = shop(reply)["md_vos"];
+    ASSERT_EQ(made.size(), 2u);
+    EXPECT_EQ(made.at(0)["mdid"].asInt(), 7);
+    EXPECT_EQ(made.at(1)["mdid"].asInt(), 8);
+    EXPECT_EQ(made.at(0)["loc_x"].asString(), "3");
+    EXPECT_EQ(made.at(0)["created_time"].asString(), "1400000000");
+    EXPECT_EQ(made.at(0)["did"].asString(), "1");
+}
+
+TEST_F(PlayerStateTests, GoldPricesAreTakenFromGoldAndUnplacedPurchasesAreStored)
+{
+    const Value reply = state.buy(Value::array({ "1", "2", "1", "-1", "-1", "store", "" }), 0);
+    ASSERT_TRUE(reply["errorVO"].isNullish()) << reply.describe();
+    EXPECT_EQ(user("real_cash"), 7);
+    EXPECT_EQ(user("ingame_cash"), 1000);
+    EXPECT_EQ(placed(), 1u);
+    EXPECT_EQ(stored(), 2u);
+}
+
+TEST_F(PlayerStateTests, RefusedPurchasesChangeNothing)
+{
+    struct Case {
+        Value arguments;
+        int code;
+    };
+    const Case cases[] = {
+        { Value::array({ "1", "1", "9", "0", "0" }), kNotEnoughCash }, // 9 x 125 > 1000
+        { Value::array({ "1", "2", "4", "0", "0" }), kNotEnoughCash }, // 4 x 3 > 10 gold
+        { Value::array({ "1", "99", "1", "0", "0" }), kUnknownItem },
+        { Value::array({ "1", "1", "0", "0", "0" }), kBadArguments },
+        { Value::array({ "1", "1", "1000000", "0", "0" }), kBadArguments },
+        { Value::array({ "1" }), kBadArguments },
+        { Value("not a list"), kBadArguments },
+    };
+    for (const Case& c : cases) {
+        const Value reply = state.buy(c.arguments, 0);
+        EXPECT_EQ(errorCode(reply), c.code) << c.arguments.describe();
+        EXPECT_EQ(reply["errorVO"].className(), "ErrorVO");
+        EXPECT_EQ(reply["errorVO"]["errAction"].asString(), "notify");
+    }
+    EXPECT_EQ(user("ingame_cash"), 1000);
+    EXPECT_EQ(user("real_cash"), 10);
+    EXPECT_EQ(placed(), 1u);
+}
+
+TEST_F(PlayerStateTests, SellingPaysWhatTheSellPopupPromises)
+{
+    // A fifth of 125 silver.
+    Value reply = state.sell(Value::array({ "1", "4" }));
+    ASSERT_TRUE(reply["errorVO"].isNullish()) << reply.describe();
+    EXPECT_EQ(user("ingame_cash"), 1025);
+    EXPECT_EQ(user("reputation"), 2);
+    EXPECT_EQ(placed(), 0u);
+
+    // 200 silver for each gold of the price.
+    ASSERT_TRUE(state.buy(Value::array({ "1", "2", "1", "5", "5" }), 0)["errorVO"].isNullish());
+    reply = state.sell(Value::array({ "1", "7" }));
+    ASSERT_TRUE(reply["errorVO"].isNullish()) << reply.describe();
+    EXPECT_EQ(user("ingame_cash"), 1625);
+
+    // Stored pieces and unknown ids are not for sale; nothing changes.
+    EXPECT_EQ(errorCode(state.sell(Value::array({ "1", "6" }))), kUnknownItem);
+    EXPECT_EQ(errorCode(state.sell(Value::array({ "3", "4" }))), kBadArguments);
+    EXPECT_EQ(user("ingame_cash"), 1625);
+}
+
+TEST_F(PlayerStateTests, OtherShopKindsAnswerTheTotalsUnchanged)
+{
+    const Value reply = state.buy(Value::array({ "3", "12", "1", "-1", "-1", "store", "" }), 0);
+    ASSERT_TRUE(reply["errorVO"].isNullish());
+    EXPECT_EQ(shop(reply)["ingame_cash"].asInt(), 1000);
+    EXPECT_EQ(shop(reply)["md_vos"].size(), 0u);
+}
+
+TEST_F(PlayerStateTests, TheBootstrapRecordCarriesTheStateAndKeepsTheRest)
+{
+    ASSERT_TRUE(state.buy(Value::array({ "1", "1", "1", "2", "2" }), 0)["errorVO"].isNullish());
+    const Value fixture = record("BootstrapVO",
+        { { "levels", Value::array({ 1, 2 }) }, { "user", record("UserVO", { { "ingame_cash", "1" } }) } });
+    const Value merged = state.bootstrapRecord(fixture);
+    EXPECT_EQ(merged.className(), "BootstrapVO");
+    EXPECT_EQ(merged["levels"].size(), 2u);
+    EXPECT_EQ(merged["user"]["ingame_cash"].asString(), "875");
+    EXPECT_EQ(merged["museum_decorations"].size(), 2u);
+    // The fixture itself is left alone.
+    EXPECT_EQ(fixture["user"]["ingame_cash"].asString(), "1");
+}
+
+TEST(PlayerStateSeedTests, RefusesARecordWithoutAUser)
+{
+    PlayerState state;
+    EXPECT_FALSE(state.seed(Value::array()).ok());
+    EXPECT_FALSE(state.seed(Value(Dictionary { { "levels", Value::array() } })).ok());
+    EXPECT_FALSE(state.isSeeded());
+}
+
+} // namespace
+} // namespace tessaly::devserver

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "LocalText.h"
+
+#include <span>
+#include <string_view>
+
+namespace tessaly::content {
+
+// Building kinds as the game's drawer files them.
+enum BuildingKind : int {
+    kArtifact = 1,
+    kWonder = 2,
+    kExpansion = 4,
+    kPath = 6,
+    kBuilding = 7,
+    kDecoration = 8,
+    kMaterial = 10,
+};
+
+// One building definition of the demo: the numbers the server's definition carries, the name
+// under which its texts are filed and its title and description in both languages.
+struct DemoBuilding {
+    int did;
+    std::string_view name; // text key and art folder
+    int kind;
+    int width;
+    int length;
+    int silver; // price in silver, 0 when sold for gold
+    int gold;
+    int xp;
+    int reputation;
+    int unlockLevel;
+    int buildSeconds;
+    int neighbours; // wonders only
+    LocalText title;
+    LocalText description;
+};
+
+std::span<const DemoBuilding> demoBuildings();
+const DemoBuilding* findDemoBuilding(int did);
+
+} // namespace tessaly::content

@@ -1,0 +1,51 @@
+#include "DemoContent.h"
+
+#include "AssetCatalogWriter.h"
+#include "ContentLayout.h"
+#include "DemoGameData.h"
+#include "DemoTexts.h"
+
+#include <nlohmann/json.hpp>
+
+namespace tessaly::content {
+
+std::string DemoContent::settingsJson()
+{
+    nlohmann::ordered_json settings;
+    settings["environment"] = {
+        { "biLangCode", "zh_CN" },
+        { "biAppTag", "tessaly_cn" },
+        { "biLogThreshold", "2" },
+        { "readLocal", false },
+    };
+    return settings.dump(2) + "\n";
+}
+
+Status DemoContent::addAll(ContentBuilder& builder)
+{
+    if (Status added = DemoTexts::addTo(builder); !added)
+        return added;
+    if (Status added = DemoGameData::addTo(builder); !added)
+        return added;
+    return builder.addFile(kSettingsFile, settingsJson());
+}
+
+Status DemoContent::finish(ContentBuilder& builder)
+{
+    const std::string catalog = AssetCatalogWriter::write(builder.catalogEntries());
+    if (Status added = builder.addFile(std::string(kCdnFolder) + "/" + std::string(kCatalogFileName), catalog); !added)
+        return added;
+    return builder.addFile(std::string(kBundleFolder) + "/" + std::string(kCatalogFileName), catalog);
+}
+
+Status DemoContent::generate(const std::filesystem::path& folder)
+{
+    ContentBuilder builder;
+    if (Status added = addAll(builder); !added)
+        return added;
+    if (Status finished = finish(builder); !finished)
+        return finished;
+    return builder.writeTo(folder);
+}
+
+} // namespace tessaly::content

@@ -1,0 +1,469 @@
+#include "DemoGameData.h"
+
+#include "AmfJson.h"
+#include "ContentLayout.h"
+#include "DemoBuildings.h"
+#include "DemoStories.h"
+
+#include <string>
+#include <utility>
+
+namespace tessaly::content {
+
+namespace {
+
+using Members = std::initializer_list<Dictionary::Entry>;
+
+Value record(const char* className, Members members)
+{
+    return Value::object(className, Dictionary(members));
+}
+
+Value keyed(Members members)
+{
+    return Value(Dictionary(members));
+}
+
+Value text(int number)
+{
+    return Value(std::to_string(number));
+}
+
+// Far enough ahead to keep the demo's offers open, still a 32-bit time.
+constexpr int kOfferEnd = 2145000000;
+// Long enough ago that every placed building has finished its construction.
+constexpr int kPlacedAt = 1300000000;
+
+Value wonderStages(const DemoBuilding& building)
+{
+    Value stages = Value::array();
+    if (building.kind != kWonder)
+        return stages;
+    for (int stage = 1; stage <= 3; ++stage) {
+        stages.append(keyed({
+            { "stage", stage },
+            { "neighbor_req", building.neighbours * stage / 3 },
+            { "build_time", building.buildSeconds / 3 },
+        }));
+    }
+    return stages;
+}
+
+Value definition(const DemoBuilding& b, int displayOrder)
+{
+    const bool hasArt = b.kind != kExpansion;
+    return record("DecorationVO",
+        {
+            { "did", text(b.did) },
+            { "name", b.name },
+            { "kind", text(b.kind) },
+            { "source_info", "" },
+            { "art_extension", "bld" },
+            { "resource_path", hasArt ? b.name : "" },
+            { "is_upgradable", b.kind == kBuilding ? "1" : "0" },
+            { "image_path", b.name },
+            { "width", b.width },
+            { "length", text(b.length) },
+            { "unlock_level", text(b.unlockLevel) },
+            { "available_in_shop", b.kind == kMaterial ? "0" : "1" },
+            { "is_gift", "0" },
+            { "xp", text(b.xp) },
+            { "ingame_cash_cost", text(b.silver) },
+            { "real_cash_cost", text(b.gold) },
+            { "unlock_cost", text(b.gold > 0 ? b.gold : (b.silver + 199) / 200) },
+            { "sn_cash_cost_avail", "0" },
+            { "animated", "0" },
+            { "hint_z_pos", "0" },
+            { "display_mode", "0" },
+            { "construction_mode", b.buildSeconds > 0 ? "1" : "0" },
+            { "can_be_solo", "1" },
+            { "can_rotate", "1" },
+            { "default_frame_label", "idle" },
+            { "max_stages", b.kind == kWonder ? "3" : "1" },
+            { "requires", "" },
+            { "reputation", text(b.reputation) },
+            { "energy_cap", "0" },
+            { "is_new", "0" },
+            { "build_time", text(b.buildSeconds) },
+            { "instant_finish_cash", text(b.buildSeconds > 0 ? b.buildSeconds / 1800 + 1 : 0) },
+            { "neighbor_req", b.neighbours },
+            { "display_order", text(displayOrder) },
+            { "wonder_stages", wonderStages(b) },
+            { "subkind", "1" },
+            { "title", b.title.zhCn },
+            { "desc", b.description.zhCn },
+            { "disposition", "0" },
+            { "is_crystal_building", false },
+        });
+}
+
+Value placed(int mdid, int did, int x, int y)
+{
+    return record("MuseumDecorationVO",
+        {
+            { "mdid", mdid },
+            { "created_time", text(kPlacedAt) },
+            { "did", text(did) },
+            { "loc_x", text(x) },
+            { "loc_y", text(y) },
+            { "in_use", x >= 0 ? 1 : 0 },
+            { "b_rotation", "0" },
+            { "cur_stage", "0" },
+            { "time_to_upgrade", 0 },
+            { "source_id", "" },
+            { "source_kind", "" },
+            { "wonder_helps", Value::array() },
+            { "uid", DemoGameData::kUserId },
+            { "upgrade_stage", "0" },
+        });
+}
+
+Value mission(const DemoMission& m, int storyId, int sortOrder)
+{
+    const DemoScene* scene = findDemoScene(m.sceneSid);
+    Value sceneRecord = scene ? record("SceneVO",
+                            {
+                                { "sid", text(scene->sid) },
+                                { "name", scene->name },
+                                { "kind", "1" },
+                                { "background_path", "scenes/" + std::string(scene->name) + ".swf" },
+                                { "energy", text(m.energyCost) },
+                            })
+                              : Value();
+    const int items = 8 + sortOrder;
+    return record("MissionVO",
+        {
+            { "_title", m.title.zhCn },
+            { "_desc", "" },
+            { "_marker", "" },
+            { "name", m.name },
+            { "mid", text(m.mid) },
+            { "parent_stid", text(storyId) },
+            { "count", 0 },
+            { "created_at", "2011-03-01 00:00:00" },
+            { "updated_at", "2011-03-01 00:00:00" },
+            { "completed_at", Value() },
+            { "highlighted_scene", "0" },
+            { "disposition", "1" },
+            { "percent_completed", "0" },
+            { "energy_cost", text(m.energyCost) },
+            { "unlock_cost", text(m.unlockCost) },
+            { "reward_xp", text(10 + 5 * sortOrder) },
+            { "sort_order", text(sortOrder) },
+            { "reward_base_score", text(items * 1000) },
+            { "hidden_items_limit", text(items) },
+            { "reputation", m.reputation > 0 ? text(m.reputation) : Value("") },
+            { "days_left", "0" },
+            { "num_hints_used", "0" },
+            { "total_score", 0 },
+            { "scene", sceneRecord },
+            { "bgmusic", "scene_background_music.mp3" },
+            { "reward_decoration_id", m.crystalCost > 0 ? "1012" : "" },
+            { "num_quest_req", 0 },
+            { "crystal_cost", m.crystalCost },
+        });
+}
+
+Value offer(const char* className, int storyId, int priority, int rewardDid, bool crystal)
+{
+    Dictionary members {
+        { "stid", text(storyId) },
+        { "start_date", text(kPlacedAt) },
+        { "end_date", text(kOfferEnd) },
+        { "reward_type", "1" },
+        { "reward_id", crystal ? Value(rewardDid) : text(rewardDid) },
+        { "priority", crystal ? Value(priority) : text(priority) },
+    };
+    if (crystal)
+        members.set("crystal_req", 3);
+    return Value::object(className, std::move(members));
+}
+
+} // namespace
+
+Value DemoGameData::levels()
+{
+    Value rows = Value::array();
+    for (int level = 1; level <= 20; ++level) {
+        rows.append(record("LevelDefinitionVO",
+            {
+                { "level", level },
+                { "required_xp", text(50 * level * (level - 1)) },
+                { "reward_real_cash", level % 5 == 0 ? 5 : 1 },
+                { "reward_ingame_cash", text(100 * level) },
+                { "max_energy", text(20 + level * 2) },
+            }));
+    }
+    return rows;
+}
+
+Value DemoGameData::decorationDefinitions()
+{
+    Value definitions = Value::array();
+    int order = 1;
+    for (const DemoBuilding& building : demoBuildings())
+        definitions.append(definition(building, order++));
+    return definitions;
+}
+
+Value DemoGameData::gameRules()
+{
+    return record("GameRulesVO",
+        {
+            { "max_tutorial_stage", 10 },
+            { "num_invites_allowed_per_day", 10 },
+            { "live_tile_display_timing", 4 },
+            { "show_xpromo", 0 },
+            { "admob_enabled", false },
+            { "upgrade_buildings_feature_enabled", true },
+            { "instant_finish_popup_mode", "gold" },
+            { "crash_framework_enabled", false },
+            { "min_level_for_live_tile", 3 },
+            { "garden_like_enabled", true },
+            { "xml_version", kXmlVersion },
+            { "show_free_invite", true },
+            { "show_invite_by_id", true },
+            { "request_offline_access_in_facebook", true },
+            { "request_publish_stream_access_in_facebook", true },
+            { "use_wallposts_for_facebook_invites", true },
+            { "use_requests_for_facebook_invites", true },
+            { "FB_level_photo_upload_allowed", false },
+            { "FB_icon_allowed", false },
+            { "OpenFeint_icon_allowed", false },
+            { "GameCenter_icon_allowed", false },
+            { "interstitial_ad_level_limit", 5 },
+            { "hours_force_restart", 72 },
+            { "rating_unlock_level", 5 },
+            { "rating_unlock_days", 3 },
+            { "rating_unlock_launches", 5 },
+            { "energy_auto_regen_interval", 300 },
+            { "featured_chapters_enabled", true },
+            { "min_level_for_featured_chapters", 3 },
+            { "time_crystal_enabled", true },
+            { "min_level_for_time_crystal", 5 },
+            { "show_item_pic_count", 3 },
+            { "show_item_pic_animation_duration", 1 },
+            { "show_item_pic_time", 3 },
+            { "show_item_pic_cooldown_time", 30 },
+            { "enable_logging_for_crash", false },
+            { "show_facebook", false },
+            { "show_sina", true },
+        });
+}
+
+Value DemoGameData::user()
+{
+    return record("UserVO",
+        {
+            { "uid", kUserId },
+            { "sn_id", "demo_player" },
+            { "sn_type", "iphone" },
+            { "play_id", "TS10001" },
+            { "garden_name", "晨曦花园" },
+            { "profile_pic_id", 1 },
+            { "garden_liking_score", 3 },
+            { "xp", 350 },
+            { "energy", "20" },
+            { "max_energy", "26" },
+            { "energy_cans", "2" },
+            { "flash", "3" },
+            { "thermometer", "2" },
+            { "goggles", "1" },
+            { "ingame_cash", "5000" },
+            { "real_cash", "50" },
+            { "tutorial_stage", "10" },
+            { "reputation", "30" },
+            { "max_reputation", "30" },
+            { "come_back_count", "1" },
+            { "time_elapsed_for_energy_regen", "0" },
+            { "last_login_date", text(kPlacedAt) },
+            { "daily_bonus_timestamp", "0" },
+            { "scene_scores",
+                Value::array(
+                    { record("ScoreVO", { { "totalScore", "8000" }, { "score", "8000" }, { "mid", "1001" } }) }) },
+            { "ab_test_vals", keyed({ { "Prices", keyed({ { "prices", keyed({ { "value", 1 } }) } }) } }) },
+            { "hints", "6" },
+            { "photo", "" },
+            { "locale", "zh_cn" },
+            { "is_first_login", false },
+        });
+}
+
+Value DemoGameData::placedBuildings()
+{
+    return Value::array({
+        placed(1, 1201, 2, 2),
+        placed(2, 1004, 5, 2),
+        placed(3, 1001, 1, 5),
+        placed(4, 1001, 2, 5),
+        placed(5, 1002, 4, 5),
+        placed(6, 1401, 3, 4),
+        placed(7, 1401, 4, 4),
+    });
+}
+
+Value DemoGameData::inventory()
+{
+    return Value::array({ placed(8, 1009, -1, -1), placed(9, 1101, -1, -1) });
+}
+
+Value DemoGameData::bootstrapRecord()
+{
+    Value hintPacks = keyed({});
+    const std::pair<const char*, int> tools[] = { { "flash", 1 }, { "thermometer", 2 }, { "goggles", 3 } };
+    for (const auto& [tool, base] : tools) {
+        Value packs = Value::array();
+        for (int size = 1; size <= 3; ++size) {
+            packs.append(record("HintJamVO",
+                { { "quantity", size * 3 }, { "cost", size * 2 + base }, { "isPremium", size == 3 },
+                    { "id", base * 10 + size } }));
+        }
+        hintPacks.set(tool, packs);
+    }
+    Value energyOffers = Value::array();
+    for (int step = 1; step <= 3; ++step) {
+        energyOffers.append(record("EnergyCostVO",
+            { { "quantity", step * 10 }, { "cost", step * 3 }, { "currency", 0 }, { "id", 20 + step } }));
+    }
+    Value crystalCosts = Value::array();
+    for (int step = 1; step <= 3; ++step)
+        crystalCosts.append(keyed({ { "quantity", step * 5 }, { "cost", step * 8 }, { "id", 30 + step } }));
+
+    return record("BootstrapVO",
+        {
+            { "levels", levels() },
+            { "museum_decorations", placedBuildings() },
+            { "decoration_definitions", decorationDefinitions() },
+            { "user_inventory", inventory() },
+            { "energy_can_value", 10 },
+            { "user", user() },
+            { "masteryLevelInfo",
+                keyed({ { "bronze", "1000" }, { "silver", "2500" }, { "gold", "5000" }, { "platinum", "10000" } }) },
+            { "unlocked_items",
+                Value::array({
+                    record("UserUnlockedItemsVO", { { "item_type", 3 }, { "item_id", 101 } }),
+                    record("UserUnlockedItemsVO", { { "item_type", 2 }, { "item_id", 1001 } }),
+                }) },
+            { "game_rules", gameRules() },
+            { "hint_jam_costs", hintPacks },
+            { "energy_costs", energyOffers },
+            { "global_like_gardens_leaderboard", Value::array() },
+            { "recommended_gardens_leaderboard", Value::array() },
+            { "incentives",
+                Value::array({ record("IncentiveVO",
+                    { { "event_name", "invite_sent" }, { "reward_type", 1 }, { "reward_amount", 100 },
+                        { "remaining_invites", 5 } }) }) },
+            { "sponsor_screen",
+                keyed({ { "image_url", Value() }, { "url", Value() }, { "type", 0 }, { "duration", 0 } }) },
+            { "nonplaceables_inventory",
+                Value::array({ record("UserNonPlaceableVO",
+                    { { "uid", kUserId }, { "did", "1701" }, { "kind", 11 }, { "count", 3 } }) }) },
+            { "upgrade_results", Value::array() },
+            { "burstly_info", keyed({}) },
+            { "isPayer", false },
+            { "instant_finish_time_per_unit", 1800 },
+            { "crystal_costs", crystalCosts },
+            { "cross_promotions", Value::array() },
+        });
+}
+
+Value DemoGameData::storiesRecord()
+{
+    Value stories = Value::array();
+    for (const DemoStory& story : demoStories()) {
+        Value missions = Value::array();
+        int sortOrder = 1;
+        for (const DemoMission& m : story.missions)
+            missions.append(mission(m, story.stid, sortOrder++));
+        stories.append(record("StoryVO",
+            {
+                { "stid", story.stid },
+                { "unlock_level", 1 },
+                { "disposition", story.disposition },
+                { "highlighted_mission", "" },
+                { "display_order", story.stid },
+                { "missions", missions },
+                { "_title", story.title.zhCn },
+                { "_desc", story.description.zhCn },
+                { "preview_image_path", "Stories/" + std::string(story.name) + ".jpg" },
+                { "_marker", "" },
+                { "name", story.name },
+                { "kind", "1" },
+            }));
+    }
+    Value featured = Value::array();
+    Value crystal = Value::array();
+    int priority = 1;
+    for (const DemoStory& story : demoStories()) {
+        if (story.disposition == kFeaturedStory)
+            featured.append(offer("FeaturedStoryVO", story.stid, priority++, 1012, false));
+        else if (story.disposition == kTimeCrystalStory)
+            crystal.append(offer("CrystalStoryVO", story.stid, priority++, 1104, true));
+    }
+    return record(
+        "StoriesVO", { { "stories", stories }, { "featured_stories", featured }, { "crystal_stories", crystal } });
+}
+
+Value DemoGameData::metaDataPayload()
+{
+    return keyed({ { "serviceMetaCollectionVo",
+        keyed({
+            { "gameVersion", 1 },
+            { "catalogVersion", 1 },
+            { "catalogAssetsVersion", kCatalogAssetsVersion },
+            { "cdnInAppPurchaseVersion", "1" },
+            { "cdnInAppPurchaseOsterlinVersion", "1" },
+            { "serviceTS", 0 },
+            { "serviceCT", 0 },
+            { "arrayOfServiceMetaVo", Value::array() },
+        }) } });
+}
+
+Value DemoGameData::metaDataReply()
+{
+    return keyed({ { "payload", metaDataPayload() } });
+}
+
+Value DemoGameData::bootstrapReply()
+{
+    return keyed({ { "dataVO", bootstrapRecord() } });
+}
+
+Value DemoGameData::storiesReply()
+{
+    return keyed({ { "dataVO", storiesRecord() } });
+}
+
+Value DemoGameData::userReply()
+{
+    return keyed({ { "payload", keyed({ { "user", user() } }) } });
+}
+
+Result<std::string> DemoGameData::toFixtureJson(const Value& reply)
+{
+    auto json = AmfJson::fromValue(reply);
+    if (!json)
+        return Result<std::string>::failure(json.error());
+    return json->dump(2) + "\n";
+}
+
+Status DemoGameData::addTo(ContentBuilder& builder)
+{
+    const std::pair<const char*, Value> replies[] = {
+        { "service_meta.get_meta_data", metaDataReply() },
+        { "bootstrap.load", bootstrapReply() },
+        { "stories.get_stories", storiesReply() },
+        { "user.getVO", userReply() },
+    };
+    for (const auto& [command, reply] : replies) {
+        auto json = toFixtureJson(reply);
+        if (!json)
+            return Status::failure(std::string(command) + ": " + json.error());
+        const std::string path = std::string(kRepliesFolder) + "/" + command + std::string(kReplySuffix);
+        if (Status added = builder.addFile(path, std::move(json).value()); !added)
+            return added;
+    }
+    return {};
+}
+
+} // namespace tessaly::content

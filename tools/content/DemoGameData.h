@@ -1,0 +1,42 @@
+#pragma once
+
+#include "ContentBuilder.h"
+#include "foundation/Value.h"
+
+#include <string>
+
+namespace tessaly::content {
+
+// The game server's canned records for the demo: the meta data, the bootstrap record (levels,
+// building definitions, game rules, a player with a small garden and inventory) and the stories.
+// Records are typed objects under the client's record class names, with the server's field names
+// and the server's habits (numbers sent as text where the client reads objects).
+class DemoGameData {
+public:
+    static Value levels();
+    static Value decorationDefinitions();
+    static Value gameRules();
+    static Value user();
+    static Value placedBuildings();
+    static Value inventory();
+    static Value bootstrapRecord();
+    static Value storiesRecord();
+    static Value metaDataPayload();
+
+    // The reply fixtures: the members of each command's reply envelope.
+    static Value metaDataReply();
+    static Value bootstrapReply();
+    static Value storiesReply();
+    static Value userReply();
+
+    // "replies/<command>.json" for each of them, in the JSON form of AMF values.
+    static Status addTo(ContentBuilder& builder);
+    static Result<std::string> toFixtureJson(const Value& reply);
+
+    // The player's identity in the demo.
+    static constexpr const char* kUserId = "10001";
+    static constexpr int kCatalogAssetsVersion = 1;
+    static constexpr int kXmlVersion = 1;
+};
+
+} // namespace tessaly::content

@@ -1,0 +1,266 @@
+#include "DemoTexts.h"
+
+#include "ContentLayout.h"
+#include "DemoBuildings.h"
+#include "DemoStories.h"
+#include "TextFileWriter.h"
+
+#include <string>
+
+namespace tessaly::content {
+
+namespace {
+
+constexpr std::string_view kCategories[] = {
+    "ui",
+    "scenes",
+    "hog",
+    "iso",
+    "misc",
+    "decorations",
+    "missions",
+    "stories",
+    "quests",
+    "collections",
+    "tutorial",
+    "interactive_tutorial",
+    "newspaper",
+    "panel",
+    "cross_promotions",
+};
+
+// clang-format off
+constexpr DemoText kTexts[] = {
+    // Panel texts: numbered keys "a<n>" of a panel's table.
+    { "panel", "DataManager", "a1", { "提示", "提示" } },
+    { "panel", "DataManager", "a2", { "确定", "確定" } },
+    { "panel", "DataManager", "a3", { "服务器出了点问题，请稍后再试。", "伺服器出了點問題，請稍後再試。" } },
+    { "panel", "Constants", "a1", { "加载失败", "載入失敗" } },
+    { "panel", "Constants", "a2", { "无法连接到服务器，请检查网络后重试。", "無法連線到伺服器，請檢查網路後重試。" } },
+    { "panel", "GenericPopUp", "a4", { "确定", "確定" } },
+    { "panel", "GenericPopUp", "a8", { "退出", "退出" } },
+    { "panel", "GenericPopUp", "a9", { "游戏数据加载失败，请稍后重新启动游戏。", "遊戲資料載入失敗，請稍後重新啟動遊戲。" } },
+    { "panel", "GenericPopUp", "a10", { "提示", "提示" } },
+    { "panel", "GenericPopUp", "a11", { "你今天已经向这位好友发起过挑战了。", "你今天已經向這位好友發起過挑戰了。" } },
+    { "panel", "GenericPopUp", "a12", { "游戏已经运行了很长时间，需要重新启动。", "遊戲已經執行了很長時間，需要重新啟動。" } },
+    { "panel", "GenericPopUp", "a13", { "重新启动", "重新啟動" } },
+    { "panel", "GenericPopUp", "a14", { "挑战已发送", "挑戰已送出" } },
+    { "panel", "GenericPopUp", "a15", { "你的挑战已经发送给好友！", "你的挑戰已經送給好友！" } },
+    { "panel", "GenericPopUp", "a16", { "奇迹完成！", "奇蹟完成！" } },
+    { "panel", "GenericPopUp", "a17", { "分享", "分享" } },
+    { "panel", "GenericPopUp", "a18", { "告诉好友", "告訴好友" } },
+    { "panel", "GenericPopUp", "a19", { "你已经向这位好友发送过请求了。", "你已經向這位好友送出過請求了。" } },
+    { "panel", "GenericPopUp", "a20", { "这个游戏编号已经有人使用了，请换一个。", "這個遊戲編號已經有人使用了，請換一個。" } },
+    { "panel", "GenericPopUp", "a21", { "重试", "重試" } },
+    { "panel", "GenericPopUp", "a22", { "体力不足", "體力不足" } },
+    { "panel", "GenericPopUp", "a23", { "你的体力不够了，休息一下或者补充体力吧。", "你的體力不夠了，休息一下或者補充體力吧。" } },
+    { "panel", "GenericPopUp", "a24", { "找不到这个游戏编号。", "找不到這個遊戲編號。" } },
+    { "panel", "GenericPopUp", "a25", { "无法使用体力罐", "無法使用體力罐" } },
+    { "panel", "GenericPopUp", "a26", { "你的体力已经满了，现在不能使用体力罐。", "你的體力已經滿了，現在不能使用體力罐。" } },
+    { "panel", "GenericPopUp", "a27", { "成功", "成功" } },
+    { "panel", "GenericPopUp", "a28", { "你的游戏编号已经设置好了！", "你的遊戲編號已經設定好了！" } },
+    { "panel", "GenericPopUp", "a29", { "邻居请求已发送！", "鄰居請求已送出！" } },
+    { "panel", "GenericPopUp", "a30", { "正在前往邻居的花园……", "正在前往鄰居的花園……" } },
+    { "panel", "GenericPopUp", "a31", { "立即完成所有建筑", "立即完成所有建築" } },
+    { "panel", "GenericPopUp", "a32", { "要花金币立即完成所有正在建造的建筑吗？", "要花金幣立即完成所有正在建造的建築嗎？" } },
+    { "panel", "GenericPopUp", "a33", { "取消", "取消" } },
+    { "panel", "GenericPopUp", "a34", { "完成", "完成" } },
+    { "panel", "GenericPopUp", "a35", { "每日奖励", "每日獎勵" } },
+    { "panel", "GenericPopUp", "a36", { "你已经领取了今天的奖励，明天再来吧！", "你已經領取了今天的獎勵，明天再來吧！" } },
+    { "panel", "GenericPopUp", "a37", { "好的", "好的" } },
+    { "panel", "GenericPopUp", "a38", { "分享", "分享" } },
+    { "panel", "GenericPopUp", "a39", { "关闭", "關閉" } },
+    { "panel", "GenericPopUp", "a40", { "需要更新", "需要更新" } },
+    { "panel", "GenericPopUp", "a41", { "有新版本可以使用了，请更新后继续游戏。", "有新版本可以使用了，請更新後繼續遊戲。" } },
+    { "panel", "GenericPopUp", "a42", { "更新", "更新" } },
+    { "panel", "GenericPopUp", "a43", { "拒绝", "拒絕" } },
+    { "panel", "GenericPopUp", "a44", { "接受", "接受" } },
+    { "panel", "GenericPopUp", "a45", { "邀请发送失败，请稍后再试。", "邀請發送失敗，請稍後再試。" } },
+    { "panel", "GenericPopUp", "a46", { "稍后", "稍後" } },
+    { "panel", "GenericPopUp", "a47", { "你完成了奇迹", "你完成了奇蹟" } },
+    { "panel", "NotEnoughGoldSilverPopUp", "a1", { "金币不足", "金幣不足" } },
+    { "panel", "NotEnoughGoldSilverPopUp", "a2", { "你的金币不够了，要获取更多金币吗？", "你的金幣不夠了，要取得更多金幣嗎？" } },
+    { "panel", "NotEnoughGoldSilverPopUp", "a3", { "获取金币", "取得金幣" } },
+    { "panel", "NotEnoughGoldSilverPopUp", "a4", { "获取银币", "取得銀幣" } },
+    { "panel", "NotEnoughGoldSilverPopUp", "a5", { "银币不足", "銀幣不足" } },
+    { "panel", "NotEnoughGoldSilverPopUp", "a6", { "你的银币不够了，要获取更多银币吗？", "你的銀幣不夠了，要取得更多銀幣嗎？" } },
+    { "panel", "NotEnoughNeighborPopUp", "a1", { "邻居不足", "鄰居不足" } },
+    { "panel", "NotEnoughNeighborPopUp", "a2", { "建造这个奇迹需要更多邻居的帮助。", "建造這個奇蹟需要更多鄰居的幫助。" } },
+    { "panel", "NotEnoughNeighborPopUp", "a3", { "邀请好友", "邀請好友" } },
+    { "panel", "SentToInventory", "a3", { "确定", "確定" } },
+    { "panel", "PopUpSell", "a1", { "出售", "出售" } },
+    { "panel", "PopUpSell", "a2", { "取消", "取消" } },
+    { "panel", "PopUpSell", "a3", { "确定要出售", "確定要出售" } },
+    { "panel", "PopUpSell", "a4", { "出售可得", "出售可得" } },
+    { "panel", "FeatureTile", "a1", { "购买", "購買" } },
+    { "panel", "FeatureTile", "a2", { "解锁", "解鎖" } },
+
+    // UI texts: "<class>.<key>".
+    { "ui", "GameRulesTexts", "emailSubject", { "快来和我一起玩 Tessaly！", "快來和我一起玩 Tessaly！" } },
+    { "ui", "GameRulesTexts", "emailContent",
+      { "我正在 Tessaly 里建造自己的历史花园，快来当我的邻居吧！", "我正在 Tessaly 裡建造自己的歷史花園，快來當我的鄰居吧！" } },
+    { "ui", "GameRulesTexts", "likeText", { "赞", "讚" } },
+    { "ui", "GameRulesTexts", "restartMessage", { "游戏需要重新启动才能继续。", "遊戲需要重新啟動才能繼續。" } },
+    { "ui", "GameRulesTexts", "FBAlbumName", { "Tessaly 相册", "Tessaly 相簿" } },
+    { "ui", "GameRulesTexts", "LinkBodyFBDailybonusViral", { "我刚刚领取了每日奖励！", "我剛剛領取了每日獎勵！" } },
+    { "ui", "GameRulesTexts", "LinkBodyFBLevelUpViral", { "我在 Tessaly 里升级了！", "我在 Tessaly 裡升級了！" } },
+    { "ui", "GameRulesTexts", "LinkBodyFBFinalScoreViral", { "我在寻物场景中得到了高分！", "我在尋物場景中得到了高分！" } },
+    { "ui", "GameRulesTexts", "LinkBodyFBFinalScoreBlitzViral", { "我在限时挑战中得到了高分！", "我在限時挑戰中得到了高分！" } },
+    { "ui", "GameRulesTexts", "LinkBodyFBWonderCompleteViral", { "我建成了一座奇迹！", "我建成了一座奇蹟！" } },
+    { "ui", "GameRulesTexts", "LinkBodyFBQuestCompleteViral", { "我完成了一个任务！", "我完成了一個任務！" } },
+    { "ui", "GameRulesTexts", "LinkBodyInviteViral", { "来和我一起建造花园吧！", "來和我一起建造花園吧！" } },
+    { "ui", "GameRulesTexts", "LinkBodyFBLoginViral", { "我开始玩 Tessaly 了！", "我開始玩 Tessaly 了！" } },
+    { "ui", "GameRulesTexts", "LinkTitleFBDailybonusViral", { "每日奖励", "每日獎勵" } },
+    { "ui", "GameRulesTexts", "LinkTitleFBLevelUpViral", { "升级啦", "升級啦" } },
+    { "ui", "GameRulesTexts", "LinkTitleFBFinalScoreViral", { "新的高分", "新的高分" } },
+    { "ui", "GameRulesTexts", "LinkTitleFBFinalScoreBlitzViral", { "限时高分", "限時高分" } },
+    { "ui", "GameRulesTexts", "LinkTitleFBWonderCompleteViral", { "奇迹完成", "奇蹟完成" } },
+    { "ui", "GameRulesTexts", "LinkTitleFBQuestCompleteViral", { "任务完成", "任務完成" } },
+    { "ui", "GameRulesTexts", "LinkTitleInviteViral", { "邀请", "邀請" } },
+    { "ui", "GameRulesTexts", "LinkTitleFBLoginViral", { "欢迎", "歡迎" } },
+    { "ui", "GameRulesTexts", "LinkTitleFacebook", { "Tessaly iPad 版", "Tessaly iPad 版" } },
+    { "ui", "SkipScenePopup", "body", { "你上次有一个场景没有完成，要继续吗？", "你上次有一個場景沒有完成，要繼續嗎？" } },
+    { "ui", "SkipScenePopup", "exit", { "放弃", "放棄" } },
+    { "ui", "SkipScenePopup", "continue", { "继续", "繼續" } },
+    { "ui", "DailyBonusCompletePopup", "mystery", { "神秘奖励", "神秘獎勵" } },
+    { "ui", "DailyBonusCompletePopup", "congrats", { "恭喜你获得了%rewardName%！", "恭喜你獲得了%rewardName%！" } },
+    { "ui", "NewspaperPopup", "featured_item_buy_title", { "购买成功", "購買成功" } },
+    { "ui", "NewspaperPopup", "featured_item_buy_desc", { "%nameItem%已经放进你的仓库了。", "%nameItem%已經放進你的倉庫了。" } },
+    { "ui", "TiledSceneSelectPanel", "locked", { "未解锁", "未解鎖" } },
+    { "ui", "TiledSceneSelectPanel", "play", { "开始", "開始" } },
+
+    // Garden texts.
+    { "iso", "ISOTopHudController", "level", { "等级", "等級" } },
+    { "iso", "ISOTopHudController", "energy", { "体力", "體力" } },
+    { "iso", "ISOTopHudController", "reputation", { "声望", "聲望" } },
+    { "iso", "ISOTopHudController", "energyFull", { "你的体力已经补满了，快回来玩吧！", "你的體力已經補滿了，快回來玩吧！" } },
+    { "iso", "ISOBottomHudController", "build", { "建造", "建造" } },
+    { "iso", "ISOBottomHudController", "inventory", { "仓库", "倉庫" } },
+    { "iso", "ISOBottomHudController", "neighbours", { "邻居", "鄰居" } },
+
+    // Hidden-object scene texts.
+    { "hog", "HOGBottomHud", "score", { "分数", "分數" } },
+    { "hog", "HOGBottomHud", "hint", { "提示", "提示" } },
+    { "hog", "HOGTopHud", "time", { "时间", "時間" } },
+    { "hog", "Mastery", "none_mastery", { "无", "無" } },
+    { "hog", "Mastery", "bronze_mastery", { "铜星", "銅星" } },
+    { "hog", "Mastery", "silver_mastery", { "银星", "銀星" } },
+    { "hog", "Mastery", "gold_mastery", { "金星", "金星" } },
+    { "hog", "Mastery", "platinum_mastery", { "白金星", "白金星" } },
+
+    { "misc", "Loading", "text", { "正在加载……", "正在載入……" } },
+    { "misc", "Loading", "tip1", { "建造更多建筑可以提高花园的声望。", "建造更多建築可以提高花園的聲望。" } },
+    { "misc", "Loading", "tip2", { "体力会随着时间慢慢恢复。", "體力會隨著時間慢慢恢復。" } },
+
+    { "quests", "quest_first_building", "title", { "第一座建筑", "第一座建築" } },
+    { "quests", "quest_first_building", "description", { "在花园里建造一座凉亭。", "在花園裡建造一座涼亭。" } },
+    { "quests", "quest_first_scene", "title", { "初次寻宝", "初次尋寶" } },
+    { "quests", "quest_first_scene", "description", { "完成“茶馆清晨”场景。", "完成「茶館清晨」場景。" } },
+
+    { "collections", "collection_tea_set", "title", { "茶具收藏", "茶具收藏" } },
+    { "collections", "collection_tea_set", "description", { "集齐一套精美的茶具。", "集齊一套精美的茶具。" } },
+
+    { "tutorial", "step1", "text", { "欢迎来到你的花园！", "歡迎來到你的花園！" } },
+    { "tutorial", "step2", "text", { "点击建造按钮，挑选一座建筑。", "點擊建造按鈕，挑選一座建築。" } },
+    { "tutorial", "step3", "text", { "把建筑放在花园里，然后点击确定。", "把建築放在花園裡，然後點擊確定。" } },
+
+    { "interactive_tutorial", "InteractiveTutorial", "tapBuilding", { "点击这座建筑。", "點擊這座建築。" } },
+    { "interactive_tutorial", "InteractiveTutorial", "findItem", { "在场景里找到这件物品。", "在場景裡找到這件物品。" } },
+
+    { "newspaper", "Newspaper", "title", { "花园日报", "花園日報" } },
+    { "newspaper", "Newspaper", "entry1", { "元宵灯会开幕了，快去看看吧！", "元宵燈會開幕了，快去看看吧！" } },
+    { "newspaper", "Newspaper", "entry2", { "新建筑“宝塔”上架了。", "新建築「寶塔」上架了。" } },
+    { "newspaper", "Newspaper", "entry3", { "每天登录都能领取奖励。", "每天登入都能領取獎勵。" } },
+
+    { "cross_promotions", "TessalyPuzzle", "title", { "Tessaly 拼图", "Tessaly 拼圖" } },
+    { "cross_promotions", "TessalyPuzzle", "description", { "用历史名画拼出美丽的图画。", "用歷史名畫拼出美麗的圖畫。" } },
+};
+// clang-format on
+
+void addGeneratedTexts(TextFileWriter& writer, Language language, std::string_view category)
+{
+    if (category == "decorations") {
+        for (const DemoBuilding& building : demoBuildings()) {
+            writer.add(building.name, "title", building.title.in(language));
+            writer.add(building.name, "description", building.description.in(language));
+        }
+    } else if (category == "stories") {
+        for (const DemoStory& story : demoStories()) {
+            writer.add(story.name, "title", story.title.in(language));
+            writer.add(story.name, "description", story.description.in(language));
+        }
+    } else if (category == "missions") {
+        for (const DemoStory& story : demoStories()) {
+            for (const DemoMission& mission : story.missions) {
+                writer.add(mission.name, "title", mission.title.in(language));
+                const std::string description = language == Language::Simplified
+                    ? "在“" + std::string(mission.title.zhCn) + "”里找出所有隐藏的物品。"
+                    : "在「" + std::string(mission.title.zhTw) + "」裡找出所有隱藏的物品。";
+                writer.add(mission.name, "description", description);
+            }
+        }
+    } else if (category == "scenes") {
+        for (const DemoScene& scene : demoScenes()) {
+            writer.add(scene.name, "title", scene.title.in(language));
+            const std::string description = language == Language::Simplified
+                ? std::string(scene.title.zhCn) + "里藏着许多宝物，仔细找找吧。"
+                : std::string(scene.title.zhTw) + "裡藏著許多寶物，仔細找找吧。";
+            writer.add(scene.name, "description", description);
+        }
+    }
+}
+
+} // namespace
+
+std::span<const std::string_view> DemoTexts::categories()
+{
+    return kCategories;
+}
+
+std::span<const DemoText> DemoTexts::fixedTexts()
+{
+    return kTexts;
+}
+
+std::string DemoTexts::fileName(std::string_view category)
+{
+    return "text_manager_" + std::string(category) + ".xml";
+}
+
+std::string DemoTexts::assetKey(Language language, std::string_view category)
+{
+    return "xml/" + std::string(languageCode(language)) + "/" + fileName(category);
+}
+
+std::string DemoTexts::bundleName(Language language, std::string_view category)
+{
+    return "catalog_xml_" + std::string(languageCode(language)) + "_" + fileName(category);
+}
+
+std::string DemoTexts::fileXml(Language language, std::string_view category)
+{
+    TextFileWriter writer;
+    for (const DemoText& text : kTexts) {
+        if (text.category == category)
+            writer.add(text.group, text.key, text.text.in(language));
+    }
+    addGeneratedTexts(writer, language, category);
+    return writer.toXml();
+}
+
+Status DemoTexts::addTo(ContentBuilder& builder)
+{
+    for (Language language : kLanguages) {
+        for (std::string_view category : kCategories) {
+            const std::string xml = fileXml(language, category);
+            if (Status added = builder.addAsset(assetKey(language, category), xml); !added)
+                return added;
+            const std::string bundled = std::string(kBundleFolder) + "/" + bundleName(language, category);
+            if (Status added = builder.addFile(bundled, xml); !added)
+                return added;
+        }
+    }
+    return {};
+}
+
+} // namespace tessaly::content
