@@ -1,0 +1,126 @@
+#include "ui/Control.h"
+
+#include <algorithm>
+
+namespace tessaly {
+
+namespace {
+
+constexpr double kTrackingSlop = 70;
+
+} // namespace
+
+int Control::addTarget(Action action, unsigned events)
+{
+    int id = m_nextId++;
+    m_targets.push_back({ id, events, std::move(action) });
+    return id;
+}
+
+void Control::removeTarget(int id)
+{
+    std::erase_if(m_targets, [id](const Target& t) { return t.id == id; });
+}
+
+bool Control::hasTargets(unsigned events) const
+{
+    return std::any_of(m_targets.begin(), m_targets.end(), [events](const Target& t) { return t.events & events; });
+}
+
+void Control::sendActionsForControlEvents(unsigned events)
+{
+    // Targets may close the screen that holds this control.
+    auto keep = weak_from_this().lock();
+    auto targets = m_targets;
+    for (auto& t : targets)
+        if ((t.events & events) && t.action)
+            t.action(*this);
+}
+
+void Control::setEnabled(bool enabled)
+{
+    if (m_enabled == enabled)
+        return;
+    m_enabled = enabled;
+    if (!enabled)
+        m_highlighted = false;
+    stateDidChange();
+}
+
+void Control::setSelected(bool selected)
+{
+    if (m_selected == selected)
+        return;
+    m_selected = selected;
+    stateDidChange();
+}
+
+void Control::setHighlighted(bool highlighted)
+{
+    if (m_highlighted == highlighted)
+        return;
+    m_highlighted = highlighted;
+    stateDidChange();
+}
+
+unsigned Control::state() const
+{
+    unsigned s = ControlStateNormal;
+    if (m_highlighted)
+        s |= ControlStateHighlighted;
+    if (!m_enabled)
+        s |= ControlStateDisabled;
+    if (m_selected)
+        s |= ControlStateSelected;
+    return s;
+}
+
+bool Control::isTouchInside(const Touch& touch) const
+{
+    return bounds().insetBy(-kTrackingSlop, -kTrackingSlop).contains(touch.locationInView(this));
+}
+
+void Control::touchesBegan(const TouchList& touches)
+{
+    if (!m_enabled || touches.empty())
+        return;
+    m_tracking = true;
+    m_wasInside = true;
+    setHighlighted(true);
+    sendActionsForControlEvents(
+        touches.front()->tapCount() > 1 ? ControlEventTouchDown | ControlEventTouchDownRepeat : ControlEventTouchDown);
+}
+
+void Control::touchesMoved(const TouchList& touches)
+{
+    if (!m_tracking || touches.empty())
+        return;
+    bool inside = isTouchInside(*touches.front());
+    setHighlighted(inside);
+    unsigned events = inside ? ControlEventTouchDragInside : ControlEventTouchDragOutside;
+    if (inside != m_wasInside)
+        events |= inside ? ControlEventTouchDragEnter : ControlEventTouchDragExit;
+    m_wasInside = inside;
+    sendActionsForControlEvents(events);
+}
+
+void Control::touchesEnded(const TouchList& touches)
+{
+    if (!m_tracking || touches.empty())
+        return;
+    m_tracking = false;
+    setHighlighted(false);
+    sendActionsForControlEvents(
+        isTouchInside(*touches.front()) ? ControlEventTouchUpInside : ControlEventTouchUpOutside);
+}
+
+void Control::touchesCancelled(const TouchList&)
+{
+    if (!m_tracking)
+        return;
+    m_tracking = false;
+    setHighlighted(false);
+    sendActionsForControlEvents(ControlEventTouchCancel);
+}
+
+} // namespace tessaly

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "ui/Image.h"
+#include "ui/View.h"
+
+#include <memory>
+#include <vector>
+
+namespace tessaly {
+
+// Shows an image (or its highlighted variant) placed by the content mode, or plays a list of
+// images as a frame animation on the run loop's clock.
+class ImageView : public View {
+public:
+    ImageView();
+    explicit ImageView(const Rect& frame);
+    // Sized to the image.
+    explicit ImageView(std::shared_ptr<Image> image);
+
+    const std::shared_ptr<Image>& image() const { return m_image; }
+    void setImage(std::shared_ptr<Image> image);
+    const std::shared_ptr<Image>& highlightedImage() const { return m_highlightedImage; }
+    void setHighlightedImage(std::shared_ptr<Image> image);
+    bool isHighlighted() const { return m_highlighted; }
+    void setHighlighted(bool on);
+    // Darkens the picture (a button's pressed look when it has no picture of its own for it).
+    void setDimmed(bool on);
+
+    const std::vector<std::shared_ptr<Image>>& animationImages() const { return m_animationImages; }
+    void setAnimationImages(std::vector<std::shared_ptr<Image>> images);
+    // Seconds for one pass over the images; 0: 1/30 s per image.
+    double animationDuration() const { return m_animationDuration; }
+    void setAnimationDuration(double seconds) { m_animationDuration = seconds; }
+    // Passes before the animation stops by itself; 0: forever.
+    int animationRepeatCount() const { return m_animationRepeatCount; }
+    void setAnimationRepeatCount(int count) { m_animationRepeatCount = count; }
+    void startAnimating();
+    void stopAnimating();
+    bool isAnimating() const;
+    // The picture shown now.
+    std::shared_ptr<Image> currentImage() const;
+
+    Size sizeThatFits(Size size) const override;
+    void draw(GraphicsContext& ctx, const Rect& rect) override;
+    bool contentChangesOverTime() const override { return isAnimating(); }
+
+private:
+    double cycleDuration() const;
+
+    std::shared_ptr<Image> m_image;
+    std::shared_ptr<Image> m_highlightedImage;
+    bool m_highlighted = false;
+    bool m_dimmed = false;
+    std::vector<std::shared_ptr<Image>> m_animationImages;
+    double m_animationDuration = 0;
+    int m_animationRepeatCount = 0;
+    bool m_animating = false;
+    double m_animationStart = 0;
+};
+
+// Where an image of `imageSize` lands in `bounds` under a content mode.
+Rect placeImage(Size imageSize, const Rect& bounds, ContentMode mode);
+
+} // namespace tessaly

@@ -1,0 +1,26 @@
+#pragma once
+
+// Internal to the toolkit: pango text layout and painting behind Font and GraphicsContext.
+
+#include "ui/GraphicsContext.h"
+
+#include <string>
+#include <string_view>
+
+typedef struct _PangoLayout PangoLayout;
+
+namespace tessaly {
+
+class TextRenderer {
+public:
+    static Size measure(std::string_view text, const Font& font, double maxWidth, int lines, LineBreakMode mode);
+    static double lineHeight(const Font& font);
+    // Paints `text` into `rect` of the context's user space.
+    static void draw(cairo_t* cr, std::string_view text, const Rect& rect, const TextStyle& style);
+    // Whether fontconfig knows a family of that exact name.
+    static bool hasFamily(std::string_view family);
+    // The font size that makes one line of `text` fit `width`, not below `minimum`.
+    static double fittingSize(std::string_view text, const Font& font, double width, double minimum);
+};
+
+} // namespace tessaly

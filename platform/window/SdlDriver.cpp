@@ -1,0 +1,127 @@
+#include "window/SdlDriver.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+namespace tessaly {
+
+SdlDriver::~SdlDriver()
+{
+    if (m_window) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(m_window);
+    }
+    if (m_initialized)
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+Status SdlDriver::open(const DeviceProfile& device, const std::string& title)
+{
+    if (m_window)
+        return Status::failure("the window is already open");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return Status::failure(std::string("SDL video could not start: ") + SDL_GetError());
+    m_initialized = true;
+    m_device = device;
+    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, device.pixelWidth(),
+        device.pixelHeight(), SDL_WINDOW_SHOWN);
+    if (!m_window)
+        return Status::failure(std::string("SDL window could not open: ") + SDL_GetError());
+    SDL_StartTextInput();
+    return {};
+}
+
+void SdlDriver::present(const std::uint8_t* pixels, int width, int height, int stride)
+{
+    if (!m_window || !pixels)
+        return;
+    SDL_Surface* target = SDL_GetWindowSurface(m_window);
+    if (!target)
+        return;
+    // The picture's native ARGB32 is SDL's ARGB8888; SDL converts and scales to the window.
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<std::uint8_t*>(pixels), width, height, 32, stride, SDL_PIXELFORMAT_ARGB8888);
+    if (!source)
+        return;
+    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    SDL_BlitScaled(source, nullptr, target, nullptr);
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(m_window);
+}
+
+Point SdlDriver::toPoints(int x, int y) const
+{
+    int w = 1, h = 1;
+    SDL_GetWindowSize(m_window, &w, &h);
+    return { x * m_device.points.width / std::max(1, w), y * m_device.points.height / std::max(1, h) };
+}
+
+std::vector<InputEvent> SdlDriver::poll()
+{
+    std::vector<InputEvent> out;
+    if (!m_window)
+        return out;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        InputEvent in;
+        switch (e.type) {
+        case SDL_QUIT: in.kind = InputEvent::Kind::Quit; break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (e.button.button != SDL_BUTTON_LEFT)
+                continue;
+            m_mouseDown = true;
+            in.kind = InputEvent::Kind::MouseDown;
+            in.position = toPoints(e.button.x, e.button.y);
+            in.ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (e.button.button != SDL_BUTTON_LEFT)
+                continue;
+            m_mouseDown = false;
+            in.kind = InputEvent::Kind::MouseUp;
+            in.position = toPoints(e.button.x, e.button.y);
+            break;
+        case SDL_MOUSEMOTION:
+            if (!m_mouseDown)
+                continue;
+            in.kind = InputEvent::Kind::MouseMove;
+            in.position = toPoints(e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEWHEEL: {
+            int x = 0, y = 0;
+            SDL_GetMouseState(&x, &y);
+            in.kind = InputEvent::Kind::Wheel;
+            in.position = toPoints(x, y);
+            in.wheel = e.wheel.preciseY != 0 ? e.wheel.preciseY : e.wheel.y;
+            break;
+        }
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST: in.kind = InputEvent::Kind::FocusLost; break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED: in.kind = InputEvent::Kind::FocusGained; break;
+            case SDL_WINDOWEVENT_MINIMIZED: in.kind = InputEvent::Kind::Minimized; break;
+            case SDL_WINDOWEVENT_RESTORED: in.kind = InputEvent::Kind::Restored; break;
+            default: continue;
+            }
+            break;
+        case SDL_TEXTINPUT:
+            in.kind = InputEvent::Kind::Text;
+            in.text = e.text.text;
+            break;
+        case SDL_KEYDOWN:
+            if (e.key.keysym.sym == SDLK_BACKSPACE)
+                in.kind = InputEvent::Kind::Backspace;
+            else if (e.key.keysym.sym == SDLK_RETURN || e.key.keysym.sym == SDLK_KP_ENTER)
+                in.kind = InputEvent::Kind::Return;
+            else
+                continue;
+            break;
+        default: continue;
+        }
+        out.push_back(std::move(in));
+    }
+    return out;
+}
+
+} // namespace tessaly

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "window/WindowDriver.h"
+
+struct SDL_Window;
+
+namespace tessaly {
+
+// An SDL2 window of the device's pixel size. The mouse is a finger (the left button), the wheel
+// and control-drags pinch (the host turns them into touches). Without a display SDL's "dummy"
+// video driver still works, which is how the tests run it.
+class SdlDriver final : public WindowDriver {
+public:
+    SdlDriver() = default;
+    ~SdlDriver() override;
+    SdlDriver(const SdlDriver&) = delete;
+    SdlDriver& operator=(const SdlDriver&) = delete;
+
+    Status open(const DeviceProfile& device, const std::string& title) override;
+    void present(const std::uint8_t* pixels, int width, int height, int stride) override;
+    std::vector<InputEvent> poll() override;
+    bool isHeadless() const override { return false; }
+
+    SDL_Window* window() const { return m_window; }
+
+private:
+    Point toPoints(int x, int y) const;
+
+    SDL_Window* m_window = nullptr;
+    DeviceProfile m_device;
+    bool m_mouseDown = false;
+    bool m_initialized = false;
+};
+
+} // namespace tessaly

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "foundation/Result.h"
+#include "ui/Geometry.h"
+#include "window/DeviceProfile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+// Input as a window system reports it, in screen points.
+struct InputEvent {
+    enum class Kind {
+        MouseDown,
+        MouseMove,
+        MouseUp,
+        Wheel,
+        Text,
+        Backspace,
+        Return,
+        Quit,
+        // The window losing and regaining the focus, being minimised and restored.
+        FocusLost,
+        FocusGained,
+        Minimized,
+        Restored,
+    };
+    Kind kind = Kind::MouseMove;
+    Point position;
+    bool ctrl = false;
+    double wheel = 0; // notches; positive away from the user
+    std::string text;
+};
+
+// Where composed pictures go and input comes from: a real window, or nothing at all.
+class WindowDriver {
+public:
+    virtual ~WindowDriver() = default;
+    virtual Status open(const DeviceProfile& device, const std::string& title) = 0;
+    // One composed picture: ARGB32 premultiplied, native byte order.
+    virtual void present(const std::uint8_t* pixels, int width, int height, int stride) = 0;
+    // The input since the last call.
+    virtual std::vector<InputEvent> poll() = 0;
+    virtual bool isHeadless() const = 0;
+};
+
+// No window: pictures are kept by the host's compositor (and can be written as PNG); input comes
+// only from inject().
+class HeadlessDriver final : public WindowDriver {
+public:
+    Status open(const DeviceProfile&, const std::string&) override { return {}; }
+    void present(const std::uint8_t*, int, int, int) override { ++m_presented; }
+    std::vector<InputEvent> poll() override
+    {
+        std::vector<InputEvent> out;
+        out.swap(m_queue);
+        return out;
+    }
+    bool isHeadless() const override { return true; }
+
+    void inject(InputEvent event) { m_queue.push_back(std::move(event)); }
+    int presentedFrames() const { return m_presented; }
+
+private:
+    std::vector<InputEvent> m_queue;
+    int m_presented = 0;
+};
+
+} // namespace tessaly

@@ -1,0 +1,67 @@
+#include "window/WindowHost.h"
+
+#include "ui/Screen.h"
+#include "window/Application.h"
+
+namespace tessaly {
+
+WindowHost::WindowHost(std::unique_ptr<WindowDriver> driver, DeviceProfile device)
+    : m_driver(std::move(driver))
+    , m_device(std::move(device))
+{
+    if (!m_driver)
+        m_driver = std::make_unique<HeadlessDriver>();
+    Screen::main().configure(m_device.points, m_device.scale);
+    m_window = std::make_shared<Window>(Rect { { 0, 0 }, m_device.points });
+    m_mapper = std::make_unique<MouseTouchMapper>(*m_window);
+}
+
+WindowHost::~WindowHost() = default;
+
+Status WindowHost::open(const std::string& title)
+{
+    Screen::main().configure(m_device.points, m_device.scale);
+    auto status = m_driver->open(m_device, title);
+    if (!status)
+        return status;
+    m_window->makeKeyAndVisible();
+    return {};
+}
+
+void WindowHost::composeFrame(const PixelFrame* garden)
+{
+    m_compositor.compose(*m_window, garden, m_device.points, m_device.scale);
+    m_driver->present(m_compositor.pixels(), m_compositor.width(), m_compositor.height(), m_compositor.stride());
+}
+
+bool WindowHost::pumpEvents()
+{
+    Application& app = Application::shared();
+    for (const auto& event : m_driver->poll()) {
+        switch (event.kind) {
+        case InputEvent::Kind::Quit: m_quit = true; break;
+        case InputEvent::Kind::FocusLost: app.resignActive(); break;
+        case InputEvent::Kind::FocusGained: app.becomeActive(); break;
+        case InputEvent::Kind::Minimized: app.enterBackground(); break;
+        case InputEvent::Kind::Restored: app.enterForeground(); break;
+        default: m_mapper->handle(event); break;
+        }
+    }
+    return !m_quit;
+}
+
+void WindowHost::run(RunLoop& loop, std::function<const PixelFrame*()> garden, double fps)
+{
+    auto timer = loop.scheduleTimer(1.0 / fps, true, [&](Timer& t) {
+        if (!pumpEvents()) {
+            t.invalidate();
+            loop.stop();
+            return;
+        }
+        composeFrame(garden ? garden() : nullptr);
+    });
+    loop.run();
+    timer->invalidate();
+}
+
+} // namespace tessaly

@@ -1,0 +1,57 @@
+#pragma once
+
+#include "foundation/Result.h"
+#include "foundation/RunLoop.h"
+#include "ui/Compositor.h"
+#include "ui/Window.h"
+#include "window/DeviceProfile.h"
+#include "window/MouseTouchMapper.h"
+#include "window/WindowDriver.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+namespace tessaly {
+
+// Puts the view tree on a screen: sets the device screen, owns the root window, composes the tree
+// over the garden's last frame, hands the picture to the driver and feeds the driver's input back
+// as touches.
+class WindowHost {
+public:
+    WindowHost(std::unique_ptr<WindowDriver> driver, DeviceProfile device);
+    ~WindowHost();
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    // Configures Screen::main(), opens the driver and makes the window key.
+    Status open(const std::string& title = "Tessaly");
+
+    Window& window() { return *m_window; }
+    const std::shared_ptr<Window>& windowShared() const { return m_window; }
+    const DeviceProfile& device() const { return m_device; }
+    WindowDriver& driver() { return *m_driver; }
+    Compositor& compositor() { return m_compositor; }
+
+    // Composes one frame and shows it.
+    void composeFrame(const PixelFrame* garden = nullptr);
+    // Hands pending input to the window and window changes to the application's life cycle
+    // (focus lost: resign active; minimised: background); false once the window was asked to close.
+    bool pumpEvents();
+    bool quitRequested() const { return m_quit; }
+    Status writePng(const std::filesystem::path& path) const { return m_compositor.writePng(path); }
+
+    // Polls input and composes frames at `fps` on the loop until the window closes or the loop
+    // stops. `garden` supplies the frame to compose over (null for none).
+    void run(RunLoop& loop, std::function<const PixelFrame*()> garden = {}, double fps = 60);
+
+private:
+    std::unique_ptr<WindowDriver> m_driver;
+    DeviceProfile m_device;
+    std::shared_ptr<Window> m_window;
+    Compositor m_compositor;
+    std::unique_ptr<MouseTouchMapper> m_mapper;
+    bool m_quit = false;
+};
+
+} // namespace tessaly
