@@ -6,6 +6,8 @@
 
 namespace tessaly {
 
+class IBuildingArtDescription;
+
 // The description of one picture of a building: which frames to draw for which state.
 struct RenderInfo {
     // One rect index (or paletted frame index) per animation of the state, or the single base frame.
@@ -15,7 +17,7 @@ struct RenderInfo {
     int rpY = 0;
     bool isAnimated = false;
     // The building's asset description, held for the art cache; the reader never looks at it.
-    std::shared_ptr<void> description;
+    std::shared_ptr<IBuildingArtDescription> description;
     std::int32_t hashCode = 0; // frameListHash of frames
 };
 
