@@ -1,0 +1,58 @@
+#pragma once
+
+#include "foundation/Value.h"
+#include "server/Backend/IBackEndServiceManager.h"
+#include "server/actionInterface/objcCallback.h"
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+
+namespace tessaly {
+
+class NetController;
+class RecordRegistry;
+
+// Between actions and the network controller: sends an action's command and, as the reply
+// handler, reads every reply's envelope ("errorVO", "serverTime", "questVOs") before the action
+// sees it. It keeps the calling action's delegate alive from send until the reply has been
+// handled, whatever the outcome; an error the caller does not claim gets the popup that the
+// error record's action asks for. Main thread only.
+class DataManager : public IBackEndServiceManager, public std::enable_shared_from_this<DataManager> {
+public:
+    static constexpr const char* kPanelName = "DataManager";
+    static constexpr const char* kMultipleSessionsTitle = "Multiple Game Sessions Detected";
+
+    // Null: the shared network controller at each send.
+    explicit DataManager(std::weak_ptr<NetController> controller = {});
+
+    static std::shared_ptr<DataManager> getSharedInstance();
+    // Replaces the shared instance (tests); returns the previous one.
+    static std::shared_ptr<DataManager> install(std::shared_ptr<DataManager> manager);
+
+    // The records are copied into the call; null when the action gave none.
+    void send(std::string_view command, std::int32_t parserType, const objcCallback* onSuccess,
+        const objcCallback* onFailure, Value arguments);
+    void send(std::string_view command, const objcCallback* onSuccess, const objcCallback* onFailure, Value arguments);
+
+    void handleServiceReply(
+        const Value& reply, objcCallback* onSuccess, objcCallback* onFailure, std::int32_t parserType) override;
+
+    // The conversion of parser type 200002: typed objects become registered records or new
+    // generic objects of the same type, recursively through arrays and generic objects.
+    Value parseASObject(const Value& object) const;
+    Value parseArray(const Value& array) const;
+    void setRecordRegistry(std::shared_ptr<const RecordRegistry> registry) { m_registry = std::move(registry); }
+
+    // The loading-failed popup.
+    void handleServiceFailure();
+
+private:
+    std::shared_ptr<NetController> controller() const;
+    std::string panelText(std::string_view key) const;
+
+    std::weak_ptr<NetController> m_controller;
+    std::shared_ptr<const RecordRegistry> m_registry;
+};
+
+} // namespace tessaly

@@ -1,0 +1,64 @@
+#include "server/Backend/ProcessExit.h"
+
+#include "foundation/ConsoleLog.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+
+namespace tessaly {
+
+namespace {
+
+std::mutex& hookMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+ProcessExit::Hook& hookSlot()
+{
+    static ProcessExit::Hook hook;
+    return hook;
+}
+
+} // namespace
+
+int ProcessExit::statusFor(FatalCause cause)
+{
+    switch (cause) {
+    case FatalCause::ConnectionError: return 3;
+    case FatalCause::LoadingFailed: return 4;
+    case FatalCause::ServiceFailure: return 5;
+    case FatalCause::ForcedRestart: return 6;
+    }
+    return 1;
+}
+
+void ProcessExit::end(FatalCause cause)
+{
+    int status = statusFor(cause);
+    Hook hook;
+    {
+        std::lock_guard lock(hookMutex());
+        hook = hookSlot();
+    }
+    if (hook) {
+        hook(status);
+        return;
+    }
+    ConsoleLog::info("Ending the process with status " + std::to_string(status));
+    std::fflush(nullptr);
+    std::exit(status);
+}
+
+ProcessExit::Hook ProcessExit::setHook(Hook hook)
+{
+    std::lock_guard lock(hookMutex());
+    Hook previous = std::move(hookSlot());
+    hookSlot() = std::move(hook);
+    return previous;
+}
+
+} // namespace tessaly

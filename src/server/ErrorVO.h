@@ -1,0 +1,32 @@
+#pragma once
+
+#include "foundation/Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tessaly {
+
+class KeyedDecoder;
+
+// The error record of a reply envelope ("errorVO"): code, message and what the client should do.
+class ErrorVO : public Record {
+public:
+    static constexpr std::int32_t kSuccess = 0;
+    static constexpr std::int32_t kMultipleSessions = 906;
+
+    ErrorVO() = default;
+    explicit ErrorVO(const KeyedDecoder& decoder);
+
+    // The record carried by a decoded value: its ErrorVO when the decoder made one, otherwise one
+    // read by key from the generic object; none for a value that is not keyed.
+    static std::shared_ptr<ErrorVO> fromValue(const Value& value);
+
+    std::int32_t errorCode = 0; // "errCode"
+    std::optional<std::string> errorMessage; // "errMsg", may be null
+    std::optional<std::string> errorAction; // "errAction": "notify", "ignore" or anything else
+};
+
+} // namespace tessaly

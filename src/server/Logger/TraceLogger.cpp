@@ -1,0 +1,292 @@
+#include "server/Logger/TraceLogger.h"
+
+#include "foundation/ApplicationHome.h"
+#include "foundation/ConsoleLog.h"
+#include "foundation/DeviceInfo.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ctime>
+#include <system_error>
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::size_t kFunctionNameMax = 127;
+constexpr std::size_t kFileNameMax = 255;
+
+struct WallTime {
+    std::int64_t seconds;
+    std::int64_t microseconds;
+};
+
+WallTime wallNow()
+{
+    timespec ts {};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return { static_cast<std::int64_t>(ts.tv_sec), static_cast<std::int64_t>(ts.tv_nsec / 1000) };
+}
+
+// The C library's ctime text of now, which ends in a newline.
+std::string ctimeNow()
+{
+    std::time_t now = std::time(nullptr);
+    char buffer[64] = {};
+    if (!ctime_r(&now, buffer))
+        return "?\n";
+    return buffer;
+}
+
+std::string_view afterLastSlash(std::string_view path)
+{
+    auto slash = path.rfind('/');
+    return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+std::int64_t residentMemory()
+{
+    return static_cast<std::int64_t>(DeviceInfo::residentMemory());
+}
+
+} // namespace
+
+TraceLogger::TraceLogger() = default;
+
+TraceLogger::~TraceLogger()
+{
+    if (m_file)
+        std::fclose(m_file);
+}
+
+TraceLogger& TraceLogger::shared()
+{
+    // Never destroyed: threads may still trace while the process exits.
+    static TraceLogger* logger = new TraceLogger();
+    return *logger;
+}
+
+const char* TraceLogger::levelName(int level)
+{
+    static const char* const names[] = { "NONE", "ERR", "WARN", "INFO", "VERB" };
+    if (level < 0)
+        return names[0];
+    if (level > kTraceVerb)
+        return names[kTraceVerb];
+    return names[level];
+}
+
+std::string TraceLogger::indent(int depth)
+{
+    return std::string(static_cast<std::size_t>(std::clamp(depth, 0, 9)), '-');
+}
+
+bool TraceLogger::init(const Options& options)
+{
+    std::lock_guard lock(m_mutex);
+    if (isStarted())
+        return false;
+    m_depth = 0;
+    m_maxLevel = options.maxLevel;
+    WallTime start = wallNow();
+    m_startSeconds = start.seconds;
+    m_startMicroseconds = start.microseconds;
+    m_lastLineMicros = 0;
+    m_echo = options.echo;
+    m_echoStream = options.echoStream ? options.echoStream : stdout;
+    m_bytesPerFile
+        = options.bytesPerFile > 0 ? options.bytesPerFile : static_cast<std::int64_t>(options.megabytesPerFile) << 20;
+    m_numberOfFiles = std::max(1, options.numberOfFiles);
+    m_bytesWritten = 0;
+    m_fileName = options.fileName.substr(0, std::min(options.fileName.size(), kFileNameMax));
+    m_folder = options.folder.empty() ? ApplicationHome::current()->cachesFolder() : options.folder;
+    if (!m_fileName.empty())
+        m_file = openFile();
+    m_started.store(true, std::memory_order_release);
+    return true;
+}
+
+std::int64_t TraceLogger::microsSinceStart() const
+{
+    WallTime now = wallNow();
+    return (now.seconds - m_startSeconds) * 1'000'000 + (now.microseconds - m_startMicroseconds);
+}
+
+void TraceLogger::enter(ScopeRecord& record, int level, std::string_view function, std::string_view file, int line,
+    std::string_view message)
+{
+    if (!isStarted())
+        return;
+    std::lock_guard lock(m_mutex);
+    record.filled = true;
+    record.level = level;
+    record.depth = m_depth;
+    ++m_depth; // counted even when the level is filtered, so nested lines keep their indent
+    if (level > m_maxLevel)
+        return;
+    std::int64_t t = microsSinceStart();
+    record.startMicros = t;
+    std::int64_t delta = t - m_lastLineMicros;
+    m_lastLineMicros = t;
+    record.function.assign(function.substr(0, std::min(function.size(), kFunctionNameMax)));
+    record.residentMemory = residentMemory();
+    write(fmt::format("{}[{}]{{({}) {}us,{}bytes(delta={})[{}--{}:{}]{}\n", indent(record.depth), levelName(level),
+        record.depth, t, record.residentMemory, delta, record.function, afterLastSlash(file), line, message));
+    m_cost += microsSinceStart() - t;
+}
+
+void TraceLogger::leave(const ScopeRecord& record)
+{
+    if (!isStarted() || !record.filled)
+        return;
+    std::int64_t memory = residentMemory(); // read before the lock, as the cost excludes it
+    std::lock_guard lock(m_mutex);
+    --m_depth;
+    if (record.level > m_maxLevel)
+        return;
+    std::int64_t t = microsSinceStart();
+    std::int64_t delta = t - m_lastLineMicros;
+    m_lastLineMicros = t;
+    std::int64_t total = t - record.startMicros;
+    write(fmt::format("{}[{}]{}us,{}bytes(delta={}, total={}, cost={}, memDelta={}bytes)[{}]({})}}\n",
+        indent(record.depth), levelName(record.level), t, memory, delta, total, m_cost, memory - record.residentMemory,
+        record.function, record.depth));
+    m_cost += microsSinceStart() - t;
+}
+
+void TraceLogger::logInScope(const ScopeRecord& record, int level, int line, std::string_view message)
+{
+    if (!isStarted())
+        return;
+    std::lock_guard lock(m_mutex);
+    if (level > m_maxLevel)
+        return;
+    std::int64_t t = microsSinceStart();
+    std::int64_t delta = t - m_lastLineMicros;
+    m_lastLineMicros = t;
+    write(fmt::format("{}[{}]{}us,{}bytes(delta={})[:{}]{}\n", indent(record.depth), levelName(level), t,
+        residentMemory(), delta, line, message));
+    m_cost += microsSinceStart() - t;
+}
+
+void TraceLogger::freeLine(
+    int level, std::string_view function, std::string_view file, int line, std::string_view message)
+{
+    if (!isStarted())
+        return;
+    std::lock_guard lock(m_mutex);
+    if (level > m_maxLevel)
+        return;
+    std::int64_t t = microsSinceStart();
+    std::int64_t delta = t - m_lastLineMicros;
+    m_lastLineMicros = t;
+    write(fmt::format("{}[{}]{{({}) {}us,{}bytes(delta={}, cost={})[{}--{}:{}]{}}}\n", indent(m_depth),
+        levelName(level), m_depth, t, residentMemory(), delta, m_cost, function, afterLastSlash(file), line, message));
+    m_cost += microsSinceStart() - t;
+}
+
+void TraceLogger::write(const std::string& line)
+{
+    auto& slot = m_ring[m_lineCounter % kRingSlots];
+    std::size_t kept = std::min(line.size(), static_cast<std::size_t>(kSlotBytes - 1));
+    std::memcpy(slot.data(), line.data(), kept);
+    slot[kept] = '\0';
+    ++m_lineCounter;
+
+    if (m_echo) {
+        std::fwrite(line.data(), 1, line.size(), m_echoStream);
+        std::fflush(m_echoStream);
+    }
+    if (m_file) {
+        std::fwrite(line.data(), 1, line.size(), m_file);
+        m_bytesWritten += static_cast<std::int64_t>(line.size());
+        std::fflush(m_file);
+        if (m_bytesPerFile > 0 && m_bytesWritten >= m_bytesPerFile) {
+            std::fclose(m_file);
+            m_file = openFile(); // on failure file logging stops; ring and echo go on
+        }
+    }
+}
+
+std::filesystem::path TraceLogger::filePath(int index) const
+{
+    return m_folder / fmt::format("{}_{}", index, m_fileName);
+}
+
+std::FILE* TraceLogger::openFile()
+{
+    std::error_code ignored;
+    std::filesystem::create_directories(m_folder, ignored);
+    ConsoleLog::info("Opening Log file path=" + filePath(0).string());
+    std::filesystem::remove(filePath(m_numberOfFiles - 1), ignored);
+    for (int i = m_numberOfFiles - 2; i >= 0; --i)
+        std::filesystem::rename(filePath(i), filePath(i + 1), ignored); // a missing file is skipped
+    std::FILE* file = std::fopen(filePath(0).c_str(), "w");
+    if (!file)
+        return nullptr;
+    m_bytesWritten = 0;
+    ++m_filesOpened;
+    std::string header = fmt::format("******Localtime={}*******TotalLogFiles={}*********\n", ctimeNow(), m_filesOpened);
+    std::fwrite(header.data(), 1, header.size(), file);
+    std::fflush(file);
+    return file;
+}
+
+void TraceLogger::dumpRing(std::int64_t byteBudget, const std::filesystem::path& path) const
+{
+    if (m_lineCounter == 0 || !isStarted() || path.empty() || byteBudget <= kSlotBytes)
+        return;
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (!file)
+        return;
+    std::string header
+        = fmt::format("******Localtime={}*******TimeSinceStart={} microsec*********\n", ctimeNow(), microsSinceStart());
+    std::fwrite(header.data(), 1, header.size(), file);
+    std::uint64_t slots = std::min<std::uint64_t>(m_lineCounter, kRingSlots);
+    std::uint64_t index = (m_lineCounter - 1) % kRingSlots;
+    for (std::uint64_t i = 0; i < slots && byteBudget >= 1; ++i) {
+        const auto& slot = m_ring[index];
+        std::size_t length = strnlen(slot.data(), kSlotBytes);
+        if (length > 0) {
+            std::fwrite(slot.data(), 1, length + 1, file); // with its terminating zero, as the ring holds it
+            byteBudget -= static_cast<std::int64_t>(length + 1);
+        }
+        index = (index + kRingSlots - 1) % kRingSlots;
+    }
+    std::fflush(file);
+    std::fclose(file);
+}
+
+std::vector<std::string> TraceLogger::ringLines() const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::string> lines;
+    std::uint64_t first = m_lineCounter > kRingSlots ? m_lineCounter - kRingSlots : 0;
+    for (std::uint64_t k = first; k < m_lineCounter; ++k) {
+        const auto& slot = m_ring[k % kRingSlots];
+        lines.emplace_back(slot.data(), strnlen(slot.data(), kSlotBytes));
+    }
+    return lines;
+}
+
+int TraceLogger::depth() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_depth;
+}
+
+std::uint64_t TraceLogger::linesWritten() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_lineCounter;
+}
+
+int TraceLogger::filesOpened() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_filesOpened;
+}
+
+} // namespace tessaly

@@ -1,0 +1,143 @@
+#pragma once
+
+#include "foundation/Value.h"
+#include "server/NetController/AMFRemotingCall.h"
+#include "server/NetController/AMFRemotingCallDelegate.h"
+#include "server/ServerSettings.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly {
+
+class IBackEndServiceManager;
+class IResourceLoadDescriptor;
+class NetControllerDelegate;
+class RecordRegistry;
+
+// The one gateway to the network. Reads the environment configuration at start, resolves the
+// game server's address, asks for the server's meta data, and sends every game-server command
+// as a remoting call: calls wait until the meta data has arrived, a failed call is resent twice,
+// and after a third failure sending stops and the connection-error popup is shown. Replies go to
+// the reply handler (the data manager), the meta data to itself; a reply announcing a newer
+// client version opens the forced-update popup and that reply and every later one are dropped.
+// Also starts the asset pipeline's content downloads and answers the configured addresses.
+// Main thread only.
+class NetController : public AMFRemotingCallDelegate, public std::enable_shared_from_this<NetController> {
+public:
+    static constexpr const char* kMetaDataCommand = "service_meta.get_meta_data";
+    static constexpr const char* kMetaDataCoreCommand = "service_Meta_Core.get_meta_data";
+    static constexpr const char* kLogClientErrorCommand = "error.logClientError";
+    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
+    // The hosted environment list, read for every "tsl_env" but "local".
+    static constexpr const char* kHostedEnvironmentURL = "https://env.tessaly.example/environment.plist";
+
+    explicit NetController(ServerSettings settings = {});
+    ~NetController() override;
+
+    // The one instance; tests install their own and put the previous back.
+    static std::shared_ptr<NetController> instance();
+    static std::shared_ptr<NetController> install(std::shared_ptr<NetController> controller);
+
+    // Not owned.
+    void setBackEndServiceManager(std::weak_ptr<IBackEndServiceManager> manager)
+    {
+        _backendManager = std::move(manager);
+    }
+    void setSettings(ServerSettings settings) { m_settings = settings; }
+    const ServerSettings& settings() const { return m_settings; }
+    // The record classes replies may instantiate; null: the program's shared registry.
+    void setRecordRegistry(std::shared_ptr<const RecordRegistry> registry) { m_registry = std::move(registry); }
+
+    // Start-up: stop sending, cancel everything running, and (with NO) read the configuration.
+    void onDesync(bool desync);
+    void getEnvironmentConfigFile();
+    void getServiceMetaData();
+
+    // Sends a command (or holds it until the meta data). The delegate of the remoting call is
+    // `delegate` or, when that is empty, the controller itself.
+    void callService(std::string_view command, std::int32_t parserType, Value args,
+        std::optional<objcCallback> onSuccess, std::optional<objcCallback> onFailure,
+        std::weak_ptr<AMFRemotingCallDelegate> delegate = {});
+    // The address of a call: the signed query, plus "initialAMFRequest=1" before the first meta data.
+    std::string getParametersURL();
+
+    // AMFRemotingCallDelegate
+    void remotingCallDidFinishLoading(
+        AMFRemotingCall& call, const Value& receivedObject, const std::optional<std::string>& clientVersion) override;
+    void remotingCallDidFailWithError(AMFRemotingCall& call, const CallError& error) override;
+    void remotingCallDidReceiveResponse(AMFRemotingCall& call, const UrlResponse& response) override;
+    void remotingCallDidReceiveData(AMFRemotingCall& call, std::span<const std::uint8_t> bytes) override;
+
+    void onMetaData(const Value& vo);
+    // YES when the reply must be dropped (an update is required).
+    bool CheckForupdate(const std::optional<std::string>& clientVersions);
+    void onServiceCallError(const CallError* error);
+    bool isDataSourceAvailable();
+    void cancelAllRequests();
+    void queueServiceCall(std::shared_ptr<AMFRemotingCall> call);
+
+    // Content downloads: never held; starting one lets calls made afterwards go out at once.
+    void makeRequest(const std::string& url, std::weak_ptr<IResourceLoadDescriptor> descriptor);
+    void resourceLoadCompleteOrFailed(NetControllerDelegate* download);
+
+    // Configured addresses and values.
+    std::string getGatewayURL() const;
+    std::string getCDNBaseURL() const;
+    std::string getCDNCatalogURL() const;
+    std::int32_t getCDNCatalogAssetsVersion() const { return _catalogAssetsVersion; }
+    std::string getCDNCatalogAssetsXMLURL() const;
+    std::string getCDNInAppPurchaseURL() const;
+    std::string getInAppPurchaseVersion() const;
+    std::string getBIURL() const;
+    std::string getBILangCode() const;
+    std::string getBIAppTag() const;
+    std::int32_t getBILogThreshold() const;
+    bool readLocal() const;
+    std::int32_t gameVersion() const { return _gameVersion; }
+    std::int32_t catalogVersion() const { return _catalogVersion; }
+
+    // State, for the developer console and tests.
+    bool canSend() const { return _canSend; }
+    bool initialLoginRequest() const { return _initialLoginRequest; }
+    bool updateRequired() const { return m_updateRequired; }
+    const Value& configDictionary() const { return _configDictionary; }
+    std::size_t runningCallCount() const { return _requests.size(); }
+    std::size_t runningDownloadCount() const { return m_downloads.size(); }
+    std::size_t heldCallCount() const { return _queuedServiceRequests.size(); }
+    const std::vector<std::shared_ptr<AMFRemotingCall>>& runningCalls() const { return _requests; }
+    const std::vector<std::shared_ptr<AMFRemotingCall>>& heldCalls() const { return _queuedServiceRequests; }
+
+    // The connection-error text for reachability and country code.
+    static std::string connectionErrorText(bool reachable, bool countryIsCN);
+
+private:
+    std::shared_ptr<AMFRemotingCall> takeRunning(AMFRemotingCall& call);
+    void addRunning(const std::shared_ptr<AMFRemotingCall>& call);
+    void prepare(AMFRemotingCall& call);
+    void setVersionHeaders(AMFRemotingCall& call, bool all);
+    std::string configString(std::string_view key) const;
+
+    ServerSettings m_settings;
+    std::shared_ptr<const RecordRegistry> m_registry;
+    bool _canSend = false;
+    std::int32_t _gameVersion = -1;
+    std::int32_t _catalogVersion = -1;
+    std::int32_t _catalogAssetsVersion = 0;
+    std::int32_t _clientSSTS = -1;
+    bool _initialLoginRequest = true;
+    std::optional<std::string> _cdnInAppPurchaseVersion;
+    std::optional<std::string> _cdnInAppPurchaseOsterlinVersion;
+    std::vector<std::shared_ptr<AMFRemotingCall>> _requests;
+    std::vector<std::shared_ptr<NetControllerDelegate>> m_downloads;
+    std::vector<std::shared_ptr<AMFRemotingCall>> _queuedServiceRequests;
+    Value _configDictionary = Value::dictionary();
+    std::weak_ptr<IBackEndServiceManager> _backendManager;
+    bool m_updateRequired = false;
+};
+
+} // namespace tessaly

@@ -1,0 +1,23 @@
+#include "server/ServerRecords.h"
+
+#include "amf/RecordRegistry.h"
+#include "server/ErrorVO.h"
+
+namespace tessaly {
+
+void registerServerRecords(RecordRegistry& registry)
+{
+    registry.add<ErrorVO>("ErrorVO");
+}
+
+std::shared_ptr<RecordRegistry> sharedRecordRegistry()
+{
+    static std::shared_ptr<RecordRegistry> registry = [] {
+        auto made = std::make_shared<RecordRegistry>();
+        registerServerRecords(*made);
+        return made;
+    }();
+    return registry;
+}
+
+} // namespace tessaly

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <memory>
+
+namespace tessaly {
+
+class IPopupPresenter;
+class IGameModelClock;
+class IQuestUpdater;
+class IPanelTextSource;
+class IErrorTracker;
+class IServerParametersSource;
+
+// What the gateway reaches in other subsystems, behind small interfaces: installed by the
+// application at start (tests install recording fakes). A service that is not installed is
+// skipped, with a console line where the player would have seen something.
+struct ServerServices {
+    std::shared_ptr<IPopupPresenter> popups;
+    std::shared_ptr<IGameModelClock> gameModel;
+    std::shared_ptr<IQuestUpdater> quests;
+    std::shared_ptr<IPanelTextSource> texts;
+    std::shared_ptr<IErrorTracker> tracker;
+    std::shared_ptr<IServerParametersSource> parameters;
+
+    static const ServerServices& current();
+    // Replaces the installed services and returns the previous ones.
+    static ServerServices install(ServerServices services);
+};
+
+} // namespace tessaly

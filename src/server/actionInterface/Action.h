@@ -1,0 +1,58 @@
+#pragma once
+
+#include "foundation/RunLoop.h"
+#include "foundation/Value.h"
+#include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/actionInterface/IActionExecutor.h"
+
+#include <memory>
+
+namespace tessaly {
+
+// A short-lived command object: created by name through the ActionManager, given an id, a
+// delegate and parameters, run at once, and released by its executor when it reports its end
+// through success() or fail(), exactly once. The delegate is held weakly: a delegate that is
+// gone by then is not called.
+class Action : public std::enable_shared_from_this<Action> {
+public:
+    Action();
+    virtual ~Action();
+    Action(const Action&) = delete;
+    Action& operator=(const Action&) = delete;
+
+    Action& setAction(const std::shared_ptr<IActionExecutor>& executor, int actionId,
+        std::weak_ptr<ActionManagerDelegate> delegate, Value parameters);
+
+    // The action's work; subclasses override.
+    virtual void execute() { }
+    // Periodic work when m_updateFrequency is above 0.
+    virtual void update(Timer& timer) { }
+
+    void success(const Value& result);
+    // Answers the delegate's verdict: YES when the failure was handled.
+    bool fail(const Value& failure);
+
+    int actionId() const { return m_actionId; }
+    void setActionId(int actionId) { m_actionId = actionId; }
+    const std::weak_ptr<ActionManagerDelegate>& delegate() const { return m_delegate; }
+    void setDelegate(std::weak_ptr<ActionManagerDelegate> delegate) { m_delegate = std::move(delegate); }
+    const Value& actionParameter() const { return m_actionParameter; }
+    std::shared_ptr<IActionExecutor> actionExecutor() const { return m_actionExecutor.lock(); }
+    bool hasEnded() const { return m_ended; }
+
+protected:
+    Value m_actionParameter;
+    // Not owned: the executor owns the running action, and a strong link back would make a cycle.
+    std::weak_ptr<IActionExecutor> m_actionExecutor;
+    TimerRef m_timer;
+    float m_updateFrequency = 0;
+
+private:
+    void stopTimer();
+
+    int m_actionId = 0;
+    std::weak_ptr<ActionManagerDelegate> m_delegate;
+    bool m_ended = false;
+};
+
+} // namespace tessaly

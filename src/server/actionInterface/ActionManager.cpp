@@ -1,0 +1,100 @@
+#include "server/actionInterface/ActionManager.h"
+
+#include "foundation/ConsoleLog.h"
+#include "server/Logger/TraceMasking.h"
+
+#include <fmt/format.h>
+
+#include <mutex>
+
+namespace tessaly {
+
+namespace {
+
+std::mutex& classLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::shared_ptr<ActionManager>& sharedSlot()
+{
+    static std::shared_ptr<ActionManager> instance;
+    return instance;
+}
+
+} // namespace
+
+ActionManager::ActionManager()
+{
+    ConsoleLog::debug(fmt::format("self={}", fmt::ptr(this)));
+}
+
+std::shared_ptr<ActionManager> ActionManager::sharedInstance()
+{
+    std::lock_guard lock(classLock());
+    auto& instance = sharedSlot();
+    if (!instance)
+        instance = std::make_shared<ActionManager>();
+    return instance;
+}
+
+std::shared_ptr<ActionManager> ActionManager::install(std::shared_ptr<ActionManager> manager)
+{
+    std::lock_guard lock(classLock());
+    auto previous = std::move(sharedSlot());
+    sharedSlot() = std::move(manager);
+    return previous;
+}
+
+void ActionManager::registerAction(std::string name, Registry<Action>::Factory factory)
+{
+    m_actions.add(std::move(name), std::move(factory));
+}
+
+void ActionManager::executeActionId(
+    int actionId, std::string_view actionName, std::weak_ptr<ActionManagerDelegate> delegate, Value parameters)
+{
+    // Parameters can carry player identifiers: the console gets their shape only.
+    ConsoleLog::debug(fmt::format("self={}, actionId={}, actionName={}, delegate={}, parameter={}", fmt::ptr(this),
+        actionId, actionName, fmt::ptr(delegate.lock().get()), describeShape(parameters)));
+    std::shared_ptr<Action> action = m_actions.create(actionName);
+    if (!action)
+        return;
+    m_running[action.get()] = action;
+    action->setAction(shared_from_this(), actionId, std::move(delegate), std::move(parameters));
+    action->execute(); // `action` keeps it alive even when it ends inside execute()
+}
+
+std::shared_ptr<Action> ActionManager::release(Action& action)
+{
+    auto it = m_running.find(&action);
+    if (it == m_running.end())
+        return nullptr;
+    std::shared_ptr<Action> kept = std::move(it->second);
+    m_running.erase(it);
+    return kept;
+}
+
+void ActionManager::executionCompleted(Action& action, const Value& object)
+{
+    ConsoleLog::debug(
+        fmt::format("self={}, actionObject={}, object={}", fmt::ptr(this), fmt::ptr(&action), describeShape(object)));
+    // Freed when this returns: the action touches nothing of itself after reporting its end.
+    std::shared_ptr<Action> kept = release(action);
+    if (auto delegate = action.delegate().lock())
+        delegate->executionCompletedWithActionId(action.actionId(), object);
+}
+
+bool ActionManager::executionFailed(Action& action, const Value& object)
+{
+    ConsoleLog::debug(
+        fmt::format("self={}, actionObject={}, object={}", fmt::ptr(this), fmt::ptr(&action), describeShape(object)));
+    std::shared_ptr<Action> kept = release(action);
+    bool handled = false;
+    if (auto delegate = action.delegate().lock())
+        handled = delegate->executionFailedWithActionId(action.actionId(), object);
+    return handled;
+}
+
+} // namespace tessaly

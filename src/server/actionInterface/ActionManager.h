@@ -1,0 +1,49 @@
+#pragma once
+
+#include "foundation/Registry.h"
+#include "foundation/Value.h"
+#include "server/actionInterface/Action.h"
+#include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/actionInterface/IActionExecutor.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tessaly {
+
+// The one executor of actions: creates an action by its class name, starts it at once, and
+// forwards its end to the caller's delegate with the caller's action id. The manager's
+// reference is the only one a running action has; it is dropped as soon as the action ends.
+class ActionManager : public IActionExecutor, public std::enable_shared_from_this<ActionManager> {
+public:
+    ActionManager();
+
+    static std::shared_ptr<ActionManager> sharedInstance();
+    // Replaces the shared instance (tests); returns the previous one. Null: a fresh one on next use.
+    static std::shared_ptr<ActionManager> install(std::shared_ptr<ActionManager> manager);
+
+    // Actions are created by name only from what was registered here.
+    void registerAction(std::string name, Registry<Action>::Factory factory);
+    template <class T> void registerAction(std::string name) { m_actions.template add<T>(std::move(name)); }
+    bool isRegistered(std::string_view name) const { return m_actions.contains(name); }
+
+    // A name that names no registered action runs nothing and no delegate call follows.
+    void executeActionId(
+        int actionId, std::string_view actionName, std::weak_ptr<ActionManagerDelegate> delegate, Value parameters);
+
+    void executionCompleted(Action& action, const Value& object) override;
+    bool executionFailed(Action& action, const Value& object) override;
+
+    // Actions started and not yet ended.
+    std::size_t runningCount() const { return m_running.size(); }
+
+private:
+    std::shared_ptr<Action> release(Action& action);
+
+    Registry<Action> m_actions;
+    std::map<const Action*, std::shared_ptr<Action>> m_running;
+};
+
+} // namespace tessaly

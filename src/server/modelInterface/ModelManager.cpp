@@ -1,0 +1,67 @@
+#include "server/modelInterface/ModelManager.h"
+
+#include "foundation/ConsoleLog.h"
+#include "server/Logger/TraceLog.h"
+#include "server/modelInterface/GameModel.h"
+
+#include <mutex>
+
+namespace tessaly {
+
+namespace {
+
+std::mutex& classLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
+std::shared_ptr<ModelManager>& sharedSlot()
+{
+    static std::shared_ptr<ModelManager> instance;
+    return instance;
+}
+
+} // namespace
+
+void registerServerModels(ModelManager& manager)
+{
+    manager.registerModel<GameModel>(GameModel::kClassName);
+}
+
+std::shared_ptr<ModelManager> ModelManager::getModelManagerInstance()
+{
+    std::lock_guard lock(classLock());
+    auto& instance = sharedSlot();
+    if (!instance) {
+        instance = std::make_shared<ModelManager>();
+        registerServerModels(*instance);
+    }
+    return instance;
+}
+
+std::shared_ptr<ModelManager> ModelManager::install(std::shared_ptr<ModelManager> manager)
+{
+    std::lock_guard lock(classLock());
+    auto previous = std::move(sharedSlot());
+    sharedSlot() = std::move(manager);
+    return previous;
+}
+
+std::shared_ptr<IModel> ModelManager::getModel(std::string_view className)
+{
+    for (const auto& [name, model] : m_Models) {
+        if (name == className)
+            return model;
+    }
+    std::shared_ptr<IModel> model = m_classes.create(className);
+    if (!model) {
+        TRACE_LINE(kTraceErr, "no model class named '{}'", className);
+        return nullptr;
+    }
+    m_Models.emplace_back(std::string(className), model);
+    ConsoleLog::debug("A new instance is created!");
+    return model;
+}
+
+} // namespace tessaly

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <memory>
+
+namespace tessaly {
+
+class IResourceStream;
+class IWorldBuildings;
+
+// What the models and their loaders reach in other subsystems, behind small interfaces: the
+// world's resource stream manager and its building list. Installed by the application when the
+// world exists (tests install fakes). A service that is not installed is skipped with a trace.
+struct ModelServices {
+    std::shared_ptr<IResourceStream> resourceStream;
+    std::shared_ptr<IWorldBuildings> world;
+
+    static const ModelServices& current();
+    // Replaces the installed services and returns the previous ones.
+    static ModelServices install(ModelServices services);
+};
+
+} // namespace tessaly

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+// The player likes the garden of the friend being visited: sends "user.likedAGarden" with the
+// friend's user id (parameter "uid_garden_visitor"); the reply or the error reaches the caller's
+// delegate. The neighbour-visit screen runs it with action id 76638.
+class UserLikeGardenAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "UserLikeGardenAction";
+    static constexpr const char* kCommand = "user.likedAGarden";
+    static constexpr const char* kVisitorKey = "uid_garden_visitor";
+    static constexpr int kLikeActionId = 76638;
+
+    void execute() override;
+};
+
+} // namespace tessaly

@@ -1,0 +1,116 @@
+#include "server/modelInterface/Utils.h"
+
+#include "foundation/ApplicationHome.h"
+#include "foundation/StringUtils.h"
+#include "server/modelInterface/ProgramSettings.h"
+
+#include <fmt/format.h>
+
+#include <cmath>
+#include <limits>
+
+namespace tessaly {
+
+std::string Utils::numberToCurrencyString(double number)
+{
+    std::int64_t whole = 0;
+    if (std::isnan(number))
+        whole = 0;
+    else if (number >= 9.2e18)
+        whole = std::numeric_limits<std::int64_t>::max();
+    else if (number <= -9.2e18)
+        whole = std::numeric_limits<std::int64_t>::min();
+    else
+        whole = static_cast<std::int64_t>(number);
+
+    std::string digits = std::to_string(whole);
+    std::string sign;
+    if (!digits.empty() && digits.front() == '-') {
+        sign = "-";
+        digits.erase(0, 1);
+    }
+    const std::string& separator = ProgramSettings::groupingSeparator();
+    std::string out;
+    for (std::size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0)
+            out += separator;
+        out += digits[i];
+    }
+    return sign + out;
+}
+
+std::int32_t Utils::convertToInteger(const Value& text)
+{
+    if (text.isString())
+        return text.asString().empty() ? -1 : intValue(text.asString());
+    if (text.isNumber() || text.isBool())
+        return intValueOf(text);
+    return -1;
+}
+
+std::optional<std::string> Utils::checkStringNull(const Value& text)
+{
+    if (text.isString())
+        return text.asString().empty() ? std::nullopt : std::optional<std::string>(text.asString());
+    if (text.isNumber())
+        return stringValueOf(text);
+    return std::nullopt;
+}
+
+float Utils::distanceBetweenPointOne(FloatPoint one, FloatPoint two)
+{
+    float dx = two.x - one.x;
+    float dy = two.y - one.y;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+std::string Utils::getTimeFormat(std::int32_t seconds)
+{
+    if (seconds < 1)
+        return "0s";
+    std::int32_t s = seconds;
+    std::string out;
+    if (std::int32_t days = s / 86400)
+        out += fmt::format("{}d ", days);
+    s %= 86400;
+    if (std::int32_t hours = s / 3600)
+        out += fmt::format("{}h ", hours);
+    s %= 3600;
+    if (std::int32_t minutes = s / 60)
+        out += fmt::format("{}m ", minutes);
+    if (std::int32_t rest = s % 60)
+        out += fmt::format("{}s", rest);
+    return out;
+}
+
+std::string Utils::getReadableTimeFromSeconds(std::int32_t seconds)
+{
+    const std::int64_t s = seconds;
+    if (s >= 86400)
+        return fmt::format("{} days", (s + 86399) / 86400);
+    std::int64_t hours = s / 3600;
+    std::int64_t minutes = (s - 3600 * hours) / 60;
+    std::int64_t rest = s - 3600 * hours - 60 * minutes;
+    if (hours < 0)
+        hours = 0;
+    if (minutes < 0)
+        minutes = 0;
+    if (rest < 0)
+        rest = 0;
+    if (s >= 3600)
+        return fmt::format("{:02}:{:02}:{:02}", hours, minutes, rest);
+    if (s >= 60)
+        return fmt::format("{:02}:{:02}", minutes, rest);
+    return fmt::format("{:02}s", rest);
+}
+
+std::optional<std::filesystem::path> Utils::getCacheDictPathForFile(std::string_view fileName)
+{
+    std::filesystem::path name(fileName);
+    // Only a plain file name: nothing that climbs out of, or jumps past, the caches folder.
+    if (fileName.empty() || name.has_root_path() || name.has_parent_path() || name == "." || name == "..")
+        return std::nullopt;
+    return ApplicationHome::current()->cachesFolder() / name;
+}
+
+} // namespace tessaly

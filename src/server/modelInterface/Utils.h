@@ -1,0 +1,39 @@
+#pragma once
+
+#include "foundation/Value.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tessaly {
+
+struct FloatPoint {
+    float x = 0;
+    float y = 0;
+};
+
+// Small shared helpers: number and duration texts, null-safe text handling, point distance and
+// cache paths. All class operations; main thread.
+class Utils {
+public:
+    // The integer part (toward zero) with the current locale's grouping: 1234567.89 gives
+    // "1,234,567" under an English locale. Not-a-number reads 0; values beyond 64 bits saturate.
+    static std::string numberToCurrencyString(double number);
+    // -1 for null, a missing value or empty text; otherwise its integer value ("12" gives 12; a
+    // number gives its value, which a length test on it would not survive).
+    static std::int32_t convertToInteger(const Value& text);
+    // The text, or none for null or empty text (a number gives its decimal text).
+    static std::optional<std::string> checkStringNull(const Value& text);
+    static float distanceBetweenPointOne(FloatPoint one, FloatPoint two);
+    // "1d 1h 1m 1s"-style, each unit only when not zero; "0s" below 1 second.
+    static std::string getTimeFormat(std::int32_t seconds);
+    // "2 days", "01:02:05", "02:05" or "05s".
+    static std::string getReadableTimeFromSeconds(std::int32_t seconds);
+    // The file of that name in the caches folder; none for a name that would leave the folder.
+    static std::optional<std::filesystem::path> getCacheDictPathForFile(std::string_view fileName);
+};
+
+} // namespace tessaly

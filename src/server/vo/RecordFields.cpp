@@ -1,0 +1,108 @@
+#include "server/vo/RecordFields.h"
+
+#include "foundation/StringUtils.h"
+#include "server/modelInterface/Utils.h"
+
+namespace tessaly {
+
+namespace {
+
+// Text read through the decoder's text rule: a number gives its decimal text.
+Value textOf(const KeyedDecoder& decoder, const char* key)
+{
+    auto text = decoder.decodeString(key);
+    return text ? Value(*text) : Value();
+}
+
+bool isEmptyText(const Value& value)
+{
+    return value.isString() && value.asString().empty();
+}
+
+} // namespace
+
+const char* readKindName(ReadKind kind)
+{
+    switch (kind) {
+    case ReadKind::Text: return "Text";
+    case ReadKind::Object: return "Object";
+    case ReadKind::Integer: return "Integer";
+    case ReadKind::IntegerText: return "IntegerText";
+    case ReadKind::ObjectInteger: return "ObjectInteger";
+    case ReadKind::Bool: return "Bool";
+    case ReadKind::BoolOrYes: return "BoolOrYes";
+    case ReadKind::IntegerOrDefault: return "IntegerOrDefault";
+    case ReadKind::IntegerLowByte: return "IntegerLowByte";
+    case ReadKind::IntegerSeconds: return "IntegerSeconds";
+    case ReadKind::ConvertedInteger: return "ConvertedInteger";
+    case ReadKind::UnlockInteger: return "UnlockInteger";
+    case ReadKind::MissionReputation: return "MissionReputation";
+    case ReadKind::ArchivePath: return "ArchivePath";
+    case ReadKind::ArtAddress: return "ArtAddress";
+    }
+    return "?";
+}
+
+Value readField(const KeyedDecoder& decoder, const char* key, ReadKind kind, std::int32_t fallback)
+{
+    switch (kind) {
+    case ReadKind::Text: return textOf(decoder, key);
+    case ReadKind::Object: return decoder.decodeObject(key);
+    case ReadKind::Integer: return Value(decoder.decodeInt(key));
+    case ReadKind::IntegerText: return Value(std::to_string(decoder.decodeInt(key)));
+    case ReadKind::ObjectInteger: return Value(intValueOf(decoder.decodeObject(key)));
+    case ReadKind::Bool: return Value(decoder.decodeBool(key));
+    case ReadKind::BoolOrYes: return Value(decoder.containsValueForKey(key) ? decoder.decodeBool(key) : true);
+    case ReadKind::IntegerOrDefault: return Value(decoder.containsValueForKey(key) ? decoder.decodeInt(key) : fallback);
+    case ReadKind::IntegerLowByte: return Value((decoder.decodeInt(key) & 0xFF) != 0);
+    case ReadKind::IntegerSeconds: return Value(static_cast<double>(decoder.decodeInt(key)));
+    case ReadKind::ConvertedInteger: return Value(Utils::convertToInteger(decoder.decodeObject(key)));
+    case ReadKind::UnlockInteger:
+        return Value(decoder.containsValueForKey(key) ? intValueOf(decoder.decodeObject(key)) : -1);
+    case ReadKind::MissionReputation: {
+        // The server sends a text; a number is taken by its value instead of being measured as text.
+        Value sent = decoder.decodeObject(key);
+        if (sent.isNullish() || isEmptyText(sent))
+            return Value(0);
+        return Value(intValueOf(sent));
+    }
+    case ReadKind::ArchivePath: {
+        Value text = textOf(decoder, key);
+        return text.isNull() ? text : Value(replaceAll(text.asString(), ".swf", ".zip"));
+    }
+    case ReadKind::ArtAddress: break; // needs the record's kind; DecorationVO reads it itself
+    }
+    return Value();
+}
+
+void assignField(std::optional<std::string>& member, const Value& read)
+{
+    if (read.isString())
+        member = read.asString();
+    else
+        member.reset();
+}
+
+void assignField(std::int32_t& member, const Value& read)
+{
+    member = static_cast<std::int32_t>(read.asInt());
+}
+void assignField(bool& member, const Value& read)
+{
+    member = read.asBool();
+}
+void assignField(double& member, const Value& read)
+{
+    member = read.asDouble();
+}
+void assignField(Value& member, const Value& read)
+{
+    member = read;
+}
+
+Value fieldValue(const std::optional<std::string>& member)
+{
+    return member ? Value(*member) : Value();
+}
+
+} // namespace tessaly

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "amf/KeyedDecoder.h"
+#include "foundation/Value.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+// How a record reads one field of the server's typed object. Every record declares its fields
+// once, as a table of (server key, member, read kind); decoding walks that table, and so do the
+// tests, so the rules below are written here and nowhere else.
+enum class ReadKind {
+    Text, // the value as text (a number as its decimal text); nil for null or a missing key
+    Object, // the value as sent: arrays, nested records, values sent back as they came
+    Integer, // a number's value; text, null or a missing key read 0
+    IntegerText, // Integer, kept as its decimal text
+    ObjectInteger, // the integer value of whatever was sent, number or text; 0 when missing
+    Bool, // a number's truth; anything else NO
+    BoolOrYes, // Bool when the key was sent, YES when it is missing
+    IntegerOrDefault, // Integer when the key was sent, the field's default when it is missing
+    IntegerLowByte, // Integer kept as a one-byte flag: only its low byte counts (256 reads NO)
+    IntegerSeconds, // Integer kept as whole seconds in a double
+    ConvertedInteger, // -1 for null, a missing key or empty text, else the integer value
+    UnlockInteger, // -1 for a missing key, else the integer value of what was sent
+    MissionReputation, // 0 for null, a missing key or empty text, else the integer value
+    ArchivePath, // Text with every ".swf" replaced by ".zip"
+    ArtAddress, // "img/buildings/<p>/<p>.bld" for a non-empty path; "" for a garden expansion; else nil
+};
+
+const char* readKindName(ReadKind kind);
+
+// The field under `key` read by `kind` (ArtAddress excepted: it needs the record's kind), as a
+// Value: text or null, integer, bool, double, or the value as sent.
+Value readField(const KeyedDecoder& decoder, const char* key, ReadKind kind, std::int32_t fallback = 0);
+
+// Conversions of a read field into the member types records use.
+void assignField(std::optional<std::string>& member, const Value& read);
+void assignField(std::int32_t& member, const Value& read);
+void assignField(bool& member, const Value& read);
+void assignField(double& member, const Value& read);
+void assignField(Value& member, const Value& read);
+
+Value fieldValue(const std::optional<std::string>& member);
+inline Value fieldValue(std::int32_t member)
+{
+    return Value(member);
+}
+inline Value fieldValue(bool member)
+{
+    return Value(member);
+}
+inline Value fieldValue(double member)
+{
+    return Value(member);
+}
+inline Value fieldValue(const Value& member)
+{
+    return member;
+}
+
+template <class R> struct RecordField {
+    const char* key;
+    ReadKind kind;
+    std::int32_t fallback = 0;
+    std::function<void(R&, const KeyedDecoder&)> decode;
+    // The member as a Value (text or null, integer, bool, double, or as sent).
+    std::function<Value(const R&)> value;
+};
+
+template <class R> using RecordFieldTable = std::vector<RecordField<R>>;
+
+// One table row: the member may belong to a base class of R.
+template <class R, class C, class T>
+RecordField<R> recordField(const char* key, T C::*member, ReadKind kind, std::int32_t fallback = 0)
+{
+    RecordField<R> field { key, kind, fallback, {}, {} };
+    field.decode = [key, member, kind, fallback](R& record, const KeyedDecoder& decoder) {
+        assignField(record.*member, readField(decoder, key, kind, fallback));
+    };
+    field.value = [member](const R& record) { return fieldValue(record.*member); };
+    return field;
+}
+
+template <class R> void decodeFields(R& record, const KeyedDecoder& decoder, const RecordFieldTable<R>& table)
+{
+    for (const auto& field : table)
+        field.decode(record, decoder);
+}
+
+// The records of class T among an array's elements (a typed object carrying such a record),
+// in order; other elements are skipped.
+template <class T> std::vector<std::shared_ptr<T>> recordsOf(const Value& array)
+{
+    std::vector<std::shared_ptr<T>> out;
+    if (!array.isArray() && !array.isVector())
+        return out;
+    for (const Value& item : array.items()) {
+        if (auto record = item.recordAs<T>())
+            out.push_back(std::move(record));
+    }
+    return out;
+}
+
+} // namespace tessaly

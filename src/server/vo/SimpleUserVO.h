@@ -1,0 +1,20 @@
+#pragma once
+
+#include "server/vo/BaseUserVO.h"
+
+namespace tessaly {
+
+// The current player as several social replies return it: the base record and the player's
+// counters as texts (the player model reads them as integers).
+class SimpleUserVO : public BaseUserVO {
+public:
+    SimpleUserVO() = default;
+    explicit SimpleUserVO(const KeyedDecoder& decoder);
+
+    // The keys after the base record's.
+    static const RecordFieldTable<SimpleUserVO>& fields();
+
+    std::optional<std::string> energy, energy_cans, ingame_cash, real_cash, flash, thermometer, goggles;
+};
+
+} // namespace tessaly

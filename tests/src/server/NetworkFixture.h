@@ -1,0 +1,73 @@
+#pragma once
+
+#include "foundation/NotificationCenter.h"
+#include "server/NetController/IResourceLoadDescriptor.h"
+#include "src/server/DevServerHarness.h"
+#include "src/server/GatewayFixture.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly::test {
+
+// What a content download reported.
+class RecordingDescriptor : public IResourceLoadDescriptor {
+public:
+    void onLoadSuccess(std::vector<std::uint8_t> received) override { bytes = std::move(received); }
+    void onLoadFailure(bool wasCancelled) override { cancelled = wasCancelled; }
+    bool done() const { return bytes.has_value() || cancelled.has_value(); }
+
+    std::optional<std::vector<std::uint8_t>> bytes;
+    std::optional<bool> cancelled; // set on failure
+};
+
+// The gateway against the local game server: the bundle names it as the "local" environment.
+class NetworkFixture : public GatewayFixture {
+protected:
+    NetworkFixture()
+    {
+        useLocalBundle("com.tessaly.game", "1.2.5");
+        m_initialToken = NotificationCenter::defaultCenter().observe(
+            NetController::kInitialItemLoaded, nullptr, [this](const Notification&) { ++m_initialLoaded; });
+    }
+
+    void useLocalBundle(const std::string& bundleId, const std::string& version)
+    {
+        useBundle(Value::dictionary({ { "tsl_env", "local" }, { "local_plist_url", m_server.environmentUrl() },
+            { "CFBundleVersion", version }, { "CFBundleIdentifier", bundleId } }));
+    }
+
+    // Waits (in real time, bounded) while the run loop serves the network.
+    bool waitFor(const std::function<bool()>& predicate, double seconds = 15)
+    {
+        return loop().runUntil(predicate, seconds);
+    }
+
+    // Start-up phase 0 through the meta data.
+    void startUp()
+    {
+        int before = m_initialLoaded;
+        m_net->onDesync(false);
+        ASSERT_TRUE(waitFor([&] { return m_initialLoaded > before; }));
+    }
+
+    // Lets the loop run until the controller has no running call.
+    bool settle()
+    {
+        return waitFor([&] { return m_net->runningCallCount() == 0; });
+    }
+
+    static int responseNumber(const nlohmann::json& entry)
+    {
+        std::string response = entry.value("response", "");
+        return response.size() > 1 ? std::stoi(response.substr(1)) : -1;
+    }
+
+    DevServerHarness m_server;
+    ObserverToken m_initialToken;
+    int m_initialLoaded = 0;
+};
+
+} // namespace tessaly::test
