@@ -2,12 +2,16 @@
 
 #include "amf/RecordRegistry.h"
 #include "server/ErrorVO.h"
+#include "server/GameRegistration.h"
+#include "server/modelInterface/ModelRegistration.h"
 
 namespace tessaly {
 
 void registerServerRecords(RecordRegistry& registry)
 {
     registry.add<ErrorVO>("ErrorVO");
+    registerModelRecords(registry);
+    registerGameRecords(registry);
 }
 
 std::shared_ptr<RecordRegistry> sharedRecordRegistry()

@@ -6,8 +6,9 @@ namespace tessaly {
 
 class RecordRegistry;
 
-// Registers the record classes of the server gateway (the error record, and later the models'
-// records) with the registry that decodes replies.
+// Registers the record classes of the server gateway and its models (the error record, the
+// definitions, chapters, users, rules, and the player, shop, bootstrap and stories replies) with
+// the registry that decodes replies.
 void registerServerRecords(RecordRegistry& registry);
 
 // The program's registry of record classes that replies may instantiate, created on first use

@@ -2,7 +2,9 @@
 
 #include "AssetCatalogWriter.h"
 #include "ContentLayout.h"
+#include "DemoBuildingArt.h"
 #include "DemoGameData.h"
+#include "DemoScenes.h"
 #include "DemoTexts.h"
 
 #include <nlohmann/json.hpp>
@@ -26,6 +28,10 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoTexts::addTo(builder); !added)
         return added;
     if (Status added = DemoGameData::addTo(builder); !added)
+        return added;
+    if (Status added = DemoBuildingArt::addTo(builder); !added)
+        return added;
+    if (Status added = DemoScenes::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

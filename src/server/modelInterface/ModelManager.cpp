@@ -2,7 +2,9 @@
 
 #include "foundation/ConsoleLog.h"
 #include "server/Logger/TraceLog.h"
+#include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
+#include "server/player/UserModel.h"
 
 #include <mutex>
 
@@ -27,6 +29,8 @@ std::shared_ptr<ModelManager>& sharedSlot()
 void registerServerModels(ModelManager& manager)
 {
     manager.registerModel<GameModel>(GameModel::kClassName);
+    manager.registerModel<UserModel>(UserModel::kClassName);
+    manager.registerModel<HOGModel>(HOGModel::kClassName);
 }
 
 std::shared_ptr<ModelManager> ModelManager::getModelManagerInstance()

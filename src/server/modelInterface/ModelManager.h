@@ -37,8 +37,8 @@ private:
     std::vector<std::pair<std::string, std::shared_ptr<IModel>>> m_Models;
 };
 
-// Registers the models of the server gateway and game model subsystem (GameModel, and later
-// the player and mission models); the shared registry is created with them.
+// Registers the models of the server gateway and game model subsystem (GameModel, UserModel,
+// HOGModel); the shared registry is created with them.
 void registerServerModels(ModelManager& manager);
 
 } // namespace tessaly

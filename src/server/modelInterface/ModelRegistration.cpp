@@ -2,8 +2,13 @@
 
 #include "amf/RecordRegistry.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/boot/HOGLoadBootstrapDataAction.h"
+#include "server/missions/HOGLoadStoriesDataAction.h"
 #include "server/modelInterface/HOGGetDecorationTextManager.h"
 #include "server/modelInterface/UserLikeGardenAction.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
+#include "server/player/HOGShopSellItemDataAction.h"
+#include "server/player/UserInfoAction.h"
 #include "server/vo/BaseUserVO.h"
 #include "server/vo/CrystalStoryVO.h"
 #include "server/vo/DecorationVO.h"
@@ -49,6 +54,11 @@ void registerModelActions(ActionManager& manager)
 {
     manager.registerAction<HOGGetDecorationTextManager>(HOGGetDecorationTextManager::kClassName);
     manager.registerAction<UserLikeGardenAction>(UserLikeGardenAction::kClassName);
+    manager.registerAction<HOGLoadBootstrapDataAction>(HOGLoadBootstrapDataAction::kClassName);
+    manager.registerAction<HOGLoadStoriesDataAction>(HOGLoadStoriesDataAction::kClassName);
+    manager.registerAction<UserInfoAction>(UserInfoAction::kClassName);
+    manager.registerAction<HOGShopBuyItemDataAction>(HOGShopBuyItemDataAction::kClassName);
+    manager.registerAction<HOGShopSellItemDataAction>(HOGShopSellItemDataAction::kClassName);
 }
 
 } // namespace tessaly

@@ -27,6 +27,8 @@ const RecordFieldTable<BaseUserVO>& BaseUserVO::fields()
 BaseUserVO::BaseUserVO(const KeyedDecoder& decoder)
 {
     decodeFields(*this, decoder, fields());
+    const Value sentXp = decoder.decodeObject("xp");
+    xpSent = sentXp.isNumber() || sentXp.isBool();
     ConsoleLog::debug(describe());
 }
 

@@ -99,6 +99,7 @@ public:
 
     // Set by the text store when its files have loaded.
     std::optional<std::string> emailSubject, emailContent, appstoreLinkUrl, appstoreShortLinkUrl;
+    std::optional<std::string> restartMessage;
     std::optional<std::string> openfeintProductKey, openfeintSecret, genericFacebookWallpostImageURL;
     std::optional<std::string> linkBodyFBDailybonusViral, linkBodyFBLevelUpViral, linkBodyFBFinalScoreViral;
     std::optional<std::string> linkBodyFBFinalScoreBlitzViral, linkBodyFBWonderCompleteViral;

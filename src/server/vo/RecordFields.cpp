@@ -39,6 +39,7 @@ const char* readKindName(ReadKind kind)
     case ReadKind::MissionReputation: return "MissionReputation";
     case ReadKind::ArchivePath: return "ArchivePath";
     case ReadKind::ArtAddress: return "ArtAddress";
+    case ReadKind::SentInteger: return "SentInteger";
     }
     return "?";
 }
@@ -71,6 +72,10 @@ Value readField(const KeyedDecoder& decoder, const char* key, ReadKind kind, std
         return text.isNull() ? text : Value(replaceAll(text.asString(), ".swf", ".zip"));
     }
     case ReadKind::ArtAddress: break; // needs the record's kind; DecorationVO reads it itself
+    case ReadKind::SentInteger: {
+        const Value sent = decoder.decodeObject(key);
+        return sent.isNumber() || sent.isBool() ? Value(decoder.decodeInt(key)) : Value();
+    }
     }
     return Value();
 }
@@ -86,6 +91,13 @@ void assignField(std::optional<std::string>& member, const Value& read)
 void assignField(std::int32_t& member, const Value& read)
 {
     member = static_cast<std::int32_t>(read.asInt());
+}
+void assignField(std::optional<std::int32_t>& member, const Value& read)
+{
+    if (read.isNull())
+        member.reset();
+    else
+        member = static_cast<std::int32_t>(read.asInt());
 }
 void assignField(bool& member, const Value& read)
 {

@@ -31,6 +31,7 @@ enum class ReadKind {
     MissionReputation, // 0 for null, a missing key or empty text, else the integer value
     ArchivePath, // Text with every ".swf" replaced by ".zip"
     ArtAddress, // "img/buildings/<p>/<p>.bld" for a non-empty path; "" for a garden expansion; else nil
+    SentInteger, // Integer when the server sent a number; nil otherwise, so absent never reads as 0
 };
 
 const char* readKindName(ReadKind kind);
@@ -42,6 +43,7 @@ Value readField(const KeyedDecoder& decoder, const char* key, ReadKind kind, std
 // Conversions of a read field into the member types records use.
 void assignField(std::optional<std::string>& member, const Value& read);
 void assignField(std::int32_t& member, const Value& read);
+void assignField(std::optional<std::int32_t>& member, const Value& read);
 void assignField(bool& member, const Value& read);
 void assignField(double& member, const Value& read);
 void assignField(Value& member, const Value& read);
@@ -50,6 +52,10 @@ Value fieldValue(const std::optional<std::string>& member);
 inline Value fieldValue(std::int32_t member)
 {
     return Value(member);
+}
+inline Value fieldValue(const std::optional<std::int32_t>& member)
+{
+    return member ? Value(*member) : Value();
 }
 inline Value fieldValue(bool member)
 {
@@ -105,6 +111,17 @@ template <class T> std::vector<std::shared_ptr<T>> recordsOf(const Value& array)
             out.push_back(std::move(record));
     }
     return out;
+}
+
+// The record of class T that `value` carries, or one decoded from it when it is a keyed value
+// carrying no record (a reply read with the generic parser type); none for anything else.
+template <class T> std::shared_ptr<T> recordFrom(const Value& value)
+{
+    if (auto record = value.recordAs<T>())
+        return record;
+    if (value.isKeyed() && !value.record())
+        return std::make_shared<T>(KeyedDecoder(value));
+    return nullptr;
 }
 
 } // namespace tessaly

@@ -88,7 +88,7 @@ TEST(DemoContentTests, TheCatalogueListsEveryServedAssetAndNothingElse)
         if (hasPrefix(path, "cdn/") && path != "cdn/" + std::string(kCatalogFileName))
             servedKeys.insert(path.substr(4));
     EXPECT_EQ(listed, servedKeys);
-    EXPECT_EQ(listed.size(), 30u);
+    EXPECT_GE(listed.size(), 30u); // the 15 text files in both language folders, plus art and scenes
 }
 
 TEST(DemoContentTests, TextFilesAreGroupsOfTextsTheClientCanRead)

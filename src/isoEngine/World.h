@@ -1,0 +1,210 @@
+#pragma once
+
+#include "isoEngine/PriorityQueue.h"
+#include "isoEngine/isoRenderer/RenderWorld.h"
+#include "isoEngine/isoRenderer/Vector2.h"
+#include "isoEngine/isoRenderer/Vector4.h"
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+namespace tessaly {
+
+class AudioManager;
+class BaseBuildingSimulationDataModel;
+class BaseBuildingStaticDataModel;
+class BldManager;
+class BuildingController;
+class GridControllerManager;
+class IBuildingArtFacts;
+class IBuildingGamePlayController;
+class IGameViewController;
+class IHOGManager;
+class IModeManager;
+class IViewManager;
+class IWorldResourceManager;
+class NotificationCenter;
+class Renderer;
+class ResourceLoadMediator;
+class View;
+class cppCallback;
+
+// The one way into the isometric garden: it holds the renderer's main view, the placed buildings,
+// the ground, the asset pipeline and the audio manager, creates, moves, flips and removes
+// buildings, answers placeability and collision questions, converts between grid, world and
+// screen, sizes the caches to the device, and renders a frame when the display link asks.
+//
+// Coordinates: grid cells (0 .. width - 1, 0 .. height - 1) as the placed-building record keeps
+// them; world cells, the grid shifted so that the garden is centred on 128; scene points, world
+// minus 128 on x and z; screen pixels, the main view's projection of a scene point.
+class World final : public RenderWorld {
+public:
+    static constexpr int kWorldCentre = 128;
+    static constexpr float kPadZoom = 1.0f;
+    static constexpr float kPhoneZoom = 1.4f;
+    static constexpr float kNear = -100;
+    static constexpr float kFar = 100;
+    // isBuildingPlaceable's answer for a footprint outside the garden.
+    static constexpr int kOutsideGarden = 100;
+    // A preview of this type stays at its own depth; others are drawn in front.
+    static constexpr std::int32_t kTypeWithoutPreviewBias = 10;
+    static constexpr float kPreviewDepthBias = 2.0f;
+    static constexpr const char* kSocialPopUp = "SocialPopUp";
+    static constexpr const char* kNewAssetLoaded = "newAssetLoaded";
+
+    // The program's world over the program's renderer; made on first use, never released.
+    static World& sharedInstance();
+
+    explicit World(Renderer& renderer);
+    ~World() override;
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Once, when the GL renderer object is set up: camera, main view, construction-site art.
+    void initialize() override;
+    // One frame: pump the stream manager and the timed queue, then (in the garden, when nothing
+    // covers it) animate the buildings and update and draw the views.
+    void render() override;
+    // Budgets for the device's physical memory (see WorldBudgets), once the stream manager exists.
+    void configureCaches();
+
+    BuildingController* createBuilding(std::shared_ptr<BaseBuildingStaticDataModel> staticData,
+        std::shared_ptr<BaseBuildingSimulationDataModel> simulationData,
+        std::shared_ptr<IBuildingGamePlayController> gameplayController, std::int32_t type);
+    // A placement preview: shown, never listed, registered or counted. The caller owns it and
+    // gives it back through removeFakeBuilding.
+    std::unique_ptr<BuildingController> createFakeBuilding(std::shared_ptr<BaseBuildingStaticDataModel> staticData,
+        std::shared_ptr<BaseBuildingSimulationDataModel> simulationData,
+        std::shared_ptr<IBuildingGamePlayController> gameplayController, std::int32_t type);
+    // Takes a listed building out of the garden and hands it to the caller; null (and nothing
+    // changed) for a building that is not listed.
+    std::unique_ptr<BuildingController> removeBuilding(BuildingController* controller);
+    void removeFakeBuilding(std::unique_ptr<BuildingController> controller);
+    void removeAllBuilding();
+    // Grid cells; the values are cut to whole numbers.
+    void moveBuilding(BuildingController* controller, float x, float z);
+    void moveFakeBuilding(BuildingController* controller, float x, float z);
+    void flipBuilding(BuildingController* controller);
+    void flipBuilding(BuildingController* controller, std::int32_t rotation);
+
+    // 0: placeable; kOutsideGarden; otherwise how many listed buildings the footprint overlaps.
+    int isBuildingPlaceable(const BuildingController* controller) const;
+    std::vector<BuildingController*> listCollidedBuildings(const BuildingController* controller) const;
+
+    // The construction-site art of the same footprint, or null.
+    std::shared_ptr<BaseBuildingStaticDataModel> getConstructionData(
+        const BaseBuildingStaticDataModel* staticData) const;
+    void addConstructionData(std::shared_ptr<BaseBuildingStaticDataModel> staticData);
+    const std::vector<std::shared_ptr<BaseBuildingStaticDataModel>>& constructionData() const
+    {
+        return m_construction_data;
+    }
+
+    // Grid cell to world cell, and back.
+    Vector2 translateToWorld(int x, int z) const;
+    Vector2 translateToGridwithX(float x, float z) const;
+    // The screen pixel of a grid point (x and z cut to whole cells), each output cut to a whole
+    // number. False (outputs untouched) before the main view exists.
+    bool simToScreenX(float x, float y, float z, float& screenX, float& screenY, float& screenZ) const;
+    bool worldToScreenX(float x, float y, float z, float& screenX, float& screenY, float& screenZ) const;
+    // The grid cell of the ground tile under a screen pixel; false when no tile is there.
+    bool screenToWorldX(float screenX, float screenY, float& x, float& z) const;
+    // The screen points of the garden's corner cells (0, 0), (W - 1, 0), (0, H - 1), (W - 1, H - 1),
+    // in that order (top, right, left, bottom), at height 0: what the camera pan keeps on screen.
+    std::array<Vector2, 4> getGridCornerScreenPoints() const;
+
+    void updateCamera();
+    void updateGrid(int width, int height);
+    void addToAnimationQueue(cppCallback* callback, int intervalMs);
+    void removeFromAnimationQueue(cppCallback* callback);
+
+    View* getMainView() const { return m_mainView.get(); }
+    IWorldResourceManager* getResourceManager() const { return m_resourceStreamManager; }
+    ResourceLoadMediator* getResourceLoadMediator() const { return m_resourceLoadMediator; }
+    void setResourceStreamManager(IWorldResourceManager* manager) { m_resourceStreamManager = manager; }
+    void setResourceLoadMediator(ResourceLoadMediator* mediator) { m_resourceLoadMediator = mediator; }
+    AudioManager* audioManager() const { return m_audioManager; }
+    void setAudioManager(AudioManager* manager) { m_audioManager = manager; }
+    GridControllerManager* gridControllerManager() const { return m_gridControllerManager; }
+    void setGridControllerManager(GridControllerManager* manager) { m_gridControllerManager = manager; }
+    BldManager* bldManager() const;
+
+    float zoom() const { return m_zoom; }
+    void setZoom(float zoom) { m_zoom = zoom; }
+    const Vector4& world() const { return m_world; }
+    void setWorld(const Vector4& offset) { m_world = offset; }
+    bool isCameraPanningOrZooming() const { return m_isCameraPanningOrZooming; }
+    void setIsCameraPanningOrZooming(bool panning) { m_isCameraPanningOrZooming = panning; }
+    std::int32_t occupiedArea() const { return m_occupiedArea; }
+    const std::vector<std::unique_ptr<BuildingController>>& buildingControllers() const
+    {
+        return m_buildingControllers;
+    }
+    bool isListed(const BuildingController* controller) const { return m_listed.count(controller) != 0; }
+    const PriorityQueue& animationQueue() const { return m_animationQueue; }
+    Renderer& renderer() { return m_renderer; }
+
+    // The neighbours the world and its buildings consult; none set reads as: not in the tutorial,
+    // no building drag, normal mode without a popover, the drawer closed, the garden showing and
+    // no popup open. None is owned.
+    void setGameViewController(IGameViewController* controller) { m_gameViewController = controller; }
+    void setModeManager(IModeManager* manager) { m_modeManager = manager; }
+    void setHOGManager(IHOGManager* manager) { m_hogManager = manager; }
+    void setViewManager(IViewManager* manager) { m_viewManager = manager; }
+    void setArtFacts(const IBuildingArtFacts* facts) { m_artFacts = facts; }
+    void setNotificationCenter(NotificationCenter* center) { m_notificationCenter = center; }
+    // The device's memory for configureCaches (the machine's when not set; 0 for unknown).
+    void setPhysicalMemorySource(std::function<std::uint64_t()> source) { m_physicalMemory = std::move(source); }
+
+    IGameViewController* gameViewController() const { return m_gameViewController; }
+    const IBuildingArtFacts* artFacts() const { return m_artFacts; }
+    bool isTutorialMode() const;
+    bool isMovingBuilding() const;
+    std::int32_t currentMode() const;
+    std::int32_t visiblePopup() const;
+    NotificationCenter& notificationCenter() const;
+    // The world's clock: the main run loop's, in microseconds.
+    std::int64_t nowMicros() const;
+    // A building view set a new texture while the placement popover waits for it: "newAssetLoaded"
+    // is posted once the frame's views are updated, so its observers never run inside the walk.
+    void noteNewAssetLoaded() { m_newAssetLoaded = true; }
+    void postPendingNotices();
+
+private:
+    void addAllConstructionDataModel();
+    void registerOnGrid(BuildingController* controller);
+    void unregisterFromGrid(BuildingController* controller, int worldX, int worldZ);
+    int gridWidth() const;
+    int gridHeight() const;
+    bool coversGarden() const;
+
+    Renderer& m_renderer;
+    IWorldResourceManager* m_resourceStreamManager = nullptr;
+    ResourceLoadMediator* m_resourceLoadMediator = nullptr;
+    std::vector<std::unique_ptr<BuildingController>> m_buildingControllers;
+    std::unordered_set<const BuildingController*> m_listed;
+    std::vector<std::shared_ptr<BaseBuildingStaticDataModel>> m_construction_data;
+    AudioManager* m_audioManager = nullptr;
+    std::unique_ptr<View> m_mainView;
+    float m_zoom = kPadZoom;
+    Vector4 m_world { 0, 0, 0, 1 };
+    GridControllerManager* m_gridControllerManager = nullptr;
+    PriorityQueue m_animationQueue;
+    bool m_isCameraPanningOrZooming = false;
+    std::int32_t m_occupiedArea = 0;
+
+    IGameViewController* m_gameViewController = nullptr;
+    IModeManager* m_modeManager = nullptr;
+    IHOGManager* m_hogManager = nullptr;
+    IViewManager* m_viewManager = nullptr;
+    const IBuildingArtFacts* m_artFacts = nullptr;
+    NotificationCenter* m_notificationCenter = nullptr;
+    std::function<std::uint64_t()> m_physicalMemory;
+    bool m_newAssetLoaded = false;
+};
+
+} // namespace tessaly

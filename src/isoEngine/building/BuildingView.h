@@ -1,0 +1,103 @@
+#pragma once
+
+#include "AssetManager/callback_proxy.h"
+#include "bldManager/RenderInfo.h"
+#include "isoEngine/isoRenderer/BillboardRenderable.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+class BaseBuildingStaticDataModel;
+class BldManager;
+class BuildingController;
+class IBuildingArtDescription;
+class World;
+
+// A building's picture: a billboard showing one of at most two art states (under construction,
+// finished) with frames and textures from the art cache. It animates fully upgraded buildings,
+// mirrors itself when the building is flipped, is hit only where its collision picture is solid,
+// and gives popovers an anchor on the screen.
+class BuildingView final : public BillboardRenderable {
+public:
+    static constexpr int kMaxStates = 2;
+    static constexpr int kArtClassification = 2;
+    // A wonder shows this frame of its art's first state.
+    static constexpr int kWonderFrame = 15;
+    // Art whose header flags are kStillPictureFlags keeps its collision picture at 70 ms.
+    static constexpr int kStillPictureFlags = 2;
+    static constexpr std::int64_t kStillPictureTimeMs = 70;
+    // getPopoverAnchorY before the art has loaded.
+    static constexpr float kTutorialAnchorY = 332;
+    static constexpr float kAnchorLift = 100;
+    static constexpr const char* kAnimatedText = "TRUE";
+
+    // At world cell (x, z), centred on the footprint of the owner's definition.
+    BuildingView(BuildingController* owner, int x, int z);
+    ~BuildingView() override;
+
+    // States stay in the order added; an index above 1 is refused. Art not yet loaded is asked for.
+    void addState(int index, std::shared_ptr<BaseBuildingStaticDataModel> definition);
+    void setState(int index, bool animated);
+    // Shows one frame of the definition's art (road pieces).
+    void setFrame(const std::shared_ptr<BaseBuildingStaticDataModel>& definition, int frame);
+    void flip(bool flipped);
+    void setCell(int x, int z);
+    // One animation step, from the world's frame for an animated view.
+    void updateAnimation();
+    float getPopoverAnchorX() const;
+    float getPopoverAnchorY() const;
+
+    bool updateVertices(const Matrix44& modelView, const Matrix44& projection, View& view, float zNear, float zFar,
+        bool force, int vertexSlot, int texcoordSlot) override;
+    void onVisibilityChanged(bool nowVisible, bool wasVisible) override;
+    bool hitTest(const View& view, float x, float y, int vertexSlot, float& u, float& v) const override;
+    void draw(Gl& gl, const Vector4* vertices, const Vector2* texcoords, int firstVertex) override;
+
+    BuildingController* owner() const { return m_owner; }
+    int xPos() const { return x_pos; }
+    int zPos() const { return z_pos; }
+    int currentState() const { return m_currentState; }
+    bool isAnimated() const { return m_animated; }
+    bool isArtReady() const { return m_artReady; }
+    bool isViewFlipped() const { return m_isFlipped; }
+    const std::vector<std::shared_ptr<BaseBuildingStaticDataModel>>& buildingState() const { return m_buildingState; }
+    const RenderInfo& renderInfo() const { return m_renderInfo; }
+    std::int64_t elapsedMs() const { return m_elapsedMs; }
+    // The frame texture held (kNoTexture when none) and its frame size.
+    GLuint frameTexture() const { return m_frameTexture; }
+    cppCallback* artListener() { return &m_artListener; }
+    // The collision picture's time for the current state's art.
+    std::int64_t collisionImageTimeMs() const;
+
+private:
+    void onArtArrived(const std::string& key);
+    void prepareState();
+    void placeAt(int x, int z, bool flipped);
+    BldManager* artCache() const;
+    World* world() const;
+    std::shared_ptr<BaseBuildingStaticDataModel> currentDefinition() const;
+    std::shared_ptr<IBuildingArtDescription> currentDescription() const;
+    bool isCurrentArtLoaded() const;
+
+    BuildingController* m_owner; // not owned
+    int x_pos;
+    int z_pos;
+    GLuint m_frameTexture = kNoTexture;
+    std::uint32_t m_frameWidth = 0;
+    std::uint32_t m_frameHeight = 0;
+    int m_currentState = 0;
+    bool m_animated = false;
+    bool m_artReady = false;
+    bool m_isFlipped = false;
+    callback_proxy<BuildingView> m_artListener;
+    std::vector<std::shared_ptr<BaseBuildingStaticDataModel>> m_buildingState;
+    std::int64_t m_lastStepMicros = 0;
+    std::int64_t m_elapsedMs = 0;
+    RenderInfo m_renderInfo;
+};
+
+} // namespace tessaly

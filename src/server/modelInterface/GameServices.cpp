@@ -1,0 +1,32 @@
+#include "server/modelInterface/GameServices.h"
+
+#include "server/modelInterface/IGameScreens.h"
+#include "server/modelInterface/IPartnerReporter.h"
+#include "server/modelInterface/IScenePrefetcher.h"
+#include "server/modelInterface/IStoryQuests.h"
+
+namespace tessaly {
+
+namespace {
+
+GameServices& slot()
+{
+    static GameServices services;
+    return services;
+}
+
+} // namespace
+
+const GameServices& GameServices::current()
+{
+    return slot();
+}
+
+GameServices GameServices::install(GameServices services)
+{
+    GameServices previous = std::move(slot());
+    slot() = std::move(services);
+    return previous;
+}
+
+} // namespace tessaly

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <memory>
+
+namespace tessaly {
+
+class IGameScreens;
+class IPartnerReporter;
+class IScenePrefetcher;
+class IStoryQuests;
+
+// What the player, mission and text models reach in the later subsystems, behind small
+// interfaces. Installed by the application at start; tests install recording fakes. A service
+// that is not installed is skipped (with a trace); the player sees nothing of it.
+struct GameServices {
+    std::shared_ptr<IGameScreens> screens;
+    std::shared_ptr<IPartnerReporter> partner;
+    std::shared_ptr<IStoryQuests> quests;
+    std::shared_ptr<IScenePrefetcher> scenes;
+
+    static const GameServices& current();
+    // Replaces the installed services and returns the previous ones.
+    static GameServices install(GameServices services);
+};
+
+} // namespace tessaly

@@ -1,0 +1,518 @@
+#include "server/player/UserModel.h"
+
+#include "foundation/StringUtils.h"
+#include "server/Logger/TraceLog.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/GameServices.h"
+#include "server/modelInterface/IGameScreens.h"
+#include "server/modelInterface/IPartnerReporter.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/Utils.h"
+#include "server/vo/DecorationVO.h"
+#include "server/vo/GameRulesVO.h"
+#include "server/vo/LevelDefinitionVO.h"
+#include "server/vo/MuseumDecorationVO.h"
+#include "server/vo/ScoreVO.h"
+#include "server/vo/ShopVO.h"
+#include "server/vo/SimpleUserVO.h"
+#include "server/vo/UserVO.h"
+
+#include <algorithm>
+
+namespace tessaly {
+
+namespace {
+
+// The model's properties in declaration order; their indices name its subsets.
+std::vector<std::string> declaredProperties()
+{
+    return { "xp", "level", "currentLevelDefinition", "energy", "maxEnergy", "energyElapsedTime", "energyCans",
+        "ingameCash", "realCash", "reputation", "lastReputation", "maxReputation", "goggles", "flash", "thermometer",
+        "tutorialStage", "dailyBonusStamp", "comeBackCount", "lastLoginDate", "userId", "sn_id", "sn_type", "playID",
+        "gardenName", "profile_pic_id", "garden_liking_score", "firstName", "lastName", "museumDecorations",
+        "userInventoryDictionary", "neighborMuseumDecorations", "sceneScores", "prices", "savedMission", "userVO" };
+}
+
+// A counter a record carried as text: none when it was missing, null or empty.
+std::optional<std::int32_t> sentCount(const std::optional<std::string>& text)
+{
+    if (!text || text->empty())
+        return std::nullopt;
+    return intValue(*text);
+}
+
+// The levels whose reaching unlocks a hint tool, and the tool's type.
+constexpr std::pair<std::int32_t, const char*> kHintUnlockLevels[] = { { 5, "1" }, { 10, "2" }, { 15, "3" } };
+
+std::shared_ptr<GameModel> gameModel()
+{
+    return ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
+}
+
+std::shared_ptr<DecorationVO> definitionOf(const MuseumDecorationVO& building)
+{
+    auto game = gameModel();
+    return game ? game->getDecorationWithDid(intValueOf(building.did)) : nullptr;
+}
+
+} // namespace
+
+UserModel::UserModel()
+    : IModel(kClassName, declaredProperties())
+{
+}
+
+UserModel::~UserModel() = default;
+
+std::shared_ptr<UserModel> UserModel::shared()
+{
+    auto model = ModelManager::getModelManagerInstance()->getModelAs<UserModel>(kClassName);
+    if (!model)
+        TRACE_LINE(kTraceErr, "no player model");
+    return model;
+}
+
+// Observable setters
+
+void UserModel::setXp(std::int32_t xp)
+{
+    if (xp == -1)
+        return;
+    const std::int32_t old = xp_;
+    xp_ = std::max(xp, 0);
+    auto game = gameModel();
+    if (!game) {
+        TRACE_LINE(kTraceErr, "no game model: the level stays {}", level_);
+        updateChangedList("xp");
+        return;
+    }
+    // The initial -1 has no level of its own: the first experience never counts as a level-up.
+    std::int32_t oldLevel = 1;
+    std::shared_ptr<LevelDefinitionVO> oldRow;
+    if (old >= 0) {
+        oldLevel = game->calculateLevelWithXp(old);
+        oldRow = game->getLevelDefinition(oldLevel);
+    }
+    level_ = game->calculateLevelWithXp(xp_);
+    currentLevelDefinition_ = game->getLevelDefinition(level_);
+    if (oldRow && currentLevelDefinition_ && !game->isMaxLevel(oldLevel)
+        && intValueOf(currentLevelDefinition_->level) > intValueOf(oldRow->level))
+        levelUp(currentLevelDefinition_);
+    updateChangedList("xp");
+}
+
+void UserModel::levelUp(const std::shared_ptr<LevelDefinitionVO>& row)
+{
+    TRACE_SCOPE(kTraceInfo, "level up to {}", level_);
+    const auto& screens = GameServices::current().screens;
+    if (!screens) {
+        TRACE(kTraceWarn, "no screens: the level-up popup is skipped");
+    } else if (!screens->isTutorialMode()) {
+        screens->addQueuedPopup(
+            kLevelUpPopup, Value::dictionary({ { "levelDef", Value::object("LevelDefinitionVO", Dictionary {}, row) } }));
+        auto game = gameModel();
+        if (game && game->gameRules && level_ >= game->gameRules->appRatingUnlockLevel)
+            screens->userDidSignificantEvent();
+        for (const auto& [level, type] : kHintUnlockLevels) {
+            if (level_ == level)
+                screens->showPopupInOnlyHogMode(kUnlockHintPopup, Value::dictionary({ { "type", type } }));
+        }
+    }
+    // A row without its energy cap refills nothing rather than emptying the player's energy.
+    if (row->max_energy && !row->max_energy->empty())
+        setEnergy(intValue(*row->max_energy));
+}
+
+void UserModel::setEnergy(std::int32_t energy)
+{
+    if (energy == -1)
+        return;
+    updateEnergyWithoutNotification(energy);
+    updateChangedList("energy");
+}
+
+void UserModel::updateEnergyWithoutNotification(std::int32_t energy)
+{
+    if (energy < energy_ && energy <= kLowEnergyReport) {
+        if (const auto& partner = GameServices::current().partner)
+            partner->updateUserLoginCount();
+    }
+    energy_ = energy;
+}
+
+void UserModel::setIngameCash(std::int32_t cash)
+{
+    if (cash == -1)
+        return;
+    ingameCash_ = cash;
+    updateChangedList("ingameCash");
+}
+
+void UserModel::setRealCash(std::int32_t cash)
+{
+    realCash_ = cash;
+    updateChangedList("realCash");
+}
+
+void UserModel::setMaxEnergy(std::int32_t maxEnergy)
+{
+    maxEnergy_ = maxEnergy;
+    updateChangedList("maxEnergy");
+}
+
+void UserModel::setGoggles(std::int32_t count)
+{
+    goggles_ = count;
+    updateChangedList("goggles");
+}
+
+void UserModel::setFlash(std::int32_t count)
+{
+    flash_ = count;
+    updateChangedList("flash");
+}
+
+void UserModel::setThermometer(std::int32_t count)
+{
+    thermometer_ = count;
+    updateChangedList("thermometer");
+}
+
+void UserModel::setReputation(std::int32_t reputation)
+{
+    lastReputation_ = reputation_;
+    reputation_ = reputation;
+    maxReputation_ = std::max(maxReputation_, reputation);
+    updateChangedList("reputation");
+}
+
+void UserModel::setTheGardenName(std::optional<std::string> name)
+{
+    gardenName_ = std::move(name);
+    updateChangedList("gardenName");
+    if (const auto& screens = GameServices::current().screens)
+        screens->updateISOTopHud();
+}
+
+void UserModel::setPlayID(std::optional<std::string> playID)
+{
+    playID_ = std::move(playID);
+    updateChangedList("playID");
+}
+
+// Record intake
+
+void UserModel::setUserVO(const std::shared_ptr<UserVO>& record)
+{
+    TRACE_SCOPE(kTraceInfo, "setUserVO");
+    if (!record) {
+        TRACE(kTraceErr, "no user record: the player model keeps its values");
+        return;
+    }
+    const UserVO& r = *record;
+    userVO_ = record;
+    garden_liking_score_ = r.garden_liking_score;
+    profile_pic_id_ = r.profile_pic_id;
+    playID_ = r.playId;
+    userId_ = r.userId;
+    sn_id_ = r.sn_id;
+    sn_type_ = r.sn_type;
+    firstName_ = r.first_name;
+    lastName_ = r.last_name;
+    const auto maxReputation = sentCount(r.max_reputation);
+    if (maxReputation)
+        maxReputation_ = *maxReputation;
+
+    beginEdit();
+    if (auto value = sentCount(r.max_energy))
+        setMaxEnergy(*value);
+    else if (maxEnergy_ == -1)
+        setMaxEnergy(0);
+    if (auto value = sentCount(r.reputation))
+        setReputation(*value);
+    if (r.xpSent && r.xp)
+        setXp(intValue(*r.xp));
+    else if (xp_ == -1)
+        setXp(0);
+    if (auto value = sentCount(r.energy))
+        setEnergy(*value);
+    if (auto value = sentCount(r.flash))
+        setFlash(*value);
+    if (auto value = sentCount(r.goggles))
+        setGoggles(*value);
+    if (auto value = sentCount(r.thermometer))
+        setThermometer(*value);
+    if (auto value = sentCount(r.time_elapsed_for_energy_regen))
+        energyElapsedTime_ = *value;
+    if (auto value = sentCount(r.daily_bonus_timestamp))
+        dailyBonusStamp_ = *value;
+    if (auto value = sentCount(r.last_login_date))
+        lastLoginDate_ = *value;
+    if (auto value = sentCount(r.come_back_count))
+        comeBackCount_ = *value;
+    if (maxReputation)
+        maxReputation_ = *maxReputation; // the record's, not what setReputation raised it to
+    if (auto value = sentCount(r.ingame_cash))
+        setIngameCash(*value);
+    if (auto value = sentCount(r.real_cash))
+        setRealCash(*value);
+    if (auto value = sentCount(r.tutorial_stage))
+        tutorialStage_ = *value;
+    if (auto value = sentCount(r.energy_cans))
+        energyCans_ = *value;
+
+    // A "Prices" entry sent as null keeps the multiplier; a missing one clears it.
+    const Value* pricesEntry = r.ab_test_vals.isKeyed() ? r.ab_test_vals.find("Prices") : nullptr;
+    if (!pricesEntry || !pricesEntry->isNull())
+        prices_ = pricesEntry && pricesEntry->isKeyed() ? (*pricesEntry)["prices"] : Value();
+
+    if (r.garden_name)
+        setTheGardenName(r.garden_name);
+    else
+        gardenName_.reset();
+
+    if (!r.scene_scores.isNull())
+        updateSceneScores(r.scene_scores);
+    update();
+}
+
+void UserModel::updateSceneScores(const Value& scores)
+{
+    if (!sceneScores_)
+        sceneScores_.emplace();
+    if (!scores.isArray())
+        return;
+    for (const Value& item : scores.items()) {
+        auto score = item.recordAs<ScoreVO>();
+        if (score && score->mid)
+            (*sceneScores_)[*score->mid] = score;
+    }
+}
+
+void UserModel::setSimpleUserVO(const SimpleUserVO& s)
+{
+    TRACE_SCOPE(kTraceInfo, "setSimpleUserVO");
+    profile_pic_id_ = s.profile_pic_id;
+    playID_ = s.playId;
+    userId_ = s.userId;
+    firstName_ = std::string();
+    lastName_ = std::string();
+    beginEdit();
+    if (s.xpSent && s.xp)
+        setXp(intValue(*s.xp));
+    else if (xp_ == -1)
+        setXp(0);
+    if (auto value = sentCount(s.energy))
+        setEnergy(*value);
+    if (auto value = sentCount(s.flash))
+        setFlash(*value);
+    if (auto value = sentCount(s.goggles))
+        setGoggles(*value);
+    if (auto value = sentCount(s.thermometer))
+        setThermometer(*value);
+    if (auto value = sentCount(s.ingame_cash))
+        setIngameCash(*value);
+    if (auto value = sentCount(s.energy_cans))
+        energyCans_ = *value;
+    if (auto value = sentCount(s.real_cash))
+        setRealCash(*value);
+    if (s.garden_name)
+        setTheGardenName(s.garden_name);
+    else
+        gardenName_.reset();
+    setPlayID(s.playId);
+    update();
+}
+
+void UserModel::updateUserModelWithShopVO(const ShopVO& shop)
+{
+    TRACE_SCOPE(kTraceInfo, "updateUserModelWithShopVO");
+    beginEdit();
+    if (shop.ingame_cash)
+        setIngameCash(*shop.ingame_cash);
+    if (shop.real_cash)
+        setRealCash(*shop.real_cash);
+    if (shop.reputation)
+        setReputation(*shop.reputation);
+    if (shop.max_energy)
+        setMaxEnergy(*shop.max_energy);
+    else if (maxEnergy_ == -1)
+        setMaxEnergy(0);
+    if (shop.energy)
+        setEnergy(*shop.energy);
+    if (shop.xp)
+        setXp(*shop.xp);
+    else if (xp_ == -1)
+        setXp(0);
+    if (shop.goggles)
+        setGoggles(*shop.goggles);
+    if (shop.flash)
+        setFlash(*shop.flash);
+    if (shop.thermometer)
+        setThermometer(*shop.thermometer);
+    TRACE(kTraceInfo,
+        "user model updated ingameCash:{} realcash:{} reputation:{} energy:{} maxEnergy:{} xp:{} goggles:{} flash:{} "
+        "thermometer:{}",
+        ingameCash_, realCash_, reputation_, energy_, maxEnergy_, xp_, goggles_, flash_, thermometer_);
+    update();
+}
+
+void UserModel::updateUserData(const Value& progress)
+{
+    TRACE_SCOPE(kTraceInfo, "updateUserData");
+    beginEdit();
+    setXp(Utils::convertToInteger(progress["xp"]));
+    setEnergy(Utils::convertToInteger(progress["energy"]));
+    setIngameCash(Utils::convertToInteger(progress["ingame_cash"]));
+    update();
+}
+
+// Placed buildings and inventory
+
+void UserModel::setMuseumDecorationsArray(const DecorationList& placed)
+{
+    if (!museumDecorations_)
+        museumDecorations_.emplace();
+    for (const auto& building : placed) {
+        if (building && definitionOf(*building))
+            museumDecorations_->push_back(building);
+        else if (building)
+            TRACE_LINE(kTraceWarn, "placed building {} has no definition", building->didText());
+    }
+}
+
+void UserModel::setUserInventory(const DecorationList& stored)
+{
+    userInventoryDictionary_.emplace();
+    for (const auto& building : stored) {
+        if (!building)
+            continue;
+        if (auto definition = definitionOf(*building))
+            (*userInventoryDictionary_)[definition->kind.value_or("")].push_back(building);
+        else
+            TRACE_LINE(kTraceWarn, "stored building {} has no definition", building->didText());
+    }
+}
+
+void UserModel::addToUserMuseumDecorationList(const std::shared_ptr<MuseumDecorationVO>& building)
+{
+    if (museumDecorations_ && building)
+        museumDecorations_->push_back(building);
+}
+
+void UserModel::removeFromUserMuseumDecorationList(const std::shared_ptr<MuseumDecorationVO>& building)
+{
+    if (!museumDecorations_)
+        return;
+    auto& list = *museumDecorations_;
+    list.erase(std::remove(list.begin(), list.end(), building), list.end());
+}
+
+UserModel::DecorationList UserModel::getMuseumDecorationWithDid(std::string_view did) const
+{
+    DecorationList out;
+    if (!museumDecorations_)
+        return out;
+    for (const auto& building : *museumDecorations_) {
+        if (building->didText() == did)
+            out.push_back(building);
+    }
+    return out;
+}
+
+bool UserModel::moveToInventoryWithMuseum(const std::shared_ptr<MuseumDecorationVO>& building)
+{
+    if (!building)
+        return false;
+    auto definition = definitionOf(*building);
+    if (!definition)
+        return false;
+    if (!userInventoryDictionary_)
+        userInventoryDictionary_.emplace();
+    (*userInventoryDictionary_)[definition->kind.value_or("")].push_back(building);
+    removeFromUserMuseumDecorationList(building);
+    return true;
+}
+
+bool UserModel::moveToInventoryWithMdid(std::int32_t mdid)
+{
+    if (!museumDecorations_)
+        return false;
+    for (const auto& building : *museumDecorations_) {
+        if (building->mdid == mdid)
+            return moveToInventoryWithMuseum(std::shared_ptr<MuseumDecorationVO>(building));
+    }
+    return false;
+}
+
+UserModel::DecorationList UserModel::getInventoryDataWithDid(const Value& did) const
+{
+    DecorationList out;
+    if (!userInventoryDictionary_)
+        return out;
+    const std::int32_t wanted = intValueOf(did);
+    for (const auto& [kind, list] : *userInventoryDictionary_) {
+        for (const auto& building : list) {
+            if (intValueOf(building->did) == wanted)
+                out.push_back(building);
+        }
+    }
+    return out;
+}
+
+bool UserModel::removeInventoryDataWithDid(const Value& did, std::int32_t mdid)
+{
+    if (!userInventoryDictionary_)
+        return false;
+    const std::int32_t wanted = intValueOf(did);
+    for (auto& [kind, list] : *userInventoryDictionary_) {
+        auto found = std::find_if(list.begin(), list.end(),
+            [&](const auto& building) { return intValueOf(building->did) == wanted && building->mdid == mdid; });
+        if (found != list.end()) {
+            list.erase(found);
+            return true;
+        }
+    }
+    return false;
+}
+
+std::optional<UserModel::DecorationList> UserModel::getAllInventoryData() const
+{
+    if (!userInventoryDictionary_)
+        return std::nullopt;
+    DecorationList all;
+    for (const auto& [kind, list] : *userInventoryDictionary_)
+        all.insert(all.end(), list.begin(), list.end());
+    if (all.empty())
+        return std::nullopt;
+    return all;
+}
+
+std::map<std::string, UserModel::DecorationList> UserModel::getAllInventoryDataGrouped() const
+{
+    std::map<std::string, DecorationList> groups;
+    if (!userInventoryDictionary_)
+        return groups;
+    for (const auto& [kind, list] : *userInventoryDictionary_) {
+        for (const auto& building : list)
+            groups[building->didText() + "_" + std::to_string(building->cur_stage)].push_back(building);
+    }
+    return groups;
+}
+
+// Prices
+
+std::int32_t UserModel::getScaledRealCash(std::int32_t gold) const
+{
+    if (gold == 0)
+        return 0;
+    // Without a price record (or a multiplier in it) prices stand as they are.
+    const Value* multiplier = prices_.isKeyed() ? prices_.find("value") : nullptr;
+    const std::int64_t factor = multiplier && !multiplier->isNullish() ? intValueOf(*multiplier) : 1;
+    const std::int64_t scaled = static_cast<std::int64_t>(gold) * factor;
+    if (scaled < 1)
+        return 1;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(scaled, INT32_MAX));
+}
+
+} // namespace tessaly

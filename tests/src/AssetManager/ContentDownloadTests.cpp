@@ -1,0 +1,181 @@
+// The pipeline against the local content server, through the network controller.
+
+#include "AssetFixture.h"
+
+#include "AssetManager/ImageCache.h"
+#include "AssetManager/NetControllerContent.h"
+#include "AssetManager/ResourceLoadDescriptor.h"
+#include "foundation/FileUtils.h"
+#include "foundation/StringUtils.h"
+#include "server/NetController/NetController.h"
+#include "support/DevServerFixture.h"
+#include "support/LoopbackServer.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::test {
+namespace {
+
+// Downloads through the shared network controller from a fixed base address.
+class FixedAddressContent : public IContentDownloader {
+public:
+    explicit FixedAddressContent(std::string base)
+        : m_base(std::move(base))
+    {
+    }
+    void makeRequest(const std::string& url, std::weak_ptr<IResourceLoadDescriptor> descriptor) override
+    {
+        NetController::instance()->makeRequest(url, std::move(descriptor));
+    }
+    std::string getCDNBaseURL() const override { return m_base; }
+    std::string getCDNCatalogURL() const override { return m_base + "/catalog/"; }
+    std::string getCDNCatalogAssetsXMLURL() const override { return "/none.xml"; }
+
+private:
+    std::string m_base;
+};
+
+class ContentDownloadTests : public DevServerFixture {
+protected:
+    void SetUp() override
+    {
+        DevServerFixture::SetUp();
+        ServerServices services;
+        services.popups = m_popups;
+        m_previousServices = ServerServices::install(services);
+        m_previousNet = NetController::install(std::make_shared<NetController>());
+        m_initialToken = NotificationCenter::defaultCenter().observe(
+            ResourceStreamManager::kInitialItemLoaded, nullptr, [this](const Notification&) { ++m_initial; });
+    }
+    void TearDown() override
+    {
+        m_manager.reset();
+        NetController::instance()->cancelAllRequests();
+        NetController::install(m_previousNet);
+        ServerServices::install(m_previousServices);
+        DevServerFixture::TearDown();
+    }
+    // Pumps the manager while the loop serves the network, until the predicate holds.
+    bool pumpUntil(const std::function<bool()>& done, double seconds = 15)
+    {
+        return loop().runUntil(
+            [&] {
+                m_manager->update();
+                return done();
+            },
+            seconds);
+    }
+    Listener& request(const std::string& key, int classification)
+    {
+        m_listeners.emplace_back(std::make_unique<Listener>());
+        m_manager->stream(key, classification, false, m_listeners.back()->success(), m_listeners.back()->failure());
+        return *m_listeners.back();
+    }
+
+    ConsoleCapture m_console;
+    TempHome m_home;
+    ScopedResources m_resources;
+    std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
+    std::unique_ptr<ResourceStreamManager> m_manager;
+    std::vector<std::unique_ptr<Listener>> m_listeners;
+    int m_initial = 0;
+
+private:
+    ServerServices m_previousServices;
+    std::shared_ptr<NetController> m_previousNet;
+    ObserverToken m_initialToken;
+};
+
+TEST_F(ContentDownloadTests, StartsUpFromTheLocalServersEnvironmentAndCatalogue)
+{
+    m_resources.setInfo(Value::dictionary({ { "tsl_env", "local" }, { "local_plist_url", server().environmentUrl() },
+        { "CFBundleVersion", "1.2.5" }, { "CFBundleIdentifier", "com.tessaly.game" } }));
+    NetController::instance()->getEnvironmentConfigFile();
+    ASSERT_FALSE(NetController::instance()->getCDNBaseURL().empty());
+    // The meta data's arrival is a start-up step of its own.
+    ASSERT_TRUE(loop().runUntil([&] { return m_initial == 1; }, 15)) << server().serverOutput();
+
+    m_manager = std::make_unique<ResourceStreamManager>(); // the network controller's content
+    m_manager->initialize();
+    ASSERT_TRUE(pumpUntil([&] { return m_initial == 2; })) << server().serverOutput();
+    EXPECT_TRUE(m_manager->isInCatalog("scenes/scene_tea_house.zip"));
+    EXPECT_TRUE(m_manager->isInCatalog("xml/zh_cn/text_manager_ui.xml"));
+    EXPECT_EQ(m_popups->popups().size(), 0u);
+
+    Listener& archive = request("scenes/scene_tea_house.zip", 1);
+    ASSERT_TRUE(pumpUntil([&] { return !archive.calls.empty(); }));
+    ASSERT_EQ(archive.successes(), 1u);
+    EXPECT_EQ(Bytes(archive.calls[0].bytes.begin(), archive.calls[0].bytes.begin() + 2), bytesOf("PK"));
+}
+
+TEST_F(ContentDownloadTests, SmallFilesLoadAndBrokenDownloadsFail)
+{
+    m_manager = std::make_unique<ResourceStreamManager>(std::make_shared<FixedAddressContent>(server().url("/cdn")));
+    const Bytes gif = tinyGif();
+    ASSERT_TRUE(server().writeContentFile("tiny.gif", std::string(gif.begin(), gif.end())).ok());
+    ASSERT_TRUE(server().writeContentFile("short.xml", "<a/>").ok());
+    ASSERT_TRUE(server().writeContentFile("cut.bin", std::string(64 * 1024, 'c')).ok());
+    ASSERT_TRUE(server().writeContentFile("empty.bin", "has a body the fault drops").ok());
+    ASSERT_TRUE(server().writeContentFile("broken.bin", "answered with an error status").ok());
+    ASSERT_TRUE(server().addFault({ { "kind", "truncate" }, { "path", "/cdn/cut.bin" }, { "bytes", 1000 } }).ok());
+    ASSERT_TRUE(server().addFault({ { "kind", "empty" }, { "path", "/cdn/empty.bin" } }).ok());
+    ASSERT_TRUE(server().addFault({ { "kind", "status" }, { "path", "/cdn/broken.bin" }, { "status", 503 } }).ok());
+
+    Listener& tiny = request("/tiny.gif", 3);
+    Listener& shortXml = request("/short.xml", 3);
+    // Class 3: one try each, so every failure is final at once.
+    Listener& cut = request("/cut.bin", 3);
+    Listener& empty = request("/empty.bin", 3);
+    Listener& broken = request("/broken.bin", 3);
+    Listener& missing = request("/missing.png", 3);
+    ASSERT_TRUE(pumpUntil([&] {
+        for (auto& listener : m_listeners) {
+            if (listener->calls.empty())
+                return false;
+        }
+        return true;
+    }));
+    EXPECT_EQ(tiny.successes(), 1u);
+    EXPECT_EQ(tiny.calls[0].bytes, gif);
+    EXPECT_EQ(shortXml.successes(), 1u);
+    EXPECT_EQ(shortXml.calls[0].bytes, bytesOf("<a/>"));
+    for (Listener* failed : { &cut, &empty, &broken, &missing })
+        EXPECT_EQ(failed->failures(), 1u);
+
+    ImageCache& cache = ImageCache::sharedImageCache();
+    EXPECT_TRUE(cache.hasImageDataWithKey(server().url("/cdn/tiny.gif")));
+    for (const char* path : { "/cdn/cut.bin", "/cdn/empty.bin", "/cdn/broken.bin", "/cdn/missing.png" })
+        EXPECT_FALSE(cache.hasImageDataWithKey(server().url(path))) << path;
+    auto names = listFolder(cache.getCacheDirectoryName());
+    ASSERT_TRUE(names.ok());
+    for (const std::string& name : *names)
+        EXPECT_EQ(name.find(kAtomicWriteInfix), std::string::npos) << "a temporary file stayed: " << name;
+}
+
+TEST_F(ContentDownloadTests, HttpsAddressesAreDownloadedWithCertificateChecks)
+{
+    // The https server's certificate is self-signed, so with checks on the download fails. The
+    // resources hold a file under the address's flattened name: reading the address as a
+    // resource file would wrongly succeed.
+    LoopbackServer secure(LoopbackServer::Scheme::Https);
+    secure.setReply("/secure.png", LoopbackServer::Reply::text("secret picture"));
+    const std::string address = secure.url("/secure.png");
+    m_resources.write(replaceAll(address, "/", "_"), "from the resources");
+
+    m_manager = std::make_unique<ResourceStreamManager>(std::make_shared<FixedAddressContent>(secure.url("")));
+    Listener& secured = request("/secure.png", 3);
+    ASSERT_TRUE(pumpUntil([&] { return !secured.calls.empty(); }));
+    EXPECT_EQ(m_manager->descriptorFor("/secure.png")->getResourceUrl(), address);
+    EXPECT_EQ(secured.failures(), 1u) << "a self-signed certificate must not pass";
+
+    LoopbackServer plain;
+    plain.setReply("/plain.png", LoopbackServer::Reply::text("plain picture"));
+    m_manager = std::make_unique<ResourceStreamManager>(std::make_shared<FixedAddressContent>(plain.url("")));
+    Listener& http = request("/plain.png", 3);
+    ASSERT_TRUE(pumpUntil([&] { return !http.calls.empty(); }));
+    ASSERT_EQ(http.successes(), 1u);
+    EXPECT_EQ(http.calls[0].bytes, bytesOf("plain picture"));
+}
+
+} // namespace
+} // namespace tessaly::test

@@ -1,0 +1,99 @@
+// A scene archive from the local content server, through the network controller.
+
+#include "AssetFixture.h"
+
+#include "AssetManager/SceneAssetDelegate.h"
+#include "AssetManager/SceneAssetManager.h"
+#include "DemoScenes.h"
+#include "foundation/FileUtils.h"
+#include "foundation/UserDefaults.h"
+#include "server/NetController/NetController.h"
+#include "support/DevServerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::test {
+namespace {
+
+class Waiter : public SceneAssetDelegate {
+public:
+    void sceneAssetLoaded() override { ++loaded; }
+    void sceneAssetLoadFailed() override { ++failed; }
+    int loaded = 0;
+    int failed = 0;
+};
+
+class SceneNetworkTests : public DevServerFixture {
+protected:
+    void SetUp() override
+    {
+        DevServerFixture::SetUp();
+        ServerServices services;
+        services.popups = m_popups;
+        m_previousServices = ServerServices::install(services);
+        m_previousNet = NetController::install(std::make_shared<NetController>());
+        m_resources.setInfo(
+            Value::dictionary({ { "tsl_env", "local" }, { "local_plist_url", server().environmentUrl() },
+                { "CFBundleVersion", "1.2.5" }, { "CFBundleIdentifier", "com.tessaly.game" } }));
+        NetController::instance()->getEnvironmentConfigFile();
+    }
+    void TearDown() override
+    {
+        m_scenes.reset();
+        m_manager.reset();
+        NetController::instance()->cancelAllRequests();
+        NetController::install(m_previousNet);
+        ServerServices::install(m_previousServices);
+        DevServerFixture::TearDown();
+    }
+    bool pumpUntil(const std::function<bool()>& done)
+    {
+        return loop().runUntil(
+            [&] {
+                m_manager->update();
+                return done();
+            },
+            20);
+    }
+
+    ConsoleCapture m_console;
+    TempHome m_home;
+    ScopedResources m_resources;
+    std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
+    std::unique_ptr<ResourceStreamManager> m_manager;
+    std::shared_ptr<SceneAssetManager> m_scenes;
+
+private:
+    ServerServices m_previousServices;
+    std::shared_ptr<NetController> m_previousNet;
+};
+
+TEST_F(SceneNetworkTests, TheDemoSceneArrivesFromTheLocalServer)
+{
+    const std::string scene = "scene_tea_house";
+    const std::string key = content::DemoScenes::archiveKey(scene);
+    m_manager = std::make_unique<ResourceStreamManager>();
+    m_manager->initialize();
+    ASSERT_TRUE(pumpUntil([&] { return m_manager->isInCatalog(key); })) << server().serverOutput();
+
+    m_scenes = SceneAssetManager::create();
+    m_scenes->setResourceStreamManager(m_manager.get());
+    auto waiter = std::make_shared<Waiter>();
+    m_scenes->getSceneAssetsWithUrl(key, scene, true, waiter);
+    ASSERT_TRUE(pumpUntil([&] { return waiter->loaded + waiter->failed > 0; }));
+    EXPECT_EQ(waiter->loaded, 1);
+    auto logged = server().requestsTo("/cdn/catalog/" + key);
+    ASSERT_TRUE(logged.ok());
+    EXPECT_EQ(logged->size(), 1u);
+    EXPECT_EQ(UserDefaults::standardUserDefaults()->stringForKey(scene + "_Key2"),
+        NetController::instance()->getCDNCatalogURL() + key);
+    for (const auto& file : content::DemoScenes::sceneFiles(scene)) {
+        auto data = m_scenes->getDataFromSceneAssetFile(scene, file.name);
+        ASSERT_TRUE(data) << file.name;
+        EXPECT_EQ(std::string(data->begin(), data->end()), file.bytes) << file.name;
+    }
+    m_scenes->removeDelegateForScene(waiter.get(), scene);
+}
+
+} // namespace
+} // namespace tessaly::test

@@ -1,0 +1,342 @@
+#include "DemoBuildingArt.h"
+
+#include "BldWriter.h"
+#include "ContentLayout.h"
+#include "Picture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <map>
+
+namespace tessaly::content {
+
+namespace {
+
+using bldtool::Colour;
+using bldtool::Picture;
+
+// One garden cell on screen: a diamond 98 pixels wide and 48 high.
+constexpr float kHalfCellW = 49;
+constexpr float kHalfCellH = 24;
+
+struct Pt {
+    float x = 0;
+    float y = 0;
+    Pt up(float h) const { return { x, y - h }; }
+    Pt toward(Pt o, float t) const { return { x + (o.x - x) * t, y + (o.y - y) * t }; }
+};
+
+// Even-odd fill at pixel centres: plain coverage, so the file comes out the same on every run.
+void fillPolygon(Picture& picture, const std::vector<Pt>& points, Colour colour)
+{
+    float minX = points[0].x, maxX = minX, minY = points[0].y, maxY = minY;
+    for (const Pt& p : points) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
+    }
+    for (int y = int(std::floor(minY)); y <= int(std::ceil(maxY)); ++y) {
+        for (int x = int(std::floor(minX)); x <= int(std::ceil(maxX)); ++x) {
+            const float px = float(x) + 0.5f;
+            const float py = float(y) + 0.5f;
+            bool inside = false;
+            for (std::size_t i = 0, j = points.size() - 1; i < points.size(); j = i++) {
+                const Pt& a = points[i];
+                const Pt& b = points[j];
+                if ((a.y > py) != (b.y > py) && px < (b.x - a.x) * (py - a.y) / (b.y - a.y) + a.x)
+                    inside = !inside;
+            }
+            if (inside)
+                picture.set(x, y, colour);
+        }
+    }
+}
+
+// The footprint of a w x h building around its centre, shrunk by `scale`.
+struct Diamond {
+    Pt top, right, bottom, left;
+
+    static Diamond around(Pt centre, float w, float h, float scale = 1)
+    {
+        auto at = [&](float x, float z) {
+            return Pt { centre.x + (x - z) * kHalfCellW * scale, centre.y + (x + z) * kHalfCellH * scale };
+        };
+        return { at(-w / 2, -h / 2), at(w / 2, -h / 2), at(w / 2, h / 2), at(-w / 2, h / 2) };
+    }
+    Diamond up(float lift) const { return { top.up(lift), right.up(lift), bottom.up(lift), left.up(lift) }; }
+    Pt centre() const { return top.toward(bottom, 0.5f); }
+};
+
+// The picture of a w x h building `height` pixels tall: its canvas and footprint centre.
+struct Canvas {
+    Picture picture;
+    Pt centre;
+    int width = 0;
+    int length = 0;
+    int height = 0;
+
+    Canvas(int w, int l, int tall)
+        : width(w)
+        , length(l)
+        , height(tall)
+    {
+        const int pw = int(kHalfCellW) * (w + l) + 4;
+        const int ph = tall + int(kHalfCellH) * (w + l) + 4;
+        picture = Picture(std::uint32_t(pw), std::uint32_t(ph));
+        centre = { float(pw / 2), float(ph - int(kHalfCellH) * (w + l) / 2 - 2) };
+    }
+    Diamond footprint(float scale = 1) const { return Diamond::around(centre, float(width), float(length), scale); }
+
+    void flat(const Diamond& d, Colour c) { fillPolygon(picture, { d.top, d.right, d.bottom, d.left }, c); }
+    // A box on the diamond: the two front faces and the lid.
+    void box(const Diamond& d, float h, Colour left, Colour right, Colour lid)
+    {
+        fillPolygon(picture, { d.left, d.bottom, d.bottom.up(h), d.left.up(h) }, left);
+        fillPolygon(picture, { d.bottom, d.right, d.right.up(h), d.bottom.up(h) }, right);
+        flat(d.up(h), lid);
+    }
+    // A pyramid roof from the diamond up to a point `rise` above its centre.
+    void roof(const Diamond& d, float rise, Colour left, Colour right)
+    {
+        const Pt apex = d.centre().up(rise);
+        fillPolygon(picture, { d.top, d.right, apex }, right);
+        fillPolygon(picture, { d.left, d.top, apex }, left);
+        fillPolygon(picture, { d.left, d.bottom, apex }, left);
+        fillPolygon(picture, { d.bottom, d.right, apex }, right);
+    }
+    void post(Pt foot, float h, int thickness, Colour c)
+    {
+        picture.fillRect(int(foot.x) - thickness / 2, int(foot.y - h), thickness, int(h), c);
+    }
+    void ball(Pt centre, int radius, Colour c) { picture.fillCircle(int(centre.x), int(centre.y), radius, c); }
+};
+
+constexpr Colour kStone { 170, 170, 160, 255 };
+constexpr Colour kStoneDark { 120, 120, 115, 255 };
+constexpr Colour kStoneLight { 205, 205, 195, 255 };
+constexpr Colour kRedWood { 170, 40, 30, 255 };
+constexpr Colour kRedDark { 120, 25, 20, 255 };
+constexpr Colour kRoofGreen { 40, 120, 90, 255 };
+constexpr Colour kRoofGreenDark { 25, 85, 65, 255 };
+constexpr Colour kRoofBrown { 120, 70, 40, 255 };
+constexpr Colour kRoofBrownDark { 85, 50, 30, 255 };
+constexpr Colour kWall { 235, 220, 180, 255 };
+constexpr Colour kWallShade { 200, 185, 150, 255 };
+constexpr Colour kGold { 230, 180, 40, 255 };
+constexpr Colour kWater { 60, 130, 200, 255 };
+constexpr Colour kLeaf { 60, 150, 70, 255 };
+constexpr Colour kLeafDark { 35, 110, 50, 255 };
+constexpr Colour kPink { 240, 130, 170, 255 };
+constexpr Colour kEarth { 140, 100, 60, 255 };
+constexpr Colour kEarthDark { 105, 75, 45, 255 };
+constexpr Colour kTimber { 190, 150, 90, 255 };
+constexpr Colour kWarning { 250, 210, 30, 255 };
+constexpr Colour kBlack { 30, 30, 30, 255 };
+
+Canvas pavilion()
+{
+    Canvas c(2, 2, 100);
+    const Diamond base = c.footprint(0.9f);
+    c.box(base, 8, kStoneDark, kStone, kStoneLight);
+    const Diamond floor = base.up(8);
+    const Diamond pillars = Diamond::around(floor.centre(), 2, 2, 0.7f);
+    for (Pt p : { pillars.left, pillars.bottom, pillars.right })
+        c.post(p, 46, 6, kRedWood);
+    const Diamond eaves = Diamond::around(floor.centre().up(46), 2, 2, 1.0f);
+    c.roof(eaves, 44, kRoofGreenDark, kRoofGreen);
+    c.ball(eaves.centre().up(46), 4, kGold);
+    return c;
+}
+
+Canvas pagoda()
+{
+    Canvas c(2, 2, 170);
+    Diamond tier = c.footprint(0.85f);
+    c.box(tier, 6, kStoneDark, kStone, kStoneLight);
+    tier = tier.up(6);
+    float scale = 0.7f;
+    for (int level = 0; level < 3; ++level) {
+        const Diamond body = Diamond::around(tier.centre(), 2, 2, scale);
+        c.box(body, 30, kRedDark, kRedWood, kRedWood);
+        const Diamond eave = Diamond::around(tier.centre().up(30), 2, 2, scale + 0.2f);
+        c.roof(eave, 14, kRoofGreenDark, kRoofGreen);
+        tier = Diamond::around(tier.centre().up(38), 2, 2, scale);
+        scale -= 0.15f;
+    }
+    c.post(tier.centre(), 22, 3, kGold);
+    return c;
+}
+
+Canvas teaHouse()
+{
+    Canvas c(3, 3, 120);
+    const Diamond walls = c.footprint(0.85f);
+    c.box(walls, 50, kWallShade, kWall, kWall);
+    // Doors and windows on the two front faces.
+    const Pt door = walls.left.toward(walls.bottom, 0.5f);
+    c.picture.fillRect(int(door.x) - 8, int(door.y) - 30, 16, 26, kRedDark);
+    const Pt window = walls.bottom.toward(walls.right, 0.5f);
+    c.picture.fillRect(int(window.x) - 10, int(window.y) - 38, 20, 14, kRedWood);
+    const Diamond eaves = Diamond::around(walls.centre().up(50), 3, 3, 1.0f);
+    c.roof(eaves, 55, kRoofBrownDark, kRoofBrown);
+    return c;
+}
+
+Canvas lotusPond()
+{
+    Canvas c(2, 2, 10);
+    const Diamond rim = c.footprint(0.92f);
+    c.box(rim, 4, kStoneDark, kStone, kStoneLight);
+    c.flat(Diamond::around(rim.centre().up(4), 2, 2, 0.78f), kWater);
+    const Pt middle = rim.centre().up(4);
+    const Pt pads[] = { { -30, -4 }, { 18, -12 }, { 28, 8 }, { -10, 14 }, { 0, -18 } };
+    for (const Pt& p : pads) {
+        c.ball({ middle.x + p.x, middle.y + p.y }, 7, kLeaf);
+        c.ball({ middle.x + p.x + 2, middle.y + p.y - 2 }, 3, kPink);
+    }
+    return c;
+}
+
+Canvas stoneLantern()
+{
+    Canvas c(1, 1, 70);
+    const Diamond foot = c.footprint(0.45f);
+    c.box(foot, 10, kStoneDark, kStone, kStoneLight);
+    const Diamond shaft = Diamond::around(foot.centre().up(10), 1, 1, 0.2f);
+    c.box(shaft, 26, kStoneDark, kStone, kStone);
+    const Diamond lamp = Diamond::around(shaft.centre().up(26), 1, 1, 0.38f);
+    c.box(lamp, 16, kStoneDark, kStone, kStone);
+    c.ball(lamp.left.toward(lamp.bottom, 0.5f).up(8), 3, kGold);
+    c.roof(Diamond::around(lamp.centre().up(16), 1, 1, 0.55f), 14, kStoneDark, kStoneLight);
+    return c;
+}
+
+Canvas bonsai()
+{
+    Canvas c(1, 1, 60);
+    const Diamond pot = c.footprint(0.4f);
+    c.box(pot, 12, kRedDark, kRedWood, kEarthDark);
+    const Pt top = pot.centre().up(12);
+    c.post(top, 20, 4, kEarthDark);
+    c.ball(top.up(24), 14, kLeafDark);
+    c.ball({ top.x - 10, top.y - 30 }, 9, kLeaf);
+    c.ball({ top.x + 9, top.y - 34 }, 10, kLeaf);
+    return c;
+}
+
+Canvas stonePath()
+{
+    Canvas c(1, 1, 4);
+    const Diamond slab = c.footprint(0.96f);
+    c.box(slab, 2, kStoneDark, kStone, kStone);
+    const Pt middle = slab.centre().up(2);
+    for (const Pt& p : { Pt { -18, -2 }, Pt { 14, -6 }, Pt { 2, 8 }, Pt { 22, 6 }, Pt { -6, -10 } })
+        c.ball({ middle.x + p.x, middle.y + p.y }, 4, kStoneLight);
+    return c;
+}
+
+// Bare earth with scaffolding and a warning sign.
+Canvas constructionSite(int w, int l)
+{
+    Canvas c(w, l, 70);
+    const Diamond ground = c.footprint(0.95f);
+    c.box(ground, 3, kEarthDark, kEarth, kEarth);
+    const Diamond frame = Diamond::around(ground.centre().up(3), float(w), float(l), 0.75f);
+    for (Pt p : { frame.top, frame.left, frame.right, frame.bottom })
+        c.post(p, 50, 4, kTimber);
+    for (float h : { 20.0f, 44.0f }) {
+        fillPolygon(
+            c.picture, { frame.left.up(h), frame.bottom.up(h), frame.bottom.up(h + 3), frame.left.up(h + 3) }, kTimber);
+        fillPolygon(c.picture, { frame.bottom.up(h), frame.right.up(h), frame.right.up(h + 3), frame.bottom.up(h + 3) },
+            kTimber);
+    }
+    const Pt sign = ground.centre().up(3);
+    c.picture.fillRect(int(sign.x) - 9, int(sign.y) - 18, 18, 14, kWarning);
+    c.picture.fillRect(int(sign.x) - 7, int(sign.y) - 12, 14, 3, kBlack);
+    return c;
+}
+
+Result<std::vector<std::uint8_t>> write(const Canvas& c)
+{
+    bldtool::BldDescription d;
+    d.version = 6;
+    d.sheetFormat = bldtool::SheetFormat::Gif;
+    d.sheet = c.picture;
+    d.header.buildingHeight = c.height;
+    d.header.tileWidth = c.width;
+    d.header.tileHeight = c.length;
+    d.header.rpX = int(c.centre.x);
+    d.header.rpY = int(c.centre.y);
+    d.header.rects.push_back({ 0, 0, int(c.picture.width), int(c.picture.height), 0, 0, true, 0 });
+    d.header.states.push_back({ "idle", 0, {} });
+    return bldtool::BldWriter::write(d);
+}
+
+const std::map<std::string_view, std::function<Canvas()>>& drawings()
+{
+    static const std::map<std::string_view, std::function<Canvas()>> table = {
+        { "bld_pavilion", pavilion },
+        { "bld_pagoda", pagoda },
+        { "bld_tea_house", teaHouse },
+        { "deco_lotus_pond", lotusPond },
+        { "deco_stone_lantern", stoneLantern },
+        { "deco_bonsai", bonsai },
+        { "path_stone", stonePath },
+        { "Construction_1x1", [] { return constructionSite(1, 1); } },
+        { "Construction_1x2", [] { return constructionSite(1, 2); } },
+        { "Construction_2x1", [] { return constructionSite(2, 1); } },
+        { "Construction_2x2", [] { return constructionSite(2, 2); } },
+        { "Construction_3x3", [] { return constructionSite(3, 3); } },
+    };
+    return table;
+}
+
+constexpr std::string_view kConstructionPrefix = "Construction_";
+
+} // namespace
+
+std::vector<std::string_view> DemoBuildingArt::names()
+{
+    std::vector<std::string_view> list;
+    for (const auto& [name, draw] : drawings()) {
+        if (!name.starts_with(kConstructionPrefix))
+            list.push_back(name);
+    }
+    return list;
+}
+
+std::string DemoBuildingArt::assetKey(std::string_view name)
+{
+    if (name.starts_with(kConstructionPrefix))
+        return "bundle_" + std::string(name) + ".bld";
+    return "img/buildings/" + std::string(name) + "/" + std::string(name) + ".bld";
+}
+
+Result<std::vector<std::uint8_t>> DemoBuildingArt::art(std::string_view name)
+{
+    auto found = drawings().find(name);
+    if (found == drawings().end())
+        return Result<std::vector<std::uint8_t>>::failure("no demo art named " + std::string(name));
+    return write(found->second());
+}
+
+Status DemoBuildingArt::addTo(ContentBuilder& builder)
+{
+    for (const auto& [name, draw] : drawings()) {
+        auto bytes = write(draw());
+        if (!bytes)
+            return Status::failure(std::string(name) + ": " + bytes.error());
+        std::string file(bytes->begin(), bytes->end());
+        // The construction sites travel in the application's bundle, the rest come from the server.
+        Status added = name.starts_with(kConstructionPrefix)
+            ? builder.addFile(std::string(kBundleFolder) + "/" + std::string(name) + ".bld", std::move(file))
+            : builder.addAsset(assetKey(name), std::move(file));
+        if (!added)
+            return added;
+    }
+    return {};
+}
+
+} // namespace tessaly::content
