@@ -167,6 +167,12 @@ BuildingFile* BldManager::getCachedArt(const IBuildingArtDescription* descriptio
     return found->second->art.get();
 }
 
+const BuildingFile* BldManager::cachedArt(const IBuildingArtDescription* description) const
+{
+    auto found = m_bldCacheByDescription.find(description);
+    return found == m_bldCacheByDescription.end() ? nullptr : found->second->art.get();
+}
+
 void BldManager::onArtLoaded(const std::string& address, const std::uint8_t* bytes, std::size_t size)
 {
     auto group = m_bldCacheByAddress.find(address);

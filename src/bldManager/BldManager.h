@@ -107,6 +107,8 @@ public:
     std::size_t cachedTextureCount() const { return m_textureCacheByDescription.size(); }
     std::size_t releasedTextureCount() const { return m_textureCacheByAge.size(); }
     std::size_t heroImageCount() const { return m_heroImages.size(); }
+    // The loaded art of a description, without refreshing its age; null until it has arrived.
+    const BuildingFile* cachedArt(const IBuildingArtDescription* description) const;
     // -1 for a name that is not cached.
     int textureRefCount(GLuint name) const;
     GLuint highlightTexture() const { return m_highlightTexture; }

@@ -143,7 +143,6 @@ TEST_F(HOGModelTests, BlitzMissionsFormOneListOrderedByReputation)
     ASSERT_NE(model->getMissionVOWithName("mission_1003"), nullptr);
     EXPECT_EQ(model->getStoryIdWithMissionId(1003), "101");
     EXPECT_EQ(model->getStoryIdWithMissionId(1101), "");
-    auto tenth = model->getMissionVO(1003);
     Value previous = Value::object("MissionVO", Dictionary { { "mid", "1005" }, { "parent_stid", "101" }, { "sort_order", "10" } });
     auto afterNine = missionRecord(previous);
     ASSERT_NE(model->getPreviousMissionRespectToCurrentMission(*afterNine), nullptr);

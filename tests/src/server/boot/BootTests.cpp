@@ -1,0 +1,279 @@
+// The start-up jobs of the gateway subsystem, in the order of the start-up phases, against the
+// local server with the demo content: the environment and meta data, the bootstrap record, the
+// asset catalogue (the texts stream through it), the text store, the decoration texts and the
+// stories. Each must end in exactly one "initial_item_loaded". Then the player buys a decoration.
+
+#include "AssetManager/ResourceStreamManager.h"
+#include "foundation/FakeReachability.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Reachability.h"
+#include "server/Backend/DataManager.h"
+#include "server/Logger/TraceLog.h"
+#include "server/NetController/NetController.h"
+#include "server/ServerServices.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/boot/ServerStartupJobs.h"
+#include "server/fakes/RecordingGameServices.h"
+#include "server/fakes/RecordingPopupPresenter.h"
+#include "server/fakes/RecordingServices.h"
+#include "server/missions/HOGModel.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/GameServices.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/ModelRegistration.h"
+#include "server/modelInterface/ModelServices.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
+#include "server/player/QuestProgressIntake.h"
+#include "server/player/UserInfoAction.h"
+#include "server/player/UserModel.h"
+#include "server/player/VezPartnerReporter.h"
+#include "server/texts/TextStorePanelTexts.h"
+#include "server/texts/UITextManager.h"
+#include "server/vo/GameRulesVO.h"
+#include "server/vo/MissionVO.h"
+#include "src/server/ScopedEnvironment.h"
+#include "support/ConsoleCapture.h"
+#include "support/DevServerFixture.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace tessaly::test {
+namespace {
+
+class CompletionLog : public ActionManagerDelegate {
+public:
+    void executionCompletedWithActionId(int actionId, const Value& object) override
+    {
+        completed.emplace_back(actionId, object);
+    }
+    bool executionFailedWithActionId(int actionId, const Value& object) override
+    {
+        failed.emplace_back(actionId, object);
+        return false;
+    }
+    std::vector<std::pair<int, Value>> completed;
+    std::vector<std::pair<int, Value>> failed;
+};
+
+class BootTests : public DevServerFixture {
+protected:
+    void SetUp() override
+    {
+        DevServerFixture::SetUp();
+        TraceLogInit(kTraceVerb, false, nullptr, 50, 3);
+        m_settings = ProgramSettings::snapshot();
+        ProgramSettings::setLanguageFolder("zh_cn/");
+        m_bundle = std::make_unique<ScopedBundle>(Value::dictionary({ { "tsl_env", "local" },
+            { "local_plist_url", server().environmentUrl() }, { "CFBundleVersion", "1.2.5" },
+            { "CFBundleIdentifier", "com.tessaly.game" } }));
+        m_previousReachability = Reachability::setShared(std::make_shared<FakeReachability>());
+
+        m_models = std::make_shared<ModelManager>();
+        registerServerModels(*m_models);
+        m_previousModels = ModelManager::install(m_models);
+        m_actions = std::make_shared<ActionManager>();
+        registerModelActions(*m_actions);
+        m_previousActions = ActionManager::install(m_actions);
+        m_net = std::make_shared<NetController>();
+        m_data = std::make_shared<DataManager>(m_net);
+        m_previousNet = NetController::install(m_net);
+        m_previousData = DataManager::install(m_data);
+        m_previousStore = UITextManager::install(std::make_shared<UITextManager>());
+
+        ServerServices services;
+        services.popups = m_popups;
+        services.gameModel = m_models->getModelAs<GameModel>(GameModel::kClassName);
+        services.quests = std::make_shared<QuestProgressIntake>();
+        services.texts = std::make_shared<TextStorePanelTexts>();
+        services.tracker = std::make_shared<RecordingErrorTracker>();
+        services.parameters = std::make_shared<FixedParametersSource>();
+        m_previousServices = ServerServices::install(services);
+        m_previousGameServices = GameServices::install({ m_screens, std::make_shared<VezPartnerReporter>(),
+            std::make_shared<SetStoryQuests>(), std::make_shared<RecordingScenePrefetcher>() });
+        m_previousModelServices = ModelServices::current();
+
+        m_jobs = std::make_shared<ServerStartupJobs>();
+        m_initialToken = NotificationCenter::defaultCenter().observe(
+            UITextManager::kInitialItemLoaded, nullptr, [this](const Notification&) { m_finished.push_back(m_job); });
+    }
+
+    void TearDown() override
+    {
+        m_initialToken.reset();
+        m_net->cancelAllRequests();
+        ModelServices::install(m_previousModelServices);
+        UITextManager::install(m_previousStore);
+        m_stream.reset();
+        GameServices::install(m_previousGameServices);
+        ServerServices::install(m_previousServices);
+        DataManager::install(m_previousData);
+        NetController::install(m_previousNet);
+        ActionManager::install(m_previousActions);
+        ModelManager::install(m_previousModels);
+        Reachability::setShared(m_previousReachability);
+        m_bundle.reset();
+        ProgramSettings::restore(m_settings);
+        DevServerFixture::TearDown();
+    }
+
+    // Serves the network while the game's clock moves in start-up ticks of 0.05 s, pumping the
+    // stream manager on each tick as the start-up phases do, until `done` holds (bounded in real
+    // time).
+    bool tickUntil(const std::function<bool()>& done, double seconds = 20)
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            loop().runOnce(0.005);
+            advance(0.05);
+            if (m_stream)
+                m_stream->update();
+        }
+        return true;
+    }
+
+    // Starts one job and waits for its "initial_item_loaded".
+    void runJob(const std::string& name, const std::function<void()>& start)
+    {
+        m_job = name;
+        const std::size_t before = m_finished.size();
+        start();
+        ASSERT_TRUE(tickUntil([&] { return m_finished.size() > before; }))
+            << name << " never finished; popups: " << m_popups->popups().size() << "\n"
+            << server().serverOutput();
+    }
+
+    std::shared_ptr<UserModel> player() { return m_models->getModelAs<UserModel>(UserModel::kClassName); }
+    std::shared_ptr<GameModel> game() { return m_models->getModelAs<GameModel>(GameModel::kClassName); }
+
+    // The jobs of the start-up phases 0 to 12 that this subsystem owns or needs (phase 10, the
+    // garden's building definitions, belongs to the garden subsystem).
+    void startUp()
+    {
+        runJob("environment and meta data", [&] {
+            m_net->setBackEndServiceManager(m_data);
+            m_net->onDesync(false);
+        });
+        runJob("bootstrap", [&] { m_jobs->loadBootstrapData(); });
+        runJob("asset catalogue", [&] {
+            m_stream = std::make_shared<ResourceStreamManager>();
+            ModelServices::install({ m_stream, nullptr });
+            m_stream->initialize();
+        });
+        runJob("texts", [&] { UITextManager::getSharedInstance()->initialize(); });
+        runJob("decoration texts", [&] { m_jobs->loadDecorationTextManager(); });
+        runJob("stories", [&] { m_jobs->loadStoriesData(); });
+        // A while longer: no job may report twice.
+        advance(1);
+        tickUntil([] { return false; }, 0.3);
+    }
+
+    ConsoleCapture m_console;
+    TempHome m_home;
+    ScopedDevice m_device;
+    std::unique_ptr<ScopedBundle> m_bundle;
+    std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
+    std::shared_ptr<RecordingGameScreens> m_screens = std::make_shared<RecordingGameScreens>();
+    std::shared_ptr<ModelManager> m_models;
+    std::shared_ptr<ActionManager> m_actions;
+    std::shared_ptr<NetController> m_net;
+    std::shared_ptr<DataManager> m_data;
+    std::shared_ptr<ResourceStreamManager> m_stream;
+    std::shared_ptr<ServerStartupJobs> m_jobs;
+    std::vector<std::string> m_finished; // the job running at each "initial_item_loaded"
+    std::string m_job;
+
+private:
+    ProgramSettings::Snapshot m_settings;
+    std::shared_ptr<Reachability> m_previousReachability;
+    std::shared_ptr<ModelManager> m_previousModels;
+    std::shared_ptr<ActionManager> m_previousActions;
+    std::shared_ptr<NetController> m_previousNet;
+    std::shared_ptr<DataManager> m_previousData;
+    std::shared_ptr<UITextManager> m_previousStore;
+    ServerServices m_previousServices;
+    GameServices m_previousGameServices;
+    ModelServices m_previousModelServices;
+    ObserverToken m_initialToken;
+};
+
+TEST_F(BootTests, TheStartUpJobsLoadTheDemoPlayerAndAPurchaseFollows)
+{
+    startUp();
+    if (HasFatalFailure())
+        return;
+    EXPECT_EQ(m_finished,
+        (std::vector<std::string> {
+            "environment and meta data", "bootstrap", "asset catalogue", "texts", "decoration texts", "stories" }));
+    EXPECT_TRUE(m_popups->popups().empty());
+
+    // The game model and the player model hold the demo player.
+    auto g = game();
+    EXPECT_EQ(g->levelDefinitionArray.size(), 20u);
+    ASSERT_NE(g->gameRules, nullptr);
+    EXPECT_TRUE(g->gameRules->m_featured_chapters_enabled);
+    EXPECT_NE(g->getDecorationWithDid(1001), nullptr);
+    EXPECT_EQ(g->getTitleOfDecoration("deco_stone_lantern"), "石灯笼");
+    EXPECT_EQ(g->m_currentServerTime > 0, true);
+    auto p = player();
+    EXPECT_EQ(p->userId(), "10001");
+    EXPECT_EQ(p->playID(), "TS10001");
+    EXPECT_EQ(p->gardenName(), "晨曦花园");
+    EXPECT_EQ(p->xp(), 350);
+    EXPECT_EQ(p->level(), 3);
+    EXPECT_EQ(p->energy(), 20);
+    EXPECT_EQ(p->maxEnergy(), 26);
+    EXPECT_EQ(p->ingameCash(), 5000);
+    EXPECT_EQ(p->realCash(), 50);
+    EXPECT_EQ(p->reputation(), 30);
+    ASSERT_TRUE(p->museumDecorations());
+    EXPECT_EQ(p->museumDecorations()->size(), 7u);
+    EXPECT_EQ(p->getAllInventoryData()->size(), 2u);
+    EXPECT_EQ(p->getScaledRealCash(5), 5);
+
+    // Chinese texts by key, and the game-rule texts copied.
+    EXPECT_EQ(UITextManager::getPanelTextByKey("1", "DataManager"), "提示");
+    EXPECT_EQ(UITextManager::getUITextByKey("body", "SkipScenePopup"), "你上次有一个场景没有完成，要继续吗？");
+    EXPECT_EQ(UITextManager::getMissionTextByKey("mission_tea_house_morning.title"), "茶馆清晨");
+    EXPECT_EQ(g->gameRules->likeString, "赞");
+
+    // The mission model: the chapters, the blitz missions and the next mission to unlock.
+    auto missions = m_models->getModelAs<HOGModel>(HOGModel::kClassName);
+    EXPECT_EQ(missions->_stories().size(), 4u);
+    EXPECT_EQ(missions->_blitzMissions().size(), 2u);
+    ASSERT_NE(g->nextMissionToBeUnlocked, nullptr);
+    EXPECT_EQ(g->nextMissionToBeUnlocked->mid, "1003");
+
+    // A purchase lowers the silver and announces it once; the next user record agrees.
+    int silverPosts = 0;
+    auto silverToken = NotificationCenter::defaultCenter().observe(
+        p->getNotificationNameFromProperties("ingameCash#"), nullptr, [&](const Notification&) { ++silverPosts; });
+    auto buyer = std::make_shared<CompletionLog>();
+    m_actions->executeActionId(7001, HOGShopBuyItemDataAction::kClassName, buyer,
+        Value::dictionary({ { "kind", "1" }, { "itemId", "1001" }, { "loc_x", "8" }, { "loc_y", "8" } }));
+    ASSERT_TRUE(tickUntil([&] { return !buyer->completed.empty() || !buyer->failed.empty(); }));
+    ASSERT_EQ(buyer->completed.size(), 1u);
+    EXPECT_EQ(p->ingameCash(), 4850);
+    EXPECT_EQ(silverPosts, 1);
+    auto sent = server().requestsFor("shop.buyItems");
+    ASSERT_TRUE(sent.ok());
+    ASSERT_EQ(sent->size(), 1u);
+    EXPECT_EQ((*sent)[0]["arguments"], nlohmann::json::parse(R"(["1", "1001", "1", "8", "8", "store", ""])"));
+
+    auto refresh = std::make_shared<CompletionLog>();
+    m_actions->executeActionId(5, UserInfoAction::kClassName, refresh, Value());
+    ASSERT_TRUE(tickUntil([&] { return !refresh->completed.empty() || !refresh->failed.empty(); }));
+    ASSERT_EQ(refresh->completed.size(), 1u);
+    EXPECT_EQ(p->ingameCash(), 4850);
+    EXPECT_EQ(p->xp(), 355);
+    EXPECT_EQ(silverPosts, 2); // the refresh sets the silver again
+    EXPECT_TRUE(m_popups->popups().empty());
+}
+
+} // namespace
+} // namespace tessaly::test
