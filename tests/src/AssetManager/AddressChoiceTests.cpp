@@ -46,6 +46,24 @@ TEST_F(AddressChoiceTests, ChoosesTheSourceOfEachKind)
         EXPECT_EQ(manager.decideWhichUrl(key), address) << key;
 }
 
+TEST_F(AddressChoiceTests, BundledFilesAreReadFromTheResourcesOnly)
+{
+    auto& manager = makeManager();
+    m_resources.write("art_house.png", "flattened path");
+    m_resources.write("Construction_3x3.bld", "building art");
+    Listener nested, plain, escaping;
+    manager.stream("bundle_art/house.png", 1, false, nested.success(), nested.failure());
+    manager.stream("bundle_Construction_3x3.bld", 1, false, plain.success(), plain.failure());
+    manager.stream("bundle_../Info.plist", 3, false, escaping.success(), escaping.failure());
+    settle();
+    ASSERT_EQ(nested.successes(), 1u);
+    EXPECT_EQ(nested.calls[0].bytes, bytesOf("flattened path"));
+    ASSERT_EQ(plain.successes(), 1u);
+    EXPECT_EQ(plain.calls[0].bytes, bytesOf("building art"));
+    EXPECT_EQ(escaping.failures(), 1u);
+    EXPECT_EQ(m_net->requests.size(), 1u) << "only the catalogue was downloaded";
+}
+
 TEST_F(AddressChoiceTests, InCatalogMeansListedWithARevision)
 {
     auto& manager = makeManager({ { "a.png", "1" }, { "b.png", "" } });

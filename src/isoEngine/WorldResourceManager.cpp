@@ -1,0 +1,34 @@
+#include "isoEngine/WorldResourceManager.h"
+
+#include "AssetManager/ResourceStreamManager.h"
+
+namespace tessaly {
+
+bool WorldResourceManager::stream(
+    const std::string& resourceKey, int classification, bool skipVersioning, cppCallback* success, cppCallback* failure)
+{
+    return m_manager.stream(resourceKey, classification, skipVersioning, success, failure);
+}
+
+void WorldResourceManager::unregisterForUpdates(
+    const std::string& resourceKey, cppCallback* success, cppCallback* failure)
+{
+    m_manager.unregisterForUpdates(resourceKey, success, failure);
+}
+
+void WorldResourceManager::update()
+{
+    m_manager.update();
+}
+
+void WorldResourceManager::setResourceCacheSize(std::size_t bytes)
+{
+    m_manager.setResourceCacheSize(bytes);
+}
+
+BldManager* WorldResourceManager::getBldManager()
+{
+    return &m_manager.getBldManager();
+}
+
+} // namespace tessaly
