@@ -323,6 +323,11 @@ bool UrlSession::configure(UrlTask& task)
     if (method == "HEAD") {
         curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (sendsBody) {
+        // A request with a body gets a connection of its own: libcurl silently re-sends a request
+        // whose reused connection died before any answer, and a game call (a purchase) must go out
+        // at most once; resending is the caller's decision.
+        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
         curl_easy_setopt(easy, CURLOPT_POST, 1L);
         curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
         curl_easy_setopt(

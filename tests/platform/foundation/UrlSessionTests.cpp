@@ -1,13 +1,17 @@
 #include "foundation/UrlSession.h"
 #include "support/LoopbackServer.h"
 #include "support/ManualClockFixture.h"
+#include "support/ScopedManualRunLoop.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <mutex>
 #include <netinet/in.h>
 #include <optional>
 #include <string>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -477,6 +481,130 @@ TEST(UrlResponse, ExpectedContentLengthOnlyTrustsPlainDigits)
         EXPECT_EQ(response.expectedContentLength(), expected) << text;
     }
     EXPECT_EQ(UrlResponse {}.expectedContentLength(), -1);
+}
+
+} // namespace
+} // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// A bare HTTP/1.1 server that keeps its first connection alive after answering one GET, and
+// closes on every later request without a word: what a server that dies mid-call looks like to
+// a client holding a pooled connection.
+class DyingKeepAliveServer {
+public:
+    DyingKeepAliveServer()
+    {
+        m_listener = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        bind(m_listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+        socklen_t length = sizeof address;
+        getsockname(m_listener, reinterpret_cast<sockaddr*>(&address), &length);
+        m_port = ntohs(address.sin_port);
+        listen(m_listener, 8);
+        m_acceptor = std::thread([this] { acceptLoop(); });
+    }
+    ~DyingKeepAliveServer()
+    {
+        shutdown(m_listener, SHUT_RDWR);
+        close(m_listener);
+        m_acceptor.join();
+        {
+            std::lock_guard lock(m_mutex);
+            for (int fd : m_connections)
+                shutdown(fd, SHUT_RDWR);
+        }
+        for (auto& t : m_workers)
+            t.join();
+        for (int fd : m_connections)
+            close(fd);
+    }
+    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    int posts() const { return m_posts.load(); }
+
+private:
+    void acceptLoop()
+    {
+        for (int index = 0;; ++index) {
+            int fd = accept(m_listener, nullptr, nullptr);
+            if (fd < 0)
+                return;
+            std::lock_guard lock(m_mutex);
+            m_connections.push_back(fd);
+            m_workers.emplace_back([this, fd, index] { serve(fd, index == 0); });
+        }
+    }
+    // Reads one request (head and Content-Length body); false when the peer went away.
+    static bool readRequest(int fd, std::string& head)
+    {
+        std::string data;
+        char buffer[4096];
+        std::size_t end;
+        while ((end = data.find("\r\n\r\n")) == std::string::npos) {
+            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return false;
+            data.append(buffer, static_cast<std::size_t>(n));
+        }
+        head = data.substr(0, end);
+        std::size_t bodyLength = 0;
+        if (auto at = head.find("Content-Length: "); at != std::string::npos)
+            bodyLength = std::stoul(head.substr(at + 16));
+        while (data.size() < end + 4 + bodyLength) {
+            ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return false;
+            data.append(buffer, static_cast<std::size_t>(n));
+        }
+        return true;
+    }
+    void serve(int fd, bool answerFirst)
+    {
+        std::string head;
+        bool first = true;
+        while (readRequest(fd, head)) {
+            if (head.rfind("POST", 0) == 0)
+                ++m_posts;
+            if (!(first && answerFirst))
+                break;
+            first = false;
+            const std::string reply = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: keep-alive\r\n\r\nok";
+            send(fd, reply.data(), reply.size(), MSG_NOSIGNAL);
+        }
+        shutdown(fd, SHUT_RDWR);
+    }
+
+    int m_listener = -1;
+    int m_port = 0;
+    std::thread m_acceptor;
+    std::mutex m_mutex;
+    std::vector<int> m_connections;
+    std::vector<std::thread> m_workers;
+    std::atomic<int> m_posts { 0 };
+};
+
+TEST(UrlSessionBody, ARequestWithABodyGoesOutOnceWhenThePooledConnectionDies)
+{
+    test::ScopedManualRunLoop manual;
+    UrlSession session(manual.loopShared());
+    DyingKeepAliveServer server;
+
+    Recorder warmUp;
+    session.start(UrlRequest(server.url("/warm")), warmUp.handlers());
+    ASSERT_TRUE(manual.loop().runUntil([&] { return warmUp.ended(); }, networkDeadline));
+    ASSERT_TRUE(warmUp.finished) << "the first connection stays open for reuse";
+
+    UrlRequest post(server.url("/gateway"));
+    post.method = "POST";
+    post.body = { 'b', 'u', 'y' };
+    Recorder call;
+    session.start(std::move(post), call.handlers());
+    ASSERT_TRUE(manual.loop().runUntil([&] { return call.ended(); }, networkDeadline));
+    EXPECT_TRUE(call.error) << "the server answered nothing";
+    EXPECT_EQ(server.posts(), 1) << "the purchase must not be sent twice behind the caller's back";
 }
 
 } // namespace
