@@ -34,8 +34,7 @@ void HOGLoadBootstrapDataAction::applyBootstrap(const BootstrapVO& record)
     auto models = ModelManager::getModelManagerInstance();
     if (auto game = models->getModelAs<GameModel>(GameModel::kClassName)) {
         game->self_app_rating_url = record.self_app_rating_url;
-        game->share_apps
-            = record.share_apps.isArray() ? Value::array(record.share_apps.items()) : Value::array();
+        game->share_apps = record.share_apps.isArray() ? Value::array(record.share_apps.items()) : Value::array();
         game->levelDefinitionArray = record.levelRecords();
         game->setDecorationDictionary(record.decorationRecords());
         game->unlockedItemsArray = record.unlockedItemRecords();

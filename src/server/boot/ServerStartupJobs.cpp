@@ -23,8 +23,8 @@ void ServerStartupJobs::loadDecorationTextManager()
 
 void ServerStartupJobs::loadStoriesData()
 {
-    ActionManager::sharedInstance()->executeActionId(HOGLoadStoriesDataAction::kStartupActionId,
-        HOGLoadStoriesDataAction::kClassName, weak_from_this(), Value());
+    ActionManager::sharedInstance()->executeActionId(
+        HOGLoadStoriesDataAction::kStartupActionId, HOGLoadStoriesDataAction::kClassName, weak_from_this(), Value());
 }
 
 void ServerStartupJobs::executionCompletedWithActionId(int actionId, const Value&)

@@ -11,9 +11,8 @@ namespace tessaly {
 
 namespace {
 
-constexpr std::string_view kCategories[] = { "ui", "decorations", "iso", "scenes", "missions",
-    "interactive_tutorial", "hog", "tutorial", "misc", "stories", "collections", "panel", "cross_promotions",
-    "newspaper", "quests" };
+constexpr std::string_view kCategories[] = { "ui", "decorations", "iso", "scenes", "missions", "interactive_tutorial",
+    "hog", "tutorial", "misc", "stories", "collections", "panel", "cross_promotions", "newspaper", "quests" };
 
 void traceFailure(const Status& status, std::string_view what)
 {

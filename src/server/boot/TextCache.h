@@ -30,8 +30,8 @@ public:
     // Local-content mode: copies the catalogue and the fifteen bundled text files of the
     // language folder ("zh_cn/", otherwise the "zh_tw" files) from `resourceFolder` into the cache
     // under the names the content address `cdnBaseURL` gives them. Existing copies stay.
-    void copyToCache(
-        const std::filesystem::path& resourceFolder, std::string_view cdnBaseURL, std::string_view languageFolder) const;
+    void copyToCache(const std::filesystem::path& resourceFolder, std::string_view cdnBaseURL,
+        std::string_view languageFolder) const;
     // Normal mode: records `version`; a higher version than the one recorded discards the
     // cached ".xml" files once.
     void check_xml_version(std::int32_t version) const;

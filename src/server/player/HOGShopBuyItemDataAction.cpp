@@ -19,9 +19,9 @@ namespace tessaly {
 
 void HOGShopBuyItemDataAction::readParameters(const Value& parameters)
 {
-    const std::pair<const char*, Value*> fields[] = { { "kind", &kind }, { "itemId", &itemId }, { "qty", &quantity },
-        { "loc_x", &locX }, { "loc_y", &locY }, { "source", &source }, { "sourceMission", &sourceMission },
-        { "consumeType", &type }, { "ybl", &ybl } };
+    const std::pair<const char*, Value*> fields[]
+        = { { "kind", &kind }, { "itemId", &itemId }, { "qty", &quantity }, { "loc_x", &locX }, { "loc_y", &locY },
+              { "source", &source }, { "sourceMission", &sourceMission }, { "consumeType", &type }, { "ybl", &ybl } };
     for (const auto& [key, field] : fields) {
         if (const Value* given = parameters.isKeyed() ? parameters.find(key) : nullptr)
             *field = *given;
@@ -32,17 +32,17 @@ Value HOGShopBuyItemDataAction::argumentsFor(const Value& parameters)
 {
     HOGShopBuyItemDataAction action;
     action.readParameters(parameters);
-    return Value::array({ action.kind, action.itemId, action.quantity, action.locX, action.locY, action.source,
-        action.sourceMission });
+    return Value::array(
+        { action.kind, action.itemId, action.quantity, action.locX, action.locY, action.source, action.sourceMission });
 }
 
 void HOGShopBuyItemDataAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "self={}", fmt::ptr(this));
     readParameters(m_actionParameter);
-    const std::pair<const char*, const Value*> logged[] = { { "kind", &kind }, { "itemId", &itemId },
-        { "quantity", &quantity }, { "locX", &locX }, { "locY", &locY }, { "source", &source },
-        { "sourceMission", &sourceMission }, { "type", &type }, { "ybl", &ybl } };
+    const std::pair<const char*, const Value*> logged[]
+        = { { "kind", &kind }, { "itemId", &itemId }, { "quantity", &quantity }, { "locX", &locX }, { "locY", &locY },
+              { "source", &source }, { "sourceMission", &sourceMission }, { "type", &type }, { "ybl", &ybl } };
     for (const auto& [name, value] : logged)
         TRACE(kTraceInfo, "{}==>{}", name, stringValueOf(*value));
     sendServiceCall(kCommand, Value::array({ kind, itemId, quantity, locX, locY, source, sourceMission }));

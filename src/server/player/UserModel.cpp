@@ -108,8 +108,8 @@ void UserModel::levelUp(const std::shared_ptr<LevelDefinitionVO>& row)
     if (!screens) {
         TRACE(kTraceWarn, "no screens: the level-up popup is skipped");
     } else if (!screens->isTutorialMode()) {
-        screens->addQueuedPopup(
-            kLevelUpPopup, Value::dictionary({ { "levelDef", Value::object("LevelDefinitionVO", Dictionary {}, row) } }));
+        screens->addQueuedPopup(kLevelUpPopup,
+            Value::dictionary({ { "levelDef", Value::object("LevelDefinitionVO", Dictionary {}, row) } }));
         auto game = gameModel();
         if (game && game->gameRules && level_ >= game->gameRules->appRatingUnlockLevel)
             screens->userDidSignificantEvent();

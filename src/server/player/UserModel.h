@@ -126,10 +126,7 @@ public:
     const std::optional<std::string>& lastName() const { return lastName_; }
     const std::optional<DecorationList>& museumDecorations() const { return museumDecorations_; }
     const std::optional<Inventory>& userInventoryDictionary() const { return userInventoryDictionary_; }
-    const std::optional<std::map<std::string, std::shared_ptr<ScoreVO>>>& sceneScores() const
-    {
-        return sceneScores_;
-    }
+    const std::optional<std::map<std::string, std::shared_ptr<ScoreVO>>>& sceneScores() const { return sceneScores_; }
     const Value& prices() const { return prices_; }
     const Value& savedMission() const { return savedMission_; }
     const std::shared_ptr<UserVO>& userVO() const { return userVO_; }

@@ -160,8 +160,7 @@ void UITextManager::later(std::function<void(UITextManager&)> work)
 
 void UITextManager::initialize()
 {
-    TRACE_SCOPE(kTraceInfo, "self={}, currentIndex={}, isPopulated={}", fmt::ptr(this), m_currentIndex,
-        m_isPopulated);
+    TRACE_SCOPE(kTraceInfo, "self={}, currentIndex={}, isPopulated={}", fmt::ptr(this), m_currentIndex, m_isPopulated);
     if (m_isInitialized) {
         TRACE(kTraceWarn, "the texts are loading or loaded already");
         return;
@@ -340,7 +339,8 @@ void UITextManager::applyGameRuleTexts(GameRulesVO& rules) const
 
 // Lookups
 
-Value UITextManager::searchInDictionary(const Value& dictionary, const std::vector<std::string>& keys, std::size_t index)
+Value UITextManager::searchInDictionary(
+    const Value& dictionary, const std::vector<std::string>& keys, std::size_t index)
 {
     if (!dictionary.isKeyed() || index >= keys.size())
         return Value();

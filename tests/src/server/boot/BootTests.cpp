@@ -67,9 +67,9 @@ protected:
         TraceLogInit(kTraceVerb, false, nullptr, 50, 3);
         m_settings = ProgramSettings::snapshot();
         ProgramSettings::setLanguageFolder("zh_cn/");
-        m_bundle = std::make_unique<ScopedBundle>(Value::dictionary({ { "tsl_env", "local" },
-            { "local_plist_url", server().environmentUrl() }, { "CFBundleVersion", "1.2.5" },
-            { "CFBundleIdentifier", "com.tessaly.game" } }));
+        m_bundle = std::make_unique<ScopedBundle>(
+            Value::dictionary({ { "tsl_env", "local" }, { "local_plist_url", server().environmentUrl() },
+                { "CFBundleVersion", "1.2.5" }, { "CFBundleIdentifier", "com.tessaly.game" } }));
         m_previousReachability = Reachability::setShared(std::make_shared<FakeReachability>());
 
         m_models = std::make_shared<ModelManager>();

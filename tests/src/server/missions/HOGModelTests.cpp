@@ -33,7 +33,8 @@ protected:
             { "crystal_cost", crystals } };
         if (scene) {
             members.set("scene",
-                typed("SceneVO", { { "name", scene }, { "background_path", std::string("scenes/") + scene + ".swf" } }));
+                typed(
+                    "SceneVO", { { "name", scene }, { "background_path", std::string("scenes/") + scene + ".swf" } }));
         }
         return Value::object("MissionVO", members);
     }
@@ -98,16 +99,18 @@ TEST_F(HOGModelTests, ChaptersAreRoutedByDispositionAndTheRulesSwitches)
         game()->setTheGameRules(rules);
         game()->addUnlockItem(UserUnlockedItemsVO::kTypeStory, 104); // a bought featured chapter
         game()->addUnlockItem(UserUnlockedItemsVO::kTypeStory, 107);
-        fill({ chapter(101, 1, {}), chapter(104, 4, {}), chapter(103, 3, {}), chapter(105, 4, {}),
-            chapter(107, 6, {}), chapter(102, 1, {}), chapter(106, 6, {}), chapter(108, 0, {}) });
+        fill({ chapter(101, 1, {}), chapter(104, 4, {}), chapter(103, 3, {}), chapter(105, 4, {}), chapter(107, 6, {}),
+            chapter(102, 1, {}), chapter(106, 6, {}), chapter(108, 0, {}) });
         auto model = missions();
         EXPECT_EQ(stids(model->m_mainStoriesArray()), c.main);
         EXPECT_EQ(model->m_featuredStoriesArray().has_value(), c.featuredList.has_value());
-        if (c.featuredList)
+        if (c.featuredList) {
             EXPECT_EQ(stids(model->m_featuredStoriesArray()), *c.featuredList);
+        }
         EXPECT_EQ(model->m_timeCrystalsArray().has_value(), c.crystalList.has_value());
-        if (c.crystalList)
+        if (c.crystalList) {
             EXPECT_EQ(stids(model->m_timeCrystalsArray()), *c.crystalList);
+        }
         // Every chapter but the blitz one stays in the story list, in reply order.
         EXPECT_EQ(stids(model->_stories()), (std::vector<int> { 101, 104, 105, 107, 102, 106, 108 }));
     }
@@ -143,7 +146,8 @@ TEST_F(HOGModelTests, BlitzMissionsFormOneListOrderedByReputation)
     ASSERT_NE(model->getMissionVOWithName("mission_1003"), nullptr);
     EXPECT_EQ(model->getStoryIdWithMissionId(1003), "101");
     EXPECT_EQ(model->getStoryIdWithMissionId(1101), "");
-    Value previous = Value::object("MissionVO", Dictionary { { "mid", "1005" }, { "parent_stid", "101" }, { "sort_order", "10" } });
+    Value previous = Value::object(
+        "MissionVO", Dictionary { { "mid", "1005" }, { "parent_stid", "101" }, { "sort_order", "10" } });
     auto afterNine = missionRecord(previous);
     ASSERT_NE(model->getPreviousMissionRespectToCurrentMission(*afterNine), nullptr);
     EXPECT_EQ(model->getPreviousMissionRespectToCurrentMission(*afterNine)->mid, "1001");
@@ -298,8 +302,7 @@ TEST_F(HOGModelTests, TheStoriesJobFillsTheModelAndFindsTheNextMission)
                                          { mission(1001, "0", 1, "0", 0, "scene_tea_house"),
                                              mission(1002, "15", 2, "0", 0, "scene_lotus_pond"),
                                              mission(1003, "40", 3, "0", 0, "scene_silk_market") }),
-                          story(103, 3, { mission(1101, "10", 1, "0", 0, "scene_harbour") }),
-                          story(104, 4, {}) }) },
+                          story(103, 3, { mission(1101, "10", 1, "0", 0, "scene_harbour") }), story(104, 4, {}) }) },
                     { "featured_stories", Value::array({ featured(104, "3"), featured(109, "1") }) } }) } });
     ASSERT_EQ(delegate->completed.size(), 1u);
     EXPECT_EQ(delegate->completed[0].first, 2000);

@@ -70,6 +70,7 @@ Value expected(ReadKind kind, Sent sent, std::int32_t fallback)
     case ReadKind::MissionReputation: return row(7, 12, 0, 0, 0);
     case ReadKind::ArchivePath: return row("7", "12", "", nil, nil);
     case ReadKind::ArtAddress: return row("img/buildings/7/7.bld", "img/buildings/12/12.bld", nil, nil, nil);
+    case ReadKind::SentInteger: return row(7, nil, nil, nil, nil);
     }
     return nil;
 }

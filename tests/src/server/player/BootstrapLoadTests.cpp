@@ -41,7 +41,8 @@ protected:
     }
     static Value level(int number, const char* required, const char* energy)
     {
-        return typed("LevelDefinitionVO", { { "level", number }, { "required_xp", required }, { "max_energy", energy } });
+        return typed(
+            "LevelDefinitionVO", { { "level", number }, { "required_xp", required }, { "max_energy", energy } });
     }
 
     // A bootstrap record with a player, levels, definitions, rules and a small garden.

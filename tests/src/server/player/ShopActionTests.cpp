@@ -106,8 +106,8 @@ TEST_F(ShopActionTests, TheReplysTotalsReachThePlayerBeforeTheCaller)
         nullptr, [&](const Notification&) { ++silverPosts; });
     answer(heldCall("shop.buyItems"),
         { { "dataVO",
-            shop({ { "xp", 420 }, { "ingame_cash", 4200 }, { "real_cash", 50 }, { "max_energy", 26 },
-                { "energy", 20 }, { "reputation", 45 }, { "thermometer", 2 }, { "goggles", 1 }, { "flash", 3 },
+            shop({ { "xp", 420 }, { "ingame_cash", 4200 }, { "real_cash", 50 }, { "max_energy", 26 }, { "energy", 20 },
+                { "reputation", 45 }, { "thermometer", 2 }, { "goggles", 1 }, { "flash", 3 },
                 { "unlocked_items", Value() } }) } });
     ASSERT_EQ(delegate->completed.size(), 1u);
     EXPECT_EQ(delegate->completed[0].first, kBuyId);
@@ -127,11 +127,14 @@ TEST_F(ShopActionTests, TheReplysTotalsReachThePlayerBeforeTheCaller)
 TEST_F(ShopActionTests, UnlockedItemsAndNonPlaceablesAreReplacedOnlyWhenSent)
 {
     game()->addUnlockItem(UserUnlockedItemsVO::kTypeMission, 1001);
-    auto item = [](int type, int id) { return typed("UserUnlockedItemsVO", { { "item_type", type }, { "item_id", id } }); };
+    auto item = [](int type, int id) {
+        return typed("UserUnlockedItemsVO", { { "item_type", type }, { "item_id", id } });
+    };
     auto crystals = typed("UserNonPlaceableVO", { { "did", "1701" }, { "kind", "11" }, { "count", "4" } });
 
     buy(std::make_shared<HeardDelegate>(), Value::dictionary());
-    answer(heldCall("shop.buyItems"), { { "dataVO", shop({ { "unlocked_items", Value() } }) }, { "payload", Value() } });
+    answer(
+        heldCall("shop.buyItems"), { { "dataVO", shop({ { "unlocked_items", Value() } }) }, { "payload", Value() } });
     EXPECT_TRUE(game()->isMissionUnlocked(1001));
     EXPECT_FALSE(game()->materialInventory());
 
@@ -234,7 +237,8 @@ TEST_F(ShopActionTests, TheUserRefreshAppliesTheRecordAndTheServerTime)
         { { "payload",
             Value::dictionary({ { "user",
                 typed("UserVO",
-                    { { "uid", "10001" }, { "xp", 450 }, { "ingame_cash", "4800" }, { "last_login_date", "5" } }) } }) } });
+                    { { "uid", "10001" }, { "xp", 450 }, { "ingame_cash", "4800" },
+                        { "last_login_date", "5" } }) } }) } });
     EXPECT_EQ(player()->ingameCash(), 4800);
     EXPECT_EQ(player()->xp(), 450);
     EXPECT_EQ(player()->lastLoginDate(), 1300000500); // the reply's server time wins

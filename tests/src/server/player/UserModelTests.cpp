@@ -12,10 +12,7 @@ namespace {
 
 class UserModelTests : public PlayerFixture {
 protected:
-    UserModelTests()
-    {
-        useLevelTable();
-    }
+    UserModelTests() { useLevelTable(); }
 
     // Levels 1 at 0, 2 at 100, 3 at 400, then every 100 up to 16 at 1700; energy caps 20 + level.
     void useLevelTable()
@@ -38,8 +35,8 @@ protected:
         auto subset = std::make_unique<Subset>();
         subset->name = player()->getNotificationNameFromProperties(properties);
         Subset* raw = subset.get();
-        subset->token
-            = NotificationCenter::defaultCenter().observe(subset->name, nullptr, [raw](const Notification&) { ++raw->count; });
+        subset->token = NotificationCenter::defaultCenter().observe(
+            subset->name, nullptr, [raw](const Notification&) { ++raw->count; });
         return subset;
     }
 
@@ -101,8 +98,8 @@ TEST_F(UserModelTests, ExperienceSetsTheLevelAndALevelUpRefillsEnergy)
         if (c.popup) {
             ASSERT_EQ(m_screens->queued.size(), 1u);
             EXPECT_EQ(m_screens->queued[0].className, "LevelUpPopup");
-            EXPECT_EQ(m_screens->queued[0].data["levelDef"].recordAs<LevelDefinitionVO>(),
-                model->currentLevelDefinition());
+            EXPECT_EQ(
+                m_screens->queued[0].data["levelDef"].recordAs<LevelDefinitionVO>(), model->currentLevelDefinition());
         } else {
             EXPECT_TRUE(m_screens->queued.empty());
         }
@@ -175,8 +172,8 @@ TEST_F(UserModelTests, ADropToNineOrBelowIsReportedToThePartnerFeed)
         int from, to;
         bool reported;
     };
-    const Case cases[] = { { 12, 9, true }, { 9, 8, true }, { 5, 7, false }, { 12, 10, false }, { 4, 4, false },
-        { 6, -1, false } };
+    const Case cases[]
+        = { { 12, 9, true }, { 9, 8, true }, { 5, 7, false }, { 12, 10, false }, { 4, 4, false }, { 6, -1, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from) + " to " + std::to_string(c.to));
         player()->setEnergy(c.from);
@@ -232,8 +229,8 @@ TEST_F(UserModelTests, CountersMissingFromARecordNeverZeroThePlayer)
     EXPECT_EQ(model->ingameCash(), 900);
 
     model->setUserVO(userRecord({ { "uid", "10001" }, { "xp", 350 }, { "energy", "20" }, { "max_energy", "26" },
-        { "ingame_cash", "5000" }, { "real_cash", "50" }, { "reputation", "30" }, { "flash", "3" },
-        { "goggles", "1" }, { "thermometer", "2" }, { "energy_cans", "2" }, { "tutorial_stage", "10" } }));
+        { "ingame_cash", "5000" }, { "real_cash", "50" }, { "reputation", "30" }, { "flash", "3" }, { "goggles", "1" },
+        { "thermometer", "2" }, { "energy_cans", "2" }, { "tutorial_stage", "10" } }));
 
     struct Case {
         const char* name;
@@ -241,14 +238,18 @@ TEST_F(UserModelTests, CountersMissingFromARecordNeverZeroThePlayer)
     };
     const Case cases[] = {
         { "a user record with no counters",
-            [&] { model->setUserVO(userRecord({ { "uid", "10001" }, { "garden_name", "g" } })); } },
+            [&] {
+                model->setUserVO(userRecord({ { "uid", "10001" }, { "garden_name", "g" } }));
+            } },
         { "a user record with null counters",
             [&] {
                 model->setUserVO(userRecord({ { "uid", "10001" }, { "xp", Value() }, { "energy", Value() },
                     { "ingame_cash", Value() }, { "real_cash", "" }, { "tutorial_stage", Value() } }));
             } },
         { "a simple user record with no counters",
-            [&] { model->setSimpleUserVO(SimpleUserVO(decoderOf({ { "uid", "10001" } }))); } },
+            [&] {
+                model->setSimpleUserVO(SimpleUserVO(decoderOf({ { "uid", "10001" } })));
+            } },
         { "a shop reply with no totals", [&] { model->updateUserModelWithShopVO(ShopVO(decoderOf({}))); } },
         { "a shop reply with totals sent as null or text",
             [&] {
@@ -258,7 +259,8 @@ TEST_F(UserModelTests, CountersMissingFromARecordNeverZeroThePlayer)
         { "a quest update with nothing", [&] { model->updateUserData(Value::dictionary()); } },
         { "a quest update with null and empty counters",
             [&] {
-                model->updateUserData(Value::dictionary({ { "xp", Value() }, { "energy", "" }, { "ingame_cash", Value() } }));
+                model->updateUserData(
+                    Value::dictionary({ { "xp", Value() }, { "energy", "" }, { "ingame_cash", Value() } }));
             } },
     };
     for (const Case& c : cases) {
@@ -298,16 +300,17 @@ TEST_F(UserModelTests, TheUserRecordsPricesGardenNameAndScores)
     auto score = [](const char* mid, const char* points) {
         return typed("ScoreVO", { { "mid", mid }, { "score", points }, { "totalScore", points } });
     };
-    model->setUserVO(userRecord({ { "garden_name", "Rose" }, { "ab_test_vals", prices(Value::dictionary({ { "value", 2 } })) },
-        { "scene_scores", Value::array({ score("1001", "800"), score("1002", "500"), score("1001", "950") }) } }));
+    model->setUserVO(
+        userRecord({ { "garden_name", "Rose" }, { "ab_test_vals", prices(Value::dictionary({ { "value", 2 } })) },
+            { "scene_scores", Value::array({ score("1001", "800"), score("1002", "500"), score("1001", "950") }) } }));
     EXPECT_EQ(model->getScaledRealCash(5), 10);
     ASSERT_TRUE(model->sceneScores());
     EXPECT_EQ(model->sceneScores()->size(), 2u);
     EXPECT_EQ(model->sceneScores()->at("1001")->score, 950); // the later entry replaces the earlier
 
     // "Prices" null keeps the multiplier; scores null are skipped; no garden name clears it.
-    model->setUserVO(userRecord({ { "ab_test_vals", Value::dictionary({ { "Prices", Value() } }) },
-        { "scene_scores", Value() } }));
+    model->setUserVO(
+        userRecord({ { "ab_test_vals", Value::dictionary({ { "Prices", Value() } }) }, { "scene_scores", Value() } }));
     EXPECT_EQ(model->getScaledRealCash(5), 10);
     EXPECT_EQ(model->sceneScores()->size(), 2u);
     EXPECT_EQ(model->gardenName(), std::nullopt);

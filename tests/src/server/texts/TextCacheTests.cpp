@@ -94,8 +94,8 @@ TEST_F(TextCacheTests, LocalModeCopiesTheBundledTextsUnderTheirContentNames)
             "_static_content_catalog_xml_zh_tw_text_manager_ui.xml", "<root><zh_tw/></root>" },
         { "any other language folder takes the zh_tw files", "en_us/", "http://cdn.example/static/content",
             "_static_content_catalog_xml_zh_tw_text_manager_ui.xml", "<root><zh_tw/></root>" },
-        { "zh_cn, host with a port", "zh_cn/", "http://127.0.0.1:8080/cdn", "_cdn_catalog_xml_zh_cn_text_manager_ui.xml",
-            "<root><zh_cn/></root>" },
+        { "zh_cn, host with a port", "zh_cn/", "http://127.0.0.1:8080/cdn",
+            "_cdn_catalog_xml_zh_cn_text_manager_ui.xml", "<root><zh_cn/></root>" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -127,8 +127,8 @@ TEST_F(TextCacheTests, ContentAddressesNeverLeadOutOfTheCacheFolder)
     write(m_resources / "game_static_catalogAssets.xml", "<catalog/>");
     for (const std::string& name : TextCache::resourceNames("zh_cn/"))
         write(m_resources / name);
-    const std::string hostile[] = { "http://h/../../..", "http://h/a\\..\\..\\b", "http://h/..", "../../up",
-        std::string("http://h/x\0y", 12) };
+    const std::string hostile[]
+        = { "http://h/../../..", "http://h/a\\..\\..\\b", "http://h/..", "../../up", std::string("http://h/x\0y", 12) };
     for (const std::string& base : hostile) {
         SCOPED_TRACE(base);
         m_cache.copyToCache(m_resources, base, "zh_cn/");

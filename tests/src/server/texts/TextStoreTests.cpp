@@ -108,7 +108,8 @@ TEST_F(TextStoreTests, LookupsAnswerTheTextOrTheirOwnKeyPath)
             "<Outer><Inner><k>深处</k></Inner></Outer>" },
         { "text_manager_panel.xml", "<DataManager><a1>提示</a1></DataManager>" },
         { "text_manager_cross_promotions.xml", "<App><title>拼图</title></App>" },
-        { "text_manager_missions.xml", "<mission_tea_house_morning><title>茶馆清晨</title></mission_tea_house_morning>" },
+        { "text_manager_missions.xml",
+            "<mission_tea_house_morning><title>茶馆清晨</title></mission_tea_house_morning>" },
     });
     ASSERT_TRUE(store()->isPopulated());
     struct Case {
@@ -151,7 +152,8 @@ TEST_F(TextStoreTests, ALookupBeforeTheStoreExistsAnswersNone)
 
 TEST_F(TextStoreTests, FilesParseIntoNestedDictionaries)
 {
-    auto texts = [](std::initializer_list<std::pair<std::string, Value>> entries) { return Value::dictionary(entries); };
+    auto texts
+        = [](std::initializer_list<std::pair<std::string, Value>> entries) { return Value::dictionary(entries); };
     struct Case {
         const char* name;
         std::string xml;
@@ -188,8 +190,9 @@ TEST_F(TextStoreTests, FilesParseIntoNestedDictionaries)
         SCOPED_TRACE(c.name);
         auto parsed = UITextManager::parseTextFile(c.xml, "text_manager_test.xml", true);
         ASSERT_EQ(parsed.has_value(), c.expected.has_value());
-        if (parsed)
+        if (parsed) {
             EXPECT_EQ(*parsed, *c.expected) << parsed->describe();
+        }
     }
     // Mission item texts are never wrapped.
     EXPECT_EQ(UITextManager::parseTextFile("<Newspaper><t>x</t></Newspaper>", "items.xml", false), Value::dictionary());

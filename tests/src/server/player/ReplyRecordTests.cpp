@@ -1,0 +1,96 @@
+#include "amf/RecordRegistry.h"
+#include "server/ServerRecords.h"
+#include "server/vo/BootstrapVO.h"
+#include "server/vo/ScoreVO.h"
+#include "server/vo/ShopVO.h"
+#include "server/vo/StoriesVO.h"
+#include "server/vo/StoryVO.h"
+#include "server/vo/UserVO.h"
+#include "src/server/models/ModelTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::test {
+namespace {
+
+class ReplyRecordTests : public ModelFixture { };
+
+TEST_F(ReplyRecordTests, TheRepliesRecordsAreRegisteredForTheDecoder)
+{
+    auto registry = sharedRecordRegistry();
+    for (const char* name : { "ErrorVO", "UserVO", "ScoreVO", "ShopVO", "BootstrapVO", "StoriesVO", "StoryVO" })
+        EXPECT_TRUE(registry->contains(name)) << name;
+    EXPECT_FALSE(registry->contains("UserModel")); // models are never made from a reply
+}
+
+TEST_F(ReplyRecordTests, ShopTotalsCountOnlyWhenSentAsNumbers)
+{
+    ShopVO shop(decoderOf({ { "xp", 0 }, { "ingame_cash", 4200 }, { "real_cash", "50" }, { "energy", Value() },
+        { "flash", true }, { "unlocked_items", Value() } }));
+    EXPECT_EQ(shop.xp, 0);
+    EXPECT_EQ(shop.ingame_cash, 4200);
+    EXPECT_EQ(shop.real_cash, std::nullopt);
+    EXPECT_EQ(shop.energy, std::nullopt);
+    EXPECT_EQ(shop.max_energy, std::nullopt);
+    EXPECT_EQ(shop.flash, 1);
+    EXPECT_TRUE(shop.m_unlockItems.isNull());
+}
+
+TEST_F(ReplyRecordTests, TheUserRecordKeepsAbsentApartFromNullAndZero)
+{
+    UserVO sent(decoderOf({ { "xp", 0 }, { "energy", 12 }, { "ingame_cash", "0" }, { "real_cash", Value() },
+        { "scene_scores", Value() } }));
+    EXPECT_TRUE(sent.xpSent);
+    EXPECT_EQ(sent.xp, "0");
+    EXPECT_EQ(sent.energy, "12");
+    EXPECT_EQ(sent.ingame_cash, "0");
+    EXPECT_EQ(sent.real_cash, std::nullopt);
+    EXPECT_TRUE(sent.scene_scores.isNull());
+    EXPECT_EQ(sent.first_name, "");
+
+    UserVO bare(decoderOf({}));
+    EXPECT_FALSE(bare.xpSent);
+    EXPECT_EQ(bare.xp, "0"); // the base record's reading, which must not pass for a sent 0
+    EXPECT_TRUE(bare.scene_scores.isUndefined());
+    EXPECT_FALSE(UserVO(decoderOf({ { "xp", "350" } })).xpSent); // text is not a count
+}
+
+TEST_F(ReplyRecordTests, ScoresReadTheirTextsWithTheMinusOneRule)
+{
+    ScoreVO score(decoderOf({ { "score", "950" }, { "totalScore", "" }, { "mid", 1001 } }));
+    EXPECT_EQ(score.score, 950);
+    EXPECT_EQ(score.totalScore, -1);
+    EXPECT_EQ(score.mid, "1001");
+}
+
+TEST_F(ReplyRecordTests, BootstrapDefaultsForKeysNotSent)
+{
+    BootstrapVO bare(decoderOf({}));
+    EXPECT_EQ(bare.m_instantFinishTimePerUnit, Value("1800"));
+    EXPECT_EQ(bare.m_energyCanValue, 0);
+    EXPECT_TRUE(bare.share_apps.isNull());
+    EXPECT_EQ(bare.self_app_rating_url, std::nullopt);
+    EXPECT_EQ(bare.userRecord(), nullptr);
+    EXPECT_TRUE(bare.levelRecords().empty());
+
+    BootstrapVO sent(decoderOf({ { "instant_finish_time_per_unit", 900 }, { "energy_can_value", 10 },
+        { "cross_promotions", Value::array() }, { "self_app_rating_url", "https://rate.example" } }));
+    EXPECT_EQ(sent.m_instantFinishTimePerUnit, Value(900));
+    EXPECT_EQ(sent.m_energyCanValue, 10);
+    EXPECT_EQ(sent.share_apps, Value::array());
+    EXPECT_EQ(sent.self_app_rating_url, "https://rate.example");
+}
+
+TEST_F(ReplyRecordTests, TheStoriesRecordPicksItsRecordsOut)
+{
+    auto chapter = std::make_shared<StoryVO>(decoderOf({ { "stid", 101 } }));
+    StoriesVO stories(decoderOf({ { "stories",
+        Value::array({ Value::object("StoryVO", Dictionary { { "stid", 101 } }, chapter), Value("stray") }) } }));
+    ASSERT_EQ(stories.storyRecords().size(), 1u);
+    EXPECT_EQ(stories.storyRecords()[0], chapter);
+    EXPECT_TRUE(stories.m_featuredStoriesArray.isNull());
+    EXPECT_TRUE(stories.crystalRecords().empty());
+}
+
+} // namespace
+} // namespace tessaly::test
