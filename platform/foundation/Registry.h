@@ -12,15 +12,13 @@ namespace tessaly {
 // Class-by-name creation. Each subsystem fills its registries from one explicit registration
 // function called at start-up (static self-registration would be dropped by the linker from
 // static libraries). An unknown name creates nothing.
-template <class Base, class... Args>
-class Registry {
+template <class Base, class... Args> class Registry {
 public:
     using Factory = std::function<std::shared_ptr<Base>(Args...)>;
 
     void add(std::string name, Factory factory) { m_factories[std::move(name)] = std::move(factory); }
 
-    template <class T>
-    void add(std::string name)
+    template <class T> void add(std::string name)
     {
         add(std::move(name), [](Args... args) { return std::make_shared<T>(args...); });
     }

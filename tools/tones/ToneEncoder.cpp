@@ -55,14 +55,14 @@ Status runLame(const std::filesystem::path& lame, const std::filesystem::path& w
 
 } // namespace
 
-std::vector<std::int16_t> synthesize(const ToneSpec& spec)
+std::vector<std::int16_t> synthesize(const ToneShape& shape)
 {
     std::vector<std::int16_t> samples;
-    if (spec.sampleRate <= 0 || !(spec.seconds > 0) || spec.seconds > 600)
+    if (shape.sampleRate <= 0 || !(shape.seconds > 0) || shape.seconds > 600)
         return samples;
-    const auto count = static_cast<std::size_t>(spec.seconds * spec.sampleRate);
-    const std::size_t fade = std::min<std::size_t>(count / 4, static_cast<std::size_t>(spec.sampleRate / 100));
-    const double amplitude = std::clamp(spec.amplitude, 0.0, 1.0) * 32767.0;
+    const auto count = static_cast<std::size_t>(shape.seconds * shape.sampleRate);
+    const std::size_t fade = std::min<std::size_t>(count / 4, static_cast<std::size_t>(shape.sampleRate / 100));
+    const double amplitude = std::clamp(shape.amplitude, 0.0, 1.0) * 32767.0;
     samples.reserve(count);
     for (std::size_t i = 0; i < count; ++i) {
         double envelope = 1.0;
@@ -70,18 +70,18 @@ std::vector<std::int16_t> synthesize(const ToneSpec& spec)
             envelope = double(i) / double(fade);
         else if (fade > 0 && count - 1 - i < fade)
             envelope = double(count - 1 - i) / double(fade);
-        const double t = double(i) / spec.sampleRate;
-        const double v = std::sin(2 * std::numbers::pi * spec.frequency * t) * amplitude * envelope;
+        const double t = double(i) / shape.sampleRate;
+        const double v = std::sin(2 * std::numbers::pi * shape.frequency * t) * amplitude * envelope;
         samples.push_back(static_cast<std::int16_t>(std::lround(v)));
     }
     return samples;
 }
 
-std::vector<std::uint8_t> wavBytes(const ToneSpec& spec)
+std::vector<std::uint8_t> wavBytes(const ToneShape& shape)
 {
-    const std::vector<std::int16_t> samples = synthesize(spec);
+    const std::vector<std::int16_t> samples = synthesize(shape);
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    const auto rate = static_cast<std::uint32_t>(std::max(spec.sampleRate, 1));
+    const auto rate = static_cast<std::uint32_t>(std::max(shape.sampleRate, 1));
     std::vector<std::uint8_t> out;
     out.reserve(44 + dataBytes);
     putTag(out, "RIFF");
@@ -102,9 +102,9 @@ std::vector<std::uint8_t> wavBytes(const ToneSpec& spec)
     return out;
 }
 
-Status writeWav(const ToneSpec& spec, const std::filesystem::path& file)
+Status writeWav(const ToneShape& shape, const std::filesystem::path& file)
 {
-    return writeFileAtomically(file, wavBytes(spec));
+    return writeFileAtomically(file, wavBytes(shape));
 }
 
 std::optional<std::filesystem::path> findLame()
@@ -132,16 +132,16 @@ std::optional<std::filesystem::path> findLame()
     return std::nullopt;
 }
 
-Status writeMp3(const ToneSpec& spec, const std::filesystem::path& file)
+Status writeMp3(const ToneShape& shape, const std::filesystem::path& file)
 {
     const auto lame = findLame();
     if (!lame)
         return Status::failure("the lame encoder is not installed");
-    if (synthesize(spec).empty())
+    if (synthesize(shape).empty())
         return Status::failure("a tone needs a positive length and sample rate");
     std::filesystem::path wav = file;
     wav += ".tone.wav";
-    if (Status s = writeWav(spec, wav); !s)
+    if (Status s = writeWav(shape, wav); !s)
         return s;
     Status encoded = runLame(*lame, wav, file);
     std::error_code ec;

@@ -18,21 +18,21 @@ std::uint32_t le32(const std::vector<std::uint8_t>& b, std::size_t at)
 
 TEST(ToneEncoder, WavHeaderAndSamples)
 {
-    const tones::ToneSpec spec { 441, 0.5, 22050, 0.5 };
-    const auto bytes = tones::wavBytes(spec);
+    const tones::ToneShape shape { 441, 0.5, 22050, 0.5 };
+    const auto bytes = tones::wavBytes(shape);
     ASSERT_EQ(bytes.size(), 44u + 11025u * 2);
     EXPECT_EQ(std::memcmp(bytes.data(), "RIFF", 4), 0);
     EXPECT_EQ(le32(bytes, 4), bytes.size() - 8);
     EXPECT_EQ(std::memcmp(bytes.data() + 8, "WAVEfmt ", 8), 0);
     EXPECT_EQ(le32(bytes, 24), 22050u);
     EXPECT_EQ(le32(bytes, 40), 11025u * 2);
-    const auto samples = tones::synthesize(spec);
+    const auto samples = tones::synthesize(shape);
     // Faded in and out, full amplitude between.
     EXPECT_EQ(samples.front(), 0);
     EXPECT_LE(std::abs(samples.back()), 400);
     const auto peak = *std::max_element(samples.begin(), samples.end());
     EXPECT_NEAR(peak, 16383, 100);
-    EXPECT_EQ(tones::synthesize(spec), samples); // deterministic
+    EXPECT_EQ(tones::synthesize(shape), samples); // deterministic
     EXPECT_TRUE(tones::synthesize({ 440, 0, 22050, 0.3 }).empty());
     EXPECT_TRUE(tones::synthesize({ 440, 1, 0, 0.3 }).empty());
 }

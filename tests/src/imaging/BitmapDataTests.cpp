@@ -123,7 +123,7 @@ TEST(BitmapDataPng, AlphaIsPremultipliedAndZeroAlphaClearsTheColour)
 TEST(BitmapDataPng, PaletteGreyAndColourKeysExpandToRgba)
 {
     // Palette with tRNS: entry 1 half transparent, entry 2 fully transparent.
-    PngSpec palette;
+    PngShape palette;
     palette.width = 3;
     palette.height = 2;
     palette.colourType = PNG_COLOR_TYPE_PALETTE;
@@ -138,7 +138,7 @@ TEST(BitmapDataPng, PaletteGreyAndColourKeysExpandToRgba)
     EXPECT_EQ(at32(p, 0, 1), (Rgba { 0, 0, 0, 0 }));
 
     // 4-bit grey with a transparent grey key.
-    PngSpec grey;
+    PngShape grey;
     grey.width = 2;
     grey.height = 1;
     grey.colourType = PNG_COLOR_TYPE_GRAY;
@@ -150,7 +150,7 @@ TEST(BitmapDataPng, PaletteGreyAndColourKeysExpandToRgba)
     EXPECT_EQ(at32(g, 1, 0), (Rgba { 0, 0, 0, 0 }));
 
     // 16-bit RGB with a colour key: channels keep their high byte.
-    PngSpec rgb;
+    PngShape rgb;
     rgb.width = 2;
     rgb.height = 1;
     rgb.colourType = PNG_COLOR_TYPE_RGB;
@@ -162,7 +162,7 @@ TEST(BitmapDataPng, PaletteGreyAndColourKeysExpandToRgba)
     EXPECT_EQ(at32(c, 1, 0), (Rgba { 0, 0, 0, 0 }));
 
     // Grey with alpha.
-    PngSpec greyAlpha;
+    PngShape greyAlpha;
     greyAlpha.width = 1;
     greyAlpha.height = 1;
     greyAlpha.colourType = PNG_COLOR_TYPE_GRAY_ALPHA;
@@ -187,7 +187,7 @@ TEST(BitmapDataPng, BrokenFilesFailWithAReason)
     EXPECT_FALSE(BitmapData::decode(4, badCrc.data(), badCrc.size(), false));
 
     // A header claiming a huge picture is refused before pixels are allocated.
-    PngSpec big;
+    PngShape big;
     big.width = 20000;
     big.height = 1;
     big.colourType = PNG_COLOR_TYPE_GRAY;
@@ -196,9 +196,9 @@ TEST(BitmapDataPng, BrokenFilesFailWithAReason)
     EXPECT_FALSE(BitmapData::decode(4, bigFile.data(), bigFile.size(), false));
 }
 
-GifSpec gridGif(int w, int h, bool interlaced)
+GifShape gridGif(int w, int h, bool interlaced)
 {
-    GifSpec g;
+    GifShape g;
     g.width = w;
     g.height = h;
     g.colourBits = 3;
@@ -219,15 +219,15 @@ std::uint16_t pack(const Rgb& c, std::uint8_t a = 255)
 TEST(BitmapDataGif, DecodesAtBothDepthsPlainAndInterlaced)
 {
     for (bool interlaced : { false, true }) {
-        const GifSpec spec = gridGif(7, 19, interlaced);
-        const Bytes file = writeGif(spec);
+        const GifShape shape = gridGif(7, 19, interlaced);
+        const Bytes file = writeGif(shape);
         BitmapData four = decodeOk(4, file);
         BitmapData two = decodeOk(2, file);
         ASSERT_EQ(four.bytesPerPixel, 4u);
         ASSERT_EQ(two.bytesPerPixel, 2u);
         for (std::uint32_t y = 0; y < 19; ++y) {
             for (std::uint32_t x = 0; x < 7; ++x) {
-                const Rgb c = spec.colours[std::size_t((x + 3 * y) % 8)];
+                const Rgb c = shape.colours[std::size_t((x + 3 * y) % 8)];
                 ASSERT_EQ(at32(four, x, y), (Rgba { c[0], c[1], c[2], 255 })) << x << "," << y << " " << interlaced;
                 ASSERT_EQ(two.pixel16(x, y), pack(c)) << x << "," << y << " " << interlaced;
             }
@@ -237,9 +237,9 @@ TEST(BitmapDataGif, DecodesAtBothDepthsPlainAndInterlaced)
 
 TEST(BitmapDataGif, TransparentIndexIsZeroAtBothDepths)
 {
-    GifSpec spec = gridGif(8, 8, false);
-    spec.transparentIndex = 7;
-    const Bytes file = writeGif(spec);
+    GifShape shape = gridGif(8, 8, false);
+    shape.transparentIndex = 7;
+    const Bytes file = writeGif(shape);
     for (std::uint32_t bpp : { 2u, 4u }) {
         BitmapData b = decodeOk(bpp, file, true);
         EXPECT_EQ(b.width, 8u);
@@ -258,13 +258,13 @@ TEST(BitmapDataGif, TransparentIndexIsZeroAtBothDepths)
 
 TEST(BitmapDataGif, SmallColourMapAndPadding)
 {
-    GifSpec spec;
-    spec.width = 3;
-    spec.height = 2;
-    spec.colourBits = 1;
-    spec.colours = { { 0, 0, 0 }, { 255, 255, 255 } };
-    spec.indices = { 1, 0, 1, 0, 1, 0 };
-    BitmapData b = decodeOk(2, writeGif(spec), true);
+    GifShape shape;
+    shape.width = 3;
+    shape.height = 2;
+    shape.colourBits = 1;
+    shape.colours = { { 0, 0, 0 }, { 255, 255, 255 } };
+    shape.indices = { 1, 0, 1, 0, 1, 0 };
+    BitmapData b = decodeOk(2, writeGif(shape), true);
     EXPECT_EQ(b.width, 4u);
     EXPECT_EQ(b.height, 4u);
     EXPECT_EQ(b.pixel16(0, 0), 0xFFFF);
@@ -277,17 +277,17 @@ TEST(BitmapDataGif, SmallColourMapAndPadding)
 // reaches past the picture is cut off instead of written out of bounds.
 TEST(BitmapDataGif, ImageSmallerOrOffsetFromTheScreenIsClipped)
 {
-    GifSpec spec;
-    spec.width = 4;
-    spec.height = 4;
-    spec.colourBits = 1;
-    spec.colours = { { 0, 0, 0 }, { 255, 255, 255 } };
-    spec.imageLeft = 2;
-    spec.imageTop = 1;
-    spec.imageWidth = 3;
-    spec.imageHeight = 2;
-    spec.indices = Bytes(6, 1);
-    BitmapData b = decodeOk(4, writeGif(spec));
+    GifShape shape;
+    shape.width = 4;
+    shape.height = 4;
+    shape.colourBits = 1;
+    shape.colours = { { 0, 0, 0 }, { 255, 255, 255 } };
+    shape.imageLeft = 2;
+    shape.imageTop = 1;
+    shape.imageWidth = 3;
+    shape.imageHeight = 2;
+    shape.indices = Bytes(6, 1);
+    BitmapData b = decodeOk(4, writeGif(shape));
     for (std::uint32_t y = 0; y < 4; ++y)
         for (std::uint32_t x = 0; x < 4; ++x)
             EXPECT_EQ(at32(b, x, y)[3], (x >= 2 && y >= 1 && y <= 2) ? 255 : 0) << x << "," << y;
@@ -295,9 +295,9 @@ TEST(BitmapDataGif, ImageSmallerOrOffsetFromTheScreenIsClipped)
 
 TEST(BitmapDataGif, RefusesWhatCannotBeDecoded)
 {
-    GifSpec noMap = gridGif(4, 4, false);
+    GifShape noMap = gridGif(4, 4, false);
     noMap.globalMap = false;
-    GifSpec noImage = gridGif(4, 4, false);
+    GifShape noImage = gridGif(4, 4, false);
     noImage.withImage = false;
     const Bytes good = writeGif(gridGif(16, 16, true));
     const Bytes cases[]
@@ -310,7 +310,7 @@ TEST(BitmapDataGif, RefusesWhatCannotBeDecoded)
             EXPECT_EQ(r.error().rfind("loaded", 0), 0u) << r.error();
         }
     }
-    GifSpec huge = gridGif(4, 4, false);
+    GifShape huge = gridGif(4, 4, false);
     huge.width = 60000;
     huge.height = 60000;
     huge.imageWidth = 4;
@@ -323,10 +323,10 @@ TEST(BitmapDataGif, RefusesWhatCannotBeDecoded)
 TEST(BitmapDataGif, DecodesInParallelWithoutSharedState)
 {
     std::vector<Bytes> files;
-    std::vector<GifSpec> specs;
+    std::vector<GifShape> shapes;
     for (int i = 0; i < 8; ++i) {
-        specs.push_back(gridGif(20 + i, 30 - i, i % 2 == 0));
-        files.push_back(writeGif(specs.back()));
+        shapes.push_back(gridGif(20 + i, 30 - i, i % 2 == 0));
+        files.push_back(writeGif(shapes.back()));
     }
     std::vector<int> mismatches(files.size(), 0);
     std::vector<std::thread> threads;
@@ -334,13 +334,13 @@ TEST(BitmapDataGif, DecodesInParallelWithoutSharedState)
         threads.emplace_back([&, t] {
             for (int round = 0; round < 50; ++round) {
                 auto r = BitmapData::decode(4, files[t].data(), files[t].size(), false);
-                if (!r || r->width != std::uint32_t(specs[t].width)) {
+                if (!r || r->width != std::uint32_t(shapes[t].width)) {
                     ++mismatches[t];
                     continue;
                 }
                 for (std::uint32_t y = 0; y < r->height; ++y)
                     for (std::uint32_t x = 0; x < r->width; ++x)
-                        if (r->pixel32(x, y)[0] != specs[t].colours[specs[t].indices[y * r->width + x]][0])
+                        if (r->pixel32(x, y)[0] != shapes[t].colours[shapes[t].indices[y * r->width + x]][0])
                             ++mismatches[t];
             }
         });

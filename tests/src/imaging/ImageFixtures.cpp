@@ -18,8 +18,8 @@ void pngWrite(png_structp png, png_bytep data, png_size_t length)
 
 void pngFlush(png_structp) { }
 
-// The writer only fails on a broken spec, which is a fault of the test itself.
-bool writeWithLibpng(const PngSpec& spec, Bytes& out)
+// The writer only fails on a broken shape, which is a fault of the test itself.
+bool writeWithLibpng(const PngShape& shape, Bytes& out)
 {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -28,31 +28,31 @@ bool writeWithLibpng(const PngSpec& spec, Bytes& out)
         return false;
     }
     png_set_write_fn(png, &out, pngWrite, pngFlush);
-    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
-        spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+    png_set_IHDR(png, info, shape.width, shape.height, shape.bitDepth, shape.colourType,
+        shape.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
         PNG_FILTER_TYPE_DEFAULT);
     std::vector<png_color> palette;
-    for (const Rgb& c : spec.palette)
+    for (const Rgb& c : shape.palette)
         palette.push_back({ c[0], c[1], c[2] });
     if (!palette.empty())
         png_set_PLTE(png, info, palette.data(), int(palette.size()));
-    if (!spec.paletteAlpha.empty())
-        png_set_tRNS(png, info, spec.paletteAlpha.data(), int(spec.paletteAlpha.size()), nullptr);
-    if (spec.transparentGrey >= 0) {
+    if (!shape.paletteAlpha.empty())
+        png_set_tRNS(png, info, shape.paletteAlpha.data(), int(shape.paletteAlpha.size()), nullptr);
+    if (shape.transparentGrey >= 0) {
         png_color_16 key {};
-        key.gray = png_uint_16(spec.transparentGrey);
+        key.gray = png_uint_16(shape.transparentGrey);
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
-    if (spec.transparentRgb[0] >= 0) {
+    if (shape.transparentRgb[0] >= 0) {
         png_color_16 key {};
-        key.red = png_uint_16(spec.transparentRgb[0]);
-        key.green = png_uint_16(spec.transparentRgb[1]);
-        key.blue = png_uint_16(spec.transparentRgb[2]);
+        key.red = png_uint_16(shape.transparentRgb[0]);
+        key.green = png_uint_16(shape.transparentRgb[1]);
+        key.blue = png_uint_16(shape.transparentRgb[2]);
         png_set_tRNS(png, info, nullptr, 0, &key);
     }
     png_write_info(png, info);
     std::vector<png_bytep> rows;
-    for (const Bytes& row : spec.rows)
+    for (const Bytes& row : shape.rows)
         rows.push_back(const_cast<png_bytep>(row.data()));
     png_write_image(png, rows.data()); // interlaced files get their passes from libpng
     png_write_end(png, info);
@@ -69,54 +69,54 @@ int gifWrite(GifFileType* gif, const GifByteType* data, int length)
 
 } // namespace
 
-Bytes writePng(const PngSpec& spec)
+Bytes writePng(const PngShape& shape)
 {
     Bytes out;
-    if (!writeWithLibpng(spec, out))
+    if (!writeWithLibpng(shape, out))
         throw std::runtime_error("libpng refused the fixture");
     return out;
 }
 
 Bytes writeRgbaPng(std::uint32_t width, std::uint32_t height, const Bytes& rgba, bool interlaced)
 {
-    PngSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.interlaced = interlaced;
+    PngShape shape;
+    shape.width = width;
+    shape.height = height;
+    shape.interlaced = interlaced;
     for (std::uint32_t y = 0; y < height; ++y)
-        spec.rows.emplace_back(
+        shape.rows.emplace_back(
             rgba.begin() + std::ptrdiff_t(y) * width * 4, rgba.begin() + std::ptrdiff_t(y + 1) * width * 4);
-    return writePng(spec);
+    return writePng(shape);
 }
 
-Bytes writeGif(const GifSpec& spec)
+Bytes writeGif(const GifShape& shape)
 {
     Bytes out;
     int error = 0;
     GifFileType* gif = EGifOpen(&out, gifWrite, &error);
     if (!gif)
         throw std::runtime_error("giflib refused the fixture");
-    const int count = 1 << spec.colourBits;
+    const int count = 1 << shape.colourBits;
     ColorMapObject* map = GifMakeMapObject(count, nullptr);
     for (int i = 0; i < count; ++i) {
-        const Rgb c = std::size_t(i) < spec.colours.size() ? spec.colours[std::size_t(i)] : Rgb {};
+        const Rgb c = std::size_t(i) < shape.colours.size() ? shape.colours[std::size_t(i)] : Rgb {};
         map->Colors[i] = { c[0], c[1], c[2] };
     }
     EGifSetGifVersion(gif, true);
-    EGifPutScreenDesc(gif, spec.width, spec.height, spec.colourBits, 0, spec.globalMap ? map : nullptr);
-    if (spec.transparentIndex >= 0) {
-        const GifByteType control[4] = { 0x01, 0, 0, GifByteType(spec.transparentIndex) };
+    EGifPutScreenDesc(gif, shape.width, shape.height, shape.colourBits, 0, shape.globalMap ? map : nullptr);
+    if (shape.transparentIndex >= 0) {
+        const GifByteType control[4] = { 0x01, 0, 0, GifByteType(shape.transparentIndex) };
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, 4, control);
     }
-    if (spec.withImage) {
-        const int w = spec.imageWidth < 0 ? spec.width : spec.imageWidth;
-        const int h = spec.imageHeight < 0 ? spec.height : spec.imageHeight;
+    if (shape.withImage) {
+        const int w = shape.imageWidth < 0 ? shape.width : shape.imageWidth;
+        const int h = shape.imageHeight < 0 ? shape.height : shape.imageHeight;
         // Without a global map the image carries a local one, as a valid GIF must have one of them.
-        EGifPutImageDesc(gif, spec.imageLeft, spec.imageTop, w, h, spec.interlaced, spec.globalMap ? nullptr : map);
+        EGifPutImageDesc(gif, shape.imageLeft, shape.imageTop, w, h, shape.interlaced, shape.globalMap ? nullptr : map);
         auto put = [&](int y) {
-            EGifPutLine(gif, const_cast<GifPixelType*>(spec.indices.data() + std::size_t(y) * std::size_t(w)), w);
+            EGifPutLine(gif, const_cast<GifPixelType*>(shape.indices.data() + std::size_t(y) * std::size_t(w)), w);
         };
-        if (spec.interlaced) {
+        if (shape.interlaced) {
             const int start[4] = { 0, 4, 2, 1 };
             const int step[4] = { 8, 8, 4, 2 };
             for (int pass = 0; pass < 4; ++pass)

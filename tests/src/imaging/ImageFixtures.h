@@ -10,7 +10,7 @@ namespace tessaly::fixtures {
 using Bytes = std::vector<std::uint8_t>;
 using Rgb = std::array<std::uint8_t, 3>;
 
-struct PngSpec {
+struct PngShape {
     std::uint32_t width = 0;
     std::uint32_t height = 0;
     int colourType = 6; // PNG_COLOR_TYPE_*
@@ -23,11 +23,11 @@ struct PngSpec {
     std::array<int, 3> transparentRgb = { -1, -1, -1 }; // tRNS for RGB images
 };
 
-Bytes writePng(const PngSpec& spec);
+Bytes writePng(const PngShape& shape);
 // 8-bit RGBA rows from one straight-alpha RGBA block.
 Bytes writeRgbaPng(std::uint32_t width, std::uint32_t height, const Bytes& rgba, bool interlaced = false);
 
-struct GifSpec {
+struct GifShape {
     int width = 0; // logical screen
     int height = 0;
     int imageLeft = 0;
@@ -43,6 +43,6 @@ struct GifSpec {
     Bytes indices; // imageWidth x imageHeight, top row first (the writer interlaces them)
 };
 
-Bytes writeGif(const GifSpec& spec);
+Bytes writeGif(const GifShape& shape);
 
 } // namespace tessaly::fixtures

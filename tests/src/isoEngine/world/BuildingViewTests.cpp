@@ -94,10 +94,10 @@ TEST_F(BuildingViews, AFullyUpgradedBuildingWithAnAnimationPlaysIt)
         SCOPED_TRACE(c.what);
         auto def = definition("anim" + std::to_string(n++), 1, 1, "7", c.upgradable);
         BuildingController* b = place(def, 1, 1, 0, 1, c.stage);
-        ArtSpec spec;
+        ArtShape shape;
         for (int i = 0; i < c.frames; ++i)
-            spec.frames.push_back(i % 2 ? kBlue : kYellow);
-        giveArt(b, spec);
+            shape.frames.push_back(i % 2 ? kBlue : kYellow);
+        giveArt(b, shape);
         EXPECT_FALSE(b->getView()->isArtReady());
         frame();
         EXPECT_TRUE(b->getView()->isArtReady());

@@ -37,26 +37,26 @@ void FakeGamePlayController::initialize()
     view->setState(finished ? 1 : 0, false);
 }
 
-Bytes makeArt(const ArtSpec& spec)
+Bytes makeArt(const ArtShape& shape)
 {
     bldtool::BldDescription d;
     d.version = 6;
     d.sheetFormat = bldtool::SheetFormat::Gif;
-    const int pieces = 1 + int(spec.frames.size());
-    d.sheet = Picture(std::uint32_t(spec.width + 4 * (pieces - 1)), std::uint32_t(spec.height));
-    d.sheet.fillRect(0, 0, spec.width, spec.height, spec.colour);
-    if (spec.hole)
+    const int pieces = 1 + int(shape.frames.size());
+    d.sheet = Picture(std::uint32_t(shape.width + 4 * (pieces - 1)), std::uint32_t(shape.height));
+    d.sheet.fillRect(0, 0, shape.width, shape.height, shape.colour);
+    if (shape.hole)
         d.sheet.fillRect(4, 4, 4, 4, kClear);
-    d.header.rects.push_back({ 0, 0, spec.width, spec.height, 0, 0, true, 0 });
-    d.header.rpX = spec.width / 2;
-    d.header.rpY = spec.height - 8;
-    d.header.flags = spec.flags;
-    d.header.buildingHeight = spec.height;
-    if (!spec.frames.empty()) {
+    d.header.rects.push_back({ 0, 0, shape.width, shape.height, 0, 0, true, 0 });
+    d.header.rpX = shape.width / 2;
+    d.header.rpY = shape.height - 8;
+    d.header.flags = shape.flags;
+    d.header.buildingHeight = shape.height;
+    if (!shape.frames.empty()) {
         bldtool::BldAnimationDesc animation { "a", {} };
-        for (std::size_t i = 0; i < spec.frames.size(); ++i) {
-            const int x = spec.width + 4 * int(i);
-            d.sheet.fillRect(x, 0, 4, 4, spec.frames[i]);
+        for (std::size_t i = 0; i < shape.frames.size(); ++i) {
+            const int x = shape.width + 4 * int(i);
+            d.sheet.fillRect(x, 0, 4, 4, shape.frames[i]);
             d.header.rects.push_back({ x, 0, 4, 4, 4, 4, true, 0 });
             animation.frames.push_back({ int(i) + 1, 100 });
         }
@@ -68,13 +68,13 @@ Bytes makeArt(const ArtSpec& spec)
     return bytes ? std::move(bytes.value()) : Bytes {};
 }
 
-ArtSpec sized(int width, int height, Colour colour)
+ArtShape sized(int width, int height, Colour colour)
 {
-    ArtSpec spec;
-    spec.width = width;
-    spec.height = height;
-    spec.colour = colour;
-    return spec;
+    ArtShape shape;
+    shape.width = width;
+    shape.height = height;
+    shape.colour = colour;
+    return shape;
 }
 
 std::shared_ptr<DeviceInfo> device(ScreenKind screen)
@@ -156,9 +156,9 @@ BuildingController* WorldTest::place(
     return world->createBuilding(definition, placed(x, z, rotation, stage), nullptr, type);
 }
 
-void WorldTest::giveArt(BuildingController* controller, const ArtSpec& spec, bool animated)
+void WorldTest::giveArt(BuildingController* controller, const ArtShape& shape, bool animated)
 {
-    resources.shelve(controller->staticData()->getstd_m_asset_url(), makeArt(spec));
+    resources.shelve(controller->staticData()->getstd_m_asset_url(), makeArt(shape));
     controller->getView()->addState(0, controller->staticData());
     controller->getView()->setState(0, animated);
 }

@@ -146,7 +146,7 @@ public:
 
 // Art files, made with the art tool's writer. A building picture is w x h of one colour with its
 // footprint centre at (w / 2, h - 8); `hole` leaves a transparent 4 x 4 square at (4, 4).
-struct ArtSpec {
+struct ArtShape {
     int width = 16;
     int height = 16;
     Colour colour = kRed;
@@ -155,9 +155,9 @@ struct ArtSpec {
     std::vector<Colour> frames;
     int flags = 0;
 };
-Bytes makeArt(const ArtSpec& spec);
+Bytes makeArt(const ArtShape& shape);
 // A plain picture of one colour.
-ArtSpec sized(int width, int height, Colour colour = kRed);
+ArtShape sized(int width, int height, Colour colour = kRed);
 // A device of that screen kind, everything else from the system.
 std::shared_ptr<DeviceInfo> device(ScreenKind screen);
 // A picture of one colour as a PNG (ground pictures).
@@ -182,7 +182,7 @@ protected:
     BuildingController* place(const std::shared_ptr<DecorationVO>& definition, int x, int z, int rotation = 0,
         std::int32_t type = 1, int stage = 0);
     // Shelves the definition's art and, with `states`, gives the view the art as state 0 and selects it.
-    void giveArt(BuildingController* controller, const ArtSpec& spec, bool animated = false);
+    void giveArt(BuildingController* controller, const ArtShape& shape, bool animated = false);
     void shelveGround(int width = 98, int height = 48);
     void frame() { world->render(); }
 
