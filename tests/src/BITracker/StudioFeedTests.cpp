@@ -114,8 +114,13 @@ TEST_F(StudioFeedTest, OutsideTextArrivesAsOneValue)
     m_wrapper->trackGameActionWithContext("neighbourlist", "gift_friend", true, "Rose & Co&x=1&user_id=666", true);
     m_wrapper->trackErrorFor("GENERAL_NET_FAILURE", "NetController", "no route to host");
     m_wrapper->trackPageview("花园:浏览", false);
-    advance(30); // the flush timer
-    ASSERT_TRUE(waitForStudio(6));
+    advance(30); // the flush timer (a performance sample falls due too, so count no lines: wait for these)
+    ASSERT_TRUE(loop().runUntil(
+        [&] {
+            return lineWith("action", "gift_friend").is_object() && lineWith("tag", "error").is_object()
+                && lineWith("location", "花园:浏览").is_object();
+        },
+        10));
 
     const Json gift = lineWith("action", "gift_friend");
     ASSERT_TRUE(gift.is_object());
