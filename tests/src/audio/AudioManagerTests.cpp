@@ -137,7 +137,7 @@ TEST_F(AudioManagerTest, EverySoundKeyPlaysItsFile)
 
 TEST_F(AudioManagerTest, UnknownKeysAndMissingFilesPlayNothing)
 {
-    test::ConsoleLines console;
+    test::ConsoleCapture console;
     manager().playSound("NoSuchSound");
     EXPECT_TRUE(backend->openAttempts().empty());
     EXPECT_TRUE(console.contains("playSound could not find sound with key = NoSuchSound"));

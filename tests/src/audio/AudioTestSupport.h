@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ConsoleCapture.h"
+
 #include "foundation/ConsoleLog.h"
 
 #include <gtest/gtest.h>
@@ -30,27 +32,6 @@ public:
 
 private:
     std::filesystem::path m_path;
-};
-
-// Collects console lines while alive.
-class ConsoleLines {
-public:
-    ConsoleLines()
-    {
-        m_previous = ConsoleLog::setCaptureHook([this](LogLevel, const std::string& line) { lines.push_back(line); });
-    }
-    ~ConsoleLines() { ConsoleLog::setCaptureHook(m_previous); }
-    bool contains(const std::string& text) const
-    {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    ConsoleLog::CaptureHook m_previous;
 };
 
 } // namespace tessaly::test

@@ -64,7 +64,7 @@ protected:
 TEST_F(MixerBackend, FallsBackToTheSilentDriverWhenNoDeviceOpens)
 {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-    test::ConsoleLines console;
+    test::ConsoleCapture console;
     MixerAudioBackend backend;
     ASSERT_TRUE(backend.session().setActive(true));
     EXPECT_TRUE(backend.isOpen());

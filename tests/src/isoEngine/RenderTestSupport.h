@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/ConsoleCapture.h"
+
 #include "foundation/ConsoleLog.h"
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
 #include "isoEngine/isoRenderer/Matrix44.h"
@@ -66,27 +68,6 @@ public:
     }
     int projections = 0;
     std::vector<std::pair<bool, bool>> visibilityChanges;
-};
-
-// Collects console lines while alive.
-class ConsoleCapture {
-public:
-    ConsoleCapture()
-    {
-        m_previous = ConsoleLog::setCaptureHook([this](LogLevel, const std::string& line) { lines.push_back(line); });
-    }
-    ~ConsoleCapture() { ConsoleLog::setCaptureHook(m_previous); }
-    bool contains(const std::string& text) const
-    {
-        for (const auto& l : lines)
-            if (l.find(text) != std::string::npos)
-                return true;
-        return false;
-    }
-    std::vector<std::string> lines;
-
-private:
-    ConsoleLog::CaptureHook m_previous;
 };
 
 } // namespace tessaly::test
