@@ -37,6 +37,9 @@ Result<AmfRequest> AmfGateway::decodeRequest(std::span<const std::uint8_t> body)
     auto packet = RemotingPacket::read(body, options);
     if (!packet)
         return Answer::failure("not a remoting packet: " + packet.error());
+    // Only the two versions clients send; any other is a malformed packet.
+    if (packet->version != 0 && packet->version != 3)
+        return Answer::failure("unsupported remoting packet version " + std::to_string(packet->version));
     if (packet->bodies.empty())
         return Answer::failure("the remoting packet has no body");
     if (packet->bodies.size() > kMaxCallsPerRequest)

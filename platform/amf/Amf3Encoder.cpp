@@ -112,12 +112,11 @@ bool Amf3Encoder::writeValue(const Value& value)
         return true;
     case ValueKind::String: marker(m_out, Amf3Marker::String); return writeString(value.asString());
     case ValueKind::Date:
-        // Dates carry no identity in Value, so each is written inline; readers still give it an
-        // object index, and so must the table here or later references would miss.
+        // A date takes an object index like any container; the same date again is a reference.
         marker(m_out, Amf3Marker::Date);
+        if (writeReference(value))
+            return true;
         m_out.writeU8(0x01);
-        if (m_objectCount <= kAmf3MaxLength)
-            ++m_objectCount;
         m_out.writeDouble(AmfDate::toMilliseconds(value.asDate()));
         return true;
     case ValueKind::Xml: {

@@ -46,8 +46,7 @@ private:
     AmfOutput& m_out;
     std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> m_strings;
     std::unordered_map<const void*, std::uint32_t> m_objects;
-    // Object table indices handed out so far; dates take one too although Value gives them no
-    // identity to refer back to.
+    // Object table indices handed out so far.
     std::uint32_t m_objectCount = 0;
     // Holds every referenced container so no address is reused while the table knows it.
     std::vector<Value> m_alive;

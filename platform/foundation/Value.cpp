@@ -199,6 +199,9 @@ Value Value::date(double secondsSince1970)
     Value v;
     v.m_kind = ValueKind::Date;
     v.m_double = secondsSince1970;
+    // An identity of its own, as the remoting format gives dates: a date met twice in a reply
+    // stays one date and is written back as a reference.
+    v.m_ref = std::make_shared<double>(secondsSince1970);
     return v;
 }
 
@@ -456,6 +459,7 @@ const void* Value::identity() const
 Value Value::deepCopy() const
 {
     switch (m_kind) {
+    case ValueKind::Date: return Value::date(asDate());
     case ValueKind::Bytes: return Value::bytes(asBytes());
     case ValueKind::Xml: return Value::xml(asXml().text, asXml().document);
     case ValueKind::Array: {

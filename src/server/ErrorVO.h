@@ -16,6 +16,10 @@ class ErrorVO : public Record {
 public:
     static constexpr std::int32_t kSuccess = 0;
     static constexpr std::int32_t kMultipleSessions = 906;
+    // The client's own: a write failed after its request may have reached the server, so its
+    // outcome is unknown (it is not sent again).
+    static constexpr std::int32_t kUnconfirmedWrite = -2;
+    static constexpr const char* kActionNotify = "notify";
 
     ErrorVO() = default;
     explicit ErrorVO(const KeyedDecoder& decoder);

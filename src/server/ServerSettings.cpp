@@ -30,6 +30,13 @@ ServerSettings ServerSettings::fromApplicationSettings(const Value& settings)
     out.remotingTimeoutSeconds = positiveSeconds(settings, "remotingTimeoutSeconds", out.remotingTimeoutSeconds);
     out.startupReadTimeoutSeconds
         = positiveSeconds(settings, "startupReadTimeoutSeconds", out.startupReadTimeoutSeconds);
+    if (const Value* hosted = settings.find("hostedEnvironmentURL"); hosted && hosted->isString()) {
+        const std::string& address = hosted->asString();
+        if (hasPrefix(address, "http://") || hasPrefix(address, "https://"))
+            out.hostedEnvironmentURL = address;
+        else
+            ConsoleLog::warning("hostedEnvironmentURL is not an http or https address; using the default");
+    }
     if (const Value* bytes = settings.find("remotingMaxReplyBytes")) {
         std::int64_t cap = longLongValueOf(*bytes);
         if (cap > 0)

@@ -3,6 +3,7 @@
 #include "foundation/Value.h"
 
 #include <cstddef>
+#include <string>
 
 namespace tessaly {
 
@@ -17,6 +18,11 @@ struct ServerSettings {
     std::size_t remotingMaxReplyBytes = std::size_t { 16 } << 20;
     // Real seconds allowed for each synchronous read at start ("startupReadTimeoutSeconds").
     double startupReadTimeoutSeconds = 60;
+    // The hosted environment list, read for every "tsl_env" but "local" ("hostedEnvironmentURL";
+    // an http or https address).
+    std::string hostedEnvironmentURL = kDefaultHostedEnvironmentURL;
+
+    static constexpr const char* kDefaultHostedEnvironmentURL = "https://env.tessaly.example/environment.plist";
 
     static ServerSettings fromApplicationSettings(const Value& settings);
 

@@ -4,6 +4,8 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
+#include <unordered_map>
 
 namespace tessaly {
 
@@ -39,6 +41,17 @@ public:
     {
     }
 
+    // One value context (a header's or a body's value): its identities are numbered afresh.
+    bool writeRoot(const Value& v, Json& out)
+    {
+        m_uses.clear();
+        m_ids.clear();
+        m_nextId = 1;
+        if (!countUses(v, 0))
+            return false;
+        return write(v, out, 0);
+    }
+
     bool write(const Value& v, Json& out, std::size_t depth)
     {
         if (m_nodesLeft == 0)
@@ -46,6 +59,31 @@ public:
         --m_nodesLeft;
         if (depth > AmfJson::kMaxDepth)
             return fail("the value nests too deeply");
+        const void* identity = v.identity();
+        if (!identity || m_uses[identity] < 2)
+            return writeInline(v, out, depth);
+        if (auto known = m_ids.find(identity); known != m_ids.end()) {
+            out = Json { { "$ref", known->second } };
+            return true;
+        }
+        const std::int64_t id = m_nextId++;
+        m_ids.emplace(identity, id);
+        Json inlined;
+        if (!writeInline(v, inlined, depth))
+            return false;
+        // The first place names it; the others refer to it.
+        out = Json { { "$id", id } };
+        if (inlined.is_array()) {
+            out["$dense"] = std::move(inlined);
+        } else {
+            for (auto& [key, item] : inlined.items())
+                out[key] = std::move(item);
+        }
+        return true;
+    }
+
+    bool writeInline(const Value& v, Json& out, std::size_t depth)
+    {
         switch (v.kind()) {
         case ValueKind::Null:
         case ValueKind::Undefined: out = nullptr; return true;
@@ -169,6 +207,43 @@ private:
         return true;
     }
 
+    // Counts the places each container (and date) occurs, descending into each only once, as
+    // the writer and the encoder do.
+    bool countUses(const Value& v, std::size_t depth)
+    {
+        if (depth > AmfJson::kMaxDepth)
+            return fail("the value nests too deeply");
+        if (const void* identity = v.identity(); identity && ++m_uses[identity] > 1)
+            return true;
+        switch (v.kind()) {
+        case ValueKind::Array:
+            for (const auto& item : v.items())
+                if (!countUses(item, depth + 1))
+                    return false;
+            for (const auto& [key, item] : v.assoc())
+                if (!countUses(item, depth + 1))
+                    return false;
+            return true;
+        case ValueKind::Dictionary:
+        case ValueKind::Object:
+            for (const auto& [key, item] : v.entries())
+                if (!countUses(item, depth + 1))
+                    return false;
+            return true;
+        case ValueKind::Vector:
+            for (const auto& item : v.vectorData()->items)
+                if (!countUses(item, depth + 1))
+                    return false;
+            return true;
+        case ValueKind::Map:
+            for (const auto& [key, item] : v.mapData()->entries)
+                if (!countUses(key, depth + 1) || !countUses(item, depth + 1))
+                    return false;
+            return true;
+        default: return true;
+        }
+    }
+
     bool fail(std::string message)
     {
         if (m_error.empty())
@@ -178,6 +253,9 @@ private:
 
     std::size_t m_nodesLeft;
     std::string m_error;
+    std::unordered_map<const void*, int> m_uses;
+    std::unordered_map<const void*, std::int64_t> m_ids;
+    std::int64_t m_nextId = 1;
 };
 
 class Reader {
@@ -206,7 +284,7 @@ public:
             out = Value::array(std::move(items));
             return true;
         }
-        case Json::value_t::object: return readObject(j, out, depth);
+        case Json::value_t::object: return readIdentified(j, out, depth);
         default: return fail("unsupported JSON value");
         }
     }
@@ -235,7 +313,7 @@ private:
                 if (name.size() > 1 && name[1] == '$') {
                     name.erase(0, 1);
                 } else {
-                    bool known = false;
+                    bool known = name == "$id";
                     for (auto k : own)
                         known = known || k == name;
                     if (!known)
@@ -291,6 +369,36 @@ private:
         if (!it->is_boolean())
             return fail(std::string("\"") + key + "\" must be true or false");
         out = it->get<bool>();
+        return true;
+    }
+
+    // {"$ref": n} is the value named {"$id": n, ...} earlier in the same value context.
+    bool readIdentified(const Json& j, Value& out, std::size_t depth)
+    {
+        if (auto ref = j.find("$ref"); ref != j.end()) {
+            if (j.size() != 1 || !ref->is_number_integer())
+                return fail("\"$ref\" stands alone and names an \"$id\"");
+            auto known = m_ids.find(ref->get<std::int64_t>());
+            if (known == m_ids.end())
+                return fail("\"$ref\" " + ref->dump() + " names no earlier \"$id\"");
+            out = known->second;
+            return true;
+        }
+        std::optional<std::int64_t> id;
+        if (auto it = j.find("$id"); it != j.end()) {
+            if (!it->is_number_integer())
+                return fail("\"$id\" must be an integer");
+            id = it->get<std::int64_t>();
+            if (m_ids.contains(*id))
+                return fail("\"$id\" " + it->dump() + " is used twice");
+        }
+        if (!readObject(j, out, depth))
+            return false;
+        if (id) {
+            if (!out.identity())
+                return fail("\"$id\" names a value that cannot be shared");
+            m_ids.emplace(*id, out);
+        }
         return true;
     }
 
@@ -450,7 +558,7 @@ private:
     bool onlyKeys(const Json& j, std::initializer_list<std::string_view> keys)
     {
         for (const auto& [key, item] : j.items()) {
-            bool known = false;
+            bool known = key == "$id";
             for (auto k : keys)
                 known = known || k == key;
             if (!known)
@@ -478,6 +586,7 @@ private:
     }
 
     std::string m_error;
+    std::unordered_map<std::int64_t, Value> m_ids;
 };
 
 } // namespace
@@ -486,7 +595,7 @@ Result<Json> AmfJson::fromValue(const Value& value, std::size_t maxNodes)
 {
     Writer writer(maxNodes);
     Json out;
-    if (!writer.write(value, out, 0))
+    if (!writer.writeRoot(value, out))
         return Result<Json>::failure(writer.error());
     return out;
 }
@@ -508,7 +617,7 @@ Result<Json> AmfJson::fromPacket(const RemotingPacket& packet, std::size_t maxNo
     out["headers"] = Json::array();
     for (const auto& header : packet.headers) {
         Json value;
-        if (!writer.write(header.value, value, 0))
+        if (!writer.writeRoot(header.value, value))
             return Result<Json>::failure(writer.error());
         out["headers"].push_back(Json {
             { "name", header.name }, { "mustUnderstand", header.mustUnderstand }, { "value", std::move(value) } });
@@ -516,7 +625,7 @@ Result<Json> AmfJson::fromPacket(const RemotingPacket& packet, std::size_t maxNo
     out["bodies"] = Json::array();
     for (const auto& body : packet.bodies) {
         Json value;
-        if (!writer.write(body.value, value, 0))
+        if (!writer.writeRoot(body.value, value))
             return Result<Json>::failure(writer.error());
         out["bodies"].push_back(
             Json { { "target", body.target }, { "response", body.response }, { "value", std::move(value) } });

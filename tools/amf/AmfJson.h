@@ -21,6 +21,10 @@ namespace tessaly {
 //   a vector -> {"$vector": [...], "$type": "int|uint|double|object", "$fixed": bool} with
 //   "$objectType" for a named object vector; a dictionary -> {"$dict": [[key, value], ...]} with
 //   "$weak": true for weak keys.
+// A container, date or byte array met again within one value (a header's or a body's) keeps its
+// identity: its first place carries "$id": n (an array then takes the {"$dense": [...]} form) and
+// every later place is {"$ref": n}, so a reply that refers back to an object encodes to the same
+// bytes again.
 // Member names that start with "$" are written with one more "$" in front ("$$x" is the name "$x").
 // A packet -> {"version": n, "headers": [{"name", "mustUnderstand", "value"}],
 //              "bodies": [{"target", "response", "value"}]}.
@@ -28,8 +32,7 @@ class AmfJson {
 public:
     using Json = nlohmann::ordered_json;
 
-    // Shared containers are written out at every place they occur; maxNodes bounds the output a
-    // small, reference-heavy reply can expand to.
+    // maxNodes bounds the JSON nodes written.
     static Result<Json> fromValue(const Value& value, std::size_t maxNodes = 10'000'000);
     static Result<Value> toValue(const Json& json);
     static Result<Json> fromPacket(const RemotingPacket& packet, std::size_t maxNodes = 10'000'000);

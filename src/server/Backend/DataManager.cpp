@@ -13,9 +13,11 @@
 #include "server/ServerRecords.h"
 #include "server/ServerServices.h"
 #include "server/actionInterface/Action.h"
+#include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/IGameModelClock.h"
 #include "server/modelInterface/IPanelTextSource.h"
 #include "server/modelInterface/IQuestUpdater.h"
+#include "server/player/UserInfoAction.h"
 
 #include <fmt/format.h>
 
@@ -179,25 +181,33 @@ void DataManager::handleServiceReply(
         return;
     }
 
+    handleFailureReply(reply, *error, onFailure);
+    if (code == ErrorVO::kUnconfirmedWrite)
+        refreshPlayerRecord();
+}
+
+void DataManager::handleFailureReply(Value& reply, ErrorVO& error, objcCallback* onFailure)
+{
+    const ServerServices services = ServerServices::current();
     if (!onFailure)
         return;
-    if (!error->errorMessage) {
-        error->errorMessage = panelText("3");
+    if (!error.errorMessage) {
+        error.errorMessage = panelText("3");
         // The failure callback reads the record from the reply: write the text there too.
         Value errorInReply = reply["errorVO"];
         if (errorInReply.isKeyed())
-            errorInReply.set("errMsg", *error->errorMessage);
+            errorInReply.set("errMsg", *error.errorMessage);
     }
     bool handled = onFailure->invoke(reply);
     if (handled)
         return;
 
-    const std::string action = error->errorAction.value_or("");
-    if (action == "notify") {
+    const std::string action = error.errorAction.value_or("");
+    if (action == ErrorVO::kActionNotify) {
         Value data = Value::dictionary({
             { "style", 0 },
             { "title", panelText("1") },
-            { "message", error->errorMessage ? Value(*error->errorMessage) : Value() },
+            { "message", error.errorMessage ? Value(*error.errorMessage) : Value() },
             { "button1Text", panelText("2") },
             { "popupSize", "small" },
         });
@@ -208,8 +218,17 @@ void DataManager::handleServiceReply(
     } else if (services.popups) {
         services.popups->showServiceCallFailurePopUp(std::nullopt, std::nullopt);
     } else {
-        ConsoleLog::error(fmt::format("DataManager: unhandled server error {}", code));
+        ConsoleLog::error(fmt::format("DataManager: unhandled server error {}", error.errorCode));
     }
+}
+
+void DataManager::refreshPlayerRecord()
+{
+    // A plain read, so it is resent and, while the server cannot be reached, held until the
+    // connection is back; its reply puts the server's balances into the player model.
+    TRACE_LINE(kTraceInfo, "refreshing the player record after a write of unknown outcome");
+    ActionManager::sharedInstance()->executeActionId(
+        kPlayerRefreshActionId, UserInfoAction::kClassName, std::weak_ptr<ActionManagerDelegate>(), Value());
 }
 
 Value DataManager::parseASObject(const Value& object) const

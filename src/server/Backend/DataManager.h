@@ -10,6 +10,7 @@
 
 namespace tessaly {
 
+class ErrorVO;
 class NetController;
 class RecordRegistry;
 
@@ -17,11 +18,14 @@ class RecordRegistry;
 // handler, reads every reply's envelope ("errorVO", "serverTime", "questVOs") before the action
 // sees it. It keeps the calling action's delegate alive from send until the reply has been
 // handled, whatever the outcome; an error the caller does not claim gets the popup that the
-// error record's action asks for. Main thread only.
+// error record's action asks for. A write whose outcome is unknown (the network controller did
+// not resend it) is followed by a refresh of the player record. Main thread only.
 class DataManager : public IBackEndServiceManager, public std::enable_shared_from_this<DataManager> {
 public:
     static constexpr const char* kPanelName = "DataManager";
     static constexpr const char* kMultipleSessionsTitle = "Multiple Game Sessions Detected";
+    // The action id of the player-record refresh that follows a write of unknown outcome.
+    static constexpr int kPlayerRefreshActionId = 1013;
 
     // Null: the shared network controller at each send.
     explicit DataManager(std::weak_ptr<NetController> controller = {});
@@ -49,6 +53,8 @@ public:
 
 private:
     std::shared_ptr<NetController> controller() const;
+    void handleFailureReply(Value& reply, ErrorVO& error, objcCallback* onFailure);
+    void refreshPlayerRecord();
     std::string panelText(std::string_view key) const;
 
     std::weak_ptr<NetController> m_controller;

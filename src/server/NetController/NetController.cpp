@@ -10,11 +10,13 @@
 #include "foundation/UrlSession.h"
 #include "server/Backend/IBackEndServiceManager.h"
 #include "server/Backend/IPopupPresenter.h"
+#include "server/ErrorVO.h"
 #include "server/Logger/TraceLog.h"
 #include "server/Logger/TraceMasking.h"
 #include "server/NetController/IErrorTracker.h"
 #include "server/NetController/IServerParametersSource.h"
 #include "server/NetController/NetControllerDelegate.h"
+#include "server/NetController/ResendPolicy.h"
 #include "server/ProgramRegion.h"
 #include "server/ServerServices.h"
 #include "server/modelInterface/IGameModelClock.h"
@@ -154,7 +156,8 @@ void NetController::getEnvironmentConfigFile()
     auto bundle = Bundle::mainBundle();
     std::string environment = bundle->infoString("tsl_env");
     ConsoleLog::info("The value is : " + environment);
-    std::string address = environment == "local" ? bundle->infoString("local_plist_url") : kHostedEnvironmentURL;
+    std::string address
+        = environment == "local" ? bundle->infoString("local_plist_url") : m_settings.hostedEnvironmentURL;
 
     _configDictionary = Value::dictionary();
     auto config = UrlSession::propertyListFromUrl(address, m_settings.startupReadTimeoutSeconds);
@@ -316,6 +319,10 @@ void NetController::remotingCallDidFailWithError(AMFRemotingCall& call, const Ca
     TRACE_LINE(kTraceErr, "remotingCall={}, command={}, numRetries={}, error={}", ptr(&call), call.command(),
         call.numRetries(), error.text());
     auto kept = takeRunning(call);
+    if (!ResendPolicy::mayResend(call.command(), error)) {
+        failUnconfirmedWrite(call, error);
+        return;
+    }
     if (call.numRetries() < 2) {
         auto retry = AMFRemotingCall::create();
         retry->setDelegate(call.weakDelegate());
@@ -336,6 +343,25 @@ void NetController::remotingCallDidFailWithError(AMFRemotingCall& call, const Ca
     if (call.command() != kMetaDataCommand && call.command() != kMetaDataCoreCommand)
         queueServiceCall(kept);
     onServiceCallError(&error);
+}
+
+void NetController::failUnconfirmedWrite(AMFRemotingCall& call, const CallError& error)
+{
+    // Sending it again could spend or grant twice; the caller hears the failure instead, and the
+    // reply handler brings the player record back in line with the server.
+    ConsoleLog::warning(fmt::format(
+        "NETCONTROLLER: {} may have reached the server and is not sent again: {}", call.command(), error.text()));
+    if (call.command() == kLogClientErrorCommand)
+        return; // nothing answers a client error report
+    auto backend = _backendManager.lock();
+    if (!backend)
+        return;
+    Value reply = Value::dictionary({ { "errorVO",
+        Value::dictionary({ { "errCode", ErrorVO::kUnconfirmedWrite }, { "errMsg", Value() },
+            { "errAction", ErrorVO::kActionNotify } }) } });
+    auto& success = call.successFunc();
+    auto& failure = call.failureFunc();
+    backend->handleServiceReply(reply, success ? &*success : nullptr, failure ? &*failure : nullptr, call.parserType());
 }
 
 void NetController::onMetaData(const Value& vo)
@@ -420,7 +446,7 @@ bool NetController::isDataSourceAvailable()
     if (host.empty())
         host = hostOf(Bundle::mainBundle()->infoString("local_plist_url"));
     if (host.empty())
-        host = hostOf(kHostedEnvironmentURL);
+        host = hostOf(m_settings.hostedEnvironmentURL);
     return Reachability::shared().isHostReachable(host);
 }
 

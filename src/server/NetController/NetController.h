@@ -22,19 +22,18 @@ class RecordRegistry;
 // The one gateway to the network. Reads the environment configuration at start, resolves the
 // game server's address, asks for the server's meta data, and sends every game-server command
 // as a remoting call: calls wait until the meta data has arrived, a failed call is resent twice,
-// and after a third failure sending stops and the connection-error popup is shown. Replies go to
-// the reply handler (the data manager), the meta data to itself; a reply announcing a newer
-// client version opens the forced-update popup and that reply and every later one are dropped.
-// Also starts the asset pipeline's content downloads and answers the configured addresses.
-// Main thread only.
+// and after a third failure sending stops and the connection-error popup is shown. A command
+// that is not a plain read is never resent once it may have reached the server (ResendPolicy):
+// it fails at once through the reply handler. Replies go to the reply handler (the data
+// manager), the meta data to itself; a reply announcing a newer client version opens the
+// forced-update popup and that reply and every later one are dropped. Also starts the asset
+// pipeline's content downloads and answers the configured addresses. Main thread only.
 class NetController : public AMFRemotingCallDelegate, public std::enable_shared_from_this<NetController> {
 public:
     static constexpr const char* kMetaDataCommand = "service_meta.get_meta_data";
     static constexpr const char* kMetaDataCoreCommand = "service_Meta_Core.get_meta_data";
     static constexpr const char* kLogClientErrorCommand = "error.logClientError";
     static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
-    // The hosted environment list, read for every "tsl_env" but "local".
-    static constexpr const char* kHostedEnvironmentURL = "https://env.tessaly.example/environment.plist";
 
     explicit NetController(ServerSettings settings = {});
     ~NetController() override;
@@ -121,6 +120,8 @@ private:
     void prepare(AMFRemotingCall& call);
     void setVersionHeaders(AMFRemotingCall& call, bool all);
     std::string configString(std::string_view key) const;
+    // A write that may have reached the server fails at once through the reply handler.
+    void failUnconfirmedWrite(AMFRemotingCall& call, const CallError& error);
 
     ServerSettings m_settings;
     std::shared_ptr<const RecordRegistry> m_registry;

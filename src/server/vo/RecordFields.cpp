@@ -1,6 +1,8 @@
 #include "server/vo/RecordFields.h"
 
 #include "foundation/StringUtils.h"
+#include "server/Logger/TraceLog.h"
+#include "server/Logger/TraceMasking.h"
 #include "server/modelInterface/Utils.h"
 
 namespace tessaly {
@@ -115,6 +117,17 @@ void assignField(Value& member, const Value& read)
 Value fieldValue(const std::optional<std::string>& member)
 {
     return member ? Value(*member) : Value();
+}
+
+void traceUntypedListEntry(std::size_t index, const Value& item)
+{
+    TRACE_LINE(kTraceInfo, "list entry {} arrived untyped{}; decoded as a record", index,
+        item.isObject() && !item.className().empty() ? " (" + item.className() + ")" : std::string());
+}
+
+void traceSkippedListEntry(std::size_t index, const Value& item)
+{
+    TRACE_LINE(kTraceWarn, "list entry {} is not a record of this list ({}); skipped", index, describeShape(item));
 }
 
 } // namespace tessaly

@@ -99,16 +99,30 @@ template <class R> void decodeFields(R& record, const KeyedDecoder& decoder, con
         field.decode(record, decoder);
 }
 
-// The records of class T among an array's elements (a typed object carrying such a record),
-// in order; other elements are skipped.
+// Trace lines of the list reader: an untyped entry decoded, an entry that is no record at all.
+void traceUntypedListEntry(std::size_t index, const Value& item);
+void traceSkippedListEntry(std::size_t index, const Value& item);
+
+// The records of class T among an array's elements, in order. An element carrying a T is taken
+// as it is; an untyped keyed element (a dictionary, or an object of a class that made no record)
+// is decoded as a T, as a single untyped record is. Only elements that are no record at all
+// (numbers, texts, nulls, records of another class) are skipped, each with a trace line.
 template <class T> std::vector<std::shared_ptr<T>> recordsOf(const Value& array)
 {
     std::vector<std::shared_ptr<T>> out;
     if (!array.isArray() && !array.isVector())
         return out;
+    std::size_t index = 0;
     for (const Value& item : array.items()) {
-        if (auto record = item.recordAs<T>())
+        if (auto record = item.recordAs<T>()) {
             out.push_back(std::move(record));
+        } else if (item.isKeyed() && !item.record()) {
+            traceUntypedListEntry(index, item);
+            out.push_back(std::make_shared<T>(KeyedDecoder(item)));
+        } else {
+            traceSkippedListEntry(index, item);
+        }
+        ++index;
     }
     return out;
 }

@@ -157,6 +157,33 @@ TEST_F(DevServerTests, UnknownCommandsAndBrokenRequestsGetAnswers)
     EXPECT_TRUE((*log)[2].contains("error"));
 }
 
+TEST_F(DevServerTests, OnlyPacketVersionsZeroAndThreeAreAnswered)
+{
+    const std::pair<std::uint16_t, int> rows[]
+        = { { 0, 200 }, { 3, 200 }, { 1, 400 }, { 2, 400 }, { 4, 400 }, { 65535, 400 } };
+    for (const auto& [version, status] : rows) {
+        SCOPED_TRACE(version);
+        RemotingPacket packet;
+        packet.version = version;
+        packet.bodies.push_back({ "user.getVO", "/1", Value::array() });
+        auto bytes = packet.write();
+        ASSERT_TRUE(bytes.ok()) << bytes.error();
+        UrlRequest request(server().gatewayUrl() + "?mb_sig_user=dev-1", "POST");
+        request.setHeader("Content-Type", "application/x-amf");
+        request.setBody(std::string(bytes->begin(), bytes->end()));
+        const auto outcome = GatewayClient::fetch(request);
+        EXPECT_EQ(outcome.status(), status);
+        if (status == 400) {
+            EXPECT_TRUE(contains(outcome.text(), "version")) << outcome.text();
+        }
+    }
+    auto log = server().requestsTo("/amf");
+    ASSERT_TRUE(log.ok());
+    ASSERT_EQ(log->size(), 6u);
+    EXPECT_FALSE((*log)[1].contains("error"));
+    EXPECT_TRUE((*log)[2].contains("error"));
+}
+
 TEST_F(DevServerTests, TheRequestLogRecordsWhatTheClientSent)
 {
     ASSERT_EQ(

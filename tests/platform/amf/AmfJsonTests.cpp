@@ -105,15 +105,49 @@ TEST(AmfJson, MalformedJsonFormsAreErrors)
     }
 }
 
-TEST(AmfJson, SharedContainersCannotExpandWithoutBound)
+TEST(AmfJson, SharedValuesAreWrittenOnceAndReferredTo)
 {
-    // Forty levels of [a, a] are 80 bytes of AMF and 2^40 JSON nodes.
+    // Forty levels of [a, a]: each level is named once and referred to once.
     Value v = 1;
     for (int i = 0; i < 40; ++i)
         v = Value::array({ v, v });
-    auto json = AmfJson::fromValue(v, 100000);
-    ASSERT_FALSE(json);
-    EXPECT_NE(json.error().find("nodes"), std::string::npos);
+    auto json = AmfJson::fromValue(v, 1000);
+    ASSERT_TRUE(json) << json.error();
+    auto back = AmfJson::toValue(*json);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(toHex(*Amf3Encoder::encode(*back)), toHex(*Amf3Encoder::encode(v)));
+
+    const Value date = Value::date(1300000000);
+    const Value shared = Value::dictionary({ { "id", 7 } });
+    json = AmfJson::fromValue(Value::array({ shared, date, shared, date, Value::date(1300000000) }));
+    ASSERT_TRUE(json);
+    EXPECT_EQ(json->dump(),
+        R"([{"$id":1,"id":7},{"$id":2,"$date":1300000000000},{"$ref":1},{"$ref":2},)"
+        R"({"$date":1300000000000}])");
+    back = AmfJson::toValue(*json);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->at(0).identity(), back->at(2).identity());
+    EXPECT_EQ(back->at(1).identity(), back->at(3).identity());
+    EXPECT_NE(back->at(1).identity(), back->at(4).identity()); // equal dates, two of them
+
+    // Wide values are still bounded.
+    std::vector<Value> wide(200, Value::array({ 1, 2, 3 }));
+    auto bounded = AmfJson::fromValue(Value::array(std::move(wide)), 100);
+    ASSERT_FALSE(bounded);
+    EXPECT_NE(bounded.error().find("nodes"), std::string::npos);
+
+    const char* broken[] = {
+        R"({"$ref":1})", // names nothing
+        R"([{"$id":1,"a":1},{"$ref":1,"b":2}])", // not alone
+        R"([{"$id":1,"a":1},{"$id":1,"b":2}])", // used twice
+        R"({"$id":"one","a":1})",
+        R"({"$id":1,"$double":"NaN"})", // a number has no identity
+        R"({"$id":1,"a":{"$ref":1}})", // refers into itself
+    };
+    for (const char* text : broken) {
+        SCOPED_TRACE(text);
+        EXPECT_FALSE(AmfJson::toValue(Json::parse(text)));
+    }
 }
 
 TEST(AmfJson, PacketForm)
@@ -141,6 +175,18 @@ TEST(AmfJson, BytesToJsonAndBackKeepTheBytes)
     auto value = AmfJson::toValue(Json::parse(json->dump()));
     ASSERT_TRUE(value);
     EXPECT_EQ(toHex(*Amf3Encoder::encode(*value)), toHex(bytes));
+
+    // [date, the same date by reference (object 1)], and [bytes, the same bytes by reference].
+    for (const Bytes& referring :
+        { hex("09 05 01 08 01 40 8f 40 00 00 00 00 00 08 02"), hex("09 05 01 0c 07 01 02 03 0c 02") }) {
+        SCOPED_TRACE(toHex(referring));
+        json = AmfJson::fromValue(*Amf3Decoder::decode(referring));
+        ASSERT_TRUE(json);
+        EXPECT_EQ((*json)[1], Json::parse(R"({"$ref":1})"));
+        value = AmfJson::toValue(Json::parse(json->dump()));
+        ASSERT_TRUE(value);
+        EXPECT_EQ(toHex(*Amf3Encoder::encode(*value)), toHex(referring));
+    }
 }
 
 // Runs the tool with the bytes on standard input; returns the exit status.
@@ -197,6 +243,41 @@ TEST_F(ToolTest, DecodesAndEncodesEachForm)
     ASSERT_EQ(run("decode", packet), 0);
     ASSERT_EQ(run("encode --packet", output()), 0);
     EXPECT_EQ(toHex(output()), toHex(packet));
+}
+
+TEST_F(ToolTest, RepliesThatReferBackEncodeToTheSameBytes)
+{
+    const Value item = Value::object("ItemVO", Dictionary { { "id", 5 }, { "name", "axe" } });
+    const Value list = Value::array({ 1, 2 });
+    const Value date = Value::date(1300000000.25);
+    const Value bytes = Value::bytes({ 1, 2, 3 });
+    const struct {
+        const char* name;
+        Value header;
+        Value body;
+    } cases[] = {
+        { "repeated typed object", Value(),
+            Value::dictionary({ { "payload", Value::dictionary({ { "a", item }, { "b", item } }) } }) },
+        { "repeated array", Value(), Value::array({ list, list, Value::dictionary({ { "x", list } }) }) },
+        { "repeated date", Value(),
+            Value::dictionary({ { "serverTime", date }, { "again", date }, { "list", Value::array({ date }) } }) },
+        { "repeated byte array", Value(), Value::array({ bytes, bytes }) },
+        { "all of them, and a header sharing with the body", list,
+            Value::array({ item, list, date, bytes, item, list, date, bytes, mixed() }) },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RemotingPacket packet;
+        if (!c.header.isNull())
+            packet.headers.push_back({ "ClientVersions", false, c.header });
+        packet.bodies.push_back({ "/1/onResult", "null", c.body });
+        auto encoded = packet.write();
+        ASSERT_TRUE(encoded) << encoded.error();
+        ASSERT_EQ(run("decode", *encoded), 0) << read("err");
+        EXPECT_NE(read("out").find("\"$ref\""), std::string::npos);
+        ASSERT_EQ(run("encode", output()), 0) << read("err");
+        EXPECT_EQ(toHex(output()), toHex(*encoded));
+    }
 }
 
 TEST_F(ToolTest, BadInputGivesOneLineAndFailure)

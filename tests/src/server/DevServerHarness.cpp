@@ -39,8 +39,8 @@ DevServerHarness::DevServerHarness(std::string salt)
                     { "catalogAssetsVersion", 56 }, { "cdnInAppPurchaseVersion", "7" },
                     { "cdnInAppPurchaseOsterlinVersion", "8" }, { "serviceTS", 1 }, { "serviceCT", 2 },
                     { "arrayOfServiceMetaVo", Json::array() } } } } } });
-    for (const char* command : { "test.echo", "test.first", "test.second", "test.third", "test.fail", "test.retry",
-             "test.after", "test.later", "test.slow", "error.logClientError" })
+    for (const char* command : { "test.echo", "test.getEcho", "test.first", "test.second", "test.third", "test.getFail",
+             "test.getRetry", "test.after", "test.later", "test.getSlow", "test.buy", "error.logClientError" })
         writeReply(
             command, { { "dataVO", { { "command", command }, { "ok", true } } }, { "questVOs", { { "xp", 1 } } } });
     writeContent("hello.txt", "hello, content");

@@ -93,11 +93,11 @@ TEST_F(NetControllerTest, StartUpHoldsEarlyCallsAndSendsThemInOrderAfterTheMetaD
 TEST_F(NetControllerTest, ThirdFailureShowsOnePopupHoldsTheCallAndLaterCalls)
 {
     startUp();
-    m_server.addFault(DevServerHarness::fault("status", "test.fail"));
-    runEcho(5, m_delegate, "test.fail");
+    m_server.addFault(DevServerHarness::fault("status", "test.getFail"));
+    runEcho(5, m_delegate, "test.getFail");
     ASSERT_TRUE(waitFor([&] { return !m_popups->popups().empty(); }));
     EXPECT_TRUE(settle());
-    EXPECT_EQ(m_server.gatewayRequestsFor("test.fail").size(), 3u);
+    EXPECT_EQ(m_server.gatewayRequestsFor("test.getFail").size(), 3u);
     ASSERT_EQ(m_popups->popups().size(), 1u);
     EXPECT_EQ(m_popups->popups()[0].kind, Kind::ServiceCallError);
     EXPECT_EQ(m_popups->popups()[0].message, kServerTrouble);
@@ -123,7 +123,7 @@ TEST_F(NetControllerTest, ThirdFailureShowsOnePopupHoldsTheCallAndLaterCalls)
     EXPECT_EQ(m_log->completed[0].first, 7);
     EXPECT_EQ(m_net->heldCallCount(), 2u);
     EXPECT_TRUE(m_server.gatewayRequestsFor("test.after").empty());
-    EXPECT_EQ(m_server.gatewayRequestsFor("test.fail").size(), 3u);
+    EXPECT_EQ(m_server.gatewayRequestsFor("test.getFail").size(), 3u);
     EXPECT_EQ(m_popups->count(Kind::ServiceCallError), 1u);
 
     // Dismissing the popup ends the process with the connection error's status.
@@ -158,8 +158,8 @@ TEST_F(NetControllerTest, ConnectionErrorTextFollowsReachabilityAndCountry)
 
 TEST_F(NetControllerTest, UnusableRepliesAreResentThenReported)
 {
-    // Every reply the call cannot use counts as a failure of the transport: two resends,
-    // then the popup; never a silent drop, never a success.
+    // For a plain read, every reply the call cannot use counts as a failure of the transport: two
+    // resends, then the popup; never a silent drop, never a success.
     const std::vector<std::pair<const char*, const char*>> rows = {
         { "status 500", "status" },
         { "HTML content type", "contentType" },
@@ -176,12 +176,12 @@ TEST_F(NetControllerTest, UnusableRepliesAreResentThenReported)
         m_server.clearFaults();
         m_server.clearLog();
         startUp();
-        m_server.addFault(DevServerHarness::fault(kind, "test.fail"));
+        m_server.addFault(DevServerHarness::fault(kind, "test.getFail"));
         auto log = std::make_shared<DelegateLog>();
-        runEcho(5, std::make_shared<RecordingDelegate>(log), "test.fail"); // nobody else keeps the delegate
+        runEcho(5, std::make_shared<RecordingDelegate>(log), "test.getFail"); // nobody else keeps the delegate
         ASSERT_TRUE(waitFor([&] { return !m_popups->popups().empty(); }));
         EXPECT_TRUE(settle());
-        EXPECT_EQ(m_server.gatewayRequestsFor("test.fail").size(), 3u);
+        EXPECT_EQ(m_server.gatewayRequestsFor("test.getFail").size(), 3u);
         EXPECT_EQ(m_popups->count(Kind::ServiceCallError), 1u);
         EXPECT_TRUE(log->completed.empty());
         EXPECT_TRUE(log->failed.empty());
@@ -197,9 +197,9 @@ TEST_F(NetControllerTest, TimeoutAndSizeLimitAreTransportFailures)
     ServerSettings small;
     small.remotingMaxReplyBytes = 64;
     m_net->setSettings(small);
-    runEcho(1, m_delegate, "test.echo");
+    runEcho(1, m_delegate, "test.getEcho");
     ASSERT_TRUE(waitFor([&] { return !m_popups->popups().empty(); }));
-    EXPECT_EQ(m_server.gatewayRequestsFor("test.echo").size(), 3u);
+    EXPECT_EQ(m_server.gatewayRequestsFor("test.getEcho").size(), 3u);
     EXPECT_TRUE(m_log->completed.empty());
 
     // Time: a reply that never comes fails after 60 s on the clock, three times.
@@ -207,16 +207,16 @@ TEST_F(NetControllerTest, TimeoutAndSizeLimitAreTransportFailures)
     m_popups->clear();
     startUp();
     EXPECT_EQ(m_net->settings().remotingTimeoutSeconds, 60);
-    Json rule = DevServerHarness::fault("none", "test.slow");
+    Json rule = DevServerHarness::fault("none", "test.getSlow");
     rule["hold"] = true;
     m_server.addFault(rule);
-    runEcho(2, m_delegate, "test.slow");
+    runEcho(2, m_delegate, "test.getSlow");
     for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
         SCOPED_TRACE(attempt);
-        ASSERT_TRUE(waitFor([&] { return m_server.gatewayRequestsFor("test.slow").size() == attempt; }));
+        ASSERT_TRUE(waitFor([&] { return m_server.gatewayRequestsFor("test.getSlow").size() == attempt; }));
         advance(59);
         EXPECT_TRUE(m_popups->popups().empty());
-        EXPECT_EQ(m_server.gatewayRequestsFor("test.slow").size(), attempt);
+        EXPECT_EQ(m_server.gatewayRequestsFor("test.getSlow").size(), attempt);
         advance(1);
     }
     ASSERT_TRUE(waitFor([&] { return !m_popups->popups().empty(); }));
@@ -229,10 +229,10 @@ TEST_F(NetControllerTest, ResendCarriesThreeHeadersTheNextResponseNumberAndItsPa
 {
     startUp();
     // Two failures, then an answer: the third try succeeds.
-    m_server.addFault(DevServerHarness::fault("status", "test.retry", 2));
-    runEcho(8, m_delegate, "test.retry");
+    m_server.addFault(DevServerHarness::fault("status", "test.getRetry", 2));
+    runEcho(8, m_delegate, "test.getRetry");
     ASSERT_TRUE(waitFor([&] { return m_log->completed.size() == 1; }));
-    auto tries = m_server.gatewayRequestsFor("test.retry");
+    auto tries = m_server.gatewayRequestsFor("test.getRetry");
     ASSERT_EQ(tries.size(), 3u);
     EXPECT_EQ(responseNumber(tries[1]), responseNumber(tries[0]) + 1);
     EXPECT_EQ(responseNumber(tries[2]), responseNumber(tries[1]) + 1);
@@ -246,12 +246,12 @@ TEST_F(NetControllerTest, ResendCarriesThreeHeadersTheNextResponseNumberAndItsPa
 
     // A resend is a running call like any other: it keeps the parser type, and a cancel
     // reaches it (its caller then hears nothing and its delegate is let go).
-    m_server.addFault(DevServerHarness::fault("status", "test.retry", 1));
-    Json held = DevServerHarness::fault("none", "test.retry", 1);
+    m_server.addFault(DevServerHarness::fault("status", "test.getRetry", 1));
+    Json held = DevServerHarness::fault("none", "test.getRetry", 1);
     held["hold"] = true;
     m_server.addFault(held);
     auto log = std::make_shared<DelegateLog>();
-    runEcho(9, std::make_shared<RecordingDelegate>(log), "test.retry", Value::array(), kParserTypeGeneric);
+    runEcho(9, std::make_shared<RecordingDelegate>(log), "test.getRetry", Value::array(), kParserTypeGeneric);
     ASSERT_TRUE(waitFor([&] { return m_server.heldCount() == 1; }));
     ASSERT_EQ(m_net->runningCallCount(), 1u);
     const auto& resend = m_net->runningCalls()[0];
@@ -475,8 +475,8 @@ TEST_F(NetControllerTest, TraceAndConsoleNeverCarryIdentifiersArgumentsOrReplies
     startUp();
     runEcho(1, m_delegate, "test.secret", Value::array({ "secret-argument-value" }));
     ASSERT_TRUE(waitFor([&] { return m_log->completed.size() == 1; }));
-    m_server.addFault(DevServerHarness::fault("status", "test.fail"));
-    runEcho(2, m_delegate, "test.fail", Value::array({ "secret-argument-value" }));
+    m_server.addFault(DevServerHarness::fault("status", "test.getFail"));
+    runEcho(2, m_delegate, "test.getFail", Value::array({ "secret-argument-value" }));
     ASSERT_TRUE(waitFor([&] { return !m_popups->popups().empty(); }));
     EXPECT_GT(TraceLogger::shared().linesWritten(), linesBefore);
 

@@ -5,7 +5,9 @@
 
 #include "AssetManager/ResourceStreamManager.h"
 #include "foundation/FakeReachability.h"
+#include "foundation/FileUtils.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/PropertyList.h"
 #include "foundation/Reachability.h"
 #include "server/Backend/DataManager.h"
 #include "server/Logger/TraceLog.h"
@@ -13,6 +15,7 @@
 #include "server/ServerServices.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/ServerStartupJobs.h"
+#include "server/boot/TextCache.h"
 #include "server/fakes/RecordingGameServices.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "server/fakes/RecordingServices.h"
@@ -40,6 +43,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 namespace tessaly::test {
 namespace {
@@ -173,6 +179,44 @@ protected:
         tickUntil([] { return false; }, 0.3);
     }
 
+    // The start-up jobs up to the bootstrap: the player's record is then in the models.
+    void startUpToTheBootstrap()
+    {
+        runJob("environment and meta data", [&] {
+            m_net->setBackEndServiceManager(m_data);
+            m_net->onDesync(false);
+        });
+        runJob("bootstrap", [&] { m_jobs->loadBootstrapData(); });
+    }
+
+    // The demo bootstrap reply with the game rules' text version set to `version`.
+    void useTextVersion(int version)
+    {
+        std::ifstream in(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
+        auto reply = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_TRUE(reply.is_object());
+        reply["dataVO"]["game_rules"]["xml_version"] = version;
+        ASSERT_TRUE(server().writeReply("bootstrap.load", reply.dump()).ok());
+    }
+
+    static std::string contentsOf(const std::filesystem::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    static std::vector<std::string> entriesOf(const std::filesystem::path& folder)
+    {
+        std::vector<std::string> names;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(folder, ignored))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
     ConsoleCapture m_console;
     TempHome m_home;
     ScopedDevice m_device;
@@ -273,6 +317,142 @@ TEST_F(BootTests, TheStartUpJobsLoadTheDemoPlayerAndAPurchaseFollows)
     EXPECT_EQ(p->xp(), 355);
     EXPECT_EQ(silverPosts, 2); // the refresh sets the silver again
     EXPECT_TRUE(m_popups->popups().empty());
+}
+
+TEST_F(BootTests, ThePurchaseWhoseReplyIsCutIsSentOnceAndTheServersSilverFollows)
+{
+    startUpToTheBootstrap();
+    if (HasFatalFailure())
+        return;
+    auto p = player();
+    ASSERT_EQ(p->ingameCash(), 5000);
+
+    // The server applies the purchase; its reply breaks off on the way.
+    ASSERT_TRUE(server().addFault({ { "kind", "truncate" }, { "command", "shop.buyItems" }, { "times", 1 } }).ok());
+    auto buyer = std::make_shared<CompletionLog>();
+    m_actions->executeActionId(7001, HOGShopBuyItemDataAction::kClassName, buyer,
+        Value::dictionary({ { "kind", "1" }, { "itemId", "1001" }, { "loc_x", "8" }, { "loc_y", "8" } }));
+    ASSERT_TRUE(tickUntil([&] { return !buyer->completed.empty() || !buyer->failed.empty(); }));
+    EXPECT_TRUE(buyer->completed.empty());
+    ASSERT_EQ(buyer->failed.size(), 1u);
+    EXPECT_EQ(buyer->failed[0].first, 7001);
+
+    // The player record is fetched again and shows what the server charged.
+    ASSERT_TRUE(tickUntil([&] { return p->ingameCash() == 4850; })) << p->ingameCash();
+    auto buys = server().requestsFor("shop.buyItems");
+    ASSERT_TRUE(buys.ok());
+    EXPECT_EQ(buys->size(), 1u);
+    auto refreshes = server().requestsFor("user.getVO");
+    ASSERT_TRUE(refreshes.ok());
+    EXPECT_EQ(refreshes->size(), 1u);
+    auto state = server().playerState();
+    ASSERT_TRUE(state.ok());
+    EXPECT_EQ(std::to_string(p->ingameCash()),
+        (*state)["user"]["ingame_cash"].is_string() ? (*state)["user"]["ingame_cash"].get<std::string>()
+                                                    : (*state)["user"]["ingame_cash"].dump());
+    EXPECT_EQ(m_popups->count(RecordingPopupPresenter::Kind::ServiceCallError), 0u);
+
+    // A read under the same fault is still sent three times in all.
+    ASSERT_TRUE(server().clearLog().ok());
+    ASSERT_TRUE(server().addFault({ { "kind", "truncate" }, { "command", "user.getVO" }, { "times", 2 } }).ok());
+    auto refresh = std::make_shared<CompletionLog>();
+    m_actions->executeActionId(5, UserInfoAction::kClassName, refresh, Value());
+    ASSERT_TRUE(tickUntil([&] { return !refresh->completed.empty() || !refresh->failed.empty(); }));
+    EXPECT_EQ(refresh->completed.size(), 1u);
+    refreshes = server().requestsFor("user.getVO");
+    ASSERT_TRUE(refreshes.ok());
+    EXPECT_EQ(refreshes->size(), 3u);
+    EXPECT_EQ(p->ingameCash(), 4850);
+    EXPECT_EQ(m_popups->count(RecordingPopupPresenter::Kind::ServiceCallError), 0u);
+}
+
+TEST_F(BootTests, TheBootstrapKeepsOrDiscardsTheCachedTextsByTheirVersion)
+{
+    runJob("environment and meta data", [&] {
+        m_net->setBackEndServiceManager(m_data);
+        m_net->onDesync(false);
+    });
+    const TextCache cache = TextCache::current();
+    const auto folder = cache.getCacheDirectoryName();
+    const auto text = folder / "_cdn_catalog_xml_zh_cn_text_manager_ui.xml";
+    const auto picture = folder / "_cdn_img_flower.png";
+    ASSERT_TRUE(createFolder(folder).ok());
+    ASSERT_TRUE(writeFileAtomically(picture, "png").ok());
+
+    struct Step {
+        const char* name;
+        int version;
+        bool removeMarker;
+        bool textKept;
+        const char* recorded;
+    };
+    const Step steps[] = {
+        { "no marker yet: the version is recorded, nothing deleted", 3, false, true, "3" },
+        { "the same version keeps the cache", 3, false, true, "3" },
+        { "a newer version discards the cached texts once", 4, false, false, "4" },
+        { "an older version changes nothing", 2, false, true, "4" },
+        { "a lost marker counts as a first start", 5, true, true, "5" },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(writeFileAtomically(text, "cached texts").ok());
+        if (step.removeMarker)
+            std::filesystem::remove_all(cache.versionFolder());
+        useTextVersion(step.version);
+        if (HasFatalFailure())
+            return;
+        runJob("bootstrap", [&] { m_jobs->loadBootstrapData(); });
+        if (HasFatalFailure())
+            return;
+        EXPECT_EQ(game()->gameRules->xmlVersion, step.version);
+        EXPECT_EQ(std::filesystem::exists(text), step.textKept);
+        EXPECT_TRUE(std::filesystem::exists(picture));
+        EXPECT_EQ(entriesOf(cache.versionFolder()), (std::vector<std::string> { step.recorded }));
+    }
+    EXPECT_TRUE(m_popups->popups().empty());
+}
+
+TEST_F(BootTests, LocalContentModeReplacesTheCachedTextsWithTheBundledCopies)
+{
+    // The environment asks for local content; the application's resources hold the texts.
+    ASSERT_TRUE(
+        writeFileAtomically(server().contentFolder() / "devserver.json", R"({"environment": {"readLocal": true}})")
+            .ok());
+    const auto resources = uniqueTempFolder("tessaly-boot-bundle");
+    const auto demoBundle = DevServerProcess::demoContentFolder() / "bundle";
+    std::vector<std::string> bundled { TextCache::kCatalogFileName };
+    for (const std::string& name : TextCache::resourceNames("zh_cn/"))
+        bundled.push_back(name);
+    for (const std::string& name : bundled)
+        std::filesystem::copy_file(demoBundle / name, resources / name);
+    ASSERT_TRUE(PropertyList::writeFile(resources / "Info.plist",
+        Value::dictionary({ { "tsl_env", "local" }, { "local_plist_url", server().environmentUrl() },
+            { "CFBundleVersion", "1.2.5" }, { "CFBundleIdentifier", "com.tessaly.game" } }),
+        PropertyList::Format::Xml)
+                    .ok());
+    auto previousBundle = Bundle::install(std::make_shared<Bundle>(resources));
+
+    const TextCache cache = TextCache::current();
+    const auto folder = cache.getCacheDirectoryName();
+    ASSERT_TRUE(createFolder(folder).ok());
+    const auto ui = folder / "_cdn_catalog_xml_zh_cn_text_manager_ui.xml";
+    const auto stale = folder / "_cdn_catalog_xml_old_texts.xml";
+    ASSERT_TRUE(writeFileAtomically(ui, "stale texts").ok());
+    ASSERT_TRUE(writeFileAtomically(stale, "stale texts").ok());
+
+    startUpToTheBootstrap();
+    Bundle::install(previousBundle);
+    std::filesystem::remove_all(resources);
+    if (HasFatalFailure())
+        return;
+    EXPECT_TRUE(m_net->readLocal());
+    EXPECT_FALSE(std::filesystem::exists(stale));
+    for (const std::string& name : bundled) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(contentsOf(folder / ("_cdn_" + name)), contentsOf(demoBundle / name));
+    }
+    EXPECT_EQ(entriesOf(folder).size(), bundled.size());
+    EXPECT_FALSE(std::filesystem::exists(cache.versionFolder())); // no version bookkeeping in this mode
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "server/boot/HOGLoadBootstrapDataAction.h"
 #include "server/player/UserInfoAction.h"
+#include "server/vo/UserNonPlaceableVO.h"
 #include "src/server/player/PlayerFixture.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,54 @@ TEST_F(BootstrapLoadTests, AFailedOrEmptyBootstrapShowsTheLoadingFailedPopupAndC
         EXPECT_EQ(m_popups->popups()[0].kind, RecordingPopupPresenter::Kind::LoadingFailed);
         EXPECT_EQ(player()->xp(), -1);
     }
+}
+
+TEST_F(BootstrapLoadTests, AFailureItsDelegateClaimsShowsNoPopup)
+{
+    for (const char* action : { "fatal", "notify" }) {
+        SCOPED_TRACE(action);
+        m_popups->clear();
+        auto delegate = std::make_shared<HeardDelegate>(true);
+        run(HOGLoadBootstrapDataAction::kStartupActionId, HOGLoadBootstrapDataAction::kClassName, delegate, Value());
+        answerError(heldCall("bootstrap.load"), 500, action);
+        ASSERT_EQ(delegate->failed.size(), 1u);
+        EXPECT_EQ(delegate->failed[0].first, HOGLoadBootstrapDataAction::kStartupActionId);
+        EXPECT_TRUE(delegate->completed.empty());
+        EXPECT_TRUE(m_popups->popups().empty());
+        EXPECT_EQ(m_actions->runningCount(), 0u);
+    }
+}
+
+TEST_F(BootstrapLoadTests, UntypedListEntriesAreDecodedLikeTypedOnes)
+{
+    // Entries the server sent without a type (a plain dictionary, an object of a class that makes
+    // no record) are read as the list's records; only values that are no record are skipped.
+    const Value untypedPlaced = Value::dictionary({ { "mdid", 3 }, { "did", "1201" }, { "cur_stage", "0" } });
+    const Value proxyPlaced
+        = Value::object("flex.messaging.io.ObjectProxy", Dictionary { { "mdid", 4 }, { "did", "1201" } });
+    load(std::make_shared<HeardDelegate>(),
+        record({
+            { "museum_decorations", Value::array({ placed(1, "1201"), untypedPlaced, proxyPlaced, Value(7) }) },
+            { "user_inventory", Value::array({ Value::dictionary({ { "mdid", 8 }, { "did", "1009" } }) }) },
+            { "unlocked_items",
+                Value::array({ typed("UserUnlockedItemsVO", { { "item_type", 2 }, { "item_id", 1001 } }),
+                    Value::dictionary({ { "item_type", 2 }, { "item_id", 1002 } }), Value("stray") }) },
+            { "nonplaceables_inventory",
+                Value::array({ Value::dictionary({ { "did", "1701" }, { "kind", "11" }, { "count", "4" } }) }) },
+        }));
+    auto p = player();
+    ASSERT_TRUE(p->museumDecorations());
+    ASSERT_EQ(p->museumDecorations()->size(), 3u);
+    std::vector<std::int32_t> mdids;
+    for (const auto& building : *p->museumDecorations())
+        mdids.push_back(building->mdid);
+    EXPECT_EQ(mdids, (std::vector<std::int32_t> { 1, 3, 4 }));
+    ASSERT_TRUE(p->getAllInventoryData());
+    EXPECT_EQ(p->getAllInventoryData()->size(), 1u);
+    EXPECT_TRUE(game()->isMissionUnlocked(1001));
+    EXPECT_TRUE(game()->isMissionUnlocked(1002));
+    ASSERT_NE(game()->getTimeCrystalMaterial(), nullptr);
+    EXPECT_EQ(game()->getTimeCrystalMaterial()->count, "4");
 }
 
 } // namespace

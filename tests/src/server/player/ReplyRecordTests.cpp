@@ -5,10 +5,13 @@
 #include "server/vo/ShopVO.h"
 #include "server/vo/StoriesVO.h"
 #include "server/vo/StoryVO.h"
+#include "server/vo/UserEntity.h"
 #include "server/vo/UserVO.h"
 #include "src/server/models/ModelTestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tessaly::test {
 namespace {
@@ -18,7 +21,8 @@ class ReplyRecordTests : public ModelFixture { };
 TEST_F(ReplyRecordTests, TheRepliesRecordsAreRegisteredForTheDecoder)
 {
     auto registry = sharedRecordRegistry();
-    for (const char* name : { "ErrorVO", "UserVO", "ScoreVO", "ShopVO", "BootstrapVO", "StoriesVO", "StoryVO" })
+    for (const char* name :
+        { "ErrorVO", "UserVO", "ScoreVO", "ShopVO", "BootstrapVO", "StoriesVO", "StoryVO", "UserEntity" })
         EXPECT_TRUE(registry->contains(name)) << name;
     EXPECT_FALSE(registry->contains("UserModel")); // models are never made from a reply
 }
@@ -90,6 +94,64 @@ TEST_F(ReplyRecordTests, TheStoriesRecordPicksItsRecordsOut)
     EXPECT_EQ(stories.storyRecords()[0], chapter);
     EXPECT_TRUE(stories.m_featuredStoriesArray.isNull());
     EXPECT_TRUE(stories.crystalRecords().empty());
+}
+
+TEST_F(ReplyRecordTests, TheUserEntityReadsItsCountsLenientlyWithMinusOneForNothing)
+{
+    const std::vector<const char*> counts = { "xp", "energy", "max_energy", "energy_cans", "flash", "photo",
+        "thermometer", "goggles", "ingame_cash", "real_cash", "disposition", "create_date", "last_login_date",
+        "last_energy_regen_date", "interactive_tutorials", "reputation", "max_reputation", "come_back_count",
+        "daily_bonus_timestamp", "status", "tutorial_stage" };
+    const std::vector<const char*> texts = { "uid", "first_name", "last_name", "email", "locale" };
+    ASSERT_EQ(UserEntity::fields().size(), 26u);
+    std::vector<std::string> keys;
+    for (const auto& field : UserEntity::fields())
+        keys.emplace_back(field.key);
+    std::vector<std::string> expected(texts.begin(), texts.end());
+    expected.insert(expected.end(), counts.begin(), counts.end());
+    EXPECT_EQ(keys, expected);
+
+    struct Case {
+        const char* name;
+        Value sent; // absent when undefined
+        std::int32_t read;
+    };
+    const Case cases[] = {
+        { "a number", Value(42), 42 },
+        { "text", Value("1300000000"), 1300000000 },
+        { "zero", Value(0), 0 },
+        { "null", Value(), -1 },
+        { "empty text", Value(""), -1 },
+        { "missing", Value::undefined(), -1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Dictionary members { { "uid", 10001 }, { "email", "player@example.org" } };
+        if (!c.sent.isUndefined()) {
+            for (const char* key : counts)
+                members.set(key, c.sent);
+        }
+        UserEntity entity { KeyedDecoder(Value(std::move(members))) };
+        EXPECT_EQ(entity.userId, "10001");
+        EXPECT_EQ(entity.email, "player@example.org");
+        EXPECT_EQ(entity.locale, std::nullopt);
+        for (const auto& field : UserEntity::fields()) {
+            if (std::find(counts.begin(), counts.end(), std::string_view(field.key)) != counts.end()) {
+                EXPECT_EQ(field.value(entity), Value(c.read)) << field.key;
+            }
+        }
+    }
+    UserEntity named(decoderOf({ { "create_date", "1299990000" }, { "ingame_cash", 4850 } }));
+    EXPECT_EQ(named.createDate, 1299990000);
+    EXPECT_EQ(named.ingame_cash, 4850);
+    EXPECT_EQ(named.come_back_count, -1);
+
+    // A typed "UserEntity" in a reply becomes the record.
+    Value object = Value::object("UserEntity", Dictionary { { "uid", "7" }, { "ingame_cash", "12" } });
+    auto made = sharedRecordRegistry()->create("UserEntity", KeyedDecoder(object));
+    auto entity = std::dynamic_pointer_cast<UserEntity>(made);
+    ASSERT_NE(entity, nullptr);
+    EXPECT_EQ(entity->ingame_cash, 12);
 }
 
 } // namespace

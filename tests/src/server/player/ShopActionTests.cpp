@@ -149,6 +149,28 @@ TEST_F(ShopActionTests, UnlockedItemsAndNonPlaceablesAreReplacedOnlyWhenSent)
     EXPECT_EQ(game()->getTimeCrystalMaterial()->count, "4");
 }
 
+TEST_F(ShopActionTests, AnUntypedUnlockedItemKeepsItsSceneUnlocked)
+{
+    // A reply mixing typed and untyped entries: every scene it names stays unlocked.
+    buy(std::make_shared<HeardDelegate>(), Value::dictionary());
+    answer(heldCall("shop.buyItems"),
+        { { "dataVO",
+              shop({ { "unlocked_items",
+                  Value::array({ typed("UserUnlockedItemsVO", { { "item_type", 2 }, { "item_id", 1001 } }),
+                      Value::dictionary({ { "item_type", 2 }, { "item_id", 1005 } }),
+                      Value::object("flex.messaging.io.ObjectProxy",
+                          Dictionary { { "item_type", 3 }, { "item_id", 104 } }) }) } }) },
+            { "payload",
+                Value::dictionary({ { "nonplaceable_inventory",
+                    Value::array(
+                        { Value::dictionary({ { "did", "1701" }, { "kind", "11" }, { "count", "6" } }) }) } }) } });
+    EXPECT_TRUE(game()->isMissionUnlocked(1001));
+    EXPECT_TRUE(game()->isMissionUnlocked(1005));
+    EXPECT_TRUE(game()->isStoryUnlocked(104));
+    ASSERT_NE(game()->getTimeCrystalMaterial(), nullptr);
+    EXPECT_EQ(game()->getTimeCrystalMaterial()->count, "6");
+}
+
 TEST_F(ShopActionTests, GoldSpentIsReportedWithTheLevelBeforeThePurchase)
 {
     struct Case {

@@ -1,0 +1,62 @@
+#include "server/NetController/ResendPolicy.h"
+
+#include "foundation/UrlRequest.h"
+#include "server/NetController/AMFRemotingCall.h"
+
+#include <algorithm>
+
+namespace tessaly {
+
+namespace {
+
+// Commands that only read. Scene and garden loads change nothing on the server either.
+constexpr std::string_view kReadCommands[] = {
+    "service_meta.get_meta_data",
+    "service_Meta_Core.get_meta_data",
+    "bootstrap.load",
+    "user.getVO",
+    "museum.load",
+    "start_scene.load",
+    "start_scene.loadblitz",
+    "start_scene.cheat_load",
+};
+
+// "service.getSomething", "service.get_something", "service.get".
+constexpr std::string_view kReadMethodPrefix = "get";
+
+} // namespace
+
+std::span<const std::string_view> ResendPolicy::readCommands()
+{
+    return kReadCommands;
+}
+
+bool ResendPolicy::isPlainRead(std::string_view command)
+{
+    if (std::find(std::begin(kReadCommands), std::end(kReadCommands), command) != std::end(kReadCommands))
+        return true;
+    const auto dot = command.find('.');
+    if (dot == std::string_view::npos || dot == 0)
+        return false;
+    return command.substr(dot + 1).starts_with(kReadMethodPrefix);
+}
+
+bool ResendPolicy::mayHaveReachedServer(const CallError& error)
+{
+    if (error.domain == AMFRemotingCall::kTransportErrorDomain) {
+        switch (static_cast<UrlError::Kind>(error.code)) {
+        case UrlError::Kind::CannotConnect: // no connection: nothing was sent
+        case UrlError::Kind::SecureConnectionFailed: // the handshake failed before the request
+        case UrlError::Kind::BadUrl: return false;
+        case UrlError::Kind::TimedOut:
+        case UrlError::Kind::ConnectionLost:
+        case UrlError::Kind::TooManyRedirects:
+        case UrlError::Kind::Other: return true;
+        }
+        return true;
+    }
+    // A request that could not be built never left; every other check is of a reply that came.
+    return !(error.domain == AMFRemotingCall::kErrorDomain && error.code == AMFRemotingCall::kErrorEncoding);
+}
+
+} // namespace tessaly
