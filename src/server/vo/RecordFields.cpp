@@ -121,8 +121,7 @@ Value fieldValue(const std::optional<std::string>& member)
 
 void traceUntypedListEntry(std::size_t index, const Value& item)
 {
-    TRACE_LINE(kTraceInfo, "list entry {} arrived untyped{}; decoded as a record", index,
-        item.isObject() && !item.className().empty() ? " (" + item.className() + ")" : std::string());
+    TRACE_LINE(kTraceInfo, "list entry {} arrived untyped ({}); decoded as a record", index, describeShape(item));
 }
 
 void traceSkippedListEntry(std::size_t index, const Value& item)

@@ -104,9 +104,9 @@ void traceUntypedListEntry(std::size_t index, const Value& item);
 void traceSkippedListEntry(std::size_t index, const Value& item);
 
 // The records of class T among an array's elements, in order. An element carrying a T is taken
-// as it is; an untyped keyed element (a dictionary, or an object of a class that made no record)
-// is decoded as a T, as a single untyped record is. Only elements that are no record at all
-// (numbers, texts, nulls, records of another class) are skipped, each with a trace line.
+// as it is; an untyped element (a dictionary or an anonymous object) is decoded as a T, as a
+// single untyped record is. Elements that are no T (numbers, texts, nulls, objects of another
+// class) are skipped, each with a trace line.
 template <class T> std::vector<std::shared_ptr<T>> recordsOf(const Value& array)
 {
     std::vector<std::shared_ptr<T>> out;
@@ -116,7 +116,7 @@ template <class T> std::vector<std::shared_ptr<T>> recordsOf(const Value& array)
     for (const Value& item : array.items()) {
         if (auto record = item.recordAs<T>()) {
             out.push_back(std::move(record));
-        } else if (item.isKeyed() && !item.record()) {
+        } else if (item.isDictionary() || (item.isObject() && item.className().empty() && !item.record())) {
             traceUntypedListEntry(index, item);
             out.push_back(std::make_shared<T>(KeyedDecoder(item)));
         } else {

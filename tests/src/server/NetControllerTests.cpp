@@ -160,22 +160,9 @@ TEST_F(NetControllerTest, UnusableRepliesAreResentThenReported)
 {
     // For a plain read, every reply the call cannot use counts as a failure of the transport: two
     // resends, then the popup; never a silent drop, never a success.
-    const std::vector<std::pair<const char*, const char*>> rows = {
-        { "status 500", "status" },
-        { "HTML content type", "contentType" },
-        { "zero bytes", "empty" },
-        { "truncated", "truncate" },
-        { "root not a keyed object", "nonObjectRoot" },
-        { "onStatus body", "onStatus" },
-        { "dropped connection", "drop" },
-    };
-    for (const auto& [name, kind] : rows) {
+    for (const auto& [name, kind] : unusableReplyFaults()) {
         SCOPED_TRACE(name);
-        resetGateway();
-        m_popups->clear();
-        m_server.clearFaults();
-        m_server.clearLog();
-        startUp();
+        restartClean();
         m_server.addFault(DevServerHarness::fault(kind, "test.getFail"));
         auto log = std::make_shared<DelegateLog>();
         runEcho(5, std::make_shared<RecordingDelegate>(log), "test.getFail"); // nobody else keeps the delegate

@@ -59,6 +59,31 @@ protected:
         return waitFor([&] { return m_net->runningCallCount() == 0; });
     }
 
+    // The server's faults that leave a call without a usable reply: (name, fault kind).
+    static const std::vector<std::pair<const char*, const char*>>& unusableReplyFaults()
+    {
+        static const std::vector<std::pair<const char*, const char*>> faults = {
+            { "status 500", "status" },
+            { "HTML content type", "contentType" },
+            { "zero bytes", "empty" },
+            { "truncated", "truncate" },
+            { "root not a keyed object", "nonObjectRoot" },
+            { "onStatus body", "onStatus" },
+            { "dropped connection", "drop" },
+        };
+        return faults;
+    }
+
+    // A fresh gateway through the meta data, with no faults and an empty request log.
+    void restartClean()
+    {
+        resetGateway();
+        m_popups->clear();
+        m_server.clearFaults();
+        m_server.clearLog();
+        startUp();
+    }
+
     static int responseNumber(const nlohmann::json& entry)
     {
         std::string response = entry.value("response", "");

@@ -119,23 +119,11 @@ protected:
 
 TEST_F(ResendPolicyNetworkTest, AWriteThatMayHaveArrivedFailsOnceAndTheRecordIsRefreshed)
 {
-    const std::vector<std::pair<const char*, const char*>> rows = {
-        { "status 500", "status" },
-        { "HTML content type", "contentType" },
-        { "zero bytes", "empty" },
-        { "reply cut after the server applied it", "truncate" },
-        { "root not a keyed object", "nonObjectRoot" },
-        { "onStatus body", "onStatus" },
-        { "connection dropped", "drop" },
-        { "no reply in time", "hold" },
-    };
+    auto rows = unusableReplyFaults();
+    rows.emplace_back("no reply in time", "hold");
     for (const auto& [name, kind] : rows) {
         SCOPED_TRACE(name);
-        resetGateway();
-        m_popups->clear();
-        m_server.clearFaults();
-        m_server.clearLog();
-        startUp();
+        restartClean();
         m_server.addFault(DevServerHarness::fault(kind, "test.buy", 1));
         auto log = std::make_shared<DelegateLog>();
         runEcho(5, std::make_shared<RecordingDelegate>(log), "test.buy");

@@ -190,14 +190,16 @@ TEST_F(BootstrapLoadTests, AFailureItsDelegateClaimsShowsNoPopup)
 
 TEST_F(BootstrapLoadTests, UntypedListEntriesAreDecodedLikeTypedOnes)
 {
-    // Entries the server sent without a type (a plain dictionary, an object of a class that makes
-    // no record) are read as the list's records; only values that are no record are skipped.
+    // Entries the server sent without a type (a plain dictionary, an anonymous object) are read as
+    // the list's records; values that are no such record (a number, an object of another class)
+    // are skipped.
     const Value untypedPlaced = Value::dictionary({ { "mdid", 3 }, { "did", "1201" }, { "cur_stage", "0" } });
-    const Value proxyPlaced
-        = Value::object("flex.messaging.io.ObjectProxy", Dictionary { { "mdid", 4 }, { "did", "1201" } });
+    const Value anonymousPlaced = Value::object("", Dictionary { { "mdid", 4 }, { "did", "1201" } });
+    const Value foreign = Value::object("RewardVO", Dictionary { { "mdid", 5 }, { "did", "1201" } });
     load(std::make_shared<HeardDelegate>(),
         record({
-            { "museum_decorations", Value::array({ placed(1, "1201"), untypedPlaced, proxyPlaced, Value(7) }) },
+            { "museum_decorations",
+                Value::array({ placed(1, "1201"), untypedPlaced, anonymousPlaced, Value(7), foreign }) },
             { "user_inventory", Value::array({ Value::dictionary({ { "mdid", 8 }, { "did", "1009" } }) }) },
             { "unlocked_items",
                 Value::array({ typed("UserUnlockedItemsVO", { { "item_type", 2 }, { "item_id", 1001 } }),

@@ -158,8 +158,7 @@ TEST_F(ShopActionTests, AnUntypedUnlockedItemKeepsItsSceneUnlocked)
               shop({ { "unlocked_items",
                   Value::array({ typed("UserUnlockedItemsVO", { { "item_type", 2 }, { "item_id", 1001 } }),
                       Value::dictionary({ { "item_type", 2 }, { "item_id", 1005 } }),
-                      Value::object("flex.messaging.io.ObjectProxy",
-                          Dictionary { { "item_type", 3 }, { "item_id", 104 } }) }) } }) },
+                      Value::object("", Dictionary { { "item_type", 3 }, { "item_id", 104 } }) }) } }) },
             { "payload",
                 Value::dictionary({ { "nonplaceable_inventory",
                     Value::array(
