@@ -34,6 +34,8 @@ public:
     static constexpr const char* kMetaDataCoreCommand = "service_Meta_Core.get_meta_data";
     static constexpr const char* kLogClientErrorCommand = "error.logClientError";
     static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
+    // The hosted environment list's default address; the setting may name another.
+    static constexpr const char* kHostedEnvironmentURL = ServerSettings::kDefaultHostedEnvironmentURL;
 
     explicit NetController(ServerSettings settings = {});
     ~NetController() override;
