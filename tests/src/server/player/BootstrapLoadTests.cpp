@@ -196,6 +196,7 @@ TEST_F(BootstrapLoadTests, UntypedListEntriesAreDecodedLikeTypedOnes)
     const Value untypedPlaced = Value::dictionary({ { "mdid", 3 }, { "did", "1201" }, { "cur_stage", "0" } });
     const Value anonymousPlaced = Value::object("", Dictionary { { "mdid", 4 }, { "did", "1201" } });
     const Value foreign = Value::object("RewardVO", Dictionary { { "mdid", 5 }, { "did", "1201" } });
+    newTraceLines();
     load(std::make_shared<HeardDelegate>(),
         record({
             { "museum_decorations",
@@ -207,6 +208,15 @@ TEST_F(BootstrapLoadTests, UntypedListEntriesAreDecodedLikeTypedOnes)
             { "nonplaceables_inventory",
                 Value::array({ Value::dictionary({ { "did", "1701" }, { "kind", "11" }, { "count", "4" } }) }) },
         }));
+    // Neither kind of entry passes unnoticed in the trace.
+    bool decodedTraced = false;
+    bool skippedTraced = false;
+    for (const auto& line : newTraceLines()) {
+        decodedTraced = decodedTraced || line.find("arrived untyped") != std::string::npos;
+        skippedTraced = skippedTraced || line.find("skipped") != std::string::npos;
+    }
+    EXPECT_TRUE(decodedTraced);
+    EXPECT_TRUE(skippedTraced);
     auto p = player();
     ASSERT_TRUE(p->museumDecorations());
     ASSERT_EQ(p->museumDecorations()->size(), 3u);
