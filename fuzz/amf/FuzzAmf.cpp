@@ -79,26 +79,29 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::optional<Bytes> roundOnce(Form form, std::span<const std::uint8_t> input, const AmfDecodeOptions& options)
 {
+    // The writers are held to the bound the readers were held to.
+    AmfEncodeOptions out;
+    out.maxOutputBytes = options.limits.maxDecodedBytes;
     switch (form) {
     case Form::Packet: {
         auto packet = RemotingPacket::read(input, options);
         if (!packet)
             return std::nullopt;
-        auto bytes = packet->write();
+        auto bytes = packet->write(out);
         return bytes ? std::optional<Bytes>(std::move(bytes).value()) : std::nullopt;
     }
     case Form::Amf0: {
         auto value = Amf0Decoder::decode(input, options);
         if (!value)
             return std::nullopt;
-        auto bytes = Amf0Encoder::encode(*value);
+        auto bytes = Amf0Encoder::encode(*value, out);
         return bytes ? std::optional<Bytes>(std::move(bytes).value()) : std::nullopt;
     }
     case Form::Amf3: {
         auto value = Amf3Decoder::decode(input, options);
         if (!value)
             return std::nullopt;
-        auto bytes = Amf3Encoder::encode(*value);
+        auto bytes = Amf3Encoder::encode(*value, out);
         return bytes ? std::optional<Bytes>(std::move(bytes).value()) : std::nullopt;
     }
     }

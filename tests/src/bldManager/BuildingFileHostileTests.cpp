@@ -4,6 +4,8 @@
 
 #include "BldFixtures.h"
 
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 
 using namespace tessaly;
@@ -112,6 +114,11 @@ TEST_P(HostileArt, CostsNoMoreThanItsBound)
 {
     const Hostile& c = GetParam();
     const Bytes file = c.file();
+    // The fuzzing seeds take these files too (fuzz/imaging/make-seeds.sh).
+    if (const char* dir = std::getenv("TESSALY_HOSTILE_ART_DIR")) {
+        std::ofstream out(std::string(dir) + "/hostile-" + c.name + ".bld", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    }
     BuildingFile::LoadCost cost;
     auto art = BuildingFile::load("hostile.bld", file.data(), file.size(), &cost);
     if (c.error) {
