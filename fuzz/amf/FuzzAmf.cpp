@@ -1,7 +1,9 @@
 // libFuzzer target for the AMF readers and writers. The first byte picks the form (packet, AMF0
 // value, AMF3 value) and the parser type; the rest is the input. Whatever decodes must encode to
 // bytes that decode again, and a second round must reproduce the bytes exactly.
-// Seeds: fuzz/amf/corpus/. Run: fuzz_amf -max_total_time=600 <work dir> fuzz/amf/corpus
+// Seeds: fuzz/amf/corpus/, and the shared-graph value the encoders must refuse, written by
+// TESSALY_HOSTILE_AMF_DIR=<dir> amf_tests --gtest_filter='AmfEncodeLimits.*'.
+// Run: fuzz_amf -max_total_time=600 <work dir> fuzz/amf/corpus <dir>
 
 #include "amf/Amf0Decoder.h"
 #include "amf/Amf0Encoder.h"

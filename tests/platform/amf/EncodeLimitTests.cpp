@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
 using namespace tessaly;
 using namespace tessaly::test;
 
@@ -57,6 +60,12 @@ TEST(AmfEncodeLimits, SharedGraphPastTheReferenceTableIsRefusedAsAmf0)
 {
     const Bytes wire = amf0HoldingAmf3(sharedGraph(70'000, 40));
     ASSERT_LT(wire.size(), 300'000u);
+    // A seed for the AMF fuzz target, whose first byte 1 asks for an AMF0 value (fuzz/amf/FuzzAmf.cpp).
+    if (const char* dir = std::getenv("TESSALY_HOSTILE_AMF_DIR")) {
+        std::ofstream out(std::string(dir) + "/hostile-shared-graph", std::ios::binary);
+        out.put(1);
+        out.write(reinterpret_cast<const char*>(wire.data()), std::streamsize(wire.size()));
+    }
     auto decoded = Amf0Decoder::decode(wire);
     ASSERT_TRUE(decoded) << decoded.error();
 
