@@ -15,7 +15,7 @@ namespace tessaly::devserver {
 // and then could hold a worker for good; enough of them would hold them all. The library gives no
 // socket to its hooks, so the guard finds the server's connections among the process's own
 // descriptors, as the connection dropper does, and learns from the routing hook which peers have
-// sent their head.
+// sent their head. A connection whose bytes wait unread is left alone: it waits for a worker.
 class SlowPeerGuard {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;
