@@ -67,6 +67,7 @@ public:
     {
         m_stream.unregisterForUpdates(key, success, failure);
     }
+    void forgetFailure(const std::string& key) override { m_stream.forgetFailure(key); }
     void update() override;
     void setResourceCacheSize(std::size_t bytes) override { resourceCacheSize = bytes; }
     BldManager* getBldManager() override { return &m_bld; }
