@@ -30,6 +30,8 @@
 
 namespace tessaly {
 
+using iso::View;
+
 namespace {
 
 constexpr const char* kLogOwner = "World";

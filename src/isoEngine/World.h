@@ -32,7 +32,9 @@ class NotificationCenter;
 class Renderer;
 class ResourceLoadMediator;
 class ResourceStreamManager;
+namespace iso {
 class View;
+}
 class WorldResourceManager;
 class cppCallback;
 
@@ -130,7 +132,7 @@ public:
     void addToAnimationQueue(cppCallback* callback, int intervalMs);
     void removeFromAnimationQueue(cppCallback* callback);
 
-    View* getMainView() const { return m_mainView.get(); }
+    iso::View* getMainView() const { return m_mainView.get(); }
     // The program's stream manager, once the start-up has handed it over; null before.
     ResourceStreamManager* getResourceManager() const override { return m_ownedStreamManager.get(); }
     ResourceLoadMediator* getResourceLoadMediator() const { return m_resourceLoadMediator.get(); }
@@ -217,7 +219,7 @@ private:
     std::unordered_set<const BuildingController*> m_listed;
     std::vector<std::shared_ptr<BaseBuildingStaticDataModel>> m_construction_data;
     AudioManager* m_audioManager = nullptr;
-    std::unique_ptr<View> m_mainView;
+    std::unique_ptr<iso::View> m_mainView;
     float m_zoom = kPadZoom;
     Vector4 m_world { 0, 0, 0, 1 };
     GridControllerManager* m_gridControllerManager = nullptr;

@@ -53,7 +53,9 @@ std::shared_ptr<DecorationVO> definitionOf(const SceneBuilding& b)
     return d;
 }
 
-void placeBuildings(World& world, const GardenScene& scene)
+} // namespace
+
+void buildGarden(World& world, const GardenScene& scene)
 {
     world.updateGrid(scene.gridWidth, scene.gridHeight);
     for (const SceneBuilding& b : scene.buildings) {
@@ -76,6 +78,8 @@ void placeBuildings(World& world, const GardenScene& scene)
     world.setWorld({ scene.cameraX, scene.cameraY, 0, 1 });
     world.updateCamera();
 }
+
+namespace {
 
 // What did not arrive: ground pictures without a texture, buildings whose art is not there.
 std::vector<std::string> missingArt(const World& world, const GardenScene& scene)
@@ -181,7 +185,7 @@ Result<std::vector<std::string>> drawFromServer(
         NetController::install(previousNet);
         return R::failure("no asset catalogue from " + source.serverUrl);
     }
-    placeBuildings(world, scene);
+    buildGarden(world, scene);
     drawUntilSettled(
         renderer, [&] { return streamIdle(manager); }, kServerSeconds);
     auto missing = missingArt(world, scene);
@@ -200,7 +204,7 @@ std::vector<std::string> drawFromFolder(
     world.setResourceStreams(&stream);
     world.setGridControllerManager(std::make_unique<GridControllerManager>());
     world.configureCaches();
-    placeBuildings(world, scene);
+    buildGarden(world, scene);
     int frame = 0;
     drawUntilSettled(
         renderer, [&] { return ++frame >= kMaxFramesOffline || stream.pendingCount() == 0; }, kServerSeconds);

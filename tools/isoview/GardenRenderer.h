@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+namespace tessaly {
+class World;
+}
+
 namespace tessaly::isoview {
 
 struct RenderedGarden {
@@ -24,6 +28,10 @@ struct GardenSource {
     // manager as the game fetches it. Empty: read the content folder directly (offline).
     std::string serverUrl;
 };
+
+// Lays the scene's ground and buildings into the world (each building as a game-play controller
+// would: its construction site first when it has one) and sets the camera.
+void buildGarden(World& world, const GardenScene& scene);
 
 // Draws a garden through the program's world on a headless OpenGL ES 1.1 context: the ground of
 // the scene's size, its buildings, the camera, and as many frames as the art takes to arrive.

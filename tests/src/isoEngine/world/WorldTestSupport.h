@@ -37,6 +37,8 @@
 
 namespace tessaly::worldtest {
 
+using iso::View;
+
 using Bytes = std::vector<std::uint8_t>;
 using bldtool::Colour;
 using bldtool::Picture;
