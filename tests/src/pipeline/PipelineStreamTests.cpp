@@ -111,7 +111,6 @@ TEST_F(PipelineStream, ASceneWhosePrefetchFailedLoadsWhenThePlayerOpensIt)
     // Background prefetch: class 3, one try.
     m_scenes->getSceneAssetsWithUrl(key, scene, true, false);
     ASSERT_TRUE(drawUntil([&] { return statusOf(key) == ResourceLoadDescriptor::LOAD_FAILED && streamIdle(); }));
-    loop().runOnce(); // the prefetch's answer, posted for the next turn, finds no one waiting
     EXPECT_EQ(m_scenes->pendingCount(), 0u);
     EXPECT_EQ(requestsTo(key), 1u);
 
