@@ -9,7 +9,9 @@
 namespace tessaly {
 
 class Gl;
+namespace iso {
 class View;
+}
 
 // Owns the framebuffer with its one colour renderbuffer (no depth buffer) and the views drawn
 // into it, in the order they were added.
@@ -35,8 +37,8 @@ public:
     int getBackingWidth() const { return m_backingWidth; }
     int getBackingHeight() const { return m_backingHeight; }
 
-    void addView(View* view);
-    void removeView(View* view);
+    void addView(iso::View* view);
+    void removeView(iso::View* view);
     void update();
     void render();
 
@@ -46,7 +48,7 @@ public:
 
 private:
     Gl& m_gl;
-    std::vector<View*> m_views;
+    std::vector<iso::View*> m_views;
     GLuint m_framebuffer = 0;
     GLuint m_colorRenderbuffer = 0;
     int m_backingWidth = 0;

@@ -22,6 +22,9 @@ class BillboardRenderable;
 //
 // Every renderable gets a slot of four vertices whatever its own count (at most four), so a slot
 // freed by one renderable always fits the next; ids and slots are reused first in, first out.
+namespace iso {
+
+// In its own namespace: the view toolkit of the user interface has a View of its own.
 class View {
 public:
     static constexpr int kSlotVertices = 4;
@@ -113,5 +116,7 @@ private:
     GLuint m_vertexBuffer = 0;
     GLuint m_texcoordBuffer = 0;
 };
+
+} // namespace iso
 
 } // namespace tessaly

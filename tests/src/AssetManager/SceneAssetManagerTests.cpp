@@ -35,7 +35,7 @@ protected:
         m_manager.reset();
         makeManager({ { keyOf(kTeaHouse), "1" }, { keyOf(kLotusPond), "1" }, { keyOf(kSilkMarket), "1" } });
         m_scenes = SceneAssetManager::create();
-        m_scenes->setResourceStreamManager(m_manager.get());
+        m_scenes->setWorld(&m_world);
     }
 };
 
@@ -110,9 +110,9 @@ TEST_F(SceneAssetManagerTests, AChangedSourceDownloadsAgainUnlessRequestedInThis
     // Within this process the scene was requested already: a further change is ignored.
     m_scenes->removeDelegateForScene(second.get(), kTeaHouse);
     m_net->catalogBase = "http://cdn.test/content/catalog3/";
-    m_scenes->setResourceStreamManager(nullptr);
+    m_scenes->setWorld(nullptr);
     makeManager({ { keyOf(kTeaHouse), "1" } });
-    m_scenes->setResourceStreamManager(m_manager.get());
+    m_scenes->setWorld(&m_world);
     const std::size_t before = m_net->requests.size();
     EXPECT_TRUE(m_scenes->getSceneAssetsWithUrl(keyOf(kTeaHouse), kTeaHouse, false, true));
     EXPECT_EQ(m_net->requests.size(), before);
@@ -129,7 +129,7 @@ TEST_F(SceneAssetManagerTests, TheBundledSceneIsUnpackedFromTheResourcesInAnyCas
     m_scenes.reset();
     makeManager({ { key, "1" } });
     m_scenes = SceneAssetManager::create();
-    m_scenes->setResourceStreamManager(m_manager.get());
+    m_scenes->setWorld(&m_world);
     ASSERT_TRUE(m_manager->isInCatalog(key));
 
     auto delegate = std::make_shared<RecordingSceneDelegate>();
@@ -225,6 +225,25 @@ TEST_F(SceneAssetManagerTests, AnswersForAnotherSceneOrAGoneDelegateAreDropped)
     drain([&] { return m_scenes->pendingCount() == 0; });
     loop().pump();
     EXPECT_TRUE(gone.expired());
+}
+
+TEST_F(SceneAssetManagerTests, APrefetchThatFailedIsDownloadedAgainWhenThePlayerAsksAndAnsweredOnce)
+{
+    m_net->script[addressOf(kLotusPond)] = { FakeContentDownloader::Reply::failed() };
+    m_scenes->getSceneAssetsWithUrl(keyOf(kLotusPond), kLotusPond, true, false);
+    m_manager->update(); // the one background try starts
+    loop().runOnce(); // and fails
+    ASSERT_EQ(m_manager->descriptorFor(keyOf(kLotusPond))->getStatus(), ResourceLoadDescriptor::LOAD_FAILED);
+    m_manager->update(); // announced; the prefetch's own failure answer waits for the next turn
+    EXPECT_EQ(m_scenes->pendingCount(), 0u);
+    // The player opens the scene before that turn: the request raised to class 1 loads again.
+    auto delegate = request(kLotusPond);
+    ASSERT_TRUE(drain([&] { return delegate->answers() > 0; }));
+    advance(100);
+    drain();
+    EXPECT_EQ(delegate->loaded, 1);
+    EXPECT_EQ(delegate->failed, 0) << "the prefetch's failure is not the player's answer";
+    EXPECT_EQ(m_net->requestCount(addressOf(kLotusPond)), 2u);
 }
 
 TEST_F(SceneAssetManagerTests, ADownloadThatFailsForGoodIsReported)

@@ -5,9 +5,9 @@
 
 #include "AssetFixture.h"
 
-#include "AssetManager/SceneAssetDelegate.h"
 #include "AssetManager/SceneAssetManager.h"
 #include "DemoScenes.h"
+#include "RecordingSceneDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,6 @@
 #include <string>
 
 namespace tessaly::test {
-
-class RecordingSceneDelegate : public SceneAssetDelegate {
-public:
-    void sceneAssetLoaded() override { ++loaded; }
-    void sceneAssetLoadFailed() override { ++failed; }
-    int answers() const { return loaded + failed; }
-    int loaded = 0;
-    int failed = 0;
-};
 
 class SceneFixture : public AssetFixture {
 protected:
@@ -52,7 +43,7 @@ protected:
         }
         makeManager(catalog);
         m_scenes = SceneAssetManager::create();
-        m_scenes->setResourceStreamManager(m_manager.get());
+        m_scenes->setWorld(&m_world);
     }
 
     // Pumps the stream manager and the run loop (in real time, bounded) until `done` holds and

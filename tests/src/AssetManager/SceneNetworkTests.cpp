@@ -1,8 +1,8 @@
 // A scene archive from the local content server, through the network controller.
 
 #include "AssetFixture.h"
+#include "RecordingSceneDelegate.h"
 
-#include "AssetManager/SceneAssetDelegate.h"
 #include "AssetManager/SceneAssetManager.h"
 #include "DemoScenes.h"
 #include "foundation/FileUtils.h"
@@ -14,14 +14,6 @@
 
 namespace tessaly::test {
 namespace {
-
-class Waiter : public SceneAssetDelegate {
-public:
-    void sceneAssetLoaded() override { ++loaded; }
-    void sceneAssetLoadFailed() override { ++failed; }
-    int loaded = 0;
-    int failed = 0;
-};
 
 class SceneNetworkTests : public DevServerFixture {
 protected:
@@ -61,6 +53,7 @@ protected:
     ScopedResources m_resources;
     std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
     std::unique_ptr<ResourceStreamManager> m_manager;
+    ManagerHolder m_world { m_manager };
     std::shared_ptr<SceneAssetManager> m_scenes;
 
 private:
@@ -77,8 +70,8 @@ TEST_F(SceneNetworkTests, TheDemoSceneArrivesFromTheLocalServer)
     ASSERT_TRUE(pumpUntil([&] { return m_manager->isInCatalog(key); })) << server().serverOutput();
 
     m_scenes = SceneAssetManager::create();
-    m_scenes->setResourceStreamManager(m_manager.get());
-    auto waiter = std::make_shared<Waiter>();
+    m_scenes->setWorld(&m_world);
+    auto waiter = std::make_shared<RecordingSceneDelegate>();
     m_scenes->getSceneAssetsWithUrl(key, scene, true, waiter);
     ASSERT_TRUE(pumpUntil([&] { return waiter->loaded + waiter->failed > 0; }));
     EXPECT_EQ(waiter->loaded, 1);
