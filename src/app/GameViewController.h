@@ -79,6 +79,7 @@ public:
     };
 
     GameViewController();
+    // The signed parameters exist from construction: the gateway reads them before init.
     ~GameViewController() override;
 
     // The one main view controller, created on first use.
@@ -169,6 +170,7 @@ public:
 
     // ---- Signed parameters
     std::string getParametersURL(const std::string& gatewayURL);
+    const std::shared_ptr<ServerRequestParameters>& requestParameters() const { return m_requestParameters; }
 
 protected:
     void tick();
