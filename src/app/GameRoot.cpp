@@ -4,13 +4,13 @@
 #include "app/AppRegistration.h"
 #include "app/GameStartupJobs.h"
 #include "app/GameViewController.h"
+#include "app/GardenWorld.h"
 #include "app/ServerRequestParameters.h"
 #include "app/ShellPopupPresenter.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
 #include "foundation/UserDefaults.h"
-#include "app/GardenWorld.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "server/Backend/DataManager.h"
 #include "server/NetController/IErrorTracker.h"
@@ -92,8 +92,8 @@ Status GameRoot::prepare()
     m_previous->settings = ProgramSettings::snapshot();
 
     // The application home: everything the game writes stays inside it.
-    auto home = std::make_shared<ApplicationHome>(
-        m_options.home.empty() ? ApplicationHome::defaultRoot() : m_options.home);
+    auto home
+        = std::make_shared<ApplicationHome>(m_options.home.empty() ? ApplicationHome::defaultRoot() : m_options.home);
     if (Status prepared = home->prepare(); !prepared)
         return prepared;
     m_previous->home = ApplicationHome::install(home);
@@ -102,9 +102,9 @@ Status GameRoot::prepare()
     const auto bundleFolder = home->cachesFolder() / "bundle";
     std::error_code ec;
     std::filesystem::create_directories(bundleFolder, ec);
-    const Value info = Value::dictionary({ { "tsl_env", kLocalEnvironment },
-        { "local_plist_url", Value(m_options.environmentURL) }, { "CFBundleVersion", kBundleVersion },
-        { "CFBundleIdentifier", kBundleIdentifier }, { "MainApp", true } });
+    const Value info
+        = Value::dictionary({ { "tsl_env", kLocalEnvironment }, { "local_plist_url", Value(m_options.environmentURL) },
+            { "CFBundleVersion", kBundleVersion }, { "CFBundleIdentifier", kBundleIdentifier }, { "MainApp", true } });
     if (Status written = PropertyList::writeFile(bundleFolder / "Info.plist", info, PropertyList::Format::Xml);
         !written)
         return written;

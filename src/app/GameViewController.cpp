@@ -2,6 +2,7 @@
 
 #include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
+#include "app/GardenWorld.h"
 #include "app/IStartupJobs.h"
 #include "app/JpegEncoder.h"
 #include "app/LoadInitialResources.h"
@@ -13,7 +14,6 @@
 #include "foundation/UserDefaults.h"
 #include "gl/GlesBackend.h"
 #include "hog/scene/IHOGStartup.h"
-#include "app/GardenWorld.h"
 #include "isoEngine/building/IGamePlayUpdater.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "quests/IQuestStartup.h"

@@ -4,6 +4,7 @@
 #include "AssetManager/ResourceStreamManager.h"
 #include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
+#include "gl/GlesBackend.h"
 #include "gl/OffscreenLayer.h"
 #include "isoEngine/World.h"
 #include "isoEngine/WorldResourceManager.h"
@@ -86,6 +87,9 @@ void AssetPipeline::create(World* world)
     p.audio->initAudioSession();
     p.audio->applyUserSoundSettings();
     p.stream = std::make_shared<ResourceStreamManager>();
+    // The building-art cache makes its textures on the renderer's context.
+    if (world)
+        p.stream->getBldManager().setGl(&GlesBackend::shared());
     p.worldResources = std::make_unique<WorldResourceManager>(*p.stream);
     p.grid = std::make_unique<GridControllerManager>();
     p.mediator = std::make_unique<ResourceLoadMediator>(p.stream.get());

@@ -34,7 +34,8 @@ void ShellPopupPresenter::showLoadingFailedPopUp()
 void ShellPopupPresenter::showServiceCallFailurePopUp(
     const std::optional<std::string>& message, const std::optional<std::string>& title)
 {
-    showFatal(FatalCause::ServiceFailure, title.value_or(kServiceFailureTitle), message.value_or(kServiceFailureMessage));
+    showFatal(
+        FatalCause::ServiceFailure, title.value_or(kServiceFailureTitle), message.value_or(kServiceFailureMessage));
 }
 
 void ShellPopupPresenter::showForcedUpdatePopUp()
