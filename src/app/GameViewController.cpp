@@ -521,7 +521,9 @@ void GameViewController::didReceiveMemoryWarning()
     TRACE_LINE(kTraceWarn, "GameViewController: WARNING!! WARNING!! WARNING!!");
     ConsoleLog::warning("GameViewController: WARNING!! WARNING!! WARNING!!");
     getMemoryStatus();
-    if (m_collaborators.world)
+    if (m_collaborators.shrinkArtCache)
+        m_collaborators.shrinkArtCache();
+    else if (m_collaborators.world)
         GardenWorld::shrinkArtCache(*m_collaborators.world);
     if (auto scenes = SceneAssetManager::sharedInstance())
         scenes->onMemoryWarning();
