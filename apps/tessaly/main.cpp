@@ -69,6 +69,12 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool headless = options.headless || !hasDisplay();
+    // Headless runs play no sound: keep the audio layer off the sound card.
+    if (headless)
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The window only shows composed pictures; an accelerated window surface would make its own
+    // GL context on the display, which clashes with the garden's EGL context.
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
 
     TraceLogInit(kTraceInfo, false, nullptr, 50, 3);
     RunLoop& loop = RunLoop::main();
