@@ -76,7 +76,8 @@ std::string TessalyAppDelegate::deviceTokenDescription(const std::vector<std::ui
 std::string TessalyAppDelegate::describeDefaultsKeys(const UserDefaults& defaults)
 {
     std::string keys;
-    for (const auto& [key, value] : defaults.dictionaryRepresentation().entries())
+    Value all = defaults.dictionaryRepresentation();
+    for (const auto& [key, value] : all.entries())
         keys += (keys.empty() ? "" : ", ") + key;
     return "{" + keys + "}";
 }
