@@ -69,7 +69,6 @@ void AppRatingPrompt::promptIfDue(bool canPrompt)
     if (!canPrompt || visibleAlert() || !ratingConditionsHaveBeenMet())
         return;
     auto alert = AlertView::create(kTitle, kMessage, weak_from_this(), kCancelButton, { kRateButton, kRemindButton });
-    alert->setAccessibilityIdentifier("appRatingPrompt");
     m_alert = alert;
     alert->show();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,11 @@ struct HoursCase {
     double hours;
     std::vector<std::string> keys;
 };
+
+void PrintTo(const HoursCase& c, std::ostream* os)
+{
+    *os << c.hours << " hours";
+}
 
 std::string caseName(double hours)
 {

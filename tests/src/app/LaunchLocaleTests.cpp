@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tessaly {
 namespace {
 
@@ -36,6 +38,11 @@ struct FirstLaunchCase {
     const char* languageMarker;
     const char* currencyMarker;
 };
+
+void PrintTo(const FirstLaunchCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class FirstLaunchTable : public LaunchLocaleTest, public ::testing::WithParamInterface<FirstLaunchCase> { };
 
