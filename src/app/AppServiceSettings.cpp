@@ -1,5 +1,7 @@
 #include "app/AppServiceSettings.h"
 
+#include "server/ServerSettings.h"
+
 namespace tessaly {
 
 namespace {
@@ -23,6 +25,11 @@ AppServiceSettings AppServiceSettings::fromApplicationSettings(const Value& sett
     readText(settings, "offerWallPublisherId", result.offerWallPublisherId);
     readText(settings, "offerWallKey", result.offerWallKey);
     return result;
+}
+
+AppServiceSettings AppServiceSettings::fromBundle(const Bundle& bundle)
+{
+    return fromApplicationSettings(ServerSettings::readApplicationSettings(bundle));
 }
 
 } // namespace tessaly

@@ -6,6 +6,8 @@
 
 namespace tessaly {
 
+class Bundle;
+
 // The outside services' identities, from the application's settings; absent or empty texts keep
 // the defaults. The launch ping is off while its address is empty.
 struct AppServiceSettings {
@@ -15,6 +17,8 @@ struct AppServiceSettings {
     std::string offerWallKey = "key"; // "offerWallKey"; a secret: never traced
 
     static AppServiceSettings fromApplicationSettings(const Value& settings);
+    // From the bundle's "Settings.plist".
+    static AppServiceSettings fromBundle(const Bundle& bundle);
 };
 
 } // namespace tessaly
