@@ -18,6 +18,7 @@
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "quests/IQuestStartup.h"
 #include "server/Backend/IPopupPresenter.h"
+#include "server/Backend/ProcessExit.h"
 #include "server/Logger/TraceLog.h"
 #include "server/NetController/NetController.h"
 #include "server/actionInterface/ActionManager.h"
@@ -34,6 +35,7 @@
 #include "store/StoreStartup.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
+#include "window/Application.h"
 
 #include "services/CrashReport.h"
 #include "services/CrashReporter.h"
@@ -492,6 +494,13 @@ void GameViewController::uploadCrashData()
 void GameViewController::onButtonClick(int buttonId, const std::string& panelName)
 {
     TRACE_LINE(kTraceInfo, "buttonId={} popup={}", buttonId, panelName);
+    if (panelName == kForcedUpdatePopUp) {
+        if (buttonId == 10003)
+            Application::shared().openURL(m_collaborators.storePageAddress);
+        else if (buttonId == 10004)
+            ProcessExit::end(FatalCause::ServiceFailure); // never a clean 0: the client is outdated
+        return;
+    }
     if (panelName != kSkipScenePopup)
         return;
     auto user = userModel();

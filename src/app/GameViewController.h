@@ -51,6 +51,8 @@ public:
     static constexpr const char* kGameLoadingDone = "--> game loading is done";
     static constexpr const char* kSkipScenePopup = "skipScenePopup";
     static constexpr const char* kGenericPopUp = "GenericPopUp";
+    static constexpr const char* kForcedUpdatePopUp = "ForcedUpdatePopUp";
+    static constexpr const char* kDefaultStorePageAddress = "https://tessaly.example/store";
     static constexpr const char* kSplashAccessibilityId = "splashScreen";
     static constexpr const char* kSplashProgressAccessibilityId = "splashProgress";
     static constexpr const char* kGardenAccessibilityId = "eaglView";
@@ -78,6 +80,8 @@ public:
         std::function<void()> shrinkArtCache;
         // The caches folder, where the garden snapshot is kept.
         std::filesystem::path cachesFolder;
+        // The application's page in the store, opened from the forced-update popup.
+        std::string storePageAddress = kDefaultStorePageAddress;
     };
 
     GameViewController();
