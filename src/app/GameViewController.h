@@ -56,6 +56,8 @@ public:
     static constexpr const char* kSplashAccessibilityId = "splashScreen";
     static constexpr const char* kSplashProgressAccessibilityId = "splashProgress";
     static constexpr const char* kGardenAccessibilityId = "eaglView";
+    static constexpr const char* kBuildInformationAccessibilityId = "buildInformation";
+    static constexpr const char* kProductionEnvironment = "prod";
     static constexpr int kStartupActionId = 100100;
     static constexpr int kUserInfoActionId = 10021;
     static constexpr int kXPromoActionId = 1000;
@@ -167,6 +169,13 @@ public:
     std::string getMemoryStatus();
     std::string getResidentMemory() const;
 
+    // ---- Debug overlay (every environment but "prod")
+    // The build's description and the resident memory; none in "prod".
+    std::optional<std::string> getBuildInformation();
+    void displayBuildInformation();
+    void updateBuildInformation();
+    const std::shared_ptr<Label>& buildInformationLabel() const { return m_platformView; }
+
     // ---- Garden snapshot
     // The GL view's pixels at the framebuffer's pixel size, top row first; kept as a JPEG in the
     // caches folder.
@@ -209,6 +218,9 @@ protected:
     bool m_displayLinkAddedToRunLoop = false;
     std::uint64_t m_framesDrawn = 0;
     double m_lastMemorySample = 0;
+    bool m_overlayShown = false;
+    std::optional<std::string> m_buildInfo;
+    std::shared_ptr<Label> m_platformView;
     TimerRef m_gameplayTimer;
     TimerRef m_serverClockTimer;
     std::vector<std::shared_ptr<IGamePlayUpdater>> m_gameplayUpdateObjects;
