@@ -6,6 +6,8 @@
 #include "app/GameRoot.h"
 #include "app/GameViewController.h"
 #include "foundation/NotificationCenter.h"
+#include "bldManager/BldManager.h"
+#include "isoEngine/World.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/Logger/TraceLog.h"
 #include "support/ConsoleCapture.h"
@@ -153,6 +155,14 @@ TEST_F(GameRootTests, TheGardenSnapshotHasTheFramebuffersPixelSize)
     for (std::size_t i = 0; i + 3 < image->rgba.size(); i += 4 * 97)
         colours.insert(image->rgba[i] << 16 | image->rgba[i + 1] << 8 | image->rgba[i + 2]);
     EXPECT_GT(colours.size(), 5u);
+
+    // A memory warning reaches the building-art cache of the world the GL view draws.
+    World* world = controller->collaborators().world;
+    ASSERT_NE(world, nullptr);
+    ASSERT_NE(world->bldManager(), nullptr);
+    const std::size_t budget = world->bldManager()->textureCacheSizeThreshold();
+    controller->didReceiveMemoryWarning();
+    EXPECT_LT(world->bldManager()->textureCacheSizeThreshold(), budget);
 }
 
 } // namespace
