@@ -5,8 +5,8 @@
 
 #include "app/GameRoot.h"
 #include "app/GameViewController.h"
-#include "foundation/NotificationCenter.h"
 #include "bldManager/BldManager.h"
+#include "foundation/NotificationCenter.h"
 #include "isoEngine/World.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/Logger/TraceLog.h"
@@ -130,6 +130,28 @@ TEST_F(GameRootTests, AServerFailingEveryCallAfterTheMetaDataEndsTheProcessWithT
     auto bootstraps = server().requestsFor("bootstrap.load");
     ASSERT_TRUE(bootstraps.ok());
     EXPECT_EQ(bootstraps->size(), 3u);
+}
+
+TEST_F(GameRootTests, AHeldReplyKeepsTheStartUpWaitingUntilItIsReleased)
+{
+    ASSERT_TRUE(
+        server().addFault({ { "kind", "none" }, { "hold", true }, { "command", "friends.getAllFriends" } }).ok());
+    launch(false);
+    ASSERT_TRUE(runUntil([&] {
+        auto held = server().heldCount();
+        return held.ok() && *held >= 1;
+    })) << server().serverOutput();
+    const double progress = m_root->gameViewController()->progress();
+    // The game's clock moves on; the start-up waits in its phase without resending or skipping.
+    runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(m_readyPosts, 0);
+    EXPECT_DOUBLE_EQ(m_root->gameViewController()->progress(), progress);
+    ASSERT_TRUE(server().releaseAll().ok());
+    ASSERT_TRUE(runUntil([&] { return m_readyPosts > 0; })) << server().serverOutput();
+    auto friends = server().requestsFor("friends.getAllFriends");
+    ASSERT_TRUE(friends.ok());
+    EXPECT_EQ(friends->size(), 1u);
+    EXPECT_TRUE(m_exitStatuses.empty());
 }
 
 // The garden is drawn through OpenGL ES; its snapshot has the framebuffer's pixels, which on a
