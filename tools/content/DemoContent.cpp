@@ -6,6 +6,7 @@
 #include "DemoGameData.h"
 #include "DemoGround.h"
 #include "DemoScenes.h"
+#include "DemoStartupReplies.h"
 #include "DemoTexts.h"
 
 #include <nlohmann/json.hpp>
@@ -29,6 +30,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoTexts::addTo(builder); !added)
         return added;
     if (Status added = DemoGameData::addTo(builder); !added)
+        return added;
+    if (Status added = DemoStartupReplies::addTo(builder); !added)
         return added;
     if (Status added = DemoBuildingArt::addTo(builder); !added)
         return added;

@@ -1,0 +1,111 @@
+#include "app/GardenWorld.h"
+
+#include "AssetManager/ResourceStreamManager.h"
+#include "audio/AudioManager.h"
+#include "bldManager/BldManager.h"
+#include "gl/OffscreenLayer.h"
+#include "isoEngine/ArtPipeline.h"
+#include "isoEngine/World.h"
+#include "isoEngine/isoRenderer/EAGLView.h"
+#include "server/modelInterface/ModelServices.h"
+
+namespace tessaly {
+
+namespace {
+
+bool g_worldMade = false;
+
+} // namespace
+
+std::unique_ptr<EAGLView> GardenWorld::makeGLView(int pixelWidth, int pixelHeight)
+{
+    return std::make_unique<EAGLView>(std::make_unique<OffscreenLayer>(pixelWidth, pixelHeight), []() -> RenderWorld& {
+        g_worldMade = true;
+        return World::sharedInstance();
+    });
+}
+
+World* GardenWorld::shared()
+{
+    return g_worldMade ? &World::sharedInstance() : nullptr;
+}
+
+void GardenWorld::setZoom(World& world, float zoom)
+{
+    world.setZoom(zoom);
+    world.updateCamera();
+}
+
+void GardenWorld::moveCamera(World& world, float x, float y)
+{
+    world.setWorld({ x, y, 0, 1 });
+    world.updateCamera();
+}
+
+bool GardenWorld::shrinkArtCache(World& world)
+{
+    BldManager* art = world.bldManager();
+    if (!art)
+        return false;
+    art->onMemoryWarning();
+    return true;
+}
+
+struct AssetPipeline::Parts {
+    World* world = nullptr;
+    std::unique_ptr<AudioManager> audio;
+    // Without a world the pipeline keeps its own stream manager (nothing draws).
+    std::shared_ptr<ResourceStreamManager> ownStream;
+    std::shared_ptr<ResourceStreamManager> stream;
+};
+
+AssetPipeline::AssetPipeline()
+    : m_parts(std::make_unique<Parts>())
+{
+}
+
+AssetPipeline::~AssetPipeline()
+{
+    // The world outlives the pipeline; nothing of it may point here afterwards.
+    if (World* world = m_parts->world)
+        world->setAudioManager(nullptr);
+}
+
+void AssetPipeline::create(World* world)
+{
+    Parts& p = *m_parts;
+    p.world = world;
+    p.audio = std::make_unique<AudioManager>();
+    p.audio->initAudioSession();
+    p.audio->applyUserSoundSettings();
+    if (world) {
+        world->setAudioManager(p.audio.get());
+        // The world owns the stream manager for good; the models reach it without owning it.
+        ResourceStreamManager& manager = ArtPipeline::assemble(*world);
+        p.stream = std::shared_ptr<ResourceStreamManager>(std::shared_ptr<void>(), &manager);
+    } else {
+        p.ownStream = std::make_shared<ResourceStreamManager>();
+        p.stream = p.ownStream;
+    }
+    ModelServices::install({ p.stream, ModelServices::current().world });
+    if (!world)
+        p.stream->initialize();
+}
+
+void AssetPipeline::update()
+{
+    if (m_parts->stream)
+        m_parts->stream->update();
+}
+
+const std::shared_ptr<ResourceStreamManager>& AssetPipeline::streamManager() const
+{
+    return m_parts->stream;
+}
+
+AudioManager* AssetPipeline::audioManager() const
+{
+    return m_parts->audio.get();
+}
+
+} // namespace tessaly
