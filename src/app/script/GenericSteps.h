@@ -1,0 +1,26 @@
+#pragma once
+
+namespace tessaly {
+
+class ScriptContext;
+class ScriptStepRegistry;
+
+// The steps every script has, against the view tree, the run loop, the notification centre and
+// the local server:
+//   wait notification NAME [within S]     wait view|gone SELECTOR [within S]
+//   expect view|no-view SELECTOR          expect notification NAME [count N]
+//   expect state PATH JSON                tap SELECTOR|X,Y [taps N]
+//   drag FROM TO [steps N] [seconds S]    pinch SELECTOR|X,Y FROM_SPREAD TO_SPREAD [steps N] [seconds S]
+//   press SELECTOR                        advance SECONDS
+//   post NAME                             screenshot FILE
+//   state [NAME]                          server clock SECONDS|real
+//   server fault JSON                     server clear-faults
+//   server release [N|all]                server held N [within S]
+class GenericSteps {
+public:
+    static void registerSteps(ScriptStepRegistry& registry);
+    // The state every run prints: "time" (the clock) and "screen" (what is shown on top).
+    static void installState(ScriptContext& context);
+};
+
+} // namespace tessaly
