@@ -11,8 +11,8 @@
 #include "ui/Window.h"
 
 #include <charconv>
-#include <functional>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <set>
@@ -229,11 +229,7 @@ Status checkExpect(const ScriptCommand& c)
         return numberOption(*words, "count", 0, 1e9);
     }
     if (kind == "state") {
-        if (Status s = countCheck(*words, 3, 3); !s)
-            return s;
-        if (!ScriptJson::isJson(words->positional[2]))
-            return Status::failure("\"" + words->positional[2] + "\" is not JSON");
-        return {};
+        return countCheck(*words, 3, 3);
     }
     return Status::failure("expects a view, no-view, notification or state");
 }
@@ -290,14 +286,14 @@ Status runExpect(ScriptContext& context, const ScriptCommand& c)
         }
         return posted ? Status() : Status::failure("\"" + target + "\" was never posted");
     }
-    // state PATH JSON
+    // state PATH VALUE
     const std::string& path = words.positional[1];
     const std::string& expected = words.positional[2];
     std::string_view top = std::string_view(path).substr(0, path.find('.'));
     Value actual = atPath(context.state(top), path);
     if (!ScriptJson::equals(actual, expected))
-        return Status::failure(path + " is " + (actual.isUndefined() ? "absent" : ScriptJson::line(actual)) + ", not "
-            + expected);
+        return Status::failure(
+            path + " is " + (actual.isUndefined() ? "absent" : ScriptJson::line(actual)) + ", not " + expected);
     return {};
 }
 
@@ -349,8 +345,8 @@ Status runDrag(ScriptContext& context, const ScriptCommand& c)
     if (!from)
         return Status::failure(from.error());
     // The end of a drag need not take touches (a drop on the garden); only its place matters.
-    Result<Point> to = pointIn(words.positional[1]) ? Result<Point>(*pointIn(words.positional[1]))
-                                                     : Result<Point>::failure("");
+    Result<Point> to
+        = pointIn(words.positional[1]) ? Result<Point>(*pointIn(words.positional[1])) : Result<Point>::failure("");
     if (!to) {
         auto view = shownView(context, words.positional[1]);
         if (!view)
@@ -465,7 +461,8 @@ Status runState(ScriptContext& context, const ScriptCommand& c)
     if (!only.empty() && !context.hasStateProvider(only))
         return Status::failure("no state named \"" + only + "\"");
     Value line = Value::dictionary({ { "line", c.line } });
-    for (const auto& [key, value] : context.state(only).entries())
+    const Value state = context.state(only);
+    for (const auto& [key, value] : state.entries())
         line.set(key, value);
     context.out() << ScriptJson::line(line) << std::endl;
     return {};
@@ -484,11 +481,13 @@ Status checkServer(const ScriptCommand& c)
         return {};
     }
     if (what == "fault")
-        return c.args.size() == 2 && ScriptJson::isJson(c.args[1]) ? Status() : Status::failure("a fault is one JSON rule");
+        return c.args.size() == 2 && ScriptJson::isJson(c.args[1]) ? Status()
+                                                                   : Status::failure("a fault is one JSON rule");
     if (what == "clear-faults")
         return c.args.size() == 1 ? Status() : Status::failure("takes nothing more");
     if (what == "release") {
-        if (c.args.size() == 1 || (c.args.size() == 2 && (c.args[1] == "all" || wholeNumber(c.args[1]).value_or(-1) >= 0)))
+        if (c.args.size() == 1
+            || (c.args.size() == 2 && (c.args[1] == "all" || wholeNumber(c.args[1]).value_or(-1) >= 0)))
             return {};
         return Status::failure("releases a number of replies or \"all\"");
     }
@@ -550,7 +549,7 @@ void GenericSteps::registerSteps(ScriptStepRegistry& registry)
 {
     registry.add("wait", { "wait notification NAME | view SELECTOR | gone SELECTOR [within S]", checkWait, runWait });
     registry.add("expect",
-        { "expect view SELECTOR | no-view SELECTOR | notification NAME [count N] | state PATH JSON", checkExpect,
+        { "expect view SELECTOR | no-view SELECTOR | notification NAME [count N] | state PATH VALUE", checkExpect,
             runExpect });
     registry.add("tap", { "tap SELECTOR|X,Y [taps N]", checkTap, runTap });
     registry.add("drag", { "drag SELECTOR|X,Y SELECTOR|X,Y [steps N] [seconds S]", checkDrag, runDrag });

@@ -9,7 +9,7 @@ class ScriptStepRegistry;
 // the local server:
 //   wait notification NAME [within S]     wait view|gone SELECTOR [within S]
 //   expect view|no-view SELECTOR          expect notification NAME [count N]
-//   expect state PATH JSON                tap SELECTOR|X,Y [taps N]
+//   expect state PATH VALUE                tap SELECTOR|X,Y [taps N]
 //   drag FROM TO [steps N] [seconds S]    pinch SELECTOR|X,Y FROM_SPREAD TO_SPREAD [steps N] [seconds S]
 //   press SELECTOR                        advance SECONDS
 //   post NAME                             screenshot FILE

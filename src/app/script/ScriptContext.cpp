@@ -17,7 +17,10 @@ ScriptContext::ScriptContext(NotificationCenter& center)
 
 ScriptContext::~ScriptContext() = default;
 
-RunLoop& ScriptContext::loop() const { return RunLoop::main(); }
+RunLoop& ScriptContext::loop() const
+{
+    return RunLoop::main();
+}
 
 Status ScriptContext::writeScreenshot(const std::filesystem::path& path) const
 {
@@ -79,12 +82,15 @@ void ScriptContext::setEnvironment(std::string name, std::string serverUrl)
 Result<ServerControl> ScriptContext::server() const
 {
     if (m_environment != kLocalEnvironment)
-        return Result<ServerControl>::failure("the server is steered only in the \"local\" environment, not \""
-            + m_environment + "\"");
+        return Result<ServerControl>::failure(
+            "the server is steered only in the \"local\" environment, not \"" + m_environment + "\"");
     return ServerControl::forAddress(m_serverUrl);
 }
 
-bool ScriptContext::networkBusy() const { return UrlSession::shared().runningCount() > 0; }
+bool ScriptContext::networkBusy() const
+{
+    return UrlSession::shared().runningCount() > 0;
+}
 
 Status ScriptContext::waitUntil(const std::function<bool()>& done, double gameSeconds, const std::string& what)
 {
@@ -97,13 +103,15 @@ Status ScriptContext::waitUntil(const std::function<bool()>& done, double gameSe
         runLoop.pump();
         if (done())
             return {};
-        const double moved = runLoop.time() - startTime;
-        if (moved >= gameSeconds - 1e-9)
-            return Status::failure(what + " did not happen within " + std::to_string(std::lround(gameSeconds)) + " s");
         if (realElapsed() > realTimeoutSeconds)
             return Status::failure(what + " did not happen within " + std::to_string(std::lround(realTimeoutSeconds))
                 + " s of real time" + (networkBusy() ? " (a request is still waiting for its reply)" : ""));
-        if (!manual || networkBusy())
+        // A reply on its way is waited for with the clock standing still.
+        const bool busy = networkBusy();
+        const double moved = runLoop.time() - startTime;
+        if (!busy && moved >= gameSeconds - 1e-9)
+            return Status::failure(what + " did not happen within " + std::to_string(std::lround(gameSeconds)) + " s");
+        if (!manual || busy)
             runLoop.runOnce(0.005);
         else
             runLoop.advance(std::min(tickSeconds, gameSeconds - moved));

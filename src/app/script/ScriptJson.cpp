@@ -46,13 +46,17 @@ std::string ScriptJson::line(const Value& value)
     return toJson(value).dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
-bool ScriptJson::isJson(std::string_view text) { return nlohmann::ordered_json::accept(text); }
+bool ScriptJson::isJson(std::string_view text)
+{
+    return nlohmann::ordered_json::accept(text);
+}
 
 bool ScriptJson::equals(const Value& value, std::string_view json)
 {
+    // A word that is not JSON is a plain text: `expect state screen.0.layout SettingsMenu`.
     auto expected = nlohmann::ordered_json::parse(json, nullptr, false);
     if (expected.is_discarded())
-        return false;
+        expected = std::string(json);
     auto actual = toJson(value);
     if (expected.is_number() && actual.is_number())
         return expected.get<double>() == actual.get<double>();

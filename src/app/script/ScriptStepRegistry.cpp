@@ -2,7 +2,10 @@
 
 namespace tessaly {
 
-void ScriptStepRegistry::add(std::string name, ScriptStep step) { m_steps[std::move(name)] = std::move(step); }
+void ScriptStepRegistry::add(std::string name, ScriptStep step)
+{
+    m_steps[std::move(name)] = std::move(step);
+}
 
 const ScriptStep* ScriptStepRegistry::find(std::string_view name) const
 {

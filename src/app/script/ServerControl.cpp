@@ -75,7 +75,10 @@ Result<std::string> ServerControl::send(std::string_view method, std::string_vie
     return outcome->body;
 }
 
-Result<std::string> ServerControl::get(std::string_view path) { return send("GET", path, {}); }
+Result<std::string> ServerControl::get(std::string_view path)
+{
+    return send("GET", path, {});
+}
 
 Result<std::string> ServerControl::post(std::string_view path, std::string_view body)
 {
@@ -122,6 +125,9 @@ Result<long long> ServerControl::release(std::optional<long long> count)
     return numberIn(post("/release", body.dump()), "released");
 }
 
-Result<long long> ServerControl::heldCount() { return numberIn(get("/held"), "held"); }
+Result<long long> ServerControl::heldCount()
+{
+    return numberIn(get("/held"), "held");
+}
 
 } // namespace tessaly
