@@ -1,0 +1,229 @@
+#include "app/GameStartupJobs.h"
+
+#include "AssetManager/ResourceLoadMediator.h"
+#include "AssetManager/ResourceStreamManager.h"
+#include "BITracker/TrackerWrapper.h"
+#include "BITracker/VezBIHelper.h"
+#include "app/GameViewController.h"
+#include "audio/AudioManager.h"
+#include "foundation/ApplicationHome.h"
+#include "foundation/UserDefaults.h"
+#include "garden/hud/IMaterialStartup.h"
+#include "garden/world/IGardenStartup.h"
+#include "hog/scene/IHOGStartup.h"
+#include "isoEngine/World.h"
+#include "isoEngine/WorldResourceManager.h"
+#include "isoEngine/grid/GridControllerManager.h"
+#include "quests/IQuestStartup.h"
+#include "server/Backend/DataManager.h"
+#include "server/Logger/TraceLog.h"
+#include "server/NetController/NetController.h"
+#include "server/boot/ServerStartupJobs.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/ModelServices.h"
+#include "server/player/UserModel.h"
+#include "server/texts/UITextManager.h"
+#include "server/vo/GameRulesVO.h"
+#include "social/ISocialStartup.h"
+#include "store/IStoreStartup.h"
+
+#include <filesystem>
+
+namespace tessaly {
+
+namespace {
+
+std::shared_ptr<UserModel> userModel()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<UserModel>(UserModel::kClassName) : nullptr;
+}
+
+std::shared_ptr<GameModel> gameModel()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+}
+
+} // namespace
+
+GameStartupJobs::GameStartupJobs(std::weak_ptr<GameViewController> controller, World* world)
+    : m_controller(std::move(controller))
+    , m_world(world)
+    , m_serverJobs(std::make_shared<ServerStartupJobs>())
+{
+}
+
+GameStartupJobs::~GameStartupJobs()
+{
+    // The world outlives this object; nothing of it may point here afterwards.
+    if (m_world && m_worldResources) {
+        m_world->setResourceStreamManager(nullptr);
+        m_world->setResourceLoadMediator(nullptr);
+        m_world->setGridControllerManager(nullptr);
+        m_world->setAudioManager(nullptr);
+    }
+}
+
+void GameStartupJobs::loadServerConfiguration()
+{
+    auto net = NetController::instance();
+    net->setBackEndServiceManager(DataManager::getSharedInstance());
+    net->onDesync(false);
+}
+
+void GameStartupJobs::uploadCrashData()
+{
+    if (auto controller = m_controller.lock())
+        controller->uploadCrashData();
+}
+
+void GameStartupJobs::loadBootstrapData()
+{
+    m_serverJobs->loadBootstrapData();
+}
+
+void GameStartupJobs::createAssetPipeline()
+{
+    m_audio = std::make_unique<AudioManager>();
+    m_audio->initAudioSession();
+    m_audio->applyUserSoundSettings();
+    m_stream = std::make_shared<ResourceStreamManager>();
+    m_worldResources = std::make_unique<WorldResourceManager>(*m_stream);
+    m_grid = std::make_unique<GridControllerManager>();
+    m_mediator = std::make_unique<ResourceLoadMediator>(m_stream.get());
+    ModelServices::install({ m_stream, ModelServices::current().world });
+    if (m_world) {
+        m_world->setAudioManager(m_audio.get());
+        m_world->setResourceStreamManager(m_worldResources.get());
+        m_world->setGridControllerManager(m_grid.get());
+        m_world->setResourceLoadMediator(m_mediator.get());
+    }
+    // The catalogue's arrival posts "initial_item_loaded".
+    m_stream->initialize();
+    if (m_world)
+        m_world->configureCaches();
+}
+
+void GameStartupJobs::startAnalyticsAndTexts()
+{
+    auto user = userModel();
+    TrackerWrapper::sharedInstance().initializeWithUserID(user && user->userId() ? *user->userId() : std::string());
+    if (auto helper = VezBIHelper::create()) {
+        helper->install_user();
+        helper->login();
+    }
+    UITextManager::getSharedInstance()->initialize();
+}
+
+void GameStartupJobs::loadDecorationTextManager()
+{
+    m_serverJobs->loadDecorationTextManager();
+}
+
+void GameStartupJobs::loadDecorationData()
+{
+    IHOGStartup::sharedInstance()->loadDecorationData();
+}
+
+void GameStartupJobs::loadStoriesData()
+{
+    m_serverJobs->loadStoriesData();
+}
+
+void GameStartupJobs::initializeAllFriends()
+{
+    ISocialStartup::sharedInstance()->initializeAllFriends();
+}
+
+void GameStartupJobs::loadNewsPaperData()
+{
+    IStoreStartup::sharedInstance()->loadNewsPaperData();
+}
+
+void GameStartupJobs::getAllAvailableQuests()
+{
+    IQuestStartup::sharedInstance()->getAllAvailableQuests();
+}
+
+void GameStartupJobs::getAllGifts()
+{
+    ISocialStartup::sharedInstance()->getAllGifts();
+}
+
+bool GameStartupJobs::productListNeedsReload(
+    const std::optional<std::string>& storedVersion, bool cachedFileExists, const std::string& metaVersion)
+{
+    if (!storedVersion || !cachedFileExists)
+        return true;
+    const std::string version = metaVersion == kNoValue ? std::string(kNoValueStandIn) : metaVersion;
+    return version != *storedVersion;
+}
+
+void GameStartupJobs::reportLaunch()
+{
+    auto user = userModel();
+    auto game = gameModel();
+    TrackerWrapper& tracker = TrackerWrapper::sharedInstance();
+    if (user && game)
+        tracker.setDefaultPlayerStatsLevel(game->calculateLevelWithXp(user->xp()), user->xp());
+
+    auto defaults = UserDefaults::standardUserDefaults();
+    std::error_code ec;
+    const bool cached = std::filesystem::exists(ApplicationHome::current()->cachesFolder() / kInAppPurchaseFile, ec);
+    auto net = NetController::instance();
+    if (productListNeedsReload(defaults->stringForKey(kInAppPurchaseVersionKey), cached,
+            net ? net->getInAppPurchaseVersion() : std::string(kNoValue)))
+        IStoreStartup::sharedInstance()->loadProductIds();
+
+    // How this launch began, reported once.
+    if (auto launchType = defaults->stringForKey(kLaunchTypeKey)) {
+        tracker.trackGameActionWithContext("", kAppLaunchAction, true, *launchType, true);
+        defaults->removeObjectForKey(kLaunchTypeKey);
+        defaults->synchronize();
+    } else {
+        tracker.trackGameActionWithContext("", kAppLaunchAction, true, std::string(kNormalLaunch), true);
+    }
+}
+
+void GameStartupJobs::loadRequestsData()
+{
+    IHOGStartup::sharedInstance()->loadRequestsData();
+}
+
+void GameStartupJobs::loadABTestData()
+{
+    IHOGStartup::sharedInstance()->loadABTestData();
+}
+
+void GameStartupJobs::getAllMaterials()
+{
+    IMaterialStartup::sharedInstance()->getAllMaterials();
+}
+
+void GameStartupJobs::buildViews()
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    IGardenStartup::sharedInstance()->showUserBuilding();
+}
+
+bool GameStartupJobs::isUpgradeBuildingEnabled() const
+{
+    auto game = gameModel();
+    return game && game->gameRules && game->gameRules->isUpgradeBuildingEnabled;
+}
+
+void GameStartupJobs::updateProgressBar(double progress)
+{
+    if (auto controller = m_controller.lock())
+        controller->updateProgressBarWith(progress);
+}
+
+void GameStartupJobs::pumpAssetStream()
+{
+    if (m_stream)
+        m_stream->update();
+}
+
+} // namespace tessaly

@@ -1,0 +1,591 @@
+#include "app/GameViewController.h"
+
+#include "AssetManager/SceneAssetManager.h"
+#include "BITracker/TrackerWrapper.h"
+#include "app/IStartupJobs.h"
+#include "app/JpegEncoder.h"
+#include "app/LoadInitialResources.h"
+#include "app/ServerRequestParameters.h"
+#include "bldManager/BldManager.h"
+#include "foundation/ConsoleLog.h"
+#include "foundation/DeviceInfo.h"
+#include "foundation/FileUtils.h"
+#include "foundation/StringUtils.h"
+#include "foundation/UserDefaults.h"
+#include "gl/GlesBackend.h"
+#include "hog/scene/IHOGStartup.h"
+#include "isoEngine/World.h"
+#include "isoEngine/building/IGamePlayUpdater.h"
+#include "isoEngine/isoRenderer/EAGLView.h"
+#include "quests/IQuestStartup.h"
+#include "server/Backend/IPopupPresenter.h"
+#include "server/Logger/TraceLog.h"
+#include "server/NetController/NetController.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/missions/HOGModel.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "server/player/UserInfoAction.h"
+#include "server/player/UserModel.h"
+#include "server/vo/GameRulesVO.h"
+#include "server/vo/MissionVO.h"
+#include "server/vo/SceneVO.h"
+#include "social/UserPool.h"
+#include "store/StoreStartup.h"
+#include "ui/Label.h"
+#include "ui/Screen.h"
+
+#include "services/CrashReport.h"
+#include "services/CrashReporter.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+
+namespace tessaly {
+
+namespace {
+
+std::shared_ptr<GameViewController>& sharedSlot()
+{
+    static std::shared_ptr<GameViewController> instance;
+    return instance;
+}
+
+std::shared_ptr<UserModel> userModel()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<UserModel>(UserModel::kClassName) : nullptr;
+}
+
+std::shared_ptr<GameModel> gameModel()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+}
+
+std::shared_ptr<GameRulesVO> gameRules()
+{
+    auto game = gameModel();
+    return game ? game->gameRules : nullptr;
+}
+
+// The integer value of a text or number, 0 when it has none.
+std::int64_t integerOf(const Value& value)
+{
+    if (value.isString()) {
+        try {
+            return std::stoll(value.asString());
+        } catch (...) {
+            return 0;
+        }
+    }
+    return value.isNumber() ? value.asInt() : 0;
+}
+
+// Stage → step of the tutorial to resume; a stage without a row resumes at stage - 10.
+int tutorialStepForStage(int stage)
+{
+    switch (stage) {
+    case 10:
+    case 11:
+    case 12: return 0;
+    case 13: return 13;
+    case 14: return 16;
+    case 15: return 25;
+    case 16: return 28;
+    default: return stage - 10;
+    }
+}
+
+constexpr const char* kCrashErrorCode = "114";
+constexpr const char* kCrashedMarker = "Crashed:";
+constexpr std::size_t kCrashRegisterSpan = 300;
+constexpr std::size_t kCrashRegisterLength = 11;
+constexpr std::uintmax_t kCrashLogLimit = 25600;
+constexpr const char* kLogClientError = "error.logClientError";
+constexpr const char* kCrashLogFileName = "LastCrashLogfile.txt";
+
+} // namespace
+
+GameViewController::GameViewController() = default;
+
+GameViewController::~GameViewController()
+{
+    stopGameLoop();
+    stopGameplayLoop();
+    if (m_serverClockTimer)
+        m_serverClockTimer->invalidate();
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+std::shared_ptr<GameViewController> GameViewController::sharedInstance()
+{
+    auto& slot = sharedSlot();
+    if (!slot)
+        slot = std::make_shared<GameViewController>();
+    return slot;
+}
+
+std::shared_ptr<GameViewController> GameViewController::install(std::shared_ptr<GameViewController> controller)
+{
+    auto previous = std::move(sharedSlot());
+    sharedSlot() = std::move(controller);
+    return previous;
+}
+
+void GameViewController::init(Collaborators collaborators)
+{
+    m_collaborators = std::move(collaborators);
+    auto device = DeviceInfo::current();
+    m_iPad = device->isPad();
+    TRACE_LINE(kTraceInfo, "self={}, ipad={}", static_cast<const void*>(this), m_iPad);
+    ProgramSettings::setIsPadDevice(m_iPad);
+    ProgramSettings::setIsLowResolutionPhone(!m_iPad && device->screenScale() != 2.0);
+    // The scene is laid out at 1152 x 768 points on a phone and scaled down to its screen.
+    m_screenWidth = m_iPad ? 1024 : 1152;
+    m_screenHeight = 768;
+    m_animationFrameInterval = DisplayLink::frameInterval;
+    m_requestParameters = std::make_shared<ServerRequestParameters>();
+
+    if (!m_initialized) {
+        m_initialized = true;
+        std::weak_ptr<GameViewController> weakSelf
+            = std::static_pointer_cast<GameViewController>(ViewController::shared_from_this());
+        NotificationCenter::defaultCenter().addObserver(kSystemReady, nullptr, this, [weakSelf](const Notification&) {
+            if (auto self = weakSelf.lock())
+                self->startGame();
+        });
+        NotificationCenter::defaultCenter().addObserver(
+            kCloseSponsorPopup, nullptr, this, [](const Notification&) { /* no sponsor screen is ever shown */ });
+        m_serverClockTimer = RunLoop::main().scheduleTimer(kServerClockInterval, true, [](Timer&) {
+            if (auto game = gameModel())
+                game->setM_currentServerTime(game->m_currentServerTime + 1);
+        });
+    }
+    m_isSystemReady = false;
+    m_refreashQuestLater = false;
+    m_lastMemorySample = 0;
+}
+
+// ---- View
+
+void GameViewController::loadView()
+{
+    setView(std::make_shared<View>(Rect { 0, 0, double(m_screenWidth), double(m_screenHeight) }));
+}
+
+void GameViewController::viewDidLoad()
+{
+    initEAGLView();
+    buildSplashScreen();
+    ActionManager::sharedInstance()->executeActionId(kStartupActionId, LoadInitialResources::kClassName,
+        std::static_pointer_cast<GameViewController>(ViewController::shared_from_this()), Value());
+}
+
+void GameViewController::initEAGLView()
+{
+    auto root = view();
+    m_gardenView = std::make_shared<View>(root->bounds());
+    m_gardenView->setAccessibilityIdentifier(kGardenAccessibilityId);
+    m_gardenView->setHidden(true);
+    root->addSubview(m_gardenView);
+    if (m_collaborators.makeGLView) {
+        // The framebuffer has the screen's pixels, not its points.
+        const double scale = Screen::main().scale();
+        const Size points = Screen::main().bounds().size;
+        m_eaglView = m_collaborators.makeGLView(int(points.width * scale), int(points.height * scale));
+    }
+}
+
+void GameViewController::buildSplashScreen()
+{
+    auto root = view();
+    const Rect bounds = root->bounds();
+    m_splashScreen = std::make_shared<View>(bounds);
+    m_splashScreen->setAccessibilityIdentifier(kSplashAccessibilityId);
+    m_splashScreen->setBackgroundColor(Color::rgba(0.18, 0.32, 0.22));
+    auto title = std::make_shared<Label>(Rect { 0, bounds.size.height * 0.35, bounds.size.width, 80 });
+    title->setText("Tessaly");
+    title->setFont(Font::system(56));
+    title->setTextColor(Color::rgba(0.98, 0.92, 0.75));
+    title->setTextAlignment(TextAlignment::Center);
+    m_splashScreen->addSubview(title);
+    const double barWidth = bounds.size.width * 0.5;
+    auto track
+        = std::make_shared<View>(Rect { (bounds.size.width - barWidth) / 2, bounds.size.height * 0.7, barWidth, 16 });
+    track->setBackgroundColor(Color::rgba(0.1, 0.15, 0.1));
+    track->setCornerRadius(8);
+    m_splashBar = std::make_shared<View>(Rect { 0, 0, 0, 16 });
+    m_splashBar->setAccessibilityIdentifier(kSplashProgressAccessibilityId);
+    m_splashBar->setBackgroundColor(Color::rgba(0.95, 0.75, 0.3));
+    m_splashBar->setCornerRadius(8);
+    track->addSubview(m_splashBar);
+    m_splashScreen->addSubview(track);
+    root->addSubview(m_splashScreen);
+}
+
+void GameViewController::updateProgressBarWith(double progress)
+{
+    m_progress = progress;
+    if (m_splashBar && m_splashBar->superview()) {
+        const double width = m_splashBar->superview()->bounds().size.width * std::clamp(progress, 0.0, 1.0);
+        m_splashBar->setFrame({ 0, 0, width, 16 });
+    }
+}
+
+const PixelImage* GameViewController::gardenFrame() const
+{
+    if (!m_gardenView || m_gardenView->isHidden() || m_lastFrame.rgba.empty())
+        return nullptr;
+    return &m_lastFrame;
+}
+
+// ---- Start
+
+void GameViewController::executionCompletedWithActionId(int actionId, const Value&)
+{
+    switch (actionId) {
+    case kStartupActionId:
+        if (m_collaborators.applicationLaunched)
+            m_collaborators.applicationLaunched();
+        NotificationCenter::defaultCenter().post(kSystemReady);
+        ConsoleLog::info(kGameLoadingDone);
+        break;
+    case kUserInfoActionId: NotificationCenter::defaultCenter().post(kUserDataUpdatedInEnteringForeground); break;
+    default: break;
+    }
+}
+
+void GameViewController::requestXPromoOffers()
+{
+    auto rules = gameRules();
+    if (rules && rules->show_xpromo) {
+        ActionManager::sharedInstance()->executeActionId(kXPromoActionId, StoreStartup::kXPromoGetOffersAction,
+            std::static_pointer_cast<GameViewController>(ViewController::shared_from_this()), Value());
+    }
+}
+
+void GameViewController::updateUserInfo()
+{
+    ActionManager::sharedInstance()->executeActionId(kUserInfoActionId, UserInfoAction::kClassName,
+        std::static_pointer_cast<GameViewController>(ViewController::shared_from_this()), Value());
+}
+
+void GameViewController::startGame()
+{
+    m_isSystemReady = true;
+    if (m_collaborators.registerForPushNotification)
+        m_collaborators.registerForPushNotification();
+    auto user = userModel();
+    auto rules = gameRules();
+    const int stage = user ? user->tutorialStage() : 0;
+    if (user && rules && stage < rules->maxTutorialStage) {
+        m_isTutorialMode = true;
+        if (!m_iPad && m_collaborators.world)
+            m_collaborators.world->setZoom(1.0f);
+    }
+    if (m_refreashQuestLater && !m_isTutorialMode) {
+        IQuestStartup::sharedInstance()->refreashQuests();
+        m_refreashQuestLater = false;
+    }
+    if (m_splashScreen) {
+        m_splashScreen->removeFromSuperview();
+        m_splashScreen.reset();
+        m_splashBar.reset();
+    }
+    if (m_gardenView) {
+        m_gardenView->setHidden(false);
+        m_gardenView->setAlpha(0);
+        auto garden = m_gardenView;
+        View::animate(kGardenFadeSeconds, [garden] { garden->setAlpha(1); });
+    }
+    startGameLoop();
+    startGameplayLoop();
+
+    if (m_isTutorialMode) {
+        postTutorialResumeStep();
+    } else {
+        m_isTutorialMode = false;
+        const Value mission = user ? user->savedMission() : Value();
+        const Value mid = mission.isKeyed() ? mission["mid"] : Value();
+        if (integerOf(mid) < 1) {
+            NotificationCenter::defaultCenter().post(kLaunchNewspaper);
+        } else if (m_collaborators.popups) {
+            m_collaborators.popups->showPopup(kGenericPopUp, PopupParent::MainView,
+                Value::dictionary({ { "panelName", kSkipScenePopup }, { "mid", mid } }));
+        }
+    }
+    TrackerWrapper::sharedInstance().preloadComplete();
+}
+
+void GameViewController::postTutorialResumeStep()
+{
+    auto user = userModel();
+    const int stage = user ? user->tutorialStage() : 0;
+    if (stage == 15 && m_collaborators.world) {
+        // The step shows a building that sits off the first screen.
+        World& world = *m_collaborators.world;
+        world.setWorld({ 325, 50, 0, 1 });
+        world.updateCamera();
+    }
+    NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
+        Value::dictionary({ { kTutorialStepKey, tutorialStepForStage(stage) }, { kStepModeKey, 0 } }));
+}
+
+// ---- Render loop
+
+void GameViewController::startGameLoop()
+{
+    if (!m_displayLink)
+        m_displayLink = std::make_unique<DisplayLink>(RunLoop::main(), [this](DisplayLink&) { tick(); });
+    // Before the system is ready the link exists but does not fire.
+    if (m_isSystemReady && !m_displayLinkAddedToRunLoop) {
+        m_displayLink->start();
+        m_displayLinkAddedToRunLoop = true;
+    }
+}
+
+void GameViewController::stopGameLoop()
+{
+    if (m_displayLink) {
+        TRACE_LINE(kTraceInfo, "displayLink stopped");
+        m_displayLink->stop();
+        m_displayLink.reset();
+    }
+    m_displayLinkAddedToRunLoop = false;
+}
+
+void GameViewController::setAnimationFrameInterval(int interval)
+{
+    if (interval >= 1)
+        m_animationFrameInterval = interval;
+}
+
+void GameViewController::tick()
+{
+    const double now = RunLoop::main().now();
+    if (!m_displayLink) {
+        TRACE_LINE(kTraceWarn, "Tick callback when neither displayLink or animation timer is set - dangling callback");
+        return;
+    }
+    if (m_eaglView) {
+        m_eaglView->drawView();
+        if (auto frame = readBoundFramebuffer(GlesBackend::shared()))
+            m_lastFrame = std::move(frame).value();
+    }
+    ++m_framesDrawn;
+    if (now - m_lastMemorySample > 10) {
+        getMemoryStatus();
+        m_lastMemorySample = now;
+    }
+}
+
+// ---- Game-play loop
+
+void GameViewController::startGameplayLoop()
+{
+    stopGameplayLoop();
+    const double interval = m_isTutorialMode ? kTutorialGameplayInterval : kGameplayInterval;
+    if (m_isTutorialMode)
+        TRACE_LINE(kTraceInfo, "Gameplay loop has started in tutorial mode...");
+    else
+        TRACE_LINE(kTraceInfo, "Gameplay loop has started in non-tutorial mode...");
+    m_gameplayTimer = RunLoop::main().scheduleTimer(interval, true, [this](Timer&) { gameplayTick(); });
+}
+
+void GameViewController::stopGameplayLoop()
+{
+    if (m_gameplayTimer) {
+        m_gameplayTimer->invalidate();
+        m_gameplayTimer.reset();
+    }
+}
+
+void GameViewController::addToGamplayQueue(std::shared_ptr<IGamePlayUpdater> object)
+{
+    if (object)
+        m_gameplayUpdateObjects.push_back(std::move(object));
+}
+
+void GameViewController::removeFromGameplayQueue(const std::shared_ptr<IGamePlayUpdater>& object)
+{
+    if (!object || m_gameplayUpdateObjects.empty())
+        return;
+    std::erase(m_gameplayUpdateObjects, object);
+}
+
+void GameViewController::gameplayTick()
+{
+    // Tick over a snapshot: an object that leaves the queue during its tick must not make the next
+    // one miss its turn, and one removed during the round is not ticked after its removal. Objects
+    // added during the round wait for the next one.
+    const auto round = m_gameplayUpdateObjects;
+    for (const auto& object : round) {
+        if (std::find(m_gameplayUpdateObjects.begin(), m_gameplayUpdateObjects.end(), object)
+            != m_gameplayUpdateObjects.end())
+            object->tick();
+    }
+}
+
+// ---- Crash report
+
+Value GameViewController::crashRecord(const Result<std::vector<std::uint8_t>>& reportData,
+    const std::filesystem::path& crashLogFile, const std::optional<std::string>& memoryStatus,
+    const std::string& platform)
+{
+    Value record = Value::dictionary({ { "error_code", kCrashErrorCode } });
+    if (!reportData) {
+        record.set("exception_message", "Could not load crash report");
+        ConsoleLog::info("Could not load crash report: " + reportData.error());
+        return record;
+    }
+    auto report = CrashReport::parse(*reportData);
+    if (!report)
+        return record;
+    const std::string text = report->text();
+    if (auto at = text.find(kCrashedMarker); at != std::string::npos) {
+        const std::string span = text.substr(std::min(text.size(), at + 3), kCrashRegisterSpan);
+        const auto hex = span.find("0x");
+        record.set("crash_register", hex == std::string::npos ? span : span.substr(hex, kCrashRegisterLength));
+    }
+    std::string stack = text;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(crashLogFile, ec);
+    if (!ec && size < kCrashLogLimit) {
+        if (auto log = readFile(crashLogFile)) {
+            const std::string logText(log->begin(), log->end());
+            if (isValidUtf8(logText))
+                stack = text + " \n\n\n----Perf Crash Log----\n\n\n " + logText;
+        }
+    }
+    record.set("stack_trace", stack);
+    if (report->exceptionReason)
+        record.set("exception_message", *report->exceptionReason);
+    record.set("platform", platform);
+    if (memoryStatus)
+        record.set(kMemoryStatusKey, *memoryStatus);
+    return record;
+}
+
+void GameViewController::uploadCrashData()
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    auto defaults = UserDefaults::standardUserDefaults();
+    CrashReporter& reporter = CrashReporter::sharedReporter();
+    if (reporter.hasPendingCrashReport()) {
+        const Value record
+            = crashRecord(reporter.loadPendingCrashReportData(), m_collaborators.cachesFolder / kCrashLogFileName,
+                defaults->stringForKey(kMemoryStatusKey), DeviceInfo::current()->model());
+        reporter.purgePendingCrashReport();
+        if (auto net = NetController::instance())
+            net->callService(kLogClientError, kParserTypeGeneric, Value::array({ record }), std::nullopt, std::nullopt);
+    }
+    defaults->removeObjectForKey(kMemoryStatusKey);
+    defaults->synchronize();
+}
+
+// ---- Popups
+
+void GameViewController::onButtonClick(int buttonId, const std::string& panelName)
+{
+    TRACE_LINE(kTraceInfo, "buttonId={} popup={}", buttonId, panelName);
+    if (panelName != kSkipScenePopup)
+        return;
+    auto user = userModel();
+    const Value mission = user ? user->savedMission() : Value();
+    const Value mid = mission.isKeyed() ? mission["mid"] : Value();
+    auto hog = IHOGStartup::sharedInstance();
+    if (buttonId == 10002) {
+        auto models = ModelManager::getModelManagerInstance();
+        auto missions = models ? models->getModelAs<HOGModel>(HOGModel::kClassName) : nullptr;
+        auto vo = missions ? missions->getMissionVO(std::int32_t(integerOf(mid))) : nullptr;
+        if (vo) {
+            auto scene = vo->sceneRecord();
+            const std::string sceneURL = scene ? scene->background_path.value_or("") : std::string();
+            hog->startHOGScene(Value::dictionary({ { "sceneName", Value(vo->name.value_or("")) },
+                { "mid", Value(vo->mid.value_or("")) }, { "sceneURL", Value(sceneURL) } }));
+        }
+    } else if (buttonId == 10001 || buttonId == 10004) {
+        NotificationCenter::defaultCenter().post(kLaunchNewspaper);
+        hog->abortFromScene(mid);
+    }
+}
+
+// ---- Memory
+
+void GameViewController::didReceiveMemoryWarning()
+{
+    TRACE_LINE(kTraceWarn, "GameViewController: WARNING!! WARNING!! WARNING!!");
+    ConsoleLog::warning("GameViewController: WARNING!! WARNING!! WARNING!!");
+    getMemoryStatus();
+    if (m_collaborators.world) {
+        if (BldManager* art = m_collaborators.world->bldManager())
+            art->onMemoryWarning();
+    }
+    if (auto scenes = SceneAssetManager::sharedInstance())
+        scenes->onMemoryWarning();
+    UserPool::sharedInstance()->didReceiveMemoryWarning();
+    ViewController::didReceiveMemoryWarning();
+    getMemoryStatus();
+}
+
+std::string GameViewController::getResidentMemory() const
+{
+    const auto resident = DeviceInfo::residentMemory();
+    return resident ? std::to_string(resident) : std::string();
+}
+
+std::string GameViewController::getMemoryStatus()
+{
+    const auto resident = DeviceInfo::residentMemory();
+    const auto physical = DeviceInfo::physicalMemory();
+    if (!physical) {
+        ConsoleLog::info("Failed to fetch vm statistics");
+        return {};
+    }
+    const std::string task = "resident_size=" + std::to_string(resident);
+    const std::string status = "used: " + std::to_string(resident)
+        + " bytes free: " + std::to_string(physical > resident ? physical - resident : 0)
+        + " bytes total: " + std::to_string(physical) + " bytes, " + task;
+    TRACE_LINE(kTraceInfo, "{}", status);
+    UserDefaults::standardUserDefaults()->setString(status, kMemoryStatusKey);
+    return status;
+}
+
+// ---- Garden snapshot
+
+Result<PixelImage> GameViewController::getGardenImage()
+{
+    if (!m_eaglView || !m_eaglView->renderer())
+        return Result<PixelImage>::failure("eaglView is not set or initialized in getGardenImage");
+    m_eaglView->drawView();
+    auto picture = readBoundFramebuffer(GlesBackend::shared());
+    if (!picture)
+        return picture;
+    if (Status cached = cacheGardenImage(*picture); !cached)
+        ConsoleLog::warning("garden snapshot not cached: " + cached.error());
+    return picture;
+}
+
+Status GameViewController::cacheGardenImage(const PixelImage& image)
+{
+    auto jpeg = JpegEncoder::encodeRgba(image.rgba.data(), image.width, image.height, 100);
+    if (!jpeg)
+        return Status::failure(jpeg.error());
+    Status written
+        = writeFileAtomically(m_collaborators.cachesFolder / kGardenImageFile, std::span<const std::uint8_t>(*jpeg));
+    if (written)
+        m_cachedGardenImage = true;
+    return written;
+}
+
+std::string GameViewController::getParametersURL(const std::string& gatewayURL)
+{
+    if (!m_requestParameters)
+        m_requestParameters = std::make_shared<ServerRequestParameters>();
+    return m_requestParameters->getParametersURL(gatewayURL);
+}
+
+} // namespace tessaly

@@ -1,0 +1,211 @@
+#pragma once
+
+#include "app/IStartupHost.h"
+#include "foundation/DisplayLink.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Result.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Value.h"
+#include "gl/PixelReadback.h"
+#include "isoEngine/IGameViewController.h"
+#include "server/actionInterface/ActionManagerDelegate.h"
+#include "ui/ViewController.h"
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+class BldManager;
+class EAGLView;
+class IGamePlayUpdater;
+class IPopupPresenter;
+class IStartupJobs;
+class Label;
+class ServerRequestParameters;
+class World;
+
+// The single main screen: owns the garden's GL view, starts the start-up phases, and once the
+// system is ready decides the first screen and runs the render loop (a display link) and the
+// game-play loop (a timer that ticks the building and wonder controllers). It also keeps the
+// local copy of the server clock running, answers memory warnings, uploads a pending crash report,
+// takes snapshots of the garden and builds the signed request parameters.
+class GameViewController : public ViewController,
+                           public IGameViewController,
+                           public ActionManagerDelegate,
+                           public IStartupHost {
+public:
+    static constexpr const char* kSystemReady = "system_ready";
+    static constexpr const char* kUserDataUpdatedInEnteringForeground = "userDataUpdatedInEnteringForeground";
+    static constexpr const char* kLaunchNewspaper = "LAUNCH_NEWSPAPER";
+    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
+    static constexpr const char* kTutorialStepKey = "TutorialStep";
+    static constexpr const char* kStepModeKey = "StepMode";
+    static constexpr const char* kCloseSponsorPopup = "closesponsorpopup";
+    static constexpr const char* kMemoryStatusKey = "MemoryStatus";
+    static constexpr const char* kGardenImageFile = "cached_GardenImage.jpg";
+    static constexpr const char* kGameLoadingDone = "--> game loading is done";
+    static constexpr const char* kSkipScenePopup = "skipScenePopup";
+    static constexpr const char* kGenericPopUp = "GenericPopUp";
+    static constexpr const char* kSplashAccessibilityId = "splashScreen";
+    static constexpr const char* kSplashProgressAccessibilityId = "splashProgress";
+    static constexpr const char* kGardenAccessibilityId = "eaglView";
+    static constexpr int kStartupActionId = 100100;
+    static constexpr int kUserInfoActionId = 10021;
+    static constexpr int kXPromoActionId = 1000;
+    static constexpr double kGameplayInterval = 1.0;
+    static constexpr double kTutorialGameplayInterval = 0.2;
+    static constexpr double kServerClockInterval = 1.0;
+    static constexpr double kGardenFadeSeconds = 0.5;
+
+    // What the controller reaches outside the shell; set by the composition root, each optional.
+    struct Collaborators {
+        std::shared_ptr<IStartupJobs> startupJobs;
+        std::shared_ptr<IPopupPresenter> popups;
+        // The application delegate's push registration, asked again when the game starts.
+        std::function<void()> registerForPushNotification;
+        // The rating prompt hears that the application launched.
+        std::function<void()> applicationLaunched;
+        // Makes the garden's GL view; none in unit tests that need no drawing.
+        std::function<std::unique_ptr<EAGLView>(int pixelWidth, int pixelHeight)> makeGLView;
+        // The world the GL view draws (its building-art cache answers memory warnings).
+        World* world = nullptr;
+        // The caches folder, where the garden snapshot is kept.
+        std::filesystem::path cachesFolder;
+    };
+
+    GameViewController();
+    ~GameViewController() override;
+
+    // The one main view controller, created on first use.
+    static std::shared_ptr<GameViewController> sharedInstance();
+    // Replaces the shared instance (the composition root and tests); returns the previous one.
+    static std::shared_ptr<GameViewController> install(std::shared_ptr<GameViewController> controller);
+
+    // The init steps that need the run loop and the notification centre: program-wide values,
+    // observers, the server clock. Called once by whoever made the controller.
+    void init(Collaborators collaborators);
+    const Collaborators& collaborators() const { return m_collaborators; }
+
+    // ---- State other parts read
+    bool isSystemReady() const { return m_isSystemReady; }
+    bool isTutorialMode() const override { return m_isTutorialMode; }
+    void setIsTutorialMode(bool on) { m_isTutorialMode = on; }
+    bool stopGameLoading() const override { return m_stopGameLoading; }
+    void setStopGameLoading(bool on) { m_stopGameLoading = on; }
+    bool refreashQuestLater() const { return m_refreashQuestLater; }
+    void setRefreashQuestLater(bool on) { m_refreashQuestLater = on; }
+    bool moveBuilding() const override { return m_moveBuilding; }
+    bool iPad() const { return m_iPad; }
+    int screenWidth() const { return m_screenWidth; }
+    int screenHeight() const { return m_screenHeight; }
+
+    // ---- View
+    void loadView() override;
+    void viewDidLoad() override;
+    // The garden's view in the tree (hidden until the game starts) and its GL view.
+    const std::shared_ptr<View>& gardenView() const { return m_gardenView; }
+    EAGLView* eaglView() const { return m_eaglView.get(); }
+    // The splash screen, until the game starts.
+    const std::shared_ptr<View>& splashScreen() const { return m_splashScreen; }
+    void updateProgressBarWith(double progress);
+    double progress() const { return m_progress; }
+    // The garden's last drawn frame, for the window to compose the views over; none while the
+    // garden is hidden.
+    const PixelImage* gardenFrame() const;
+
+    // ---- Render loop
+    void startGameLoop();
+    void stopGameLoop();
+    bool isRenderLoopRunning() const { return m_displayLinkAddedToRunLoop; }
+    bool hasDisplayLink() const { return m_displayLink != nullptr; }
+    int animationFrameInterval() const { return m_animationFrameInterval; }
+    void setAnimationFrameInterval(int interval);
+    std::uint64_t framesDrawn() const { return m_framesDrawn; }
+
+    // ---- Game-play loop
+    void startGameplayLoop();
+    void stopGameplayLoop();
+    bool isGameplayLoopRunning() const { return m_gameplayTimer && m_gameplayTimer->isValid(); }
+    double gameplayInterval() const { return m_gameplayTimer ? m_gameplayTimer->interval() : 0; }
+    void addToGamplayQueue(std::shared_ptr<IGamePlayUpdater> object) override;
+    void removeFromGameplayQueue(const std::shared_ptr<IGamePlayUpdater>& object) override;
+    std::size_t gameplayQueueSize() const { return m_gameplayUpdateObjects.size(); }
+
+    // ---- Start
+    void startGame();
+    void executionCompletedWithActionId(int actionId, const Value& object) override;
+    // Refreshes the user record ("user.getVO"); its completion posts
+    // "userDataUpdatedInEnteringForeground".
+    void updateUserInfo();
+    void requestXPromoOffers() override;
+    std::shared_ptr<IStartupJobs> startupJobs() override { return m_collaborators.startupJobs; }
+    // The pending crash report goes up as one "error.logClientError" record.
+    void uploadCrashData();
+    // The record uploadCrashData sends for a report's bytes (null bytes: the report could not be
+    // loaded). Public for tests.
+    static Value crashRecord(const Result<std::vector<std::uint8_t>>& reportData,
+        const std::filesystem::path& crashLogFile, const std::optional<std::string>& memoryStatus,
+        const std::string& platform);
+
+    // ---- Popups
+    void onButtonClick(int buttonId, const std::string& panelName);
+
+    // ---- Memory
+    void didReceiveMemoryWarning() override;
+    std::string getMemoryStatus();
+    std::string getResidentMemory() const;
+
+    // ---- Garden snapshot
+    // The GL view's pixels at the framebuffer's pixel size, top row first; kept as a JPEG in the
+    // caches folder.
+    Result<PixelImage> getGardenImage();
+    Status cacheGardenImage(const PixelImage& image);
+    bool cachedGardenImage() const { return m_cachedGardenImage; }
+
+    // ---- Signed parameters
+    std::string getParametersURL(const std::string& gatewayURL);
+
+protected:
+    void tick();
+    void gameplayTick();
+    void initEAGLView();
+    void buildSplashScreen();
+    void postTutorialResumeStep();
+
+    Collaborators m_collaborators;
+    bool m_initialized = false;
+    bool m_isSystemReady = false;
+    bool m_isTutorialMode = false;
+    bool m_stopGameLoading = false;
+    bool m_refreashQuestLater = false;
+    bool m_moveBuilding = false;
+    bool m_iPad = true;
+    int m_screenWidth = 1024;
+    int m_screenHeight = 768;
+    bool m_cachedGardenImage = false;
+
+    std::shared_ptr<View> m_gardenView;
+    std::unique_ptr<EAGLView> m_eaglView;
+    PixelImage m_lastFrame;
+    std::shared_ptr<View> m_splashScreen;
+    std::shared_ptr<View> m_splashBar;
+    double m_progress = 0;
+
+    int m_animationFrameInterval = 3;
+    std::unique_ptr<DisplayLink> m_displayLink;
+    bool m_displayLinkAddedToRunLoop = false;
+    std::uint64_t m_framesDrawn = 0;
+    double m_lastMemorySample = 0;
+    TimerRef m_gameplayTimer;
+    TimerRef m_serverClockTimer;
+    std::vector<std::shared_ptr<IGamePlayUpdater>> m_gameplayUpdateObjects;
+    std::shared_ptr<ServerRequestParameters> m_requestParameters;
+    ObserverToken m_systemReadyToken;
+};
+
+} // namespace tessaly

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "foundation/NotificationCenter.h"
+#include "server/actionInterface/Action.h"
+
+#include <memory>
+
+namespace tessaly {
+
+class IStartupHost;
+class IStartupJobs;
+
+// The start-up action: brings the client from an empty process to a playable garden by running
+// the start-up jobs strictly one after another. A 0.05 s timer ticks the machine: an even phase
+// starts one job and moves to the odd phase after it, which waits for the job's
+// "initial_item_loaded". The last phase builds the views; the progress then reaches 1 and the
+// action reports success to the main view controller.
+//
+// A completion counts only in the phase that waits for one: a stray or duplicate post (in an even
+// phase, or after the end) is traced and ignored, so no job is ever skipped.
+class LoadInitialResources : public Action {
+public:
+    static constexpr const char* kClassName = "LoadInitialResources";
+    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
+    static constexpr double kUpdateFrequency = 0.05;
+    static constexpr int kPhasesWithUpgrades = 29;
+    static constexpr int kPhasesWithoutUpgrades = 27;
+
+    LoadInitialResources();
+    ~LoadInitialResources() override;
+
+    void execute() override;
+    void update(Timer& timer) override;
+    void updateStartupPhase(const Notification& notification);
+
+    int startupPhase() const { return m_startupPhase; }
+    void setStartupPhase(int phase) { m_startupPhase = phase; }
+    // Completions ignored because no job was waiting for them.
+    int ignoredCompletions() const { return m_ignoredCompletions; }
+
+private:
+    // The even phase's job; false for a phase without one.
+    void startJob(IStartupJobs& jobs, int phase);
+    bool isFinalPhase(const IStartupJobs& jobs, int phase) const;
+
+    int m_startupPhase = 0;
+    int m_ignoredCompletions = 0;
+    std::weak_ptr<IStartupHost> m_gameViewController;
+    std::shared_ptr<IStartupJobs> m_jobs;
+    ObserverToken m_completionToken;
+};
+
+} // namespace tessaly

@@ -1,0 +1,77 @@
+#include "hog/scene/HOGStartup.h"
+
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/boot/StartupCommandAction.h"
+
+namespace tessaly {
+
+namespace {
+
+std::shared_ptr<IHOGStartup>& sharedSlot()
+{
+    static std::shared_ptr<IHOGStartup> instance;
+    return instance;
+}
+
+} // namespace
+
+std::shared_ptr<IHOGStartup> IHOGStartup::sharedInstance()
+{
+    auto& slot = sharedSlot();
+    if (!slot)
+        slot = std::make_shared<HOGStartup>();
+    return slot;
+}
+
+std::shared_ptr<IHOGStartup> IHOGStartup::install(std::shared_ptr<IHOGStartup> instance)
+{
+    auto previous = std::move(sharedSlot());
+    sharedSlot() = std::move(instance);
+    return previous;
+}
+
+void HOGStartup::loadDecorationData()
+{
+    m_runner->run(kISOLoadDecorationDataActionId, { kISOLoadDecorationDataAction, Value(), true, {} });
+}
+
+void HOGStartup::loadRequestsData()
+{
+    m_runner->run(kRequestsGetActionId, { kRequestsGetAction, Value(), false, {} });
+}
+
+void HOGStartup::loadABTestData()
+{
+    m_runner->run(kABTestDataLoadActionId, { kABTestDataLoadAction, Value(), false, {} });
+}
+
+void HOGStartup::startHOGScene(const Value& scene)
+{
+    // The hidden-object scene is a later piece of work: the request is kept and traced.
+    TRACE_LINE(
+        kTraceInfo, "scene start asked for: {}", scene["sceneName"].isString() ? scene["sceneName"].asString() : "");
+    m_started.push_back(scene);
+}
+
+void HOGStartup::abortFromScene(const Value& mid)
+{
+    TRACE_LINE(kTraceInfo, "scene abort asked for");
+    m_aborted.push_back(mid);
+}
+
+void registerHOGStartupActions(ActionManager& manager)
+{
+    manager.registerAction(HOGStartup::kISOLoadDecorationDataAction, [] {
+        return std::make_shared<StartupCommandAction>(HOGStartup::kISOLoadDecorationDataActionCommand, Value::array());
+    });
+    manager.registerAction(HOGStartup::kRequestsGetAction, [] {
+        return std::make_shared<StartupCommandAction>(
+            HOGStartup::kRequestsGetActionCommand, Value::array({ Value::dictionary({ { "type", "-1" } }) }));
+    });
+    manager.registerAction(HOGStartup::kABTestDataLoadAction, [] {
+        return std::make_shared<StartupCommandAction>(HOGStartup::kABTestDataLoadActionCommand, Value::array());
+    });
+}
+
+} // namespace tessaly

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "hog/scene/IHOGStartup.h"
+#include "server/boot/StartupJobRunner.h"
+
+#include <memory>
+#include <vector>
+
+namespace tessaly {
+
+class ActionManager;
+
+// The least the start-up needs of this subsystem until its own classes land: each load is the
+// action that sends the named command, and its completion posts "initial_item_loaded".
+class HOGStartup : public IHOGStartup {
+public:
+    static constexpr const char* kISOLoadDecorationDataAction = "ISOLoadDecorationDataAction";
+    static constexpr int kISOLoadDecorationDataActionId = 1005;
+    static constexpr const char* kISOLoadDecorationDataActionCommand = "museum.get_decorations";
+    static constexpr const char* kRequestsGetAction = "RequestsGetAction";
+    static constexpr int kRequestsGetActionId = 1007;
+    static constexpr const char* kRequestsGetActionCommand = "requests.get";
+    static constexpr const char* kABTestDataLoadAction = "ABTestDataLoadAction";
+    static constexpr int kABTestDataLoadActionId = 1009;
+    static constexpr const char* kABTestDataLoadActionCommand = "user.getABTestValues";
+
+    void loadDecorationData() override;
+    void loadRequestsData() override;
+    void loadABTestData() override;
+    void startHOGScene(const Value& scene) override;
+    void abortFromScene(const Value& mid) override;
+    const std::vector<Value>& startedScenes() const { return m_started; }
+    const std::vector<Value>& abortedScenes() const { return m_aborted; }
+
+    const std::shared_ptr<StartupJobRunner>& runner() const { return m_runner; }
+
+private:
+    std::shared_ptr<StartupJobRunner> m_runner = std::make_shared<StartupJobRunner>();
+    std::vector<Value> m_started;
+    std::vector<Value> m_aborted;
+};
+
+// The actions above, each under its class name.
+void registerHOGStartupActions(ActionManager& manager);
+
+} // namespace tessaly

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "foundation/Value.h"
+
+#include <memory>
+
+namespace tessaly {
+
+// What the shell asks of the scene coordinator: three start-up loads and the skip-scene answers.
+// The shell reaches the subsystem only through this; the subsystem's own classes replace the
+// least implementation behind sharedInstance() without touching the shell.
+class IHOGStartup {
+public:
+    virtual ~IHOGStartup() = default;
+
+    // The garden's building definitions ("museum.get_decorations").
+    virtual void loadDecorationData() = 0;
+    // The requests inbox ("requests.get").
+    virtual void loadRequestsData() = 0;
+    // The A/B values ("user.getABTestValues").
+    virtual void loadABTestData() = 0;
+    // Each posts "initial_item_loaded" when done.
+
+    // Starts a hidden-object round: {"sceneName", "mid", "sceneURL"}.
+    virtual void startHOGScene(const Value& scene) = 0;
+    // Reports the scene of the mission as abandoned.
+    virtual void abortFromScene(const Value& mid) = 0;
+
+    static std::shared_ptr<IHOGStartup> sharedInstance();
+    // Replaces the shared instance (tests); returns the previous one. Null: the default on next use.
+    static std::shared_ptr<IHOGStartup> install(std::shared_ptr<IHOGStartup> instance);
+};
+
+} // namespace tessaly

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "foundation/Value.h"
+
+#include <memory>
+
+namespace tessaly {
+
+// What the start-up asks of the social features: the neighbours and the gifts.
+// The shell reaches the subsystem only through this; the subsystem's own classes replace the
+// least implementation behind sharedInstance() without touching the shell.
+class ISocialStartup {
+public:
+    virtual ~ISocialStartup() = default;
+
+    // Loads the neighbours ("friends.getAllFriends"); posts "initial_item_loaded" when done.
+    virtual void initializeAllFriends() = 0;
+    // Loads the gift catalogue ("gift.getAllGifts"); posts "initial_item_loaded" when done.
+    virtual void getAllGifts() = 0;
+
+    static std::shared_ptr<ISocialStartup> sharedInstance();
+    // Replaces the shared instance (tests); returns the previous one. Null: the default on next use.
+    static std::shared_ptr<ISocialStartup> install(std::shared_ptr<ISocialStartup> instance);
+};
+
+} // namespace tessaly

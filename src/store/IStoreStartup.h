@@ -1,0 +1,28 @@
+#pragma once
+
+#include "foundation/Value.h"
+
+#include <memory>
+
+namespace tessaly {
+
+// What the start-up asks of the store, offers and promotions.
+// The shell reaches the subsystem only through this; the subsystem's own classes replace the
+// least implementation behind sharedInstance() without touching the shell.
+class IStoreStartup {
+public:
+    virtual ~IStoreStartup() = default;
+
+    // Loads the newspaper ("newspaper.getNewsPaperData"); posts "initial_item_loaded" when done.
+    virtual void loadNewsPaperData() = 0;
+    // Reloads the purchase product list; posts nothing the start-up waits for.
+    virtual void loadProductIds() = 0;
+    // How often the product list was asked for (the purchase store is not built yet).
+    virtual int productListLoads() const = 0;
+
+    static std::shared_ptr<IStoreStartup> sharedInstance();
+    // Replaces the shared instance (tests); returns the previous one. Null: the default on next use.
+    static std::shared_ptr<IStoreStartup> install(std::shared_ptr<IStoreStartup> instance);
+};
+
+} // namespace tessaly

@@ -1,0 +1,55 @@
+#include "store/StoreStartup.h"
+
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/boot/StartupCommandAction.h"
+
+namespace tessaly {
+
+namespace {
+
+std::shared_ptr<IStoreStartup>& sharedSlot()
+{
+    static std::shared_ptr<IStoreStartup> instance;
+    return instance;
+}
+
+} // namespace
+
+std::shared_ptr<IStoreStartup> IStoreStartup::sharedInstance()
+{
+    auto& slot = sharedSlot();
+    if (!slot)
+        slot = std::make_shared<StoreStartup>();
+    return slot;
+}
+
+std::shared_ptr<IStoreStartup> IStoreStartup::install(std::shared_ptr<IStoreStartup> instance)
+{
+    auto previous = std::move(sharedSlot());
+    sharedSlot() = std::move(instance);
+    return previous;
+}
+
+void StoreStartup::loadNewsPaperData()
+{
+    m_runner->run(kGetNewsPaperDataActionId, { kGetNewsPaperDataAction, Value(), false, {} });
+}
+
+void StoreStartup::loadProductIds()
+{
+    // The purchase store is a later piece of work: the request is only counted and traced.
+    ++m_productListLoads;
+    TRACE_LINE(kTraceInfo, "product list reload asked for");
+}
+
+void registerStoreActions(ActionManager& manager)
+{
+    manager.registerAction(StoreStartup::kGetNewsPaperDataAction, [] {
+        return std::make_shared<StartupCommandAction>(StoreStartup::kGetNewsPaperDataActionCommand, Value::array());
+    });
+    manager.registerAction(StoreStartup::kXPromoGetOffersAction,
+        [] { return std::make_shared<StartupCommandAction>(StoreStartup::kXPromoGetOffersCommand, Value::array()); });
+}
+
+} // namespace tessaly

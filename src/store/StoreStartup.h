@@ -1,0 +1,37 @@
+#pragma once
+
+#include "server/boot/StartupJobRunner.h"
+#include "store/IStoreStartup.h"
+
+#include <memory>
+#include <vector>
+
+namespace tessaly {
+
+class ActionManager;
+
+// The least the start-up needs of this subsystem until its own classes land: each load is the
+// action that sends the named command, and its completion posts "initial_item_loaded".
+class StoreStartup : public IStoreStartup {
+public:
+    static constexpr const char* kGetNewsPaperDataAction = "GetNewsPaperDataAction";
+    static constexpr int kGetNewsPaperDataActionId = 2001;
+    static constexpr const char* kGetNewsPaperDataActionCommand = "newspaper.getNewsPaperData";
+
+    void loadNewsPaperData() override;
+    static constexpr const char* kXPromoGetOffersAction = "XPromoGetOffersAction";
+    static constexpr const char* kXPromoGetOffersCommand = "xpromo.getOffers";
+    void loadProductIds() override;
+    int productListLoads() const override { return m_productListLoads; }
+
+    const std::shared_ptr<StartupJobRunner>& runner() const { return m_runner; }
+
+private:
+    std::shared_ptr<StartupJobRunner> m_runner = std::make_shared<StartupJobRunner>();
+    int m_productListLoads = 0;
+};
+
+// The actions above, each under its class name.
+void registerStoreActions(ActionManager& manager);
+
+} // namespace tessaly
