@@ -263,7 +263,7 @@ Status runExpect(ScriptContext& context, const ScriptCommand& c)
     auto words = *splitWords(c, 0, { "count" });
     const std::string& kind = words.positional[0];
     const std::string& target = words.positional[1];
-    context.loop().pump();
+    context.pump();
     if (kind == "view") {
         auto view = shownView(context, target);
         return view ? Status() : Status::failure(view.error());
@@ -319,7 +319,7 @@ Status runTap(ScriptContext& context, const ScriptCommand& c)
         return Status::failure(point.error());
     SyntheticTouches touches(**windowOf(context));
     touches.tap(*point, static_cast<int>(optionOr(words, "taps", 1)));
-    context.loop().pump();
+    context.pump();
     return {};
 }
 
@@ -355,7 +355,7 @@ Status runDrag(ScriptContext& context, const ScriptCommand& c)
     }
     SyntheticTouches touches(**windowOf(context));
     touches.drag(*from, *to, static_cast<int>(optionOr(words, "steps", 6)), optionOr(words, "seconds", 0.3));
-    context.loop().pump();
+    context.pump();
     return {};
 }
 
@@ -385,7 +385,7 @@ Status runPinch(ScriptContext& context, const ScriptCommand& c)
     SyntheticTouches touches(**windowOf(context));
     touches.pinch(*center, *number(words.positional[1]), *number(words.positional[2]),
         static_cast<int>(optionOr(words, "steps", 6)), optionOr(words, "seconds", 0.3));
-    context.loop().pump();
+    context.pump();
     return {};
 }
 
@@ -410,7 +410,7 @@ Status runPress(ScriptContext& context, const ScriptCommand& c)
     if (!control->isEnabled())
         return Status::failure("\"" + c.args[0] + "\" is disabled");
     control->sendActionsForControlEvents(ControlEventTouchUpInside);
-    context.loop().pump();
+    context.pump();
     return {};
 }
 
@@ -445,7 +445,7 @@ Status runPost(ScriptContext& context, const ScriptCommand& c)
 
 Status runScreenshot(ScriptContext& context, const ScriptCommand& c)
 {
-    context.loop().pump();
+    context.pump();
     return context.writeScreenshot(c.args[0]);
 }
 
@@ -456,7 +456,7 @@ Status checkState(const ScriptCommand& c)
 
 Status runState(ScriptContext& context, const ScriptCommand& c)
 {
-    context.loop().pump();
+    context.pump();
     const std::string only = c.args.empty() ? std::string() : c.args[0];
     if (!only.empty() && !context.hasStateProvider(only))
         return Status::failure("no state named \"" + only + "\"");
@@ -521,7 +521,7 @@ Status runServer(ScriptContext& context, const ScriptCommand& c)
         auto released = server->release(count);
         if (!released)
             return Status::failure(released.error());
-        context.loop().pump();
+        context.pump();
         return {};
     }
     // held N: the client's requests reach the server while the loop pumps; time stands still.

@@ -87,6 +87,13 @@ Result<ServerControl> ScriptContext::server() const
     return ServerControl::forAddress(m_serverUrl);
 }
 
+void ScriptContext::pump()
+{
+    loop().pump();
+    if (m_frameHook)
+        m_frameHook();
+}
+
 bool ScriptContext::networkBusy() const
 {
     return UrlSession::shared().runningCount() > 0;
@@ -100,7 +107,7 @@ Status ScriptContext::waitUntil(const std::function<bool()>& done, double gameSe
     auto realElapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     const double startTime = runLoop.time();
     while (true) {
-        runLoop.pump();
+        pump();
         if (done())
             return {};
         if (realElapsed() > realTimeoutSeconds)
@@ -124,7 +131,7 @@ void ScriptContext::advance(double seconds)
     const double end = runLoop.time() + seconds;
     while (runLoop.time() < end - 1e-9) {
         runLoop.advance(std::min(tickSeconds, end - runLoop.time()));
-        runLoop.pump();
+        pump();
         if (!runLoop.clock().isManual())
             break;
     }

@@ -41,6 +41,9 @@ public:
     }
     Status writeScreenshot(const std::filesystem::path& path) const;
 
+    // Called after each turn of the loop a step makes: a window run shows its frames from here.
+    void setFrameHook(std::function<void()> hook) { m_frameHook = std::move(hook); }
+
     // ---- Printed state: each provider adds one member to the JSON line of "state".
     void setStateProvider(std::string name, std::function<Value()> provider);
     bool hasStateProvider(std::string_view name) const;
@@ -68,6 +71,8 @@ public:
     // Moves the clock by `seconds` in steps of tickSeconds, pumping between them.
     void advance(double seconds);
     bool networkBusy() const;
+    // One turn of the loop without moving time, then the frame hook.
+    void pump();
 
     double tickSeconds = 0.05;
     double defaultWaitSeconds = 120;
@@ -78,6 +83,7 @@ public:
 private:
     std::function<Window*()> m_window;
     std::function<Status(const std::filesystem::path&)> m_screenshot;
+    std::function<void()> m_frameHook;
     std::vector<std::pair<std::string, std::function<Value()>>> m_state;
     std::ostream* m_out;
     ObserverToken m_observer;

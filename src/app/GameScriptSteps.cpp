@@ -1,0 +1,57 @@
+#include "app/GameScriptSteps.h"
+
+#include "app/GameViewController.h"
+#include "app/script/ScriptContext.h"
+#include "app/script/ScriptPlayer.h"
+#include "window/WindowHost.h"
+
+namespace tessaly {
+
+Status GameScriptSteps::writeScreenshot(WindowHost& host, const std::filesystem::path& path)
+{
+    PixelFrame garden;
+    const PixelFrame* frame = nullptr;
+    if (const PixelImage* image = GameViewController::sharedInstance()->gardenFrame()) {
+        garden.pixels = image->rgba.data();
+        garden.width = image->width;
+        garden.height = image->height;
+        garden.stride = image->width * 4;
+        frame = &garden;
+    }
+    host.composeFrame(frame);
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    return host.writePng(path);
+}
+
+void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
+{
+    ScriptContext& context = player.context();
+    WindowHost* host = parts.host;
+    if (host) {
+        context.setWindowProvider([host] { return &host->window(); });
+        context.setScreenshotWriter([host](const std::filesystem::path& path) { return writeScreenshot(*host, path); });
+    }
+    context.setEnvironment(parts.environmentName, parts.environmentUrl);
+
+    auto started = std::make_shared<bool>(false);
+    player.registry().add("start",
+        { "start",
+            [](const ScriptCommand& c) { return c.args.empty() ? Status() : Status::failure("takes nothing more"); },
+            [start = parts.start, started](ScriptContext&, const ScriptCommand&) {
+                if (*started)
+                    return Status::failure("the game has already started");
+                if (!start)
+                    return Status::failure("nothing to start");
+                *started = true;
+                return start();
+            } });
+
+    context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
+    context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });
+    context.setStateProvider("framesDrawn",
+        [] { return Value(static_cast<std::int64_t>(GameViewController::sharedInstance()->framesDrawn())); });
+}
+
+} // namespace tessaly
