@@ -1,19 +1,14 @@
 #include "app/GameStartupJobs.h"
 
-#include "AssetManager/ResourceLoadMediator.h"
-#include "AssetManager/ResourceStreamManager.h"
 #include "BITracker/TrackerWrapper.h"
 #include "BITracker/VezBIHelper.h"
 #include "app/GameViewController.h"
-#include "audio/AudioManager.h"
+#include "app/GardenWorld.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/UserDefaults.h"
 #include "garden/hud/IMaterialStartup.h"
 #include "garden/world/IGardenStartup.h"
 #include "hog/scene/IHOGStartup.h"
-#include "isoEngine/World.h"
-#include "isoEngine/WorldResourceManager.h"
-#include "isoEngine/grid/GridControllerManager.h"
 #include "quests/IQuestStartup.h"
 #include "server/Backend/DataManager.h"
 #include "server/Logger/TraceLog.h"
@@ -21,7 +16,6 @@
 #include "server/boot/ServerStartupJobs.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
-#include "server/modelInterface/ModelServices.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/GameRulesVO.h"
@@ -48,23 +42,13 @@ std::shared_ptr<GameModel> gameModel()
 
 } // namespace
 
-GameStartupJobs::GameStartupJobs(std::weak_ptr<GameViewController> controller, World* world)
+GameStartupJobs::GameStartupJobs(std::weak_ptr<GameViewController> controller)
     : m_controller(std::move(controller))
-    , m_world(world)
     , m_serverJobs(std::make_shared<ServerStartupJobs>())
 {
 }
 
-GameStartupJobs::~GameStartupJobs()
-{
-    // The world outlives this object; nothing of it may point here afterwards.
-    if (m_world && m_worldResources) {
-        m_world->setResourceStreamManager(nullptr);
-        m_world->setResourceLoadMediator(nullptr);
-        m_world->setGridControllerManager(nullptr);
-        m_world->setAudioManager(nullptr);
-    }
-}
+GameStartupJobs::~GameStartupJobs() = default;
 
 void GameStartupJobs::loadServerConfiguration()
 {
@@ -86,24 +70,9 @@ void GameStartupJobs::loadBootstrapData()
 
 void GameStartupJobs::createAssetPipeline()
 {
-    m_audio = std::make_unique<AudioManager>();
-    m_audio->initAudioSession();
-    m_audio->applyUserSoundSettings();
-    m_stream = std::make_shared<ResourceStreamManager>();
-    m_worldResources = std::make_unique<WorldResourceManager>(*m_stream);
-    m_grid = std::make_unique<GridControllerManager>();
-    m_mediator = std::make_unique<ResourceLoadMediator>(m_stream.get());
-    ModelServices::install({ m_stream, ModelServices::current().world });
-    if (m_world) {
-        m_world->setAudioManager(m_audio.get());
-        m_world->setResourceStreamManager(m_worldResources.get());
-        m_world->setGridControllerManager(m_grid.get());
-        m_world->setResourceLoadMediator(m_mediator.get());
-    }
-    // The catalogue's arrival posts "initial_item_loaded".
-    m_stream->initialize();
-    if (m_world)
-        m_world->configureCaches();
+    auto controller = m_controller.lock();
+    m_pipeline = std::make_unique<AssetPipeline>();
+    m_pipeline->create(controller ? controller->collaborators().world : nullptr);
 }
 
 void GameStartupJobs::startAnalyticsAndTexts()
@@ -222,8 +191,8 @@ void GameStartupJobs::updateProgressBar(double progress)
 
 void GameStartupJobs::pumpAssetStream()
 {
-    if (m_stream)
-        m_stream->update();
+    if (m_pipeline)
+        m_pipeline->update();
 }
 
 } // namespace tessaly

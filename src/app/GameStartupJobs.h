@@ -8,14 +8,9 @@
 
 namespace tessaly {
 
-class AudioManager;
+class AssetPipeline;
 class GameViewController;
-class GridControllerManager;
-class ResourceLoadMediator;
-class ResourceStreamManager;
 class ServerStartupJobs;
-class World;
-class WorldResourceManager;
 
 // The real start-up jobs: each calls the owner the start-up phases name (the network controller,
 // the scene coordinator's loads, the asset pipeline, analytics, the text store, and the subsystems
@@ -30,8 +25,9 @@ public:
     static constexpr const char* kAppLaunchAction = "app_launch";
     static constexpr const char* kNormalLaunch = "normal";
 
-    // `world` may be null (no GL view): the asset pipeline is still made, nothing draws.
-    GameStartupJobs(std::weak_ptr<GameViewController> controller, World* world);
+    // The world is the controller's GL view's; without one the asset pipeline is still made and
+    // nothing draws.
+    explicit GameStartupJobs(std::weak_ptr<GameViewController> controller);
     ~GameStartupJobs() override;
 
     void loadServerConfiguration() override;
@@ -60,18 +56,12 @@ public:
     static bool productListNeedsReload(
         const std::optional<std::string>& storedVersion, bool cachedFileExists, const std::string& metaVersion);
 
-    const std::shared_ptr<ResourceStreamManager>& streamManager() const { return m_stream; }
-    AudioManager* audioManager() const { return m_audio.get(); }
+    AssetPipeline* assetPipeline() const { return m_pipeline.get(); }
 
 private:
     std::weak_ptr<GameViewController> m_controller;
-    World* m_world;
     std::shared_ptr<ServerStartupJobs> m_serverJobs;
-    std::unique_ptr<AudioManager> m_audio;
-    std::shared_ptr<ResourceStreamManager> m_stream;
-    std::unique_ptr<WorldResourceManager> m_worldResources;
-    std::unique_ptr<GridControllerManager> m_grid;
-    std::unique_ptr<ResourceLoadMediator> m_mediator;
+    std::unique_ptr<AssetPipeline> m_pipeline;
 };
 
 } // namespace tessaly

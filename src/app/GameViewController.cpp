@@ -2,11 +2,11 @@
 
 #include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
+#include "app/GardenWorld.h"
 #include "app/IStartupJobs.h"
 #include "app/JpegEncoder.h"
 #include "app/LoadInitialResources.h"
 #include "app/ServerRequestParameters.h"
-#include "bldManager/BldManager.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/DeviceInfo.h"
 #include "foundation/FileUtils.h"
@@ -14,7 +14,6 @@
 #include "foundation/UserDefaults.h"
 #include "gl/GlesBackend.h"
 #include "hog/scene/IHOGStartup.h"
-#include "isoEngine/World.h"
 #include "isoEngine/building/IGamePlayUpdater.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "quests/IQuestStartup.h"
@@ -109,7 +108,10 @@ constexpr const char* kCrashLogFileName = "LastCrashLogfile.txt";
 
 } // namespace
 
-GameViewController::GameViewController() = default;
+GameViewController::GameViewController()
+    : m_requestParameters(std::make_shared<ServerRequestParameters>())
+{
+}
 
 GameViewController::~GameViewController()
 {
@@ -147,7 +149,6 @@ void GameViewController::init(Collaborators collaborators)
     m_screenWidth = m_iPad ? 1024 : 1152;
     m_screenHeight = 768;
     m_animationFrameInterval = DisplayLink::frameInterval;
-    m_requestParameters = std::make_shared<ServerRequestParameters>();
 
     if (!m_initialized) {
         m_initialized = true;
@@ -196,6 +197,8 @@ void GameViewController::initEAGLView()
         const double scale = Screen::main().scale();
         const Size points = Screen::main().bounds().size;
         m_eaglView = m_collaborators.makeGLView(int(points.width * scale), int(points.height * scale));
+        if (m_eaglView && m_eaglView->renderer() && !m_collaborators.world)
+            m_collaborators.world = GardenWorld::shared();
     }
 }
 
@@ -284,7 +287,7 @@ void GameViewController::startGame()
     if (user && rules && stage < rules->maxTutorialStage) {
         m_isTutorialMode = true;
         if (!m_iPad && m_collaborators.world)
-            m_collaborators.world->setZoom(1.0f);
+            GardenWorld::setZoom(*m_collaborators.world, 1.0f);
     }
     if (m_refreashQuestLater && !m_isTutorialMode) {
         IQuestStartup::sharedInstance()->refreashQuests();
@@ -326,9 +329,7 @@ void GameViewController::postTutorialResumeStep()
     const int stage = user ? user->tutorialStage() : 0;
     if (stage == 15 && m_collaborators.world) {
         // The step shows a building that sits off the first screen.
-        World& world = *m_collaborators.world;
-        world.setWorld({ 325, 50, 0, 1 });
-        world.updateCamera();
+        GardenWorld::moveCamera(*m_collaborators.world, 325, 50);
     }
     NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
         Value::dictionary({ { kTutorialStepKey, tutorialStepForStage(stage) }, { kStepModeKey, 0 } }));
@@ -520,10 +521,10 @@ void GameViewController::didReceiveMemoryWarning()
     TRACE_LINE(kTraceWarn, "GameViewController: WARNING!! WARNING!! WARNING!!");
     ConsoleLog::warning("GameViewController: WARNING!! WARNING!! WARNING!!");
     getMemoryStatus();
-    if (m_collaborators.world) {
-        if (BldManager* art = m_collaborators.world->bldManager())
-            art->onMemoryWarning();
-    }
+    if (m_collaborators.shrinkArtCache)
+        m_collaborators.shrinkArtCache();
+    else if (m_collaborators.world)
+        GardenWorld::shrinkArtCache(*m_collaborators.world);
     if (auto scenes = SceneAssetManager::sharedInstance())
         scenes->onMemoryWarning();
     UserPool::sharedInstance()->didReceiveMemoryWarning();
@@ -583,8 +584,6 @@ Status GameViewController::cacheGardenImage(const PixelImage& image)
 
 std::string GameViewController::getParametersURL(const std::string& gatewayURL)
 {
-    if (!m_requestParameters)
-        m_requestParameters = std::make_shared<ServerRequestParameters>();
     return m_requestParameters->getParametersURL(gatewayURL);
 }
 

@@ -72,13 +72,16 @@ public:
         std::function<void()> applicationLaunched;
         // Makes the garden's GL view; none in unit tests that need no drawing.
         std::function<std::unique_ptr<EAGLView>(int pixelWidth, int pixelHeight)> makeGLView;
-        // The world the GL view draws (its building-art cache answers memory warnings).
+        // The world the GL view draws; made with the GL view when not given.
         World* world = nullptr;
+        // Cuts the building-art cache's budget once; by default the world's cache.
+        std::function<void()> shrinkArtCache;
         // The caches folder, where the garden snapshot is kept.
         std::filesystem::path cachesFolder;
     };
 
     GameViewController();
+    // The signed parameters exist from construction: the gateway reads them before init.
     ~GameViewController() override;
 
     // The one main view controller, created on first use.
@@ -169,6 +172,7 @@ public:
 
     // ---- Signed parameters
     std::string getParametersURL(const std::string& gatewayURL);
+    const std::shared_ptr<ServerRequestParameters>& requestParameters() const { return m_requestParameters; }
 
 protected:
     void tick();

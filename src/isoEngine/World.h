@@ -30,7 +30,9 @@ class IWorldResourceManager;
 class NotificationCenter;
 class Renderer;
 class ResourceLoadMediator;
+inline namespace engine {
 class View;
+}
 class cppCallback;
 
 // The one way into the isometric garden: it holds the renderer's main view, the placed buildings,

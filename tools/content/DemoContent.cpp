@@ -5,6 +5,7 @@
 #include "DemoBuildingArt.h"
 #include "DemoGameData.h"
 #include "DemoScenes.h"
+#include "DemoStartupReplies.h"
 #include "DemoTexts.h"
 
 #include <nlohmann/json.hpp>
@@ -28,6 +29,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoTexts::addTo(builder); !added)
         return added;
     if (Status added = DemoGameData::addTo(builder); !added)
+        return added;
+    if (Status added = DemoStartupReplies::addTo(builder); !added)
         return added;
     if (Status added = DemoBuildingArt::addTo(builder); !added)
         return added;

@@ -10,6 +10,7 @@
 #include "server/player/UserModel.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MuseumDecorationVO.h"
+#include <algorithm>
 #include <cstdlib>
 
 namespace tessaly {
@@ -53,7 +54,20 @@ void GardenStartup::showUserBuilding()
         TRACE(kTraceWarn, "no world or no player: the garden stays empty");
         return;
     }
-    world.updateGrid(kGridWidth, kGridHeight);
+    // The ground covers the placed buildings with a tile to spare, so they sit in its middle.
+    int width = kMinGridSide;
+    int height = kMinGridSide;
+    for (const auto& placed : *user->museumDecorations()) {
+        if (!placed)
+            continue;
+        auto definition = game->getDecorationWithDid(
+            static_cast<std::int32_t>(std::strtol(placed->didText().c_str(), nullptr, 10)));
+        const int w = definition ? definition->getWidth(placed->b_rotation) : 1;
+        const int h = definition ? definition->getHeight(placed->b_rotation) : 1;
+        width = std::max(width, placed->m_x + w + 1);
+        height = std::max(height, placed->m_z + h + 1);
+    }
+    world.updateGrid(std::min(width, kMaxGridSide), std::min(height, kMaxGridSide));
     world.removeAllBuilding();
     m_shown = 0;
     for (const auto& placed : *user->museumDecorations()) {

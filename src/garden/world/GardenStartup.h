@@ -8,9 +8,9 @@ namespace tessaly {
 // placed building of the player model in the program's world, showing its finished art.
 class GardenStartup : public IGardenStartup {
 public:
-    // The ground until the garden's expansions are read.
-    static constexpr int kGridWidth = 10;
-    static constexpr int kGridHeight = 10;
+    // The ground until the garden's expansions are read: the placed buildings' extent.
+    static constexpr int kMinGridSide = 6;
+    static constexpr int kMaxGridSide = 64;
 
     void showUserBuilding() override;
     int buildingsShown() const { return m_shown; }

@@ -19,7 +19,9 @@ class BuildingController;
 class Gl;
 class IResourceStream;
 class Renderable;
+inline namespace engine {
 class View;
+}
 
 // The ground under the garden: dirt tiles on the garden's cells, a grass border three tiles wide
 // around them, the two ground pictures, and which building stands on which cell. Cells are

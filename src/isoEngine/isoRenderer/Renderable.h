@@ -10,7 +10,9 @@
 namespace tessaly {
 
 class Gl;
+inline namespace engine {
 class View;
+}
 
 // Base of everything a view draws. A renderable has one world position and occupies a slot of at
 // most four vertices in its view; changes queue it in the one process-wide changed list, which the
@@ -64,7 +66,7 @@ protected:
     bool m_visible = true;
 
 private:
-    friend class View;
+    friend class engine::View;
     View* m_view = nullptr; // the view this renderable is registered in
 };
 

@@ -9,7 +9,9 @@
 namespace tessaly {
 
 class Gl;
+inline namespace engine {
 class View;
+}
 
 // Owns the framebuffer with its one colour renderbuffer (no depth buffer) and the views drawn
 // into it, in the order they were added.

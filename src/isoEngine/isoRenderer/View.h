@@ -17,6 +17,10 @@ class Gl;
 class Renderable;
 class BillboardRenderable;
 
+// The engine's view lives in its own inline namespace: the view toolkit has a View of its own,
+// and the game links both.
+inline namespace engine {
+
 // Keeps the drawable objects of one viewport: projects them on the CPU, culls them, sorts them by
 // depth and draws them through one vertex and one texcoord buffer uploaded per frame.
 //
@@ -113,5 +117,7 @@ private:
     GLuint m_vertexBuffer = 0;
     GLuint m_texcoordBuffer = 0;
 };
+
+} // namespace engine
 
 } // namespace tessaly

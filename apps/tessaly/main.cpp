@@ -1,0 +1,132 @@
+// tessaly: the game. With a display it opens a window; with --headless (or no display) it runs on
+// the headless driver. Against the local server: --environment URL/environment.plist.
+
+#include "app/GameRoot.h"
+#include "app/GameViewController.h"
+#include "app/LaunchOptions.h"
+#include "foundation/ConsoleLog.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "server/Logger/TraceLog.h"
+#include "window/SdlDriver.h"
+#include "window/WindowHost.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace tessaly;
+
+namespace {
+
+constexpr double kFramesPerSecond = 20;
+// Art that was asked for while the garden was built arrives within this time.
+constexpr double kSettleSeconds = 1.5;
+
+bool hasDisplay()
+{
+    const char* x = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wayland && *wayland);
+}
+
+DeviceProfile profileFor(ScreenKind kind)
+{
+    switch (kind) {
+    case ScreenKind::Phone: return DeviceProfile::phone();
+    case ScreenKind::RetinaPhone: return DeviceProfile::phoneRetina();
+    case ScreenKind::Pad: break;
+    }
+    return DeviceProfile::pad();
+}
+
+PixelFrame frameOf(const PixelImage* image)
+{
+    if (!image)
+        return {};
+    return { image->rgba.data(), image->width, image->height, image->width * 4, false };
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    auto parsed = LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
+    if (!parsed) {
+        std::fprintf(stderr, "tessaly: %s\n%s", parsed.error().c_str(), LaunchOptions::kUsage);
+        return 2;
+    }
+    const LaunchOptions& options = *parsed;
+    if (options.help) {
+        std::fputs(LaunchOptions::kUsage, stdout);
+        return 0;
+    }
+    if (options.environmentURL.empty()) {
+        std::fprintf(stderr, "tessaly: --environment URL is needed (scripts/play starts a local server)\n%s",
+            LaunchOptions::kUsage);
+        return 2;
+    }
+    const bool headless = options.headless || !hasDisplay();
+
+    TraceLogInit(kTraceInfo, false, nullptr, 50, 3);
+    RunLoop& loop = RunLoop::main();
+    std::unique_ptr<WindowDriver> driver;
+    if (headless)
+        driver = std::make_unique<HeadlessDriver>();
+    else
+        driver = std::make_unique<SdlDriver>();
+    WindowHost host(std::move(driver), profileFor(options.device));
+    if (Status opened = host.open("Tessaly"); !opened) {
+        std::fprintf(stderr, "tessaly: cannot open the window: %s\n", opened.error().c_str());
+        return 1;
+    }
+
+    GameRoot::Options rootOptions;
+    rootOptions.environmentURL = options.environmentURL;
+    rootOptions.device = options.device;
+    if (options.home)
+        rootOptions.home = *options.home;
+    // Headless, nobody answers a fatal popup: it ends the process with its status at once.
+    rootOptions.autoDismissFatalPopups = headless;
+    GameRoot root(rootOptions);
+    if (Status prepared = root.prepare(); !prepared) {
+        std::fprintf(stderr, "tessaly: %s\n", prepared.error().c_str());
+        return 1;
+    }
+    auto controller = root.gameViewController();
+
+    int status = 0;
+    auto ready = NotificationCenter::defaultCenter().observe(
+        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+            if (!options.screenshot && !options.exitAfterReady)
+                return;
+            loop.performAfterDelay(kSettleSeconds, [&] {
+                if (options.screenshot) {
+                    PixelFrame frame = frameOf(controller->gardenFrame());
+                    host.composeFrame(frame.pixels ? &frame : nullptr);
+                    if (Status written = host.writePng(*options.screenshot); !written) {
+                        std::fprintf(stderr, "tessaly: %s: %s\n", options.screenshot->c_str(), written.error().c_str());
+                        status = 1;
+                    } else {
+                        std::printf("tessaly: wrote %s\n", options.screenshot->c_str());
+                        std::fflush(stdout);
+                    }
+                }
+                if (options.exitAfterReady)
+                    loop.stop();
+            });
+        });
+
+    root.launch(host.window());
+    host.run(
+        loop,
+        [&]() -> const PixelFrame* {
+            static PixelFrame frame;
+            frame = frameOf(controller->gardenFrame());
+            return frame.pixels ? &frame : nullptr;
+        },
+        kFramesPerSecond);
+    return status;
+}

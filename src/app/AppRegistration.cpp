@@ -1,0 +1,25 @@
+#include "app/AppRegistration.h"
+
+#include "app/LoadInitialResources.h"
+#include "garden/hud/MaterialStartup.h"
+#include "hog/scene/HOGStartup.h"
+#include "quests/QuestStartup.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/ModelRegistration.h"
+#include "social/SocialStartup.h"
+#include "store/StoreStartup.h"
+
+namespace tessaly {
+
+void registerAppActions(ActionManager& manager)
+{
+    registerModelActions(manager);
+    manager.registerAction<LoadInitialResources>(LoadInitialResources::kClassName);
+    registerSocialActions(manager);
+    registerQuestActions(manager);
+    registerStoreActions(manager);
+    registerMaterialActions(manager);
+    registerHOGStartupActions(manager);
+}
+
+} // namespace tessaly

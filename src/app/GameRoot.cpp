@@ -1,0 +1,169 @@
+#include "app/GameRoot.h"
+
+#include "BITracker/TrackerWrapper.h"
+#include "app/AppRegistration.h"
+#include "app/GameStartupJobs.h"
+#include "app/GameViewController.h"
+#include "app/GardenWorld.h"
+#include "app/ServerRequestParameters.h"
+#include "app/ShellPopupPresenter.h"
+#include "foundation/ApplicationHome.h"
+#include "foundation/Bundle.h"
+#include "foundation/PropertyList.h"
+#include "foundation/UserDefaults.h"
+#include "isoEngine/isoRenderer/EAGLView.h"
+#include "server/Backend/DataManager.h"
+#include "server/NetController/IErrorTracker.h"
+#include "server/NetController/NetController.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "server/player/QuestProgressIntake.h"
+#include "server/player/VezPartnerReporter.h"
+#include "server/texts/TextStorePanelTexts.h"
+#include "server/texts/UITextManager.h"
+#include "ui/Window.h"
+
+namespace tessaly {
+
+namespace {
+
+// Gateway errors go to the analytics tracker.
+class TrackerErrorSink : public IErrorTracker {
+public:
+    void trackErrorFor(const std::string& error, const std::string& context, const std::string& message) override
+    {
+        TrackerWrapper::sharedInstance().trackErrorFor(error, context, message);
+    }
+};
+
+constexpr const char* kDefaultLanguageFolder = "zh_cn/";
+
+} // namespace
+
+struct GameRoot::Previous {
+    std::shared_ptr<ApplicationHome> home;
+    std::shared_ptr<Bundle> bundle;
+    std::shared_ptr<DeviceInfo> device;
+    std::shared_ptr<ModelManager> models;
+    std::shared_ptr<ActionManager> actions;
+    std::shared_ptr<NetController> net;
+    std::shared_ptr<DataManager> data;
+    std::shared_ptr<UITextManager> texts;
+    std::shared_ptr<GameViewController> controller;
+    ServerServices services;
+    GameServices gameServices;
+    ProgramSettings::Snapshot settings;
+};
+
+GameRoot::GameRoot(Options options)
+    : m_options(std::move(options))
+{
+}
+
+GameRoot::~GameRoot()
+{
+    if (!m_prepared)
+        return;
+    if (m_controller) {
+        m_controller->stopGameLoop();
+        m_controller->stopGameplayLoop();
+    }
+    if (auto net = NetController::instance())
+        net->cancelAllRequests();
+    GameServices::install(m_previous->gameServices);
+    ServerServices::install(m_previous->services);
+    GameViewController::install(m_previous->controller);
+    UITextManager::install(m_previous->texts);
+    DataManager::install(m_previous->data);
+    NetController::install(m_previous->net);
+    ActionManager::install(m_previous->actions);
+    ModelManager::install(m_previous->models);
+    DeviceInfo::install(m_previous->device);
+    Bundle::install(m_previous->bundle);
+    ApplicationHome::install(m_previous->home);
+    ProgramSettings::restore(m_previous->settings);
+}
+
+Status GameRoot::prepare()
+{
+    m_previous = std::make_unique<Previous>();
+    m_previous->settings = ProgramSettings::snapshot();
+
+    // The application home: everything the game writes stays inside it.
+    auto home
+        = std::make_shared<ApplicationHome>(m_options.home.empty() ? ApplicationHome::defaultRoot() : m_options.home);
+    if (Status prepared = home->prepare(); !prepared)
+        return prepared;
+    m_previous->home = ApplicationHome::install(home);
+
+    // The Info.plist of this build: the local environment at the given address.
+    const auto bundleFolder = home->cachesFolder() / "bundle";
+    std::error_code ec;
+    std::filesystem::create_directories(bundleFolder, ec);
+    const Value info
+        = Value::dictionary({ { "tsl_env", kLocalEnvironment }, { "local_plist_url", Value(m_options.environmentURL) },
+            { "CFBundleVersion", kBundleVersion }, { "CFBundleIdentifier", kBundleIdentifier }, { "MainApp", true } });
+    if (Status written = PropertyList::writeFile(bundleFolder / "Info.plist", info, PropertyList::Format::Xml);
+        !written)
+        return written;
+    m_previous->bundle = Bundle::install(std::make_shared<Bundle>(bundleFolder));
+
+    DeviceInfo::Options device;
+    device.screen = m_options.device;
+    device.identifierFile = home->root() / std::string(DeviceInfo::kIdentifierFileName);
+    m_previous->device = DeviceInfo::install(std::make_shared<DeviceInfo>(device));
+    // The edition's texts come in "zh_cn/" and "zh_tw/" only; the launch fixes which one.
+    if (ProgramSettings::languageFolder() != "zh_cn/" && ProgramSettings::languageFolder() != "zh_tw/")
+        ProgramSettings::setLanguageFolder(kDefaultLanguageFolder);
+
+    auto models = std::make_shared<ModelManager>();
+    registerServerModels(*models);
+    m_previous->models = ModelManager::install(models);
+    auto actions = std::make_shared<ActionManager>();
+    registerAppActions(*actions);
+    m_previous->actions = ActionManager::install(actions);
+    auto net = std::make_shared<NetController>();
+    m_previous->net = NetController::install(net);
+    m_previous->data = DataManager::install(std::make_shared<DataManager>(net));
+    m_previous->texts = UITextManager::install(std::make_shared<UITextManager>());
+
+    if (!m_options.popups)
+        m_options.popups = std::make_shared<ShellPopupPresenter>(m_options.autoDismissFatalPopups);
+
+    m_controller = std::make_shared<GameViewController>();
+    m_previous->controller = GameViewController::install(m_controller);
+
+    ServerServices services;
+    services.popups = m_options.popups;
+    services.gameModel = models->getModelAs<GameModel>(GameModel::kClassName);
+    services.quests = std::make_shared<QuestProgressIntake>();
+    services.texts = std::make_shared<TextStorePanelTexts>();
+    services.tracker = std::make_shared<TrackerErrorSink>();
+    services.parameters = m_controller->requestParameters();
+    m_previous->services = ServerServices::install(services);
+    GameServices gameServices = GameServices::current();
+    gameServices.partner = std::make_shared<VezPartnerReporter>();
+    m_previous->gameServices = GameServices::install(gameServices);
+
+    GameViewController::Collaborators collaborators;
+    collaborators.popups = m_options.popups;
+    collaborators.cachesFolder = home->cachesFolder();
+    if (m_options.withGL) {
+        collaborators.makeGLView = GardenWorld::makeGLView;
+    }
+    collaborators.startupJobs = std::make_shared<GameStartupJobs>(m_controller);
+    m_controller->init(std::move(collaborators));
+    m_prepared = true;
+    return {};
+}
+
+void GameRoot::launch(Window& window)
+{
+    window.setRootViewController(m_controller);
+    window.makeKeyAndVisible();
+    m_controller->view();
+}
+
+} // namespace tessaly

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "foundation/DeviceInfo.h"
+#include "foundation/Result.h"
+#include "server/ServerServices.h"
+#include "server/modelInterface/GameServices.h"
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace tessaly {
+
+class ActionManager;
+class Bundle;
+class DataManager;
+class GameViewController;
+class IPopupPresenter;
+class ModelManager;
+class NetController;
+class UITextManager;
+class Window;
+
+// The composition root: joins the real objects of the game (application home, bundle, device,
+// models, actions, gateway, text store, the main view controller with its GL view and start-up
+// jobs) and puts the main view controller on a window. The executable and the test session use it
+// alike; whatever it installs is put back when it ends.
+class GameRoot {
+public:
+    static constexpr const char* kLocalEnvironment = "local";
+    static constexpr const char* kBundleIdentifier = "com.tessaly.game";
+    static constexpr const char* kBundleVersion = "1.2.5";
+
+    struct Options {
+        // The local server's environment property list.
+        std::string environmentURL;
+        ScreenKind device = ScreenKind::Pad;
+        std::filesystem::path home;
+        // Draw the garden through OpenGL ES (off for runs that need no pictures).
+        bool withGL = true;
+        // Who answers popups; a ShellPopupPresenter when none is given.
+        std::shared_ptr<IPopupPresenter> popups;
+        // Dismiss fatal popups at once (headless runs with no one to answer).
+        bool autoDismissFatalPopups = false;
+    };
+
+    explicit GameRoot(Options options);
+    ~GameRoot();
+    GameRoot(const GameRoot&) = delete;
+    GameRoot& operator=(const GameRoot&) = delete;
+
+    // Installs everything and makes the main view controller; its view is not loaded yet.
+    Status prepare();
+    // Makes the main view controller the window's root and loads its view, which starts the
+    // start-up phases.
+    void launch(Window& window);
+
+    const std::shared_ptr<GameViewController>& gameViewController() const { return m_controller; }
+    const std::shared_ptr<IPopupPresenter>& popups() const { return m_options.popups; }
+    const Options& options() const { return m_options; }
+
+private:
+    Options m_options;
+    bool m_prepared = false;
+    std::shared_ptr<GameViewController> m_controller;
+
+    // What was installed before, put back at the end.
+    struct Previous;
+    std::unique_ptr<Previous> m_previous;
+};
+
+} // namespace tessaly

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstddef>
+#include <memory>
+
+namespace tessaly {
+
+class AudioManager;
+class EAGLView;
+class ResourceStreamManager;
+class World;
+
+// The shell's way to the program's world. The engine's headers and the view toolkit's both name a
+// View, so no source file includes the two: the shell's view code reaches the world only through
+// these calls, compiled apart from the toolkit.
+class GardenWorld {
+public:
+    // The GL view over an offscreen layer of that pixel size; its renderer draws the program's
+    // world. Without a GL context the view has no renderer.
+    static std::unique_ptr<EAGLView> makeGLView(int pixelWidth, int pixelHeight);
+    // The program's world; only once a GL view has made it.
+    static World* shared();
+
+    static void setZoom(World& world, float zoom);
+    // Moves the camera to a screen offset.
+    static void moveCamera(World& world, float x, float y);
+    // The building-art cache cuts its budget once; false when there is no cache yet.
+    static bool shrinkArtCache(World& world);
+};
+
+// The asset pipeline that start-up phase 4 creates and hands to the world: the audio manager,
+// the resource stream manager with its building-art cache, the ground grid and the load mediator.
+class AssetPipeline {
+public:
+    AssetPipeline();
+    ~AssetPipeline();
+    AssetPipeline(const AssetPipeline&) = delete;
+    AssetPipeline& operator=(const AssetPipeline&) = delete;
+
+    // Creates the objects, hands them to `world` (when there is one), applies the sound settings
+    // and starts the catalogue load, whose arrival posts "initial_item_loaded".
+    void create(World* world);
+    // One pump of the stream.
+    void update();
+
+    const std::shared_ptr<ResourceStreamManager>& streamManager() const;
+    AudioManager* audioManager() const;
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> m_parts;
+};
+
+} // namespace tessaly

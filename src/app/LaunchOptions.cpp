@@ -1,0 +1,48 @@
+#include "app/LaunchOptions.h"
+
+namespace tessaly {
+
+std::optional<ScreenKind> LaunchOptions::deviceNamed(const std::string& name)
+{
+    if (name == "ipad")
+        return ScreenKind::Pad;
+    if (name == "iphone")
+        return ScreenKind::Phone;
+    if (name == "iphone-retina")
+        return ScreenKind::RetinaPhone;
+    return std::nullopt;
+}
+
+Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& arguments)
+{
+    using R = Result<LaunchOptions>;
+    LaunchOptions options;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string& arg = arguments[i];
+        const bool hasValue = i + 1 < arguments.size();
+        if (arg == "--environment" && hasValue) {
+            options.environmentURL = arguments[++i];
+        } else if (arg == "--device" && hasValue) {
+            options.deviceName = arguments[++i];
+            auto kind = deviceNamed(options.deviceName);
+            if (!kind)
+                return R::failure("unknown device " + options.deviceName);
+            options.device = *kind;
+        } else if (arg == "--headless") {
+            options.headless = true;
+        } else if (arg == "--screenshot" && hasValue) {
+            options.screenshot = arguments[++i];
+        } else if (arg == "--exit-after-ready") {
+            options.exitAfterReady = true;
+        } else if (arg == "--home" && hasValue) {
+            options.home = arguments[++i];
+        } else if (arg == "--help" || arg == "-h") {
+            options.help = true;
+        } else {
+            return R::failure("unknown option " + arg);
+        }
+    }
+    return options;
+}
+
+} // namespace tessaly

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "foundation/DeviceInfo.h"
+#include "foundation/Result.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+// The command line of the `tessaly` executable.
+struct LaunchOptions {
+    static constexpr const char* kUsage
+        = "usage: tessaly [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]\n"
+          "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--help]\n"
+          "  --environment URL   the local server's environment property list\n"
+          "  --device NAME       the device to lay the game out for (default ipad)\n"
+          "  --headless          no window, even with a display\n"
+          "  --screenshot FILE   write the screen as PNG once the garden is ready\n"
+          "  --exit-after-ready  end once the garden is ready (after the screenshot)\n"
+          "  --home DIR          the application home (default under $XDG_DATA_HOME)\n"
+          "  --help              this text\n";
+
+    std::string environmentURL;
+    ScreenKind device = ScreenKind::Pad;
+    std::string deviceName = "ipad";
+    bool headless = false;
+    std::optional<std::string> screenshot;
+    bool exitAfterReady = false;
+    std::optional<std::string> home;
+    bool help = false;
+
+    // A failure names the argument that was not understood.
+    static Result<LaunchOptions> parse(const std::vector<std::string>& arguments);
+    // "ipad", "iphone" or "iphone-retina".
+    static std::optional<ScreenKind> deviceNamed(const std::string& name);
+};
+
+} // namespace tessaly

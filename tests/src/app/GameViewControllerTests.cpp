@@ -1,0 +1,289 @@
+// The main view controller without a GL view, on the manual clock: the render loop waiting for
+// "system_ready", the game-play loop's period and its queue, the first screen after start, the
+// start-up ends it answers, memory warnings and the garden snapshot file.
+
+#include "AssetManager/SceneAssetManager.h"
+#include "app/GameViewController.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/UserDefaults.h"
+#include "isoEngine/building/IGamePlayUpdater.h"
+#include "server/fakes/RecordingPopupPresenter.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/player/UserModel.h"
+#include "server/vo/GameRulesVO.h"
+#include "social/UserPool.h"
+#include "support/ManualClockFixture.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+
+namespace tessaly::test {
+namespace {
+
+class CountingUpdater : public IGamePlayUpdater {
+public:
+    explicit CountingUpdater(std::function<void()> onTick = {})
+        : m_onTick(std::move(onTick))
+    {
+    }
+    void tick() override
+    {
+        ++ticks;
+        if (m_onTick)
+            m_onTick();
+    }
+    int ticks = 0;
+
+private:
+    std::function<void()> m_onTick;
+};
+
+class GameViewControllerTests : public ManualClockFixture {
+protected:
+    void SetUp() override
+    {
+        m_models = std::make_shared<ModelManager>();
+        registerServerModels(*m_models);
+        m_previousModels = ModelManager::install(m_models);
+        auto rules = std::make_shared<GameRulesVO>();
+        rules->maxTutorialStage = 17;
+        game()->setTheGameRules(rules);
+        user()->setTutorialStage(17);
+
+        GameViewController::Collaborators collaborators;
+        collaborators.popups = m_popups;
+        collaborators.cachesFolder = m_home.home().cachesFolder();
+        collaborators.shrinkArtCache = [this] { ++m_artCacheCuts; };
+        collaborators.applicationLaunched = [this] { ++m_launchesTold; };
+        collaborators.registerForPushNotification = [this] { ++m_pushRegistrations; };
+        m_controller = std::make_shared<GameViewController>();
+        m_controller->init(std::move(collaborators));
+        m_token = NotificationCenter::defaultCenter().observe(
+            "", nullptr, [this](const Notification& n) { m_posted.push_back(n); });
+    }
+    void TearDown() override
+    {
+        m_token.reset();
+        m_controller.reset();
+        ModelManager::install(m_previousModels);
+    }
+
+    std::shared_ptr<UserModel> user() { return m_models->getModelAs<UserModel>(UserModel::kClassName); }
+    std::shared_ptr<GameModel> game() { return m_models->getModelAs<GameModel>(GameModel::kClassName); }
+    std::vector<std::string> postedNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& n : m_posted)
+            names.push_back(n.name);
+        return names;
+    }
+    const Notification* lastPosted(const std::string& name) const
+    {
+        for (auto it = m_posted.rbegin(); it != m_posted.rend(); ++it)
+            if (it->name == name)
+                return &*it;
+        return nullptr;
+    }
+    void ready() { NotificationCenter::defaultCenter().post(GameViewController::kSystemReady); }
+
+    TempHome m_home;
+    std::shared_ptr<ModelManager> m_models;
+    std::shared_ptr<ModelManager> m_previousModels;
+    std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
+    std::shared_ptr<GameViewController> m_controller;
+    std::vector<Notification> m_posted;
+    ObserverToken m_token;
+    int m_artCacheCuts = 0;
+    int m_launchesTold = 0;
+    int m_pushRegistrations = 0;
+};
+
+// ---- Loops
+
+TEST_F(GameViewControllerTests, TheRenderLoopExistsBeforeSystemReadyButFiresOnlyAfter)
+{
+    m_controller->startGameLoop();
+    EXPECT_TRUE(m_controller->hasDisplayLink());
+    EXPECT_FALSE(m_controller->isRenderLoopRunning());
+    advance(2);
+    EXPECT_EQ(m_controller->framesDrawn(), 0u);
+
+    ready();
+    EXPECT_TRUE(m_controller->isSystemReady());
+    EXPECT_TRUE(m_controller->isRenderLoopRunning());
+    advance(1);
+    // Every third refresh of 60 Hz.
+    EXPECT_EQ(m_controller->framesDrawn(), 20u);
+
+    m_controller->stopGameLoop();
+    advance(1);
+    EXPECT_EQ(m_controller->framesDrawn(), 20u);
+    EXPECT_FALSE(m_controller->hasDisplayLink());
+}
+
+TEST_F(GameViewControllerTests, TheGameplayLoopTicksEverySecondAndFiveTimesASecondInTheTutorial)
+{
+    struct Case {
+        int stage;
+        double interval;
+    };
+    for (const Case& c : { Case { 17, 1.0 }, Case { 12, 0.2 } }) {
+        SCOPED_TRACE(c.stage);
+        auto controller = std::make_shared<GameViewController>();
+        controller->init({});
+        user()->setTutorialStage(c.stage);
+        controller->startGame();
+        EXPECT_DOUBLE_EQ(controller->gameplayInterval(), c.interval);
+        auto counter = std::make_shared<CountingUpdater>();
+        controller->addToGamplayQueue(counter);
+        advance(2);
+        EXPECT_EQ(counter->ticks, static_cast<int>(2 / c.interval + 0.5));
+        // The tutorial's end restarts the loop at the normal period.
+        controller->setIsTutorialMode(false);
+        controller->startGameplayLoop();
+        EXPECT_DOUBLE_EQ(controller->gameplayInterval(), 1.0);
+        controller->stopGameplayLoop();
+    }
+}
+
+// An object that leaves the queue during its tick must not make the next one miss its turn; one
+// removed during a round by another is not ticked after its removal.
+TEST_F(GameViewControllerTests, TheGameplayRoundTicksASnapshotOfTheQueue)
+{
+    std::shared_ptr<CountingUpdater> leaver, next, removed, remover;
+    leaver = std::make_shared<CountingUpdater>([&] { m_controller->removeFromGameplayQueue(leaver); });
+    next = std::make_shared<CountingUpdater>();
+    remover = std::make_shared<CountingUpdater>([&] { m_controller->removeFromGameplayQueue(removed); });
+    removed = std::make_shared<CountingUpdater>();
+    for (const auto& object : { leaver, next, remover, removed })
+        m_controller->addToGamplayQueue(object);
+    m_controller->addToGamplayQueue(nullptr);
+    m_controller->removeFromGameplayQueue(nullptr);
+    EXPECT_EQ(m_controller->gameplayQueueSize(), 4u);
+
+    m_controller->startGameplayLoop();
+    advance(1);
+    EXPECT_EQ(leaver->ticks, 1);
+    EXPECT_EQ(next->ticks, 1);
+    EXPECT_EQ(remover->ticks, 1);
+    EXPECT_EQ(removed->ticks, 0);
+    advance(1);
+    EXPECT_EQ(leaver->ticks, 1);
+    EXPECT_EQ(next->ticks, 2);
+    EXPECT_EQ(m_controller->gameplayQueueSize(), 2u);
+}
+
+// ---- The first screen
+
+TEST_F(GameViewControllerTests, TheFirstScreenIsTheTutorialTheSkipScenePopupOrTheNewspaper)
+{
+    struct Case {
+        const char* name;
+        int stage;
+        Value mission;
+        std::optional<int> tutorialStep; // posted when the tutorial runs
+        bool skipScenePopup;
+        bool newspaper;
+    };
+    const Case cases[] = {
+        { "no unfinished scene", 17, Value::dictionary({ { "mid", "0" } }), std::nullopt, false, true },
+        { "no saved mission", 17, Value(), std::nullopt, false, true },
+        { "an unfinished scene", 17, Value::dictionary({ { "mid", "1002" } }), std::nullopt, true, false },
+        { "stage 10", 10, Value(), 0, false, false },
+        { "stage 13", 13, Value(), 13, false, false },
+        { "stage 14", 14, Value(), 16, false, false },
+        { "stage 15", 15, Value(), 25, false, false },
+        { "stage 16", 16, Value(), 28, false, false },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_posted.clear();
+        auto popups = std::make_shared<RecordingPopupPresenter>();
+        auto controller = std::make_shared<GameViewController>();
+        GameViewController::Collaborators collaborators;
+        collaborators.popups = popups;
+        controller->init(collaborators);
+        user()->setTutorialStage(c.stage);
+        user()->setSavedMission(c.mission);
+        controller->startGame();
+        EXPECT_EQ(controller->isTutorialMode(), c.tutorialStep.has_value());
+        const Notification* step = lastPosted(GameViewController::kTutorialStepNotification);
+        ASSERT_EQ(step != nullptr, c.tutorialStep.has_value());
+        if (step) {
+            EXPECT_EQ(step->userInfo[GameViewController::kTutorialStepKey].asInt(), *c.tutorialStep);
+            EXPECT_EQ(step->userInfo[GameViewController::kStepModeKey].asInt(), 0);
+        }
+        EXPECT_EQ(lastPosted(GameViewController::kLaunchNewspaper) != nullptr, c.newspaper);
+        ASSERT_EQ(popups->popups().size(), c.skipScenePopup ? 1u : 0u);
+        if (c.skipScenePopup) {
+            EXPECT_EQ(popups->popups()[0].data["panelName"].asString(), GameViewController::kSkipScenePopup);
+        }
+        controller->stopGameLoop();
+        controller->stopGameplayLoop();
+    }
+}
+
+TEST_F(GameViewControllerTests, SystemReadyRegistersForPushAgainAndShowsTheGarden)
+{
+    ready();
+    EXPECT_EQ(m_pushRegistrations, 1);
+    EXPECT_TRUE(m_controller->isGameplayLoopRunning());
+}
+
+// ---- Ends of the controller's actions
+
+TEST_F(GameViewControllerTests, TheStartUpEndPostsSystemReadyAndTheRefreshEndPostsTheForegroundUpdate)
+{
+    m_controller->executionCompletedWithActionId(GameViewController::kStartupActionId, Value());
+    EXPECT_EQ(m_launchesTold, 1);
+    EXPECT_TRUE(m_controller->isSystemReady());
+    m_posted.clear();
+    m_controller->executionCompletedWithActionId(GameViewController::kUserInfoActionId, Value());
+    EXPECT_EQ(postedNames(), std::vector<std::string> { GameViewController::kUserDataUpdatedInEnteringForeground });
+    m_posted.clear();
+    m_controller->executionCompletedWithActionId(4242, Value());
+    EXPECT_TRUE(m_posted.empty());
+}
+
+// ---- Memory
+
+TEST_F(GameViewControllerTests, AMemoryWarningReachesTheArtCacheTheSceneCacheAndThePhotoCache)
+{
+    auto scenes = SceneAssetManager::sharedInstance();
+    scenes->setCacheSizeThreshold(10'000'000);
+    UserPool::sharedInstance()->cachePhoto("10002", { 1, 2, 3 });
+    m_controller->didReceiveMemoryWarning();
+    EXPECT_EQ(m_artCacheCuts, 1);
+    EXPECT_EQ(scenes->cacheThresholdInBytes(), 8'000'000);
+    EXPECT_EQ(UserPool::sharedInstance()->photoCount(), 0u);
+    // The memory sample is kept for the next crash report.
+    EXPECT_TRUE(UserDefaults::standardUserDefaults()->stringForKey(GameViewController::kMemoryStatusKey));
+}
+
+// ---- Garden snapshot
+
+TEST_F(GameViewControllerTests, TheGardenSnapshotIsKeptAsAJpegInTheCachesFolder)
+{
+    PixelImage image;
+    image.width = 16;
+    image.height = 8;
+    image.rgba.assign(16 * 8 * 4, 200);
+    ASSERT_TRUE(m_controller->cacheGardenImage(image).ok());
+    EXPECT_TRUE(m_controller->cachedGardenImage());
+    std::ifstream file(m_home.home().cachesFolder() / GameViewController::kGardenImageFile, std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_GT(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], 0xFF);
+    EXPECT_EQ(bytes[1], 0xD8);
+    EXPECT_EQ(bytes[bytes.size() - 2], 0xFF);
+    EXPECT_EQ(bytes[bytes.size() - 1], 0xD9);
+    // Without a GL view there is nothing to read.
+    EXPECT_FALSE(m_controller->getGardenImage().ok());
+}
+
+} // namespace
+} // namespace tessaly::test

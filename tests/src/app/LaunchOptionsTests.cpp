@@ -1,0 +1,49 @@
+// The tessaly executable's command line.
+
+#include "app/LaunchOptions.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::test {
+namespace {
+
+TEST(LaunchOptionsTests, EveryOptionIsRead)
+{
+    auto parsed = LaunchOptions::parse({ "--environment", "http://127.0.0.1:9/environment.plist", "--device",
+        "iphone-retina", "--headless", "--screenshot", "out.png", "--exit-after-ready", "--home", "/tmp/h" });
+    ASSERT_TRUE(parsed.ok()) << parsed.error();
+    EXPECT_EQ(parsed->environmentURL, "http://127.0.0.1:9/environment.plist");
+    EXPECT_EQ(parsed->device, ScreenKind::RetinaPhone);
+    EXPECT_TRUE(parsed->headless);
+    EXPECT_EQ(parsed->screenshot, "out.png");
+    EXPECT_TRUE(parsed->exitAfterReady);
+    EXPECT_EQ(parsed->home, "/tmp/h");
+    EXPECT_FALSE(parsed->help);
+}
+
+TEST(LaunchOptionsTests, DevicesByName)
+{
+    EXPECT_EQ(LaunchOptions::deviceNamed("ipad"), ScreenKind::Pad);
+    EXPECT_EQ(LaunchOptions::deviceNamed("iphone"), ScreenKind::Phone);
+    EXPECT_EQ(LaunchOptions::deviceNamed("iphone-retina"), ScreenKind::RetinaPhone);
+    EXPECT_EQ(LaunchOptions::deviceNamed("android"), std::nullopt);
+}
+
+TEST(LaunchOptionsTests, WhatIsNotUnderstoodIsNamed)
+{
+    const std::vector<std::vector<std::string>> bad = {
+        { "--frobnicate" },
+        { "--device", "android" },
+        { "--environment" }, // no value
+        { "garden.png" },
+    };
+    for (const auto& arguments : bad) {
+        auto parsed = LaunchOptions::parse(arguments);
+        ASSERT_FALSE(parsed.ok()) << arguments[0];
+        EXPECT_NE(parsed.error().find(arguments.size() == 2 ? arguments[1] : arguments[0]), std::string::npos);
+    }
+    EXPECT_TRUE(LaunchOptions::parse({ "--help" })->help);
+}
+
+} // namespace
+} // namespace tessaly::test

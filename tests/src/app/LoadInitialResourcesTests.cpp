@@ -1,0 +1,160 @@
+// The start-up phases against stub jobs on the manual clock: the order of the jobs, the progress
+// of each tick, the end, and completions that arrive when no job waits for one.
+
+#include "StartupFakes.h"
+#include "app/LoadInitialResources.h"
+#include "server/actionInterface/ActionManager.h"
+#include "support/ManualClockFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::test {
+namespace {
+
+const std::vector<std::string> kJobsWithUpgrades
+    = { "config", "crash", "bootstrap", "assets", "texts", "decoration texts", "decorations", "stories", "friends",
+          "newspaper", "quests", "gifts", "launch report", "requests", "ab", "materials", "views" };
+
+class LoadInitialResourcesTests : public ManualClockFixture {
+protected:
+    void SetUp() override
+    {
+        m_actions = std::make_shared<ActionManager>();
+        m_actions->registerAction<LoadInitialResources>(LoadInitialResources::kClassName);
+        m_previous = ActionManager::install(m_actions);
+    }
+    void TearDown() override { ActionManager::install(m_previous); }
+
+    void start() { m_actions->executeActionId(100100, LoadInitialResources::kClassName, m_host, Value()); }
+    void complete() { NotificationCenter::defaultCenter().post(LoadInitialResources::kInitialItemLoaded); }
+    // One tick, then the job it started (if any) completes.
+    void tickAndComplete()
+    {
+        const std::size_t before = m_host->jobs->jobs.size();
+        advance(LoadInitialResources::kUpdateFrequency);
+        if (m_host->jobs->jobs.size() > before && m_host->jobs->jobs.back() != "views")
+            complete();
+    }
+    std::vector<double> progressOf(std::initializer_list<int> phases, double divisor)
+    {
+        std::vector<double> out;
+        for (int p : phases)
+            out.push_back(p / divisor);
+        return out;
+    }
+
+    std::shared_ptr<StubStartupHost> m_host = std::make_shared<StubStartupHost>();
+    std::shared_ptr<ActionManager> m_actions;
+    std::shared_ptr<ActionManager> m_previous;
+};
+
+TEST_F(LoadInitialResourcesTests, WithUpgradesEveryJobRunsOnceInOrderAndTheProgressEndsAt30Of29)
+{
+    start();
+    for (int i = 0; i < 40 && m_host->completed.empty(); ++i)
+        tickAndComplete();
+    EXPECT_EQ(m_host->jobs->jobs, kJobsWithUpgrades);
+    ASSERT_EQ(m_host->completed, std::vector<int> { 100100 });
+    EXPECT_EQ(m_host->xpromoRequests, 1);
+    const auto& progress = m_host->jobs->progresses;
+    ASSERT_FALSE(progress.empty());
+    EXPECT_DOUBLE_EQ(progress.front(), 1 / 29.0);
+    EXPECT_DOUBLE_EQ(progress.back(), 30 / 29.0);
+    // A tick starts a job (odd phase), the completion moves to the next even phase, whose tick
+    // starts the next: the bar shows 1, 3, 5 ... 27 of 29, then 30 of 29.
+    std::vector<double> expected;
+    for (int phase = 1; phase <= 27; phase += 2)
+        expected.push_back(phase / 29.0);
+    expected.push_back(30 / 29.0);
+    EXPECT_EQ(progress, expected);
+    EXPECT_EQ(m_actions->runningCount(), 0u);
+    // Ended: later ticks and completions do nothing.
+    advance(1);
+    complete();
+    EXPECT_EQ(m_host->completed.size(), 1u);
+    EXPECT_EQ(m_host->jobs->jobs.size(), kJobsWithUpgrades.size());
+}
+
+TEST_F(LoadInitialResourcesTests, WithoutUpgradesTheMaterialsAreSkippedAndTheProgressEndsAt28Of27)
+{
+    m_host->jobs->upgrades = false;
+    start();
+    for (int i = 0; i < 40 && m_host->completed.empty(); ++i)
+        tickAndComplete();
+    auto expectedJobs = kJobsWithUpgrades;
+    std::erase(expectedJobs, "materials");
+    EXPECT_EQ(m_host->jobs->jobs, expectedJobs);
+    ASSERT_EQ(m_host->completed.size(), 1u);
+    EXPECT_DOUBLE_EQ(m_host->jobs->progresses.front(), 1 / 27.0);
+    EXPECT_DOUBLE_EQ(m_host->jobs->progresses.back(), 28 / 27.0);
+}
+
+TEST_F(LoadInitialResourcesTests, AJobThatCompletesWhileItStartsIsCounted)
+{
+    m_host->jobs->completeAtOnce = true;
+    start();
+    for (int i = 0; i < 40 && m_host->completed.empty(); ++i)
+        advance(LoadInitialResources::kUpdateFrequency);
+    EXPECT_EQ(m_host->jobs->jobs, kJobsWithUpgrades);
+    EXPECT_EQ(m_host->completed.size(), 1u);
+}
+
+// A completion counts only in the phase that waits for it: a duplicate from the job just done and a
+// stray one before the next job starts are both ignored, so no job is skipped.
+TEST_F(LoadInitialResourcesTests, DuplicateAndStrayCompletionsSkipNoJob)
+{
+    start();
+    advance(LoadInitialResources::kUpdateFrequency); // phase 0 starts the configuration
+    complete();
+    complete(); // duplicate: phase 2 waits for no job yet
+    advance(LoadInitialResources::kUpdateFrequency); // phase 2 starts crash + bootstrap
+    EXPECT_EQ(m_host->jobs->jobs, (std::vector<std::string> { "config", "crash", "bootstrap" }));
+    complete();
+    // A stray post between two jobs.
+    NotificationCenter::defaultCenter().post(LoadInitialResources::kInitialItemLoaded, this);
+    advance(LoadInitialResources::kUpdateFrequency);
+    EXPECT_EQ(m_host->jobs->jobs.back(), "assets");
+    // No completion yet: the machine waits, pumping the stream, and starts nothing.
+    const int pumps = m_host->jobs->pumps;
+    advance(1);
+    EXPECT_EQ(m_host->jobs->jobs.back(), "assets");
+    EXPECT_GT(m_host->jobs->pumps, pumps);
+    for (int i = 0; i < 40 && m_host->completed.empty(); ++i) {
+        complete();
+        advance(LoadInitialResources::kUpdateFrequency);
+    }
+    EXPECT_EQ(m_host->jobs->jobs, kJobsWithUpgrades);
+}
+
+TEST_F(LoadInitialResourcesTests, TheStreamIsPumpedFromPhaseFourOn)
+{
+    start();
+    tickAndComplete(); // phase 0
+    tickAndComplete(); // phase 2
+    EXPECT_EQ(m_host->jobs->pumps, 0);
+    tickAndComplete(); // phase 4: now 5
+    EXPECT_EQ(m_host->jobs->pumps, 1);
+}
+
+TEST_F(LoadInitialResourcesTests, WithTheForcedRestartPopupUpNothingRuns)
+{
+    m_host->stop = true;
+    start();
+    advance(5);
+    EXPECT_TRUE(m_host->jobs->jobs.empty());
+    EXPECT_TRUE(m_host->completed.empty());
+}
+
+TEST_F(LoadInitialResourcesTests, TheForcedRestartFlagStopsTheMachineAtItsNextTick)
+{
+    start();
+    tickAndComplete();
+    m_host->stop = true;
+    advance(5);
+    m_host->stop = false;
+    advance(5);
+    EXPECT_EQ(m_host->jobs->jobs, std::vector<std::string> { "config" });
+}
+
+} // namespace
+} // namespace tessaly::test

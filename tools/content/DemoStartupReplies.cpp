@@ -1,0 +1,121 @@
+#include "DemoStartupReplies.h"
+
+#include "ContentLayout.h"
+#include "DemoGameData.h"
+
+#include <string>
+#include <utility>
+
+namespace tessaly::content {
+
+namespace {
+
+using Members = std::initializer_list<Dictionary::Entry>;
+
+Value record(const char* className, Members members)
+{
+    return Value::object(className, Dictionary(members));
+}
+
+Value keyed(Members members)
+{
+    return Value(Dictionary(members));
+}
+
+Value friendRecord(const char* userId, const char* playId, const char* garden, int xp)
+{
+    return record("BaseUserVO",
+        { { "userId", userId }, { "playId", playId }, { "garden_name", garden }, { "xp", xp },
+            { "profile_pic_id", "1" } });
+}
+
+} // namespace
+
+Value DemoStartupReplies::friendsReply()
+{
+    return keyed({ { "dataVO",
+        keyed({ { "friends",
+                    Value::array({ friendRecord("10002", "TS10002", "竹林小筑", 820),
+                        friendRecord("10003", "TS10003", "荷塘月色", 1540) }) },
+            { "pending_requests", Value::array() } }) } });
+}
+
+Value DemoStartupReplies::newspaperReply()
+{
+    return keyed({ { "dataVO",
+        keyed({ { "headline", "花园日报：春季庙会开幕" },
+            { "articles",
+                Value::array({ keyed({ { "title", "新建筑：石拱桥" }, { "body", "本周在商店限时出售。" } }),
+                    keyed({ { "title", "每日奖励" }, { "body", "连续登录五天可获得特别装饰。" } }) }) } }) } });
+}
+
+Value DemoStartupReplies::questsReply()
+{
+    return keyed({ { "dataVO",
+        keyed({ { "quests",
+            Value::array({ keyed({ { "questName", "first_steps" }, { "title", "初来乍到" }, { "questType", 1 },
+                { "completed", false } }) }) } }) } });
+}
+
+Value DemoStartupReplies::giftsReply()
+{
+    return keyed({ { "dataVO",
+        keyed({ { "unlocked_gifts",
+                    Value::array({ keyed({ { "gift_id", 1 }, { "name", "灯笼" }, { "did", "1001" } }),
+                        keyed({ { "gift_id", 2 }, { "name", "盆景" }, { "did", "1002" } }) }) },
+            { "locked_gifts",
+                Value::array({ keyed({ { "gift_id", 3 }, { "name", "石狮" }, { "level", 8 } }) }) } }) } });
+}
+
+Value DemoStartupReplies::requestsReply()
+{
+    return keyed({ { "dataVO", keyed({ { "requests", Value::array() }, { "count", 0 } }) } });
+}
+
+Value DemoStartupReplies::abTestReply()
+{
+    return keyed(
+        { { "payload", record("ABTestVO", { { "interstitial_frequency", "3" }, { "newspaper_variant", "a" } }) } });
+}
+
+Value DemoStartupReplies::materialsReply()
+{
+    return keyed({ { "dataVO", keyed({ { "materials", Value::array() } }) } });
+}
+
+Value DemoStartupReplies::decorationsReply()
+{
+    return keyed({ { "dataVO", keyed({ { "decoration_definitions", DemoGameData::decorationDefinitions() } }) } });
+}
+
+Value DemoStartupReplies::xpromoReply()
+{
+    return keyed({ { "dataVO", keyed({ { "offers", Value::array() } }) } });
+}
+
+Status DemoStartupReplies::addTo(ContentBuilder& builder)
+{
+    const std::pair<const char*, Value> replies[] = {
+        { "friends.getAllFriends", friendsReply() },
+        { "newspaper.getNewsPaperData", newspaperReply() },
+        { "quest.getAllAvailableQuests", questsReply() },
+        { "gift.getAllGifts", giftsReply() },
+        { "requests.get", requestsReply() },
+        { "user.getABTestValues", abTestReply() },
+        { "museum.get_materials", materialsReply() },
+        { "museum.get_decorations", decorationsReply() },
+        { "xpromo.getOffers", xpromoReply() },
+        { "error.logClientError", keyed({ { "dataVO", keyed({ { "logged", true } }) } }) },
+    };
+    for (const auto& [command, reply] : replies) {
+        auto json = DemoGameData::toFixtureJson(reply);
+        if (!json)
+            return Status::failure(std::string(command) + ": " + json.error());
+        const std::string path = std::string(kRepliesFolder) + "/" + command + std::string(kReplySuffix);
+        if (Status added = builder.addFile(path, std::move(json).value()); !added)
+            return added;
+    }
+    return {};
+}
+
+} // namespace tessaly::content

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "ContentBuilder.h"
+#include "foundation/Value.h"
+
+namespace tessaly::content {
+
+// The game server's replies to the start-up loads of the social, newspaper, quest, gift, request,
+// A/B and upgrade-material services: small Chinese demo records, enough for the start-up to run
+// every load against the local server.
+class DemoStartupReplies {
+public:
+    static Value friendsReply();
+    static Value newspaperReply();
+    static Value questsReply();
+    static Value giftsReply();
+    static Value requestsReply();
+    static Value abTestReply();
+    static Value materialsReply();
+    static Value decorationsReply();
+    static Value xpromoReply();
+
+    // "replies/<command>.json" for each of them.
+    static Status addTo(ContentBuilder& builder);
+};
+
+} // namespace tessaly::content
