@@ -524,11 +524,12 @@ Status runServer(ScriptContext& context, const ScriptCommand& c)
         context.pump();
         return {};
     }
-    // held N: the client's requests reach the server while the loop pumps; time stands still.
+    // held N: a wait like the others: the client's requests reach the server while the loop pumps,
+    // and time moves only while nothing is in flight (the next job may not have started yet).
     const long long wanted = *wholeNumber(c.args[1]);
-    const double within = c.args.size() == 4 ? *number(c.args[3]) : context.realTimeoutSeconds;
+    const double within = c.args.size() == 4 ? *number(c.args[3]) : context.defaultWaitSeconds;
     Status last;
-    const bool met = context.loop().runUntil(
+    Status waited = context.waitUntil(
         [&] {
             auto held = server->heldCount();
             if (!held) {
@@ -537,10 +538,10 @@ Status runServer(ScriptContext& context, const ScriptCommand& c)
             }
             return *held >= wanted;
         },
-        within);
+        within, std::to_string(wanted) + " held replies");
     if (!last)
         return last;
-    return met ? Status() : Status::failure(std::to_string(wanted) + " replies were not held in time");
+    return waited;
 }
 
 } // namespace
