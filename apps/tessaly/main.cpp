@@ -4,10 +4,11 @@
 #include "app/GameRoot.h"
 #include "app/GameViewController.h"
 #include "app/LaunchOptions.h"
+#include "app/ProgramEntry.h"
+#include "foundation/ApplicationHome.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
-#include "server/Logger/TraceLog.h"
 #include "window/SdlDriver.h"
 #include "window/WindowHost.h"
 
@@ -69,8 +70,13 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool headless = options.headless || !hasDisplay();
+    // Headless runs play no sound: keep the audio layer off the sound card.
+    if (headless)
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+    // The window only shows composed pictures; an accelerated window surface would make its own
+    // GL context on the display, which clashes with the garden's EGL context.
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
 
-    TraceLogInit(kTraceInfo, false, nullptr, 50, 3);
     RunLoop& loop = RunLoop::main();
     std::unique_ptr<WindowDriver> driver;
     if (headless)
@@ -95,6 +101,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessaly: %s\n", prepared.error().c_str());
         return 1;
     }
+    // The trace log goes to the home's caches folder.
+    ProgramEntry::startTraceLog(GameRoot::kBundleIdentifier, ApplicationHome::current()->cachesFolder());
     auto controller = root.gameViewController();
 
     int status = 0;

@@ -7,8 +7,8 @@
 
 #include <atomic>
 #include <csignal>
-#include <ctime>
 #include <cstring>
+#include <ctime>
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
@@ -70,7 +70,8 @@ void putDecimal(int fd, long long value)
     char* p = buffer + sizeof(buffer);
     *--p = '\0';
     bool negative = value < 0;
-    unsigned long long v = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    unsigned long long v
+        = negative ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     do {
         *--p = static_cast<char>('0' + v % 10);
         v /= 10;

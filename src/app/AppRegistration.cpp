@@ -1,5 +1,6 @@
 #include "app/AppRegistration.h"
 
+#include "app/AppDelegateRegistration.h"
 #include "app/LoadInitialResources.h"
 #include "garden/hud/MaterialStartup.h"
 #include "hog/scene/HOGStartup.h"
@@ -14,6 +15,7 @@ namespace tessaly {
 void registerAppActions(ActionManager& manager)
 {
     registerModelActions(manager);
+    registerAppDelegateActions(manager);
     manager.registerAction<LoadInitialResources>(LoadInitialResources::kClassName);
     registerSocialActions(manager);
     registerQuestActions(manager);

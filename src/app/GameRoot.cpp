@@ -1,12 +1,16 @@
 #include "app/GameRoot.h"
 
 #include "BITracker/TrackerWrapper.h"
+#include "app/AppDelegatePopups.h"
 #include "app/AppRegistration.h"
+#include "app/AppServiceSettings.h"
 #include "app/GameStartupJobs.h"
 #include "app/GameViewController.h"
 #include "app/GardenWorld.h"
+#include "app/MainControllerLink.h"
 #include "app/ServerRequestParameters.h"
 #include "app/ShellPopupPresenter.h"
+#include "app/TessalyAppDelegate.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
@@ -23,7 +27,9 @@
 #include "server/player/VezPartnerReporter.h"
 #include "server/texts/TextStorePanelTexts.h"
 #include "server/texts/UITextManager.h"
+#include "services/AppRatingPrompt.h"
 #include "ui/Window.h"
+#include "window/Application.h"
 
 namespace tessaly {
 
@@ -66,6 +72,8 @@ GameRoot::~GameRoot()
 {
     if (!m_prepared)
         return;
+    Application::shared().reset();
+    m_delegate.reset();
     if (m_controller) {
         m_controller->stopGameLoop();
         m_controller->stopGameplayLoop();
@@ -154,16 +162,30 @@ Status GameRoot::prepare()
         collaborators.makeGLView = GardenWorld::makeGLView;
     }
     collaborators.startupJobs = std::make_shared<GameStartupJobs>(m_controller);
+    collaborators.applicationLaunched = [] { AppRatingPrompt::sharedPrompt()->appLaunched(true); };
+    collaborators.registerForPushNotification = [this] {
+        if (m_delegate)
+            m_delegate->registerForPushNotification();
+    };
     m_controller->init(std::move(collaborators));
     m_prepared = true;
     return {};
 }
 
-void GameRoot::launch(Window& window)
+void GameRoot::launch(Window& window, const Value& launchOptions)
 {
-    window.setRootViewController(m_controller);
-    window.makeKeyAndVisible();
-    m_controller->view();
+    TessalyAppDelegate::Parts parts;
+    parts.makeMainController = [this, &window]() -> std::shared_ptr<IAppMainController> {
+        window.setRootViewController(m_controller);
+        window.makeKeyAndVisible();
+        return std::make_shared<MainControllerLink>(m_controller);
+    };
+    parts.popups = std::make_shared<AppDelegatePopups>(m_options.popups);
+    parts.settings = AppServiceSettings::fromBundle(*Bundle::mainBundle());
+    parts.backgroundWork = m_options.backgroundWork;
+    m_delegate = std::make_shared<TessalyAppDelegate>(std::move(parts));
+    Application::shared().setDelegate(m_delegate);
+    Application::shared().launch(launchOptions);
 }
 
 } // namespace tessaly

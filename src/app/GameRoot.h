@@ -2,6 +2,7 @@
 
 #include "foundation/DeviceInfo.h"
 #include "foundation/Result.h"
+#include "foundation/Value.h"
 #include "server/ServerServices.h"
 #include "server/modelInterface/GameServices.h"
 
@@ -12,6 +13,7 @@
 namespace tessaly {
 
 class ActionManager;
+class TessalyAppDelegate;
 class Bundle;
 class DataManager;
 class GameViewController;
@@ -42,6 +44,8 @@ public:
         std::shared_ptr<IPopupPresenter> popups;
         // Dismiss fatal popups at once (headless runs with no one to answer).
         bool autoDismissFatalPopups = false;
+        // The documents wipe and the launch ping on threads of their own (off in tests).
+        bool backgroundWork = true;
     };
 
     explicit GameRoot(Options options);
@@ -51,18 +55,20 @@ public:
 
     // Installs everything and makes the main view controller; its view is not loaded yet.
     Status prepare();
-    // Makes the main view controller the window's root and loads its view, which starts the
-    // start-up phases.
-    void launch(Window& window);
+    // Launches the application with its delegate, which makes the main view controller the
+    // window's root; loading its view starts the start-up phases.
+    void launch(Window& window, const Value& launchOptions = {});
 
     const std::shared_ptr<GameViewController>& gameViewController() const { return m_controller; }
     const std::shared_ptr<IPopupPresenter>& popups() const { return m_options.popups; }
+    const std::shared_ptr<TessalyAppDelegate>& applicationDelegate() const { return m_delegate; }
     const Options& options() const { return m_options; }
 
 private:
     Options m_options;
     bool m_prepared = false;
     std::shared_ptr<GameViewController> m_controller;
+    std::shared_ptr<TessalyAppDelegate> m_delegate;
 
     // What was installed before, put back at the end.
     struct Previous;

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <ctime>
 #include <system_error>
+#include <unistd.h>
 
 namespace tessaly {
 
@@ -257,6 +258,31 @@ void TraceLogger::dumpRing(std::int64_t byteBudget, const std::filesystem::path&
     }
     std::fflush(file);
     std::fclose(file);
+}
+
+void TraceLogger::dumpRingToDescriptor(std::int64_t byteBudget, int fd) const
+{
+    if (m_lineCounter == 0 || !isStarted() || fd < 0 || byteBudget <= kSlotBytes)
+        return;
+    std::uint64_t slots = std::min<std::uint64_t>(m_lineCounter, kRingSlots);
+    std::uint64_t index = (m_lineCounter - 1) % kRingSlots;
+    for (std::uint64_t i = 0; i < slots && byteBudget >= 1; ++i) {
+        const auto& slot = m_ring[index];
+        std::size_t length = strnlen(slot.data(), kSlotBytes);
+        if (length > 0) {
+            const char* p = slot.data();
+            std::size_t left = length + 1; // with its terminating zero, as dumpRing writes it
+            while (left > 0) {
+                ssize_t n = ::write(fd, p, left);
+                if (n <= 0)
+                    return;
+                p += n;
+                left -= static_cast<std::size_t>(n);
+            }
+            byteBudget -= static_cast<std::int64_t>(length + 1);
+        }
+        index = (index + kRingSlots - 1) % kRingSlots;
+    }
 }
 
 std::vector<std::string> TraceLogger::ringLines() const

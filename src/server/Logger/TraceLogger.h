@@ -75,6 +75,9 @@ public:
     // Writes the ring, newest line first, into a new file at `path` until the byte budget is
     // spent (the last line may pass it). Takes no lock: it runs from a crash handler.
     void dumpRing(std::int64_t byteBudget, const std::filesystem::path& path) const;
+    // The same lines, newest first, onto an open descriptor, using write() only: safe inside a
+    // signal handler, where dumpRing's stdio and formatting are not.
+    void dumpRingToDescriptor(std::int64_t byteBudget, int fd) const;
 
     // Inspection for tests and the developer console.
     std::vector<std::string> ringLines() const; // oldest first

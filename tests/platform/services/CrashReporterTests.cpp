@@ -9,6 +9,7 @@
 #include <csignal>
 #include <cstring>
 #include <fcntl.h>
+#include <ostream>
 #include <stdexcept>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -28,7 +29,27 @@ void touchMarker(void*)
 
 enum class Crash { NullWrite, Abort, UncaughtException };
 
-class CrashReporterTest : public ::testing::TestWithParam<std::pair<Crash, int>> {
+const char* crashName(Crash crash)
+{
+    switch (crash) {
+    case Crash::NullWrite: return "NullWrite";
+    case Crash::Abort: return "Abort";
+    case Crash::UncaughtException: return "UncaughtException";
+    }
+    return "Other";
+}
+
+struct CrashCase {
+    Crash crash;
+    int signal;
+};
+
+void PrintTo(const CrashCase& c, std::ostream* os)
+{
+    *os << crashName(c.crash);
+}
+
+class CrashReporterTest : public ::testing::TestWithParam<CrashCase> {
 protected:
     void SetUp() override
     {
@@ -109,16 +130,9 @@ TEST_P(CrashReporterTest, ChildCrashLeavesAReportThatTheNextStartReadsAndPurges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Crashes, CrashReporterTest,
-    ::testing::Values(std::pair { Crash::NullWrite, SIGSEGV }, std::pair { Crash::Abort, SIGABRT },
-        std::pair { Crash::UncaughtException, SIGABRT }),
-    [](const auto& info) {
-        switch (info.param.first) {
-        case Crash::NullWrite: return std::string("NullWrite");
-        case Crash::Abort: return std::string("Abort");
-        case Crash::UncaughtException: return std::string("UncaughtException");
-        }
-        return std::string("Other");
-    });
+    ::testing::Values(CrashCase { Crash::NullWrite, SIGSEGV }, CrashCase { Crash::Abort, SIGABRT },
+        CrashCase { Crash::UncaughtException, SIGABRT }),
+    [](const auto& info) { return std::string(crashName(info.param.crash)); });
 
 TEST(CrashReportParse, RefusesWhatIsNotACompleteReport)
 {

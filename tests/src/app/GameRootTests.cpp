@@ -45,6 +45,7 @@ protected:
         options.home = m_home.root();
         options.withGL = withGL;
         options.autoDismissFatalPopups = true;
+        options.backgroundWork = false;
         m_root = std::make_unique<GameRoot>(options);
         ASSERT_TRUE(m_root->prepare().ok());
         m_ready = NotificationCenter::defaultCenter().observe(

@@ -1,0 +1,13 @@
+#include "app/AppDelegateRegistration.h"
+
+#include "app/RegisterDeviceTokenAction.h"
+#include "server/actionInterface/ActionManager.h"
+
+namespace tessaly {
+
+void registerAppDelegateActions(ActionManager& manager)
+{
+    manager.registerAction<RegisterDeviceTokenAction>(RegisterDeviceTokenAction::kClassName);
+}
+
+} // namespace tessaly

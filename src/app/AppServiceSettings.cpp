@@ -1,0 +1,35 @@
+#include "app/AppServiceSettings.h"
+
+#include "server/ServerSettings.h"
+
+namespace tessaly {
+
+namespace {
+
+void readText(const Value& settings, const char* key, std::string& target)
+{
+    const Value& value = settings[key];
+    if (value.isString() && !value.asString().empty())
+        target = value.asString();
+}
+
+} // namespace
+
+AppServiceSettings AppServiceSettings::fromApplicationSettings(const Value& settings)
+{
+    AppServiceSettings result;
+    if (!settings.isKeyed())
+        return result;
+    readText(settings, "launchPingAddress", result.launchPingAddress);
+    readText(settings, "launchPingAppId", result.launchPingAppId);
+    readText(settings, "offerWallPublisherId", result.offerWallPublisherId);
+    readText(settings, "offerWallKey", result.offerWallKey);
+    return result;
+}
+
+AppServiceSettings AppServiceSettings::fromBundle(const Bundle& bundle)
+{
+    return fromApplicationSettings(ServerSettings::readApplicationSettings(bundle));
+}
+
+} // namespace tessaly

@@ -1,0 +1,24 @@
+#pragma once
+
+#include "foundation/Value.h"
+
+#include <string>
+
+namespace tessaly {
+
+class Bundle;
+
+// The outside services' identities, from the application's settings; absent or empty texts keep
+// the defaults. The launch ping is off while its address is empty.
+struct AppServiceSettings {
+    std::string launchPingAddress; // "launchPingAddress": scheme and host of the conversion service
+    std::string launchPingAppId = "tessaly"; // "launchPingAppId": the store identifier it reports
+    std::string offerWallPublisherId = "publisherid"; // "offerWallPublisherId"
+    std::string offerWallKey = "key"; // "offerWallKey"; a secret: never traced
+
+    static AppServiceSettings fromApplicationSettings(const Value& settings);
+    // From the bundle's "Settings.plist".
+    static AppServiceSettings fromBundle(const Bundle& bundle);
+};
+
+} // namespace tessaly
