@@ -3,7 +3,11 @@
 #include "app/GameViewController.h"
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
+#include "foundation/Clock.h"
+#include "foundation/RunLoop.h"
 #include "window/WindowHost.h"
+
+#include <cstdio>
 
 namespace tessaly {
 
@@ -52,6 +56,31 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
     context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });
     context.setStateProvider("framesDrawn",
         [] { return Value(static_cast<std::int64_t>(GameViewController::sharedInstance()->framesDrawn())); });
+}
+
+void GameScriptSteps::installManualClock()
+{
+    auto clock = std::make_shared<ManualClock>(SystemClock::shared()->now());
+    RunLoop::setMain(std::make_shared<RunLoop>(clock));
+}
+
+int GameScriptSteps::runFile(const std::filesystem::path& script, Parts parts, std::function<void()> frameHook)
+{
+    ScriptContext context;
+    ScriptPlayer player(context);
+    attach(player, std::move(parts));
+    context.setFrameHook(std::move(frameHook));
+    auto commands = player.loadFile(script);
+    if (!commands) {
+        std::fprintf(stderr, "tessaly: %s: %s\n", script.string().c_str(), commands.error().c_str());
+        return 1;
+    }
+    ScriptOutcome outcome = player.run(*commands);
+    if (!outcome.ok()) {
+        std::fprintf(stderr, "tessaly: %s: %s\n", script.string().c_str(), outcome.message.c_str());
+        return outcome.status;
+    }
+    return 0;
 }
 
 } // namespace tessaly
