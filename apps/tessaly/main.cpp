@@ -138,6 +138,7 @@ int main(int argc, char** argv)
         parts.host = &host;
         parts.environmentName = GameRoot::kLocalEnvironment;
         parts.environmentUrl = options.environmentURL;
+        parts.popups = root.popups();
         parts.start = [&] {
             root.launch(host.window());
             return Status();

@@ -51,6 +51,7 @@ void BM_Launch(benchmark::State& state)
     for (auto _ : state) {
         test::GameSessionOptions options;
         options.manualClock = false;
+        options.backgroundWork = true;
         test::GameSession session(options);
         if (Status status = session.boot(); !status) {
             state.SkipWithError(status.error().c_str());

@@ -1,6 +1,7 @@
 #include "app/GameScriptSteps.h"
 
 #include "app/GameViewController.h"
+#include "app/ShellPopupPresenter.h"
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
 #include "foundation/Clock.h"
@@ -54,6 +55,14 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
 
     context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
     context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });
+    if (auto shell = std::dynamic_pointer_cast<ShellPopupPresenter>(parts.popups)) {
+        context.setStateProvider("popups", [shell] {
+            Value names = Value::array();
+            for (const auto& name : shell->openedPopups())
+                names.append(name);
+            return names;
+        });
+    }
     context.setStateProvider("framesDrawn",
         [] { return Value(static_cast<std::int64_t>(GameViewController::sharedInstance()->framesDrawn())); });
 }

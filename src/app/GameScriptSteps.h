@@ -4,16 +4,18 @@
 
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace tessaly {
 
+class IPopupPresenter;
 class ScriptPlayer;
 class WindowHost;
 
 // What a script has once it drives the game: the "start" step that launches the application, the
 // picture of the window composed over the garden, the local server of the environment, and the
-// game's members of "state" ("ready", "progress", "framesDrawn").
+// game's members of "state" ("ready", "progress", "framesDrawn", "popups").
 class GameScriptSteps {
 public:
     struct Parts {
@@ -23,6 +25,8 @@ public:
         // The environment's name ("local" lets the script steer the server) and address.
         std::string environmentName;
         std::string environmentUrl;
+        // The popups opened by class name are listed under "popups" when they are the shell's.
+        std::shared_ptr<IPopupPresenter> popups;
     };
 
     static void attach(ScriptPlayer& player, Parts parts);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
 #include <string>
 #include <vector>
@@ -121,6 +122,24 @@ TEST_F(StartupTest, AServerFailingAfterTheMetaDataEndsInTheConnectionPopup)
     ASSERT_TRUE(session().exitStatus());
     EXPECT_EQ(*session().exitStatus(), ProcessExit::statusFor(FatalCause::ConnectionError));
     EXPECT_NE(*session().exitStatus(), 0);
+}
+
+// The demo player has finished the tutorial and left no scene unfinished: the first screen is the
+// newspaper, not the tutorial.
+TEST_F(StartupTest, AScriptFileDrivesTheSessionToTheFirstScreen)
+{
+    const auto script = session().home() / "first-screen.script";
+    std::ofstream(script) << "start\n"
+                             "wait notification system_ready\n"
+                             "advance 1\n"
+                             "expect state ready true\n"
+                             "expect notification LAUNCH_NEWSPAPER count 1\n"
+                             "expect notification TutorialStepNotification count 0\n"
+                             "state popups\n";
+    auto outcome = session().runScriptFile(script);
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_EQ(session().output().rfind("{\"line\":7,\"popups\":", 0), 0u)
+        << session().output();
 }
 
 } // namespace

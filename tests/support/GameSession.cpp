@@ -92,6 +92,7 @@ Status GameSession::boot()
     rootOptions.home = m_home->root();
     rootOptions.withGL = m_options.withGL;
     rootOptions.autoDismissFatalPopups = m_options.autoDismissFatalPopups;
+    rootOptions.backgroundWork = m_options.backgroundWork;
     m_root = std::make_unique<GameRoot>(rootOptions);
     if (Status prepared = m_root->prepare(); !prepared)
         return Status::failure("the client did not prepare: " + prepared.error());
@@ -108,6 +109,7 @@ Status GameSession::boot()
     parts.host = m_host.get();
     parts.environmentName = GameRoot::kLocalEnvironment;
     parts.environmentUrl = m_server->environmentUrl();
+    parts.popups = m_root->popups();
     parts.start = [this] {
         m_root->launch(m_host->window());
         return Status();

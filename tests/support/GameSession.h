@@ -32,6 +32,8 @@ struct GameSessionOptions {
     bool withGL = true;
     // Fatal popups are dismissed at once, as the headless executable does.
     bool autoDismissFatalPopups = false;
+    // The documents wipe and the launch ping on threads of their own, as the game runs them.
+    bool backgroundWork = false;
     // For a server the session starts itself.
     DevServerOptions server;
 };
