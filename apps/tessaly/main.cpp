@@ -143,17 +143,20 @@ int main(int argc, char** argv)
             root.launch(host.window());
             return Status();
         };
-        std::function<void()> showFrames;
+        std::function<bool()> showFrames;
         if (!headless) {
-            // The window shows what the script does, at most kFramesPerSecond of real time.
+            // The window shows what the script does, at most kFramesPerSecond of real time; closing
+            // it stops the script.
             showFrames = [&, last = 0.0]() mutable {
                 const double now = SystemClock::shared()->monotonic();
                 if (now - last < 1 / kFramesPerSecond)
-                    return;
+                    return !host.quitRequested();
                 last = now;
-                host.pumpEvents();
+                if (!host.pumpEvents())
+                    return false;
                 PixelFrame frame = frameOf(controller->gardenFrame());
                 host.composeFrame(frame.pixels ? &frame : nullptr);
+                return true;
             };
         }
         const int scriptStatus = GameScriptSteps::runFile(*options.script, std::move(parts), std::move(showFrames));

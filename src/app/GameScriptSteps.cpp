@@ -73,7 +73,7 @@ void GameScriptSteps::installManualClock()
     RunLoop::setMain(std::make_shared<RunLoop>(clock));
 }
 
-int GameScriptSteps::runFile(const std::filesystem::path& script, Parts parts, std::function<void()> frameHook)
+int GameScriptSteps::runFile(const std::filesystem::path& script, Parts parts, std::function<bool()> frameHook)
 {
     ScriptContext context;
     ScriptPlayer player(context);

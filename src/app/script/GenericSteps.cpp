@@ -170,6 +170,37 @@ Result<View*> shownView(ScriptContext& context, std::string_view text)
     return view;
 }
 
+Value atPath(const Value& root, std::string_view path)
+{
+    Value current = root;
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        std::size_t end = path.find('.', pos);
+        if (end == std::string_view::npos)
+            end = path.size();
+        std::string_view key = path.substr(pos, end - pos);
+        pos = end + 1;
+        if (current.isArray()) {
+            auto index = wholeNumber(key);
+            if (!index || *index < 0)
+                return Value::undefined();
+            current = current.at(static_cast<std::size_t>(*index));
+        } else if (const Value* next = current.isKeyed() ? current.find(key) : nullptr) {
+            current = *next;
+        } else {
+            return Value::undefined();
+        }
+    }
+    return current;
+}
+
+// A member of the printed state by dotted path: "garden.buildings", "screen.0.layout".
+Value stateAt(ScriptContext& context, const std::string& path)
+{
+    std::string_view top = std::string_view(path).substr(0, path.find('.'));
+    return atPath(context.state(top), path);
+}
+
 // ---- wait
 
 Status checkWait(const ScriptCommand& c)
@@ -177,12 +208,14 @@ Status checkWait(const ScriptCommand& c)
     auto words = splitWords(c, 0, { "within" });
     if (!words)
         return Status::failure(words.error());
-    if (Status s = countCheck(*words, 2, 2); !s)
-        return s;
+    if (words->positional.empty())
+        return Status::failure("waits for a notification, a view, a view to go or a state");
     const std::string& kind = words->positional[0];
-    if (kind != "notification" && kind != "view" && kind != "gone")
-        return Status::failure("waits for a notification, a view or a view to go");
-    if (kind != "notification")
+    if (kind != "notification" && kind != "view" && kind != "gone" && kind != "state")
+        return Status::failure("waits for a notification, a view, a view to go or a state");
+    if (Status s = countCheck(*words, kind == "state" ? 3 : 2, kind == "state" ? 3 : 2); !s)
+        return s;
+    if (kind == "view" || kind == "gone")
         if (auto selector = ViewSelector::parse(words->positional[1]); !selector)
             return Status::failure(selector.error());
     return numberOption(*words, "within", 0, 86400 * 30);
@@ -196,6 +229,11 @@ Status runWait(ScriptContext& context, const ScriptCommand& c)
     const double within = optionOr(words, "within", context.defaultWaitSeconds);
     if (kind == "notification")
         return context.waitUntil([&] { return context.takePost(target); }, within, "\"" + target + "\"");
+    if (kind == "state") {
+        const std::string& expected = words.positional[2];
+        return context.waitUntil([&] { return ScriptJson::equals(stateAt(context, target), expected); }, within,
+            target + " becoming " + expected);
+    }
     auto selector = *ViewSelector::parse(target);
     const bool wantShown = kind == "view";
     return context.waitUntil(
@@ -234,30 +272,6 @@ Status checkExpect(const ScriptCommand& c)
     return Status::failure("expects a view, no-view, notification or state");
 }
 
-Value atPath(const Value& root, std::string_view path)
-{
-    Value current = root;
-    std::size_t pos = 0;
-    while (pos <= path.size()) {
-        std::size_t end = path.find('.', pos);
-        if (end == std::string_view::npos)
-            end = path.size();
-        std::string_view key = path.substr(pos, end - pos);
-        pos = end + 1;
-        if (current.isArray()) {
-            auto index = wholeNumber(key);
-            if (!index || *index < 0)
-                return Value::undefined();
-            current = current.at(static_cast<std::size_t>(*index));
-        } else if (const Value* next = current.isKeyed() ? current.find(key) : nullptr) {
-            current = *next;
-        } else {
-            return Value::undefined();
-        }
-    }
-    return current;
-}
-
 Status runExpect(ScriptContext& context, const ScriptCommand& c)
 {
     auto words = *splitWords(c, 0, { "count" });
@@ -289,8 +303,7 @@ Status runExpect(ScriptContext& context, const ScriptCommand& c)
     // state PATH VALUE
     const std::string& path = words.positional[1];
     const std::string& expected = words.positional[2];
-    std::string_view top = std::string_view(path).substr(0, path.find('.'));
-    Value actual = atPath(context.state(top), path);
+    Value actual = stateAt(context, path);
     if (!ScriptJson::equals(actual, expected))
         return Status::failure(
             path + " is " + (actual.isUndefined() ? "absent" : ScriptJson::line(actual)) + ", not " + expected);
@@ -548,7 +561,8 @@ Status runServer(ScriptContext& context, const ScriptCommand& c)
 
 void GenericSteps::registerSteps(ScriptStepRegistry& registry)
 {
-    registry.add("wait", { "wait notification NAME | view SELECTOR | gone SELECTOR [within S]", checkWait, runWait });
+    registry.add("wait",
+        { "wait notification NAME | view SELECTOR | gone SELECTOR | state PATH VALUE [within S]", checkWait, runWait });
     registry.add("expect",
         { "expect view SELECTOR | no-view SELECTOR | notification NAME [count N] | state PATH VALUE", checkExpect,
             runExpect });

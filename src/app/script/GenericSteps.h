@@ -8,6 +8,7 @@ class ScriptStepRegistry;
 // The steps every script has, against the view tree, the run loop, the notification centre and
 // the local server:
 //   wait notification NAME [within S]     wait view|gone SELECTOR [within S]
+//   wait state PATH VALUE [within S]
 //   expect view|no-view SELECTOR          expect notification NAME [count N]
 //   expect state PATH VALUE                tap SELECTOR|X,Y [taps N]
 //   drag FROM TO [steps N] [seconds S]    pinch SELECTOR|X,Y FROM_SPREAD TO_SPREAD [steps N] [seconds S]

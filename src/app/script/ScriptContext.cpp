@@ -90,8 +90,8 @@ Result<ServerControl> ScriptContext::server() const
 void ScriptContext::pump()
 {
     loop().pump();
-    if (m_frameHook)
-        m_frameHook();
+    if (m_frameHook && !m_frameHook())
+        m_stopped = true;
 }
 
 bool ScriptContext::networkBusy() const
@@ -110,6 +110,8 @@ Status ScriptContext::waitUntil(const std::function<bool()>& done, double gameSe
         pump();
         if (done())
             return {};
+        if (m_stopped)
+            return Status::failure(what + " was still awaited when the window closed");
         if (realElapsed() > realTimeoutSeconds)
             return Status::failure(what + " did not happen within " + std::to_string(std::lround(realTimeoutSeconds))
                 + " s of real time" + (networkBusy() ? " (a request is still waiting for its reply)" : ""));
@@ -132,7 +134,7 @@ void ScriptContext::advance(double seconds)
     while (runLoop.time() < end - 1e-9) {
         runLoop.advance(std::min(tickSeconds, end - runLoop.time()));
         pump();
-        if (!runLoop.clock().isManual())
+        if (!runLoop.clock().isManual() || m_stopped)
             break;
     }
 }

@@ -41,8 +41,10 @@ public:
     }
     Status writeScreenshot(const std::filesystem::path& path) const;
 
-    // Called after each turn of the loop a step makes: a window run shows its frames from here.
-    void setFrameHook(std::function<void()> hook) { m_frameHook = std::move(hook); }
+    // Called after each turn of the loop a step makes: a window run shows its frames from here and
+    // answers false once the window was closed, which stops the run.
+    void setFrameHook(std::function<bool()> hook) { m_frameHook = std::move(hook); }
+    bool isStopped() const { return m_stopped; }
 
     // ---- Printed state: each provider adds one member to the JSON line of "state".
     void setStateProvider(std::string name, std::function<Value()> provider);
@@ -83,7 +85,8 @@ public:
 private:
     std::function<Window*()> m_window;
     std::function<Status(const std::filesystem::path&)> m_screenshot;
-    std::function<void()> m_frameHook;
+    std::function<bool()> m_frameHook;
+    bool m_stopped = false;
     std::vector<std::pair<std::string, std::function<Value()>>> m_state;
     std::ostream* m_out;
     ObserverToken m_observer;

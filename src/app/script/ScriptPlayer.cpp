@@ -1,6 +1,7 @@
 #include "app/script/ScriptPlayer.h"
 
 #include "app/script/GenericSteps.h"
+#include "app/script/ScriptContext.h"
 #include "app/script/ScriptParser.h"
 #include "foundation/FileUtils.h"
 
@@ -89,9 +90,12 @@ int lineOf(const std::string& message)
 
 ScriptOutcome ScriptPlayer::run(const std::vector<ScriptCommand>& script)
 {
-    for (const auto& command : script)
+    for (const auto& command : script) {
+        if (m_context.isStopped())
+            return failure(command.line, "line " + std::to_string(command.line) + ": the window was closed");
         if (Status status = execute(command); !status)
             return failure(command.line, status.error());
+    }
     return {};
 }
 

@@ -247,5 +247,26 @@ TEST_F(ScriptStepsTest, LaterIssuesAddStepsByName)
     EXPECT_NE(m_player.registry().usage().find("tap SELECTOR"), std::string::npos);
 }
 
+TEST_F(ScriptStepsTest, WaitForAStateValue)
+{
+    int buildings = 0;
+    m_context.setStateProvider("garden", [&] { return Value::dictionary({ { "buildings", buildings } }); });
+    loop().performAfterDelay(1.5, [&] { buildings = 4; });
+    auto outcome = run("wait state garden.buildings 4 within 3\nwait state garden.buildings 5 within 1\n");
+    EXPECT_EQ(outcome.line, 2);
+    EXPECT_NE(outcome.message.find("garden.buildings becoming 5 did not happen within 1 s"), std::string::npos)
+        << outcome.message;
+}
+
+TEST_F(ScriptStepsTest, AClosedWindowStopsTheRun)
+{
+    int frames = 0;
+    m_context.setFrameHook([&] { return ++frames < 3; });
+    auto outcome = run("wait notification never within 10\npost after\n");
+    EXPECT_EQ(outcome.line, 1);
+    EXPECT_NE(outcome.message.find("window closed"), std::string::npos) << outcome.message;
+    EXPECT_EQ(m_context.postCount("after"), 0u);
+}
+
 } // namespace
 } // namespace tessaly::test
