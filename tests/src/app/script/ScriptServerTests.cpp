@@ -23,24 +23,16 @@ protected:
         m_context.realTimeoutSeconds = 10;
     }
 
-    // A content request whose end is posted as "fetched" with its status.
+    // A content request whose end is posted as "fetched"; its status lands in m_lastStatus.
     void fetch(const std::string& key)
     {
         UrlTaskHandlers handlers;
-        auto status = std::make_shared<int>(0);
-        handlers.onResponse = [status](const UrlResponse& r) { *status = r.status; };
-        handlers.onFinish = [status] {
-            NotificationCenter::defaultCenter().post("fetched", nullptr, Value::dictionary({ { "status", *status } }));
-            m_lastStatus() = *status;
-        };
+        handlers.onResponse = [this](const UrlResponse& r) { m_lastStatus = r.status; };
+        handlers.onFinish = [] { NotificationCenter::defaultCenter().post("fetched"); };
         UrlSession::shared().start(UrlRequest(server().url("/cdn/" + key)), std::move(handlers));
     }
-    static int& m_lastStatus()
-    {
-        static int status = 0;
-        return status;
-    }
 
+    int m_lastStatus = 0;
     std::ostringstream m_out;
     ScriptContext m_context;
     ScriptPlayer m_player { m_context };
@@ -52,7 +44,7 @@ TEST_F(ScriptServerTest, FaultsSetByAScriptReachTheClient)
     ASSERT_TRUE(outcome.ok()) << outcome.message;
     fetch("catalog.xml");
     ASSERT_TRUE(m_player.runText("wait notification fetched within 0\n").ok());
-    EXPECT_EQ(m_lastStatus(), 503);
+    EXPECT_EQ(m_lastStatus, 503);
     ASSERT_TRUE(m_player.runText("server clear-faults\nserver clock 1300000000\nserver clock real\n").ok());
 }
 
