@@ -16,6 +16,7 @@
 #include <vector>
 
 using namespace tessaly;
+using tessaly::iso::View;
 
 namespace {
 

@@ -26,6 +26,12 @@ BundleState& state()
 
 } // namespace
 
+Bundle::Bundle(fs::path resourceFolder, Value info)
+    : m_resourcePath(std::move(resourceFolder))
+    , m_info(info.isDictionary() ? std::move(info) : Value::dictionary())
+{
+}
+
 Bundle::Bundle(fs::path resourceFolder)
     : m_resourcePath(std::move(resourceFolder))
     , m_info(Value::dictionary())

@@ -16,6 +16,9 @@ class Bundle {
 public:
     // Reads resources/Info.plist; a missing or unreadable one is reported and reads as empty.
     explicit Bundle(std::filesystem::path resourceFolder);
+    // Resources of a folder that carries no Info.plist, with the Info.plist values given (tools
+    // that run the game's pipeline over a content folder).
+    Bundle(std::filesystem::path resourceFolder, Value info);
 
     const std::filesystem::path& resourcePath() const { return m_resourcePath; }
     const Value& infoDictionary() const { return m_info; }

@@ -24,6 +24,9 @@ public:
         = 0;
     // Withdraws a callback pair from the key; a pair that is not registered changes nothing.
     virtual void unregisterForUpdates(const std::string& resourceKey, cppCallback* success, cppCallback* failure) = 0;
+    // Forgets a key whose load failed for good, so its next request loads it afresh with a new
+    // set of tries; a key that is loading, loaded or unknown is left alone.
+    virtual void forgetFailure(const std::string& resourceKey) = 0;
 };
 
 } // namespace tessaly

@@ -55,4 +55,9 @@ std::size_t RecordingResourceStream::answer(const std::string& key, const std::v
     return due.size();
 }
 
+void RecordingResourceStream::forgetFailure(const std::string& resourceKey)
+{
+    m_forgotten.push_back(resourceKey);
+}
+
 } // namespace tessaly

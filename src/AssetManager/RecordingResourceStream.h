@@ -23,10 +23,13 @@ public:
     bool stream(const std::string& resourceKey, int classification, bool skipVersioning, cppCallback* success,
         cppCallback* failure) override;
     void unregisterForUpdates(const std::string& resourceKey, cppCallback* success, cppCallback* failure) override;
+    void forgetFailure(const std::string& resourceKey) override;
 
     // Every request ever made, in order, and every withdrawal.
     const std::vector<Request>& requests() const { return m_requests; }
     const std::vector<Request>& withdrawals() const { return m_withdrawals; }
+    // Keys whose failure the requester asked to be forgotten, in order.
+    const std::vector<std::string>& forgotten() const { return m_forgotten; }
     // How many requests named the key.
     std::size_t requestCount(const std::string& key) const;
 
@@ -41,6 +44,7 @@ private:
     std::vector<Request> m_requests;
     std::vector<Request> m_withdrawals;
     std::vector<Request> m_waiting;
+    std::vector<std::string> m_forgotten;
 };
 
 } // namespace tessaly

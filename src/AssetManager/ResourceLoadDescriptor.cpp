@@ -97,6 +97,16 @@ void ResourceLoadDescriptor::schedule()
     m_status = SCHEDULED;
 }
 
+void ResourceLoadDescriptor::rearm(std::int32_t classification)
+{
+    if (m_status != LOAD_FAILED)
+        return;
+    setRetryTimer(nullptr);
+    m_classification = classification;
+    m_retry_count = triesFor(classification);
+    m_status = PENDING;
+}
+
 void ResourceLoadDescriptor::stream()
 {
     if (m_status != PENDING && m_status != RETRY && m_status != SCHEDULED) {

@@ -62,6 +62,9 @@ public:
 
     void schedule();
     void stream();
+    // A failed load asked for again at a more urgent class: back to PENDING with that class's
+    // tries, so it is queued like a first request.
+    void rearm(std::int32_t classification);
 
     // IResourceLoadDescriptor: the result of a file read or a download. Empty bytes are a
     // failed try. A result that arrives when no load is under way is ignored.

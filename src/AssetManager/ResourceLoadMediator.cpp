@@ -1,5 +1,6 @@
 #include "AssetManager/ResourceLoadMediator.h"
 
+#include "AssetManager/IStreamManagerOwner.h"
 #include "AssetManager/RLMCallbackInfo.h"
 #include "AssetManager/ResourceStreamManager.h"
 #include "server/Logger/TraceLog.h"
@@ -10,12 +11,13 @@ namespace tessaly {
 std::shared_ptr<RLMCallbackInfo> ResourceLoadMediator::request(
     const std::string& url, std::shared_ptr<RLMCallbackInfo> info)
 {
-    if (!m_manager) {
+    ResourceStreamManager* manager = m_world.getResourceManager();
+    if (!manager) {
         TRACE_LINE(kTraceErr, "no resource stream manager for {}", url);
         info->cleanup();
         return info;
     }
-    m_manager->stream(url, IResourceStream::kClassNow, false, info->nonBuildingArtLoadedCallbackSuccess(),
+    manager->stream(url, IResourceStream::kClassNow, false, info->nonBuildingArtLoadedCallbackSuccess(),
         info->nonBuildingArtLoadedCallbackFailure());
     return info;
 }

@@ -5,20 +5,22 @@
 
 namespace tessaly {
 
+class IStreamManagerOwner;
 class ImageView;
 class RLMCallbackInfo;
 class ResourceLoadImageDelegate;
 class ResourceStreamManager;
 
 // The entry through which the user interface streams a picture by asset key into an image view
-// or to a delegate, at class 1. The world keeps one, made with its stream manager.
+// or to a delegate, at class 1. The world keeps one; each request asks the world for its stream
+// manager.
 class ResourceLoadMediator {
 public:
-    explicit ResourceLoadMediator(ResourceStreamManager* manager = nullptr)
-        : m_manager(manager)
+    // The world is not owned and must outlive the mediator (it owns it).
+    explicit ResourceLoadMediator(const IStreamManagerOwner& world)
+        : m_world(world)
     {
     }
-    void setResourceStreamManager(ResourceStreamManager* manager) { m_manager = manager; }
 
     // On success the view shows the picture and is unhidden; on failure it is left as it was.
     // An empty key or a missing view is refused (and reported).
@@ -30,7 +32,7 @@ public:
 private:
     std::shared_ptr<RLMCallbackInfo> request(const std::string& url, std::shared_ptr<RLMCallbackInfo> info);
 
-    ResourceStreamManager* m_manager;
+    const IStreamManagerOwner& m_world;
 };
 
 } // namespace tessaly

@@ -165,8 +165,20 @@ void ResourceStreamManager::requested(const DescriptorRef& descriptor, int class
     switch (descriptor->getStatus()) {
     case ResourceLoadDescriptor::SCHEDULED: setClassificationAndReschedule(descriptor, classification); break;
     case ResourceLoadDescriptor::LOADING: break;
-    case ResourceLoadDescriptor::LOADED:
-    case ResourceLoadDescriptor::LOAD_FAILED: m_announce.push_back(descriptor); break;
+    case ResourceLoadDescriptor::LOADED: m_announce.push_back(descriptor); break;
+    case ResourceLoadDescriptor::LOAD_FAILED:
+        // A failure already announced, asked for again at a more urgent class (a background
+        // prefetch the player now opens), gets that class's tries instead of the old answer.
+        if (queueIndex(classification) < queueIndex(descriptor->getClassification())
+            && std::find(m_announce.begin(), m_announce.end(), descriptor) == m_announce.end()) {
+            TRACE_LINE(kTraceInfo, "{} failed at class {}, loading again at class {}", descriptor->getResourceId(),
+                descriptor->getClassification(), classification);
+            descriptor->rearm(classification);
+            schedule(descriptor);
+            break;
+        }
+        m_announce.push_back(descriptor);
+        break;
     default: schedule(descriptor); break; // PENDING or RETRY
     }
 }
@@ -212,6 +224,17 @@ void ResourceStreamManager::unregisterForUpdates(
         if (waiting->getResourceId() == resourceKey)
             waiting->unregisterForUpdates(success, failure);
     }
+}
+
+void ResourceStreamManager::forgetFailure(const std::string& resourceKey)
+{
+    auto it = m_descriptors.find(resourceKey);
+    if (it == m_descriptors.end() || it->second->getStatus() != ResourceLoadDescriptor::LOAD_FAILED)
+        return;
+    TRACE_LINE(kTraceInfo, "forgetting the failed load of {}", resourceKey);
+    // A failed descriptor is never in the memory cache; the announce list keeps it alive until
+    // its failure has been told.
+    m_descriptors.erase(it);
 }
 
 void ResourceStreamManager::schedule(const DescriptorRef& descriptor)

@@ -60,6 +60,7 @@ public:
         DescriptorCallback* failure);
     void unregisterForUpdates(const std::string& resourceKey, cppCallback* success, cppCallback* failure) override;
     void unregisterForUpdates(const std::string& resourceKey, DescriptorCallback* success, DescriptorCallback* failure);
+    void forgetFailure(const std::string& resourceKey) override;
 
     // The source address of a key: a resource file for "bundle_" keys, the catalogue's address
     // (with "?v=" and the text version for XML files) for keys the content catalogue lists at a

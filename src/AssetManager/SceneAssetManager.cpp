@@ -1,5 +1,6 @@
 #include "AssetManager/SceneAssetManager.h"
 
+#include "AssetManager/IStreamManagerOwner.h"
 #include "AssetManager/ResourceLoadDescriptor.h"
 #include "AssetManager/ResourceStreamManager.h"
 #include "AssetManager/SceneAssetDelegate.h"
@@ -73,14 +74,19 @@ void SceneAssetManager::bindCallbacks()
     _failure.selector = [this](ResourceLoadDescriptor& descriptor) { resourceStreamCallFailure(descriptor); };
 }
 
+ResourceStreamManager* SceneAssetManager::streamManager() const
+{
+    return m_world ? m_world->getResourceManager() : nullptr;
+}
+
 SceneAssetManager::~SceneAssetManager()
 {
     if (m_prefetchTimer)
         m_prefetchTimer->invalidate();
     // The stream manager holds our records by address: take them back.
-    if (m_streamManager) {
+    if (ResourceStreamManager* manager = streamManager()) {
         for (const auto& [name, context] : m_pendingScenes)
-            m_streamManager->unregisterForUpdates(context->url, &_success, &_failure);
+            manager->unregisterForUpdates(context->url, &_success, &_failure);
     }
     reapUnpacks(true);
 }
@@ -130,13 +136,14 @@ bool SceneAssetManager::getSceneAssetsWithUrl(
         scheduleAnswer(sceneName, false);
         return false;
     }
-    if (!m_streamManager) {
+    ResourceStreamManager* manager = streamManager();
+    if (!manager) {
         TRACE_LINE(kTraceErr, "no resource stream manager for scene {}", sceneName);
         scheduleAnswer(sceneName, false);
         return false;
     }
-    const bool inCatalog = m_streamManager->isInCatalog(url);
-    std::string srcUrl = m_streamManager->decideWhichUrl(url);
+    const bool inCatalog = manager->isInCatalog(url);
+    std::string srcUrl = manager->decideWhichUrl(url);
     const bool fromBundle = equalsIgnoringCase(sceneName, kBundledScene) || !inCatalog;
     if (fromBundle)
         srcUrl = kFromBundle;
@@ -183,7 +190,7 @@ bool SceneAssetManager::getSceneAssetsWithUrl(
         startUnpack(context);
         return false;
     }
-    m_streamManager->stream(url, needNow ? 1 : 3, false, &_success, &_failure);
+    manager->stream(url, needNow ? 1 : 3, false, &_success, &_failure);
     context->state = SceneContext::Requested;
     return false;
 }

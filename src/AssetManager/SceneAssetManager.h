@@ -18,6 +18,7 @@
 
 namespace tessaly {
 
+class IStreamManagerOwner;
 class ResourceLoadDescriptor;
 class ResourceStreamManager;
 class SceneAssetDelegate;
@@ -56,8 +57,9 @@ public:
     SceneAssetManager(const SceneAssetManager&) = delete;
     SceneAssetManager& operator=(const SceneAssetManager&) = delete;
 
-    // Not owned; must outlive this manager or be detached (null) first.
-    void setResourceStreamManager(ResourceStreamManager* manager) { m_streamManager = manager; }
+    // The world, asked for its stream manager at every request. Not owned; must outlive this
+    // manager or be detached (null) first.
+    void setWorld(const IStreamManagerOwner* world) { m_world = world; }
 
     // A request for a waiting delegate, which later hears exactly one answer. Only one delegate
     // waits at a time; a new request replaces the current one (and is reported).
@@ -98,6 +100,7 @@ public:
 private:
     SceneAssetManager();
     void bindCallbacks();
+    ResourceStreamManager* streamManager() const;
     std::filesystem::path sceneFolder(const std::string& sceneName) const { return m_sceneCacheDir / sceneName; }
     std::shared_ptr<SceneContext> contextForKey(const std::string& key) const;
     bool validateSceneInDiskCache(const std::string& sceneName);
@@ -117,7 +120,7 @@ private:
     std::filesystem::path m_sceneCacheDir;
     DescriptorCallback _success;
     DescriptorCallback _failure;
-    ResourceStreamManager* m_streamManager = nullptr;
+    const IStreamManagerOwner* m_world = nullptr;
     std::weak_ptr<SceneAssetDelegate> m_currentSceneDelegate;
     const SceneAssetDelegate* m_currentDelegateIdentity = nullptr;
     std::string m_currentSceneName;

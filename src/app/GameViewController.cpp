@@ -7,6 +7,7 @@
 #include "app/JpegEncoder.h"
 #include "app/LoadInitialResources.h"
 #include "app/ServerRequestParameters.h"
+#include "foundation/Bundle.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/DeviceInfo.h"
 #include "foundation/FileUtils.h"
@@ -18,6 +19,7 @@
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "quests/IQuestStartup.h"
 #include "server/Backend/IPopupPresenter.h"
+#include "server/Backend/ProcessExit.h"
 #include "server/Logger/TraceLog.h"
 #include "server/NetController/NetController.h"
 #include "server/actionInterface/ActionManager.h"
@@ -34,6 +36,7 @@
 #include "store/StoreStartup.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
+#include "window/Application.h"
 
 #include "services/CrashReport.h"
 #include "services/CrashReporter.h"
@@ -96,6 +99,12 @@ int tutorialStepForStage(int stage)
     case 16: return 28;
     default: return stage - 10;
     }
+}
+
+// An identifier as the overlay may show it: enough to tell two devices apart, not to use.
+std::string maskIdentifier(const std::string& id)
+{
+    return id.substr(0, 4) + "***";
 }
 
 constexpr const char* kCrashErrorCode = "114";
@@ -367,6 +376,12 @@ void GameViewController::setAnimationFrameInterval(int interval)
 void GameViewController::tick()
 {
     const double now = RunLoop::main().now();
+    if (!m_overlayShown) {
+        m_overlayShown = true;
+        displayBuildInformation();
+    } else if (now - m_lastMemorySample > 5) {
+        updateBuildInformation();
+    }
     if (!m_displayLink) {
         TRACE_LINE(kTraceWarn, "Tick callback when neither displayLink or animation timer is set - dangling callback");
         return;
@@ -492,6 +507,13 @@ void GameViewController::uploadCrashData()
 void GameViewController::onButtonClick(int buttonId, const std::string& panelName)
 {
     TRACE_LINE(kTraceInfo, "buttonId={} popup={}", buttonId, panelName);
+    if (panelName == kForcedUpdatePopUp) {
+        if (buttonId == 10003)
+            Application::shared().openURL(m_collaborators.storePageAddress);
+        else if (buttonId == 10004)
+            ProcessExit::end(FatalCause::ServiceFailure); // never a clean 0: the client is outdated
+        return;
+    }
     if (panelName != kSkipScenePopup)
         return;
     auto user = userModel();
@@ -553,6 +575,70 @@ std::string GameViewController::getMemoryStatus()
     TRACE_LINE(kTraceInfo, "{}", status);
     UserDefaults::standardUserDefaults()->setString(status, kMemoryStatusKey);
     return status;
+}
+
+// ---- Debug overlay
+
+std::optional<std::string> GameViewController::getBuildInformation()
+{
+    auto bundle = Bundle::mainBundle();
+    const std::string environment = bundle->infoString("tsl_env");
+    if (environment == kProductionEnvironment)
+        return std::nullopt;
+    if (!m_buildInfo) {
+        auto device = DeviceInfo::current();
+        std::string info = device->deviceName() + " (" + environment + ")";
+        info += " OSVersion:" + device->systemVersion() + " AppVersion:" + bundle->infoString("CFBundleVersion");
+        if (m_iPad) {
+            // Shown on screen, so masked as the trace log masks it.
+            auto debugId = UserDefaults::standardUserDefaults()->stringForKey("DebugUDID");
+            info += " UDID:" + maskIdentifier(debugId ? *debugId : device->uniqueIdentifier());
+        }
+        info += " Sprint:" + bundle->infoString("tsl_sprint") + " FE-SVN-REV:"
+            + bundle->infoString("tsl_FE_svn_revision") + " BE-SVN-REV:" + bundle->infoString("tsl_BE_svn_revision");
+        m_buildInfo = info;
+    }
+    return *m_buildInfo + " Memory:" + getResidentMemory();
+}
+
+void GameViewController::displayBuildInformation()
+{
+    if (m_platformView) {
+        m_platformView->removeFromSuperview();
+        m_platformView.reset();
+    }
+    auto bundle = Bundle::mainBundle();
+    if (!isViewLoaded() || bundle->infoString("CFBundleIdentifier").empty())
+        return;
+    auto text = getBuildInformation();
+    if (!text)
+        return;
+    const double width = 200;
+    const double height = m_iPad ? 90 : 180;
+    const Rect bounds = view()->bounds();
+    m_platformView = std::make_shared<Label>(
+        Rect { bounds.size.width - width - 4, bounds.size.height - height - 4, width, height });
+    m_platformView->setAccessibilityIdentifier(kBuildInformationAccessibilityId);
+    m_platformView->setFont(Font("Arial", m_iPad ? 10 : 20));
+    m_platformView->setAdjustsFontSizeToFitWidth(true);
+    m_platformView->setMinimumFontSize(10);
+    m_platformView->setTextColor(Color::whiteColor());
+    m_platformView->setBackgroundColor(Color::black());
+    m_platformView->setAlpha(0.6);
+    m_platformView->setTextAlignment(TextAlignment::Center);
+    m_platformView->setNumberOfLines(0);
+    m_platformView->setLineBreakMode(LineBreakMode::WordWrap);
+    m_platformView->setUserInteractionEnabled(false);
+    m_platformView->setText(*text);
+    view()->addSubview(m_platformView);
+}
+
+void GameViewController::updateBuildInformation()
+{
+    if (!m_platformView)
+        return;
+    if (auto text = getBuildInformation())
+        m_platformView->setText(*text);
 }
 
 // ---- Garden snapshot

@@ -51,9 +51,13 @@ public:
     static constexpr const char* kGameLoadingDone = "--> game loading is done";
     static constexpr const char* kSkipScenePopup = "skipScenePopup";
     static constexpr const char* kGenericPopUp = "GenericPopUp";
+    static constexpr const char* kForcedUpdatePopUp = "ForcedUpdatePopUp";
+    static constexpr const char* kDefaultStorePageAddress = "https://tessaly.example/store";
     static constexpr const char* kSplashAccessibilityId = "splashScreen";
     static constexpr const char* kSplashProgressAccessibilityId = "splashProgress";
     static constexpr const char* kGardenAccessibilityId = "eaglView";
+    static constexpr const char* kBuildInformationAccessibilityId = "buildInformation";
+    static constexpr const char* kProductionEnvironment = "prod";
     static constexpr int kStartupActionId = 100100;
     static constexpr int kUserInfoActionId = 10021;
     static constexpr int kXPromoActionId = 1000;
@@ -78,6 +82,8 @@ public:
         std::function<void()> shrinkArtCache;
         // The caches folder, where the garden snapshot is kept.
         std::filesystem::path cachesFolder;
+        // The application's page in the store, opened from the forced-update popup.
+        std::string storePageAddress = kDefaultStorePageAddress;
     };
 
     GameViewController();
@@ -163,6 +169,13 @@ public:
     std::string getMemoryStatus();
     std::string getResidentMemory() const;
 
+    // ---- Debug overlay (every environment but "prod")
+    // The build's description and the resident memory; none in "prod".
+    std::optional<std::string> getBuildInformation();
+    void displayBuildInformation();
+    void updateBuildInformation();
+    const std::shared_ptr<Label>& buildInformationLabel() const { return m_platformView; }
+
     // ---- Garden snapshot
     // The GL view's pixels at the framebuffer's pixel size, top row first; kept as a JPEG in the
     // caches folder.
@@ -205,6 +218,9 @@ protected:
     bool m_displayLinkAddedToRunLoop = false;
     std::uint64_t m_framesDrawn = 0;
     double m_lastMemorySample = 0;
+    bool m_overlayShown = false;
+    std::optional<std::string> m_buildInfo;
+    std::shared_ptr<Label> m_platformView;
     TimerRef m_gameplayTimer;
     TimerRef m_serverClockTimer;
     std::vector<std::shared_ptr<IGamePlayUpdater>> m_gameplayUpdateObjects;

@@ -1,14 +1,11 @@
 #include "app/GardenWorld.h"
 
-#include "AssetManager/ResourceLoadMediator.h"
 #include "AssetManager/ResourceStreamManager.h"
 #include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
-#include "gl/GlesBackend.h"
 #include "gl/OffscreenLayer.h"
+#include "isoEngine/ArtPipeline.h"
 #include "isoEngine/World.h"
-#include "isoEngine/WorldResourceManager.h"
-#include "isoEngine/grid/GridControllerManager.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "server/modelInterface/ModelServices.h"
 
@@ -57,10 +54,9 @@ bool GardenWorld::shrinkArtCache(World& world)
 struct AssetPipeline::Parts {
     World* world = nullptr;
     std::unique_ptr<AudioManager> audio;
+    // Without a world the pipeline keeps its own stream manager (nothing draws).
+    std::shared_ptr<ResourceStreamManager> ownStream;
     std::shared_ptr<ResourceStreamManager> stream;
-    std::unique_ptr<WorldResourceManager> worldResources;
-    std::unique_ptr<GridControllerManager> grid;
-    std::unique_ptr<ResourceLoadMediator> mediator;
 };
 
 AssetPipeline::AssetPipeline()
@@ -71,12 +67,8 @@ AssetPipeline::AssetPipeline()
 AssetPipeline::~AssetPipeline()
 {
     // The world outlives the pipeline; nothing of it may point here afterwards.
-    if (World* world = m_parts->world) {
-        world->setResourceStreamManager(nullptr);
-        world->setResourceLoadMediator(nullptr);
-        world->setGridControllerManager(nullptr);
+    if (World* world = m_parts->world)
         world->setAudioManager(nullptr);
-    }
 }
 
 void AssetPipeline::create(World* world)
@@ -86,23 +78,18 @@ void AssetPipeline::create(World* world)
     p.audio = std::make_unique<AudioManager>();
     p.audio->initAudioSession();
     p.audio->applyUserSoundSettings();
-    p.stream = std::make_shared<ResourceStreamManager>();
-    // The building-art cache makes its textures on the renderer's context.
-    if (world)
-        p.stream->getBldManager().setGl(&GlesBackend::shared());
-    p.worldResources = std::make_unique<WorldResourceManager>(*p.stream);
-    p.grid = std::make_unique<GridControllerManager>();
-    p.mediator = std::make_unique<ResourceLoadMediator>(p.stream.get());
-    ModelServices::install({ p.stream, ModelServices::current().world });
     if (world) {
         world->setAudioManager(p.audio.get());
-        world->setResourceStreamManager(p.worldResources.get());
-        world->setGridControllerManager(p.grid.get());
-        world->setResourceLoadMediator(p.mediator.get());
+        // The world owns the stream manager for good; the models reach it without owning it.
+        ResourceStreamManager& manager = ArtPipeline::assemble(*world);
+        p.stream = std::shared_ptr<ResourceStreamManager>(std::shared_ptr<void>(), &manager);
+    } else {
+        p.ownStream = std::make_shared<ResourceStreamManager>();
+        p.stream = p.ownStream;
     }
-    p.stream->initialize();
-    if (world)
-        world->configureCaches();
+    ModelServices::install({ p.stream, ModelServices::current().world });
+    if (!world)
+        p.stream->initialize();
 }
 
 void AssetPipeline::update()

@@ -223,6 +223,26 @@ void BldManager::onArtLoaded(const std::string& address, const std::uint8_t* byt
 void BldManager::onArtFailed(const std::string& address, const std::uint8_t* bytes, std::size_t size)
 {
     log(LogLevel::Error, "filename=%s, resource=%p, size=%zu", address.c_str(), static_cast<const void*>(bytes), size);
+    // The buildings waiting for this file lose their entries, so that a later loadArt asks for the
+    // file again instead of leaving the building invisible for the rest of the run. Listeners
+    // stay registered and hear of the art when a later load brings it.
+    auto group = m_bldCacheByAddress.find(address);
+    if (group == m_bldCacheByAddress.end())
+        return;
+    std::vector<CachedBld*> failed;
+    for (CachedBld* entry : group->second)
+        if (!entry->art)
+            failed.push_back(entry);
+    if (failed.empty())
+        return;
+    for (CachedBld* entry : failed) {
+        std::erase(group->second, entry);
+        m_bldCacheByDescription.erase(entry->description.get()); // deletes the entry
+    }
+    if (group->second.empty())
+        m_bldCacheByAddress.erase(group);
+    if (m_resourceStream)
+        m_resourceStream->forgetFailure(address);
 }
 
 bool BldManager::someoneWaitsFor(const std::string& address) const

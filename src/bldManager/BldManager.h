@@ -86,7 +86,8 @@ public:
     void shrinkTextureCache(std::size_t size);
     void onMemoryWarning();
 
-    // The stream manager's answers for an art file's address.
+    // The stream manager's answers for an art file's address. A failure drops the entries that
+    // waited for the file (and has the stream manager forget it): the next loadArt tries again.
     void onArtLoaded(const std::string& address, const std::uint8_t* bytes, std::size_t size);
     void onArtFailed(const std::string& address, const std::uint8_t* bytes, std::size_t size);
 

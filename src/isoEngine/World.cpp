@@ -1,5 +1,7 @@
 #include "isoEngine/World.h"
 
+#include "AssetManager/ResourceLoadMediator.h"
+#include "AssetManager/ResourceStreamManager.h"
 #include "bldManager/BldManager.h"
 #include "bldManager/BuildingFile.h"
 #include "foundation/DeviceInfo.h"
@@ -12,6 +14,8 @@
 #include "isoEngine/IViewManager.h"
 #include "isoEngine/IWorldResourceManager.h"
 #include "isoEngine/WorldBudgets.h"
+#include "isoEngine/WorldResourceManager.h"
+#include "isoEngine/building/BldManagerArtFacts.h"
 #include "isoEngine/building/BuildingController.h"
 #include "isoEngine/building/BuildingView.h"
 #include "isoEngine/grid/GridControllerManager.h"
@@ -25,6 +29,8 @@
 #include <cmath>
 
 namespace tessaly {
+
+using iso::View;
 
 namespace {
 
@@ -70,9 +76,69 @@ World::World(Renderer& renderer)
 
 World::~World()
 {
-    removeAllBuilding();
+    releasePipeline();
     if (m_mainView)
         m_renderer.removeView(m_mainView.get());
+}
+
+// --- Asset pipeline -------------------------------------------------------------------------------
+
+void World::releasePipeline()
+{
+    // Buildings and ground hold callbacks in the stream manager: they go first, the manager last.
+    removeAllBuilding();
+    if (m_gridControllerManager == m_ownedGrid.get())
+        m_gridControllerManager = nullptr;
+    m_ownedGrid.reset();
+    m_resourceLoadMediator.reset();
+    m_cacheArtFacts.reset();
+    m_resourceStreamManager = nullptr;
+    m_ownedStreams.reset();
+    m_ownedStreamManager.reset();
+}
+
+void World::useResources(IWorldResourceManager* resources)
+{
+    m_resourceStreamManager = resources;
+    BldManager* cache = resources ? resources->getBldManager() : nullptr;
+    if (cache)
+        cache->setGl(&m_renderer.gl());
+    m_cacheArtFacts = cache ? std::make_unique<BldManagerArtFacts>(*cache) : nullptr;
+}
+
+void World::setResourceStreamManager(std::unique_ptr<ResourceStreamManager> manager)
+{
+    if (manager && manager.get() == m_ownedStreamManager.get())
+        return;
+    releasePipeline();
+    if (!manager)
+        return;
+    m_ownedStreamManager = std::move(manager);
+    m_ownedStreams = std::make_unique<WorldResourceManager>(*m_ownedStreamManager);
+    useResources(m_ownedStreams.get());
+}
+
+void World::setResourceStreams(IWorldResourceManager* resources)
+{
+    if (m_ownedStreamManager)
+        releasePipeline();
+    useResources(resources);
+}
+
+void World::setResourceLoadMediator(std::unique_ptr<ResourceLoadMediator> mediator)
+{
+    m_resourceLoadMediator = std::move(mediator);
+}
+
+void World::setGridControllerManager(std::unique_ptr<GridControllerManager> manager)
+{
+    m_gridControllerManager = manager.get();
+    m_ownedGrid = std::move(manager);
+}
+
+const IBuildingArtFacts* World::artFacts() const
+{
+    return m_artFacts ? m_artFacts : m_cacheArtFacts.get();
 }
 
 // --- Neighbours -----------------------------------------------------------------------------------

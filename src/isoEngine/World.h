@@ -1,5 +1,6 @@
 #pragma once
 
+#include "AssetManager/IStreamManagerOwner.h"
 #include "isoEngine/PriorityQueue.h"
 #include "isoEngine/isoRenderer/RenderWorld.h"
 #include "isoEngine/isoRenderer/Vector2.h"
@@ -30,9 +31,11 @@ class IWorldResourceManager;
 class NotificationCenter;
 class Renderer;
 class ResourceLoadMediator;
-inline namespace engine {
+class ResourceStreamManager;
+namespace iso {
 class View;
 }
+class WorldResourceManager;
 class cppCallback;
 
 // The one way into the isometric garden: it holds the renderer's main view, the placed buildings,
@@ -43,7 +46,12 @@ class cppCallback;
 // Coordinates: grid cells (0 .. width - 1, 0 .. height - 1) as the placed-building record keeps
 // them; world cells, the grid shifted so that the garden is centred on 128; scene points, world
 // minus 128 on x and z; screen pixels, the main view's projection of a scene point.
-class World final : public RenderWorld {
+//
+// The asset pipeline is the world's: it owns the stream manager the start-up hands it (whose
+// building-art cache then draws on the renderer's GL and answers the art facts), the load
+// mediator and the ground-grid manager, and the mediator and the scene manager reach the stream
+// manager through getResourceManager. ArtPipeline joins them as the game does.
+class World final : public RenderWorld, public IStreamManagerOwner {
 public:
     static constexpr int kWorldCentre = 128;
     static constexpr float kPadZoom = 1.0f;
@@ -124,15 +132,28 @@ public:
     void addToAnimationQueue(cppCallback* callback, int intervalMs);
     void removeFromAnimationQueue(cppCallback* callback);
 
-    View* getMainView() const { return m_mainView.get(); }
-    IWorldResourceManager* getResourceManager() const { return m_resourceStreamManager; }
-    ResourceLoadMediator* getResourceLoadMediator() const { return m_resourceLoadMediator; }
-    void setResourceStreamManager(IWorldResourceManager* manager) { m_resourceStreamManager = manager; }
-    void setResourceLoadMediator(ResourceLoadMediator* mediator) { m_resourceLoadMediator = mediator; }
+    iso::View* getMainView() const { return m_mainView.get(); }
+    // The program's stream manager, once the start-up has handed it over; null before.
+    ResourceStreamManager* getResourceManager() const override { return m_ownedStreamManager.get(); }
+    ResourceLoadMediator* getResourceLoadMediator() const { return m_resourceLoadMediator.get(); }
+    // Takes the stream manager for good: its art cache draws on the renderer's GL, the buildings,
+    // the ground and the pump use it, and the art facts come from its cache. Null gives it up
+    // (with every building, the ground and the mediator that depend on it).
+    void setResourceStreamManager(std::unique_ptr<ResourceStreamManager> manager);
+    void setResourceLoadMediator(std::unique_ptr<ResourceLoadMediator> mediator);
+    // A stand-in for the stream manager (tests, tools): streaming, pump, budgets and art cache
+    // through the interface, not owned; the art facts then come from its cache as well. Null
+    // detaches it. Replaces an owned manager.
+    void setResourceStreams(IWorldResourceManager* resources);
+    // What the buildings, the ground and the pump stream through: the owned manager or the
+    // stand-in; null when neither is set.
+    IWorldResourceManager* resourceStreams() const { return m_resourceStreamManager; }
     AudioManager* audioManager() const { return m_audioManager; }
     void setAudioManager(AudioManager* manager) { m_audioManager = manager; }
     GridControllerManager* gridControllerManager() const { return m_gridControllerManager; }
+    // Not owned (tests); the owned form below is what the start-up uses.
     void setGridControllerManager(GridControllerManager* manager) { m_gridControllerManager = manager; }
+    void setGridControllerManager(std::unique_ptr<GridControllerManager> manager);
     BldManager* bldManager() const;
 
     float zoom() const { return m_zoom; }
@@ -157,13 +178,14 @@ public:
     void setModeManager(IModeManager* manager) { m_modeManager = manager; }
     void setHOGManager(IHOGManager* manager) { m_hogManager = manager; }
     void setViewManager(IViewManager* manager) { m_viewManager = manager; }
+    // Facts to use instead of those of the art cache (tests that fill a table); null: the cache's.
     void setArtFacts(const IBuildingArtFacts* facts) { m_artFacts = facts; }
     void setNotificationCenter(NotificationCenter* center) { m_notificationCenter = center; }
     // The device's memory for configureCaches (the machine's when not set; 0 for unknown).
     void setPhysicalMemorySource(std::function<std::uint64_t()> source) { m_physicalMemory = std::move(source); }
 
     IGameViewController* gameViewController() const { return m_gameViewController; }
-    const IBuildingArtFacts* artFacts() const { return m_artFacts; }
+    const IBuildingArtFacts* artFacts() const;
     bool isTutorialMode() const;
     bool isMovingBuilding() const;
     std::int32_t currentMode() const;
@@ -183,15 +205,21 @@ private:
     int gridWidth() const;
     int gridHeight() const;
     bool coversGarden() const;
+    void releasePipeline();
+    void useResources(IWorldResourceManager* resources);
 
     Renderer& m_renderer;
+    std::unique_ptr<ResourceStreamManager> m_ownedStreamManager;
+    std::unique_ptr<WorldResourceManager> m_ownedStreams; // the owned manager as the world uses it
     IWorldResourceManager* m_resourceStreamManager = nullptr;
-    ResourceLoadMediator* m_resourceLoadMediator = nullptr;
+    std::unique_ptr<ResourceLoadMediator> m_resourceLoadMediator;
+    std::unique_ptr<GridControllerManager> m_ownedGrid;
+    std::unique_ptr<IBuildingArtFacts> m_cacheArtFacts;
     std::vector<std::unique_ptr<BuildingController>> m_buildingControllers;
     std::unordered_set<const BuildingController*> m_listed;
     std::vector<std::shared_ptr<BaseBuildingStaticDataModel>> m_construction_data;
     AudioManager* m_audioManager = nullptr;
-    std::unique_ptr<View> m_mainView;
+    std::unique_ptr<iso::View> m_mainView;
     float m_zoom = kPadZoom;
     Vector4 m_world { 0, 0, 0, 1 };
     GridControllerManager* m_gridControllerManager = nullptr;

@@ -16,6 +16,11 @@ void WorldResourceManager::unregisterForUpdates(
     m_manager.unregisterForUpdates(resourceKey, success, failure);
 }
 
+void WorldResourceManager::forgetFailure(const std::string& resourceKey)
+{
+    m_manager.forgetFailure(resourceKey);
+}
+
 void WorldResourceManager::update()
 {
     m_manager.update();

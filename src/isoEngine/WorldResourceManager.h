@@ -18,6 +18,7 @@ public:
     bool stream(const std::string& resourceKey, int classification, bool skipVersioning, cppCallback* success,
         cppCallback* failure) override;
     void unregisterForUpdates(const std::string& resourceKey, cppCallback* success, cppCallback* failure) override;
+    void forgetFailure(const std::string& resourceKey) override;
     void update() override;
     void setResourceCacheSize(std::size_t bytes) override;
     BldManager* getBldManager() override;

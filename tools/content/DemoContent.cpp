@@ -4,6 +4,7 @@
 #include "ContentLayout.h"
 #include "DemoBuildingArt.h"
 #include "DemoGameData.h"
+#include "DemoGround.h"
 #include "DemoScenes.h"
 #include "DemoStartupReplies.h"
 #include "DemoTexts.h"
@@ -35,6 +36,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoBuildingArt::addTo(builder); !added)
         return added;
     if (Status added = DemoScenes::addTo(builder); !added)
+        return added;
+    if (Status added = DemoGround::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

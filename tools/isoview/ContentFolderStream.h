@@ -24,6 +24,8 @@ public:
     bool stream(const std::string& key, int classification, bool skipVersioning, cppCallback* success,
         cppCallback* failure) override;
     void unregisterForUpdates(const std::string& key, cppCallback* success, cppCallback* failure) override;
+    // Every request reads the folder again: there is no failure to forget.
+    void forgetFailure(const std::string&) override { }
     void update() override;
     void setResourceCacheSize(std::size_t bytes) override { m_resourceCacheSize = bytes; }
     BldManager* getBldManager() override { return &m_bld; }

@@ -5,8 +5,8 @@
 
 namespace tessaly::isoview {
 
-// Ground pictures drawn by code, for content folders that carry none: one cell's diamond, 98 x 48
-// (not powers of two, as the game's own are not), with a darker rim so the grid shows.
+// The demo content's ground pictures, for content folders that carry none: one cell's diamond,
+// 98 x 48, with a darker rim so the grid shows.
 class GroundPictures {
 public:
     static constexpr int kWidth = 98;

@@ -3,6 +3,7 @@
 
 #include "GardenRenderer.h"
 #include "GardenScene.h"
+#include "LocalServer.h"
 #include "Picture.h"
 #include "foundation/FileUtils.h"
 
@@ -15,7 +16,11 @@ namespace {
 
 void usage()
 {
-    std::fprintf(stderr, "usage: tessaly-isoview GARDEN.json -o PICTURE.png [--content FOLDER]\n");
+    std::fprintf(stderr,
+        "usage: tessaly-isoview GARDEN.json -o PICTURE.png [--server URL | --offline] [--content FOLDER]\n"
+        "  Art is fetched from the content server at URL through the game's stream manager; without\n"
+        "  --server a local tessaly-devserver is started over the content folder. --offline reads the\n"
+        "  content folder directly.\n");
 }
 
 } // namespace
@@ -25,12 +30,18 @@ int main(int argc, char** argv)
     std::string garden;
     std::string output;
     std::string content = TESSALY_DEFAULT_CONTENT_DIR;
+    std::string server;
+    bool offline = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if ((arg == "-o" || arg == "--output") && i + 1 < argc) {
             output = argv[++i];
         } else if (arg == "--content" && i + 1 < argc) {
             content = argv[++i];
+        } else if (arg == "--server" && i + 1 < argc) {
+            server = argv[++i];
+        } else if (arg == "--offline") {
+            offline = true;
         } else if (arg == "-h" || arg == "--help") {
             usage();
             return 0;
@@ -57,7 +68,21 @@ int main(int argc, char** argv)
             content.c_str());
         return 1;
     }
-    auto rendered = isoview::renderGarden(*scene, content);
+    if (offline && !server.empty()) {
+        usage();
+        return 2;
+    }
+    isoview::LocalServer local;
+    if (!offline && server.empty()) {
+        if (Status started = local.start(isoview::LocalServer::besideThisProgram(), content); !started) {
+            std::fprintf(stderr, "tessaly-isoview: %s\n", started.error().c_str());
+            return 1;
+        }
+        server = local.baseUrl();
+    }
+    while (!server.empty() && server.back() == '/')
+        server.pop_back();
+    auto rendered = isoview::renderGarden(*scene, isoview::GardenSource { content, server });
     if (!rendered) {
         std::fprintf(stderr, "tessaly-isoview: %s\n", rendered.error().c_str());
         return 1;

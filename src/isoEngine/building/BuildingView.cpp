@@ -19,6 +19,8 @@
 
 namespace tessaly {
 
+using iso::View;
+
 namespace {
 
 constexpr const char* kLogOwner = "BuildingView";

@@ -51,10 +51,10 @@ public:
     float getPopoverAnchorX() const;
     float getPopoverAnchorY() const;
 
-    bool updateVertices(const Matrix44& modelView, const Matrix44& projection, View& view, float zNear, float zFar,
+    bool updateVertices(const Matrix44& modelView, const Matrix44& projection, iso::View& view, float zNear, float zFar,
         bool force, int vertexSlot, int texcoordSlot) override;
     void onVisibilityChanged(bool nowVisible, bool wasVisible) override;
-    bool hitTest(const View& view, float x, float y, int vertexSlot, float& u, float& v) const override;
+    bool hitTest(const iso::View& view, float x, float y, int vertexSlot, float& u, float& v) const override;
     void draw(Gl& gl, const Vector4* vertices, const Vector2* texcoords, int firstVertex) override;
 
     BuildingController* owner() const { return m_owner; }

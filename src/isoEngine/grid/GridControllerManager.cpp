@@ -11,6 +11,8 @@
 
 namespace tessaly {
 
+using iso::View;
+
 GridControllerManager::GridControllerManager()
 {
     m_textures.fill(BillboardRenderable::kNoTexture);

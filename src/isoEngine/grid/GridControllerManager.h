@@ -19,7 +19,7 @@ class BuildingController;
 class Gl;
 class IResourceStream;
 class Renderable;
-inline namespace engine {
+namespace iso {
 class View;
 }
 
@@ -46,7 +46,7 @@ public:
 
     // Rebuilds the tiles for a garden of width x height cells in the view, and asks for the two
     // ground pictures again. Textures are made through `gl` when the pictures arrive.
-    void buildGrid(View* mainView, Gl* gl, IResourceStream* stream, int width, int height);
+    void buildGrid(iso::View* mainView, Gl* gl, IResourceStream* stream, int width, int height);
     void onArtLoaded(const std::string& id, const std::uint8_t* bytes, std::size_t size);
     void onArtFailed(const std::string& id, const std::uint8_t* bytes, std::size_t size);
 
@@ -91,7 +91,7 @@ private:
     int m_width = 0;
     int m_height = 0;
     IResourceStream* m_resourceStream = nullptr;
-    View* m_mainView = nullptr;
+    iso::View* m_mainView = nullptr;
     Gl* m_gl = nullptr;
     callback_proxy<GridControllerManager> m_loaded;
     callback_proxy<GridControllerManager> m_failed;

@@ -9,6 +9,8 @@
 
 namespace tessaly {
 
+using iso::View;
+
 namespace {
 constexpr Vector2 kNormalTexcoords[4] = { { 0, 0 }, { 1, 0 }, { 0, 1 }, { 1, 1 } };
 constexpr Vector2 kFlippedTexcoords[4] = { { 1, 0 }, { 0, 0 }, { 1, 1 }, { 0, 1 } };

@@ -16,10 +16,10 @@ public:
     BillboardRenderable(float x, float y, float z);
 
     int vertexCount() const override { return 4; }
-    bool updateVertices(const Matrix44& modelView, const Matrix44& projection, View& view, float zNear, float zFar,
+    bool updateVertices(const Matrix44& modelView, const Matrix44& projection, iso::View& view, float zNear, float zFar,
         bool force, int vertexSlot, int texcoordSlot) override;
-    bool isInView(const View& view, int vertexSlot) const override;
-    bool hitTest(const View& view, float x, float y, int vertexSlot, float& u, float& v) const override;
+    bool isInView(const iso::View& view, int vertexSlot) const override;
+    bool hitTest(const iso::View& view, float x, float y, int vertexSlot, float& u, float& v) const override;
     void draw(Gl& gl, const Vector4* vertices, const Vector2* texcoords, int firstVertex) override;
 
     void setTexture(GLuint texture, unsigned width, unsigned height, float anchorX, float anchorY);

@@ -6,6 +6,8 @@
 
 namespace tessaly {
 
+using iso::View;
+
 namespace {
 std::vector<Renderable*>& changed()
 {

@@ -10,7 +10,7 @@
 namespace tessaly {
 
 class Gl;
-inline namespace engine {
+namespace iso {
 class View;
 }
 
@@ -28,13 +28,13 @@ public:
     virtual int vertexCount() const { return 1; }
     // Projects the position into the first vertex of the slot when dirty or forced; answers
     // whether it wrote anything.
-    virtual bool updateVertices(const Matrix44& modelView, const Matrix44& projection, View& view, float zNear,
+    virtual bool updateVertices(const Matrix44& modelView, const Matrix44& projection, iso::View& view, float zNear,
         float zFar, bool force, int vertexSlot, int texcoordSlot);
     virtual void setVisible(bool visible);
-    virtual bool isInView(const View& view, int vertexSlot) const { return true; }
+    virtual bool isInView(const iso::View& view, int vertexSlot) const { return true; }
     virtual void onVisibilityChanged(bool nowVisible, bool wasVisible) { }
     // (x, y) relative to the viewport centre; u and v are the point's place inside the renderable.
-    virtual bool hitTest(const View& view, float x, float y, int vertexSlot, float& u, float& v) const;
+    virtual bool hitTest(const iso::View& view, float x, float y, int vertexSlot, float& u, float& v) const;
     virtual void draw(Gl& gl, const Vector4* vertices, const Vector2* texcoords, int firstVertex) { }
     virtual void setColor(float r, float g, float b, float a);
 
@@ -49,7 +49,7 @@ public:
     bool isDirty() const { return m_dirty; }
     bool isQueued() const { return m_queued; }
     bool isVisible() const { return m_visible; }
-    View* registeredView() const { return m_view; }
+    iso::View* registeredView() const { return m_view; }
 
     // The process-wide changed list, in the order of the changes.
     static const std::vector<Renderable*>& changedList();
@@ -66,8 +66,8 @@ protected:
     bool m_visible = true;
 
 private:
-    friend class engine::View;
-    View* m_view = nullptr; // the view this renderable is registered in
+    friend class iso::View;
+    iso::View* m_view = nullptr; // the view this renderable is registered in
 };
 
 } // namespace tessaly

@@ -7,6 +7,8 @@
 
 namespace tessaly {
 
+using iso::View;
+
 Renderer::Renderer(Gl& gl)
     : m_gl(gl)
 {

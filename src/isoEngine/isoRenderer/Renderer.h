@@ -9,7 +9,7 @@
 namespace tessaly {
 
 class Gl;
-inline namespace engine {
+namespace iso {
 class View;
 }
 
@@ -37,8 +37,8 @@ public:
     int getBackingWidth() const { return m_backingWidth; }
     int getBackingHeight() const { return m_backingHeight; }
 
-    void addView(View* view);
-    void removeView(View* view);
+    void addView(iso::View* view);
+    void removeView(iso::View* view);
     void update();
     void render();
 
@@ -48,7 +48,7 @@ public:
 
 private:
     Gl& m_gl;
-    std::vector<View*> m_views;
+    std::vector<iso::View*> m_views;
     GLuint m_framebuffer = 0;
     GLuint m_colorRenderbuffer = 0;
     int m_backingWidth = 0;

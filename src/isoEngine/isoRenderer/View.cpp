@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-namespace tessaly {
+namespace tessaly::iso {
 
 View::View(Gl& gl, float x, float y, float w, float h, float zNear, float zFar)
     : m_gl(gl)
@@ -326,4 +326,4 @@ Renderable* View::renderableForId(int id) const
     return m_entries[id].renderable;
 }
 
-} // namespace tessaly
+} // namespace tessaly::iso

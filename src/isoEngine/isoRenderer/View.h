@@ -17,15 +17,14 @@ class Gl;
 class Renderable;
 class BillboardRenderable;
 
-// The engine's view lives in its own inline namespace: the view toolkit has a View of its own,
-// and the game links both.
-inline namespace engine {
-
 // Keeps the drawable objects of one viewport: projects them on the CPU, culls them, sorts them by
 // depth and draws them through one vertex and one texcoord buffer uploaded per frame.
 //
 // Every renderable gets a slot of four vertices whatever its own count (at most four), so a slot
 // freed by one renderable always fits the next; ids and slots are reused first in, first out.
+namespace iso {
+
+// In its own namespace: the view toolkit of the user interface has a View of its own.
 class View {
 public:
     static constexpr int kSlotVertices = 4;
@@ -118,6 +117,6 @@ private:
     GLuint m_texcoordBuffer = 0;
 };
 
-} // namespace engine
+} // namespace iso
 
 } // namespace tessaly

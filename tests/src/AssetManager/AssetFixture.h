@@ -4,6 +4,7 @@
 // source in place of the network, recording callbacks and popups, and a stream manager over them.
 
 #include "AssetManager/IContentDownloader.h"
+#include "AssetManager/IStreamManagerOwner.h"
 #include "AssetManager/ResourceStreamManager.h"
 #include "AssetManager/cppCallback.h"
 #include "foundation/Bundle.h"
@@ -144,6 +145,19 @@ Bytes pngBytes(int width, int height);
 // A 1x1 GIF (43 bytes).
 Bytes tinyGif();
 
+// Stands in for the world: hands out whichever stream manager the test holds at the time.
+class ManagerHolder final : public IStreamManagerOwner {
+public:
+    explicit ManagerHolder(const std::unique_ptr<ResourceStreamManager>& manager)
+        : m_manager(manager)
+    {
+    }
+    ResourceStreamManager* getResourceManager() const override { return m_manager.get(); }
+
+private:
+    const std::unique_ptr<ResourceStreamManager>& m_manager;
+};
+
 class AssetFixture : public ManualClockFixture {
 protected:
     AssetFixture();
@@ -162,6 +176,7 @@ protected:
     std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
     std::shared_ptr<FakeContentDownloader> m_net = std::make_shared<FakeContentDownloader>();
     std::unique_ptr<ResourceStreamManager> m_manager;
+    ManagerHolder m_world { m_manager };
     int m_initialItemLoaded = 0;
 
 private:

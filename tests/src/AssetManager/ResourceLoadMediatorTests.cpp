@@ -26,12 +26,11 @@ protected:
         m_net->files[m_net->catalogBase + "ui/badge.png"] = pngBytes(6, 4);
         m_net->files[m_net->base + "ui/garbage.png"] = bytesOf("these bytes are no picture");
     }
-    ResourceLoadMediator m_mediator { nullptr };
+    ResourceLoadMediator m_mediator { m_world };
 };
 
 TEST_F(ResourceLoadMediatorTests, APictureArrivesInTheViewWhichIsUnhidden)
 {
-    m_mediator.setResourceStreamManager(m_manager.get());
     auto view = std::make_shared<ImageView>();
     view->setHidden(true);
     m_mediator.streamToImageView("ui/badge.png", view, false);
@@ -46,7 +45,6 @@ TEST_F(ResourceLoadMediatorTests, APictureArrivesInTheViewWhichIsUnhidden)
 
 TEST_F(ResourceLoadMediatorTests, AFailedPictureLeavesTheViewAsItWas)
 {
-    m_mediator.setResourceStreamManager(m_manager.get());
     auto previous = Image::fromData(pngBytes(2, 2));
     ASSERT_TRUE(previous.ok());
     auto view = std::make_shared<ImageView>();
@@ -66,7 +64,6 @@ TEST_F(ResourceLoadMediatorTests, AFailedPictureLeavesTheViewAsItWas)
 
 TEST_F(ResourceLoadMediatorTests, ADelegateHearsThePictureAndTheRequestLetsGoAfterwards)
 {
-    m_mediator.setResourceStreamManager(m_manager.get());
     auto catcher = std::make_shared<ImageCatcher>();
     std::weak_ptr<RLMCallbackInfo> info = m_mediator.streamImage("ui/badge.png", catcher);
     auto undecodable = std::make_shared<ImageCatcher>();
@@ -84,7 +81,6 @@ TEST_F(ResourceLoadMediatorTests, ADelegateHearsThePictureAndTheRequestLetsGoAft
 
 TEST_F(ResourceLoadMediatorTests, AGoneDelegateIsNotCalled)
 {
-    m_mediator.setResourceStreamManager(m_manager.get());
     auto catcher = std::make_shared<ImageCatcher>();
     auto info = m_mediator.streamImage("ui/badge.png", catcher);
     std::weak_ptr<ImageCatcher> watch = catcher;
@@ -96,7 +92,6 @@ TEST_F(ResourceLoadMediatorTests, AGoneDelegateIsNotCalled)
 
 TEST_F(ResourceLoadMediatorTests, EmptyKeysAndMissingViewsAreRefused)
 {
-    m_mediator.setResourceStreamManager(m_manager.get());
     const std::size_t before = m_manager->descriptorCount();
     m_mediator.streamToImageView("", std::make_shared<ImageView>(), false);
     m_mediator.streamToImageView("ui/badge.png", nullptr, false);

@@ -76,6 +76,43 @@ TEST_F(RetryTests, ARetryThatSucceedsAnswersOnce)
     EXPECT_EQ(m_net->requestCount(url("flaky.png")), 3u);
 }
 
+TEST_F(RetryTests, AFailureAskedForAtAMoreUrgentClassGetsThatClasssTriesAndAForgottenOneStartsAfresh)
+{
+    // A background prefetch fails at its one try; the player then opens it at class 1.
+    m_net->script[url("scene.zip")] = { Reply::failed(), Reply::failed() };
+    m_net->files[url("scene.zip")] = bytesOf("the archive");
+    Listener prefetch, open;
+    m_manager->stream("scene.zip", 3, false, prefetch.success(), prefetch.failure());
+    settle();
+    ASSERT_EQ(prefetch.failures(), 1u);
+    m_manager->stream("scene.zip", 1, false, open.success(), open.failure());
+    settle();
+    EXPECT_TRUE(open.calls.empty()) << "the second failure has tries left";
+    advance(1);
+    settle();
+    ASSERT_EQ(open.calls.size(), 1u);
+    EXPECT_TRUE(open.calls[0].success);
+    EXPECT_EQ(m_net->requestCount(url("scene.zip")), 3u);
+    EXPECT_EQ(prefetch.calls.size(), 1u) << "the prefetch heard its answer once";
+
+    // A failed key that its requester has the manager forget is loaded again at the same class.
+    m_net->script[url("art.bld")] = { Reply::failed(), Reply::failed() };
+    m_net->files[url("art.bld")] = bytesOf("the building's art");
+    Listener art, again;
+    m_manager->stream("art.bld", 2, false, art.success(), art.failure());
+    settle();
+    advance(1);
+    settle();
+    ASSERT_EQ(art.failures(), 1u);
+    m_manager->forgetFailure("art.bld");
+    EXPECT_FALSE(m_manager->descriptorFor("art.bld"));
+    m_manager->stream("art.bld", 2, false, again.success(), again.failure());
+    settle();
+    ASSERT_EQ(again.calls.size(), 1u);
+    EXPECT_TRUE(again.calls[0].success);
+    EXPECT_EQ(m_net->requestCount(url("art.bld")), 3u);
+}
+
 TEST_F(RetryTests, ARequestDuringTheBackOffLoadsAtOnceAndTheTimerAddsNothing)
 {
     Listener first, second;

@@ -35,7 +35,7 @@ protected:
         m_manager.reset();
         makeManager({ { keyOf(kTeaHouse), "1" }, { keyOf(kLotusPond), "1" }, { keyOf(kSilkMarket), "1" } });
         m_scenes = SceneAssetManager::create();
-        m_scenes->setResourceStreamManager(m_manager.get());
+        m_scenes->setWorld(&m_world);
     }
 };
 
@@ -110,9 +110,9 @@ TEST_F(SceneAssetManagerTests, AChangedSourceDownloadsAgainUnlessRequestedInThis
     // Within this process the scene was requested already: a further change is ignored.
     m_scenes->removeDelegateForScene(second.get(), kTeaHouse);
     m_net->catalogBase = "http://cdn.test/content/catalog3/";
-    m_scenes->setResourceStreamManager(nullptr);
+    m_scenes->setWorld(nullptr);
     makeManager({ { keyOf(kTeaHouse), "1" } });
-    m_scenes->setResourceStreamManager(m_manager.get());
+    m_scenes->setWorld(&m_world);
     const std::size_t before = m_net->requests.size();
     EXPECT_TRUE(m_scenes->getSceneAssetsWithUrl(keyOf(kTeaHouse), kTeaHouse, false, true));
     EXPECT_EQ(m_net->requests.size(), before);
@@ -129,7 +129,7 @@ TEST_F(SceneAssetManagerTests, TheBundledSceneIsUnpackedFromTheResourcesInAnyCas
     m_scenes.reset();
     makeManager({ { key, "1" } });
     m_scenes = SceneAssetManager::create();
-    m_scenes->setResourceStreamManager(m_manager.get());
+    m_scenes->setWorld(&m_world);
     ASSERT_TRUE(m_manager->isInCatalog(key));
 
     auto delegate = std::make_shared<RecordingSceneDelegate>();

@@ -52,7 +52,7 @@ protected:
         }
         makeManager(catalog);
         m_scenes = SceneAssetManager::create();
-        m_scenes->setResourceStreamManager(m_manager.get());
+        m_scenes->setWorld(&m_world);
     }
 
     // Pumps the stream manager and the run loop (in real time, bounded) until `done` holds and

@@ -61,6 +61,7 @@ protected:
     ScopedResources m_resources;
     std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
     std::unique_ptr<ResourceStreamManager> m_manager;
+    ManagerHolder m_world { m_manager };
     std::shared_ptr<SceneAssetManager> m_scenes;
 
 private:
@@ -77,7 +78,7 @@ TEST_F(SceneNetworkTests, TheDemoSceneArrivesFromTheLocalServer)
     ASSERT_TRUE(pumpUntil([&] { return m_manager->isInCatalog(key); })) << server().serverOutput();
 
     m_scenes = SceneAssetManager::create();
-    m_scenes->setResourceStreamManager(m_manager.get());
+    m_scenes->setWorld(&m_world);
     auto waiter = std::make_shared<Waiter>();
     m_scenes->getSceneAssetsWithUrl(key, scene, true, waiter);
     ASSERT_TRUE(pumpUntil([&] { return waiter->loaded + waiter->failed > 0; }));

@@ -17,6 +17,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <set>
 
 namespace tessaly::test {
 namespace {
@@ -38,9 +40,10 @@ protected:
         DevServerFixture::TearDown();
     }
 
-    void launch(bool withGL)
+    void launch(bool withGL, ScreenKind device = ScreenKind::Pad)
     {
         GameRoot::Options options;
+        options.device = device;
         options.environmentURL = server().environmentUrl();
         options.home = m_home.root();
         options.withGL = withGL;
@@ -125,6 +128,31 @@ TEST_F(GameRootTests, AServerFailingEveryCallAfterTheMetaDataEndsTheProcessWithT
     auto bootstraps = server().requestsFor("bootstrap.load");
     ASSERT_TRUE(bootstraps.ok());
     EXPECT_EQ(bootstraps->size(), 3u);
+}
+
+// The garden is drawn through OpenGL ES; its snapshot has the framebuffer's pixels, which on a
+// retina phone are twice its points.
+TEST_F(GameRootTests, TheGardenSnapshotHasTheFramebuffersPixelSize)
+{
+    Screen::main().configure({ 480, 320 }, 2);
+    m_window = std::make_shared<Window>(Screen::main().bounds());
+    launch(true, ScreenKind::RetinaPhone);
+    ASSERT_TRUE(runUntil([&] { return m_readyPosts > 0; })) << server().serverOutput();
+    auto controller = m_root->gameViewController();
+    ASSERT_NE(controller->eaglView(), nullptr);
+    // Let the art that the garden asked for arrive.
+    runUntil([] { return false; }, 0.5);
+    auto image = controller->getGardenImage();
+    ASSERT_TRUE(image.ok()) << image.error();
+    EXPECT_EQ(image->width, 960);
+    EXPECT_EQ(image->height, 640);
+    EXPECT_TRUE(controller->cachedGardenImage());
+    EXPECT_TRUE(std::filesystem::exists(m_home.home().cachesFolder() / GameViewController::kGardenImageFile));
+    // Not one flat colour: the ground and the buildings are drawn.
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 3 < image->rgba.size(); i += 4 * 97)
+        colours.insert(image->rgba[i] << 16 | image->rgba[i + 1] << 8 | image->rgba[i + 2]);
+    EXPECT_GT(colours.size(), 5u);
 }
 
 } // namespace

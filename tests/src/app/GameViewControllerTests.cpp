@@ -13,6 +13,7 @@
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
 #include "social/UserPool.h"
+#include "src/server/ScopedEnvironment.h"
 #include "support/ManualClockFixture.h"
 #include "support/TempHome.h"
 
@@ -262,6 +263,37 @@ TEST_F(GameViewControllerTests, AMemoryWarningReachesTheArtCacheTheSceneCacheAnd
     EXPECT_EQ(UserPool::sharedInstance()->photoCount(), 0u);
     // The memory sample is kept for the next crash report.
     EXPECT_TRUE(UserDefaults::standardUserDefaults()->stringForKey(GameViewController::kMemoryStatusKey));
+}
+
+// ---- Debug overlay
+
+TEST_F(GameViewControllerTests, TheBuildOverlayShowsOutsideProductionWithTheIdentifierMasked)
+{
+    struct Case {
+        const char* environment;
+        bool shown;
+    };
+    for (const Case& c : { Case { "local", true }, Case { "prod", false } }) {
+        SCOPED_TRACE(c.environment);
+        ScopedDevice device("0123456789abcdef0123456789abcdef");
+        ScopedBundle bundle(Value::dictionary({ { "tsl_env", c.environment },
+            { "CFBundleIdentifier", "com.tessaly.game" }, { "CFBundleVersion", "1.2.5" }, { "tsl_sprint", "7" } }));
+        auto controller = std::make_shared<GameViewController>();
+        controller->init({});
+        controller->view();
+        controller->displayBuildInformation();
+        EXPECT_EQ(controller->getBuildInformation().has_value(), c.shown);
+        ASSERT_EQ(controller->buildInformationLabel() != nullptr, c.shown);
+        if (c.shown) {
+            const std::string text = controller->getBuildInformation().value();
+            EXPECT_NE(text.find("(local)"), std::string::npos);
+            EXPECT_NE(text.find("AppVersion:1.2.5"), std::string::npos);
+            EXPECT_NE(text.find("Sprint:7"), std::string::npos);
+            EXPECT_NE(text.find("UDID:0123***"), std::string::npos);
+            EXPECT_EQ(text.find("0123456789abcdef"), std::string::npos);
+            EXPECT_NE(text.find("Memory:"), std::string::npos);
+        }
+    }
 }
 
 // ---- Garden snapshot

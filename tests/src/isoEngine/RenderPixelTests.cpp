@@ -14,6 +14,8 @@
 #include <memory>
 
 namespace tessaly {
+
+using iso::View;
 namespace {
 
 using Rgba = std::array<int, 4>;

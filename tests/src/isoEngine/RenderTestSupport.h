@@ -15,6 +15,8 @@
 
 namespace tessaly::test {
 
+using iso::View;
+
 // The changed list is one for the whole process: every render test starts and ends with it empty.
 class RenderTest : public ::testing::Test {
 protected:

@@ -7,6 +7,8 @@
 #include <set>
 
 namespace tessaly {
+
+using iso::View;
 namespace {
 
 using test::RenderTest;

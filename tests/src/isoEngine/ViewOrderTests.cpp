@@ -5,6 +5,8 @@
 #include <memory>
 
 namespace tessaly {
+
+using iso::View;
 namespace {
 
 using test::RenderTest;

@@ -3,6 +3,8 @@
 #include "gl/RecordingGl.h"
 
 namespace tessaly {
+
+using iso::View;
 namespace {
 
 using test::RenderTest;

@@ -77,6 +77,26 @@ TEST_F(BldCacheTest, LoadOfLoadedArtCallsEveryListenerWaitingOnTheKey)
     EXPECT_EQ(journal, (Journal { "waiting:a", "asking:a" }));
 }
 
+TEST_F(BldCacheTest, AFailedDownloadIsAskedForAgainByTheNextRequestAndTheWaitingListenerHearsIt)
+{
+    Journal journal;
+    Listener first("first", &journal), later("later", &journal);
+    auto a = building("a");
+    auto b = building("b", "a.bld"); // a second building of the same file, waiting alongside
+    manager.loadArt(a, IResourceStream::kClassNormal, &first.callback, false);
+    manager.loadArt(b, IResourceStream::kClassNormal, nullptr, false);
+    stream.fail("a.bld");
+    EXPECT_EQ(stream.forgotten(), (std::vector<std::string> { "a.bld" }));
+    EXPECT_EQ(manager.cachedArtCount(), 0u) << "no entry is left to wait for an answer that never comes";
+
+    manager.loadArt(a, IResourceStream::kClassNormal, &later.callback, false);
+    EXPECT_EQ(stream.requestCount("a.bld"), 3u) << "the failed file is requested again";
+    stream.deliver("a.bld", make(idleArt(7)));
+    EXPECT_TRUE(manager.isArtLoaded(a));
+    EXPECT_FALSE(manager.isArtLoaded(b)) << "b asks again itself";
+    EXPECT_EQ(journal, (Journal { "first:a", "later:a" }));
+}
+
 TEST_F(BldCacheTest, FailedOrUnreadableFileLeavesTheBuildingWithoutArtAndItsListenersUncalled)
 {
     struct Case {

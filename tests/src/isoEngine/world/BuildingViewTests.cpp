@@ -7,6 +7,8 @@
 #include <algorithm>
 
 namespace tessaly::worldtest {
+
+using iso::View;
 namespace {
 
 class BuildingViews : public WorldTest {

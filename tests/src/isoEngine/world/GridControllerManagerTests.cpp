@@ -4,6 +4,8 @@
 #include "support/ConsoleCapture.h"
 
 namespace tessaly::worldtest {
+
+using iso::View;
 namespace {
 
 class GroundGrid : public WorldTest { };

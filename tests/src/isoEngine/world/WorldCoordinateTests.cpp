@@ -3,6 +3,8 @@
 #include "isoEngine/isoRenderer/View.h"
 
 namespace tessaly::worldtest {
+
+using iso::View;
 namespace {
 
 class WorldCoordinates : public WorldTest { };

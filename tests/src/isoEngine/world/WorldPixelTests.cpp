@@ -26,7 +26,7 @@ protected:
         m_gl.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, kWidth, kHeight);
         m_resources = std::make_unique<FakeWorldResources>(m_gl);
         m_world = std::make_unique<World>(*m_renderer);
-        m_world->setResourceStreamManager(m_resources.get());
+        m_world->setResourceStreams(m_resources.get());
         m_world->setGridControllerManager(&m_grid);
         m_world->setArtFacts(&m_resources->facts);
         m_world->initialize();

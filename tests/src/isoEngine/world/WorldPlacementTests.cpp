@@ -5,6 +5,8 @@
 #include <algorithm>
 
 namespace tessaly::worldtest {
+
+using iso::View;
 namespace {
 
 class WorldPlacement : public WorldTest {

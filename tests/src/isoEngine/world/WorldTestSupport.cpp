@@ -110,7 +110,7 @@ std::shared_ptr<DecorationVO> definition(
     d->length = std::to_string(height);
     d->kind = kind;
     d->is_upgradable = upgradable;
-    d->animated = "0";
+    d->animated = std::string(1, '0'); // (a literal here trips a false -Wrestrict in GCC 12)
     return d;
 }
 
@@ -130,7 +130,7 @@ void WorldTest::SetUp()
     m_previousDevice = DeviceInfo::install(device(ScreenKind::Pad));
     gl.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, kWidth, kHeight);
     world = std::make_unique<World>(renderer);
-    world->setResourceStreamManager(&resources);
+    world->setResourceStreams(&resources);
     world->setGridControllerManager(&grid);
     world->setArtFacts(&resources.facts);
     world->setGameViewController(&gameView);

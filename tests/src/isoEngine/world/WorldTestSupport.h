@@ -37,6 +37,8 @@
 
 namespace tessaly::worldtest {
 
+using iso::View;
+
 using Bytes = std::vector<std::uint8_t>;
 using bldtool::Colour;
 using bldtool::Picture;
@@ -67,6 +69,7 @@ public:
     {
         m_stream.unregisterForUpdates(key, success, failure);
     }
+    void forgetFailure(const std::string& key) override { m_stream.forgetFailure(key); }
     void update() override;
     void setResourceCacheSize(std::size_t bytes) override { resourceCacheSize = bytes; }
     BldManager* getBldManager() override { return &m_bld; }
