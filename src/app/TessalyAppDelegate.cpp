@@ -4,6 +4,7 @@
 #include "app/CrashCallback.h"
 #include "app/DocumentsWipe.h"
 #include "app/FirstWeekReminders.h"
+#include "app/GameViewController.h"
 #include "app/IAppMainController.h"
 #include "app/IAppPopups.h"
 #include "app/ILocalNotificationSources.h"
@@ -108,7 +109,7 @@ bool TessalyAppDelegate::applicationDidFinishLaunching(Application& app, const V
     if (Status enabled = reporter.enable(); !enabled)
         ConsoleLog::warning("Warning: Could not enable crash reporter: " + enabled.error());
     // The rules may change "EnableLoggingForCrash" during start-up; read it again once ready.
-    NotificationCenter::defaultCenter().addObserver("system_ready", nullptr, this,
+    NotificationCenter::defaultCenter().addObserver(GameViewController::kSystemReady, nullptr, this,
         [](const Notification&) { CrashCallback::refresh(*UserDefaults::standardUserDefaults()); });
 
     auto& center = NotificationCenter::defaultCenter();

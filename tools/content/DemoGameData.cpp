@@ -454,6 +454,8 @@ Status DemoGameData::addTo(ContentBuilder& builder)
         { "bootstrap.load", bootstrapReply() },
         { "stories.get_stories", storiesReply() },
         { "user.getVO", userReply() },
+        // The push token the client registers at every launch; the reply is not read.
+        { "user.registerDeviceToken", keyed({ { "dataVO", keyed({ { "registered", true } }) } }) },
     };
     for (const auto& [command, reply] : replies) {
         auto json = toFixtureJson(reply);

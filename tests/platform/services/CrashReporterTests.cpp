@@ -7,10 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <ostream>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -18,6 +21,7 @@ namespace tessaly {
 namespace {
 
 const char* g_callbackMarker = nullptr;
+void* const g_noAccessPage = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
 
 // The program's callback runs inside the handler: open/close only.
 void touchMarker(void*)
@@ -27,12 +31,12 @@ void touchMarker(void*)
         ::close(fd);
 }
 
-enum class Crash { NullWrite, Abort, UncaughtException };
+enum class Crash { FaultingWrite, Abort, UncaughtException };
 
 const char* crashName(Crash crash)
 {
     switch (crash) {
-    case Crash::NullWrite: return "NullWrite";
+    case Crash::FaultingWrite: return "FaultingWrite";
     case Crash::Abort: return "Abort";
     case Crash::UncaughtException: return "UncaughtException";
     }
@@ -70,9 +74,9 @@ protected:
             if (!reporter.enable())
                 ::_exit(90);
             switch (crash) {
-            case Crash::NullWrite: {
-                volatile int* nowhere = nullptr;
-                *nowhere = 1;
+            case Crash::FaultingWrite: {
+                // A page with no access: a real fault that the sanitizers do not stop first.
+                *static_cast<volatile int*>(g_noAccessPage) = 1;
                 break;
             }
             case Crash::Abort: std::abort();
@@ -113,8 +117,11 @@ TEST_P(CrashReporterTest, ChildCrashLeavesAReportThatTheNextStartReadsAndPurges)
     EXPECT_EQ(report->signalName, expectedSignal == SIGSEGV ? "SIGSEGV" : "SIGABRT");
     EXPECT_GT(report->processId, 0);
     EXPECT_FALSE(report->backtrace.empty());
-    if (crash == Crash::NullWrite) {
-        EXPECT_EQ(report->faultAddress, "0x0000000000000000");
+    if (crash == Crash::FaultingWrite) {
+        char expected[32];
+        std::snprintf(expected, sizeof(expected), "0x%016llx",
+            static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(g_noAccessPage)));
+        EXPECT_EQ(report->faultAddress, expected);
     }
     if (crash == Crash::UncaughtException)
         EXPECT_EQ(report->exceptionReason, "garden state lost");
@@ -130,7 +137,7 @@ TEST_P(CrashReporterTest, ChildCrashLeavesAReportThatTheNextStartReadsAndPurges)
 }
 
 INSTANTIATE_TEST_SUITE_P(Crashes, CrashReporterTest,
-    ::testing::Values(CrashCase { Crash::NullWrite, SIGSEGV }, CrashCase { Crash::Abort, SIGABRT },
+    ::testing::Values(CrashCase { Crash::FaultingWrite, SIGSEGV }, CrashCase { Crash::Abort, SIGABRT },
         CrashCase { Crash::UncaughtException, SIGABRT }),
     [](const auto& info) { return std::string(crashName(info.param.crash)); });
 

@@ -54,6 +54,7 @@ void AppDelegateFixture::launch(const Value& options)
         ++m_mainControllersMade;
         return m_main;
     };
+    parts.makeSceneViewer = [this] { ++m_sceneViewersMade; };
     parts.popups = m_popups;
     parts.notificationSources = m_main;
     parts.backgroundWork = false;

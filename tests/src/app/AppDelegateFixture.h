@@ -37,6 +37,7 @@ protected:
     std::shared_ptr<TessalyAppDelegate> m_delegate;
     std::optional<int> m_exitStatus;
     int m_mainControllersMade = 0;
+    int m_sceneViewersMade = 0;
     std::string m_locale = "zh_CN";
 };
 

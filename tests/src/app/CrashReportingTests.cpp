@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -40,8 +41,9 @@ protected:
             if (!reporter.enable())
                 ::_exit(90);
             TRACE_LINE(kTraceErr, "{}", kLastLine);
-            volatile int* nowhere = nullptr;
-            *nowhere = 42;
+            // A page with no access: a real fault that the sanitizers do not stop first.
+            void* page = ::mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            *static_cast<volatile int*>(page) = 42;
             ::_exit(91);
         }
         int status = 0;

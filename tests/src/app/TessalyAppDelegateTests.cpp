@@ -10,6 +10,7 @@
 #include "services/CrashReporter.h"
 #include "services/LocalNotificationStore.h"
 #include "services/OfferWallClient.h"
+#include "src/server/ScopedEnvironment.h"
 #include "window/Application.h"
 
 #include <gtest/gtest.h>
@@ -89,6 +90,18 @@ TEST_F(TessalyAppDelegateTest, LaunchRecordsTimesAndPreparesTheProcess)
     LaunchRecords(defaults()).recordLaunch(kStart + 5 * 3600, {});
     EXPECT_EQ(defaults().dateForKey(LaunchRecords::kFirstLaunchTimeKey), kStart);
     EXPECT_EQ(defaults().dateForKey(LaunchRecords::kLastRestartDateKey), kStart + 5 * 3600);
+}
+
+TEST_F(TessalyAppDelegateTest, TheInfoPlistSwitchStartsTheSceneViewerInstead)
+{
+    test::ScopedBundle bundle(Value::dictionary({ { TessalyAppDelegate::kSceneTestAppKey, true } }));
+    launch();
+    EXPECT_EQ(m_sceneViewersMade, 1);
+    EXPECT_EQ(m_mainControllersMade, 0);
+    EXPECT_FALSE(m_delegate->mainController());
+    // Life-cycle calls without a main view controller reach nothing and fail nothing.
+    Application::shared().enterBackground();
+    Application::shared().enterForeground();
 }
 
 TEST_F(TessalyAppDelegateTest, TokenActionFailureIsHandledOnlyForItsOwnId)

@@ -1,0 +1,126 @@
+#include "app/RegisterDeviceTokenAction.h"
+#include "app/TessalyAppDelegate.h"
+#include "foundation/FakeReachability.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Reachability.h"
+#include "server/Backend/DataManager.h"
+#include "server/NetController/NetController.h"
+#include "server/ServerServices.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/fakes/RecordingPopupPresenter.h"
+#include "server/fakes/RecordingServices.h"
+#include "src/server/ScopedEnvironment.h"
+#include "support/ConsoleCapture.h"
+#include "support/DevServerFixture.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly {
+namespace {
+
+constexpr const char* kToken = "<0123abcd 4567ef01 89abcdef 01234567>";
+
+// The token goes to the local server as the one argument of its command; the delegate claims a
+// failure of its own action, and the server's error still reaches the player as the data manager
+// decides.
+class DeviceTokenServerTest : public test::DevServerFixture {
+protected:
+    test::DevServerOptions serverOptions() const override
+    {
+        test::DevServerOptions options;
+        options.demoContent = false;
+        return options;
+    }
+
+    void SetUp() override
+    {
+        DevServerFixture::SetUp();
+        ASSERT_TRUE(server()
+                        .writeReply("service_meta.get_meta_data",
+                            R"({"payload": {"serviceMetaCollectionVo": {"gameVersion": 1, "catalogVersion": 2}}})")
+                        .ok());
+        m_bundle = std::make_unique<test::ScopedBundle>(Value::dictionary({ { "tsl_env", "local" },
+            { "local_plist_url", server().environmentUrl() }, { "CFBundleVersion", "1.0" } }));
+        m_previousReachability = Reachability::setShared(std::make_shared<FakeReachability>());
+        ServerServices services;
+        services.popups = m_popups;
+        services.parameters = std::make_shared<FixedParametersSource>();
+        m_previousServices = ServerServices::install(services);
+        m_net = std::make_shared<NetController>();
+        m_previousNet = NetController::install(m_net);
+        m_data = std::make_shared<DataManager>(m_net);
+        m_previousData = DataManager::install(m_data);
+        m_net->setBackEndServiceManager(m_data);
+        auto actions = std::make_shared<ActionManager>();
+        actions->registerAction<RegisterDeviceTokenAction>(RegisterDeviceTokenAction::kClassName);
+        m_previousActions = ActionManager::install(actions);
+        int loaded = 0;
+        auto token = NotificationCenter::defaultCenter().observe(
+            NetController::kInitialItemLoaded, nullptr, [&](const Notification&) { ++loaded; });
+        m_net->onDesync(false);
+        ASSERT_TRUE(loop().runUntil([&] { return loaded == 1; }, 15));
+        m_delegate = std::make_shared<TessalyAppDelegate>(TessalyAppDelegate::Parts {});
+    }
+
+    void TearDown() override
+    {
+        m_net->cancelAllRequests();
+        ActionManager::install(m_previousActions);
+        DataManager::install(m_previousData);
+        NetController::install(m_previousNet);
+        ServerServices::install(m_previousServices);
+        Reachability::setShared(m_previousReachability);
+        m_bundle.reset();
+        DevServerFixture::TearDown();
+    }
+
+    // Registers the token and runs until the server's answer was handled.
+    void registerAndWait()
+    {
+        m_delegate->registerDeviceToken(kToken);
+        ASSERT_TRUE(loop().runUntil([] { return ActionManager::sharedInstance()->runningCount() == 0; }, 15))
+            << server().requestLog()->back().dump() << dumpConsole();
+    }
+
+    std::string dumpConsole()
+    {
+        std::string text;
+        for (const auto& line : m_console.lines())
+            text += line.text + "\n";
+        return text;
+    }
+
+    test::ConsoleCapture m_console;
+    test::TempHome m_home;
+    std::unique_ptr<test::ScopedBundle> m_bundle;
+    std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
+    std::shared_ptr<Reachability> m_previousReachability;
+    ServerServices m_previousServices;
+    std::shared_ptr<NetController> m_net, m_previousNet;
+    std::shared_ptr<DataManager> m_data, m_previousData;
+    std::shared_ptr<ActionManager> m_previousActions;
+    std::shared_ptr<TessalyAppDelegate> m_delegate;
+};
+
+TEST_F(DeviceTokenServerTest, TheTokenReachesTheServerAsItsCommandsOneArgument)
+{
+    ASSERT_TRUE(server().writeReply(RegisterDeviceTokenAction::kCommand, R"({"dataVO": {"registered": true}})").ok());
+    registerAndWait();
+    auto calls = server().requestsFor(RegisterDeviceTokenAction::kCommand);
+    ASSERT_TRUE(calls.ok());
+    ASSERT_EQ(calls->size(), 1u);
+    EXPECT_EQ((*calls)[0]["arguments"], nlohmann::json::array({ kToken })) << (*calls)[0].dump();
+    EXPECT_TRUE(m_popups->popups().empty());
+}
+
+TEST_F(DeviceTokenServerTest, AServerErrorIsLeftToTheDataManagerOnce)
+{
+    // No reply for the command: the server answers an error record that asks to notify.
+    registerAndWait();
+    EXPECT_EQ(server().requestsFor(RegisterDeviceTokenAction::kCommand)->size(), 1u) << "a failed token is not retried";
+    EXPECT_EQ(m_popups->popups().size(), 1u);
+}
+
+} // namespace
+} // namespace tessaly
