@@ -53,6 +53,10 @@ protected:
         std::vector<std::string> args { program.string(), "--headless", "--environment", server().environmentUrl(),
             "--home", (folder() / ("home" + std::to_string(++m_runs))).string() };
         args.insert(args.end(), arguments.begin(), arguments.end());
+        // Under the leak checker, fontconfig's process-long caches are not the game's leaks.
+        const fs::path suppressions = folder() / "lsan.supp";
+        std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+        const std::string lsanOptions = "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0";
         const fs::path out = folder() / "out.txt";
         const fs::path err = folder() / "err.txt";
         ProcessRun result;
@@ -64,6 +68,7 @@ protected:
             int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
             dup2(o, 1);
             dup2(e, 2);
+            putenv(const_cast<char*>(lsanOptions.c_str()));
             std::vector<char*> argv;
             for (auto& a : args)
                 argv.push_back(a.data());
