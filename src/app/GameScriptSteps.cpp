@@ -6,6 +6,7 @@
 #include "app/script/ScriptPlayer.h"
 #include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
+#include "window/Application.h"
 #include "window/WindowHost.h"
 
 #include <cstdio>
@@ -40,18 +41,32 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
     }
     context.setEnvironment(parts.environmentName, parts.environmentUrl);
 
+    auto noWords
+        = [](const ScriptCommand& c) { return c.args.empty() ? Status() : Status::failure("takes nothing more"); };
     auto started = std::make_shared<bool>(false);
-    player.registry().add("start",
-        { "start",
-            [](const ScriptCommand& c) { return c.args.empty() ? Status() : Status::failure("takes nothing more"); },
-            [start = parts.start, started](ScriptContext&, const ScriptCommand&) {
-                if (*started)
-                    return Status::failure("the game has already started");
-                if (!start)
-                    return Status::failure("nothing to start");
-                *started = true;
-                return start();
-            } });
+    player.registry().add(
+        "start", { "start", noWords, [start = parts.start, started](ScriptContext&, const ScriptCommand&) {
+                      if (*started)
+                          return Status::failure("the game has already started");
+                      if (!start)
+                          return Status::failure("nothing to start");
+                      *started = true;
+                      return start();
+                  } });
+
+    // The application's life cycle, as the device drives it: the home button, coming back, and
+    // the system running low on memory.
+    auto lifeCycle = [](void (Application::*change)()) {
+        return [change](ScriptContext& context, const ScriptCommand&) {
+            (Application::shared().*change)();
+            context.pump();
+            return Status();
+        };
+    };
+    player.registry().add("background", { "background", noWords, lifeCycle(&Application::enterBackground) });
+    player.registry().add("foreground", { "foreground", noWords, lifeCycle(&Application::enterForeground) });
+    player.registry().add(
+        "memory-warning", { "memory-warning", noWords, lifeCycle(&Application::receiveMemoryWarning) });
 
     context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
     context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });

@@ -141,5 +141,21 @@ TEST_F(StartupTest, AScriptFileDrivesTheSessionToTheFirstScreen)
     EXPECT_EQ(session().output().rfind("{\"line\":7,\"popups\":", 0), 0u) << session().output();
 }
 
+TEST_F(StartupTest, BackAndForthFromTheBackgroundRefreshesThePlayer)
+{
+    ASSERT_TRUE(session().runToReady());
+    ASSERT_TRUE(server().clearLog());
+    auto outcome = session().runScript("background\n"
+                                       "advance 60\n"
+                                       "foreground\n"
+                                       "wait notification userDataUpdatedInEnteringForeground within 30\n"
+                                       "memory-warning\n"
+                                       "expect state ready true\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    auto refreshes = server().requestsFor("user.getVO");
+    ASSERT_TRUE(refreshes);
+    EXPECT_EQ(refreshes->size(), 1u);
+}
+
 } // namespace
 } // namespace tessaly::test
