@@ -113,14 +113,7 @@ std::pair<int, int> pngSize(const std::string& bytes)
 
 TEST_F(ExecutableTest, AShortScriptPrintsItsStateAndWritesThePicture)
 {
-    auto script = writeScript("short.script",
-        "# start, wait for the ready garden, touch it, take its picture and print the state\n"
-        "start\n"
-        "wait notification system_ready\n"
-        "advance 2\n"
-        "tap id:eaglView\n"
-        "screenshot pictures/garden.png\n"
-        "state\n");
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "ready-garden.script";
     ProcessRun result = run({ "--script", script.string() });
     ASSERT_EQ(result.status, 0) << result.err;
     std::istringstream lines(result.out);
@@ -130,7 +123,7 @@ TEST_F(ExecutableTest, AShortScriptPrintsItsStateAndWritesThePicture)
             stateLine = line;
     ASSERT_FALSE(stateLine.empty()) << result.out;
     auto state = nlohmann::json::parse(stateLine);
-    EXPECT_EQ(state["line"], 7);
+    EXPECT_EQ(state["line"], 9); // "state" is the last line of the script
     EXPECT_EQ(state["ready"], true);
     EXPECT_GT(state["framesDrawn"].get<int>(), 0);
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/garden.png")), std::make_pair(1024, 768));
