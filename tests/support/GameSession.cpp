@@ -36,7 +36,7 @@ GameSession::GameSession(GameSessionOptions options, DevServerProcess* server)
 GameSession::~GameSession()
 {
     if (m_hookInstalled)
-        ProcessExit::setHook({});
+        ProcessExit::setHook(std::move(m_previousExitHook));
     m_player.reset();
     m_context.reset();
     // The world lives as long as the process; its buildings hold art of this session's caches,
@@ -99,7 +99,7 @@ Status GameSession::boot()
 
     // A fatal popup's dismissal ends the process; here it ends only the session's game.
     auto exitStatus = m_exitStatus;
-    ProcessExit::setHook([exitStatus](int status) { *exitStatus = status; });
+    m_previousExitHook = ProcessExit::setHook([exitStatus](int status) { *exitStatus = status; });
     m_hookInstalled = true;
 
     m_context = std::make_unique<ScriptContext>();

@@ -6,6 +6,7 @@
 #include "support/DevServerFixture.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -95,6 +96,7 @@ private:
     std::unique_ptr<ScriptPlayer> m_player;
     std::shared_ptr<std::optional<int>> m_exitStatus = std::make_shared<std::optional<int>>();
     bool m_hookInstalled = false;
+    std::function<void(int)> m_previousExitHook;
 };
 
 // A test with a running local server on the manual clock and a game session joined to it.
