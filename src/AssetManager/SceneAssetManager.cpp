@@ -335,17 +335,21 @@ void SceneAssetManager::sceneUnarchiveAvailable(const std::string& sceneName, bo
 
 void SceneAssetManager::scheduleAnswer(const std::string& sceneName, bool success)
 {
+    // The answer belongs to whoever waits for the scene now: a delegate that asks for it before
+    // the answer runs (after a failed prefetch, say) waits for its own request's answer instead.
+    const SceneAssetDelegate* waiting
+        = equalsIgnoringCase(sceneName, m_currentSceneName) ? m_currentDelegateIdentity : nullptr;
     std::weak_ptr<SceneAssetManager> weak = weak_from_this();
-    m_loop->performOnMain([weak, sceneName, success] {
+    m_loop->performOnMain([weak, sceneName, success, waiting] {
         if (auto self = weak.lock())
-            self->answer(sceneName, success);
+            self->answer(sceneName, success, waiting);
     });
 }
 
-void SceneAssetManager::answer(const std::string& sceneName, bool success)
+void SceneAssetManager::answer(const std::string& sceneName, bool success, const SceneAssetDelegate* waiting)
 {
     auto delegate = m_currentSceneDelegate.lock();
-    if (!delegate || !equalsIgnoringCase(sceneName, m_currentSceneName))
+    if (!delegate || !waiting || delegate.get() != waiting || !equalsIgnoringCase(sceneName, m_currentSceneName))
         return;
     if (success) {
         delegate->sceneAssetLoaded();

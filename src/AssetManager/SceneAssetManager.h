@@ -108,7 +108,7 @@ private:
     void backgroundUnArchive(const std::shared_ptr<SceneContext>& context, const std::filesystem::path& target) const;
     void sceneUnarchiveAvailable(const std::string& sceneName, bool unpacked);
     void scheduleAnswer(const std::string& sceneName, bool success);
-    void answer(const std::string& sceneName, bool success);
+    void answer(const std::string& sceneName, bool success, const SceneAssetDelegate* waiting);
     void shrinkAssetFileCache();
     void reapUnpacks(bool all);
 

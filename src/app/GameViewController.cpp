@@ -613,15 +613,17 @@ void GameViewController::displayBuildInformation()
     auto text = getBuildInformation();
     if (!text)
         return;
-    const double width = 200;
-    const double height = m_iPad ? 90 : 180;
+    // Sized for the 1152 x 768 point scene, which a phone shows scaled down to its screen.
+    const double scale = m_iPad ? 1.0 : kPhoneSceneScale;
+    const double width = 200 * scale;
+    const double height = (m_iPad ? 90 : 180) * scale;
     const Rect bounds = view()->bounds();
     m_platformView = std::make_shared<Label>(
         Rect { bounds.size.width - width - 4, bounds.size.height - height - 4, width, height });
     m_platformView->setAccessibilityIdentifier(kBuildInformationAccessibilityId);
-    m_platformView->setFont(Font("Arial", m_iPad ? 10 : 20));
+    m_platformView->setFont(Font("Arial", (m_iPad ? 10 : 20) * scale));
     m_platformView->setAdjustsFontSizeToFitWidth(true);
-    m_platformView->setMinimumFontSize(10);
+    m_platformView->setMinimumFontSize(10 * scale);
     m_platformView->setTextColor(Color::whiteColor());
     m_platformView->setBackgroundColor(Color::black());
     m_platformView->setAlpha(0.6);

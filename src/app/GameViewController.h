@@ -65,6 +65,8 @@ public:
     static constexpr double kTutorialGameplayInterval = 0.2;
     static constexpr double kServerClockInterval = 1.0;
     static constexpr double kGardenFadeSeconds = 0.5;
+    // A phone shows the 1152 x 768 point scene at this scale.
+    static constexpr double kPhoneSceneScale = 0.417;
 
     // What the controller reaches outside the shell; set by the composition root, each optional.
     struct Collaborators {

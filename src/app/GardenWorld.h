@@ -10,9 +10,8 @@ class EAGLView;
 class ResourceStreamManager;
 class World;
 
-// The shell's way to the program's world. The engine's headers and the view toolkit's both name a
-// View, so no source file includes the two: the shell's view code reaches the world only through
-// these calls, compiled apart from the toolkit.
+// The shell's narrow way to the program's world: the main view controller reaches the engine only
+// through these calls, so the shell's view code stays apart from the engine's headers.
 class GardenWorld {
 public:
     // The GL view over an offscreen layer of that pixel size; its renderer draws the program's

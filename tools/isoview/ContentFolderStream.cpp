@@ -77,8 +77,6 @@ void ContentFolderStream::update()
                 request.failure->call(request.key, nullptr, 0);
             continue;
         }
-        if (request.key.ends_with(".bld") && !m_facts.knows(request.key))
-            m_facts.learn(request.key, bytes->data(), bytes->size());
         if (request.success)
             request.success->call(request.key, bytes->data(), bytes->size());
     }

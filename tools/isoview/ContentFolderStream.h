@@ -2,7 +2,6 @@
 
 #include "bldManager/BldManager.h"
 #include "isoEngine/IWorldResourceManager.h"
-#include "isoEngine/building/ArtFactsTable.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,8 +14,8 @@ namespace tessaly::isoview {
 // The stream manager over a generated content folder: a key beginning with "bundle_" names a
 // file of bundle/ (the key without its prefix), any other key a file of cdn/. Requests are
 // answered at the next update, as the real pump does, from the disk or from pictures supplied
-// beforehand for keys the folder lacks. It owns the building-art cache and learns the facts of
-// every art file it reads.
+// beforehand for keys the folder lacks. It owns the building-art cache, from which the world reads
+// the art facts.
 class ContentFolderStream final : public IWorldResourceManager {
 public:
     ContentFolderStream(std::filesystem::path contentFolder, Gl* gl);
@@ -32,7 +31,6 @@ public:
 
     // Answers the key when the folder has no such file.
     void provide(const std::string& key, std::vector<std::uint8_t> bytes) { m_provided[key] = std::move(bytes); }
-    const ArtFactsTable& facts() const { return m_facts; }
     // Requests still waiting, and the keys that could not be read.
     std::size_t pendingCount() const { return m_pending.size(); }
     const std::vector<std::string>& failures() const { return m_failures; }
@@ -51,7 +49,6 @@ private:
 
     std::filesystem::path m_folder;
     BldManager m_bld;
-    ArtFactsTable m_facts;
     std::vector<Request> m_pending;
     std::vector<std::vector<Request>*> m_answering; // the requests of the running updates
     std::map<std::string, std::vector<std::uint8_t>> m_provided;

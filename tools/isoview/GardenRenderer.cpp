@@ -4,7 +4,7 @@
 #include "AssetManager/ResourceStreamManager.h"
 #include "AssetManager/SceneAssetManager.h"
 #include "ContentFolderStream.h"
-#include "GroundPictures.h"
+#include "DemoGround.h"
 #include "bldManager/BldManager.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/Bundle.h"
@@ -199,8 +199,10 @@ std::vector<std::string> drawFromFolder(
     World& world, ES1Renderer& renderer, const GardenScene& scene, const GardenSource& source)
 {
     ContentFolderStream stream(source.contentFolder, nullptr);
-    for (int kind = 0; kind < GridControllerManager::kKindCount; ++kind)
-        stream.provide(GridControllerManager::kPictureKeys[kind], GroundPictures::png(kind));
+    for (int kind = 0; kind < GridControllerManager::kKindCount; ++kind) {
+        const std::string png = content::DemoGround::png(kind);
+        stream.provide(GridControllerManager::kPictureKeys[kind], std::vector<std::uint8_t>(png.begin(), png.end()));
+    }
     world.setResourceStreams(&stream);
     world.setGridControllerManager(std::make_unique<GridControllerManager>());
     world.configureCaches();

@@ -227,6 +227,25 @@ TEST_F(SceneAssetManagerTests, AnswersForAnotherSceneOrAGoneDelegateAreDropped)
     EXPECT_TRUE(gone.expired());
 }
 
+TEST_F(SceneAssetManagerTests, APrefetchThatFailedIsDownloadedAgainWhenThePlayerAsksAndAnsweredOnce)
+{
+    m_net->script[addressOf(kLotusPond)] = { FakeContentDownloader::Reply::failed() };
+    m_scenes->getSceneAssetsWithUrl(keyOf(kLotusPond), kLotusPond, true, false);
+    m_manager->update(); // the one background try starts
+    loop().runOnce(); // and fails
+    ASSERT_EQ(m_manager->descriptorFor(keyOf(kLotusPond))->getStatus(), ResourceLoadDescriptor::LOAD_FAILED);
+    m_manager->update(); // announced; the prefetch's own failure answer waits for the next turn
+    EXPECT_EQ(m_scenes->pendingCount(), 0u);
+    // The player opens the scene before that turn: the request raised to class 1 loads again.
+    auto delegate = request(kLotusPond);
+    ASSERT_TRUE(drain([&] { return delegate->answers() > 0; }));
+    advance(100);
+    drain();
+    EXPECT_EQ(delegate->loaded, 1);
+    EXPECT_EQ(delegate->failed, 0) << "the prefetch's failure is not the player's answer";
+    EXPECT_EQ(m_net->requestCount(addressOf(kLotusPond)), 2u);
+}
+
 TEST_F(SceneAssetManagerTests, ADownloadThatFailsForGoodIsReported)
 {
     m_net->files.erase(addressOf(kTeaHouse));

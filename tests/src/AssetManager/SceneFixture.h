@@ -5,9 +5,9 @@
 
 #include "AssetFixture.h"
 
-#include "AssetManager/SceneAssetDelegate.h"
 #include "AssetManager/SceneAssetManager.h"
 #include "DemoScenes.h"
+#include "RecordingSceneDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -16,15 +16,6 @@
 #include <string>
 
 namespace tessaly::test {
-
-class RecordingSceneDelegate : public SceneAssetDelegate {
-public:
-    void sceneAssetLoaded() override { ++loaded; }
-    void sceneAssetLoadFailed() override { ++failed; }
-    int answers() const { return loaded + failed; }
-    int loaded = 0;
-    int failed = 0;
-};
 
 class SceneFixture : public AssetFixture {
 protected:

@@ -1,8 +1,8 @@
 // A scene archive from the local content server, through the network controller.
 
 #include "AssetFixture.h"
+#include "RecordingSceneDelegate.h"
 
-#include "AssetManager/SceneAssetDelegate.h"
 #include "AssetManager/SceneAssetManager.h"
 #include "DemoScenes.h"
 #include "foundation/FileUtils.h"
@@ -14,14 +14,6 @@
 
 namespace tessaly::test {
 namespace {
-
-class Waiter : public SceneAssetDelegate {
-public:
-    void sceneAssetLoaded() override { ++loaded; }
-    void sceneAssetLoadFailed() override { ++failed; }
-    int loaded = 0;
-    int failed = 0;
-};
 
 class SceneNetworkTests : public DevServerFixture {
 protected:
@@ -79,7 +71,7 @@ TEST_F(SceneNetworkTests, TheDemoSceneArrivesFromTheLocalServer)
 
     m_scenes = SceneAssetManager::create();
     m_scenes->setWorld(&m_world);
-    auto waiter = std::make_shared<Waiter>();
+    auto waiter = std::make_shared<RecordingSceneDelegate>();
     m_scenes->getSceneAssetsWithUrl(key, scene, true, waiter);
     ASSERT_TRUE(pumpUntil([&] { return waiter->loaded + waiter->failed > 0; }));
     EXPECT_EQ(waiter->loaded, 1);

@@ -5,7 +5,9 @@
 
 #include "app/GameRoot.h"
 #include "app/GameViewController.h"
+#include "bldManager/BldManager.h"
 #include "foundation/NotificationCenter.h"
+#include "isoEngine/World.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/Logger/TraceLog.h"
 #include "support/ConsoleCapture.h"
@@ -130,6 +132,28 @@ TEST_F(GameRootTests, AServerFailingEveryCallAfterTheMetaDataEndsTheProcessWithT
     EXPECT_EQ(bootstraps->size(), 3u);
 }
 
+TEST_F(GameRootTests, AHeldReplyKeepsTheStartUpWaitingUntilItIsReleased)
+{
+    ASSERT_TRUE(
+        server().addFault({ { "kind", "none" }, { "hold", true }, { "command", "friends.getAllFriends" } }).ok());
+    launch(false);
+    ASSERT_TRUE(runUntil([&] {
+        auto held = server().heldCount();
+        return held.ok() && *held >= 1;
+    })) << server().serverOutput();
+    const double progress = m_root->gameViewController()->progress();
+    // The game's clock moves on; the start-up waits in its phase without resending or skipping.
+    runUntil([] { return false; }, 0.5);
+    EXPECT_EQ(m_readyPosts, 0);
+    EXPECT_DOUBLE_EQ(m_root->gameViewController()->progress(), progress);
+    ASSERT_TRUE(server().releaseAll().ok());
+    ASSERT_TRUE(runUntil([&] { return m_readyPosts > 0; })) << server().serverOutput();
+    auto friends = server().requestsFor("friends.getAllFriends");
+    ASSERT_TRUE(friends.ok());
+    EXPECT_EQ(friends->size(), 1u);
+    EXPECT_TRUE(m_exitStatuses.empty());
+}
+
 // The garden is drawn through OpenGL ES; its snapshot has the framebuffer's pixels, which on a
 // retina phone are twice its points.
 TEST_F(GameRootTests, TheGardenSnapshotHasTheFramebuffersPixelSize)
@@ -153,6 +177,14 @@ TEST_F(GameRootTests, TheGardenSnapshotHasTheFramebuffersPixelSize)
     for (std::size_t i = 0; i + 3 < image->rgba.size(); i += 4 * 97)
         colours.insert(image->rgba[i] << 16 | image->rgba[i + 1] << 8 | image->rgba[i + 2]);
     EXPECT_GT(colours.size(), 5u);
+
+    // A memory warning reaches the building-art cache of the world the GL view draws.
+    World* world = controller->collaborators().world;
+    ASSERT_NE(world, nullptr);
+    ASSERT_NE(world->bldManager(), nullptr);
+    const std::size_t budget = world->bldManager()->textureCacheSizeThreshold();
+    controller->didReceiveMemoryWarning();
+    EXPECT_LT(world->bldManager()->textureCacheSizeThreshold(), budget);
 }
 
 } // namespace

@@ -1,41 +1,9 @@
 #include "PipelineFixture.h"
 
-#include "BldDescription.h"
-#include "BldWriter.h"
 #include "isoEngine/ArtPipeline.h"
 #include "isoEngine/isoRenderer/Renderable.h"
 
 namespace tessaly::test {
-
-Bytes holedArt(const std::vector<Colour>& frames, int flags)
-{
-    constexpr int kSide = 16;
-    bldtool::BldDescription d;
-    d.version = 6;
-    d.sheetFormat = bldtool::SheetFormat::Gif;
-    d.sheet = bldtool::Picture(std::uint32_t(kSide + 4 * int(frames.size())), std::uint32_t(kSide));
-    d.sheet.fillRect(0, 0, kSide, kSide, kRed);
-    d.sheet.fillRect(4, 4, 4, 4, Colour { 0, 0, 0, 0 });
-    d.header.rects.push_back({ 0, 0, kSide, kSide, 0, 0, true, 0 });
-    d.header.rpX = kSide / 2;
-    d.header.rpY = kSide - 8;
-    d.header.flags = flags;
-    d.header.buildingHeight = kSide;
-    if (!frames.empty()) {
-        bldtool::BldAnimationDesc animation { "a", {} };
-        for (std::size_t i = 0; i < frames.size(); ++i) {
-            const int x = kSide + 4 * int(i);
-            d.sheet.fillRect(x, 0, 4, 4, frames[i]);
-            d.header.rects.push_back({ x, 0, 4, 4, 4, 4, true, 0 });
-            animation.frames.push_back({ int(i) + 1, 100 });
-        }
-        d.header.animations.push_back(animation);
-        d.header.states.push_back({ "idle", 0, { 0 } });
-    }
-    auto bytes = bldtool::BldWriter::write(d);
-    EXPECT_TRUE(bytes) << bytes.error();
-    return bytes ? std::move(bytes.value()) : Bytes {};
-}
 
 void PipelineFixture::SetUp()
 {

@@ -2,7 +2,6 @@
 
 #include "AssetManager/ResourceStreamManager.h"
 #include "AssetManager/SceneAssetManager.h"
-#include "Picture.h"
 #include "foundation/Bundle.h"
 #include "foundation/DeviceInfo.h"
 #include "gl/GlContext.h"
@@ -26,17 +25,6 @@
 #include <vector>
 
 namespace tessaly::test {
-
-using Bytes = std::vector<std::uint8_t>;
-using bldtool::Colour;
-
-inline constexpr Colour kRed { 255, 0, 0, 255 };
-inline constexpr Colour kBlue { 0, 0, 255, 255 };
-inline constexpr Colour kYellow { 255, 255, 0, 255 };
-
-// A 16 x 16 building picture of one colour hanging from (8, 8), with a transparent 4 x 4 hole at
-// (4, 4) that each animation frame (100 ms each) paints in its colour.
-Bytes holedArt(const std::vector<Colour>& frames, int flags);
 
 // The world on Mesa's OpenGL ES 1.1 (an iPad's 1024 x 768), joined to a real stream manager as
 // the start-up joins it (ArtPipeline), fetching from the local content server on the manual

@@ -1,6 +1,7 @@
 // The garden drawn through the world as the game joins it: art from the content server through the
 // world's stream manager into the art cache, textures on Mesa, art facts from that cache.
 #include "PipelineFixture.h"
+#include "src/isoEngine/world/TestArt.h"
 
 #include "GardenRenderer.h"
 #include "GardenScene.h"
@@ -18,6 +19,10 @@
 
 namespace tessaly::test {
 namespace {
+
+using worldtest::Bytes;
+using worldtest::kBlue;
+using worldtest::kYellow;
 
 class PipelineGarden : public PipelineFixture {
 protected:
@@ -147,7 +152,8 @@ TEST_F(PipelineGarden, AFullyUpgradedBuildingAnimatesAndItsFlagsTwoPictureIsTake
     ground.gridWidth = 4;
     ground.gridHeight = 4;
     isoview::buildGarden(*m_world, ground);
-    BuildingController* mill = placeUpgraded("test_mill", 1, 1, holedArt({ kBlue, kYellow }, 2));
+    BuildingController* mill = placeUpgraded(
+        "test_mill", 1, 1, worldtest::makeArt({ .hole = true, .frames = { kBlue, kYellow }, .flags = 2 }));
     ASSERT_TRUE(drawUntil([&] { return mill->getView()->isArtReady(); }));
     ASSERT_TRUE(drawUntilIdle());
     BuildingView* view = mill->getView();

@@ -1,10 +1,10 @@
 // Pictures, scene archives and building art through the world's stream manager, against the
 // local content server, with its fault injection for downloads that fail and later succeed.
 #include "PipelineFixture.h"
+#include "src/AssetManager/RecordingSceneDelegate.h"
 
 #include "AssetManager/ResourceLoadDescriptor.h"
 #include "AssetManager/ResourceLoadMediator.h"
-#include "AssetManager/SceneAssetDelegate.h"
 #include "DemoBuildingArt.h"
 #include "DemoGround.h"
 #include "DemoScenes.h"
@@ -20,15 +20,6 @@
 
 namespace tessaly::test {
 namespace {
-
-class Waiter : public SceneAssetDelegate {
-public:
-    void sceneAssetLoaded() override { ++loaded; }
-    void sceneAssetLoadFailed() override { ++failed; }
-    int answers() const { return loaded + failed; }
-    int loaded = 0;
-    int failed = 0;
-};
 
 class PipelineStream : public PipelineFixture {
 protected:
@@ -61,7 +52,7 @@ TEST_F(PipelineStream, AMediatorPictureAndASceneArchiveArriveThroughTheWorldsStr
 
     const std::string scene = "scene_tea_house";
     const std::string key = content::DemoScenes::archiveKey(scene);
-    auto waiter = std::make_shared<Waiter>();
+    auto waiter = std::make_shared<RecordingSceneDelegate>();
     m_scenes->getSceneAssetsWithUrl(key, scene, true, waiter);
     ASSERT_TRUE(drawUntil([&] { return waiter->answers() > 0 && m_scenes->runningUnpacks() == 0; }));
     EXPECT_EQ(waiter->loaded, 1);
@@ -120,12 +111,11 @@ TEST_F(PipelineStream, ASceneWhosePrefetchFailedLoadsWhenThePlayerOpensIt)
     // Background prefetch: class 3, one try.
     m_scenes->getSceneAssetsWithUrl(key, scene, true, false);
     ASSERT_TRUE(drawUntil([&] { return statusOf(key) == ResourceLoadDescriptor::LOAD_FAILED && streamIdle(); }));
-    loop().runOnce(); // the prefetch's answer, posted for the next turn, finds no one waiting
     EXPECT_EQ(m_scenes->pendingCount(), 0u);
     EXPECT_EQ(requestsTo(key), 1u);
 
     // Opened: raised to class 1, with class 1's tries; the second failure is retried after 1 s.
-    auto waiter = std::make_shared<Waiter>();
+    auto waiter = std::make_shared<RecordingSceneDelegate>();
     m_scenes->getSceneAssetsWithUrl(key, scene, true, waiter);
     ASSERT_TRUE(drawUntil([&] { return statusOf(key) == ResourceLoadDescriptor::RETRY; }));
     EXPECT_EQ(waiter->answers(), 0);

@@ -1,6 +1,6 @@
 #include "ContentFolderStream.h"
+#include "DemoGround.h"
 #include "GardenScene.h"
-#include "GroundPictures.h"
 #include "foundation/FileUtils.h"
 #include "imaging/BitmapData.h"
 #include "support/TempHome.h"
@@ -194,8 +194,8 @@ TEST_F(IsoViewContent, AWithdrawnRequestIsNeverAnswered)
 TEST(IsoViewGround, TheDrawnGroundPicturesAreOneCellWide)
 {
     for (int kind : { 0, 1 }) {
-        const auto png = GroundPictures::png(kind);
-        auto bitmap = BitmapData::decode(4, png.data(), png.size(), true);
+        const std::string png = content::DemoGround::png(kind);
+        auto bitmap = BitmapData::decode(4, reinterpret_cast<const std::uint8_t*>(png.data()), png.size(), true);
         ASSERT_TRUE(bitmap) << bitmap.error();
         EXPECT_EQ(bitmap->imageWidth, 98u);
         EXPECT_EQ(bitmap->imageHeight, 48u);

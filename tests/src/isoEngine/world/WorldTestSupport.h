@@ -1,8 +1,7 @@
 #pragma once
 
 #include "AssetManager/RecordingResourceStream.h"
-#include "BldDescription.h"
-#include "Picture.h"
+#include "TestArt.h"
 #include "bldManager/BldManager.h"
 #include "bldManager/BuildingFile.h"
 #include "foundation/DeviceInfo.h"
@@ -38,17 +37,6 @@
 namespace tessaly::worldtest {
 
 using iso::View;
-
-using Bytes = std::vector<std::uint8_t>;
-using bldtool::Colour;
-using bldtool::Picture;
-
-inline constexpr Colour kClear { 0, 0, 0, 0 };
-inline constexpr Colour kRed { 255, 0, 0, 255 };
-inline constexpr Colour kBlue { 0, 0, 255, 255 };
-inline constexpr Colour kYellow { 255, 255, 0, 255 };
-inline constexpr Colour kDirt { 150, 110, 60, 255 };
-inline constexpr Colour kGrass { 60, 150, 60, 255 };
 
 // The stream manager as the world sees it: requests wait until update(), which answers every
 // waiting key the test has put on the shelf (as the real pump delivers what has arrived). It owns
@@ -147,29 +135,13 @@ public:
     int ticks = 0;
 };
 
-// Art files, made with the art tool's writer. A building picture is w x h of one colour with its
-// footprint centre at (w / 2, h - 8); `hole` leaves a transparent 4 x 4 square at (4, 4).
-struct ArtShape {
-    int width = 16;
-    int height = 16;
-    Colour colour = kRed;
-    bool hole = false;
-    // Animation frames that paint the hole's square in these colours, 100 ms each.
-    std::vector<Colour> frames;
-    int flags = 0;
-};
-Bytes makeArt(const ArtShape& shape);
-// A plain picture of one colour.
-ArtShape sized(int width, int height, Colour colour = kRed);
-// A device of that screen kind, everything else from the system.
-std::shared_ptr<DeviceInfo> device(ScreenKind screen);
-// A picture of one colour as a PNG (ground pictures).
-Bytes makePng(int width, int height, Colour colour);
-
 std::shared_ptr<DecorationVO> definition(
     const std::string& key, int width, int height, const std::string& kind = "8", const std::string& upgradable = "0");
 std::string artAddress(const std::string& key);
 std::shared_ptr<MuseumDecorationVO> placed(int x, int z, int rotation = 0, int stage = 0);
+
+// A device of that screen kind, everything else from the system.
+std::shared_ptr<DeviceInfo> device(ScreenKind screen);
 
 // A 1024 x 768 world on the recording GL seam, with a manual clock, an iPad as device, the fake
 // stream manager and a ground grid, and every neighbour the world consults.
