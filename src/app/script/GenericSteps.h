@@ -6,7 +6,7 @@ class ScriptContext;
 class ScriptStepRegistry;
 
 // The steps every script has, against the view tree, the run loop, the notification centre and
-// the local server:
+// the local server (touches in TouchSteps, the server in ServerSteps; registered here together):
 //   wait notification NAME [within S]     wait view|gone SELECTOR [within S]
 //   wait state PATH VALUE [within S]
 //   expect view|no-view SELECTOR          expect notification NAME [count N]

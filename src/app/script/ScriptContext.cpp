@@ -1,7 +1,9 @@
 #include "app/script/ScriptContext.h"
 
+#include "app/script/ViewSelector.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UrlSession.h"
+#include "ui/Window.h"
 
 #include <chrono>
 #include <cmath>
@@ -20,6 +22,21 @@ ScriptContext::~ScriptContext() = default;
 RunLoop& ScriptContext::loop() const
 {
     return RunLoop::main();
+}
+
+Result<View*> ScriptContext::shownView(std::string_view text) const
+{
+    using R = Result<View*>;
+    Window* shown = window();
+    if (!shown)
+        return R::failure("there is no window yet");
+    auto selector = ViewSelector::parse(text);
+    if (!selector)
+        return R::failure(selector.error());
+    View* view = selector->find(*shown);
+    if (!view)
+        return R::failure("no view on screen matches \"" + std::string(text) + "\"");
+    return view;
 }
 
 Status ScriptContext::writeScreenshot(const std::filesystem::path& path) const

@@ -17,6 +17,7 @@
 namespace tessaly {
 
 class RunLoop;
+class View;
 class Window;
 
 // What the steps of a script work on: the main run loop and its clock, the notifications posted
@@ -35,6 +36,8 @@ public:
     // ---- The screen
     void setWindowProvider(std::function<Window*()> provider) { m_window = std::move(provider); }
     Window* window() const { return m_window ? m_window() : nullptr; }
+    // The first view on screen that a selector ("id:okButton") names; the error says why none.
+    Result<View*> shownView(std::string_view selector) const;
     void setScreenshotWriter(std::function<Status(const std::filesystem::path&)> writer)
     {
         m_screenshot = std::move(writer);

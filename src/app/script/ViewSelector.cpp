@@ -64,6 +64,16 @@ bool ViewSelector::isShown(const View& view)
     return true;
 }
 
+std::string ViewSelector::describe(const View& view)
+{
+    std::string out = view.className();
+    if (!view.accessibilityIdentifier().empty())
+        out += " id:" + view.accessibilityIdentifier();
+    else if (!view.layoutOutlet().empty())
+        out += " outlet:" + view.layoutOutlet();
+    return out;
+}
+
 bool ViewSelector::matches(const View& view, const Part& part)
 {
     switch (part.kind) {

@@ -36,6 +36,8 @@ public:
     const std::vector<Part>& parts() const { return m_parts; }
 
     static bool isShown(const View& view);
+    // "Button id:okButton", for messages.
+    static std::string describe(const View& view);
 
 private:
     static bool matches(const View& view, const Part& part);

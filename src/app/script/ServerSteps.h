@@ -1,0 +1,15 @@
+#pragma once
+
+namespace tessaly {
+
+class ScriptStepRegistry;
+
+// The local server through its control endpoint, refused unless the environment is "local":
+//   server clock SECONDS|real       server fault JSON       server clear-faults
+//   server release [N|all]          server held N [within S]
+class ServerSteps {
+public:
+    static void registerSteps(ScriptStepRegistry& registry);
+};
+
+} // namespace tessaly
