@@ -74,7 +74,13 @@ TEST_F(StartupTest, ReachesSystemReadyWithEveryJobOnceInOrder)
     // One completion per job: 14 waiting phases with upgrades on.
     EXPECT_EQ(completions, (LoadInitialResources::kPhasesWithUpgrades - 1) / 2);
 
-    // The script's state says the same.
+    // The script's own steps say the same.
+    std::string commandsStep = "server commands";
+    for (const auto& command : kStartupCommands)
+        commandsStep += " " + command;
+    ASSERT_TRUE(session().step(commandsStep));
+    Status reversed = session().step("server commands bootstrap.load service_meta.get_meta_data");
+    EXPECT_NE(reversed.error().find("came before"), std::string::npos) << reversed.error();
     ASSERT_TRUE(session().step("expect state ready true"));
     ASSERT_TRUE(session().step("state ready"));
     EXPECT_NE(session().output().find("\"ready\":true"), std::string::npos) << session().output();

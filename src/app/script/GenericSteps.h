@@ -17,6 +17,7 @@ class ScriptStepRegistry;
 //   state [NAME]                          server clock SECONDS|real
 //   server fault JSON                     server clear-faults
 //   server release [N|all]                server held N [within S]
+//   server commands NAME...
 class GenericSteps {
 public:
     static void registerSteps(ScriptStepRegistry& registry);

@@ -130,4 +130,24 @@ Result<long long> ServerControl::heldCount()
     return numberIn(get("/held"), "held");
 }
 
+Result<std::vector<std::string>> ServerControl::loggedCommands()
+{
+    using R = Result<std::vector<std::string>>;
+    auto log = get("/log");
+    if (!log)
+        return R::failure(log.error());
+    std::vector<std::string> commands;
+    std::size_t pos = 0;
+    while (pos < log->size()) {
+        std::size_t end = log->find('\n', pos);
+        if (end == std::string::npos)
+            end = log->size();
+        auto entry = nlohmann::json::parse(log->substr(pos, end - pos), nullptr, false);
+        pos = end + 1;
+        if (entry.is_object() && entry.contains("command") && entry["command"].is_string())
+            commands.push_back(entry["command"].get<std::string>());
+    }
+    return commands;
+}
+
 } // namespace tessaly

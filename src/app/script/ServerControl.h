@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaly {
 
@@ -27,6 +28,8 @@ public:
     // Lets held replies go (all of them when `count` is empty); answers how many were.
     Result<long long> release(std::optional<long long> count);
     Result<long long> heldCount();
+    // The game-server commands of the request log, oldest first.
+    Result<std::vector<std::string>> loggedCommands();
 
     Result<std::string> get(std::string_view path);
     Result<std::string> post(std::string_view path, std::string_view body);

@@ -5,6 +5,8 @@
 #include "app/script/ScriptStepRegistry.h"
 #include "app/script/StepWords.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 namespace {
@@ -30,13 +32,15 @@ Status checkServer(const ScriptCommand& c)
             return {};
         return Status::failure("releases a number of replies or \"all\"");
     }
+    if (what == "commands")
+        return c.args.size() >= 2 ? Status() : Status::failure("names the commands to look for");
     if (what == "held") {
         if ((c.args.size() == 2 || (c.args.size() == 4 && c.args[2] == "within" && StepWords::number(c.args[3])))
             && StepWords::wholeNumber(c.args[1]).value_or(-1) >= 0)
             return {};
         return Status::failure("waits for a number of held replies");
     }
-    return Status::failure("the server's clock, fault, clear-faults, release or held");
+    return Status::failure("the server's clock, fault, clear-faults, release, held or commands");
 }
 
 Status runServer(ScriptContext& context, const ScriptCommand& c)
@@ -53,6 +57,24 @@ Status runServer(ScriptContext& context, const ScriptCommand& c)
     }
     if (what == "clear-faults")
         return server->clearFaults();
+    if (what == "commands") {
+        // The named commands reached the server in this order, each once (others may come between).
+        auto logged = server->loggedCommands();
+        if (!logged)
+            return Status::failure(logged.error());
+        std::size_t at = 0;
+        for (std::size_t i = 1; i < c.args.size(); ++i) {
+            const std::string& wanted = c.args[i];
+            const auto seen = std::count(logged->begin(), logged->end(), wanted);
+            if (seen != 1)
+                return Status::failure("\"" + wanted + "\" reached the server " + std::to_string(seen) + " times");
+            auto found = std::find(logged->begin() + static_cast<std::ptrdiff_t>(at), logged->end(), wanted);
+            if (found == logged->end())
+                return Status::failure("\"" + wanted + "\" came before \"" + c.args[i - 1] + "\"");
+            at = static_cast<std::size_t>(found - logged->begin()) + 1;
+        }
+        return {};
+    }
     if (what == "release") {
         std::optional<long long> count = 1;
         if (c.args.size() == 2)
@@ -88,8 +110,9 @@ Status runServer(ScriptContext& context, const ScriptCommand& c)
 void ServerSteps::registerSteps(ScriptStepRegistry& registry)
 {
     registry.add("server",
-        { "server clock SECONDS|real | fault JSON | clear-faults | release [N|all] | held N [within S]", checkServer,
-            runServer });
+        { "server clock SECONDS|real | fault JSON | clear-faults | release [N|all] | held N [within S] | commands "
+          "NAME...",
+            checkServer, runServer });
 }
 
 } // namespace tessaly
