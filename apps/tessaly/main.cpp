@@ -2,10 +2,12 @@
 // the headless driver. Against the local server: --environment URL/environment.plist.
 
 #include "app/GameRoot.h"
+#include "app/GameScriptSteps.h"
 #include "app/GameViewController.h"
 #include "app/LaunchOptions.h"
 #include "app/ProgramEntry.h"
 #include "foundation/ApplicationHome.h"
+#include "foundation/Clock.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -14,6 +16,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -77,6 +80,9 @@ int main(int argc, char** argv)
     // GL context on the display, which clashes with the garden's EGL context.
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
 
+    // A script runs on a manual clock: time moves only when a step moves it.
+    if (options.script)
+        GameScriptSteps::installManualClock();
     RunLoop& loop = RunLoop::main();
     std::unique_ptr<WindowDriver> driver;
     if (headless)
@@ -126,6 +132,36 @@ int main(int argc, char** argv)
                     loop.stop();
             });
         });
+
+    if (options.script) {
+        GameScriptSteps::Parts parts;
+        parts.host = &host;
+        parts.environmentName = GameRoot::kLocalEnvironment;
+        parts.environmentUrl = options.environmentURL;
+        parts.popups = root.popups();
+        parts.start = [&] {
+            root.launch(host.window());
+            return Status();
+        };
+        std::function<bool()> showFrames;
+        if (!headless) {
+            // The window shows what the script does, at most kFramesPerSecond of real time; closing
+            // it stops the script.
+            showFrames = [&, last = 0.0]() mutable {
+                const double now = SystemClock::shared()->monotonic();
+                if (now - last < 1 / kFramesPerSecond)
+                    return !host.quitRequested();
+                last = now;
+                if (!host.pumpEvents())
+                    return false;
+                PixelFrame frame = frameOf(controller->gardenFrame());
+                host.composeFrame(frame.pixels ? &frame : nullptr);
+                return true;
+            };
+        }
+        const int scriptStatus = GameScriptSteps::runFile(*options.script, std::move(parts), std::move(showFrames));
+        return scriptStatus != 0 ? scriptStatus : status;
+    }
 
     root.launch(host.window());
     host.run(

@@ -292,11 +292,14 @@ Result<std::vector<std::shared_ptr<View>>> LayoutLoader::loadFromString(
         if (c.isOutlet) {
             if (!target->connectOutlet(c.name, c.view))
                 return R::failure(where(c) + "outlet \"" + c.name + "\" cannot hold a " + c.view->className());
+            c.view->setLayoutOutlet(c.name);
         } else {
             LayoutOwner::Action action = *target->findAction(c.name);
             static_cast<Control&>(*c.view).addTarget(std::move(action), c.events);
         }
     }
+    for (const auto& root : roots)
+        root->setLayoutName(b.layoutName);
     return roots;
 }
 

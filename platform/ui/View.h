@@ -117,6 +117,12 @@ public:
     const std::string& accessibilityIdentifier() const { return m_accessibilityIdentifier; }
     void setAccessibilityIdentifier(std::string id) { m_accessibilityIdentifier = std::move(id); }
     View* viewWithAccessibilityIdentifier(std::string_view id);
+    // Where a layout file put this view: the outlet it was connected to and, for a layout's
+    // top-level views, the layout's name. Scripts and tests find views by them.
+    const std::string& layoutOutlet() const { return m_layoutOutlet; }
+    void setLayoutOutlet(std::string name) { m_layoutOutlet = std::move(name); }
+    const std::string& layoutName() const { return m_layoutName; }
+    void setLayoutName(std::string name) { m_layoutName = std::move(name); }
     // The class name shown in view dumps: the C++ class without namespaces.
     virtual std::string className() const;
 
@@ -257,6 +263,8 @@ private:
     bool m_autoresizesSubviews = true;
     int m_tag = 0;
     std::string m_accessibilityIdentifier;
+    std::string m_layoutOutlet;
+    std::string m_layoutName;
     bool m_userInteractionEnabled = true;
     bool m_exclusiveTouch = false;
     bool m_multipleTouchEnabled = false;

@@ -36,6 +36,8 @@ Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& argum
             options.exitAfterReady = true;
         } else if (arg == "--home" && hasValue) {
             options.home = arguments[++i];
+        } else if (arg == "--script" && hasValue) {
+            options.script = arguments[++i];
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

@@ -13,13 +13,14 @@ namespace tessaly {
 struct LaunchOptions {
     static constexpr const char* kUsage
         = "usage: tessaly [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]\n"
-          "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--help]\n"
+          "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--script FILE] [--help]\n"
           "  --environment URL   the local server's environment property list\n"
           "  --device NAME       the device to lay the game out for (default ipad)\n"
           "  --headless          no window, even with a display\n"
           "  --screenshot FILE   write the screen as PNG once the garden is ready\n"
           "  --exit-after-ready  end once the garden is ready (after the screenshot)\n"
           "  --home DIR          the application home (default under $XDG_DATA_HOME)\n"
+          "  --script FILE       run a script of steps on a manual clock; exits 1 naming a failed line\n"
           "  --help              this text\n";
 
     std::string environmentURL;
@@ -29,6 +30,7 @@ struct LaunchOptions {
     std::optional<std::string> screenshot;
     bool exitAfterReady = false;
     std::optional<std::string> home;
+    std::optional<std::string> script;
     bool help = false;
 
     // A failure names the argument that was not understood.

@@ -1,0 +1,110 @@
+#include "app/GameScriptSteps.h"
+
+#include "app/GameViewController.h"
+#include "app/ShellPopupPresenter.h"
+#include "app/script/ScriptContext.h"
+#include "app/script/ScriptPlayer.h"
+#include "foundation/Clock.h"
+#include "foundation/RunLoop.h"
+#include "window/Application.h"
+#include "window/WindowHost.h"
+
+#include <cstdio>
+
+namespace tessaly {
+
+Status GameScriptSteps::writeScreenshot(WindowHost& host, const std::filesystem::path& path)
+{
+    PixelFrame garden;
+    const PixelFrame* frame = nullptr;
+    if (const PixelImage* image = GameViewController::sharedInstance()->gardenFrame()) {
+        garden.pixels = image->rgba.data();
+        garden.width = image->width;
+        garden.height = image->height;
+        garden.stride = image->width * 4;
+        frame = &garden;
+    }
+    host.composeFrame(frame);
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    return host.writePng(path);
+}
+
+void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
+{
+    ScriptContext& context = player.context();
+    WindowHost* host = parts.host;
+    if (host) {
+        context.setWindowProvider([host] { return &host->window(); });
+        context.setScreenshotWriter([host](const std::filesystem::path& path) { return writeScreenshot(*host, path); });
+    }
+    context.setEnvironment(parts.environmentName, parts.environmentUrl);
+
+    auto noWords
+        = [](const ScriptCommand& c) { return c.args.empty() ? Status() : Status::failure("takes nothing more"); };
+    auto started = std::make_shared<bool>(false);
+    player.registry().add(
+        "start", { "start", noWords, [start = parts.start, started](ScriptContext&, const ScriptCommand&) {
+                      if (*started)
+                          return Status::failure("the game has already started");
+                      if (!start)
+                          return Status::failure("nothing to start");
+                      *started = true;
+                      return start();
+                  } });
+
+    // The application's life cycle, as the device drives it: the home button, coming back, and
+    // the system running low on memory.
+    auto lifeCycle = [](void (Application::*change)()) {
+        return [change](ScriptContext& context, const ScriptCommand&) {
+            (Application::shared().*change)();
+            context.pump();
+            return Status();
+        };
+    };
+    player.registry().add("background", { "background", noWords, lifeCycle(&Application::enterBackground) });
+    player.registry().add("foreground", { "foreground", noWords, lifeCycle(&Application::enterForeground) });
+    player.registry().add(
+        "memory-warning", { "memory-warning", noWords, lifeCycle(&Application::receiveMemoryWarning) });
+
+    context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
+    context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });
+    if (auto shell = std::dynamic_pointer_cast<ShellPopupPresenter>(parts.popups)) {
+        context.setStateProvider("popups", [shell] {
+            Value names = Value::array();
+            for (const auto& name : shell->openedPopups())
+                names.append(name);
+            return names;
+        });
+    }
+    context.setStateProvider("framesDrawn",
+        [] { return Value(static_cast<std::int64_t>(GameViewController::sharedInstance()->framesDrawn())); });
+}
+
+void GameScriptSteps::installManualClock()
+{
+    auto clock = std::make_shared<ManualClock>(SystemClock::shared()->now());
+    RunLoop::setMain(std::make_shared<RunLoop>(clock));
+}
+
+int GameScriptSteps::runFile(const std::filesystem::path& script, Parts parts, std::function<bool()> frameHook)
+{
+    ScriptContext context;
+    ScriptPlayer player(context);
+    attach(player, std::move(parts));
+    context.setFrameHook(std::move(frameHook));
+    auto commands = player.loadFile(script);
+    if (!commands) {
+        std::fprintf(stderr, "tessaly: %s: %s\n", script.string().c_str(), commands.error().c_str());
+        return 1;
+    }
+    ScriptOutcome outcome = player.run(*commands);
+    if (!outcome.ok()) {
+        std::fprintf(stderr, "tessaly: %s: %s\n", script.string().c_str(), outcome.message.c_str());
+        return outcome.status;
+    }
+    return 0;
+}
+
+} // namespace tessaly

@@ -1,0 +1,159 @@
+#include "app/script/ScriptContext.h"
+
+#include "app/script/ViewSelector.h"
+#include "foundation/RunLoop.h"
+#include "foundation/UrlSession.h"
+#include "ui/Window.h"
+
+#include <chrono>
+#include <cmath>
+#include <iostream>
+
+namespace tessaly {
+
+ScriptContext::ScriptContext(NotificationCenter& center)
+    : m_out(&std::cout)
+{
+    m_observer = center.observe({}, nullptr, [this](const Notification& n) { ++m_posted[n.name]; });
+}
+
+ScriptContext::~ScriptContext() = default;
+
+RunLoop& ScriptContext::loop() const
+{
+    return RunLoop::main();
+}
+
+Result<View*> ScriptContext::shownView(std::string_view text) const
+{
+    using R = Result<View*>;
+    Window* shown = window();
+    if (!shown)
+        return R::failure("there is no window yet");
+    auto selector = ViewSelector::parse(text);
+    if (!selector)
+        return R::failure(selector.error());
+    View* view = selector->find(*shown);
+    if (!view)
+        return R::failure("no view on screen matches \"" + std::string(text) + "\"");
+    return view;
+}
+
+Status ScriptContext::writeScreenshot(const std::filesystem::path& path) const
+{
+    if (!m_screenshot)
+        return Status::failure("nothing on screen to take a picture of");
+    return m_screenshot(path);
+}
+
+void ScriptContext::setStateProvider(std::string name, std::function<Value()> provider)
+{
+    for (auto& [key, existing] : m_state) {
+        if (key == name) {
+            existing = std::move(provider);
+            return;
+        }
+    }
+    m_state.emplace_back(std::move(name), std::move(provider));
+}
+
+bool ScriptContext::hasStateProvider(std::string_view name) const
+{
+    for (const auto& [key, provider] : m_state)
+        if (key == name)
+            return true;
+    return false;
+}
+
+Value ScriptContext::state(std::string_view only) const
+{
+    Value out = Value::dictionary();
+    for (const auto& [key, provider] : m_state)
+        if (only.empty() || key == only)
+            out.set(key, provider());
+    return out;
+}
+
+std::size_t ScriptContext::postCount(std::string_view name) const
+{
+    auto it = m_posted.find(name);
+    return it == m_posted.end() ? 0 : it->second;
+}
+
+bool ScriptContext::takePost(std::string_view name)
+{
+    auto taken = m_taken.find(name);
+    std::size_t used = taken == m_taken.end() ? 0 : taken->second;
+    if (postCount(name) <= used)
+        return false;
+    m_taken[std::string(name)] = used + 1;
+    return true;
+}
+
+void ScriptContext::setEnvironment(std::string name, std::string serverUrl)
+{
+    m_environment = std::move(name);
+    m_serverUrl = std::move(serverUrl);
+}
+
+Result<ServerControl> ScriptContext::server() const
+{
+    if (m_environment != kLocalEnvironment)
+        return Result<ServerControl>::failure(
+            "the server is steered only in the \"local\" environment, not \"" + m_environment + "\"");
+    return ServerControl::forAddress(m_serverUrl);
+}
+
+void ScriptContext::pump()
+{
+    loop().pump();
+    if (m_frameHook && !m_frameHook())
+        m_stopped = true;
+}
+
+bool ScriptContext::networkBusy() const
+{
+    return UrlSession::shared().runningCount() > 0;
+}
+
+Status ScriptContext::waitUntil(const std::function<bool()>& done, double gameSeconds, const std::string& what)
+{
+    RunLoop& runLoop = loop();
+    const bool manual = runLoop.clock().isManual();
+    const auto start = std::chrono::steady_clock::now();
+    auto realElapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    const double startTime = runLoop.time();
+    while (true) {
+        pump();
+        if (done())
+            return {};
+        if (m_stopped)
+            return Status::failure(what + " was still awaited when the window closed");
+        if (realElapsed() > realTimeoutSeconds)
+            return Status::failure(what + " did not happen within " + std::to_string(std::lround(realTimeoutSeconds))
+                + " s of real time" + (networkBusy() ? " (a request is still waiting for its reply)" : ""));
+        // A reply on its way is waited for with the clock standing still.
+        const bool busy = networkBusy();
+        const double moved = runLoop.time() - startTime;
+        if (!busy && moved >= gameSeconds - 1e-9)
+            return Status::failure(what + " did not happen within " + std::to_string(std::lround(gameSeconds)) + " s");
+        if (!manual || busy)
+            runLoop.runOnce(0.005);
+        else
+            runLoop.advance(std::min(tickSeconds, gameSeconds - moved));
+    }
+}
+
+void ScriptContext::advance(double seconds)
+{
+    RunLoop& runLoop = loop();
+    const double end = runLoop.time() + seconds;
+    while (runLoop.time() < end - 1e-9) {
+        runLoop.advance(std::min(tickSeconds, end - runLoop.time()));
+        pump();
+        if (!runLoop.clock().isManual() || m_stopped)
+            break;
+    }
+}
+
+} // namespace tessaly

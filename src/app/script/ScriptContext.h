@@ -1,0 +1,102 @@
+#pragma once
+
+#include "app/script/ServerControl.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Result.h"
+#include "foundation/Value.h"
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tessaly {
+
+class RunLoop;
+class View;
+class Window;
+
+// What the steps of a script work on: the main run loop and its clock, the notifications posted
+// since the context was made, the window that touches go into, the picture of the screen, the
+// state that "state" prints and the local server. Whoever runs a script (the executable, the
+// test session) fills in the parts it has.
+class ScriptContext {
+public:
+    explicit ScriptContext(NotificationCenter& center = NotificationCenter::defaultCenter());
+    ~ScriptContext();
+    ScriptContext(const ScriptContext&) = delete;
+    ScriptContext& operator=(const ScriptContext&) = delete;
+
+    RunLoop& loop() const;
+
+    // ---- The screen
+    void setWindowProvider(std::function<Window*()> provider) { m_window = std::move(provider); }
+    Window* window() const { return m_window ? m_window() : nullptr; }
+    // The first view on screen that a selector ("id:okButton") names; the error says why none.
+    Result<View*> shownView(std::string_view selector) const;
+    void setScreenshotWriter(std::function<Status(const std::filesystem::path&)> writer)
+    {
+        m_screenshot = std::move(writer);
+    }
+    Status writeScreenshot(const std::filesystem::path& path) const;
+
+    // Called after each turn of the loop a step makes: a window run shows its frames from here and
+    // answers false once the window was closed, which stops the run.
+    void setFrameHook(std::function<bool()> hook) { m_frameHook = std::move(hook); }
+    bool isStopped() const { return m_stopped; }
+
+    // ---- Printed state: each provider adds one member to the JSON line of "state".
+    void setStateProvider(std::string name, std::function<Value()> provider);
+    bool hasStateProvider(std::string_view name) const;
+    // Every provider's member, or only the named one.
+    Value state(std::string_view only = {}) const;
+    void setOutput(std::ostream& out) { m_out = &out; }
+    std::ostream& out() const { return *m_out; }
+
+    // ---- Notifications
+    std::size_t postCount(std::string_view name) const;
+    // Waits consume posts: the n-th wait for a name is met by its n-th post, so a post that came
+    // while an earlier step ran is not missed and one post does not meet two waits.
+    bool takePost(std::string_view name);
+
+    // ---- The local server, refused unless the environment is "local"
+    void setEnvironment(std::string name, std::string serverUrl);
+    const std::string& environmentName() const { return m_environment; }
+    Result<ServerControl> server() const;
+
+    // ---- Time
+    // Pumps the loop until `done` holds. While a network request is in flight the loop only pumps,
+    // so replies arrive without the game's time moving; otherwise the manual clock moves in steps
+    // of tickSeconds, at most `gameSeconds` in all. Bounded by realTimeoutSeconds of real time.
+    Status waitUntil(const std::function<bool()>& done, double gameSeconds, const std::string& what);
+    // Moves the clock by `seconds` in steps of tickSeconds, pumping between them.
+    void advance(double seconds);
+    bool networkBusy() const;
+    // One turn of the loop without moving time, then the frame hook.
+    void pump();
+
+    double tickSeconds = 0.05;
+    double defaultWaitSeconds = 120;
+    double realTimeoutSeconds = 60;
+
+    static constexpr std::string_view kLocalEnvironment = "local";
+
+private:
+    std::function<Window*()> m_window;
+    std::function<Status(const std::filesystem::path&)> m_screenshot;
+    std::function<bool()> m_frameHook;
+    bool m_stopped = false;
+    std::vector<std::pair<std::string, std::function<Value()>>> m_state;
+    std::ostream* m_out;
+    ObserverToken m_observer;
+    std::map<std::string, std::size_t, std::less<>> m_posted;
+    std::map<std::string, std::size_t, std::less<>> m_taken;
+    std::string m_environment;
+    std::string m_serverUrl;
+};
+
+} // namespace tessaly

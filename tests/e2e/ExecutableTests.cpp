@@ -1,0 +1,182 @@
+// The `tessaly` executable itself, as a child process against the local server.
+#include "server/Backend/ProcessExit.h"
+#include "support/DevServerFixture.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace tessaly::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ProcessRun {
+    int status = -1; // exit status; -1 when killed or not started
+    std::string out;
+    std::string err;
+};
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ExecutableTest : public DevServerFixture {
+protected:
+    fs::path folder() const { return m_home.root(); }
+
+    fs::path writeScript(const std::string& name, const std::string& text) const
+    {
+        fs::path path = folder() / name;
+        std::ofstream(path) << text;
+        return path;
+    }
+
+    // Runs tessaly headless in the test's folder, bounded by `seconds` of real time.
+    ProcessRun run(std::vector<std::string> arguments, double seconds = 120)
+    {
+        const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
+        std::vector<std::string> args { program.string(), "--headless", "--environment", server().environmentUrl(),
+            "--home", (folder() / ("home" + std::to_string(++m_runs))).string() };
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        // Under the leak checker, fontconfig's process-long caches are not the game's leaks.
+        const fs::path suppressions = folder() / "lsan.supp";
+        std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+        const std::string lsanOptions = "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0";
+        const fs::path out = folder() / "out.txt";
+        const fs::path err = folder() / "err.txt";
+        ProcessRun result;
+        pid_t pid = fork();
+        if (pid == 0) {
+            if (chdir(folder().c_str()) != 0)
+                _exit(126);
+            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+            dup2(o, 1);
+            dup2(e, 2);
+            putenv(const_cast<char*>(lsanOptions.c_str()));
+            std::vector<char*> argv;
+            for (auto& a : args)
+                argv.push_back(a.data());
+            argv.push_back(nullptr);
+            execv(argv[0], argv.data());
+            _exit(127);
+        }
+        if (pid < 0)
+            return result;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        int status = 0;
+        while (waitpid(pid, &status, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &status, 0);
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        if (WIFEXITED(status))
+            result.status = WEXITSTATUS(status);
+        result.out = readAll(out);
+        result.err = readAll(err);
+        return result;
+    }
+
+    TempHome m_home;
+    int m_runs = 0;
+};
+
+// The width and height in a PNG's header.
+std::pair<int, int> pngSize(const std::string& bytes)
+{
+    if (bytes.size() < 24 || bytes.compare(1, 3, "PNG") != 0)
+        return { 0, 0 };
+    auto be32 = [&](std::size_t at) {
+        return (std::uint8_t(bytes[at]) << 24) | (std::uint8_t(bytes[at + 1]) << 16)
+            | (std::uint8_t(bytes[at + 2]) << 8) | std::uint8_t(bytes[at + 3]);
+    };
+    return { int(be32(16)), int(be32(20)) };
+}
+
+TEST_F(ExecutableTest, AShortScriptPrintsItsStateAndWritesThePicture)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "ready-garden.script";
+    ProcessRun result = run({ "--script", script.string() });
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::istringstream lines(result.out);
+    std::string line, stateLine;
+    while (std::getline(lines, line))
+        if (line.rfind("{\"line\":", 0) == 0)
+            stateLine = line;
+    ASSERT_FALSE(stateLine.empty()) << result.out;
+    auto state = nlohmann::json::parse(stateLine);
+    EXPECT_EQ(state["line"], 9); // "state" is the last line of the script
+    EXPECT_EQ(state["ready"], true);
+    EXPECT_GT(state["framesDrawn"].get<int>(), 0);
+    EXPECT_EQ(pngSize(readAll(folder() / "pictures/garden.png")), std::make_pair(1024, 768));
+}
+
+struct FailingScript {
+    const char* label;
+    const char* text;
+    const char* says;
+};
+
+void PrintTo(const FailingScript& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class FailingScriptTest : public ExecutableTest, public ::testing::WithParamInterface<FailingScript> { };
+
+TEST_P(FailingScriptTest, ExitsOneNamingTheLine)
+{
+    const auto& c = GetParam();
+    const fs::path script = c.text ? writeScript("failing.script", c.text) : folder() / "absent.script";
+    ProcessRun result = run({ "--script", script.string() });
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, FailingScriptTest,
+    ::testing::Values(FailingScript { "unknownStep", "start\n\nwave at the garden\n", "line 3: unknown step \"wave\"" },
+        FailingScript { "unmetExpectation", "start\nwait notification system_ready\nexpect view id:noSuchPopup\n",
+            "line 3: expect view id:noSuchPopup: no view on screen" },
+        FailingScript { "missingFile", nullptr, "cannot read the script" }),
+    [](const auto& info) { return info.param.label; });
+
+TEST_F(ExecutableTest, AnUnknownOptionPrintsTheUsageAndExitsTwo)
+{
+    ProcessRun result = run({ "--fly" });
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.err.find("usage: tessaly"), std::string::npos) << result.err;
+    EXPECT_NE(result.err.find("--script FILE"), std::string::npos) << result.err;
+}
+
+TEST_F(ExecutableTest, AServerFailingAfterTheMetaDataEndsTheHeadlessGameWithTheConnectionStatus)
+{
+    // Nothing after the meta data gets an answer: its first call fails every time.
+    ASSERT_TRUE(server().addFault({ { "kind", "status" }, { "status", 500 }, { "command", "bootstrap.load" } }));
+    ProcessRun result = run({});
+    EXPECT_EQ(result.status, ProcessExit::statusFor(FatalCause::ConnectionError)) << result.err;
+    EXPECT_NE(result.status, 0);
+    auto bootstrap = server().requestsFor("bootstrap.load");
+    ASSERT_TRUE(bootstrap);
+    EXPECT_EQ(bootstrap->size(), 3u);
+}
+
+} // namespace
+} // namespace tessaly::test

@@ -1,0 +1,167 @@
+#include "app/GameViewController.h"
+#include "app/LoadInitialResources.h"
+#include "foundation/RunLoop.h"
+#include "server/Backend/ProcessExit.h"
+#include "support/GameSession.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tessaly::test {
+namespace {
+
+using Json = nlohmann::json;
+
+// The start-up jobs' game-server commands, in the order the phases run them.
+const std::vector<std::string> kStartupCommands = {
+    "service_meta.get_meta_data",
+    "bootstrap.load",
+    "museum.get_decorations",
+    "stories.get_stories",
+    "friends.getAllFriends",
+    "newspaper.getNewsPaperData",
+    "quest.getAllAvailableQuests",
+    "gift.getAllGifts",
+    "requests.get",
+    "user.getABTestValues",
+    "museum.get_materials",
+};
+
+std::vector<std::string> commandsIn(DevServerProcess& server)
+{
+    std::vector<std::string> out;
+    auto log = server.requestLog();
+    if (!log)
+        return out;
+    for (const Json& entry : *log)
+        if (entry.contains("command") && entry["command"].is_string())
+            out.push_back(entry["command"].get<std::string>());
+    return out;
+}
+
+std::string joined(const std::vector<std::string>& items)
+{
+    std::string out;
+    for (const auto& item : items)
+        out += (out.empty() ? "" : ", ") + item;
+    return out;
+}
+
+class StartupTest : public GameSessionFixture { };
+
+TEST_F(StartupTest, ReachesSystemReadyWithEveryJobOnceInOrder)
+{
+    int completions = 0;
+    auto token = NotificationCenter::defaultCenter().observe(
+        LoadInitialResources::kInitialItemLoaded, nullptr, [&](const Notification&) { ++completions; });
+    auto seconds = session().runToReady();
+    ASSERT_TRUE(seconds) << seconds.error();
+    EXPECT_TRUE(GameViewController::sharedInstance()->isSystemReady());
+    EXPECT_FALSE(session().exitStatus());
+
+    // Each start-up command went out exactly once, in the phases' order.
+    const auto commands = commandsIn(server());
+    std::vector<std::string> startup;
+    for (const auto& command : commands)
+        if (std::find(kStartupCommands.begin(), kStartupCommands.end(), command) != kStartupCommands.end())
+            startup.push_back(command);
+    EXPECT_EQ(startup, kStartupCommands) << "the server saw: " << joined(commands);
+    // One completion per job: 14 waiting phases with upgrades on.
+    EXPECT_EQ(completions, (LoadInitialResources::kPhasesWithUpgrades - 1) / 2);
+
+    // The script's own steps say the same.
+    std::string commandsStep = "server commands";
+    for (const auto& command : kStartupCommands)
+        commandsStep += " " + command;
+    ASSERT_TRUE(session().step(commandsStep));
+    Status reversed = session().step("server commands bootstrap.load service_meta.get_meta_data");
+    EXPECT_NE(reversed.error().find("came before"), std::string::npos) << reversed.error();
+    ASSERT_TRUE(session().step("expect state ready true"));
+    ASSERT_TRUE(session().step("state ready"));
+    EXPECT_NE(session().output().find("\"ready\":true"), std::string::npos) << session().output();
+}
+
+TEST_F(StartupTest, AHeldReplyHoldsStartUpUntilItIsReleased)
+{
+    ASSERT_TRUE(
+        server().addFault({ { "kind", "none" }, { "command", "bootstrap.load" }, { "hold", true }, { "times", 1 } }));
+    ASSERT_TRUE(session().start());
+    // The reply is held: time may pass, start-up stays where it is.
+    auto outcome = session().runScript("server held 1 within 20\nadvance 30\nexpect state ready false\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_EQ(commandsIn(server()).back(), "bootstrap.load");
+    outcome = session().runScript("server release\nwait notification system_ready within 300\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_FALSE(session().exitStatus());
+}
+
+TEST_F(StartupTest, AServerFailingAfterTheMetaDataEndsInTheConnectionPopup)
+{
+    ASSERT_TRUE(session().start());
+    // Let the meta data arrive, with the clock standing still so the next job has not begun.
+    Status metaDone = session().context().waitUntil(
+        [&] {
+            auto commands = commandsIn(server());
+            return std::count(commands.begin(), commands.end(), "service_meta.get_meta_data") > 0
+                && !session().context().networkBusy();
+        },
+        20, "the meta data");
+    ASSERT_TRUE(metaDone) << metaDone.error();
+    ASSERT_TRUE(server().addFault({ { "kind", "status" }, { "status", 500 }, { "path", "/amf" } }));
+
+    auto outcome = session().runScript("wait view id:shellPopup within 120\n"
+                                       "expect view text:网络错误\n"
+                                       "expect state ready false\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    // The first call after the meta data was sent three times: once and twice again.
+    auto commands = commandsIn(server());
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "bootstrap.load"), 3) << joined(commands);
+    EXPECT_FALSE(session().exitStatus());
+
+    // Dismissing it ends the process with the connection error's status.
+    ASSERT_TRUE(session().step("tap id:shellPopup/class:Button"));
+    ASSERT_TRUE(session().exitStatus());
+    EXPECT_EQ(*session().exitStatus(), ProcessExit::statusFor(FatalCause::ConnectionError));
+    EXPECT_NE(*session().exitStatus(), 0);
+}
+
+// The demo player has finished the tutorial and left no scene unfinished: the first screen is the
+// newspaper, not the tutorial.
+TEST_F(StartupTest, AScriptFileDrivesTheSessionToTheFirstScreen)
+{
+    const auto script = session().home() / "first-screen.script";
+    std::ofstream(script) << "start\n"
+                             "wait notification system_ready\n"
+                             "advance 1\n"
+                             "expect state ready true\n"
+                             "expect notification LAUNCH_NEWSPAPER count 1\n"
+                             "expect notification TutorialStepNotification count 0\n"
+                             "state popups\n";
+    auto outcome = session().runScriptFile(script);
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_EQ(session().output().rfind("{\"line\":7,\"popups\":", 0), 0u) << session().output();
+}
+
+TEST_F(StartupTest, BackAndForthFromTheBackgroundRefreshesThePlayer)
+{
+    ASSERT_TRUE(session().runToReady());
+    ASSERT_TRUE(server().clearLog());
+    auto outcome = session().runScript("background\n"
+                                       "advance 60\n"
+                                       "foreground\n"
+                                       "wait notification userDataUpdatedInEnteringForeground within 30\n"
+                                       "memory-warning\n"
+                                       "expect state ready true\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    auto refreshes = server().requestsFor("user.getVO");
+    ASSERT_TRUE(refreshes);
+    EXPECT_EQ(refreshes->size(), 1u);
+}
+
+} // namespace
+} // namespace tessaly::test
