@@ -148,7 +148,13 @@ void ScriptContext::advance(double seconds)
 {
     RunLoop& runLoop = loop();
     const double end = runLoop.time() + seconds;
+    // The local server answers in milliseconds of real time, so a reply on its way arrives before
+    // the clock moves on; otherwise a jump of the manual clock would time out a request the server
+    // was answering. A reply the server holds on purpose is given up on after a short real grace.
+    const auto graceEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(replyGraceSeconds);
     while (runLoop.time() < end - 1e-9) {
+        while (runLoop.clock().isManual() && networkBusy() && !m_stopped && std::chrono::steady_clock::now() < graceEnd)
+            runLoop.runOnce(0.005);
         runLoop.advance(std::min(tickSeconds, end - runLoop.time()));
         pump();
         if (!runLoop.clock().isManual() || m_stopped)

@@ -73,7 +73,8 @@ public:
     // so replies arrive without the game's time moving; otherwise the manual clock moves in steps
     // of tickSeconds, at most `gameSeconds` in all. Bounded by realTimeoutSeconds of real time.
     Status waitUntil(const std::function<bool()>& done, double gameSeconds, const std::string& what);
-    // Moves the clock by `seconds` in steps of tickSeconds, pumping between them.
+    // Moves the clock by `seconds` in steps of tickSeconds, pumping between them; replies already on
+    // their way are let in first (for at most replyGraceSeconds of real time in all).
     void advance(double seconds);
     bool networkBusy() const;
     // One turn of the loop without moving time, then the frame hook.
@@ -82,6 +83,7 @@ public:
     double tickSeconds = 0.05;
     double defaultWaitSeconds = 120;
     double realTimeoutSeconds = 60;
+    double replyGraceSeconds = 5;
 
     static constexpr std::string_view kLocalEnvironment = "local";
 
