@@ -2,11 +2,14 @@
 
 #include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
+#include "app/GardenGestures.h"
 #include "app/GardenWorld.h"
+#include "app/IGardenEditState.h"
 #include "app/IStartupJobs.h"
 #include "app/JpegEncoder.h"
 #include "app/LoadInitialResources.h"
 #include "app/ServerRequestParameters.h"
+#include "app/WorldGardenSurface.h"
 #include "foundation/Bundle.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/DeviceInfo.h"
@@ -209,6 +212,37 @@ void GameViewController::initEAGLView()
         if (m_eaglView && m_eaglView->renderer() && !m_collaborators.world)
             m_collaborators.world = GardenWorld::shared();
     }
+    attachGardenGestures();
+}
+
+void GameViewController::attachGardenGestures()
+{
+    m_gardenSurface = std::make_unique<WorldGardenSurface>([this] { return m_collaborators.world; });
+    GardenGestures::Neighbours neighbours;
+    neighbours.gardenOwnershipState = m_collaborators.gardenOwnershipState;
+    neighbours.editState = m_collaborators.gardenEditState;
+    neighbours.isTutorialMode = [this] { return m_isTutorialMode; };
+    neighbours.viewSize = [this] { return view()->bounds().size; };
+    neighbours.iPad = m_iPad;
+    m_gardenGestures = std::make_unique<GardenGestures>(*m_gardenSurface, std::move(neighbours));
+    m_gardenGestures->attach(*m_gardenView);
+}
+
+bool GameViewController::moveBuilding() const
+{
+    return m_gardenGestures && m_gardenGestures->moveBuilding();
+}
+
+void GameViewController::zoom(float scale)
+{
+    if (m_gardenGestures)
+        m_gardenGestures->zoom(scale);
+}
+
+void GameViewController::panwithX(int x, int y)
+{
+    if (m_gardenGestures)
+        m_gardenGestures->panwithX(x, y);
 }
 
 void GameViewController::buildSplashScreen()

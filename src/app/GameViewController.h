@@ -22,7 +22,10 @@ namespace tessaly {
 
 class BldManager;
 class EAGLView;
+class GardenGestures;
 class IGamePlayUpdater;
+class IGardenEditState;
+class IGardenSurface;
 class IPopupPresenter;
 class IStartupJobs;
 class Label;
@@ -86,6 +89,10 @@ public:
         std::filesystem::path cachesFolder;
         // The application's page in the store, opened from the forced-update popup.
         std::string storePageAddress = kDefaultStorePageAddress;
+        // What the garden's gestures read of the edit-mode machine and the social layer; none
+        // reads as no ghost or selection, and the player's own garden.
+        std::function<IGardenEditState*()> gardenEditState;
+        std::function<int()> gardenOwnershipState;
     };
 
     GameViewController();
@@ -110,7 +117,7 @@ public:
     void setStopGameLoading(bool on) { m_stopGameLoading = on; }
     bool refreashQuestLater() const { return m_refreashQuestLater; }
     void setRefreashQuestLater(bool on) { m_refreashQuestLater = on; }
-    bool moveBuilding() const override { return m_moveBuilding; }
+    bool moveBuilding() const override;
     bool iPad() const { return m_iPad; }
     int screenWidth() const { return m_screenWidth; }
     int screenHeight() const { return m_screenHeight; }
@@ -128,6 +135,11 @@ public:
     // The garden's last drawn frame, for the window to compose the views over; none while the
     // garden is hidden.
     const PixelImage* gardenFrame() const;
+
+    // ---- Garden camera (the gestures' camera moves, for other parts to call)
+    GardenGestures* gardenGestures() const { return m_gardenGestures.get(); }
+    void zoom(float scale);
+    void panwithX(int x, int y);
 
     // ---- Render loop
     void startGameLoop();
@@ -193,6 +205,7 @@ protected:
     void tick();
     void gameplayTick();
     void initEAGLView();
+    void attachGardenGestures();
     void buildSplashScreen();
     void postTutorialResumeStep();
 
@@ -202,7 +215,6 @@ protected:
     bool m_isTutorialMode = false;
     bool m_stopGameLoading = false;
     bool m_refreashQuestLater = false;
-    bool m_moveBuilding = false;
     bool m_iPad = true;
     int m_screenWidth = 1024;
     int m_screenHeight = 768;
@@ -210,6 +222,8 @@ protected:
 
     std::shared_ptr<View> m_gardenView;
     std::unique_ptr<EAGLView> m_eaglView;
+    std::unique_ptr<IGardenSurface> m_gardenSurface;
+    std::unique_ptr<GardenGestures> m_gardenGestures;
     PixelImage m_lastFrame;
     std::shared_ptr<View> m_splashScreen;
     std::shared_ptr<View> m_splashBar;
