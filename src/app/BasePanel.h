@@ -1,0 +1,49 @@
+#pragma once
+
+#include "foundation/Value.h"
+#include "ui/ViewController.h"
+
+#include <string>
+
+namespace tessaly {
+
+// The base of every popup and panel that the view manager opens by class name. The manager
+// makes a panel with its factory and then calls initWithDict (data, possibly null) or init; a
+// panel that cannot be made answers false there and is dropped. A panel closes itself with
+// close(), which tells the manager ("POPUP_CLOSED" with the panel as sender); the manager then
+// removes its view and lets it go.
+class BasePanel : public ViewController {
+public:
+    static constexpr const char* kPopupClosed = "POPUP_CLOSED";
+    static constexpr const char* kDefaultPanelName = "Panel";
+
+    explicit BasePanel(std::string layoutName = {});
+    ~BasePanel() override;
+
+    // The class name the manager opened the panel under (set by the manager before init).
+    const std::string& className() const { return m_className; }
+    void setClassName(std::string name) { m_className = std::move(name); }
+
+    // The panel's name for text lookups and tracking.
+    const std::string& panelName() const { return m_panelName; }
+    void setPanelName(std::string name) { m_panelName = std::move(name); }
+    bool isPopup() const { return m_isPopup; }
+
+    // Made without data (showPopup without data, getPopup).
+    virtual bool init();
+    // Made with data; false when the panel cannot be made.
+    virtual bool initWithDict(const Value& data);
+
+    // Posts "POPUP_CLOSED"; overrides must call the base.
+    virtual void close();
+
+    // Puts the view in the middle of the screen, in whole points.
+    void centreViewOnScreen();
+
+private:
+    std::string m_className;
+    std::string m_panelName = kDefaultPanelName;
+    bool m_isPopup = false;
+};
+
+} // namespace tessaly
