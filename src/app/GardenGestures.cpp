@@ -43,6 +43,8 @@ void GardenGestures::attach(View& view)
             singleTap(r.locationInView(&view));
     });
     m_tap->numberOfTapsRequired = 1;
+    // Two fingers are a pinch: as a pan their centroid would jump when the second lands.
+    m_pan->maximumNumberOfTouches = 1;
     view.setUserInteractionEnabled(true);
     view.addGestureRecognizer(m_pan);
     view.addGestureRecognizer(m_pinch);

@@ -1,5 +1,7 @@
 #include "app/SettingsMenuViewController.h"
 
+#include "app/GameViewController.h"
+#include "app/GardenWorld.h"
 #include "app/ViewManager.h"
 #include "audio/AudioManager.h"
 #include "foundation/Bundle.h"
@@ -8,10 +10,13 @@
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
 #include "hog/scene/IHOGStartup.h"
+#include "isoEngine/World.h"
+#include "server/Backend/ProcessExit.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MissionVO.h"
@@ -76,6 +81,22 @@ std::shared_ptr<SettingsMenuViewController> SettingsMenuViewController::create(N
     auto menu = std::make_shared<SettingsMenuViewController>(std::move(neighbours));
     menu->view();
     return menu;
+}
+
+std::shared_ptr<SettingsMenuViewController> SettingsMenuViewController::makeForGame()
+{
+    Neighbours neighbours;
+    neighbours.audio = [] {
+        World* world = GardenWorld::shared();
+        return world ? world->audioManager() : nullptr;
+    };
+    neighbours.showPopup = [](const std::string& className, const Value& data) {
+        ViewManager::sharedInstance()->showPopup(className, nullptr, data);
+    };
+    neighbours.isTutorialMode = [] { return GameViewController::sharedInstance()->isTutorialMode(); };
+    neighbours.endProcess = [] { ProcessExit::end(FatalCause::IdentityChanged); };
+    neighbours.isPadDevice = ProgramSettings::isPadDevice();
+    return create(std::move(neighbours));
 }
 
 void SettingsMenuViewController::viewDidLoad()

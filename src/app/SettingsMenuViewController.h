@@ -83,6 +83,10 @@ public:
 
     explicit SettingsMenuViewController(Neighbours neighbours);
     static std::shared_ptr<SettingsMenuViewController> create(Neighbours neighbours);
+    // The game's menu: the world's audio manager, popups through the view manager, the main view
+    // controller's tutorial flag, and the process's end after an identity change. The view
+    // manager's settings-menu hook.
+    static std::shared_ptr<SettingsMenuViewController> makeForGame();
 
     void viewDidLoad() override;
 

@@ -32,6 +32,7 @@ int ProcessExit::statusFor(FatalCause cause)
     case FatalCause::LoadingFailed: return 4;
     case FatalCause::ServiceFailure: return 5;
     case FatalCause::ForcedRestart: return 6;
+    case FatalCause::IdentityChanged: return 0;
     }
     return 1;
 }

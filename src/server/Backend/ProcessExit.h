@@ -11,6 +11,7 @@ enum class FatalCause {
     LoadingFailed, // status 4
     ServiceFailure, // status 5 (including "Multiple Game Sessions Detected")
     ForcedRestart, // status 6
+    IdentityChanged, // status 0: a developer switched the request identity; the next start uses it
 };
 
 // Ending the process on the dismissal of a fatal popup. Tests install a hook that records the
