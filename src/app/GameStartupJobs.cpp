@@ -4,6 +4,7 @@
 #include "BITracker/VezBIHelper.h"
 #include "app/GameViewController.h"
 #include "app/GardenWorld.h"
+#include "app/ViewManager.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/UserDefaults.h"
 #include "garden/hud/IMaterialStartup.h"
@@ -174,6 +175,8 @@ void GameStartupJobs::getAllMaterials()
 void GameStartupJobs::buildViews()
 {
     TRACE_SCOPE(kTraceInfo, "");
+    if (auto controller = m_controller.lock())
+        ViewManager::sharedInstance()->setRootView(*controller->view());
     IGardenStartup::sharedInstance()->showUserBuilding();
 }
 
