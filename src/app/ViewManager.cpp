@@ -266,6 +266,14 @@ BasePanel* ViewManager::isPopupVisible(const std::string& className) const
     return it == m_popups.end() ? nullptr : it->second.get();
 }
 
+std::vector<std::string> ViewManager::openPopupNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : m_popups)
+        names.push_back(entry.first);
+    return names;
+}
+
 void ViewManager::closePopup(const std::string& className)
 {
     if (auto it = m_popups.find(className); it != m_popups.end()) {
