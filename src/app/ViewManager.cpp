@@ -266,6 +266,12 @@ BasePanel* ViewManager::isPopupVisible(const std::string& className) const
     return it == m_popups.end() ? nullptr : it->second.get();
 }
 
+std::shared_ptr<BasePanel> ViewManager::getPopupIfOpen(const std::string& className) const
+{
+    auto it = m_popups.find(className);
+    return it == m_popups.end() ? nullptr : it->second;
+}
+
 std::vector<std::string> ViewManager::openPopupNames() const
 {
     std::vector<std::string> names;

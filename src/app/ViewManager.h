@@ -108,6 +108,8 @@ public:
     void showErrorMessagePopup(const std::string& message);
     std::shared_ptr<BasePanel> getPopup(const std::string& className);
     BasePanel* isPopupVisible(const std::string& className) const;
+    // The recorded popup of that name, or null (never makes one).
+    std::shared_ptr<BasePanel> getPopupIfOpen(const std::string& className) const;
     // The class names of the recorded popups, in name order.
     std::vector<std::string> openPopupNames() const;
     void closePopup(const std::string& className);
