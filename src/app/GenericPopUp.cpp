@@ -420,11 +420,10 @@ void GenericPopUp::postTutorialCloseStep()
             Value::dictionary({ { "TutorialStep", kTutorialCloseStep }, { "StepMode", 1 } }));
 }
 
-void GenericPopUp::endIfFatal()
+bool GenericPopUp::endsProcess() const
 {
     // Only the fatal popup itself ends the process, with its own cause's status.
-    if (m_fatalCause && exitFlag() == m_fatalCause)
-        ProcessExit::end(*m_fatalCause);
+    return m_fatalCause && exitFlag() == m_fatalCause;
 }
 
 void GenericPopUp::cancelButtonClicked(Control* sender)
@@ -433,9 +432,12 @@ void GenericPopUp::cancelButtonClicked(Control* sender)
     auto self = std::static_pointer_cast<GenericPopUp>(shared_from_this());
     postTutorialCloseStep();
     report(sender, GenericPopUpDelegate::kMainButtonId, kWindowClosed);
+    // Decided before closing: a popup waiting behind this one opens on the close.
+    const bool ends = endsProcess();
     if (panelName() != kForcedUpdatePopUp)
         close();
-    endIfFatal();
+    if (ends)
+        ProcessExit::end(*m_fatalCause);
     TRACE_LINE(kTraceInfo, "Cancel Button Clicked.");
 }
 
@@ -446,8 +448,10 @@ void GenericPopUp::closeButtonClicked(Control* sender)
     if (hasDelegate()) {
         report(sender, GenericPopUpDelegate::kCloseButtonId, kWindowClosed);
     } else {
+        const bool ends = endsProcess();
         close();
-        endIfFatal();
+        if (ends)
+            ProcessExit::end(*m_fatalCause);
     }
     TRACE_LINE(kTraceInfo, "close Button Clicked.");
 }

@@ -132,7 +132,7 @@ private:
     void loadImageWithName(const std::string& buildingName, bool front);
     void report(Control* sender, int buttonId, const char* sound);
     void postTutorialCloseStep();
-    void endIfFatal();
+    bool endsProcess() const;
 
     int m_style = 0;
     std::weak_ptr<GenericPopUpDelegate> m_delegate;
