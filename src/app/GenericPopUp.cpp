@@ -205,9 +205,12 @@ void GenericPopUp::initializePopUpWithData(const Value& data)
     if (data.contains("backGroundImagePath")) {
         if (auto image = Image::namedUncached(kVisitLoadingImage)) {
             backGroundImage->setImage(image);
+            // Centred on the screen: the popup's own view is centred there already.
             const Size s = image->size();
-            popupView->setFrame({ std::floor(ViewManager::screenWidthPoints() / 2) - std::floor(s.width / 2),
-                std::floor(ViewManager::screenHeightPoints() / 2) - std::floor(s.height / 2), s.width, s.height });
+            const Size box = view()->bounds().size;
+            popupView->setFrame({ std::floor(box.width / 2) - std::floor(s.width / 2),
+                std::floor(box.height / 2) - std::floor(s.height / 2), s.width, s.height });
+            backGroundImage->setFrame({ 0, 0, s.width, s.height });
         }
     }
     switch (m_style) {
