@@ -1,5 +1,6 @@
 #include "app/AppDelegatePopups.h"
 
+#include "app/GamePopupPresenter.h"
 #include "foundation/ConsoleLog.h"
 #include "server/Backend/IPopupPresenter.h"
 #include "server/Backend/ProcessExit.h"
@@ -28,6 +29,11 @@ void AppDelegatePopups::showPopup(const std::string& className, const Value& dat
 
 void AppDelegatePopups::showForceRestartPopup()
 {
+    // The game's own generic popup when the game's presenter is in place.
+    if (auto game = std::dynamic_pointer_cast<GamePopupPresenter>(m_presenter)) {
+        game->showForceRestartPopup();
+        return;
+    }
     auto alert = AlertView::create(kForceRestartTitle, kForceRestartMessage, weak_from_this(), kForceRestartButton);
     alert->show();
 }

@@ -1,7 +1,12 @@
 #include "app/AppRegistration.h"
 
 #include "app/AppDelegateRegistration.h"
+#include "app/GenericPopUp.h"
 #include "app/LoadInitialResources.h"
+#include "app/NotEnoughGoldSilverPopUp.h"
+#include "app/NotEnoughNeighborPopUp.h"
+#include "app/SentToInventory.h"
+#include "app/ViewManager.h"
 #include "garden/hud/MaterialStartup.h"
 #include "hog/scene/HOGStartup.h"
 #include "quests/QuestStartup.h"
@@ -22,6 +27,16 @@ void registerAppActions(ActionManager& manager)
     registerStoreActions(manager);
     registerMaterialActions(manager);
     registerHOGStartupActions(manager);
+}
+
+void registerAppPopups(ViewManager& manager)
+{
+    manager.registerPopupClass(GenericPopUp::kClassName, [] { return std::make_shared<GenericPopUp>(); });
+    manager.registerPopupClass(
+        NotEnoughGoldSilverPopUp::kClassName, [] { return std::make_shared<NotEnoughGoldSilverPopUp>(); });
+    manager.registerPopupClass(
+        NotEnoughNeighborPopUp::kClassName, [] { return std::make_shared<NotEnoughNeighborPopUp>(); });
+    manager.registerPopupClass(SentToInventory::kClassName, [] { return std::make_shared<SentToInventory>(); });
 }
 
 } // namespace tessaly

@@ -1,8 +1,11 @@
 #include "app/BasePanel.h"
 
 #include "app/ViewManager.h"
+#include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
+#include "server/texts/UITextManager.h"
+#include "ui/LayoutLoader.h"
 
 #include <cmath>
 
@@ -31,6 +34,24 @@ void BasePanel::close()
 {
     TRACE_SCOPE(kTraceInfo, "");
     NotificationCenter::defaultCenter().post(kPopupClosed, this);
+}
+
+bool BasePanel::loadLayout(const std::string& layoutName)
+{
+    auto loaded = LayoutLoader::load(layoutName, *this);
+    if (!loaded || loaded.value().empty()) {
+        ConsoleLog::error(loaded ? "empty layout " + layoutName : loaded.error());
+        return false;
+    }
+    if (!isViewLoaded())
+        setView(loaded.value().front());
+    return true;
+}
+
+std::string BasePanel::panelText(int key, const std::string& table)
+{
+    const std::string number = std::to_string(key);
+    return UITextManager::getPanelTextByKey(number, table).value_or(table + ".a" + number);
 }
 
 void BasePanel::centreViewOnScreen()

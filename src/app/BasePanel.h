@@ -34,8 +34,18 @@ public:
     // Made with data; false when the panel cannot be made.
     virtual bool initWithDict(const Value& data);
 
+    // True while this panel must not be replaced by a new one of its class (a popup that ends the
+    // process); the new one waits until this one closes.
+    virtual bool refusesReplacement() const { return false; }
+
     // Posts "POPUP_CLOSED"; overrides must call the base.
     virtual void close();
+
+    // Loads a layout by name with the panel as owner (its root becomes the view); false, with
+    // the error on the console, when it cannot be loaded.
+    bool loadLayout(const std::string& layoutName);
+    // A panel text of a table ("<table>.a<key>" when the store has none).
+    static std::string panelText(int key, const std::string& table);
 
     // Puts the view in the middle of the screen, in whole points.
     void centreViewOnScreen();

@@ -1,20 +1,24 @@
 #include "app/GameRoot.h"
 
+#include "AssetManager/ResourceLoadMediator.h"
 #include "BITracker/TrackerWrapper.h"
 #include "app/AppDelegatePopups.h"
 #include "app/AppRegistration.h"
 #include "app/AppServiceSettings.h"
+#include "app/GamePopupPresenter.h"
 #include "app/GameStartupJobs.h"
 #include "app/GameViewController.h"
 #include "app/GardenWorld.h"
 #include "app/MainControllerLink.h"
 #include "app/ServerRequestParameters.h"
-#include "app/ShellPopupPresenter.h"
 #include "app/TessalyAppDelegate.h"
+#include "app/ViewManager.h"
+#include "audio/AudioManager.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
 #include "foundation/UserDefaults.h"
+#include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "server/Backend/DataManager.h"
 #include "server/NetController/IErrorTracker.h"
@@ -28,6 +32,8 @@
 #include "server/texts/TextStorePanelTexts.h"
 #include "server/texts/UITextManager.h"
 #include "services/AppRatingPrompt.h"
+#include "ui/ImageView.h"
+#include "ui/ResourcePaths.h"
 #include "ui/Window.h"
 #include "window/Application.h"
 
@@ -46,6 +52,33 @@ public:
 
 constexpr const char* kDefaultLanguageFolder = "zh_cn/";
 
+AudioManager* worldAudio()
+{
+    World* world = GardenWorld::shared();
+    return world ? world->audioManager() : nullptr;
+}
+
+// The view manager's ways into the rest of the game.
+ViewManager::Hooks viewManagerHooks()
+{
+    ViewManager::Hooks hooks;
+    hooks.playSound = [](const std::string& sound) {
+        if (AudioManager* audio = worldAudio())
+            audio->playSound(sound);
+    };
+    hooks.setSoundEffectVolume = [](float volume) {
+        if (AudioManager* audio = worldAudio())
+            audio->setSoundVolume(volume);
+    };
+    hooks.trackPageview = [](const std::string& page) { TrackerWrapper::sharedInstance().trackPageview(page, false); };
+    hooks.streamToImageView = [](const std::string& url, std::shared_ptr<ImageView> view) {
+        World* world = GardenWorld::shared();
+        if (ResourceLoadMediator* mediator = world ? world->getResourceLoadMediator() : nullptr)
+            mediator->streamToImageView(url, std::move(view), true);
+    };
+    return hooks;
+}
+
 } // namespace
 
 struct GameRoot::Previous {
@@ -58,6 +91,8 @@ struct GameRoot::Previous {
     std::shared_ptr<DataManager> data;
     std::shared_ptr<UITextManager> texts;
     std::shared_ptr<GameViewController> controller;
+    std::shared_ptr<ViewManager> viewManager;
+    std::vector<std::filesystem::path> resourceFolders;
     ServerServices services;
     GameServices gameServices;
     ProgramSettings::Snapshot settings;
@@ -83,6 +118,8 @@ GameRoot::~GameRoot()
     GameServices::install(m_previous->gameServices);
     ServerServices::install(m_previous->services);
     GameViewController::install(m_previous->controller);
+    ViewManager::install(m_previous->viewManager);
+    ResourcePaths::setFolders(m_previous->resourceFolders);
     UITextManager::install(m_previous->texts);
     DataManager::install(m_previous->data);
     NetController::install(m_previous->net);
@@ -137,8 +174,17 @@ Status GameRoot::prepare()
     m_previous->data = DataManager::install(std::make_shared<DataManager>(net));
     m_previous->texts = UITextManager::install(std::make_shared<UITextManager>());
 
+    // The layouts and the bundle's pictures (drawn by the demo content generator).
+    m_previous->resourceFolders = ResourcePaths::folders();
+    ResourcePaths::addFolder(TESSALY_RESOURCES_DIR);
+    ResourcePaths::addFolder(TESSALY_BUNDLE_PICTURES_DIR);
+    auto viewManager = std::make_shared<ViewManager>();
+    viewManager->setHooks(viewManagerHooks());
+    registerAppPopups(*viewManager);
+    m_previous->viewManager = ViewManager::install(viewManager);
+
     if (!m_options.popups)
-        m_options.popups = std::make_shared<ShellPopupPresenter>(m_options.autoDismissFatalPopups);
+        m_options.popups = std::make_shared<GamePopupPresenter>(m_options.autoDismissFatalPopups);
 
     m_controller = std::make_shared<GameViewController>();
     m_previous->controller = GameViewController::install(m_controller);
@@ -180,7 +226,8 @@ void GameRoot::launch(Window& window, const Value& launchOptions)
         window.makeKeyAndVisible();
         return std::make_shared<MainControllerLink>(m_controller);
     };
-    parts.popups = std::make_shared<AppDelegatePopups>(m_options.popups);
+    parts.popups = std::make_shared<AppDelegatePopups>(
+        m_options.popups, [] { return ViewManager::sharedInstance()->viewMode(); });
     parts.settings = AppServiceSettings::fromBundle(*Bundle::mainBundle());
     parts.backgroundWork = m_options.backgroundWork;
     m_delegate = std::make_shared<TessalyAppDelegate>(std::move(parts));

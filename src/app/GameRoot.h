@@ -40,7 +40,7 @@ public:
         std::filesystem::path home;
         // Draw the garden through OpenGL ES (off for runs that need no pictures).
         bool withGL = true;
-        // Who answers popups; a ShellPopupPresenter when none is given.
+        // Who answers popups; the game's popups through the view manager when none is given.
         std::shared_ptr<IPopupPresenter> popups;
         // Dismiss fatal popups at once (headless runs with no one to answer).
         bool autoDismissFatalPopups = false;

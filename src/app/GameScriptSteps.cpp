@@ -1,7 +1,7 @@
 #include "app/GameScriptSteps.h"
 
 #include "app/GameViewController.h"
-#include "app/ShellPopupPresenter.h"
+#include "app/ViewManager.h"
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
 #include "foundation/Clock.h"
@@ -70,14 +70,19 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
 
     context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
     context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });
-    if (auto shell = std::dynamic_pointer_cast<ShellPopupPresenter>(parts.popups)) {
-        context.setStateProvider("popups", [shell] {
-            Value names = Value::array();
-            for (const auto& name : shell->openedPopups())
-                names.append(name);
-            return names;
-        });
-    }
+    // The popups open by class name, and those waiting in the queue (entry 0 is on screen).
+    context.setStateProvider("popups", [] {
+        Value names = Value::array();
+        for (const auto& name : ViewManager::sharedInstance()->openPopupNames())
+            names.append(name);
+        return names;
+    });
+    context.setStateProvider("queuedPopups", [] {
+        Value names = Value::array();
+        for (const auto& name : ViewManager::sharedInstance()->queuedPopups())
+            names.append(name);
+        return names;
+    });
     context.setStateProvider("framesDrawn",
         [] { return Value(static_cast<std::int64_t>(GameViewController::sharedInstance()->framesDrawn())); });
 }

@@ -16,7 +16,7 @@ class WindowHost;
 // What a script has once it drives the game: the "start" step that launches the application, the
 // life cycle ("background", "foreground", "memory-warning"), the
 // picture of the window composed over the garden, the local server of the environment, and the
-// game's members of "state" ("ready", "progress", "framesDrawn", "popups").
+// game's members of "state" ("ready", "progress", "framesDrawn", "popups", "queuedPopups").
 class GameScriptSteps {
 public:
     struct Parts {
@@ -26,7 +26,6 @@ public:
         // The environment's name ("local" lets the script steer the server) and address.
         std::string environmentName;
         std::string environmentUrl;
-        // The popups opened by class name are listed under "popups" when they are the shell's.
         std::shared_ptr<IPopupPresenter> popups;
     };
 

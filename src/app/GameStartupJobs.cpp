@@ -4,6 +4,7 @@
 #include "BITracker/VezBIHelper.h"
 #include "app/GameViewController.h"
 #include "app/GardenWorld.h"
+#include "app/ViewManager.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/UserDefaults.h"
 #include "garden/hud/IMaterialStartup.h"
@@ -174,6 +175,15 @@ void GameStartupJobs::getAllMaterials()
 void GameStartupJobs::buildViews()
 {
     TRACE_SCOPE(kTraceInfo, "");
+    if (auto controller = m_controller.lock()) {
+        auto manager = ViewManager::sharedInstance();
+        View& root = *controller->view();
+        manager->setRootView(root);
+        // The garden's GL view belongs to the garden layer, below its heads-up displays.
+        if (View* garden = root.viewWithAccessibilityIdentifier(GameViewController::kGardenAccessibilityId);
+            garden && manager->isoLayer())
+            manager->isoLayer()->insertSubview(garden->shared_from_this(), 0);
+    }
     IGardenStartup::sharedInstance()->showUserBuilding();
 }
 

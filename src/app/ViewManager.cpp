@@ -173,8 +173,16 @@ std::optional<Point> ViewManager::settingsMenuOrigin(int layerType, bool isPadDe
 std::shared_ptr<BasePanel> ViewManager::showPopup(const std::string& className, View* parent, const Value& data)
 {
     TRACE_SCOPE(kTraceInfo, "name={}", className);
+    if (auto it = m_popups.find(className); it != m_popups.end() && it->second->refusesReplacement()) {
+        TRACE_LINE(kTraceInfo, "{} waits behind the one on screen", className);
+        m_waiting.push_back(
+            { className, parent ? parent->weak_from_this() : std::weak_ptr<View>(), parent != nullptr, data });
+        return nullptr;
+    }
+    if (m_hooks.setSoundEffectVolume)
+        m_hooks.setSoundEffectVolume(kPopupSoundVolume);
     if (m_hooks.playSound)
-        m_hooks.playSound(kWindowOpenSound, kPopupSoundVolume);
+        m_hooks.playSound(kWindowOpenSound);
     if (auto it = m_popups.find(className); it != m_popups.end()) {
         it->second->view()->removeFromSuperview();
         retire(std::move(it->second));
@@ -258,6 +266,20 @@ BasePanel* ViewManager::isPopupVisible(const std::string& className) const
     return it == m_popups.end() ? nullptr : it->second.get();
 }
 
+std::shared_ptr<BasePanel> ViewManager::getPopupIfOpen(const std::string& className) const
+{
+    auto it = m_popups.find(className);
+    return it == m_popups.end() ? nullptr : it->second;
+}
+
+std::vector<std::string> ViewManager::openPopupNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& entry : m_popups)
+        names.push_back(entry.first);
+    return names;
+}
+
 void ViewManager::closePopup(const std::string& className)
 {
     if (auto it = m_popups.find(className); it != m_popups.end()) {
@@ -300,6 +322,21 @@ void ViewManager::popupClosedNotification(const void* sender)
     popupClosed(name);
     if (m_activeQueuedPopup && m_activeQueuedPopupName == name)
         processNextQueuedPopup();
+    openWaiting(name);
+}
+
+void ViewManager::openWaiting(const std::string& className)
+{
+    auto it = std::find_if(
+        m_waiting.begin(), m_waiting.end(), [&](const Waiting& waiting) { return waiting.className == className; });
+    if (it == m_waiting.end())
+        return;
+    Waiting next = std::move(*it);
+    m_waiting.erase(it);
+    auto parent = next.parent.lock();
+    if (next.hadParent && !parent)
+        return;
+    showPopup(next.className, parent.get(), next.data);
 }
 
 void ViewManager::retire(std::shared_ptr<BasePanel> panel)

@@ -15,6 +15,7 @@ namespace tessaly {
 class ActivityIndicatorView;
 class BasePanel;
 class CustomPopoverController;
+class ImageView;
 class View;
 class ViewController;
 
@@ -52,7 +53,13 @@ public:
     // What the manager asks of the rest of the game; the composition root joins the real ones.
     // An empty hook does nothing (or answers no).
     struct Hooks {
-        std::function<void(const std::string& sound, float volume)> playSound;
+        // Sounds play only when the world's audio manager exists.
+        std::function<void(const std::string& sound)> playSound;
+        std::function<void(float volume)> setSoundEffectVolume;
+        // The tutorial's current step while the tutorial runs.
+        std::function<std::optional<int>()> tutorialStep;
+        // Streams a content picture into an image view (shown when it arrives).
+        std::function<void(const std::string& url, std::shared_ptr<ImageView> view)> streamToImageView;
         std::function<void(const std::string& pageName)> trackPageview;
         // The settings menu of the settings layer; a bare controller when absent.
         std::function<std::shared_ptr<ViewController>()> makeSettingsMenu;
@@ -93,6 +100,7 @@ public:
 
     // ---- Popups opened at once
     std::shared_ptr<BasePanel> showPopup(const std::string& className, View* parent, const Value& data);
+    // A popup whose recorded one refuses replacement waits until that one closes (answers null).
     // Made without data and without a sound.
     std::shared_ptr<BasePanel> showPopup(const std::string& className, View* parent);
     void showSceneSelect(const Value& data);
@@ -100,6 +108,10 @@ public:
     void showErrorMessagePopup(const std::string& message);
     std::shared_ptr<BasePanel> getPopup(const std::string& className);
     BasePanel* isPopupVisible(const std::string& className) const;
+    // The recorded popup of that name, or null (never makes one).
+    std::shared_ptr<BasePanel> getPopupIfOpen(const std::string& className) const;
+    // The class names of the recorded popups, in name order.
+    std::vector<std::string> openPopupNames() const;
     void closePopup(const std::string& className);
     void popupClosed(const std::string& className);
 
@@ -152,6 +164,7 @@ private:
     void retire(std::shared_ptr<BasePanel> panel);
     void retireActiveQueuedPopup();
     std::size_t firstMovableIndex() const;
+    void openWaiting(const std::string& className);
 
     Hooks m_hooks;
     std::map<std::string, Factory> m_classes;
@@ -162,6 +175,14 @@ private:
     std::string m_activeQueuedPopupName;
     std::map<std::string, std::shared_ptr<BasePanel>> m_popups;
     std::vector<std::shared_ptr<BasePanel>> m_retired;
+    // Popups asked for while the one on screen under their name refused to be replaced.
+    struct Waiting {
+        std::string className;
+        std::weak_ptr<View> parent;
+        bool hadParent = false;
+        Value data;
+    };
+    std::vector<Waiting> m_waiting;
 
     std::shared_ptr<View> m_isoLayer, m_hogLayer, m_queuedPopupLayer, m_popupLayer;
     std::shared_ptr<CustomPopoverController> m_popoverController;

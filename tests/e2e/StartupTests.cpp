@@ -114,8 +114,8 @@ TEST_F(StartupTest, AServerFailingAfterTheMetaDataEndsInTheConnectionPopup)
     ASSERT_TRUE(metaDone) << metaDone.error();
     ASSERT_TRUE(server().addFault({ { "kind", "status" }, { "status", 500 }, { "path", "/amf" } }));
 
-    auto outcome = session().runScript("wait view id:shellPopup within 120\n"
-                                       "expect view text:网络错误\n"
+    auto outcome = session().runScript("wait view id:GenericPopUp within 120\n"
+                                       "expect view id:genericTitle\n"
                                        "expect state ready false\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message;
     // The first call after the meta data was sent three times: once and twice again.
@@ -124,7 +124,7 @@ TEST_F(StartupTest, AServerFailingAfterTheMetaDataEndsInTheConnectionPopup)
     EXPECT_FALSE(session().exitStatus());
 
     // Dismissing it ends the process with the connection error's status.
-    ASSERT_TRUE(session().step("tap id:shellPopup/class:Button"));
+    ASSERT_TRUE(session().step("tap id:button1"));
     ASSERT_TRUE(session().exitStatus());
     EXPECT_EQ(*session().exitStatus(), ProcessExit::statusFor(FatalCause::ConnectionError));
     EXPECT_NE(*session().exitStatus(), 0);

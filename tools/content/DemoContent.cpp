@@ -5,6 +5,7 @@
 #include "DemoBuildingArt.h"
 #include "DemoGameData.h"
 #include "DemoGround.h"
+#include "DemoPopupPictures.h"
 #include "DemoScenes.h"
 #include "DemoStartupReplies.h"
 #include "DemoTexts.h"
@@ -38,6 +39,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoScenes::addTo(builder); !added)
         return added;
     if (Status added = DemoGround::addTo(builder); !added)
+        return added;
+    if (Status added = DemoPopupPictures::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }
