@@ -11,6 +11,7 @@
 #include "app/GardenWorld.h"
 #include "app/MainControllerLink.h"
 #include "app/ServerRequestParameters.h"
+#include "app/SettingsMenuViewController.h"
 #include "app/TessalyAppDelegate.h"
 #include "app/ViewManager.h"
 #include "audio/AudioManager.h"
@@ -70,6 +71,7 @@ ViewManager::Hooks viewManagerHooks()
         if (AudioManager* audio = worldAudio())
             audio->setSoundVolume(volume);
     };
+    hooks.makeSettingsMenu = [] { return SettingsMenuViewController::makeForGame(); };
     hooks.trackPageview = [](const std::string& page) { TrackerWrapper::sharedInstance().trackPageview(page, false); };
     hooks.streamToImageView = [](const std::string& url, std::shared_ptr<ImageView> view) {
         World* world = GardenWorld::shared();

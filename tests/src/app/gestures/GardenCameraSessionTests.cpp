@@ -77,5 +77,14 @@ TEST_F(GardenCameraSession, TheGardenPansAndZoomsWithinItsLimits)
     EXPECT_GT(after.offset.y, before.offset.y);
 }
 
+// The settings menu stands in the settings layer above the garden and unfolds on a tap.
+TEST_F(GardenCameraSession, TheSettingsMenuUnfoldsOverTheGarden)
+{
+    ASSERT_TRUE(session().runToReady());
+    ASSERT_TRUE(session().step("tap id:settingsButton"));
+    EXPECT_TRUE(session().step("wait view id:musicButton within 1"));
+    EXPECT_TRUE(session().step("wait view id:helpButton within 1"));
+}
+
 } // namespace
 } // namespace tessaly::test
