@@ -31,15 +31,19 @@ GardenGestures::GardenGestures(IGardenSurface& surface, Neighbours neighbours)
 
 void GardenGestures::attach(View& view)
 {
-    m_pan = std::make_shared<PanGestureRecognizer>([this, &view](GestureRecognizer& r) {
-        panGesture(r.state(), r.locationInView(view.superview() ? view.superview() : &view));
+    // The recognisers live in the view, which may outlive these gestures: a gone owner is skipped.
+    std::weak_ptr<int> alive = m_alive;
+    m_pan = std::make_shared<PanGestureRecognizer>([this, alive, &view](GestureRecognizer& r) {
+        if (!alive.expired())
+            panGesture(r.state(), r.locationInView(view.superview() ? view.superview() : &view));
     });
-    m_pinch = std::make_shared<PinchGestureRecognizer>([this](GestureRecognizer& r) {
+    m_pinch = std::make_shared<PinchGestureRecognizer>([this, alive](GestureRecognizer& r) {
         auto& pinch = static_cast<PinchGestureRecognizer&>(r);
-        pinchGesture(r.state(), pinch.scale(), pinch.velocity());
+        if (!alive.expired())
+            pinchGesture(r.state(), pinch.scale(), pinch.velocity());
     });
-    m_tap = std::make_shared<TapGestureRecognizer>([this, &view](GestureRecognizer& r) {
-        if (r.state() == GestureRecognizer::Recognized)
+    m_tap = std::make_shared<TapGestureRecognizer>([this, alive, &view](GestureRecognizer& r) {
+        if (!alive.expired() && r.state() == GestureRecognizer::Recognized)
             singleTap(r.locationInView(&view));
     });
     m_tap->numberOfTapsRequired = 1;

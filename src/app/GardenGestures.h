@@ -115,6 +115,7 @@ private:
     std::shared_ptr<PanGestureRecognizer> m_pan;
     std::shared_ptr<PinchGestureRecognizer> m_pinch;
     std::shared_ptr<TapGestureRecognizer> m_tap;
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace tessaly

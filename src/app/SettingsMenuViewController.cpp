@@ -259,7 +259,8 @@ const std::vector<std::pair<std::string, int>>& SettingsMenuViewController::cons
 
 bool SettingsMenuViewController::runCommand(const std::string& line)
 {
-    if (line.empty())
+    // Cheats and identity switches exist only where the console does.
+    if (line.empty() || !m_neighbours.developerConsole)
         return false;
     const auto parts = split(line, ':');
     const std::string command = lowercase(parts.front());

@@ -102,8 +102,8 @@ public:
 
     // Whether the help button opens the console rather than the help popup.
     bool opensConsole() const;
-    // Runs one console line ("command:argument:..."); false for an empty line, an unknown command
-    // or too few arguments.
+    // Runs one console line ("command:argument:..."); false for an empty line, an unknown command,
+    // too few arguments, or a menu without the console.
     bool runCommand(const std::string& line);
     // The console's commands and how many arguments each needs, in table order.
     static const std::vector<std::pair<std::string, int>>& consoleCommands();

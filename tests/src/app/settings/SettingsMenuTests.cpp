@@ -266,9 +266,9 @@ TEST_P(SettingsHelpTest, HelpOpensTheConsoleOnlyInADeveloperBuildOutsideProducti
     menu->helpButtonTouched();
     EXPECT_EQ(menu->console() != nullptr, GetParam().console);
     EXPECT_EQ(popups, GetParam().console ? std::vector<std::string> {} : std::vector<std::string> { "HelpView" });
-    if (!GetParam().console) {
-        EXPECT_FALSE(menu->runCommand("unlockAllBuildings") && menu->console());
-    }
+    // Without the console no cheat runs, whatever asks.
+    EXPECT_EQ(menu->runCommand("unlockAllBuildings"), GetParam().developer);
+    EXPECT_EQ(game()->unlockBuildingsCheat, GetParam().developer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Builds, SettingsHelpTest,
