@@ -104,7 +104,7 @@ Point GardenGestures::pointFrom(const Value& value)
 std::string GardenGestures::buildingTypeAt(Point position) const
 {
     int gridX = 0, gridZ = 0;
-    if (m_surface.gridAt(float(position.x), float(position.y), gridX, gridZ)) {
+    if (m_surface.getGridAtX(float(position.x), float(position.y), gridX, gridZ)) {
         if (m_surface.hasEntityAt(gridX, gridZ, IGardenSurface::kKindRoad)) {
             ConsoleLog::info("Road is clicked");
             return kTypeRoad;
@@ -137,7 +137,7 @@ void GardenGestures::panGesture(GestureRecognizer::State state, Point position)
             startPanningwithX(int(position.x), int(position.y));
             return;
         }
-        const int index = m_surface.buildingIndexAt(float(position.x), float(position.y));
+        const int index = m_surface.isBuidlingScreenX(float(position.x), float(position.y));
         const int selected = edit ? edit->selectedBuildingIndex() : -1;
         ConsoleLog::info(format("Building Index : %d SelectedBuildingIndex: %d\n", index, selected));
         if (index != -1 && index == selected && edit->visiblePopup() != IGardenEditState::kPopupPlacement) {
@@ -148,7 +148,7 @@ void GardenGestures::panGesture(GestureRecognizer::State state, Point position)
             return;
         }
         BuildingController* ghost = edit ? edit->fakeBuilding() : nullptr;
-        m_moveBuilding = ghost && m_surface.isBuildingAt(ghost, float(position.x), float(position.y));
+        m_moveBuilding = ghost && m_surface.isFakeBuidling(ghost, float(position.x), float(position.y));
         post(kPanStarted,
             Value::dictionary({ { kPositionKey, pointValue(position) }, { kBuildIndexKey, kPanOffSelectionIndex } }));
         if (!m_moveBuilding)
@@ -271,7 +271,7 @@ void GardenGestures::singleTap(Point position)
         return;
     IGardenEditState* edit = editState();
     BuildingController* ghost = edit ? edit->fakeBuilding() : nullptr;
-    if (ghost && m_surface.isBuildingAt(ghost, float(position.x), float(position.y))) {
+    if (ghost && m_surface.isFakeBuidling(ghost, float(position.x), float(position.y))) {
         ConsoleLog::info("Fake building is Tapped");
         post(kSingleTap,
             Value::dictionary({ { kPositionKey, pointValue(position) }, { kBuildIndexKey, kGhostTapIndex },
@@ -280,7 +280,7 @@ void GardenGestures::singleTap(Point position)
     }
     if (edit && edit->visiblePopup() == IGardenEditState::kPopupPlacement)
         return;
-    const int index = m_surface.buildingIndexAt(float(position.x), float(position.y));
+    const int index = m_surface.isBuidlingScreenX(float(position.x), float(position.y));
     if (index == -1) {
         post(kHideStatusPopover);
         post(kTapOnView);

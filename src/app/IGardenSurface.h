@@ -34,11 +34,11 @@ public:
     virtual std::array<Vector2, 4> gridCornerScreenPoints() const = 0;
 
     // The index in the world's building list of the frontmost building under the point, or -1.
-    virtual int buildingIndexAt(float x, float y) const = 0;
+    virtual int isBuidlingScreenX(float x, float y) const = 0;
     // Whether that building's picture is under the point.
-    virtual bool isBuildingAt(const BuildingController* building, float x, float y) const = 0;
+    virtual bool isFakeBuidling(const BuildingController* building, float x, float y) const = 0;
     // The grid cell of the ground tile under the point; false when there is none.
-    virtual bool gridAt(float x, float y, int& gridX, int& gridZ) const = 0;
+    virtual bool getGridAtX(float x, float y, int& gridX, int& gridZ) const = 0;
     // Whether an entity of the kind stands on the grid cell.
     virtual bool hasEntityAt(int gridX, int gridZ, std::int32_t kind) const = 0;
 };

@@ -80,7 +80,7 @@ std::array<Vector2, 4> WorldGardenSurface::gridCornerScreenPoints() const
     return world ? world->getGridCornerScreenPoints() : std::array<Vector2, 4> {};
 }
 
-int WorldGardenSurface::buildingIndexAt(float x, float y) const
+int WorldGardenSurface::isBuidlingScreenX(float x, float y) const
 {
     const World* world = m_world();
     if (!world)
@@ -95,7 +95,7 @@ int WorldGardenSurface::buildingIndexAt(float x, float y) const
     return -1;
 }
 
-bool WorldGardenSurface::isBuildingAt(const BuildingController* building, float x, float y) const
+bool WorldGardenSurface::isFakeBuidling(const BuildingController* building, float x, float y) const
 {
     const World* world = m_world();
     if (!world || !building)
@@ -105,7 +105,7 @@ bool WorldGardenSurface::isBuildingAt(const BuildingController* building, float 
     return std::find(hits.begin(), hits.end(), view) != hits.end();
 }
 
-bool WorldGardenSurface::gridAt(float x, float y, int& gridX, int& gridZ) const
+bool WorldGardenSurface::getGridAtX(float x, float y, int& gridX, int& gridZ) const
 {
     const World* world = m_world();
     float cellX = 0, cellZ = 0;

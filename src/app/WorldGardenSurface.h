@@ -23,9 +23,9 @@ public:
     bool isCameraPanningOrZooming() const override;
     void setIsCameraPanningOrZooming(bool on) override;
     std::array<Vector2, 4> gridCornerScreenPoints() const override;
-    int buildingIndexAt(float x, float y) const override;
-    bool isBuildingAt(const BuildingController* building, float x, float y) const override;
-    bool gridAt(float x, float y, int& gridX, int& gridZ) const override;
+    int isBuidlingScreenX(float x, float y) const override;
+    bool isFakeBuidling(const BuildingController* building, float x, float y) const override;
+    bool getGridAtX(float x, float y, int& gridX, int& gridZ) const override;
     bool hasEntityAt(int gridX, int gridZ, std::int32_t kind) const override;
 
 private:

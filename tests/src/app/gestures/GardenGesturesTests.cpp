@@ -44,18 +44,18 @@ public:
         }
         return out;
     }
-    int buildingIndexAt(float x, float y) const override
+    int isBuidlingScreenX(float x, float y) const override
     {
         for (std::size_t i = 0; i < buildings.size(); ++i)
             if (buildings[i].contains(x, y))
                 return int(i);
         return -1;
     }
-    bool isBuildingAt(const BuildingController* building, float x, float y) const override
+    bool isFakeBuidling(const BuildingController* building, float x, float y) const override
     {
         return building && building == ghost && ghostBox.contains(x, y);
     }
-    bool gridAt(float x, float y, int& gridX, int& gridZ) const override
+    bool getGridAtX(float x, float y, int& gridX, int& gridZ) const override
     {
         gridX = int(x / 100);
         gridZ = int(y / 100);
