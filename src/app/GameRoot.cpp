@@ -9,6 +9,7 @@
 #include "app/GameStartupJobs.h"
 #include "app/GameViewController.h"
 #include "app/GardenWorld.h"
+#include "app/GenericPopUp.h"
 #include "app/MainControllerLink.h"
 #include "app/ServerRequestParameters.h"
 #include "app/TessalyAppDelegate.h"
@@ -119,6 +120,7 @@ GameRoot::~GameRoot()
     ServerServices::install(m_previous->services);
     GameViewController::install(m_previous->controller);
     ViewManager::install(m_previous->viewManager);
+    GenericPopUp::resetExitOnDismiss();
     ResourcePaths::setFolders(m_previous->resourceFolders);
     UITextManager::install(m_previous->texts);
     DataManager::install(m_previous->data);
