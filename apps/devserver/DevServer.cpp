@@ -15,6 +15,7 @@
 #include <sys/socket.h>
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 #include <csignal>
 #include <ctime>
@@ -28,6 +29,8 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kAmfType = "application/x-amf";
 constexpr const char* kControl = "/_control";
+// How often the slow-peer guard looks at the connections.
+constexpr std::chrono::milliseconds kGuardInterval { 250 };
 // Log entries keep at most this much of a value, so one huge request cannot swell the log.
 constexpr std::size_t kMaxLoggedNodes = 20'000;
 // httplib reports the connection's addresses as pseudo-headers; they are not the client's.
@@ -121,6 +124,7 @@ DevServer::DevServer(DevServerSettings settings)
     , m_content(m_settings.contentRoots)
     , m_holds(kMaxHeld)
     , m_gateway(m_content, m_state)
+    , m_guard(std::chrono::seconds(m_settings.ioTimeoutSeconds), m_settings.clock)
     , m_serverTime(m_settings.serverTime)
     , m_clientVersions(m_settings.clientVersions)
 {
@@ -217,8 +221,14 @@ Status DevServer::start()
     m_server = std::make_unique<httplib::Server>();
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     m_server->set_payload_max_length(m_settings.maxBodyBytes);
-    m_server->set_read_timeout(10, 0);
-    m_server->set_write_timeout(10, 0);
+    m_server->set_read_timeout(m_settings.ioTimeoutSeconds, 0);
+    m_server->set_write_timeout(m_settings.ioTimeoutSeconds, 0);
+    m_server->set_keep_alive_timeout(m_settings.ioTimeoutSeconds);
+    // Routing starts once the head is in: from then on the connection is no slow peer's.
+    m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
+        m_guard.headArrived(request.remote_port);
+        return httplib::Server::HandlerResponse::Unhandled;
+    });
     m_server->set_tcp_nodelay(true);
     // One request per connection: a client (libcurl) silently resends a request whose reused
     // connection died without an answer, which would hide the drop fault; and stopping never
@@ -239,6 +249,7 @@ Status DevServer::start()
         return Status::failure("cannot listen on " + std::string(kHost) + ":" + std::to_string(m_settings.port));
     }
     m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
+    m_guard.start(m_port, kGuardInterval);
     // stop() only works on a server that runs; the socket accepts connections meanwhile anyway.
     for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -250,10 +261,59 @@ void DevServer::stop()
     if (!m_server)
         return;
     m_holds.shutdown();
+    m_guard.stop();
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
     m_server.reset();
+}
+
+std::function<void(const httplib::Request&, httplib::Response&, const httplib::ContentReader&)> DevServer::bounded(
+    std::function<void(const httplib::Request&, httplib::Response&)> handler)
+{
+    return [this, handler = std::move(handler)](
+               const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
+        const std::size_t limit = m_settings.maxBodyBytes;
+        const std::string tooLarge = "the body is larger than " + std::to_string(limit) + " bytes";
+        // The connection is not read any further after a refusal.
+        const auto refuse = [&](int status, const std::string& message) {
+            response.set_header("Connection", "close");
+            answerError(response, status, message);
+        };
+        if (request.is_multipart_form_data())
+            return refuse(415, "multipart bodies are not taken");
+        const std::string length = request.get_header_value("Content-Length");
+        std::uint64_t announced = 0;
+        const auto parsed = std::from_chars(length.data(), length.data() + length.size(), announced);
+        if (!length.empty()
+            && (parsed.ec == std::errc::result_out_of_range || (parsed.ec == std::errc() && announced > limit)))
+            return refuse(413, tooLarge);
+
+        const auto started = m_settings.clock ? m_settings.clock() : std::chrono::steady_clock::now();
+        const auto deadline = started + std::chrono::seconds(m_settings.ioTimeoutSeconds);
+        httplib::Request full = request;
+        bool overLimit = false;
+        bool overTime = false;
+        const bool read = reader([&](const char* data, std::size_t size) {
+            if (size > limit - std::min(limit, full.body.size())) {
+                overLimit = true;
+                return false;
+            }
+            if ((m_settings.clock ? m_settings.clock() : std::chrono::steady_clock::now()) > deadline) {
+                overTime = true;
+                return false;
+            }
+            full.body.append(data, size);
+            return true;
+        });
+        if (overLimit)
+            return refuse(413, tooLarge);
+        if (overTime)
+            return refuse(408, "the body took longer than " + std::to_string(m_settings.ioTimeoutSeconds) + " s");
+        if (!read)
+            return refuse(400, "the body could not be read");
+        handler(full, response);
+    };
 }
 
 void DevServer::addRoutes()
@@ -265,15 +325,15 @@ void DevServer::addRoutes()
     httplib::Server& server = *m_server;
     server.Get(std::string(kEnvironmentPath), route(Route::Environment));
     server.Get(std::string(kGatewayLookupPath), route(Route::GatewayLookup));
-    server.Post(std::string(kGatewayPath), route(Route::Gateway));
+    server.Post(std::string(kGatewayPath), bounded(route(Route::Gateway)));
     // "/cdn" directly followed by a key is the base address joined without a separator.
     server.Get(std::string(kContentPath) + "(.*)", route(Route::Content));
     server.Get("/bi(/.*)?", route(Route::StudioFeed));
-    server.Post(std::string(kPartnerFeedPrefix) + "(.+)", route(Route::PartnerFeed));
+    server.Post(std::string(kPartnerFeedPrefix) + "(.+)", bounded(route(Route::PartnerFeed)));
     server.Get(".*", route(Route::NotFound));
-    server.Post(".*", route(Route::NotFound));
-    server.Put(".*", route(Route::NotFound));
-    server.Delete(".*", route(Route::NotFound));
+    server.Post(".*", bounded(route(Route::NotFound)));
+    server.Put(".*", bounded(route(Route::NotFound)));
+    server.Delete(".*", bounded(route(Route::NotFound)));
 }
 
 void DevServer::handle(const httplib::Request& request, httplib::Response& response, Route route)
@@ -465,6 +525,10 @@ void DevServer::addControlRoutes()
 {
     httplib::Server& server = *m_server;
     const std::string control = kControl;
+    const auto post
+        = [&](const std::string& pattern, std::function<void(const httplib::Request&, httplib::Response&)> handler) {
+              server.Post(pattern, bounded(std::move(handler)));
+          };
 
     server.Get(control + "/ping",
         [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
@@ -472,11 +536,11 @@ void DevServer::addControlRoutes()
         const std::uint64_t after = longLongValue(request.get_param_value("after"));
         response.set_content(m_log.linesAfter(after), "application/x-ndjson; charset=utf-8");
     });
-    server.Post(control + "/log/clear", [this](const httplib::Request&, httplib::Response& response) {
+    post(control + "/log/clear", [this](const httplib::Request&, httplib::Response& response) {
         m_log.clear();
         answerJson(response, { { "ok", true } });
     });
-    server.Post(control + "/fault", [this](const httplib::Request& request, httplib::Response& response) {
+    post(control + "/fault", [this](const httplib::Request& request, httplib::Response& response) {
         const Json body = parseJsonBody(request.body);
         if (body.is_discarded())
             return answerError(response, 400, "the body is not JSON");
@@ -495,11 +559,11 @@ void DevServer::addControlRoutes()
     });
     server.Get(control + "/faults",
         [this](const httplib::Request&, httplib::Response& response) { answerJson(response, m_faults.list()); });
-    server.Post(control + "/faults/clear", [this](const httplib::Request&, httplib::Response& response) {
+    post(control + "/faults/clear", [this](const httplib::Request&, httplib::Response& response) {
         m_faults.clear();
         answerJson(response, { { "ok", true } });
     });
-    server.Post(control + "/release", [this](const httplib::Request& request, httplib::Response& response) {
+    post(control + "/release", [this](const httplib::Request& request, httplib::Response& response) {
         const Json body = parseJsonBody(request.body);
         if (!body.is_object())
             return answerError(response, 400, "the body is a JSON object: {\"count\": n} or {\"all\": true}");
@@ -527,11 +591,11 @@ void DevServer::addControlRoutes()
         }
         answerJson(response, valueJson(m_state.snapshot()));
     });
-    server.Post(control + "/reset", [this](const httplib::Request&, httplib::Response& response) {
+    post(control + "/reset", [this](const httplib::Request&, httplib::Response& response) {
         m_state.reset();
         answerJson(response, { { "ok", true } });
     });
-    server.Post(control + "/settings", [this](const httplib::Request& request, httplib::Response& response) {
+    post(control + "/settings", [this](const httplib::Request& request, httplib::Response& response) {
         const Json body = parseJsonBody(request.body);
         if (!body.is_object())
             return answerError(response, 400, "the body is a JSON object");
@@ -553,7 +617,7 @@ void DevServer::addControlRoutes()
     server.Get(control + "/.*", [](const httplib::Request&, httplib::Response& response) {
         answerError(response, 404, "unknown control endpoint");
     });
-    server.Post(control + "/.*", [](const httplib::Request&, httplib::Response& response) {
+    post(control + "/.*", [](const httplib::Request&, httplib::Response& response) {
         answerError(response, 404, "unknown control endpoint");
     });
 }

@@ -7,10 +7,12 @@
 #include "HoldGate.h"
 #include "PlayerState.h"
 #include "RequestLog.h"
+#include "SlowPeerGuard.h"
 #include "foundation/Result.h"
 #include "foundation/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -20,6 +22,7 @@
 
 namespace httplib {
 class Server;
+class ContentReader;
 struct Request;
 struct Response;
 } // namespace httplib
@@ -53,6 +56,7 @@ public:
     Value environment() const;
 
     RequestLog& requestLog() { return m_log; }
+    SlowPeerGuard& slowPeerGuard() { return m_guard; }
     FaultTable& faults() { return m_faults; }
     HoldGate& holds() { return m_holds; }
     PlayerState& playerState() { return m_state; }
@@ -79,6 +83,9 @@ private:
         std::string body;
     };
 
+    // A route that takes a body reads it through this, so --max-body holds for chunked bodies too.
+    std::function<void(const httplib::Request&, httplib::Response&, const httplib::ContentReader&)> bounded(
+        std::function<void(const httplib::Request&, httplib::Response&)> handler);
     void addRoutes();
     void addControlRoutes();
     void handle(const httplib::Request& request, httplib::Response& response, Route route);
@@ -94,6 +101,7 @@ private:
     HoldGate m_holds;
     PlayerState m_state;
     AmfGateway m_gateway;
+    SlowPeerGuard m_guard;
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;

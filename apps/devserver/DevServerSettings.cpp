@@ -22,7 +22,8 @@ const char* DevServerSettings::usage()
 {
     return "usage: tessaly-devserver --content DIR [--content DIR ...] [--port N]\n"
            "         [--salt TEXT | --salt-file FILE] [--client-versions X.Y] [--server-time SECONDS]\n"
-           "         [--log FILE] [--fault JSON ...] [--env KEY=VALUE ...] [--max-body BYTES] [--quiet]\n"
+           "         [--log FILE] [--fault JSON ...] [--env KEY=VALUE ...] [--max-body BYTES]\n"
+           "         [--io-timeout SECONDS] [--quiet]\n"
            "Serves on 127.0.0.1 and prints its address (http://127.0.0.1:PORT) as the first line.\n";
 }
 
@@ -79,6 +80,11 @@ Result<DevServerSettings> DevServerSettings::fromArguments(const std::vector<std
         } else if (option == "--max-body") {
             if (!parseNumber(value, settings.maxBodyBytes) || settings.maxBodyBytes == 0)
                 return Answer::failure("--max-body takes a number of bytes");
+        } else if (option == "--io-timeout") {
+            std::size_t seconds = 0;
+            if (!parseNumber(value, seconds) || seconds == 0 || seconds > 3600)
+                return Answer::failure("--io-timeout takes whole seconds, 1 to 3600");
+            settings.ioTimeoutSeconds = static_cast<int>(seconds);
         } else {
             return Answer::failure("unknown option " + option);
         }

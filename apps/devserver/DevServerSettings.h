@@ -3,9 +3,11 @@
 #include "FaultRule.h"
 #include "foundation/Result.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -25,6 +27,11 @@ struct DevServerSettings {
     std::vector<FaultRule> faults;
     std::vector<std::pair<std::string, std::string>> environment; // overrides of the environment values
     std::size_t maxBodyBytes = std::size_t { 4 } << 20;
+    // Each read and write on a connection, and the whole request (head and body), must be done
+    // within this many seconds, so slow or idle peers cannot hold the workers.
+    int ioTimeoutSeconds = 5;
+    // The clock of that deadline; empty: the steady clock.
+    std::function<std::chrono::steady_clock::time_point()> clock;
     bool quiet = false;
 
     static Result<DevServerSettings> fromArguments(const std::vector<std::string>& arguments);

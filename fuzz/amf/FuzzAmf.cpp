@@ -1,7 +1,9 @@
 // libFuzzer target for the AMF readers and writers. The first byte picks the form (packet, AMF0
 // value, AMF3 value) and the parser type; the rest is the input. Whatever decodes must encode to
 // bytes that decode again, and a second round must reproduce the bytes exactly.
-// Seeds: fuzz/amf/corpus/. Run: fuzz_amf -max_total_time=600 <work dir> fuzz/amf/corpus
+// Seeds: fuzz/amf/corpus/, and the shared-graph value the encoders must refuse, written by
+// TESSALY_HOSTILE_AMF_DIR=<dir> amf_tests --gtest_filter='AmfEncodeLimits.*'.
+// Run: fuzz_amf -max_total_time=600 <work dir> fuzz/amf/corpus <dir>
 
 #include "amf/Amf0Decoder.h"
 #include "amf/Amf0Encoder.h"
@@ -79,26 +81,29 @@ using Bytes = std::vector<std::uint8_t>;
 
 std::optional<Bytes> roundOnce(Form form, std::span<const std::uint8_t> input, const AmfDecodeOptions& options)
 {
+    // The writers are held to the bound the readers were held to.
+    AmfEncodeOptions out;
+    out.maxOutputBytes = options.limits.maxDecodedBytes;
     switch (form) {
     case Form::Packet: {
         auto packet = RemotingPacket::read(input, options);
         if (!packet)
             return std::nullopt;
-        auto bytes = packet->write();
+        auto bytes = packet->write(out);
         return bytes ? std::optional<Bytes>(std::move(bytes).value()) : std::nullopt;
     }
     case Form::Amf0: {
         auto value = Amf0Decoder::decode(input, options);
         if (!value)
             return std::nullopt;
-        auto bytes = Amf0Encoder::encode(*value);
+        auto bytes = Amf0Encoder::encode(*value, out);
         return bytes ? std::optional<Bytes>(std::move(bytes).value()) : std::nullopt;
     }
     case Form::Amf3: {
         auto value = Amf3Decoder::decode(input, options);
         if (!value)
             return std::nullopt;
-        auto bytes = Amf3Encoder::encode(*value);
+        auto bytes = Amf3Encoder::encode(*value, out);
         return bytes ? std::optional<Bytes>(std::move(bytes).value()) : std::nullopt;
     }
     }

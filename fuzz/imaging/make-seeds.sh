@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Makes the fuzzing seeds with the art tool: art files of every version and kind, the PNG and GIF
 # sheets inside them, and rendered frames.
-#   fuzz/imaging/make-seeds.sh PATH/TO/tessaly-bldtool OUT_DIR
+#   fuzz/imaging/make-seeds.sh PATH/TO/tessaly-bldtool OUT_DIR [PATH/TO/bld_tests]
+# With the art tests given, their hostile files (heavy blocks, repeated frame offsets) join the seeds.
 set -euo pipefail
 tool=$1
 out=$2
@@ -16,6 +17,9 @@ for json in "$here"/seeds/*.json; do
   esac
   "$tool" render "$out/$name.bld" --time 70 -o "$out/$name-frame.png" > /dev/null
 done
+if [ $# -ge 3 ]; then
+  TESSALY_HOSTILE_ART_DIR=$out "$3" --gtest_filter='Cases/HostileArt.*' > /dev/null
+fi
 # A raw zlib stream for the byte reader's own path.
 printf 'x\234\313H\315\311\311\007\000\006,\002\025' > "$out/hello.zlib"
 ls "$out" | wc -l

@@ -30,7 +30,7 @@ Result<std::vector<std::uint8_t>> Amf0Encoder::encode(const Value& value, const 
     std::vector<std::uint8_t> bytes;
     AmfOutput output(bytes, options);
     Amf0Encoder encoder(output);
-    if (!encoder.writeValue(value))
+    if (!encoder.writeValue(value) || output.failed())
         return Result<std::vector<std::uint8_t>>::failure(output.error());
     return bytes;
 }
@@ -55,7 +55,16 @@ bool Amf0Encoder::writeReference(const Value& value)
     if (m_objects.size() < kMaxReferences) {
         m_objects.emplace(value.identity(), static_cast<std::uint16_t>(m_objects.size()));
         m_alive.push_back(value);
+        return false;
     }
+    // Past the table a shared container could only be repeated inline, and a graph that shares
+    // containers level by level would double with every level.
+    if (!m_unreferenced.insert(value.identity()).second) {
+        m_out.fail("a container met again after the AMF0 reference table's " + std::to_string(kMaxReferences)
+            + " entries cannot be written without repeating it");
+        return true;
+    }
+    m_alive.push_back(value);
     return false;
 }
 
@@ -138,7 +147,7 @@ bool Amf0Encoder::writeProperties(const Dictionary& members)
 bool Amf0Encoder::writeArray(const Value& value)
 {
     if (writeReference(value))
-        return true;
+        return !m_out.failed();
     AmfOutputDepthGuard guard(m_out);
     if (!guard)
         return false;
@@ -166,7 +175,7 @@ bool Amf0Encoder::writeArray(const Value& value)
 bool Amf0Encoder::writeKeyed(const Value& value)
 {
     if (writeReference(value))
-        return true;
+        return !m_out.failed();
     AmfOutputDepthGuard guard(m_out);
     if (!guard)
         return false;

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace tessaly {
@@ -18,7 +19,7 @@ namespace tessaly {
 // arrays (the dense items under their indices first); dictionaries are anonymous objects, typed
 // objects typed objects. Kinds AMF0 lacks (byte arrays, vectors, dictionaries with object keys,
 // E4X XML) switch to AMF3. Containers written twice become references while the 16-bit table
-// lasts.
+// lasts; one met again after the table is full is refused rather than repeated.
 class Amf0Encoder {
 public:
     explicit Amf0Encoder(AmfOutput& output);
@@ -38,6 +39,7 @@ private:
 
     AmfOutput& m_out;
     std::unordered_map<const void*, std::uint16_t> m_objects;
+    std::unordered_set<const void*> m_unreferenced; // containers written after the table filled
     std::vector<Value> m_alive;
     std::unique_ptr<Amf3Encoder> m_amf3;
 };

@@ -37,7 +37,7 @@ Result<std::vector<std::uint8_t>> Amf3Encoder::encode(const Value& value, const 
     std::vector<std::uint8_t> bytes;
     AmfOutput output(bytes, options);
     Amf3Encoder encoder(output);
-    if (!encoder.writeValue(value))
+    if (!encoder.writeValue(value) || output.failed())
         return Result<std::vector<std::uint8_t>>::failure(output.error());
     return bytes;
 }

@@ -39,6 +39,9 @@ struct AmfDecodeOptions {
 
 struct AmfEncodeOptions {
     std::size_t maxDepth = AmfLimits {}.maxDepth;
+    // Output past this ends the encode with an error: a value whose containers are shared many
+    // times over may otherwise write far more than it holds. The decoders' bound on decoded size.
+    std::size_t maxOutputBytes = AmfLimits {}.maxDecodedBytes;
 };
 
 } // namespace tessaly

@@ -10,26 +10,43 @@ AmfOutput::AmfOutput(std::vector<std::uint8_t>& bytes, const AmfEncodeOptions& o
 {
 }
 
+bool AmfOutput::room(std::size_t count)
+{
+    if (failed())
+        return false;
+    if (count > m_options.maxOutputBytes || m_bytes.size() > m_options.maxOutputBytes - count)
+        return fail("the encoded output passes the limit of " + std::to_string(m_options.maxOutputBytes) + " bytes");
+    return true;
+}
+
 void AmfOutput::writeU16(std::uint16_t v)
 {
+    if (!room(2))
+        return;
     m_bytes.push_back(static_cast<std::uint8_t>(v >> 8));
     m_bytes.push_back(static_cast<std::uint8_t>(v));
 }
 
 void AmfOutput::writeU32(std::uint32_t v)
 {
+    if (!room(4))
+        return;
     for (int shift = 24; shift >= 0; shift -= 8)
         m_bytes.push_back(static_cast<std::uint8_t>(v >> shift));
 }
 
 void AmfOutput::patchU32(std::size_t at, std::uint32_t v)
 {
+    if (at > m_bytes.size() || m_bytes.size() - at < 4)
+        return;
     for (int i = 0; i < 4; ++i)
         m_bytes[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
 }
 
 void AmfOutput::writeDouble(double v)
 {
+    if (!room(8))
+        return;
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     for (int shift = 56; shift >= 0; shift -= 8)

@@ -10,8 +10,10 @@
 
 namespace tessaly {
 
-// The byte sink the AMF encoders share: big-endian writes, the first error and the nesting
-// depth (values built in code may nest without bound or refer to themselves).
+// The byte sink the AMF encoders share: big-endian writes, the first error, the nesting depth
+// (values built in code may nest without bound or refer to themselves) and the output limit. A
+// write that would pass the limit fails the output, and every write after a failure is dropped, so
+// the encoders check failed() once at the end.
 class AmfOutput {
 public:
     AmfOutput(std::vector<std::uint8_t>& bytes, const AmfEncodeOptions& options);
@@ -19,14 +21,22 @@ public:
     std::vector<std::uint8_t>& bytes() { return m_bytes; }
     std::size_t size() const { return m_bytes.size(); }
 
-    void writeU8(std::uint8_t v) { m_bytes.push_back(v); }
+    void writeU8(std::uint8_t v)
+    {
+        if (room(1))
+            m_bytes.push_back(v);
+    }
     void writeU16(std::uint16_t v);
     void writeU32(std::uint32_t v);
     void patchU32(std::size_t at, std::uint32_t v);
     void writeDouble(double v);
     // Only values below 2^29; callers check the range.
     void writeU29(std::uint32_t v);
-    void writeBytes(std::string_view bytes) { m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end()); }
+    void writeBytes(std::string_view bytes)
+    {
+        if (room(bytes.size()))
+            m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    }
 
     bool fail(std::string message);
     bool failed() const { return !m_error.empty(); }
@@ -36,6 +46,9 @@ public:
     void leave() { --m_depth; }
 
 private:
+    // True when `count` more bytes may be written.
+    bool room(std::size_t count);
+
     std::vector<std::uint8_t>& m_bytes;
     const AmfEncodeOptions& m_options;
     std::size_t m_depth = 0;

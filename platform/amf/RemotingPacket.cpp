@@ -161,6 +161,8 @@ Result<std::vector<std::uint8_t>> RemotingPacket::write(const AmfEncodeOptions& 
         if (!writeName(out, body.target) || !writeName(out, body.response) || !writeValue(out, version, body.value))
             return Bytes::failure(out.error());
     }
+    if (out.failed())
+        return Bytes::failure(out.error());
     return bytes;
 }
 

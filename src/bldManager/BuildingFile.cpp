@@ -97,13 +97,66 @@ int BuildingFile::scale()
     return g_scale;
 }
 
-Result<std::unique_ptr<BuildingFile>> BuildingFile::load(std::string path, const std::uint8_t* data, std::size_t size)
+Result<std::unique_ptr<BuildingFile>> BuildingFile::load(
+    std::string path, const std::uint8_t* data, std::size_t size, LoadCost* cost)
 {
     std::unique_ptr<BuildingFile> file(new BuildingFile());
     file->m_path = std::move(path);
-    if (auto s = file->read(data, size); !s)
-        return Result<std::unique_ptr<BuildingFile>>::failure(file->m_path + ": " + s.error());
+    const Status status = file->read(data, size);
+    if (cost) {
+        cost->inflatedBytes = file->m_inflated;
+        cost->runBytesWalked = file->runBytesWalked();
+    }
+    if (!status)
+        return Result<std::unique_ptr<BuildingFile>>::failure(file->m_path + ": " + status.error());
     return file;
+}
+
+std::uint64_t BuildingFile::runBytesWalked() const
+{
+    std::uint64_t walked = m_walkedBeforeRelease;
+    for (const PalettedBlock& block : m_blocks)
+        walked += block.walkedBytes();
+    return walked;
+}
+
+// Every block of the file draws on one budget, so many blocks cannot together hold more than one may.
+Status BuildingFile::inflate(ByteArray& block, const std::string& what)
+{
+    const std::uint64_t left = kMaxInflatedBytesPerFile - std::min(m_inflated, kMaxInflatedBytesPerFile);
+    const int result = block.uncompress(static_cast<std::size_t>(left));
+    if (result == ByteArray::kInflatedPastLimit) {
+        m_inflated = kMaxInflatedBytesPerFile;
+        return Status::failure(
+            what + " inflates past the file's limit of " + std::to_string(kMaxInflatedBytesPerFile) + " bytes");
+    }
+    if (result != 0)
+        return Status::failure(what + " does not inflate");
+    m_inflated += block.length();
+    return {};
+}
+
+Result<PalettedBlock> BuildingFile::readPalettedBlock(std::vector<std::uint8_t> compressed, const std::string& which)
+{
+    ByteArray blockBytes(std::move(compressed));
+    if (Status s = inflate(blockBytes, which + "paletted block"); !s)
+        return Result<PalettedBlock>::failure(s.error());
+    if (blockBytes.length() == 0)
+        return Result<PalettedBlock>::failure(which + "paletted block is empty");
+    auto block = PalettedBlock::parse(std::move(blockBytes));
+    if (!block)
+        return Result<PalettedBlock>::failure(which + block.error());
+    return block;
+}
+
+// What the headers alone can show wrong, checked before any picture block is inflated.
+Status BuildingFile::checkHeader(std::size_t blockCount) const
+{
+    if (m_rects.empty())
+        return Status::failure("file has no base rect");
+    if (m_stateful && m_states.size() > blockCount)
+        return Status::failure("state " + std::to_string(blockCount) + " has no paletted block");
+    return {};
 }
 
 Status BuildingFile::read(const std::uint8_t* data, std::size_t size)
@@ -167,6 +220,7 @@ Status BuildingFile::prepareStatelessBLD(ByteArray& file)
     if (!sheet)
         return Status::failure("sheet: " + sheet.error());
 
+    BLD_TRY(checkHeader(1));
     if (m_version != 7) {
         auto bitmap = BitmapData::decode(2, sheet->data(), sheet->size(), false);
         if (!bitmap)
@@ -177,12 +231,7 @@ Status BuildingFile::prepareStatelessBLD(ByteArray& file)
         return {};
     }
 
-    ByteArray blockBytes(std::move(sheet.value()));
-    if (blockBytes.uncompress() != 0)
-        return Status::failure("paletted block does not inflate");
-    if (blockBytes.length() == 0)
-        return Status::failure("paletted block is empty");
-    auto block = PalettedBlock::parse(std::move(blockBytes));
+    auto block = readPalettedBlock(std::move(sheet.value()), "");
     if (!block)
         return Status::failure(block.error());
     // Only a block marked 3 belongs to a stateless file; any other would be dropped, leaving no art.
@@ -206,8 +255,8 @@ Status BuildingFile::prepareStatefulBLD(ByteArray& file)
     for (auto& offset : offsets)
         BLD_TRY(field([&] { return file.readUnsignedInt(); }, offset, "stateOffset"));
 
-    m_blocks.reserve(offsets.size());
-    m_ibits = kStatefulIbits;
+    // Every header first: a file whose headers fail inflates none of its picture blocks.
+    std::vector<std::uint32_t> blockAt(offsets.size());
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         const std::string which = "state " + std::to_string(i) + ": ";
         const std::uint32_t offset = offsets[i];
@@ -222,7 +271,21 @@ Status BuildingFile::prepareStatefulBLD(ByteArray& file)
         ByteArray header(std::move(headerBytes.value()));
         if (auto s = unpackHeader(header, kLayout6, true); !s)
             return Status::failure(which + s.error());
-        if (!file.readUnsignedByte())
+        blockAt[i] = file.position();
+        m_registrations[static_cast<int>(i)] = { m_rpX, m_rpY };
+    }
+    BLD_TRY(checkHeader(offsets.size()));
+
+    // Then each distinct block once: states whose offsets repeat share it.
+    m_ibits = kStatefulIbits;
+    std::map<std::uint32_t, std::size_t> blockByOffset;
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        const std::string which = "state " + std::to_string(i) + ": ";
+        if (auto known = blockByOffset.find(offsets[i]); known != blockByOffset.end()) {
+            m_blockOfState.push_back(known->second);
+            continue;
+        }
+        if (!file.setPosition(blockAt[i]) || !file.readUnsignedByte())
             return Status::failure(which + "block is missing");
         std::uint32_t blockLength = 0;
         BLD_TRY(field([&] { return file.readUnsignedInt(); }, blockLength, "blockLength"));
@@ -231,16 +294,12 @@ Status BuildingFile::prepareStatefulBLD(ByteArray& file)
         auto compressed = file.readBytes(blockLength);
         if (!compressed)
             return Status::failure(which + "block: " + compressed.error());
-        ByteArray blockBytes(std::move(compressed.value()));
-        if (blockBytes.uncompress() != 0)
-            return Status::failure(which + "paletted block does not inflate");
-        if (blockBytes.length() == 0)
-            return Status::failure(which + "paletted block is empty");
-        auto block = PalettedBlock::parse(std::move(blockBytes));
+        auto block = readPalettedBlock(std::move(compressed.value()), which);
         if (!block)
-            return Status::failure(which + block.error());
+            return Status::failure(block.error());
+        blockByOffset.emplace(offsets[i], m_blocks.size());
+        m_blockOfState.push_back(m_blocks.size());
         m_blocks.push_back(std::move(block.value()));
-        m_registrations[static_cast<int>(i)] = { m_rpX, m_rpY };
     }
     return {};
 }
@@ -248,8 +307,7 @@ Status BuildingFile::prepareStatefulBLD(ByteArray& file)
 Status BuildingFile::unpackHeader(ByteArray& block, int layout, bool stateful)
 {
     _minFrameDurationInMS = kMinFrameDurationStart;
-    if (block.uncompress() != 0)
-        return Status::failure("header block does not inflate");
+    BLD_TRY(inflate(block, "header block"));
 
     BLD_TRY(field([&] { return block.readUnsignedShort(); }, m_buildingHeight, "buildingHeight"));
     BLD_TRY(field([&] { return block.readUnsignedByte(); }, m_tileWidth, "tileWidth"));
@@ -424,8 +482,9 @@ const PalettedBlock* BuildingFile::blockFor(int state) const
 {
     if (m_ibits == kStatelessIbits)
         return m_blocks.empty() ? nullptr : &m_blocks.front();
-    if (m_ibits == kStatefulIbits && state >= 0 && std::size_t(state) < m_blocks.size())
-        return &m_blocks[std::size_t(state)];
+    if (m_ibits == kStatefulIbits && state >= 0 && std::size_t(state) < m_blockOfState.size()
+        && m_blockOfState[std::size_t(state)] < m_blocks.size())
+        return &m_blocks[m_blockOfState[std::size_t(state)]];
     return nullptr;
 }
 

@@ -52,8 +52,22 @@ public:
     // Precomposition walks at most this many time steps; longer files compose on demand.
     static constexpr std::int64_t kMaxPrecomposeSteps = 100000;
 
+    // All the blocks of one file together may inflate to at most this many bytes.
+    static constexpr std::uint64_t kMaxInflatedBytesPerFile = ByteArray::kMaxInflatedSize;
+    // Precomposition gives up (frames compose on demand) once it has read this many times the
+    // sources' size in run bytes.
+    static constexpr std::uint64_t kMaxPrecomposeWalkFactor = 4;
+
+    // What reading one file cost, refused or not: the bytes its blocks inflated to and the run
+    // bytes read from paletted frames, by the checks and by precomposition.
+    struct LoadCost {
+        std::uint64_t inflatedBytes = 0;
+        std::uint64_t runBytesWalked = 0;
+    };
+
     // Reads a whole file from a memory block (copied).
-    static Result<std::unique_ptr<BuildingFile>> load(std::string path, const std::uint8_t* data, std::size_t size);
+    static Result<std::unique_ptr<BuildingFile>> load(
+        std::string path, const std::uint8_t* data, std::size_t size, LoadCost* cost = nullptr);
 
     // Process-wide settings; they affect files read afterwards.
     static void setMaxFramesPerAnimations(int limit);
@@ -110,6 +124,10 @@ private:
     Status prepareStatelessBLD(ByteArray& file);
     Status prepareStatefulBLD(ByteArray& file);
     Status unpackHeader(ByteArray& block, int layout, bool stateful);
+    Status inflate(ByteArray& block, const std::string& what);
+    Status checkHeader(std::size_t blockCount) const;
+    Result<PalettedBlock> readPalettedBlock(std::vector<std::uint8_t> compressed, const std::string& which);
+    std::uint64_t runBytesWalked() const;
     Status readRect(ByteArray& header, int layout);
     Status readState(ByteArray& header, int layout, bool stateful);
     Status readAnimation(ByteArray& header, int layout);
@@ -150,7 +168,10 @@ private:
 
     std::vector<BitmapData> m_sheets;
     std::vector<PalettedBlock> m_blocks;
+    std::vector<std::size_t> m_blockOfState; // stateful files: states whose offsets repeat share a block
     int m_ibits = 0; // 3: one block for the file; 11: one block per state
+    std::uint64_t m_inflated = 0;
+    std::uint64_t m_walkedBeforeRelease = 0; // run bytes read by blocks already released
 
     std::map<std::int32_t, BitmapData> m_frameTable; // key -1 holds the still picture
     bool m_precomposed = false; // the sources are gone; pictures come from the frame table

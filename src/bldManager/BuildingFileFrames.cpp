@@ -280,8 +280,12 @@ void BuildingFile::OptimizeForMemory()
     if (totalFrameSize > m_size)
         return;
 
+    // Frames whose runs are costly for their pictures are composed on demand, not all at load.
+    const std::uint64_t walkBudget = runBytesWalked() + kMaxPrecomposeWalkFactor * m_size;
     std::map<std::int32_t, BitmapData> table;
     for (const auto& [key, info] : distinct) {
+        if (runBytesWalked() > walkBudget)
+            return;
         auto frame = composeFromSources(info, false);
         if (!frame)
             return; // keep composing on demand from the sources
@@ -303,6 +307,7 @@ void BuildingFile::OptimizeForMemory()
 
 void BuildingFile::FreeExpandedBLDImageData()
 {
+    m_walkedBeforeRelease = runBytesWalked();
     m_sheets.clear();
     m_sheets.shrink_to_fit();
     m_blocks.clear();

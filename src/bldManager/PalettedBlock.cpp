@@ -1,5 +1,6 @@
 #include "bldManager/PalettedBlock.h"
 
+#include <set>
 #include <string>
 
 namespace tessaly {
@@ -118,17 +119,32 @@ Result<PalettedBlock> PalettedBlock::parse(ByteArray block)
     if (bytes.bytesAvailable() < kPaletteBytes)
         return R::failure("palette passes the end of the block");
 
-    // Every frame is walked once now, so that decoding later never meets a bad run.
+    // Every distinct frame is walked once now, so that decoding later never meets a bad run. Frames
+    // that share an offset share the walk; distinct frames never overlap in a sound block, so all
+    // the walks together read no more than the block holds.
     std::vector<std::uint8_t> scratch(std::size_t(p.m_width) * p.m_height);
+    const std::uint64_t maxFrameBytes = kMaxRunBytesPerPixel * scratch.size() + kRunSlackBytes;
+    std::set<std::uint32_t> walked;
     for (std::size_t i = 0; i < p.m_frameOffsets.size(); ++i) {
+        // Frame 0's walk covers its alpha data as well, so a later frame at its offset is covered.
+        if (!walked.insert(p.m_frameOffsets[i]).second)
+            continue;
         if (auto s = bytes.setPosition(p.m_frameOffsets[i]); !s)
             return R::failure("frame " + std::to_string(i) + " offset is outside the block");
+        const std::uint32_t start = bytes.position();
         if (auto s = readRuns(bytes, p.m_width, p.m_height, scratch.data(), nullptr, false); !s)
             return R::failure("frame " + std::to_string(i) + ": " + s.error());
         if (i == 0 && (p.m_ibits & kAlphaBit)) {
             if (auto s = readRuns(bytes, p.m_width, p.m_height, scratch.data(), nullptr, true); !s)
                 return R::failure("alpha data: " + s.error());
         }
+        const std::uint64_t frameBytes = bytes.position() - start;
+        p.m_walked += frameBytes;
+        if (frameBytes > maxFrameBytes)
+            return R::failure("frame " + std::to_string(i) + " has " + std::to_string(frameBytes)
+                + " bytes of runs for a picture of " + std::to_string(scratch.size()) + " pixels");
+        if (p.m_walked > p.m_block.length())
+            return R::failure("frame " + std::to_string(i) + " overlaps the runs of another frame");
     }
     return p;
 }
@@ -167,17 +183,21 @@ Result<BitmapData> PalettedBlock::decodeFrame(int n, bool padToPowerOfTwo)
 
     if (auto s = m_block.setPosition(m_frameOffsets[0]); !s)
         return R::failure(s.error());
+    std::uint32_t start = m_block.position();
     if (auto s = readRuns(m_block, m_width, m_height, grid.data(), nullptr, false); !s)
         return R::failure(s.error());
     if (hasAlpha) {
         if (auto s = readRuns(m_block, m_width, m_height, grid.data(), alpha.data(), true); !s)
             return R::failure(s.error());
     }
+    m_walked += m_block.position() - start;
     if (n > 0) {
         if (auto s = m_block.setPosition(m_frameOffsets[std::size_t(n)]); !s)
             return R::failure(s.error());
+        start = m_block.position();
         if (auto s = readRuns(m_block, m_width, m_height, grid.data(), hasAlpha ? alpha.data() : nullptr, false); !s)
             return R::failure(s.error());
+        m_walked += m_block.position() - start;
     }
 
     for (int y = 0; y < m_height; ++y) {

@@ -16,6 +16,10 @@ class PalettedBlock {
 public:
     // The bit of `ibits` that announces alpha data after frame 0's runs.
     static constexpr int kAlphaBit = 4;
+    // A frame's runs may take at most this many bytes per picture pixel (plus kRunSlackBytes): an
+    // encoder never needs more, and it keeps decoding one frame proportional to its picture.
+    static constexpr std::uint64_t kMaxRunBytesPerPixel = 32;
+    static constexpr std::uint64_t kRunSlackBytes = 4096;
 
     static Result<PalettedBlock> parse(ByteArray block);
 
@@ -27,6 +31,8 @@ public:
     int ibits() const { return m_ibits; }
     int frameCount() const { return static_cast<int>(m_frameOffsets.size()); }
     std::uint32_t length() const { return m_block.length(); }
+    // Run bytes read so far, by the checks at parse time and by every decoded frame.
+    std::uint64_t walkedBytes() const { return m_walked; }
 
     // Packed integer: one byte with its top bit set holds 0-127, else two bytes hold 7 bits each.
     static Result<int> readPackedInt(ByteArray& bytes);
@@ -43,6 +49,7 @@ private:
     int m_ibits = 0;
     std::uint32_t m_paletteOffset = 0;
     std::vector<std::uint32_t> m_frameOffsets;
+    std::uint64_t m_walked = 0;
 };
 
 } // namespace tessaly

@@ -105,8 +105,9 @@ Status ByteArray::setPosition(std::uint32_t position)
     return {};
 }
 
-int ByteArray::uncompress()
+int ByteArray::uncompress(std::size_t maxOutput)
 {
+    const std::size_t cap = std::min(maxOutput, kMaxInflatedSize);
     const std::uint32_t n = bytesAvailable();
     z_stream stream {};
     int ret = inflateInit(&stream);
@@ -120,16 +121,16 @@ int ByteArray::uncompress()
     bool ended = false;
     if (n > 0) {
         const std::size_t chunk = std::max<std::size_t>(n, kMinChunk);
-        output.reserve(std::min<std::size_t>(std::size_t(n) * 3, kMaxInflatedSize));
+        output.reserve(std::min<std::size_t>(std::size_t(n) * 3, cap));
         stream.next_in = const_cast<Bytef*>(input);
         stream.avail_in = n;
         do {
             const std::size_t produced = output.size();
-            if (produced >= kMaxInflatedSize) {
+            if (produced >= cap) {
                 inflateEnd(&stream);
                 return Z_MEM_ERROR;
             }
-            const std::size_t room = std::min(chunk, kMaxInflatedSize - produced);
+            const std::size_t room = std::min(chunk, cap - produced);
             output.resize(produced + room);
             stream.next_out = output.data() + produced;
             stream.avail_out = static_cast<uInt>(room);

@@ -15,6 +15,8 @@ class ByteArray {
 public:
     // Inflation never grows the content past this, so a small hostile stream cannot exhaust memory.
     static constexpr std::size_t kMaxInflatedSize = std::size_t(256) << 20;
+    // What uncompress answers for a stream that passes its limit (zlib's Z_MEM_ERROR).
+    static constexpr int kInflatedPastLimit = -4;
 
     ByteArray() = default;
     ByteArray(const std::uint8_t* data, std::size_t size);
@@ -36,8 +38,9 @@ public:
 
     // Inflates the rest of the content (a zlib stream) and makes the result the content, cursor at 0.
     // 0 when the stream ended; -3 for a stream that does not end (the bytes produced are kept) or is
-    // corrupt (the content is kept, cursor at its end); -4 when out of memory or past kMaxInflatedSize.
-    int uncompress();
+    // corrupt (the content is kept, cursor at its end); -4 when out of memory or past `maxOutput`
+    // (never more than kMaxInflatedSize), so a caller can give one budget to several streams.
+    int uncompress(std::size_t maxOutput = kMaxInflatedSize);
 
     std::uint32_t position() const { return m_position; }
     std::uint32_t length() const { return m_length; }

@@ -11,9 +11,10 @@ TEST(DevServerSettingsTests, ReadsTheCommandLine)
     test::TempFolder content;
     content.write("salt.txt", "from-a-file\n");
     const std::string dir = content.path().string();
-    auto settings = DevServerSettings::fromArguments({ "--content", dir, "--content", dir, "--port", "8123",
-        "--salt-file", (content / "salt.txt").string(), "--client-versions", "1.3", "--server-time", "1300000000",
-        "--fault", R"({"kind": "drop", "times": 1})", "--env", "readLocal=true", "--max-body", "1024", "--quiet" });
+    auto settings = DevServerSettings::fromArguments(
+        { "--content", dir, "--content", dir, "--port", "8123", "--salt-file", (content / "salt.txt").string(),
+            "--client-versions", "1.3", "--server-time", "1300000000", "--fault", R"({"kind": "drop", "times": 1})",
+            "--env", "readLocal=true", "--max-body", "1024", "--io-timeout", "7", "--quiet" });
     ASSERT_TRUE(settings.ok()) << settings.error();
     EXPECT_EQ(settings->contentRoots.size(), 2u);
     EXPECT_EQ(settings->port, 8123);
@@ -25,6 +26,7 @@ TEST(DevServerSettingsTests, ReadsTheCommandLine)
     ASSERT_EQ(settings->environment.size(), 1u);
     EXPECT_EQ(settings->environment[0].second, "true");
     EXPECT_EQ(settings->maxBodyBytes, 1024u);
+    EXPECT_EQ(settings->ioTimeoutSeconds, 7);
     EXPECT_TRUE(settings->quiet);
 }
 
@@ -43,6 +45,8 @@ TEST(DevServerSettingsTests, RefusesWhatItCannotServe)
         { "--content", dir, "--env", "=x" },
         { "--content", dir, "--server-time", "-5" },
         { "--content", dir, "--max-body", "0" },
+        { "--content", dir, "--io-timeout", "0" },
+        { "--content", dir, "--io-timeout", "1.5" },
         { "--content", dir, "--salt-file", (content / "missing").string() },
         { "--content", dir, "--bind", "0.0.0.0" },
         { "--content" },

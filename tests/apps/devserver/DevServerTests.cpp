@@ -197,7 +197,7 @@ TEST_F(DevServerTests, TheRequestLogRecordsWhatTheClientSent)
     EXPECT_EQ(entry["path"], "/amf");
     EXPECT_EQ(entry["response"], "/5");
     EXPECT_EQ(entry["arguments"], Json::parse(R"(["3", "12", "1", "-1", "-1", "store", ""])"));
-    EXPECT_EQ(entry["query"]["mb_sig_user"], "dev-1");
+    EXPECT_EQ(entry["query"]["mb_sig_user"], "***") << "identifiers are masked";
     EXPECT_EQ(entry["query"]["locale"], "zh_cn/");
     EXPECT_EQ(entry["headers"]["Content-Type"], "application/x-amf");
     EXPECT_EQ(entry["amfHeaders"]["appVersion"], "1.2.5");

@@ -101,7 +101,7 @@ TEST_F(StudioFeedTest, StartReachesTheFeedWithTheCommonPairs)
     EXPECT_EQ(query["user_id"], "1001");
     EXPECT_EQ(query["view_network"], "i");
     EXPECT_EQ(query["lang"], "zh_CN");
-    EXPECT_EQ(query["device_id"], m_device.device().uniqueIdentifier());
+    EXPECT_EQ(query["device_id"], "***") << "the server's log masks the device";
     EXPECT_FALSE(query.contains("gender")) << "empty values stay off the line";
 }
 

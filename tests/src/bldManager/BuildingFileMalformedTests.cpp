@@ -115,6 +115,12 @@ struct Malformed {
     const char* error; // a part of the reason given
 };
 
+// Stable test names: the case's name, not its bytes.
+void PrintTo(const Malformed& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class MalformedArt : public BldTest, public testing::WithParamInterface<Malformed> { };
 
 TEST_P(MalformedArt, FailsToLoadWithAReason)

@@ -185,6 +185,18 @@ TEST(ByteArrayUncompress, ExpandsFarBeyondThreeTimesItsInput)
     EXPECT_EQ(bytes.data()[plain.size() - 1], 0x5A);
 }
 
+// A caller's own limit: a stream of exactly the limit inflates, one byte more is refused.
+TEST(ByteArrayUncompress, HoldsToTheCallersLimit)
+{
+    const Bytes plain(1 << 20, 0x5A);
+    const Bytes packed = zlibCompress(plain);
+    for (const auto& [limit, result] : { std::pair { plain.size(), 0 }, std::pair { plain.size() - 1, -4 } }) {
+        ByteArray bytes(packed.data(), packed.size());
+        EXPECT_EQ(bytes.uncompress(limit), result) << limit;
+        EXPECT_EQ(bytes.length(), result == 0 ? plain.size() : packed.size()) << limit;
+    }
+}
+
 TEST(ByteArrayUncompress, BytesAfterTheStreamAreIgnored)
 {
     Bytes data = zlibCompress(text("payload"));

@@ -47,7 +47,8 @@ TEST_F(NetControllerTest, StartUpHoldsEarlyCallsAndSendsThemInOrderAfterTheMetaD
     ASSERT_GE(all.size(), 5u);
     EXPECT_EQ(all[0]["path"], "/environment.plist");
     EXPECT_EQ(all[1]["path"], "/gateway");
-    EXPECT_EQ(all[1]["query"]["mb_sig_user"], DeviceInfo::current()->uniqueIdentifier());
+    // The server answers the lookup only with an identifier, and its log masks it.
+    EXPECT_EQ(all[1]["query"]["mb_sig_user"], "***");
 
     auto calls = m_server.gatewayRequests();
     ASSERT_EQ(calls.size(), 3u);

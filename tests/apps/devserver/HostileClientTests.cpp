@@ -1,0 +1,290 @@
+// The local server against clients that cost it more than they send: chunked bodies past the
+// limit, peers that trickle their request head, and requests that would swell its log.
+
+#include "DemoContent.h"
+#include "DevServer.h"
+#include "GatewayClient.h"
+#include "TempFolder.h"
+#include "amf/RemotingRequest.h"
+#include "support/ScopedManualRunLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
+
+namespace tessaly::devserver {
+namespace {
+
+using test::GatewayClient;
+using Json = nlohmann::json;
+
+// A raw connection, for requests no well-behaved client would send.
+class RawConnection {
+public:
+    explicit RawConnection(int port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        // Only a guard against a hung test; no check depends on it.
+        timeval limit { 20, 0 };
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
+    ~RawConnection() { ::close(m_fd); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return m_connected; }
+    bool send(const std::string& bytes)
+    {
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // Everything until the server closes.
+    std::string receiveAll()
+    {
+        std::string all;
+        char buffer[4096];
+        while (true) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            all.append(buffer, std::size_t(n));
+        }
+        return all;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+std::string chunk(const std::string& data)
+{
+    char size[32];
+    std::snprintf(size, sizeof size, "%zx\r\n", data.size());
+    return size + data + "\r\n";
+}
+
+int statusOf(const std::string& response)
+{
+    return response.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(response.c_str() + 9) : 0;
+}
+
+class HostileClientTests : public ::testing::Test {
+protected:
+    // The demo content, made once for all these tests.
+    static void SetUpTestSuite()
+    {
+        s_content = new test::TempFolder;
+        ASSERT_TRUE(content::DemoContent::generate(*s_content / "content").ok());
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_content;
+        s_content = nullptr;
+    }
+
+    DevServerSettings settings()
+    {
+        DevServerSettings s;
+        s.contentRoots = { *s_content / "content" };
+        s.maxBodyBytes = 1024;
+        s.clock = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_now.load())); };
+        return s;
+    }
+    void advance(std::chrono::milliseconds by) { m_now += by.count(); }
+
+    static inline test::TempFolder* s_content = nullptr;
+    test::ScopedManualRunLoop manual;
+    std::atomic<std::int64_t> m_now { 1'000'000 };
+};
+
+struct ChunkedCase {
+    const char* name;
+    const char* method;
+    const char* path;
+    std::size_t bodyBytes;
+    int status;
+};
+
+void PrintTo(const ChunkedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class ChunkedBodies : public HostileClientTests, public testing::WithParamInterface<ChunkedCase> { };
+
+// The body is sent in 512-byte chunks and never ended: past the limit the server answers at once,
+// reading no further; within it, the server waits for the end.
+TEST_P(ChunkedBodies, PastTheLimitAreRefusedWithoutReadingOn)
+{
+    const ChunkedCase& c = GetParam();
+    DevServer server(settings());
+    ASSERT_TRUE(server.start().ok());
+    RawConnection connection(server.port());
+    ASSERT_TRUE(connection.connected());
+    std::string request = std::string(c.method) + " " + c.path
+        + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\nTransfer-Encoding: chunked\r\n\r\n";
+    for (std::size_t sent = 0; sent < c.bodyBytes; sent += 512)
+        request += chunk(std::string(512, 'x'));
+    ASSERT_TRUE(connection.send(request));
+    if (c.status == 400) {
+        ASSERT_TRUE(connection.send("0\r\n\r\n"));
+    }
+    const std::string response = connection.receiveAll();
+    EXPECT_EQ(statusOf(response), c.status) << response.substr(0, 200);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ChunkedBodies,
+    testing::Values(ChunkedCase { "GatewayOverTheLimit", "POST", "/amf", 12 * 1024, 413 },
+        ChunkedCase { "GatewayJustOverTheLimit", "POST", "/amf", 1536, 413 },
+        ChunkedCase { "GatewayWithinTheLimit", "POST", "/amf", 1024, 400 },
+        ChunkedCase { "PartnerFeedOverTheLimit", "POST", "/itslBI/login", 4096, 413 },
+        ChunkedCase { "ControlOverTheLimit", "POST", "/_control/fault", 4096, 413 },
+        ChunkedCase { "UnknownPutOverTheLimit", "PUT", "/nowhere", 4096, 413 },
+        // A delete's chunked body is never read at all.
+        ChunkedCase { "UnknownDeleteBodyIsNotRead", "DELETE", "/nowhere", 4096, 404 }),
+    [](const testing::TestParamInfo<ChunkedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HostileClientTests, AChunkedRemotingCallWithinTheLimitIsAnswered)
+{
+    DevServerSettings s = settings();
+    s.maxBodyBytes = 4096;
+    DevServer server(std::move(s));
+    ASSERT_TRUE(server.start().ok());
+    auto packet = RemotingRequest("user.getVO", Value::array({ 1 })).encode(1);
+    ASSERT_TRUE(packet.ok());
+    const std::string body(packet->begin(), packet->end());
+    RawConnection connection(server.port());
+    ASSERT_TRUE(connection.send("POST /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\n"
+                                "Transfer-Encoding: chunked\r\n\r\n"
+        + chunk(body.substr(0, body.size() / 2)) + chunk(body.substr(body.size() / 2)) + "0\r\n\r\n"));
+    const std::string response = connection.receiveAll();
+    EXPECT_EQ(statusOf(response), 200) << response.substr(0, 200);
+    EXPECT_NE(response.find("application/x-amf"), std::string::npos);
+}
+
+// Every worker held by a peer that is slow: the guard closes those that never finish their head
+// once the deadline has passed on its clock, and the next client is answered. A peer closed by the
+// guard sees the connection end without a byte (one that timed out reading would get a 400); a
+// peer that sent its head is left to the body's own deadline.
+TEST_F(HostileClientTests, PeersTricklingTheirHeadAreClosedAndOthersAnswered)
+{
+    DevServerSettings s = settings();
+    s.ioTimeoutSeconds = 30; // far beyond the test's real time, so only the guard's clock counts
+    DevServer server(std::move(s));
+    ASSERT_TRUE(server.start().ok());
+    RawConnection slowBody(server.port());
+    ASSERT_TRUE(slowBody.send("POST /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-amf\r\n"
+                              "Content-Length: 10\r\n\r\n12345"));
+    std::vector<std::unique_ptr<RawConnection>> slowHeads;
+    for (std::size_t i = 1; i < DevServer::kThreads; ++i) {
+        slowHeads.push_back(std::make_unique<RawConnection>(server.port()));
+        ASSERT_TRUE(slowHeads.back()->connected());
+        ASSERT_TRUE(slowHeads.back()->send("GET /_control/ping HTTP/1.1\r\nHost: 127.0.0.1\r\n"));
+    }
+    SlowPeerGuard& guard = server.slowPeerGuard();
+    for (int i = 0; i < 1'000'000 && (guard.tracked() < DevServer::kThreads || guard.headsArrived() < 1); ++i) {
+        guard.sweep();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(guard.tracked(), DevServer::kThreads);
+    ASSERT_EQ(guard.headsArrived(), 1u);
+    EXPECT_EQ(guard.sweep(), 0u) << "nothing is closed before the deadline";
+    for (auto& connection : slowHeads)
+        ASSERT_TRUE(connection->send("X-Trickle: 1\r\n"));
+
+    advance(std::chrono::seconds(31));
+    guard.sweep();
+    for (auto& connection : slowHeads)
+        EXPECT_EQ(connection->receiveAll(), "");
+    ASSERT_TRUE(slowBody.send("67890"));
+    EXPECT_EQ(statusOf(slowBody.receiveAll()), 408);
+    EXPECT_EQ(GatewayClient::fetch(UrlRequest(server.baseUrl() + "/_control/ping")).status(), 200);
+}
+
+TEST_F(HostileClientTests, TheLogMasksIdentifiersAndSignatures)
+{
+    DevServer server(settings());
+    ASSERT_TRUE(server.start().ok());
+    const std::string query = "?mb_sig_user=u-1&device_id=d-1&mb_sig_nonce=abc&locale=zh_cn/&tz=8";
+    ASSERT_EQ(GatewayClient::classify(GatewayClient::call(server.baseUrl() + "/amf" + query, "user.getVO")), "reply");
+    const auto lines = GatewayClient::fetch(UrlRequest(server.baseUrl() + "/_control/log")).text();
+    EXPECT_EQ(lines.find("u-1"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("d-1"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("abc"), std::string::npos) << lines;
+    const Json entry = Json::parse(lines.substr(0, lines.find('\n')));
+    EXPECT_EQ(entry["query"]["mb_sig_user"], "***");
+    EXPECT_EQ(entry["query"]["device_id"], "***");
+    EXPECT_EQ(entry["query"]["mb_sig_nonce"], "***");
+    EXPECT_EQ(entry["query"]["locale"], "zh_cn/");
+    EXPECT_EQ(entry["query"]["tz"], "8");
+}
+
+// The log by itself: bounded by bytes (the oldest go first, the newest stays), masked in memory
+// and in its file, and empty after clearing.
+TEST(RequestLogBounds, KeepsWithinItsBytesOldestFirst)
+{
+    constexpr std::size_t kMaxBytes = 4 << 20;
+    RequestLog log(1000, kMaxBytes);
+    const std::string big(900 * 1024, 'v');
+    for (int i = 0; i < 40; ++i) {
+        RequestLog::Entry entry;
+        entry["arguments"] = big;
+        log.append(std::move(entry));
+        EXPECT_LE(log.bytes(), kMaxBytes);
+    }
+    const auto entries = log.entries();
+    ASSERT_EQ(entries.size(), 4u);
+    EXPECT_EQ(entries.front()["seq"], 37);
+    EXPECT_EQ(entries.back()["seq"], 40);
+    EXPECT_LE(log.linesAfter(0).size(), kMaxBytes);
+
+    // One entry larger than the whole bound is still kept, alone.
+    RequestLog::Entry huge;
+    huge["arguments"] = std::string(kMaxBytes + 1, 'h');
+    log.append(std::move(huge));
+    ASSERT_EQ(log.entries().size(), 1u);
+    EXPECT_EQ(log.entries().front()["seq"], 41);
+
+    log.clear();
+    EXPECT_EQ(log.bytes(), 0u);
+    EXPECT_TRUE(log.entries().empty());
+    EXPECT_EQ(log.linesAfter(0), "");
+}
+
+TEST(RequestLogBounds, MasksParametersInMemoryAndInTheFile)
+{
+    test::TempFolder temp;
+    RequestLog log;
+    ASSERT_TRUE(log.openFile(temp / "log.jsonl").ok());
+    RequestLog::Entry entry;
+    entry["query"] = Json { { "device_id", "d-1" }, { "mb_sig_user", Json::array({ "u-1", "u-2" }) },
+        { "mb_sig_nonce", "n-1" }, { "tz", "8" } };
+    entry["form"] = Json { { "device_id", "d-2" }, { "level", "3" } };
+    log.append(std::move(entry));
+
+    std::ifstream file(temp / "log.jsonl");
+    std::string written;
+    std::getline(file, written);
+    for (const std::string& text : { log.linesAfter(0), written }) {
+        for (const char* secret : { "d-1", "d-2", "u-1", "u-2", "n-1" })
+            EXPECT_EQ(text.find(secret), std::string::npos) << secret << " in " << text;
+        const Json line = Json::parse(text.substr(0, text.find('\n')));
+        EXPECT_EQ(line["query"]["mb_sig_user"], Json::array({ "***", "***" }));
+        EXPECT_EQ(line["query"]["tz"], "8");
+        EXPECT_EQ(line["form"]["level"], "3");
+    }
+}
+
+} // namespace
+} // namespace tessaly::devserver
