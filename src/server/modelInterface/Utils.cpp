@@ -1,6 +1,7 @@
 #include "server/modelInterface/Utils.h"
 
 #include "foundation/ApplicationHome.h"
+#include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 #include "server/modelInterface/ProgramSettings.h"
 
@@ -106,11 +107,11 @@ std::string Utils::getReadableTimeFromSeconds(std::int32_t seconds)
 
 std::optional<std::filesystem::path> Utils::getCacheDictPathForFile(std::string_view fileName)
 {
-    std::filesystem::path name(fileName);
-    // Only a plain file name: nothing that climbs out of, or jumps past, the caches folder.
-    if (fileName.empty() || name.has_root_path() || name.has_parent_path() || name == "." || name == "..")
+    // Names may have folders ("language/CN"); nothing may climb out of, or jump past, the caches folder.
+    auto path = safeJoin(ApplicationHome::current()->cachesFolder(), fileName);
+    if (!path)
         return std::nullopt;
-    return ApplicationHome::current()->cachesFolder() / name;
+    return *path;
 }
 
 } // namespace tessaly

@@ -32,7 +32,8 @@ public:
     static std::string getTimeFormat(std::int32_t seconds);
     // "2 days", "01:02:05", "02:05" or "05s".
     static std::string getReadableTimeFromSeconds(std::int32_t seconds);
-    // The file of that name in the caches folder; none for a name that would leave the folder.
+    // The file of that name in the caches folder, folders allowed ("language/CN"); none for a name
+    // that would leave the folder.
     static std::optional<std::filesystem::path> getCacheDictPathForFile(std::string_view fileName);
 };
 
