@@ -43,8 +43,8 @@ std::string BaseUserVO::describe() const
     auto text = [](const std::optional<std::string>& value) { return value ? *value : std::string("(null)"); };
     return fmt::format("{}, uid={}, sn_id={}, sn_type={}, play_id={}, garden_name={}, profile_pic_id={}, "
                        "xp={}, secondaryNetworks={}, garden_liking_score={}",
-        m_recordClass, text(userId), text(sn_id), text(sn_type), text(playId), text(garden_name), profile_pic_id, text(xp),
-        secondary_networks.describe(), garden_liking_score);
+        m_recordClass, text(userId), text(sn_id), text(sn_type), text(playId), text(garden_name), profile_pic_id,
+        text(xp), secondary_networks.describe(), garden_liking_score);
 }
 
 } // namespace tessaly

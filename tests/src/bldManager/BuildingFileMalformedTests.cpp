@@ -485,7 +485,9 @@ TEST_P(DamagedArt, TruncationAtEveryByteFails)
     }
 }
 
-// Any single damaged byte either fails to load or gives art whose every picture can be drawn.
+// Any single damaged byte either fails to load or gives art whose every picture can be drawn;
+// palette art may turn into a file that holds no picture (a stateless file read as stateful with
+// no states, a block no longer marked 3), which then refuses every picture.
 TEST_P(DamagedArt, EveryDamagedByteLoadsSafelyOrFails)
 {
     const Bytes file = make(GetParam().description());
@@ -497,12 +499,14 @@ TEST_P(DamagedArt, EveryDamagedByteLoadsSafelyOrFails)
             if (!art)
                 continue;
             BuildingFile& f = **art;
+            const bool drawable = f.version() != 7 || f.base(false);
             const int states = std::max<int>(1, int(f.states().size()));
             for (int s = 0; s < states; ++s) {
                 for (std::int64_t t : { 0, 1, 99, 150, 100000 })
-                    EXPECT_TRUE(pictureAt(f, s, t, (t % 2) == 1)) << "byte " << at << " state " << s << " t " << t;
+                    EXPECT_EQ(bool(pictureAt(f, s, t, (t % 2) == 1)), drawable)
+                        << "byte " << at << " state " << s << " t " << t;
             }
-            EXPECT_TRUE(f.heroImage(0)) << "byte " << at;
+            EXPECT_EQ(bool(f.heroImage(0)), drawable) << "byte " << at;
         }
     }
 }

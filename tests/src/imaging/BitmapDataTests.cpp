@@ -385,8 +385,8 @@ TEST(BitmapDataDownscale, KeepsThePicturesOwnSize)
         auto b = BitmapData::blank(4, c.w, c.h, c.pad);
         ASSERT_TRUE(b);
         b->downscale(c.factor);
-        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + (c.pad ? " padded" : "")
-            + " by " + std::to_string(c.factor);
+        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + (c.pad ? " padded" : "") + " by "
+            + std::to_string(c.factor);
         EXPECT_EQ(b->width, c.width) << what;
         EXPECT_EQ(b->height, c.height) << what;
         EXPECT_EQ(b->imageWidth, c.w) << what;
