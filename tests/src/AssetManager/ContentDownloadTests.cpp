@@ -259,6 +259,7 @@ TEST_F(ImageHelperTests, WithoutAMediatorNothingIsAskedFor)
 TEST_F(ImageHelperTests, UncachedResourcePicturesAreReadFromTheResourceFolderEachTime)
 {
     const Bytes first = pngBytes(6, 4), second = pngBytes(3, 2);
+    std::filesystem::create_directories(m_resources.folder() / "ui");
     m_resources.write("ui/coin.png", std::string_view(reinterpret_cast<const char*>(first.data()), first.size()));
     const std::size_t cached = Image::cachedCount();
     auto coin = Utils::UIImageNotCached("ui/coin.png");
