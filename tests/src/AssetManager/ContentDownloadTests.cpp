@@ -236,6 +236,7 @@ TEST_F(ImageHelperTests, PicturesByKeyAndDecorationThumbnailsArriveInTheirViews)
     game.loadImageInImageView(none, unnamed);
 
     ASSERT_TRUE(pumpUntil([&] { return badge->image() && thumb->image(); })) << server().serverOutput();
+    advance(0); // the requests let go of themselves in the next turn
     EXPECT_EQ(badge->image()->pixelWidth(), 6);
     EXPECT_FALSE(badge->isHidden());
     EXPECT_EQ(thumb->image()->pixelWidth(), 5);
