@@ -9,17 +9,33 @@ function(tessaly_add_children top)
   endforeach()
 endfunction()
 
+# What nearly every test file includes, parsed once per test program instead of once per file.
+set(TESSALY_TEST_PCH_HEADERS
+  <gtest/gtest.h> <gmock/gmock.h>
+  <algorithm> <cstdint> <filesystem> <functional> <map> <memory> <optional> <set> <string>
+  <string_view> <vector>)
+
 # tessaly_test(NAME <target> LABELS <label...> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable whose cases CTest discovers at test time, labelled by area.
 function(tessaly_test)
   cmake_parse_arguments(T "" "NAME" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tessaly_test_support GTest::gtest_main GTest::gmock)
+  set_property(GLOBAL APPEND PROPERTY TESSALY_TEST_PROGRAMS ${T_NAME})
+  if(TESSALY_PCH)
+    target_precompile_headers(${T_NAME} PRIVATE ${TESSALY_TEST_PCH_HEADERS})
+  endif()
   gtest_discover_tests(${T_NAME}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${T_LABELS}" TIMEOUT 300
+    PROPERTIES TIMEOUT 300
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+  # The labels are set by a file CTest reads after the discovered tests: a list passed through
+  # PROPERTIES loses all but its first element (the rest become property names).
+  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
+  file(WRITE ${labels_file}
+    "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
 endfunction()
 
 # tessaly_fuzzer(NAME <target> SOURCES <files...> LIBS <targets...>)
@@ -35,4 +51,5 @@ function(tessaly_benchmark)
   cmake_parse_arguments(B "" "NAME" "SOURCES;LIBS" ${ARGN})
   add_executable(${B_NAME} ${B_SOURCES})
   target_link_libraries(${B_NAME} PRIVATE ${B_LIBS} benchmark::benchmark)
+  set_property(GLOBAL APPEND PROPERTY TESSALY_BENCHMARKS ${B_NAME})
 endfunction()

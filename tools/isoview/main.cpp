@@ -13,9 +13,9 @@ using namespace tessaly;
 
 namespace {
 
-void usage()
+void usage(std::FILE* stream)
 {
-    std::fprintf(stderr, "usage: tessaly-isoview GARDEN.json -o PICTURE.png [--content FOLDER]\n");
+    std::fputs("usage: tessaly-isoview GARDEN.json -o PICTURE.png [--content FOLDER]\n", stream);
 }
 
 } // namespace
@@ -32,17 +32,17 @@ int main(int argc, char** argv)
         } else if (arg == "--content" && i + 1 < argc) {
             content = argv[++i];
         } else if (arg == "-h" || arg == "--help") {
-            usage();
+            usage(stdout);
             return 0;
         } else if (!arg.empty() && arg[0] != '-' && garden.empty()) {
             garden = arg;
         } else {
-            usage();
+            usage(stderr);
             return 2;
         }
     }
     if (garden.empty() || output.empty()) {
-        usage();
+        usage(stderr);
         return 2;
     }
 

@@ -110,7 +110,7 @@ std::shared_ptr<DecorationVO> definition(
     d->length = std::to_string(height);
     d->kind = kind;
     d->is_upgradable = upgradable;
-    d->animated = "0";
+    d->animated.emplace("0");
     return d;
 }
 
