@@ -9,12 +9,6 @@ function(tessaly_add_children top)
   endforeach()
 endfunction()
 
-# What nearly every test file includes, parsed once per test program instead of once per file.
-set(TESSALY_TEST_PCH_HEADERS
-  <gtest/gtest.h> <gmock/gmock.h>
-  <algorithm> <cstdint> <filesystem> <functional> <map> <memory> <optional> <set> <string>
-  <string_view> <vector>)
-
 # tessaly_test(NAME <target> LABELS <label...> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable whose cases CTest discovers at test time, labelled by area.
 function(tessaly_test)
@@ -22,10 +16,13 @@ function(tessaly_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tessaly_test_support GTest::gtest_main GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY TESSALY_TEST_PROGRAMS ${T_NAME})
-  if(TESSALY_PCH)
-    target_precompile_headers(${T_NAME} PRIVATE ${TESSALY_TEST_PCH_HEADERS})
-  endif()
+  # The test files themselves are built for debugging (-Og), which makes them about a third cheaper
+  # to compile than at -O2; the code under test keeps the preset's optimisation.
+  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+  # NO_PRETTY_VALUES: a case is named by its name generator or its index, never by its printed
+  # parameter, so names stay short and the same from run to run.
   gtest_discover_tests(${T_NAME}
+    NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
     PROPERTIES TIMEOUT 300

@@ -115,6 +115,12 @@ struct Malformed {
     const char* error; // a part of the reason given
 };
 
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const Malformed& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class MalformedArt : public BldTest, public testing::WithParamInterface<Malformed> { };
 
 TEST_P(MalformedArt, FailsToLoadWithAReason)
@@ -384,6 +390,12 @@ struct GoodFile {
     const char* name;
     std::function<BldDescription()> description;
 };
+
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const GoodFile& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const GoodFile kGoodFiles[] = {
     { "Version5Gif", [] { return goodSheet(5); } },
