@@ -16,7 +16,7 @@ function(tessaly_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tessaly_test_support GTest::gtest_main GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY TESSALY_TEST_PROGRAMS ${T_NAME})
-  # The test files themselves are built for debugging (-Og), which makes them about a third cheaper
+  # The test files themselves are built for debugging (-Og), which makes them about half as costly
   # to compile than at -O2; the code under test keeps the preset's optimisation.
   target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
   # NO_PRETTY_VALUES: a case is named by its name generator or its index, never by its printed
