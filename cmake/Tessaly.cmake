@@ -16,8 +16,8 @@ function(tessaly_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tessaly_test_support GTest::gtest_main GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY TESSALY_TEST_PROGRAMS ${T_NAME})
-  # The test files themselves are built for debugging (-Og), which makes them about half as costly
-  # to compile than at -O2; the code under test keeps the preset's optimisation.
+  # The test files themselves are built for debugging (-Og), a third cheaper to compile than -O2;
+  # the code under test keeps the preset's optimisation.
   target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
   # NO_PRETTY_VALUES: a case is named by its name generator or its index, never by its printed
   # parameter, so names stay short and the same from run to run.
