@@ -44,13 +44,15 @@ bool parseArguments(int argc, char** argv, Arguments& args)
     return true;
 }
 
+constexpr const char* kUsage
+    = "usage: tessaly-bldtool dump FILE [--scale N] [--max-frames N]\n"
+      "       tessaly-bldtool render FILE [--state S] [--time MS | --frame N] [--scale N] [--max-frames N] "
+      "-o OUT.png\n"
+      "       tessaly-bldtool make DESCRIPTION.json -o FILE.bld [--sheet-out SHEET]\n";
+
 int usage()
 {
-    std::fprintf(stderr,
-        "usage: tessaly-bldtool dump FILE [--scale N] [--max-frames N]\n"
-        "       tessaly-bldtool render FILE [--state S] [--time MS | --frame N] [--scale N] [--max-frames N] "
-        "-o OUT.png\n"
-        "       tessaly-bldtool make DESCRIPTION.json -o FILE.bld [--sheet-out SHEET]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -272,6 +274,10 @@ int make(const Arguments& args)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 3)
         return usage();
     const std::string command = argv[1];

@@ -139,6 +139,12 @@ struct GateCase {
     bool passes;
 };
 
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const GateCase& c, std::ostream* out)
+{
+    *out << c.category << " at threshold " << c.threshold;
+}
+
 class TrackerWrapperGate : public TrackerWrapperTest, public ::testing::WithParamInterface<GateCase> { };
 
 TEST_P(TrackerWrapperGate, PassesWhenThePriorityIsWithinTheThreshold)

@@ -459,6 +459,12 @@ struct GoodFile {
     std::function<BldDescription()> description;
 };
 
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const GoodFile& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const GoodFile kGoodFiles[] = {
     { "Version5Gif", [] { return goodSheet(5); } },
     { "Version6Png",
