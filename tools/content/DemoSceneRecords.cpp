@@ -50,8 +50,8 @@ Status addReply(ContentBuilder& builder, const char* command, int mid, const Val
     auto json = DemoGameData::toFixtureJson(Value(Dictionary { { "dataVO", record } }));
     if (!json)
         return Status::failure(std::string(command) + " " + std::to_string(mid) + ": " + json.error());
-    const std::string path = std::string(kRepliesFolder) + "/" + command + ".mid=" + std::to_string(mid)
-        + std::string(kReplySuffix);
+    const std::string path
+        = std::string(kRepliesFolder) + "/" + command + ".mid=" + std::to_string(mid) + std::string(kReplySuffix);
     return builder.addFile(path, std::move(json).value());
 }
 

@@ -9,7 +9,6 @@
 
 namespace tessaly::content {
 
-
 std::string DemoScenes::archiveKey(std::string_view sceneName)
 {
     return "scenes/" + std::string(sceneName) + ".zip";

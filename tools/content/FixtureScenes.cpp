@@ -80,9 +80,10 @@ constexpr std::string_view kTwins[] = { "bell", "coin", "fish", "kite", "mask" }
 
 std::string paradoxDefinition()
 {
-    std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scene name=\"fx_paradox\">\n"
-                      "  <Node name=\"bg_paradox\" frameid=\"0\" rotation=\"0\" pivot=\"0,0\" pos=\"0,0\" "
-                      "offset=\"0,0\" dimension=\"1024,768\">\n    <ImageFrames length=\"1\" url=\"bg_\" ext=\"png\"/>\n";
+    std::string xml
+        = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scene name=\"fx_paradox\">\n"
+          "  <Node name=\"bg_paradox\" frameid=\"0\" rotation=\"0\" pivot=\"0,0\" pos=\"0,0\" "
+          "offset=\"0,0\" dimension=\"1024,768\">\n    <ImageFrames length=\"1\" url=\"bg_\" ext=\"png\"/>\n";
     int index = 1;
     for (int side = 0; side < 2; ++side) {
         int y = 100;
@@ -90,8 +91,8 @@ std::string paradoxDefinition()
             const std::string name = "instance" + std::to_string(index++) + "_" + std::string(object) + "_instance1";
             xml += "    <Node name=\"" + name + "\" frameid=\"0\" rotation=\"0\" pivot=\"8,8\" pos=\""
                 + std::to_string(side == 0 ? 100 : 700) + "," + std::to_string(y)
-                + "\" offset=\"-8,-8\" dimension=\"16,16\">\n      <ImageFrames length=\"1\" url=\"" + std::string(object)
-                + "_\" ext=\"png\"/>\n    </Node>\n";
+                + "\" offset=\"-8,-8\" dimension=\"16,16\">\n      <ImageFrames length=\"1\" url=\""
+                + std::string(object) + "_\" ext=\"png\"/>\n    </Node>\n";
             y += 120;
         }
     }
@@ -122,9 +123,11 @@ std::vector<ZipWriter::Entry> FixtureScenes::files(std::string_view scene)
         return files;
     }
     for (int frame = 0; frame < 5; ++frame)
-        files.push_back({ "vase_" + std::to_string(frame) + ".png", swatch({ static_cast<std::uint8_t>(40 * frame), 0, 200, 255 }) });
+        files.push_back({ "vase_" + std::to_string(frame) + ".png",
+            swatch({ static_cast<std::uint8_t>(40 * frame), 0, 200, 255 }) });
     for (int frame = 0; frame < 3; ++frame)
-        files.push_back({ "lamp_" + std::to_string(frame) + ".png", swatch({ 250, static_cast<std::uint8_t>(80 * frame), 0, 255 }) });
+        files.push_back({ "lamp_" + std::to_string(frame) + ".png",
+            swatch({ 250, static_cast<std::uint8_t>(80 * frame), 0, 255 }) });
     files.push_back({ "cup_0.png", swatch({ 240, 240, 240, 255 }) });
     files.push_back({ "key_0.png", swatch({ 220, 180, 40, 255 }) });
     files.push_back({ "fan_0.png", swatch({ 200, 40, 40, 255 }) });
@@ -143,10 +146,18 @@ std::vector<std::string> FixtureScenes::itemNames(std::string_view scene)
 std::pair<std::string, std::string> FixtureScenes::title(std::string_view object)
 {
     static const std::pair<std::string_view, std::pair<const char*, const char*>> kTitles[] = {
-        { "vase", { "花瓶", "花瓶" } }, { "cup", { "茶杯", "茶杯" } }, { "Key", { "钥匙", "鑰匙" } },
-        { "lamp", { "油灯", "油燈" } }, { "junk", { "杂物", "雜物" } }, { "rotor", { "风车", "風車" } },
-        { "fan", { "扇子", "扇子" } }, { "bell", { "铃铛", "鈴鐺" } }, { "coin", { "铜钱", "銅錢" } },
-        { "fish", { "金鱼", "金魚" } }, { "kite", { "风筝", "風箏" } }, { "mask", { "面具", "面具" } },
+        { "vase", { "花瓶", "花瓶" } },
+        { "cup", { "茶杯", "茶杯" } },
+        { "Key", { "钥匙", "鑰匙" } },
+        { "lamp", { "油灯", "油燈" } },
+        { "junk", { "杂物", "雜物" } },
+        { "rotor", { "风车", "風車" } },
+        { "fan", { "扇子", "扇子" } },
+        { "bell", { "铃铛", "鈴鐺" } },
+        { "coin", { "铜钱", "銅錢" } },
+        { "fish", { "金鱼", "金魚" } },
+        { "kite", { "风筝", "風箏" } },
+        { "mask", { "面具", "面具" } },
     };
     for (const auto& [key, names] : kTitles) {
         if (key == object)

@@ -277,7 +277,8 @@ void generic(PngCanvas& c, std::uint32_t seed)
 
 const SceneThing* SceneArt::thing(std::string_view object)
 {
-    auto it = std::find_if(std::begin(kThings), std::end(kThings), [&](const SceneThing& t) { return t.object == object; });
+    auto it
+        = std::find_if(std::begin(kThings), std::end(kThings), [&](const SceneThing& t) { return t.object == object; });
     return it == std::end(kThings) ? nullptr : &*it;
 }
 

@@ -99,7 +99,8 @@ std::string animationXml(const SceneThing& thing, Motion motion)
     case Motion::Sway:
     case Motion::Bob: {
         const bool sway = motion == Motion::Sway;
-        xml += std::string("        <track type=\"frame_transformation\" length=\"1600\" startTime=\"0\" loop=\"true\" ")
+        xml += std::string(
+                   "        <track type=\"frame_transformation\" length=\"1600\" startTime=\"0\" loop=\"true\" ")
             + "posEnabled=\"" + (sway ? "false" : "true") + "\" rotationEnabled=\"" + (sway ? "true" : "false")
             + "\" interval=\"100\">\n";
         constexpr int kSteps[] = { 0, 2, 4, 6, 4, 2, 0, -2, -4, -6, -4, -2, 0 };
@@ -121,8 +122,8 @@ std::string nodeXml(const SceneThing& thing, int index, int x, int y, Motion mot
     const std::string& indent)
 {
     const bool animated = motion != Motion::Still;
-    const std::string name = "instance" + number(index) + "_" + (animated ? "anim_" : "") + std::string(thing.object)
-        + "_instance1";
+    const std::string name
+        = "instance" + number(index) + "_" + (animated ? "anim_" : "") + std::string(thing.object) + "_instance1";
     std::string xml = indent + "<Node name=\"" + name + "\" frameid=\"0\" rotation=\"0\" pivot=\""
         + number(thing.width / 2) + "," + number(thing.height / 2) + "\" pos=\"" + number(x) + "," + number(y)
         + "\" offset=\"" + number(-thing.width / 2) + "," + number(-thing.height / 2) + "\" dimension=\""
@@ -159,8 +160,9 @@ std::string SceneLayouts::definitionXml(const SceneLayout& layout)
 {
     const std::string scene = escapeXmlText(layout.scene);
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<Scene name=\"" + scene + "\">\n";
-    xml += "  <Node name=\"bg_" + scene + "\" frameid=\"0\" rotation=\"0\" pivot=\"0,0\" pos=\"0,0\" offset=\"0,0\" "
-           "dimension=\"1024,768\">\n    <ImageFrames length=\"1\" url=\"bg_\" ext=\"png\"/>\n";
+    xml += "  <Node name=\"bg_" + scene
+        + "\" frameid=\"0\" rotation=\"0\" pivot=\"0,0\" pos=\"0,0\" offset=\"0,0\" "
+          "dimension=\"1024,768\">\n    <ImageFrames length=\"1\" url=\"bg_\" ext=\"png\"/>\n";
     int index = 1;
     const int copies = layout.twins ? 2 : 1;
     for (int copy = 0; copy < copies; ++copy) {
@@ -197,7 +199,8 @@ std::vector<ZipWriter::Entry> SceneLayouts::files(const SceneLayout& layout)
         if (!thing || !drawn.insert(object).second)
             return;
         for (int frame = 0; frame < thing->frames; ++frame)
-            files.push_back({ std::string(object) + "_" + number(frame) + ".png", SceneArt::picture(*thing, frame, seed) });
+            files.push_back(
+                { std::string(object) + "_" + number(frame) + ".png", SceneArt::picture(*thing, frame, seed) });
     };
     for (const Placement& p : layout.placements) {
         draw(p.object);

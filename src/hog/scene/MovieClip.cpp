@@ -58,8 +58,8 @@ void MovieClip::play()
     const auto& track = m_movieClipData->transformationTrack;
     // The timer's period comes from the transformation track; without one there is no clock.
     if (!track || track->interval <= 0) {
-        TRACE_LINE(kTraceErr, "clip '{}' is animated but has no usable timer interval; not played",
-            m_name.value_or(""));
+        TRACE_LINE(
+            kTraceErr, "clip '{}' is animated but has no usable timer interval; not played", m_name.value_or(""));
         return;
     }
     if (m_timer)
@@ -67,7 +67,8 @@ void MovieClip::play()
     m_animating = true;
     m_timerInterval = static_cast<float>(track->interval);
     auto self = std::static_pointer_cast<MovieClip>(shared_from_this());
-    m_timer = RunLoop::main().scheduleTimer(track->interval / 1000.0, true, [self](Timer&) { self->updateAniamtion(); });
+    m_timer
+        = RunLoop::main().scheduleTimer(track->interval / 1000.0, true, [self](Timer&) { self->updateAniamtion(); });
 }
 
 void MovieClip::stop()
@@ -190,7 +191,8 @@ void MovieClip::glow()
 
 std::shared_ptr<Image> MovieClip::CreateImageWithGlow() const
 {
-    const Size size = frame().size;
+    // The clip's own size: the frame grows and shrinks with a running pulse.
+    const Size size = bounds().size;
     const std::shared_ptr<Image> current = image();
     return Image::draw(size, 1, [&](GraphicsContext& ctx) {
         if (!current || size.width <= 0 || size.height <= 0)

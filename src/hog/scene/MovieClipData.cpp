@@ -41,7 +41,8 @@ std::shared_ptr<Image> MovieClipData::framePicture(int frame) const
     }
     if (fault && !m_pictureFaultTraced) {
         m_pictureFaultTraced = true;
-        TRACE_LINE(kTraceErr, "scene {}: frame picture '{}' of node '{}' {}", sceneName, file, name.value_or(""), fault);
+        TRACE_LINE(
+            kTraceErr, "scene {}: frame picture '{}' of node '{}' {}", sceneName, file, name.value_or(""), fault);
     }
     return picture;
 }

@@ -345,7 +345,8 @@ TEST_F(SceneAssetManagerTests, SceneFilesAreServedThroughABoundedCache)
     ASSERT_TRUE(m_scenes->getDataFromSceneAssetFile(kTeaHouse, "bg_0.png")); // over the bound: the oldest go
     EXPECT_LE(m_scenes->currentCacheSizeInBytes(), m_scenes->cacheThresholdInBytes());
     EXPECT_EQ(m_scenes->cachedFileCount(), 2u);
-    EXPECT_EQ(m_scenes->currentCacheSizeInBytes(), static_cast<std::int64_t>(bytesOf("vase_0.png").size() + background.size()))
+    EXPECT_EQ(m_scenes->currentCacheSizeInBytes(),
+        static_cast<std::int64_t>(bytesOf("vase_0.png").size() + background.size()))
         << "the fan, least recently used, went first";
 
     m_scenes->setCacheSizeThreshold(10);

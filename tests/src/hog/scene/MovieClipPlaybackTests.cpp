@@ -69,7 +69,8 @@ TEST_F(MovieClipPlaybackTests, TheLampChangesFrameAtItsDefiniteTimes)
             EXPECT_EQ(colourOf(lamp->image()), kLampFrame[frame]);
         }
     }
-    EXPECT_EQ(changes, (std::vector<std::pair<int, int>> { { 200, 1 }, { 400, 2 }, { 0, 0 }, { 200, 1 }, { 400, 2 }, { 0, 0 } }));
+    EXPECT_EQ(changes,
+        (std::vector<std::pair<int, int>> { { 200, 1 }, { 400, 2 }, { 0, 0 }, { 200, 1 }, { 400, 2 }, { 0, 0 } }));
 }
 
 TEST_F(MovieClipPlaybackTests, AStartRotationBecomesTheIdentityAtTheFirstTick)
@@ -135,7 +136,7 @@ TEST_F(MovieClipPlaybackTests, GlowPulsesStillClipsOnlyAndLeavesTheImageAlone)
     auto glowing = fan->CreateImageWithGlow();
     ASSERT_NE(glowing, nullptr);
     EXPECT_EQ(fan->image(), before);
-    EXPECT_EQ(glowing->size(), fan->frame().size);
+    EXPECT_EQ(glowing->size(), fan->bounds().size);
 }
 
 } // namespace

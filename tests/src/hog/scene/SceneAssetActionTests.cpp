@@ -54,7 +54,7 @@ protected:
         auto action = std::make_shared<HOGLoadSceneAssetAction>();
         action->setSceneAssetManager(m_scenes);
         action->setAction(m_executor, HOGLoadSceneAssetAction::kActionId, {},
-            Value::dictionary({ { "sceneName", scene }, { "sceneURL", addressOf(scene) } }));
+            Value::dictionary({ { "sceneName", scene }, { "sceneURL", keyOf(scene) } }));
         action->execute();
         EXPECT_TRUE(drain([&] { return m_executor->completed.size() + m_executor->failed.size() > 0; }));
         return action;
@@ -101,17 +101,21 @@ TEST_F(SceneAssetActionTests, AMissingOrBrokenDefinitionFailsLikeAFailedArchive)
     }
 }
 
-TEST_F(SceneAssetActionTests, AnArchiveThatCannotBeFetchedFails)
+TEST_F(SceneAssetActionTests, AnArchiveTheManagerRefusesFailsTheLoad)
 {
-    m_net->files.erase(addressOf("fx_scene"));
-    load("fx_scene");
+    load("../fx_scene");
+    EXPECT_EQ(m_executor->completed.size(), 0u);
     EXPECT_EQ(m_executor->failed.size(), 1u);
 }
 
 TEST(SceneAssetActionParameters, OnlyTheExactTextTRUEAsksForTheAddress)
 {
     const std::pair<Value, bool> cases[] = {
-        { Value("TRUE"), true }, { Value("true"), false }, { Value(""), false }, { Value(), false }, { Value(1), false },
+        { Value("TRUE"), true },
+        { Value("true"), false },
+        { Value(""), false },
+        { Value(), false },
+        { Value(1), false },
     };
     for (const auto& [text, expected] : cases)
         EXPECT_EQ(HOGLoadSceneAssetAction::readUseURL(Value::dictionary({ { "useURL", text } })), expected)

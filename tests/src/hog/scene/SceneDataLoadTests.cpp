@@ -26,27 +26,27 @@ protected:
     {
         m_delegate = delegate ? delegate : std::make_shared<HeardDelegate>();
         run(HOGLoadSceneDataAction::kActionId, HOGLoadSceneDataAction::kClassName, m_delegate,
-            Value::dictionary({ { "mid", "1001" }, { "sceneName", scene }, { "userId", "10001" }, { "gamePlayMode", mode } }));
+            Value::dictionary(
+                { { "mid", "1001" }, { "sceneName", scene }, { "userId", "10001" }, { "gamePlayMode", mode } }));
     }
 
+    // The newest held call.
     std::shared_ptr<AMFRemotingCall> anyHeldCall()
     {
-        for (const char* command : { HOGLoadSceneDataAction::kLoadCommand, HOGLoadSceneDataAction::kBlitzCommand,
-                 HOGLoadSceneDataAction::kCheatCommand }) {
-            if (auto call = heldCall(command))
-                return call;
-        }
-        return nullptr;
+        const auto& held = m_net->heldCalls();
+        return held.empty() ? nullptr : held.back();
     }
 
     void answerRecord(int mode = 1, int count = 8)
     {
         std::vector<Value> items;
         for (int i = 1; i <= count; ++i)
-            items.push_back(typed("ItemVO", { { "siid", std::to_string(i) }, { "name", "thing" + std::to_string(i) + "_1" } }));
+            items.push_back(
+                typed("ItemVO", { { "siid", std::to_string(i) }, { "name", "thing" + std::to_string(i) + "_1" } }));
         answer(anyHeldCall(),
             { { "dataVO",
-                typed("SceneItemsVO", { { "sid", 7 }, { "mode", mode }, { "items", Value::array(std::move(items)) } }) } });
+                typed("SceneItemsVO",
+                    { { "sid", 7 }, { "mode", mode }, { "items", Value::array(std::move(items)) } }) } });
     }
 
     std::shared_ptr<SceneModel> model() { return m_models->getModelAs<SceneModel>(SceneModel::kClassName); }
@@ -62,8 +62,8 @@ TEST_F(SceneDataLoadTests, TheCommandFollowsTheCheatSwitchAndTheMode)
         const char* mode;
         const char* command;
     };
-    const char* cheatCommand = HOGLoadSceneDataAction::cheatCommandBuilt() ? HOGLoadSceneDataAction::kCheatCommand
-                                                                            : nullptr;
+    const char* cheatCommand
+        = HOGLoadSceneDataAction::cheatCommandBuilt() ? HOGLoadSceneDataAction::kCheatCommand : nullptr;
     const Case cases[] = {
         { false, "1", "start_scene.load" },
         { false, "5", "start_scene.loadblitz" },

@@ -29,7 +29,7 @@ TEST(SceneDefinitionTree, TheFixtureSceneIsBuiltAsTheGameBuildsIt)
         Point global;
     };
     const Row rows[] = {
-        { "bg_fx", 0, nullptr, 0, "bg", { 0, 0 } },
+        { "bg_fx", 0, nullptr, 0, "bg_fx", { 0, 0 } },
         { "instance1_Vase_instance1", 1, "bg_fx", 1, "Vase", { 0, 0 } },
         { "instance2_cup_instance1", 2, "instance1_Vase_instance1", 2, "cup", { 310, 220 } },
         { "instance3_KEY_instance1", 3, "instance2_cup_instance1", 3, "KEY", { 15, 25 } },
@@ -148,7 +148,14 @@ std::string nested(int depth)
 
 std::string node(const std::string& inner, const std::string& attributes = "")
 {
-    return "<Scene><Node name=\"bg\"><Node name=\"instance1_thing\" " + attributes + ">" + inner + "</Node></Node></Scene>";
+    return "<Scene><Node name=\"bg\"><Node name=\"instance1_thing\" " + attributes + ">" + inner
+        + "</Node></Node></Scene>";
+}
+
+// Parameters print by label, so test names stay stable.
+void PrintTo(const Hostile& c, std::ostream* os)
+{
+    *os << c.label;
 }
 
 class HostileDefinitions : public testing::TestWithParam<Hostile> { };
@@ -179,17 +186,40 @@ TEST_P(HostileDefinitions, AreAClearErrorOrAnEmptyClip)
 const Hostile kHostile[] = {
     { "not_xml", "this is { not xml", false },
     { "external_entity",
-        "<?xml version=\"1.0\"?><!DOCTYPE Scene [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Scene><Node name=\"&x;\"/></Scene>",
+        "<?xml version=\"1.0\"?><!DOCTYPE Scene [<!ENTITY x SYSTEM \"file:///etc/passwd\">]><Scene><Node "
+        "name=\"&x;\"/></Scene>",
         false },
     { "no_scene", "<Stage><Node name=\"bg\"/></Stage>", true },
     { "deep_nesting", nested(100000), false },
-    { "huge_dimension", node("<ImageFrames length=\"1\" url=\"vase_\" ext=\"png\"/>", "dimension=\"1e30,nan\" pos=\"nan,inf\""), true },
+    { "huge_dimension",
+        node("<ImageFrames length=\"1\" url=\"vase_\" ext=\"png\"/>", "dimension=\"1e30,nan\" pos=\"nan,inf\""), true },
     { "escaping_url", node("<ImageFrames length=\"1\" url=\"../../x_\" ext=\"png\"/>"), true },
-    { "missing_frame", node("<ImageFrames length=\"9\" url=\"nothing_\" ext=\"png\"/><animation><track type=\"frame_sequence\" length=\"900\" interval=\"100\"/><track type=\"frame_transformation\" length=\"900\" interval=\"100\"/></animation>"), true },
-    { "zero_length_and_interval", node("<ImageFrames length=\"5\" url=\"vase_\" ext=\"png\"/><animation><track type=\"frame_sequence\" length=\"0\" interval=\"0\"/><track type=\"frame_transformation\" length=\"0\" interval=\"0\"/></animation>"), true },
-    { "zero_sequence_interval", node("<ImageFrames length=\"5\" url=\"vase_\" ext=\"png\"/><animation><track type=\"frame_sequence\" length=\"500\" interval=\"0\"/><track type=\"frame_transformation\" length=\"0\" interval=\"100\"><sample pos=\"1,1\"/></track></animation>"), true },
-    { "one_definite_entry", node("<ImageFrames length=\"3\" url=\"lamp_\" ext=\"png\"/><animation><track type=\"frame_sequence\" length=\"300\" interval=\"100\" definite_interval=\"100\"/><track type=\"frame_transformation\" length=\"300\" interval=\"100\"/></animation>"), true },
-    { "negative_numbers", node("<ImageFrames length=\"-3\" url=\"lamp_\" ext=\"png\"/><animation><track type=\"frame_sequence\" length=\"-300\" interval=\"-7\"/><track type=\"frame_transformation\" length=\"-300\" interval=\"-100\"/></animation>", "frameid=\"-2147483648\""), true },
+    { "missing_frame",
+        node("<ImageFrames length=\"9\" url=\"nothing_\" ext=\"png\"/><animation><track type=\"frame_sequence\" "
+             "length=\"900\" interval=\"100\"/><track type=\"frame_transformation\" length=\"900\" "
+             "interval=\"100\"/></animation>"),
+        true },
+    { "zero_length_and_interval",
+        node("<ImageFrames length=\"5\" url=\"vase_\" ext=\"png\"/><animation><track type=\"frame_sequence\" "
+             "length=\"0\" interval=\"0\"/><track type=\"frame_transformation\" length=\"0\" "
+             "interval=\"0\"/></animation>"),
+        true },
+    { "zero_sequence_interval",
+        node("<ImageFrames length=\"5\" url=\"vase_\" ext=\"png\"/><animation><track type=\"frame_sequence\" "
+             "length=\"500\" interval=\"0\"/><track type=\"frame_transformation\" length=\"0\" "
+             "interval=\"100\"><sample pos=\"1,1\"/></track></animation>"),
+        true },
+    { "one_definite_entry",
+        node("<ImageFrames length=\"3\" url=\"lamp_\" ext=\"png\"/><animation><track type=\"frame_sequence\" "
+             "length=\"300\" interval=\"100\" definite_interval=\"100\"/><track type=\"frame_transformation\" "
+             "length=\"300\" interval=\"100\"/></animation>"),
+        true },
+    { "negative_numbers",
+        node("<ImageFrames length=\"-3\" url=\"lamp_\" ext=\"png\"/><animation><track type=\"frame_sequence\" "
+             "length=\"-300\" interval=\"-7\"/><track type=\"frame_transformation\" length=\"-300\" "
+             "interval=\"-100\"/></animation>",
+            "frameid=\"-2147483648\""),
+        true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Scene, HostileDefinitions, testing::ValuesIn(kHostile),

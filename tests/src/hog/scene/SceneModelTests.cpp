@@ -106,8 +106,7 @@ TEST(SceneModelSlots, BlitzListsAPermutationChosenByTheRandomSource)
     for (const auto& [key, value] : model.itemsToFind())
         all.push_back(*value->name);
     std::vector<std::string> expected = namesOf(numbered(9));
-    EXPECT_NE(namesOf(model.itemsCurrentlySeeking()),
-        std::vector<std::string>(expected.begin(), expected.begin() + 6))
+    EXPECT_NE(namesOf(model.itemsCurrentlySeeking()), std::vector<std::string>(expected.begin(), expected.begin() + 6))
         << "listed in shuffled order";
     std::sort(all.begin(), all.end());
     std::sort(expected.begin(), expected.end());
@@ -124,7 +123,8 @@ TEST(SceneModelSlots, BlitzListsAPermutationChosenByTheRandomSource)
     standard.setShuffleRandom([] { return 1u; });
     auto r3 = record(1, numbered(9));
     standard.loadScene(r3);
-    EXPECT_EQ(namesOf(standard.itemsCurrentlySeeking()), std::vector<std::string>(expected.begin(), expected.begin() + 6));
+    EXPECT_EQ(
+        namesOf(standard.itemsCurrentlySeeking()), std::vector<std::string>(expected.begin(), expected.begin() + 6));
 }
 
 TEST(SceneModelLookup, TheLaterOfTwoListedItemsAnswersAClipAndEmptyNamesMatchNothing)
@@ -138,7 +138,8 @@ TEST(SceneModelLookup, TheLaterOfTwoListedItemsAnswersAClipAndEmptyNamesMatchNot
     EXPECT_EQ(model.getItemForMovieClipName("owl"), nullptr);
     EXPECT_EQ(model.getItemForMovieClipName(""), nullptr) << "an unnamed clip is no dummy slot's match";
     EXPECT_EQ(SceneModel::getItemWithObjectNameInArray(model.itemsCurrentlySeeking(), std::nullopt), nullptr);
-    EXPECT_EQ(namesOf(model.getValidItemsCurrentlySeeking()), (std::vector<std::string> { "vase_1", "Vase_2", "fan_1" }));
+    EXPECT_EQ(
+        namesOf(model.getValidItemsCurrentlySeeking()), (std::vector<std::string> { "vase_1", "Vase_2", "fan_1" }));
 }
 
 TEST(SceneModelLookup, DummyItemsAreThoseWithAnEmptyOrMissingName)
@@ -153,15 +154,24 @@ TEST(SceneModelLookup, DummyItemsAreThoseWithAnEmptyOrMissingName)
 TEST(ObjectNames, ItemAndClipNamesGiveTheirObjectNames)
 {
     const std::pair<const char*, const char*> items[] = {
-        { "vase_1_big", "vase" }, { "anim_owl_2", "owl" }, { "animal_3", "animal" }, { "anim", "" }, { "", "" },
+        { "vase_1_big", "vase" },
+        { "anim_owl_2", "owl" },
+        { "animal_3", "animal" },
+        { "anim", "" },
+        { "", "" },
         { "lamp", "lamp" },
     };
     for (const auto& [name, object] : items)
         EXPECT_EQ(ItemVO::getObjectNameFromItemVOName(name), object) << name;
 
     const std::pair<const char*, const char*> clips[] = {
-        { "instance12_vase_instance3", "vase" }, { "instance5_anim_lamp", "lamp" }, { "anim_owl", "owl" },
-        { "teapot", "teapot" }, { "instance7", "instance7" }, { "", "" }, { "anim_", "" },
+        { "instance12_vase_instance3", "vase" },
+        { "instance5_anim_lamp", "lamp" },
+        { "anim_owl", "owl" },
+        { "teapot", "teapot" },
+        { "instance7", "instance7" },
+        { "", "" },
+        { "anim_", "" },
     };
     for (const auto& [name, object] : clips)
         EXPECT_EQ(MovieClip::objectNameFromClipName(name), object) << name;
