@@ -44,7 +44,7 @@ const std::vector<Placement> kScholarStudy = {
     { "brush", 620, 470 },
     { "inkstone", 700, 488 },
     { "candle", 860, 470, Motion::Flicker },
-    { "candle", 100, 545, Motion::Flicker },
+    { "candle", 160, 576, Motion::Flicker },
     { "mirror", 330, 325 },
     { "key", 180, 435 },
     { "abacus", 200, 325 },
@@ -56,7 +56,7 @@ const std::vector<Placement> kScholarStudy = {
 // Spots for the scenes placed by pattern: on shelves, the table and the floor.
 constexpr std::array<std::pair<int, int>, 13> kSpots = { {
     { 140, 280 }, { 260, 282 }, { 420, 280 }, { 600, 462 }, { 720, 464 }, { 860, 462 },
-    { 160, 620 }, { 340, 680 }, { 520, 610 }, { 700, 700 }, { 900, 640 }, { 760, 190 }, { 40, 500 },
+    { 160, 620 }, { 340, 680 }, { 520, 610 }, { 700, 700 }, { 900, 640 }, { 760, 190 }, { 20, 700 },
 } };
 constexpr std::array<std::string_view, 20> kPatternThings = {
     "vase", "fan", "book", "bell", "key", "umbrella", "drum", "mask", "coin", "mirror",
