@@ -1,5 +1,6 @@
 #include "SceneTestSupport.h"
 
+#include "server/Logger/TraceLog.h"
 #include "support/ManualClockFixture.h"
 #include "ui/Layer.h"
 
@@ -71,6 +72,36 @@ TEST_F(MovieClipPlaybackTests, TheLampChangesFrameAtItsDefiniteTimes)
     }
     EXPECT_EQ(changes,
         (std::vector<std::pair<int, int>> { { 200, 1 }, { 400, 2 }, { 0, 0 }, { 200, 1 }, { 400, 2 }, { 0, 0 } }));
+}
+
+TEST_F(MovieClipPlaybackTests, AMissingFrameKeepsTheImageShownAndIsTracedOnce)
+{
+    TraceLogInit(kTraceVerb, false, nullptr, 50, 3);
+    const std::uint64_t before = TraceLogger::shared().linesWritten();
+    auto pictures = std::make_shared<MemoryPictures>();
+    for (const auto& file : content::FixtureScenes::files(content::FixtureScenes::kScene)) {
+        if (file.name != "lamp_1.png")
+            pictures->put(file.name, file.bytes);
+    }
+    SceneDefinitionReader reader("fx_scene", pictures);
+    auto tree = reader.readScene();
+    ASSERT_TRUE(tree.ok());
+    auto lamp = clipNamed(*tree, "instance4_anim_Lamp_instance1");
+    lamp->play();
+    advance(0.2);
+    EXPECT_EQ(lamp->currentImageFrame(), 1);
+    EXPECT_EQ(colourOf(lamp->image()), kLampFrame[0]) << "the missing frame leaves the old picture";
+    advance(0.2);
+    EXPECT_EQ(colourOf(lamp->image()), kLampFrame[2]);
+    advance(1.2);
+    lamp->stop();
+    int traced = 0;
+    const auto lines = TraceLogger::shared().ringLines();
+    const std::size_t fresh = static_cast<std::size_t>(
+        std::min<std::uint64_t>(TraceLogger::shared().linesWritten() - before, lines.size()));
+    for (auto it = lines.end() - static_cast<std::ptrdiff_t>(fresh); it != lines.end(); ++it)
+        traced += it->find("'lamp_1.png'") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(traced, 1);
 }
 
 TEST_F(MovieClipPlaybackTests, AStartRotationBecomesTheIdentityAtTheFirstTick)
