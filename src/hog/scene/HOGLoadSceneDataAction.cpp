@@ -15,6 +15,8 @@
 
 #include <fmt/format.h>
 
+#include <cstdlib>
+
 namespace tessaly {
 
 namespace {
