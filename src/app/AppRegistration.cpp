@@ -4,6 +4,7 @@
 #include "app/LoadInitialResources.h"
 #include "garden/hud/MaterialStartup.h"
 #include "hog/scene/HOGStartup.h"
+#include "hog/scene/SceneRegistration.h"
 #include "quests/QuestStartup.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ModelRegistration.h"
@@ -22,6 +23,7 @@ void registerAppActions(ActionManager& manager)
     registerStoreActions(manager);
     registerMaterialActions(manager);
     registerHOGStartupActions(manager);
+    registerSceneActions(manager);
 }
 
 } // namespace tessaly
