@@ -16,15 +16,10 @@ namespace {
 
 void usage(std::FILE* stream)
 {
-    std::fputs(
-        "usage: tessaly-isoview GARDEN.json -o PICTURE.png [--server URL | --offline] [--content FOLDER]
-"
-        "  Art is fetched from the content server at URL through the game's stream manager; without
-"
-        "  --server a local tessaly-devserver is started over the content folder. --offline reads the
-"
-        "  content folder directly.
-",
+    std::fputs("usage: tessaly-isoview GARDEN.json -o PICTURE.png [--server URL | --offline] [--content FOLDER]\n"
+               "  Art is fetched from the content server at URL through the game's stream manager; without\n"
+               "  --server a local tessaly-devserver is started over the content folder. --offline reads the\n"
+               "  content folder directly.\n",
         stream);
 }
 

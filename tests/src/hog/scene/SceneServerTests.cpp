@@ -28,7 +28,7 @@ protected:
         registerSceneActions(*m_actions);
         registerSceneRecords(*sharedRecordRegistry());
         m_stream = std::make_shared<RecordingResourceStream>();
-        m_previousModelServices = ModelServices::install({ m_stream, nullptr });
+        m_previousModelServices = ModelServices::install({ m_stream, nullptr, nullptr });
     }
     ~SceneServerTests() override
     {
