@@ -19,11 +19,13 @@
 #include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
 #include "foundation/UserDefaults.h"
+#include "hog/scene/SceneRegistration.h"
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "server/Backend/DataManager.h"
 #include "server/NetController/IErrorTracker.h"
 #include "server/NetController/NetController.h"
+#include "server/ServerRecords.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -167,6 +169,9 @@ Status GameRoot::prepare()
 
     auto models = std::make_shared<ModelManager>();
     registerServerModels(*models);
+    registerSceneModels(*models);
+    // Scene records join the one registry the gateway decodes with (adding twice is harmless).
+    registerSceneRecords(*sharedRecordRegistry());
     m_previous->models = ModelManager::install(models);
     auto actions = std::make_shared<ActionManager>();
     registerAppActions(*actions);
