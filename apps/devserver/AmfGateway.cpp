@@ -67,9 +67,9 @@ Result<std::vector<std::uint8_t>> AmfGateway::encodeReply(
     return packet.write();
 }
 
-Result<Value> AmfGateway::fixture(std::string_view command) const
+Result<Value> AmfGateway::fixture(std::string_view command, const Value& arguments) const
 {
-    auto found = m_content.replyFixture(command);
+    auto found = m_content.replyFixture(command, arguments);
     if (!found)
         return Result<Value>::failure("broken reply fixture for " + std::string(command) + ": " + found.error());
     if (!*found)
@@ -101,7 +101,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     if (command == kSell)
         return ReplyEnvelope::wrap(m_state.sell(call.arguments), serverTime);
 
-    auto canned = fixture(command);
+    auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())
         return ReplyEnvelope::wrap(errorMembers(kServerFault, canned.error()), serverTime);
     if (command == kUserRecord) {

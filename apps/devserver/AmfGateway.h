@@ -49,7 +49,7 @@ public:
     static constexpr std::size_t kMaxCallsPerRequest = 64;
 
 private:
-    Result<Value> fixture(std::string_view command) const;
+    Result<Value> fixture(std::string_view command, const Value& arguments = Value()) const;
     Status ensureSeeded();
 
     const ContentFolder& m_content;

@@ -81,12 +81,55 @@ std::optional<fs::path> ContentFolder::asset(std::string_view relativePath) cons
     return find(content::kCdnFolder, relativePath);
 }
 
+namespace {
+
+// Fixture names are built from the call's own arguments, so only plain words may take part.
+bool isFixtureWord(std::string_view text)
+{
+    if (text.empty() || text.size() > 64)
+        return false;
+    for (char c : text) {
+        const bool plain
+            = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+Result<std::optional<Value>> ContentFolder::replyFixture(std::string_view command, const Value& arguments) const
+{
+    const Value& keyed = arguments.isArray() && arguments.size() == 1 ? arguments.at(0) : arguments;
+    if (isValidCommand(command) && keyed.isKeyed()) {
+        for (const auto& [key, value] : keyed.entries()) {
+            std::string word;
+            if (value.isString())
+                word = value.asString();
+            else if (value.isInteger())
+                word = std::to_string(value.asInt());
+            if (!isFixtureWord(key) || !isFixtureWord(word))
+                continue;
+            auto special = replyFixtureNamed(command, std::string(command) + "." + key + "=" + word);
+            if (!special || *special)
+                return special;
+        }
+    }
+    return replyFixture(command);
+}
+
 Result<std::optional<Value>> ContentFolder::replyFixture(std::string_view command) const
+{
+    return replyFixtureNamed(command, std::string(command));
+}
+
+Result<std::optional<Value>> ContentFolder::replyFixtureNamed(std::string_view command, const std::string& stem) const
 {
     using Answer = Result<std::optional<Value>>;
     if (!isValidCommand(command))
         return std::optional<Value>();
-    const std::string name = std::string(command) + std::string(content::kReplySuffix);
+    const std::string name = stem + std::string(content::kReplySuffix);
     const auto file = find(content::kRepliesFolder, name);
     if (!file)
         return std::optional<Value>();

@@ -30,6 +30,10 @@ public:
     // A command's reply fixture: nothing when no folder has one, a failure when it is unreadable
     // or not the JSON form of a keyed AMF value.
     Result<std::optional<Value>> replyFixture(std::string_view command) const;
+    // The same, first specialised by one keyed argument of the call: "<command>.<key>=<value>.json"
+    // for each key whose value (text or integer) is made of [A-Za-z0-9_-], in argument order,
+    // before "<command>.json". One answer per mission, for instance.
+    Result<std::optional<Value>> replyFixture(std::string_view command, const Value& arguments) const;
 
     // The folders' "devserver.json" settings, merged member by member, the first folder winning.
     nlohmann::json settings() const;
@@ -43,6 +47,7 @@ public:
     static constexpr std::string_view kCatalogPrefix = "catalog/";
 
 private:
+    Result<std::optional<Value>> replyFixtureNamed(std::string_view command, const std::string& stem) const;
     std::optional<std::filesystem::path> find(std::string_view folder, std::string_view relativePath) const;
 
     std::vector<std::filesystem::path> m_roots;

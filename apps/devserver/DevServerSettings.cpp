@@ -3,7 +3,10 @@
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
+#include <string_view>
 
 namespace tessaly::devserver {
 
@@ -14,6 +17,15 @@ template <class T> bool parseNumber(const std::string& text, T& out)
     const char* end = text.data() + text.size();
     auto [ptr, error] = std::from_chars(text.data(), end, out);
     return error == std::errc() && ptr == end;
+}
+
+// The options that take a value; the others (--quiet) stand alone.
+constexpr std::string_view kValueOptions[] = { "--content", "--port", "--salt", "--salt-file", "--client-versions",
+    "--server-time", "--log", "--fault", "--env", "--max-body" };
+
+bool takesValue(const std::string& option)
+{
+    return std::find(std::begin(kValueOptions), std::end(kValueOptions), option) != std::end(kValueOptions);
 }
 
 } // namespace
@@ -38,7 +50,7 @@ Result<DevServerSettings> DevServerSettings::fromArguments(const std::vector<std
             continue;
         }
         if (i + 1 >= arguments.size())
-            return Answer::failure(option == "--help" ? "" : "missing value after " + option);
+            return Answer::failure(takesValue(option) ? "missing value after " + option : "unknown option " + option);
         const std::string& value = arguments[++i];
         if (option == "--content") {
             settings.contentRoots.emplace_back(value);

@@ -197,10 +197,13 @@ public:
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    std::printf("reply: %zu bytes\n", reply().size());
     Reporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
+    // Listing (--benchmark_list_tests) runs nothing, so nothing is built or summed up.
+    if (reporter.rates.empty())
+        return 0;
+    std::printf("\nreply: %zu bytes\n", reply().size());
     auto copy = reporter.rates.find("Copy");
     if (copy == reporter.rates.end() || copy->second <= 0)
         return 0;

@@ -88,6 +88,9 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // A listing (--benchmark_list_tests) runs nothing, so there is nothing to sum up.
+    if (g_floor.empty() && g_launch.empty())
+        return 0;
     const double nominal = LoadInitialResources::kPhasesWithUpgrades * LoadInitialResources::kUpdateFrequency;
     const double floor = median(g_floor);
     std::printf("\nLaunch to \"system_ready\" (median of the runs):\n");

@@ -6,8 +6,9 @@
 namespace tessaly {
 
 // How the device reaches the network by default. The game only tells cellular ("wwan") from
-// everything else ("wifi"), so a wired connection counts as Wifi.
-enum class NetworkKind { None, Wifi, Wwan };
+// everything else ("wifi"), so a wired connection counts as Wifi. Unknown: the routing tables
+// could not be read at all, which is not the same as "no route".
+enum class NetworkKind { None, Wifi, Wwan, Unknown };
 
 // Whether the network is there. The program asks shared(); tests install a FakeReachability.
 class Reachability {

@@ -158,6 +158,8 @@ NetworkKind SystemReachability::kindOfInterface(const std::string& name) const
 
 NetworkKind SystemReachability::defaultRouteKind()
 {
+    if (!std::ifstream(m_routeTable).good() && !std::ifstream(m_ipv6RouteTable).good())
+        return NetworkKind::Unknown;
     if (auto name = defaultRouteInterface(readText(m_routeTable)))
         return kindOfInterface(*name);
     // An IPv6-only network: the kernel's table does not name the kind as cheaply; call it Wifi.
@@ -178,7 +180,8 @@ bool SystemReachability::isHostReachable(const std::string& host)
     for (const addrinfo* info = found; info; info = info->ai_next)
         loopbackOnly &= isLoopback(info);
     freeaddrinfo(found);
-    return loopbackOnly || defaultRouteKind() != NetworkKind::None;
+    const NetworkKind kind = defaultRouteKind();
+    return loopbackOnly || kind == NetworkKind::Wifi || kind == NetworkKind::Wwan;
 }
 
 } // namespace tessaly

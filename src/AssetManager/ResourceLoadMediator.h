@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AssetManager/IImageViewStreamer.h"
+
 #include <memory>
 #include <string>
 
@@ -14,7 +16,7 @@ class ResourceStreamManager;
 // The entry through which the user interface streams a picture by asset key into an image view
 // or to a delegate, at class 1. The world keeps one; each request asks the world for its stream
 // manager.
-class ResourceLoadMediator {
+class ResourceLoadMediator : public IImageViewStreamer {
 public:
     // The world is not owned and must outlive the mediator (it owns it).
     explicit ResourceLoadMediator(const IStreamManagerOwner& world)
@@ -24,7 +26,7 @@ public:
 
     // On success the view shows the picture and is unhidden; on failure it is left as it was.
     // An empty key or a missing view is refused (and reported).
-    void streamToImageView(const std::string& url, std::shared_ptr<ImageView> imageView, bool isBuildingImage);
+    void streamToImageView(const std::string& url, std::shared_ptr<ImageView> imageView, bool isBuildingImage) override;
     // The delegate hears getImage on success; the returned object lets the caller clear it.
     std::shared_ptr<RLMCallbackInfo> streamImage(
         const std::string& url, std::weak_ptr<ResourceLoadImageDelegate> delegate);

@@ -53,7 +53,13 @@ bool TrackerWrapper::permits(std::string_view category)
 
 std::string TrackerWrapper::getNetworkType() const
 {
-    return Reachability::shared().defaultRouteKind() == NetworkKind::Wwan ? "wwan" : "wifi";
+    switch (Reachability::shared().defaultRouteKind()) {
+    case NetworkKind::Unknown: ConsoleLog::error(std::string(kNoReachabilityFlags)); return "";
+    case NetworkKind::Wwan: return "wwan";
+    case NetworkKind::Wifi:
+    case NetworkKind::None: break; // a route that is not cellular, or none at all
+    }
+    return "wifi";
 }
 
 void TrackerWrapper::initializeWithUserID(const std::string& userId)

@@ -63,6 +63,7 @@ public:
     static constexpr std::string_view kTrackerInitCategory = "TRACKER_INIT";
     static constexpr std::string_view kPreloadingCategory = "PRELOADING_BLOCK";
     static constexpr std::string_view kNetworkId = "i";
+    static constexpr std::string_view kNoReachabilityFlags = "Error. Could not recover network reachability flags";
 
 private:
     bool permits(std::string_view category);

@@ -40,7 +40,8 @@ std::string number(std::int32_t value)
 
 std::shared_ptr<VezBIHelper> VezBIHelper::create()
 {
-    if (Reachability::shared().defaultRouteKind() == NetworkKind::None)
+    const NetworkKind kind = Reachability::shared().defaultRouteKind();
+    if (kind == NetworkKind::None || kind == NetworkKind::Unknown)
         return nullptr;
     std::shared_ptr<VezBIHelper> helper(new VezBIHelper());
     helper->m_snsId = toLowerAscii(DeviceInfo::current()->uniqueIdentifier());

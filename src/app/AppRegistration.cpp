@@ -9,6 +9,7 @@
 #include "app/ViewManager.h"
 #include "garden/hud/MaterialStartup.h"
 #include "hog/scene/HOGStartup.h"
+#include "hog/scene/SceneRegistration.h"
 #include "quests/QuestStartup.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ModelRegistration.h"
@@ -27,6 +28,7 @@ void registerAppActions(ActionManager& manager)
     registerStoreActions(manager);
     registerMaterialActions(manager);
     registerHOGStartupActions(manager);
+    registerSceneActions(manager);
 }
 
 void registerAppPopups(ViewManager& manager)

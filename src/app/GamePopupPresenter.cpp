@@ -48,13 +48,17 @@ void GamePopupPresenter::showPopup(const std::string& className, PopupParent par
         GenericPopUp::skipScenePopup(weak_from_this());
         return;
     }
+    // Only the canned fatal messages end the process; a popup asked for by name never does.
+    Value safeData = data;
+    if (safeData.isKeyed())
+        safeData.remove(GenericPopUp::kFatalCauseKey);
     auto manager = ViewManager::sharedInstance();
     std::shared_ptr<View> mainView;
     if (parent == PopupParent::MainView) {
         if (auto controller = GameViewController::sharedInstance(); controller && controller->isViewLoaded())
             mainView = controller->view();
     }
-    manager->showPopup(className, mainView ? mainView.get() : manager->popupLayer().get(), data);
+    manager->showPopup(className, mainView ? mainView.get() : manager->popupLayer().get(), safeData);
 }
 
 void GamePopupPresenter::onButtonClick(Control*, int buttonId, GenericPopUp& popup)

@@ -9,6 +9,7 @@
 #include "app/GameStartupJobs.h"
 #include "app/GameViewController.h"
 #include "app/GardenWorld.h"
+#include "app/GenericPopUp.h"
 #include "app/MainControllerLink.h"
 #include "app/ServerRequestParameters.h"
 #include "app/SettingsMenuViewController.h"
@@ -19,11 +20,13 @@
 #include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
 #include "foundation/UserDefaults.h"
+#include "hog/scene/SceneRegistration.h"
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "server/Backend/DataManager.h"
 #include "server/NetController/IErrorTracker.h"
 #include "server/NetController/NetController.h"
+#include "server/ServerRecords.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -121,6 +124,7 @@ GameRoot::~GameRoot()
     ServerServices::install(m_previous->services);
     GameViewController::install(m_previous->controller);
     ViewManager::install(m_previous->viewManager);
+    GenericPopUp::resetExitOnDismiss();
     ResourcePaths::setFolders(m_previous->resourceFolders);
     UITextManager::install(m_previous->texts);
     DataManager::install(m_previous->data);
@@ -167,6 +171,9 @@ Status GameRoot::prepare()
 
     auto models = std::make_shared<ModelManager>();
     registerServerModels(*models);
+    registerSceneModels(*models);
+    // Scene records join the one registry the gateway decodes with (adding twice is harmless).
+    registerSceneRecords(*sharedRecordRegistry());
     m_previous->models = ModelManager::install(models);
     auto actions = std::make_shared<ActionManager>();
     registerAppActions(*actions);

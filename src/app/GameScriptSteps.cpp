@@ -1,14 +1,17 @@
 #include "app/GameScriptSteps.h"
 
 #include "app/GameViewController.h"
+#include "app/GenericPopUp.h"
 #include "app/ViewManager.h"
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
 #include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
+#include "ui/Button.h"
 #include "window/Application.h"
 #include "window/WindowHost.h"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace tessaly {
@@ -30,6 +33,28 @@ Status GameScriptSteps::writeScreenshot(WindowHost& host, const std::filesystem:
         std::filesystem::create_directories(path.parent_path(), ec);
     return host.writePng(path);
 }
+
+namespace {
+
+constexpr const char* kPopupButtonNames[] = { "main", "close", "left", "right", "tell", "preview" };
+
+bool isPopupButtonName(const std::string& name)
+{
+    return std::find(std::begin(kPopupButtonNames), std::end(kPopupButtonNames), name) != std::end(kPopupButtonNames);
+}
+
+// A generic popup's button by its short name.
+Button* popupButtonNamed(GenericPopUp& popup, const std::string& name)
+{
+    const std::shared_ptr<Button> buttons[] = { popup.button1, popup.closeButton, popup.leftButton, popup.rightButton,
+        popup.viralTellFriendsButton, popup.viralPreviewButton };
+    for (std::size_t i = 0; i < std::size(kPopupButtonNames); ++i)
+        if (name == kPopupButtonNames[i])
+            return buttons[i].get();
+    return nullptr;
+}
+
+} // namespace
 
 void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
 {
@@ -67,6 +92,27 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
     player.registry().add("foreground", { "foreground", noWords, lifeCycle(&Application::enterForeground) });
     player.registry().add(
         "memory-warning", { "memory-warning", noWords, lifeCycle(&Application::receiveMemoryWarning) });
+
+    // The generic popup on screen, answered by its button: "popup-button main" (or close, left,
+    // right, tell, preview). A hidden button cannot be pressed, as by hand.
+    player.registry().add("popup-button",
+        { "popup-button main|close|left|right|tell|preview",
+            [](const ScriptCommand& c) {
+                return c.args.size() == 1 && isPopupButtonName(c.args[0]) ? Status()
+                                                                          : Status::failure("names no button");
+            },
+            [](ScriptContext& context, const ScriptCommand& c) {
+                auto popup = std::dynamic_pointer_cast<GenericPopUp>(
+                    ViewManager::sharedInstance()->getPopupIfOpen(GenericPopUp::kClassName));
+                if (!popup)
+                    return Status::failure("no generic popup is open");
+                Button* button = popupButtonNamed(*popup, c.args[0]);
+                if (!button || button->isHidden())
+                    return Status::failure("the popup does not show that button");
+                button->sendActionsForControlEvents(ControlEventTouchUpInside);
+                context.pump();
+                return Status();
+            } });
 
     context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
     context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });

@@ -1,5 +1,6 @@
 #include "app/GardenWorld.h"
 
+#include "AssetManager/ResourceLoadMediator.h"
 #include "AssetManager/ResourceStreamManager.h"
 #include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
@@ -87,7 +88,11 @@ void AssetPipeline::create(World* world)
         p.ownStream = std::make_shared<ResourceStreamManager>();
         p.stream = p.ownStream;
     }
-    ModelServices::install({ p.stream, ModelServices::current().world });
+    // The picture helpers of the models stream through the world's mediator (it lives as long as the world).
+    std::shared_ptr<IImageViewStreamer> images;
+    if (world && world->getResourceLoadMediator())
+        images = std::shared_ptr<IImageViewStreamer>(std::shared_ptr<void>(), world->getResourceLoadMediator());
+    ModelServices::install({ p.stream, ModelServices::current().world, images });
     if (!world)
         p.stream->initialize();
 }

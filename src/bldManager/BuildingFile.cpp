@@ -234,11 +234,11 @@ Status BuildingFile::prepareStatelessBLD(ByteArray& file)
     auto block = readPalettedBlock(std::move(sheet.value()), "");
     if (!block)
         return Status::failure(block.error());
-    // Only a block marked 3 belongs to a stateless file; any other would be dropped, leaving no art.
-    if (block->ibits() != kStatelessIbits)
-        return Status::failure("Unsupported ibits " + std::to_string(block->ibits()));
-    m_blocks.push_back(std::move(block.value()));
     m_ibits = kStatelessIbits;
+    // Only a block marked 3 belongs to a stateless file; another is dropped and the file has no picture.
+    if (block->ibits() != kStatelessIbits)
+        return {};
+    m_blocks.push_back(std::move(block.value()));
     return {};
 }
 
@@ -247,8 +247,10 @@ Status BuildingFile::prepareStatefulBLD(ByteArray& file)
     BLD_TRY(file.setPosition(4));
     int stateCount = 0;
     BLD_TRY(field([&] { return file.readUnsignedShort(); }, stateCount, "stateCount"));
+    m_ibits = kStatefulIbits;
+    // A file of no states is well formed: it simply has nothing to draw.
     if (stateCount == 0)
-        return Status::failure("stateful file has no states");
+        return {};
     if (stateCount > kMaxStatefulStates)
         return Status::failure("stateful file has " + std::to_string(stateCount) + " states, at most 5");
     std::vector<std::uint32_t> offsets(static_cast<std::size_t>(stateCount));
@@ -277,7 +279,6 @@ Status BuildingFile::prepareStatefulBLD(ByteArray& file)
     BLD_TRY(checkHeader(offsets.size()));
 
     // Then each distinct block once: states whose offsets repeat share it.
-    m_ibits = kStatefulIbits;
     std::map<std::uint32_t, std::size_t> blockByOffset;
     for (std::size_t i = 0; i < offsets.size(); ++i) {
         const std::string which = "state " + std::to_string(i) + ": ";
@@ -517,8 +518,8 @@ Status BuildingFile::checkFrame(int state, int frame, const char* what) const
                 + std::to_string(block->frameCount()) + " paletted frames");
         return {};
     }
-    if (frame == 0)
-        return {};
+    if (frame <= 0)
+        return {}; // the base alone, as composition draws it
     if (auto s = checkRect(frame); !s)
         return Status::failure(std::string(what) + ": " + s.error());
     return {};
@@ -526,6 +527,9 @@ Status BuildingFile::checkFrame(int state, int frame, const char* what) const
 
 Status BuildingFile::validate() const
 {
+    // Palette art whose blocks were all dropped, or that has no states, holds no picture to check.
+    if (m_version == 7 && m_blocks.empty())
+        return {};
     if (m_rects.empty())
         return Status::failure("file has no base rect");
     if (m_version != 7) {

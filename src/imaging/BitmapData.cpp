@@ -175,9 +175,7 @@ void BitmapData::downscale(int factor)
         pixels = std::move(reduced);
         width = w;
         height = h;
-        // The picture shrinks with its block, so it never claims more than is allocated.
-        imageWidth = std::min(imageWidth / 2, width);
-        imageHeight = std::min(imageHeight / 2, height);
+        // imageWidth/imageHeight keep the picture's own size: callers show the reduced block at it.
         if (factor < 4)
             break;
         factor /= 2;

@@ -23,9 +23,14 @@ namespace {
 
 enum class Format { Amf0, Amf3, Packet };
 
+constexpr const char* kUsage = "usage: tessaly-amf decode|encode [--amf0|--amf3|--packet]\n"
+                               "  decode: AMF bytes on stdin -> JSON on stdout\n"
+                               "  encode: JSON on stdin -> AMF bytes on stdout\n"
+                               "  --packet (a remoting packet) is the default\n";
+
 int usage()
 {
-    std::fputs("usage: tessaly-amf decode|encode [--amf0|--amf3|--packet]\n", stderr);
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -101,6 +106,10 @@ int encode(Format format)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 2 || argc > 3)
         return usage();
     const std::string_view command = argv[1];

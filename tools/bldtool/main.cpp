@@ -9,6 +9,7 @@
 #include "Picture.h"
 #include "bldManager/BuildingFile.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -43,13 +44,15 @@ bool parseArguments(int argc, char** argv, Arguments& args)
     return true;
 }
 
+constexpr const char* kUsage
+    = "usage: tessaly-bldtool dump FILE [--scale N] [--max-frames N]\n"
+      "       tessaly-bldtool render FILE [--state S] [--time MS | --frame N] [--scale N] [--max-frames N] "
+      "-o OUT.png\n"
+      "       tessaly-bldtool make DESCRIPTION.json -o FILE.bld [--sheet-out SHEET]\n";
+
 int usage()
 {
-    std::fprintf(stderr,
-        "usage: tessaly-bldtool dump FILE [--scale N] [--max-frames N]\n"
-        "       tessaly-bldtool render FILE [--state S] [--time MS | --frame N] [--scale N] [--max-frames N] "
-        "-o OUT.png\n"
-        "       tessaly-bldtool make DESCRIPTION.json -o FILE.bld [--sheet-out SHEET]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -160,9 +163,12 @@ int dump(const Arguments& args)
 // Straight-alpha RGBA from a bitmap of either depth (both hold premultiplied colour).
 Picture toPicture(const BitmapData& bitmap)
 {
-    Picture p(bitmap.imageWidth, bitmap.imageHeight);
-    for (std::uint32_t y = 0; y < bitmap.imageHeight && y < bitmap.height; ++y) {
-        for (std::uint32_t x = 0; x < bitmap.imageWidth && x < bitmap.width; ++x) {
+    // A reduced bitmap keeps its picture's own size; only the block it holds is drawn.
+    const std::uint32_t w = std::min(bitmap.imageWidth, bitmap.width);
+    const std::uint32_t h = std::min(bitmap.imageHeight, bitmap.height);
+    Picture p(w, h);
+    for (std::uint32_t y = 0; y < h; ++y) {
+        for (std::uint32_t x = 0; x < w; ++x) {
             Colour c;
             if (bitmap.bytesPerPixel == 4) {
                 const std::uint8_t* q = bitmap.pixel32(x, y);
@@ -268,6 +274,10 @@ int make(const Arguments& args)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc < 3)
         return usage();
     const std::string command = argv[1];

@@ -9,9 +9,10 @@
 
 namespace tessaly::content {
 
-// The hidden-object scene archives of the demo: for each demo scene a zip holding, under a top
-// folder named after the scene, "scene_definition.xml" and the pictures it names (a background
-// and the hidden items, some animated), all drawn by code. Served as "scenes/<name>.zip".
+// The hidden-object scene archives of the demo: for each demo scene (and the two fixture scenes) a
+// zip holding, under a top folder named after the scene, "scene_definition.xml" and the pictures
+// it names (a backdrop and the findable things, some animated), all drawn by code. Served as
+// "scenes/<name>.zip", with the scenes' records and item texts.
 class DemoScenes {
 public:
     static constexpr std::string_view kDefinitionFile = "scene_definition.xml";

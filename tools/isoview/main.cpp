@@ -14,13 +14,13 @@ using namespace tessaly;
 
 namespace {
 
-void usage()
+void usage(std::FILE* stream)
 {
-    std::fprintf(stderr,
-        "usage: tessaly-isoview GARDEN.json -o PICTURE.png [--server URL | --offline] [--content FOLDER]\n"
-        "  Art is fetched from the content server at URL through the game's stream manager; without\n"
-        "  --server a local tessaly-devserver is started over the content folder. --offline reads the\n"
-        "  content folder directly.\n");
+    std::fputs("usage: tessaly-isoview GARDEN.json -o PICTURE.png [--server URL | --offline] [--content FOLDER]\n"
+               "  Art is fetched from the content server at URL through the game's stream manager; without\n"
+               "  --server a local tessaly-devserver is started over the content folder. --offline reads the\n"
+               "  content folder directly.\n",
+        stream);
 }
 
 } // namespace
@@ -43,17 +43,17 @@ int main(int argc, char** argv)
         } else if (arg == "--offline") {
             offline = true;
         } else if (arg == "-h" || arg == "--help") {
-            usage();
+            usage(stdout);
             return 0;
         } else if (!arg.empty() && arg[0] != '-' && garden.empty()) {
             garden = arg;
         } else {
-            usage();
+            usage(stderr);
             return 2;
         }
     }
     if (garden.empty() || output.empty()) {
-        usage();
+        usage(stderr);
         return 2;
     }
 
@@ -69,7 +69,7 @@ int main(int argc, char** argv)
         return 1;
     }
     if (offline && !server.empty()) {
-        usage();
+        usage(stderr);
         return 2;
     }
     isoview::LocalServer local;

@@ -25,6 +25,11 @@ namespace {
 
 constexpr double pi = std::numbers::pi;
 
+// The web view's page comes from the gallery itself: there is no server behind a headless run.
+constexpr const char* kWebPage = "<html><head><title>Help</title></head>"
+                                 "<body><h1>Help</h1><p>Tap a building to see what it needs.</p></body></html>";
+constexpr const char* kWebPageAddress = "about:gallery-help";
+
 std::shared_ptr<Image> buttonArt(Color top, Color bottom)
 {
     return Image::draw({ 40, 40 }, 2, [&](GraphicsContext& ctx) {
@@ -342,7 +347,7 @@ Gallery::Gallery(View& root)
     // Web view and popover
     auto web = section(v, { 20, 520, 320, 236 }, "WebView");
     auto page = std::make_shared<WebView>(Rect { 10, 30, 300, 196 });
-    page->loadRequest("http://127.0.0.1:8080/help/index.html");
+    page->loadHTMLString(kWebPage, kWebPageAddress);
     web->addSubview(page);
 
     auto pop = section(v, { 352, 520, 320, 236 }, "Popover");

@@ -19,10 +19,11 @@ using namespace tessaly;
 
 namespace {
 
-void usage()
+void usage(std::FILE* stream)
 {
-    std::fprintf(stderr,
-        "usage: tessaly-uigallery [-o picture.png] [--dump views.json] [--device ipad|phone|phone1x] [--window]\n");
+    std::fputs(
+        "usage: tessaly-uigallery [-o picture.png] [--dump views.json] [--device ipad|phone|phone1x] [--window]\n",
+        stream);
 }
 
 // A stand-in garden frame: sky over grass, the way the GL view would hand one over.
@@ -61,8 +62,11 @@ int main(int argc, char** argv)
             deviceName = argv[++i];
         else if (arg == "--window")
             windowed = true;
-        else {
-            usage();
+        else if (arg == "--help" || arg == "-h") {
+            usage(stdout);
+            return 0;
+        } else {
+            usage(stderr);
             return 2;
         }
     }

@@ -100,6 +100,10 @@ public:
     const std::optional<StoryList>& m_mainStoriesArray() const { return m_mainChapters; }
     const std::optional<StoryList>& m_featuredStoriesArray() const { return m_featuredChapters; }
     const std::optional<StoryList>& m_timeCrystalsArray() const { return m_timeCrystalChapters; }
+    // The three chapter lists may be replaced whole; configureStories appends to what they hold.
+    void setM_mainStoriesArray(std::optional<StoryList> chapters) { m_mainChapters = std::move(chapters); }
+    void setM_featuredStoriesArray(std::optional<StoryList> chapters) { m_featuredChapters = std::move(chapters); }
+    void setM_timeCrystalsArray(std::optional<StoryList> chapters) { m_timeCrystalChapters = std::move(chapters); }
 
     // The pending prefetch, for tests and the developer console; none when none is scheduled.
     const TimerRef& prefetchTimer() const { return m_prefetchTimer; }

@@ -8,6 +8,7 @@
 #include "server/modelInterface/IWorldBuildings.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ModelServices.h"
+#include "server/modelInterface/Utils.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/LevelDefinitionVO.h"
@@ -165,6 +166,21 @@ std::optional<std::string> GameModel::getDescriptionOfDecoration(std::string_vie
 {
     const Value& text = decorationTextManager[key]["description"];
     return text.isString() ? std::optional<std::string>(text.asString()) : std::nullopt;
+}
+
+std::string GameModel::thumbnailKey(const std::string& imagePath)
+{
+    return kThumbnailFolder + imagePath + kThumbnailFile;
+}
+
+void GameModel::loadImageInImageView(std::shared_ptr<ImageView> imageView, const DecorationVO& decoration) const
+{
+    // A definition without a picture name has no thumbnail to ask for.
+    if (!decoration.image_path) {
+        TRACE_LINE(kTraceErr, "decoration {} has no image_path", decoration.did.value_or("(null)"));
+        return;
+    }
+    Utils::loadImageForPath(thumbnailKey(*decoration.image_path), std::move(imageView));
 }
 
 std::shared_ptr<DecorationVO> GameModel::getUpgradedStaticDM(const Value& did)

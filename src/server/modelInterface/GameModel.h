@@ -17,6 +17,7 @@ namespace tessaly {
 
 class DecorationVO;
 class GameRulesVO;
+class ImageView;
 class LevelDefinitionVO;
 class MissionVO;
 class UpgradeRequirementVO;
@@ -35,6 +36,9 @@ public:
     static constexpr const char* kClassName = "GameModel";
     static constexpr const char* kSceneUnlocked = "SceneUnlocked";
     static constexpr const char* kTimeCrystalCountUpdate = "timeCrystalCountUpdate";
+    // A definition's shop thumbnail: "Buildings/%@/thumb.png" of its image_path.
+    static constexpr const char* kThumbnailFolder = "Buildings/";
+    static constexpr const char* kThumbnailFile = "/thumb.png";
 
     using DecorationList = std::vector<std::shared_ptr<DecorationVO>>;
     using MasteryRow = std::array<std::string, 3>; // index, name (a text key), threshold score
@@ -67,6 +71,10 @@ public:
     }
     std::optional<std::string> getTitleOfDecoration(std::string_view key) const;
     std::optional<std::string> getDescriptionOfDecoration(std::string_view key) const;
+    // Streams the definition's shop thumbnail ("Buildings/<image_path>/thumb.png") into the view
+    // through the world's load mediator.
+    void loadImageInImageView(std::shared_ptr<ImageView> imageView, const DecorationVO& decoration) const;
+    static std::string thumbnailKey(const std::string& imagePath);
     // The copy of a definition with its upgraded art, cached under the did; none when the did
     // names no definition.
     std::shared_ptr<DecorationVO> getUpgradedStaticDM(const Value& did);

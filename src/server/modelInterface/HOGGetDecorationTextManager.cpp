@@ -65,7 +65,8 @@ Value HOGGetDecorationTextManager::parseDecorationTexts(std::string_view bytes)
         return texts;
     for (const XmlElement& element : *elements) {
         Value entry = Value::dictionary();
-        for (const XmlElement& child : element.children())
+        // Elements only: the whitespace that indents a file is no text of the decoration.
+        for (const XmlElement& child : element.childElements())
             entry.set(child.localName(), child.stringValue());
         texts.set(element.localName(), entry);
     }

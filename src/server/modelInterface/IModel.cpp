@@ -85,11 +85,10 @@ void IModel::update()
 {
     TRACE_SCOPE(kTraceInfo, "IModel update");
     // Observers may register further subsets while this runs; they first hear the next update.
+    // The edit stays open while observers run, so what they set joins this edit; it closes after.
     const std::vector<Subset> subsets = m_subsets;
-    const std::vector<std::int32_t> changed = m_changedPropertyList;
-    m_editFlag = false;
-    m_changedPropertyList.clear();
     for (const Subset& subset : subsets) {
+        const auto& changed = m_changedPropertyList;
         bool all = std::all_of(subset.indices.begin(), subset.indices.end(),
             [&](std::int32_t index) { return std::binary_search(changed.begin(), changed.end(), index); });
         if (all) {
@@ -99,6 +98,8 @@ void IModel::update()
             TRACE(kTraceVerb, "no match found for notification: {}", subset.name);
         }
     }
+    m_editFlag = false;
+    m_changedPropertyList.clear();
 }
 
 } // namespace tessaly

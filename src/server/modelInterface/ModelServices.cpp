@@ -1,5 +1,6 @@
 #include "server/modelInterface/ModelServices.h"
 
+#include "AssetManager/IImageViewStreamer.h"
 #include "AssetManager/IResourceStream.h"
 #include "server/modelInterface/IWorldBuildings.h"
 

@@ -4,15 +4,17 @@
 
 namespace tessaly {
 
+class IImageViewStreamer;
 class IResourceStream;
 class IWorldBuildings;
 
 // What the models and their loaders reach in other subsystems, behind small interfaces: the
-// world's resource stream manager and its building list. Installed by the application when the
+// world's resource stream manager, its building list and its picture mediator. Installed by the application when the
 // world exists (tests install fakes). A service that is not installed is skipped with a trace.
 struct ModelServices {
     std::shared_ptr<IResourceStream> resourceStream;
     std::shared_ptr<IWorldBuildings> world;
+    std::shared_ptr<IImageViewStreamer> images;
 
     static const ModelServices& current();
     // Replaces the installed services and returns the previous ones.

@@ -1,8 +1,16 @@
 #include "server/modelInterface/Utils.h"
 
+#include "AssetManager/IImageViewStreamer.h"
 #include "foundation/ApplicationHome.h"
+#include "foundation/Bundle.h"
+#include "foundation/ConsoleLog.h"
+#include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
+#include "server/Logger/TraceLog.h"
+#include "server/modelInterface/ModelServices.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
 
 #include <fmt/format.h>
 
@@ -106,11 +114,40 @@ std::string Utils::getReadableTimeFromSeconds(std::int32_t seconds)
 
 std::optional<std::filesystem::path> Utils::getCacheDictPathForFile(std::string_view fileName)
 {
-    std::filesystem::path name(fileName);
-    // Only a plain file name: nothing that climbs out of, or jumps past, the caches folder.
-    if (fileName.empty() || name.has_root_path() || name.has_parent_path() || name == "." || name == "..")
+    // Names may have folders ("language/CN"); nothing may climb out of, or jump past, the caches folder.
+    auto path = safeJoin(ApplicationHome::current()->cachesFolder(), fileName);
+    if (!path)
         return std::nullopt;
-    return ApplicationHome::current()->cachesFolder() / name;
+    return *path;
+}
+
+std::shared_ptr<Image> Utils::UIImageNotCached(std::string_view fileName)
+{
+    // The name joins the resource folder safely: a name that climbs out of it finds nothing.
+    auto imageFile = safeJoin(Bundle::mainBundle()->resourcePath(), fileName);
+    ConsoleLog::debug(
+        fmt::format("filename={}, imageFile={}", fileName, imageFile ? imageFile->string() : std::string("(null)")));
+    if (!imageFile)
+        return nullptr;
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*imageFile, error))
+        return nullptr;
+    auto image = Image::fromFile(*imageFile);
+    if (!image) {
+        TRACE_LINE(kTraceErr, "{}: {}", imageFile->string(), image.error());
+        return nullptr;
+    }
+    return *image;
+}
+
+void Utils::loadImageForPath(const std::string& resourceKey, std::shared_ptr<ImageView> imageView)
+{
+    const auto& images = ModelServices::current().images;
+    if (!images) {
+        TRACE_LINE(kTraceErr, "no picture mediator for {}", resourceKey);
+        return;
+    }
+    images->streamToImageView(resourceKey, std::move(imageView), false);
 }
 
 } // namespace tessaly

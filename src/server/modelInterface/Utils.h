@@ -10,6 +10,9 @@
 
 namespace tessaly {
 
+class Image;
+class ImageView;
+
 struct FloatPoint {
     float x = 0;
     float y = 0;
@@ -32,8 +35,16 @@ public:
     static std::string getTimeFormat(std::int32_t seconds);
     // "2 days", "01:02:05", "02:05" or "05s".
     static std::string getReadableTimeFromSeconds(std::int32_t seconds);
-    // The file of that name in the caches folder; none for a name that would leave the folder.
+    // The file of that name in the caches folder, folders allowed ("language/CN"); none for a name
+    // that would leave the folder.
     static std::optional<std::filesystem::path> getCacheDictPathForFile(std::string_view fileName);
+
+    // The picture of that name in the application's resource folder, read from disk past the
+    // picture cache; none when it is missing, undecodable or named outside the folder.
+    static std::shared_ptr<Image> UIImageNotCached(std::string_view fileName);
+    // Streams the picture of an asset key into the view through the world's load mediator;
+    // without a mediator (or a view) nothing happens but a trace line.
+    static void loadImageForPath(const std::string& resourceKey, std::shared_ptr<ImageView> imageView);
 };
 
 } // namespace tessaly

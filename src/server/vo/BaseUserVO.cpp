@@ -25,6 +25,12 @@ const RecordFieldTable<BaseUserVO>& BaseUserVO::fields()
 }
 
 BaseUserVO::BaseUserVO(const KeyedDecoder& decoder)
+    : BaseUserVO(decoder, kClassName)
+{
+}
+
+BaseUserVO::BaseUserVO(const KeyedDecoder& decoder, std::string recordClass)
+    : m_recordClass(std::move(recordClass))
 {
     decodeFields(*this, decoder, fields());
     const Value sentXp = decoder.decodeObject("xp");
@@ -35,10 +41,10 @@ BaseUserVO::BaseUserVO(const KeyedDecoder& decoder)
 std::string BaseUserVO::describe() const
 {
     auto text = [](const std::optional<std::string>& value) { return value ? *value : std::string("(null)"); };
-    return fmt::format("BaseUserVO, uid={}, sn_id={}, sn_type={}, play_id={}, garden_name={}, profile_pic_id={}, "
+    return fmt::format("{}, uid={}, sn_id={}, sn_type={}, play_id={}, garden_name={}, profile_pic_id={}, "
                        "xp={}, secondaryNetworks={}, garden_liking_score={}",
-        text(userId), text(sn_id), text(sn_type), text(playId), text(garden_name), profile_pic_id, text(xp),
-        secondary_networks.describe(), garden_liking_score);
+        m_recordClass, text(userId), text(sn_id), text(sn_type), text(playId), text(garden_name), profile_pic_id,
+        text(xp), secondary_networks.describe(), garden_liking_score);
 }
 
 } // namespace tessaly

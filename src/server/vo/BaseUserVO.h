@@ -14,13 +14,16 @@ class KeyedDecoder;
 // other users derive from it and decode its keys first.
 class BaseUserVO : public Record {
 public:
+    static constexpr const char* kClassName = "BaseUserVO";
+
     BaseUserVO() = default;
     explicit BaseUserVO(const KeyedDecoder& decoder);
 
     static const RecordFieldTable<BaseUserVO>& fields();
 
-    // The console line written after decoding.
+    // The console line written after decoding; it names the record's own class.
     std::string describe() const;
+    const std::string& recordClass() const { return m_recordClass; }
 
     std::optional<std::string> userId; // "uid"
     std::optional<std::string> sn_id; // id on the primary network
@@ -33,6 +36,13 @@ public:
     // Whether "xp" came as a number: `xp` reads "0" otherwise, which must not pass for zero.
     bool xpSent = false;
     Value secondary_networks; // array of SecondaryNetworkMappingVO
+
+protected:
+    // For subclasses: decodes the common keys and writes the console line under their class name.
+    BaseUserVO(const KeyedDecoder& decoder, std::string recordClass);
+
+private:
+    std::string m_recordClass = kClassName;
 };
 
 } // namespace tessaly

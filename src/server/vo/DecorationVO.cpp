@@ -3,6 +3,10 @@
 #include "amf/KeyedDecoder.h"
 #include "foundation/StringUtils.h"
 
+#include <cctype>
+#include <charconv>
+#include <cmath>
+
 namespace tessaly {
 
 namespace {
@@ -69,7 +73,7 @@ const RecordFieldTable<DecorationVO>& DecorationVO::fields()
         f("build_time", &D::build_time),
         f("instant_finish_cash", &D::instant_finish_cash),
         f("neighbor_req", &D::neighbor_req, ReadKind::IntegerText),
-        f("display_order", &D::display_order),
+        f("display_order", &D::display_order, ReadKind::Object),
         f("wonder_stages", &D::wonder_stages, ReadKind::Object),
         f("subkind", &D::sub_kind),
         f("en_US", &D::en_US),
@@ -92,6 +96,56 @@ DecorationVO::DecorationVO(const KeyedDecoder& decoder)
     decodeFields(*this, decoder, fields());
     m_key = did;
     m_height = intValue(length.value_or(""));
+}
+
+namespace {
+
+// The value of a number, or of a text that is wholly a decimal number ("10", " 2.5 ", "-3").
+std::optional<double> numberIn(const Value& value)
+{
+    if (value.isNumber() || value.isBool())
+        return value.asDouble();
+    if (!value.isString())
+        return std::nullopt;
+    std::string_view text = value.asString();
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.front())))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double number = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), number);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || !std::isfinite(number))
+        return std::nullopt;
+    return number;
+}
+
+template <class T> int order(const T& a, const T& b)
+{
+    return a < b ? -1 : b < a ? 1 : 0;
+}
+
+} // namespace
+
+int DecorationVO::compareDisplayOrder(const Value& a, const Value& b)
+{
+    // Ranks: missing, then numbers, then other texts.
+    auto rank = [](const Value& v, const std::optional<double>& n) { return v.isNullish() ? 0 : n ? 1 : 2; };
+    const auto na = numberIn(a), nb = numberIn(b);
+    const int ra = rank(a, na), rb = rank(b, nb);
+    if (ra != rb)
+        return order(ra, rb);
+    if (ra == 1)
+        return order(*na, *nb);
+    if (ra == 2)
+        return order(stringValueOf(a), stringValueOf(b));
+    return 0;
+}
+
+bool DecorationVO::displaysBefore(const DecorationVO& a, const DecorationVO& b)
+{
+    return compareDisplayOrder(a.display_order, b.display_order) < 0;
 }
 
 std::shared_ptr<DecorationVO> DecorationVO::initWithDecorationVO(const DecorationVO& source)

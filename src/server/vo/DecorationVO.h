@@ -28,6 +28,12 @@ public:
 
     static const RecordFieldTable<DecorationVO>& fields();
 
+    // The building drawer's order of two sort keys as decoded: -1, 0 or 1. Numbers and numeric
+    // texts compare by value ("9" before "10"); a missing key comes first and other texts last,
+    // among themselves as texts, so the order stays total whatever the server mixes.
+    static int compareDisplayOrder(const Value& a, const Value& b);
+    static bool displaysBefore(const DecorationVO& a, const DecorationVO& b);
+
     std::optional<std::string> did; // definition id, also the art key
     std::optional<std::string> name;
     std::optional<std::string> kind; // 2 wonder, 4 garden expansion, 10 material
@@ -59,7 +65,7 @@ public:
     std::optional<std::string> build_time; // seconds
     std::optional<std::string> instant_finish_cash; // carried
     std::optional<std::string> neighbor_req; // neighbours a wonder needs, as decimal text
-    std::optional<std::string> display_order;
+    Value display_order; // the drawer's sort key, kept as decoded: a number or a text
     Value wonder_stages; // array
     std::optional<std::string> sub_kind;
     std::optional<std::string> en_US, es_LA, fr_FR, de_DE, ru_RU, nl_NL, pl_PL; // carried

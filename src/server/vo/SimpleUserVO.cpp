@@ -20,7 +20,7 @@ const RecordFieldTable<SimpleUserVO>& SimpleUserVO::fields()
 }
 
 SimpleUserVO::SimpleUserVO(const KeyedDecoder& decoder)
-    : BaseUserVO(decoder)
+    : BaseUserVO(decoder, kClassName)
 {
     decodeFields(*this, decoder, fields());
 }

@@ -8,6 +8,8 @@ namespace tessaly {
 // counters as texts (the player model reads them as integers).
 class SimpleUserVO : public BaseUserVO {
 public:
+    static constexpr const char* kClassName = "SimpleUserVO";
+
     SimpleUserVO() = default;
     explicit SimpleUserVO(const KeyedDecoder& decoder);
 

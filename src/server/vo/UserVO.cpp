@@ -35,7 +35,7 @@ const RecordFieldTable<UserVO>& UserVO::fields()
 }
 
 UserVO::UserVO(const KeyedDecoder& decoder)
-    : BaseUserVO(decoder)
+    : BaseUserVO(decoder, kClassName)
 {
     decodeFields(*this, decoder, fields());
     if (decoder.containsValueForKey("scene_scores"))

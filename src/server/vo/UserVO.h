@@ -12,6 +12,8 @@ namespace tessaly {
 // decimal text); a missing or null counter stays nil, so the player model can tell it from 0.
 class UserVO : public BaseUserVO {
 public:
+    static constexpr const char* kClassName = "UserVO";
+
     UserVO() = default;
     explicit UserVO(const KeyedDecoder& decoder);
 

@@ -114,5 +114,38 @@ TEST(ContentFolderCommandTests, OnlyServiceMethodShapesAreCommands)
     EXPECT_FALSE(ContentFolder::isValidCommand(std::string(129, 'a')));
 }
 
+TEST_F(ContentFolderTests, AFixtureMayBeSpecialisedByOneKeyedArgument)
+{
+    top.write("replies/start_scene.load.json", R"({"dataVO": {"sid": 0}})");
+    top.write("replies/start_scene.load.mid=1001.json", R"({"dataVO": {"sid": 1}})");
+    bottom.write("replies/start_scene.load.mid=1002.json", R"({"dataVO": {"sid": 2}})");
+    top.write("replies/start_scene.load.mid=broken.json", "{ not json");
+    const ContentFolder content = folder();
+    const auto sidFor = [&](const Value& arguments) {
+        auto found = content.replyFixture("start_scene.load", arguments);
+        if (!found)
+            return std::string("failure");
+        return *found ? std::to_string((**found)["dataVO"]["sid"].asInt()) : std::string("none");
+    };
+    const std::pair<Value, const char*> cases[] = {
+        { Value::dictionary({ { "uid", "7" }, { "mid", "1001" } }), "1" },
+        { Value::dictionary({ { "uid", "7" }, { "mid", 1002 } }), "2" },
+        { Value::array({ Value::dictionary({ { "mid", "1001" } }) }), "1" },
+        { Value::dictionary({ { "mid", "9999" } }), "0" },
+        // Values that are not plain words never name a file.
+        { Value::dictionary({ { "mid", "../1001" } }), "0" },
+        { Value::dictionary({ { "mid", "1001.json" } }), "0" },
+        { Value::dictionary({ { "mid", "" } }), "0" },
+        { Value(), "0" },
+        { Value::dictionary({ { "mid", "broken" } }), "failure" },
+    };
+    for (const auto& [arguments, sid] : cases)
+        EXPECT_EQ(sidFor(arguments), sid) << arguments.describe();
+    EXPECT_EQ(content.replyFixture("start_scene.load", Value::dictionary({ { "mid", "1001" } }))->has_value(), true);
+    auto none = content.replyFixture("start_scene.loadblitz", Value::dictionary({ { "mid", "1001" } }));
+    ASSERT_TRUE(none.ok());
+    EXPECT_FALSE(none->has_value());
+}
+
 } // namespace
 } // namespace tessaly::devserver

@@ -59,5 +59,25 @@ TEST(DevServerSettingsTests, RefusesWhatItCannotServe)
     }
 }
 
+// A stray option is named as unknown, whether or not anything follows it; a known one at the end
+// is missing its value.
+TEST(DevServerSettingsTests, NamesTheFaultyOption)
+{
+    test::TempFolder content;
+    const std::string dir = content.path().string();
+    const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
+        { { "--bogus" }, "unknown option --bogus" },
+        { { "--content", dir, "--bogus" }, "unknown option --bogus" },
+        { { "--content", dir, "--bogus", "x" }, "unknown option --bogus" },
+        { { "--content", dir, "--port" }, "missing value after --port" },
+        { { "--content" }, "missing value after --content" },
+    };
+    for (const auto& [arguments, message] : cases) {
+        auto settings = DevServerSettings::fromArguments(arguments);
+        ASSERT_FALSE(settings.ok()) << message;
+        EXPECT_EQ(settings.error(), message);
+    }
+}
+
 } // namespace
 } // namespace tessaly::devserver

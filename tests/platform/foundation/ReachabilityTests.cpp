@@ -94,7 +94,10 @@ TEST_F(FakeKernel, InterfaceKindDecidesWifiOrWwan)
     EXPECT_FALSE(none.isHostReachable(""));
 
     SystemReachability missing(m_root / "absent", m_root / "absent6", m_root);
-    EXPECT_EQ(missing.defaultRouteKind(), NetworkKind::None);
+    EXPECT_EQ(missing.defaultRouteKind(), NetworkKind::Unknown) << "unreadable tables say nothing";
+    EXPECT_FALSE(missing.isHostReachable("192.0.2.1"));
+    SystemReachability onlySix(m_root / "absent", m_root / "route", m_root);
+    EXPECT_EQ(onlySix.defaultRouteKind(), NetworkKind::None) << "one readable table is an answer";
 }
 
 TEST(Reachability, SharedInstanceCanBeReplacedByAFake)

@@ -5,11 +5,18 @@
 #include "AssetManager/ImageCache.h"
 #include "AssetManager/NetControllerContent.h"
 #include "AssetManager/ResourceLoadDescriptor.h"
+#include "AssetManager/ResourceLoadMediator.h"
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 #include "server/NetController/NetController.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelServices.h"
+#include "server/modelInterface/Utils.h"
+#include "server/vo/DecorationVO.h"
 #include "support/DevServerFixture.h"
 #include "support/LoopbackServer.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +182,102 @@ TEST_F(ContentDownloadTests, HttpsAddressesAreDownloadedWithCertificateChecks)
     ASSERT_TRUE(pumpUntil([&] { return !http.calls.empty(); }));
     ASSERT_EQ(http.successes(), 1u);
     EXPECT_EQ(http.calls[0].bytes, bytesOf("plain picture"));
+}
+
+} // namespace
+} // namespace tessaly::test
+
+namespace tessaly::test {
+namespace {
+
+// The picture helpers that panels call, through the world's load mediator and the local server.
+class ImageHelperTests : public ContentDownloadTests {
+protected:
+    void SetUp() override
+    {
+        ContentDownloadTests::SetUp();
+        m_manager
+            = std::make_unique<ResourceStreamManager>(std::make_shared<FixedAddressContent>(server().url("/cdn/")));
+        m_mediator = std::make_shared<ResourceLoadMediator>(m_holder);
+        m_previousModelServices = ModelServices::install({ nullptr, nullptr, m_mediator });
+    }
+    void TearDown() override
+    {
+        ModelServices::install(m_previousModelServices);
+        m_mediator.reset();
+        ContentDownloadTests::TearDown();
+    }
+    void serve(const std::string& key, const Bytes& bytes)
+    {
+        ASSERT_TRUE(server().writeContentFile(key, std::string(bytes.begin(), bytes.end())).ok());
+    }
+
+    ManagerHolder m_holder { m_manager };
+    std::shared_ptr<ResourceLoadMediator> m_mediator;
+    ModelServices m_previousModelServices;
+};
+
+TEST_F(ImageHelperTests, PicturesByKeyAndDecorationThumbnailsArriveInTheirViews)
+{
+    serve("ui/badge.png", pngBytes(6, 4));
+    serve("Buildings/castle/thumb.png", pngBytes(5, 3));
+    auto badge = std::make_shared<ImageView>();
+    badge->setHidden(true);
+    Utils::loadImageForPath("ui/badge.png", badge);
+
+    GameModel game;
+    DecorationVO castle;
+    castle.image_path = "castle";
+    auto thumb = std::make_shared<ImageView>();
+    game.loadImageInImageView(thumb, castle);
+    EXPECT_EQ(m_manager->descriptorFor("Buildings/castle/thumb.png")->getClassification(), 1);
+
+    DecorationVO unnamed; // no picture name: nothing is asked for
+    auto none = std::make_shared<ImageView>();
+    game.loadImageInImageView(none, unnamed);
+
+    ASSERT_TRUE(pumpUntil([&] { return badge->image() && thumb->image(); })) << server().serverOutput();
+    advance(0); // the requests let go of themselves in the next turn
+    EXPECT_EQ(badge->image()->pixelWidth(), 6);
+    EXPECT_FALSE(badge->isHidden());
+    EXPECT_EQ(thumb->image()->pixelWidth(), 5);
+    EXPECT_EQ(thumb->image()->pixelHeight(), 3);
+    EXPECT_FALSE(none->image());
+    auto thumbRequests = server().requestsTo("/cdn/Buildings/castle/thumb.png");
+    ASSERT_TRUE(thumbRequests.ok());
+    EXPECT_EQ(thumbRequests->size(), 1u);
+}
+
+TEST_F(ImageHelperTests, WithoutAMediatorNothingIsAskedFor)
+{
+    ModelServices::install({});
+    auto view = std::make_shared<ImageView>();
+    Utils::loadImageForPath("ui/badge.png", view);
+    EXPECT_EQ(m_manager->descriptorFor("ui/badge.png"), nullptr);
+    EXPECT_FALSE(view->image());
+}
+
+// Resource pictures read past the picture cache: a changed file is seen at once.
+TEST_F(ImageHelperTests, UncachedResourcePicturesAreReadFromTheResourceFolderEachTime)
+{
+    const Bytes first = pngBytes(6, 4), second = pngBytes(3, 2);
+    std::filesystem::create_directories(m_resources.folder() / "ui");
+    m_resources.write("ui/coin.png", std::string_view(reinterpret_cast<const char*>(first.data()), first.size()));
+    const std::size_t cached = Image::cachedCount();
+    auto coin = Utils::UIImageNotCached("ui/coin.png");
+    ASSERT_TRUE(coin);
+    EXPECT_EQ(coin->pixelWidth(), 6);
+    EXPECT_TRUE(
+        m_console.contains("filename=ui/coin.png, imageFile=" + (m_resources.folder() / "ui/coin.png").string()));
+    m_resources.write("ui/coin.png", std::string_view(reinterpret_cast<const char*>(second.data()), second.size()));
+    auto again = Utils::UIImageNotCached("ui/coin.png");
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->pixelWidth(), 3);
+    EXPECT_EQ(Image::cachedCount(), cached);
+
+    m_resources.write("ui/broken.png", "not a picture");
+    for (const char* name : { "ui/missing.png", "ui/broken.png", "../outside.png", "/etc/hostname", "" })
+        EXPECT_FALSE(Utils::UIImageNotCached(name)) << name;
 }
 
 } // namespace

@@ -347,7 +347,14 @@ TEST_F(SceneAssetManagerTests, SceneFilesAreServedThroughABoundedCache)
     auto delegate = request(kTeaHouse);
     ASSERT_TRUE(drain([&] { return delegate->answers() > 0; }));
     const auto files = content::DemoScenes::sceneFiles(kTeaHouse);
-    const std::string& background = files[1].bytes; // bg_0.png, the largest
+    const auto bytesOf = [&](std::string_view name) {
+        for (const auto& file : files) {
+            if (file.name == name)
+                return file.bytes;
+        }
+        return std::string();
+    };
+    const std::string background = bytesOf("bg_0.png"); // the largest
     m_scenes->setCacheSizeThreshold(static_cast<std::int64_t>(background.size() + 300));
 
     ASSERT_TRUE(m_scenes->getDataFromSceneAssetFile(kTeaHouse, "vase_0.png"));
@@ -357,13 +364,14 @@ TEST_F(SceneAssetManagerTests, SceneFilesAreServedThroughABoundedCache)
     ASSERT_TRUE(m_scenes->getDataFromSceneAssetFile(kTeaHouse, "bg_0.png")); // over the bound: the oldest go
     EXPECT_LE(m_scenes->currentCacheSizeInBytes(), m_scenes->cacheThresholdInBytes());
     EXPECT_EQ(m_scenes->cachedFileCount(), 2u);
-    EXPECT_EQ(m_scenes->currentCacheSizeInBytes(), static_cast<std::int64_t>(files[2].bytes.size() + background.size()))
+    EXPECT_EQ(m_scenes->currentCacheSizeInBytes(),
+        static_cast<std::int64_t>(bytesOf("vase_0.png").size() + background.size()))
         << "the fan, least recently used, went first";
 
     m_scenes->setCacheSizeThreshold(10);
     auto large = m_scenes->getDataFromSceneAssetFile(kTeaHouse, "lantern_1.png");
     ASSERT_TRUE(large) << "a file larger than the bound is still returned";
-    EXPECT_EQ(std::string(large->begin(), large->end()), files[5].bytes);
+    EXPECT_EQ(std::string(large->begin(), large->end()), bytesOf("lantern_1.png"));
     EXPECT_EQ(m_scenes->cachedFileCount(), 0u);
     EXPECT_EQ(m_scenes->currentCacheSizeInBytes(), 0);
 

@@ -158,6 +158,12 @@ struct AddressCase {
     const char* stored; // nullptr: refused
 };
 
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const AddressCase& c, std::ostream* out)
+{
+    *out << '"' << c.given << (c.stored ? "\" kept" : "\" refused");
+}
+
 class PartnerFeedAddress : public ::testing::TestWithParam<AddressCase> { };
 
 TEST_P(PartnerFeedAddress, IsASchemeAndAHostOnly)

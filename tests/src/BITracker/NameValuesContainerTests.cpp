@@ -14,6 +14,12 @@ struct RenderCase {
     const char* expected;
 };
 
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const RenderCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class Rendering : public ::testing::TestWithParam<RenderCase> { };
 
 TEST_P(Rendering, WritesEachPairEscapedOnceInOrder)

@@ -60,6 +60,12 @@ struct EventCase {
     bool synchronous = false;
 };
 
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const EventCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 const BaseMoney kGold("gold", 5);
 const BaseMoney kSilver("silver", 1.5);
 
@@ -308,6 +314,12 @@ struct StepCase {
     Pairs endPairs;
     double countedBytes;
 };
+
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const StepCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class TrackerSteps : public TrackerTest, public ::testing::WithParamInterface<StepCase> { };
 

@@ -58,12 +58,24 @@ TEST_F(TrackerWrapperTest, StartSendsTheStepAloneThenUserInfoFlushesTheSystemEve
 
 TEST_F(TrackerWrapperTest, NetworkTypeFollowsTheDefaultRoute)
 {
-    m_device.reachability().setKind(NetworkKind::Wwan);
-    EXPECT_EQ(m_wrapper.getNetworkType(), "wwan");
-    m_device.reachability().setKind(NetworkKind::Wifi);
-    EXPECT_EQ(m_wrapper.getNetworkType(), "wifi");
-    m_device.reachability().setKind(NetworkKind::None);
-    EXPECT_EQ(m_wrapper.getNetworkType(), "wifi");
+    struct Case {
+        NetworkKind kind;
+        const char* type;
+        bool logged;
+    };
+    const Case cases[] = {
+        { NetworkKind::Wwan, "wwan", false },
+        { NetworkKind::Wifi, "wifi", false },
+        { NetworkKind::None, "wifi", false },
+        { NetworkKind::Unknown, "", true },
+    };
+    for (const Case& c : cases) {
+        test::ConsoleCapture console;
+        m_device.reachability().setKind(c.kind);
+        EXPECT_EQ(m_wrapper.getNetworkType(), c.type) << int(c.kind);
+        EXPECT_EQ(console.contains(LogLevel::Error, "Error. Could not recover network reachability flags"), c.logged)
+            << int(c.kind);
+    }
 }
 
 TEST_F(TrackerWrapperTest, EventsBeforeInitializationAreDroppedQuietly)
@@ -126,6 +138,12 @@ struct GateCase {
     const char* category;
     bool passes;
 };
+
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const GateCase& c, std::ostream* out)
+{
+    *out << c.category << " at threshold " << c.threshold;
+}
 
 class TrackerWrapperGate : public TrackerWrapperTest, public ::testing::WithParamInterface<GateCase> { };
 

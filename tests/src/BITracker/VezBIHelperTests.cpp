@@ -71,6 +71,12 @@ struct ReportCase {
     std::vector<std::pair<std::string, std::string>> form;
 };
 
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const ReportCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class PartnerReports : public PartnerFeedTest, public ::testing::WithParamInterface<ReportCase> { };
 
 TEST_P(PartnerReports, PostTheirFormToTheirOperation)
@@ -178,6 +184,12 @@ struct LocaleCase {
     const char* identifier;
     const char* country;
 };
+
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const LocaleCase& c, std::ostream* out)
+{
+    *out << '"' << c.identifier << '"';
+}
 
 class PartnerLocale : public ::testing::TestWithParam<LocaleCase> { };
 

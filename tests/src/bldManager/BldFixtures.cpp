@@ -1,5 +1,6 @@
 #include "BldFixtures.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace tessaly::bldtest {
@@ -133,7 +134,10 @@ testing::AssertionResult holds(const Result<BitmapData>& bitmap, const Art& art)
     const BitmapData& b = *bitmap;
     const std::uint32_t w = std::uint32_t(art.front().size());
     const std::uint32_t h = std::uint32_t(art.size());
-    if (b.imageWidth != w || b.imageHeight != h || b.width < w || b.height < h)
+    // A reduced bitmap keeps its picture's own size; what it shows is the block it holds.
+    const std::uint32_t shownW = std::min(b.imageWidth, b.width);
+    const std::uint32_t shownH = std::min(b.imageHeight, b.height);
+    if (shownW != w || shownH != h)
         return testing::AssertionFailure() << "picture " << b.imageWidth << " x " << b.imageHeight << " in " << b.width
                                            << " x " << b.height << ", expected " << w << " x " << h;
     for (std::uint32_t y = 0; y < b.height; ++y) {

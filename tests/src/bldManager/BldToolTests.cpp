@@ -172,6 +172,25 @@ TEST_F(BldTool, RenderWritesTheFrameAsPng)
     EXPECT_NE(run("render " + path("art.bld") + " --state nowhere -o " + path("x.png")), 0);
 }
 
+// Stored art of version 8 marks "base only" with a base frame of -1.
+TEST_F(BldTool, Version8BaseFrameBelowZeroRendersTheBase)
+{
+    std::string json = sheetJson(8, "png");
+    const std::string from = "\"baseFrame\": 0", to = "\"baseFrame\": -1";
+    json.replace(json.find(from), from.size(), to);
+    write("art.json", json);
+    std::string output;
+    ASSERT_EQ(run("make " + path("art.json") + " -o " + path("art.bld"), &output), 0) << output;
+    ASSERT_EQ(run("dump " + path("art.bld"), &output), 0) << output;
+    EXPECT_NE(output.find("0 \"idle\": baseFrame=-1"), std::string::npos) << output;
+    ASSERT_EQ(run("render " + path("art.bld") + " --state idle -o " + path("base.png"), &output), 0) << output;
+    const Bytes png = read("base.png");
+    EXPECT_TRUE(holds(BitmapData::decode(4, png.data(), png.size(), false), kBase));
+    ASSERT_EQ(run("render " + path("art.bld") + " --time 50 -o " + path("frame.png"), &output), 0) << output;
+    const Bytes frame = read("frame.png");
+    EXPECT_TRUE(holds(BitmapData::decode(4, frame.data(), frame.size(), false), kSquare));
+}
+
 TEST_F(BldTool, ReportsBadInput)
 {
     write("bad.json", "{ \"version\": 6, ");

@@ -238,13 +238,6 @@ const Malformed kMalformed[] = {
             return make(d);
         },
         "rect 9 of 3" },
-    { "Version8NegativeBaseFrame",
-        [] {
-            auto d = goodSheet(8);
-            d.header.states[0].baseFrame = -2;
-            return make(d);
-        },
-        "baseFrame: rect -2" },
     { "BaseFramePastTheRects", [] { return withSheet([](BldDescription& d) { d.header.states[0].baseFrame = 8; }); },
         "baseFrame: rect 8" },
     { "AnimationIndexPastTheAnimations",
@@ -253,8 +246,6 @@ const Malformed kMalformed[] = {
              }); },
         "lists animation 3 of 1" },
     // Palette blocks.
-    { "StatelessBlockNotMarkedThree", [] { return withPalette([](BldDescription& d) { d.paletted.ibits = 7; }); },
-        "Unsupported ibits 7" },
     { "BlockNotZlib", [] { return assemble(7, rawHeader(goodPalette()), Bytes(40, 0x33)); }, "does not inflate" },
     { "BlockInflatesToNothing", [] { return paletteFile({}); }, "paletted block is empty" },
     { "BlockHeaderCutShort",
@@ -320,7 +311,6 @@ const Malformed kMalformed[] = {
         [] { return withPalette([](BldDescription& d) { d.header.states[0].baseFrame = 3; }); }, "baseFrame 3 of 3" },
     // Stateful files.
     { "SixStates", [] { return make(goodStateful(6)); }, "at most 5" },
-    { "NoStates", [] { return withStateful([](BldDescription& d) { d.stateArt.clear(); }); }, "no states" },
     { "StateOffsetPastTheFile",
         [] { return patched(make(goodStateful()), [](Bytes& b) { BldWriter::setU32(b, 6, 0xFFFFFFF0u); }); },
         "state 0: offset" },
@@ -386,10 +376,94 @@ const Malformed kMalformed[] = {
 INSTANTIATE_TEST_SUITE_P(Cases, MalformedArt, testing::ValuesIn(kMalformed),
     [](const testing::TestParamInfo<Malformed>& info) { return std::string(info.param.name); });
 
+// Files the format allows although they look odd: each loads, and draws what it holds.
+struct Allowed {
+    const char* name;
+    std::function<Bytes()> file;
+    std::function<void(BuildingFile&)> check;
+};
+
+void PrintTo(const Allowed& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class AllowedArt : public BldTest, public testing::WithParamInterface<Allowed> { };
+
+TEST_P(AllowedArt, LoadsAndDrawsWhatItHolds)
+{
+    const Bytes file = GetParam().file();
+    auto art = BuildingFile::load("odd.bld", file.data(), file.size());
+    ASSERT_TRUE(art) << art.error();
+    GetParam().check(**art);
+}
+
+// A base frame below 0 is the base alone, at rest and whenever the state is drawn without animation.
+void drawsTheBaseAlone(BuildingFile& f)
+{
+    const Art base = solid(4, 4, 'R');
+    EXPECT_TRUE(holds(pictureAt(f, 0, 0), base));
+    EXPECT_TRUE(holds(f.heroImage(0), base));
+    RenderInfo info;
+    info.state = 0;
+    ASSERT_TRUE(f.renderInfoForFrame(info, 0, 0));
+    EXPECT_TRUE(holds(f.compositeFrame(info, false), base));
+    EXPECT_TRUE(holds(pictureAt(f, 0, 50), overlay(base, { "BB", "BB" }, 1, 1))) << "animation still runs";
+}
+
+// Nothing to draw: every picture is refused, none is made up.
+void drawsNothing(BuildingFile& f)
+{
+    EXPECT_FALSE(f.base(false));
+    EXPECT_FALSE(f.heroImage(0));
+    EXPECT_FALSE(f.isPrecomposed());
+}
+
+const Allowed kAllowed[] = {
+    { "Version8BaseFrameMinusOne",
+        [] {
+            auto d = goodSheet(8);
+            d.header.states[0].baseFrame = -1;
+            return make(d);
+        },
+        drawsTheBaseAlone },
+    { "Version8BaseFrameMinusTwo",
+        [] {
+            auto d = goodSheet(8);
+            d.header.states[0].baseFrame = -2;
+            return make(d);
+        },
+        drawsTheBaseAlone },
+    { "StatelessBlockNotMarkedThreeIsDropped",
+        [] { return withPalette([](BldDescription& d) { d.paletted.ibits = 7; }); },
+        [](BuildingFile& f) {
+            EXPECT_EQ(f.version(), 7);
+            EXPECT_EQ(f.states().size(), 1u) << "the header is kept";
+            drawsNothing(f);
+        } },
+    { "StatefulWithoutStates", [] { return withStateful([](BldDescription& d) { d.stateArt.clear(); }); },
+        [](BuildingFile& f) {
+            EXPECT_TRUE(f.states().empty());
+            EXPECT_EQ(f.baseWidth(), 0);
+            EXPECT_FALSE(f.hasAnimations(0));
+            EXPECT_EQ(f.frameCount(0), 1);
+            drawsNothing(f);
+        } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, AllowedArt, testing::ValuesIn(kAllowed),
+    [](const testing::TestParamInfo<Allowed>& info) { return std::string(info.param.name); });
+
 struct GoodFile {
     const char* name;
     std::function<BldDescription()> description;
 };
+
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const GoodFile& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 const GoodFile kGoodFiles[] = {
     { "Version5Gif", [] { return goodSheet(5); } },
@@ -417,7 +491,9 @@ TEST_P(DamagedArt, TruncationAtEveryByteFails)
     }
 }
 
-// Any single damaged byte either fails to load or gives art whose every picture can be drawn.
+// Any single damaged byte either fails to load or gives art whose every picture can be drawn;
+// palette art may turn into a file that holds no picture (a stateless file read as stateful with
+// no states, a block no longer marked 3), which then refuses every picture.
 TEST_P(DamagedArt, EveryDamagedByteLoadsSafelyOrFails)
 {
     const Bytes file = make(GetParam().description());
@@ -429,12 +505,14 @@ TEST_P(DamagedArt, EveryDamagedByteLoadsSafelyOrFails)
             if (!art)
                 continue;
             BuildingFile& f = **art;
+            const bool drawable = f.version() != 7 || f.base(false);
             const int states = std::max<int>(1, int(f.states().size()));
             for (int s = 0; s < states; ++s) {
                 for (std::int64_t t : { 0, 1, 99, 150, 100000 })
-                    EXPECT_TRUE(pictureAt(f, s, t, (t % 2) == 1)) << "byte " << at << " state " << s << " t " << t;
+                    EXPECT_EQ(bool(pictureAt(f, s, t, (t % 2) == 1)), drawable)
+                        << "byte " << at << " state " << s << " t " << t;
             }
-            EXPECT_TRUE(f.heroImage(0)) << "byte " << at;
+            EXPECT_EQ(bool(f.heroImage(0)), drawable) << "byte " << at;
         }
     }
 }

@@ -153,6 +153,7 @@ TEST_F(BldTest, ScaleTwoReducesSheetArtTwiceAndPaletteArtOnce)
     std::uint32_t fullWidth = 0, fullHeight = 0;
     auto picture = file->compositeFrame(info, false, &fullWidth, &fullHeight);
     EXPECT_TRUE(holds(picture, { "RRRR", "RRRR", "RRBB", "RRBB" })) << "reduced once more when composed";
+    EXPECT_EQ(picture->imageWidth, 8u) << "the reduced picture keeps its own size";
     EXPECT_EQ(fullWidth, 16u);
     EXPECT_EQ(fullHeight, 16u);
 

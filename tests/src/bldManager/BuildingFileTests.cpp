@@ -40,6 +40,12 @@ struct SheetCase {
     std::uint32_t bytesPerPixel;
 };
 
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const SheetCase& c, std::ostream* out)
+{
+    *out << "version " << c.version << (c.format == SheetFormat::Png ? " PNG" : " GIF");
+}
+
 class SheetArt : public BldTest, public testing::WithParamInterface<SheetCase> { };
 
 TEST_P(SheetArt, DecodesToTheDrawnPictures)

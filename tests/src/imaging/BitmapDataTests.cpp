@@ -363,10 +363,36 @@ TEST(BitmapDataDownscale, HalvingsPerFactor)
         EXPECT_EQ(b->height, side) << factor;
         EXPECT_EQ(b->pixels.size(), std::size_t(side) * side * 2);
     }
-    auto odd = BitmapData::blank(4, 5, 5);
-    odd->downscale(2);
-    EXPECT_EQ(odd->width, 2u);
-    EXPECT_LE(odd->imageWidth, odd->width) << "the picture never claims more than is allocated";
+}
+
+// The block shrinks; the picture's own size stays, padded or not.
+TEST(BitmapDataDownscale, KeepsThePicturesOwnSize)
+{
+    struct Case {
+        std::uint32_t w, h;
+        bool pad;
+        int factor;
+        std::uint32_t width, height;
+    };
+    const Case cases[] = {
+        { 5, 5, false, 2, 2, 2 },
+        { 5, 3, false, 4, 1, 0 },
+        { 5, 5, true, 2, 4, 4 },
+        { 20, 9, true, 8, 4, 2 },
+        { 7, 7, false, 1, 7, 7 },
+    };
+    for (const Case& c : cases) {
+        auto b = BitmapData::blank(4, c.w, c.h, c.pad);
+        ASSERT_TRUE(b);
+        b->downscale(c.factor);
+        const std::string what = std::to_string(c.w) + "x" + std::to_string(c.h) + (c.pad ? " padded" : "") + " by "
+            + std::to_string(c.factor);
+        EXPECT_EQ(b->width, c.width) << what;
+        EXPECT_EQ(b->height, c.height) << what;
+        EXPECT_EQ(b->imageWidth, c.w) << what;
+        EXPECT_EQ(b->imageHeight, c.h) << what;
+        EXPECT_EQ(b->pixels.size(), std::size_t(c.width) * c.height * 4) << what;
+    }
 }
 
 TEST(BitmapDataDownscale, AveragesEachChannelAndTruncates)

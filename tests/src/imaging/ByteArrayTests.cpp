@@ -37,6 +37,12 @@ struct ReadCase {
     std::uint32_t positionAfter;
 };
 
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const ReadCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 template <class T> std::string show(tessaly::Result<T> r)
 {
     if (!r)

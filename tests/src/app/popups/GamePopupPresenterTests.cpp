@@ -73,6 +73,13 @@ TEST_F(GamePopupPresenterTest, PopupsByClassNameReachTheViewManager)
     EXPECT_EQ(probe->data["n"].asInt(), 3);
     EXPECT_EQ(probe->view()->superview(), manager->popupLayer().get());
 
+    // Data asked for by name cannot make a generic popup fatal.
+    presenter->showPopup(GenericPopUp::kClassName, PopupParent::PopupLayer,
+        Value::dictionary({ { "message", "x" }, { GenericPopUp::kFatalCauseKey, 3 } }));
+    ASSERT_TRUE(generic());
+    EXPECT_FALSE(generic()->fatalCause());
+    EXPECT_FALSE(GenericPopUp::exitOnDismiss());
+
     // The skip-scene question is the generic popup's canned yes/no question.
     presenter->showPopup(GenericPopUp::kClassName, PopupParent::MainView,
         Value::dictionary({ { "panelName", GenericPopUp::kSkipScenePopup } }));

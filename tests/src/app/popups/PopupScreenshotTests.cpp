@@ -59,5 +59,17 @@ TEST_F(PopupScreenshotTest, EachStyleOverTheDemoGarden)
     GenericPopUp::resetExitOnDismiss();
 }
 
+TEST_F(PopupScreenshotTest, AScriptAnswersTheGenericPopupByItsButtons)
+{
+    ASSERT_TRUE(session().runToReady());
+    EXPECT_FALSE(session().step("popup-button main")); // nothing open
+    GenericPopUp::showEnergyShortPopUp();
+    EXPECT_FALSE(session().step("popup-button left")); // not shown in a plain message
+    ASSERT_TRUE(session().step("popup-button main"));
+    EXPECT_FALSE(ViewManager::sharedInstance()->isPopupVisible(GenericPopUp::kClassName));
+    EXPECT_FALSE(session().exitStatus());
+    EXPECT_FALSE(session().runScript("popup-button sideways\n").ok());
+}
+
 } // namespace
 } // namespace tessaly::test

@@ -128,6 +128,12 @@ struct WarningCase {
     std::size_t after;
 };
 
+// Printed in a few words (not as raw bytes), so test names stay the same from run to run.
+void PrintTo(const WarningCase& c, std::ostream* out)
+{
+    *out << "threshold " << c.threshold << " then " << c.after;
+}
+
 class MemoryWarningBudget : public BldCacheTest, public testing::WithParamInterface<WarningCase> { };
 
 TEST_P(MemoryWarningBudget, CutsTheTextureBudgetByAQuarterWhileItStaysAboveTwoMillionBytes)

@@ -60,7 +60,7 @@ std::shared_ptr<DecorationVO> definition(
     d->length = std::to_string(height);
     d->kind = kind;
     d->is_upgradable = upgradable;
-    d->animated = std::string(1, '0'); // (a literal here trips a false -Wrestrict in GCC 12)
+    d->animated.emplace("0");
     return d;
 }
 

@@ -168,7 +168,7 @@ protected:
         runJob("bootstrap", [&] { m_jobs->loadBootstrapData(); });
         runJob("asset catalogue", [&] {
             m_stream = std::make_shared<ResourceStreamManager>();
-            ModelServices::install({ m_stream, nullptr });
+            ModelServices::install({ m_stream, nullptr, nullptr });
             m_stream->initialize();
         });
         runJob("texts", [&] { UITextManager::getSharedInstance()->initialize(); });

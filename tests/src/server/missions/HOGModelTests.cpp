@@ -128,6 +128,23 @@ TEST_F(HOGModelTests, AChapterBoughtLaterMovesBehindTheLockedOnesWhenSorted)
     EXPECT_EQ(HOGModel::reorderStories({ chapter(104, 4, {}) }).size(), 1u);
 }
 
+// The chapter lists can be set whole; configuring appends to what was set, never clears it.
+TEST_F(HOGModelTests, TheChapterListsCanBeSetAndConfiguringAppendsToThem)
+{
+    auto model = missions();
+    model->setM_mainStoriesArray(HOGModel::StoryList { chapter(90, 1, {}) });
+    model->setM_featuredStoriesArray(HOGModel::StoryList { chapter(91, 4, {}) });
+    model->setM_timeCrystalsArray(HOGModel::StoryList { chapter(92, 6, {}) });
+    fill({ chapter(101, 1, {}), chapter(104, 4, {}), chapter(106, 6, {}) });
+    EXPECT_EQ(stids(model->m_mainStoriesArray()), (std::vector<int> { 90, 101 }));
+    EXPECT_EQ(stids(model->m_featuredStoriesArray()), (std::vector<int> { 91, 104 }));
+    EXPECT_EQ(stids(model->m_timeCrystalsArray()), (std::vector<int> { 92, 106 }));
+    model->setM_featuredStoriesArray(std::nullopt);
+    model->setM_timeCrystalsArray(HOGModel::StoryList {});
+    EXPECT_FALSE(model->m_featuredStoriesArray().has_value());
+    EXPECT_TRUE(model->m_timeCrystalsArray()->empty());
+}
+
 TEST_F(HOGModelTests, BlitzMissionsFormOneListOrderedByReputation)
 {
     Value notAMission = Value::object("RewardVO", Dictionary { { "mid", "1999" } });

@@ -77,6 +77,29 @@ TEST_F(IModelTests, ASetterOutsideAnEditPostsNothing)
     EXPECT_TRUE(posted.names.empty());
 }
 
+// Posting happens inside the edit: observers see it open, what they set joins it, and the edit
+// closes only after the last subset was tested.
+TEST_F(IModelTests, TheEditClosesAfterPosting)
+{
+    model.getNotificationNameFromProperties("energy#");
+    model.getNotificationNameFromProperties("xp#");
+    std::vector<std::pair<bool, std::size_t>> seen; // editing, changes recorded
+    auto token = NotificationCenter::defaultCenter().observe("UserModel#1#", nullptr, [&](const Notification&) {
+        seen.emplace_back(model.isEditing(), model.changedPropertyList().size());
+        model.set("xp");
+    });
+    PostedNames posted("UserModel#");
+    model.beginEdit();
+    model.set("energy");
+    model.update();
+    EXPECT_EQ(seen, (std::vector<std::pair<bool, std::size_t>> { { true, 1 } }));
+    EXPECT_EQ(posted.names, (std::vector<std::string> { "UserModel#1#", "UserModel#0#" }));
+    EXPECT_FALSE(model.isEditing());
+    EXPECT_TRUE(model.changedPropertyList().empty());
+    model.update();
+    EXPECT_EQ(posted.names.size(), 2u) << "nothing carried into the next update";
+}
+
 TEST_F(IModelTests, AnUndeclaredPropertyIsAnErrorAndNeverPosted)
 {
     newTraceLines();

@@ -52,7 +52,7 @@ protected:
     ModelActionTests()
     {
         m_stream = std::make_shared<RecordingResourceStream>();
-        ModelServices::install({ m_stream, nullptr });
+        ModelServices::install({ m_stream, nullptr, nullptr });
         m_popups = std::make_shared<RecordingPopupPresenter>();
         ServerServices services = ServerServices::current();
         services.popups = m_popups;
@@ -101,6 +101,21 @@ TEST_F(ModelActionTests, DecorationTextsAreReadByTopLevelElement)
     EXPECT_EQ(gameModel()->getDescriptionOfDecoration("A"), "Old");
     EXPECT_EQ(gameModel()->getTitleOfDecoration("B"), "Tall tower"); // a later node replaces an earlier one
     EXPECT_EQ(gameModel()->getTitleOfDecoration("C"), std::nullopt);
+}
+
+// An indented file: the whitespace between elements is no entry, comments neither.
+TEST_F(ModelActionTests, DecorationTextsTakeElementChildrenOnly)
+{
+    auto delegate = std::make_shared<HearingDelegate>();
+    loadDecorationTexts(delegate);
+    m_stream->deliver(kKey,
+        bytesOf("<root>\n  <A>\n    <title>Castle</title>\n    <!-- old -->\n    <description>Old</description>\n"
+                "  </A>\n  <B>plain <title>Tower</title></B>\n</root>\n"));
+    const Value& texts = gameModel()->decorationTextManager;
+    EXPECT_EQ(texts.entries().keys(), (std::vector<std::string> { "A", "B" }));
+    EXPECT_EQ(texts["A"].entries().keys(), (std::vector<std::string> { "title", "description" }));
+    EXPECT_EQ(texts["B"].entries().keys(), (std::vector<std::string> { "title" }));
+    EXPECT_EQ(gameModel()->getTitleOfDecoration("A"), "Castle");
 }
 
 TEST_F(ModelActionTests, AnUnreadableFileStillSucceedsWithNoTexts)

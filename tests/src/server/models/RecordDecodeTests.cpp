@@ -23,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <optional>
 
 namespace tessaly::test {
@@ -150,6 +151,55 @@ TEST_F(RecordRuleTests, DefinitionFootprintKeyAndCopy)
     EXPECT_EQ(copy->m_id, -1);
     EXPECT_EQ(copy->did, "301");
     EXPECT_EQ(copy->wonder_stages.identity(), decoded.wonder_stages.identity()); // shared
+}
+
+TEST_F(RecordRuleTests, DisplayOrderKeepsItsKindAndSortsNumbersAsNumbers)
+{
+    EXPECT_EQ(DecorationVO(decoderOf({ { "display_order", 10 } })).display_order, Value(10));
+    EXPECT_EQ(DecorationVO(decoderOf({ { "display_order", "10" } })).display_order, Value("10"));
+    EXPECT_TRUE(DecorationVO(decoderOf({})).display_order.isNullish());
+
+    const Value nil;
+    struct Case {
+        Value a, b;
+        int order;
+    };
+    const Case cases[] = {
+        { 9, 10, -1 },
+        { "9", "10", -1 },
+        { "10", 9, 1 },
+        { 9.5, "10", -1 },
+        { " 7 ", 7, 0 },
+        { "-3", 2, -1 },
+        { "007", 7, 0 },
+        { "12abc", 3, 1 }, // not a number: texts come after numbers
+        { "b", "a", 1 },
+        { "10a", "9a", -1 }, // two texts compare as texts
+        { nil, 0, -1 },
+        { nil, "a", -1 },
+        { nil, nil, 0 },
+        { "", 1, 1 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.a.describe() + " vs " + c.b.describe());
+        EXPECT_EQ(DecorationVO::compareDisplayOrder(c.a, c.b), c.order);
+        EXPECT_EQ(DecorationVO::compareDisplayOrder(c.b, c.a), -c.order);
+    }
+
+    // A drawer of mixed keys sorts into one total order.
+    std::vector<DecorationVO> drawer;
+    for (Value key : { Value("10"), Value(2), Value("tail"), Value(), Value("9"), Value(1) }) {
+        DecorationVO d;
+        d.display_order = key;
+        drawer.push_back(d);
+    }
+    std::stable_sort(drawer.begin(), drawer.end(), DecorationVO::displaysBefore);
+    std::vector<std::string> sorted;
+    for (const auto& d : drawer)
+        sorted.push_back(d.display_order.describe());
+    EXPECT_EQ(sorted,
+        (std::vector<std::string> { Value().describe(), Value(1).describe(), Value(2).describe(), Value("9").describe(),
+            Value("10").describe(), Value("tail").describe() }));
 }
 
 TEST_F(RecordRuleTests, InstanceDecodesAndEncodesInTheServerOrderKeepingValueKinds)

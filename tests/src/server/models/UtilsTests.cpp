@@ -58,11 +58,27 @@ TEST_F(UtilsTests, CurrencyGroupingUnderAFixedLocale)
 TEST_F(UtilsTests, DistanceAndCachePaths)
 {
     EXPECT_FLOAT_EQ(Utils::distanceBetweenPointOne({ 1, 1 }, { 4, 5 }), 5.0f);
-    auto path = Utils::getCacheDictPathForFile("rating.txt");
-    ASSERT_TRUE(path.has_value());
-    EXPECT_EQ(*path, ApplicationHome::current()->cachesFolder() / "rating.txt");
-    for (const char* escaping : { "", "..", "../x", "a/b", "/etc/passwd" })
-        EXPECT_EQ(Utils::getCacheDictPathForFile(escaping), std::nullopt) << escaping;
+    const auto caches = ApplicationHome::current()->cachesFolder();
+    // A link inside the caches folder that leads out of it.
+    std::filesystem::create_directories(caches);
+    std::filesystem::create_directory_symlink(std::filesystem::temp_directory_path(), caches / "outside");
+    const std::pair<const char*, std::optional<std::filesystem::path>> cases[] = {
+        { "rating.txt", caches / "rating.txt" },
+        { "language/CN", caches / "language" / "CN" },
+        { "language/TW", caches / "language" / "TW" },
+        { "language/RMB", caches / "language" / "RMB" },
+        { "xmlVersion/3", caches / "xmlVersion" / "3" },
+        { "", std::nullopt },
+        { ".", std::nullopt },
+        { "..", std::nullopt },
+        { "../x", std::nullopt },
+        { "language/../../x", std::nullopt },
+        { "/etc/passwd", std::nullopt },
+        { "language\\CN", std::nullopt },
+        { "outside/x", std::nullopt },
+    };
+    for (const auto& [name, expected] : cases)
+        EXPECT_EQ(Utils::getCacheDictPathForFile(name), expected) << name;
 }
 
 TEST_F(UtilsTests, ShuffleReachesEveryPermutationOfThree)

@@ -44,7 +44,7 @@ protected:
     TextStoreTests()
     {
         m_stream = std::make_shared<RecordingResourceStream>();
-        ModelServices::install({ m_stream, nullptr });
+        ModelServices::install({ m_stream, nullptr, nullptr });
         m_popups = std::make_shared<RecordingPopupPresenter>();
         ServerServices services = ServerServices::current();
         services.popups = m_popups;

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "hog/scene/AnimationTrack.h"
+#include "ui/Geometry.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tessaly {
+
+class Image;
+class ScenePictureSource;
+
+// The parsed data of one scene node; owned by its clip.
+class MovieClipData {
+public:
+    // Image frame k of the node: "<url><k>.<ext>".
+    std::string frameFileName(int frame) const;
+    // The decoded picture of a frame; none when the name would leave the scene's folder, the
+    // file is missing or it does not decode. Each such fault is traced once per node.
+    std::shared_ptr<Image> framePicture(int frame) const;
+
+    std::optional<std::string> name;
+    int currentFrameId = 0;
+    Point pivot;
+    Point position;
+    Point offset;
+    bool isAnimation = false;
+    std::string imageUrl;
+    int imageFrameLength = 0;
+    std::shared_ptr<Image> image;
+    float width = 0;
+    float height = 0;
+    std::shared_ptr<AnimationTrack> frameSequenceTrack;
+    Point globalPosition;
+    std::string imageExt;
+    std::string sceneName;
+    float initialRotation = 0;
+    std::shared_ptr<AnimationTrack> transformationTrack;
+
+    // Where the frames are fetched from.
+    std::shared_ptr<ScenePictureSource> pictures;
+
+private:
+    mutable bool m_pictureFaultTraced = false;
+};
+
+} // namespace tessaly

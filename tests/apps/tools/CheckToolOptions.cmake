@@ -1,0 +1,37 @@
+# cmake -DPROGRAM=<path> -DCASE=help|bogus -P CheckToolOptions.cmake
+#   help:  `PROGRAM --help`  exits 0, usage on stdout, nothing on stderr
+#   bogus: `PROGRAM --bogus` exits 2, usage on stderr, nothing on stdout
+if(CASE STREQUAL "help")
+  set(option --help)
+  set(expected_code 0)
+elseif(CASE STREQUAL "bogus")
+  set(option --bogus)
+  set(expected_code 2)
+else()
+  message(FATAL_ERROR "CASE must be help or bogus, not '${CASE}'")
+endif()
+
+execute_process(COMMAND ${PROGRAM} ${option}
+  RESULT_VARIABLE code OUTPUT_VARIABLE out ERROR_VARIABLE err TIMEOUT 30)
+get_filename_component(name ${PROGRAM} NAME)
+set(seen "${name} ${option}: exit ${code}\n--- stdout ---\n${out}--- stderr ---\n${err}")
+
+if(NOT code STREQUAL "${expected_code}")
+  message(FATAL_ERROR "expected exit ${expected_code}\n${seen}")
+endif()
+if(CASE STREQUAL "help")
+  set(usage_stream "${out}")
+  set(quiet_stream "${err}")
+else()
+  set(usage_stream "${err}")
+  set(quiet_stream "${out}")
+endif()
+if(NOT usage_stream MATCHES "usage: ${name}")
+  message(FATAL_ERROR "expected \"usage: ${name}\" on ${CASE} stream\n${seen}")
+endif()
+if(CASE STREQUAL "help" AND NOT quiet_stream STREQUAL "")
+  message(FATAL_ERROR "expected nothing on stderr\n${seen}")
+endif()
+if(CASE STREQUAL "bogus" AND NOT quiet_stream STREQUAL "")
+  message(FATAL_ERROR "expected nothing on stdout\n${seen}")
+endif()
