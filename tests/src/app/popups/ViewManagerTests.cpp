@@ -228,6 +228,17 @@ struct NumberCase {
     const char* text;
 };
 
+void PrintTo(const NumberCase& c, std::ostream* os)
+{
+    *os << c.value;
+}
+
+std::string numberName(const ::testing::TestParamInfo<NumberCase>& info)
+{
+    const long long v = info.param.value;
+    return (v < 0 ? "Minus" : "N") + std::to_string(v < 0 ? -v : v);
+}
+
 class CommaSeparatedTable : public ::testing::TestWithParam<NumberCase> { };
 
 TEST_P(CommaSeparatedTable, GroupsThousands)
@@ -238,7 +249,8 @@ TEST_P(CommaSeparatedTable, GroupsThousands)
 INSTANTIATE_TEST_SUITE_P(Numbers, CommaSeparatedTable,
     ::testing::Values(NumberCase { 0, "0" }, NumberCase { 999, "999" }, NumberCase { 1000, "1,000" },
         NumberCase { 1200000, "1,200,000" }, NumberCase { -45678, "-45,678" },
-        NumberCase { 9223372036854775807LL, "9,223,372,036,854,775,807" }));
+        NumberCase { 9223372036854775807LL, "9,223,372,036,854,775,807" }),
+    numberName);
 
 class ShortFormTable : public ::testing::TestWithParam<NumberCase> { };
 
@@ -250,13 +262,19 @@ TEST_P(ShortFormTable, PrintsMillionsAndThousands)
 INSTANTIATE_TEST_SUITE_P(Numbers, ShortFormTable,
     ::testing::Values(NumberCase { 150000, "0.1M" }, NumberCase { 1500000, "1.5M" }, NumberCase { 12000000, "12M" },
         NumberCase { 5000, "5.0K" }, NumberCase { 1000, "1000" }, NumberCase { 1001, "1.0K" },
-        NumberCase { 100000, "100K" }, NumberCase { 42, "42" }, NumberCase { 123456789, "123M" }));
+        NumberCase { 100000, "100K" }, NumberCase { 42, "42" }, NumberCase { 123456789, "123M" }),
+    numberName);
 
 struct MenuCase {
     int layerType;
     bool pad;
     std::optional<Point> origin;
 };
+
+void PrintTo(const MenuCase& c, std::ostream* os)
+{
+    *os << c.layerType << (c.pad ? " pad" : " wide");
+}
 
 class SettingsMenuTable : public PopupFixture, public ::testing::WithParamInterface<MenuCase> { };
 
