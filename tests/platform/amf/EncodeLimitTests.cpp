@@ -2,6 +2,7 @@
 // (each level holds the one below twice) and output past the encoder's limit.
 
 #include "AmfBytes.h"
+#include "AmfJson.h"
 #include "amf/Amf0Decoder.h"
 #include "amf/Amf0Encoder.h"
 #include "amf/Amf3Decoder.h"
@@ -80,6 +81,24 @@ TEST(AmfEncodeLimits, SharedGraphPastTheReferenceTableIsRefusedAsAmf0)
     auto written = packet.write();
     ASSERT_FALSE(written);
     EXPECT_NE(written.error().find("reference table"), std::string::npos) << written.error();
+}
+
+// The JSON form keeps the sharing ("$id"/"$ref"), so it stays near the wire's size; made back into a
+// value, the graph meets the same refusal when written as AMF0.
+TEST(AmfEncodeLimits, SharedGraphInTheJsonFormStaysSmallAndIsRefusedAsAmf0)
+{
+    auto decoded = Amf0Decoder::decode(amf0HoldingAmf3(sharedGraph(70'000, 40)));
+    ASSERT_TRUE(decoded) << decoded.error();
+    auto json = AmfJson::fromValue(*decoded);
+    ASSERT_TRUE(json) << json.error();
+    EXPECT_LT(json->dump().size(), 2'000'000u);
+
+    auto back = AmfJson::toValue(*json);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_TRUE(sharesEveryLevel(*back, 40));
+    auto encoded = Amf0Encoder::encode(*back);
+    ASSERT_FALSE(encoded) << "wrote " << encoded->size() << " bytes";
+    EXPECT_NE(encoded.error().find("reference table"), std::string::npos) << encoded.error();
 }
 
 TEST(AmfEncodeLimits, SharedGraphWithinTheTableRoundTrips)
