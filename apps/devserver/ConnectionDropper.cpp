@@ -1,4 +1,5 @@
 #include "ConnectionDropper.h"
+#include "SocketPort.h"
 
 #include <arpa/inet.h>
 #include <cstdlib>
@@ -8,19 +9,6 @@
 #include <unistd.h>
 
 namespace tessaly::devserver {
-
-namespace {
-
-int portOf(const sockaddr_storage& address)
-{
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-    return -1;
-}
-
-} // namespace
 
 bool dropConnection(int localPort, int remotePort)
 {

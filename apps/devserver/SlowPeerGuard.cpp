@@ -1,4 +1,5 @@
 #include "SlowPeerGuard.h"
+#include "SocketPort.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -12,19 +13,6 @@
 #include <set>
 
 namespace tessaly::devserver {
-
-namespace {
-
-int portOf(const sockaddr_storage& address)
-{
-    if (address.ss_family == AF_INET)
-        return ntohs(reinterpret_cast<const sockaddr_in&>(address).sin_port);
-    if (address.ss_family == AF_INET6)
-        return ntohs(reinterpret_cast<const sockaddr_in6&>(address).sin6_port);
-    return -1;
-}
-
-} // namespace
 
 SlowPeerGuard::SlowPeerGuard(std::chrono::milliseconds deadline, Clock clock)
     : m_deadline(deadline)

@@ -183,27 +183,18 @@ std::shared_ptr<BasePanel> ViewManager::showPopup(const std::string& className, 
         m_hooks.setSoundEffectVolume(kPopupSoundVolume);
     if (m_hooks.playSound)
         m_hooks.playSound(kWindowOpenSound);
-    if (auto it = m_popups.find(className); it != m_popups.end()) {
-        it->second->view()->removeFromSuperview();
-        retire(std::move(it->second));
-        m_popups.erase(it);
-    }
-    auto panel = make(className);
-    if (!panel || !panel->initWithDict(data))
-        return nullptr;
-    if (parent && parent != m_popupLayer.get()) {
-        parent->addSubview(panel->view());
-    } else if (m_popupLayer) {
-        m_popupLayer->setUserInteractionEnabled(true);
-        m_popupLayer->addSubview(panel->view());
-    }
-    if (m_hooks.trackPageview)
-        m_hooks.trackPageview(className);
-    m_popups[className] = panel;
-    return panel;
+    return placePopup(className, parent, [&](BasePanel& panel) { return panel.initWithDict(data); });
 }
 
 std::shared_ptr<BasePanel> ViewManager::showPopup(const std::string& className, View* parent)
+{
+    return placePopup(className, parent, [](BasePanel& panel) { return panel.init(); });
+}
+
+// Replaces a popup of the same name, makes the new one, initialises it and puts it under `parent`
+// (or the popup layer).
+std::shared_ptr<BasePanel> ViewManager::placePopup(
+    const std::string& className, View* parent, const std::function<bool(BasePanel&)>& initialise)
 {
     if (auto it = m_popups.find(className); it != m_popups.end()) {
         it->second->view()->removeFromSuperview();
@@ -211,7 +202,7 @@ std::shared_ptr<BasePanel> ViewManager::showPopup(const std::string& className, 
         m_popups.erase(it);
     }
     auto panel = make(className);
-    if (!panel || !panel->init())
+    if (!panel || !initialise(*panel))
         return nullptr;
     if (parent && parent != m_popupLayer.get()) {
         parent->addSubview(panel->view());

@@ -157,6 +157,8 @@ public:
 
 private:
     std::shared_ptr<BasePanel> make(const std::string& className) const;
+    std::shared_ptr<BasePanel> placePopup(
+        const std::string& className, View* parent, const std::function<bool(BasePanel&)>& initialise);
     void popupClosedNotification(const void* sender);
     void makeIsoLayerInactive();
     void makeIsoLayerActive();
