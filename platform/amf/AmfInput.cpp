@@ -31,7 +31,7 @@ bool AmfInput::truncated(std::size_t wanted)
     return fail("needs " + std::to_string(wanted) + " bytes but " + std::to_string(remaining()) + " remain");
 }
 
-bool AmfInput::readU8(std::uint8_t& out)
+bool AmfInput::readU8Slow(std::uint8_t& out)
 {
     if (failed())
         return false;
@@ -88,7 +88,7 @@ bool AmfInput::readDouble(double& out)
     return true;
 }
 
-bool AmfInput::readU29(std::uint32_t& out)
+bool AmfInput::readU29Slow(std::uint32_t& out)
 {
     // Up to three bytes of seven bits with a continuation flag, then one full byte.
     std::uint32_t value = 0;
@@ -136,25 +136,31 @@ bool AmfInput::enter()
     return true;
 }
 
-bool AmfInput::charge(std::size_t bytes)
+bool AmfInput::overBudget()
 {
-    const std::size_t limit = m_options.limits.maxDecodedBytes;
-    if (bytes > limit - m_charged || m_charged > limit)
-        return fail("decoded data would exceed " + std::to_string(limit) + " bytes");
-    m_charged += bytes;
-    return true;
+    return fail("decoded data would exceed " + std::to_string(m_options.limits.maxDecodedBytes) + " bytes");
 }
 
 void AmfInput::attachRecord(Value& object) const
 {
+    if (!object.isObject())
+        return;
+    if (const RecordRegistry::Factory* factory = recordFactory(object.className()))
+        attachRecord(object, *factory);
+}
+
+const RecordRegistry::Factory* AmfInput::recordFactory(std::string_view className) const
+{
     const RecordRegistry* registry = m_options.registry;
-    if (!registry || !parserTypeMakesRecords(m_options.parserType) || !object.isObject())
-        return;
-    const std::string& name = object.className();
-    if (name.empty() || !registry->contains(name))
-        return;
+    if (!registry || !parserTypeMakesRecords(m_options.parserType) || className.empty())
+        return nullptr;
+    return registry->find(className);
+}
+
+void AmfInput::attachRecord(Value& object, const RecordRegistry::Factory& factory)
+{
     KeyedDecoder decoder(object);
-    object.setRecord(registry->create(name, decoder));
+    object.setRecord(factory(decoder));
 }
 
 } // namespace tessaly

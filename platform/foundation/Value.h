@@ -168,7 +168,9 @@ private:
     std::shared_ptr<void> m_ref;
 };
 
-// A dictionary that keeps insertion order and finds keys in constant time.
+// A dictionary that keeps insertion order. Small ones (a record's members) are searched in order,
+// which costs less than hashing; from kIndexFrom entries on, a hash index finds keys in constant
+// time.
 class Dictionary {
 public:
     using Entry = std::pair<std::string, Value>;
@@ -183,6 +185,10 @@ public:
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     // Replaces the value in place when the key exists, appends otherwise.
     void set(std::string key, Value v);
+    // Appends without looking for the key and returns the new value: only for a caller that
+    // knows the key is absent (a decoder whose member names were checked distinct once for all
+    // objects of a class). The reference lasts until the dictionary next changes.
+    Value& appendAbsent(std::string_view key, Value v = Value());
     bool remove(std::string_view key);
     void clear();
     // Room for n entries, so a reader that knows the member count fills without regrowing.
@@ -195,12 +201,18 @@ public:
 
     bool operator==(const Dictionary& other) const; // same keys in the same order, equal values
 
+    static constexpr std::size_t kIndexFrom = 32;
+
 private:
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
     };
+    std::size_t position(std::string_view key) const; // size() when absent
+    void indexLast();
+
     std::vector<Entry> m_entries;
+    // Empty below kIndexFrom entries; every key otherwise.
     std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> m_index;
 };
 
