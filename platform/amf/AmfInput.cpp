@@ -3,6 +3,7 @@
 #include "amf/KeyedDecoder.h"
 #include "amf/RecordRegistry.h"
 
+#include <bit>
 #include <cstring>
 
 namespace tessaly {
@@ -80,9 +81,10 @@ bool AmfInput::readDouble(double& out)
         return false;
     if (remaining() < 8)
         return truncated(8);
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits = bits << 8 | m_data[m_position + i];
+    std::uint64_t bits;
+    std::memcpy(&bits, m_data.data() + m_position, sizeof bits);
+    if constexpr (std::endian::native == std::endian::little)
+        bits = __builtin_bswap64(bits);
     std::memcpy(&out, &bits, sizeof out);
     m_position += 8;
     return true;
@@ -90,6 +92,22 @@ bool AmfInput::readDouble(double& out)
 
 bool AmfInput::readU29Slow(std::uint32_t& out)
 {
+    // With four bytes left no single read can run out: decode them without a check each.
+    if (remaining() >= 4 && !failed()) {
+        const std::uint8_t* p = m_data.data() + m_position;
+        std::uint32_t value = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (!(p[i] & 0x80)) {
+                out = value << 7 | p[i];
+                m_position += std::size_t(i) + 1;
+                return true;
+            }
+            value = value << 7 | (p[i] & 0x7f);
+        }
+        out = value << 8 | p[3];
+        m_position += 4;
+        return true;
+    }
     // Up to three bytes of seven bits with a continuation flag, then one full byte.
     std::uint32_t value = 0;
     for (int i = 0; i < 3; ++i) {

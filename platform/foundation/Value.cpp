@@ -145,23 +145,6 @@ void describeInto(std::string& out, const Value& v)
 
 } // namespace
 
-Value::Value() = default;
-Value::Value(std::nullptr_t) { }
-Value::Value(bool b)
-    : m_kind(ValueKind::Bool)
-    , m_bool(b)
-{
-}
-Value::Value(std::int64_t i, IntegerTag)
-    : m_kind(ValueKind::Integer)
-    , m_int(i)
-{
-}
-Value::Value(double d)
-    : m_kind(ValueKind::Double)
-    , m_double(d)
-{
-}
 Value::Value(const char* s)
     : m_kind(ValueKind::String)
     , m_string(s ? s : "")

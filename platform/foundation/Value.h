@@ -57,15 +57,23 @@ struct XmlData {
 // shared handles from two equal containers. deepCopy() gives an independent tree.
 class Value {
 public:
-    Value();
-    Value(std::nullptr_t);
-    Value(bool b);
+    Value() = default;
+    Value(std::nullptr_t) { }
+    Value(bool b)
+        : m_kind(ValueKind::Bool)
+        , m_bool(b)
+    {
+    }
     template <std::integral T>
     requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T i)
         : Value(static_cast<std::int64_t>(i), IntegerTag {})
     {
     }
-    Value(double d);
+    Value(double d)
+        : m_kind(ValueKind::Double)
+        , m_double(d)
+    {
+    }
     Value(float f)
         : Value(static_cast<double>(f))
     {
@@ -158,12 +166,19 @@ public:
 
 private:
     struct IntegerTag { };
-    Value(std::int64_t i, IntegerTag);
+    Value(std::int64_t i, IntegerTag)
+        : m_kind(ValueKind::Integer)
+        , m_int(i)
+    {
+    }
 
     ValueKind m_kind = ValueKind::Null;
-    bool m_bool = false;
-    std::int64_t m_int = 0;
-    double m_double = 0;
+    // The kind tells which one holds the value.
+    union {
+        std::int64_t m_int = 0;
+        bool m_bool;
+        double m_double;
+    };
     std::string m_string;
     std::shared_ptr<void> m_ref;
 };
