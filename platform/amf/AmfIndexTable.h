@@ -22,7 +22,8 @@ struct AmfTextHash {
             h ^= h >> 32;
         }
         std::uint64_t tail = 0;
-        std::memcpy(&tail, p, n);
+        if (n > 0) // an empty view may have no data at all
+            std::memcpy(&tail, p, n);
         h = (h ^ tail) * 0xc4ceb9fe1a85ec53u;
         return h ^ h >> 29;
     }

@@ -57,7 +57,7 @@ struct XmlData {
 // shared handles from two equal containers. deepCopy() gives an independent tree.
 class Value {
 public:
-    Value() = default;
+    Value() { }
     Value(std::nullptr_t) { }
     Value(bool b)
         : m_kind(ValueKind::Bool)
