@@ -2,6 +2,8 @@
 
 #include "amf/AmfDate.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 namespace {
@@ -224,14 +226,12 @@ bool Amf3Decoder::readArray(Value& out)
     const std::uint32_t count = header >> 1;
     if (count > m_in.remaining())
         return m_in.fail("array of " + std::to_string(count) + " items runs past the end");
+    // Slots are made as the budget allows; each value charges its own as it is read.
     std::vector<Value> items;
-    items.reserve(count);
-    for (std::uint32_t i = 0; i < count; ++i) {
-        Value item;
-        if (!readValue(item))
+    items.reserve(std::min<std::size_t>(count, m_in.valuesLeft()));
+    for (std::uint32_t i = 0; i < count; ++i)
+        if (!readValue(items.emplace_back()))
             return false;
-        items.push_back(std::move(item));
-    }
     out = Value::array(std::move(items));
     if (!assoc.empty())
         out.mutableAssoc() = std::move(assoc);
@@ -267,7 +267,11 @@ bool Amf3Decoder::readTraits(std::uint32_t header, const Traits*& out)
                 return false;
             traits.sealed.push_back(name);
         }
+        std::vector<std::string_view> names = traits.sealed;
+        std::sort(names.begin(), names.end());
+        traits.distinct = std::adjacent_find(names.begin(), names.end()) == names.end();
     }
+    traits.factory = m_in.recordFactory(traits.className);
     m_traits.push_back(std::move(traits));
     out = &m_traits.back();
     return true;
@@ -301,10 +305,18 @@ bool Amf3Decoder::readObject(Value& out)
     }
 
     Dictionary members;
-    members.reserve(traits.sealed.size());
+    members.reserve(std::min<std::size_t>(traits.sealed.size(), m_in.remaining()));
     for (std::string_view name : traits.sealed) {
+        if (!m_in.charge(name.size() + kEntryCost))
+            return false;
+        if (traits.distinct) {
+            // Read in place: nothing else touches `members` until the value is complete.
+            if (!readValue(members.appendAbsent(name)))
+                return false;
+            continue;
+        }
         Value member;
-        if (!m_in.charge(name.size() + kEntryCost) || !readValue(member))
+        if (!readValue(member))
             return false;
         members.set(std::string(name), std::move(member));
     }
@@ -330,7 +342,8 @@ bool Amf3Decoder::readObject(Value& out)
         ObjectData* data = out.mutableObjectData();
         data->sealedCount = traits.sealed.size();
         data->dynamic = traits.dynamic;
-        m_in.attachRecord(out);
+        if (traits.factory)
+            AmfInput::attachRecord(out, *traits.factory);
     }
     completeObject(slot, out);
     return true;

@@ -3,6 +3,7 @@
 #include "amf/AmfInput.h"
 #include "amf/AmfMarkers.h"
 #include "amf/AmfOptions.h"
+#include "amf/RecordRegistry.h"
 #include "foundation/Result.h"
 #include "foundation/Value.h"
 
@@ -39,6 +40,10 @@ private:
         std::vector<std::string_view> sealed;
         bool dynamic = false;
         bool externalizable = false;
+        // Sealed names differ from one another, so members are appended without a search.
+        bool distinct = true;
+        // Objects of the class become records through this; nullptr keeps them generic.
+        const RecordRegistry::Factory* factory = nullptr;
     };
 
     bool readString(std::string_view& out);

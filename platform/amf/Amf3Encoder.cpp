@@ -26,10 +26,12 @@ Amf3Encoder::Amf3Encoder(AmfOutput& output)
 void Amf3Encoder::reset()
 {
     m_strings.clear();
+    m_ownTexts.clear();
     m_objects.clear();
     m_objectCount = 0;
     m_alive.clear();
     m_traits.clear();
+    m_traitsByHash.clear();
 }
 
 Result<std::vector<std::uint8_t>> Amf3Encoder::encode(const Value& value, const AmfEncodeOptions& options)
@@ -50,23 +52,27 @@ bool Amf3Encoder::writeLength(std::size_t length)
     return true;
 }
 
-bool Amf3Encoder::writeString(std::string_view text)
+bool Amf3Encoder::writeString(std::string_view text, bool lasting)
 {
     // The empty string is never a table entry.
     if (text.empty()) {
         m_out.writeU8(0x01);
         return true;
     }
-    auto it = m_strings.find(text);
-    if (it != m_strings.end()) {
-        m_out.writeU29(it->second << 1);
+    const std::uint64_t hash = AmfTextHash {}(text);
+    const std::uint32_t index = m_strings.find(text, hash);
+    if (index != m_strings.kAbsent) {
+        m_out.writeU29(index << 1);
         return true;
     }
     if (!writeLength(text.size()))
         return false;
     m_out.writeBytes(text);
-    if (m_strings.size() <= kAmf3MaxLength)
-        m_strings.emplace(std::string(text), static_cast<std::uint32_t>(m_strings.size()));
+    if (m_strings.size() <= kAmf3MaxLength) {
+        if (!lasting)
+            text = m_ownTexts.emplace_back(text);
+        m_strings.insert(text, hash, static_cast<std::uint32_t>(m_strings.size()));
+    }
     return true;
 }
 
@@ -75,13 +81,13 @@ bool Amf3Encoder::writeString(std::string_view text)
 bool Amf3Encoder::writeReference(const Value& value)
 {
     const void* id = value.identity();
-    auto it = m_objects.find(id);
-    if (it != m_objects.end()) {
-        m_out.writeU29(it->second << 1);
+    const std::uint32_t index = m_objects.find(id);
+    if (index != m_objects.kAbsent) {
+        m_out.writeU29(index << 1);
         return true;
     }
     if (m_objectCount <= kAmf3MaxLength) {
-        m_objects.emplace(id, m_objectCount++);
+        m_objects.insert(id, m_objectCount++);
         m_alive.push_back(value);
     }
     return false;
@@ -110,7 +116,7 @@ bool Amf3Encoder::writeValue(const Value& value)
         marker(m_out, Amf3Marker::Double);
         m_out.writeDouble(value.asDouble());
         return true;
-    case ValueKind::String: marker(m_out, Amf3Marker::String); return writeString(value.asString());
+    case ValueKind::String: marker(m_out, Amf3Marker::String); return writeString(value.asString(), m_level > 0);
     case ValueKind::Date:
         // A date takes an object index like any container; the same date again is a reference.
         marker(m_out, Amf3Marker::Date);
@@ -148,12 +154,37 @@ bool Amf3Encoder::writeValue(const Value& value)
     return m_out.fail("unknown value kind");
 }
 
+namespace {
+
+// Counts the containers being written, on every path out.
+class Level {
+public:
+    explicit Level(std::size_t& level)
+        : m_level(++level)
+    {
+    }
+    ~Level() { --m_level; }
+    Level(const Level&) = delete;
+    Level& operator=(const Level&) = delete;
+
+private:
+    std::size_t& m_level;
+};
+
+std::size_t mix(std::size_t hash, std::string_view part)
+{
+    return hash * 1099511628211u ^ AmfTextHash {}(part);
+}
+
+} // namespace
+
 bool Amf3Encoder::writeArray(const Value& value)
 {
     marker(m_out, Amf3Marker::Array);
     if (writeReference(value))
         return true;
     AmfOutputDepthGuard guard(m_out);
+    Level level(m_level);
     if (!guard || !writeLength(value.items().size()))
         return false;
     for (const auto& [key, item] : value.assoc()) {
@@ -175,10 +206,11 @@ bool Amf3Encoder::writeKeyed(const Value& value)
     if (writeReference(value))
         return true;
     AmfOutputDepthGuard guard(m_out);
+    Level level(m_level);
     if (!guard)
         return false;
     if (value.isDictionary())
-        return writeObjectBody(std::string(), value.entries(), 0, true);
+        return writeObjectBody({}, value.entries(), 0, true);
     const ObjectData* data = value.objectData();
     if (const auto* record = dynamic_cast<const EncodableRecord*>(data->record.get())) {
         Value encoded = KeyedEncoder::encode(*record);
@@ -190,28 +222,19 @@ bool Amf3Encoder::writeKeyed(const Value& value)
 }
 
 bool Amf3Encoder::writeObjectBody(
-    const std::string& className, const Dictionary& members, std::size_t sealedCount, bool dynamic)
+    std::string_view className, const Dictionary& members, std::size_t sealedCount, bool dynamic)
 {
     const std::size_t sealed = std::min(sealedCount, members.size());
     dynamic = dynamic || sealed < members.size();
     const auto& list = members.list();
 
     // Traits are shared by class name, dynamic flag and sealed names.
-    std::string key;
-    key.reserve(className.size() + 8 + sealed * 12);
-    key += dynamic ? 'd' : 's';
-    auto appendPart = [&key](std::string_view part) {
-        const std::size_t n = part.size();
-        key.append(reinterpret_cast<const char*>(&n), sizeof n);
-        key += part;
-    };
-    appendPart(className);
+    std::size_t hash = mix(dynamic ? 1 : 2, className);
     for (std::size_t i = 0; i < sealed; ++i)
-        appendPart(list[i].first);
-
-    auto it = m_traits.find(key);
-    if (it != m_traits.end()) {
-        m_out.writeU29(it->second << 2 | 0x01);
+        hash = mix(hash, list[i].first);
+    const std::int64_t found = findTraits(hash, className, dynamic, list, sealed);
+    if (found >= 0) {
+        m_out.writeU29(static_cast<std::uint32_t>(found) << 2 | 0x01);
     } else {
         if (sealed > (kAmf3MaxLength >> 3))
             return m_out.fail("too many sealed members for AMF3");
@@ -221,8 +244,14 @@ bool Amf3Encoder::writeObjectBody(
         for (std::size_t i = 0; i < sealed; ++i)
             if (!writeString(list[i].first))
                 return false;
-        if (m_traits.size() < (kAmf3MaxLength >> 1))
-            m_traits.emplace(std::move(key), static_cast<std::uint32_t>(m_traits.size()));
+        if (m_traits.size() < (kAmf3MaxLength >> 1)) {
+            Traits traits { className, dynamic, {} };
+            traits.sealed.reserve(sealed);
+            for (std::size_t i = 0; i < sealed; ++i)
+                traits.sealed.push_back(list[i].first);
+            m_traitsByHash.emplace(hash, static_cast<std::uint32_t>(m_traits.size()));
+            m_traits.push_back(std::move(traits));
+        }
     }
     for (std::size_t i = 0; i < sealed; ++i)
         if (!writeValue(list[i].second))
@@ -239,6 +268,23 @@ bool Amf3Encoder::writeObjectBody(
     return true;
 }
 
+std::int64_t Amf3Encoder::findTraits(std::size_t hash, std::string_view className, bool dynamic,
+    const std::vector<Dictionary::Entry>& members, std::size_t sealed) const
+{
+    auto [it, end] = m_traitsByHash.equal_range(hash);
+    for (; it != end; ++it) {
+        const Traits& traits = m_traits[it->second];
+        if (traits.dynamic != dynamic || traits.className != className || traits.sealed.size() != sealed)
+            continue;
+        std::size_t i = 0;
+        while (i < sealed && traits.sealed[i] == members[i].first)
+            ++i;
+        if (i == sealed)
+            return it->second;
+    }
+    return -1;
+}
+
 bool Amf3Encoder::writeVector(const Value& value)
 {
     const VectorData* data = value.vectorData();
@@ -251,6 +297,7 @@ bool Amf3Encoder::writeVector(const Value& value)
     if (writeReference(value))
         return true;
     AmfOutputDepthGuard guard(m_out);
+    Level level(m_level);
     if (!guard || !writeLength(data->items.size()))
         return false;
     m_out.writeU8(data->fixed ? 1 : 0);
@@ -288,6 +335,7 @@ bool Amf3Encoder::writeMap(const Value& value)
         return true;
     const MapData* data = value.mapData();
     AmfOutputDepthGuard guard(m_out);
+    Level level(m_level);
     if (!guard || !writeLength(data->entries.size()))
         return false;
     m_out.writeU8(data->weakKeys ? 1 : 0);

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "amf/AmfIndexTable.h"
 #include "amf/AmfOptions.h"
 #include "amf/AmfOutput.h"
 #include "foundation/Result.h"
 #include "foundation/Value.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,6 +20,10 @@ namespace tessaly {
 // equal containers are two objects. Integers in the 29-bit range go out as integers, others as
 // doubles; doubles always as doubles. A typed object carrying an EncodableRecord is written as
 // the record encodes itself.
+//
+// The string and traits tables point at the texts of the containers written (the encoder holds
+// every one of them) rather than copying them; a text outside any container is copied. So a
+// container must not change while an encoder that wrote it lives.
 class Amf3Encoder {
 public:
     explicit Amf3Encoder(AmfOutput& output);
@@ -28,29 +34,41 @@ public:
     static Result<std::vector<std::uint8_t>> encode(const Value& value, const AmfEncodeOptions& options = {});
 
 private:
-    struct StringHash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
-    };
-
-    bool writeString(std::string_view text); // the UTF-8-vr form, with references
+    // The UTF-8-vr form, with references. `lasting`: the text belongs to a container this
+    // encoder holds, so the table may point at it.
+    bool writeString(std::string_view text, bool lasting = true);
     bool writeReference(const Value& value); // true when written as a reference
     bool writeArray(const Value& value);
     bool writeKeyed(const Value& value);
-    bool writeObjectBody(
-        const std::string& className, const Dictionary& members, std::size_t sealedCount, bool dynamic);
+    bool writeObjectBody(std::string_view className, const Dictionary& members, std::size_t sealedCount, bool dynamic);
     bool writeVector(const Value& value);
     bool writeMap(const Value& value);
     bool writeLength(std::size_t length); // inline header: length << 1 | 1
 
+    // A traits entry: how it was sent, so a later object with the same shape refers to it.
+    struct Traits {
+        std::string_view className;
+        bool dynamic;
+        std::vector<std::string_view> sealed;
+    };
+    // The traits of the same shape already sent, or -1.
+    std::int64_t findTraits(std::size_t hash, std::string_view className, bool dynamic,
+        const std::vector<Dictionary::Entry>& members, std::size_t sealed) const;
+
     AmfOutput& m_out;
-    std::unordered_map<std::string, std::uint32_t, StringHash, std::equal_to<>> m_strings;
-    std::unordered_map<const void*, std::uint32_t> m_objects;
+    AmfIndexTable<std::string_view, AmfTextHash> m_strings;
+    // Copies of texts that belong to no container.
+    std::deque<std::string> m_ownTexts;
+    // Containers entered and not yet left: texts met at level 0 are copied.
+    std::size_t m_level = 0;
+    AmfIndexTable<const void*, AmfAddressHash> m_objects;
     // Object table indices handed out so far.
     std::uint32_t m_objectCount = 0;
     // Holds every referenced container so no address is reused while the table knows it.
     std::vector<Value> m_alive;
-    std::unordered_map<std::string, std::uint32_t> m_traits;
+    std::vector<Traits> m_traits;
+    // Traits indices by the hash of their shape.
+    std::unordered_multimap<std::size_t, std::uint32_t> m_traitsByHash;
 };
 
 } // namespace tessaly

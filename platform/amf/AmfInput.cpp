@@ -3,6 +3,7 @@
 #include "amf/KeyedDecoder.h"
 #include "amf/RecordRegistry.h"
 
+#include <bit>
 #include <cstring>
 
 namespace tessaly {
@@ -31,7 +32,7 @@ bool AmfInput::truncated(std::size_t wanted)
     return fail("needs " + std::to_string(wanted) + " bytes but " + std::to_string(remaining()) + " remain");
 }
 
-bool AmfInput::readU8(std::uint8_t& out)
+bool AmfInput::readU8Slow(std::uint8_t& out)
 {
     if (failed())
         return false;
@@ -80,16 +81,33 @@ bool AmfInput::readDouble(double& out)
         return false;
     if (remaining() < 8)
         return truncated(8);
-    std::uint64_t bits = 0;
-    for (int i = 0; i < 8; ++i)
-        bits = bits << 8 | m_data[m_position + i];
+    std::uint64_t bits;
+    std::memcpy(&bits, m_data.data() + m_position, sizeof bits);
+    if constexpr (std::endian::native == std::endian::little)
+        bits = __builtin_bswap64(bits);
     std::memcpy(&out, &bits, sizeof out);
     m_position += 8;
     return true;
 }
 
-bool AmfInput::readU29(std::uint32_t& out)
+bool AmfInput::readU29Slow(std::uint32_t& out)
 {
+    // With four bytes left no single read can run out: decode them without a check each.
+    if (remaining() >= 4 && !failed()) {
+        const std::uint8_t* p = m_data.data() + m_position;
+        std::uint32_t value = 0;
+        for (int i = 0; i < 3; ++i) {
+            if (!(p[i] & 0x80)) {
+                out = value << 7 | p[i];
+                m_position += std::size_t(i) + 1;
+                return true;
+            }
+            value = value << 7 | (p[i] & 0x7f);
+        }
+        out = value << 8 | p[3];
+        m_position += 4;
+        return true;
+    }
     // Up to three bytes of seven bits with a continuation flag, then one full byte.
     std::uint32_t value = 0;
     for (int i = 0; i < 3; ++i) {
@@ -136,25 +154,31 @@ bool AmfInput::enter()
     return true;
 }
 
-bool AmfInput::charge(std::size_t bytes)
+bool AmfInput::overBudget()
 {
-    const std::size_t limit = m_options.limits.maxDecodedBytes;
-    if (bytes > limit - m_charged || m_charged > limit)
-        return fail("decoded data would exceed " + std::to_string(limit) + " bytes");
-    m_charged += bytes;
-    return true;
+    return fail("decoded data would exceed " + std::to_string(m_options.limits.maxDecodedBytes) + " bytes");
 }
 
 void AmfInput::attachRecord(Value& object) const
 {
+    if (!object.isObject())
+        return;
+    if (const RecordRegistry::Factory* factory = recordFactory(object.className()))
+        attachRecord(object, *factory);
+}
+
+const RecordRegistry::Factory* AmfInput::recordFactory(std::string_view className) const
+{
     const RecordRegistry* registry = m_options.registry;
-    if (!registry || !parserTypeMakesRecords(m_options.parserType) || !object.isObject())
-        return;
-    const std::string& name = object.className();
-    if (name.empty() || !registry->contains(name))
-        return;
+    if (!registry || !parserTypeMakesRecords(m_options.parserType) || className.empty())
+        return nullptr;
+    return registry->find(className);
+}
+
+void AmfInput::attachRecord(Value& object, const RecordRegistry::Factory& factory)
+{
     KeyedDecoder decoder(object);
-    object.setRecord(registry->create(name, decoder));
+    object.setRecord(factory(decoder));
 }
 
 } // namespace tessaly

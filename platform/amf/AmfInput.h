@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amf/AmfOptions.h"
+#include "amf/RecordRegistry.h"
 #include "foundation/Value.h"
 
 #include <cstddef>
@@ -27,12 +28,27 @@ public:
     void setEnd(std::size_t end);
     void seek(std::size_t position);
 
-    bool readU8(std::uint8_t& out);
+    bool readU8(std::uint8_t& out)
+    {
+        if (m_position < m_end && !failed()) {
+            out = m_data[m_position++];
+            return true;
+        }
+        return readU8Slow(out);
+    }
     bool peekU8(std::uint8_t& out);
     bool readU16(std::uint16_t& out);
     bool readU32(std::uint32_t& out);
     bool readDouble(double& out);
-    bool readU29(std::uint32_t& out);
+    bool readU29(std::uint32_t& out)
+    {
+        // One byte is the common case: lengths, references and small integers.
+        if (m_position < m_end && !(m_data[m_position] & 0x80) && !failed()) {
+            out = m_data[m_position++];
+            return true;
+        }
+        return readU29Slow(out);
+    }
     // A view into the input; it stays valid as long as the input bytes do.
     bool readBytes(std::size_t length, std::string_view& out);
 
@@ -45,7 +61,20 @@ public:
     bool enter();
     void leave() { --m_depth; }
     // Charges the decoded-size budget.
-    bool charge(std::size_t bytes);
+    bool charge(std::size_t bytes)
+    {
+        const std::size_t limit = m_options.limits.maxDecodedBytes;
+        if (bytes > limit - m_charged || m_charged > limit)
+            return overBudget();
+        m_charged += bytes;
+        return true;
+    }
+    // How many more values the budget allows: a reader reserves no more slots than this.
+    std::size_t valuesLeft() const
+    {
+        const std::size_t limit = m_options.limits.maxDecodedBytes;
+        return m_charged < limit ? (limit - m_charged) / kValueCost : 0;
+    }
     // What one decoded value costs besides its text.
     static constexpr std::size_t kValueCost = sizeof(Value);
 
@@ -53,9 +82,16 @@ public:
     // With a registry and a parser type that asks for records, gives a typed object the record
     // of its class (the keyed initialiser runs here, once). Other objects stay generic.
     void attachRecord(Value& object) const;
+    // The same in two steps, for a decoder that meets one class many times: the factory of a
+    // class name (nullptr when objects of that class stay generic), then the record from it.
+    const RecordRegistry::Factory* recordFactory(std::string_view className) const;
+    static void attachRecord(Value& object, const RecordRegistry::Factory& factory);
 
 private:
     bool truncated(std::size_t wanted);
+    bool readU8Slow(std::uint8_t& out);
+    bool readU29Slow(std::uint32_t& out);
+    bool overBudget();
 
     std::span<const std::uint8_t> m_data;
     const AmfDecodeOptions& m_options;

@@ -10,13 +10,11 @@ AmfOutput::AmfOutput(std::vector<std::uint8_t>& bytes, const AmfEncodeOptions& o
 {
 }
 
-bool AmfOutput::room(std::size_t count)
+bool AmfOutput::noRoom()
 {
     if (failed())
         return false;
-    if (count > m_options.maxOutputBytes || m_bytes.size() > m_options.maxOutputBytes - count)
-        return fail("the encoded output passes the limit of " + std::to_string(m_options.maxOutputBytes) + " bytes");
-    return true;
+    return fail("the encoded output passes the limit of " + std::to_string(m_options.maxOutputBytes) + " bytes");
 }
 
 void AmfOutput::writeU16(std::uint16_t v)
@@ -45,31 +43,35 @@ void AmfOutput::patchU32(std::size_t at, std::uint32_t v)
 
 void AmfOutput::writeDouble(double v)
 {
-    if (!room(8))
-        return;
     std::uint64_t bits;
     std::memcpy(&bits, &v, sizeof bits);
-    for (int shift = 56; shift >= 0; shift -= 8)
-        m_bytes.push_back(static_cast<std::uint8_t>(bits >> shift));
+    char bytes[8];
+    for (int i = 0; i < 8; ++i)
+        bytes[i] = static_cast<char>(bits >> (56 - 8 * i));
+    writeBytes(std::string_view(bytes, sizeof bytes));
 }
 
-void AmfOutput::writeU29(std::uint32_t v)
+void AmfOutput::writeLongU29(std::uint32_t v)
 {
-    if (v < 0x80) {
-        writeU8(static_cast<std::uint8_t>(v));
-    } else if (v < 0x4000) {
-        writeU8(static_cast<std::uint8_t>(v >> 7 | 0x80));
-        writeU8(static_cast<std::uint8_t>(v & 0x7f));
+    char bytes[4];
+    std::size_t n;
+    if (v < 0x4000) {
+        bytes[0] = static_cast<char>(v >> 7 | 0x80);
+        bytes[1] = static_cast<char>(v & 0x7f);
+        n = 2;
     } else if (v < 0x200000) {
-        writeU8(static_cast<std::uint8_t>(v >> 14 | 0x80));
-        writeU8(static_cast<std::uint8_t>((v >> 7 & 0x7f) | 0x80));
-        writeU8(static_cast<std::uint8_t>(v & 0x7f));
+        bytes[0] = static_cast<char>(v >> 14 | 0x80);
+        bytes[1] = static_cast<char>((v >> 7 & 0x7f) | 0x80);
+        bytes[2] = static_cast<char>(v & 0x7f);
+        n = 3;
     } else {
-        writeU8(static_cast<std::uint8_t>((v >> 22 & 0x7f) | 0x80));
-        writeU8(static_cast<std::uint8_t>((v >> 15 & 0x7f) | 0x80));
-        writeU8(static_cast<std::uint8_t>((v >> 8 & 0x7f) | 0x80));
-        writeU8(static_cast<std::uint8_t>(v & 0xff));
+        bytes[0] = static_cast<char>((v >> 22 & 0x7f) | 0x80);
+        bytes[1] = static_cast<char>((v >> 15 & 0x7f) | 0x80);
+        bytes[2] = static_cast<char>((v >> 8 & 0x7f) | 0x80);
+        bytes[3] = static_cast<char>(v & 0xff);
+        n = 4;
     }
+    writeBytes(std::string_view(bytes, n));
 }
 
 bool AmfOutput::fail(std::string message)

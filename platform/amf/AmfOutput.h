@@ -31,7 +31,13 @@ public:
     void patchU32(std::size_t at, std::uint32_t v);
     void writeDouble(double v);
     // Only values below 2^29; callers check the range.
-    void writeU29(std::uint32_t v);
+    void writeU29(std::uint32_t v)
+    {
+        if (v < 0x80)
+            writeU8(static_cast<std::uint8_t>(v));
+        else
+            writeLongU29(v);
+    }
     void writeBytes(std::string_view bytes)
     {
         if (room(bytes.size()))
@@ -47,7 +53,14 @@ public:
 
 private:
     // True when `count` more bytes may be written.
-    bool room(std::size_t count);
+    bool room(std::size_t count)
+    {
+        if (!failed() && count <= m_options.maxOutputBytes && m_bytes.size() <= m_options.maxOutputBytes - count)
+            return true;
+        return noRoom();
+    }
+    bool noRoom();
+    void writeLongU29(std::uint32_t v);
 
     std::vector<std::uint8_t>& m_bytes;
     const AmfEncodeOptions& m_options;

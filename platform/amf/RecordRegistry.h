@@ -30,6 +30,8 @@ public:
     }
 
     bool contains(std::string_view className) const { return m_classes.contains(className); }
+    // The factory of a class, nullptr when unregistered; valid while no class is added.
+    const Factory* find(std::string_view className) const { return m_classes.find(className); }
     // Nothing for an unregistered name.
     std::shared_ptr<Record> create(std::string_view className, const KeyedDecoder& decoder) const;
     std::vector<std::string> names() const { return m_classes.names(); }

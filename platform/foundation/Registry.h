@@ -24,6 +24,12 @@ public:
     }
 
     bool contains(std::string_view name) const { return m_factories.find(name) != m_factories.end(); }
+    // The factory of a name, nullptr when unknown; it stays valid while no name is added.
+    const Factory* find(std::string_view name) const
+    {
+        auto it = m_factories.find(name);
+        return it == m_factories.end() ? nullptr : &it->second;
+    }
 
     std::shared_ptr<Base> create(std::string_view name, Args... args) const
     {

@@ -1,5 +1,6 @@
 #include "Value.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -144,23 +145,6 @@ void describeInto(std::string& out, const Value& v)
 
 } // namespace
 
-Value::Value() = default;
-Value::Value(std::nullptr_t) { }
-Value::Value(bool b)
-    : m_kind(ValueKind::Bool)
-    , m_bool(b)
-{
-}
-Value::Value(std::int64_t i, IntegerTag)
-    : m_kind(ValueKind::Integer)
-    , m_int(i)
-{
-}
-Value::Value(double d)
-    : m_kind(ValueKind::Double)
-    , m_double(d)
-{
-}
 Value::Value(const char* s)
     : m_kind(ValueKind::String)
     , m_string(s ? s : "")
@@ -543,46 +527,86 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries)
         set(e.first, e.second);
 }
 
+std::size_t Dictionary::position(std::string_view key) const
+{
+    if (m_entries.size() < kIndexFrom) {
+        for (std::size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].first == key)
+                return i;
+        return m_entries.size();
+    }
+    auto it = m_index.find(key);
+    return it == m_index.end() ? m_entries.size() : it->second;
+}
+
 const Value* Dictionary::find(std::string_view key) const
 {
-    auto it = m_index.find(key);
-    return it == m_index.end() ? nullptr : &m_entries[it->second].second;
+    const std::size_t at = position(key);
+    return at < m_entries.size() ? &m_entries[at].second : nullptr;
 }
 
 Value* Dictionary::find(std::string_view key)
 {
-    auto it = m_index.find(key);
-    return it == m_index.end() ? nullptr : &m_entries[it->second].second;
+    const std::size_t at = position(key);
+    return at < m_entries.size() ? &m_entries[at].second : nullptr;
 }
 
 void Dictionary::set(std::string key, Value v)
 {
-    // One hash lookup whether the key is new or not.
-    auto [it, inserted] = m_index.try_emplace(key, m_entries.size());
-    if (!inserted) {
-        m_entries[it->second].second = std::move(v);
+    const std::size_t at = position(key);
+    if (at < m_entries.size()) {
+        m_entries[at].second = std::move(v);
         return;
     }
     m_entries.emplace_back(std::move(key), std::move(v));
+    indexLast();
+}
+
+Value& Dictionary::appendAbsent(std::string_view key, Value v)
+{
+    Entry& entry = m_entries.emplace_back(
+        std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::move(v)));
+    indexLast();
+    return entry.second;
+}
+
+// Keeps the index in step after an append: built whole when the size reaches kIndexFrom.
+void Dictionary::indexLast()
+{
+    const std::size_t size = m_entries.size();
+    if (size < kIndexFrom)
+        return;
+    if (size == kIndexFrom) {
+        m_index.reserve(std::max(m_entries.capacity(), 2 * kIndexFrom));
+        for (std::size_t i = 0; i < size; ++i)
+            m_index.emplace(m_entries[i].first, i);
+        return;
+    }
+    m_index.emplace(m_entries.back().first, size - 1);
 }
 
 void Dictionary::reserve(std::size_t n)
 {
     m_entries.reserve(n);
-    m_index.reserve(n);
+    if (n >= kIndexFrom)
+        m_index.reserve(n);
 }
 
 bool Dictionary::remove(std::string_view key)
 {
-    auto it = m_index.find(key);
-    if (it == m_index.end())
+    const std::size_t pos = position(key);
+    if (pos == m_entries.size())
         return false;
-    std::size_t pos = it->second;
-    m_index.erase(it);
+    // The index goes first: the key may be a view of the entry's own text.
+    if (m_entries.size() - 1 < kIndexFrom) {
+        m_index.clear();
+    } else {
+        m_index.erase(m_index.find(key));
+        for (auto& [k, index] : m_index)
+            if (index > pos)
+                --index;
+    }
     m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(pos));
-    for (auto& [k, index] : m_index)
-        if (index > pos)
-            --index;
     return true;
 }
 

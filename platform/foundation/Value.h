@@ -57,15 +57,23 @@ struct XmlData {
 // shared handles from two equal containers. deepCopy() gives an independent tree.
 class Value {
 public:
-    Value();
-    Value(std::nullptr_t);
-    Value(bool b);
+    Value() { }
+    Value(std::nullptr_t) { }
+    Value(bool b)
+        : m_kind(ValueKind::Bool)
+        , m_bool(b)
+    {
+    }
     template <std::integral T>
     requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T i)
         : Value(static_cast<std::int64_t>(i), IntegerTag {})
     {
     }
-    Value(double d);
+    Value(double d)
+        : m_kind(ValueKind::Double)
+        , m_double(d)
+    {
+    }
     Value(float f)
         : Value(static_cast<double>(f))
     {
@@ -158,17 +166,26 @@ public:
 
 private:
     struct IntegerTag { };
-    Value(std::int64_t i, IntegerTag);
+    Value(std::int64_t i, IntegerTag)
+        : m_kind(ValueKind::Integer)
+        , m_int(i)
+    {
+    }
 
     ValueKind m_kind = ValueKind::Null;
-    bool m_bool = false;
-    std::int64_t m_int = 0;
-    double m_double = 0;
+    // The kind tells which one holds the value.
+    union {
+        std::int64_t m_int = 0;
+        bool m_bool;
+        double m_double;
+    };
     std::string m_string;
     std::shared_ptr<void> m_ref;
 };
 
-// A dictionary that keeps insertion order and finds keys in constant time.
+// A dictionary that keeps insertion order. Small ones (a record's members) are searched in order,
+// which costs less than hashing; from kIndexFrom entries on, a hash index finds keys in constant
+// time.
 class Dictionary {
 public:
     using Entry = std::pair<std::string, Value>;
@@ -183,6 +200,10 @@ public:
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     // Replaces the value in place when the key exists, appends otherwise.
     void set(std::string key, Value v);
+    // Appends without looking for the key and returns the new value: only for a caller that
+    // knows the key is absent (a decoder whose member names were checked distinct once for all
+    // objects of a class). The reference lasts until the dictionary next changes.
+    Value& appendAbsent(std::string_view key, Value v = Value());
     bool remove(std::string_view key);
     void clear();
     // Room for n entries, so a reader that knows the member count fills without regrowing.
@@ -195,12 +216,18 @@ public:
 
     bool operator==(const Dictionary& other) const; // same keys in the same order, equal values
 
+    static constexpr std::size_t kIndexFrom = 32;
+
 private:
     struct Hash {
         using is_transparent = void;
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
     };
+    std::size_t position(std::string_view key) const; // size() when absent
+    void indexLast();
+
     std::vector<Entry> m_entries;
+    // Empty below kIndexFrom entries; every key otherwise.
     std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> m_index;
 };
 

@@ -270,6 +270,15 @@ void BuildingFile::OptimizeForMemory()
         }
     }
 
+    // Unscaled palette art knows its picture size from its block: a file too large to precompose
+    // is told so without decoding a frame only to measure it.
+    if (m_version == 7 && m_scale < 2) {
+        if (const PalettedBlock* block = blockFor(0)) {
+            const std::uint64_t perFrame = std::uint64_t(block->width()) * std::uint64_t(block->height()) * 2;
+            if (perFrame * (distinct.size() + 1) > m_size)
+                return;
+        }
+    }
     auto basePicture = baseFromSources(false);
     if (!basePicture)
         return;

@@ -1,5 +1,7 @@
 #include "bldManager/PalettedBlock.h"
 
+#include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 
@@ -29,55 +31,111 @@ Result<int> PalettedBlock::readPackedInt(ByteArray& bytes)
     return int(*b0) + (int(*b1 & 0x7F) << 7);
 }
 
-Status PalettedBlock::readRuns(
-    ByteArray& bytes, int width, int height, std::uint8_t* grid, std::uint8_t* alpha, bool alphaRuns)
+namespace {
+
+// The run walk's reader over the inflated block: every read checks the end once, and a packed
+// integer or a span of pixels costs no result object of its own.
+class RunCursor {
+public:
+    RunCursor(const ByteArray& block, std::uint32_t offset)
+        : m_begin(block.data())
+        , m_p(block.data() + std::min(offset, block.length()))
+        , m_end(block.data() + block.length())
+    {
+    }
+
+    std::uint32_t position() const { return static_cast<std::uint32_t>(m_p - m_begin); }
+
+    bool packed(int& out)
+    {
+        if (m_p == m_end)
+            return false;
+        const std::uint8_t b0 = *m_p++;
+        if (b0 & 0x80) {
+            out = b0 & 0x7F;
+            return true;
+        }
+        if (m_p == m_end)
+            return false;
+        out = int(b0) + (int(*m_p++ & 0x7F) << 7);
+        return true;
+    }
+    // Takes `length` bytes, or nothing when fewer remain.
+    const std::uint8_t* take(std::size_t length)
+    {
+        if (length > std::size_t(m_end - m_p))
+            return nullptr;
+        const std::uint8_t* at = m_p;
+        m_p += length;
+        return at;
+    }
+
+private:
+    const std::uint8_t* m_begin;
+    const std::uint8_t* m_p;
+    const std::uint8_t* m_end;
+};
+
+Status cutShort(const char* what)
 {
-    auto blockCount = readPackedInt(bytes);
-    if (!blockCount)
-        return failed(blockCount, "run block count");
-    for (int b = 0; b < *blockCount; ++b) {
-        auto firstRow = readPackedInt(bytes);
-        auto rowCount = firstRow ? readPackedInt(bytes) : firstRow;
-        if (!rowCount)
-            return failed(rowCount, "run rows");
-        if (*firstRow + *rowCount > height)
-            return Status::failure("run rows " + std::to_string(*firstRow) + "+" + std::to_string(*rowCount)
+    return Status::failure(std::string(what) + ": m_position < m_length");
+}
+
+// Decodes run data at the cursor into `grid` (and, for alpha runs, `alpha`). With `alpha` given
+// to colour runs, the pixels they write become opaque again. Without a grid it only walks the
+// runs, checking them.
+Status readRuns(RunCursor& bytes, int width, int height, std::uint8_t* grid, std::uint8_t* alpha, bool alphaRuns)
+{
+    int blockCount;
+    if (!bytes.packed(blockCount))
+        return cutShort("run block count");
+    for (int b = 0; b < blockCount; ++b) {
+        int firstRow, rowCount;
+        if (!bytes.packed(firstRow) || !bytes.packed(rowCount))
+            return cutShort("run rows");
+        if (firstRow + rowCount > height)
+            return Status::failure("run rows " + std::to_string(firstRow) + "+" + std::to_string(rowCount)
                 + " pass the picture height " + std::to_string(height));
-        for (int row = *firstRow; row < *firstRow + *rowCount; ++row) {
-            auto spanCount = readPackedInt(bytes);
-            if (!spanCount)
-                return failed(spanCount, "run span count");
-            std::uint8_t* gridRow = grid + std::size_t(row) * width;
-            for (int s = 0; s < *spanCount; ++s) {
-                auto x = readPackedInt(bytes);
-                auto length = x ? readPackedInt(bytes) : x;
-                if (!length)
-                    return failed(length, "run span");
-                if (*x > width || *length > width - *x)
-                    return Status::failure("run span " + std::to_string(*x) + "+" + std::to_string(*length)
+        for (int row = firstRow; row < firstRow + rowCount; ++row) {
+            int spanCount;
+            if (!bytes.packed(spanCount))
+                return cutShort("run span count");
+            std::uint8_t* gridRow = grid ? grid + std::size_t(row) * width : nullptr;
+            std::uint8_t* alphaRow = alpha ? alpha + std::size_t(row) * width : nullptr;
+            for (int s = 0; s < spanCount; ++s) {
+                int x, length;
+                if (!bytes.packed(x) || !bytes.packed(length))
+                    return cutShort("run span");
+                if (x > width || length > width - x)
+                    return Status::failure("run span " + std::to_string(x) + "+" + std::to_string(length)
                         + " passes the picture width " + std::to_string(width));
                 if (!alphaRuns) {
-                    auto read = bytes.readBytes(gridRow, static_cast<std::uint32_t>(*x), std::uint32_t(*length));
-                    if (!read)
-                        return failed(read, "run pixels");
-                    if (alpha)
-                        std::memset(alpha + std::size_t(row) * width + *x, 255, std::size_t(*length));
+                    const std::uint8_t* pixels = bytes.take(std::size_t(length));
+                    if (!pixels)
+                        return Status::failure("run pixels: m_position + length <= m_length");
+                    if (gridRow)
+                        std::memcpy(gridRow + x, pixels, std::size_t(length));
+                    if (alphaRow)
+                        std::memset(alphaRow + x, 255, std::size_t(length));
                     continue;
                 }
-                for (int i = 0; i < *length; ++i) {
-                    auto index = bytes.readUnsignedByte();
-                    auto a = index ? bytes.readUnsignedByte() : index;
-                    if (!a)
-                        return failed(a, "alpha pixels");
-                    gridRow[*x + i] = *index;
-                    if (alpha)
-                        alpha[std::size_t(row) * width + *x + i] = *a;
+                const std::uint8_t* pairs = bytes.take(2 * std::size_t(length));
+                if (!pairs)
+                    return cutShort("alpha pixels");
+                if (!gridRow)
+                    continue;
+                for (int i = 0; i < length; ++i) {
+                    gridRow[x + i] = pairs[2 * i];
+                    if (alphaRow)
+                        alphaRow[x + i] = pairs[2 * i + 1];
                 }
             }
         }
     }
     return {};
 }
+
+} // namespace
 
 Result<PalettedBlock> PalettedBlock::parse(ByteArray block)
 {
@@ -122,27 +180,28 @@ Result<PalettedBlock> PalettedBlock::parse(ByteArray block)
     // Every distinct frame is walked once now, so that decoding later never meets a bad run. Frames
     // that share an offset share the walk; distinct frames never overlap in a sound block, so all
     // the walks together read no more than the block holds.
-    std::vector<std::uint8_t> scratch(std::size_t(p.m_width) * p.m_height);
-    const std::uint64_t maxFrameBytes = kMaxRunBytesPerPixel * scratch.size() + kRunSlackBytes;
+    const std::uint64_t pixels = std::uint64_t(p.m_width) * std::uint64_t(p.m_height);
+    const std::uint64_t maxFrameBytes = kMaxRunBytesPerPixel * pixels + kRunSlackBytes;
     std::set<std::uint32_t> walked;
     for (std::size_t i = 0; i < p.m_frameOffsets.size(); ++i) {
         // Frame 0's walk covers its alpha data as well, so a later frame at its offset is covered.
         if (!walked.insert(p.m_frameOffsets[i]).second)
             continue;
-        if (auto s = bytes.setPosition(p.m_frameOffsets[i]); !s)
+        const std::uint32_t start = p.m_frameOffsets[i];
+        if (start >= bytes.length())
             return R::failure("frame " + std::to_string(i) + " offset is outside the block");
-        const std::uint32_t start = bytes.position();
-        if (auto s = readRuns(bytes, p.m_width, p.m_height, scratch.data(), nullptr, false); !s)
+        RunCursor runs(bytes, start);
+        if (auto s = readRuns(runs, p.m_width, p.m_height, nullptr, nullptr, false); !s)
             return R::failure("frame " + std::to_string(i) + ": " + s.error());
         if (i == 0 && (p.m_ibits & kAlphaBit)) {
-            if (auto s = readRuns(bytes, p.m_width, p.m_height, scratch.data(), nullptr, true); !s)
+            if (auto s = readRuns(runs, p.m_width, p.m_height, nullptr, nullptr, true); !s)
                 return R::failure("alpha data: " + s.error());
         }
-        const std::uint64_t frameBytes = bytes.position() - start;
+        const std::uint64_t frameBytes = runs.position() - start;
         p.m_walked += frameBytes;
         if (frameBytes > maxFrameBytes)
             return R::failure("frame " + std::to_string(i) + " has " + std::to_string(frameBytes)
-                + " bytes of runs for a picture of " + std::to_string(scratch.size()) + " pixels");
+                + " bytes of runs for a picture of " + std::to_string(pixels) + " pixels");
         if (p.m_walked > p.m_block.length())
             return R::failure("frame " + std::to_string(i) + " overlaps the runs of another frame");
     }
@@ -181,41 +240,45 @@ Result<BitmapData> PalettedBlock::decodeFrame(int n, bool padToPowerOfTwo)
     if (hasAlpha)
         alpha.assign(cells, 255);
 
-    if (auto s = m_block.setPosition(m_frameOffsets[0]); !s)
-        return R::failure(s.error());
-    std::uint32_t start = m_block.position();
-    if (auto s = readRuns(m_block, m_width, m_height, grid.data(), nullptr, false); !s)
+    // Offsets were checked inside the block when it was parsed.
+    RunCursor base(m_block, m_frameOffsets[0]);
+    if (auto s = readRuns(base, m_width, m_height, grid.data(), nullptr, false); !s)
         return R::failure(s.error());
     if (hasAlpha) {
-        if (auto s = readRuns(m_block, m_width, m_height, grid.data(), alpha.data(), true); !s)
+        if (auto s = readRuns(base, m_width, m_height, grid.data(), alpha.data(), true); !s)
             return R::failure(s.error());
     }
-    m_walked += m_block.position() - start;
+    m_walked += base.position() - m_frameOffsets[0];
     if (n > 0) {
-        if (auto s = m_block.setPosition(m_frameOffsets[std::size_t(n)]); !s)
+        RunCursor frame(m_block, m_frameOffsets[std::size_t(n)]);
+        if (auto s = readRuns(frame, m_width, m_height, grid.data(), hasAlpha ? alpha.data() : nullptr, false); !s)
             return R::failure(s.error());
-        start = m_block.position();
-        if (auto s = readRuns(m_block, m_width, m_height, grid.data(), hasAlpha ? alpha.data() : nullptr, false); !s)
-            return R::failure(s.error());
-        m_walked += m_block.position() - start;
+        m_walked += frame.position() - m_frameOffsets[std::size_t(n)];
     }
 
+    // Whole rows through the palette; only partly covered pixels need their own arithmetic.
     for (int y = 0; y < m_height; ++y) {
         const std::uint8_t* row = grid.data() + std::size_t(y) * m_width;
+        std::uint8_t* out = picture.pixels.data() + std::size_t(y) * picture.stride();
+        for (int x = 0; x < m_width; ++x) {
+            const std::uint16_t pixel = colours[row[x]];
+            std::memcpy(out + 2 * std::size_t(x), &pixel, 2);
+        }
+        if (!hasAlpha)
+            continue;
+        const std::uint8_t* alphaRow = alpha.data() + std::size_t(y) * m_width;
         for (int x = 0; x < m_width; ++x) {
             const std::uint8_t index = row[x];
-            std::uint16_t pixel = colours[index];
-            if (hasAlpha && index != 0) {
-                const std::uint8_t a = alpha[std::size_t(y) * m_width + x];
-                if (a == 0) {
-                    pixel = 0;
-                } else if (a < 255) {
-                    const float f = a / 255.0f;
-                    pixel = BitmapData::pack4444(static_cast<std::uint8_t>(rgb[index][0] * f),
-                        static_cast<std::uint8_t>(rgb[index][1] * f), static_cast<std::uint8_t>(rgb[index][2] * f), a);
-                }
+            const std::uint8_t a = alphaRow[x];
+            if (a == 255 || index == 0)
+                continue;
+            std::uint16_t pixel = 0;
+            if (a != 0) {
+                const float f = a / 255.0f;
+                pixel = BitmapData::pack4444(static_cast<std::uint8_t>(rgb[index][0] * f),
+                    static_cast<std::uint8_t>(rgb[index][1] * f), static_cast<std::uint8_t>(rgb[index][2] * f), a);
             }
-            picture.setPixel16(std::uint32_t(x), std::uint32_t(y), pixel);
+            std::memcpy(out + 2 * std::size_t(x), &pixel, 2);
         }
     }
     return picture;

@@ -38,11 +38,6 @@ public:
     static Result<int> readPackedInt(ByteArray& bytes);
 
 private:
-    // Decodes run data at the cursor into `grid` (and, for alpha runs, `alpha`). With `alpha` given
-    // to colour runs, the pixels they write become opaque again.
-    static Status readRuns(
-        ByteArray& bytes, int width, int height, std::uint8_t* grid, std::uint8_t* alpha, bool alphaRuns);
-
     ByteArray m_block;
     int m_width = 0;
     int m_height = 0;

@@ -12,8 +12,11 @@ namespace {
 
 constexpr std::size_t kMaxContent = std::numeric_limits<std::uint32_t>::max();
 
-// Output grows by at least this much per inflate call, so a tiny input does not crawl.
-constexpr std::size_t kMinChunk = 64 * 1024;
+// The first inflate call's room: at least this much, so a tiny input does not crawl, and at least
+// kFirstChunkRatio times the input. Later calls double the output, so the zero-filled room never
+// passes twice what the block inflates to.
+constexpr std::size_t kMinChunk = 16 * 1024;
+constexpr std::size_t kFirstChunkRatio = 8;
 
 } // namespace
 
@@ -120,8 +123,7 @@ int ByteArray::uncompress(std::size_t maxOutput)
     std::vector<std::uint8_t> output;
     bool ended = false;
     if (n > 0) {
-        const std::size_t chunk = std::max<std::size_t>(n, kMinChunk);
-        output.reserve(std::min<std::size_t>(std::size_t(n) * 3, cap));
+        const std::size_t chunk = std::max<std::size_t>(std::size_t(n) * kFirstChunkRatio, kMinChunk);
         stream.next_in = const_cast<Bytef*>(input);
         stream.avail_in = n;
         do {
@@ -130,7 +132,7 @@ int ByteArray::uncompress(std::size_t maxOutput)
                 inflateEnd(&stream);
                 return Z_MEM_ERROR;
             }
-            const std::size_t room = std::min(chunk, cap - produced);
+            const std::size_t room = std::min(std::max(chunk, produced), cap - produced);
             output.resize(produced + room);
             stream.next_out = output.data() + produced;
             stream.avail_out = static_cast<uInt>(room);

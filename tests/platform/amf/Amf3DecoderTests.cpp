@@ -110,4 +110,27 @@ TEST(Amf3Decoder, SequentialValuesShareTablesUntilReset)
     EXPECT_FALSE(fresh.readValue(second));
 }
 
+// A name met twice keeps its first place and its last value, whether the traits repeat a sealed
+// name or a dynamic member repeats one; the object keeps its members in order either way.
+TEST(Amf3Decoder, RepeatedMemberNamesKeepTheFirstPlaceAndTheLastValue)
+{
+    struct Case {
+        const char* name;
+        const char* bytes;
+    };
+    const Case cases[] = {
+        { "sealed twice", "0a 33 01 03 'a' 03 'b' 00 04 01 04 02 04 03" },
+        { "dynamic after sealed", "0a 2b 01 03 'a' 03 'b' 04 01 04 02 00 04 03 01" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoded = Amf3Decoder::decode(hex(c.bytes));
+        ASSERT_TRUE(decoded) << decoded.error();
+        ASSERT_TRUE(decoded->isObject());
+        EXPECT_EQ(decoded->entries().keys(), (std::vector<std::string> { "a", "b" }));
+        EXPECT_EQ((*decoded)["a"], Value(3));
+        EXPECT_EQ((*decoded)["b"], Value(2));
+    }
+}
+
 } // namespace

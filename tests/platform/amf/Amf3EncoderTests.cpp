@@ -147,6 +147,28 @@ TEST(Amf3Encoder, StringsShareOneTableWithNamesAndClasses)
     EXPECT_EQ(*Amf3Decoder::decode(hex(bytes)), v);
 }
 
+// A text written on its own (in no container) is gone after its call; the table keeps its own
+// copy, so the same text in a later call is still a reference (and nothing reads freed memory).
+TEST(Amf3Encoder, TextsOutsideContainersOutliveTheirValues)
+{
+    const std::string text = "a text longer than any small-string buffer";
+    std::vector<std::uint8_t> bytes;
+    AmfEncodeOptions options;
+    AmfOutput out(bytes, options);
+    Amf3Encoder encoder(out);
+    {
+        Value first { std::string(text) };
+        ASSERT_TRUE(encoder.writeValue(first));
+    }
+    const std::size_t firstSize = bytes.size();
+    {
+        Value reused { std::string(text.size(), 'x') };
+        ASSERT_TRUE(encoder.writeValue(Value::array({ reused, Value { std::string(text) } })));
+    }
+    const Bytes second(bytes.begin() + static_cast<std::ptrdiff_t>(firstSize), bytes.end());
+    EXPECT_EQ(toHex(second), toHex(hex("09 05 01 06 55 '" + std::string(text.size(), 'x') + "' 06 00")));
+}
+
 TEST(Amf3Encoder, ObjectsAreReferencedByIdentity)
 {
     Value inner = Value::array({ 1 });

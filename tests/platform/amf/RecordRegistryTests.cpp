@@ -92,6 +92,26 @@ TEST_F(RecordRegistryTest, GenericParserTypeMakesNoRecords)
     EXPECT_EQ(TestShop::constructed, 0);
 }
 
+// Later objects name their class through a traits reference; each still becomes a record of it,
+// and a registry of another decode does not leak in.
+TEST_F(RecordRegistryTest, ObjectsOfReferencedTraitsBecomeRecordsToo)
+{
+    const Bytes items = hex("09 07 01 0a 13 11 'TestItem' 09 'name' 06 07 'axe' 0a 01 06 07 'saw' 0a 01 06 04");
+    auto decoded = decode(kParserTypeRecords, items);
+    ASSERT_TRUE(decoded) << decoded.error();
+    std::vector<std::string> names;
+    for (const Value& item : decoded->items()) {
+        auto record = item.recordAs<TestItem>();
+        ASSERT_NE(record, nullptr);
+        names.push_back(record->name);
+    }
+    EXPECT_EQ(names, (std::vector<std::string> { "axe", "saw", "axe" }));
+    auto generic = decode(kParserTypeGeneric, items);
+    ASSERT_TRUE(generic);
+    for (const Value& item : generic->items())
+        EXPECT_EQ(item.record(), nullptr);
+}
+
 TEST_F(RecordRegistryTest, ReferencedRecordIsBuiltOnce)
 {
     // The same shop twice: the second is an object reference and shares the first record.

@@ -26,6 +26,47 @@ TEST(Value, DictionaryKeepsOrderAndReplacesInPlace)
     EXPECT_FALSE(d.remove("z"));
 }
 
+// Small dictionaries search in order, large ones through an index; both must agree on every
+// operation, and removing across the boundary must leave every key findable at its value.
+class DictionarySizes : public testing::TestWithParam<std::size_t> { };
+
+TEST_P(DictionarySizes, FindSetAndRemoveAgreeAcrossTheIndexBoundary)
+{
+    const std::size_t n = GetParam();
+    Dictionary d;
+    for (std::size_t i = 0; i < n; ++i)
+        d.set("key" + std::to_string(i), Value(i));
+    // Replacing keeps the size and the position.
+    d.set("key0", "first");
+    ASSERT_EQ(d.size(), n);
+    EXPECT_EQ(d.list().front().first, "key0");
+    EXPECT_EQ(d.find("key0")->asString(), "first");
+    EXPECT_EQ(d.find("absent"), nullptr);
+    // Remove every other key from the front, checking the rest each time.
+    for (std::size_t i = 1; i < n; i += 2) {
+        // The key as a view of the entry's own text.
+        const std::string removed = "key" + std::to_string(i);
+        std::string_view own;
+        for (const auto& entry : d.list())
+            if (entry.first == removed)
+                own = entry.first;
+        ASSERT_TRUE(d.remove(own));
+        EXPECT_EQ(d.find(removed), nullptr);
+        for (std::size_t k = 2; k < n; k += 2)
+            ASSERT_NE(d.find("key" + std::to_string(k)), nullptr) << k << " after removing " << removed;
+    }
+    for (std::size_t k = 2; k < n; k += 2)
+        EXPECT_EQ(d.find("key" + std::to_string(k))->asInt(), static_cast<std::int64_t>(k));
+    // Appending a known-absent key is found like any other.
+    d.appendAbsent("late", 7);
+    EXPECT_EQ(d.find("late")->asInt(), 7);
+    EXPECT_EQ(d.list().back().first, "late");
+}
+
+INSTANTIATE_TEST_SUITE_P(Value, DictionarySizes,
+    testing::Values(std::size_t { 3 }, Dictionary::kIndexFrom - 1, Dictionary::kIndexFrom, Dictionary::kIndexFrom + 1,
+        Dictionary::kIndexFrom * 3));
+
 TEST(Value, ContainersShareUntilDeepCopied)
 {
     Value a = Value::array({ 1, 2 });
