@@ -1,4 +1,5 @@
 #include "DemoGameData.h"
+#include "ReplyValues.h"
 
 #include "AmfJson.h"
 #include "ContentLayout.h"
@@ -11,18 +12,6 @@
 namespace tessaly::content {
 
 namespace {
-
-using Members = std::initializer_list<Dictionary::Entry>;
-
-Value record(const char* className, Members members)
-{
-    return Value::object(className, Dictionary(members));
-}
-
-Value keyed(Members members)
-{
-    return Value(Dictionary(members));
-}
 
 Value text(int number)
 {

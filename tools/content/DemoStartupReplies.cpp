@@ -1,4 +1,5 @@
 #include "DemoStartupReplies.h"
+#include "ReplyValues.h"
 
 #include "ContentLayout.h"
 #include "DemoGameData.h"
@@ -9,18 +10,6 @@
 namespace tessaly::content {
 
 namespace {
-
-using Members = std::initializer_list<Dictionary::Entry>;
-
-Value record(const char* className, Members members)
-{
-    return Value::object(className, Dictionary(members));
-}
-
-Value keyed(Members members)
-{
-    return Value(Dictionary(members));
-}
 
 Value friendRecord(const char* userId, const char* playId, const char* garden, int xp)
 {
