@@ -1,5 +1,7 @@
 #include "app/GameViewController.h"
 
+#include "app/CrashReportRecord.h"
+
 #include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
 #include "app/GardenGestures.h"
@@ -110,13 +112,7 @@ std::string maskIdentifier(const std::string& id)
     return id.substr(0, 4) + "***";
 }
 
-constexpr const char* kCrashErrorCode = "114";
-constexpr const char* kCrashedMarker = "Crashed:";
-constexpr std::size_t kCrashRegisterSpan = 300;
-constexpr std::size_t kCrashRegisterLength = 11;
-constexpr std::uintmax_t kCrashLogLimit = 25600;
 constexpr const char* kLogClientError = "error.logClientError";
-constexpr const char* kCrashLogFileName = "LastCrashLogfile.txt";
 
 } // namespace
 
@@ -481,53 +477,14 @@ void GameViewController::gameplayTick()
 
 // ---- Crash report
 
-Value GameViewController::crashRecord(const Result<std::vector<std::uint8_t>>& reportData,
-    const std::filesystem::path& crashLogFile, const std::optional<std::string>& memoryStatus,
-    const std::string& platform)
-{
-    Value record = Value::dictionary({ { "error_code", kCrashErrorCode } });
-    if (!reportData) {
-        record.set("exception_message", "Could not load crash report");
-        ConsoleLog::info("Could not load crash report: " + reportData.error());
-        return record;
-    }
-    auto report = CrashReport::parse(*reportData);
-    if (!report)
-        return record;
-    const std::string text = report->text();
-    if (auto at = text.find(kCrashedMarker); at != std::string::npos) {
-        const std::string span = text.substr(std::min(text.size(), at + 3), kCrashRegisterSpan);
-        const auto hex = span.find("0x");
-        record.set("crash_register", hex == std::string::npos ? span : span.substr(hex, kCrashRegisterLength));
-    }
-    std::string stack = text;
-    std::error_code ec;
-    const auto size = std::filesystem::file_size(crashLogFile, ec);
-    if (!ec && size < kCrashLogLimit) {
-        if (auto log = readFile(crashLogFile)) {
-            const std::string logText(log->begin(), log->end());
-            if (isValidUtf8(logText))
-                stack = text + " \n\n\n----Perf Crash Log----\n\n\n " + logText;
-        }
-    }
-    record.set("stack_trace", stack);
-    if (report->exceptionReason)
-        record.set("exception_message", *report->exceptionReason);
-    record.set("platform", platform);
-    if (memoryStatus)
-        record.set(kMemoryStatusKey, *memoryStatus);
-    return record;
-}
-
 void GameViewController::uploadCrashData()
 {
     TRACE_SCOPE(kTraceInfo, "");
     auto defaults = UserDefaults::standardUserDefaults();
     CrashReporter& reporter = CrashReporter::sharedReporter();
     if (reporter.hasPendingCrashReport()) {
-        const Value record
-            = crashRecord(reporter.loadPendingCrashReportData(), m_collaborators.cachesFolder / kCrashLogFileName,
-                defaults->stringForKey(kMemoryStatusKey), DeviceInfo::current()->model());
+        const Value record = CrashReportRecord::build({ reporter.loadPendingCrashReportData(),
+            m_collaborators.cachesFolder, DeviceInfo::current()->model(), defaults->stringForKey(kMemoryStatusKey) });
         reporter.purgePendingCrashReport();
         if (auto net = NetController::instance())
             net->callService(kLogClientError, kParserTypeGeneric, Value::array({ record }), std::nullopt, std::nullopt);

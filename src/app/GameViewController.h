@@ -169,11 +169,6 @@ public:
     std::shared_ptr<IStartupJobs> startupJobs() override { return m_collaborators.startupJobs; }
     // The pending crash report goes up as one "error.logClientError" record.
     void uploadCrashData();
-    // The record uploadCrashData sends for a report's bytes (null bytes: the report could not be
-    // loaded). Public for tests.
-    static Value crashRecord(const Result<std::vector<std::uint8_t>>& reportData,
-        const std::filesystem::path& crashLogFile, const std::optional<std::string>& memoryStatus,
-        const std::string& platform);
 
     // ---- Popups
     void onButtonClick(int buttonId, const std::string& panelName);

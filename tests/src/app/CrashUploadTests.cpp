@@ -1,7 +1,7 @@
-// The record the main view controller uploads for a pending crash report, and the upload itself
-// against the local server.
+// The record the main view controller uploads for a pending crash report: what a parsed, an
+// unloadable and an unparsable report carry.
 
-#include "app/GameViewController.h"
+#include "app/CrashReportRecord.h"
 #include "foundation/FileUtils.h"
 #include "services/CrashReport.h"
 #include "support/TempHome.h"
@@ -29,6 +29,11 @@ std::string reportText(bool withReason)
 
 class CrashUploadTests : public ::testing::Test {
 protected:
+    Value recordFor(Result<std::vector<std::uint8_t>> report, std::optional<std::string> memoryStatus) const
+    {
+        return CrashReportRecord::build(
+            { std::move(report), m_home.home().cachesFolder(), "iPad", std::move(memoryStatus) });
+    }
     std::filesystem::path logFile() const { return m_home.home().cachesFolder() / "LastCrashLogfile.txt"; }
     TempHome m_home;
 };
@@ -36,8 +41,7 @@ protected:
 TEST_F(CrashUploadTests, AParsedReportCarriesRegisterStackPlatformAndMemoryStatus)
 {
     ASSERT_TRUE(writeFileAtomically(logFile(), std::string("最后的日志行\n")).ok());
-    const Value record
-        = GameViewController::crashRecord(bytesOf(reportText(true)), logFile(), std::string("used: 1 bytes"), "iPad");
+    const Value record = recordFor(bytesOf(reportText(true)), std::string("used: 1 bytes"));
     EXPECT_EQ(record["error_code"].asString(), "114");
     // 11 characters from the first "0x" after "Crashed:".
     EXPECT_EQ(record["crash_register"].asString(), "0x00005555d");
@@ -58,8 +62,7 @@ TEST_F(CrashUploadTests, TheLogIsAttachedOnlyBelow25600Bytes)
     for (const Case& c : { Case { 25599, true }, Case { 25600, false } }) {
         SCOPED_TRACE(c.size);
         ASSERT_TRUE(writeFileAtomically(logFile(), std::string(c.size, 'x')).ok());
-        const Value record
-            = GameViewController::crashRecord(bytesOf(reportText(false)), logFile(), std::nullopt, "iPad");
+        const Value record = recordFor(bytesOf(reportText(false)), std::nullopt);
         EXPECT_EQ(record["stack_trace"].asString().find("----Perf Crash Log----") != std::string::npos, c.attached);
         EXPECT_FALSE(record.contains("exception_message"));
         EXPECT_FALSE(record.contains("MemoryStatus"));
@@ -68,12 +71,11 @@ TEST_F(CrashUploadTests, TheLogIsAttachedOnlyBelow25600Bytes)
 
 TEST_F(CrashUploadTests, AReportThatCannotBeLoadedOrParsedIsStillReported)
 {
-    const Value unloadable = GameViewController::crashRecord(
-        Result<std::vector<std::uint8_t>>::failure("gone"), logFile(), std::nullopt, "iPad");
+    const Value unloadable = recordFor(Result<std::vector<std::uint8_t>>::failure("gone"), std::nullopt);
     EXPECT_EQ(unloadable["error_code"].asString(), "114");
     EXPECT_EQ(unloadable["exception_message"].asString(), "Could not load crash report");
 
-    const Value unparsable = GameViewController::crashRecord(bytesOf("garbage"), logFile(), std::nullopt, "iPad");
+    const Value unparsable = recordFor(bytesOf("garbage"), std::nullopt);
     EXPECT_EQ(unparsable["error_code"].asString(), "114");
     EXPECT_EQ(unparsable.size(), 1u);
 }
