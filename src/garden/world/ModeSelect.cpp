@@ -79,17 +79,20 @@ bool ModeSelect::isShown() const
 
 void ModeSelect::backButtonClicked()
 {
+    // The reset drops the machine's hold on the bar; it lives until this press is done.
+    auto self = shared_from_this();
     m_host.playSound(kSoundClosePopup);
     homeButtonView->removeFromSuperview();
     bgImageView->removeFromSuperview();
     m_host.notifications().post(kDrawBottomDrawer, this);
     m_host.notifications().post(kResetModes, this);
-    if (view()->superview())
+    if (isViewLoaded() && view()->superview())
         removeViewFromSuperview(false);
 }
 
 void ModeSelect::homeButtonClicked()
 {
+    auto self = shared_from_this();
     m_host.playSound(kSoundButtonClickYes);
     homeButtonView->removeFromSuperview();
     bgImageView->removeFromSuperview();

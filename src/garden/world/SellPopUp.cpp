@@ -110,6 +110,8 @@ bool SellPopUp::isShown() const
 
 void SellPopUp::sellButtonClicked()
 {
+    // The sale may let go of the popup; it lives until this press is done.
+    auto self = shared_from_this();
     m_host.playSound(kSoundButtonClickYes);
     m_host.notifications().post(kEditSell);
     removeViewFromSuperview(false);
