@@ -359,7 +359,13 @@ BuildingController* ModeManager::createRealBuilding(
         return nullptr;
     auto play = m_host.makeGamePlayController(kind == kKindWonder);
     const std::int32_t type = kind == kKindPath ? kWorldTypePath : kWorldTypeBuilding;
+    const bool withoutController = !play;
     BuildingController* building = w->createBuilding(definition, record, std::move(play), type);
+    if (building && withoutController && building->getView()) {
+        // No game-play controller to choose the art: the finished look.
+        building->getView()->addState(0, definition);
+        building->getView()->setState(0, false);
+    }
     m_realBuilding = building;
     refreshViews();
     showHideSingleTooltipForBuildingController(building, true);
