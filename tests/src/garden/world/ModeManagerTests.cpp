@@ -529,6 +529,39 @@ TEST_F(EditModeTest, ResetClosesEverything)
     EXPECT_FALSE(placementShown());
 }
 
+TEST_F(EditModeTest, NeighbourVisitResetsAndForgetsTheSelection)
+{
+    BuildingController* b = build("b", 2, 2, 1, 1);
+    tap(indexOf(b));
+    startCreate(definition("x", 1, 1));
+    host->log.clear();
+    machine->resetForNeighborVisiting();
+    EXPECT_TRUE(host->has("post resetModes"));
+    EXPECT_EQ(machine->currentMode(), IModeManager::kModeNormal);
+    EXPECT_EQ(machine->realBuilding(), nullptr);
+    EXPECT_EQ(machine->selectedBuildingIndex(), -1);
+    EXPECT_EQ(machine->fakeBuilding(), nullptr);
+    EXPECT_FALSE(machine->isStatusPopupVisible());
+    EXPECT_EQ(barViews(), 0);
+}
+
+TEST_F(EditModeTest, UpgradeTooltipsShowOnlyInEditModeOnceTheSystemIsReady)
+{
+    std::shared_ptr<FakeEditPlay> play;
+    build("b", 1, 1, 1, 1, "1", 0, &play);
+    host->systemReady = false;
+    post(ModeManager::kEditModeInitiated);
+    EXPECT_FALSE(play->upgradeTooltip);
+    host->systemReady = true;
+    machine->showAllUpgradeTooltips(true);
+    EXPECT_TRUE(play->upgradeTooltip);
+    machine->showAllUpgradeTooltips(false);
+    EXPECT_FALSE(play->upgradeTooltip);
+    machine->showAllUpgradeTooltips(true);
+    post(ModeManager::kResetModes);
+    EXPECT_FALSE(play->upgradeTooltip) << "normal mode takes them all down";
+}
+
 // ---- Upgrades, arrivals, removal, bad input ------------------------------------------------------------
 
 TEST_F(EditModeTest, AnUpgradedBuildingStaysSelectedAtItsNewIndex)

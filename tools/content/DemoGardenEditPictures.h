@@ -1,0 +1,20 @@
+#pragma once
+
+#include "ContentBuilder.h"
+#include "foundation/Result.h"
+
+#include <string>
+#include <string_view>
+
+namespace tessaly::content {
+
+// The sell confirmation's thumbnails, "Buildings/<image_path>/thumb.png" for every demo building,
+// catalogued and served by the content server, drawn by code: a tile of the building's kind.
+class DemoGardenEditPictures {
+public:
+    static std::string thumbKey(std::string_view imagePath);
+    static std::string thumb(int did, int kind);
+    static Status addTo(ContentBuilder& builder);
+};
+
+} // namespace tessaly::content
