@@ -1,7 +1,10 @@
 #include "DemoGardenEditPictures.h"
 
+#include "ContentLayout.h"
 #include "DemoBuildings.h"
 #include "PngCanvas.h"
+
+#include <utility>
 
 namespace tessaly::content {
 
@@ -54,8 +57,24 @@ std::string DemoGardenEditPictures::thumb(int did, int kind)
     return canvas.png();
 }
 
+std::string DemoGardenEditPictures::disabledButton()
+{
+    // Grey with rounded corners, drawn at the popover buttons' size.
+    constexpr int kWidth = 68, kHeight = 56, kRadius = 12;
+    PngCanvas canvas(kWidth, kHeight);
+    const Rgba grey { 128, 128, 128 };
+    canvas.fillRect(kRadius, 0, kWidth - 2 * kRadius, kHeight, grey);
+    canvas.fillRect(0, kRadius, kWidth, kHeight - 2 * kRadius, grey);
+    for (const auto& [cx, cy] : { std::pair { kRadius, kRadius }, { kWidth - kRadius - 1, kRadius },
+             { kRadius, kHeight - kRadius - 1 }, { kWidth - kRadius - 1, kHeight - kRadius - 1 } })
+        canvas.fillEllipse(cx, cy, kRadius, kRadius, grey);
+    return canvas.png();
+}
+
 Status DemoGardenEditPictures::addTo(ContentBuilder& builder)
 {
+    if (Status added = builder.addFile(std::string(kBundleFolder) + "/" + kDisabledButton, disabledButton()); !added)
+        return added;
     for (const DemoBuilding& b : demoBuildings()) {
         if (b.kind == kExpansion || b.kind == kMaterial)
             continue;
