@@ -584,12 +584,13 @@ void ModeManager::singleTapHandler(const Notification& notification)
     const Value& indexValue = notification.userInfo.isNull() ? Value() : notification.userInfo[kBuildIndexKey];
     const int index = indexValue.isNullish() ? -1 : int(indexValue.asInt());
     if (m_currentMode == kModeNormal) {
-        m_host.hideConstructionPopover();
-        m_isConstructionPopupVisible = false;
-        m_host.hideStatusPopover();
+        // A tap that names no listed building changes nothing.
         BuildingController* building = buildingAt(index, "singleTap");
         if (!building)
             return;
+        m_host.hideConstructionPopover();
+        m_isConstructionPopupVisible = false;
+        m_host.hideStatusPopover();
         m_selectedBuildingIndex = index;
         m_realBuilding = building;
         auto definition = definitionOf(building);

@@ -1,6 +1,7 @@
 #include "EditModeFixture.h"
 
 #include "foundation/RunLoop.h"
+#include "server/Logger/TraceLog.h"
 
 namespace tessaly::editmode {
 namespace {
@@ -630,6 +631,17 @@ TEST_F(EditModeTest, TheSelectionIsDroppedWhenItsBuildingLeavesTheWorld)
 TEST_F(EditModeTest, BadInputLeavesTheStateAsItWas)
 {
     BuildingController* b = build("b", 2, 2, 1, 1);
+    std::shared_ptr<FakeEditPlay> play;
+    BuildingController* c = build("c", 1, 1, 6, 6, "1", 0, &play);
+    play->state = IEditGamePlay::kUnderConstruction;
+    tap(indexOf(c));
+    ASSERT_TRUE(machine->isConstructionPopupVisible());
+    host->log.clear();
+    tap(42);
+    EXPECT_TRUE(machine->isConstructionPopupVisible()) << "a tap outside the list closes nothing";
+    EXPECT_EQ(machine->realBuilding(), c);
+    EXPECT_FALSE(host->has("hideConstruction"));
+    machine->setRealBuilding(nullptr);
     post(ModeManager::kEditModeInitiated);
     machine->setSelectedBuildingIndex(indexOf(b));
     for (int index : { 7, -3, 1000 }) {
@@ -641,6 +653,28 @@ TEST_F(EditModeTest, BadInputLeavesTheStateAsItWas)
     machine->setSelectedBuildingIndex(5);
     panStart(5);
     EXPECT_EQ(machine->fakeBuilding(), nullptr);
+}
+
+TEST_F(EditModeTest, BadInputIsTracedWithItsCause)
+{
+    TraceLogInit(kTraceVerb, false, nullptr, 1, 1); // ring only; a no-op when already started
+    auto traced = [](const std::string& text) {
+        for (const auto& line : TraceLogger::shared().ringLines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    tap(42);
+    EXPECT_TRUE(traced("singleTap: buildIndex 42 is not in the world's list"));
+    startCreate(nullptr);
+    EXPECT_TRUE(traced("createModeInitiated without a building"));
+    EXPECT_EQ(machine->visiblePopup(), IModeManager::kPopupNone);
+    startCreate(definition("x", 1, 1));
+    host->dragged = true;
+    host->groundCell.reset();
+    panOn();
+    EXPECT_TRUE(traced("panOn: no ground tile under the finger"));
+    EXPECT_EQ(machine->fakeBuilding()->gridX(), kGrid / 2);
 }
 
 TEST_F(EditModeTest, APreviewGoesToTheGridCentreWhenNoGroundIsUnderTheScreenCentre)
