@@ -1,5 +1,7 @@
 #include "EditModeFixture.h"
 
+#include <ostream>
+
 #include "foundation/RunLoop.h"
 #include "server/Logger/TraceLog.h"
 
@@ -22,6 +24,11 @@ struct TransitionCase {
     bool popupAllowed;
     std::vector<std::string> expectedLog; // in order, among others
 };
+
+void PrintTo(const TransitionCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class Transitions : public EditModeTest, public ::testing::WithParamInterface<TransitionCase> { };
 
@@ -109,6 +116,11 @@ struct TintCase {
     bool green;
 };
 
+void PrintTo(const TintCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class Tint : public EditModeTest, public ::testing::WithParamInterface<TintCase> { };
 
 TEST_P(Tint, GreenOnlyWhereThePreviewMayStand)
@@ -177,6 +189,11 @@ struct TapCase {
     const char* opened; // host line, "edit" for the edit popover, "" for nothing
     int buttons; // flip, sell, store, upgrade as bits 8, 4, 2, 1; -1: not checked
 };
+
+void PrintTo(const TapCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class SingleTap : public EditModeTest, public ::testing::WithParamInterface<TapCase> { };
 
@@ -319,6 +336,11 @@ struct DragStartCase {
     bool flip;
 };
 
+void PrintTo(const DragStartCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class DragStart : public EditModeTest, public ::testing::WithParamInterface<DragStartCase> { };
 
 TEST_P(DragStart, CopiesCellAndRotation)
@@ -452,6 +474,11 @@ struct CancelCase {
     bool stamped, ready;
     const char* expected; // "" none
 };
+
+void PrintTo(const CancelCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class TutorialCancel : public EditModeTest, public ::testing::WithParamInterface<CancelCase> { };
 
