@@ -966,9 +966,10 @@ void ModeManager::updateUpgradedBuilding()
     showHideSingleTooltipForBuildingController(m_realBuilding, false);
     auto definition = definitionOf(m_realBuilding);
     auto record = recordOf(m_realBuilding);
-    auto removed = w->removeBuilding(m_realBuilding);
+    // The selection moves to the rebuilt building, so the removal is not a loss of selection.
+    BuildingController* old = m_realBuilding;
     m_realBuilding = nullptr;
-    removed.reset();
+    w->removeBuilding(old).reset();
     BuildingController* rebuilt = createRealBuilding(definition, record);
     // The world appends the new building: the selection follows it, so the next drag moves it.
     m_selectedBuildingIndex = -1;

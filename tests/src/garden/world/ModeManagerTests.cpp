@@ -644,9 +644,7 @@ TEST_F(EditModeTest, TheSelectionIsDroppedWhenItsBuildingLeavesTheWorld)
     post(ModeManager::kShowSellPopUp);
     ASSERT_NE(machine->sellPopUp(), nullptr);
     machine->setVisiblePopup(IModeManager::kPopupEdit);
-    auto gone = world->removeBuilding(b);
-    machine->buildingRemoved(b);
-    gone.reset();
+    world->removeBuilding(b).reset();
     EXPECT_EQ(machine->realBuilding(), nullptr);
     EXPECT_EQ(machine->selectedBuildingIndex(), -1);
     EXPECT_EQ(machine->sellPopUp(), nullptr);
