@@ -216,6 +216,7 @@ Value gardenState()
     Value state = Value::dictionary({ { "mode", Value::integer(modes->currentMode()) },
         { "visiblePopup", Value::integer(modes->visiblePopup()) }, { "isPopupAllowed", modes->isPopupAllowed() },
         { "selectedBuildingIndex", Value::integer(modes->selectedBuildingIndex()) },
+        { "editPopover", modes->editModePopUp().isShown() },
         { "modeBar", modes->modeSelect() && modes->modeSelect()->isShown() },
         { "sellPopUp", modes->sellPopUp() != nullptr } });
     if (BuildingController* preview = modes->fakeBuilding()) {

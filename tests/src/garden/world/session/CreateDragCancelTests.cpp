@@ -70,6 +70,8 @@ TEST_F(CreateDragCancel, ASelectedBuildingSellsOnlyOnConfirmationAndMovesAsAGree
     EXPECT_EQ(states[0]["mode"], 4);
     EXPECT_EQ(states[0]["visiblePopup"], 4);
     EXPECT_EQ(states[0]["selectedBuildingIndex"], 1);
+    EXPECT_EQ(states[0]["editPopover"], true);
+    EXPECT_EQ(states[1]["editPopover"], false) << "the sell confirmation replaces it";
     EXPECT_EQ(states[1]["sellPopUp"], true);
     EXPECT_EQ(states[1]["visiblePopup"], 4);
     EXPECT_EQ(states[2]["sellPopUp"], false);
