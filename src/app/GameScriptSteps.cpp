@@ -3,6 +3,7 @@
 #include "app/GameViewController.h"
 #include "app/GenericPopUp.h"
 #include "app/ViewManager.h"
+#include "app/effects/EffectScriptSteps.h"
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
 #include "foundation/Clock.h"
@@ -65,6 +66,7 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
         context.setScreenshotWriter([host](const std::filesystem::path& path) { return writeScreenshot(*host, path); });
     }
     context.setEnvironment(parts.environmentName, parts.environmentUrl);
+    EffectScriptSteps::attach(player);
 
     auto noWords
         = [](const ScriptCommand& c) { return c.args.empty() ? Status() : Status::failure("takes nothing more"); };

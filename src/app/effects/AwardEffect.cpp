@@ -88,6 +88,8 @@ std::shared_ptr<UILabelStroke> makeLineLabel(const std::string& text, const Colo
     label->setFont(Font(ViewManager::kGameFont, size));
     label->setTextColor(Color::whiteColor());
     label->setShadowColor(strokeColor);
+    // A deeper drop than a label's default, so the white text reads over pale ground too.
+    label->setShadowOffset({ 2, 2 });
     label->setTextAlignment(TextAlignment::Center);
     label->setBackgroundColor(Color::clear());
     label->sizeToFit();
