@@ -3,6 +3,7 @@
 #include "app/GameViewController.h"
 #include "app/GenericPopUp.h"
 #include "app/ViewManager.h"
+#include "app/devtools/SceneViewerScriptSteps.h"
 #include "app/effects/EffectScriptSteps.h"
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
@@ -67,6 +68,7 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
     }
     context.setEnvironment(parts.environmentName, parts.environmentUrl);
     EffectScriptSteps::attach(player);
+    SceneViewerScriptSteps::attach(player);
 
     auto noWords
         = [](const ScriptCommand& c) { return c.args.empty() ? Status() : Status::failure("takes nothing more"); };

@@ -40,6 +40,8 @@ void ClipTreeScene::initializeScene(
     m_touchable = std::move(touchable);
     if (!m_root)
         return;
+    // Scripts wait for the scene by this name.
+    m_root->setAccessibilityIdentifier(kRootAccessibilityId);
     m_view->addSubview(m_root);
     playAll(*m_root);
 }

@@ -19,6 +19,7 @@ public:
     static constexpr const char* kValidMovieClipTapped = "validMovieClipTapped";
     static constexpr const char* kMovieClipKey = "movie_clip";
     static constexpr const char* kPositionKey = "positionTap";
+    static constexpr const char* kRootAccessibilityId = "sceneRootClip";
 
     ClipTreeScene();
     std::shared_ptr<View> view() override { return m_view; }

@@ -91,6 +91,8 @@ void SceneViewController::viewDidLoad()
         m_scene = std::make_shared<ClipTreeScene>();
     auto self = std::static_pointer_cast<SceneViewController>(shared_from_this());
     if (tableView) {
+        // A page of six fits the strip under the scene.
+        tableView->setRowHeight(kRowHeight);
         tableView->setDataSource(std::static_pointer_cast<TableViewDataSource>(self));
         tableView->setDelegate(std::static_pointer_cast<TableViewDelegate>(self));
     }
@@ -275,6 +277,9 @@ std::shared_ptr<TableViewCell> SceneViewController::cellForRowAtIndexPath(TableV
         cell = std::make_shared<TableViewCell>(TableViewCell::Style::Default, SceneRootViewController::kCellIdentifier);
     const std::size_t index = std::size_t(pages().current - 1) * kItemsPerPage + std::size_t(path.row);
     cell->textLabel().setText(index < itemKeyNameList.size() ? itemKeyNameList[index] : std::string());
+    cell->textLabel().setFont(Font::system(kRowFontSize));
+    cell->textLabel().setTextColor(Color::whiteColor());
+    cell->setBackgroundColor(Color::clear());
     return cell;
 }
 

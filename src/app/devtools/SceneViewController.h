@@ -40,6 +40,8 @@ public:
     static constexpr const char* kValidMovieClipTapped = "validMovieClipTapped";
     static constexpr const char* kMovieClipKey = "movie_clip";
     static constexpr int kItemsPerPage = 6;
+    static constexpr double kRowHeight = 20;
+    static constexpr double kRowFontSize = 15;
     static constexpr int kLoadActionId = 1000;
     static Rect sceneFrame() { return { 0, -56, 1024, 647 }; }
 
