@@ -1,6 +1,5 @@
 #include "DemoDevToolFiles.h"
 
-#include "ContentLayout.h"
 #include "DemoStories.h"
 #include "SceneLayouts.h"
 #include "XmlEscape.h"
@@ -58,16 +57,15 @@ std::string assetList()
 
 Status DemoDevToolFiles::addTo(ContentBuilder& builder)
 {
-    const std::string cdn = std::string(kCdnFolder) + "/";
-    if (Status added = builder.addFile(cdn + kSceneList, sceneList()); !added)
+    if (Status added = builder.addAsset(kSceneList, sceneList()); !added)
         return added;
     for (const DemoScene& scene : demoScenes()) {
         const std::string key = "qa/catalog/xml/en_us/" + std::string(kItemTextVersion) + "/text_manager_items_"
             + std::string(scene.name) + ".xml";
-        if (Status added = builder.addFile(cdn + key, itemTexts(scene.name)); !added)
+        if (Status added = builder.addAsset(key, itemTexts(scene.name)); !added)
             return added;
     }
-    return builder.addFile(cdn + kAssetList, assetList());
+    return builder.addAsset(kAssetList, assetList());
 }
 
 } // namespace tessaly::content

@@ -110,11 +110,8 @@ void HudAnimatedBars::resetBonusBar()
     percentFill(currentBonusFill);
     if (m_timer)
         m_timer->invalidate();
-    std::weak_ptr<View> weakSelf = weak_from_this();
-    m_timer = RunLoop::main().scheduleTimer(kBonusInterval, true, [weakSelf](Timer&) {
-        if (auto self = std::static_pointer_cast<HudAnimatedBars>(weakSelf.lock()))
-            self->animateBonus();
-    });
+    // The bar invalidates the timer when it goes, so the timer never outlives it.
+    m_timer = RunLoop::main().scheduleTimer(kBonusInterval, true, [this](Timer&) { animateBonus(); });
 }
 
 void HudAnimatedBars::animateBonus()

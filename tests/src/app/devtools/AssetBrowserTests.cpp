@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,11 @@ struct CaptureCase {
     // Expected keys and their values as text ("" absent); numbers and dates as decimal text.
     std::vector<std::pair<std::string, std::string>> expected;
 };
+
+void PrintTo(const CaptureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string shown(const Value& value)
 {
@@ -181,6 +187,11 @@ struct RewriteCase {
     const char* from;
     const char* to;
 };
+
+void PrintTo(const RewriteCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AssetBrowserRewrite : public ::testing::TestWithParam<RewriteCase> { };
 

@@ -26,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -113,6 +114,11 @@ struct PageCase {
     std::size_t rows;
     bool prevOn, nextOn;
 };
+
+void PrintTo(const PageCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SceneViewerPaging : public SceneViewerTest, public ::testing::WithParamInterface<PageCase> { };
 

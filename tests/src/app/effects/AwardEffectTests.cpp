@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace tessaly::test {
@@ -92,6 +93,11 @@ struct KindCase {
     const char* icon; // empty: none
 };
 
+void PrintTo(const KindCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class AwardEffectKinds : public AwardEffectTest, public ::testing::WithParamInterface<KindCase> { };
 
 TEST_P(AwardEffectKinds, InfoTypeGivesTheShadowColourAndIconTypeThePicture)
@@ -151,6 +157,11 @@ struct TimingCase {
     double lineOpacity[3];
     double effectOpacity;
 };
+
+void PrintTo(const TimingCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class AwardEffectTiming : public AwardEffectTest, public ::testing::WithParamInterface<TimingCase> { };
 

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace tessaly::test {
@@ -28,6 +29,11 @@ struct ClockCase {
     int angel;
     bool darkNorthEast, darkSouthEast, darkSouthWest, darkNorthWest;
 };
+
+void PrintTo(const ClockCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ClockViewPixels : public ClockViewTest, public ::testing::WithParamInterface<ClockCase> { };
 
@@ -64,6 +70,11 @@ struct BarCase {
     double fraction;
     double width;
 };
+
+void PrintTo(const BarCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SplashScreenBar : public SplashScreenTest, public ::testing::WithParamInterface<BarCase> { };
 
@@ -107,6 +118,11 @@ struct PictureCase {
     const char* loading;
     const char* badge; // empty: the layout's own (none)
 };
+
+void PrintTo(const PictureCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class SplashScreenPictures : public SplashScreenTest, public ::testing::WithParamInterface<PictureCase> { };
 

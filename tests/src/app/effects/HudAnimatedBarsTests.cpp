@@ -4,6 +4,7 @@
 #include "ui/ImageView.h"
 
 #include <memory>
+#include <ostream>
 #include <string>
 
 namespace tessaly::test {
@@ -26,6 +27,11 @@ struct FillCase {
     double width; // of the fill; < 0: the bar has no fill
     const char* basePicture;
 };
+
+void PrintTo(const FillCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class HudAnimatedBarsFill : public HudAnimatedBarsTest, public ::testing::WithParamInterface<FillCase> { };
 
