@@ -1,4 +1,5 @@
 #include "AssetManager/SceneAssetManager.h"
+#include "app/devtools/ClipTreeScene.h"
 #include "app/devtools/ConfigureViewController.h"
 #include "app/devtools/DevToolNavigationController.h"
 #include "app/devtools/ISceneViewerScene.h"
@@ -203,6 +204,34 @@ TEST_F(SceneViewerTest, ATapGlowsAndTitlesOnlyClipsOfTheCurrentPage)
         Value::dictionary({ { "movie_clip", MovieClipHandle::wrap(kettle) } }));
     EXPECT_TRUE(glowed(*kettle));
     EXPECT_EQ(controller->title(), "kettle");
+}
+
+TEST_F(SceneViewerTest, ATapOnATouchableClipOfTheShownScenePostsItAndTheScreenAnswers)
+{
+    auto controller = screen(0);
+    controller->setItems({ { "a", "fan_red" } });
+    ClipTreeScene shown;
+    auto root = clipNamed("root");
+    auto fan = clipNamed("instance2_fan");
+    fan->setFrame({ 100, 100, 50, 50 });
+    root->addSubview(fan);
+    shown.initializeScene(root, { fan }, ISceneViewerScene::kNormalScene);
+    std::vector<std::shared_ptr<MovieClip>> posted;
+    NotificationCenter::defaultCenter().addObserver(
+        ClipTreeScene::kValidMovieClipTapped, nullptr, &posted, [&](const Notification& n) {
+            posted.push_back(MovieClipHandle::unwrap(n.userInfo[ClipTreeScene::kMovieClipKey]));
+        });
+    shown.tapAt({ 10, 10 }); // the backdrop: nothing
+    fan->setClipInteractionEnabled(false);
+    shown.tapAt({ 120, 120 }); // not taking part in taps yet
+    EXPECT_TRUE(posted.empty());
+    fan->setClipInteractionEnabled(true);
+    shown.tapAt({ 120, 120 });
+    NotificationCenter::defaultCenter().removeObserver(&posted);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(posted[0], fan);
+    EXPECT_TRUE(glowed(*fan));
+    EXPECT_EQ(controller->title(), "instance2_fan");
 }
 
 TEST_F(SceneViewerTest, WithoutABaseAddressTheListAsksForOneAndItsButtonOpensTheConfiguration)
