@@ -98,6 +98,7 @@ int main(int argc, char** argv)
     GameRoot::Options rootOptions;
     rootOptions.environmentURL = options.environmentURL;
     rootOptions.device = options.device;
+    rootOptions.sceneViewer = options.sceneViewer;
     if (options.home)
         rootOptions.home = *options.home;
     // Headless, nobody answers a fatal popup: it ends the process with its status at once.

@@ -136,14 +136,11 @@ bool SceneAssetManager::getSceneAssetsWithUrl(
         scheduleAnswer(sceneName, false);
         return false;
     }
+    // Without a stream manager (the scene viewer runs no start-up) no key is catalogued, so the
+    // archive comes from the application's resources.
     ResourceStreamManager* manager = streamManager();
-    if (!manager) {
-        TRACE_LINE(kTraceErr, "no resource stream manager for scene {}", sceneName);
-        scheduleAnswer(sceneName, false);
-        return false;
-    }
-    const bool inCatalog = manager->isInCatalog(url);
-    std::string srcUrl = manager->decideWhichUrl(url);
+    const bool inCatalog = manager && manager->isInCatalog(url);
+    std::string srcUrl = manager ? manager->decideWhichUrl(url) : url;
     const bool fromBundle = equalsIgnoringCase(sceneName, kBundledScene) || !inCatalog;
     if (fromBundle)
         srcUrl = kFromBundle;

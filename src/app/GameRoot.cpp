@@ -1,4 +1,6 @@
 #include "app/GameRoot.h"
+#include "app/devtools/DevToolNavigationController.h"
+#include "app/devtools/SceneViewerLauncher.h"
 
 #include "AssetManager/ResourceLoadMediator.h"
 #include "BITracker/TrackerWrapper.h"
@@ -155,7 +157,8 @@ Status GameRoot::prepare()
     std::filesystem::create_directories(bundleFolder, ec);
     const Value info
         = Value::dictionary({ { "tsl_env", kLocalEnvironment }, { "local_plist_url", Value(m_options.environmentURL) },
-            { "CFBundleVersion", kBundleVersion }, { "CFBundleIdentifier", kBundleIdentifier }, { "MainApp", true } });
+            { "CFBundleVersion", kBundleVersion }, { "CFBundleIdentifier", kBundleIdentifier }, { "MainApp", true },
+            { TessalyAppDelegate::kSceneTestAppKey, m_options.sceneViewer } });
     if (Status written = PropertyList::writeFile(bundleFolder / "Info.plist", info, PropertyList::Format::Xml);
         !written)
         return written;
@@ -235,6 +238,7 @@ void GameRoot::launch(Window& window, const Value& launchOptions)
         window.makeKeyAndVisible();
         return std::make_shared<MainControllerLink>(m_controller);
     };
+    parts.makeSceneViewer = [this, &window] { m_sceneViewer = SceneViewerLauncher::showIn(window); };
     parts.popups = std::make_shared<AppDelegatePopups>(
         m_options.popups, [] { return ViewManager::sharedInstance()->viewMode(); });
     parts.settings = AppServiceSettings::fromBundle(*Bundle::mainBundle());

@@ -15,6 +15,7 @@ namespace tessaly {
 class ActionManager;
 class TessalyAppDelegate;
 class Bundle;
+class ViewController;
 class DataManager;
 class GameViewController;
 class IPopupPresenter;
@@ -46,6 +47,8 @@ public:
         bool autoDismissFatalPopups = false;
         // The documents wipe and the launch ping on threads of their own (off in tests).
         bool backgroundWork = true;
+        // Sets the Info.plist switch "SceneTestApp": the delegate starts the scene viewer.
+        bool sceneViewer = false;
     };
 
     explicit GameRoot(Options options);
@@ -69,6 +72,7 @@ private:
     bool m_prepared = false;
     std::shared_ptr<GameViewController> m_controller;
     std::shared_ptr<TessalyAppDelegate> m_delegate;
+    std::shared_ptr<ViewController> m_sceneViewer;
 
     // What was installed before, put back at the end.
     struct Previous;

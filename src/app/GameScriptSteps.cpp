@@ -4,6 +4,8 @@
 #include "app/GardenScriptSteps.h"
 #include "app/GenericPopUp.h"
 #include "app/ViewManager.h"
+#include "app/devtools/SceneViewerScriptSteps.h"
+#include "app/effects/EffectScriptSteps.h"
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
 #include "foundation/Clock.h"
@@ -66,6 +68,8 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
         context.setScreenshotWriter([host](const std::filesystem::path& path) { return writeScreenshot(*host, path); });
     }
     context.setEnvironment(parts.environmentName, parts.environmentUrl);
+    EffectScriptSteps::attach(player);
+    SceneViewerScriptSteps::attach(player);
 
     auto noWords
         = [](const ScriptCommand& c) { return c.args.empty() ? Status() : Status::failure("takes nothing more"); };

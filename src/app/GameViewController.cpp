@@ -13,7 +13,9 @@
 #include "app/JpegEncoder.h"
 #include "app/LoadInitialResources.h"
 #include "app/ServerRequestParameters.h"
+#include "app/ViewManager.h"
 #include "app/WorldGardenSurface.h"
+#include "app/effects/SplashScreenController.h"
 #include "foundation/Bundle.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/DeviceInfo.h"
@@ -269,38 +271,16 @@ void GameViewController::panwithX(int x, int y)
 
 void GameViewController::buildSplashScreen()
 {
-    auto root = view();
-    const Rect bounds = root->bounds();
-    m_splashScreen = std::make_shared<View>(bounds);
-    m_splashScreen->setAccessibilityIdentifier(kSplashAccessibilityId);
-    m_splashScreen->setBackgroundColor(Color::rgba(0.18, 0.32, 0.22));
-    auto title = std::make_shared<Label>(Rect { 0, bounds.size.height * 0.35, bounds.size.width, 80 });
-    title->setText("Tessaly");
-    title->setFont(Font::system(56));
-    title->setTextColor(Color::rgba(0.98, 0.92, 0.75));
-    title->setTextAlignment(TextAlignment::Center);
-    m_splashScreen->addSubview(title);
-    const double barWidth = bounds.size.width * 0.5;
-    auto track
-        = std::make_shared<View>(Rect { (bounds.size.width - barWidth) / 2, bounds.size.height * 0.7, barWidth, 16 });
-    track->setBackgroundColor(Color::rgba(0.1, 0.15, 0.1));
-    track->setCornerRadius(8);
-    m_splashBar = std::make_shared<View>(Rect { 0, 0, 0, 16 });
-    m_splashBar->setAccessibilityIdentifier(kSplashProgressAccessibilityId);
-    m_splashBar->setBackgroundColor(Color::rgba(0.95, 0.75, 0.3));
-    m_splashBar->setCornerRadius(8);
-    track->addSubview(m_splashBar);
-    m_splashScreen->addSubview(track);
-    root->addSubview(m_splashScreen);
+    m_splashController = SplashScreenController::initWithNibName();
+    m_splashScreen = m_splashController->view();
+    view()->addSubview(m_splashScreen);
 }
 
 void GameViewController::updateProgressBarWith(double progress)
 {
     m_progress = progress;
-    if (m_splashBar && m_splashBar->superview()) {
-        const double width = m_splashBar->superview()->bounds().size.width * std::clamp(progress, 0.0, 1.0);
-        m_splashBar->setFrame({ 0, 0, width, 16 });
-    }
+    if (m_splashController && m_splashScreen && m_splashScreen->superview())
+        m_splashController->updateProgressBarWith(progress);
 }
 
 const PixelImage* GameViewController::gardenFrame() const
@@ -361,7 +341,7 @@ void GameViewController::startGame()
     if (m_splashScreen) {
         m_splashScreen->removeFromSuperview();
         m_splashScreen.reset();
-        m_splashBar.reset();
+        m_splashController.reset();
     }
     if (m_gardenView) {
         m_gardenView->setHidden(false);
@@ -447,6 +427,7 @@ void GameViewController::tick()
         if (auto frame = readBoundFramebuffer(GlesBackend::shared()))
             m_lastFrame = std::move(frame).value();
     }
+    ViewManager::sharedInstance()->tickAwardEffectQueue();
     ++m_framesDrawn;
     if (now - m_lastMemorySample > 10) {
         getMemoryStatus();

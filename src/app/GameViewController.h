@@ -20,6 +20,7 @@
 
 namespace tessaly {
 
+class SplashScreenController;
 class BldManager;
 class EAGLView;
 class GardenGestures;
@@ -225,7 +226,7 @@ protected:
     std::unique_ptr<GardenGestures> m_gardenGestures;
     PixelImage m_lastFrame;
     std::shared_ptr<View> m_splashScreen;
-    std::shared_ptr<View> m_splashBar;
+    std::shared_ptr<SplashScreenController> m_splashController;
     double m_progress = 0;
 
     int m_animationFrameInterval = 3;

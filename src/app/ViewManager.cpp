@@ -72,6 +72,11 @@ ViewManager::ViewManager()
         [this](const Notification& notification) { popupClosedNotification(notification.sender); });
     center.addObserver(kInactivateIsoLayer, nullptr, this, [this](const Notification&) { makeIsoLayerInactive(); });
     center.addObserver(kActivateIsoLayer, nullptr, this, [this](const Notification&) { makeIsoLayerActive(); });
+    // The queue posts its own entries, alive for the whole synchronous delivery.
+    center.addObserver(kAwardPopup, nullptr, this, [this](const Notification& notification) {
+        if (notification.sender)
+            showAwardEffect(*static_cast<const AwardEffectQueueObject*>(notification.sender));
+    });
 }
 
 ViewManager::~ViewManager()

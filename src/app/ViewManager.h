@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/effects/AwardEffectQueue.h"
 #include "foundation/Value.h"
 #include "ui/Geometry.h"
 
@@ -28,7 +29,7 @@ class ViewManager : public std::enable_shared_from_this<ViewManager> {
 public:
     // Posted when a popup closed; its user information is the popup's class name.
     static constexpr const char* kViewManagerPopupClosed = "VIEW_MANAGER_POPUP_CLOSED";
-    static constexpr const char* kAwardPopup = "AWARD_POPUP";
+    static constexpr const char* kAwardPopup = AwardEffectQueue::kAwardPopup;
     static constexpr const char* kInactivateIsoLayer = "inactivateIsoLayer";
     static constexpr const char* kActivateIsoLayer = "activateIsoLayer";
     static constexpr const char* kGameFont = "ClarendonTextTF";
@@ -138,6 +139,16 @@ public:
     void addOverlayViewWithRect(const Rect& rect, View& parent, int tag);
     void resetSceneTouchTile() { m_sceneTileTouched = false; }
 
+    // ---- Award effects
+    // Queues a floating award text for the next render frame: at a screen point, or with `isISO`
+    // at a garden position (x, z) projected now. `awardEffect` is the shadow colour kind and
+    // `icon` the icon kind of AwardEffect.
+    void addToAwardEffectQueueWithTimeDelay(
+        int delay, Point at, const std::string& message, int awardEffect, int icon, bool isISO);
+    // One render frame: shows every queued award effect in the queued-popup layer.
+    void tickAwardEffectQueue() { m_awardEffectQueue.tick(); }
+    AwardEffectQueue& awardEffectQueue() { return m_awardEffectQueue; }
+
     // ---- Garden popovers
     void showPopover(std::shared_ptr<ViewController> panel, View& parent);
     const std::shared_ptr<CustomPopoverController>& popoverController() const { return m_popoverController; }
@@ -160,6 +171,7 @@ private:
     std::shared_ptr<BasePanel> placePopup(
         const std::string& className, View* parent, const std::function<bool(BasePanel&)>& initialise);
     void popupClosedNotification(const void* sender);
+    void showAwardEffect(const AwardEffectQueueObject& entry);
     void makeIsoLayerInactive();
     void makeIsoLayerActive();
     // A panel let go while one of its own calls may still run is kept until the next turn.
@@ -195,6 +207,7 @@ private:
     bool m_socialPopUpVisible = false;
     bool m_sceneTileTouched = false;
     bool m_showEnergyPopUp = false;
+    AwardEffectQueue m_awardEffectQueue;
 };
 
 } // namespace tessaly

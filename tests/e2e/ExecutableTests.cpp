@@ -129,6 +129,40 @@ TEST_F(ExecutableTest, AShortScriptPrintsItsStateAndWritesThePicture)
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/garden.png")), std::make_pair(1024, 768));
 }
 
+// The headless pictures of the effects and of the developer scene viewer.
+struct PictureScript {
+    const char* label;
+    const char* script;
+    bool sceneViewer;
+    std::vector<const char*> pictures;
+};
+
+void PrintTo(const PictureScript& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+class PictureScriptTest : public ExecutableTest, public ::testing::WithParamInterface<PictureScript> { };
+
+TEST_P(PictureScriptTest, WritesItsScreenPictures)
+{
+    const auto& c = GetParam();
+    std::vector<std::string> arguments { "--script", (fs::path(TESSALY_E2E_SCRIPTS) / c.script).string() };
+    if (c.sceneViewer)
+        arguments.push_back("--scene-viewer");
+    ProcessRun result = run(arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    for (const char* picture : c.pictures)
+        EXPECT_EQ(pngSize(readAll(folder() / picture)), std::make_pair(1024, 768)) << picture;
+}
+
+INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
+    ::testing::Values(PictureScript { "Effects", "effects.script", false,
+                          { "pictures/splash-half.png", "pictures/award-garden.png" } },
+        PictureScript {
+            "SceneViewer", "scene-viewer.script", true, { "pictures/viewer-list.png", "pictures/viewer-scene.png" } }),
+    [](const auto& info) { return std::string(info.param.label); });
+
 struct FailingScript {
     const char* label;
     const char* text;

@@ -3,6 +3,8 @@
 #include "AssetCatalogWriter.h"
 #include "ContentLayout.h"
 #include "DemoBuildingArt.h"
+#include "DemoDevToolFiles.h"
+#include "DemoEffectPictures.h"
 #include "DemoGameData.h"
 #include "DemoGardenEditPictures.h"
 #include "DemoGround.h"
@@ -44,6 +46,10 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoPopupPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoGardenEditPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoEffectPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoDevToolFiles::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

@@ -1,0 +1,19 @@
+#include "app/devtools/SceneViewerLauncher.h"
+
+#include "app/devtools/DevToolNavigationController.h"
+#include "app/devtools/SceneRootViewController.h"
+#include "ui/Window.h"
+
+namespace tessaly {
+
+std::shared_ptr<DevToolNavigationController> SceneViewerLauncher::showIn(Window& window)
+{
+    auto list = SceneRootViewController::init();
+    auto navigation = std::make_shared<DevToolNavigationController>(list);
+    list->navigationController = navigation;
+    window.setRootViewController(navigation);
+    window.makeKeyAndVisible();
+    return navigation;
+}
+
+} // namespace tessaly
