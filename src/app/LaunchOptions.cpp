@@ -38,6 +38,8 @@ Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& argum
             options.home = arguments[++i];
         } else if (arg == "--script" && hasValue) {
             options.script = arguments[++i];
+        } else if (arg == "--play-scene" && hasValue) {
+            options.playScene = arguments[++i];
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

@@ -13,7 +13,8 @@ namespace tessaly {
 struct LaunchOptions {
     static constexpr const char* kUsage
         = "usage: tessaly [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]\n"
-          "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--script FILE] [--help]\n"
+          "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--script FILE]\n"
+          "               [--play-scene MID] [--help]\n"
           "  --environment URL   the local server's environment property list\n"
           "  --device NAME       the device to lay the game out for (default ipad)\n"
           "  --headless          no window, even with a display\n"
@@ -21,6 +22,7 @@ struct LaunchOptions {
           "  --exit-after-ready  end once the garden is ready (after the screenshot)\n"
           "  --home DIR          the application home (default under $XDG_DATA_HOME)\n"
           "  --script FILE       run a script of steps on a manual clock; exits 1 naming a failed line\n"
+          "  --play-scene MID    start the scene of mission MID once the garden is ready\n"
           "  --help              this text\n";
 
     std::string environmentURL;
@@ -31,6 +33,7 @@ struct LaunchOptions {
     bool exitAfterReady = false;
     std::optional<std::string> home;
     std::optional<std::string> script;
+    std::optional<std::string> playScene;
     bool help = false;
 
     // A failure names the argument that was not understood.

@@ -6,6 +6,7 @@
 #include "DemoGameData.h"
 #include "DemoGround.h"
 #include "DemoPopupPictures.h"
+#include "DemoScenePlayPictures.h"
 #include "DemoScenes.h"
 #include "DemoStartupReplies.h"
 #include "DemoTexts.h"
@@ -41,6 +42,10 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoGround::addTo(builder); !added)
         return added;
     if (Status added = DemoPopupPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoScenePlayPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoScenePlayReplies::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

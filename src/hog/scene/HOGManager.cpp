@@ -38,6 +38,7 @@ namespace tessaly {
 namespace {
 
 constexpr const char* kSceneProgressAction = "SceneProgressAction";
+constexpr std::string_view kMusicExtension = ".mp3";
 constexpr const char* kSceneProgressBlitzAction = "SceneProgressBlitzAction";
 constexpr const char* kFailedTitleKey = "scene_failed_title";
 constexpr const char* kFailedMessageKey = "scene_failed_message";
@@ -465,8 +466,10 @@ void HOGManager::startGame()
             auto game = gameModel();
             const std::string music
                 = game && game->currentMission && game->currentMission->bgMusic ? *game->currentMission->bgMusic : "";
+            // A record that already names the file keeps its one extension.
+            const std::string file = music.ends_with(kMusicExtension) ? music : music + std::string(kMusicExtension);
             if (m_collaborators.streamMusic)
-                m_collaborators.streamMusic(std::string(kSoundsFolder) + music + ".mp3");
+                m_collaborators.streamMusic(std::string(kSoundsFolder) + file);
         }
     }
     if (hasIntroInterstatials) {

@@ -240,6 +240,7 @@ void UIHOGScene::handleSceneTouch(Point p)
             Value::dictionary({ { kPositionTapKey, pointValue(p) }, { kMovieClipKey, MovieClipHandle::wrap(clip) } }));
         return;
     }
+    ++m_missCount;
     if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
         play(kMissSound);
     randomTapGuard();

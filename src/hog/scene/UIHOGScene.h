@@ -75,6 +75,8 @@ public:
     bool isShowingTakeItEasyPopup = false;
     const std::shared_ptr<MovieClip>& mainMovieClip() const { return m_mainMovieClip; }
     const std::vector<std::shared_ptr<MovieClip>>& solidMovieClipArray() const { return m_solidMovieClipArray; }
+    // Misses since the program started (each played the miss sound).
+    int missCount() const { return m_missCount; }
     const std::vector<double>& tapTimeDiffArray() const { return m_tapTimeDiffArray; }
     const std::shared_ptr<SceneScrollView>& zoomView() const { return m_zoomView; }
     const std::shared_ptr<UIMaskedView>& maskView() const { return m_maskView; }
@@ -87,6 +89,7 @@ private:
     std::vector<std::shared_ptr<MovieClip>> m_solidMovieClipArray;
     std::vector<double> m_tapTimeDiffArray;
     std::optional<double> m_lastTouchedDateTime;
+    int m_missCount = 0;
     std::shared_ptr<SceneScrollView> m_zoomView;
     std::shared_ptr<UIMaskedView> m_maskView;
     std::shared_ptr<View> m_darkView;
