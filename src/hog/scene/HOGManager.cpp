@@ -295,8 +295,12 @@ void HOGManager::startHOGSceneSetup(Value record, int type)
     execute(kDataActionId, HOGLoadSceneDataAction::kClassName, record);
     if (m_play == play)
         execute(kAssetActionId, HOGLoadSceneAssetAction::kClassName, record);
-    if (m_play == play)
-        UITextManager::getSharedInstance()->downloadMissionItemsText(currentSceneName, m_link);
+    if (m_play == play) {
+        if (m_collaborators.downloadItemTexts)
+            m_collaborators.downloadItemTexts(currentSceneName, m_link);
+        else
+            UITextManager::getSharedInstance()->downloadMissionItemsText(currentSceneName, m_link);
+    }
 }
 
 // ---- The handshake
@@ -358,9 +362,9 @@ void HOGManager::partCompleted(int actionId, const Value& object)
         auto game = gameModel();
         auto user = UserModel::shared();
         const int limit = game && game->gameRules ? game->gameRules->interstitialAdLevelLimit : 0;
+        const int level = m_collaborators.playerLevel ? m_collaborators.playerLevel() : (user ? user->level() : 0);
         const bool fullScreen = m_collaborators.showFullScreenAd ? m_collaborators.showFullScreenAd() : true;
-        if (m_collaborators.ad && !isTutorial() && fullScreen && !(game && game->isPayer) && user
-            && user->level() >= limit)
+        if (m_collaborators.ad && !isTutorial() && fullScreen && !(game && game->isPayer) && level >= limit)
             m_collaborators.ad->showInterstitial();
         if (m_gameModeInstance)
             m_gameModeInstance->showSceneComplete(dataVO);

@@ -16,6 +16,7 @@ namespace tessaly {
 class HogLoadingAnimationController;
 class MovieClip;
 class ScenePlayMode;
+class UITextManagerDelegate;
 class View;
 
 // The after-play full-screen ad as the coordinator uses it.
@@ -79,10 +80,14 @@ public:
         std::function<void(const std::string& track)> playMusicTrack;
         std::function<void(const std::string& path)> streamMusic;
         std::function<void()> emptyArtCaches;
+        // The player's level; the user model's when unset.
+        std::function<int()> playerLevel;
         // The A/B value that allows full-screen ads.
         std::function<bool()> showFullScreenAd;
         // Null when full-screen ads are off.
         std::shared_ptr<IInterstitialAd> ad;
+        // The mission's item texts; the text store's download when unset.
+        std::function<void(const std::string& scene, std::weak_ptr<UITextManagerDelegate> delegate)> downloadItemTexts;
         // The view the loading screen covers; the main view controller's when unset.
         std::function<std::shared_ptr<View>()> rootView;
     };
