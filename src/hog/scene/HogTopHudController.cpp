@@ -170,7 +170,8 @@ void HogTopHudController::onButtonClick(Control*, int buttonId, GenericPopUp& po
         HOGManager::sharedInstance()->hideBlitzExclamation();
         auto mission = currentMission();
         auto manager = HOGManager::sharedInstance();
-        manager->abortFromScene(Value(mission && mission->mid ? *mission->mid : std::string()));
+        // A mission the mission list does not know is still the one being played.
+        manager->abortFromScene(Value(mission && mission->mid ? *mission->mid : manager->currentMissionId));
         manager->hideHOGScene();
     }
     popup.close();
