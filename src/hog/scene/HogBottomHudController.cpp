@@ -85,7 +85,7 @@ bool HogBottomHudController::isHintRunningNow()
 void HogBottomHudController::resetSharedInstanceForTests()
 {
     if (slot())
-        slot()->joinCooldownWorker();
+        slot()->stopWorkers();
     slot().reset();
 }
 
@@ -139,16 +139,37 @@ HogBottomHudController::HogBottomHudController()
 
 HogBottomHudController::~HogBottomHudController()
 {
+    stopWorkers();
+}
+
+void HogBottomHudController::stopWorkers()
+{
+    {
+        std::lock_guard guard(m_wakeLock);
+        m_stopping->store(true);
+    }
+    m_wake.notify_all();
     joinCooldownWorker();
 }
 
 void HogBottomHudController::joinCooldownWorker()
 {
     for (auto& worker : m_workers) {
-        if (worker.joinable())
-            worker.join();
+        if (worker.thread.joinable())
+            worker.thread.join();
     }
     m_workers.clear();
+}
+
+void HogBottomHudController::reapFinishedWorkers()
+{
+    std::erase_if(m_workers, [](Worker& worker) {
+        if (!worker.done->load())
+            return false;
+        if (worker.thread.joinable())
+            worker.thread.join();
+        return true;
+    });
 }
 
 void HogBottomHudController::build()
@@ -422,9 +443,10 @@ void HogBottomHudController::startCooldown()
     std::shared_ptr<RunLoop> loop = RunLoop::mainShared();
     auto stopping = m_stopping;
     Sleeper sleeper = m_sleeper;
-    // Finished workers are joined before a new one starts; the destructor joins the last.
-    joinCooldownWorker();
-    m_workers.emplace_back([weak, loop, stopping, sleeper, step] {
+    // Finished workers are joined as new ones start; the destructor stops and joins the rest.
+    reapFinishedWorkers();
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread worker([weak, loop, stopping, sleeper, step, done] {
         for (int i = 0; i < kCooldownSteps && !stopping->load(); ++i) {
             loop->performOnMain([weak] {
                 if (auto self = weak.lock())
@@ -436,7 +458,9 @@ void HogBottomHudController::startCooldown()
             if (auto self = weak.lock())
                 self->endCooldown();
         });
+        done->store(true);
     });
+    m_workers.push_back({ std::move(worker), std::move(done) });
 }
 
 void HogBottomHudController::advanceClock()

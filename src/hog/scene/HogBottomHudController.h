@@ -66,7 +66,7 @@ public:
 
     void animationDidStart(LayerAnimation& animation) override;
 
-    // The cooldown worker's sleep (tests); and joining it (tests).
+    // The cooldown worker's sleep (tests); and waiting for the workers to finish their steps (tests).
     void setSleeper(Sleeper sleeper) { m_sleeper = std::move(sleeper); }
     void joinCooldownWorker();
 
@@ -115,7 +115,14 @@ private:
     TimerRef m_pictureStay;
     ObserverToken m_blitzObserver;
     Sleeper m_sleeper;
-    std::vector<std::thread> m_workers;
+    void reapFinishedWorkers();
+    void stopWorkers();
+
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Worker> m_workers;
     std::mutex m_wakeLock;
     std::condition_variable m_wake;
     std::shared_ptr<std::atomic<bool>> m_stopping = std::make_shared<std::atomic<bool>>(false);

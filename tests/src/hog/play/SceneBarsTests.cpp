@@ -182,6 +182,22 @@ TEST_F(SceneBarsTests, A36SecondCooldownRuns360StepsOfATenthOfASecond)
     EXPECT_TRUE(bar->blockView->isHidden());
 }
 
+TEST_F(SceneBarsTests, DroppingTheBarStopsItsCooldownWorkerAndNothingArrivesAfterwards)
+{
+    game()->gameRules->showItemPicCount = 1;
+    game()->gameRules->showItemPicCooldownTime = 3600;
+    sceneWithItems({ "vase_1" });
+    // The real sleeper: an hour-long cooldown that only the bar's end can cut short.
+    auto bar = HogBottomHudController::getInstance();
+    bar->reset_pic_hint();
+    bar->button_click(0);
+    std::weak_ptr<HogBottomHudController> weak = bar;
+    bar.reset();
+    HogBottomHudController::resetSharedInstanceForTests();
+    EXPECT_TRUE(weak.expired());
+    loop().pump(); // the worker's last requests find no bar
+}
+
 TEST_F(SceneBarsTests, TheBlitzClockTicksWarnsEndsOnceAndRestarts)
 {
     auto bar = bottom();
