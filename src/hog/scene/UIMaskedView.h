@@ -33,6 +33,13 @@ public:
     // superview since the last report; answers the translation left over (zero once applied).
     Point dragAt(GestureRecognizer::State state, Point inMask, Point translation);
 
+    // Touches end here: only the recognisers speak for the mask, so a tap outside the clear square
+    // never reaches the scene behind it.
+    void touchesBegan(const TouchList&) override { }
+    void touchesMoved(const TouchList&) override { }
+    void touchesEnded(const TouchList&) override { }
+    void touchesCancelled(const TouchList&) override { }
+
     std::string className() const override { return "UIMaskedView"; }
 
 private:
