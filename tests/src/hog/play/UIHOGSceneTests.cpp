@@ -2,6 +2,8 @@
 
 #include "hog/scene/UIMaskedView.h"
 #include "ui/ImageView.h"
+#include "ui/SyntheticTouches.h"
+#include "ui/Window.h"
 
 namespace tessaly::test {
 namespace {
@@ -267,6 +269,38 @@ TEST_F(WideSceneView, NothingZoomsWhileAHintRuns)
     EXPECT_EQ(scene()->viewForZoomingInScrollView(*scene()->zoomView()), m_tree.root.get());
     HogBottomHudController::getInstance()->setHintRunning(true);
     EXPECT_EQ(scene()->viewForZoomingInScrollView(*scene()->zoomView()), nullptr);
+}
+
+// Fingers on a window: through the scroll view (which hands its touches on) and past the dark mask.
+TEST_F(WideSceneView, FingersReachTheTapRuleThroughTheScrollViewAndTheMaskKeepsItsOwn)
+{
+    auto window = std::make_shared<Window>(Rect { { 0, 0 }, { 1152, 768 } });
+    window->addSubview(scene()->view());
+    layOut();
+    // The tap square is 30 wide here: the vase's cup and key would win over it.
+    clip(kCup)->setClipInteractionEnabled(false);
+    clip("instance3_KEY_instance1")->setClipInteractionEnabled(false);
+    SyntheticTouches touches(*window);
+    const Point vase = scene()->view()->convertPointTo(
+        UIHOGScene::drawnRectInLayer(*clip(kVase), *scene()->view()).center(), nullptr);
+    hits.clear();
+    touches.tap(vase);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0]->_name(), kVase);
+    sounds.clear();
+    touches.tap({ 500, 600 });
+    EXPECT_EQ(misses(), 1);
+
+    layOut(UIHOGScene::kTypeDark);
+    sounds.clear();
+    hits.clear();
+    // The clear square is centred on the scene point (626, 375); (40, 100) lies under the dark part.
+    touches.tap({ 40, 100 });
+    EXPECT_EQ(misses(), 0);
+    EXPECT_TRUE(hits.empty());
+    touches.tap({ 626, 375 });
+    EXPECT_EQ(misses(), 1);
+    window.reset();
 }
 
 } // namespace
