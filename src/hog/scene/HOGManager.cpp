@@ -553,10 +553,15 @@ void HOGManager::removeLoadingScreen()
     std::weak_ptr<HOGManager> weak = weak_from_this();
     const int play = m_play;
     auto loadingView = loading->view;
+    // Weak links only: the fade's end is kept by the view's own layer.
+    std::weak_ptr<HogLoadingAnimationController> weakLoading = loading;
     View::animate(
         kFadeSeconds, [loadingView] { loadingView->setAlpha(0); },
-        [weak, play, loading](bool finished) {
+        [weak, play, weakLoading](bool finished) {
             if (!finished)
+                return;
+            auto loading = weakLoading.lock();
+            if (!loading)
                 return;
             loading->view->removeFromSuperview();
             auto self = weak.lock();
