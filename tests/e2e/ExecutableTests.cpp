@@ -1,4 +1,5 @@
 // The `tessaly` executable itself, as a child process against the local server.
+#include "hog/scene/HOGLoadSceneDataAction.h"
 #include "server/Backend/ProcessExit.h"
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
@@ -156,7 +157,10 @@ TEST_F(ExecutableTest, TheTeaHouseSceneCanBeEnteredTappedAndLeft)
     EXPECT_EQ(garden["viewMode"], 0);
 
     const std::pair<const char*, const char*> calls[] = {
-        { "start_scene.load", R"({"uid": "10001", "mid": "1001"})" },
+        // Developer builds' console loads through the cheat command.
+        { HOGLoadSceneDataAction::cheatCommandBuilt() ? HOGLoadSceneDataAction::kCheatCommand
+                                                      : HOGLoadSceneDataAction::kLoadCommand,
+            R"({"uid": "10001", "mid": "1001"})" },
         { "start_scene.start", R"(["1001", "1"])" },
         { "friends.getScoresForMission", R"({"mid": "1001"})" },
         { "scene_progress.abortScene", R"({"mid": "1001"})" },
