@@ -195,6 +195,9 @@ void HogBottomHudController::build()
     if (showItemPicClockView && showItemPicClockView->superview())
         showItemPicClockView->superview()->addSubview(m_clockView);
     m_clockView->setHidden(true);
+    const bool pad = ProgramSettings::isPadDevice();
+    thermoButtonRedImage = HogBundleImage::named(pad ? "item_base_red.png" : "item_base_red_iphone.png");
+    thermoButtonBlueImage = HogBundleImage::named(pad ? "item_base_blue.png" : "item_base_blue_iphone.png");
     ViewManager::setCustomFont(*view);
     if (_ftdInfoText)
         _ftdInfoText->setText(BasePanel::panelText(5, kLayoutName));

@@ -19,6 +19,7 @@
 namespace tessaly {
 
 class Button;
+class Image;
 class ImageView;
 class Label;
 class View;
@@ -97,6 +98,8 @@ public:
     const std::shared_ptr<CooldownClockView>& clockView() const { return m_clockView; }
     const TimerRef& clockTimer() const { return m_clockTimer; }
     bool isLoaded() const { return m_loaded; }
+    // The slot backgrounds the thermometer switches between.
+    std::shared_ptr<Image> thermoButtonRedImage, thermoButtonBlueImage;
 
 private:
     void build();

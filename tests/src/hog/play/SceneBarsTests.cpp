@@ -100,6 +100,8 @@ TEST_F(SceneBarsTests, TheTwoLayoutsShowTheirOwnElements)
     EXPECT_EQ(bar->view->viewWithTag(1), bar->_itemPanel.get());
     EXPECT_EQ(bar->blockView->frame(), bar->_itemPanel->frame());
     EXPECT_EQ(bar->view->frame(), (Rect { { 0, 647 }, { 1024, 121 } }));
+    EXPECT_NE(bar->thermoButtonRedImage, nullptr);
+    EXPECT_NE(bar->thermoButtonBlueImage, nullptr);
 }
 
 TEST_F(SceneBarsTests, ItemPicturesCountDownAndAFourthTapDoesNothing)
