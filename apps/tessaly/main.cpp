@@ -6,6 +6,7 @@
 #include "app/GameViewController.h"
 #include "app/LaunchOptions.h"
 #include "app/ProgramEntry.h"
+#include "app/ScenePlaySteps.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/Clock.h"
 #include "foundation/ConsoleLog.h"
@@ -132,6 +133,16 @@ int main(int argc, char** argv)
                 if (options.exitAfterReady)
                     loop.stop();
             });
+        });
+
+    // The developer console's scene start, once the garden is ready.
+    auto playScene = NotificationCenter::defaultCenter().observe(
+        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+            if (!options.playScene)
+                return;
+            if (Status started = ScenePlaySteps::playScene(*options.playScene); !started)
+                std::fprintf(
+                    stderr, "tessaly: --play-scene %s: %s\n", options.playScene->c_str(), started.error().c_str());
         });
 
     if (options.script) {

@@ -8,6 +8,7 @@
 #include "app/SentToInventory.h"
 #include "app/ViewManager.h"
 #include "garden/hud/MaterialStartup.h"
+#include "hog/play/ScenePlayRegistration.h"
 #include "hog/scene/HOGStartup.h"
 #include "hog/scene/SceneRegistration.h"
 #include "quests/QuestStartup.h"
@@ -29,6 +30,7 @@ void registerAppActions(ActionManager& manager)
     registerMaterialActions(manager);
     registerHOGStartupActions(manager);
     registerSceneActions(manager);
+    registerScenePlayActions(manager);
 }
 
 void registerAppPopups(ViewManager& manager)
@@ -39,6 +41,7 @@ void registerAppPopups(ViewManager& manager)
     manager.registerPopupClass(
         NotEnoughNeighborPopUp::kClassName, [] { return std::make_shared<NotEnoughNeighborPopUp>(); });
     manager.registerPopupClass(SentToInventory::kClassName, [] { return std::make_shared<SentToInventory>(); });
+    registerScenePlayPopups(manager);
 }
 
 } // namespace tessaly

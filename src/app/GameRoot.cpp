@@ -13,6 +13,7 @@
 #include "app/GardenWorld.h"
 #include "app/GenericPopUp.h"
 #include "app/MainControllerLink.h"
+#include "app/ScenePlayWiring.h"
 #include "app/ServerRequestParameters.h"
 #include "app/SettingsMenuViewController.h"
 #include "app/TessalyAppDelegate.h"
@@ -22,6 +23,8 @@
 #include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
 #include "foundation/UserDefaults.h"
+#include "hog/play/ScenePlayRegistration.h"
+#include "hog/scene/IHOGStartup.h"
 #include "hog/scene/SceneRegistration.h"
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
@@ -103,6 +106,7 @@ struct GameRoot::Previous {
     ServerServices services;
     GameServices gameServices;
     ProgramSettings::Snapshot settings;
+    std::shared_ptr<IHOGStartup> sceneStart;
 };
 
 GameRoot::GameRoot(Options options)
@@ -124,6 +128,7 @@ GameRoot::~GameRoot()
         net->cancelAllRequests();
     GameServices::install(m_previous->gameServices);
     ServerServices::install(m_previous->services);
+    ScenePlayWiring::uninstall(m_previous->sceneStart);
     GameViewController::install(m_previous->controller);
     ViewManager::install(m_previous->viewManager);
     GenericPopUp::resetExitOnDismiss();
@@ -177,6 +182,7 @@ Status GameRoot::prepare()
     registerSceneModels(*models);
     // Scene records join the one registry the gateway decodes with (adding twice is harmless).
     registerSceneRecords(*sharedRecordRegistry());
+    registerScenePlayRecords(*sharedRecordRegistry());
     m_previous->models = ModelManager::install(models);
     auto actions = std::make_shared<ActionManager>();
     registerAppActions(*actions);
@@ -200,6 +206,7 @@ Status GameRoot::prepare()
 
     m_controller = std::make_shared<GameViewController>();
     m_previous->controller = GameViewController::install(m_controller);
+    m_previous->sceneStart = ScenePlayWiring::install(m_controller);
 
     ServerServices services;
     services.popups = m_options.popups;

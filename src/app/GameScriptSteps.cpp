@@ -1,4 +1,5 @@
 #include "app/GameScriptSteps.h"
+#include "app/ScenePlaySteps.h"
 
 #include "app/GameViewController.h"
 #include "app/GardenScriptSteps.h"
@@ -118,6 +119,9 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
                 context.pump();
                 return Status();
             } });
+
+    // A hidden-object scene: its start, its waits and a finger on a clip.
+    ScenePlaySteps::attach(player);
 
     context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
     context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });

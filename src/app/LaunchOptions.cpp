@@ -40,6 +40,8 @@ Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& argum
             options.script = arguments[++i];
         } else if (arg == "--scene-viewer") {
             options.sceneViewer = true;
+        } else if (arg == "--play-scene" && hasValue) {
+            options.playScene = arguments[++i];
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

@@ -14,7 +14,7 @@ struct LaunchOptions {
     static constexpr const char* kUsage
         = "usage: tessaly [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]\n"
           "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--script FILE] [--scene-viewer]\n"
-          "               [--help]\n"
+          "               [--play-scene MID] [--help]\n"
           "  --environment URL   the local server's environment property list\n"
           "  --device NAME       the device to lay the game out for (default ipad)\n"
           "  --headless          no window, even with a display\n"
@@ -23,6 +23,7 @@ struct LaunchOptions {
           "  --home DIR          the application home (default under $XDG_DATA_HOME)\n"
           "  --script FILE       run a script of steps on a manual clock; exits 1 naming a failed line\n"
           "  --scene-viewer      start the developer scene viewer instead of the game\n"
+          "  --play-scene MID    start the scene of mission MID once the garden is ready\n"
           "  --help              this text\n";
 
     std::string environmentURL;
@@ -35,6 +36,7 @@ struct LaunchOptions {
     std::optional<std::string> script;
     // The Info.plist switch "SceneTestApp": the scene viewer instead of the game.
     bool sceneViewer = false;
+    std::optional<std::string> playScene;
     bool help = false;
 
     // A failure names the argument that was not understood.

@@ -1,4 +1,5 @@
 // The `tessaly` executable itself, as a child process against the local server.
+#include "hog/scene/HOGLoadSceneDataAction.h"
 #include "server/Backend/ProcessExit.h"
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
@@ -162,6 +163,51 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript {
             "SceneViewer", "scene-viewer.script", true, { "pictures/viewer-list.png", "pictures/viewer-scene.png" } }),
     [](const auto& info) { return std::string(info.param.label); });
+
+// Into the tea-house scene from the ready garden and back: three finds reach the mode, a miss does
+// not, and the server saw the scene's calls with their arguments.
+TEST_F(ExecutableTest, TheTeaHouseSceneCanBeEnteredTappedAndLeft)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "tea-house-scene.script";
+    ProcessRun result = run({ "--script", script.string() });
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<nlohmann::json> states;
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind("{\"line\":", 0) == 0)
+            states.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(states.size(), 2u) << result.out;
+    const auto& playing = states[0]["scene"];
+    EXPECT_EQ(playing["scene"], "scene_tea_house");
+    EXPECT_EQ(playing["playing"], true);
+    ASSERT_EQ(playing["taps"].size(), 3u);
+    EXPECT_NE(playing["taps"][0].get<std::string>().find("teapot"), std::string::npos);
+    EXPECT_NE(playing["taps"][1].get<std::string>().find("vase"), std::string::npos);
+    EXPECT_NE(playing["taps"][2].get<std::string>().find("cup"), std::string::npos);
+    EXPECT_EQ(playing["misses"], 1);
+    const auto& garden = states[1]["scene"];
+    EXPECT_EQ(garden["playing"], false);
+    EXPECT_EQ(garden["viewMode"], 0);
+
+    const std::pair<const char*, const char*> calls[] = {
+        // Developer builds' console loads through the cheat command.
+        { HOGLoadSceneDataAction::cheatCommandBuilt() ? HOGLoadSceneDataAction::kCheatCommand
+                                                      : HOGLoadSceneDataAction::kLoadCommand,
+            R"({"uid": "10001", "mid": "1001"})" },
+        { "start_scene.start", R"(["1001", "1"])" },
+        { "friends.getScoresForMission", R"({"mid": "1001"})" },
+        { "scene_progress.abortScene", R"({"mid": "1001"})" },
+    };
+    for (const auto& [command, arguments] : calls) {
+        auto logged = server().requestsFor(command);
+        ASSERT_TRUE(logged) << logged.error();
+        ASSERT_EQ(logged->size(), 1u) << command;
+        EXPECT_EQ((*logged)[0]["arguments"], nlohmann::json::parse(arguments)) << command;
+    }
+    EXPECT_EQ(pngSize(readAll(folder() / "pictures/loading.png")), std::make_pair(1024, 768));
+    EXPECT_EQ(pngSize(readAll(folder() / "pictures/scene.png")), std::make_pair(1024, 768));
+}
 
 struct FailingScript {
     const char* label;

@@ -9,6 +9,7 @@
 #include "DemoGardenEditPictures.h"
 #include "DemoGround.h"
 #include "DemoPopupPictures.h"
+#include "DemoScenePlayPictures.h"
 #include "DemoScenes.h"
 #include "DemoStartupReplies.h"
 #include "DemoTexts.h"
@@ -50,6 +51,10 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoEffectPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoDevToolFiles::addTo(builder); !added)
+        return added;
+    if (Status added = DemoScenePlayPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoScenePlayReplies::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

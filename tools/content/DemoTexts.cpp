@@ -176,6 +176,25 @@ constexpr DemoText kTexts[] = {
 
     { "cross_promotions", "TessalyPuzzle", "title", { "Tessaly 拼图", "Tessaly 拼圖" } },
     { "cross_promotions", "TessalyPuzzle", "description", { "用历史名画拼出美丽的图画。", "用歷史名畫拼出美麗的圖畫。" } },
+
+    // A scene play: both bars, the take-it-easy panel, the exit question and the failed-start notice.
+    { "panel", "HogTopHud", "a1", { "得分", "得分" } },
+    { "panel", "HogTopHud", "a2", { "连击", "連擊" } },
+    { "panel", "HogTopHud", "a3", { "新手教学", "新手教學" } },
+    { "panel", "HogTopHud", "a4", { "完成教学后才能离开场景。", "完成教學後才能離開場景。" } },
+    { "panel", "HogTopHud", "a5", { "好的", "好的" } },
+    { "panel", "HogBottomHud", "a3", { "提示", "提示" } },
+    { "panel", "HogBottomHud", "a4", { "限时挑战", "限時挑戰" } },
+    { "panel", "HogBottomHud", "a5", { "找出两幅画的不同之处", "找出兩幅畫的不同之處" } },
+    { "panel", "TakeItEasyPopUp", "a1", { "慢慢来！", "慢慢來！" } },
+    { "panel", "TakeItEasyPopUp", "a2", { "乱点会扰乱时空！请稍候再继续寻找……", "亂點會擾亂時空！請稍候再繼續尋找……" } },
+    { "ui", "HOGExitConfirmationPopup", "title_0", { "离开场景？", "離開場景？" } },
+    { "ui", "HOGExitConfirmationPopup", "body_0", { "现在离开，本次寻物的进度将会丢失。", "現在離開，本次尋物的進度將會遺失。" } },
+    { "ui", "HOGExitConfirmationPopup", "exit", { "离开", "離開" } },
+    { "ui", "HOGExitConfirmationPopup", "continue", { "继续", "繼續" } },
+    { "ui", "HOGManager", "scene_failed_title", { "场景暂时无法打开", "場景暫時無法開啟" } },
+    { "ui", "HOGManager", "scene_failed_message", { "场景没有加载成功，请稍后再试。", "場景沒有載入成功，請稍後再試。" } },
+    { "ui", "HOGManager", "scene_failed_okay", { "确定", "確定" } },
 };
 // clang-format on
 

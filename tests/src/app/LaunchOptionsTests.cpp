@@ -9,8 +9,9 @@ namespace {
 
 TEST(LaunchOptionsTests, EveryOptionIsRead)
 {
-    auto parsed = LaunchOptions::parse({ "--environment", "http://127.0.0.1:9/environment.plist", "--device",
-        "iphone-retina", "--headless", "--screenshot", "out.png", "--exit-after-ready", "--home", "/tmp/h" });
+    auto parsed = LaunchOptions::parse(
+        { "--environment", "http://127.0.0.1:9/environment.plist", "--device", "iphone-retina", "--headless",
+            "--screenshot", "out.png", "--exit-after-ready", "--home", "/tmp/h", "--play-scene", "1001" });
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     EXPECT_EQ(parsed->environmentURL, "http://127.0.0.1:9/environment.plist");
     EXPECT_EQ(parsed->device, ScreenKind::RetinaPhone);
@@ -18,6 +19,7 @@ TEST(LaunchOptionsTests, EveryOptionIsRead)
     EXPECT_EQ(parsed->screenshot, "out.png");
     EXPECT_TRUE(parsed->exitAfterReady);
     EXPECT_EQ(parsed->home, "/tmp/h");
+    EXPECT_EQ(parsed->playScene, "1001");
     EXPECT_FALSE(parsed->help);
 }
 
@@ -35,6 +37,7 @@ TEST(LaunchOptionsTests, WhatIsNotUnderstoodIsNamed)
         { "--frobnicate" },
         { "--device", "android" },
         { "--environment" }, // no value
+        { "--play-scene" },
         { "garden.png" },
     };
     for (const auto& arguments : bad) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "foundation/Result.h"
+
+#include <string>
+
+namespace tessaly {
+
+class ScriptPlayer;
+
+// A hidden-object scene driven from outside:
+//   play-scene MID           the developer console's scene start for a mission id
+//   scene-wait loading|playing|garden [within S]
+//   tap-clip NAME            a finger on the drawn centre of the touchable clip of that object name
+// and the member "scene" of "state" (mission, mode, taps the mode heard, loading, view mode).
+class ScenePlaySteps {
+public:
+    static void attach(ScriptPlayer& player);
+    // The console's "playScene" with the mission's name; fails for an unknown mission.
+    static Status playScene(const std::string& missionId);
+};
+
+} // namespace tessaly

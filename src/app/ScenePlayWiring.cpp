@@ -1,0 +1,63 @@
+#include "app/ScenePlayWiring.h"
+
+#include "app/GameViewController.h"
+#include "app/GardenWorld.h"
+#include "audio/AudioManager.h"
+#include "hog/scene/HOGManager.h"
+#include "hog/scene/HogBottomHudController.h"
+#include "hog/scene/HogTopHudController.h"
+#include "hog/scene/IHOGStartup.h"
+#include "hog/scene/UIHOGScene.h"
+#include "isoEngine/World.h"
+
+namespace tessaly {
+
+namespace {
+
+AudioManager* audio()
+{
+    World* world = GardenWorld::shared();
+    return world ? world->audioManager() : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<IHOGStartup> ScenePlayWiring::install(const std::shared_ptr<GameViewController>& controller)
+{
+    auto manager = HOGManager::sharedInstance();
+    HOGManager::Collaborators c;
+    std::weak_ptr<GameViewController> weak = controller;
+    c.isTutorialMode = [weak] {
+        auto game = weak.lock();
+        return game && game->isTutorialMode();
+    };
+    c.rootView = [weak]() -> std::shared_ptr<View> {
+        auto game = weak.lock();
+        return game ? game->view() : nullptr;
+    };
+    c.setMusicMuted = [](bool muted) {
+        if (AudioManager* a = audio())
+            a->setMusicMuted(muted);
+    };
+    c.playMusicTrack = [](const std::string& track) {
+        if (AudioManager* a = audio())
+            a->playMusic(track);
+    };
+    c.streamMusic = [](const std::string& path) {
+        if (AudioManager* a = audio())
+            a->streamBackgroundMusic(path);
+    };
+    manager->setCollaborators(std::move(c));
+    return IHOGStartup::install(manager);
+}
+
+void ScenePlayWiring::uninstall(std::shared_ptr<IHOGStartup> previous)
+{
+    IHOGStartup::install(std::move(previous));
+    HOGManager::resetSharedInstanceForTests();
+    HogBottomHudController::resetSharedInstanceForTests();
+    HogTopHudController::resetSharedInstanceForTests();
+    UIHOGScene::resetSharedInstanceForTests();
+}
+
+} // namespace tessaly

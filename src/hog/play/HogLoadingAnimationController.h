@@ -1,0 +1,31 @@
+#pragma once
+
+#include "ui/LayoutOwner.h"
+
+#include <memory>
+
+namespace tessaly {
+
+class ImageView;
+class View;
+
+// The loading screen of a scene: a clock face with turning rings, gears and hands over a
+// background picture, shown while the coordinator gathers the scene.
+class HogLoadingAnimationController : public LayoutOwner {
+public:
+    static constexpr const char* kLayoutName = "HogLoadingAnimation";
+    static constexpr const char* kRotationKey = "rotationAnimation";
+    static constexpr const char* kStartSound = "EnergyBolt";
+
+    // Loads the layout, sets the pictures and starts turning.
+    HogLoadingAnimationController();
+    ~HogLoadingAnimationController() override;
+
+    void startAnimation();
+
+    std::shared_ptr<View> view;
+    std::shared_ptr<ImageView> outerRing, clockRing, gearSmall1, gearSmall2, gearMedium1, gearMedium2, gearLarge1,
+        minHand, hourHand, _background;
+};
+
+} // namespace tessaly

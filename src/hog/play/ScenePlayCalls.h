@@ -1,0 +1,37 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+// "start_scene.start" with [mission id, scene id] from the parameters "mission_id" and "scene_id".
+class HOGStartSceneAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "HOGStartSceneAction";
+    static constexpr int kActionId = 1006;
+    static constexpr const char* kCommand = "start_scene.start";
+    void execute() override;
+};
+
+// "friends.getScoresForMission" {"mid": the current mission's id}; takes no parameters.
+class GetMissionScoreAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "GetMissionScoreAction";
+    static constexpr int kActionId = 2003;
+    static constexpr const char* kCommand = "friends.getScoresForMission";
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+// "scene_progress.abortScene" {"mid": the parameter "mid" as decimal text}; the reply is not read.
+class AbortSceneAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "AbortSceneAction";
+    static constexpr int kActionId = 1008;
+    static constexpr const char* kCommand = "scene_progress.abortScene";
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+};
+
+} // namespace tessaly

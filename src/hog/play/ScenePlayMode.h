@@ -1,0 +1,36 @@
+#pragma once
+
+#include "foundation/Value.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace tessaly {
+
+class MovieClip;
+class View;
+
+// The play mode of one scene play as the coordinator drives it. The standard, flashlight,
+// paradox and blitz modes derive from it; until they land, a tap recorder stands in for all four.
+class ScenePlayMode {
+public:
+    virtual ~ScenePlayMode() = default;
+
+    virtual void initializeView() = 0;
+    virtual void updateBottomHud() { }
+    virtual void populateHiddenObjects() { }
+    // A valid tap: the clip and the point, truncated to whole points.
+    virtual void objectFoundInstance(const std::string& name, const std::shared_ptr<MovieClip>& clip, int x, int y) = 0;
+    // The save reply's "dataVO".
+    virtual void showSceneComplete(const Value& dataVO) { }
+    // The mode's settings-menu view, taken away when the scene is left.
+    virtual std::shared_ptr<View> settingsMenuView() const { return nullptr; }
+
+    // The progress record's frame: the coordinator fills these when play starts.
+    std::string mdid;
+    std::int32_t mid = 0;
+    std::int32_t sid = 0;
+};
+
+} // namespace tessaly

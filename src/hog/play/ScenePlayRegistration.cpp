@@ -1,0 +1,29 @@
+#include "hog/play/ScenePlayRegistration.h"
+
+#include "amf/RecordRegistry.h"
+#include "app/ViewManager.h"
+#include "hog/play/MissionScoreVO.h"
+#include "hog/play/ScenePlayCalls.h"
+#include "hog/play/TakeItEasyPopup.h"
+#include "server/actionInterface/ActionManager.h"
+
+namespace tessaly {
+
+void registerScenePlayActions(ActionManager& manager)
+{
+    manager.registerAction<HOGStartSceneAction>(HOGStartSceneAction::kClassName);
+    manager.registerAction<GetMissionScoreAction>(GetMissionScoreAction::kClassName);
+    manager.registerAction<AbortSceneAction>(AbortSceneAction::kClassName);
+}
+
+void registerScenePlayRecords(RecordRegistry& registry)
+{
+    registry.add<MissionScoreVO>("MissionScoreVO");
+}
+
+void registerScenePlayPopups(ViewManager& manager)
+{
+    manager.registerPopupClass(TakeItEasyPopup::kClassName, [] { return std::make_shared<TakeItEasyPopup>(); });
+}
+
+} // namespace tessaly

@@ -1,0 +1,14 @@
+#pragma once
+
+namespace tessaly {
+
+class ActionManager;
+class RecordRegistry;
+class ViewManager;
+
+// The scene play's calls, records and panels, registered by the application at start.
+void registerScenePlayActions(ActionManager& manager);
+void registerScenePlayRecords(RecordRegistry& registry);
+void registerScenePlayPopups(ViewManager& manager);
+
+} // namespace tessaly

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "app/BasePanel.h"
+#include "foundation/RunLoop.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tessaly {
+
+class Label;
+
+// The panel that random tapping opens over a scene: it blocks scene taps and counts down before
+// it closes itself.
+class TakeItEasyPopup : public BasePanel {
+public:
+    static constexpr const char* kClassName = "TakeItEasyPopup";
+    static constexpr const char* kLayoutName = "TakeItEasyPopUp";
+
+    TakeItEasyPopup();
+    ~TakeItEasyPopup() override;
+
+    bool init() override { return initWithDict(Value()); }
+    bool initWithDict(const Value& data) override;
+    void updateTime();
+    void removeSelf();
+    void close() override;
+    bool shouldAutorotateToInterfaceOrientation(int) const override { return true; }
+
+    std::shared_ptr<Label> headerText, descriptionText, timeToDisappear;
+    std::int32_t timeToDisappearPopup = 0;
+    const TimerRef& countdownTimer() const { return m_countdownTimer; }
+
+private:
+    void tick(bool opening);
+
+    TimerRef m_countdownTimer;
+    bool m_closed = false;
+};
+
+} // namespace tessaly

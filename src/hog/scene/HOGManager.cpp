@@ -1,0 +1,695 @@
+#include "hog/scene/HOGManager.h"
+
+#include "app/BasePanel.h"
+#include "app/GameViewController.h"
+#include "app/GenericPopUp.h"
+#include "app/ViewManager.h"
+#include "foundation/UserDefaults.h"
+#include "hog/play/HogLoadingAnimationController.h"
+#include "hog/play/ScenePlayCalls.h"
+#include "hog/play/TapRecorderPlayMode.h"
+#include "hog/scene/HOGLoadSceneAssetAction.h"
+#include "hog/scene/HOGLoadSceneDataAction.h"
+#include "hog/scene/HogBottomHudController.h"
+#include "hog/scene/HogTopHudController.h"
+#include "hog/scene/MovieClip.h"
+#include "hog/scene/MovieClipHandle.h"
+#include "hog/scene/SceneItemsVO.h"
+#include "hog/scene/SceneModel.h"
+#include "hog/scene/SceneScrollView.h"
+#include "hog/scene/UIHOGScene.h"
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/missions/HOGModel.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/player/UserModel.h"
+#include "server/texts/UITextManager.h"
+#include "server/texts/UITextManagerDelegate.h"
+#include "server/vo/GameRulesVO.h"
+#include "server/vo/MissionVO.h"
+#include "ui/ScrollView.h"
+
+#include <cstdlib>
+#include <mutex>
+
+namespace tessaly {
+
+namespace {
+
+constexpr const char* kSceneProgressAction = "SceneProgressAction";
+constexpr std::string_view kMusicExtension = ".mp3";
+constexpr const char* kSceneProgressBlitzAction = "SceneProgressBlitzAction";
+constexpr const char* kFailedTitleKey = "scene_failed_title";
+constexpr const char* kFailedMessageKey = "scene_failed_message";
+constexpr const char* kFailedButtonKey = "scene_failed_okay";
+constexpr const char* kFailedTitle = "场景暂时无法打开";
+constexpr const char* kFailedMessage = "场景没有加载成功，请稍后再试。";
+constexpr const char* kFailedButton = "确定";
+
+std::shared_ptr<HOGManager>& slot()
+{
+    static std::shared_ptr<HOGManager> instance;
+    return instance;
+}
+
+std::shared_ptr<GameModel> gameModel()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+}
+
+std::string textOf(const Value& value)
+{
+    if (value.isString())
+        return value.asString();
+    if (value.isNumber())
+        return std::to_string(value.asInt());
+    return {};
+}
+
+std::string uiText(const char* key, const char* className, const char* fallback)
+{
+    auto text = UITextManager::getUITextByKey(key, className);
+    // The store answers a missing text with its own key path.
+    if (!text || text->find(key) != std::string::npos)
+        return fallback;
+    return *text;
+}
+
+} // namespace
+
+// The delegate of one play's actions and item-text load: parts of an earlier play are dropped.
+class HOGManager::PlayLink : public ActionManagerDelegate, public UITextManagerDelegate {
+public:
+    PlayLink(std::weak_ptr<HOGManager> manager, int play)
+        : m_manager(std::move(manager))
+        , m_play(play)
+    {
+    }
+    void executionCompletedWithActionId(int actionId, const Value& object) override
+    {
+        if (auto manager = current())
+            manager->partCompleted(actionId, object);
+    }
+    bool executionFailedWithActionId(int actionId, const Value& object) override
+    {
+        if (auto manager = current())
+            manager->partFailed(actionId, object);
+        // Claimed by nobody here: the gateway's default handling says what went wrong.
+        return false;
+    }
+    void isXmlLoaded() override
+    {
+        if (auto manager = current())
+            manager->itemTextsLoaded();
+    }
+    void isXmlLoadFailed() override
+    {
+        if (auto manager = current())
+            manager->itemTextsFailed();
+    }
+
+private:
+    std::shared_ptr<HOGManager> current() const
+    {
+        auto manager = m_manager.lock();
+        return manager && manager->m_play == m_play ? manager : nullptr;
+    }
+    std::weak_ptr<HOGManager> m_manager;
+    int m_play;
+};
+
+std::shared_ptr<HOGManager> HOGManager::sharedInstance()
+{
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    if (!slot())
+        slot() = std::make_shared<HOGManager>();
+    return slot();
+}
+
+void HOGManager::resetSharedInstanceForTests()
+{
+    slot().reset();
+}
+
+HOGManager::HOGManager()
+{
+    m_tapObserver = NotificationCenter::defaultCenter().observe(
+        UIHOGScene::kValidMovieClipTapped, nullptr, [this](const Notification& n) { onValidMovieClipTap(n.userInfo); });
+}
+
+HOGManager::~HOGManager() = default;
+
+// ---- Helpers
+
+bool HOGManager::isTutorial() const
+{
+    return m_collaborators.isTutorialMode && m_collaborators.isTutorialMode();
+}
+
+bool HOGManager::musicDefaultExists() const
+{
+    auto defaults = UserDefaults::standardUserDefaults();
+    return defaults && defaults->contains(kIsMusicOn);
+}
+
+bool HOGManager::musicOn() const
+{
+    return musicDefaultExists() && UserDefaults::standardUserDefaults()->boolForKey(kIsMusicOn);
+}
+
+void HOGManager::switchMusic(const std::string& track)
+{
+    if (m_collaborators.setMusicMuted)
+        m_collaborators.setMusicMuted(true);
+    if (m_collaborators.playMusicTrack)
+        m_collaborators.playMusicTrack(track);
+}
+
+std::shared_ptr<View> HOGManager::rootView() const
+{
+    if (m_collaborators.rootView)
+        return m_collaborators.rootView();
+    auto controller = GameViewController::sharedInstance();
+    return controller ? controller->view() : nullptr;
+}
+
+int HOGManager::sceneId() const
+{
+    auto model = SceneModel::shared();
+    return model && model->sceneItemsVO() ? model->sceneItemsVO()->sceneId : 0;
+}
+
+void HOGManager::execute(int actionId, const char* actionName, const Value& parameters)
+{
+    ActionManager::sharedInstance()->executeActionId(actionId, actionName, m_link, parameters);
+}
+
+// ---- Scene selection
+
+void HOGManager::startSelectPanel(const std::optional<std::string>& storyId)
+{
+    auto& center = NotificationCenter::defaultCenter();
+    auto views = ViewManager::sharedInstance();
+    center.post(ViewManager::kInactivateIsoLayer, this);
+    if (const auto& play = views->hooks().playSound)
+        play(kSelectSound);
+    center.post(kResetModes, this);
+    views->showSceneSelect(storyId ? Value::dictionary({ { "stid", *storyId } }) : Value());
+    center.post(ViewManager::kActivateIsoLayer, this);
+    if (isTutorial())
+        center.post(
+            kTutorialStepNotification, nullptr, Value::dictionary({ { "TutorialStep", 6 }, { "StepMode", 0 } }));
+    if (const auto& garden = views->isoLayer()) {
+        if (View* overlay = garden->viewWithTag(kGardenOverlayTag))
+            overlay->removeFromSuperview();
+    }
+}
+
+void HOGManager::showOfferTimeExpired()
+{
+    if (auto panel = ViewManager::sharedInstance()->getPopupIfOpen(kSceneSelectPanel))
+        panel->close();
+    GenericPopUp::open(
+        { Value::dictionary({ { "style", 0 },
+              { "title", UITextManager::getUITextByKey("expire_popup_title", kFeaturedTexts).value_or("") },
+              { "message", UITextManager::getUITextByKey("expire_popup_description", kFeaturedTexts).value_or("") },
+              { "button1Text", UITextManager::getUITextByKey("expire_popup_okay", kFeaturedTexts).value_or("") } }),
+            false },
+        weak_from_this());
+}
+
+void HOGManager::onButtonClick(Control*, int buttonId, GenericPopUp& popup)
+{
+    if (buttonId == GenericPopUpDelegate::kCloseButtonId) {
+        popup.close();
+    } else if (buttonId == GenericPopUpDelegate::kMainButtonId) {
+        startSelectPanel(std::nullopt);
+    }
+}
+
+// ---- Starting a play
+
+void HOGManager::startHOGScene(const Value& record)
+{
+    if (m_collaborators.ad)
+        m_collaborators.ad->preCacheInterstitial();
+    auto views = ViewManager::sharedInstance();
+    if (auto panel = views->getPopupIfOpen(kSceneSelectPanel))
+        panel->close();
+    views->switchToMode(ViewManager::kViewModeScene);
+    currentMissionId = textOf(record["mid"]);
+    if (musicOn())
+        switchMusic(kSceneTrack);
+    startHOGSceneSetup(record, SceneItemsVO::kModeStandard);
+}
+
+void HOGManager::startHOGBlitzScene(const Value& record)
+{
+    ViewManager::sharedInstance()->switchToMode(ViewManager::kViewModeScene);
+    currentMissionId = textOf(record["mid"]);
+    if (musicOn())
+        switchMusic(kSceneTrack);
+    startHOGSceneSetup(record, SceneItemsVO::kModeBlitz);
+}
+
+void HOGManager::startHOGSceneSetup(Value record, int type)
+{
+    // A new play: whatever an earlier one still has on its way is dropped.
+    ++m_play;
+    m_link = std::make_shared<PlayLink>(weak_from_this(), m_play);
+    if (m_collaborators.emptyArtCaches)
+        m_collaborators.emptyArtCaches();
+    currentSceneName = textOf(record["sceneName"]);
+    currentMissionId = textOf(record["mid"]);
+    const int mid = std::atoi(currentMissionId.c_str());
+    auto hog = HOGModel::shared();
+    if (auto game = gameModel())
+        game->currentMission = hog ? hog->getMissionVO(mid) : nullptr;
+    if (!UIHOGScene::isPad()) {
+        if (const auto& popups = ViewManager::sharedInstance()->popupLayer()) {
+            if (View* overlay = popups->viewWithTag(kTileOverlayTag))
+                overlay->removeFromSuperview();
+        }
+    }
+    startLoadingScreen();
+    hasIntroInterstatials = m_collaborators.introFor && !m_collaborators.introFor(mid).isNull();
+    countFlag = hasIntroInterstatials ? 1 : 0;
+    hasSceneHierarchy = false;
+    sceneRoot.reset();
+    sceneTouchable.clear();
+    record.set("gamePlayMode", Value(std::to_string(type)));
+    std::string userId;
+    if (type == SceneItemsVO::kModeBlitz) {
+        if (m_collaborators.activeFriendUserId)
+            userId = m_collaborators.activeFriendUserId().value_or("");
+    } else if (auto user = UserModel::shared()) {
+        userId = user->userId().value_or("");
+    }
+    record.set("userId", Value(userId));
+    m_record = record;
+    TRACE_LINE(kTraceInfo, "scene {} mission {} type {}", currentSceneName, currentMissionId, type);
+    const int play = m_play;
+    execute(kDataActionId, HOGLoadSceneDataAction::kClassName, record);
+    if (m_play == play)
+        execute(kAssetActionId, HOGLoadSceneAssetAction::kClassName, record);
+    if (m_play == play) {
+        if (m_collaborators.downloadItemTexts)
+            m_collaborators.downloadItemTexts(currentSceneName, m_link);
+        else
+            UITextManager::getSharedInstance()->downloadMissionItemsText(currentSceneName, m_link);
+    }
+}
+
+// ---- The handshake
+
+void HOGManager::partCompleted(int actionId, const Value& object)
+{
+    switch (actionId) {
+    case kAssetActionId: {
+        sceneRoot = MovieClipHandle::unwrap(object[HOGLoadSceneAssetAction::kRootKey]);
+        sceneTouchable.clear();
+        const Value& touchable = object[HOGLoadSceneAssetAction::kTouchableKey];
+        if (touchable.isArray()) {
+            for (const Value& item : touchable.items()) {
+                if (auto clip = MovieClipHandle::unwrap(item))
+                    sceneTouchable.push_back(std::move(clip));
+            }
+        }
+        if (!sceneRoot) {
+            TRACE_LINE(kTraceErr, "scene {}: the art carries no root clip", currentSceneName);
+            abandonPlay(true);
+            return;
+        }
+        hasSceneHierarchy = true;
+        countPart();
+        return;
+    }
+    case kDataActionId: {
+        auto model = SceneModel::shared();
+        gameMode = model && model->sceneItemsVO() ? model->sceneItemsVO()->gameMode : 0;
+        const int play = m_play;
+        if (!hasIntroInterstatials)
+            sendStart();
+        if (m_play == play)
+            countPart();
+        return;
+    }
+    case kStartActionId: {
+        const int play = m_play;
+        if (hasIntroInterstatials) {
+            removeLoadingScreen();
+            startGamePlay();
+        } else {
+            countPart();
+        }
+        if (m_play == play && gameMode != SceneItemsVO::kModeBlitz)
+            loadSceneFriendsScore();
+        return;
+    }
+    case kScoresActionId: {
+        const Value& payload = object["payload"];
+        if (payload.isNull() || payload.isUndefined())
+            return;
+        if (auto game = gameModel())
+            game->currentSceneFriendsScore = payload;
+        return;
+    }
+    case kSceneProgressActionId: {
+        const Value& dataVO = object["dataVO"];
+        auto game = gameModel();
+        auto user = UserModel::shared();
+        const int limit = game && game->gameRules ? game->gameRules->interstitialAdLevelLimit : 0;
+        const int level = m_collaborators.playerLevel ? m_collaborators.playerLevel() : (user ? user->level() : 0);
+        const bool fullScreen = m_collaborators.showFullScreenAd ? m_collaborators.showFullScreenAd() : true;
+        if (m_collaborators.ad && !isTutorial() && fullScreen && !(game && game->isPayer) && level >= limit)
+            m_collaborators.ad->showInterstitial();
+        if (m_gameModeInstance)
+            m_gameModeInstance->showSceneComplete(dataVO);
+        if (gameMode == SceneItemsVO::kModeBlitz)
+            hideBlitzExclamation();
+        return;
+    }
+    default: return;
+    }
+}
+
+void HOGManager::partFailed(int actionId, const Value&)
+{
+    switch (actionId) {
+    case kAssetActionId:
+        TRACE_LINE(kTraceErr, "scene {}: the art did not load", currentSceneName);
+        abandonPlay(true);
+        return;
+    case kDataActionId:
+        // The load action says so itself (the loading-failed popup).
+        abandonPlay(false);
+        return;
+    case kStartActionId:
+        // The gateway shows its own message.
+        TRACE_LINE(kTraceErr, "scene {}: the start was not acknowledged", currentSceneName);
+        abandonPlay(false);
+        return;
+    default:
+        // Friends' scores, the save and the abort leave the play as it is.
+        return;
+    }
+}
+
+void HOGManager::itemTextsLoaded()
+{
+    countPart();
+}
+
+void HOGManager::itemTextsFailed()
+{
+    TRACE_LINE(kTraceErr, "scene {}: the item texts did not load", currentSceneName);
+    abandonPlay(true);
+}
+
+void HOGManager::countPart()
+{
+    ++countFlag;
+    if (countFlag == kAllParts)
+        startGame();
+}
+
+void HOGManager::sendStart()
+{
+    execute(kStartActionId, HOGStartSceneAction::kClassName,
+        Value::dictionary(
+            { { "scene_id", Value(std::to_string(sceneId())) }, { "mission_id", Value(currentMissionId) } }));
+}
+
+void HOGManager::loadSceneFriendsScore()
+{
+    execute(kScoresActionId, GetMissionScoreAction::kClassName, Value());
+}
+
+void HOGManager::abandonPlay(bool showNotice)
+{
+    ++m_play;
+    m_link.reset();
+    if (showNotice) {
+        GenericPopUp::open(
+            { Value::dictionary({ { "style", 0 }, { "title", uiText(kFailedTitleKey, kOwnTexts, kFailedTitle) },
+                  { "message", uiText(kFailedMessageKey, kOwnTexts, kFailedMessage) },
+                  { "button1Text", uiText(kFailedButtonKey, kOwnTexts, kFailedButton) } }),
+                false });
+    }
+    if (m_loading) {
+        if (auto loadingView = m_loading->view)
+            loadingView->removeFromSuperview();
+        m_loading.reset();
+    }
+    hideHOGScene();
+}
+
+// ---- All parts in
+
+void HOGManager::startGame()
+{
+    auto model = SceneModel::shared();
+    gameMode = model && model->sceneItemsVO() ? model->sceneItemsVO()->gameMode : gameMode;
+    if (!hasSceneHierarchy) {
+        TRACE_LINE(kTraceErr, "sceneMovieClipHierarchy must be initialized by now");
+        abandonPlay(true);
+        return;
+    }
+    UIHOGScene::sharedInstance()->initializeScene(sceneRoot, sceneTouchable,
+        gameMode == SceneItemsVO::kModeFlashlight ? UIHOGScene::kTypeDark : UIHOGScene::kTypeNormal);
+    if (musicDefaultExists()) {
+        if (!musicOn() || gameMode == SceneItemsVO::kModeBlitz) {
+            if (m_collaborators.setMusicMuted)
+                m_collaborators.setMusicMuted(true);
+        } else {
+            if (m_collaborators.setMusicMuted)
+                m_collaborators.setMusicMuted(true);
+            auto game = gameModel();
+            const std::string music
+                = game && game->currentMission && game->currentMission->bgMusic ? *game->currentMission->bgMusic : "";
+            // A record that already names the file keeps its one extension.
+            const std::string file = music.ends_with(kMusicExtension) ? music : music + std::string(kMusicExtension);
+            if (m_collaborators.streamMusic)
+                m_collaborators.streamMusic(std::string(kSoundsFolder) + file);
+        }
+    }
+    if (hasIntroInterstatials) {
+        const int mid = std::atoi(currentMissionId.c_str());
+        const Value action = m_collaborators.introFor ? m_collaborators.introFor(mid) : Value();
+        if (action.isNull()) {
+            // The quests moved on while the scene loaded: play without the dialogue.
+            hasIntroInterstatials = false;
+            const int play = m_play;
+            removeLoadingScreen();
+            startGamePlay();
+            if (m_play == play)
+                sendStart();
+            return;
+        }
+        if (m_collaborators.isIntroLoaded && m_collaborators.isIntroLoaded(action)) {
+            showInterstitials(action);
+        } else if (m_collaborators.waitForIntroTexts) {
+            std::weak_ptr<HOGManager> weak = weak_from_this();
+            const int play = m_play;
+            m_collaborators.waitForIntroTexts(action, [weak, play, action] {
+                auto self = weak.lock();
+                if (self && self->m_play == play)
+                    self->showInterstitials(action);
+            });
+        }
+        return;
+    }
+    removeLoadingScreen();
+    startGamePlay();
+}
+
+void HOGManager::showInterstitials(const Value& action)
+{
+    removeLoadingScreen();
+    if (m_collaborators.markIntroShown)
+        m_collaborators.markIntroShown(action);
+    auto scene = UIHOGScene::sharedInstance();
+    if (const auto& layer = ViewManager::sharedInstance()->hogLayer(); layer && !scene->view()->superview())
+        layer->addSubview(scene->view());
+    scene->view()->setHidden(false);
+    if (m_collaborators.showIntroConversation) {
+        std::weak_ptr<HOGManager> weak = weak_from_this();
+        const int play = m_play;
+        m_collaborators.showIntroConversation(action, [weak, play](int type) {
+            auto self = weak.lock();
+            if (self && self->m_play == play)
+                self->viewClosed(type);
+        });
+    }
+}
+
+void HOGManager::viewClosed(int type)
+{
+    if (type != 0)
+        return;
+    startLoadingScreen();
+    sendStart();
+}
+
+// ---- Loading screen
+
+void HOGManager::startLoadingScreen()
+{
+    if (m_loading && m_loading->view)
+        m_loading->view->removeFromSuperview();
+    m_loading = std::make_shared<HogLoadingAnimationController>();
+    if (auto root = rootView())
+        root->addSubview(m_loading->view);
+}
+
+void HOGManager::removeLoadingScreen()
+{
+    auto loading = m_loading;
+    if (!loading)
+        return;
+    std::weak_ptr<HOGManager> weak = weak_from_this();
+    const int play = m_play;
+    auto loadingView = loading->view;
+    // Weak links only: the fade's end is kept by the view's own layer.
+    std::weak_ptr<HogLoadingAnimationController> weakLoading = loading;
+    View::animate(
+        kFadeSeconds, [loadingView] { loadingView->setAlpha(0); },
+        [weak, play, weakLoading](bool finished) {
+            if (!finished)
+                return;
+            auto loading = weakLoading.lock();
+            if (!loading)
+                return;
+            loading->view->removeFromSuperview();
+            auto self = weak.lock();
+            if (!self || self->m_loading != loading)
+                return;
+            self->m_loading.reset();
+            if (self->m_play != play)
+                return;
+            auto zoom = UIHOGScene::sharedInstance()->zoomView();
+            if (zoom && self->gameMode != SceneItemsVO::kModeFlashlight && !self->isTutorial()) {
+                std::weak_ptr<ScrollView> weakZoom = zoom;
+                View::animate(kFadeSeconds, [weakZoom] {
+                    if (auto z = weakZoom.lock())
+                        z->setZoomScale(kLoadedZoom, false);
+                });
+            }
+        });
+}
+
+// ---- Play
+
+void HOGManager::startGamePlay()
+{
+    auto scene = UIHOGScene::sharedInstance();
+    auto top = HogTopHudController::getInstance();
+    auto bottom = HogBottomHudController::getInstance();
+    const bool known = gameMode == SceneItemsVO::kModeStandard || gameMode == SceneItemsVO::kModeFlashlight
+        || gameMode == SceneItemsVO::kModeParadox || gameMode == SceneItemsVO::kModeBlitz;
+    if (!known) {
+        TRACE_LINE(kTraceWarn, "no play mode for mode {}", gameMode);
+        m_gameModeInstance.reset();
+    } else {
+        if (const auto& layer = ViewManager::sharedInstance()->hogLayer(); layer && !scene->view()->superview())
+            layer->insertSubview(scene->view(), 0);
+        scene->view()->setHidden(false);
+        m_gameModeInstance = m_collaborators.makePlayMode ? m_collaborators.makePlayMode(gameMode)
+                                                          : std::make_shared<TapRecorderPlayMode>(gameMode);
+        if (m_gameModeInstance) {
+            m_gameModeInstance->initializeView();
+            top->view->setHidden(false);
+            bottom->view->setHidden(false);
+            View* itemList = bottom->view->viewWithTag(1);
+            if (gameMode == SceneItemsVO::kModeParadox) {
+                if (itemList)
+                    itemList->setHidden(true);
+                m_gameModeInstance->populateHiddenObjects();
+            } else {
+                if (itemList && gameMode != SceneItemsVO::kModeBlitz)
+                    itemList->setHidden(false);
+                m_gameModeInstance->updateBottomHud();
+            }
+        }
+    }
+    bottom->hintSetup();
+    top->initializeHud();
+    if (auto mode = m_gameModeInstance) {
+        mode->mdid = std::string(1, '0');
+        mode->mid = std::atoi(currentMissionId.c_str());
+        mode->sid = sceneId();
+    }
+    if (isTutorial() && currentSceneName == kTutorialScene)
+        NotificationCenter::defaultCenter().post(
+            kTutorialStepNotification, nullptr, Value::dictionary({ { "TutorialStep", 7 }, { "StepMode", 0 } }));
+}
+
+void HOGManager::onValidMovieClipTap(const Value& userInfo)
+{
+    if (!m_gameModeInstance)
+        return;
+    const Point p = UIHOGScene::pointOf(userInfo[UIHOGScene::kPositionTapKey]);
+    auto clip = UIHOGScene::sharedInstance()->clipOf(userInfo[UIHOGScene::kMovieClipKey]);
+    auto mode = m_gameModeInstance;
+    mode->objectFoundInstance("name", clip, static_cast<int>(p.x), static_cast<int>(p.y));
+}
+
+void HOGManager::saveSceneProgress()
+{
+    if (!m_gameModeInstance)
+        return;
+    TRACE_LINE(kTraceInfo, "object={},mdid={}, mid={}, sid={}", static_cast<const void*>(m_gameModeInstance.get()),
+        m_gameModeInstance->mdid, m_gameModeInstance->mid, m_gameModeInstance->sid);
+    execute(kSceneProgressActionId,
+        gameMode == SceneItemsVO::kModeBlitz ? kSceneProgressBlitzAction : kSceneProgressAction,
+        Value::dictionary({ { "scene_progress_vo", Value() } }));
+}
+
+void HOGManager::abortFromScene(const Value& mid)
+{
+    HOGStartup::abortFromScene(mid);
+    const long long id = mid.isNumber() ? mid.asInt() : std::atoll(textOf(mid).c_str());
+    // The abort's reply is not read; it needs no play link.
+    ActionManager::sharedInstance()->executeActionId(
+        kAbortActionId, AbortSceneAction::kClassName, {}, Value::dictionary({ { "mid", Value(std::to_string(id)) } }));
+}
+
+void HOGManager::hideBlitzExclamation()
+{
+    if (m_collaborators.hideBlitzExclamation)
+        m_collaborators.hideBlitzExclamation();
+}
+
+// ---- Leaving
+
+void HOGManager::hideHOGScene()
+{
+    hasSceneHierarchy = false;
+    sceneRoot.reset();
+    sceneTouchable.clear();
+    if (musicOn())
+        switchMusic(kGardenTrack);
+    auto scene = UIHOGScene::sharedInstance();
+    scene->resetUIHogScene();
+    auto bottom = HogBottomHudController::getInstance();
+    bottom->disableHints();
+    auto top = HogTopHudController::getInstance();
+    if (m_gameModeInstance) {
+        if (auto menu = m_gameModeInstance->settingsMenuView())
+            menu->removeFromSuperview();
+        if (gameMode == SceneItemsVO::kModeBlitz)
+            bottom->setHogMode();
+        scene->view()->setHidden(true);
+        top->view->setHidden(true);
+        bottom->view->setHidden(true);
+        m_gameModeInstance.reset();
+    }
+    if (m_collaborators.showGardenBars)
+        m_collaborators.showGardenBars();
+    ViewManager::sharedInstance()->switchToMode(ViewManager::kViewModeGarden);
+}
+
+} // namespace tessaly

@@ -1,0 +1,169 @@
+#pragma once
+
+#include "app/GenericPopUpDelegate.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/Value.h"
+#include "hog/scene/HOGStartup.h"
+#include "server/actionInterface/ActionManagerDelegate.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tessaly {
+
+class HogLoadingAnimationController;
+class MovieClip;
+class ScenePlayMode;
+class UITextManagerDelegate;
+class View;
+
+// The after-play full-screen ad as the coordinator uses it.
+class IInterstitialAd {
+public:
+    virtual ~IInterstitialAd() = default;
+    virtual void preCacheInterstitial() = 0;
+    virtual void showInterstitial() = 0;
+};
+
+// The coordinator of a hidden-object scene play: opens the scene selection, sets a play up,
+// gathers its four parts (scene data, art, item texts, start acknowledgement) in any order, shows
+// the quest's intro dialogue, starts the play mode, forwards taps, saves, and gives the screen
+// back to the garden. It keeps the start-up loads of the shell's interface.
+class HOGManager : public HOGStartup, public GenericPopUpDelegate, public std::enable_shared_from_this<HOGManager> {
+public:
+    static constexpr const char* kResetModes = "resetModes";
+    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
+    static constexpr const char* kSelectSound = "ButtonTimeMachine";
+    static constexpr const char* kIsMusicOn = "isMusicOn";
+    static constexpr const char* kSceneTrack = "timetravel";
+    static constexpr const char* kGardenTrack = "Music";
+    static constexpr const char* kSoundsFolder = "Sounds/";
+    static constexpr const char* kFadeAnimation = "TranslateUIImageView";
+    static constexpr const char* kTutorialScene = "DizovudAvevOzedurodev";
+    static constexpr const char* kSceneSelectPanel = "SceneSelectPanel";
+    static constexpr const char* kFeaturedTexts = "FeaturedAdChapter";
+    static constexpr const char* kOwnTexts = "HOGManager";
+    static constexpr int kGardenOverlayTag = 1249811;
+    static constexpr int kTileOverlayTag = 1900000;
+    static constexpr int kSceneProgressActionId = 1003;
+    static constexpr int kAssetActionId = 1000;
+    static constexpr int kDataActionId = 1001;
+    static constexpr int kStartActionId = 1006;
+    static constexpr int kAbortActionId = 1008;
+    static constexpr int kScoresActionId = 2003;
+    static constexpr int kAllParts = 4;
+    static constexpr double kFadeSeconds = 1.0;
+    static constexpr double kLoadedZoom = 1.3;
+
+    // What the coordinator asks of subsystems that land later; an empty hook does nothing (or
+    // answers no / none).
+    struct Collaborators {
+        // The play mode object for a mode number (1, 2, 4, 5); the tap recorder when unset.
+        std::function<std::shared_ptr<ScenePlayMode>(int mode)> makePlayMode;
+        std::function<bool()> isTutorialMode;
+        // Quests: the intro action of a mission (null: none), its texts, marking it shown and
+        // showing the conversation (which calls `closed` with its type when it goes).
+        std::function<Value(int mid)> introFor;
+        std::function<bool(const Value& action)> isIntroLoaded;
+        std::function<void(const Value& action, std::function<void()> loaded)> waitForIntroTexts;
+        std::function<void(const Value& action)> markIntroShown;
+        std::function<void(const Value& action, std::function<void(int type)> closed)> showIntroConversation;
+        // The visited neighbour's user id (blitz).
+        std::function<std::optional<std::string>()> activeFriendUserId;
+        // The garden's own bars back on screen.
+        std::function<void()> showGardenBars;
+        std::function<void()> hideBlitzExclamation;
+        // Music: mute or not, a bundled track looping, a scene track streamed from the content server.
+        std::function<void(bool muted)> setMusicMuted;
+        std::function<void(const std::string& track)> playMusicTrack;
+        std::function<void(const std::string& path)> streamMusic;
+        std::function<void()> emptyArtCaches;
+        // The player's level; the user model's when unset.
+        std::function<int()> playerLevel;
+        // The A/B value that allows full-screen ads.
+        std::function<bool()> showFullScreenAd;
+        // Null when full-screen ads are off.
+        std::shared_ptr<IInterstitialAd> ad;
+        // The mission's item texts; the text store's download when unset.
+        std::function<void(const std::string& scene, std::weak_ptr<UITextManagerDelegate> delegate)> downloadItemTexts;
+        // The view the loading screen covers; the main view controller's when unset.
+        std::function<std::shared_ptr<View>()> rootView;
+    };
+
+    static std::shared_ptr<HOGManager> sharedInstance();
+    static void resetSharedInstanceForTests();
+
+    HOGManager();
+    ~HOGManager() override;
+
+    void setCollaborators(Collaborators collaborators) { m_collaborators = std::move(collaborators); }
+    Collaborators& collaborators() { return m_collaborators; }
+
+    // ---- Entry points
+    void startSelectPanel(const std::optional<std::string>& storyId);
+    void startHOGScene(const Value& record) override;
+    void startHOGBlitzScene(const Value& record);
+    void startHOGSceneSetup(Value record, int type);
+    void saveSceneProgress();
+    void abortFromScene(const Value& mid) override;
+    void hideHOGScene();
+    void showOfferTimeExpired();
+    void hideBlitzExclamation();
+
+    // ---- Steps
+    void startGame();
+    void startGamePlay();
+    void startLoadingScreen();
+    void removeLoadingScreen();
+    void showInterstitials(const Value& action);
+    void loadSceneFriendsScore();
+    void viewClosed(int type);
+    void onValidMovieClipTap(const Value& userInfo);
+    void onButtonClick(Control* sender, int buttonId, GenericPopUp& popup) override;
+
+    // ---- State
+    int gameMode = 0;
+    int countFlag = 0;
+    bool hasIntroInterstatials = false;
+    std::string currentSceneName;
+    std::string currentMissionId;
+    std::shared_ptr<MovieClip> sceneRoot;
+    std::vector<std::shared_ptr<MovieClip>> sceneTouchable;
+    bool hasSceneHierarchy = false;
+    const std::shared_ptr<ScenePlayMode>& gameModeInstance() const { return m_gameModeInstance; }
+    const std::shared_ptr<HogLoadingAnimationController>& hogLoadingAnimationController() const { return m_loading; }
+    // The serial of the current play: parts of an earlier one are dropped.
+    int playSerial() const { return m_play; }
+    const Value& currentRecord() const { return m_record; }
+
+private:
+    class PlayLink;
+    friend class PlayLink;
+
+    void partCompleted(int actionId, const Value& object);
+    void partFailed(int actionId, const Value& object);
+    void itemTextsLoaded();
+    void itemTextsFailed();
+    void countPart();
+    void sendStart();
+    void abandonPlay(bool showNotice);
+    void execute(int actionId, const char* actionName, const Value& parameters);
+    bool isTutorial() const;
+    bool musicDefaultExists() const;
+    bool musicOn() const;
+    void switchMusic(const std::string& track);
+    std::shared_ptr<View> rootView() const;
+    int sceneId() const;
+
+    Collaborators m_collaborators;
+    std::shared_ptr<ScenePlayMode> m_gameModeInstance;
+    std::shared_ptr<HogLoadingAnimationController> m_loading;
+    std::shared_ptr<PlayLink> m_link;
+    Value m_record;
+    int m_play = 0;
+    ObserverToken m_tapObserver;
+};
+
+} // namespace tessaly

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Value.h"
+#include "ui/Animation.h"
+#include "ui/LayoutOwner.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tessaly {
+
+class Button;
+class Image;
+class ImageView;
+class Label;
+class View;
+class CooldownClockView;
+
+// The scene's bottom bar: six item slots, the found counter, the hint area, the item pictures
+// with their cooldown clock, and the blitz clock. One controller for the program.
+class HogBottomHudController : public LayoutOwner,
+                               public LayerAnimationDelegate,
+                               public std::enable_shared_from_this<HogBottomHudController> {
+public:
+    static constexpr const char* kLayoutName = "HogBottomHud";
+    static constexpr const char* kBlitzGameInitialize = "BlitzGameInitialize";
+    static constexpr const char* kBlitzGameEnded = "BlitzGameEnded";
+    static constexpr const char* kPictureFrame = "scene_hint_frame165x168.png";
+    static constexpr const char* kCloseImage = "x_out_function.png";
+    static constexpr const char* kRotationKey = "rotationAnimation";
+    static constexpr int kBlitzSeconds = 60;
+    static constexpr int kCooldownSteps = 360;
+    static constexpr double kBlitzTick = 0.99;
+
+    // How the cooldown worker waits one step (its own thread); the real one can be woken early.
+    using Sleeper = std::function<void(std::chrono::microseconds)>;
+
+    static std::shared_ptr<HogBottomHudController> getInstance();
+    // Whether a hint runs, without making the bar.
+    static bool isHintRunningNow();
+    // Tests: waits for the cooldown worker, drops the bar; the next getInstance() makes a new one.
+    static void resetSharedInstanceForTests();
+
+    HogBottomHudController();
+    ~HogBottomHudController() override;
+
+    void setHogMode();
+    void setHogBlitzMode();
+    void resetBlitzTimer();
+    void startBlitzTimer();
+    void reset_pic_hint();
+    void button_click(int slot);
+    void close_hint_view();
+    void hintSetup() { }
+    void disableHints() { m_hintRunning = false; }
+    bool isHintRunning() const { return m_hintRunning; }
+    void setHintRunning(bool on) { m_hintRunning = on; }
+
+    void animationDidStart(LayerAnimation& animation) override;
+
+    // The cooldown worker's sleep (tests); and waiting for the workers to finish their steps (tests).
+    void setSleeper(Sleeper sleeper) { m_sleeper = std::move(sleeper); }
+    void joinCooldownWorker();
+
+    std::shared_ptr<View> view;
+    std::shared_ptr<Button> button11, button12, button13, button21, button22, button23;
+    std::shared_ptr<View> _itemPanel;
+    std::shared_ptr<Label> _txtNumFound, _ftdInfoText, _ftdStatusText;
+    std::shared_ptr<ImageView> _ftdBar, _left_tab, _right_tab, _right_long_tab;
+    std::shared_ptr<Label> _hinttext;
+    std::shared_ptr<View> _hintPanel;
+    std::shared_ptr<Button> btnHint, btnGoggle, btnTherm, btnFlash;
+    std::shared_ptr<Label> goggleCountTxt, thermCountTxt, flashCountTxt;
+    std::shared_ptr<Button> buyGoggles, buyThermometers, buyFlashes;
+    std::shared_ptr<ImageView> _hintArrow;
+    std::shared_ptr<Label> showItemPicCountTxt;
+    std::shared_ptr<ImageView> showItemPicClockView;
+    std::shared_ptr<View> blockView;
+    std::shared_ptr<View> _blitzTimer;
+    std::shared_ptr<ImageView> hourHand;
+    std::shared_ptr<Label> _blitzTimerTxt;
+    std::shared_ptr<View> _blitzTimerOverLay, _blitzTimerOverLayGreen;
+
+    // The slots in index order (tag i).
+    std::vector<std::shared_ptr<Button>> slots() const;
+    int currentShowItemCount = 0;
+    int counter = 0;
+    const std::shared_ptr<ImageView>& quickHintView() const { return m_quickHintView; }
+    const std::shared_ptr<CooldownClockView>& clockView() const { return m_clockView; }
+    const TimerRef& clockTimer() const { return m_clockTimer; }
+    bool isLoaded() const { return m_loaded; }
+    // The slot backgrounds the thermometer switches between.
+    std::shared_ptr<Image> thermoButtonRedImage, thermoButtonBlueImage;
+
+private:
+    void build();
+    void blitzTick();
+    void startCooldown();
+    void advanceClock();
+    void endCooldown();
+    void removePicturePanel();
+    void slidePanelOut(std::weak_ptr<ImageView> panel);
+
+    bool m_loaded = false;
+    bool m_hintRunning = false;
+    std::shared_ptr<ImageView> m_quickHintView;
+    std::shared_ptr<CooldownClockView> m_clockView;
+    TimerRef m_clockTimer;
+    TimerRef m_pictureStay;
+    ObserverToken m_blitzObserver;
+    Sleeper m_sleeper;
+    void reapFinishedWorkers();
+    void stopWorkers();
+
+    struct Worker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
+    std::vector<Worker> m_workers;
+    std::mutex m_wakeLock;
+    std::condition_variable m_wake;
+    std::shared_ptr<std::atomic<bool>> m_stopping = std::make_shared<std::atomic<bool>>(false);
+};
+
+} // namespace tessaly

@@ -1,0 +1,180 @@
+#include "hog/scene/HogTopHudController.h"
+
+#include "app/BasePanel.h"
+#include "app/GameViewController.h"
+#include "app/GenericPopUp.h"
+#include "app/ViewManager.h"
+#include "foundation/ConsoleLog.h"
+#include "hog/scene/HOGManager.h"
+#include "hog/scene/HogHudBar.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/texts/UITextManager.h"
+#include "server/vo/MissionVO.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/LayoutLoader.h"
+
+#include <fmt/format.h>
+
+#include <mutex>
+
+namespace tessaly {
+
+namespace {
+
+std::shared_ptr<HogTopHudController>& slot()
+{
+    static std::shared_ptr<HogTopHudController> instance;
+    return instance;
+}
+
+std::shared_ptr<MissionVO> currentMission()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    return game ? game->currentMission : nullptr;
+}
+
+std::string uiText(const char* key)
+{
+    return UITextManager::getUITextByKey(key, HogTopHudController::kExitTexts).value_or(key);
+}
+
+} // namespace
+
+std::shared_ptr<HogTopHudController> HogTopHudController::getInstance()
+{
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    if (!slot()) {
+        slot() = std::make_shared<HogTopHudController>();
+        slot()->build();
+    }
+    return slot();
+}
+
+void HogTopHudController::resetSharedInstanceForTests()
+{
+    slot().reset();
+}
+
+HogTopHudController::HogTopHudController()
+{
+    outlet("view", view);
+    outlet("scoreBarView", scoreBarView);
+    outlet("bonousBarView", bonousBarView);
+    outlet("scoreValue", scoreValue);
+    outlet("scoreText", scoreText);
+    outlet("comboText", comboText);
+    outlet("_hogName", _hogName);
+    outlet("txtNumFound", txtNumFound);
+    outlet("homeButton", homeButton);
+    action("homeButtonTapped:", [this](Control&) { homeButtonTapped(); });
+}
+
+void HogTopHudController::build()
+{
+    auto loaded = LayoutLoader::load(kLayoutName, *this);
+    if (!loaded || !view) {
+        ConsoleLog::error(loaded ? std::string("the layout HogTopHud has no view") : loaded.error());
+        view = std::make_shared<View>(Rect {});
+    }
+    ViewManager::setCustomFont(*view);
+    if (!bonousBarView)
+        bonousBarView = std::make_shared<View>(Rect {});
+    if (!scoreBarView)
+        scoreBarView = std::make_shared<View>(Rect {});
+    _bonousBar = std::make_shared<HogHudBar>(Rect { { 0, 0 }, bonousBarView->frame().size });
+    _scoreBar = std::make_shared<HogHudBar>(Rect { { 0, 0 }, scoreBarView->frame().size });
+    _scoreBar->initializeWithType(HogHudBar::kScoreType);
+    _bonousBar->initializeWithType(HogHudBar::kBonusType);
+    bonousBarView->addSubview(_bonousBar);
+    bonousBarView->sendSubviewToBack(_bonousBar.get());
+    scoreBarView->addSubview(_scoreBar);
+    scoreBarView->sendSubviewToBack(_scoreBar.get());
+    currentScore = 0;
+    if (scoreValue)
+        scoreValue->setText(ViewManager::getCommaSeparatedString(currentScore));
+    if (scoreText)
+        scoreText->setText(BasePanel::panelText(1, kLayoutName));
+}
+
+void HogTopHudController::initializeHud()
+{
+    auto mission = currentMission();
+    const std::string name = mission && mission->name ? *mission->name : std::string();
+    if (_hogName) {
+        const std::string path = fmt::format(fmt::runtime(kTitleFormat), name);
+        _hogName->setText(UITextManager::getMissionTextByKey(path).value_or(path));
+    }
+    currentScore = 0;
+    updateScoreWithValue(0);
+    if (homeButton)
+        homeButton->setEnabled(true);
+}
+
+void HogTopHudController::updateData()
+{
+    _scoreBar->setPercent(100);
+    _bonousBar->setPercent(0);
+}
+
+void HogTopHudController::updateScoreWithValue(int points)
+{
+    currentScore += points;
+    if (scoreValue)
+        scoreValue->setText(ViewManager::getCommaSeparatedString(currentScore));
+}
+
+void HogTopHudController::updateComboWithValue(int value)
+{
+    if (!comboText)
+        return;
+    if (value >= 2) {
+        comboText->setHidden(false);
+        comboText->setText(fmt::format("{}X {}", value, BasePanel::panelText(2, kLayoutName)));
+        _bonousBar->resetBonusBar();
+    } else {
+        comboText->setHidden(true);
+    }
+}
+
+void HogTopHudController::disableHogTopHudButton()
+{
+    if (homeButton)
+        homeButton->setEnabled(false);
+}
+
+void HogTopHudController::homeButtonTapped()
+{
+    auto controller = GameViewController::sharedInstance();
+    if (controller && controller->isTutorialMode()) {
+        GenericPopUp::open({ Value::dictionary({ { "style", 0 }, { "title", BasePanel::panelText(3, kLayoutName) },
+                                 { "message", BasePanel::panelText(4, kLayoutName) },
+                                 { "button1Text", BasePanel::panelText(5, kLayoutName) }, { "popupSize", "small" } }),
+            false });
+        return;
+    }
+    GenericPopUp::open(
+        { Value::dictionary({ { "style", 3 }, { "title", uiText("title_0") }, { "message", uiText("body_0") },
+              { "LeftButtonText", uiText("exit") }, { "RightButtonText", uiText("continue") } }),
+            false },
+        weak_from_this());
+}
+
+void HogTopHudController::onButtonClick(Control*, int buttonId, GenericPopUp& popup)
+{
+    auto keep = popup.shared_from_this();
+    if (buttonId == kLeftButtonId) {
+        HOGManager::sharedInstance()->hideBlitzExclamation();
+        auto mission = currentMission();
+        auto manager = HOGManager::sharedInstance();
+        // A mission the mission list does not know is still the one being played.
+        manager->abortFromScene(Value(mission && mission->mid ? *mission->mid : manager->currentMissionId));
+        manager->hideHOGScene();
+    }
+    popup.close();
+}
+
+} // namespace tessaly

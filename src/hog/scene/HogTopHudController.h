@@ -1,0 +1,49 @@
+#pragma once
+
+#include "app/GenericPopUpDelegate.h"
+#include "ui/LayoutOwner.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tessaly {
+
+class Button;
+class HogHudBar;
+class Label;
+class View;
+
+// The scene's top bar: title, running score, score and bonus bars, combo, found counter and the
+// home button that leaves the scene. One controller for the program.
+class HogTopHudController : public LayoutOwner,
+                            public GenericPopUpDelegate,
+                            public std::enable_shared_from_this<HogTopHudController> {
+public:
+    static constexpr const char* kLayoutName = "HogTopHud";
+    static constexpr const char* kExitTexts = "HOGExitConfirmationPopup";
+    static constexpr const char* kTitleFormat = "{}.title";
+
+    static std::shared_ptr<HogTopHudController> getInstance();
+    static void resetSharedInstanceForTests();
+
+    HogTopHudController();
+
+    void initializeHud();
+    void updateData();
+    void updateScoreWithValue(int points);
+    void updateComboWithValue(int value);
+    void disableHogTopHudButton();
+    void homeButtonTapped();
+    void onButtonClick(Control* sender, int buttonId, GenericPopUp& popup) override;
+
+    std::shared_ptr<View> view, scoreBarView, bonousBarView;
+    std::shared_ptr<Label> scoreValue, scoreText, comboText, _hogName, txtNumFound;
+    std::shared_ptr<Button> homeButton;
+    std::shared_ptr<HogHudBar> _scoreBar, _bonousBar;
+    std::int32_t currentScore = 0;
+
+private:
+    void build();
+};
+
+} // namespace tessaly

@@ -1,0 +1,115 @@
+#include "ScenePlayFixture.h"
+
+#include "hog/play/HogLoadingAnimationController.h"
+#include "ui/Animation.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/Layer.h"
+
+#include <numbers>
+
+namespace tessaly::test {
+namespace {
+
+class LoadingAndTakeItEasyTests : public ScenePlayFixture {
+protected:
+    std::shared_ptr<TakeItEasyPopup> open(const Value& data)
+    {
+        return std::dynamic_pointer_cast<TakeItEasyPopup>(
+            m_views->showPopup(TakeItEasyPopup::kClassName, nullptr, data));
+    }
+    bool isOpen() const { return m_views->getPopupIfOpen(TakeItEasyPopup::kClassName) != nullptr; }
+};
+
+TEST_F(LoadingAndTakeItEasyTests, TheLoadingScreenTurnsEachPartAtItsOwnSpeedAndDirection)
+{
+    HogLoadingAnimationController loading;
+    EXPECT_EQ(sounds, std::vector<std::string> { HogLoadingAnimationController::kStartSound });
+    const double turn = 2 * std::numbers::pi;
+    struct Row {
+        const char* part;
+        std::shared_ptr<ImageView> view;
+        double angle;
+        double period;
+    };
+    const Row rows[] = {
+        { "outerRing", loading.outerRing, turn, 5 },
+        { "clockRing", loading.clockRing, -turn, 5 },
+        { "gearMedium1", loading.gearMedium1, -turn, 4 },
+        { "gearMedium2", loading.gearMedium2, -turn, 4 },
+        { "gearSmall1", loading.gearSmall1, -turn, 2 },
+        { "gearSmall2", loading.gearSmall2, -turn, 2 },
+        { "gearLarge1", loading.gearLarge1, -turn, 10 },
+        { "minHand", loading.minHand, -turn, 1 },
+        { "hourHand", loading.hourHand, -turn, 2 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.part);
+        ASSERT_NE(row.view, nullptr);
+        auto animation = std::dynamic_pointer_cast<const BasicAnimation>(
+            row.view->layer().animationForKey(HogLoadingAnimationController::kRotationKey));
+        ASSERT_NE(animation, nullptr);
+        EXPECT_EQ(animation->keyPath, "transform.rotation");
+        ASSERT_TRUE(animation->toValue.has_value());
+        EXPECT_DOUBLE_EQ(std::get<double>(*animation->toValue), row.angle);
+        EXPECT_DOUBLE_EQ(animation->duration, row.period);
+        EXPECT_EQ(animation->repeatCount, LayerAnimation::infinity);
+        EXPECT_FALSE(animation->removedOnCompletion);
+    }
+    // The pictures come from the bundle.
+    EXPECT_NE(loading.outerRing->image(), nullptr);
+    EXPECT_NE(loading._background->image(), nullptr);
+}
+
+TEST_F(LoadingAndTakeItEasyTests, TheCountdownShowsFiveToOneAndClosesAtFiveSeconds)
+{
+    auto popup = open(Value::dictionary({ { "headerText", UIHOGScene::kTakeItEasyHeader },
+        { "descriptionText", UIHOGScene::kTakeItEasyDescription }, { "timeToDisappear", "5" } }));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(UIHOGScene::sharedInstance()->isShowingTakeItEasyPopup);
+    // The panel's own texts replace the data's.
+    EXPECT_EQ(popup->headerText->text(), "TakeItEasyPopUp.a1");
+    EXPECT_EQ(popup->view()->frame().origin,
+        (Point { 512 - popup->view()->frame().size.width / 2, 384 - popup->view()->frame().size.height / 2 }));
+    std::vector<std::string> shown { popup->timeToDisappear->text() };
+    for (int second = 1; second <= 4; ++second) {
+        advance(1);
+        shown.push_back(popup->timeToDisappear->text());
+    }
+    EXPECT_EQ(shown, (std::vector<std::string> { "5", "4", "3", "2", "1" }));
+    EXPECT_TRUE(isOpen());
+    advance(1);
+    EXPECT_FALSE(isOpen());
+    EXPECT_FALSE(UIHOGScene::sharedInstance()->isShowingTakeItEasyPopup);
+}
+
+TEST_F(LoadingAndTakeItEasyTests, OneSecondShowsOneAndClosesAfterASecond)
+{
+    auto popup = open(Value::dictionary({ { "timeToDisappear", "1" } }));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->timeToDisappear->text(), "1");
+    advance(0.99);
+    EXPECT_TRUE(isOpen());
+    advance(0.02);
+    EXPECT_FALSE(isOpen());
+}
+
+TEST_F(LoadingAndTakeItEasyTests, WithoutDataOrTimeItClosesAtItsFirstTickNeverDuringItsSetUp)
+{
+    const Value cases[] = { Value(), Value::dictionary({ { "timeToDisappear", "0" } }),
+        Value::dictionary({ { "timeToDisappear", "-3" } }) };
+    for (const Value& data : cases) {
+        SCOPED_TRACE(data.describe());
+        auto popup = open(data);
+        ASSERT_NE(popup, nullptr);
+        EXPECT_TRUE(isOpen());
+        EXPECT_TRUE(UIHOGScene::sharedInstance()->isShowingTakeItEasyPopup);
+        advance(1.01);
+        EXPECT_FALSE(isOpen());
+        EXPECT_FALSE(UIHOGScene::sharedInstance()->isShowingTakeItEasyPopup);
+        EXPECT_EQ(popup->countdownTimer(), nullptr);
+    }
+}
+
+} // namespace
+} // namespace tessaly::test
