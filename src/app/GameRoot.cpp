@@ -20,6 +20,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
 #include "foundation/UserDefaults.h"
+#include "garden/world/GardenRegistration.h"
 #include "hog/scene/SceneRegistration.h"
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
@@ -174,6 +175,7 @@ Status GameRoot::prepare()
     registerSceneModels(*models);
     // Scene records join the one registry the gateway decodes with (adding twice is harmless).
     registerSceneRecords(*sharedRecordRegistry());
+    registerGardenRecords(*sharedRecordRegistry());
     m_previous->models = ModelManager::install(models);
     auto actions = std::make_shared<ActionManager>();
     registerAppActions(*actions);
