@@ -111,8 +111,8 @@ TEST_F(GardenBuildTests, TheLargestSidesOfTheOwnedExpansionsSizeTheGrid)
 
 TEST_F(GardenBuildTests, AnExpansionArgumentSizesTheGridWhateverIsOwned)
 {
-    builder->buildUserGardenWith(BuildUserGarden::parametersFor({ piece(1, "1502", 0, 0) },
-                                     *game()->decorationDefinitionDictionary()),
+    builder->buildUserGardenWith(
+        BuildUserGarden::parametersFor({ piece(1, "1502", 0, 0) }, *game()->decorationDefinitionDictionary()),
         define("2004", "4", 12, 14));
     EXPECT_EQ(grid.width(), 12);
     EXPECT_EQ(grid.height(), 14);
