@@ -144,10 +144,14 @@ std::string RoadManager::updateConnections(BuildingController* road)
 
 void RoadManager::drawUpdatedRoad(BuildingController* road, const std::string& key)
 {
-    if (getRoadOnX(road->gridX(), road->gridZ()) < 0 || !road->getView())
+    if (getRoadOnX(road->gridX(), road->gridZ()) < 0 || (!road->getView() && !m_drawFrame))
         return;
     auto frame = m_stateMapper.find(key);
-    if (frame != m_stateMapper.end())
+    if (frame == m_stateMapper.end())
+        return;
+    if (m_drawFrame)
+        m_drawFrame(road, frame->second);
+    else
         road->getView()->setFrame(road->staticData(), frame->second);
 }
 

@@ -2,6 +2,7 @@
 
 #include "isoEngine/building/IGamePlayUpdater.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -38,6 +39,9 @@ public:
     void drawUpdatedRoad(BuildingController* road, const std::string& key);
     void initStates();
 
+    // How a frame is shown; the building view's setFrame unless set (tests record).
+    void setFrameDrawer(std::function<void(BuildingController*, int)> drawer) { m_drawFrame = std::move(drawer); }
+
     const std::map<std::string, int>& stateMapper() const { return m_stateMapper; }
     int tiledPasses() const { return m_passes; }
 
@@ -51,6 +55,7 @@ private:
     World* m_queuedOn = nullptr;
     std::map<std::string, int> m_stateMapper;
     int m_passes = 0;
+    std::function<void(BuildingController*, int)> m_drawFrame;
 };
 
 } // namespace tessaly
