@@ -1,6 +1,7 @@
 #include "app/GameScriptSteps.h"
 
 #include "app/GameViewController.h"
+#include "app/GardenScriptSteps.h"
 #include "app/GenericPopUp.h"
 #include "app/ViewManager.h"
 #include "app/script/ScriptContext.h"
@@ -129,6 +130,7 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
             names.append(name);
         return names;
     });
+    GardenScriptSteps::attach(player);
     context.setStateProvider("framesDrawn",
         [] { return Value(static_cast<std::int64_t>(GameViewController::sharedInstance()->framesDrawn())); });
 }

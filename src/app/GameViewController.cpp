@@ -2,6 +2,8 @@
 
 #include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
+#include "app/GardenEditHost.h"
+#include "app/GardenEditStateLink.h"
 #include "app/GardenGestures.h"
 #include "app/GardenWorld.h"
 #include "app/IGardenEditState.h"
@@ -16,8 +18,10 @@
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
+#include "garden/world/ModeManager.h"
 #include "gl/GlesBackend.h"
 #include "hog/scene/IHOGStartup.h"
+#include "isoEngine/World.h"
 #include "isoEngine/building/IGamePlayUpdater.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "quests/IQuestStartup.h"
@@ -132,6 +136,14 @@ GameViewController::~GameViewController()
     if (m_serverClockTimer)
         m_serverClockTimer->invalidate();
     NotificationCenter::defaultCenter().removeObserver(this);
+    // The machine reaches the game through this controller: it goes first.
+    if (m_modeManager) {
+        if (ModeManager::sharedInstance() == m_modeManager)
+            ModeManager::install(nullptr);
+        if (m_collaborators.world)
+            m_collaborators.world->setModeManager(nullptr);
+        m_modeManager.reset();
+    }
 }
 
 std::shared_ptr<GameViewController> GameViewController::sharedInstance()
@@ -172,6 +184,7 @@ void GameViewController::init(Collaborators collaborators)
         });
         NotificationCenter::defaultCenter().addObserver(
             kCloseSponsorPopup, nullptr, this, [](const Notification&) { /* no sponsor screen is ever shown */ });
+        makeGardenEditMode();
         m_serverClockTimer = RunLoop::main().scheduleTimer(kServerClockInterval, true, [](Timer&) {
             if (auto game = gameModel())
                 game->setM_currentServerTime(game->m_currentServerTime + 1);
@@ -215,8 +228,21 @@ void GameViewController::initEAGLView()
     attachGardenGestures();
 }
 
+void GameViewController::makeGardenEditMode()
+{
+    m_gardenEditHost = std::make_unique<GardenEditHost>(*this);
+    m_modeManager = std::make_shared<ModeManager>(*m_gardenEditHost);
+    m_modeManager->initializeListeners();
+    ModeManager::install(m_modeManager);
+    m_gardenEditLink = std::make_unique<GardenEditStateLink>(*m_modeManager);
+    if (!m_collaborators.gardenEditState)
+        m_collaborators.gardenEditState = [this] { return m_gardenEditLink.get(); };
+}
+
 void GameViewController::attachGardenGestures()
 {
+    if (m_collaborators.world && m_modeManager)
+        m_collaborators.world->setModeManager(m_modeManager.get());
     m_gardenSurface = std::make_unique<WorldGardenSurface>([this] { return m_collaborators.world; });
     GardenGestures::Neighbours neighbours;
     neighbours.gardenOwnershipState = m_collaborators.gardenOwnershipState;

@@ -28,6 +28,8 @@ class IGardenEditState;
 class IGardenSurface;
 class IPopupPresenter;
 class IStartupJobs;
+class IGardenEditHost;
+class ModeManager;
 class Label;
 class ServerRequestParameters;
 class World;
@@ -138,6 +140,7 @@ public:
 
     // ---- Garden camera (the gestures' camera moves, for other parts to call)
     GardenGestures* gardenGestures() const { return m_gardenGestures.get(); }
+    ModeManager* modeManager() const { return m_modeManager.get(); }
     void zoom(float scale);
     void panwithX(int x, int y);
 
@@ -206,6 +209,7 @@ protected:
     void gameplayTick();
     void initEAGLView();
     void attachGardenGestures();
+    void makeGardenEditMode();
     void buildSplashScreen();
     void postTutorialResumeStep();
 
@@ -242,6 +246,10 @@ protected:
     std::vector<std::shared_ptr<IGamePlayUpdater>> m_gameplayUpdateObjects;
     std::shared_ptr<ServerRequestParameters> m_requestParameters;
     ObserverToken m_systemReadyToken;
+    // The garden's edit-mode machine, made with the controller; the gestures read it.
+    std::unique_ptr<IGardenEditHost> m_gardenEditHost;
+    std::shared_ptr<ModeManager> m_modeManager;
+    std::unique_ptr<IGardenEditState> m_gardenEditLink;
 };
 
 } // namespace tessaly

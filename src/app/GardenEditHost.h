@@ -1,0 +1,47 @@
+#pragma once
+
+#include "garden/world/IGardenEditHost.h"
+
+#include <functional>
+
+namespace tessaly {
+
+class GameViewController;
+
+// Garden edit mode's way into the running game: the main view controller's world and switches,
+// the view manager's garden layer and services, the player and game models. The tutorial,
+// neighbours, construction and status popovers are not in the game yet and read as off.
+class GardenEditHost final : public IGardenEditHost {
+public:
+    static constexpr const char* kMainAppKey = "MainApp";
+
+    explicit GardenEditHost(GameViewController& controller);
+
+    World* world() override;
+    View* isoLayer() override;
+    NotificationCenter& notifications() override;
+    RunLoop& runLoop() override;
+    bool isMainApp() const override;
+    bool isTutorialMode() const override;
+    bool isSystemReady() const override;
+    bool isBuildingDragged() const override;
+    bool isPad() const override;
+    bool isUpgradeBuildingEnabled() const override;
+    bool timeCrystalChaptersEnabled() const override;
+    bool getGridAtX(float x, float y, float& worldX, float& worldZ) const override;
+    Size layoutScreenSize() const override;
+    void bringHUDsToFront() override;
+    void addOverlayView(const Rect& rect, View& parent, int tag) override;
+    void applyGameFont(View& view) override;
+    std::optional<std::string> titleOfDecoration(const std::string& name) const override;
+    void streamToImageView(const std::string& key, std::shared_ptr<ImageView> view) override;
+    void playSound(const std::string& key) override;
+    void refreshQuests() override;
+    void startSelectPanel() override;
+    void zoom(float scale) override;
+
+private:
+    GameViewController& m_controller;
+};
+
+} // namespace tessaly
