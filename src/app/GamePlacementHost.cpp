@@ -9,7 +9,8 @@ namespace tessaly {
 
 void GamePlacementHost::addAwardEffect(float x, float z, double delay, int effect, int icon, const std::string& text)
 {
-    TRACE_LINE(kTraceInfo, "award effect {} at ({}, {}) after {} s, effect {}, icon {}", text, x, z, delay, effect, icon);
+    TRACE_LINE(
+        kTraceInfo, "award effect {} at ({}, {}) after {} s, effect {}, icon {}", text, x, z, delay, effect, icon);
 }
 
 void GamePlacementHost::showPopup(const std::string& className, const Value& data)

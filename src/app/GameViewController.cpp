@@ -269,7 +269,8 @@ void GameViewController::joinGardenBuilder()
         if (m_gardenEditHost)
             m_gardenEditHost->refreshQuests();
     };
-    hooks.makeController = [this](const auto&, const auto&, bool wonder) -> std::shared_ptr<IBuildingGamePlayController> {
+    hooks.makeController
+        = [this](const auto&, const auto&, bool wonder) -> std::shared_ptr<IBuildingGamePlayController> {
         auto made = m_gardenEditHost ? m_gardenEditHost->makeGamePlayController(wonder) : nullptr;
         return made ? made : std::make_shared<FinishedPieceController>();
     };

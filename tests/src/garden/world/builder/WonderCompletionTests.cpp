@@ -49,7 +49,8 @@ protected:
         d->name = name;
         d->image_path = name;
         d->reputation = "100";
-        d->wonder_stages = Value::array({ Value::dictionary({ { "req_friends", std::to_string(friends) }, { "wsid", 7 } }) });
+        d->wonder_stages
+            = Value::array({ Value::dictionary({ { "req_friends", std::to_string(friends) }, { "wsid", 7 } }) });
         return d;
     }
 
