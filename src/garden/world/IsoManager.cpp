@@ -10,6 +10,7 @@
 #include "garden/world/LoadGateandFence.h"
 #include "garden/world/RoadManager.h"
 #include "isoEngine/World.h"
+#include "isoEngine/building/BuildingArtDescription.h"
 #include "isoEngine/building/BuildingController.h"
 #include "isoEngine/grid/GridControllerManager.h"
 #include "server/Logger/TraceLog.h"
@@ -32,6 +33,7 @@ constexpr const char* kExpansionKind = "4";
 constexpr const char* kPathKind = "6";
 constexpr std::int32_t kBuildingType = 1;
 constexpr std::int32_t kPathType = 2;
+constexpr int kNormalArtPriority = 2;
 
 std::shared_ptr<IsoManager>& sharedSlot()
 {
@@ -238,6 +240,15 @@ void IsoManager::updateCurrentGridDataWithDefinition(const Value& definitions, c
     World* target = world();
     if (owned && target)
         target->updateGrid(width, height);
+}
+
+void IsoManager::loadDecoration(const std::shared_ptr<DecorationVO>& definition)
+{
+    World* target = world();
+    BldManager* art = target ? target->bldManager() : nullptr;
+    if (!art || !definition)
+        return;
+    art->loadArt(BuildingArtDescription::forDefinition(definition), kNormalArtPriority, nullptr, false);
 }
 
 void IsoManager::handleRepositionObject(const std::shared_ptr<MuseumDecorationVO>& piece)

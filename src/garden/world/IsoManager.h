@@ -69,6 +69,9 @@ public:
     // empties it; nothing when empty. The answer reaches `delegate` under id 212211.
     void callMuseumDecorate(std::weak_ptr<ActionManagerDelegate> delegate);
     MuseumConfigUpdateVO& museumConfigUpdateVO() { return m_batch; }
+    // Starts loading a definition's building art (normal priority, nobody waiting), so that it
+    // is ready when shown.
+    void loadDecoration(const std::shared_ptr<DecorationVO>& definition);
 
     // The last confirmed layouts: set by the own garden's build and by every successful layout
     // call, purchase and sale.

@@ -162,5 +162,15 @@ TEST_F(GardenBuildTests, ARebuildReplacesTheFenceAndTheRoadTilerJoinsTheQueueOnc
     EXPECT_EQ(game()->fenceStaticData.size(), 7u);
 }
 
+TEST_F(GardenBuildTests, LoadDecorationAsksForTheArtBeforeItIsShown)
+{
+    auto upgraded = define("1209", "7", 2, 2);
+    builder->loadDecoration(upgraded);
+    const auto& requests = resources.recording().requests();
+    EXPECT_TRUE(std::any_of(requests.begin(), requests.end(),
+        [&](const auto& request) { return request.key == upgraded->getstd_m_asset_url(); }));
+    EXPECT_TRUE(world->buildingControllers().empty());
+}
+
 } // namespace
 } // namespace tessaly::test
