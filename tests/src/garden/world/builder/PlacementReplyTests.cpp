@@ -198,6 +198,22 @@ TEST_F(PlacementReplyTests, TheInstantFinishRuleDecidesWhatFollowsAPurchase)
     }
 }
 
+TEST_F(PlacementReplyTests, ABoughtWonderIsPlacedAndEditModeTakesOver)
+{
+    placement.developer = true;
+    auto wonder = priced("1301", "0", "50", "200", 3, "2");
+    game()->wonderToUnlock = "piece_1301";
+    usePlaced({});
+    buy(wonder, 2, 3, 1000, 0, 77);
+    ASSERT_NE(buildingOf(77), nullptr);
+    EXPECT_EQ(machine->fakeBuilding(), nullptr) << "no next preview for a wonder";
+    EXPECT_EQ(machine->currentMode(), IModeManager::kModeEdit);
+    EXPECT_EQ(machine->visiblePopup(), IModeManager::kPopupEdit);
+    EXPECT_FALSE(placement.has("popup NotEnoughGoldSilverPopUp")) << "no shortage for a wonder";
+    ASSERT_TRUE(player()->museumDecorations().has_value());
+    EXPECT_EQ(player()->museumDecorations()->size(), 1u);
+}
+
 TEST_F(PlacementReplyTests, LayoutAnswersRefreshTheGainOnlyAfterAStoreWithASelection)
 {
     auto lantern = priced("1001", "150", "0", "5");
