@@ -20,7 +20,6 @@
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MuseumDecorationVO.h"
 #include "ui/Button.h"
-#include "ui/Screen.h"
 #include "ui/SyntheticTouches.h"
 
 #include <algorithm>
@@ -115,10 +114,12 @@ Result<Point> cellPoint(double x, double z, bool groundOnly = false)
         }
     std::stable_sort(
         candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-    const double scale = Screen::main().scale() > 0 ? Screen::main().scale() : 1;
+    // The gestures hand the garden view's own coordinates to the picking; the window's touch
+    // reaches the garden view through its place in the tree.
+    const auto& gardenView = GameViewController::sharedInstance()->gardenView();
     for (const auto& [distance, p] : candidates)
         if (fits(p))
-            return Point { p.x / scale, p.y / scale };
+            return gardenView ? gardenView->convertPointTo(p, nullptr) : p;
     return Result<Point>::failure(
         "no point of the screen reaches grid cell " + std::to_string(cx) + "," + std::to_string(cz));
 }
@@ -215,6 +216,7 @@ Value gardenState()
     Value state = Value::dictionary({ { "mode", Value::integer(modes->currentMode()) },
         { "visiblePopup", Value::integer(modes->visiblePopup()) }, { "isPopupAllowed", modes->isPopupAllowed() },
         { "selectedBuildingIndex", Value::integer(modes->selectedBuildingIndex()) },
+        { "editPopover", modes->editModePopUp().isShown() },
         { "modeBar", modes->modeSelect() && modes->modeSelect()->isShown() },
         { "sellPopUp", modes->sellPopUp() != nullptr } });
     if (BuildingController* preview = modes->fakeBuilding()) {

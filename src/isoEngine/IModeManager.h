@@ -4,6 +4,8 @@
 
 namespace tessaly {
 
+class BuildingController;
+
 // What the engine reads of the garden's edit-mode state machine.
 class IModeManager {
 public:
@@ -21,6 +23,9 @@ public:
 
     virtual std::int32_t currentMode() const = 0;
     virtual std::int32_t visiblePopup() const = 0;
+    // A listed building has just left the world (it is no longer listed; the pointer is for
+    // comparison only): a machine holding it as its selection lets it go.
+    virtual void buildingRemoved(const BuildingController* building) { (void)building; }
 };
 
 } // namespace tessaly

@@ -474,6 +474,8 @@ std::unique_ptr<BuildingController> World::removeBuilding(BuildingController* co
     std::unique_ptr<BuildingController> owned = std::move(*found);
     m_buildingControllers.erase(found);
     m_listed.erase(controller);
+    if (m_modeManager)
+        m_modeManager->buildingRemoved(controller);
     return owned;
 }
 

@@ -4,6 +4,7 @@
 #include "ContentLayout.h"
 #include "DemoBuildingArt.h"
 #include "DemoGameData.h"
+#include "DemoGardenEditPictures.h"
 #include "DemoGround.h"
 #include "DemoPopupPictures.h"
 #include "DemoScenes.h"
@@ -41,6 +42,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoGround::addTo(builder); !added)
         return added;
     if (Status added = DemoPopupPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoGardenEditPictures::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

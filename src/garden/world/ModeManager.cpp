@@ -584,12 +584,13 @@ void ModeManager::singleTapHandler(const Notification& notification)
     const Value& indexValue = notification.userInfo.isNull() ? Value() : notification.userInfo[kBuildIndexKey];
     const int index = indexValue.isNullish() ? -1 : int(indexValue.asInt());
     if (m_currentMode == kModeNormal) {
-        m_host.hideConstructionPopover();
-        m_isConstructionPopupVisible = false;
-        m_host.hideStatusPopover();
+        // A tap that names no listed building changes nothing.
         BuildingController* building = buildingAt(index, "singleTap");
         if (!building)
             return;
+        m_host.hideConstructionPopover();
+        m_isConstructionPopupVisible = false;
+        m_host.hideStatusPopover();
         m_selectedBuildingIndex = index;
         m_realBuilding = building;
         auto definition = definitionOf(building);
@@ -965,9 +966,10 @@ void ModeManager::updateUpgradedBuilding()
     showHideSingleTooltipForBuildingController(m_realBuilding, false);
     auto definition = definitionOf(m_realBuilding);
     auto record = recordOf(m_realBuilding);
-    auto removed = w->removeBuilding(m_realBuilding);
+    // The selection moves to the rebuilt building, so the removal is not a loss of selection.
+    BuildingController* old = m_realBuilding;
     m_realBuilding = nullptr;
-    removed.reset();
+    w->removeBuilding(old).reset();
     BuildingController* rebuilt = createRealBuilding(definition, record);
     // The world appends the new building: the selection follows it, so the next drag moves it.
     m_selectedBuildingIndex = -1;

@@ -144,7 +144,7 @@ public:
     void handleTintOnFakeBuildingSetPlacementPopupButtons();
     void adjustStatusPopupForWonderinPositionX(float x, float y);
     // The world dropped a building: a selection on it is let go with its popovers.
-    void buildingRemoved(const BuildingController* building);
+    void buildingRemoved(const BuildingController* building) override;
 
     // ---- Handlers (public so the script player and tests can drive them as the centre does)
     void createModeInitiate(const Notification& notification);

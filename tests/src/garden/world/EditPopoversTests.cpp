@@ -1,5 +1,7 @@
 #include "EditModeFixture.h"
 
+#include <ostream>
+
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
@@ -15,6 +17,11 @@ struct SellValueCase {
     std::optional<std::string> silver, gold;
     const char* shown;
 };
+
+void PrintTo(const SellValueCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class SellValue : public EditModeTest, public ::testing::WithParamInterface<SellValueCase> { };
 
@@ -99,6 +106,11 @@ struct UpgradeRowCase {
     bool crystal;
     bool row;
 };
+
+void PrintTo(const UpgradeRowCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class UpgradeRow : public EditModeTest, public ::testing::WithParamInterface<UpgradeRowCase> { };
 
@@ -207,6 +219,11 @@ struct BarCase {
     bool pad;
     std::vector<std::string> expected;
 };
+
+void PrintTo(const BarCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class ModeBar : public EditModeTest, public ::testing::WithParamInterface<BarCase> { };
 

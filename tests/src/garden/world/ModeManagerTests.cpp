@@ -1,6 +1,9 @@
 #include "EditModeFixture.h"
 
+#include <ostream>
+
 #include "foundation/RunLoop.h"
+#include "server/Logger/TraceLog.h"
 
 namespace tessaly::editmode {
 namespace {
@@ -21,6 +24,11 @@ struct TransitionCase {
     bool popupAllowed;
     std::vector<std::string> expectedLog; // in order, among others
 };
+
+void PrintTo(const TransitionCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class Transitions : public EditModeTest, public ::testing::WithParamInterface<TransitionCase> { };
 
@@ -108,6 +116,11 @@ struct TintCase {
     bool green;
 };
 
+void PrintTo(const TintCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class Tint : public EditModeTest, public ::testing::WithParamInterface<TintCase> { };
 
 TEST_P(Tint, GreenOnlyWhereThePreviewMayStand)
@@ -176,6 +189,11 @@ struct TapCase {
     const char* opened; // host line, "edit" for the edit popover, "" for nothing
     int buttons; // flip, sell, store, upgrade as bits 8, 4, 2, 1; -1: not checked
 };
+
+void PrintTo(const TapCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
 
 class SingleTap : public EditModeTest, public ::testing::WithParamInterface<TapCase> { };
 
@@ -318,6 +336,11 @@ struct DragStartCase {
     bool flip;
 };
 
+void PrintTo(const DragStartCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class DragStart : public EditModeTest, public ::testing::WithParamInterface<DragStartCase> { };
 
 TEST_P(DragStart, CopiesCellAndRotation)
@@ -452,6 +475,11 @@ struct CancelCase {
     const char* expected; // "" none
 };
 
+void PrintTo(const CancelCase& c, std::ostream* os)
+{
+    *os << c.what;
+}
+
 class TutorialCancel : public EditModeTest, public ::testing::WithParamInterface<CancelCase> { };
 
 TEST_P(TutorialCancel, AnnouncesTheSecondStatue)
@@ -529,6 +557,39 @@ TEST_F(EditModeTest, ResetClosesEverything)
     EXPECT_FALSE(placementShown());
 }
 
+TEST_F(EditModeTest, NeighbourVisitResetsAndForgetsTheSelection)
+{
+    BuildingController* b = build("b", 2, 2, 1, 1);
+    tap(indexOf(b));
+    startCreate(definition("x", 1, 1));
+    host->log.clear();
+    machine->resetForNeighborVisiting();
+    EXPECT_TRUE(host->has("post resetModes"));
+    EXPECT_EQ(machine->currentMode(), IModeManager::kModeNormal);
+    EXPECT_EQ(machine->realBuilding(), nullptr);
+    EXPECT_EQ(machine->selectedBuildingIndex(), -1);
+    EXPECT_EQ(machine->fakeBuilding(), nullptr);
+    EXPECT_FALSE(machine->isStatusPopupVisible());
+    EXPECT_EQ(barViews(), 0);
+}
+
+TEST_F(EditModeTest, UpgradeTooltipsShowOnlyInEditModeOnceTheSystemIsReady)
+{
+    std::shared_ptr<FakeEditPlay> play;
+    build("b", 1, 1, 1, 1, "1", 0, &play);
+    host->systemReady = false;
+    post(ModeManager::kEditModeInitiated);
+    EXPECT_FALSE(play->upgradeTooltip);
+    host->systemReady = true;
+    machine->showAllUpgradeTooltips(true);
+    EXPECT_TRUE(play->upgradeTooltip);
+    machine->showAllUpgradeTooltips(false);
+    EXPECT_FALSE(play->upgradeTooltip);
+    machine->showAllUpgradeTooltips(true);
+    post(ModeManager::kResetModes);
+    EXPECT_FALSE(play->upgradeTooltip) << "normal mode takes them all down";
+}
+
 // ---- Upgrades, arrivals, removal, bad input ------------------------------------------------------------
 
 TEST_F(EditModeTest, AnUpgradedBuildingStaysSelectedAtItsNewIndex)
@@ -583,9 +644,7 @@ TEST_F(EditModeTest, TheSelectionIsDroppedWhenItsBuildingLeavesTheWorld)
     post(ModeManager::kShowSellPopUp);
     ASSERT_NE(machine->sellPopUp(), nullptr);
     machine->setVisiblePopup(IModeManager::kPopupEdit);
-    auto gone = world->removeBuilding(b);
-    machine->buildingRemoved(b);
-    gone.reset();
+    world->removeBuilding(b).reset();
     EXPECT_EQ(machine->realBuilding(), nullptr);
     EXPECT_EQ(machine->selectedBuildingIndex(), -1);
     EXPECT_EQ(machine->sellPopUp(), nullptr);
@@ -597,6 +656,17 @@ TEST_F(EditModeTest, TheSelectionIsDroppedWhenItsBuildingLeavesTheWorld)
 TEST_F(EditModeTest, BadInputLeavesTheStateAsItWas)
 {
     BuildingController* b = build("b", 2, 2, 1, 1);
+    std::shared_ptr<FakeEditPlay> play;
+    BuildingController* c = build("c", 1, 1, 6, 6, "1", 0, &play);
+    play->state = IEditGamePlay::kUnderConstruction;
+    tap(indexOf(c));
+    ASSERT_TRUE(machine->isConstructionPopupVisible());
+    host->log.clear();
+    tap(42);
+    EXPECT_TRUE(machine->isConstructionPopupVisible()) << "a tap outside the list closes nothing";
+    EXPECT_EQ(machine->realBuilding(), c);
+    EXPECT_FALSE(host->has("hideConstruction"));
+    machine->setRealBuilding(nullptr);
     post(ModeManager::kEditModeInitiated);
     machine->setSelectedBuildingIndex(indexOf(b));
     for (int index : { 7, -3, 1000 }) {
@@ -608,6 +678,28 @@ TEST_F(EditModeTest, BadInputLeavesTheStateAsItWas)
     machine->setSelectedBuildingIndex(5);
     panStart(5);
     EXPECT_EQ(machine->fakeBuilding(), nullptr);
+}
+
+TEST_F(EditModeTest, BadInputIsTracedWithItsCause)
+{
+    TraceLogInit(kTraceVerb, false, nullptr, 1, 1); // ring only; a no-op when already started
+    auto traced = [](const std::string& text) {
+        for (const auto& line : TraceLogger::shared().ringLines())
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    tap(42);
+    EXPECT_TRUE(traced("singleTap: buildIndex 42 is not in the world's list"));
+    startCreate(nullptr);
+    EXPECT_TRUE(traced("createModeInitiated without a building"));
+    EXPECT_EQ(machine->visiblePopup(), IModeManager::kPopupNone);
+    startCreate(definition("x", 1, 1));
+    host->dragged = true;
+    host->groundCell.reset();
+    panOn();
+    EXPECT_TRUE(traced("panOn: no ground tile under the finger"));
+    EXPECT_EQ(machine->fakeBuilding()->gridX(), kGrid / 2);
 }
 
 TEST_F(EditModeTest, APreviewGoesToTheGridCentreWhenNoGroundIsUnderTheScreenCentre)
