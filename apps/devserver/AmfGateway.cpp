@@ -10,6 +10,8 @@ constexpr std::string_view kBootstrap = "bootstrap.load";
 constexpr std::string_view kUserRecord = "user.getVO";
 constexpr std::string_view kBuy = "shop.buyItems";
 constexpr std::string_view kSell = "shop.sellItem";
+constexpr std::string_view kDecorations = "museum.get_decorations";
+constexpr std::string_view kDecorate = "museum.decorate";
 
 Value members(std::initializer_list<Dictionary::Entry> entries)
 {
@@ -91,7 +93,8 @@ Status AmfGateway::ensureSeeded()
 Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
 {
     const std::string& command = call.command;
-    const bool stateful = command == kBootstrap || command == kUserRecord || command == kBuy || command == kSell;
+    const bool stateful = command == kBootstrap || command == kUserRecord || command == kBuy || command == kSell
+        || command == kDecorations || command == kDecorate;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
@@ -100,6 +103,10 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(m_state.buy(call.arguments, serverTime), serverTime);
     if (command == kSell)
         return ReplyEnvelope::wrap(m_state.sell(call.arguments), serverTime);
+    if (command == kDecorations)
+        return ReplyEnvelope::wrap(m_state.decorations(), serverTime);
+    if (command == kDecorate)
+        return ReplyEnvelope::wrap(m_state.decorate(call.arguments), serverTime);
 
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())

@@ -16,6 +16,7 @@ constexpr const char* kInventory = "user_inventory";
 constexpr const char* kDefinitions = "decoration_definitions";
 
 constexpr const char* kBuildingKind = "1";
+constexpr std::int64_t kExpansionKind = 4;
 
 std::int64_t number(const Value& record, std::string_view key)
 {
@@ -233,6 +234,115 @@ Value PlayerState::sell(const Value& arguments)
     setNumber(m_user, "ingame_cash", number(m_user, "ingame_cash") + refund);
     setNumber(m_user, "reputation", std::max<std::int64_t>(0, number(m_user, "reputation") - reputationLost));
     return shopRecord(Value::array());
+}
+
+Value PlayerState::decorations() const
+{
+    std::lock_guard lock(m_mutex);
+    Value list = Value::array();
+    for (const auto& [did, item] : m_definitions)
+        list.append(item.deepCopy());
+    Dictionary data;
+    data.set("decoration_info", std::move(list));
+    Dictionary reply;
+    reply.set("dataVO", Value(std::move(data)));
+    return Value(std::move(reply));
+}
+
+std::optional<std::pair<std::int64_t, std::int64_t>> PlayerState::gardenSize(const Value& placed) const
+{
+    std::optional<std::pair<std::int64_t, std::int64_t>> size;
+    for (const Value& piece : placed.items()) {
+        const Value* item = definition(number(piece, "did"));
+        if (!item || number(*item, "kind") != kExpansionKind)
+            continue;
+        const std::int64_t width = number(*item, "width");
+        const std::int64_t length = number(*item, "length");
+        size = std::pair { std::max(width, size ? size->first : 0), std::max(length, size ? size->second : 0) };
+    }
+    return size;
+}
+
+Value PlayerState::decorate(const Value& arguments)
+{
+    std::lock_guard lock(m_mutex);
+    const Value batch = argument(arguments, 1);
+    if (!batch.isKeyed())
+        return errorMembers(kBadArguments, "museum.decorate takes user id and a MuseumConfigUpdateVO");
+    // Worked on copies, so that a refused batch changes nothing.
+    Value placed = m_placed.deepCopy();
+    Value stored = m_inventory.deepCopy();
+    auto findIn = [](Value& list, std::int64_t mdid) -> std::ptrdiff_t {
+        const auto& items = list.items();
+        for (std::size_t i = 0; i < items.size(); ++i)
+            if (number(items[i], "mdid") == mdid)
+                return std::ptrdiff_t(i);
+        return -1;
+    };
+    const Value& moved = batch["repositioned"];
+    for (const Value& piece : moved.isArray() ? moved.items() : std::vector<Value> {}) {
+        const std::int64_t mdid = number(piece, "mdid");
+        std::ptrdiff_t at = findIn(placed, mdid);
+        if (at < 0) {
+            const std::ptrdiff_t kept = findIn(stored, mdid);
+            if (kept < 0)
+                return errorMembers(kUnknownItem, "no building " + std::to_string(mdid));
+            placed.append(stored.items()[std::size_t(kept)]);
+            stored.mutableItems().erase(stored.mutableItems().begin() + kept);
+            at = std::ptrdiff_t(placed.size()) - 1;
+        }
+        Value& target = placed.mutableItems()[std::size_t(at)];
+        setNumber(target, "loc_x", number(piece, "loc_x"));
+        setNumber(target, "loc_y", number(piece, "loc_y"));
+        setNumber(target, "b_rotation", number(piece, "b_rotation"));
+        target.set("in_use", Value::integer(1));
+    }
+    const Value& removed = batch["removed"];
+    for (const Value& piece : removed.isArray() ? removed.items() : std::vector<Value> {}) {
+        const std::int64_t mdid = number(piece, "mdid");
+        const std::ptrdiff_t at = findIn(placed, mdid);
+        if (at < 0) {
+            if (findIn(stored, mdid) < 0)
+                return errorMembers(kUnknownItem, "no building " + std::to_string(mdid));
+            continue; // already stored
+        }
+        Value taken = placed.items()[std::size_t(at)];
+        placed.mutableItems().erase(placed.mutableItems().begin() + at);
+        setNumber(taken, "loc_x", -1);
+        setNumber(taken, "loc_y", -1);
+        taken.set("in_use", Value::integer(0));
+        stored.append(std::move(taken));
+    }
+    // Every placed piece keeps inside the garden its owned expansions make.
+    if (auto size = gardenSize(placed)) {
+        for (const Value& piece : placed.items()) {
+            const Value* item = definition(number(piece, "did"));
+            if (!item || number(*item, "kind") == kExpansionKind)
+                continue;
+            const bool flipped = number(piece, "b_rotation") == 1;
+            const std::int64_t width = std::max<std::int64_t>(1, number(*item, flipped ? "length" : "width"));
+            const std::int64_t length = std::max<std::int64_t>(1, number(*item, flipped ? "width" : "length"));
+            const std::int64_t x = number(piece, "loc_x");
+            const std::int64_t z = number(piece, "loc_y");
+            if (x < 0 || z < 0 || x + width > size->first || z + length > size->second)
+                return errorMembers(kBadArguments,
+                    "building " + std::to_string(number(piece, "mdid")) + " leaves the garden at (" + std::to_string(x)
+                        + ", " + std::to_string(z) + ")");
+        }
+    }
+    m_placed = std::move(placed);
+    m_inventory = std::move(stored);
+
+    Dictionary result;
+    result.set("reputation", Value::integer(number(m_user, "reputation")));
+    result.set("max_energy", Value::integer(number(m_user, "max_energy")));
+    result.set("energy", Value::integer(number(m_user, "energy")));
+    result.set("time_elapsed_for_energy_regen", Value::integer(number(m_user, "time_elapsed_for_energy_regen")));
+    result.set("repositioned", Value::array());
+    result.set("removed", true);
+    Dictionary reply;
+    reply.set("dataVO", Value::object("MuseumResultUpdateVO", std::move(result)));
+    return Value(std::move(reply));
 }
 
 } // namespace tessaly::devserver

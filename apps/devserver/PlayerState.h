@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 namespace tessaly::devserver {
 
@@ -34,11 +36,21 @@ public:
     Value buy(const Value& arguments, std::int64_t serverTime);
     Value sell(const Value& arguments);
 
+    // "museum.get_decorations": {"dataVO": {"decoration_info": the seeded definitions}}.
+    Value decorations() const;
+    // "museum.decorate" [user id, layout batch]: applies "repositioned" (cell and flip; a stored
+    // piece is placed), then "removed" (placed pieces go to the inventory), all or nothing. An
+    // unknown piece or a footprint outside the owned expansions answers an error and changes
+    // nothing; otherwise {"dataVO": MuseumResultUpdateVO} with reputation and energy.
+    Value decorate(const Value& arguments);
+
     static constexpr int kMaxQuantity = 100;
 
 private:
     Value shopRecord(const Value& placedNow) const;
     const Value* definition(std::int64_t did) const;
+    // The owned expansions' largest sides; none when no expansion is owned.
+    std::optional<std::pair<std::int64_t, std::int64_t>> gardenSize(const Value& placed) const;
 
     mutable std::mutex m_mutex;
     bool m_seeded = false;

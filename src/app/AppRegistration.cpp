@@ -8,6 +8,7 @@
 #include "app/SentToInventory.h"
 #include "app/ViewManager.h"
 #include "garden/hud/MaterialStartup.h"
+#include "garden/world/GardenRegistration.h"
 #include "hog/play/ScenePlayRegistration.h"
 #include "hog/scene/HOGStartup.h"
 #include "hog/scene/SceneRegistration.h"
@@ -31,6 +32,8 @@ void registerAppActions(ActionManager& manager)
     registerHOGStartupActions(manager);
     registerSceneActions(manager);
     registerScenePlayActions(manager);
+    // After the coordinator's stand-ins: the garden's decoration load replaces its one.
+    registerGardenActions(manager);
 }
 
 void registerAppPopups(ViewManager& manager)

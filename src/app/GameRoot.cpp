@@ -23,6 +23,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
 #include "foundation/UserDefaults.h"
+#include "garden/world/GardenRegistration.h"
 #include "hog/play/ScenePlayRegistration.h"
 #include "hog/scene/IHOGStartup.h"
 #include "hog/scene/SceneRegistration.h"
@@ -183,6 +184,7 @@ Status GameRoot::prepare()
     // Scene records join the one registry the gateway decodes with (adding twice is harmless).
     registerSceneRecords(*sharedRecordRegistry());
     registerScenePlayRecords(*sharedRecordRegistry());
+    registerGardenRecords(*sharedRecordRegistry());
     m_previous->models = ModelManager::install(models);
     auto actions = std::make_shared<ActionManager>();
     registerAppActions(*actions);

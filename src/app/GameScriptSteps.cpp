@@ -9,6 +9,7 @@
 #include "app/effects/EffectScriptSteps.h"
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
+#include "app/script/ServerCallSteps.h"
 #include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
 #include "ui/Button.h"
@@ -139,6 +140,7 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
         return names;
     });
     GardenScriptSteps::attach(player);
+    ServerCallSteps::registerSteps(player.registry());
     context.setStateProvider("framesDrawn",
         [] { return Value(static_cast<std::int64_t>(GameViewController::sharedInstance()->framesDrawn())); });
 }

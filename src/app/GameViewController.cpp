@@ -4,6 +4,7 @@
 
 #include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
+#include "app/GamePlacementHost.h"
 #include "app/GardenEditHost.h"
 #include "app/GardenEditStateLink.h"
 #include "app/GardenGestures.h"
@@ -22,6 +23,10 @@
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
+#include "garden/world/ConfirmingModeManager.h"
+#include "garden/world/FinishedPieceController.h"
+#include "garden/world/IPlacementHost.h"
+#include "garden/world/IsoManager.h"
 #include "garden/world/ModeManager.h"
 #include "gl/GlesBackend.h"
 #include "hog/scene/IHOGStartup.h"
@@ -229,12 +234,45 @@ void GameViewController::initEAGLView()
 void GameViewController::makeGardenEditMode()
 {
     m_gardenEditHost = std::make_unique<GardenEditHost>(*this);
-    m_modeManager = std::make_shared<ModeManager>(*m_gardenEditHost);
+    m_placementHost = std::make_unique<GamePlacementHost>();
+    m_modeManager = std::make_shared<ConfirmingModeManager>(*m_gardenEditHost, *m_placementHost);
     m_modeManager->initializeListeners();
     ModeManager::install(m_modeManager);
+    joinGardenBuilder();
     m_gardenEditLink = std::make_unique<GardenEditStateLink>(*m_modeManager);
     if (!m_collaborators.gardenEditState)
         m_collaborators.gardenEditState = [this] { return m_gardenEditLink.get(); };
+}
+
+void GameViewController::joinGardenBuilder()
+{
+    // The garden builder reaches the edit mode, the quests and the world through this controller.
+    GardenHooks hooks;
+    hooks.world = [this]() -> World* {
+        World* world = m_collaborators.world;
+        return world && world->getMainView() ? world : nullptr;
+    };
+    hooks.mainApp = [this] { return m_gardenEditHost && m_gardenEditHost->isMainApp(); };
+    hooks.resetForNeighborVisiting = [this] {
+        if (m_modeManager)
+            m_modeManager->resetForNeighborVisiting();
+    };
+    hooks.showAllUpgradeTooltips = [this](bool show) {
+        if (m_modeManager)
+            m_modeManager->showAllUpgradeTooltips(show);
+    };
+    hooks.isSystemReady = [this] { return m_isSystemReady; };
+    hooks.isTutorialMode = [this] { return m_isTutorialMode; };
+    hooks.refreshQuests = [this] {
+        if (m_gardenEditHost)
+            m_gardenEditHost->refreshQuests();
+    };
+    hooks.makeController
+        = [this](const auto&, const auto&, bool wonder) -> std::shared_ptr<IBuildingGamePlayController> {
+        auto made = m_gardenEditHost ? m_gardenEditHost->makeGamePlayController(wonder) : nullptr;
+        return made ? made : std::make_shared<FinishedPieceController>();
+    };
+    IsoManager::sharedInstance()->setHooks(std::move(hooks));
 }
 
 void GameViewController::attachGardenGestures()

@@ -30,6 +30,7 @@ class IGardenSurface;
 class IPopupPresenter;
 class IStartupJobs;
 class IGardenEditHost;
+class IPlacementHost;
 class ModeManager;
 class Label;
 class ServerRequestParameters;
@@ -206,6 +207,7 @@ protected:
     void initEAGLView();
     void attachGardenGestures();
     void makeGardenEditMode();
+    void joinGardenBuilder();
     void buildSplashScreen();
     void postTutorialResumeStep();
 
@@ -244,6 +246,7 @@ protected:
     ObserverToken m_systemReadyToken;
     // The garden's edit-mode machine, made with the controller; the gestures read it.
     std::unique_ptr<IGardenEditHost> m_gardenEditHost;
+    std::unique_ptr<IPlacementHost> m_placementHost;
     std::shared_ptr<ModeManager> m_modeManager;
     std::unique_ptr<IGardenEditState> m_gardenEditLink;
 };

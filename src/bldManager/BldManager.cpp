@@ -71,6 +71,14 @@ void BldManager::loadArt(const Description& description, int classification, cpp
         announceArtUpdate(key);
 }
 
+bool BldManager::isArtPending(const Description& description) const
+{
+    if (!description)
+        return false;
+    auto found = m_bldCacheByDescription.find(description.get());
+    return found != m_bldCacheByDescription.end() && found->second->art == nullptr;
+}
+
 bool BldManager::isArtLoaded(const Description& description) const
 {
     if (!description)

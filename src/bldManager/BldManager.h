@@ -58,6 +58,8 @@ public:
     // asks for lasting art, which is never counted against the art budget nor evicted.
     void loadArt(const Description& description, int classification, cppCallback* callback, bool keep);
     bool isArtLoaded(const Description& description) const;
+    // Asked for and still on its way (a failed load no longer counts).
+    bool isArtPending(const Description& description) const;
     // A listener stands once per key, last; it is called once and must register again for more.
     void registerForBuildingArtUpdate(const std::string& key, cppCallback* callback);
     void unregisterForBuildingArtUpdate(const std::string& key, cppCallback* callback);

@@ -237,6 +237,62 @@ Canvas stonePath()
     return c;
 }
 
+// The stone path's picture for one connection frame: the slab with a lighter band toward each
+// joined side, in the order t, b, r, l of the road tiler's keys. Frame 0 is the bare slab.
+Canvas stonePathFrame(int frame)
+{
+    static const char* const kKeys[]
+        = { "", "tl", "bl", "tr", "br", "trl", "tbl", "tbr", "brl", "rl", "tb", "t", "l", "r", "b", "tbrl" };
+    Canvas c = stonePath();
+    const Diamond slab = c.footprint(0.96f);
+    const Pt middle = slab.centre().up(2);
+    for (const char* side = kKeys[frame]; *side; ++side) {
+        // Edge middles of the cell: t toward x - 1, b toward x + 1, r toward z - 1, l toward z + 1.
+        const Pt edge = *side == 't' ? slab.top.toward(slab.left, 0.5f)
+            : *side == 'b'           ? slab.right.toward(slab.bottom, 0.5f)
+            : *side == 'r'           ? slab.top.toward(slab.right, 0.5f)
+                                     : slab.left.toward(slab.bottom, 0.5f);
+        const Pt end = edge.up(2);
+        const Pt across { (end.y - middle.y) * 0.35f, (middle.x - end.x) * 0.2f };
+        fillPolygon(c.picture,
+            { { middle.x - across.x, middle.y - across.y }, { end.x - across.x, end.y - across.y },
+                { end.x + across.x, end.y + across.y }, { middle.x + across.x, middle.y + across.y } },
+            kStoneLight);
+    }
+    return c;
+}
+
+// The garden's fence: hedges, corner posts and the two halves of the gate.
+Canvas hedge(bool flipped)
+{
+    Canvas c(1, 1, 40);
+    const Diamond base = c.footprint(0.9f);
+    const Diamond body
+        = flipped ? Diamond::around(base.centre(), 1, 0.35f, 0.9f) : Diamond::around(base.centre(), 0.35f, 1, 0.9f);
+    c.box(body, 26, kLeafDark, kLeaf, kLeaf);
+    return c;
+}
+
+Canvas cornerPost(Colour cap)
+{
+    Canvas c(1, 1, 50);
+    const Diamond foot = c.footprint(0.4f);
+    c.box(foot, 34, kStoneDark, kStone, kStoneLight);
+    c.ball(foot.centre().up(38), 6, cap);
+    return c;
+}
+
+Canvas gateHalf(bool left)
+{
+    Canvas c(1, 1, 60);
+    const Diamond foot = c.footprint(0.9f);
+    const Pt hinge = left ? foot.top.toward(foot.left, 0.5f) : foot.right.toward(foot.bottom, 0.5f);
+    c.post(hinge, 48, 6, kRedDark);
+    const Pt middle = foot.centre();
+    fillPolygon(c.picture, { hinge.up(40), middle.up(40), middle.up(12), hinge.up(12) }, kRedWood);
+    return c;
+}
+
 // Bare earth with scaffolding and a warning sign.
 Canvas constructionSite(int w, int l)
 {
@@ -256,6 +312,31 @@ Canvas constructionSite(int w, int l)
     c.picture.fillRect(int(sign.x) - 9, int(sign.y) - 18, 18, 14, kWarning);
     c.picture.fillRect(int(sign.x) - 7, int(sign.y) - 12, 14, 3, kBlack);
     return c;
+}
+
+// Several pictures of one footprint side by side on one sheet, a frame each.
+Result<std::vector<std::uint8_t>> writeFrames(const std::vector<Canvas>& frames)
+{
+    const Canvas& first = frames.front();
+    const std::uint32_t w = first.picture.width;
+    const std::uint32_t h = first.picture.height;
+    bldtool::BldDescription d;
+    d.version = 6;
+    d.sheetFormat = bldtool::SheetFormat::Gif;
+    d.sheet = Picture(w * std::uint32_t(frames.size()), h);
+    for (std::size_t i = 0; i < frames.size(); ++i) {
+        for (std::uint32_t y = 0; y < h; ++y)
+            for (std::uint32_t x = 0; x < w; ++x)
+                d.sheet.set(int(std::uint32_t(i) * w + x), int(y), frames[i].picture.at(x, y));
+        d.header.rects.push_back({ int(std::uint32_t(i) * w), 0, int(w), int(h), 0, 0, true, 0 });
+    }
+    d.header.buildingHeight = first.height;
+    d.header.tileWidth = first.width;
+    d.header.tileHeight = first.length;
+    d.header.rpX = int(first.centre.x);
+    d.header.rpY = int(first.centre.y);
+    d.header.states.push_back({ "idle", 0, {} });
+    return bldtool::BldWriter::write(d);
 }
 
 Result<std::vector<std::uint8_t>> write(const Canvas& c)
@@ -283,7 +364,13 @@ const std::map<std::string_view, std::function<Canvas()>>& drawings()
         { "deco_lotus_pond", lotusPond },
         { "deco_stone_lantern", stoneLantern },
         { "deco_bonsai", bonsai },
-        { "path_stone", stonePath },
+        { "new_hedge_up", [] { return hedge(false); } },
+        { "new_hedge_down", [] { return hedge(true); } },
+        { "corner_n", [] { return cornerPost(kGold); } },
+        { "corner_r", [] { return cornerPost(kStoneLight); } },
+        { "corner_s", [] { return cornerPost(kRedWood); } },
+        { "gate_left", [] { return gateHalf(true); } },
+        { "gate_right", [] { return gateHalf(false); } },
         { "Construction_1x1", [] { return constructionSite(1, 1); } },
         { "Construction_1x2", [] { return constructionSite(1, 2); } },
         { "Construction_2x1", [] { return constructionSite(2, 1); } },
@@ -295,6 +382,21 @@ const std::map<std::string_view, std::function<Canvas()>>& drawings()
 
 constexpr std::string_view kConstructionPrefix = "Construction_";
 
+// Art with one frame per road connection (the frame the road tiler picks).
+const std::map<std::string_view, std::function<std::vector<Canvas>()>>& framedDrawings()
+{
+    static const std::map<std::string_view, std::function<std::vector<Canvas>()>> table = {
+        { "path_stone",
+            [] {
+                std::vector<Canvas> frames;
+                for (int frame = 0; frame <= 15; ++frame)
+                    frames.push_back(stonePathFrame(frame));
+                return frames;
+            } },
+    };
+    return table;
+}
+
 } // namespace
 
 std::vector<std::string_view> DemoBuildingArt::names()
@@ -304,6 +406,8 @@ std::vector<std::string_view> DemoBuildingArt::names()
         if (!name.starts_with(kConstructionPrefix))
             list.push_back(name);
     }
+    for (const auto& [name, draw] : framedDrawings())
+        list.push_back(name);
     return list;
 }
 
@@ -316,6 +420,8 @@ std::string DemoBuildingArt::assetKey(std::string_view name)
 
 Result<std::vector<std::uint8_t>> DemoBuildingArt::art(std::string_view name)
 {
+    if (auto framed = framedDrawings().find(name); framed != framedDrawings().end())
+        return writeFrames(framed->second());
     auto found = drawings().find(name);
     if (found == drawings().end())
         return Result<std::vector<std::uint8_t>>::failure("no demo art named " + std::string(name));
@@ -334,6 +440,13 @@ Status DemoBuildingArt::addTo(ContentBuilder& builder)
             ? builder.addFile(std::string(kBundleFolder) + "/" + std::string(name) + ".bld", std::move(file))
             : builder.addAsset(assetKey(name), std::move(file));
         if (!added)
+            return added;
+    }
+    for (const auto& [name, draw] : framedDrawings()) {
+        auto bytes = writeFrames(draw());
+        if (!bytes)
+            return Status::failure(std::string(name) + ": " + bytes.error());
+        if (Status added = builder.addAsset(assetKey(name), std::string(bytes->begin(), bytes->end())); !added)
             return added;
     }
     return {};

@@ -281,19 +281,15 @@ Value DemoGameData::user()
 Value DemoGameData::placedBuildings()
 {
     return Value::array({
-        placed(1, 1201, 2, 2),
-        placed(2, 1004, 5, 2),
-        placed(3, 1001, 1, 5),
-        placed(4, 1001, 2, 5),
-        placed(5, 1002, 4, 5),
-        placed(6, 1401, 3, 4),
-        placed(7, 1401, 4, 4),
+        placed(1, 1201, 2, 2), placed(2, 1004, 5, 2), placed(3, 1001, 1, 5), placed(4, 1001, 2, 5),
+        placed(5, 1002, 4, 5), placed(6, 1401, 3, 4), placed(7, 1401, 4, 4),
+        placed(10, 1502, 0, 0), // the 10 x 10 expansion: sizes the garden
     });
 }
 
 Value DemoGameData::inventory()
 {
-    return Value::array({ placed(8, 1009, -1, -1), placed(9, 1101, -1, -1) });
+    return Value::array({ placed(8, 1009, -1, -1), placed(9, 1101, -1, -1), placed(11, 1301, -1, -1) });
 }
 
 Value DemoGameData::bootstrapRecord()

@@ -87,6 +87,13 @@ bool BuildingView::isCurrentArtLoaded() const
     return cache && description && cache->isArtLoaded(description);
 }
 
+bool BuildingView::isArtLoading() const
+{
+    BldManager* cache = artCache();
+    auto description = currentDescription();
+    return !m_artReady && cache && description && cache->isArtPending(description);
+}
+
 void BuildingView::placeAt(int x, int z, bool flipped)
 {
     const BaseBuildingStaticDataModel* definition = m_owner ? m_owner->staticData().get() : nullptr;

@@ -63,6 +63,8 @@ public:
     int currentState() const { return m_currentState; }
     bool isAnimated() const { return m_animated; }
     bool isArtReady() const { return m_artReady; }
+    // Not ready and its art still on its way; a view whose art failed is not loading.
+    bool isArtLoading() const;
     bool isViewFlipped() const { return m_isFlipped; }
     const std::vector<std::shared_ptr<BaseBuildingStaticDataModel>>& buildingState() const { return m_buildingState; }
     const RenderInfo& renderInfo() const { return m_renderInfo; }

@@ -41,6 +41,8 @@ public:
     std::vector<Json> requests();
     std::vector<Json> gatewayRequests();
     std::vector<Json> gatewayRequestsFor(const std::string& command);
+    // The player's state as the server keeps it.
+    Result<Json> playerState() { return m_process.playerState(); }
 
 private:
     DevServerProcess m_process;

@@ -276,8 +276,8 @@ TEST_F(BootTests, TheStartUpJobsLoadTheDemoPlayerAndAPurchaseFollows)
     EXPECT_EQ(p->realCash(), 50);
     EXPECT_EQ(p->reputation(), 30);
     ASSERT_TRUE(p->museumDecorations());
-    EXPECT_EQ(p->museumDecorations()->size(), 7u);
-    EXPECT_EQ(p->getAllInventoryData()->size(), 2u);
+    EXPECT_EQ(p->museumDecorations()->size(), 8u); // with the 10 x 10 expansion
+    EXPECT_EQ(p->getAllInventoryData()->size(), 3u); // and the stored wonder
     EXPECT_EQ(p->getScaledRealCash(5), 5);
 
     // Chinese texts by key, and the game-rule texts copied.

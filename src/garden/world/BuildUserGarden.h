@@ -1,0 +1,34 @@
+#pragma once
+
+#include "server/actionInterface/Action.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+class DecorationVO;
+class MuseumDecorationVO;
+
+// One build of a garden, as an action so that the caller hears of its end through its delegate.
+// Local: no server call; it completes inside execute().
+class BuildUserGarden : public Action {
+public:
+    static constexpr const char* kClassName = "BuildUserGarden";
+    static constexpr const char* kMuseumDecorations = "museumdecorations";
+    static constexpr const char* kDecorations = "decorations";
+
+    using Placed = std::vector<std::shared_ptr<MuseumDecorationVO>>;
+    using Definitions = std::map<std::string, std::vector<std::shared_ptr<DecorationVO>>>;
+
+    void execute() override;
+
+    // The action's parameters: the records travel inside typed values.
+    static Value parametersFor(const Placed& placed, const Definitions& definitions);
+    static Value wrap(const std::shared_ptr<Record>& record, const char* className);
+    static Placed placedFrom(const Value& list);
+};
+
+} // namespace tessaly

@@ -1,0 +1,28 @@
+#include "garden/world/GardenRegistration.h"
+
+#include "amf/RecordRegistry.h"
+#include "garden/world/BuildUserGarden.h"
+#include "garden/world/HOGMuseumDecorateDataAction.h"
+#include "garden/world/ISOLoadDecorationDataAction.h"
+#include "garden/world/LoadGateandFence.h"
+#include "garden/world/MuseumConfigUpdateVO.h"
+#include "garden/world/MuseumResultUpdateVO.h"
+#include "server/actionInterface/ActionManager.h"
+
+namespace tessaly {
+
+void registerGardenRecords(RecordRegistry& registry)
+{
+    registry.add<MuseumConfigUpdateVO>(MuseumConfigUpdateVO::kClassName);
+    registry.add<MuseumResultUpdateVO>(MuseumResultUpdateVO::kClassName);
+}
+
+void registerGardenActions(ActionManager& manager)
+{
+    manager.registerAction<BuildUserGarden>(BuildUserGarden::kClassName);
+    manager.registerAction<LoadGateandFence>(LoadGateandFence::kClassName);
+    manager.registerAction<HOGMuseumDecorateDataAction>(HOGMuseumDecorateDataAction::kClassName);
+    manager.registerAction<ISOLoadDecorationDataAction>(ISOLoadDecorationDataAction::kClassName);
+}
+
+} // namespace tessaly

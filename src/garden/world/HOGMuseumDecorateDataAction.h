@@ -1,0 +1,22 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+// The garden's layout call: sends "museum.decorate" [user id, batch] and applies the reply's
+// reputation and energy to the player model. A failure always lets the gateway report the error.
+class HOGMuseumDecorateDataAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "HOGMuseumDecorateDataAction";
+    static constexpr const char* kCommand = "museum.decorate";
+    static constexpr const char* kUserIdKey = "user_id";
+    static constexpr const char* kBatchKey = "museum_config_update_vo";
+    static constexpr const char* kSuccessLog = "Successfull";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+} // namespace tessaly

@@ -1,0 +1,437 @@
+#include "garden/world/IsoManager.h"
+
+#include "bldManager/BldManager.h"
+#include "foundation/Bundle.h"
+#include "foundation/StringUtils.h"
+#include "garden/world/BuildUserGarden.h"
+#include "garden/world/FinishedPieceController.h"
+#include "garden/world/HOGMuseumDecorateDataAction.h"
+#include "garden/world/LayoutCallRelay.h"
+#include "garden/world/LoadGateandFence.h"
+#include "garden/world/RoadManager.h"
+#include "isoEngine/World.h"
+#include "isoEngine/building/BuildingArtDescription.h"
+#include "isoEngine/building/BuildingController.h"
+#include "isoEngine/grid/GridControllerManager.h"
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/player/UserModel.h"
+#include "server/vo/DecorationVO.h"
+#include "server/vo/MuseumDecorationVO.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace tessaly {
+
+namespace {
+
+constexpr const char* kWonderKind = "2";
+constexpr const char* kExpansionKind = "4";
+constexpr const char* kPathKind = "6";
+constexpr std::int32_t kBuildingType = 1;
+constexpr std::int32_t kPathType = 2;
+constexpr int kNormalArtPriority = 2;
+
+std::shared_ptr<IsoManager>& sharedSlot()
+{
+    static std::shared_ptr<IsoManager> instance;
+    return instance;
+}
+
+std::shared_ptr<IGardenStartup>& startupSlot()
+{
+    static std::shared_ptr<IGardenStartup> instance;
+    return instance;
+}
+
+std::shared_ptr<GameModel> gameModel()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+}
+
+std::int32_t didOf(const MuseumDecorationVO& piece)
+{
+    return static_cast<std::int32_t>(std::strtol(piece.didText().c_str(), nullptr, 10));
+}
+
+std::int32_t didOf(const DecorationVO& definition)
+{
+    return definition.did ? static_cast<std::int32_t>(std::strtol(definition.did->c_str(), nullptr, 10)) : 0;
+}
+
+template <class T> void call(const std::function<T>& hook, auto&&... args)
+{
+    if (hook)
+        hook(std::forward<decltype(args)>(args)...);
+}
+
+} // namespace
+
+std::shared_ptr<IGardenStartup> IGardenStartup::sharedInstance()
+{
+    auto& slot = startupSlot();
+    return slot ? slot : IsoManager::sharedInstance();
+}
+
+std::shared_ptr<IGardenStartup> IGardenStartup::install(std::shared_ptr<IGardenStartup> instance)
+{
+    auto previous = std::move(startupSlot());
+    startupSlot() = std::move(instance);
+    return previous;
+}
+
+IsoManager::IsoManager() = default;
+IsoManager::~IsoManager()
+{
+    removeFence();
+}
+
+void IsoManager::removeFence()
+{
+    for (auto& piece : m_fence) {
+        if (m_fenceWorld)
+            m_fenceWorld->removeFakeBuilding(std::move(piece));
+    }
+    m_fence.clear();
+}
+
+std::shared_ptr<IsoManager> IsoManager::sharedInstance()
+{
+    auto& slot = sharedSlot();
+    if (!slot)
+        slot = std::make_shared<IsoManager>();
+    return slot;
+}
+
+std::shared_ptr<IsoManager> IsoManager::install(std::shared_ptr<IsoManager> manager)
+{
+    auto previous = std::move(sharedSlot());
+    sharedSlot() = std::move(manager);
+    return previous;
+}
+
+World* IsoManager::world() const
+{
+    if (m_hooks.world)
+        return m_hooks.world();
+    // Without a drawing world (no GL view) there is nothing to build into.
+    World& shared = World::sharedInstance();
+    return shared.getMainView() ? &shared : nullptr;
+}
+
+bool IsoManager::isMainApp() const
+{
+    if (m_hooks.mainApp)
+        return m_hooks.mainApp();
+    auto bundle = Bundle::mainBundle();
+    const Value* on = bundle ? bundle->objectForInfoDictionaryKey(kMainAppKey) : nullptr;
+    return on && boolValueOf(*on);
+}
+
+void IsoManager::showUserBuilding()
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    auto user = UserModel::shared();
+    auto game = gameModel();
+    if (!user || !game) {
+        TRACE(kTraceWarn, "no player or game model: the garden stays as it is");
+        return;
+    }
+    confirmFromModel(*user);
+    const BuildUserGarden::Placed placed = user->museumDecorations().value_or(BuildUserGarden::Placed {});
+    const BuildUserGarden::Definitions definitions
+        = game->decorationDefinitionDictionary().value_or(BuildUserGarden::Definitions {});
+    ActionManager::sharedInstance()->executeActionId(kBuildUserGardenId, BuildUserGarden::kClassName, weak_from_this(),
+        BuildUserGarden::parametersFor(placed, definitions));
+}
+
+void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<DecorationVO>& expansion)
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    const bool mainApp = isMainApp();
+    const Value& placedList = data[BuildUserGarden::kMuseumDecorations];
+    const Value& definitions = data[BuildUserGarden::kDecorations];
+    World* target = world();
+    if (!target) {
+        TRACE(kTraceWarn, "no world: nothing to build into");
+        return;
+    }
+    RoadManager::sharedInstance()->attach(target);
+    call(m_hooks.resetForNeighborVisiting);
+    call(m_hooks.showAllUpgradeTooltips, true);
+    target->removeAllBuilding();
+    if (BldManager* art = target->bldManager()) {
+        art->shrinkCollisionImageCache(0);
+        art->shrinkTextureCache(0);
+        art->shrinkBLDCache(0);
+    }
+    call(m_hooks.removeModeSelector);
+    if (expansion)
+        target->updateGrid(expansion->m_width, expansion->m_height);
+    else
+        updateCurrentGridDataWithDefinition(definitions, placedList);
+
+    m_shown = 0;
+    auto game = gameModel();
+    GridControllerManager* grid = target->gridControllerManager();
+    const int gridWidth = grid ? grid->width() : 0;
+    const int gridHeight = grid ? grid->height() : 0;
+    int index = 0;
+    for (const auto& piece : mainApp ? BuildUserGarden::placedFrom(placedList) : BuildUserGarden::Placed {}) {
+        const int at = index++;
+        auto definition = game ? game->getDecorationWithDid(didOf(*piece)) : nullptr;
+        if (!definition) {
+            // A piece the definitions do not know cannot be drawn or sized; its record stays.
+            TRACE(kTraceWarn, "[{}] mdid={} did={}: no definition, skipped", at, piece->mdid, piece->didText());
+            continue;
+        }
+        const std::string kind = definition->kind.value_or("");
+        TRACE(kTraceInfo, "[{}] type={}, name={}, uid={}, m_x={}, m_z={}, in_use={}", at, kind,
+            definition->name.value_or(""), stringValueOf(piece->uid), piece->m_x, piece->m_z, piece->in_use);
+        if (kind == kExpansionKind)
+            continue; // sizes the garden, never drawn
+        const int width = definition->getWidth(piece->b_rotation);
+        const int height = definition->getHeight(piece->b_rotation);
+        if (piece->m_x < 0 || piece->m_z < 0 || piece->m_x + width > gridWidth || piece->m_z + height > gridHeight) {
+            TRACE(kTraceWarn, "[{}] mdid={} at ({}, {}): footprint leaves the {} x {} grid, skipped", at, piece->mdid,
+                piece->m_x, piece->m_z, gridWidth, gridHeight);
+            continue;
+        }
+        const Vector2 cell = target->translateToWorld(piece->m_x, piece->m_z);
+        if (grid && grid->isOccupied(int(cell.x), int(cell.y)))
+            continue;
+        const bool wonder = kind == kWonderKind;
+        std::shared_ptr<IBuildingGamePlayController> controller = m_hooks.makeController
+            ? m_hooks.makeController(definition, piece, wonder)
+            : std::make_shared<FinishedPieceController>();
+        target->createBuilding(definition, piece, std::move(controller), kind == kPathKind ? kPathType : kBuildingType);
+        ++m_shown;
+    }
+    target->updateCamera();
+    ActionManager::sharedInstance()->executeActionId(
+        kLoadGateandFenceId, LoadGateandFence::kClassName, weak_from_this(), Value());
+}
+
+void IsoManager::updateCurrentGridDataWithDefinition(const Value& definitions, const Value& placed)
+{
+    const Value& expansions = definitions[kExpansionKind];
+    const auto pieces = BuildUserGarden::placedFrom(placed);
+    int width = 0;
+    int height = 0;
+    bool owned = false;
+    if (expansions.isArray()) {
+        for (const Value& item : expansions.items()) {
+            auto definition = item.recordAs<DecorationVO>();
+            if (!definition)
+                continue;
+            for (const auto& piece : pieces) {
+                if (didOf(*piece) != didOf(*definition))
+                    continue;
+                owned = true;
+                width = std::max(width, definition->m_width);
+                height = std::max(height, definition->m_height);
+            }
+        }
+    }
+    World* target = world();
+    if (owned && target)
+        target->updateGrid(width, height);
+}
+
+void IsoManager::loadDecoration(const std::shared_ptr<DecorationVO>& definition)
+{
+    World* target = world();
+    BldManager* art = target ? target->bldManager() : nullptr;
+    if (!art || !definition)
+        return;
+    art->loadArt(BuildingArtDescription::forDefinition(definition), kNormalArtPriority, nullptr, false);
+}
+
+void IsoManager::handleRepositionObject(const std::shared_ptr<MuseumDecorationVO>& piece)
+{
+    if (!piece)
+        return;
+    auto& list = m_batch.repositioned;
+    auto it
+        = std::find_if(list.begin(), list.end(), [&](const auto& held) { return held && held->mdid == piece->mdid; });
+    if (it != list.end())
+        list.erase(it);
+    list.push_back(piece);
+}
+
+void IsoManager::handleRemoveObject(const std::shared_ptr<MuseumDecorationVO>& piece)
+{
+    if (!piece)
+        return;
+    auto& list = m_batch.removed;
+    auto it
+        = std::find_if(list.begin(), list.end(), [&](const auto& held) { return held && held->mdid == piece->mdid; });
+    if (it != list.end())
+        list.erase(it);
+    list.push_back(piece);
+}
+
+void IsoManager::callMuseumDecorate(std::weak_ptr<ActionManagerDelegate> delegate)
+{
+    if (m_batch.isEmpty())
+        return;
+    // The call carries the pieces as they are now, also when it waits or is resent.
+    auto sent = std::make_shared<MuseumConfigUpdateVO>();
+    for (const auto& piece : m_batch.repositioned)
+        sent->repositioned.push_back(std::make_shared<MuseumDecorationVO>(*piece));
+    for (const auto& piece : m_batch.removed)
+        sent->removed.push_back(std::make_shared<MuseumDecorationVO>(*piece));
+    m_batch.repositioned.clear();
+    m_batch.removed.clear();
+
+    auto relay = std::make_shared<LayoutCallRelay>(weak_from_this(), sent, std::move(delegate));
+    m_waiting.push_back(relay);
+    auto user = UserModel::shared();
+    Value parameters = Value::dictionary({
+        { HOGMuseumDecorateDataAction::kBatchKey, BuildUserGarden::wrap(sent, MuseumConfigUpdateVO::kClassName) },
+        { HOGMuseumDecorateDataAction::kUserIdKey, user && user->userId() ? Value(*user->userId()) : Value() },
+    });
+    ActionManager::sharedInstance()->executeActionId(
+        kMuseumDecorateId, HOGMuseumDecorateDataAction::kClassName, relay, std::move(parameters));
+}
+
+std::optional<IsoManager::Layout> IsoManager::confirmedLayout(std::int32_t mdid) const
+{
+    auto it = m_confirmed.find(mdid);
+    return it == m_confirmed.end() ? std::nullopt : std::optional<Layout>(it->second);
+}
+
+void IsoManager::confirmPlaced(const MuseumDecorationVO& piece)
+{
+    m_confirmed[piece.mdid] = Layout { true, piece.m_x, piece.m_z, piece.b_rotation };
+}
+
+void IsoManager::confirmStored(std::int32_t mdid)
+{
+    m_confirmed[mdid] = Layout { false, 0, 0, 0 };
+}
+
+void IsoManager::forgetConfirmed(std::int32_t mdid)
+{
+    m_confirmed.erase(mdid);
+}
+
+void IsoManager::confirmFromModel(const UserModel& user)
+{
+    // A piece still on its way to the server keeps what the server last said of it.
+    auto waiting = [&](std::int32_t mdid) {
+        return std::any_of(m_waiting.begin(), m_waiting.end(), [&](const auto& relay) { return relay->carries(mdid); });
+    };
+    if (const auto& placed = user.museumDecorations()) {
+        for (const auto& piece : *placed)
+            if (piece && !waiting(piece->mdid))
+                confirmPlaced(*piece);
+    }
+    if (auto stored = user.getAllInventoryData()) {
+        for (const auto& piece : *stored)
+            if (piece && !waiting(piece->mdid))
+                confirmStored(piece->mdid);
+    }
+}
+
+void IsoManager::dropRelay(const LayoutCallRelay& relay)
+{
+    std::erase_if(m_waiting, [&](const auto& held) { return held.get() == &relay; });
+}
+
+bool IsoManager::carriedByLaterCall(const LayoutCallRelay& relay, std::int32_t mdid) const
+{
+    auto it = std::find_if(m_waiting.begin(), m_waiting.end(), [&](const auto& held) { return held.get() == &relay; });
+    if (it == m_waiting.end())
+        return false;
+    return std::any_of(std::next(it), m_waiting.end(), [&](const auto& later) { return later->carries(mdid); });
+}
+
+void IsoManager::layoutCallSucceeded(LayoutCallRelay& relay)
+{
+    for (const auto& piece : relay.sent().repositioned)
+        confirmPlaced(*piece);
+    for (const auto& piece : relay.sent().removed) {
+        // Moved back out of the inventory by a later entry of the same call: placed wins.
+        const bool placedAgain = std::any_of(relay.sent().repositioned.begin(), relay.sent().repositioned.end(),
+            [&](const auto& moved) { return moved->mdid == piece->mdid; });
+        if (!placedAgain)
+            confirmStored(piece->mdid);
+    }
+    dropRelay(relay);
+}
+
+void IsoManager::restore(UserModel& user, std::int32_t mdid, const Layout& layout)
+{
+    std::shared_ptr<MuseumDecorationVO> placed;
+    if (const auto& list = user.museumDecorations()) {
+        for (const auto& piece : *list)
+            if (piece && piece->mdid == mdid)
+                placed = piece;
+    }
+    std::shared_ptr<MuseumDecorationVO> stored;
+    if (auto list = user.getAllInventoryData()) {
+        for (const auto& piece : *list)
+            if (piece && piece->mdid == mdid)
+                stored = piece;
+    }
+    if (layout.placed) {
+        auto piece = placed ? placed : stored;
+        if (!piece)
+            return;
+        if (!placed) {
+            user.removeInventoryDataWithDid(piece->did, mdid);
+            user.addToUserMuseumDecorationList(piece);
+        }
+        piece->m_x = layout.x;
+        piece->m_z = layout.z;
+        piece->b_rotation = layout.rotation;
+    } else if (placed) {
+        user.moveToInventoryWithMdid(mdid);
+    }
+}
+
+void IsoManager::layoutCallFailed(LayoutCallRelay& relay)
+{
+    TRACE_SCOPE(kTraceWarn, "the layout call failed: its pieces go back to the last confirmed layout");
+    auto user = UserModel::shared();
+    if (user) {
+        std::vector<std::int32_t> mdids;
+        for (const auto* list : { &relay.sent().repositioned, &relay.sent().removed })
+            for (const auto& piece : *list)
+                if (std::find(mdids.begin(), mdids.end(), piece->mdid) == mdids.end())
+                    mdids.push_back(piece->mdid);
+        for (std::int32_t mdid : mdids) {
+            if (carriedByLaterCall(relay, mdid))
+                continue;
+            if (auto layout = confirmedLayout(mdid))
+                restore(*user, mdid, *layout);
+        }
+    }
+    dropRelay(relay);
+    showUserBuilding();
+}
+
+void IsoManager::executionCompletedWithActionId(int actionId, const Value& object)
+{
+    (void)object;
+    if (actionId == kBuildUserGardenId) {
+        TRACE_LINE(kTraceInfo, "{}", kBuildComplete);
+        const bool ready = m_hooks.isSystemReady ? m_hooks.isSystemReady() : true;
+        if (!ready)
+            call(m_hooks.refreshQuestsLater);
+        else if (!(m_hooks.isTutorialMode && m_hooks.isTutorialMode()))
+            call(m_hooks.refreshQuests);
+        call(m_hooks.setGardenOwnership, kOwnGarden);
+        call(m_hooks.gardenSwitchCompleted);
+        call(m_hooks.updateReputationGain);
+    } else if (actionId == kLoadGateandFenceId) {
+        TRACE_LINE(kTraceInfo, "{}", kFenceBuildComplete);
+    }
+}
+
+} // namespace tessaly

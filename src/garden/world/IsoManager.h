@@ -1,0 +1,120 @@
+#pragma once
+
+#include "foundation/Value.h"
+#include "garden/world/GardenHooks.h"
+#include "garden/world/IGardenStartup.h"
+#include "garden/world/MuseumConfigUpdateVO.h"
+#include "server/actionInterface/ActionManagerDelegate.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace tessaly {
+
+class BuildingController;
+class DecorationVO;
+class LayoutCallRelay;
+class MuseumDecorationVO;
+class UserModel;
+
+// The garden builder: turns the player's placed pieces and the definitions into buildings of the
+// world, sizes the ground from the owned expansions and has the fence laid. It also holds the
+// layout batch of one edit step and sends it as the one layout call.
+//
+// Client and server must agree after a failed layout call: the builder remembers per piece the
+// layout the server last confirmed and puts failed pieces back to it.
+class IsoManager : public IGardenStartup,
+                   public ActionManagerDelegate,
+                   public std::enable_shared_from_this<IsoManager> {
+public:
+    static constexpr int kBuildUserGardenId = 1003;
+    static constexpr int kLoadGateandFenceId = 1004;
+    static constexpr int kMuseumDecorateId = 212211;
+    static constexpr int kOwnGarden = 60001;
+    static constexpr const char* kMainAppKey = "MainApp";
+    static constexpr const char* kBuildComplete = "Build Complete ............................";
+    static constexpr const char* kFenceBuildComplete = "Fence Build Complete ............................";
+
+    // A piece's layout as the server last confirmed it.
+    struct Layout {
+        bool placed = false;
+        std::int32_t x = 0;
+        std::int32_t z = 0;
+        std::int32_t rotation = 0;
+        bool operator==(const Layout&) const = default;
+    };
+
+    IsoManager();
+    ~IsoManager() override;
+
+    static std::shared_ptr<IsoManager> sharedInstance();
+    // Replaces the shared builder (tests); returns the previous one. Null: a fresh one on next use.
+    static std::shared_ptr<IsoManager> install(std::shared_ptr<IsoManager> manager);
+
+    void setHooks(GardenHooks hooks) { m_hooks = std::move(hooks); }
+    const GardenHooks& hooks() const { return m_hooks; }
+
+    // IGardenStartup: rebuilds the player's own garden through BuildUserGarden (id 1003).
+    void showUserBuilding() override;
+    // data: "museumdecorations" and "decorations" (see BuildUserGarden).
+    void buildUserGardenWith(const Value& data, const std::shared_ptr<DecorationVO>& expansion);
+    void updateCurrentGridDataWithDefinition(const Value& definitions, const Value& placed);
+
+    void handleRepositionObject(const std::shared_ptr<MuseumDecorationVO>& piece);
+    void handleRemoveObject(const std::shared_ptr<MuseumDecorationVO>& piece);
+    // Sends the batch as it stands now (copies, so later edits never change a sent call) and
+    // empties it; nothing when empty. The answer reaches `delegate` under id 212211.
+    void callMuseumDecorate(std::weak_ptr<ActionManagerDelegate> delegate);
+    MuseumConfigUpdateVO& museumConfigUpdateVO() { return m_batch; }
+    // Starts loading a definition's building art (normal priority, nobody waiting), so that it
+    // is ready when shown.
+    void loadDecoration(const std::shared_ptr<DecorationVO>& definition);
+
+    // The last confirmed layouts: set by the own garden's build and by every successful layout
+    // call, purchase and sale.
+    std::optional<Layout> confirmedLayout(std::int32_t mdid) const;
+    void confirmPlaced(const MuseumDecorationVO& piece);
+    void confirmStored(std::int32_t mdid);
+    void forgetConfirmed(std::int32_t mdid);
+
+    // ActionManagerDelegate: 1003 and 1004.
+    void executionCompletedWithActionId(int actionId, const Value& object) override;
+
+    // The world the builder draws into (the hooks' choice), or null.
+    World* gardenWorld() const { return world(); }
+    // The fence's world buildings, in laying order; the fence builder owns their placing.
+    std::vector<std::unique_ptr<BuildingController>>& fenceBuildingControllers() { return m_fence; }
+    // Takes the fence out of its world (before that world goes away).
+    void removeFence();
+
+    // Buildings created by the last build.
+    int buildingsShown() const { return m_shown; }
+    std::size_t waitingLayoutCalls() const { return m_waiting.size(); }
+
+    // Called by a layout call's relay.
+    void layoutCallSucceeded(LayoutCallRelay& relay);
+    void layoutCallFailed(LayoutCallRelay& relay);
+
+private:
+    World* world() const;
+    bool isMainApp() const;
+    void confirmFromModel(const UserModel& user);
+    bool carriedByLaterCall(const LayoutCallRelay& relay, std::int32_t mdid) const;
+    void restore(UserModel& user, std::int32_t mdid, const Layout& layout);
+    void dropRelay(const LayoutCallRelay& relay);
+
+    GardenHooks m_hooks;
+    MuseumConfigUpdateVO m_batch;
+    std::map<std::int32_t, Layout> m_confirmed;
+    std::vector<std::shared_ptr<LayoutCallRelay>> m_waiting; // sent and not yet answered, oldest first
+    std::vector<std::unique_ptr<BuildingController>> m_fence;
+    World* m_fenceWorld = nullptr;
+    int m_shown = 0;
+
+    friend class LoadGateandFence;
+};
+
+} // namespace tessaly

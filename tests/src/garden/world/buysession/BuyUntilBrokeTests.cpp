@@ -1,0 +1,42 @@
+#include "support/GameSession.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tessaly::test {
+namespace {
+
+using Json = nlohmann::json;
+
+class BuyUntilBroke : public GameSessionFixture { };
+
+// The demo player's 5000 silver buy 33 stone lanterns at 150; the last leaves 50, and create
+// mode ends with the silver shortage popup. Every purchase reached the server with its cell.
+TEST_F(BuyUntilBroke, LanternsAreBoughtUntilTheSilverRunsShort)
+{
+    auto outcome = session().runScriptFile(std::string(TESSALY_GARDEN_SCRIPTS) + "/buy_until_broke.txt");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    std::vector<Json> buys;
+    Json garden;
+    std::istringstream lines(session().output());
+    for (std::string line; std::getline(lines, line);) {
+        Json parsed = Json::parse(line, nullptr, false);
+        if (parsed.contains("command"))
+            buys.push_back(parsed["arguments"]);
+        else if (parsed.contains("garden"))
+            garden = parsed["garden"];
+    }
+    ASSERT_EQ(buys.size(), 33u) << session().output();
+    EXPECT_EQ(buys.front(), Json::array({ "1", "1001", "1", "0", "6", "store", "" }));
+    EXPECT_EQ(buys[8], Json::array({ "1", "1001", "1", "0", "7", "store", "" })) << "the next row";
+    EXPECT_EQ(buys.back(), Json::array({ "1", "1001", "1", "8", "9", "store", "" }));
+    EXPECT_EQ(garden["silver"], 50);
+    EXPECT_EQ(garden["mode"], 4) << "the shortage ended create mode";
+    EXPECT_TRUE(garden["preview"].is_null());
+}
+
+} // namespace
+} // namespace tessaly::test
