@@ -35,10 +35,12 @@ constexpr std::int32_t kBuildingType = 1;
 constexpr std::int32_t kPathType = 2;
 constexpr int kNormalArtPriority = 2;
 
+// Lives until the process ends, like the world its fence stands in: at exit the world and the
+// renderables' change list may already be gone, so the garden must not take its fence down then.
 std::shared_ptr<IsoManager>& sharedSlot()
 {
-    static std::shared_ptr<IsoManager> instance;
-    return instance;
+    static auto* instance = new std::shared_ptr<IsoManager>();
+    return *instance;
 }
 
 std::shared_ptr<IGardenStartup>& startupSlot()
