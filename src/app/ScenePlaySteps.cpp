@@ -5,7 +5,7 @@
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
 #include "app/script/StepWords.h"
-#include "hog/play/TapRecorderPlayMode.h"
+#include "hog/play/GamePlayInterface.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/IHOGStartup.h"
 #include "hog/scene/MovieClip.h"
@@ -104,10 +104,10 @@ Value sceneState()
 {
     auto manager = HOGManager::sharedInstance();
     Value taps = Value::array();
-    auto recorder = std::dynamic_pointer_cast<TapRecorderPlayMode>(manager->gameModeInstance());
-    if (recorder) {
-        for (const auto& tap : recorder->taps)
-            taps.append(Value(tap.clipName));
+    // The items found so far, by name.
+    if (auto mode = std::dynamic_pointer_cast<GamePlayInterface>(manager->gameModeInstance())) {
+        for (const auto& name : mode->foundItemNames())
+            taps.append(Value(name));
     }
     return Value::dictionary(
         { { "mission", Value(manager->currentMissionId) }, { "scene", Value(manager->currentSceneName) },
