@@ -2,6 +2,7 @@
 
 #include "ContentLayout.h"
 #include "DemoGameData.h"
+#include "PngCanvas.h"
 #include "ReplyValues.h"
 
 #include <string>
@@ -43,10 +44,32 @@ Status addReplies(ContentBuilder& builder)
     return {};
 }
 
+// A thank-you ribbon with a heart: gold on purple for most builds, red on gold for zh_cn.
+std::string thankYou(Rgba ribbon, Rgba heart)
+{
+    PngCanvas canvas(200, 120);
+    canvas.fillRect(10, 40, 180, 44, ribbon);
+    canvas.fillTriangle(10, 40, 0, 62, 10, 84, ribbon);
+    canvas.fillTriangle(190, 40, 200, 62, 190, 84, ribbon);
+    canvas.fillEllipse(86, 46, 18, 18, heart);
+    canvas.fillEllipse(114, 46, 18, 18, heart);
+    canvas.fillTriangle(68, 52, 132, 52, 100, 96, heart);
+    return canvas.png();
+}
+
 } // namespace
 
 Status DemoPlayModePictures::addTo(ContentBuilder& builder)
 {
+    const std::string folder = std::string(kBundleFolder) + "/";
+    if (Status added
+        = builder.addFile(folder + kThankYouPicture, thankYou(Rgba { 240, 200, 90 }, Rgba { 200, 50, 70 }));
+        !added)
+        return added;
+    if (Status added
+        = builder.addFile(folder + kThankYouPictureChinese, thankYou(Rgba { 200, 40, 40 }, Rgba { 250, 215, 80 }));
+        !added)
+        return added;
     return addReplies(builder);
 }
 

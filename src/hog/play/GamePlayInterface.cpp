@@ -1,6 +1,7 @@
 #include "hog/play/GamePlayInterface.h"
 
 #include "app/ViewManager.h"
+#include "hog/play/BlitzHOGGameplay.h"
 #include "hog/play/FlashLightGamePlayController.h"
 #include "hog/play/SceneProgressVO.h"
 #include "hog/play/StandardHOGGamePlay.h"
@@ -54,6 +55,7 @@ std::shared_ptr<GamePlayInterface> GamePlayInterface::createForMode(int mode)
     switch (mode) {
     case SceneItemsVO::kModeStandard: return std::make_shared<StandardHOGGamePlay>();
     case SceneItemsVO::kModeFlashlight: return std::make_shared<FlashLightGamePlayController>();
+    case SceneItemsVO::kModeBlitz: return std::make_shared<BlitzHOGGameplay>();
     default:
         TRACE_LINE(kTraceWarn, "no play mode {}: standard play", mode);
         return std::make_shared<StandardHOGGamePlay>();

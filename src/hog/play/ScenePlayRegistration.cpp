@@ -2,6 +2,7 @@
 
 #include "amf/RecordRegistry.h"
 #include "app/ViewManager.h"
+#include "hog/play/FinalScorePanelBlitz.h"
 #include "hog/play/MissionScoreVO.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "hog/play/ScenePlayCalls.h"
@@ -30,6 +31,8 @@ void registerScenePlayRecords(RecordRegistry& registry)
 void registerScenePlayPopups(ViewManager& manager)
 {
     manager.registerPopupClass(TakeItEasyPopup::kClassName, [] { return std::make_shared<TakeItEasyPopup>(); });
+    manager.registerPopupClass(
+        FinalScorePanelBlitz::kClassName, [] { return std::make_shared<FinalScorePanelBlitz>(); });
 }
 
 } // namespace tessaly

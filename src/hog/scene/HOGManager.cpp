@@ -170,6 +170,14 @@ void HOGManager::switchMusic(const std::string& track)
         m_collaborators.playMusicTrack(track);
 }
 
+void HOGManager::playMusicLoop(const std::string& track)
+{
+    if (m_collaborators.setMusicMuted)
+        m_collaborators.setMusicMuted(false);
+    if (m_collaborators.playMusicTrack)
+        m_collaborators.playMusicTrack(track);
+}
+
 std::shared_ptr<View> HOGManager::rootView() const
 {
     if (m_collaborators.rootView)

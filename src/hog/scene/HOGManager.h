@@ -107,6 +107,8 @@ public:
     void startHOGBlitzScene(const Value& record);
     void startHOGSceneSetup(Value record, int type);
     void saveSceneProgress();
+    // Music on, with a bundled track looping in place of the current one.
+    void playMusicLoop(const std::string& track);
     // The tutorial runs (the main view controller's tutorial mode).
     bool isTutorial() const;
     // The view the scene's flights run on.

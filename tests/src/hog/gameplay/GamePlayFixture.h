@@ -71,11 +71,19 @@ protected:
         return std::dynamic_pointer_cast<StandardHOGGamePlay>(mode());
     }
 
-    // The touchable clip whose object name is `object` (exact case).
+    // The touchable clip whose object name is `object` (exact case first, then ignoring case).
     static std::shared_ptr<MovieClip> clip(const std::string& object)
     {
-        for (const auto& c : UIHOGScene::sharedInstance()->solidMovieClipArray())
+        const auto& clips = UIHOGScene::sharedInstance()->solidMovieClipArray();
+        for (const auto& c : clips)
             if (c && c->getObjectName() == object)
+                return c;
+        auto lower = [](std::string s) {
+            std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return std::tolower(ch); });
+            return s;
+        };
+        for (const auto& c : clips)
+            if (c && lower(c->getObjectName()) == lower(object))
                 return c;
         return nullptr;
     }
