@@ -314,7 +314,12 @@ void StandardHOGGamePlay::showSceneComplete(const Value& dataVO)
 {
     if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
         dark->setHidden(true);
-    ViewManager::sharedInstance()->showPopup(kScorePanel, nullptr, Value::dictionary({ { kProgressKey, dataVO } }));
+    if (!ViewManager::sharedInstance()->showPopup(
+            kScorePanel, nullptr, Value::dictionary({ { kProgressKey, dataVO } }))) {
+        // Without a score panel to close, the player would stay in the ended scene.
+        TRACE_LINE(kTraceErr, "no {} to show the result: back to the garden", kScorePanel);
+        HOGManager::sharedInstance()->hideHOGScene();
+    }
 }
 
 } // namespace tessaly
