@@ -3,6 +3,7 @@
 #include "app/ViewManager.h"
 #include "hog/play/BlitzHOGGameplay.h"
 #include "hog/play/FlashLightGamePlayController.h"
+#include "hog/play/ParadoxHOGGameplay.h"
 #include "hog/play/SceneProgressVO.h"
 #include "hog/play/StandardHOGGamePlay.h"
 #include "hog/scene/HOGManager.h"
@@ -55,6 +56,7 @@ std::shared_ptr<GamePlayInterface> GamePlayInterface::createForMode(int mode)
     switch (mode) {
     case SceneItemsVO::kModeStandard: return std::make_shared<StandardHOGGamePlay>();
     case SceneItemsVO::kModeFlashlight: return std::make_shared<FlashLightGamePlayController>();
+    case SceneItemsVO::kModeParadox: return std::make_shared<ParadoxHOGGameplay>();
     case SceneItemsVO::kModeBlitz: return std::make_shared<BlitzHOGGameplay>();
     default:
         TRACE_LINE(kTraceWarn, "no play mode {}: standard play", mode);
