@@ -150,8 +150,10 @@ void ParadoxHOGGameplay::objectFoundInstance(const std::string&, const std::shar
     else if (right != _FTDItemsRight.end() && right->second->isHidden())
         right->second->setHidden(false);
     if (left != _FTDItemsLeft.end() && right != _FTDItemsRight.end()) {
-        left->second->glow();
-        right->second->glow();
+        for (const auto& twin : { left->second, right->second }) {
+            twin->glow();
+            twin->setImage(twin->CreateImageWithGlow());
+        }
     }
     seeking.erase(match);
     ++itemsFound;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FixtureScenes.h"
 #include "ScenePlayFixture.h"
 #include "hog/play/GamePlayInterface.h"
 #include "hog/play/SceneProgressVO.h"
