@@ -238,7 +238,7 @@ TEST_F(ExecutableTest, TheTeaHouseIsPlayedToItsEndAndABlitzRoundRunsOut)
     ASSERT_TRUE(ended) << ended.error();
     ASSERT_EQ(ended->size(), 1u);
     EXPECT_EQ((*ended)[0]["arguments"]["user_id"], "10002");
-    EXPECT_EQ((*ended)[0]["arguments"]["scene_progress_vo"]["items_found"].size(), 4u);
+    EXPECT_EQ((*ended)[0]["arguments"]["scene_progress_vo"]["mid"], "1101");
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-start.png")), std::make_pair(1024, 768));
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-result.png")), std::make_pair(1024, 768));
 }

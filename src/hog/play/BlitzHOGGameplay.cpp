@@ -50,6 +50,7 @@ void BlitzHOGGameplay::initializeView()
     hogTopHud->updateData();
     if (layer)
         layer->addSubview(hogTopHud->view);
+    hogTopHud->updateComboWithValue(itemBonusCount - 1);
     m_startPopUp = std::make_shared<BlitzGameStartPopUp>();
     if (m_startPopUp->initWithNibName() && layer)
         layer->addSubview(m_startPopUp->view());

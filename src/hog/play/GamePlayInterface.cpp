@@ -95,6 +95,8 @@ void GamePlayInterface::wireHuds()
     hogTopHud->updateData();
     if (layer)
         layer->addSubview(hogTopHud->view);
+    // The bar outlives plays: it shows this play's chain, not the last one's.
+    hogTopHud->updateComboWithValue(itemBonusCount - 1);
 }
 
 void GamePlayInterface::initializeView()
