@@ -1,6 +1,7 @@
 #include "GamePlayFixture.h"
 
 #include "ui/Label.h"
+#include "ui/Layer.h"
 
 namespace tessaly::test {
 namespace {
@@ -133,6 +134,24 @@ TEST_F(StandardModeTests, OnlyMatchedFindsCount)
     EXPECT_EQ(standard()->objectFound, 0);
     tap("Vase");
     EXPECT_EQ(standard()->objectFound, 1);
+}
+
+TEST_F(StandardModeTests, LeavingCancelsThePendingSaveAndTheFlight)
+{
+    play({ "vase_1" });
+    auto vase = clip("Vase");
+    tap("Vase");
+    const std::string key = "moveTheSquare" + std::to_string(StandardHOGGamePlay::flightCounter() - 1);
+    EXPECT_NE(vase->layer().animationForKey(key), nullptr);
+    std::weak_ptr<GamePlayInterface> weak = mode();
+    played.clear();
+    manager()->hideHOGScene();
+    EXPECT_TRUE(weak.expired());
+    EXPECT_EQ(vase->layer().animationForKey(key), nullptr);
+    sounds.clear();
+    advance(3.0);
+    EXPECT_EQ(held("SceneProgressAction"), nullptr);
+    EXPECT_TRUE(sounds.empty()); // no flip after the flight was dropped
 }
 
 class CounterTextTests : public GamePlayFixture, public ::testing::WithParamInterface<bool> {
