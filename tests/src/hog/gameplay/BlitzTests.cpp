@@ -7,6 +7,7 @@
 #include "hog/play/ProgressStatusVO.h"
 #include "server/ProgramRegion.h"
 #include "services/MicroblogClient.h"
+#include "ui/Image.h"
 
 namespace tessaly::test {
 namespace {
@@ -242,7 +243,9 @@ TEST_F(BlitzTests, TheResultPanelShowsCountsRewardsAndThankYouOutsideZhCn)
         EXPECT_EQ(panel->titleText->text(), "7 / 10");
         EXPECT_EQ(panel->coinText->text(), "+90");
         EXPECT_EQ(panel->repText->text(), "+15");
-        EXPECT_EQ(panel->m_tk->image() != nullptr, c.picture);
+        ASSERT_NE(panel->m_tk->image(), nullptr);
+        // Outside zh_cn the thank-you picture replaces the layout's own (the zh_cn one).
+        EXPECT_EQ(panel->m_tk->image() == Image::named(FinalScorePanelBlitz::kThankYouPicture), c.picture);
         panel->close();
     }
 }
