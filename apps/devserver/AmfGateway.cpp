@@ -12,6 +12,8 @@ constexpr std::string_view kBuy = "shop.buyItems";
 constexpr std::string_view kSell = "shop.sellItem";
 constexpr std::string_view kDecorations = "museum.get_decorations";
 constexpr std::string_view kDecorate = "museum.decorate";
+constexpr std::string_view kSceneStore = "scene_progress.store";
+constexpr std::string_view kSceneEnd = "scene_progress.end";
 
 Value members(std::initializer_list<Dictionary::Entry> entries)
 {
@@ -120,6 +122,12 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     }
     if (!canned)
         return ReplyEnvelope::wrap(errorMembers(kUnknownCommand, "unknown command " + command), serverTime);
+    if ((command == kSceneStore || command == kSceneEnd) && (*canned)["dataVO"].isKeyed() && ensureSeeded()) {
+        // The garden shows what the play earned: totals from the player's state.
+        Value reply = canned->deepCopy();
+        reply.set("dataVO", m_state.addSceneRewards((*canned)["dataVO"]));
+        return ReplyEnvelope::wrap(reply, serverTime);
+    }
     if (command == kBootstrap) {
         Value reply = canned->deepCopy();
         reply.set("dataVO", m_state.bootstrapRecord((*canned)["dataVO"]));

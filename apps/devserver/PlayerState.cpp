@@ -345,4 +345,18 @@ Value PlayerState::decorate(const Value& arguments)
     return Value(std::move(reply));
 }
 
+Value PlayerState::addSceneRewards(const Value& fixtureRecord)
+{
+    std::lock_guard lock(m_mutex);
+    Value record = fixtureRecord.deepCopy();
+    for (const char* key : { "xp", "energy", "ingame_cash", "real_cash" }) {
+        if (!fixtureRecord.find(key))
+            continue;
+        const std::int64_t total = number(m_user, key) + number(fixtureRecord, key);
+        setNumber(m_user, key, total);
+        record.set(key, Value(std::to_string(total)));
+    }
+    return record;
+}
+
 } // namespace tessaly::devserver

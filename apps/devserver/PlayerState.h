@@ -35,6 +35,11 @@ public:
     // unchanged.
     Value buy(const Value& arguments, std::int64_t serverTime);
     Value sell(const Value& arguments);
+    // A scene save's "dataVO" with the player's new totals: each of "xp", "energy",
+    // "ingame_cash" and "real_cash" that the fixture's record carries is a reward added to the
+    // player's total, and the record answers the total as decimal text. A total the fixture
+    // leaves out stays out of the answer (and unchanged).
+    Value addSceneRewards(const Value& fixtureRecord);
 
     // "museum.get_decorations": {"dataVO": {"decoration_info": the seeded definitions}}.
     Value decorations() const;

@@ -5,14 +5,18 @@
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
 #include "app/script/StepWords.h"
-#include "hog/play/TapRecorderPlayMode.h"
+#include "hog/play/GamePlayInterface.h"
 #include "hog/scene/HOGManager.h"
+#include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/IHOGStartup.h"
 #include "hog/scene/MovieClip.h"
+#include "hog/scene/SceneModel.h"
+#include "hog/scene/SceneScrollView.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/missions/HOGModel.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/SceneVO.h"
+#include "social/FriendModel.h"
 #include "ui/SyntheticTouches.h"
 #include "ui/Window.h"
 
@@ -100,14 +104,94 @@ Status runTapClip(ScriptContext& context, const ScriptCommand& c)
     return Status::failure("no touchable clip is named " + c.args[0]);
 }
 
+// How deep a view sits: a clip nested in another is tapped before its holder, which would carry it
+// away when found.
+int depthOf(const View& view)
+{
+    int depth = 0;
+    for (const View* v = view.superview(); v; v = v->superview())
+        ++depth;
+    return depth;
+}
+
+// Taps the clips of the listed items, like a player would, until one tap is taken as a find:
+// nested clips first; a clip under the bottom bar is first scrolled into sight. Fails when no tap
+// is taken.
+Status tapListedOnce(ScriptContext& context)
+{
+    Window* window = context.window();
+    if (!window)
+        return Status::failure("there is no window yet");
+    auto model = SceneModel::shared();
+    auto mode = std::dynamic_pointer_cast<GamePlayInterface>(HOGManager::sharedInstance()->gameModeInstance());
+    if (!model || !mode)
+        return Status::failure("no scene is being played");
+    auto scene = UIHOGScene::sharedInstance();
+    auto bar = HogBottomHudController::getInstance();
+    window->layoutIfNeeded();
+    const double barTop = bar && bar->view && !bar->view->isHidden()
+        ? bar->view->convertPointTo(Point { 0, 0 }, nullptr).y
+        : UIHOGScene::playRect().origin.y + UIHOGScene::playRect().size.height;
+    std::vector<std::shared_ptr<MovieClip>> candidates;
+    std::string names;
+    for (const auto& item : model->getValidItemsCurrentlySeeking()) {
+        names += " " + item->objectName;
+        for (const auto& clip : scene->solidMovieClipArray())
+            if (clip->isClipInteractionEnabled() && !clip->isHidden()
+                && lower(clip->getObjectName()) == lower(item->objectName))
+                candidates.push_back(clip);
+    }
+    std::stable_sort(
+        candidates.begin(), candidates.end(), [](const auto& a, const auto& b) { return depthOf(*a) > depthOf(*b); });
+    const std::size_t before = mode->foundItemNames().size();
+    auto centreOf = [&](const MovieClip& clip) {
+        return scene->view()->convertPointTo(UIHOGScene::drawnRectInLayer(clip, *scene->view()).center(), nullptr);
+    };
+    for (const auto& clip : candidates) {
+        Point centre = centreOf(*clip);
+        if (const auto& zoom = scene->zoomView(); zoom && centre.y >= barTop - 10) {
+            Point offset = zoom->contentOffset();
+            offset.y += centre.y - (barTop - 80);
+            zoom->setContentOffset(offset);
+            window->layoutIfNeeded();
+            centre = centreOf(*clip);
+        }
+        SyntheticTouches touches(*window);
+        touches.tap(centre);
+        context.pump();
+        if (mode->foundItemNames().size() > before)
+            return {};
+    }
+    return Status::failure(
+        "no listed item could be tapped:" + names + (scene->isShowingTakeItEasyPopup ? " (take it easy)" : ""));
+}
+
+Status runTapListed(ScriptContext& context, const ScriptCommand& c)
+{
+    auto words = *StepWords::split(c, 0, { "every" });
+    // "all": until the list holds nothing more.
+    const bool all = !words.positional.empty() && words.positional[0] == "all";
+    const int count = words.positional.empty() ? 1 : (all ? 1000 : std::atoi(words.positional[0].c_str()));
+    const double every = words.option("every", 1.0);
+    for (int i = 0; i < count; ++i) {
+        auto model = SceneModel::shared();
+        if (all && (!model || model->getValidItemsCurrentlySeeking().empty()))
+            break;
+        if (Status tapped = tapListedOnce(context); !tapped)
+            return tapped;
+        context.advance(every);
+    }
+    return {};
+}
+
 Value sceneState()
 {
     auto manager = HOGManager::sharedInstance();
     Value taps = Value::array();
-    auto recorder = std::dynamic_pointer_cast<TapRecorderPlayMode>(manager->gameModeInstance());
-    if (recorder) {
-        for (const auto& tap : recorder->taps)
-            taps.append(Value(tap.clipName));
+    // The items found so far, by name.
+    if (auto mode = std::dynamic_pointer_cast<GamePlayInterface>(manager->gameModeInstance())) {
+        for (const auto& name : mode->foundItemNames())
+            taps.append(Value(name));
     }
     return Value::dictionary(
         { { "mission", Value(manager->currentMissionId) }, { "scene", Value(manager->currentSceneName) },
@@ -139,8 +223,45 @@ Status ScenePlaySteps::playScene(const std::string& missionId)
     return {};
 }
 
+Status ScenePlaySteps::playBlitz(const std::string& missionId, const std::string& friendUserId)
+{
+    auto hog = HOGModel::shared();
+    auto mission = hog ? hog->getMissionVO(std::atoi(missionId.c_str())) : nullptr;
+    if (!mission || !mission->name)
+        return Status::failure("no mission " + missionId);
+    FriendModel::sharedInstance()->setActiveFriend(friendUserId);
+    auto scene = mission->sceneRecord();
+    HOGManager::sharedInstance()->startHOGBlitzScene(Value::dictionary({
+        { "sceneName", Value(scene && scene->name ? *scene->name : *mission->name) },
+        { "mid", Value(mission->mid.value_or(missionId)) },
+        { "sceneURL", Value(scene && scene->background_path ? *scene->background_path : std::string()) },
+    }));
+    return {};
+}
+
 void ScenePlaySteps::attach(ScriptPlayer& player)
 {
+    player.registry().add("tap-listed",
+        { "tap-listed [COUNT|all] [every S]",
+            [](const ScriptCommand& c) -> Status {
+                auto words = StepWords::split(c, 0, { "every" });
+                if (!words)
+                    return Status::failure(words.error());
+                if (Status s = words->count(0, 1); !s)
+                    return s;
+                return words->numberOption("every", 0, 60);
+            },
+            runTapListed });
+    player.registry().add("play-blitz",
+        { "play-blitz MID FRIEND_UID",
+            [](const ScriptCommand& c) {
+                return c.args.size() == 2 ? Status() : Status::failure("takes a mission id and a friend's user id");
+            },
+            [](ScriptContext& context, const ScriptCommand& c) {
+                Status started = playBlitz(c.args[0], c.args[1]);
+                context.pump();
+                return started;
+            } });
     player.registry().add(
         "play-scene", { "play-scene MID", checkPlayScene, [](ScriptContext& context, const ScriptCommand& c) {
                            Status started = playScene(c.args[0]);

@@ -18,6 +18,8 @@ public:
     static void attach(ScriptPlayer& player);
     // The console's "playScene" with the mission's name; fails for an unknown mission.
     static Status playScene(const std::string& missionId);
+    // A blitz round of the mission in the garden of the neighbour with that user id.
+    static Status playBlitz(const std::string& missionId, const std::string& friendUserId);
 };
 
 } // namespace tessaly

@@ -9,6 +9,7 @@
 #include "hog/scene/IHOGStartup.h"
 #include "hog/scene/UIHOGScene.h"
 #include "isoEngine/World.h"
+#include "social/FriendModel.h"
 
 namespace tessaly {
 
@@ -47,6 +48,7 @@ std::shared_ptr<IHOGStartup> ScenePlayWiring::install(const std::shared_ptr<Game
         if (AudioManager* a = audio())
             a->streamBackgroundMusic(path);
     };
+    c.activeFriendUserId = [] { return FriendModel::sharedInstance()->activeFriendUserId(); };
     manager->setCollaborators(std::move(c));
     return IHOGStartup::install(manager);
 }

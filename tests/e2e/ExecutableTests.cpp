@@ -209,6 +209,40 @@ TEST_F(ExecutableTest, TheTeaHouseSceneCanBeEnteredTappedAndLeft)
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/scene.png")), std::make_pair(1024, 768));
 }
 
+// The tea house played to its end and a blitz round run out in a neighbour's garden: both saves
+// reach the server with the play's finds, and both panels are drawn.
+TEST_F(ExecutableTest, TheTeaHouseIsPlayedToItsEndAndABlitzRoundRunsOut)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "play-modes.script";
+    ProcessRun result = run({ "--script", script.string() });
+    ASSERT_EQ(result.status, 0) << result.err << result.out;
+    std::vector<nlohmann::json> states;
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind("{\"line\":", 0) == 0)
+            states.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(states.size(), 2u) << result.out;
+    const auto found = states[0]["scene"]["taps"].size();
+    EXPECT_GE(found, 6u);
+
+    auto stored = server().requestsFor("scene_progress.store");
+    ASSERT_TRUE(stored) << stored.error();
+    ASSERT_EQ(stored->size(), 1u);
+    const auto& store = (*stored)[0]["arguments"];
+    EXPECT_EQ(store["user_id"], "10001");
+    EXPECT_EQ(store["scene_progress_vo"]["mid"], "1001");
+    EXPECT_EQ(store["scene_progress_vo"]["items_found"].size(), found);
+
+    auto ended = server().requestsFor("scene_progress.end");
+    ASSERT_TRUE(ended) << ended.error();
+    ASSERT_EQ(ended->size(), 1u);
+    EXPECT_EQ((*ended)[0]["arguments"]["user_id"], "10002");
+    EXPECT_EQ((*ended)[0]["arguments"]["scene_progress_vo"]["mid"], "1101");
+    EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-start.png")), std::make_pair(1024, 768));
+    EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-result.png")), std::make_pair(1024, 768));
+}
+
 struct FailingScript {
     const char* label;
     const char* text;

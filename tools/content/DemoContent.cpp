@@ -8,6 +8,7 @@
 #include "DemoGameData.h"
 #include "DemoGardenEditPictures.h"
 #include "DemoGround.h"
+#include "DemoPlayModePictures.h"
 #include "DemoPopupPictures.h"
 #include "DemoScenePlayPictures.h"
 #include "DemoScenes.h"
@@ -55,6 +56,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoScenePlayPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoScenePlayReplies::addTo(builder); !added)
+        return added;
+    if (Status added = DemoPlayModePictures::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

@@ -23,7 +23,7 @@ const std::vector<Placement> kTeaHouse = {
     { "book", 330, 372 },
     { "bell", 640, 350, Motion::Sway },
     { "scroll", 960, 300 },
-    { "umbrella", 40, 700 },
+    { "umbrella", 40, 590 }, // above the bottom bar: an item under it could never be tapped
     { "bird", 300, 250, Motion::Bob },
 };
 const std::vector<Placement> kLotusPond = {

@@ -11,8 +11,8 @@ namespace tessaly {
 class MovieClip;
 class View;
 
-// The play mode of one scene play as the coordinator drives it. The standard, flashlight,
-// paradox and blitz modes derive from it; until they land, a tap recorder stands in for all four.
+// The play mode of one scene play as the coordinator drives it (GamePlayInterface and the modes
+// built on it; tests put recording modes in its place).
 class ScenePlayMode {
 public:
     virtual ~ScenePlayMode() = default;
@@ -26,6 +26,8 @@ public:
     virtual void showSceneComplete(const Value& dataVO) { }
     // The mode's settings-menu view, taken away when the scene is left.
     virtual std::shared_ptr<View> settingsMenuView() const { return nullptr; }
+    // The progress record the save call sends, framed with mdid, mid and sid.
+    virtual Value sceneProgressRecord() { return Value(); }
 
     // The progress record's frame: the coordinator fills these when play starts.
     std::string mdid;

@@ -2,8 +2,12 @@
 
 #include "amf/RecordRegistry.h"
 #include "app/ViewManager.h"
+#include "hog/play/FinalScorePanelBlitz.h"
 #include "hog/play/MissionScoreVO.h"
+#include "hog/play/ProgressStatusVO.h"
 #include "hog/play/ScenePlayCalls.h"
+#include "hog/play/SceneProgressAction.h"
+#include "hog/play/SceneProgressBlitzAction.h"
 #include "hog/play/TakeItEasyPopup.h"
 #include "server/actionInterface/ActionManager.h"
 
@@ -14,16 +18,21 @@ void registerScenePlayActions(ActionManager& manager)
     manager.registerAction<HOGStartSceneAction>(HOGStartSceneAction::kClassName);
     manager.registerAction<GetMissionScoreAction>(GetMissionScoreAction::kClassName);
     manager.registerAction<AbortSceneAction>(AbortSceneAction::kClassName);
+    manager.registerAction<SceneProgressAction>(SceneProgressAction::kClassName);
+    manager.registerAction<SceneProgressBlitzAction>(SceneProgressBlitzAction::kClassName);
 }
 
 void registerScenePlayRecords(RecordRegistry& registry)
 {
     registry.add<MissionScoreVO>("MissionScoreVO");
+    registry.add<ProgressStatusVO>(ProgressStatusVO::kClassName);
 }
 
 void registerScenePlayPopups(ViewManager& manager)
 {
     manager.registerPopupClass(TakeItEasyPopup::kClassName, [] { return std::make_shared<TakeItEasyPopup>(); });
+    manager.registerPopupClass(
+        FinalScorePanelBlitz::kClassName, [] { return std::make_shared<FinalScorePanelBlitz>(); });
 }
 
 } // namespace tessaly

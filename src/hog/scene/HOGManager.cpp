@@ -5,9 +5,11 @@
 #include "app/GenericPopUp.h"
 #include "app/ViewManager.h"
 #include "foundation/UserDefaults.h"
+#include "hog/play/GamePlayInterface.h"
 #include "hog/play/HogLoadingAnimationController.h"
+#include "hog/play/ProgressStatusVO.h"
 #include "hog/play/ScenePlayCalls.h"
-#include "hog/play/TapRecorderPlayMode.h"
+#include "hog/play/SceneProgressBlitzAction.h"
 #include "hog/scene/HOGLoadSceneAssetAction.h"
 #include "hog/scene/HOGLoadSceneDataAction.h"
 #include "hog/scene/HogBottomHudController.h"
@@ -164,6 +166,14 @@ void HOGManager::switchMusic(const std::string& track)
 {
     if (m_collaborators.setMusicMuted)
         m_collaborators.setMusicMuted(true);
+    if (m_collaborators.playMusicTrack)
+        m_collaborators.playMusicTrack(track);
+}
+
+void HOGManager::playMusicLoop(const std::string& track)
+{
+    if (m_collaborators.setMusicMuted)
+        m_collaborators.setMusicMuted(false);
     if (m_collaborators.playMusicTrack)
         m_collaborators.playMusicTrack(track);
 }
@@ -366,6 +376,12 @@ void HOGManager::partCompleted(int actionId, const Value& object)
         const bool fullScreen = m_collaborators.showFullScreenAd ? m_collaborators.showFullScreenAd() : true;
         if (m_collaborators.ad && !isTutorial() && fullScreen && !(game && game->isPayer) && level >= limit)
             m_collaborators.ad->showInterstitial();
+        if (!recordFrom<ProgressStatusVO>(dataVO)) {
+            // No result to show: the player is not left in the ended scene.
+            TRACE_LINE(kTraceErr, "scene {}: the save reply holds no progress record", currentSceneName);
+            hideHOGScene();
+            return;
+        }
         if (m_gameModeInstance)
             m_gameModeInstance->showSceneComplete(dataVO);
         if (gameMode == SceneItemsVO::kModeBlitz)
@@ -392,8 +408,14 @@ void HOGManager::partFailed(int actionId, const Value&)
         TRACE_LINE(kTraceErr, "scene {}: the start was not acknowledged", currentSceneName);
         abandonPlay(false);
         return;
+    case kSceneProgressActionId:
+        // The gateway has shown its message; the ended scene has nothing more to offer.
+        TRACE_LINE(kTraceErr, "scene {}: the play was not saved", currentSceneName);
+        if (m_gameModeInstance)
+            hideHOGScene();
+        return;
     default:
-        // Friends' scores, the save and the abort leave the play as it is.
+        // Friends' scores and the abort leave the play as it is.
         return;
     }
 }
@@ -598,7 +620,7 @@ void HOGManager::startGamePlay()
             layer->insertSubview(scene->view(), 0);
         scene->view()->setHidden(false);
         m_gameModeInstance = m_collaborators.makePlayMode ? m_collaborators.makePlayMode(gameMode)
-                                                          : std::make_shared<TapRecorderPlayMode>(gameMode);
+                                                          : GamePlayInterface::createForMode(gameMode);
         if (m_gameModeInstance) {
             m_gameModeInstance->initializeView();
             top->view->setHidden(false);
@@ -643,9 +665,15 @@ void HOGManager::saveSceneProgress()
         return;
     TRACE_LINE(kTraceInfo, "object={},mdid={}, mid={}, sid={}", static_cast<const void*>(m_gameModeInstance.get()),
         m_gameModeInstance->mdid, m_gameModeInstance->mid, m_gameModeInstance->sid);
+    Value parameters = Value::dictionary({ { "scene_progress_vo", m_gameModeInstance->sceneProgressRecord() } });
+    if (gameMode == SceneItemsVO::kModeBlitz) {
+        std::string friendId;
+        if (m_collaborators.activeFriendUserId)
+            friendId = m_collaborators.activeFriendUserId().value_or("");
+        parameters.set(SceneProgressBlitzAction::kFriendParameter, Value(friendId));
+    }
     execute(kSceneProgressActionId,
-        gameMode == SceneItemsVO::kModeBlitz ? kSceneProgressBlitzAction : kSceneProgressAction,
-        Value::dictionary({ { "scene_progress_vo", Value() } }));
+        gameMode == SceneItemsVO::kModeBlitz ? kSceneProgressBlitzAction : kSceneProgressAction, parameters);
 }
 
 void HOGManager::abortFromScene(const Value& mid)

@@ -60,7 +60,7 @@ public:
     // What the coordinator asks of subsystems that land later; an empty hook does nothing (or
     // answers no / none).
     struct Collaborators {
-        // The play mode object for a mode number (1, 2, 4, 5); the tap recorder when unset.
+        // The play mode object for a mode number (1, 2, 4, 5); the game's own modes when unset.
         std::function<std::shared_ptr<ScenePlayMode>(int mode)> makePlayMode;
         std::function<bool()> isTutorialMode;
         // Quests: the intro action of a mission (null: none), its texts, marking it shown and
@@ -107,6 +107,12 @@ public:
     void startHOGBlitzScene(const Value& record);
     void startHOGSceneSetup(Value record, int type);
     void saveSceneProgress();
+    // Music on, with a bundled track looping in place of the current one.
+    void playMusicLoop(const std::string& track);
+    // The tutorial runs (the main view controller's tutorial mode).
+    bool isTutorial() const;
+    // The view the scene's flights run on.
+    std::shared_ptr<View> rootView() const;
     void abortFromScene(const Value& mid) override;
     void hideHOGScene();
     void showOfferTimeExpired();
@@ -150,11 +156,9 @@ private:
     void sendStart();
     void abandonPlay(bool showNotice);
     void execute(int actionId, const char* actionName, const Value& parameters);
-    bool isTutorial() const;
     bool musicDefaultExists() const;
     bool musicOn() const;
     void switchMusic(const std::string& track);
-    std::shared_ptr<View> rootView() const;
     int sceneId() const;
 
     Collaborators m_collaborators;

@@ -157,6 +157,24 @@ TEST_F(PlayerStateTests, TheBootstrapRecordCarriesTheStateAndKeepsTheRest)
     EXPECT_EQ(fixture["user"]["ingame_cash"].asString(), "1");
 }
 
+TEST_F(PlayerStateTests, SceneRewardsAddToTheTotalsTheReplyAnswers)
+{
+    const Value fixture = record("ProgressStatusVO",
+        { { "status", 1 }, { "xp", "25" }, { "energy", "0" }, { "ingame_cash", "150" }, { "total_score", "900" } });
+    const Value answered = state.addSceneRewards(fixture);
+    EXPECT_EQ(answered.className(), "ProgressStatusVO");
+    EXPECT_EQ(answered["xp"], Value("75"));
+    EXPECT_EQ(answered["energy"], Value("20"));
+    EXPECT_EQ(answered["ingame_cash"], Value("1150"));
+    EXPECT_EQ(answered["total_score"], Value("900"));
+    // Gold the fixture leaves out stays out of the answer and unchanged.
+    EXPECT_EQ(answered.find("real_cash"), nullptr);
+    EXPECT_EQ(user("xp"), 75);
+    EXPECT_EQ(user("ingame_cash"), 1150);
+    EXPECT_EQ(user("real_cash"), 10);
+    EXPECT_EQ(longLongValueOf(state.addSceneRewards(fixture)["xp"]), 100);
+}
+
 TEST(PlayerStateSeedTests, RefusesARecordWithoutAUser)
 {
     PlayerState state;

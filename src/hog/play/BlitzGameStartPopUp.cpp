@@ -1,0 +1,69 @@
+#include "hog/play/BlitzGameStartPopUp.h"
+
+#include "app/ViewManager.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/UserDefaults.h"
+#include "hog/scene/HOGManager.h"
+#include "hog/scene/HogBottomHudController.h"
+#include "server/Logger/TraceLog.h"
+#include "server/texts/UITextManager.h"
+#include "ui/Label.h"
+#include "ui/LayoutLoader.h"
+
+namespace tessaly {
+
+BlitzGameStartPopUp::BlitzGameStartPopUp()
+{
+    outlet("m_title", m_title);
+    outlet("m_description", m_description);
+    outlet("m_start", m_start);
+    action("startButtonPressed:", [this](Control&) { startButtonPressed(); });
+    action("closeButtonClicked:", [this](Control&) { closeButtonClicked(); });
+}
+
+bool BlitzGameStartPopUp::initWithNibName()
+{
+    auto loaded = LayoutLoader::load(kLayoutName, *this);
+    if (!loaded || loaded.value().empty()) {
+        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+        return false;
+    }
+    if (!isViewLoaded())
+        setView(loaded.value().front());
+    auto panel = view();
+    ViewManager::setCustomFontAndShadow(*panel);
+    const Size size = panel->frame().size;
+    panel->setFrame(
+        { { double(int(ViewManager::screenWidthPoints()) / 2) - size.width * 0.5, double(768 / 2) - size.height * 0.5 },
+            size });
+    const std::pair<std::shared_ptr<Label>*, const char*> texts[]
+        = { { &m_title, "1" }, { &m_description, "2" }, { &m_start, "3" } };
+    for (const auto& [label, key] : texts)
+        if (*label)
+            (*label)->setText(UITextManager::getPanelTextByKey(key, kLayoutName).value_or(""));
+    return true;
+}
+
+void BlitzGameStartPopUp::startRound()
+{
+    if (isViewLoaded())
+        view()->removeFromSuperview();
+    NotificationCenter::defaultCenter().post(HogBottomHudController::kBlitzGameInitialize);
+}
+
+void BlitzGameStartPopUp::startButtonPressed()
+{
+    auto defaults = UserDefaults::standardUserDefaults();
+    if (defaults && defaults->contains(kMusicOnKey) && defaults->boolForKey(kMusicOnKey))
+        HOGManager::sharedInstance()->playMusicLoop(kMusicTrack);
+    TRACE_LINE(kTraceInfo, "Start Button Clicked.");
+    startRound();
+}
+
+void BlitzGameStartPopUp::closeButtonClicked()
+{
+    TRACE_LINE(kTraceInfo, "close Button Clicked.");
+    startRound();
+}
+
+} // namespace tessaly

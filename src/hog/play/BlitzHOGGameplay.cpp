@@ -1,0 +1,115 @@
+#include "hog/play/BlitzHOGGameplay.h"
+
+#include "app/ViewManager.h"
+#include "foundation/NotificationCenter.h"
+#include "hog/play/BlitzGameStartPopUp.h"
+#include "hog/scene/HogBottomHudController.h"
+#include "hog/scene/HogTopHudController.h"
+#include "hog/scene/SceneModel.h"
+#include "hog/scene/UIHOGScene.h"
+#include "server/Logger/TraceLog.h"
+#include "server/texts/UITextManager.h"
+#include "ui/Label.h"
+
+namespace tessaly {
+
+namespace {
+
+std::string bottomPanelText(const char* key)
+{
+    return UITextManager::getPanelTextByKey(key, StandardHOGGamePlay::kBottomHudPanel).value_or("");
+}
+
+} // namespace
+
+BlitzHOGGameplay::BlitzHOGGameplay()
+{
+    // Heard only while this mode exists: a released round never ends again.
+    NotificationCenter::defaultCenter().addObserver(
+        HogBottomHudController::kBlitzGameEnded, nullptr, this, [this](const Notification&) { GameTimeOver(); });
+}
+
+BlitzHOGGameplay::~BlitzHOGGameplay()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (hogBottomHud)
+        hogBottomHud->resetBlitzTimer();
+    if (m_startPopUp && m_startPopUp->isViewLoaded())
+        m_startPopUp->view()->removeFromSuperview();
+}
+
+void BlitzHOGGameplay::initializeView()
+{
+    const auto& layer = ViewManager::sharedInstance()->hogLayer();
+    hogBottomHud = HogBottomHudController::getInstance();
+    hogBottomHud->reset_pic_hint();
+    hogBottomHud->setHogBlitzMode();
+    if (layer)
+        layer->addSubview(hogBottomHud->view);
+    hogTopHud = HogTopHudController::getInstance();
+    hogTopHud->updateData();
+    if (layer)
+        layer->addSubview(hogTopHud->view);
+    hogTopHud->updateComboWithValue(itemBonusCount - 1);
+    m_startPopUp = std::make_shared<BlitzGameStartPopUp>();
+    if (m_startPopUp->initWithNibName() && layer)
+        layer->addSubview(m_startPopUp->view());
+    computeScores();
+    setValidMovieClips();
+    totalItems = totalObjects();
+    TRACE_LINE(kTraceInfo, "self.totalItems is {}", totalItems);
+    updateCounters();
+    if (hogTopHud->scoreText)
+        hogTopHud->scoreText->setHidden(true);
+    if (hogTopHud->scoreValue)
+        hogTopHud->scoreValue->setHidden(true);
+}
+
+std::int32_t BlitzHOGGameplay::totalObjects() const
+{
+    std::int32_t total = objectFound;
+    if (auto model = SceneModel::shared()) {
+        for (const auto& item : model->itemsCurrentlySeeking())
+            if (!SceneModel::isDummyItem(item))
+                ++total;
+        total += static_cast<std::int32_t>(model->itemsToFind().size());
+    }
+    return total;
+}
+
+void BlitzHOGGameplay::updateCounters()
+{
+    const std::string text = bottomPanelText("1") + " " + std::to_string(objectFound) + " / "
+        + std::to_string(totalItems) + " " + bottomPanelText("2");
+    if (hogBottomHud && hogBottomHud->_txtNumFound) {
+        hogBottomHud->_txtNumFound->setText(text);
+        hogBottomHud->_txtNumFound->setHidden(true);
+    }
+    if (hogTopHud && hogTopHud->txtNumFound) {
+        hogTopHud->txtNumFound->setText(text);
+        hogTopHud->txtNumFound->setHidden(false);
+    }
+}
+
+void BlitzHOGGameplay::GameTimeOver()
+{
+    // A round that already ended by its list saves once and opens one panel.
+    if (hasEnded()) {
+        TRACE_LINE(kTraceInfo, "blitz clock ran out after the round ended: ignored");
+        return;
+    }
+    m_timeOver = true;
+    UIHOGScene::sharedInstance()->disableSceneTouch = true;
+    endPlay(kTimeOverSaveDelay);
+}
+
+void BlitzHOGGameplay::showSceneComplete(const Value& dataVO)
+{
+    const Value data = Value::dictionary({ { "objFound", Value::integer(objectFound) },
+        { "totalObjs", Value::integer(totalObjects()) }, { "progressStatusVO", dataVO } });
+    if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
+        dark->setHidden(true);
+    ViewManager::sharedInstance()->showPopup(kResultPanel, nullptr, data);
+}
+
+} // namespace tessaly

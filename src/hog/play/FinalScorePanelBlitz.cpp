@@ -1,0 +1,201 @@
+#include "hog/play/FinalScorePanelBlitz.h"
+
+#include "BITracker/TrackerWrapper.h"
+#include "app/ViewManager.h"
+#include "hog/play/ProgressStatusVO.h"
+#include "hog/scene/HOGManager.h"
+#include "server/Logger/TraceLog.h"
+#include "server/ProgramRegion.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "server/vo/GameRulesVO.h"
+#include "services/MicroblogClient.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+
+namespace tessaly {
+
+namespace {
+
+FinalScorePanelBlitz::EventSink& eventSink()
+{
+    static FinalScorePanelBlitz::EventSink sink;
+    return sink;
+}
+
+std::shared_ptr<ISocialWallPost>& installedFacade()
+{
+    static std::shared_ptr<ISocialWallPost> facade;
+    return facade;
+}
+
+void replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+std::shared_ptr<GameRulesVO> gameRules()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    return game ? game->gameRules : nullptr;
+}
+
+void setText(const std::shared_ptr<Label>& label, const std::string& text)
+{
+    if (label)
+        label->setText(text);
+}
+
+bool chinese()
+{
+    return ProgramRegion::languageFolder() == FinalScorePanelBlitz::kChineseFolder;
+}
+
+} // namespace
+
+std::shared_ptr<ISocialWallPost> ISocialWallPost::installed()
+{
+    return installedFacade();
+}
+
+std::shared_ptr<ISocialWallPost> ISocialWallPost::install(std::shared_ptr<ISocialWallPost> facade)
+{
+    auto previous = std::move(installedFacade());
+    installedFacade() = std::move(facade);
+    return previous;
+}
+
+void FinalScorePanelBlitz::setEventSink(EventSink sink)
+{
+    eventSink() = std::move(sink);
+}
+
+FinalScorePanelBlitz::FinalScorePanelBlitz()
+{
+    outlet("titleText", titleText);
+    outlet("coinText", coinText);
+    outlet("repText", repText);
+    outlet("m_reward", m_reward);
+    outlet("m_tk", m_tk);
+    outlet("viralTellFriendsButton", viralTellFriendsButton);
+    outlet("viralPreviewButton", viralPreviewButton);
+    outlet("closeButton", closeButton);
+    action("buttonClicked:", [this](Control&) { buttonClicked(); });
+    action("viralTellFriendsButtonPressed:", [this](Control&) { viralTellFriendsButtonPressed(); });
+    action("viralPreviewButtonPressed:", [this](Control&) { viralPreviewButtonPressed(); });
+}
+
+bool FinalScorePanelBlitz::initWithDict(const Value& data)
+{
+    BasePanel::initWithDict(data);
+    if (!loadLayout(kLayoutName))
+        return false;
+    auto panel = view();
+    panel->setFrame({ { 0, 0 }, { ViewManager::screenWidthPoints(), 768 } });
+    ViewManager::setCustomFont(*panel);
+    if (closeButton)
+        closeButton->setHidden(true);
+    if (data.isKeyed()) {
+        objFound = static_cast<std::int32_t>(data["objFound"].asInt());
+        totalObjs = static_cast<std::int32_t>(data["totalObjs"].asInt());
+        const auto status = recordFrom<ProgressStatusVO>(data["progressStatusVO"]);
+        setText(coinText, "+" + std::to_string(status ? status->cash_reward : 0));
+        setText(repText, "+" + std::to_string(status ? status->xp_earned : 0));
+        setText(titleText, std::to_string(objFound) + " / " + std::to_string(totalObjs));
+    }
+    if (ProgramSettings::isLowResolutionPhone()) {
+        if (closeButton)
+            closeButton->setHidden(false);
+        if (viralTellFriendsButton)
+            viralTellFriendsButton->setHidden(true);
+        if (viralPreviewButton)
+            viralPreviewButton->setHidden(true);
+    }
+    setText(m_reward, panelText(2, kLayoutName));
+    const std::pair<std::shared_ptr<Button>*, int> titles[]
+        = { { &viralTellFriendsButton, 4 }, { &viralPreviewButton, 5 }, { &closeButton, 6 } };
+    for (const auto& [button, key] : titles)
+        if (*button)
+            (*button)->setTitle(panelText(key, kLayoutName));
+    if (!chinese() && m_tk)
+        m_tk->setImage(Image::named(kThankYouPicture));
+    return true;
+}
+
+WallPostInfo FinalScorePanelBlitz::getPostInfo() const
+{
+    WallPostInfo post;
+    auto rules = gameRules();
+    post.linkBody = rules ? rules->linkBodyFBFinalScoreBlitzViral.value_or("") : std::string();
+    replaceAll(post.linkBody, "%numfound%", std::to_string(objFound));
+    replaceAll(post.linkBody, "%numobjs%", std::to_string(totalObjs));
+    post.linkURL = rules ? rules->appstoreLinkUrl.value_or("") : std::string();
+    post.linkTitle = rules ? rules->linkTitleFacebook.value_or("") : std::string();
+    post.imageURL = kThumbnailKey + HOGManager::sharedInstance()->currentSceneName + ".jpg";
+    if (chinese())
+        post.linkBody += " " + (rules ? rules->appstoreShortLinkUrl.value_or("") : std::string());
+    return post;
+}
+
+void FinalScorePanelBlitz::viralTellFriendsButtonPressed()
+{
+    HOGManager::sharedInstance()->hideHOGScene();
+    const WallPostInfo post = getPostInfo();
+    if (chinese()) {
+        if (MicroblogClient::sharedInstance()->postStatus(post.linkBody, post.imageURL)) {
+            close();
+            return;
+        }
+        loginToFacebook();
+        return;
+    }
+    auto facade = ISocialWallPost::installed();
+    if (facade && (facade->isLoggedInToProviders(ISocialWallPost::kFirstProvider) & ISocialWallPost::kFirstProvider)) {
+        sendViralPost(post);
+        close();
+        return;
+    }
+    // Not logged in: the login tab opens and this panel stays over the garden.
+    loginToFacebook();
+}
+
+void FinalScorePanelBlitz::sendViralPost(WallPostInfo post)
+{
+    auto facade = ISocialWallPost::installed();
+    if (!facade)
+        return;
+    const auto boards = facade->findBoardsFromProviders(ISocialWallPost::kFirstProvider, 1);
+    if (!boards.empty())
+        post.board = boards.front();
+    if (eventSink())
+        eventSink()(kEventContext, kEventAction);
+    else
+        TrackerWrapper::sharedInstance().trackGameActionWithContext(
+            kEventContext, kEventAction, true, std::nullopt, true);
+    facade->postToBoardWithPostInfo(post);
+}
+
+void FinalScorePanelBlitz::loginToFacebook()
+{
+    ViewManager::sharedInstance()->showSocialPopup(
+        Value::dictionary({ { "index", kSocialLoginTab }, { "closePopup", true } }));
+}
+
+void FinalScorePanelBlitz::viralPreviewButtonPressed()
+{
+    // The social layer's preview dialog is not built yet: the post is traced.
+    TRACE_LINE(kTraceInfo, "wall post preview: {}", getPostInfo().linkBody);
+}
+
+void FinalScorePanelBlitz::buttonClicked()
+{
+    HOGManager::sharedInstance()->hideHOGScene();
+    close();
+}
+
+} // namespace tessaly

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "app/BasePanel.h"
+#include "hog/play/ISocialWallPost.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace tessaly {
+
+class Button;
+class ImageView;
+class Label;
+
+// The result of a blitz round: found of offered, the silver and experience earned, a wall post
+// with its preview, and the way back to the garden.
+class FinalScorePanelBlitz : public BasePanel {
+public:
+    static constexpr const char* kClassName = "FinalScorePanelBlitz";
+    static constexpr const char* kLayoutName = "FinalScorePanelBlitz";
+    static constexpr const char* kThankYouPicture = "_thankyou_window_tw.png";
+    static constexpr const char* kChineseFolder = "zh_cn/";
+    static constexpr const char* kEventContext = "FinalScoreBlitz";
+    static constexpr const char* kEventAction = "viral_message";
+    static constexpr const char* kThumbnailKey = "Scenes/thumbnails/";
+    static constexpr int kSocialLoginTab = 4;
+
+    // The analytics event of a post (context, action); the tracker when unset.
+    using EventSink = std::function<void(const std::string& context, const std::string& action)>;
+    static void setEventSink(EventSink sink);
+
+    FinalScorePanelBlitz();
+
+    bool init() override { return initWithDict(Value()); }
+    bool initWithDict(const Value& data) override;
+
+    void buttonClicked();
+    void viralTellFriendsButtonPressed();
+    void viralPreviewButtonPressed();
+    WallPostInfo getPostInfo() const;
+    void sendViralPost(WallPostInfo post);
+    void loginToFacebook();
+
+    std::int32_t objFound = 0;
+    std::int32_t totalObjs = 0;
+    std::shared_ptr<Label> titleText, coinText, repText, m_reward;
+    std::shared_ptr<ImageView> m_tk;
+    std::shared_ptr<Button> viralTellFriendsButton, viralPreviewButton, closeButton;
+};
+
+} // namespace tessaly

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "hog/play/StandardHOGGamePlay.h"
+
+namespace tessaly {
+
+// Game mode 2: standard play in the dark scene under the scene view's flashlight mask.
+class FlashLightGamePlayController : public StandardHOGGamePlay { };
+
+} // namespace tessaly

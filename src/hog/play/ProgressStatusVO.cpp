@@ -1,0 +1,62 @@
+#include "hog/play/ProgressStatusVO.h"
+
+#include "amf/KeyedDecoder.h"
+
+#include <cstdlib>
+
+namespace tessaly {
+
+namespace {
+
+// A flag sent as a number, a boolean or decimal text: only its low byte counts.
+bool lowByteFlag(const KeyedDecoder& decoder, const char* key)
+{
+    const Value sent = decoder.decodeObject(key);
+    long long n = 0;
+    if (sent.isBool())
+        n = sent.asBool() ? 1 : 0;
+    else if (sent.isNumber())
+        n = sent.asInt();
+    else if (sent.isString())
+        n = std::atoll(sent.asString().c_str());
+    return (n & 0xFF) != 0;
+}
+
+} // namespace
+
+const RecordFieldTable<ProgressStatusVO>& ProgressStatusVO::fields()
+{
+    using S = ProgressStatusVO;
+    static const RecordFieldTable<S> table = {
+        recordField<S>("base_score", &S::base_score, ReadKind::ConvertedInteger),
+        recordField<S>("time_bonus", &S::time_bonus, ReadKind::Integer),
+        recordField<S>("chain_bonus", &S::chain_bonus, ReadKind::Integer),
+        recordField<S>("hint_bonus", &S::hint_bonus, ReadKind::Integer),
+        recordField<S>("xp_earned", &S::xp_earned, ReadKind::ConvertedInteger),
+        recordField<S>("cash_reward", &S::cash_reward, ReadKind::Integer),
+        recordField<S>("num_hints_used", &S::num_hints_used, ReadKind::ConvertedInteger),
+        recordField<S>("num_chain_combos", &S::num_chain_combos, ReadKind::Integer),
+        recordField<S>("num_items_found", &S::num_items_found, ReadKind::Integer),
+        recordField<S>("reward", &S::reward, ReadKind::Object),
+        recordField<S>("xp", &S::xp, ReadKind::ConvertedInteger),
+        recordField<S>("energy", &S::energy, ReadKind::ConvertedInteger),
+        recordField<S>("ingame_cash", &S::ingame_cash, ReadKind::ConvertedInteger),
+        recordField<S>("real_cash", &S::real_cash, ReadKind::ConvertedInteger),
+        recordField<S>("total_score", &S::total_score, ReadKind::ConvertedInteger),
+        recordField<S>("decoration_definitions", &S::decoration_definitions, ReadKind::Object),
+    };
+    return table;
+}
+
+ProgressStatusVO::ProgressStatusVO(const KeyedDecoder& decoder)
+{
+    status = lowByteFlag(decoder, "status");
+    is_scene_complete = lowByteFlag(decoder, "is_scene_complete");
+    decodeFields(*this, decoder, fields());
+    time_taken = decoder.decodeDouble("time_taken");
+    Value crystal = decoder.decodeObject("time_crystal_reward");
+    if (!crystal.isNullish())
+        m_timeCrystalReward = std::move(crystal);
+}
+
+} // namespace tessaly

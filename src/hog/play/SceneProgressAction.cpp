@@ -1,0 +1,81 @@
+#include "hog/play/SceneProgressAction.h"
+
+#include "foundation/ConsoleLog.h"
+#include "hog/play/ProgressStatusVO.h"
+#include "server/Logger/TraceLog.h"
+#include "server/missions/HOGModel.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/player/UserModel.h"
+#include "server/vo/MissionVO.h"
+
+#include <cstdlib>
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::int32_t kParserTypeKeyedRecords = 200001;
+
+void countCompletedMission(const ProgressStatusVO& status)
+{
+    auto models = ModelManager::getModelManagerInstance();
+    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    if (!game || !game->currentMission)
+        return;
+    auto current = game->currentMission;
+    current->count += 1;
+    current->total_score = status.total_score;
+    if (auto missions = HOGModel::shared(); missions && current->mid) {
+        auto other = missions->getMissionVO(std::atoi(current->mid->c_str()));
+        if (other && other != current) {
+            other->count += 1;
+            other->total_score = status.total_score;
+        }
+    }
+}
+
+} // namespace
+
+void SceneProgressAction::applyTotals(const ProgressStatusVO& status)
+{
+    auto user = UserModel::shared();
+    if (!user)
+        return;
+    user->beginEdit();
+    user->setXp(status.xp);
+    user->setEnergy(status.energy);
+    user->setIngameCash(status.ingame_cash);
+    // A reply without gold decodes to -1: the purse stays as it was, as for the others.
+    if (status.real_cash != -1)
+        user->setRealCash(status.real_cash);
+    user->update();
+}
+
+void SceneProgressAction::execute()
+{
+    std::string userId;
+    if (auto user = UserModel::shared())
+        userId = user->userId().value_or("");
+    sendServiceCall(kCommand,
+        Value::dictionary({ { "user_id", Value(userId) }, { kRecordParameter, m_actionParameter[kRecordParameter] } }),
+        kParserTypeKeyedRecords);
+}
+
+void SceneProgressAction::serviceCallSuccess(const Value& reply)
+{
+    if (auto status = recordFrom<ProgressStatusVO>(reply["dataVO"]);
+        status && status->status && status->is_scene_complete) {
+        countCompletedMission(*status);
+        applyTotals(*status);
+    }
+    success(reply);
+}
+
+bool SceneProgressAction::serviceCallFailure(const Value& reply)
+{
+    ConsoleLog::error("callback working ... failure " + reply["errorVO"].describe());
+    return fail(reply);
+}
+
+} // namespace tessaly

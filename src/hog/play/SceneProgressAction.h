@@ -1,0 +1,26 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+class ProgressStatusVO;
+
+// "scene_progress.store" {"user_id", "scene_progress_vo"}: saves a finished play. A reply whose
+// record says the scene is complete counts the mission once more, stores its total score and
+// takes the player's new totals; the whole reply then goes to the delegate.
+class SceneProgressAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "SceneProgressAction";
+    static constexpr const char* kCommand = "scene_progress.store";
+    static constexpr const char* kRecordParameter = "scene_progress_vo";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+
+    // The player's totals of a save reply, in one edit; -1 leaves a total as it was.
+    static void applyTotals(const ProgressStatusVO& status);
+};
+
+} // namespace tessaly

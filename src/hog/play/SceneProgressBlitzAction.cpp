@@ -1,0 +1,39 @@
+#include "hog/play/SceneProgressBlitzAction.h"
+
+#include "foundation/ConsoleLog.h"
+#include "hog/play/ProgressStatusVO.h"
+#include "hog/play/SceneProgressAction.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::int32_t kParserTypeKeyedRecords = 200001;
+
+} // namespace
+
+void SceneProgressBlitzAction::execute()
+{
+    sendServiceCall(kCommand,
+        Value::dictionary(
+            { { "user_id",
+                  Value(m_actionParameter[kFriendParameter].isString() ? m_actionParameter[kFriendParameter].asString()
+                                                                       : std::string()) },
+                { SceneProgressAction::kRecordParameter, m_actionParameter[SceneProgressAction::kRecordParameter] } }),
+        kParserTypeKeyedRecords);
+}
+
+void SceneProgressBlitzAction::serviceCallSuccess(const Value& reply)
+{
+    if (auto status = recordFrom<ProgressStatusVO>(reply["dataVO"]))
+        SceneProgressAction::applyTotals(*status);
+    success(reply);
+}
+
+bool SceneProgressBlitzAction::serviceCallFailure(const Value& reply)
+{
+    ConsoleLog::error("callback working ... failure " + reply["errorVO"].describe());
+    return fail(reply);
+}
+
+} // namespace tessaly

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+// "scene_progress.end" {"user_id": the visited neighbour, "scene_progress_vo"}: saves a blitz
+// round. The reply's totals are taken whatever its status says; no mission record changes.
+class SceneProgressBlitzAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "SceneProgressBlitzAction";
+    static constexpr const char* kCommand = "scene_progress.end";
+    // The neighbour's user id, put in by the coordinator from the friends' side.
+    static constexpr const char* kFriendParameter = "friend_user_id";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+} // namespace tessaly
