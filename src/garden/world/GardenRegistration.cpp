@@ -7,6 +7,8 @@
 #include "garden/world/LoadGateandFence.h"
 #include "garden/world/MuseumConfigUpdateVO.h"
 #include "garden/world/MuseumResultUpdateVO.h"
+#include "garden/world/MuseumUpgradeDecoration.h"
+#include "garden/world/UpgradeVO.h"
 #include "server/actionInterface/ActionManager.h"
 
 namespace tessaly {
@@ -15,6 +17,7 @@ void registerGardenRecords(RecordRegistry& registry)
 {
     registry.add<MuseumConfigUpdateVO>(MuseumConfigUpdateVO::kClassName);
     registry.add<MuseumResultUpdateVO>(MuseumResultUpdateVO::kClassName);
+    registry.add<UpgradeVO>(UpgradeVO::kClassName);
 }
 
 void registerGardenActions(ActionManager& manager)
@@ -23,6 +26,7 @@ void registerGardenActions(ActionManager& manager)
     manager.registerAction<LoadGateandFence>(LoadGateandFence::kClassName);
     manager.registerAction<HOGMuseumDecorateDataAction>(HOGMuseumDecorateDataAction::kClassName);
     manager.registerAction<ISOLoadDecorationDataAction>(ISOLoadDecorationDataAction::kClassName);
+    manager.registerAction<MuseumUpgradeDecoration>(MuseumUpgradeDecoration::kClassName);
 }
 
 } // namespace tessaly
