@@ -1,0 +1,82 @@
+#include "GatewayClient.h"
+#include "foundation/StringUtils.h"
+#include "support/DevServerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::test {
+namespace {
+
+constexpr std::int64_t kBoughtAt = 1300000000;
+constexpr std::int64_t kPavilionSeconds = 60;
+
+// Finishing constructions against the local server: what it refuses changes nothing, and what it
+// does shows in the next start-up load.
+class ConstructionServerTests : public DevServerFixture {
+protected:
+    DevServerOptions serverOptions() const override
+    {
+        DevServerOptions options;
+        options.serverTime = kBoughtAt;
+        return options;
+    }
+
+    GatewayClient::Call call(const std::string& command, Value arguments = Value::array())
+    {
+        return GatewayClient::call(
+            server().gatewayUrl() + "?mb_sig_user=dev-1&locale=zh_cn/", command, std::move(arguments), 1);
+    }
+
+    // Buys a pavilion (60 s to build) at a free cell and answers its mdid.
+    std::string buyPavilion(int x)
+    {
+        const auto bought
+            = call("shop.buyItems", Value::array({ "1", "1201", "1", std::to_string(x), "6", "store", "" }));
+        EXPECT_EQ(GatewayClient::classify(bought), "reply");
+        return std::to_string(bought.root()["dataVO"]["md_vos"].at(0)["mdid"].asInt());
+    }
+
+    GatewayClient::Call finish(const std::string& mdid, bool bought)
+    {
+        return call("museum.upgradeDecoration", Value::array({ Value::array({ Value(mdid) }), Value(bought) }));
+    }
+
+    // The placed piece and the player as the next start-up load tells them.
+    std::pair<std::int64_t, std::int64_t> stageAndGold(const std::string& mdid)
+    {
+        const Value record = call("bootstrap.load").root()["dataVO"];
+        std::int64_t stage = -1;
+        for (const Value& piece : record["museum_decorations"].items())
+            if (stringValueOf(piece["mdid"]) == mdid)
+                stage = longLongValueOf(piece["cur_stage"]);
+        return { stage, longLongValueOf(record["user"]["real_cash"]) };
+    }
+};
+
+TEST_F(ConstructionServerTests, AnEarlyFinishIsRefusedADueOneAndAPaidOneShowInTheNextLoad)
+{
+    const std::string waited = buyPavilion(6);
+    const std::string paid = buyPavilion(8);
+    const auto [stage0, gold0] = stageAndGold(waited);
+    EXPECT_EQ(stage0, 0);
+
+    ASSERT_TRUE(server().setServerTime(kBoughtAt + kPavilionSeconds).ok());
+    const auto early = finish(waited, false);
+    EXPECT_EQ(GatewayClient::classify(early), "error 400 notify") << "the finish time itself is not past it";
+    EXPECT_EQ(stageAndGold(waited), std::make_pair(std::int64_t(0), gold0));
+
+    ASSERT_TRUE(server().setServerTime(kBoughtAt + kPavilionSeconds + 1).ok());
+    const auto due = finish(waited, false);
+    ASSERT_EQ(GatewayClient::classify(due), "reply");
+    EXPECT_EQ(due.root()["dataVO"].className(), "UpgradeVO");
+    EXPECT_EQ(stageAndGold(waited), std::make_pair(std::int64_t(1), gold0));
+
+    ASSERT_TRUE(server().setServerTime(kBoughtAt + 10).ok());
+    ASSERT_EQ(GatewayClient::classify(finish(paid, true)), "reply");
+    EXPECT_EQ(stageAndGold(paid), std::make_pair(std::int64_t(1), gold0 - 1)) << "50 s left: one gold";
+    EXPECT_EQ(GatewayClient::classify(finish(paid, true)), "error 400 notify") << "already finished";
+    EXPECT_EQ(stageAndGold(paid).second, gold0 - 1);
+}
+
+} // namespace
+} // namespace tessaly::test
