@@ -5,6 +5,7 @@
 #include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
 #include "app/GamePlacementHost.h"
+#include "app/GardenConstructionHost.h"
 #include "app/GardenEditHost.h"
 #include "app/GardenEditStateLink.h"
 #include "app/GardenGestures.h"
@@ -23,6 +24,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
+#include "garden/world/BuildingGamePlayController.h"
 #include "garden/world/ConfirmingModeManager.h"
 #include "garden/world/FinishedPieceController.h"
 #include "garden/world/IPlacementHost.h"
@@ -139,6 +141,9 @@ GameViewController::~GameViewController()
     if (m_serverClockTimer)
         m_serverClockTimer->invalidate();
     NotificationCenter::defaultCenter().removeObserver(this);
+    // Buildings may outlive this controller: their construction controllers stop reaching it.
+    if (m_constructionHost)
+        m_constructionHost->detach();
     // The machine reaches the game through this controller: it goes first.
     if (m_modeManager) {
         if (ModeManager::sharedInstance() == m_modeManager)
@@ -234,6 +239,7 @@ void GameViewController::initEAGLView()
 void GameViewController::makeGardenEditMode()
 {
     m_gardenEditHost = std::make_unique<GardenEditHost>(*this);
+    m_constructionHost = std::make_shared<GardenConstructionHost>(*this, *m_gardenEditHost);
     m_placementHost = std::make_unique<GamePlacementHost>();
     m_modeManager = std::make_shared<ConfirmingModeManager>(*m_gardenEditHost, *m_placementHost);
     m_modeManager->initializeListeners();
@@ -270,6 +276,8 @@ void GameViewController::joinGardenBuilder()
     hooks.makeController
         = [this](const auto&, const auto&, bool wonder) -> std::shared_ptr<IBuildingGamePlayController> {
         auto made = m_gardenEditHost ? m_gardenEditHost->makeGamePlayController(wonder) : nullptr;
+        if (!made && !wonder && m_constructionHost)
+            made = std::make_shared<BuildingGamePlayController>(m_constructionHost);
         return made ? made : std::make_shared<FinishedPieceController>();
     };
     IsoManager::sharedInstance()->setHooks(std::move(hooks));

@@ -38,8 +38,8 @@ bool truth(const std::optional<std::string>& text)
 
 } // namespace
 
-BuildingGamePlayController::BuildingGamePlayController(IConstructionHost& host, bool honoursFinishCheat)
-    : m_host(host)
+BuildingGamePlayController::BuildingGamePlayController(std::shared_ptr<IConstructionHost> host, bool honoursFinishCheat)
+    : m_host(std::move(host))
     , m_honoursFinishCheat(honoursFinishCheat)
 {
 }
@@ -110,7 +110,7 @@ void BuildingGamePlayController::initialize()
     }
     m_activeState = kUnderConstruction;
     view->setState(0, true);
-    if (m_host.timeCrystalChaptersEnabled() && d->m_isCrystalBuilding) {
+    if (m_host->timeCrystalChaptersEnabled() && d->m_isCrystalBuilding) {
         m_timeRemain = 0;
         return;
     }
@@ -146,7 +146,7 @@ void BuildingGamePlayController::joinQueue()
 
 void BuildingGamePlayController::tick()
 {
-    const int ownership = m_host.gardenOwnership();
+    const int ownership = m_host->gardenOwnership();
     if (ownership == IConstructionHost::kNeighbourGarden || ownership == IConstructionHost::kSwitchingGarden) {
         removeFromQueue();
         return;
@@ -164,10 +164,10 @@ void BuildingGamePlayController::tick()
         sendFinish(true);
         removeFromQueue();
     }
-    if (m_host.timeCrystalChaptersEnabled() && d->m_isCrystalBuilding && r->cur_stage == 0) {
+    if (m_host->timeCrystalChaptersEnabled() && d->m_isCrystalBuilding && r->cur_stage == 0) {
         if (m_timeCrystalToolTipShown)
-            m_host.hideTimeCrystalToolTip(m_parent->getView());
-        m_host.showTimeCrystalToolTip(m_parent->getView());
+            m_host->hideTimeCrystalToolTip(m_parent->getView());
+        m_host->showTimeCrystalToolTip(m_parent->getView());
         m_timeCrystalToolTipShown = true;
         removeFromQueue();
         return;
@@ -177,14 +177,14 @@ void BuildingGamePlayController::tick()
         if (world && world->hogManager() && world->hogManager()->isBuildingDrawerVisible())
             return;
         if (!m_tapToFinishPopup)
-            m_tapToFinishPopup = std::make_unique<TapToFinish>(*this, m_host);
-        m_tapToFinishPopup->viewToAdd = m_host.isoLayer();
+            m_tapToFinishPopup = std::make_unique<TapToFinish>(*this, *m_host);
+        m_tapToFinishPopup->viewToAdd = m_host->isoLayer();
         if (m_isTapToFinishVisible)
             m_tapToFinishPopup->hidePopUp();
         m_tapToFinishPopup->showPopoverinView(m_parent->getView());
         m_isTapToFinishVisible = true;
         m_timeRemain = double(finish - now);
-        m_host.hideEditPopoverOver(m_parent);
+        m_host->hideEditPopoverOver(m_parent);
         return;
     }
     m_timeRemain = double(finish - now);
@@ -205,7 +205,7 @@ void BuildingGamePlayController::showTapToFinishPopUpinView(BuildingView* view)
 void BuildingGamePlayController::hideTimeCrystalToolTip()
 {
     if (m_timeCrystalToolTipShown && m_parent)
-        m_host.hideTimeCrystalToolTip(m_parent->getView());
+        m_host->hideTimeCrystalToolTip(m_parent->getView());
     m_timeCrystalToolTipShown = false;
 }
 
@@ -218,19 +218,19 @@ void BuildingGamePlayController::adjustBuildingUpgradeTooltip()
         return;
     const int upgradable = number(d->is_upgradable);
     const bool show = upgradable >= 2 && r->cur_stage != upgradable && m_activeState != kUnderConstruction
-        && world->currentMode() == IModeManager::kModeEdit && m_host.isUpgradeBuildingEnabled();
+        && world->currentMode() == IModeManager::kModeEdit && m_host->isUpgradeBuildingEnabled();
     if (!show)
         return;
     if (m_upgradeTooltipShown)
-        m_host.hideUpgradeTooltip(m_parent->getView());
-    m_host.showUpgradeTooltip(m_parent->getView());
+        m_host->hideUpgradeTooltip(m_parent->getView());
+    m_host->showUpgradeTooltip(m_parent->getView());
     m_upgradeTooltipShown = true;
 }
 
 void BuildingGamePlayController::removeBuildingUpgradeTooltip()
 {
     if (m_upgradeTooltipShown && m_parent)
-        m_host.hideUpgradeTooltip(m_parent->getView());
+        m_host->hideUpgradeTooltip(m_parent->getView());
     m_upgradeTooltipShown = false;
 }
 
@@ -277,7 +277,7 @@ void BuildingGamePlayController::executionCompletedWithActionId(int actionId, co
         if (d && number(d->is_upgradable) >= 2 && m_parent->getView())
             m_parent->getView()->updateAnimation();
     }
-    m_host.updateReputationGain();
+    m_host->updateReputationGain();
     adjustBuildingUpgradeTooltip();
 }
 

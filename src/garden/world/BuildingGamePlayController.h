@@ -38,7 +38,8 @@ public:
 
     // `honoursFinishCheat`: the developer switch that finishes constructions from a tick; only
     // developer builds have it.
-    explicit BuildingGamePlayController(IConstructionHost& host, bool honoursFinishCheat = kHonoursFinishCheat);
+    explicit BuildingGamePlayController(
+        std::shared_ptr<IConstructionHost> host, bool honoursFinishCheat = kHonoursFinishCheat);
     ~BuildingGamePlayController() override;
 
     // IBuildingGamePlayController
@@ -70,7 +71,7 @@ public:
     TapToFinish* tapToFinishPopup() const { return m_tapToFinishPopup.get(); }
     bool isOriginalShowed() const { return m_isOriginalShowed; }
     void setOriginalShowed(bool shown) { m_isOriginalShowed = shown; }
-    IConstructionHost& host() const { return m_host; }
+    IConstructionHost& host() const { return *m_host; }
 
     // Built at once: a path (6), a kind-8 piece or a piece bought with gold.
     static bool isInstant(const DecorationVO& definition);
@@ -81,7 +82,7 @@ private:
     void sendFinish(bool bought);
     std::shared_ptr<GameModel> gameModel() const;
 
-    IConstructionHost& m_host;
+    std::shared_ptr<IConstructionHost> m_host; // never null
     bool m_honoursFinishCheat;
     BuildingController* m_parent = nullptr;
     int m_activeState = kCreated;

@@ -95,7 +95,7 @@ protected:
         auto record = piece(mdid, *d->did, 1, 2);
         record->cur_stage = stage;
         record->created_time = std::int32_t(kCreated);
-        auto controller = std::make_shared<BuildingGamePlayController>(host, honoursCheat);
+        auto controller = std::make_shared<BuildingGamePlayController>(hostPtr, honoursCheat);
         world->createBuilding(d, record, controller, 1);
         return controller;
     }
@@ -124,7 +124,8 @@ protected:
         return heldCall(MuseumUpgradeDecoration::kCommand);
     }
 
-    RecordingConstructionHost host;
+    std::shared_ptr<RecordingConstructionHost> hostPtr = std::make_shared<RecordingConstructionHost>();
+    RecordingConstructionHost& host = *hostPtr;
     std::vector<std::string> layerPosts;
 
 private:
