@@ -20,6 +20,11 @@ struct InitialCase {
     bool built;
 };
 
+void PrintTo(const InitialCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class InitialStateTests : public ConstructionFixture, public ::testing::WithParamInterface<InitialCase> { };
 
 TEST_P(InitialStateTests, BuiltAtOnceOrUnderConstruction)
