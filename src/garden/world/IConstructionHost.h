@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Value.h"
+
 #include <string>
 
 namespace tessaly {
@@ -47,6 +49,12 @@ public:
     virtual void hideTimeCrystalToolTip(BuildingView* view) { (void)view; }
     virtual void showUpgradeTooltip(BuildingView* view) { (void)view; }
     virtual void hideUpgradeTooltip(BuildingView* view) { (void)view; }
+    // Opens a popup by class name on the view manager's popup layer.
+    virtual void openPopup(const std::string& className, const Value& data)
+    {
+        (void)className;
+        (void)data;
+    }
 };
 
 } // namespace tessaly

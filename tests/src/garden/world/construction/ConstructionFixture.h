@@ -4,8 +4,10 @@
 // the garden, the server clock of the game model, the layer posts and the held finish calls.
 
 #include "GardenFixture.h"
+#include "foundation/RunLoop.h"
 #include "garden/world/BuildingGamePlayController.h"
 #include "garden/world/IConstructionHost.h"
+#include "garden/world/IGardenEditHost.h"
 #include "garden/world/MuseumUpgradeDecoration.h"
 #include "garden/world/TapToFinish.h"
 #include "ui/ResourcePaths.h"
@@ -38,6 +40,10 @@ public:
     void hideTimeCrystalToolTip(BuildingView*) override { log.push_back("hideCrystalTooltip"); }
     void showUpgradeTooltip(BuildingView*) override { log.push_back("upgradeTooltip"); }
     void hideUpgradeTooltip(BuildingView*) override { log.push_back("hideUpgradeTooltip"); }
+    void openPopup(const std::string& className, const Value& data) override
+    {
+        log.push_back("popup " + className + " " + data.describe());
+    }
 
     int count(const std::string& entry) const { return int(std::count(log.begin(), log.end(), entry)); }
 
@@ -47,6 +53,42 @@ public:
     bool upgrades = false;
     std::string language = "en/";
     std::vector<std::string> log;
+};
+
+// Garden edit mode's host as the popovers use it: texts as "t<key>", the upgrade switch, the
+// upgrade popup.
+class RecordingEditHost final : public IGardenEditHost {
+public:
+    RecordingEditHost(World& world, NotificationCenter& center, View& layer)
+        : m_world(world)
+        , m_center(center)
+        , m_layer(layer)
+    {
+    }
+    World* world() override { return &m_world; }
+    View* isoLayer() override { return &m_layer; }
+    NotificationCenter& notifications() override { return m_center; }
+    RunLoop& runLoop() override { return RunLoop::main(); }
+    bool getGridAtX(float, float, float&, float&) const override { return false; }
+    void addOverlayView(const Rect&, View&, int) override { }
+    bool isUpgradeBuildingEnabled() const override { return upgrades; }
+    std::string panelText(int key, const std::string& table) const override
+    {
+        (void)table;
+        return "t" + std::to_string(key);
+    }
+    void showUpgradeBuildingPopUp(std::shared_ptr<MuseumDecorationVO>, std::shared_ptr<DecorationVO>) override
+    {
+        ++upgradePopups;
+    }
+
+    bool upgrades = true;
+    int upgradePopups = 0;
+
+private:
+    World& m_world;
+    NotificationCenter& m_center;
+    View& m_layer;
 };
 
 class ConstructionFixture : public GardenFixture {

@@ -11,40 +11,6 @@
 namespace tessaly::test {
 namespace {
 
-// The status popover's way out: texts as "t<key>", the upgrade switch, the upgrade popup.
-class StatusHost final : public IGardenEditHost {
-public:
-    StatusHost(World& world, NotificationCenter& center, View& layer)
-        : m_world(world)
-        , m_center(center)
-        , m_layer(layer)
-    {
-    }
-    World* world() override { return &m_world; }
-    View* isoLayer() override { return &m_layer; }
-    NotificationCenter& notifications() override { return m_center; }
-    RunLoop& runLoop() override { return RunLoop::main(); }
-    bool getGridAtX(float, float, float&, float&) const override { return false; }
-    void addOverlayView(const Rect&, View&, int) override { }
-    bool isUpgradeBuildingEnabled() const override { return upgrades; }
-    std::string panelText(int key, const std::string& table) const override
-    {
-        return table == BuildingStatusController::kTextTable ? "t" + std::to_string(key) : "?";
-    }
-    void showUpgradeBuildingPopUp(std::shared_ptr<MuseumDecorationVO>, std::shared_ptr<DecorationVO>) override
-    {
-        ++upgradePopups;
-    }
-
-    bool upgrades = true;
-    int upgradePopups = 0;
-
-private:
-    World& m_world;
-    NotificationCenter& m_center;
-    View& m_layer;
-};
-
 class StatusPopoverTests : public ConstructionFixture {
 protected:
     StatusPopoverTests()
@@ -64,7 +30,7 @@ protected:
         return place(d, 7, stage)->buildingController()->getView();
     }
 
-    StatusHost statusHost { *world, center, *host.layer };
+    RecordingEditHost statusHost { *world, center, *host.layer };
     std::unique_ptr<BuildingStatusController> status;
     int wonderPopups = 0;
 
