@@ -238,8 +238,12 @@ void GameViewController::initEAGLView()
 
 void GameViewController::makeGardenEditMode()
 {
-    m_gardenEditHost = std::make_unique<GardenEditHost>(*this);
-    m_constructionHost = std::make_shared<GardenConstructionHost>(*this, *m_gardenEditHost);
+    {
+        auto editHost = std::make_unique<GardenEditHost>(*this);
+        m_constructionHost = std::make_shared<GardenConstructionHost>(*this, *editHost);
+        editHost->setConstructionHost(m_constructionHost.get());
+        m_gardenEditHost = std::move(editHost);
+    }
     m_placementHost = std::make_unique<GamePlacementHost>();
     m_modeManager = std::make_shared<ConfirmingModeManager>(*m_gardenEditHost, *m_placementHost);
     m_modeManager->initializeListeners();

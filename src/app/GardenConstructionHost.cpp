@@ -87,4 +87,12 @@ void GardenConstructionHost::hideEditPopoverOver(const BuildingController* build
         modes->editModePopUp().hidePopUp();
 }
 
+void GardenConstructionHost::openPopup(const std::string& className, const Value& data)
+{
+    if (m_detached)
+        return;
+    if (auto manager = ViewManager::sharedInstance())
+        manager->showPopup(className, manager->popupLayer().get(), data);
+}
+
 } // namespace tessaly

@@ -25,6 +25,7 @@ public:
     void bringHUDsToFront() override;
     void applyGameFont(View& view) override;
     void hideEditPopoverOver(const BuildingController* building) override;
+    void openPopup(const std::string& className, const Value& data) override;
 
     // The game is going away: from now on nothing is reached and the garden reads as switching.
     void detach() { m_detached = true; }
