@@ -30,6 +30,7 @@
 #include "garden/world/IPlacementHost.h"
 #include "garden/world/IsoManager.h"
 #include "garden/world/ModeManager.h"
+#include "garden/world/WonderGamePlayController.h"
 #include "gl/GlesBackend.h"
 #include "hog/scene/IHOGStartup.h"
 #include "isoEngine/World.h"
@@ -280,8 +281,12 @@ void GameViewController::joinGardenBuilder()
     hooks.makeController
         = [this](const auto&, const auto&, bool wonder) -> std::shared_ptr<IBuildingGamePlayController> {
         auto made = m_gardenEditHost ? m_gardenEditHost->makeGamePlayController(wonder) : nullptr;
-        if (!made && !wonder && m_constructionHost)
-            made = std::make_shared<BuildingGamePlayController>(m_constructionHost);
+        if (!made && m_constructionHost) {
+            if (wonder)
+                made = std::make_shared<WonderGamePlayController>(m_constructionHost);
+            else
+                made = std::make_shared<BuildingGamePlayController>(m_constructionHost);
+        }
         return made ? made : std::make_shared<FinishedPieceController>();
     };
     IsoManager::sharedInstance()->setHooks(std::move(hooks));
