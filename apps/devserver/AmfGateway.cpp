@@ -95,12 +95,12 @@ Status AmfGateway::ensureSeeded()
 
 std::int64_t AmfGateway::neighbourCount() const
 {
-    // The neighbours the client is shown: the friends reply's neighbour list.
+    // Counted as the client counts them: the friends reply's neighbour list holds the player too.
     auto friends = fixture(kFriends);
     if (!friends)
         return 0;
     const Value& list = (*friends)["payload"]["neighbors"]["list"];
-    return list.isArray() ? std::int64_t(list.size()) : 0;
+    return list.isArray() && list.size() > 0 ? std::int64_t(list.size()) - 1 : 0;
 }
 
 Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)

@@ -378,6 +378,22 @@ Value firstStage(const Value& definition)
 
 } // namespace
 
+std::int64_t PlayerState::missingNeighbours(const Value& wonder, std::int64_t neighbours) const
+{
+    // As the client counts them: what the wonder needs beyond the neighbours there are, but never
+    // more than its rise over the wonder before it (wonders ordered by their first stage's need).
+    const std::int64_t required = number(firstStage(wonder), "req_friends");
+    std::int64_t previous = 0;
+    for (const auto& [did, definition] : m_definitions) {
+        if (stringValueOf(definition["kind"]) != kWonderKind || firstStage(definition).isNullish())
+            continue;
+        const std::int64_t need = number(firstStage(definition), "req_friends");
+        if (need < required || (need == required && did < number(wonder, "did")))
+            previous = std::max(previous, need);
+    }
+    return std::min(required - neighbours, required - previous);
+}
+
 Value PlayerState::finish(const std::vector<std::size_t>& pieces, std::int64_t gold)
 {
     if (gold > 0)
@@ -417,8 +433,7 @@ Value PlayerState::upgradeDecoration(const Value& arguments, std::int64_t server
         if (number(*item, "cur_stage") > 0)
             return errorMembers(kBadArguments, "building " + std::to_string(mdid) + " is finished");
         if (stringValueOf((*kind)["kind"]) == kWonderKind) {
-            const std::int64_t required = number(firstStage(*kind), "req_friends");
-            if (bought || neighbours < required)
+            if (bought || missingNeighbours(*kind, neighbours) > 0)
                 return errorMembers(kBadArguments, "wonder " + std::to_string(mdid) + " lacks neighbours");
         } else {
             const std::int64_t due = number(*kind, "build_time") + number(*item, "created_time");
@@ -449,7 +464,7 @@ Value PlayerState::instantFinishWonder(const Value& arguments, std::int64_t neig
     const Value stage = firstStage(*kind);
     if (stage.isNullish() || stringValueOf(stage["wsid"]) != stringValueOf(argument(arguments, 1)))
         return errorMembers(kBadArguments, "wrong stage for wonder " + std::to_string(mdid));
-    const std::int64_t price = std::max<std::int64_t>(0, number(stage, "req_friends") - neighbours);
+    const std::int64_t price = std::max<std::int64_t>(0, missingNeighbours(*kind, neighbours));
     if (number(m_user, "real_cash") < price)
         return errorMembers(kNotEnoughCash, "not enough gold");
     return finish({ std::size_t(at) }, price);

@@ -60,6 +60,7 @@ private:
     Value shopRecord(const Value& placedNow) const;
     const Value* definition(std::int64_t did) const;
     std::ptrdiff_t placedIndex(std::int64_t mdid) const;
+    std::int64_t missingNeighbours(const Value& wonder, std::int64_t neighbours) const;
     // Marks the pieces finished, takes the gold, and answers the UpgradeVO of the last one.
     Value finish(const std::vector<std::size_t>& pieces, std::int64_t gold);
     // The owned expansions' largest sides; none when no expansion is owned.
