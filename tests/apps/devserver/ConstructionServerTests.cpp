@@ -78,5 +78,35 @@ TEST_F(ConstructionServerTests, AnEarlyFinishIsRefusedADueOneAndAPaidOneShowInTh
     EXPECT_EQ(stageAndGold(paid).second, gold0 - 1);
 }
 
+TEST_F(ConstructionServerTests, AnInstantWonderFinishChargesTheMissingNeighboursAndKeepsOneRecord)
+{
+    // The stored great wall (mdid 11, 3 neighbours; the friends list makes 2) goes into the garden.
+    const Value batch = Value::object("MuseumConfigUpdateVO",
+        Dictionary { { "repositioned",
+                         Value::array({ Value::object("MuseumDecorationVO",
+                             Dictionary { { "mdid", 11 }, { "did", "1301" }, { "loc_x", "6" }, { "loc_y", "6" },
+                                 { "b_rotation", "0" } }) }) },
+            { "removed", Value::array() } });
+    ASSERT_EQ(GatewayClient::classify(call("museum.decorate", Value::array({ "dev-1", batch }))), "reply");
+    const auto [stage0, gold0] = stageAndGold("11");
+    ASSERT_EQ(stage0, 0);
+
+    EXPECT_EQ(GatewayClient::classify(finish("11", false)), "error 400 notify") << "one neighbour is missing";
+    EXPECT_EQ(
+        GatewayClient::classify(call("museum.instantFinishWonder", Value::array({ "11", "99" }))), "error 400 notify")
+        << "wrong stage";
+    const auto bought = call("museum.instantFinishWonder", Value::array({ "11", "13011" }));
+    ASSERT_EQ(GatewayClient::classify(bought), "reply");
+    EXPECT_EQ(stringValueOf(bought.root()["dataVO"]["real_cash"]), std::to_string(gold0 - 1));
+    EXPECT_EQ(stageAndGold("11"), std::make_pair(std::int64_t(1), gold0 - 1)) << "one gold per missing neighbour";
+    int records = 0;
+    for (const Value& piece : call("bootstrap.load").root()["dataVO"]["museum_decorations"].items())
+        records += stringValueOf(piece["mdid"]) == "11" ? 1 : 0;
+    EXPECT_EQ(records, 1);
+    EXPECT_EQ(GatewayClient::classify(call("museum.instantFinishWonder", Value::array({ "11", "13011" }))),
+        "error 400 notify")
+        << "finished already";
+}
+
 } // namespace
 } // namespace tessaly::test
