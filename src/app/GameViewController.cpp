@@ -153,6 +153,8 @@ GameViewController::~GameViewController()
             m_collaborators.world->setModeManager(nullptr);
         m_modeManager.reset();
     }
+    if (m_collaborators.world && m_collaborators.world->gameViewController() == this)
+        m_collaborators.world->setGameViewController(nullptr);
 }
 
 std::shared_ptr<GameViewController> GameViewController::sharedInstance()
@@ -242,7 +244,7 @@ void GameViewController::makeGardenEditMode()
     {
         auto editHost = std::make_unique<GardenEditHost>(*this);
         m_constructionHost = std::make_shared<GardenConstructionHost>(*this, *editHost);
-        editHost->setConstructionHost(m_constructionHost.get());
+        editHost->setConstructionHost(m_constructionHost);
         m_gardenEditHost = std::move(editHost);
     }
     m_placementHost = std::make_unique<GamePlacementHost>();
@@ -281,12 +283,6 @@ void GameViewController::joinGardenBuilder()
     hooks.makeController
         = [this](const auto&, const auto&, bool wonder) -> std::shared_ptr<IBuildingGamePlayController> {
         auto made = m_gardenEditHost ? m_gardenEditHost->makeGamePlayController(wonder) : nullptr;
-        if (!made && m_constructionHost) {
-            if (wonder)
-                made = std::make_shared<WonderGamePlayController>(m_constructionHost);
-            else
-                made = std::make_shared<BuildingGamePlayController>(m_constructionHost);
-        }
         return made ? made : std::make_shared<FinishedPieceController>();
     };
     IsoManager::sharedInstance()->setHooks(std::move(hooks));
@@ -296,6 +292,9 @@ void GameViewController::attachGardenGestures()
 {
     if (m_collaborators.world && m_modeManager)
         m_collaborators.world->setModeManager(m_modeManager.get());
+    // The buildings' game-play controllers join this controller's game-play queue.
+    if (m_collaborators.world)
+        m_collaborators.world->setGameViewController(this);
     m_gardenSurface = std::make_unique<WorldGardenSurface>([this] { return m_collaborators.world; });
     GardenGestures::Neighbours neighbours;
     neighbours.gardenOwnershipState = m_collaborators.gardenOwnershipState;

@@ -1,7 +1,9 @@
 #include "app/GardenEditHost.h"
 
+#include "garden/world/BuildingGamePlayController.h"
 #include "garden/world/BuildingStatusController.h"
 #include "garden/world/BuildingUnderConstruction.h"
+#include "garden/world/WonderGamePlayController.h"
 
 #include "app/GameViewController.h"
 #include "app/ViewManager.h"
@@ -166,6 +168,15 @@ void GardenEditHost::zoom(float scale)
 }
 
 GardenEditHost::~GardenEditHost() = default;
+
+std::shared_ptr<IBuildingGamePlayController> GardenEditHost::makeGamePlayController(bool wonder)
+{
+    if (!m_constructionHost)
+        return nullptr;
+    if (wonder)
+        return std::make_shared<WonderGamePlayController>(m_constructionHost);
+    return std::make_shared<BuildingGamePlayController>(m_constructionHost);
+}
 
 void GardenEditHost::showConstructionPopover(BuildingView* view, View* viewToAdd, int totalTime, int timeRemaining)
 {

@@ -52,13 +52,15 @@ public:
     void hideStatusPopover() override;
 
     // The construction popup reaches the finish-all offer through the construction host.
-    void setConstructionHost(IConstructionHost* host) { m_constructionHost = host; }
+    void setConstructionHost(std::shared_ptr<IConstructionHost> host) { m_constructionHost = std::move(host); }
+    // A building's construction controller or a wonder's.
+    std::shared_ptr<IBuildingGamePlayController> makeGamePlayController(bool wonder) override;
 
 private:
     BuildingStatusController& statusPopover();
 
     GameViewController& m_controller;
-    IConstructionHost* m_constructionHost = nullptr;
+    std::shared_ptr<IConstructionHost> m_constructionHost;
     std::unique_ptr<BuildingUnderConstruction> m_constructionPopup;
     std::unique_ptr<BuildingStatusController> m_statusPopover;
 };

@@ -104,7 +104,7 @@ Value placed(int mdid, int did, int x, int y)
             { "loc_y", text(y) },
             { "in_use", x >= 0 ? 1 : 0 },
             { "b_rotation", "0" },
-            { "cur_stage", "0" },
+            { "cur_stage", x >= 0 ? "1" : "0" }, // the garden's pieces are finished, stored ones not yet
             { "time_to_upgrade", 0 },
             { "source_id", "" },
             { "source_kind", "" },

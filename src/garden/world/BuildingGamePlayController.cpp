@@ -146,6 +146,7 @@ void BuildingGamePlayController::joinQueue()
 
 void BuildingGamePlayController::tick()
 {
+    ++m_tickCount;
     const int ownership = m_host->gardenOwnership();
     if (ownership == IConstructionHost::kNeighbourGarden || ownership == IConstructionHost::kSwitchingGarden) {
         removeFromQueue();

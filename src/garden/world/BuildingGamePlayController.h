@@ -72,6 +72,8 @@ public:
     bool isOriginalShowed() const { return m_isOriginalShowed; }
     void setOriginalShowed(bool shown) { m_isOriginalShowed = shown; }
     IConstructionHost& host() const { return *m_host; }
+    // Ticks received from the game-play loop.
+    int tickCount() const { return m_tickCount; }
 
     // Built at once: a path (6), a kind-8 piece or a piece bought with gold.
     static bool isInstant(const DecorationVO& definition);
@@ -91,6 +93,7 @@ private:
     bool m_isTapToFinishVisible = false;
     bool m_timeCrystalToolTipShown = false;
     bool m_upgradeTooltipShown = false;
+    int m_tickCount = 0;
     std::unique_ptr<TapToFinish> m_tapToFinishPopup;
 };
 
