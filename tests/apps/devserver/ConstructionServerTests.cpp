@@ -100,7 +100,8 @@ TEST_F(ConstructionServerTests, AnInstantWonderFinishChargesTheMissingNeighbours
     EXPECT_EQ(stringValueOf(bought.root()["dataVO"]["real_cash"]), std::to_string(gold0 - 1));
     EXPECT_EQ(stageAndGold("11"), std::make_pair(std::int64_t(1), gold0 - 1)) << "one gold per missing neighbour";
     int records = 0;
-    for (const Value& piece : call("bootstrap.load").root()["dataVO"]["museum_decorations"].items())
+    const Value load = call("bootstrap.load").root(); // kept: the loop reads into it
+    for (const Value& piece : load["dataVO"]["museum_decorations"].items())
         records += stringValueOf(piece["mdid"]) == "11" ? 1 : 0;
     EXPECT_EQ(records, 1);
     EXPECT_EQ(GatewayClient::classify(call("museum.instantFinishWonder", Value::array({ "11", "13011" }))),
