@@ -14,6 +14,9 @@ constexpr std::string_view kDecorations = "museum.get_decorations";
 constexpr std::string_view kDecorate = "museum.decorate";
 constexpr std::string_view kSceneStore = "scene_progress.store";
 constexpr std::string_view kSceneEnd = "scene_progress.end";
+constexpr std::string_view kUpgradeDecoration = "museum.upgradeDecoration";
+constexpr std::string_view kInstantFinishWonder = "museum.instantFinishWonder";
+constexpr std::string_view kFriends = "friends.getAllFriends";
 
 Value members(std::initializer_list<Dictionary::Entry> entries)
 {
@@ -92,11 +95,22 @@ Status AmfGateway::ensureSeeded()
     return m_state.seed((*bootstrap)["dataVO"]);
 }
 
+std::int64_t AmfGateway::neighbourCount() const
+{
+    // Counted as the client counts them: the friends reply's neighbour list holds the player too.
+    auto friends = fixture(kFriends);
+    if (!friends)
+        return 0;
+    const Value& list = (*friends)["payload"]["neighbors"]["list"];
+    return list.isArray() && list.size() > 0 ? std::int64_t(list.size()) - 1 : 0;
+}
+
 Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
 {
     const std::string& command = call.command;
     const bool stateful = command == kBootstrap || command == kUserRecord || command == kBuy || command == kSell
-        || command == kDecorations || command == kDecorate;
+        || command == kDecorations || command == kDecorate || command == kUpgradeDecoration
+        || command == kInstantFinishWonder;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
@@ -109,6 +123,10 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(m_state.decorations(), serverTime);
     if (command == kDecorate)
         return ReplyEnvelope::wrap(m_state.decorate(call.arguments), serverTime);
+    if (command == kUpgradeDecoration)
+        return ReplyEnvelope::wrap(m_state.upgradeDecoration(call.arguments, serverTime, neighbourCount()), serverTime);
+    if (command == kInstantFinishWonder)
+        return ReplyEnvelope::wrap(m_state.instantFinishWonder(call.arguments, neighbourCount()), serverTime);
 
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())

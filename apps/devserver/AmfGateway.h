@@ -51,6 +51,8 @@ public:
 private:
     Result<Value> fixture(std::string_view command, const Value& arguments = Value()) const;
     Status ensureSeeded();
+    // The neighbours of the "friends.getAllFriends" fixture; 0 without one.
+    std::int64_t neighbourCount() const;
 
     const ContentFolder& m_content;
     PlayerState& m_state;

@@ -91,6 +91,8 @@ Status PlayerState::seed(const Value& bootstrapRecord)
         for (const Value& item : list->items())
             highest = std::max(highest, number(item, "mdid"));
     m_nextMdid = highest + 1;
+    const Value& perUnit = bootstrapRecord["instant_finish_time_per_unit"];
+    m_finishSecondsPerGold = perUnit.isNullish() ? 1800 : doubleValueOf(perUnit);
     m_seeded = true;
     return {};
 }
@@ -357,6 +359,129 @@ Value PlayerState::addSceneRewards(const Value& fixtureRecord)
         record.set(key, Value(std::to_string(total)));
     }
     return record;
+}
+
+std::int64_t PlayerState::finishPrice(std::int64_t seconds, double secondsPerUnit)
+{
+    if (seconds <= 0 || !(secondsPerUnit > 0))
+        return 0;
+    if (double(seconds) < secondsPerUnit / 2)
+        return 1;
+    return std::llround(double(seconds) / secondsPerUnit);
+}
+
+std::ptrdiff_t PlayerState::placedIndex(std::int64_t mdid) const
+{
+    const auto& items = m_placed.items();
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (number(items[i], "mdid") == mdid)
+            return std::ptrdiff_t(i);
+    return -1;
+}
+
+namespace {
+
+constexpr const char* kWonderKind = "2";
+
+// A wonder's first stage, or null when its definition has none.
+Value firstStage(const Value& definition)
+{
+    const Value& stages = definition["wonder_stages"];
+    return stages.isArray() && stages.size() > 0 ? stages.at(0) : Value();
+}
+
+} // namespace
+
+std::int64_t PlayerState::missingNeighbours(const Value& wonder, std::int64_t neighbours) const
+{
+    // As the client counts them: what the wonder needs beyond the neighbours there are, but never
+    // more than its rise over the wonder before it (wonders ordered by their first stage's need).
+    const std::int64_t required = number(firstStage(wonder), "req_friends");
+    std::int64_t previous = 0;
+    for (const auto& [did, definition] : m_definitions) {
+        if (stringValueOf(definition["kind"]) != kWonderKind || firstStage(definition).isNullish())
+            continue;
+        const std::int64_t need = number(firstStage(definition), "req_friends");
+        if (need < required || (need == required && did < number(wonder, "did")))
+            previous = std::max(previous, need);
+    }
+    return std::min(required - neighbours, required - previous);
+}
+
+Value PlayerState::finish(const std::vector<std::size_t>& pieces, std::int64_t gold)
+{
+    if (gold > 0)
+        setNumber(m_user, "real_cash", number(m_user, "real_cash") - gold);
+    Value last;
+    for (std::size_t at : pieces) {
+        Value& piece = m_placed.mutableItems()[at];
+        setNumber(piece, "cur_stage", 1);
+        last = piece;
+    }
+    Dictionary members;
+    members.set("to_stage", Value::integer(1));
+    for (const char* key : { "reputation", "max_energy", "real_cash" })
+        members.set(key, std::to_string(number(m_user, key)));
+    members.set("md_vo", last.deepCopy());
+    Dictionary reply;
+    reply.set("dataVO", Value::object("UpgradeVO", std::move(members)));
+    return Value(std::move(reply));
+}
+
+Value PlayerState::upgradeDecoration(const Value& arguments, std::int64_t serverTime, std::int64_t neighbours)
+{
+    std::lock_guard lock(m_mutex);
+    const Value mdids = argument(arguments, 0);
+    if (!mdids.isArray() || mdids.size() == 0)
+        return errorMembers(kBadArguments, "museum.upgradeDecoration takes mdids and bool");
+    const bool bought = boolValueOf(argument(arguments, 1));
+    std::vector<std::size_t> pieces;
+    std::int64_t seconds = 0;
+    for (const Value& id : mdids.items()) {
+        const std::int64_t mdid = longLongValueOf(id);
+        const std::ptrdiff_t at = placedIndex(mdid);
+        const Value* item = at < 0 ? nullptr : &m_placed.items()[std::size_t(at)];
+        const Value* kind = item ? definition(number(*item, "did")) : nullptr;
+        if (!item || !kind)
+            return errorMembers(kUnknownItem, "no building " + std::to_string(mdid));
+        if (number(*item, "cur_stage") > 0)
+            return errorMembers(kBadArguments, "building " + std::to_string(mdid) + " is finished");
+        if (stringValueOf((*kind)["kind"]) == kWonderKind) {
+            if (bought || missingNeighbours(*kind, neighbours) > 0)
+                return errorMembers(kBadArguments, "wonder " + std::to_string(mdid) + " lacks neighbours");
+        } else {
+            const std::int64_t due = number(*kind, "build_time") + number(*item, "created_time");
+            if (!bought && serverTime <= due)
+                return errorMembers(kBadArguments, "building " + std::to_string(mdid) + " is not finished yet");
+            seconds += std::max<std::int64_t>(0, due - serverTime);
+        }
+        if (std::find(pieces.begin(), pieces.end(), std::size_t(at)) == pieces.end())
+            pieces.push_back(std::size_t(at));
+    }
+    const std::int64_t price = bought ? finishPrice(seconds, m_finishSecondsPerGold) : 0;
+    if (number(m_user, "real_cash") < price)
+        return errorMembers(kNotEnoughCash, "not enough gold");
+    return finish(pieces, price);
+}
+
+Value PlayerState::instantFinishWonder(const Value& arguments, std::int64_t neighbours)
+{
+    std::lock_guard lock(m_mutex);
+    const std::int64_t mdid = longLongValueOf(argument(arguments, 0));
+    const std::ptrdiff_t at = placedIndex(mdid);
+    const Value* item = at < 0 ? nullptr : &m_placed.items()[std::size_t(at)];
+    const Value* kind = item ? definition(number(*item, "did")) : nullptr;
+    if (!item || !kind || stringValueOf((*kind)["kind"]) != kWonderKind)
+        return errorMembers(kUnknownItem, "no wonder " + std::to_string(mdid));
+    if (number(*item, "cur_stage") > 0)
+        return errorMembers(kBadArguments, "wonder " + std::to_string(mdid) + " is finished");
+    const Value stage = firstStage(*kind);
+    if (stage.isNullish() || stringValueOf(stage["wsid"]) != stringValueOf(argument(arguments, 1)))
+        return errorMembers(kBadArguments, "wrong stage for wonder " + std::to_string(mdid));
+    const std::int64_t price = std::max<std::int64_t>(0, missingNeighbours(*kind, neighbours));
+    if (number(m_user, "real_cash") < price)
+        return errorMembers(kNotEnoughCash, "not enough gold");
+    return finish({ std::size_t(at) }, price);
 }
 
 } // namespace tessaly::devserver

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace tessaly::devserver {
 
@@ -48,12 +49,25 @@ public:
     // unknown piece or a footprint outside the owned expansions answers an error and changes
     // nothing; otherwise {"dataVO": MuseumResultUpdateVO} with reputation and energy.
     Value decorate(const Value& arguments);
+    // "museum.upgradeDecoration" [mdids, bool]: NO finishes constructions whose time has passed
+    // (a wonder: once `neighbours` reach its first stage's "req_friends"); YES buys the finish at
+    // the finish-all price of the remaining time. "museum.instantFinishWonder" [mdid, wsid] buys a
+    // wonder's first stage for one gold per missing neighbour. Unknown, finished, not yet due or
+    // unaffordable pieces answer an error and change nothing; otherwise {"dataVO": UpgradeVO}.
+    Value upgradeDecoration(const Value& arguments, std::int64_t serverTime, std::int64_t neighbours);
+    Value instantFinishWonder(const Value& arguments, std::int64_t neighbours);
+    // The gold that finishing `seconds` of construction costs at `secondsPerUnit` a gold piece.
+    static std::int64_t finishPrice(std::int64_t seconds, double secondsPerUnit);
 
     static constexpr int kMaxQuantity = 100;
 
 private:
     Value shopRecord(const Value& placedNow) const;
     const Value* definition(std::int64_t did) const;
+    std::ptrdiff_t placedIndex(std::int64_t mdid) const;
+    std::int64_t missingNeighbours(const Value& wonder, std::int64_t neighbours) const;
+    // Marks the pieces finished, takes the gold, and answers the UpgradeVO of the last one.
+    Value finish(const std::vector<std::size_t>& pieces, std::int64_t gold);
     // The owned expansions' largest sides; none when no expansion is owned.
     std::optional<std::pair<std::int64_t, std::int64_t>> gardenSize(const Value& placed) const;
 
@@ -64,6 +78,7 @@ private:
     Value m_inventory;
     std::map<std::int64_t, Value> m_definitions;
     std::int64_t m_nextMdid = 1;
+    double m_finishSecondsPerGold = 1800;
 };
 
 } // namespace tessaly::devserver

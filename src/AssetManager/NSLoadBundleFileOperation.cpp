@@ -1,5 +1,7 @@
 #include "AssetManager/NSLoadBundleFileOperation.h"
 
+#include "ui/ResourcePaths.h"
+
 #include "foundation/Bundle.h"
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
@@ -36,6 +38,9 @@ std::optional<std::vector<std::uint8_t>> NSLoadBundleFileOperation::read()
     std::optional<std::filesystem::path> path;
     if (!stem.empty())
         path = Bundle::mainBundle()->pathForResource(stem, type);
+    // The pictures the content generator draws for the bundle sit in a resource folder.
+    if (!path && !stem.empty())
+        path = ResourcePaths::find(_pFilename);
     TRACE_LINE(kTraceInfo, "NSLoadBundleFileOperation: - bundle file path is {}, filename used was {}",
         path ? path->string() : std::string(), _pFilename);
     if (!path)

@@ -1,6 +1,7 @@
 #include "app/GameScriptSteps.h"
 #include "app/ScenePlaySteps.h"
 
+#include "app/ConstructionScriptSteps.h"
 #include "app/GameViewController.h"
 #include "app/GardenScriptSteps.h"
 #include "app/GenericPopUp.h"
@@ -140,6 +141,7 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
         return names;
     });
     GardenScriptSteps::attach(player);
+    ConstructionScriptSteps::attach(player);
     ServerCallSteps::registerSteps(player.registry());
     context.setStateProvider("framesDrawn",
         [] { return Value(static_cast<std::int64_t>(GameViewController::sharedInstance()->framesDrawn())); });

@@ -5,6 +5,7 @@
 #include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
 #include "app/GamePlacementHost.h"
+#include "app/GardenConstructionHost.h"
 #include "app/GardenEditHost.h"
 #include "app/GardenEditStateLink.h"
 #include "app/GardenGestures.h"
@@ -23,11 +24,13 @@
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
+#include "garden/world/BuildingGamePlayController.h"
 #include "garden/world/ConfirmingModeManager.h"
 #include "garden/world/FinishedPieceController.h"
 #include "garden/world/IPlacementHost.h"
 #include "garden/world/IsoManager.h"
 #include "garden/world/ModeManager.h"
+#include "garden/world/WonderGamePlayController.h"
 #include "gl/GlesBackend.h"
 #include "hog/scene/IHOGStartup.h"
 #include "isoEngine/World.h"
@@ -139,6 +142,9 @@ GameViewController::~GameViewController()
     if (m_serverClockTimer)
         m_serverClockTimer->invalidate();
     NotificationCenter::defaultCenter().removeObserver(this);
+    // Buildings may outlive this controller: their construction controllers stop reaching it.
+    if (m_constructionHost)
+        m_constructionHost->detach();
     // The machine reaches the game through this controller: it goes first.
     if (m_modeManager) {
         if (ModeManager::sharedInstance() == m_modeManager)
@@ -147,6 +153,8 @@ GameViewController::~GameViewController()
             m_collaborators.world->setModeManager(nullptr);
         m_modeManager.reset();
     }
+    if (m_collaborators.world && m_collaborators.world->gameViewController() == this)
+        m_collaborators.world->setGameViewController(nullptr);
 }
 
 std::shared_ptr<GameViewController> GameViewController::sharedInstance()
@@ -233,7 +241,12 @@ void GameViewController::initEAGLView()
 
 void GameViewController::makeGardenEditMode()
 {
-    m_gardenEditHost = std::make_unique<GardenEditHost>(*this);
+    {
+        auto editHost = std::make_unique<GardenEditHost>(*this);
+        m_constructionHost = std::make_shared<GardenConstructionHost>(*this, *editHost);
+        editHost->setConstructionHost(m_constructionHost);
+        m_gardenEditHost = std::move(editHost);
+    }
     m_placementHost = std::make_unique<GamePlacementHost>();
     m_modeManager = std::make_shared<ConfirmingModeManager>(*m_gardenEditHost, *m_placementHost);
     m_modeManager->initializeListeners();
@@ -279,6 +292,9 @@ void GameViewController::attachGardenGestures()
 {
     if (m_collaborators.world && m_modeManager)
         m_collaborators.world->setModeManager(m_modeManager.get());
+    // The buildings' game-play controllers join this controller's game-play queue.
+    if (m_collaborators.world)
+        m_collaborators.world->setGameViewController(this);
     m_gardenSurface = std::make_unique<WorldGardenSurface>([this] { return m_collaborators.world; });
     GardenGestures::Neighbours neighbours;
     neighbours.gardenOwnershipState = m_collaborators.gardenOwnershipState;

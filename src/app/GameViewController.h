@@ -30,6 +30,7 @@ class IGardenSurface;
 class IPopupPresenter;
 class IStartupJobs;
 class IGardenEditHost;
+class GardenConstructionHost;
 class IPlacementHost;
 class ModeManager;
 class Label;
@@ -246,6 +247,7 @@ protected:
     ObserverToken m_systemReadyToken;
     // The garden's edit-mode machine, made with the controller; the gestures read it.
     std::unique_ptr<IGardenEditHost> m_gardenEditHost;
+    std::shared_ptr<GardenConstructionHost> m_constructionHost; // shared with the buildings' controllers
     std::unique_ptr<IPlacementHost> m_placementHost;
     std::shared_ptr<ModeManager> m_modeManager;
     std::unique_ptr<IGardenEditState> m_gardenEditLink;

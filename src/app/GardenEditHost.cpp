@@ -1,5 +1,10 @@
 #include "app/GardenEditHost.h"
 
+#include "garden/world/BuildingGamePlayController.h"
+#include "garden/world/BuildingStatusController.h"
+#include "garden/world/BuildingUnderConstruction.h"
+#include "garden/world/WonderGamePlayController.h"
+
 #include "app/GameViewController.h"
 #include "app/ViewManager.h"
 #include "audio/AudioManager.h"
@@ -160,6 +165,64 @@ void GardenEditHost::startSelectPanel()
 void GardenEditHost::zoom(float scale)
 {
     m_controller.zoom(scale);
+}
+
+GardenEditHost::~GardenEditHost() = default;
+
+std::shared_ptr<IBuildingGamePlayController> GardenEditHost::makeGamePlayController(bool wonder)
+{
+    if (!m_constructionHost)
+        return nullptr;
+    if (wonder)
+        return std::make_shared<WonderGamePlayController>(m_constructionHost);
+    return std::make_shared<BuildingGamePlayController>(m_constructionHost);
+}
+
+void GardenEditHost::showConstructionPopover(BuildingView* view, View* viewToAdd, int totalTime, int timeRemaining)
+{
+    if (!m_constructionHost)
+        return;
+    if (!m_constructionPopup)
+        m_constructionPopup = std::make_unique<BuildingUnderConstruction>(*this, *m_constructionHost);
+    m_constructionPopup->viewToAdd = viewToAdd;
+    m_constructionPopup->totalTime = totalTime;
+    m_constructionPopup->showPopoverinView(view, timeRemaining);
+}
+
+void GardenEditHost::hideConstructionPopover()
+{
+    if (m_constructionPopup)
+        m_constructionPopup->hidePopUp();
+}
+
+BuildingStatusController& GardenEditHost::statusPopover()
+{
+    if (!m_statusPopover)
+        m_statusPopover = std::make_unique<BuildingStatusController>(*this);
+    return *m_statusPopover;
+}
+
+void GardenEditHost::showStatusPopover(BuildingView* view, View* viewToAdd, int status, int reputation, int upgradable)
+{
+    BuildingStatusController& popover = statusPopover();
+    popover.viewToAdd = viewToAdd;
+    popover.initializeBuildingStatus(status, std::to_string(reputation), upgradable);
+    popover.showPopoverinView(view);
+}
+
+void GardenEditHost::showWonderStatusPopover(
+    BuildingView* view, View* viewToAdd, int neighbours, int required, int reputation)
+{
+    BuildingStatusController& popover = statusPopover();
+    popover.viewToAdd = viewToAdd;
+    popover.initializeWonderStatusWith(neighbours, required, std::to_string(reputation));
+    popover.showPopoverinView(view);
+}
+
+void GardenEditHost::hideStatusPopover()
+{
+    if (m_statusPopover)
+        m_statusPopover->hidePopUp();
 }
 
 } // namespace tessaly

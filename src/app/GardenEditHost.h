@@ -3,19 +3,24 @@
 #include "garden/world/IGardenEditHost.h"
 
 #include <functional>
+#include <memory>
 
 namespace tessaly {
 
+class BuildingStatusController;
+class BuildingUnderConstruction;
 class GameViewController;
+class IConstructionHost;
 
 // Garden edit mode's way into the running game: the main view controller's world and switches,
 // the view manager's garden layer and services, the player and game models. The tutorial,
-// neighbours, construction and status popovers are not in the game yet and read as off.
+// neighbours read as off.
 class GardenEditHost final : public IGardenEditHost {
 public:
     static constexpr const char* kMainAppKey = "MainApp";
 
     explicit GardenEditHost(GameViewController& controller);
+    ~GardenEditHost() override;
 
     World* world() override;
     View* isoLayer() override;
@@ -39,9 +44,25 @@ public:
     void refreshQuests() override;
     void startSelectPanel() override;
     void zoom(float scale) override;
+    void showConstructionPopover(BuildingView* view, View* viewToAdd, int totalTime, int timeRemaining) override;
+    void hideConstructionPopover() override;
+    void showStatusPopover(BuildingView* view, View* viewToAdd, int status, int reputation, int upgradable) override;
+    void showWonderStatusPopover(
+        BuildingView* view, View* viewToAdd, int neighbours, int required, int reputation) override;
+    void hideStatusPopover() override;
+
+    // The construction popup reaches the finish-all offer through the construction host.
+    void setConstructionHost(std::shared_ptr<IConstructionHost> host) { m_constructionHost = std::move(host); }
+    // A building's construction controller or a wonder's.
+    std::shared_ptr<IBuildingGamePlayController> makeGamePlayController(bool wonder) override;
 
 private:
+    BuildingStatusController& statusPopover();
+
     GameViewController& m_controller;
+    std::shared_ptr<IConstructionHost> m_constructionHost;
+    std::unique_ptr<BuildingUnderConstruction> m_constructionPopup;
+    std::unique_ptr<BuildingStatusController> m_statusPopover;
 };
 
 } // namespace tessaly

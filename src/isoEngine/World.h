@@ -177,6 +177,7 @@ public:
     void setGameViewController(IGameViewController* controller) { m_gameViewController = controller; }
     void setModeManager(IModeManager* manager) { m_modeManager = manager; }
     void setHOGManager(IHOGManager* manager) { m_hogManager = manager; }
+    IHOGManager* hogManager() const { return m_hogManager; }
     void setViewManager(IViewManager* manager) { m_viewManager = manager; }
     // Facts to use instead of those of the art cache (tests that fill a table); null: the cache's.
     void setArtFacts(const IBuildingArtFacts* facts) { m_artFacts = facts; }

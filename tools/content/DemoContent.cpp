@@ -3,6 +3,7 @@
 #include "AssetCatalogWriter.h"
 #include "ContentLayout.h"
 #include "DemoBuildingArt.h"
+#include "DemoConstructionPictures.h"
 #include "DemoDevToolFiles.h"
 #include "DemoEffectPictures.h"
 #include "DemoGameData.h"
@@ -58,6 +59,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoScenePlayReplies::addTo(builder); !added)
         return added;
     if (Status added = DemoPlayModePictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoConstructionPictures::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

@@ -23,17 +23,24 @@ constexpr int kOfferEnd = 2145000000;
 // Long enough ago that every placed building has finished its construction.
 constexpr int kPlacedAt = 1300000000;
 
+// A wonder's stages as stage records; the first stage's "req_friends" is what finishing it needs.
 Value wonderStages(const DemoBuilding& building)
 {
     Value stages = Value::array();
     if (building.kind != kWonder)
         return stages;
+    const std::string name(building.name);
     for (int stage = 1; stage <= 3; ++stage) {
-        stages.append(keyed({
-            { "stage", stage },
-            { "neighbor_req", building.neighbours * stage / 3 },
-            { "build_time", building.buildSeconds / 3 },
-        }));
+        stages.append(record("WonderStageVO",
+            {
+                { "wsid", text(building.did * 10 + stage) },
+                { "did", text(building.did) },
+                { "name", name },
+                { "desc", building.description.zhCn },
+                { "viral_desc", building.title.zhCn },
+                { "image_path", name },
+                { "req_friends", text(building.neighbours * stage) },
+            }));
     }
     return stages;
 }
@@ -97,7 +104,7 @@ Value placed(int mdid, int did, int x, int y)
             { "loc_y", text(y) },
             { "in_use", x >= 0 ? 1 : 0 },
             { "b_rotation", "0" },
-            { "cur_stage", "0" },
+            { "cur_stage", x >= 0 ? "1" : "0" }, // the garden's pieces are finished, stored ones not yet
             { "time_to_upgrade", 0 },
             { "source_id", "" },
             { "source_kind", "" },

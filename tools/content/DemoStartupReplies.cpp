@@ -1,6 +1,8 @@
 #include "DemoStartupReplies.h"
 #include "ReplyValues.h"
 
+#include "DemoBuildings.h"
+
 #include "ContentLayout.h"
 #include "DemoGameData.h"
 
@@ -22,11 +24,24 @@ Value friendRecord(const char* userId, const char* playId, const char* garden, i
 
 Value DemoStartupReplies::friendsReply()
 {
+    // The neighbour list counts the player too: as many entries as the first wonder needs
+    // neighbours leaves that wonder one neighbour short.
+    Value neighbours = Value::array();
+    const char* const gardens[] = { "竹林小筑", "荷塘月色", "松风阁", "梅园", "竹溪" };
+    int required = 0;
+    for (const DemoBuilding& b : demoBuildings())
+        if (b.kind == kWonder && (required == 0 || b.neighbours < required))
+            required = b.neighbours;
+    for (int i = 0; i < required; ++i) {
+        const std::string id = std::to_string(10002 + i);
+        neighbours.append(friendRecord(id.c_str(), ("TS" + id).c_str(), gardens[i % 5], 800 + 150 * i));
+    }
     return keyed({ { "dataVO",
-        keyed({ { "friends",
-                    Value::array({ friendRecord("10002", "TS10002", "竹林小筑", 820),
-                        friendRecord("10003", "TS10003", "荷塘月色", 1540) }) },
-            { "pending_requests", Value::array() } }) } });
+                       keyed({ { "friends",
+                                   Value::array({ friendRecord("10002", "TS10002", "竹林小筑", 820),
+                                       friendRecord("10003", "TS10003", "荷塘月色", 1540) }) },
+                           { "pending_requests", Value::array() } }) },
+        { "payload", keyed({ { "neighbors", keyed({ { "list", neighbours } }) } }) } });
 }
 
 Value DemoStartupReplies::newspaperReply()

@@ -4,9 +4,13 @@
 #include "garden/world/BuildUserGarden.h"
 #include "garden/world/HOGMuseumDecorateDataAction.h"
 #include "garden/world/ISOLoadDecorationDataAction.h"
+#include "garden/world/InstantFinishWonderAction.h"
 #include "garden/world/LoadGateandFence.h"
 #include "garden/world/MuseumConfigUpdateVO.h"
 #include "garden/world/MuseumResultUpdateVO.h"
+#include "garden/world/MuseumUpgradeDecoration.h"
+#include "garden/world/UpgradeVO.h"
+#include "garden/world/WonderStageVO.h"
 #include "server/actionInterface/ActionManager.h"
 
 namespace tessaly {
@@ -15,6 +19,8 @@ void registerGardenRecords(RecordRegistry& registry)
 {
     registry.add<MuseumConfigUpdateVO>(MuseumConfigUpdateVO::kClassName);
     registry.add<MuseumResultUpdateVO>(MuseumResultUpdateVO::kClassName);
+    registry.add<UpgradeVO>(UpgradeVO::kClassName);
+    registry.add<WonderStageVO>(WonderStageVO::kClassName);
 }
 
 void registerGardenActions(ActionManager& manager)
@@ -23,6 +29,8 @@ void registerGardenActions(ActionManager& manager)
     manager.registerAction<LoadGateandFence>(LoadGateandFence::kClassName);
     manager.registerAction<HOGMuseumDecorateDataAction>(HOGMuseumDecorateDataAction::kClassName);
     manager.registerAction<ISOLoadDecorationDataAction>(ISOLoadDecorationDataAction::kClassName);
+    manager.registerAction<MuseumUpgradeDecoration>(MuseumUpgradeDecoration::kClassName);
+    manager.registerAction<InstantFinishWonderAction>(InstantFinishWonderAction::kClassName);
 }
 
 } // namespace tessaly

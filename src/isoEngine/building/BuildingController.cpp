@@ -36,6 +36,9 @@ BuildingController::BuildingController(World* world, std::shared_ptr<BaseBuildin
 BuildingController::~BuildingController()
 {
     leaveGameplayQueue();
+    // A controller someone still holds must not read this building any more.
+    if (m_gamePlayController)
+        m_gamePlayController->setParent(nullptr);
     m_gamePlayController.reset();
     m_view.reset();
 }

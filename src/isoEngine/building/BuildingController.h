@@ -33,6 +33,11 @@ public:
 
     BuildingView* getView() const { return m_view.get(); }
     const std::shared_ptr<BaseBuildingStaticDataModel>& staticData() const { return m_staticData; }
+    // A finished upgrade's definition takes the place of the bought one.
+    void setStaticData(std::shared_ptr<BaseBuildingStaticDataModel> staticData)
+    {
+        m_staticData = std::move(staticData);
+    }
     const std::shared_ptr<BaseBuildingSimulationDataModel>& simulationData() const { return m_simulationData; }
     const std::shared_ptr<IBuildingGamePlayController>& gamePlayController() const { return m_gamePlayController; }
     IWorldResourceManager* assetManager() const { return m_assetManager; }

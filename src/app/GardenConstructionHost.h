@@ -1,0 +1,39 @@
+#pragma once
+
+#include "garden/world/IConstructionHost.h"
+
+namespace tessaly {
+
+class GameViewController;
+class IGardenEditHost;
+
+// Construction timers' way into the running game: the garden layer, sounds, fonts and switches
+// as garden edit mode has them, the award queue of the view manager, the garden ownership and the
+// edit popover of the main view controller. The time-crystal and upgrade tooltips and the top
+// bar's reputation gain are not in the game yet: they do nothing.
+class GardenConstructionHost final : public IConstructionHost {
+public:
+    GardenConstructionHost(GameViewController& controller, IGardenEditHost& editHost);
+
+    View* isoLayer() override;
+    int gardenOwnership() const override;
+    bool timeCrystalChaptersEnabled() const override;
+    bool isUpgradeBuildingEnabled() const override;
+    std::string languageFolder() const override;
+    void playSound(const std::string& key) override;
+    void queueAward(int x, int z, const std::string& text, int effect, int icon) override;
+    void bringHUDsToFront() override;
+    void applyGameFont(View& view) override;
+    void hideEditPopoverOver(const BuildingController* building) override;
+    void openPopup(const std::string& className, const Value& data) override;
+
+    // The game is going away: from now on nothing is reached and the garden reads as switching.
+    void detach() { m_detached = true; }
+
+private:
+    bool m_detached = false;
+    GameViewController& m_controller;
+    IGardenEditHost& m_editHost;
+};
+
+} // namespace tessaly

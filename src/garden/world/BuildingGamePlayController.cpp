@@ -1,0 +1,299 @@
+#include "garden/world/BuildingGamePlayController.h"
+
+#include "foundation/ConsoleLog.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/StringUtils.h"
+#include "garden/world/IConstructionHost.h"
+#include "garden/world/MuseumUpgradeDecoration.h"
+#include "garden/world/TapToFinish.h"
+#include "isoEngine/IGameViewController.h"
+#include "isoEngine/IHOGManager.h"
+#include "isoEngine/IModeManager.h"
+#include "isoEngine/World.h"
+#include "isoEngine/building/BuildingController.h"
+#include "isoEngine/building/BuildingView.h"
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/vo/DecorationVO.h"
+#include "server/vo/MuseumDecorationVO.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr const char* kPathKind = "6";
+constexpr const char* kFreeKind = "8";
+
+int number(const std::optional<std::string>& text)
+{
+    return text ? intValueOf(Value(*text)) : 0;
+}
+
+bool truth(const std::optional<std::string>& text)
+{
+    return text && (*text == "1" || *text == "true" || *text == "YES");
+}
+
+} // namespace
+
+BuildingGamePlayController::BuildingGamePlayController(std::shared_ptr<IConstructionHost> host, bool honoursFinishCheat)
+    : m_host(std::move(host))
+    , m_honoursFinishCheat(honoursFinishCheat)
+{
+}
+
+BuildingGamePlayController::~BuildingGamePlayController()
+{
+    hideTapToFinishPopUp();
+}
+
+void BuildingGamePlayController::setParent(BuildingController* parent)
+{
+    if (!parent && m_parent) {
+        // The building leaves the world: nothing of ours may stay over it or read it later.
+        hideTapToFinishPopUp();
+        hideTimeCrystalToolTip();
+        removeBuildingUpgradeTooltip();
+    }
+    m_parent = parent;
+}
+
+std::shared_ptr<DecorationVO> BuildingGamePlayController::definition() const
+{
+    return m_parent ? std::dynamic_pointer_cast<DecorationVO>(m_parent->staticData()) : nullptr;
+}
+
+std::shared_ptr<MuseumDecorationVO> BuildingGamePlayController::record() const
+{
+    return m_parent ? std::dynamic_pointer_cast<MuseumDecorationVO>(m_parent->simulationData()) : nullptr;
+}
+
+std::shared_ptr<GameModel> BuildingGamePlayController::gameModel() const
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+}
+
+bool BuildingGamePlayController::isInstant(const DecorationVO& definition)
+{
+    // A missing gold price reads 0: such a piece is built over time.
+    return definition.kind == kPathKind || definition.kind == kFreeKind || number(definition.real_cash_cost) != 0;
+}
+
+void BuildingGamePlayController::initialize()
+{
+    auto d = definition();
+    auto r = record();
+    BuildingView* view = m_parent ? m_parent->getView() : nullptr;
+    if (!d || !r || !view)
+        return;
+    World* world = m_parent->world();
+    if (auto site = world ? world->getConstructionData(d.get()) : nullptr)
+        view->addState(0, site);
+    else
+        view->addState(0, d);
+    const int upgradable = number(d->is_upgradable);
+    auto game = gameModel();
+    if (upgradable >= 2 && r->cur_stage == upgradable && game) {
+        if (auto upgraded = game->getUpgradedStaticDM(r->did)) {
+            m_parent->setStaticData(upgraded);
+            d = upgraded;
+        }
+    }
+    view->addState(1, d);
+
+    if (isInstant(*d) || r->cur_stage != 0) {
+        showBuilt();
+        return;
+    }
+    m_activeState = kUnderConstruction;
+    view->setState(0, true);
+    if (m_host->timeCrystalChaptersEnabled() && d->m_isCrystalBuilding) {
+        m_timeRemain = 0;
+        return;
+    }
+    const std::int64_t now = game ? game->m_currentServerTime : 0;
+    m_timeRemain = double(number(d->build_time)) + double(r->created_time) - double(now);
+}
+
+void BuildingGamePlayController::showBuilt()
+{
+    auto d = definition();
+    m_activeState = kFinished;
+    if (m_parent && m_parent->getView())
+        m_parent->getView()->setState(1, d && truth(d->animated));
+    m_isOriginalShowed = true;
+    removeFromQueue();
+}
+
+void BuildingGamePlayController::removeFromQueue()
+{
+    World* world = m_parent ? m_parent->world() : nullptr;
+    IGameViewController* loop = world ? world->gameViewController() : nullptr;
+    if (loop)
+        loop->removeFromGameplayQueue(shared_from_this());
+}
+
+void BuildingGamePlayController::joinQueue()
+{
+    World* world = m_parent ? m_parent->world() : nullptr;
+    IGameViewController* loop = world ? world->gameViewController() : nullptr;
+    if (loop)
+        loop->addToGamplayQueue(shared_from_this());
+}
+
+void BuildingGamePlayController::tick()
+{
+    ++m_tickCount;
+    const int ownership = m_host->gardenOwnership();
+    if (ownership == IConstructionHost::kNeighbourGarden || ownership == IConstructionHost::kSwitchingGarden) {
+        removeFromQueue();
+        return;
+    }
+    auto d = definition();
+    auto r = record();
+    if (!m_parent || !d || !r)
+        return;
+    auto game = gameModel();
+    const std::int64_t now = game ? game->m_currentServerTime : 0;
+    const bool instant = isInstant(*d);
+    const std::int64_t finish = std::int64_t(number(d->build_time)) + r->created_time;
+
+    if (m_honoursFinishCheat && game && game->finishConstructionCheat && r->cur_stage == 0) {
+        sendFinish(true);
+        removeFromQueue();
+    }
+    if (m_host->timeCrystalChaptersEnabled() && d->m_isCrystalBuilding && r->cur_stage == 0) {
+        if (m_timeCrystalToolTipShown)
+            m_host->hideTimeCrystalToolTip(m_parent->getView());
+        m_host->showTimeCrystalToolTip(m_parent->getView());
+        m_timeCrystalToolTipShown = true;
+        removeFromQueue();
+        return;
+    }
+    if (now > finish && r->cur_stage == 0 && !instant) {
+        World* world = m_parent->world();
+        if (world && world->hogManager() && world->hogManager()->isBuildingDrawerVisible())
+            return;
+        if (!m_tapToFinishPopup)
+            m_tapToFinishPopup = std::make_unique<TapToFinish>(*this, *m_host);
+        m_tapToFinishPopup->viewToAdd = m_host->isoLayer();
+        if (m_isTapToFinishVisible)
+            m_tapToFinishPopup->hidePopUp();
+        m_tapToFinishPopup->showPopoverinView(m_parent->getView());
+        m_isTapToFinishVisible = true;
+        m_timeRemain = double(finish - now);
+        m_host->hideEditPopoverOver(m_parent);
+        return;
+    }
+    m_timeRemain = double(finish - now);
+}
+
+void BuildingGamePlayController::hideTapToFinishPopUp()
+{
+    if (m_tapToFinishPopup)
+        m_tapToFinishPopup->hidePopUp();
+}
+
+void BuildingGamePlayController::showTapToFinishPopUpinView(BuildingView* view)
+{
+    if (m_tapToFinishPopup && view)
+        m_tapToFinishPopup->showPopoverinView(view);
+}
+
+void BuildingGamePlayController::hideTimeCrystalToolTip()
+{
+    if (m_timeCrystalToolTipShown && m_parent)
+        m_host->hideTimeCrystalToolTip(m_parent->getView());
+    m_timeCrystalToolTipShown = false;
+}
+
+void BuildingGamePlayController::adjustBuildingUpgradeTooltip()
+{
+    auto d = definition();
+    auto r = record();
+    World* world = m_parent ? m_parent->world() : nullptr;
+    if (!d || !r || !world)
+        return;
+    const int upgradable = number(d->is_upgradable);
+    const bool show = upgradable >= 2 && r->cur_stage != upgradable && m_activeState != kUnderConstruction
+        && world->currentMode() == IModeManager::kModeEdit && m_host->isUpgradeBuildingEnabled();
+    if (!show)
+        return;
+    if (m_upgradeTooltipShown)
+        m_host->hideUpgradeTooltip(m_parent->getView());
+    m_host->showUpgradeTooltip(m_parent->getView());
+    m_upgradeTooltipShown = true;
+}
+
+void BuildingGamePlayController::removeBuildingUpgradeTooltip()
+{
+    if (m_upgradeTooltipShown && m_parent)
+        m_host->hideUpgradeTooltip(m_parent->getView());
+    m_upgradeTooltipShown = false;
+}
+
+void BuildingGamePlayController::setStateOfBuilding(int state)
+{
+    (void)state;
+    m_isTapToFinishVisible = false;
+    sendFinish(false);
+    if (World* world = m_parent ? m_parent->world() : nullptr)
+        world->notificationCenter().post(kInactivateIsoLayer, this);
+}
+
+void BuildingGamePlayController::sendFinish(bool bought)
+{
+    auto r = record();
+    if (!r)
+        return;
+    Value parameters = Value::dictionary({
+        { MuseumUpgradeDecoration::kMdidsKey, Value::array({ Value(std::to_string(r->mdid)) }) },
+        { MuseumUpgradeDecoration::kBoolKey, Value(bought) },
+    });
+    if (auto actions = ActionManager::sharedInstance())
+        actions->executeActionId(
+            kFinishActionId, MuseumUpgradeDecoration::kClassName, weak_from_this(), std::move(parameters));
+}
+
+void BuildingGamePlayController::executionCompletedWithActionId(int actionId, const Value& object)
+{
+    (void)object;
+    World* world = m_parent ? m_parent->world() : nullptr;
+    if (world)
+        world->notificationCenter().post(kActivateIsoLayer, this);
+    if (actionId != kFinishActionId)
+        return;
+    ConsoleLog::info(kSuccessLog);
+    if (auto game = gameModel())
+        game->finishConstructionCheat = false;
+    auto r = record();
+    if (r)
+        r->cur_stage = 1;
+    if (m_parent) {
+        showBuilt();
+        auto d = definition();
+        if (d && number(d->is_upgradable) >= 2 && m_parent->getView())
+            m_parent->getView()->updateAnimation();
+    }
+    m_host->updateReputationGain();
+    adjustBuildingUpgradeTooltip();
+}
+
+bool BuildingGamePlayController::executionFailedWithActionId(int actionId, const Value& object)
+{
+    (void)object;
+    if (World* world = m_parent ? m_parent->world() : nullptr)
+        world->notificationCenter().post(kActivateIsoLayer, this);
+    if (actionId == kFinishActionId) {
+        ConsoleLog::info(kFailureLog);
+        // Back on the loop: the tap-to-finish returns at the next tick, so the player can retry.
+        if (m_parent && m_activeState == kUnderConstruction)
+            joinQueue();
+    }
+    return true;
+}
+
+} // namespace tessaly

@@ -1,0 +1,22 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+// Buys a wonder's finish: sends "museum.instantFinishWonder" [mdid, the first stage's wsid],
+// applies the reply's totals to the player and puts the finished record in place of the placed
+// one. A wonder without a stage has no wsid to send: the action fails without a call.
+class InstantFinishWonderAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "InstantFinishWonderAction";
+    static constexpr const char* kCommand = "museum.instantFinishWonder";
+    static constexpr const char* kMdidKey = "mdid";
+    static constexpr const char* kStageKey = "wsid";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+} // namespace tessaly

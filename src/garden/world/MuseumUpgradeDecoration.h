@@ -1,0 +1,25 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+// Finishes constructions: sends "museum.upgradeDecoration" [mdids, bool] (bool YES buys the
+// finish before its time) and applies the reply's reputation, energy cap and gold to the player.
+class MuseumUpgradeDecoration : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "MuseumUpgradeDecoration";
+    static constexpr const char* kCommand = "museum.upgradeDecoration";
+    static constexpr const char* kMdidsKey = "mdids";
+    static constexpr const char* kBoolKey = "bool";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+
+    // Applies an upgrade reply record's totals to the player model. A total the record does not
+    // carry keeps its value; a present 0 is applied.
+    static void applyTotals(const Value& record);
+};
+
+} // namespace tessaly

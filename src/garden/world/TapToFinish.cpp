@@ -1,0 +1,65 @@
+#include "garden/world/TapToFinish.h"
+
+#include "foundation/StringUtils.h"
+#include "garden/world/BuildingGamePlayController.h"
+#include "garden/world/IConstructionHost.h"
+#include "garden/world/PlacementPopover.h"
+#include "isoEngine/building/BuildingController.h"
+#include "isoEngine/building/BuildingView.h"
+#include "server/vo/DecorationVO.h"
+#include "server/vo/MuseumDecorationVO.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+
+namespace tessaly {
+
+TapToFinish::TapToFinish(BuildingGamePlayController& initiator, IConstructionHost& host)
+    : ViewController(kLayoutName)
+    , m_initiator(initiator)
+    , m_host(host)
+{
+    outlet("tapToFinishButton", tapToFinishButton);
+    action("tapToFinishPressed:", [this](Control&) { tapToFinishPressed(); });
+}
+
+void TapToFinish::viewDidLoad()
+{
+    if (!tapToFinishButton)
+        tapToFinishButton = std::make_shared<Button>();
+    m_host.applyGameFont(*view());
+    if (m_host.languageFolder() != kChineseFolder)
+        tapToFinishButton->setBackgroundImage(Image::named(kButtonImage));
+}
+
+void TapToFinish::showPopoverinView(BuildingView* buildingView)
+{
+    if (!buildingView || !viewToAdd)
+        return;
+    auto popover = view();
+    position_x = buildingView->getPopoverAnchorX();
+    position_y = buildingView->getPopoverAnchorY();
+    placeAboveAnchor(*popover, position_x, position_y);
+    viewToAdd->addSubview(popover);
+    m_host.bringHUDsToFront();
+}
+
+void TapToFinish::hidePopUp()
+{
+    if (isViewLoaded())
+        view()->removeFromSuperview();
+}
+
+void TapToFinish::tapToFinishPressed()
+{
+    hidePopUp();
+    m_host.playSound(kFinishSound);
+    auto definition = m_initiator.definition();
+    auto record = m_initiator.record();
+    const int reputation = definition && definition->reputation ? intValueOf(Value(*definition->reputation)) : 0;
+    if (reputation > 0 && record)
+        m_host.queueAward(record->m_x, record->m_z, "+" + std::to_string(reputation), kAwardEffect, kReputationIcon);
+    m_initiator.setStateOfBuilding(1);
+    m_initiator.removeFromQueue();
+}
+
+} // namespace tessaly

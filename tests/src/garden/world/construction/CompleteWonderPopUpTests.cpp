@@ -1,0 +1,76 @@
+#include "ConstructionFixture.h"
+#include "app/CompleteWonderPopUp.h"
+#include "foundation/NotificationCenter.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::test {
+namespace {
+
+Value wonderData()
+{
+    return Value::dictionary(
+        { { "amount_reputation", "100" }, { "wonder_name", "Great Wall" }, { "tot_neighbors_needed", "3" },
+            { "neighbors_remain", "2" }, { "wonder_build_cost", "2" }, { "image_name", "wonder_wall" } });
+}
+
+TEST(CompleteWonderTextsTests, TheTextsAreBuiltFromTheDataAndThePanelTexts)
+{
+    const auto texts = CompleteWonderPopUp::compose(wonderData(), [](int key) {
+        switch (key) {
+        case 4: return std::string("Ask %@ more neighbours");
+        case 6: return std::string("Build %@ now for %@ gold");
+        default: return "t" + std::to_string(key);
+        }
+    });
+    const struct {
+        const std::string& got;
+        const char* expected;
+    } cases[] = {
+        { texts.reputationString, "+100" },
+        { texts.wonderTitle, "t1 Great Wall!" },
+        { texts.neighborsInfo, "t2 3 t3 Great Wall." },
+        { texts.neighborsRemain, "Ask 2 more neighbours" },
+        { texts.buildCost, "t5 2" },
+        { texts.instantBuildText, "Build Great Wall now for 2 gold" },
+        { texts.buildInstantly, "t7" },
+        { texts.getNeighbors, "t8" },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.expected);
+}
+
+TEST(CompleteWonderTextsTests, FillTakesArgumentsInTurnAndLeavesTheRest)
+{
+    EXPECT_EQ(CompleteWonderPopUp::fill("%d of %@", { "1", "2" }), "1 of 2");
+    EXPECT_EQ(CompleteWonderPopUp::fill("none", { "1" }), "none");
+    EXPECT_EQ(CompleteWonderPopUp::fill("%@ %@", { "%@" }), "%@ %@") << "an argument is never read as a marker";
+}
+
+class CompleteWonderPopUpTests : public ConstructionFixture { };
+
+TEST_F(CompleteWonderPopUpTests, ItOpensFromItsLayoutAndItsButtonsCloseIt)
+{
+    auto popup = std::make_shared<CompleteWonderPopUp>();
+    ASSERT_TRUE(popup->initWithDict(wonderData()));
+    popup->updateUI();
+    EXPECT_EQ(popup->labelAmountOfReputationIncrease->text(), "+100");
+    EXPECT_EQ(popup->imageName, "wonder_wall");
+    int instant = 0;
+    auto token = NotificationCenter::defaultCenter().observe(
+        CompleteWonderPopUp::kInstantFinish, nullptr, [&](const Notification&) { ++instant; });
+    int closed = 0;
+    auto closing = NotificationCenter::defaultCenter().observe(
+        BasePanel::kPopupClosed, nullptr, [&](const Notification&) { ++closed; });
+    popup->buttonBuildInstantly->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_EQ(instant, 1);
+    EXPECT_EQ(closed, 1);
+    popup->buttonClosePopup->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_EQ(closed, 2);
+    EXPECT_EQ(instant, 1);
+}
+
+} // namespace
+} // namespace tessaly::test

@@ -1,0 +1,43 @@
+#include "support/GameSession.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+namespace tessaly::test {
+
+class FinishByWaiting : public GameSessionFixture { };
+
+// A pavilion bought at 1300000000 takes 60 s: its tap-to-finish comes once the game's clock is
+// past 1300000060, the tap asks the server to finish it with NO, and the next load shows stage 1.
+TEST_F(FinishByWaiting, TheTapToFinishComesAfterTheBuildTimeAndFinishesThePavilion)
+{
+    auto outcome = session().runScriptFile(std::string(TESSALY_GARDEN_SCRIPTS) + "/finish_by_waiting.txt");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    const std::string output = session().output();
+    std::string tapLine;
+    nlohmann::json finish;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("tap-to-finish over 1201", 0) == 0)
+            tapLine = line;
+        auto parsed = nlohmann::json::parse(line, nullptr, false);
+        if (parsed.is_object() && parsed.value("command", "") == "museum.upgradeDecoration")
+            finish = parsed["arguments"];
+    }
+    ASSERT_FALSE(tapLine.empty()) << output;
+    EXPECT_NE(tapLine.find("server time 1300000061"), std::string::npos) << tapLine;
+    EXPECT_EQ(finish, nlohmann::json::parse(R"([["12"], false])")) << output;
+    auto state = session().server().playerState();
+    ASSERT_TRUE(state.ok()) << state.error();
+    bool finished = false;
+    for (const auto& piece : (*state)["museum_decorations"])
+        if (piece.dump().find("\"mdid\":12") != std::string::npos
+            || piece.dump().find("\"mdid\": 12") != std::string::npos)
+            finished = piece.dump().find("\"cur_stage\":\"1\"") != std::string::npos
+                || piece.dump().find("\"cur_stage\": \"1\"") != std::string::npos;
+    EXPECT_TRUE(finished) << state->dump();
+}
+
+} // namespace tessaly::test
