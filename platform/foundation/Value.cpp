@@ -570,12 +570,10 @@ Value& Dictionary::appendAbsent(std::string_view key, Value v)
     return entry.second;
 }
 
-// Keeps the index in step after an append: built whole when the size reaches kIndexFrom.
-void Dictionary::indexLast()
+// The index is built whole when the size reaches kIndexFrom, then grows by one key an append.
+void Dictionary::indexLastIntoHash()
 {
     const std::size_t size = m_entries.size();
-    if (size < kIndexFrom)
-        return;
     if (size == kIndexFrom) {
         m_index.reserve(std::max(m_entries.capacity(), 2 * kIndexFrom));
         for (std::size_t i = 0; i < size; ++i)

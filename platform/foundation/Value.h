@@ -224,7 +224,13 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
     };
     std::size_t position(std::string_view key) const; // size() when absent
-    void indexLast();
+    // Keeps the index in step after an append; below kIndexFrom there is nothing to do.
+    void indexLast()
+    {
+        if (m_entries.size() >= kIndexFrom)
+            indexLastIntoHash();
+    }
+    void indexLastIntoHash();
 
     std::vector<Entry> m_entries;
     // Empty below kIndexFrom entries; every key otherwise.
