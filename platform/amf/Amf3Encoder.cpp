@@ -293,10 +293,10 @@ std::int64_t Amf3Encoder::findTraits(std::size_t hash, std::string_view classNam
 bool Amf3Encoder::sameTraits(const Traits& traits, std::string_view className, bool dynamic,
     const std::vector<Dictionary::Entry>& members, std::size_t sealed)
 {
-    if (traits.dynamic != dynamic || traits.sealed.size() != sealed || traits.className != className)
+    if (traits.dynamic != dynamic || traits.sealed.size() != sealed || !amfSameText(traits.className, className))
         return false;
     for (std::size_t i = 0; i < sealed; ++i)
-        if (traits.sealed[i] != members[i].first)
+        if (!amfSameText(traits.sealed[i], members[i].first))
             return false;
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace tessaly {
@@ -37,6 +38,28 @@ struct AmfAddressHash {
     }
 };
 
+// Equal texts, compared eight bytes at a time in line: the texts an encoder compares are mostly
+// short names, for which a call to memcmp costs more than the comparison.
+inline bool amfSameText(std::string_view a, std::string_view b)
+{
+    std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    for (; n >= 8; p += 8, q += 8, n -= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y)
+            return false;
+    }
+    for (; n > 0; ++p, ++q, --n)
+        if (*p != *q)
+            return false;
+    return true;
+}
+
 // A key's index in an encoder's reference table. The probed array holds only a tag of each
 // key's hash and the entry's position, eight bytes a slot, so a lookup in a table of thousands
 // of texts touches little memory; keys, hashes and indices sit in insertion order beside it and
@@ -65,7 +88,7 @@ public:
                 return kAbsent;
             if (slot.tag == tag) {
                 const Entry& entry = m_entries[slot.position];
-                if (entry.hash == hash && entry.key == key)
+                if (entry.hash == hash && same(entry.key, key))
                     return entry.index;
             }
         }
@@ -92,6 +115,14 @@ private:
         Key key;
         std::uint32_t index;
     };
+
+    static bool same(const Key& a, const Key& b)
+    {
+        if constexpr (std::is_same_v<Key, std::string_view>)
+            return amfSameText(a, b);
+        else
+            return a == b;
+    }
 
     // The bits above those that pick the slot.
     static std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
