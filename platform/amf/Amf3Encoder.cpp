@@ -32,6 +32,7 @@ void Amf3Encoder::reset()
     m_alive.clear();
     m_traits.clear();
     m_traitsByHash.clear();
+    m_lastTraits = -1;
 }
 
 Result<std::vector<std::uint8_t>> Amf3Encoder::encode(const Value& value, const AmfEncodeOptions& options)
@@ -88,7 +89,10 @@ bool Amf3Encoder::writeReference(const Value& value)
     }
     if (m_objectCount <= kAmf3MaxLength) {
         m_objects.insert(id, m_objectCount++);
-        m_alive.push_back(value);
+        // A container inside another one lives as long as the outer one does (it must not change
+        // while written); only an outermost one, which the caller may drop, is held here.
+        if (m_level == 0)
+            m_alive.push_back(value);
     }
     return false;
 }
@@ -228,12 +232,19 @@ bool Amf3Encoder::writeObjectBody(
     dynamic = dynamic || sealed < members.size();
     const auto& list = members.list();
 
-    // Traits are shared by class name, dynamic flag and sealed names.
-    std::size_t hash = mix(dynamic ? 1 : 2, className);
-    for (std::size_t i = 0; i < sealed; ++i)
-        hash = mix(hash, list[i].first);
-    const std::int64_t found = findTraits(hash, className, dynamic, list, sealed);
+    // Traits are shared by class name, dynamic flag and sealed names. Objects of one class mostly
+    // come in a row, so the traits used last are tried first; the table is keyed by the class
+    // name and member count, and the names are compared only there.
+    std::int64_t found = -1;
+    std::size_t hash = 0;
+    if (m_lastTraits >= 0 && sameTraits(m_traits[std::size_t(m_lastTraits)], className, dynamic, list, sealed)) {
+        found = m_lastTraits;
+    } else {
+        hash = mix(dynamic ? 1 : 2, className) ^ sealed * 0x9e3779b97f4a7c15u;
+        found = findTraits(hash, className, dynamic, list, sealed);
+    }
     if (found >= 0) {
+        m_lastTraits = found;
         m_out.writeU29(static_cast<std::uint32_t>(found) << 2 | 0x01);
     } else {
         if (sealed > (kAmf3MaxLength >> 3))
@@ -250,6 +261,7 @@ bool Amf3Encoder::writeObjectBody(
             for (std::size_t i = 0; i < sealed; ++i)
                 traits.sealed.push_back(list[i].first);
             m_traitsByHash.emplace(hash, static_cast<std::uint32_t>(m_traits.size()));
+            m_lastTraits = static_cast<std::int64_t>(m_traits.size());
             m_traits.push_back(std::move(traits));
         }
     }
@@ -272,17 +284,21 @@ std::int64_t Amf3Encoder::findTraits(std::size_t hash, std::string_view classNam
     const std::vector<Dictionary::Entry>& members, std::size_t sealed) const
 {
     auto [it, end] = m_traitsByHash.equal_range(hash);
-    for (; it != end; ++it) {
-        const Traits& traits = m_traits[it->second];
-        if (traits.dynamic != dynamic || traits.className != className || traits.sealed.size() != sealed)
-            continue;
-        std::size_t i = 0;
-        while (i < sealed && traits.sealed[i] == members[i].first)
-            ++i;
-        if (i == sealed)
+    for (; it != end; ++it)
+        if (sameTraits(m_traits[it->second], className, dynamic, members, sealed))
             return it->second;
-    }
     return -1;
+}
+
+bool Amf3Encoder::sameTraits(const Traits& traits, std::string_view className, bool dynamic,
+    const std::vector<Dictionary::Entry>& members, std::size_t sealed)
+{
+    if (traits.dynamic != dynamic || traits.sealed.size() != sealed || !amfSameText(traits.className, className))
+        return false;
+    for (std::size_t i = 0; i < sealed; ++i)
+        if (!amfSameText(traits.sealed[i], members[i].first))
+            return false;
+    return true;
 }
 
 bool Amf3Encoder::writeVector(const Value& value)

@@ -54,6 +54,8 @@ private:
     // The traits of the same shape already sent, or -1.
     std::int64_t findTraits(std::size_t hash, std::string_view className, bool dynamic,
         const std::vector<Dictionary::Entry>& members, std::size_t sealed) const;
+    static bool sameTraits(const Traits& traits, std::string_view className, bool dynamic,
+        const std::vector<Dictionary::Entry>& members, std::size_t sealed);
 
     AmfOutput& m_out;
     AmfIndexTable<std::string_view, AmfTextHash> m_strings;
@@ -64,11 +66,14 @@ private:
     AmfIndexTable<const void*, AmfAddressHash> m_objects;
     // Object table indices handed out so far.
     std::uint32_t m_objectCount = 0;
-    // Holds every referenced container so no address is reused while the table knows it.
+    // Holds the outermost containers written (and records' encoded forms), so no address the
+    // table knows is reused while it knows it.
     std::vector<Value> m_alive;
     std::vector<Traits> m_traits;
-    // Traits indices by the hash of their shape.
+    // Traits indices by the hash of their class name, dynamic flag and sealed count.
     std::unordered_multimap<std::size_t, std::uint32_t> m_traitsByHash;
+    // The traits an object used last, or -1.
+    std::int64_t m_lastTraits = -1;
 };
 
 } // namespace tessaly

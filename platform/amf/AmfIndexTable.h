@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace tessaly {
@@ -37,17 +38,41 @@ struct AmfAddressHash {
     }
 };
 
-// A key's index in an encoder's reference table, kept in one open-addressed array: a lookup
-// touches one or two neighbouring slots and an entry costs no allocation of its own.
+// Equal texts, compared eight bytes at a time in line: the texts an encoder compares are mostly
+// short names, for which a call to memcmp costs more than the comparison.
+inline bool amfSameText(std::string_view a, std::string_view b)
+{
+    std::size_t n = a.size();
+    if (n != b.size())
+        return false;
+    const char* p = a.data();
+    const char* q = b.data();
+    for (; n >= 8; p += 8, q += 8, n -= 8) {
+        std::uint64_t x, y;
+        std::memcpy(&x, p, 8);
+        std::memcpy(&y, q, 8);
+        if (x != y)
+            return false;
+    }
+    for (; n > 0; ++p, ++q, --n)
+        if (*p != *q)
+            return false;
+    return true;
+}
+
+// A key's index in an encoder's reference table. The probed array holds only a tag of each
+// key's hash and the entry's position, eight bytes a slot, so a lookup in a table of thousands
+// of texts touches little memory; keys, hashes and indices sit in insertion order beside it and
+// are read only when a tag matches. No entry costs an allocation of its own.
 template <class Key, class Hash> class AmfIndexTable {
 public:
     static constexpr std::uint32_t kAbsent = UINT32_MAX;
 
-    std::size_t size() const { return m_size; }
+    std::size_t size() const { return m_entries.size(); }
     void clear()
     {
         m_slots.clear();
-        m_size = 0;
+        m_entries.clear();
     }
 
     std::uint32_t find(const Key& key) const { return find(key, Hash {}(key)); }
@@ -56,12 +81,16 @@ public:
         if (m_slots.empty())
             return kAbsent;
         const std::size_t mask = m_slots.size() - 1;
+        const std::uint32_t tag = tagOf(hash);
         for (std::size_t i = hash & mask;; i = (i + 1) & mask) {
-            const Slot& slot = m_slots[i];
-            if (slot.index == kAbsent)
+            const Slot slot = m_slots[i];
+            if (slot.position == kAbsent)
                 return kAbsent;
-            if (slot.hash == hash && slot.key == key)
-                return slot.index;
+            if (slot.tag == tag) {
+                const Entry& entry = m_entries[slot.position];
+                if (entry.hash == hash && same(entry.key, key))
+                    return entry.index;
+            }
         }
     }
 
@@ -70,39 +99,52 @@ public:
     void insert(const Key& key, std::uint64_t hash, std::uint32_t index)
     {
         // At most half full, so probes stay short and an empty slot always ends them.
-        if (2 * (m_size + 1) > m_slots.size())
+        if (2 * (m_entries.size() + 1) > m_slots.size())
             grow();
-        place(Slot { hash, key, index });
-        ++m_size;
+        place(hash, static_cast<std::uint32_t>(m_entries.size()));
+        m_entries.push_back(Entry { hash, key, index });
     }
 
 private:
     struct Slot {
-        std::uint64_t hash = 0;
-        Key key {};
-        std::uint32_t index = kAbsent;
+        std::uint32_t tag = 0;
+        std::uint32_t position = kAbsent;
+    };
+    struct Entry {
+        std::uint64_t hash;
+        Key key;
+        std::uint32_t index;
     };
 
-    void place(const Slot& entry)
+    static bool same(const Key& a, const Key& b)
+    {
+        if constexpr (std::is_same_v<Key, std::string_view>)
+            return amfSameText(a, b);
+        else
+            return a == b;
+    }
+
+    // The bits above those that pick the slot.
+    static std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
+
+    void place(std::uint64_t hash, std::uint32_t position)
     {
         const std::size_t mask = m_slots.size() - 1;
-        std::size_t i = entry.hash & mask;
-        while (m_slots[i].index != kAbsent)
+        std::size_t i = hash & mask;
+        while (m_slots[i].position != kAbsent)
             i = (i + 1) & mask;
-        m_slots[i] = entry;
+        m_slots[i] = Slot { tagOf(hash), position };
     }
 
     void grow()
     {
-        std::vector<Slot> old(m_slots.empty() ? 64 : 2 * m_slots.size());
-        old.swap(m_slots);
-        for (const Slot& slot : old)
-            if (slot.index != kAbsent)
-                place(slot);
+        m_slots.assign(m_slots.empty() ? 64 : 2 * m_slots.size(), Slot {});
+        for (std::size_t p = 0; p < m_entries.size(); ++p)
+            place(m_entries[p].hash, static_cast<std::uint32_t>(p));
     }
 
     std::vector<Slot> m_slots;
-    std::size_t m_size = 0;
+    std::vector<Entry> m_entries;
 };
 
 } // namespace tessaly

@@ -7,6 +7,7 @@ namespace tessaly {
 AmfOutput::AmfOutput(std::vector<std::uint8_t>& bytes, const AmfEncodeOptions& options)
     : m_bytes(bytes)
     , m_options(options)
+    , m_left(bytes.size() < options.maxOutputBytes ? options.maxOutputBytes - bytes.size() : 0)
 {
 }
 
@@ -78,6 +79,7 @@ bool AmfOutput::fail(std::string message)
 {
     if (m_error.empty())
         m_error = std::move(message);
+    m_left = 0;
     return false;
 }
 

@@ -52,11 +52,13 @@ public:
     void leave() { --m_depth; }
 
 private:
-    // True when `count` more bytes may be written.
+    // True when `count` more bytes may be written (and takes them from what is left).
     bool room(std::size_t count)
     {
-        if (!failed() && count <= m_options.maxOutputBytes && m_bytes.size() <= m_options.maxOutputBytes - count)
+        if (count <= m_left) {
+            m_left -= count;
             return true;
+        }
         return noRoom();
     }
     bool noRoom();
@@ -65,6 +67,8 @@ private:
     std::vector<std::uint8_t>& m_bytes;
     const AmfEncodeOptions& m_options;
     std::size_t m_depth = 0;
+    // Bytes that may still be written: the limit less what the buffer holds, 0 once failed.
+    std::size_t m_left = 0;
     std::string m_error;
 };
 

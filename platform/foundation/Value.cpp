@@ -527,6 +527,21 @@ Dictionary::Dictionary(std::initializer_list<Entry> entries)
         set(e.first, e.second);
 }
 
+Dictionary::Dictionary(const Dictionary& other)
+    : m_entries(other.m_entries)
+    , m_index(other.m_index ? std::make_unique<Index>(*other.m_index) : nullptr)
+{
+}
+
+Dictionary& Dictionary::operator=(const Dictionary& other)
+{
+    if (this != &other) {
+        Dictionary copy(other);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
 std::size_t Dictionary::position(std::string_view key) const
 {
     if (m_entries.size() < kIndexFrom) {
@@ -535,8 +550,8 @@ std::size_t Dictionary::position(std::string_view key) const
                 return i;
         return m_entries.size();
     }
-    auto it = m_index.find(key);
-    return it == m_index.end() ? m_entries.size() : it->second;
+    auto it = m_index->find(key);
+    return it == m_index->end() ? m_entries.size() : it->second;
 }
 
 const Value* Dictionary::find(std::string_view key) const
@@ -570,26 +585,30 @@ Value& Dictionary::appendAbsent(std::string_view key, Value v)
     return entry.second;
 }
 
-// Keeps the index in step after an append: built whole when the size reaches kIndexFrom.
-void Dictionary::indexLast()
+// The index is built whole when the size reaches kIndexFrom, then grows by one key an append.
+void Dictionary::indexLastIntoHash()
 {
     const std::size_t size = m_entries.size();
-    if (size < kIndexFrom)
-        return;
     if (size == kIndexFrom) {
-        m_index.reserve(std::max(m_entries.capacity(), 2 * kIndexFrom));
+        if (!m_index)
+            m_index = std::make_unique<Index>();
+        m_index->clear();
+        m_index->reserve(std::max(m_entries.capacity(), 2 * kIndexFrom));
         for (std::size_t i = 0; i < size; ++i)
-            m_index.emplace(m_entries[i].first, i);
+            m_index->emplace(m_entries[i].first, i);
         return;
     }
-    m_index.emplace(m_entries.back().first, size - 1);
+    m_index->emplace(m_entries.back().first, size - 1);
 }
 
 void Dictionary::reserve(std::size_t n)
 {
     m_entries.reserve(n);
-    if (n >= kIndexFrom)
-        m_index.reserve(n);
+    if (n >= kIndexFrom) {
+        if (!m_index)
+            m_index = std::make_unique<Index>();
+        m_index->reserve(n);
+    }
 }
 
 bool Dictionary::remove(std::string_view key)
@@ -599,10 +618,10 @@ bool Dictionary::remove(std::string_view key)
         return false;
     // The index goes first: the key may be a view of the entry's own text.
     if (m_entries.size() - 1 < kIndexFrom) {
-        m_index.clear();
+        m_index.reset();
     } else {
-        m_index.erase(m_index.find(key));
-        for (auto& [k, index] : m_index)
+        m_index->erase(m_index->find(key));
+        for (auto& [k, index] : *m_index)
             if (index > pos)
                 --index;
     }
@@ -613,7 +632,7 @@ bool Dictionary::remove(std::string_view key)
 void Dictionary::clear()
 {
     m_entries.clear();
-    m_index.clear();
+    m_index.reset();
 }
 
 std::vector<std::string> Dictionary::keys() const

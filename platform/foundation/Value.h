@@ -192,6 +192,11 @@ public:
 
     Dictionary() = default;
     Dictionary(std::initializer_list<Entry> entries);
+    Dictionary(const Dictionary& other);
+    Dictionary& operator=(const Dictionary& other);
+    Dictionary(Dictionary&&) noexcept = default;
+    Dictionary& operator=(Dictionary&&) noexcept = default;
+    ~Dictionary() = default;
 
     std::size_t size() const { return m_entries.size(); }
     bool empty() const { return m_entries.empty(); }
@@ -224,11 +229,19 @@ private:
         std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
     };
     std::size_t position(std::string_view key) const; // size() when absent
-    void indexLast();
+    // Keeps the index in step after an append; below kIndexFrom there is nothing to do.
+    void indexLast()
+    {
+        if (m_entries.size() >= kIndexFrom)
+            indexLastIntoHash();
+    }
+    void indexLastIntoHash();
 
     std::vector<Entry> m_entries;
-    // Empty below kIndexFrom entries; every key otherwise.
-    std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>> m_index;
+    using Index = std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>;
+    // Unused below kIndexFrom entries (and then mostly absent); every key otherwise. Held by
+    // pointer so the many small dictionaries (a record's members) stay small to make and free.
+    std::unique_ptr<Index> m_index;
 };
 
 struct ArrayData {

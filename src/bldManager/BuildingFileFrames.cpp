@@ -241,13 +241,16 @@ Result<BitmapData> BuildingFile::heroImage(std::int64_t timeMs)
 void BuildingFile::OptimizeForMemory()
 {
     // Distinct frames, keyed as the frame table keys them, each with the RenderInfo that draws it.
+    // Most steps land on a frame already met: one RenderInfo is reused and only a new one is kept.
     std::map<std::int32_t, RenderInfo> distinct;
+    RenderInfo info;
     auto collect = [&](int state, std::int64_t t) {
-        RenderInfo info;
         info.state = state;
         if (!renderInfoFromCommonTime(info, t, state))
             return;
-        distinct.emplace(frameKey(state, frameListHash(info.frames)), std::move(info));
+        const std::int32_t key = frameKey(state, frameListHash(info.frames));
+        if (distinct.find(key) == distinct.end())
+            distinct.emplace(key, info);
     };
     if (m_states.empty()) {
         collect(0, 0);

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <set>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 
@@ -76,16 +76,43 @@ private:
     const std::uint8_t* m_end;
 };
 
-Status cutShort(const char* what)
+// The failures are built out of line, so the walk's loop keeps its registers.
+[[gnu::cold, gnu::noinline]] Status cutShort(const char* what)
 {
     return Status::failure(std::string(what) + ": m_position < m_length");
 }
 
+[[gnu::cold, gnu::noinline]] Status pixelsCutShort()
+{
+    return Status::failure("run pixels: m_position + length <= m_length");
+}
+
+[[gnu::cold, gnu::noinline]] Status rowsPastHeight(int firstRow, int rowCount, int height)
+{
+    return Status::failure("run rows " + std::to_string(firstRow) + "+" + std::to_string(rowCount)
+        + " pass the picture height " + std::to_string(height));
+}
+
+[[gnu::cold, gnu::noinline]] Status spanPastWidth(int x, int length, int width)
+{
+    return Status::failure("run span " + std::to_string(x) + "+" + std::to_string(length) + " passes the picture width "
+        + std::to_string(width));
+}
+
 // Decodes run data at the cursor into `grid` (and, for alpha runs, `alpha`). With `alpha` given
 // to colour runs, the pixels they write become opaque again. Without a grid it only walks the
-// runs, checking them.
-Status readRuns(RunCursor& bytes, int width, int height, std::uint8_t* grid, std::uint8_t* alpha, bool alphaRuns)
+// runs, checking them. The walk is made for every frame at load, so the cursor is worked on as a
+// local copy (kept in registers) and each shape of the walk is compiled on its own.
+template <bool kAlphaRuns>
+Status readRunsAs(RunCursor& cursor, int width, int height, std::uint8_t* grid, std::uint8_t* alpha)
 {
+    RunCursor bytes = cursor;
+    struct WriteBack {
+        RunCursor& to;
+        const RunCursor& from;
+        ~WriteBack() { to = from; }
+    } writeBack { cursor, bytes };
+
     int blockCount;
     if (!bytes.packed(blockCount))
         return cutShort("run block count");
@@ -94,8 +121,7 @@ Status readRuns(RunCursor& bytes, int width, int height, std::uint8_t* grid, std
         if (!bytes.packed(firstRow) || !bytes.packed(rowCount))
             return cutShort("run rows");
         if (firstRow + rowCount > height)
-            return Status::failure("run rows " + std::to_string(firstRow) + "+" + std::to_string(rowCount)
-                + " pass the picture height " + std::to_string(height));
+            return rowsPastHeight(firstRow, rowCount, height);
         for (int row = firstRow; row < firstRow + rowCount; ++row) {
             int spanCount;
             if (!bytes.packed(spanCount))
@@ -107,32 +133,37 @@ Status readRuns(RunCursor& bytes, int width, int height, std::uint8_t* grid, std
                 if (!bytes.packed(x) || !bytes.packed(length))
                     return cutShort("run span");
                 if (x > width || length > width - x)
-                    return Status::failure("run span " + std::to_string(x) + "+" + std::to_string(length)
-                        + " passes the picture width " + std::to_string(width));
-                if (!alphaRuns) {
+                    return spanPastWidth(x, length, width);
+                if constexpr (!kAlphaRuns) {
                     const std::uint8_t* pixels = bytes.take(std::size_t(length));
                     if (!pixels)
-                        return Status::failure("run pixels: m_position + length <= m_length");
+                        return pixelsCutShort();
                     if (gridRow)
                         std::memcpy(gridRow + x, pixels, std::size_t(length));
                     if (alphaRow)
                         std::memset(alphaRow + x, 255, std::size_t(length));
-                    continue;
-                }
-                const std::uint8_t* pairs = bytes.take(2 * std::size_t(length));
-                if (!pairs)
-                    return cutShort("alpha pixels");
-                if (!gridRow)
-                    continue;
-                for (int i = 0; i < length; ++i) {
-                    gridRow[x + i] = pairs[2 * i];
-                    if (alphaRow)
-                        alphaRow[x + i] = pairs[2 * i + 1];
+                } else {
+                    const std::uint8_t* pairs = bytes.take(2 * std::size_t(length));
+                    if (!pairs)
+                        return cutShort("alpha pixels");
+                    if (!gridRow)
+                        continue;
+                    for (int i = 0; i < length; ++i) {
+                        gridRow[x + i] = pairs[2 * i];
+                        if (alphaRow)
+                            alphaRow[x + i] = pairs[2 * i + 1];
+                    }
                 }
             }
         }
     }
     return {};
+}
+
+Status readRuns(RunCursor& bytes, int width, int height, std::uint8_t* grid, std::uint8_t* alpha, bool alphaRuns)
+{
+    return alphaRuns ? readRunsAs<true>(bytes, width, height, grid, alpha)
+                     : readRunsAs<false>(bytes, width, height, grid, alpha);
 }
 
 } // namespace
@@ -182,11 +213,18 @@ Result<PalettedBlock> PalettedBlock::parse(ByteArray block)
     // the walks together read no more than the block holds.
     const std::uint64_t pixels = std::uint64_t(p.m_width) * std::uint64_t(p.m_height);
     const std::uint64_t maxFrameBytes = kMaxRunBytesPerPixel * pixels + kRunSlackBytes;
-    std::set<std::uint32_t> walked;
+    // Offsets in order, each with a mark once its frame is walked.
+    std::vector<std::uint32_t> sorted = p.m_frameOffsets;
+    std::sort(sorted.begin(), sorted.end());
+    sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+    std::vector<bool> walked(sorted.size());
     for (std::size_t i = 0; i < p.m_frameOffsets.size(); ++i) {
         // Frame 0's walk covers its alpha data as well, so a later frame at its offset is covered.
-        if (!walked.insert(p.m_frameOffsets[i]).second)
+        const std::size_t rank
+            = std::size_t(std::lower_bound(sorted.begin(), sorted.end(), p.m_frameOffsets[i]) - sorted.begin());
+        if (walked[rank])
             continue;
+        walked[rank] = true;
         const std::uint32_t start = p.m_frameOffsets[i];
         if (start >= bytes.length())
             return R::failure("frame " + std::to_string(i) + " offset is outside the block");

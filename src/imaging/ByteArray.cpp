@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <new>
 
 #include <zlib.h>
 
@@ -17,6 +19,42 @@ constexpr std::size_t kMaxContent = std::numeric_limits<std::uint32_t>::max();
 // passes twice what the block inflates to.
 constexpr std::size_t kMinChunk = 16 * 1024;
 constexpr std::size_t kFirstChunkRatio = 8;
+// A scratch buffer larger than this after a call is given back rather than kept for the next.
+constexpr std::size_t kKeptScratch = std::size_t(4) << 20;
+
+struct InflateScratch {
+    std::unique_ptr<std::uint8_t[]> data;
+    std::size_t size = 0;
+
+    // Room for `wanted` bytes, keeping the first `used`; false when memory runs out.
+    bool ensure(std::size_t wanted, std::size_t used)
+    {
+        if (wanted <= size)
+            return true;
+        const std::size_t grown = std::max(wanted, std::min(2 * size, ByteArray::kMaxInflatedSize));
+        std::unique_ptr<std::uint8_t[]> bigger(new (std::nothrow) std::uint8_t[grown]);
+        if (!bigger)
+            return false;
+        if (used > 0)
+            std::memcpy(bigger.get(), data.get(), used);
+        data = std::move(bigger);
+        size = grown;
+        return true;
+    }
+    void trim()
+    {
+        if (size > kKeptScratch) {
+            data.reset();
+            size = 0;
+        }
+    }
+};
+
+InflateScratch& inflateScratch()
+{
+    thread_local InflateScratch scratch;
+    return scratch;
+}
 
 } // namespace
 
@@ -120,24 +158,33 @@ int ByteArray::uncompress(std::size_t maxOutput)
     const std::uint8_t* input = m_buffer.data() + m_position;
     m_position = m_length; // the whole rest is taken as input, as a readBytes of it would
 
-    std::vector<std::uint8_t> output;
+    // Inflation goes to a scratch buffer of this thread that is never zero-filled and is kept
+    // between calls; the block then takes one exact copy of what came out.
+    InflateScratch& scratch = inflateScratch();
+    struct TrimAfter {
+        InflateScratch& scratch;
+        ~TrimAfter() { scratch.trim(); }
+    } trimAfter { scratch };
+    std::size_t produced = 0;
     bool ended = false;
     if (n > 0) {
         const std::size_t chunk = std::max<std::size_t>(std::size_t(n) * kFirstChunkRatio, kMinChunk);
         stream.next_in = const_cast<Bytef*>(input);
         stream.avail_in = n;
         do {
-            const std::size_t produced = output.size();
             if (produced >= cap) {
                 inflateEnd(&stream);
                 return Z_MEM_ERROR;
             }
             const std::size_t room = std::min(std::max(chunk, produced), cap - produced);
-            output.resize(produced + room);
-            stream.next_out = output.data() + produced;
+            if (!scratch.ensure(produced + room, produced)) {
+                inflateEnd(&stream);
+                return Z_MEM_ERROR;
+            }
+            stream.next_out = scratch.data.get() + produced;
             stream.avail_out = static_cast<uInt>(room);
             ret = inflate(&stream, Z_NO_FLUSH);
-            output.resize(produced + (room - stream.avail_out));
+            produced += room - stream.avail_out;
             switch (ret) {
             case Z_STREAM_ERROR: inflateEnd(&stream); return Z_STREAM_ERROR;
             case Z_NEED_DICT:
@@ -154,9 +201,7 @@ int ByteArray::uncompress(std::size_t maxOutput)
     }
     inflateEnd(&stream);
 
-    if (output.capacity() > output.size() + output.size() / 4)
-        output.shrink_to_fit(); // the block may be held for the life of its art
-    m_buffer = std::move(output);
+    m_buffer.assign(scratch.data.get(), scratch.data.get() + produced);
     m_position = 0;
     m_length = static_cast<std::uint32_t>(m_buffer.size());
     return ended ? Z_OK : Z_DATA_ERROR;

@@ -298,3 +298,34 @@ TEST(ByteArrayUncompress, RefusesToGrowPastTheInflationCap)
 }
 
 } // namespace
+
+// Blocks inflated one after another on a thread share a scratch buffer: each keeps exactly its own
+// content, whether a larger or smaller one came before it and whether one before it failed.
+TEST(ByteArrayUncompress, BlocksInflatedInTurnKeepTheirOwnContent)
+{
+    auto pattern = [](std::size_t size, int seed) {
+        Bytes plain(size);
+        for (std::size_t i = 0; i < size; ++i)
+            plain[i] = std::uint8_t((i * 31 + std::size_t(seed) * 7) >> 3);
+        return plain;
+    };
+    const std::size_t sizes[] = { 6 << 20, 100, 70000, 5 << 20, 1 };
+    std::vector<ByteArray> blocks;
+    std::vector<Bytes> plains;
+    int seed = 0;
+    for (std::size_t size : sizes) {
+        plains.push_back(pattern(size, ++seed));
+        const Bytes packed = zlibCompress(plains.back());
+        blocks.emplace_back(packed.data(), packed.size());
+        ASSERT_EQ(blocks.back().uncompress(), 0) << size;
+        // A corrupt stream between them changes nothing already inflated.
+        Bytes corrupt = packed;
+        corrupt[corrupt.size() / 2] ^= 0xFF;
+        ByteArray broken(corrupt.data(), corrupt.size());
+        EXPECT_NE(broken.uncompress(), 0) << size;
+    }
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        ASSERT_EQ(blocks[i].length(), plains[i].size()) << i;
+        EXPECT_EQ(0, std::memcmp(blocks[i].data(), plains[i].data(), plains[i].size())) << i;
+    }
+}
