@@ -144,17 +144,44 @@ Status ScriptContext::waitUntil(const std::function<bool()>& done, double gameSe
     }
 }
 
+bool ScriptContext::serverHoldsNothing() const
+{
+    auto control = server();
+    if (!control)
+        return false;
+    auto held = control->heldCount();
+    return held && *held == 0;
+}
+
 void ScriptContext::advance(double seconds)
 {
     RunLoop& runLoop = loop();
     const double end = runLoop.time() + seconds;
     // The local server answers in milliseconds of real time, so a reply on its way arrives before
     // the clock moves on; otherwise a jump of the manual clock would time out a request the server
-    // was answering. A reply the server holds on purpose is given up on after a short real grace.
-    const auto graceEnd = std::chrono::steady_clock::now() + std::chrono::duration<double>(replyGraceSeconds);
+    // was answering. A reply the server holds on purpose is given up on after a short real grace;
+    // when the grace runs out and the local server holds nothing, the reply is only slow (a loaded
+    // machine) and is waited for up to the real-time bound of any wait.
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    auto graceEnd
+        = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(replyGraceSeconds));
+    const auto hardEnd
+        = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realTimeoutSeconds));
+    bool gaveUp = false;
     while (runLoop.time() < end - 1e-9) {
-        while (runLoop.clock().isManual() && networkBusy() && !m_stopped && std::chrono::steady_clock::now() < graceEnd)
+        while (!gaveUp && runLoop.clock().isManual() && networkBusy() && !m_stopped) {
+            const auto now = Clock::now();
+            if (now >= graceEnd) {
+                // Asked again each second: a request may reach the server, and be held, late.
+                if (now >= hardEnd || !serverHoldsNothing()) {
+                    gaveUp = true;
+                    break;
+                }
+                graceEnd = now + std::chrono::seconds(1);
+            }
             runLoop.runOnce(0.005);
+        }
         runLoop.advance(std::min(tickSeconds, end - runLoop.time()));
         pump();
         if (!runLoop.clock().isManual() || m_stopped)

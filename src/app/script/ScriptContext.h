@@ -74,7 +74,8 @@ public:
     // of tickSeconds, at most `gameSeconds` in all. Bounded by realTimeoutSeconds of real time.
     Status waitUntil(const std::function<bool()>& done, double gameSeconds, const std::string& what);
     // Moves the clock by `seconds` in steps of tickSeconds, pumping between them; replies already on
-    // their way are let in first (for at most replyGraceSeconds of real time in all).
+    // their way are let in first (for at most replyGraceSeconds of real time in all, or up to
+    // realTimeoutSeconds when the local server says it holds no reply).
     void advance(double seconds);
     bool networkBusy() const;
     // One turn of the loop without moving time, then the frame hook.
@@ -88,6 +89,9 @@ public:
     static constexpr std::string_view kLocalEnvironment = "local";
 
 private:
+    // The local server answers that it holds no reply back on purpose.
+    bool serverHoldsNothing() const;
+
     std::function<Window*()> m_window;
     std::function<Status(const std::filesystem::path&)> m_screenshot;
     std::function<bool()> m_frameHook;

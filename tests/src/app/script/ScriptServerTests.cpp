@@ -5,9 +5,11 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UrlSession.h"
 #include "support/DevServerFixture.h"
+#include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <sstream>
 
 namespace tessaly::test {
@@ -68,6 +70,30 @@ TEST_F(ScriptServerTest, AHeldReplyThatNeverComesEndsTheWaitInRealTime)
     EXPECT_EQ(outcome.status, 1);
     EXPECT_NE(outcome.message.find("still waiting for its reply"), std::string::npos) << outcome.message;
     EXPECT_EQ(loop().time(), start);
+    ASSERT_TRUE(server().releaseAll());
+    ASSERT_TRUE(m_player.runText("wait notification fetched\n").ok());
+}
+
+// An advance lets a reply on its way arrive before the clock moves: past the short grace as long as
+// the local server holds nothing back (a slow machine), but not for a reply it holds on purpose.
+TEST_F(ScriptServerTest, AnAdvanceWaitsForASlowReplyButNotForAHeldOne)
+{
+    m_context.replyGraceSeconds = 0.05;
+    LoopbackServer slow;
+    slow.setReply("/slow", LoopbackServer::Reply::text("late").delayed(0.4));
+    const double start = loop().time();
+    std::optional<double> arrivedAt;
+    UrlTaskHandlers handlers;
+    handlers.onFinish = [&] { arrivedAt = loop().time(); };
+    UrlSession::shared().start(UrlRequest(slow.url("/slow")), std::move(handlers));
+    ASSERT_TRUE(m_player.runText("advance 1\n").ok());
+    ASSERT_TRUE(arrivedAt.has_value());
+    EXPECT_EQ(*arrivedAt, start) << "the slow reply came in before the clock moved";
+
+    ASSERT_TRUE(server().addFault({ { "kind", "none" }, { "path", "/cdn/*" }, { "hold", true } }));
+    fetch("catalog.xml");
+    ASSERT_TRUE(m_player.runText("server held 1 within 10\nadvance 1\n").ok());
+    EXPECT_DOUBLE_EQ(loop().time(), start + 2) << "time moved on past the held reply";
     ASSERT_TRUE(server().releaseAll());
     ASSERT_TRUE(m_player.runText("wait notification fetched\n").ok());
 }
