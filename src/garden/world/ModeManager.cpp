@@ -690,7 +690,7 @@ void ModeManager::tapOnViewHandler(const Notification&)
 
 // ---- Pans ----------------------------------------------------------------------------------------
 
-void ModeManager::hideTapToFinishAndTooltips()
+void ModeManager::forEachBuildingGamePlay(const std::function<void(BuildingController&, IEditGamePlay&)>& visit)
 {
     World* w = world();
     if (!w)
@@ -698,30 +698,29 @@ void ModeManager::hideTapToFinishAndTooltips()
     for (const auto& building : w->buildingControllers()) {
         if (kindOf(definitionOf(building.get()).get()) == kKindWonder)
             continue;
-        if (IEditGamePlay* play = gamePlayOf(building.get())) {
-            if (play->isTapToFinishVisible())
-                play->hideTapToFinishPopUp();
-            if (play->hasTimeCrystalToolTip())
-                play->hideTimeCrystalToolTip();
-        }
+        if (IEditGamePlay* play = gamePlayOf(building.get()))
+            visit(*building, *play);
     }
+}
+
+void ModeManager::hideTapToFinishAndTooltips()
+{
+    forEachBuildingGamePlay([](BuildingController&, IEditGamePlay& play) {
+        if (play.isTapToFinishVisible())
+            play.hideTapToFinishPopUp();
+        if (play.hasTimeCrystalToolTip())
+            play.hideTimeCrystalToolTip();
+    });
 }
 
 void ModeManager::showTapToFinishAndTooltips()
 {
-    World* w = world();
-    if (!w)
-        return;
-    for (const auto& building : w->buildingControllers()) {
-        if (kindOf(definitionOf(building.get()).get()) == kKindWonder)
-            continue;
-        if (IEditGamePlay* play = gamePlayOf(building.get())) {
-            if (play->isTapToFinishVisible())
-                play->showTapToFinishPopUpinView(building->getView());
-            if (play->hasTimeCrystalToolTip())
-                play->showTimeCrystalToolTip(building->getView(), m_host.isoLayer());
-        }
-    }
+    forEachBuildingGamePlay([this](BuildingController& building, IEditGamePlay& play) {
+        if (play.isTapToFinishVisible())
+            play.showTapToFinishPopUpinView(building.getView());
+        if (play.hasTimeCrystalToolTip())
+            play.showTimeCrystalToolTip(building.getView(), m_host.isoLayer());
+    });
 }
 
 void ModeManager::panStartedHandler(const Notification& notification)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -193,6 +194,8 @@ protected:
     void showEditPopoverOverSelection();
     void showStatusOfSelection();
     void showConstructionOfSelection();
+    // Every building's game-play controller, wonders left out.
+    void forEachBuildingGamePlay(const std::function<void(BuildingController&, IEditGamePlay&)>& visit);
     void hideTapToFinishAndTooltips();
     void showTapToFinishAndTooltips();
     void refreshViews();
