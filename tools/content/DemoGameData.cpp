@@ -449,6 +449,11 @@ Status DemoGameData::addTo(ContentBuilder& builder)
         // The push token the client registers at every launch; the reply is not read.
         { "user.registerDeviceToken", keyed({ { "dataVO", keyed({ { "registered", true } }) } }) },
     };
+    return addReplies(builder, replies);
+}
+
+Status DemoGameData::addReplies(ContentBuilder& builder, std::span<const std::pair<const char*, Value>> replies)
+{
     for (const auto& [command, reply] : replies) {
         auto json = toFixtureJson(reply);
         if (!json)

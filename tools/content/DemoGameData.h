@@ -3,7 +3,9 @@
 #include "ContentBuilder.h"
 #include "foundation/Value.h"
 
+#include <span>
 #include <string>
+#include <utility>
 
 namespace tessaly::content {
 
@@ -32,6 +34,8 @@ public:
     // "replies/<command>.json" for each of them, in the JSON form of AMF values.
     static Status addTo(ContentBuilder& builder);
     static Result<std::string> toFixtureJson(const Value& reply);
+    // Each reply as the local server's fixture "<command>.json".
+    static Status addReplies(ContentBuilder& builder, std::span<const std::pair<const char*, Value>> replies);
 
     // The player's identity in the demo.
     static constexpr const char* kUserId = "10001";

@@ -32,16 +32,7 @@ Status addReplies(ContentBuilder& builder)
         { "scene_progress.store", keyed({ { "dataVO", progressStatus(1000, 25, 150) } }) },
         { "scene_progress.end", keyed({ { "dataVO", progressStatus(700, 15, 90) } }) },
     };
-    for (const auto& [command, reply] : replies) {
-        auto json = DemoGameData::toFixtureJson(reply);
-        if (!json)
-            return Status::failure(std::string(command) + ": " + json.error());
-        if (Status added = builder.addFile(
-                std::string(kRepliesFolder) + "/" + command + std::string(kReplySuffix), std::move(json).value());
-            !added)
-            return added;
-    }
-    return {};
+    return DemoGameData::addReplies(builder, replies);
 }
 
 // A thank-you ribbon with a heart: gold on purple for most builds, red on gold for zh_cn.

@@ -225,16 +225,7 @@ Status DemoScenePlayReplies::addTo(ContentBuilder& builder)
                     record("MissionScoreVO", { { "uid", 10003 }, { "score", 1200 } }) }) } }) },
         { "scene_progress.abortScene", keyed({ { "dataVO", keyed({ { "status", true } }) } }) },
     };
-    for (const auto& [command, reply] : replies) {
-        auto json = DemoGameData::toFixtureJson(reply);
-        if (!json)
-            return Status::failure(std::string(command) + ": " + json.error());
-        if (Status added = builder.addFile(
-                std::string(kRepliesFolder) + "/" + command + std::string(kReplySuffix), std::move(json).value());
-            !added)
-            return added;
-    }
-    return {};
+    return DemoGameData::addReplies(builder, replies);
 }
 
 } // namespace tessaly::content

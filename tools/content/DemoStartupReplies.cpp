@@ -111,15 +111,7 @@ Status DemoStartupReplies::addTo(ContentBuilder& builder)
         { "xpromo.getOffers", xpromoReply() },
         { "error.logClientError", keyed({ { "dataVO", keyed({ { "logged", true } }) } }) },
     };
-    for (const auto& [command, reply] : replies) {
-        auto json = DemoGameData::toFixtureJson(reply);
-        if (!json)
-            return Status::failure(std::string(command) + ": " + json.error());
-        const std::string path = std::string(kRepliesFolder) + "/" + command + std::string(kReplySuffix);
-        if (Status added = builder.addFile(path, std::move(json).value()); !added)
-            return added;
-    }
-    return {};
+    return DemoGameData::addReplies(builder, replies);
 }
 
 } // namespace tessaly::content
