@@ -156,6 +156,10 @@ void ParadoxHOGGameplay::objectFoundInstance(const std::string&, const std::shar
         }
     }
     seeking.erase(match);
+    if (hogBottomHud) {
+        hogBottomHud->setCurrentHintArrowCount(0);
+        hogBottomHud->updateHintObjects();
+    }
     ++itemsFound;
     updateStatusText();
     if (model->getValidItemsCurrentlySeeking().empty())

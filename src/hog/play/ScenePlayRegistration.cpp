@@ -3,6 +3,7 @@
 #include "amf/RecordRegistry.h"
 #include "app/ViewManager.h"
 #include "hog/play/FinalScorePanelBlitz.h"
+#include "hog/play/HogSceneUpdateHintUsedAction.h"
 #include "hog/play/MissionScoreVO.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "hog/play/ScenePlayCalls.h"
@@ -20,6 +21,7 @@ void registerScenePlayActions(ActionManager& manager)
     manager.registerAction<AbortSceneAction>(AbortSceneAction::kClassName);
     manager.registerAction<SceneProgressAction>(SceneProgressAction::kClassName);
     manager.registerAction<SceneProgressBlitzAction>(SceneProgressBlitzAction::kClassName);
+    manager.registerAction<HogSceneUpdateHintUsedAction>(HogSceneUpdateHintUsedAction::kClassName);
 }
 
 void registerScenePlayRecords(RecordRegistry& registry)

@@ -207,6 +207,8 @@ void StandardHOGGamePlay::objectFoundInstance(const std::string&, const std::sha
     updateScoreAt(x, y);
     recordFind(*item);
     clip->setClipInteractionEnabled(false);
+    if (hogBottomHud)
+        hogBottomHud->setCurrentHintArrowCount(0);
     ++objectFound;
     updateCounters();
     auto next = takeNextWaitingItem();

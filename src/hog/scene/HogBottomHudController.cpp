@@ -127,9 +127,7 @@ HogBottomHudController::HogBottomHudController()
     outlet("_blitzTimerOverLay", _blitzTimerOverLay);
     outlet("_blitzTimerOverLayGreen", _blitzTimerOverLayGreen);
     action("button_click:", [this](Control& sender) { button_click(sender.tag()); });
-    // The hint buttons belong to the hint tools; until they land the buttons do nothing.
-    for (const char* name : { "hint_click:", "goggle_click:", "therm_click:", "flash_click:", "buy_click:" })
-        action(name, [](Control&) {});
+    bindHintActions();
 
     m_sleeper = [this](std::chrono::microseconds step) {
         std::unique_lock guard(m_wakeLock);

@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
+#include "server/actionInterface/ActionManagerDelegate.h"
 #include "ui/Animation.h"
 #include "ui/LayoutOwner.h"
 
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,11 +26,19 @@ class ImageView;
 class Label;
 class View;
 class CooldownClockView;
+class GogglesHintView;
+class ItemVO;
+class OneItemHintView;
+class SpecialItemsVO;
+class ShowOneItemHint;
+class UIFlashHintView;
+class UIThermoHintView;
 
 // The scene's bottom bar: six item slots, the found counter, the hint area, the item pictures
 // with their cooldown clock, and the blitz clock. One controller for the program.
 class HogBottomHudController : public LayoutOwner,
                                public LayerAnimationDelegate,
+                               public ActionManagerDelegate,
                                public std::enable_shared_from_this<HogBottomHudController> {
 public:
     static constexpr const char* kLayoutName = "HogBottomHud";
@@ -60,10 +70,53 @@ public:
     void reset_pic_hint();
     void button_click(int slot);
     void close_hint_view();
-    void hintSetup() { }
-    void disableHints() { m_hintRunning = false; }
+    // ---- Hints (HogBottomHudControllerHints.cpp)
+    static constexpr const char* kHintJamPopup = "HintJamPopup";
+    static constexpr const char* kHintClickSound = "ButtonClickYes";
+    static constexpr double kSpotlightTick = 0.05;
+    static constexpr int kSpotlightTicks = 51;
+    static constexpr double kRechargeTick = 0.125;
+    static constexpr double kArrowTick = 1.0;
+    static constexpr int kArrowIdleTicks = 30;
+    static constexpr int kDarkSceneType = 200;
+    enum HintTool { kGoggles = 1, kThermometer = 2, kFlash = 3 };
+    static constexpr double kToolSeconds[] = { 0, 12, 12, 2 };
+    static constexpr int kToolUnlockLevel[] = { 0, 5, 10, 15 };
+    // One draw of the target pick, seeded with the clock's whole seconds.
+    using RandomSource = std::function<std::uint32_t(std::uint32_t seed)>;
+
+    void hintSetup();
+    void disableHints();
     bool isHintRunning() const { return m_hintRunning; }
     void setHintRunning(bool on) { m_hintRunning = on; }
+    void setCurrentHintArrowCount(int count) { currentHintArrowCount = count; }
+    void updateHintObjects();
+    void updateButtonsForThermoHint(const std::vector<std::shared_ptr<ItemVO>>& near);
+    void onButtonHintClicked();
+    void onGogglesHintClicked();
+    void onThermoHintClicked();
+    void onFlashHintClicked();
+    void buyGogglesButtonPressed() { openHintShop(kGoggles); }
+    void buyThermometersButtonPressed() { openHintShop(kThermometer); }
+    void buyFlashesButtonPressed() { openHintShop(kFlash); }
+    void executionCompletedWithActionId(int, const Value&) override { }
+    bool executionFailedWithActionId(int, const Value&) override { return true; }
+    void setRandomSource(RandomSource source) { m_random = std::move(source); }
+    // The spotlight's target for the sought items now, in the scene view; none without a match.
+    std::optional<Point> chooseHintTarget();
+    // The scene cheat (developer builds only): every tool unlocked and free.
+    static bool sceneCheatOn();
+
+    bool isOneHintEnabled = true;
+    int currentHintArrowCount = 0;
+    std::shared_ptr<ShowOneItemHint> animationView;
+    std::shared_ptr<OneItemHintView> hintView;
+    std::shared_ptr<GogglesHintView> goggleView;
+    std::shared_ptr<UIThermoHintView> thermoView;
+    std::shared_ptr<UIFlashHintView> flashView;
+    TimerRef hintTimer, startDrawArcAnimationTimer, goggleHintTimer, thermoHintTimer, flashHintTimer, hintsArrowTimer;
+    // The spotlight's tick count, one for the program.
+    static int spotlightTickCount();
 
     void animationDidStart(LayerAnimation& animation) override;
 
@@ -103,6 +156,26 @@ public:
 
 private:
     void build();
+    void bindHintActions();
+    void refreshToolButtons();
+    void openHintShop(int kind);
+    bool canUseTool(int kind, std::int32_t stock);
+    void accountToolUse(int kind);
+    std::shared_ptr<SpecialItemsVO> playRecord() const;
+    void spotlightTick();
+    void endSpotlight();
+    void rechargeTick();
+    void endRecharge();
+    void startHintArrow();
+    void stopHintArrow();
+    void hintArrowTick();
+    void animateHintArrow();
+    void endGoggles();
+    void endThermo();
+    void endFlash();
+    std::shared_ptr<View> sceneView() const;
+    RandomSource m_random;
+    bool m_enabledTools[4] = {};
     void blitzTick();
     void startCooldown();
     void advanceClock();

@@ -1,0 +1,146 @@
+#include "hog/play/GogglesHintView.h"
+
+#include "hog/play/GamePlayInterface.h"
+#include "hog/scene/HogBundleImage.h"
+#include "hog/scene/MaskTouchDelegate.h"
+#include "hog/scene/MovieClip.h"
+#include "hog/scene/SceneModel.h"
+#include "hog/scene/UIHOGScene.h"
+#include "hog/scene/UIMaskedView.h"
+#include "server/Logger/TraceLog.h"
+#include "ui/GestureRecognizer.h"
+#include "ui/Image.h"
+
+#include <algorithm>
+
+namespace tessaly {
+
+namespace {
+
+void centreDarkMask(Point centre)
+{
+    auto scene = UIHOGScene::sharedInstance();
+    if (scene->type == UIHOGScene::kTypeDark && scene->maskView())
+        scene->maskView()->setCenter(centre);
+}
+
+} // namespace
+
+GogglesHintView::GogglesHintView()
+    : ImageView(kFrame)
+{
+    auto picture = HogBundleImage::named(kImage);
+    if (picture)
+        setImage(picture);
+    else {
+        TRACE_LINE(kTraceErr, "no lens picture {}: the lens stays where it is", kImage);
+        m_movable = false;
+    }
+    setUserInteractionEnabled(true);
+    setMultipleTouchEnabled(false);
+    setAccessibilityIdentifier("hintLens");
+    addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer& gesture) {
+        if (gesture.state() == GestureRecognizer::State::Ended)
+            tap(gesture.locationInView(UIHOGScene::sharedInstance()->view().get()));
+    }));
+    addGestureRecognizer(std::make_shared<PanGestureRecognizer>(
+        [this](GestureRecognizer& gesture) { pan(static_cast<PanGestureRecognizer&>(gesture)); }));
+    auto scene = UIHOGScene::sharedInstance();
+    if (scene->type == UIHOGScene::kTypeDark && scene->maskView())
+        setCenter(scene->maskView()->center());
+}
+
+void GogglesHintView::initializeHint()
+{
+    movieClipToCheck.clear();
+    auto model = SceneModel::shared();
+    if (!model)
+        return;
+    const auto& clips = UIHOGScene::sharedInstance()->solidMovieClipArray();
+    for (const auto& item : model->getValidItemsCurrentlySeeking()) {
+        for (const auto& clip : clips) {
+            if (item && clip && GamePlayInterface::isItemVOInMovieClip(*item, *clip))
+                movieClipToCheck.push_back(clip);
+        }
+    }
+}
+
+void GogglesHintView::resetMovieClipsHighLight()
+{
+    auto model = SceneModel::shared();
+    if (!model)
+        return;
+    const auto valid = model->getValidItemsCurrentlySeeking();
+    for (const auto& clip : UIHOGScene::sharedInstance()->solidMovieClipArray()) {
+        const bool sought = std::any_of(valid.begin(), valid.end(),
+            [&](const auto& item) { return item && clip && GamePlayInterface::isItemVOInMovieClip(*item, *clip); });
+        if (sought)
+            clip->resetOriginalImage();
+    }
+}
+
+Rect GogglesHintView::detectionRect() const
+{
+    const Rect f = frame();
+    return { { f.origin.x + 50, f.origin.y + 10 }, { f.size.width - 120, f.size.height - 140 } };
+}
+
+void GogglesHintView::detect()
+{
+    const View* layer = superview();
+    if (!layer)
+        return;
+    const Rect lens = detectionRect();
+    for (const auto& clip : movieClipToCheck) {
+        // Where the clip is drawn, the same rectangle the scene's tap test uses.
+        if (UIHOGScene::drawnRectInLayer(*clip, *layer).intersects(lens))
+            clip->glow();
+        else
+            clip->resetOriginalImage();
+    }
+}
+
+double GogglesHintView::alphaAtTouch(Point touch) const
+{
+    const auto& picture = image();
+    if (!picture)
+        return 1;
+    const double scale = picture->scale() > 0 ? picture->scale() : 1;
+    return picture->alphaAt({ touch.x / scale, (picture->pixelHeight() - touch.y) / scale });
+}
+
+void GogglesHintView::dragBy(View& view, PanGestureRecognizer& gesture)
+{
+    const View* parent = view.superview();
+    const Point moved = gesture.translationInView(parent);
+    const Point centre { std::clamp(view.center().x + moved.x, kMinX, kMaxX),
+        std::clamp(view.center().y + moved.y, kMinY, kMaxY) };
+    view.setCenter(centre);
+    centreDarkMask(centre);
+    gesture.setTranslation({ 0, 0 }, parent);
+}
+
+void GogglesHintView::pan(PanGestureRecognizer& gesture)
+{
+    if (!m_movable)
+        return;
+    if (alphaAtTouch(gesture.locationInView(this)) >= 0.5)
+        return;
+    const auto state = gesture.state();
+    if (state == GestureRecognizer::State::Began || state == GestureRecognizer::State::Changed) {
+        dragBy(*this, gesture);
+        detect();
+    }
+    if (auto target = delegate.lock())
+        target->viewTouchedMove(gesture.locationInView(UIHOGScene::sharedInstance()->view().get()));
+}
+
+void GogglesHintView::tap(Point inSceneView)
+{
+    if (auto target = delegate.lock())
+        target->viewTouchedTap(inSceneView);
+    // A find may have changed the sought items.
+    initializeHint();
+}
+
+} // namespace tessaly

@@ -1,0 +1,36 @@
+#include "hog/play/HogSceneUpdateHintUsedAction.h"
+
+#include "foundation/ConsoleLog.h"
+#include "server/player/UserModel.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr std::int32_t kParserTypeKeyedRecords = 200001;
+
+} // namespace
+
+void HogSceneUpdateHintUsedAction::execute()
+{
+    std::string userId;
+    if (auto user = UserModel::shared())
+        userId = user->userId().value_or("");
+    sendServiceCall(
+        kCommand, Value::array({ Value(userId), m_actionParameter[kRecordParameter] }), kParserTypeKeyedRecords);
+}
+
+void HogSceneUpdateHintUsedAction::serviceCallSuccess(const Value&)
+{
+    success(Value());
+}
+
+bool HogSceneUpdateHintUsedAction::serviceCallFailure(const Value& reply)
+{
+    ConsoleLog::error("hint use not recorded: " + reply["errorVO"].describe());
+    fail(reply);
+    // The data manager acts on the reply's error record.
+    return false;
+}
+
+} // namespace tessaly

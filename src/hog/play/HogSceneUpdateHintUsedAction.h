@@ -1,0 +1,22 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+// "scene_progress.updateHintUsed" with [user id, the play's special-items record]. The record is
+// taken encoded from the parameter "specialItemVO" when the call is started, so a request that
+// waits in the network queue still carries the counts of that moment. The reply is not read.
+class HogSceneUpdateHintUsedAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "HogSceneUpdateHintUsedAction";
+    static constexpr const char* kCommand = "scene_progress.updateHintUsed";
+    static constexpr const char* kRecordParameter = "specialItemVO";
+    static constexpr int kActionId = 100010;
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+} // namespace tessaly
