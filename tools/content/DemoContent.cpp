@@ -8,6 +8,7 @@
 #include "DemoEffectPictures.h"
 #include "DemoGameData.h"
 #include "DemoGardenEditPictures.h"
+#include "DemoHintPictures.h"
 #include "DemoGround.h"
 #include "DemoPlayModePictures.h"
 #include "DemoPopupPictures.h"
@@ -61,6 +62,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoPlayModePictures::addTo(builder); !added)
         return added;
     if (Status added = DemoConstructionPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoHintPictures::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

@@ -3,6 +3,8 @@
 #include "amf/RecordRegistry.h"
 #include "app/ViewManager.h"
 #include "hog/play/FinalScorePanelBlitz.h"
+#include "hog/play/HintJamPopup.h"
+#include "hog/play/HintJamVO.h"
 #include "hog/play/HogSceneUpdateHintUsedAction.h"
 #include "hog/play/MissionScoreVO.h"
 #include "hog/play/ProgressStatusVO.h"
@@ -28,6 +30,7 @@ void registerScenePlayRecords(RecordRegistry& registry)
 {
     registry.add<MissionScoreVO>("MissionScoreVO");
     registry.add<ProgressStatusVO>(ProgressStatusVO::kClassName);
+    registry.add<HintJamVO>(HintJamVO::kClassName);
 }
 
 void registerScenePlayPopups(ViewManager& manager)
@@ -35,6 +38,7 @@ void registerScenePlayPopups(ViewManager& manager)
     manager.registerPopupClass(TakeItEasyPopup::kClassName, [] { return std::make_shared<TakeItEasyPopup>(); });
     manager.registerPopupClass(
         FinalScorePanelBlitz::kClassName, [] { return std::make_shared<FinalScorePanelBlitz>(); });
+    manager.registerPopupClass(HintJamPopup::kClassName, [] { return std::make_shared<HintJamPopup>(); });
 }
 
 } // namespace tessaly

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "ui/ViewController.h"
+
+#include <cstdint>
+#include <memory>
+
+namespace tessaly {
+
+class BasePanel;
+class Button;
+class ImageView;
+class Label;
+
+// One hint pack in the hint shop: its icon, uses, price and premium marker, and the buy button.
+class BuyGoodsTile : public ViewController {
+public:
+    static constexpr const char* kLayoutName = "BuyGoodsTile";
+    static constexpr const char* kBuyAction = "HOGShopBuyItemDataAction";
+    static constexpr int kBuyActionId = 100011;
+    static constexpr const char* kHintPackKind = "3";
+    static constexpr const char* kSource = "hints_popup";
+    static constexpr const char* kConsumeType = "4";
+    static constexpr const char* kShortagePopup = "NotEnoughGoldSilverPopUp";
+    static constexpr const char* kShortageTexts = "NotEnoughText";
+    static constexpr const char* kShortageTitle = "crowns_title";
+    static constexpr const char* kShortageDescription = "crowns_desc";
+    static constexpr int kGoldType = 1;
+
+    BuyGoodsTile();
+
+    // A filled tile; none (traced) when its layout cannot be loaded.
+    static std::shared_ptr<BuyGoodsTile> initWithKind(
+        int kind, std::int32_t cost, std::int32_t quantity, bool isPremium, std::int32_t hintId);
+    void loadTileDataWithKind(int kind, std::int32_t cost, std::int32_t quantity, bool isPremium, std::int32_t hintId);
+    void buyButtonTouched();
+
+    // The purchase's reply is answered by a small keeper that lives until the reply (success:
+    // close the shop that started it and refresh the running play's hints; failure: close it
+    // and claim the failure), so no reply reaches a released tile.
+
+    int m_Kind = 0;
+    std::int32_t m_Cost = 0;
+    std::int32_t m_Quantity = 0;
+    std::int32_t hintId = 0;
+    std::shared_ptr<ImageView> itemIcon, tileSpecialView, tileBackView, goldIconView, coinIconView;
+    std::shared_ptr<Label> tileTitle, costText;
+    std::shared_ptr<Button> buyButton;
+};
+
+} // namespace tessaly
