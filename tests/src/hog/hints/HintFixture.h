@@ -2,6 +2,7 @@
 
 #include "GamePlayFixture.h"
 #include "hog/play/GogglesHintView.h"
+#include "hog/play/HintJamPopup.h"
 #include "hog/play/HogSceneUpdateHintUsedAction.h"
 #include "hog/play/OneItemHintView.h"
 #include "hog/play/ShowOneItemHint.h"
