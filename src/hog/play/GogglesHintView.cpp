@@ -75,7 +75,7 @@ void GogglesHintView::resetMovieClipsHighLight()
         const bool sought = std::any_of(valid.begin(), valid.end(),
             [&](const auto& item) { return item && clip && GamePlayInterface::isItemVOInMovieClip(*item, *clip); });
         if (sought)
-            clip->resetOriginalImage();
+            restore(*clip);
     }
 }
 
@@ -94,10 +94,29 @@ void GogglesHintView::detect()
     for (const auto& clip : movieClipToCheck) {
         // Where the clip is drawn, the same rectangle the scene's tap test uses.
         if (UIHOGScene::drawnRectInLayer(*clip, *layer).intersects(lens))
-            clip->glow();
+            glow(*clip);
         else
-            clip->resetOriginalImage();
+            restore(*clip);
     }
+}
+
+void GogglesHintView::glow(MovieClip& clip)
+{
+    if (isGlowing(clip))
+        return;
+    m_normalImages[&clip] = clip.image();
+    clip.setImage(clip.CreateImageWithGlow());
+    clip.glow();
+}
+
+void GogglesHintView::restore(MovieClip& clip)
+{
+    auto normal = m_normalImages.find(&clip);
+    if (normal == m_normalImages.end())
+        return;
+    clip.setImage(normal->second);
+    m_normalImages.erase(normal);
+    clip.resetOriginalImage();
 }
 
 double GogglesHintView::alphaAtTouch(Point touch) const

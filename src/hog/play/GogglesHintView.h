@@ -2,6 +2,7 @@
 
 #include "ui/ImageView.h"
 
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
     // follows. Shared with the thermometer.
     static void dragBy(View& view, PanGestureRecognizer& gesture);
     std::string className() const override { return "GogglesHintView"; }
+    // Whether the lens has the clip glowing now.
+    bool isGlowing(const MovieClip& clip) const { return m_normalImages.count(&clip) > 0; }
 
     std::weak_ptr<MaskTouchDelegate> delegate;
     std::vector<std::shared_ptr<MovieClip>> movieClipToCheck;
@@ -47,7 +50,11 @@ public:
 
 private:
     void tap(Point inSceneView);
+    void glow(MovieClip& clip);
+    void restore(MovieClip& clip);
     bool m_movable = true;
+    // The normal pictures of the clips glowing under the lens, to put back.
+    std::map<const MovieClip*, std::shared_ptr<Image>> m_normalImages;
 };
 
 } // namespace tessaly

@@ -5,6 +5,7 @@
 #include "hog/play/HintJamPopup.h"
 #include "hog/play/HogSceneUpdateHintUsedAction.h"
 #include "hog/play/OneItemHintView.h"
+#include "hog/play/ParadoxHOGGameplay.h"
 #include "hog/play/ShowOneItemHint.h"
 #include "hog/play/SpecialItemsVO.h"
 #include "hog/play/UIFlashHintView.h"
@@ -69,6 +70,42 @@ protected:
         constexpr double kStep = 0.01;
         for (; seconds > kStep / 2; seconds -= kStep)
             advance(std::min(kStep, seconds));
+    }
+    // A paradox play of "fx_paradox" with these items; the coin always answers `toss`.
+    void playParadoxWith(const std::vector<std::string>& names, int toss)
+    {
+        auto c = collaborators();
+        c.makePlayMode = [this, toss](int mode) {
+            auto made = GamePlayInterface::createForMode(mode);
+            if (auto paradox = std::dynamic_pointer_cast<ParadoxHOGGameplay>(made))
+                paradox->setCoinSource([toss] { return toss; });
+            played.push_back(made);
+            return made;
+        };
+        manager()->setCollaborators(c);
+        bar()->setRandomSource([](std::uint32_t) { return 0u; });
+        manager()->startHOGScene(sceneRequest());
+        auto record = std::make_shared<SceneItemsVO>();
+        record->gameMode = SceneItemsVO::kModeParadox;
+        for (const auto& name : names) {
+            auto item = std::make_shared<ItemVO>();
+            item->name = name;
+            item->objectName = ItemVO::getObjectNameFromItemVOName(name);
+            record->items.push_back(item);
+        }
+        sceneModel()->loadScene(*record);
+        sceneModel()->setSceneItemsVO(record);
+        held("HOGLoadSceneDataAction")->success(Value());
+        m_tree = readFixture(content::FixtureScenes::kParadox);
+        Value art = Value::dictionary();
+        art.set(HOGLoadSceneAssetAction::kRootKey, MovieClipHandle::wrap(m_tree.root));
+        std::vector<Value> touchable;
+        for (const auto& clip : m_tree.touchable)
+            touchable.push_back(MovieClipHandle::wrap(clip));
+        art.set(HOGLoadSceneAssetAction::kTouchableKey, Value::array(std::move(touchable)));
+        held("HOGLoadSceneAssetAction")->success(art);
+        for (const char* part : { "texts", "ack" })
+            deliver(part, SceneItemsVO::kModeParadox);
     }
     std::shared_ptr<UIHOGScene> scene() { return UIHOGScene::sharedInstance(); }
 };
