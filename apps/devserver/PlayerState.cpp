@@ -16,6 +16,7 @@ constexpr const char* kInventory = "user_inventory";
 constexpr const char* kDefinitions = "decoration_definitions";
 
 constexpr const char* kBuildingKind = "1";
+constexpr const char* kHintPackKind = "3";
 constexpr std::int64_t kExpansionKind = 4;
 
 std::int64_t number(const Value& record, std::string_view key)
@@ -91,6 +92,7 @@ Status PlayerState::seed(const Value& bootstrapRecord)
         for (const Value& item : list->items())
             highest = std::max(highest, number(item, "mdid"));
     m_nextMdid = highest + 1;
+    m_hintPacks = bootstrapRecord["hint_jam_costs"].deepCopy();
     const Value& perUnit = bootstrapRecord["instant_finish_time_per_unit"];
     m_finishSecondsPerGold = perUnit.isNullish() ? 1800 : doubleValueOf(perUnit);
     m_seeded = true;
@@ -165,6 +167,8 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime)
     if (!arguments.isArray() || arguments.size() < 2)
         return errorMembers(
             kBadArguments, "shop.buyItems takes kind, itemId, qty, loc_x, loc_y, source, sourceMission");
+    if (stringValueOf(argument(arguments, 0)) == kHintPackKind)
+        return buyHintPack(arguments);
     if (stringValueOf(argument(arguments, 0)) != kBuildingKind)
         return shopRecord(Value::array());
 
@@ -205,6 +209,31 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime)
         made.append(piece.deepCopy());
     }
     return shopRecord(made);
+}
+
+Value PlayerState::buyHintPack(const Value& arguments)
+{
+    const std::int64_t id = longLongValueOf(argument(arguments, 1));
+    const Value quantityArgument = argument(arguments, 2);
+    const std::int64_t packs = quantityArgument.isNullish() ? 1 : longLongValueOf(quantityArgument);
+    if (packs < 1 || packs > kMaxQuantity)
+        return errorMembers(kBadArguments, "quantity out of range");
+    for (const char* tool : { "goggles", "thermometer", "flash" }) {
+        const Value& offers = m_hintPacks.isKeyed() ? m_hintPacks[tool] : Value();
+        for (const Value& offer : offers.items()) {
+            if (!offer.isKeyed() || number(offer, "id") != id)
+                continue;
+            const std::int64_t cost = std::max<std::int64_t>(0, number(offer, "cost")) * packs;
+            const std::int64_t gold = number(m_user, "real_cash");
+            if (gold < cost)
+                return errorMembers(kNotEnoughCash, "not enough gold");
+            setNumber(m_user, "real_cash", gold - cost);
+            setNumber(
+                m_user, tool, number(m_user, tool) + std::max<std::int64_t>(0, number(offer, "quantity")) * packs);
+            return shopRecord(Value::array());
+        }
+    }
+    return errorMembers(kUnknownItem, "no hint pack " + std::to_string(id));
 }
 
 Value PlayerState::sell(const Value& arguments)

@@ -32,8 +32,8 @@ public:
     // "shop.buyItems" [kind, itemId, qty, loc_x, loc_y, source, sourceMission] and
     // "shop.sellItem" [kind, mdid]: the reply's members, {"dataVO": ShopVO} or {"errorVO": ...}.
     // Buildings (kind "1") are priced, paid and placed (loc_x and loc_y -1: stored instead); a
-    // sale pays a fifth of a silver price or 200 silver per gold. Other kinds answer the totals
-    // unchanged.
+    // sale pays a fifth of a silver price or 200 silver per gold. Hint packs (kind "3") are
+    // bought below. Other kinds answer the totals unchanged.
     Value buy(const Value& arguments, std::int64_t serverTime);
     Value sell(const Value& arguments);
     // A scene save's "dataVO" with the player's new totals: each of "xp", "energy",
@@ -62,6 +62,9 @@ public:
     static constexpr int kMaxQuantity = 100;
 
 private:
+    // Kind "3": the pack whose "id" is the item id, among the bootstrap's "hint_jam_costs", is
+    // paid in gold (its cost per pack) and its uses added to that tool's stock.
+    Value buyHintPack(const Value& arguments);
     Value shopRecord(const Value& placedNow) const;
     const Value* definition(std::int64_t did) const;
     std::ptrdiff_t placedIndex(std::int64_t mdid) const;
@@ -77,6 +80,7 @@ private:
     Value m_placed;
     Value m_inventory;
     std::map<std::int64_t, Value> m_definitions;
+    Value m_hintPacks; // "hint_jam_costs": tool name -> offers
     std::int64_t m_nextMdid = 1;
     double m_finishSecondsPerGold = 1800;
 };

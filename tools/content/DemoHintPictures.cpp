@@ -24,9 +24,9 @@ std::string icon(Rgba tile, const std::function<void(PngCanvas&, Rgba)>& mark, L
 {
     PngCanvas canvas(60, 60);
     const Rgba base = look == Look::Locked ? Rgba { 110, 110, 110, 255 }
-        : look == Look::Empty              ? Rgba { static_cast<std::uint8_t>(tile.r / 2),
-                               static_cast<std::uint8_t>(tile.g / 2), static_cast<std::uint8_t>(tile.b / 2), 255 }
-                                           : tile;
+        : look == Look::Empty ? Rgba { static_cast<std::uint8_t>(tile.r / 2), static_cast<std::uint8_t>(tile.g / 2),
+              static_cast<std::uint8_t>(tile.b / 2), 255 }
+                              : tile;
     canvas.fillEllipse(30, 30, 29, 29, base);
     mark(canvas, look == Look::Stock ? Rgba { 255, 255, 255, 255 } : Rgba { 200, 200, 200, 255 });
     if (look == Look::Locked) {
@@ -125,8 +125,14 @@ Status DemoHintPictures::addTo(ContentBuilder& builder)
         { "hint_flashDis.png", [=] { return icon(flash, flashMark, Look::Empty); } },
         { "hint_flashLocked.png", [=] { return icon(flash, flashMark, Look::Locked); } },
         { kLensPicture, lens },
-        { "hoghud_thermHot.png", [] { return gauge(Rgba { 220, 40, 30, 255 }, Rgba { 255, 120, 80, 255 }); } },
-        { "hoghud_thermCold.png", [] { return gauge(Rgba { 40, 90, 220, 255 }, Rgba { 120, 170, 255, 255 }); } },
+        { "hoghud_thermHot.png",
+            [] {
+                return gauge(Rgba { 220, 40, 30, 255 }, Rgba { 255, 120, 80, 255 });
+            } },
+        { "hoghud_thermCold.png",
+            [] {
+                return gauge(Rgba { 40, 90, 220, 255 }, Rgba { 120, 170, 255, 255 });
+            } },
         { "item_base.png", slotBase },
         { "item_base_iphone.png", slotBase },
         { "buygoods_tile_back.png", tileBack },

@@ -114,8 +114,7 @@ void BuyGoodsTile::loadTileDataWithKind(
         if (itemIcon)
             itemIcon->setImage(HogBundleImage::named(tileIcon(kind)));
         if (tileTitle)
-            tileTitle->setText(
-                std::to_string(quantity) + " " + BasePanel::panelText(info->tileTitleText, kLayoutName));
+            tileTitle->setText(std::to_string(quantity) + " " + BasePanel::panelText(info->tileTitleText, kLayoutName));
     }
     if (costText)
         costText->setText(std::to_string(cost));

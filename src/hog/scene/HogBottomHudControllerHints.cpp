@@ -382,11 +382,11 @@ void HogBottomHudController::onThermoHintClicked()
         if (slot)
             slot->setBackgroundImage(thermoButtonBlueImage);
     std::weak_ptr<HogBottomHudController> weak = weak_from_this();
-    thermoView = std::make_shared<UIThermoHintView>(
-        UIThermoHintView::kFrame, [weak](const UIThermoHintView::NearItems& near) {
-            if (auto self = weak.lock())
-                self->updateButtonsForThermoHint(near);
-        });
+    thermoView
+        = std::make_shared<UIThermoHintView>(UIThermoHintView::kFrame, [weak](const UIThermoHintView::NearItems& near) {
+              if (auto self = weak.lock())
+                  self->updateButtonsForThermoHint(near);
+          });
     if (auto view = sceneView())
         view->addSubview(thermoView);
     thermoView->updateView();
@@ -408,9 +408,9 @@ void HogBottomHudController::updateButtonsForThermoHint(const std::vector<std::s
             continue;
         const std::string title = slot->titleForState(ControlStateNormal);
         // An empty slot is never near: every text contains the empty text.
-        const bool isNear = !title.empty()
-            && std::any_of(texts.begin(), texts.end(),
-                [&](const std::string& text) { return text.find(title) != std::string::npos; });
+        const bool isNear = !title.empty() && std::any_of(texts.begin(), texts.end(), [&](const std::string& text) {
+            return text.find(title) != std::string::npos;
+        });
         slot->setBackgroundImage(isNear ? thermoButtonRedImage : thermoButtonBlueImage);
     }
 }
@@ -435,7 +435,8 @@ void HogBottomHudController::onFlashHintClicked()
     if (!canUseTool(kFlash, stockOf(kFlash)))
         return;
     auto scene = UIHOGScene::sharedInstance();
-    flashView = std::make_shared<UIFlashHintView>(Rect { { sceneLeft(), UIFlashHintView::kTop }, UIFlashHintView::kSize });
+    flashView
+        = std::make_shared<UIFlashHintView>(Rect { { sceneLeft(), UIFlashHintView::kTop }, UIFlashHintView::kSize });
     flashView->delegate = std::weak_ptr<MaskTouchDelegate>(scene);
     if (scene->view())
         scene->view()->addSubview(flashView);

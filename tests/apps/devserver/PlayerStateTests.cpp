@@ -137,7 +137,7 @@ TEST_F(PlayerStateTests, SellingPaysWhatTheSellPopupPromises)
 
 TEST_F(PlayerStateTests, OtherShopKindsAnswerTheTotalsUnchanged)
 {
-    const Value reply = state.buy(Value::array({ "3", "12", "1", "-1", "-1", "store", "" }), 0);
+    const Value reply = state.buy(Value::array({ "2", "12", "1", "-1", "-1", "store", "" }), 0);
     ASSERT_TRUE(reply["errorVO"].isNullish());
     EXPECT_EQ(shop(reply)["ingame_cash"].asInt(), 1000);
     EXPECT_EQ(shop(reply)["md_vos"].size(), 0u);

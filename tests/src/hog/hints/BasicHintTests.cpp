@@ -54,8 +54,8 @@ TEST_F(BasicHintTests, ToolsUnlockByLevelWithTheirIconAndCountOrBuyButton)
                 b->buyGoggles },
             { b->btnTherm, row.thermometer, "icon_therm.png", "icon_thermDis.png", "icon_thermLocked.png", 0,
                 b->thermCountTxt, b->buyThermometers },
-            { b->btnFlash, row.flash, "hint_flash.png", "hint_flashDis.png", "hint_flashLocked.png", 1, b->flashCountTxt,
-                b->buyFlashes },
+            { b->btnFlash, row.flash, "hint_flash.png", "hint_flashDis.png", "hint_flashLocked.png", 1,
+                b->flashCountTxt, b->buyFlashes },
         };
         for (const auto& tool : tools) {
             EXPECT_EQ(tool.button->isEnabled(), tool.enabled) << tool.stock;

@@ -90,8 +90,7 @@ TEST_F(HintToolTests, EachToolEndsOnItsOwnTimer)
     };
     const Row rows[] = {
         { HogBottomHudController::kGoggles, 12, [](HogBottomHudController& b) { return b.goggleView != nullptr; } },
-        { HogBottomHudController::kThermometer, 12,
-            [](HogBottomHudController& b) { return b.thermoView != nullptr; } },
+        { HogBottomHudController::kThermometer, 12, [](HogBottomHudController& b) { return b.thermoView != nullptr; } },
         { HogBottomHudController::kFlash, 2, [](HogBottomHudController& b) { return b.flashView != nullptr; } },
     };
     player(15, 3, 3, 3);
@@ -133,11 +132,12 @@ TEST_F(HintToolTests, TheIdleArrowShowsOnThe31stTickAfterTheLastReset)
     };
     const Row rows[] = {
         { "find", [this] { tap("cup"); } },
-        { "tool tap into the shop", [this] {
-             player(15, 0, 0, 0);
-             use(HogBottomHudController::kGoggles);
-             m_views->closePopup("HintJamPopup");
-         } },
+        { "tool tap into the shop",
+            [this] {
+                player(15, 0, 0, 0);
+                use(HogBottomHudController::kGoggles);
+                m_views->closePopup("HintJamPopup");
+            } },
     };
     auto arrow = bar()->_hintArrow;
     run(30.5);

@@ -110,13 +110,13 @@ TEST_F(HintViewTests, DraggedLensAndThermometerStayInsideTheirLimitsWithTheDarkM
         Point centre;
     };
     const Row rows[] = { { { 3000, 3000 }, { 1024, 645 } }, { { -3000, -3000 }, { 0, 57 } } };
-    for (std::shared_ptr<View> view : { std::static_pointer_cast<View>(lens), std::static_pointer_cast<View>(thermo) }) {
+    for (std::shared_ptr<View> view :
+        { std::static_pointer_cast<View>(lens), std::static_pointer_cast<View>(thermo) }) {
         scene()->view()->addSubview(view);
         for (const auto& row : rows) {
             SCOPED_TRACE(view->className());
             // Grab the lens by its glass, the thermometer anywhere.
-            const Point grab = view->convertPointTo(
-                view == lens ? Point { 100, 130 } : Point { 50, 50 }, nullptr);
+            const Point grab = view->convertPointTo(view == lens ? Point { 100, 130 } : Point { 50, 50 }, nullptr);
             fingers.drag(grab, { grab.x + row.by.x, grab.y + row.by.y });
             EXPECT_EQ(view->center(), row.centre);
             EXPECT_EQ(scene()->maskView()->center(), row.centre);
@@ -175,8 +175,8 @@ TEST_F(HintViewTests, TheThermometerIsNearUpTo99PointsAndHotAt100OnTopOfAnItem)
 {
     playWith(kItems);
     std::vector<std::string> near;
-    auto thermo = std::make_shared<UIThermoHintView>(UIThermoHintView::kFrame,
-        [&near](const UIThermoHintView::NearItems& items) {
+    auto thermo = std::make_shared<UIThermoHintView>(
+        UIThermoHintView::kFrame, [&near](const UIThermoHintView::NearItems& items) {
             near.clear();
             for (const auto& item : items)
                 near.push_back(item->name.value_or(""));
@@ -254,7 +254,8 @@ TEST_F(HintViewTests, TheLeftTwinIsTheSmallerXAndOnATieTheSecond)
         EXPECT_EQ(UIFlashHintView::findLeftItem(row.left, clips, "bell"), row.answer == 0 ? a : b);
     }
     EXPECT_EQ(UIFlashHintView::findLeftItem(true, { placed("instance1_bell_instance1", 1) }, "bell"), nullptr);
-    EXPECT_EQ(UIFlashHintView::findLeftItem(true, { placed("instance1_bell_instance1", 1), placed("x_Bell", 2) }, "bell"),
+    EXPECT_EQ(
+        UIFlashHintView::findLeftItem(true, { placed("instance1_bell_instance1", 1), placed("x_Bell", 2) }, "bell"),
         nullptr);
 }
 
