@@ -1,4 +1,5 @@
 #include "app/GameScriptSteps.h"
+#include "app/HintScriptSteps.h"
 #include "app/ScenePlaySteps.h"
 
 #include "app/ConstructionScriptSteps.h"
@@ -124,6 +125,8 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
 
     // A hidden-object scene: its start, its waits and a finger on a clip.
     ScenePlaySteps::attach(player);
+    // Its hints.
+    HintScriptSteps::attach(player);
 
     context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
     context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });

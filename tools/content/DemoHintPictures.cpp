@@ -77,10 +77,16 @@ std::string gauge(Rgba bulb, Rgba glass)
     return canvas.png();
 }
 
+// The item slot's own look, which the thermometer's end puts back: blue with a brass edge.
 std::string slotBase()
 {
-    PngCanvas canvas(196, 48, Rgba { 120, 90, 50, 255 });
-    canvas.fillRect(3, 3, 190, 42, Rgba { 80, 56, 30, 255 });
+    const Rgba brass { 214, 170, 78, 255 };
+    PngCanvas canvas(196, 48);
+    canvas.verticalGradient(Rgba { 60, 96, 150, 255 }, Rgba { 30, 52, 96, 255 });
+    canvas.fillRect(0, 0, 196, 2, brass);
+    canvas.fillRect(0, 46, 196, 2, brass);
+    canvas.fillRect(0, 0, 2, 48, brass);
+    canvas.fillRect(194, 0, 2, 48, brass);
     return canvas.png();
 }
 
