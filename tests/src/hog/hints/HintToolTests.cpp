@@ -35,6 +35,23 @@ TEST_F(HintToolTests, GogglesReportTheirUseOnceWithTheBasicHintsSoFar)
     EXPECT_EQ(sent["thermometer"].asString(), "0");
     EXPECT_EQ(record()->goggles, 0);
     EXPECT_EQ(record()->hints, -1);
+    // A failed call keeps what was counted here.
+    usedCalls()[0]->fail(Value::dictionary({ { "errorVO", Value::dictionary({ { "code", 500 } }) } }));
+    EXPECT_EQ(user()->goggles(), 2);
+    EXPECT_EQ(bar()->goggleCountTxt->text(), "2");
+}
+
+TEST_F(HintToolTests, EndingTheHintsLeavesARunningToolToItsTimer)
+{
+    use(HogBottomHudController::kGoggles);
+    bar()->disableHints();
+    for (const auto& button : { bar()->btnHint, bar()->btnGoggle, bar()->btnTherm, bar()->btnFlash })
+        EXPECT_FALSE(button->isEnabled());
+    EXPECT_NE(bar()->goggleView, nullptr);
+    EXPECT_TRUE(bar()->isHintRunning());
+    run(12.1);
+    EXPECT_EQ(bar()->goggleView, nullptr);
+    EXPECT_FALSE(bar()->isHintRunning());
 }
 
 TEST_F(HintToolTests, TheLastThermometerShowsTheBuyButtonAndTheNextTapOpensTheShop)

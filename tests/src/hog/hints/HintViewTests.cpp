@@ -143,6 +143,23 @@ TEST_F(HintViewTests, AGrabOnTheLensRimMovesNothingAndTellsNoOne)
     EXPECT_TRUE(delegate->moves.empty());
 }
 
+TEST_F(HintViewTests, WithoutItsPictureTheLensStaysWhereItIs)
+{
+    playWith(kItems);
+    const auto folders = ResourcePaths::folders();
+    ResourcePaths::setFolders({ TESSALY_RESOURCES_DIR });
+    auto lens = lensInScene();
+    ResourcePaths::setFolders(folders);
+    EXPECT_EQ(lens->image(), nullptr);
+    EXPECT_FALSE(lens->isMovable());
+    auto window = std::make_shared<Window>(Rect { 0, 0, 1024, 768 });
+    window->addSubview(m_root);
+    const Point before = lens->center();
+    const Point grab = lens->convertPointTo({ 100, 130 }, nullptr);
+    SyntheticTouches(*window).drag(grab, { grab.x + 50, grab.y + 50 });
+    EXPECT_EQ(lens->center(), before);
+}
+
 TEST_F(HintViewTests, SoughtClipsUnderTheLensGlowAndComeBackWhenItLeaves)
 {
     playWith(kItems);
