@@ -246,6 +246,25 @@ TEST_F(ExecutableTest, TheTeaHouseIsPlayedToItsEndAndABlitzRoundRunsOut)
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-result.png")), std::make_pair(1024, 768));
 }
 
+// The tea house's hints: each tool's use reaches the server once, with the basic hints used so far.
+TEST_F(ExecutableTest, EachHintToolUseIsReportedOnceWithTheBasicHintsSoFar)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "hints.script";
+    ProcessRun result = run({ "--script", script.string() });
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto used = server().requestsFor("scene_progress.updateHintUsed");
+    ASSERT_TRUE(used) << used.error();
+    ASSERT_EQ(used->size(), 3u);
+    const char* tools[] = { "goggles", "thermometer", "flash" };
+    for (std::size_t i = 0; i < 3; ++i) {
+        const auto& arguments = (*used)[i]["arguments"];
+        EXPECT_EQ(arguments[0], "10001");
+        for (const char* tool : tools)
+            EXPECT_EQ(arguments[1][tool], tool == std::string(tools[i]) ? "-1" : "0") << i << " " << tool;
+        EXPECT_EQ(arguments[1]["hints"], "-1") << arguments.dump();
+    }
+}
+
 struct FailingScript {
     const char* label;
     const char* text;
