@@ -2,6 +2,7 @@
 
 #include "app/GameViewController.h"
 #include "app/GardenWorld.h"
+#include "app/HOGGardenLink.h"
 #include "audio/AudioManager.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
@@ -9,6 +10,7 @@
 #include "hog/scene/IHOGStartup.h"
 #include "hog/scene/UIHOGScene.h"
 #include "isoEngine/World.h"
+#include "server/modelInterface/ProgramSettings.h"
 #include "social/FriendModel.h"
 
 namespace tessaly {
@@ -50,6 +52,10 @@ std::shared_ptr<IHOGStartup> ScenePlayWiring::install(const std::shared_ptr<Game
     };
     c.activeFriendUserId = [] { return FriendModel::sharedInstance()->activeFriendUserId(); };
     manager->setCollaborators(std::move(c));
+    HOGManager::StartupCollaborators startup;
+    startup.garden = std::make_shared<HOGGardenLink>();
+    startup.isPad = [] { return ProgramSettings::isPadDevice(); };
+    manager->setStartupCollaborators(std::move(startup));
     return IHOGStartup::install(manager);
 }
 
