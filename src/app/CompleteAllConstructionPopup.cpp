@@ -15,9 +15,14 @@ namespace tessaly {
 
 namespace {
 
-std::string uiText(const char* key)
+// A missing text (the store answers one with its key path) falls back to the built-in wording, so
+// the price always shows.
+std::string uiText(const char* key, const char* fallback)
 {
-    return UITextManager::getUITextByKey(key, CompleteAllConstructionPopup::kTexts).value_or(key);
+    auto text = UITextManager::getUITextByKey(key, CompleteAllConstructionPopup::kTexts);
+    if (!text || text->find(key) != std::string::npos)
+        return fallback;
+    return *text;
 }
 
 } // namespace
@@ -48,9 +53,9 @@ bool CompleteAllConstructionPopup::initWithDict(const Value& data)
         return false;
     ViewManager::setCustomFontAndShadow(*view());
     centreViewOnScreen();
-    m_popupTitle->setText(uiText("title"));
-    m_popupMessage->setText(uiText("message"));
-    cancleButton->setTitle(uiText("left_button_text"));
+    m_popupTitle->setText(uiText("title", "立即完成建造"));
+    m_popupMessage->setText(uiText("message", "花金币让所有正在建造的建筑立即完工吗？"));
+    cancleButton->setTitle(uiText("left_button_text", "取消"));
     updateConstructionCost();
     m_foregroundObserver
         = NotificationCenter::defaultCenter().observe(GameViewController::kUserDataUpdatedInEnteringForeground, nullptr,
@@ -75,7 +80,7 @@ void CompleteAllConstructionPopup::updateConstructionCost()
     auto models = ModelManager::getModelManagerInstance();
     auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
     const int cost = game ? game->getBuildingRemainingConstructionTimeCost() : 0;
-    submitButton->setTitle(submitTitle(uiText("right_button_text"), cost));
+    submitButton->setTitle(submitTitle(uiText("right_button_text", "%complete_construction_cost% 金币完成"), cost));
 }
 
 void CompleteAllConstructionPopup::submitButtonClicked()

@@ -24,12 +24,12 @@ World* HOGGardenLink::world() const
 
 std::vector<IHOGGardenLink::Construction> HOGGardenLink::constructions() const
 {
-    std::vector<Construction> list;
+    std::vector<IHOGGardenLink::Construction> list;
     World* w = world();
     if (!w)
         return list;
     for (const auto& building : w->buildingControllers()) {
-        Construction c;
+        IHOGGardenLink::Construction c;
         auto definition = std::dynamic_pointer_cast<DecorationVO>(building->staticData());
         auto record = std::dynamic_pointer_cast<MuseumDecorationVO>(building->simulationData());
         auto* play = dynamic_cast<IEditGamePlay*>(building->gamePlayController().get());
@@ -45,6 +45,14 @@ std::vector<IHOGGardenLink::Construction> HOGGardenLink::constructions() const
         c.timeRemain = play ? play->timeRemain() : 0;
         list.push_back(std::move(c));
     }
+    return list;
+}
+
+std::vector<IWorldBuildings::Construction> HOGGardenLink::buildingConstructions() const
+{
+    std::vector<IWorldBuildings::Construction> list;
+    for (const auto& c : constructions())
+        list.push_back({ c.activeState, c.kind, static_cast<float>(c.timeRemain) });
     return list;
 }
 

@@ -234,6 +234,7 @@ private:
     void initBurstly();
     void finishAllCompleted();
     void finishAllFailed();
+    // The reputation change (once the user model exists) and the drawer's notifications.
     void observeStartupNotifications();
 
     StartupCollaborators m_startup;
@@ -243,6 +244,8 @@ private:
     bool m_isBuildingDrawerVisible = false;
     int m_currentBuildingDrawerTab = kBuildingTab;
     bool m_loadingFailedShown = false;
+    bool m_reputationObserved = false;
+    bool m_drawerObserved = false;
     std::shared_ptr<View> m_rootView;
     std::vector<ObserverToken> m_startupObservers;
     // ---- End of the start-up half.

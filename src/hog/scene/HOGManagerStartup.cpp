@@ -253,27 +253,22 @@ void HOGManager::initBurstly()
 
 void HOGManager::observeStartupNotifications()
 {
-    if (!m_startupObservers.empty())
-        return;
+    // Owned tokens: they go with the coordinator, so `this` is never called after it.
     auto& center = NotificationCenter::defaultCenter();
-    std::weak_ptr<HOGManager> weak = weak_from_this();
-    if (auto user = startupUserModel()) {
-        m_startupObservers.push_back(center.observe(
-            user->getNotificationNameFromProperties(kReputationProperties), nullptr, [weak](const Notification&) {
-                if (auto self = weak.lock())
-                    self->reputationChanged();
-            }));
+    if (!m_reputationObserved) {
+        if (auto user = startupUserModel()) {
+            m_reputationObserved = true;
+            m_startupObservers.push_back(center.observe(user->getNotificationNameFromProperties(kReputationProperties),
+                nullptr, [this](const Notification&) { reputationChanged(); }));
+        }
     }
-    for (const char* name : { kCreateModeInitiated, kInventoryModeInitiated }) {
-        m_startupObservers.push_back(center.observe(name, nullptr, [weak](const Notification&) {
-            if (auto self = weak.lock())
-                self->closeBuildMenu();
-        }));
-    }
-    m_startupObservers.push_back(center.observe(kDrawBottomDrawer, nullptr, [weak](const Notification&) {
-        if (auto self = weak.lock())
-            self->drawBottom();
-    }));
+    if (m_drawerObserved)
+        return;
+    m_drawerObserved = true;
+    for (const char* name : { kCreateModeInitiated, kInventoryModeInitiated })
+        m_startupObservers.push_back(center.observe(name, nullptr, [this](const Notification&) { closeBuildMenu(); }));
+    m_startupObservers.push_back(
+        center.observe(kDrawBottomDrawer, nullptr, [this](const Notification&) { drawBottom(); }));
 }
 
 // ---- Views at the end of start-up
