@@ -25,6 +25,13 @@ std::string uiText(const char* key, const char* fallback)
     return *text;
 }
 
+void setTitleForEveryState(Button& button, const std::string& title)
+{
+    for (unsigned state :
+        { unsigned(ControlStateNormal), unsigned(ControlStateHighlighted), unsigned(ControlStateSelected) })
+        button.setTitle(title, state);
+}
+
 } // namespace
 
 CompleteAllConstructionPopup::CompleteAllConstructionPopup()
@@ -55,7 +62,7 @@ bool CompleteAllConstructionPopup::initWithDict(const Value& data)
     centreViewOnScreen();
     m_popupTitle->setText(uiText("title", "立即完成建造"));
     m_popupMessage->setText(uiText("message", "花金币让所有正在建造的建筑立即完工吗？"));
-    cancleButton->setTitle(uiText("left_button_text", "取消"));
+    setTitleForEveryState(*cancleButton, uiText("left_button_text", "取消"));
     updateConstructionCost();
     m_foregroundObserver
         = NotificationCenter::defaultCenter().observe(GameViewController::kUserDataUpdatedInEnteringForeground, nullptr,
@@ -80,7 +87,8 @@ void CompleteAllConstructionPopup::updateConstructionCost()
     auto models = ModelManager::getModelManagerInstance();
     auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
     const int cost = game ? game->getBuildingRemainingConstructionTimeCost() : 0;
-    submitButton->setTitle(submitTitle(uiText("right_button_text", "%complete_construction_cost% 金币完成"), cost));
+    setTitleForEveryState(
+        *submitButton, submitTitle(uiText("right_button_text", "%complete_construction_cost% 金币完成"), cost));
 }
 
 void CompleteAllConstructionPopup::submitButtonClicked()
