@@ -5,12 +5,17 @@
 
 #include "app/GameRoot.h"
 #include "app/GameViewController.h"
+#include "app/GardenWorld.h"
 #include "app/HOGGardenLink.h"
 #include "app/ViewManager.h"
 #include "foundation/NotificationCenter.h"
+#include "garden/world/BuildingGamePlayController.h"
 #include "hog/scene/HOGManager.h"
+#include "isoEngine/World.h"
+#include "isoEngine/building/BuildingController.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/Logger/TraceLog.h"
+#include "server/vo/MuseumDecorationVO.h"
 #include "support/ConsoleCapture.h"
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
@@ -125,6 +130,19 @@ protected:
         return list;
     }
 
+    static std::shared_ptr<BuildingGamePlayController> building(int mdid)
+    {
+        World* world = GardenWorld::shared();
+        if (!world)
+            return nullptr;
+        for (const auto& b : world->buildingControllers()) {
+            auto record = std::dynamic_pointer_cast<MuseumDecorationVO>(b->simulationData());
+            if (record && record->mdid == mdid)
+                return std::dynamic_pointer_cast<BuildingGamePlayController>(b->gamePlayController());
+        }
+        return nullptr;
+    }
+
     ConsoleCapture m_console;
     TempHome m_home;
     std::shared_ptr<Window> m_window;
@@ -156,6 +174,8 @@ TEST_F(SceneUnlockServerTests, TheReminderAndTheFinishAllPurchaseWorkOnTheWorlds
     EXPECT_GT(reminder.fireDate, now + 3000);
     EXPECT_LE(reminder.fireDate, now + 3500);
 
+    auto controller = m_root->gameViewController();
+    const std::size_t queued = controller->gameplayQueueSize();
     int activated = 0;
     auto token = NotificationCenter::defaultCenter().observe(
         ViewManager::kActivateIsoLayer, manager.get(), [&](const Notification&) { ++activated; });
@@ -166,6 +186,15 @@ TEST_F(SceneUnlockServerTests, TheReminderAndTheFinishAllPurchaseWorkOnTheWorlds
     ASSERT_EQ(calls->size(), 1u);
     EXPECT_EQ((*calls)[0]["arguments"], nlohmann::json::parse(R"([["11"], true])"));
     EXPECT_EQ(sites(), (std::vector<std::pair<int, int>> { { 11, 1 }, { 12, 0 } }));
+    // The finished one is at stage 1, shows its built art, left the game-play loop and shows no
+    // tap-to-finish.
+    auto finished = building(11);
+    ASSERT_NE(finished, nullptr);
+    EXPECT_EQ(
+        std::dynamic_pointer_cast<MuseumDecorationVO>(finished->buildingController()->simulationData())->cur_stage, 1);
+    EXPECT_TRUE(finished->isOriginalShowed());
+    EXPECT_FALSE(finished->isTapToFinishVisible());
+    EXPECT_EQ(controller->gameplayQueueSize(), queued - 1);
     EXPECT_TRUE(exits.empty());
 }
 
