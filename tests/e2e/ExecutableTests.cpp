@@ -161,7 +161,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
     ::testing::Values(PictureScript { "Effects", "effects.script", false,
                           { "pictures/splash-half.png", "pictures/award-garden.png" } },
         PictureScript {
-            "SceneViewer", "scene-viewer.script", true, { "pictures/viewer-list.png", "pictures/viewer-scene.png" } }),
+            "SceneViewer", "scene-viewer.script", true, { "pictures/viewer-list.png", "pictures/viewer-scene.png" } },
+        PictureScript { "SceneUnlock", "scene-unlock.script", false,
+            { "pictures/finish-all-offer.png", "pictures/new-scene-unlocked.png", "pictures/new-scene-finish.png" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Into the tea-house scene from the ready garden and back: three finds reach the mode, a miss does
