@@ -1,6 +1,7 @@
 #include "app/AppRegistration.h"
 
 #include "app/AppDelegateRegistration.h"
+#include "app/CompleteAllConstructionPopup.h"
 #include "app/CompleteWonderPopUp.h"
 #include "app/GenericPopUp.h"
 #include "app/LoadInitialResources.h"
@@ -44,6 +45,8 @@ void registerAppPopups(ViewManager& manager)
         NotEnoughGoldSilverPopUp::kClassName, [] { return std::make_shared<NotEnoughGoldSilverPopUp>(); });
     manager.registerPopupClass(
         NotEnoughNeighborPopUp::kClassName, [] { return std::make_shared<NotEnoughNeighborPopUp>(); });
+    manager.registerPopupClass(
+        CompleteAllConstructionPopup::kClassName, [] { return std::make_shared<CompleteAllConstructionPopup>(); });
     manager.registerPopupClass(CompleteWonderPopUp::kClassName, [] { return std::make_shared<CompleteWonderPopUp>(); });
     manager.registerPopupClass(SentToInventory::kClassName, [] { return std::make_shared<SentToInventory>(); });
     registerScenePlayPopups(manager);

@@ -12,6 +12,7 @@
 #include "app/GameViewController.h"
 #include "app/GardenWorld.h"
 #include "app/GenericPopUp.h"
+#include "app/ILocalNotificationSources.h"
 #include "app/MainControllerLink.h"
 #include "app/ScenePlayWiring.h"
 #include "app/ServerRequestParameters.h"
@@ -25,6 +26,7 @@
 #include "foundation/UserDefaults.h"
 #include "garden/world/GardenRegistration.h"
 #include "hog/play/ScenePlayRegistration.h"
+#include "hog/scene/HOGManager.h"
 #include "hog/scene/IHOGStartup.h"
 #include "hog/scene/SceneRegistration.h"
 #include "isoEngine/World.h"
@@ -87,8 +89,20 @@ ViewManager::Hooks viewManagerHooks()
         if (ResourceLoadMediator* mediator = world ? world->getResourceLoadMediator() : nullptr)
             mediator->streamToImageView(url, std::move(view), true);
     };
+    hooks.showEnergyPopupFromHogToISO = [] { HOGManager::sharedInstance()->showEnergyPopupFromHogToISO(); };
     return hooks;
 }
+
+// The owners of the local notifications scheduled on going inactive: the scene coordinator's
+// unlock reminder (the energy one belongs to the garden's top bar, not built yet).
+class GameNotificationSources : public ILocalNotificationSources {
+public:
+    void initiateEnergyLocalNotification() override { }
+    void initiateSceneUnlockLocalNotification() override
+    {
+        HOGManager::sharedInstance()->initiateSceneUnlockLocalNotification();
+    }
+};
 
 } // namespace
 
@@ -252,6 +266,7 @@ void GameRoot::launch(Window& window, const Value& launchOptions)
         m_options.popups, [] { return ViewManager::sharedInstance()->viewMode(); });
     parts.settings = AppServiceSettings::fromBundle(*Bundle::mainBundle());
     parts.backgroundWork = m_options.backgroundWork;
+    parts.notificationSources = std::make_shared<GameNotificationSources>();
     m_delegate = std::make_shared<TessalyAppDelegate>(std::move(parts));
     Application::shared().setDelegate(m_delegate);
     Application::shared().launch(launchOptions);

@@ -6,6 +6,7 @@
 #include "app/GameViewController.h"
 #include "app/GardenScriptSteps.h"
 #include "app/GenericPopUp.h"
+#include "app/SceneStartScriptSteps.h"
 #include "app/ViewManager.h"
 #include "app/devtools/SceneViewerScriptSteps.h"
 #include "app/effects/EffectScriptSteps.h"
@@ -145,6 +146,7 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
     });
     GardenScriptSteps::attach(player);
     ConstructionScriptSteps::attach(player);
+    SceneStartScriptSteps::attach(player);
     ServerCallSteps::registerSteps(player.registry());
     context.setStateProvider("framesDrawn",
         [] { return Value(static_cast<std::int64_t>(GameViewController::sharedInstance()->framesDrawn())); });

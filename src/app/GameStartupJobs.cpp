@@ -14,7 +14,6 @@
 #include "server/Backend/DataManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/NetController/NetController.h"
-#include "server/boot/ServerStartupJobs.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
@@ -45,7 +44,6 @@ std::shared_ptr<GameModel> gameModel()
 
 GameStartupJobs::GameStartupJobs(std::weak_ptr<GameViewController> controller)
     : m_controller(std::move(controller))
-    , m_serverJobs(std::make_shared<ServerStartupJobs>())
 {
 }
 
@@ -66,7 +64,7 @@ void GameStartupJobs::uploadCrashData()
 
 void GameStartupJobs::loadBootstrapData()
 {
-    m_serverJobs->loadBootstrapData();
+    IHOGStartup::sharedInstance()->loadBootstrapData();
 }
 
 void GameStartupJobs::createAssetPipeline()
@@ -89,7 +87,7 @@ void GameStartupJobs::startAnalyticsAndTexts()
 
 void GameStartupJobs::loadDecorationTextManager()
 {
-    m_serverJobs->loadDecorationTextManager();
+    IHOGStartup::sharedInstance()->loadDecorationTextManager();
 }
 
 void GameStartupJobs::loadDecorationData()
@@ -99,7 +97,7 @@ void GameStartupJobs::loadDecorationData()
 
 void GameStartupJobs::loadStoriesData()
 {
-    m_serverJobs->loadStoriesData();
+    IHOGStartup::sharedInstance()->loadStoriesData();
 }
 
 void GameStartupJobs::initializeAllFriends()
@@ -183,6 +181,7 @@ void GameStartupJobs::buildViews()
         if (View* garden = root.viewWithAccessibilityIdentifier(GameViewController::kGardenAccessibilityId);
             garden && manager->isoLayer())
             manager->isoLayer()->insertSubview(garden->shared_from_this(), 0);
+        IHOGStartup::sharedInstance()->initializeHOGView(controller->view());
     }
     IGardenStartup::sharedInstance()->showUserBuilding();
 }

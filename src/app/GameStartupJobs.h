@@ -10,7 +10,6 @@ namespace tessaly {
 
 class AssetPipeline;
 class GameViewController;
-class ServerStartupJobs;
 
 // The real start-up jobs: each calls the owner the start-up phases name (the network controller,
 // the scene coordinator's loads, the asset pipeline, analytics, the text store, and the subsystems
@@ -60,7 +59,6 @@ public:
 
 private:
     std::weak_ptr<GameViewController> m_controller;
-    std::shared_ptr<ServerStartupJobs> m_serverJobs;
     std::unique_ptr<AssetPipeline> m_pipeline;
 };
 

@@ -2,6 +2,7 @@
 
 #include "app/GameViewController.h"
 #include "app/GardenWorld.h"
+#include "app/HOGGardenLink.h"
 #include "audio/AudioManager.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
@@ -9,6 +10,8 @@
 #include "hog/scene/IHOGStartup.h"
 #include "hog/scene/UIHOGScene.h"
 #include "isoEngine/World.h"
+#include "server/modelInterface/ModelServices.h"
+#include "server/modelInterface/ProgramSettings.h"
 #include "social/FriendModel.h"
 
 namespace tessaly {
@@ -50,12 +53,24 @@ std::shared_ptr<IHOGStartup> ScenePlayWiring::install(const std::shared_ptr<Game
     };
     c.activeFriendUserId = [] { return FriendModel::sharedInstance()->activeFriendUserId(); };
     manager->setCollaborators(std::move(c));
+    HOGManager::StartupCollaborators startup;
+    auto garden = std::make_shared<HOGGardenLink>();
+    startup.garden = garden;
+    // The finish-all price reads the same buildings.
+    ModelServices services = ModelServices::current();
+    services.world = garden;
+    ModelServices::install(services);
+    startup.isPad = [] { return ProgramSettings::isPadDevice(); };
+    manager->setStartupCollaborators(std::move(startup));
     return IHOGStartup::install(manager);
 }
 
 void ScenePlayWiring::uninstall(std::shared_ptr<IHOGStartup> previous)
 {
     IHOGStartup::install(std::move(previous));
+    ModelServices services = ModelServices::current();
+    services.world.reset();
+    ModelServices::install(services);
     HOGManager::resetSharedInstanceForTests();
     HogBottomHudController::resetSharedInstanceForTests();
     HogTopHudController::resetSharedInstanceForTests();

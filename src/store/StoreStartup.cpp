@@ -1,5 +1,7 @@
 #include "store/StoreStartup.h"
 
+#include "store/ABTestDataLoadAction.h"
+
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupCommandAction.h"
@@ -48,6 +50,7 @@ void registerStoreActions(ActionManager& manager)
     manager.registerAction(StoreStartup::kGetNewsPaperDataAction, [] {
         return std::make_shared<StartupCommandAction>(StoreStartup::kGetNewsPaperDataActionCommand, Value::array());
     });
+    manager.registerAction<ABTestDataLoadAction>(ABTestDataLoadAction::kClassName);
     manager.registerAction(StoreStartup::kXPromoGetOffersAction,
         [] { return std::make_shared<StartupCommandAction>(StoreStartup::kXPromoGetOffersCommand, Value::array()); });
 }

@@ -164,7 +164,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             "SceneViewer", "scene-viewer.script", true, { "pictures/viewer-list.png", "pictures/viewer-scene.png" } },
         PictureScript { "Hints", "hints.script", false,
             { "pictures/hint-spotlight.png", "pictures/hint-goggles.png", "pictures/hint-thermo.png",
-                "pictures/hint-flash.png", "pictures/hint-shop.png" } }),
+                "pictures/hint-flash.png", "pictures/hint-shop.png" } },
+        PictureScript { "SceneUnlock", "scene-unlock.script", false,
+            { "pictures/finish-all-offer.png", "pictures/new-scene-unlocked.png", "pictures/new-scene-finish.png" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Into the tea-house scene from the ready garden and back: three finds reach the mode, a miss does

@@ -218,6 +218,12 @@ constexpr DemoText kTexts[] = {
     { "ui", "HOGManager", "scene_failed_title", { "场景暂时无法打开", "場景暫時無法開啟" } },
     { "ui", "HOGManager", "scene_failed_message", { "场景没有加载成功，请稍后再试。", "場景沒有載入成功，請稍後再試。" } },
     { "ui", "HOGManager", "scene_failed_okay", { "确定", "確定" } },
+    { "ui", "completeAllConstructionPopup", "title", { "立即完成建造", "立即完成建造" } },
+    { "ui", "completeAllConstructionPopup", "message", { "花金币让所有正在建造的建筑立即完工吗？", "花金幣讓所有正在建造的建築立即完工嗎？" } },
+    { "ui", "completeAllConstructionPopup", "left_button_text", { "取消", "取消" } },
+    { "ui", "completeAllConstructionPopup", "right_button_text", { "%complete_construction_cost% 金币完成", "%complete_construction_cost% 金幣完成" } },
+    { "ui", "NotEnoughText", "crowns_title", { "金币不足", "金幣不足" } },
+    { "ui", "NotEnoughText", "crowns_desc", { "你的金币不够完成所有建筑。", "你的金幣不夠完成所有建築。" } },
 };
 // clang-format on
 

@@ -128,6 +128,15 @@ void BuildingGamePlayController::showBuilt()
     removeFromQueue();
 }
 
+void BuildingGamePlayController::finishedByPurchase()
+{
+    if (auto r = record())
+        r->cur_stage = 1;
+    showBuilt();
+    hideTapToFinishPopUp();
+    m_isTapToFinishVisible = false;
+}
+
 void BuildingGamePlayController::removeFromQueue()
 {
     World* world = m_parent ? m_parent->world() : nullptr;

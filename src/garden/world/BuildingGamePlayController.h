@@ -75,6 +75,10 @@ public:
     // Ticks received from the game-play loop.
     int tickCount() const { return m_tickCount; }
 
+    // Every construction finished by one gold purchase: the record at stage 1, shown built, off
+    // the game-play loop, its tap-to-finish hidden.
+    void finishedByPurchase();
+
     // Built at once: a path (6), a kind-8 piece or a piece bought with gold.
     static bool isInstant(const DecorationVO& definition);
 

@@ -1,6 +1,7 @@
 #include "garden/world/BuildingUnderConstruction.h"
 
 #include "garden/world/BuildingGamePlayController.h"
+#include "garden/world/HidePopUpHandle.h"
 #include "garden/world/IConstructionHost.h"
 #include "garden/world/IGardenEditHost.h"
 #include "garden/world/ModeManager.h"
@@ -142,7 +143,12 @@ bool BuildingUnderConstruction::isShown() const
 
 void BuildingUnderConstruction::buildingUnderConstructionPopupPressed()
 {
-    m_construction.openPopup(kCompleteAllPopup, Value::dictionary({ { kDelegateKey, kLayoutName } }));
+    std::weak_ptr<ViewController> weak = weak_from_this();
+    m_construction.openPopup(kCompleteAllPopup,
+        Value::dictionary({ { kDelegateKey, HidePopUpHandle::make([weak] {
+                                 if (auto self = std::static_pointer_cast<BuildingUnderConstruction>(weak.lock()))
+                                     self->hidePopUp();
+                             }) } }));
 }
 
 } // namespace tessaly

@@ -140,6 +140,7 @@ HOGManager::HOGManager()
 {
     m_tapObserver = NotificationCenter::defaultCenter().observe(
         UIHOGScene::kValidMovieClipTapped, nullptr, [this](const Notification& n) { onValidMovieClipTap(n.userInfo); });
+    observeStartupNotifications();
 }
 
 HOGManager::~HOGManager() = default;

@@ -10,10 +10,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 
+class BuildingDrawerController;
 class HogLoadingAnimationController;
+class IHOGGardenLink;
+class MissionVO;
 class MovieClip;
 class ScenePlayMode;
 class UITextManagerDelegate;
@@ -147,6 +151,104 @@ public:
 private:
     class PlayLink;
     friend class PlayLink;
+
+public:
+    // ---- Start-up loads, the garden views, scene unlocks, finishing every construction and the
+    // building drawer (HOGManagerStartup.cpp).
+    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
+    static constexpr int kBootstrapActionId = 1002;
+    static constexpr int kDecorationTextsActionId = 1004;
+    static constexpr int kDecorationsActionId = 1005;
+    static constexpr int kStoriesActionId = 2000;
+    static constexpr int kRequestsActionId = 1007;
+    static constexpr int kABTestActionId = 1009;
+    static constexpr int kFinishAllActionId = 2033;
+    static constexpr const char* kNewScenePopUp = "NewScenePopUp";
+    static constexpr const char* kNotEnoughGoldSilverPopUp = "NotEnoughGoldSilverPopUp";
+    static constexpr const char* kNotEnoughEnergyPopUp = "NotEnoughEnergyPopUp";
+    static constexpr const char* kUpdateFeatureItems = "UPDATE_FEATUREITEMS";
+    static constexpr const char* kCreateModeInitiated = "createModeInitiated";
+    static constexpr const char* kInventoryModeInitiated = "inventoryModeInitiated";
+    static constexpr const char* kDrawBottomDrawer = "drawBottomDrawer";
+    static constexpr const char* kDrawerAnimation = "SwitchToView1";
+    static constexpr double kDrawerSlideSeconds = 0.3;
+    static constexpr const char* kUnlockAlert = "Scene Unlocked! Your buildings have finished being constructed!";
+    static constexpr const char* kUnlockEventType = "building_construction_local_notification";
+    static constexpr int kMissionUnlockType = 2;
+    static constexpr int kBuildingTab = 1;
+
+    // What a scheduled unlock reminder carries.
+    struct LocalNotificationRequest {
+        double secondsFromNow = 0;
+        std::string alertBody;
+        Value userInfo;
+    };
+    // The outside ends of this half; an unset hook falls back to the game's own service.
+    struct StartupCollaborators {
+        std::shared_ptr<IHOGGardenLink> garden;
+        // The interstitial wrapper for a publisher and zone (the platform's stand-in when unset).
+        std::function<std::shared_ptr<IInterstitialAd>(const std::string& pubId, const std::string& zone)> makeAd;
+        std::function<bool()> isPad;
+        std::function<void(const LocalNotificationRequest& request)> scheduleLocalNotification;
+        // One consumption report to the partner feed: type, amount, item count, level, sale type.
+        std::function<void(const std::vector<std::string>& report)> reportConsumption;
+        std::function<void(const std::string& page)> trackPageview;
+        // Hides a garden popover registered under that name.
+        std::function<void(const std::string& name)> hidePopover;
+    };
+
+    void setStartupCollaborators(StartupCollaborators c) { m_startup = std::move(c); }
+    StartupCollaborators& startupCollaborators() { return m_startup; }
+
+    void loadBootstrapData() override;
+    void loadDecorationTextManager() override;
+    void loadDecorationData() override;
+    void loadStoriesData() override;
+    void loadRequestsData() override;
+    void loadABTestData() override;
+    void initializeHOGView(const std::shared_ptr<View>& root) override;
+    void reputationChanged();
+    void newSceneUnlockCheckWith(std::int32_t old, std::int32_t currRep, bool isCompleteBuilding);
+    void showUnlockedScenesPopup(const std::vector<std::shared_ptr<MissionVO>>& missions);
+    void showFinishAllConstructionAndUnlockScenes(const std::vector<std::shared_ptr<MissionVO>>& missions);
+    void initiateSceneUnlockLocalNotification();
+    void sendFinishAllConstruction();
+    void launchBuldingPanel(int tab);
+    void closeBuildMenu();
+    void drawBottom();
+    void showEnergyPopupFromHogToISO();
+
+    const std::shared_ptr<IInterstitialAd>& bm() const { return m_collaborators.ad; }
+    const std::vector<std::string>& sceneUnlockPopupShown() const { return m_sceneUnlockPopupShown; }
+    const std::shared_ptr<BuildingDrawerController>& buildingDrawer() const { return m_buildingDrawer; }
+    bool isBuildingDrawerVisible() const { return m_isBuildingDrawerVisible; }
+    int currentBuildingDrawerTab() const { return m_currentBuildingDrawerTab; }
+    const std::shared_ptr<View>& hogRootView() const { return m_rootView; }
+
+private:
+    class StartupLink;
+    friend class StartupLink;
+    void startupLoad(int actionId, const char* actionName, const Value& parameters);
+    void startupCompleted(int actionId);
+    bool startupFailed(int actionId);
+    void initBurstly();
+    void finishAllCompleted();
+    void finishAllFailed();
+    // The reputation change (once the user model exists) and the drawer's notifications.
+    void observeStartupNotifications();
+
+    StartupCollaborators m_startup;
+    std::shared_ptr<StartupLink> m_startupLink;
+    std::vector<std::string> m_sceneUnlockPopupShown;
+    std::shared_ptr<BuildingDrawerController> m_buildingDrawer;
+    bool m_isBuildingDrawerVisible = false;
+    int m_currentBuildingDrawerTab = kBuildingTab;
+    bool m_loadingFailedShown = false;
+    bool m_reputationObserved = false;
+    bool m_drawerObserved = false;
+    std::shared_ptr<View> m_rootView;
+    std::vector<ObserverToken> m_startupObservers;
+    // ---- End of the start-up half.
 
     void partCompleted(int actionId, const Value& object);
     void partFailed(int actionId, const Value& object);

@@ -31,6 +31,21 @@ std::shared_ptr<IHOGStartup> IHOGStartup::install(std::shared_ptr<IHOGStartup> i
     return previous;
 }
 
+void HOGStartup::loadBootstrapData()
+{
+    m_runner->run(kBootstrapActionId, { kBootstrapAction, Value(), false, {} });
+}
+
+void HOGStartup::loadDecorationTextManager()
+{
+    m_runner->run(kDecorationTextsActionId, { kDecorationTextsAction, Value(), false, {} });
+}
+
+void HOGStartup::loadStoriesData()
+{
+    m_runner->run(kStoriesActionId, { kStoriesAction, Value(), false, {} });
+}
+
 void HOGStartup::loadDecorationData()
 {
     m_runner->run(kISOLoadDecorationDataActionId, { kISOLoadDecorationDataAction, Value(), true, {} });
@@ -68,9 +83,6 @@ void registerHOGStartupActions(ActionManager& manager)
     manager.registerAction(HOGStartup::kRequestsGetAction, [] {
         return std::make_shared<StartupCommandAction>(
             HOGStartup::kRequestsGetActionCommand, Value::array({ Value::dictionary({ { "type", "-1" } }) }));
-    });
-    manager.registerAction(HOGStartup::kABTestDataLoadAction, [] {
-        return std::make_shared<StartupCommandAction>(HOGStartup::kABTestDataLoadActionCommand, Value::array());
     });
 }
 

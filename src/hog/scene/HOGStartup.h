@@ -1,7 +1,10 @@
 #pragma once
 
 #include "hog/scene/IHOGStartup.h"
+#include "server/boot/HOGLoadBootstrapDataAction.h"
 #include "server/boot/StartupJobRunner.h"
+#include "server/missions/HOGLoadStoriesDataAction.h"
+#include "server/modelInterface/HOGGetDecorationTextManager.h"
 
 #include <memory>
 #include <vector>
@@ -10,10 +13,16 @@ namespace tessaly {
 
 class ActionManager;
 
-// The least the start-up needs of this subsystem until its own classes land: each load is the
-// action that sends the named command, and its completion posts "initial_item_loaded".
+// The least the start-up needs of this subsystem when the coordinator is not joined: each load is
+// the action that sends the named command, and its completion posts "initial_item_loaded".
 class HOGStartup : public IHOGStartup {
 public:
+    static constexpr const char* kBootstrapAction = HOGLoadBootstrapDataAction::kClassName;
+    static constexpr int kBootstrapActionId = HOGLoadBootstrapDataAction::kStartupActionId;
+    static constexpr const char* kDecorationTextsAction = HOGGetDecorationTextManager::kClassName;
+    static constexpr int kDecorationTextsActionId = HOGGetDecorationTextManager::kStartupActionId;
+    static constexpr const char* kStoriesAction = HOGLoadStoriesDataAction::kClassName;
+    static constexpr int kStoriesActionId = HOGLoadStoriesDataAction::kStartupActionId;
     static constexpr const char* kISOLoadDecorationDataAction = "ISOLoadDecorationDataAction";
     static constexpr int kISOLoadDecorationDataActionId = 1005;
     static constexpr const char* kISOLoadDecorationDataActionCommand = "museum.get_decorations";
@@ -24,6 +33,9 @@ public:
     static constexpr int kABTestDataLoadActionId = 1009;
     static constexpr const char* kABTestDataLoadActionCommand = "user.getABTestValues";
 
+    void loadBootstrapData() override;
+    void loadDecorationTextManager() override;
+    void loadStoriesData() override;
     void loadDecorationData() override;
     void loadRequestsData() override;
     void loadABTestData() override;

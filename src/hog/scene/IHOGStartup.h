@@ -6,13 +6,20 @@
 
 namespace tessaly {
 
-// What the shell asks of the scene coordinator: three start-up loads and the skip-scene answers.
+class View;
+
+// What the shell asks of the scene coordinator: six start-up loads, the last phase's views and the skip-scene answers.
 // The shell reaches the subsystem only through this; the subsystem's own classes replace the
 // least implementation behind sharedInstance() without touching the shell.
 class IHOGStartup {
 public:
     virtual ~IHOGStartup() = default;
 
+    // The bootstrap record, the decoration texts and the stories ("bootstrap.load", the texts
+    // file, "stories.get_stories").
+    virtual void loadBootstrapData() = 0;
+    virtual void loadDecorationTextManager() = 0;
+    virtual void loadStoriesData() = 0;
     // The garden's building definitions ("museum.get_decorations").
     virtual void loadDecorationData() = 0;
     // The requests inbox ("requests.get").
@@ -20,6 +27,9 @@ public:
     // The A/B values ("user.getABTestValues").
     virtual void loadABTestData() = 0;
     // Each posts "initial_item_loaded" when done.
+
+    // The last start-up phase: the scene view and the garden bars join the layers.
+    virtual void initializeHOGView(const std::shared_ptr<View>& root) { (void)root; }
 
     // Starts a hidden-object round: {"sceneName", "mid", "sceneURL"}.
     virtual void startHOGScene(const Value& scene) = 0;

@@ -9,12 +9,12 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/PropertyList.h"
 #include "foundation/Reachability.h"
+#include "hog/scene/HOGStartup.h"
 #include "server/Backend/DataManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/NetController/NetController.h"
 #include "server/ServerServices.h"
 #include "server/actionInterface/ActionManager.h"
-#include "server/boot/ServerStartupJobs.h"
 #include "server/boot/TextCache.h"
 #include "server/fakes/RecordingGameServices.h"
 #include "server/fakes/RecordingPopupPresenter.h"
@@ -102,7 +102,7 @@ protected:
             std::make_shared<SetStoryQuests>(), std::make_shared<RecordingScenePrefetcher>() });
         m_previousModelServices = ModelServices::current();
 
-        m_jobs = std::make_shared<ServerStartupJobs>();
+        m_jobs = std::make_shared<HOGStartup>();
         m_initialToken = NotificationCenter::defaultCenter().observe(
             UITextManager::kInitialItemLoaded, nullptr, [this](const Notification&) { m_finished.push_back(m_job); });
     }
@@ -228,7 +228,7 @@ protected:
     std::shared_ptr<NetController> m_net;
     std::shared_ptr<DataManager> m_data;
     std::shared_ptr<ResourceStreamManager> m_stream;
-    std::shared_ptr<ServerStartupJobs> m_jobs;
+    std::shared_ptr<HOGStartup> m_jobs;
     std::vector<std::string> m_finished; // the job running at each "initial_item_loaded"
     std::string m_job;
 

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+class MissionVO;
+class View;
+
+// What the scene coordinator reads and asks of the garden for scene unlocks, the finish-all
+// purchase and the garden bars. The composition root joins the world's building controllers and
+// the bars; tests record. An unjoined operation does nothing (or answers none).
+class IHOGGardenLink {
+public:
+    // One placed building's construction as its game-play controller and definition tell it.
+    struct Construction {
+        std::int32_t mdid = 0;
+        std::optional<std::string> kind; // "2" is a wonder
+        std::int32_t reputation = 0; // the definition's reputation
+        bool isCrystalBuilding = false;
+        int activeState = 1; // 0 under construction
+        double timeRemain = 0; // seconds
+    };
+
+    virtual ~IHOGGardenLink() = default;
+
+    // Every placed building, in the world's order.
+    virtual std::vector<Construction> constructions() const { return {}; }
+    // Shows construction `index` of constructions() built: its record at stage 1, its view in
+    // state 1, its controller finished and off the game-play loop, its tap-to-finish hidden.
+    virtual void finishConstruction(std::size_t index) { (void)index; }
+
+    // The garden's top and bottom bars.
+    virtual std::shared_ptr<View> topHudView() const { return nullptr; }
+    virtual std::shared_ptr<View> bottomHudView() const { return nullptr; }
+    virtual void updateReputation() { }
+    virtual void updateReputationGainWithAddedValue() { }
+    virtual void hideBottomHud() { }
+    // Quests' tap-me banners.
+    virtual void setTapMeBannerVisibility(bool visible) { (void)visible; }
+    // The newspaper's featured items of the mission.
+    virtual void removeMission(const MissionVO& mission) { (void)mission; }
+};
+
+} // namespace tessaly

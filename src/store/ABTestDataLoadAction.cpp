@@ -1,0 +1,25 @@
+#include "store/ABTestDataLoadAction.h"
+
+#include "server/Logger/TraceLog.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "store/ABTestVO.h"
+
+namespace tessaly {
+
+void ABTestDataLoadAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    sendServiceCall(kCommand, Value::array());
+}
+
+void ABTestDataLoadAction::serviceCallSuccess(const Value& reply)
+{
+    const Value& record = reply["payload"].isKeyed() ? reply["payload"] : reply["dataVO"];
+    auto models = ModelManager::getModelManagerInstance();
+    if (auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr)
+        game->abTest = ABTestVO::fromValue(record);
+    success(reply);
+}
+
+} // namespace tessaly

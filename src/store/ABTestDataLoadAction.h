@@ -1,0 +1,18 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+// The A/B values load: sends "user.getABTestValues" without arguments and stores the reply's
+// record (under "payload", else "dataVO") as the game model's abTest before succeeding.
+class ABTestDataLoadAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "ABTestDataLoadAction";
+    static constexpr const char* kCommand = "user.getABTestValues";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+};
+
+} // namespace tessaly

@@ -1,0 +1,301 @@
+#pragma once
+
+#include "app/BasePanel.h"
+#include "app/ViewManager.h"
+#include "foundation/NotificationCenter.h"
+#include "hog/scene/HOGManager.h"
+#include "hog/scene/HogBottomHudController.h"
+#include "hog/scene/HogTopHudController.h"
+#include "hog/scene/IHOGGardenLink.h"
+#include "hog/scene/SceneRegistration.h"
+#include "hog/scene/UIHOGScene.h"
+#include "server/ServerServices.h"
+#include "server/actionInterface/Action.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/fakes/RecordingPopupPresenter.h"
+#include "server/missions/HOGModel.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/IWorldBuildings.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/ModelRegistration.h"
+#include "server/modelInterface/ModelServices.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "server/player/UserModel.h"
+#include "server/vo/GameRulesVO.h"
+#include "server/vo/MissionVO.h"
+#include "server/vo/StoryVO.h"
+#include "server/vo/UserUnlockedItemsVO.h"
+#include "support/ManualClockFixture.h"
+#include "ui/ResourcePaths.h"
+#include "ui/View.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessaly::test {
+
+// An action that records its start; the test ends it.
+class HeldStartupAction : public Action {
+public:
+    explicit HeldStartupAction(std::string name)
+        : name(std::move(name))
+    {
+    }
+    void execute() override { started().push_back(std::static_pointer_cast<HeldStartupAction>(shared_from_this())); }
+    static std::vector<std::shared_ptr<HeldStartupAction>>& started()
+    {
+        static std::vector<std::shared_ptr<HeldStartupAction>> list;
+        return list;
+    }
+    std::string name;
+};
+
+// A popup opened by name that records its class and data.
+class RecordedPopup : public BasePanel {
+public:
+    bool init() override { return initWithDict(Value()); }
+    bool initWithDict(const Value& data) override
+    {
+        BasePanel::initWithDict(data);
+        setView(std::make_shared<View>(Rect { { 0, 0 }, { 10, 10 } }));
+        opened().push_back({ className(), data });
+        return true;
+    }
+    struct Opened {
+        std::string className;
+        Value data;
+    };
+    static std::vector<Opened>& opened()
+    {
+        static std::vector<Opened> list;
+        return list;
+    }
+};
+
+// The garden as the coordinator sees it, recorded.
+class RecordingGarden : public IHOGGardenLink {
+public:
+    std::vector<Construction> constructions() const override { return sites; }
+    void finishConstruction(std::size_t index) override
+    {
+        calls.push_back("finish " + std::to_string(sites.at(index).mdid));
+        sites.at(index).activeState = 1;
+    }
+    std::shared_ptr<View> topHudView() const override { return top; }
+    std::shared_ptr<View> bottomHudView() const override { return bottom; }
+    void updateReputation() override { calls.push_back("updateReputation"); }
+    void updateReputationGainWithAddedValue() override { calls.push_back("updateReputationGain"); }
+    void hideBottomHud() override { calls.push_back("hideBottomHud"); }
+    void setTapMeBannerVisibility(bool visible) override
+    {
+        calls.push_back(visible ? "banner shown" : "banner hidden");
+    }
+    void removeMission(const MissionVO& mission) override { calls.push_back("newspaper " + mission.mid.value_or("")); }
+
+    std::vector<Construction> sites;
+    std::vector<std::string> calls;
+    std::shared_ptr<View> top = std::make_shared<View>(Rect { { 0, 0 }, { 1024, 80 } });
+    std::shared_ptr<View> bottom = std::make_shared<View>(Rect { { 0, 668 }, { 1024, 100 } });
+};
+
+// The game model's view of the same buildings, for the finish-all price.
+class RecordingWorldBuildings : public IWorldBuildings {
+public:
+    explicit RecordingWorldBuildings(std::shared_ptr<RecordingGarden> garden)
+        : m_garden(std::move(garden))
+    {
+    }
+    std::vector<IWorldBuildings::Construction> buildingConstructions() const override
+    {
+        std::vector<IWorldBuildings::Construction> list;
+        for (const auto& c : m_garden->sites)
+            list.push_back({ c.activeState, c.kind, static_cast<float>(c.timeRemain) });
+        return list;
+    }
+
+private:
+    std::shared_ptr<RecordingGarden> m_garden;
+};
+
+// The coordinator with its outside ends recorded: models, held actions, a view manager on a root
+// view whose popups record, the loading-failed popup recorded, a recording garden.
+class SceneStartFixture : public ManualClockFixture {
+protected:
+    static constexpr const char* kHeldNames[]
+        = { "HOGLoadBootstrapDataAction", "HOGGetDecorationTextManager", "ISOLoadDecorationDataAction",
+              "HOGLoadStoriesDataAction", "RequestsGetAction", "ABTestDataLoadAction", "MuseumUpgradeDecoration" };
+    static constexpr const char* kPopupNames[] = { "NewScenePopUp", "NotEnoughGoldSilverPopUp", "NotEnoughEnergyPopUp",
+        "EditModePopUp", "PlacementPopover", "BuildingStatusController" };
+
+    SceneStartFixture()
+    {
+        m_settings = ProgramSettings::snapshot();
+        m_models = std::make_shared<ModelManager>();
+        registerServerModels(*m_models);
+        registerSceneModels(*m_models);
+        m_previousModels = ModelManager::install(m_models);
+        game()->setTheGameRules(std::make_shared<GameRulesVO>());
+        m_actions = std::make_shared<ActionManager>();
+        for (const char* name : kHeldNames)
+            m_actions->registerAction(name, [name] { return std::make_shared<HeldStartupAction>(name); });
+        m_previousActions = ActionManager::install(m_actions);
+        HeldStartupAction::started().clear();
+        RecordedPopup::opened().clear();
+
+        m_views = std::make_shared<ViewManager>();
+        for (const char* name : kPopupNames)
+            m_views->registerPopupClass(name, [] { return std::make_shared<RecordedPopup>(); });
+        m_previousViews = ViewManager::install(m_views);
+        m_root = std::make_shared<View>(Rect { { 0, 0 }, { ViewManager::screenWidthPoints(), 768 } });
+        m_views->setRootView(*m_root);
+
+        m_previousModelServices = ModelServices::current();
+        ModelServices modelServices = m_previousModelServices;
+        modelServices.world = std::make_shared<RecordingWorldBuildings>(garden);
+        ModelServices::install(modelServices);
+        ServerServices services = ServerServices::current();
+        services.popups = m_popups;
+        m_previousServices = ServerServices::install(services);
+
+        freshManager();
+        m_initial = NotificationCenter::defaultCenter().observe(
+            HOGManager::kInitialItemLoaded, nullptr, [this](const Notification&) { ++initialPosts; });
+    }
+    ~SceneStartFixture() override
+    {
+        m_initial.reset();
+        resetSingletons();
+        HeldStartupAction::started().clear();
+        RecordedPopup::opened().clear();
+        ServerServices::install(m_previousServices);
+        ModelServices::install(m_previousModelServices);
+        ViewManager::install(m_previousViews);
+        ActionManager::install(m_previousActions);
+        ModelManager::install(m_previousModels);
+        ProgramSettings::restore(m_settings);
+    }
+
+    // A new coordinator (and scene singletons) joined to the recorders.
+    void freshManager()
+    {
+        resetSingletons();
+        HOGManager::Collaborators c;
+        c.isTutorialMode = [this] { return tutorial; };
+        c.rootView = [this] { return m_root; };
+        manager()->setCollaborators(std::move(c));
+        HOGManager::StartupCollaborators s;
+        s.garden = garden;
+        s.isPad = [this] { return pad; };
+        s.makeAd = [this](const std::string& pubId, const std::string& zone) {
+            adsMade.push_back(pubId + " " + zone);
+            return std::make_shared<NullAd>();
+        };
+        s.scheduleLocalNotification
+            = [this](const HOGManager::LocalNotificationRequest& request) { reminders.push_back(request); };
+        s.reportConsumption = [this](const std::vector<std::string>& report) { reports.push_back(report); };
+        s.trackPageview = [this](const std::string& page) { pages.push_back(page); };
+        s.hidePopover = [this](const std::string& name) { hiddenPopovers.push_back(name); };
+        manager()->setStartupCollaborators(std::move(s));
+    }
+
+    static void resetSingletons()
+    {
+        HOGManager::resetSharedInstanceForTests();
+        HogBottomHudController::resetSharedInstanceForTests();
+        HogTopHudController::resetSharedInstanceForTests();
+        UIHOGScene::resetSharedInstanceForTests();
+    }
+
+    class NullAd : public IInterstitialAd {
+    public:
+        void preCacheInterstitial() override { }
+        void showInterstitial() override { }
+    };
+
+    std::shared_ptr<HOGManager> manager() { return HOGManager::sharedInstance(); }
+    std::shared_ptr<GameModel> game() { return m_models->getModelAs<GameModel>(GameModel::kClassName); }
+    std::shared_ptr<UserModel> user() { return m_models->getModelAs<UserModel>(UserModel::kClassName); }
+    std::shared_ptr<HOGModel> missions() { return m_models->getModelAs<HOGModel>(HOGModel::kClassName); }
+
+    static std::shared_ptr<HeldStartupAction> lastStarted()
+    {
+        return HeldStartupAction::started().empty() ? nullptr : HeldStartupAction::started().back();
+    }
+
+    // Chapters of missions given as (mid, reputation), one vector per chapter.
+    void setMissions(const std::vector<std::vector<std::pair<std::string, int>>>& chapters)
+    {
+        std::vector<std::shared_ptr<StoryVO>> stories;
+        for (const auto& chapter : chapters) {
+            auto story = std::make_shared<StoryVO>();
+            story->missions = Value::array();
+            for (const auto& [mid, reputation] : chapter) {
+                auto mission = std::make_shared<MissionVO>();
+                mission->mid = mid;
+                mission->reputation = reputation;
+                story->missions.append(Value::object("MissionVO", Dictionary {}, mission));
+            }
+            stories.push_back(story);
+        }
+        missions()->set_stories(std::move(stories));
+    }
+    void unlock(int mid)
+    {
+        auto item = std::make_shared<UserUnlockedItemsVO>();
+        item->itemType = UserUnlockedItemsVO::kTypeMission;
+        item->itemId = mid;
+        game()->unlockedItemsArray.push_back(item);
+    }
+    // The player's reputation moved from `from` to `to` (both kept in the model's history).
+    void reputation(int from, int to)
+    {
+        user()->setReputation(from);
+        user()->beginEdit();
+        user()->setReputation(to);
+        user()->update();
+    }
+    std::vector<std::string> openedNames() const
+    {
+        std::vector<std::string> names;
+        for (const auto& popup : RecordedPopup::opened())
+            names.push_back(popup.className);
+        return names;
+    }
+    // The mids listed under "missions" of an opened popup's data.
+    static std::vector<std::string> listedMids(const Value& data)
+    {
+        std::vector<std::string> mids;
+        const Value& list = data["missions"];
+        for (std::size_t i = 0; list.isArray() && i < list.size(); ++i)
+            if (auto mission = list.at(i).recordAs<MissionVO>())
+                mids.push_back(mission->mid.value_or(""));
+        return mids;
+    }
+
+    bool tutorial = false;
+    bool pad = true;
+    int initialPosts = 0;
+    std::shared_ptr<RecordingGarden> garden = std::make_shared<RecordingGarden>();
+    std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
+    std::vector<std::string> adsMade;
+    std::vector<HOGManager::LocalNotificationRequest> reminders;
+    std::vector<std::vector<std::string>> reports;
+    std::vector<std::string> pages;
+    std::vector<std::string> hiddenPopovers;
+    std::shared_ptr<View> m_root;
+    std::shared_ptr<ViewManager> m_views;
+
+private:
+    ProgramSettings::Snapshot m_settings;
+    std::shared_ptr<ModelManager> m_models, m_previousModels;
+    std::shared_ptr<ActionManager> m_actions, m_previousActions;
+    std::shared_ptr<ViewManager> m_previousViews;
+    ServerServices m_previousServices;
+    ModelServices m_previousModelServices;
+    ObserverToken m_initial;
+};
+
+} // namespace tessaly::test
