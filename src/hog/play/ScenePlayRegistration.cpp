@@ -2,7 +2,9 @@
 
 #include "amf/RecordRegistry.h"
 #include "app/ViewManager.h"
+#include "hog/play/ChallengePopUp.h"
 #include "hog/play/FinalScorePanelBlitz.h"
+#include "hog/play/FinalScorePanelController.h"
 #include "hog/play/MissionScoreVO.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "hog/play/ScenePlayCalls.h"
@@ -33,6 +35,14 @@ void registerScenePlayPopups(ViewManager& manager)
     manager.registerPopupClass(TakeItEasyPopup::kClassName, [] { return std::make_shared<TakeItEasyPopup>(); });
     manager.registerPopupClass(
         FinalScorePanelBlitz::kClassName, [] { return std::make_shared<FinalScorePanelBlitz>(); });
+    registerSceneSelectPopups(manager);
+}
+
+void registerSceneSelectPopups(ViewManager& manager)
+{
+    manager.registerPopupClass(
+        FinalScorePanelController::kClassName, [] { return std::make_shared<FinalScorePanelController>(); });
+    manager.registerPopupClass(ChallengePopUp::kClassName, [] { return std::make_shared<ChallengePopUp>(); });
 }
 
 } // namespace tessaly
