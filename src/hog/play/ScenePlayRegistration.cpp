@@ -10,6 +10,7 @@
 #include "hog/play/ScenePlayCalls.h"
 #include "hog/play/SceneProgressAction.h"
 #include "hog/play/SceneProgressBlitzAction.h"
+#include "hog/play/SceneSelectPanel.h"
 #include "hog/play/TakeItEasyPopup.h"
 #include "server/actionInterface/ActionManager.h"
 
@@ -43,6 +44,7 @@ void registerSceneSelectPopups(ViewManager& manager)
     manager.registerPopupClass(
         FinalScorePanelController::kClassName, [] { return std::make_shared<FinalScorePanelController>(); });
     manager.registerPopupClass(ChallengePopUp::kClassName, [] { return std::make_shared<ChallengePopUp>(); });
+    manager.registerPopupClass(SceneSelectPanel::kClassName, [] { return std::make_shared<SceneSelectPanel>(); });
 }
 
 } // namespace tessaly
