@@ -1,5 +1,8 @@
 #include "hog/play/ISceneSelectServices.h"
 
+#include "server/modelInterface/GameServices.h"
+#include "server/modelInterface/IStoryQuests.h"
+
 namespace tessaly {
 
 namespace {
@@ -11,6 +14,12 @@ std::shared_ptr<ISceneSelectServices>& current()
 }
 
 } // namespace
+
+bool ISceneSelectServices::isAnyStoryQuestByMID(std::int32_t missionId)
+{
+    const auto& quests = GameServices::current().quests;
+    return quests && quests->isAnyStoryQuestByMID(missionId);
+}
 
 std::shared_ptr<ISceneSelectServices> ISceneSelectServices::installed()
 {

@@ -47,7 +47,8 @@ public:
     virtual void showPostPreview(const WallPostInfo&) { }
 
     // Quests and tutorial.
-    virtual bool isAnyStoryQuestByMID(std::int32_t) { return false; }
+    // The quest side the mission model asks too, so tiles and chapters agree.
+    virtual bool isAnyStoryQuestByMID(std::int32_t missionId);
     virtual int remainingNumberOfQuestForMission(std::int32_t) { return 0; }
     // Shows the mission's outro dialogue when it has one, calling `closed` when it goes; false
     // when there is none.

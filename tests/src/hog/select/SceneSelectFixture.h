@@ -3,9 +3,18 @@
 #include "ScenePlayFixture.h"
 #include "hog/play/ISceneSelectServices.h"
 #include "hog/play/ScenePlayRegistration.h"
+#include "server/missions/HOGModel.h"
+#include "server/modelInterface/GameServices.h"
+#include "server/modelInterface/IStoryQuests.h"
 #include "server/player/UserModel.h"
+#include "server/vo/CrystalStoryVO.h"
+#include "server/vo/FeaturedStoryVO.h"
+#include "server/vo/StoryVO.h"
+#include "server/vo/UserUnlockedItemsVO.h"
+
 #include "server/vo/MissionVO.h"
 #include "server/vo/SceneVO.h"
+#include <set>
 
 #include <map>
 #include <string>
@@ -41,7 +50,6 @@ public:
     }
     void parseGetAllFriends(const Value&) override { calls.push_back("parseGetAllFriends"); }
     void showPostPreview(const WallPostInfo& post) override { calls.push_back("preview " + post.linkBody); }
-    bool isAnyStoryQuestByMID(std::int32_t mid) override { return questMissions.count(mid) > 0; }
     int remainingNumberOfQuestForMission(std::int32_t) override { return 3; }
     bool showOutroFor(std::int32_t, std::function<void()> closed) override
     {
@@ -56,10 +64,15 @@ public:
     std::map<std::int32_t, SceneNeighbor> neighbours;
     std::map<std::int32_t, std::int32_t> challengers; // mid -> uid
     std::vector<SceneChallenge> challenges;
-    std::map<std::int32_t, bool> questMissions;
     bool hasOutro = false;
     std::function<void()> outroClosed;
     std::vector<std::string> calls;
+};
+
+class SetQuests : public IStoryQuests {
+public:
+    bool isAnyStoryQuestByMID(std::int32_t mid) const override { return missions.count(mid) > 0; }
+    std::set<std::int32_t> missions;
 };
 
 // A panel that records the data it was opened with, under its class name.
@@ -99,8 +112,65 @@ protected:
         game()->currentMission = mission;
         user()->setUserId("500");
         user()->setEnergy(20);
+        GameServices installed = GameServices::current();
+        m_previousGameServices = installed;
+        installed.quests = quests;
+        GameServices::install(installed);
+        game()->m_currentServerTime = 100000;
     }
-    ~SceneSelectFixture() override { ISceneSelectServices::install(m_previousServices); }
+    ~SceneSelectFixture() override
+    {
+        ISceneSelectServices::install(m_previousServices);
+        GameServices::install(m_previousGameServices);
+    }
+
+    std::shared_ptr<HOGModel> hogModel() { return m_models->getModelAs<HOGModel>(HOGModel::kClassName); }
+
+    // A chapter of `count` missions with mids stid*100+1...; the first needs no reputation.
+    static std::shared_ptr<StoryVO> makeStory(int stid, int count, int reputationStep = 0)
+    {
+        auto story = std::make_shared<StoryVO>();
+        story->stid = stid;
+        story->name = "story_" + std::to_string(stid);
+        std::vector<Value> missions;
+        for (int i = 0; i < count; ++i) {
+            auto made = makeMission(std::to_string(stid * 100 + i + 1), "m" + std::to_string(stid * 100 + i + 1),
+                "scene_" + std::to_string(stid * 100 + i + 1));
+            made->reputation = i * reputationStep;
+            made->parent_stid = std::to_string(stid);
+            missions.push_back(Value::object("MissionVO", {}, made));
+        }
+        story->missions = Value::array(missions);
+        return story;
+    }
+    void unlock(int type, int id)
+    {
+        auto item = std::make_shared<UserUnlockedItemsVO>();
+        item->itemType = type;
+        item->itemId = id;
+        game()->unlockedItemsArray.push_back(item);
+    }
+    static std::shared_ptr<CrystalStoryVO> crystalOffer(int stid, int endDate)
+    {
+        auto offer = std::make_shared<CrystalStoryVO>();
+        offer->m_stid = stid;
+        offer->m_endDate = endDate;
+        return offer;
+    }
+    static std::shared_ptr<FeaturedStoryVO> featuredOffer(int stid, int endDate)
+    {
+        auto offer = std::make_shared<FeaturedStoryVO>();
+        offer->m_stid = stid;
+        offer->m_endDate = endDate;
+        return offer;
+    }
+    void enableChapters(bool crystal, bool featured)
+    {
+        auto rules = std::make_shared<GameRulesVO>(*game()->gameRules);
+        rules->m_TC_chapters_enabled = crystal;
+        rules->m_featured_chapters_enabled = featured;
+        game()->setTheGameRules(rules);
+    }
 
     static std::shared_ptr<MissionVO> makeMission(
         const std::string& mid, const std::string& name, const std::string& scene, int energy = 5)
@@ -130,6 +200,10 @@ protected:
 
 private:
     std::shared_ptr<ISceneSelectServices> m_previousServices;
+    GameServices m_previousGameServices;
+
+protected:
+    std::shared_ptr<SetQuests> quests = std::make_shared<SetQuests>();
 };
 
 } // namespace tessaly::test
