@@ -5,7 +5,10 @@
 #include "hog/play/ChallengePopUp.h"
 #include "hog/play/FinalScorePanelBlitz.h"
 #include "hog/play/FinalScorePanelController.h"
+#include "hog/play/LockPremiumScenePopUp.h"
+#include "hog/play/LockScenePopUp.h"
 #include "hog/play/MissionScoreVO.h"
+#include "hog/play/NewScenePopUp.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "hog/play/ScenePlayCalls.h"
 #include "hog/play/SceneProgressAction.h"
@@ -45,6 +48,10 @@ void registerSceneSelectPopups(ViewManager& manager)
         FinalScorePanelController::kClassName, [] { return std::make_shared<FinalScorePanelController>(); });
     manager.registerPopupClass(ChallengePopUp::kClassName, [] { return std::make_shared<ChallengePopUp>(); });
     manager.registerPopupClass(SceneSelectPanel::kClassName, [] { return std::make_shared<SceneSelectPanel>(); });
+    manager.registerPopupClass(LockScenePopUp::kClassName, [] { return std::make_shared<LockScenePopUp>(); });
+    manager.registerPopupClass(
+        LockPremiumScenePopUp::kClassName, [] { return std::make_shared<LockPremiumScenePopUp>(); });
+    manager.registerPopupClass(NewScenePopUp::kClassName, [] { return std::make_shared<NewScenePopUp>(); });
 }
 
 } // namespace tessaly
