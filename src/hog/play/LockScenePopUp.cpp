@@ -78,13 +78,17 @@ void LockScenePopUp::setDataWithRep(int reputation, int gold, int)
     }
     loadImages();
     auto player = H::user();
-    // May be zero or negative when the reputation already reaches the requirement.
-    H::replaceAll(body, "%numReputation%", std::to_string(reputation - (player ? player->reputation() : 0)));
-    H::replaceAll(body, "%goldString%", std::to_string(gold));
-    H::setText(sceneText, body);
+    H::setText(sceneText, fillBody(body, reputation, player ? player->reputation() : 0, gold));
     if (buttonOk)
         buttonOk->setTitle(H::uiText("okay", kTexts));
     H::setText(tileText, H::uiText("heading", kTexts));
+}
+
+std::string LockScenePopUp::fillBody(std::string body, int reputation, int playerReputation, int gold)
+{
+    H::replaceAll(body, "%numReputation%", std::to_string(reputation - playerReputation));
+    H::replaceAll(body, "%goldString%", std::to_string(gold));
+    return body;
 }
 
 void LockScenePopUp::loadImages()

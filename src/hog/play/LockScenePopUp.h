@@ -4,6 +4,7 @@
 #include "server/actionInterface/ActionManagerDelegate.h"
 
 #include <memory>
+#include <string>
 
 namespace tessaly {
 
@@ -27,6 +28,9 @@ public:
     bool initWithDict(const Value& data) override;
     void setDataWithRep(int reputation, int gold, int mid);
     void loadImages();
+    // Fills the body's placeholders: the reputation still missing (as it comes, zero or negative
+    // when already reached) and the price.
+    static std::string fillBody(std::string body, int reputation, int playerReputation, int gold);
     void buyButtonClicked();
     void closeButtonClicked() { close(); }
     void executionCompletedWithActionId(int actionId, const Value& object) override;
