@@ -10,6 +10,7 @@
 #include "DemoGardenEditPictures.h"
 #include "DemoGround.h"
 #include "DemoPlayModePictures.h"
+#include "DemoSceneSelectPictures.h"
 #include "DemoPopupPictures.h"
 #include "DemoScenePlayPictures.h"
 #include "DemoScenes.h"
@@ -61,6 +62,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoPlayModePictures::addTo(builder); !added)
         return added;
     if (Status added = DemoConstructionPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoSceneSelectPictures::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

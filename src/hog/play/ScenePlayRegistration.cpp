@@ -15,6 +15,7 @@
 #include "hog/play/SceneProgressBlitzAction.h"
 #include "hog/play/SceneSelectPanel.h"
 #include "hog/play/TakeItEasyPopup.h"
+#include "hog/play/UpdateTutorialStageAction.h"
 #include "server/actionInterface/ActionManager.h"
 
 namespace tessaly {
@@ -26,6 +27,8 @@ void registerScenePlayActions(ActionManager& manager)
     manager.registerAction<AbortSceneAction>(AbortSceneAction::kClassName);
     manager.registerAction<SceneProgressAction>(SceneProgressAction::kClassName);
     manager.registerAction<SceneProgressBlitzAction>(SceneProgressBlitzAction::kClassName);
+    if (!manager.isRegistered(UpdateTutorialStageAction::kClassName))
+        manager.registerAction<UpdateTutorialStageAction>(UpdateTutorialStageAction::kClassName);
 }
 
 void registerScenePlayRecords(RecordRegistry& registry)
