@@ -1,5 +1,6 @@
 #include "app/GameScriptSteps.h"
 #include "app/ScenePlaySteps.h"
+#include "app/SceneSelectSteps.h"
 
 #include "app/ConstructionScriptSteps.h"
 #include "app/GameViewController.h"
@@ -124,6 +125,7 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
 
     // A hidden-object scene: its start, its waits and a finger on a clip.
     ScenePlaySteps::attach(player);
+    SceneSelectSteps::attach(player);
 
     context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
     context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });

@@ -161,7 +161,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
     ::testing::Values(PictureScript { "Effects", "effects.script", false,
                           { "pictures/splash-half.png", "pictures/award-garden.png" } },
         PictureScript {
-            "SceneViewer", "scene-viewer.script", true, { "pictures/viewer-list.png", "pictures/viewer-scene.png" } }),
+            "SceneViewer", "scene-viewer.script", true, { "pictures/viewer-list.png", "pictures/viewer-scene.png" } },
+        PictureScript { "SceneSelect", "scene-select.script", false,
+            { "pictures/scene-select-main.png", "pictures/scene-select-lock.png", "pictures/scene-select-premium.png",
+                "pictures/final-score.png" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Into the tea-house scene from the ready garden and back: three finds reach the mode, a miss does

@@ -80,7 +80,71 @@ std::string panelBackground()
     return canvas.png();
 }
 
+// clang-format off
+constexpr DemoText kTexts[] = {
+    { "panel", "SceneSelectorPanel", "a1", { "选择一个场景开始寻宝", "選擇一個場景開始尋寶" } },
+    { "panel", "SceneSelectorPanel", "a2", { "精选章节", "精選章節" } },
+    { "panel", "SceneSelectorPanel", "a3", { "主线故事", "主線故事" } },
+    { "panel", "SceneSelectorPanel", "a4", { "时光水晶", "時光水晶" } },
+    { "panel", "SceneSelectorPanel", "a5", { "章", "章" } },
+    { "ui", "TiledSceneSelectPanel", "title", { "时光之旅", "時光之旅" } },
+    { "ui", "TiledSceneSelectPanel", "unlockat", { "声望%numRep%解锁", "聲望%numRep%解鎖" } },
+    { "ui", "TiledSceneSelectPanel", "unlockForGold", { "%numGold%金币解锁", "%numGold%金幣解鎖" } },
+    { "ui", "TiledSceneSelectPanel", "premiumScene", { "高级场景", "高級場景" } },
+    { "ui", "TiledSceneSelectPanel", "RemainingQuestText", { "还差#numquests#个任务", "還差#numquests#個任務" } },
+    { "ui", "TiledSceneSelectPanel", "points_to_achieve", { "再得%numPoints%分升星", "再得%numPoints%分升星" } },
+    { "ui", "TiledSceneSelectPanel", "four_star_completed", { "已获四星！", "已獲四星！" } },
+    { "ui", "TiledSceneSelectPanel", "starNum", { "%numStars% / %totalStars%", "%numStars% / %totalStars%" } },
+    { "ui", "TiledSceneSelectPanel", "TimeExpiredTitle", { "已过期", "已過期" } },
+    { "ui", "TiledSceneSelectPanel", "TimeExpiredMsg", { "优惠已经结束", "優惠已經結束" } },
+    { "ui", "SceneSelectPanel", "featuredComingSoon", { "精选章节即将推出", "精選章節即將推出" } },
+    { "ui", "SceneSelectPanel", "timeCrystalComingSoon", { "时光水晶章节即将推出", "時光水晶章節即將推出" } },
+    { "ui", "FeaturedAdChapter", "buy", { "购买章节", "購買章節" } },
+    { "ui", "MissionUnlockConfirmation", "title", { "新场景解锁！", "新場景解鎖！" } },
+    { "ui", "NotEnoughText", "crowns_title", { "金币不足", "金幣不足" } },
+    { "ui", "NotEnoughText", "crowns_desc", { "你的金币不够了，要去补充一些吗？", "你的金幣不夠了，要去補充一些嗎？" } },
+    { "ui", "LockedScenePopup", "heading", { "场景尚未解锁", "場景尚未解鎖" } },
+    { "ui", "LockedScenePopup", "description1", { "你还需要%numReputation%点声望才能进入这个场景", "你還需要%numReputation%點聲望才能進入這個場景" } },
+    { "ui", "LockedScenePopup", "description2", { "也可以花%goldString%金币立即解锁。", "也可以花%goldString%金幣立即解鎖。" } },
+    { "ui", "LockedScenePopup", "description3", { "花%goldString%金币立即解锁这个场景。", "花%goldString%金幣立即解鎖這個場景。" } },
+    { "ui", "LockedScenePopup", "unlock", { "解锁", "解鎖" } },
+    { "ui", "LockedScenePopup", "okay", { "好的", "好的" } },
+    { "ui", "LockedScenePopup", "cancel", { "取消", "取消" } },
+    { "panel", "LockScenePopUp", "a1", { "取消", "取消" } },
+    { "panel", "SceneLockPopup", "a1", { "你的金币", "你的金幣" } },
+    { "panel", "SceneTile", "a1", { "完成", "完成" } },
+    { "panel", "FinalScorePanel", "a1", { "最终得分", "最終得分" } },
+    { "panel", "FinalScorePanel", "a2", { "获得奖励", "獲得獎勵" } },
+    { "panel", "FinalScorePanel", "a3", { "好友排行", "好友排行" } },
+    { "panel", "FinalScorePanel", "a4", { "时间奖励", "時間獎勵" } },
+    { "panel", "FinalScorePanel", "a5", { "场景完成", "場景完成" } },
+    { "panel", "FinalScorePanel", "a6", { "技巧奖励", "技巧獎勵" } },
+    { "panel", "FinalScorePanel", "a7", { "返回花园", "返回花園" } },
+    { "panel", "FinalScorePanel", "a8", { "告诉好友", "告訴好友" } },
+    { "panel", "FinalScorePanel", "a9", { "再玩一次", "再玩一次" } },
+    { "panel", "FinalScorePanel", "a10", { "预览", "預覽" } },
+    { "panel", "ChallengeViewPopup", "a1", { "发起挑战", "發起挑戰" } },
+    { "panel", "ChallengeViewPopup", "a2", { "挑战", "挑戰" } },
+    { "panel", "ChallengeViewPopup", "a3", { "取消", "取消" } },
+    { "panel", "ChallengeViewPopup", "a4", { "向", "向" } },
+    { "panel", "ChallengeViewPopup", "a5", { "发起挑战，看谁的分数更高！", "發起挑戰，看誰的分數更高！" } },
+    { "panel", "NewScenePopup", "a1", { "你的声望足够了！", "你的聲望足夠了！" } },
+    { "panel", "NewScenePopup", "a2", { "解锁新场景", "解鎖新場景" } },
+    { "panel", "NewScenePopup", "a3", { "等一等", "等一等" } },
+    { "panel", "NewScenePopup", "a4", { "立即完成", "立即完成" } },
+    { "panel", "NewScenePopup", "a5", { "太棒了！", "太棒了！" } },
+    { "panel", "NewScenePopup", "a6", { "完成建造就能获得足够的声望", "完成建造就能獲得足夠的聲望" } },
+    { "panel", "NewScenePopup", "a7", { "解锁%@", "解鎖%@" } },
+    { "panel", "NewScenePopup", "a8", { "新的场景已经解锁！", "新的場景已經解鎖！" } },
+};
+// clang-format on
+
 } // namespace
+
+std::span<const DemoText> DemoSceneSelectPictures::texts()
+{
+    return kTexts;
+}
 
 Status DemoSceneSelectPictures::addTo(ContentBuilder& builder)
 {

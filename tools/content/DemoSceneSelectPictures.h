@@ -1,7 +1,10 @@
 #pragma once
 
 #include "ContentBuilder.h"
+#include "DemoTexts.h"
 #include "foundation/Result.h"
+
+#include <span>
 
 namespace tessaly::content {
 
@@ -13,6 +16,9 @@ public:
     static constexpr const char* kThumbnailFolder = "Scenes/thumbnails/";
 
     static Status addTo(ContentBuilder& builder);
+    // The texts of the selection, its tiles and popups and the result panel (joined to the
+    // text files by DemoTexts).
+    static std::span<const DemoText> texts();
 };
 
 } // namespace tessaly::content

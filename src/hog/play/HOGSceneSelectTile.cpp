@@ -28,6 +28,15 @@ namespace {
 using H = SceneSelectHelpers;
 constexpr const char* kTexts = HOGSceneSelectTile::kTexts;
 
+// Queues a lock popup; it names the popup layer as its parent, so when it opens at once it shows
+// there, over the selection panel, rather than on the queue's layer below it.
+void queueOverPanel(ViewManager& views, const std::string& name, const Value& data)
+{
+    views.addQueuedPopup(name, data);
+    if (views.activeQueuedPopupName() == name && views.activeQueuedPopup() && views.popupLayer())
+        views.popupLayer()->addSubview(views.activeQueuedPopup()->view());
+}
+
 bool pad()
 {
     return ProgramSettings::isPadDevice();
@@ -117,6 +126,10 @@ void HOGSceneSelectTile::initializeTile(std::shared_ptr<MissionVO> mission)
     ViewManager::setCustomFontAndShadow(*view);
     missionVO = std::move(mission);
     isPremium = HOGModel::isPremium(*missionVO);
+    // Names for scripts and tests to find this scene's tile by.
+    view->setAccessibilityIdentifier("tile-" + missionVO->mid.value_or(""));
+    if (playBtn)
+        playBtn->setAccessibilityIdentifier("tilePlay-" + missionVO->mid.value_or(""));
     auto player = H::user();
     const int cost = H::toInt(missionVO->unlock_cost);
     if (unlockBtn) {
@@ -368,14 +381,14 @@ void HOGSceneSelectTile::decide()
             playBtn->setEnabled(true);
         const Value record = Value::object("MissionVO", {}, missionVO);
         if (isPremium) {
-            views->addQueuedPopup(
-                "LockPremiumScenePopUp", Value::dictionary({ { "mission", record }, { "parent", popupLayer } }));
+            queueOverPanel(*views, "LockPremiumScenePopUp",
+                Value::dictionary({ { "mission", record }, { "parent", popupLayer } }));
         } else if (isCrystalScene()) {
             if (!chapterEnded())
                 views->showPopup("TimeCrystalLockedScenePopup", nullptr,
                     Value::dictionary({ { "mission", record }, { "parent", popupLayer } }));
         } else {
-            views->addQueuedPopup("LockScenePopUp",
+            queueOverPanel(*views, "LockScenePopUp",
                 Value::dictionary({ { "gold", H::toInt(missionVO->unlock_cost) },
                     { "reputation", missionVO->reputation }, { "mid", Value(missionVO->mid.value_or("")) },
                     { "mission", record }, { "parent", popupLayer } }));
