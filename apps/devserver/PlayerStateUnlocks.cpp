@@ -27,18 +27,20 @@ std::optional<std::int64_t> priceOf(const Value& stories, bool chapter, std::int
     if (!list.isArray())
         return std::nullopt;
     for (const Value& story : list.items()) {
-        if (!story.isKeyed() || !story["missions"].isArray())
+        if (!story.isKeyed())
             continue;
         const bool isStory = longLongValueOf(story["stid"]) == id;
-        std::int64_t sum = 0;
-        for (const Value& mission : story["missions"].items()) {
-            const std::int64_t cost = std::max<std::int64_t>(0, longLongValueOf(mission["unlock_cost"]));
-            if (!chapter && longLongValueOf(mission["mid"]) == id)
-                return cost;
-            sum += cost;
+        if (!chapter || isStory) {
+            std::int64_t sum = 0;
+            for (const Value& mission : story["missions"].items()) {
+                const std::int64_t cost = std::max<std::int64_t>(0, longLongValueOf(mission["unlock_cost"]));
+                if (!chapter && longLongValueOf(mission["mid"]) == id)
+                    return cost;
+                sum += cost;
+            }
+            if (chapter)
+                return sum;
         }
-        if (chapter && isStory)
-            return sum;
     }
     return std::nullopt;
 }

@@ -440,6 +440,16 @@ void HOGSceneSelectTile::decide()
 
 void HOGSceneSelectTile::startHOGSceneSelector()
 {
+    if (H::sceneName(*missionVO).empty()) {
+        // A mission the server sent without its scene cannot be played: the tile stays.
+        ConsoleLog::error("mission " + missionVO->mid.value_or("") + " has no scene to start");
+        if (const auto& layer = ViewManager::sharedInstance()->popupLayer())
+            if (View* overlay = layer->viewWithTag(kTileOverlayTag))
+                overlay->removeFromSuperview();
+        if (playBtn)
+            playBtn->setEnabled(true);
+        return;
+    }
     HOGManager::sharedInstance()->startHOGScene(H::sceneStartRecord(*missionVO));
 }
 

@@ -2,9 +2,11 @@
 
 #include "hog/play/AdChapterView.h"
 #include "hog/play/ChapterView.h"
+#include "hog/play/HOGSceneSelectTile.h"
 #include "hog/play/SceneSelectPanel.h"
 #include "server/vo/UserNonPlaceableVO.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 
 namespace tessaly::test {
@@ -197,6 +199,63 @@ TEST_F(SceneSelectPanelTests, ClosingStopsEveryOfferCountdown)
     loop().pump(); // the view manager lets closed panels go on the next pass
     for (const auto& offer : offers)
         EXPECT_EQ(offer->m_countdownTimer, nullptr);
+}
+
+} // namespace
+} // namespace tessaly::test
+
+namespace tessaly::test {
+namespace {
+
+class HostileDataTests : public SceneSelectFixture {
+protected:
+    HostileDataTests()
+    {
+        ViewManager::Hooks hooks = m_views->hooks();
+        hooks.streamToImageView
+            = [this](const std::string& key, std::shared_ptr<ImageView>) { streamed.push_back(key); };
+        m_views->setHooks(hooks);
+    }
+    std::vector<std::string> streamed;
+};
+
+TEST_F(HostileDataTests, OddChaptersOpenWithoutHarm)
+{
+    auto odd = makeStory(50, 3);
+    auto missions = odd->missions.items();
+    missions.insert(missions.begin(), Value()); // a null entry
+    auto escaping = odd->missionRecords()[1];
+    escaping->scene.recordAs<SceneVO>()->name = "../../secrets";
+    auto sceneless = odd->missionRecords()[2];
+    sceneless->scene = Value();
+    odd->missions = Value::array(missions);
+    auto empty = makeStory(51, 0);
+    empty->missions = Value();
+    hogModel()->setM_mainStoriesArray(HOGModel::StoryList { odd, empty, nullptr });
+    mission->mid = "not a number";
+
+    auto panel = std::dynamic_pointer_cast<SceneSelectPanel>(
+        (m_views->showSceneSelect(Value::dictionary({ { "stid", "fifty" } })),
+            m_views->getPopupIfOpen(SceneSelectPanel::kClassName)));
+    ASSERT_NE(panel, nullptr);
+    advance(0.75);
+    EXPECT_EQ(panel->m_currentTab, SceneSelectPanel::kMain);
+    EXPECT_EQ(panel->currentPage, 0);
+    ASSERT_EQ(panel->m_mainStoryChapterViewArray.size(), 2u);
+    auto chapter = std::dynamic_pointer_cast<ChapterView>(panel->m_mainStoryChapterViewArray[0]);
+    EXPECT_EQ(chapter->missionTilesArray.size(), 3u);
+    // Only the plain scene name reaches the stream manager.
+    EXPECT_EQ(streamed, (std::vector<std::string> { "Scenes/thumbnails/scene_5001.jpg" }));
+    auto second = std::dynamic_pointer_cast<ChapterView>(panel->m_mainStoryChapterViewArray[1]);
+    EXPECT_TRUE(second->isInitialized);
+    EXPECT_TRUE(second->missionTilesArray.empty());
+    EXPECT_EQ(second->starText->text(), "0starNum0");
+    // The scene-less tile starts nothing and can be tapped again.
+    auto scenelessTile = chapter->missionTilesArray[2];
+    scenelessTile->decide();
+    advance(0.01);
+    EXPECT_EQ(held("HOGLoadSceneDataAction"), nullptr);
+    EXPECT_TRUE(scenelessTile->playBtn->isEnabled());
 }
 
 } // namespace
