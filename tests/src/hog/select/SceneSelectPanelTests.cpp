@@ -177,6 +177,24 @@ TEST_F(SceneSelectPanelTests, NeighboursAreBuiltLaterAndStaleTabsIgnored)
     EXPECT_FALSE(built(panel->m_mainStoryChapterViewArray[1]));
 }
 
+TEST_F(SceneSelectPanelTests, AnOfferRunningOutClosesThePanel)
+{
+    stockChapters();
+    enableChapters(false, true);
+    hogModel()->setM_featuredStories(std::vector { featuredOffer(21, 100003) });
+    auto panel = open();
+    ASSERT_EQ(panel->m_currentTab, SceneSelectPanel::kFeatured);
+    auto offer = std::dynamic_pointer_cast<AdChapterView>(panel->m_featuredChapterViewArray[0]);
+    ASSERT_NE(offer, nullptr);
+    advance(2);
+    EXPECT_NE(m_views->getPopupIfOpen(SceneSelectPanel::kClassName), nullptr);
+    advance(1);
+    EXPECT_EQ(offer->timeLabel->text(), AdChapterView::kExpired);
+    EXPECT_EQ(offer->m_countdownTimer, nullptr);
+    EXPECT_EQ(m_views->getPopupIfOpen(SceneSelectPanel::kClassName), nullptr);
+    EXPECT_NE(m_views->getPopupIfOpen(GenericPopUp::kClassName), nullptr);
+}
+
 TEST_F(SceneSelectPanelTests, ClosingStopsEveryOfferCountdown)
 {
     stockChapters();
