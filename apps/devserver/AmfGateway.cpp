@@ -17,6 +17,7 @@ constexpr std::string_view kSceneEnd = "scene_progress.end";
 constexpr std::string_view kUpgradeDecoration = "museum.upgradeDecoration";
 constexpr std::string_view kInstantFinishWonder = "museum.instantFinishWonder";
 constexpr std::string_view kFriends = "friends.getAllFriends";
+constexpr std::string_view kStories = "stories.get_stories";
 
 Value members(std::initializer_list<Dictionary::Entry> entries)
 {
@@ -114,6 +115,11 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
+    }
+    if (command == kBuy && PlayerState::isUnlockKind(call.arguments)) {
+        auto stories = fixture(kStories);
+        return ReplyEnvelope::wrap(
+            m_state.buyUnlock(call.arguments, stories ? (*stories)["dataVO"] : Value()), serverTime);
     }
     if (command == kBuy)
         return ReplyEnvelope::wrap(m_state.buy(call.arguments, serverTime), serverTime);

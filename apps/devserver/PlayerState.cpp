@@ -80,6 +80,8 @@ Status PlayerState::seed(const Value& bootstrapRecord)
     m_user = user.deepCopy();
     m_placed = bootstrapRecord[kPlaced].isArray() ? bootstrapRecord[kPlaced].deepCopy() : Value::array();
     m_inventory = bootstrapRecord[kInventory].isArray() ? bootstrapRecord[kInventory].deepCopy() : Value::array();
+    m_unlocked
+        = bootstrapRecord["unlocked_items"].isArray() ? bootstrapRecord["unlocked_items"].deepCopy() : Value::array();
     m_definitions.clear();
     if (bootstrapRecord[kDefinitions].isArray()) {
         for (const Value& definition : bootstrapRecord[kDefinitions].items()) {
@@ -128,6 +130,7 @@ Value PlayerState::bootstrapRecord(const Value& fixtureRecord) const
     record.set(kUser, m_user.deepCopy());
     record.set(kPlaced, m_placed.deepCopy());
     record.set(kInventory, m_inventory.deepCopy());
+    record.set("unlocked_items", m_unlocked.deepCopy());
     return record;
 }
 
@@ -147,13 +150,13 @@ const Value* PlayerState::definition(std::int64_t did) const
     return it == m_definitions.end() ? nullptr : &it->second;
 }
 
-Value PlayerState::shopRecord(const Value& placedNow) const
+Value PlayerState::shopRecord(const Value& placedNow, const Value& unlocked) const
 {
     Dictionary members;
     for (const char* key :
         { "xp", "ingame_cash", "real_cash", "max_energy", "energy", "reputation", "thermometer", "goggles", "flash" })
         members.set(key, Value::integer(number(m_user, key)));
-    members.set("unlocked_items", Value());
+    members.set("unlocked_items", unlocked);
     members.set("status", "ok");
     members.set("md_vos", placedNow);
     Dictionary reply;

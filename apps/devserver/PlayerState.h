@@ -36,6 +36,12 @@ public:
     // bought below. Other kinds answer the totals unchanged.
     Value buy(const Value& arguments, std::int64_t serverTime);
     Value sell(const Value& arguments);
+    // "shop.buyItems" kinds "6" (a mission, priced by its "unlock_cost") and "10" (a chapter,
+    // priced by the sum of its missions' unlock costs), looked up in the stories record: pays the
+    // gold and records the unlock (item type 2 or 3), which the reply and later "bootstrap.load"
+    // list. In PlayerStateUnlocks.cpp.
+    static bool isUnlockKind(const Value& arguments);
+    Value buyUnlock(const Value& arguments, const Value& storiesRecord);
     // A scene save's "dataVO" with the player's new totals: each of "xp", "energy",
     // "ingame_cash" and "real_cash" that the fixture's record carries is a reward added to the
     // player's total, and the record answers the total as decimal text. A total the fixture
@@ -65,7 +71,7 @@ private:
     // Kind "3": the pack whose "id" is the item id, among the bootstrap's "hint_jam_costs", is
     // paid in gold (its cost per pack) and its uses added to that tool's stock.
     Value buyHintPack(const Value& arguments);
-    Value shopRecord(const Value& placedNow) const;
+    Value shopRecord(const Value& placedNow, const Value& unlocked = Value()) const;
     const Value* definition(std::int64_t did) const;
     std::ptrdiff_t placedIndex(std::int64_t mdid) const;
     std::int64_t missingNeighbours(const Value& wonder, std::int64_t neighbours) const;
@@ -79,6 +85,7 @@ private:
     Value m_user;
     Value m_placed;
     Value m_inventory;
+    Value m_unlocked = Value::array();
     std::map<std::int64_t, Value> m_definitions;
     Value m_hintPacks; // "hint_jam_costs": tool name -> offers
     std::int64_t m_nextMdid = 1;

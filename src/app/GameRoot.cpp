@@ -25,6 +25,7 @@
 #include "foundation/PropertyList.h"
 #include "foundation/UserDefaults.h"
 #include "garden/world/GardenRegistration.h"
+#include "hog/play/ISceneSelectServices.h"
 #include "hog/play/ScenePlayRegistration.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/IHOGStartup.h"
@@ -104,6 +105,13 @@ public:
     }
 };
 
+// What scene selection and the result panel reach beyond the scene side; the friends, quests and
+// dialogue answers keep their defaults until those sides exist.
+class GameSceneSelectServices : public ISceneSelectServices {
+public:
+    void sendFinishAllConstruction() override { HOGManager::sharedInstance()->sendFinishAllConstruction(); }
+};
+
 } // namespace
 
 struct GameRoot::Previous {
@@ -122,6 +130,7 @@ struct GameRoot::Previous {
     GameServices gameServices;
     ProgramSettings::Snapshot settings;
     std::shared_ptr<IHOGStartup> sceneStart;
+    std::shared_ptr<ISceneSelectServices> sceneSelect;
 };
 
 GameRoot::GameRoot(Options options)
@@ -144,6 +153,7 @@ GameRoot::~GameRoot()
     GameServices::install(m_previous->gameServices);
     ServerServices::install(m_previous->services);
     ScenePlayWiring::uninstall(m_previous->sceneStart);
+    ISceneSelectServices::install(m_previous->sceneSelect);
     GameViewController::install(m_previous->controller);
     ViewManager::install(m_previous->viewManager);
     GenericPopUp::resetExitOnDismiss();
@@ -223,6 +233,7 @@ Status GameRoot::prepare()
     m_controller = std::make_shared<GameViewController>();
     m_previous->controller = GameViewController::install(m_controller);
     m_previous->sceneStart = ScenePlayWiring::install(m_controller);
+    m_previous->sceneSelect = ISceneSelectServices::install(std::make_shared<GameSceneSelectServices>());
 
     ServerServices services;
     services.popups = m_options.popups;

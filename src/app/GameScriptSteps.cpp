@@ -1,6 +1,7 @@
 #include "app/GameScriptSteps.h"
 #include "app/HintScriptSteps.h"
 #include "app/ScenePlaySteps.h"
+#include "app/SceneSelectSteps.h"
 
 #include "app/ConstructionScriptSteps.h"
 #include "app/GameViewController.h"
@@ -128,6 +129,7 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
     ScenePlaySteps::attach(player);
     // Its hints.
     HintScriptSteps::attach(player);
+    SceneSelectSteps::attach(player);
 
     context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
     context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });

@@ -166,7 +166,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             { "pictures/hint-spotlight.png", "pictures/hint-goggles.png", "pictures/hint-thermo.png",
                 "pictures/hint-flash.png", "pictures/hint-shop.png" } },
         PictureScript { "SceneUnlock", "scene-unlock.script", false,
-            { "pictures/finish-all-offer.png", "pictures/new-scene-unlocked.png", "pictures/new-scene-finish.png" } }),
+            { "pictures/finish-all-offer.png", "pictures/new-scene-unlocked.png", "pictures/new-scene-finish.png" } },
+        PictureScript { "SceneSelect", "scene-select.script", false,
+            { "pictures/scene-select-main.png", "pictures/scene-select-lock.png", "pictures/scene-select-premium.png",
+                "pictures/final-score.png" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Into the tea-house scene from the ready garden and back: three finds reach the mode, a miss does

@@ -13,6 +13,7 @@
 #include "DemoPlayModePictures.h"
 #include "DemoPopupPictures.h"
 #include "DemoScenePlayPictures.h"
+#include "DemoSceneSelectPictures.h"
 #include "DemoScenes.h"
 #include "DemoStartupReplies.h"
 #include "DemoTexts.h"
@@ -64,6 +65,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoConstructionPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoHintPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoSceneSelectPictures::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

@@ -2,6 +2,7 @@
 
 #include "ContentLayout.h"
 #include "DemoBuildings.h"
+#include "DemoSceneSelectPictures.h"
 #include "DemoStories.h"
 #include "TextFileWriter.h"
 
@@ -290,10 +291,11 @@ std::string DemoTexts::bundleName(Language language, std::string_view category)
 std::string DemoTexts::fileXml(Language language, std::string_view category)
 {
     TextFileWriter writer;
-    for (const DemoText& text : kTexts) {
-        if (text.category == category)
-            writer.add(text.group, text.key, text.text.in(language));
-    }
+    for (std::span<const DemoText> table : { std::span<const DemoText>(kTexts), DemoSceneSelectPictures::texts() })
+        for (const DemoText& text : table) {
+            if (text.category == category)
+                writer.add(text.group, text.key, text.text.in(language));
+        }
     addGeneratedTexts(writer, language, category);
     return writer.toXml();
 }

@@ -2,16 +2,23 @@
 
 #include "amf/RecordRegistry.h"
 #include "app/ViewManager.h"
+#include "hog/play/ChallengePopUp.h"
 #include "hog/play/FinalScorePanelBlitz.h"
+#include "hog/play/FinalScorePanelController.h"
 #include "hog/play/HintJamPopup.h"
 #include "hog/play/HintJamVO.h"
 #include "hog/play/HogSceneUpdateHintUsedAction.h"
+#include "hog/play/LockPremiumScenePopUp.h"
+#include "hog/play/LockScenePopUp.h"
 #include "hog/play/MissionScoreVO.h"
+#include "hog/play/NewScenePopUp.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "hog/play/ScenePlayCalls.h"
 #include "hog/play/SceneProgressAction.h"
 #include "hog/play/SceneProgressBlitzAction.h"
+#include "hog/play/SceneSelectPanel.h"
 #include "hog/play/TakeItEasyPopup.h"
+#include "hog/play/UpdateTutorialStageAction.h"
 #include "server/actionInterface/ActionManager.h"
 
 namespace tessaly {
@@ -24,6 +31,8 @@ void registerScenePlayActions(ActionManager& manager)
     manager.registerAction<SceneProgressAction>(SceneProgressAction::kClassName);
     manager.registerAction<SceneProgressBlitzAction>(SceneProgressBlitzAction::kClassName);
     manager.registerAction<HogSceneUpdateHintUsedAction>(HogSceneUpdateHintUsedAction::kClassName);
+    if (!manager.isRegistered(UpdateTutorialStageAction::kClassName))
+        manager.registerAction<UpdateTutorialStageAction>(UpdateTutorialStageAction::kClassName);
 }
 
 void registerScenePlayRecords(RecordRegistry& registry)
@@ -39,6 +48,19 @@ void registerScenePlayPopups(ViewManager& manager)
     manager.registerPopupClass(
         FinalScorePanelBlitz::kClassName, [] { return std::make_shared<FinalScorePanelBlitz>(); });
     manager.registerPopupClass(HintJamPopup::kClassName, [] { return std::make_shared<HintJamPopup>(); });
+    registerSceneSelectPopups(manager);
+}
+
+void registerSceneSelectPopups(ViewManager& manager)
+{
+    manager.registerPopupClass(
+        FinalScorePanelController::kClassName, [] { return std::make_shared<FinalScorePanelController>(); });
+    manager.registerPopupClass(ChallengePopUp::kClassName, [] { return std::make_shared<ChallengePopUp>(); });
+    manager.registerPopupClass(SceneSelectPanel::kClassName, [] { return std::make_shared<SceneSelectPanel>(); });
+    manager.registerPopupClass(LockScenePopUp::kClassName, [] { return std::make_shared<LockScenePopUp>(); });
+    manager.registerPopupClass(
+        LockPremiumScenePopUp::kClassName, [] { return std::make_shared<LockPremiumScenePopUp>(); });
+    manager.registerPopupClass(NewScenePopUp::kClassName, [] { return std::make_shared<NewScenePopUp>(); });
 }
 
 } // namespace tessaly

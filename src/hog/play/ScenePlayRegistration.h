@@ -10,5 +10,7 @@ class ViewManager;
 void registerScenePlayActions(ActionManager& manager);
 void registerScenePlayRecords(RecordRegistry& registry);
 void registerScenePlayPopups(ViewManager& manager);
+// The result panel, scene selection and the unlock popups (also called by registerScenePlayPopups).
+void registerSceneSelectPopups(ViewManager& manager);
 
 } // namespace tessaly

@@ -276,6 +276,15 @@ void UserModel::setUserVO(const std::shared_ptr<UserVO>& record)
     update();
 }
 
+void UserModel::storeSceneScore(const std::shared_ptr<ScoreVO>& score)
+{
+    if (!score || !score->mid)
+        return;
+    if (!sceneScores_)
+        sceneScores_.emplace();
+    (*sceneScores_)[*score->mid] = score;
+}
+
 void UserModel::updateSceneScores(const Value& scores)
 {
     if (!sceneScores_)

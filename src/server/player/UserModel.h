@@ -141,6 +141,8 @@ public:
     void setLastLoginDate(std::int32_t seconds) { lastLoginDate_ = seconds; }
     void setUserId(std::optional<std::string> id) { userId_ = std::move(id); }
     void setPrices(Value prices) { prices_ = std::move(prices); }
+    // Stores a best score under its mid (the result panel's own row); nothing without a mid.
+    void storeSceneScore(const std::shared_ptr<ScoreVO>& score);
     DecorationList neighborMuseumDecorations; // the visited neighbour's garden (social features)
 
 private:

@@ -1,0 +1,89 @@
+#include "PlayerState.h"
+
+#include "ReplyEnvelope.h"
+#include "foundation/StringUtils.h"
+
+namespace tessaly::devserver {
+
+namespace {
+
+constexpr const char* kMissionKind = "6";
+constexpr const char* kChapterKind = "10";
+constexpr int kMissionItem = 2;
+constexpr int kChapterItem = 3;
+
+Value refusal(int code, std::string message)
+{
+    Dictionary members;
+    members.set("errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify"));
+    return Value(std::move(members));
+}
+
+// The price of a mission (its unlock cost) or of a chapter (its missions' unlock costs); none
+// when the stories record does not hold it.
+std::optional<std::int64_t> priceOf(const Value& stories, bool chapter, std::int64_t id)
+{
+    const Value& list = stories["stories"];
+    if (!list.isArray())
+        return std::nullopt;
+    for (const Value& story : list.items()) {
+        if (!story.isKeyed())
+            continue;
+        const bool isStory = longLongValueOf(story["stid"]) == id;
+        if (!chapter || isStory) {
+            std::int64_t sum = 0;
+            for (const Value& mission : story["missions"].items()) {
+                const std::int64_t cost = std::max<std::int64_t>(0, longLongValueOf(mission["unlock_cost"]));
+                if (!chapter && longLongValueOf(mission["mid"]) == id)
+                    return cost;
+                sum += cost;
+            }
+            if (chapter)
+                return sum;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool PlayerState::isUnlockKind(const Value& arguments)
+{
+    if (!arguments.isArray() || arguments.size() < 1)
+        return false;
+    const std::string kind = stringValueOf(arguments.at(0));
+    return kind == kMissionKind || kind == kChapterKind;
+}
+
+Value PlayerState::buyUnlock(const Value& arguments, const Value& storiesRecord)
+{
+    std::lock_guard lock(m_mutex);
+    if (!arguments.isArray() || arguments.size() < 2)
+        return refusal(kBadArguments, "shop.buyItems takes kind, itemId, qty, loc_x, loc_y, source, sourceMission");
+    const bool chapter = stringValueOf(arguments.at(0)) == kChapterKind;
+    const std::int64_t id = longLongValueOf(arguments.at(1));
+    const auto price = priceOf(storiesRecord, chapter, id);
+    if (!price)
+        return refusal(kUnknownItem, (chapter ? "no chapter " : "no mission ") + std::to_string(id));
+    const int type = chapter ? kChapterItem : kMissionItem;
+    bool owned = false;
+    for (const Value& item : m_unlocked.items())
+        owned = owned || (longLongValueOf(item["item_type"]) == type && longLongValueOf(item["item_id"]) == id);
+    if (!owned) {
+        const std::int64_t gold = longLongValueOf(m_user["real_cash"]);
+        if (gold < *price)
+            return refusal(kNotEnoughCash, "not enough gold");
+        const Value* existing = m_user.find("real_cash");
+        if (existing && existing->isString())
+            m_user.set("real_cash", std::to_string(gold - *price));
+        else
+            m_user.set("real_cash", Value::integer(gold - *price));
+        Dictionary item;
+        item.set("item_type", Value::integer(type));
+        item.set("item_id", Value::integer(id));
+        m_unlocked.append(Value::object("UserUnlockedItemsVO", std::move(item)));
+    }
+    return shopRecord(Value::array(), m_unlocked.deepCopy());
+}
+
+} // namespace tessaly::devserver

@@ -1,0 +1,70 @@
+#include "hog/play/ChallengePopUp.h"
+
+#include "app/ViewManager.h"
+#include "hog/play/ISceneSelectServices.h"
+#include "hog/play/SceneSelectHelpers.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "server/vo/MissionVO.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/Label.h"
+
+namespace tessaly {
+
+using H = SceneSelectHelpers;
+
+ChallengePopUp::ChallengePopUp()
+{
+    outlet("headerText", headerText);
+    outlet("messageText", messageText);
+    outlet("picView", picView);
+    outlet("challengeButton", challengeButton);
+    outlet("cancleButton", cancleButton);
+    action("challengeButtonClicked:", [this](Control&) { challengeButtonClicked(); });
+    action("cancleButtonClicked:", [this](Control&) { cancleButtonClicked(); });
+    action("closeButtonClicked:", [this](Control&) { closeButtonClicked(); });
+}
+
+bool ChallengePopUp::initWithDict(const Value& data)
+{
+    BasePanel::initWithDict(data);
+    dataDict = data;
+    if (!loadLayout(kLayoutName))
+        return false;
+    if (data.isKeyed()) {
+        H::setText(messageText, data["message"].isString() ? data["message"].asString() : std::string());
+        uid = H::toInt(data["uid"]);
+    }
+    centreViewOnScreen();
+    const bool pad = ProgramSettings::isPadDevice();
+    if (headerText)
+        headerText->setFont(Font("ClarendonTextTF", pad ? 26 : 36));
+    if (messageText)
+        messageText->setFont(Font("ClarendonTextTF", pad ? 18 : 24));
+    H::setText(headerText, panelText(1, kLayoutName));
+    if (challengeButton)
+        challengeButton->setTitle(panelText(2, kLayoutName));
+    if (cancleButton)
+        cancleButton->setTitle(panelText(3, kLayoutName));
+    return true;
+}
+
+void ChallengePopUp::challengeButtonClicked()
+{
+    auto game = H::game();
+    const std::string mid = game && game->currentMission ? game->currentMission->mid.value_or("") : std::string();
+    auto services = ISceneSelectServices::installed();
+    services->sendChallenge(uid, H::toInt(std::optional<std::string>(mid)));
+    // Marked at once: the answer and its messages belong to the challenge side.
+    if (auto button = uiBtnUpdate.lock()) {
+        for (unsigned state :
+            { ControlStateNormal, ControlStateHighlighted, ControlStateSelected, ControlStateDisabled })
+            button->setImage(Image::named(kCheckPicture), state);
+        button->setEnabled(false);
+    }
+    services->addChallengedMission(uid, mid);
+    close();
+}
+
+} // namespace tessaly

@@ -1,0 +1,54 @@
+#include "hog/play/ScenePurchase.h"
+
+#include "app/ViewManager.h"
+#include "hog/play/SceneSelectHelpers.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/player/UserModel.h"
+#include "server/vo/MissionVO.h"
+#include "server/vo/UserUnlockedItemsVO.h"
+#include "ui/View.h"
+
+namespace tessaly {
+
+using H = SceneSelectHelpers;
+
+bool ScenePurchase::start(const MissionVO& mission, std::weak_ptr<ActionManagerDelegate> delegate, int overlayTag,
+    const std::string& source, bool withSourceMission)
+{
+    auto views = ViewManager::sharedInstance();
+    auto player = H::user();
+    const int price = H::toInt(mission.unlock_cost);
+    if (!player || player->realCash() < price) {
+        views->showPopup(kShortagePopup, nullptr,
+            Value::dictionary({ { "headerText", Value(H::uiText("crowns_title", "NotEnoughText")) },
+                { "descriptionText", Value(H::uiText("crowns_desc", "NotEnoughText")) }, { "type", 1 } }));
+        return false;
+    }
+    if (const auto& layer = views->popupLayer())
+        views->addOverlayViewWithRect(layer->frame(), *layer, overlayTag);
+    Value record = Value::dictionary({ { "kind", "6" }, { "itemId", Value(mission.mid.value_or("")) }, { "qty", "1" },
+        { "source", Value(source) } });
+    if (withSourceMission)
+        record.set("sourceMission", Value(mission.name.value_or("")));
+    record.set("consumeType", Value("5"));
+    record.set("ybl", Value(std::to_string(price)));
+    ActionManager::sharedInstance()->executeActionId(
+        kActionId, "HOGShopBuyItemDataAction", std::move(delegate), record);
+    return true;
+}
+
+void ScenePurchase::removeOverlay(int overlayTag)
+{
+    const auto& layer = ViewManager::sharedInstance()->popupLayer();
+    while (View* overlay = layer ? layer->viewWithTag(overlayTag) : nullptr)
+        overlay->removeFromSuperview();
+}
+
+void ScenePurchase::recordUnlock(const MissionVO& mission)
+{
+    if (auto game = H::game())
+        game->addUnlockItem(UserUnlockedItemsVO::kTypeMission, H::toInt(mission.mid));
+}
+
+} // namespace tessaly
