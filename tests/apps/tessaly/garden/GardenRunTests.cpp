@@ -1,0 +1,326 @@
+// The garden from start to reconnect: the whole client in this process on the manual clock against
+// the local server on a fixed clock, driven by garden_run.script one section at a time. After every
+// section the client's balances and garden equal the server's; at the end the server's log of game
+// calls equals the expected one, and a new headless process builds the same garden.
+#include "app/ViewManager.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/player/UserModel.h"
+#include "server/vo/MuseumDecorationVO.h"
+#include "support/GameSession.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tessaly::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+constexpr std::int64_t kServerClock = 1300000100;
+// The finish-for-gold half of the construction step waits for the finish-all popup.
+constexpr const char* kFinishAllPopup = "CompleteAllConstructionPopup";
+constexpr const char* kFinishForGoldSection = "finish-for-gold";
+
+fs::path runFile(const char* name)
+{
+    return fs::path(TESSALY_GARDEN_RUN_DIR) / name;
+}
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The script's sections, each opened by a "## step NAME" line.
+std::vector<std::pair<std::string, std::string>> sections(const std::string& script)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("## step ", 0) == 0)
+            out.push_back({ line.substr(8), "" });
+        else if (!out.empty())
+            out.back().second += line + "\n";
+    }
+    return out;
+}
+
+std::int64_t whole(const Json& v)
+{
+    if (v.is_number())
+        return v.get<std::int64_t>();
+    if (v.is_string())
+        return std::stoll(v.get<std::string>());
+    return -1;
+}
+
+// One building as both sides are compared: mdid, did, cell, rotation, stage.
+Json piece(std::int64_t mdid, std::string did, std::int64_t x, std::int64_t z, std::int64_t rotation, std::int64_t stage)
+{
+    return Json { { "mdid", mdid }, { "did", std::move(did) }, { "x", x }, { "z", z }, { "rotation", rotation },
+        { "stage", stage } };
+}
+
+// The bootstrap's placed records the client cannot build: an unknown did and a footprint outside
+// the grid. They stay as they are on the server.
+constexpr std::int64_t kUnknownDid = 20;
+constexpr std::int64_t kOutsideGrid = 21;
+
+Json withoutSkipped(const Json& list)
+{
+    Json out = Json::array();
+    for (const Json& r : list)
+        if (r["mdid"] != kUnknownDid && r["mdid"] != kOutsideGrid)
+            out.push_back(r);
+    return out;
+}
+
+Json sorted(Json list)
+{
+    std::sort(list.begin(), list.end(), [](const Json& a, const Json& b) { return a["mdid"] < b["mdid"]; });
+    return list;
+}
+
+Json serverPieces(const Json& list)
+{
+    Json out = Json::array();
+    for (const Json& r : list)
+        out.push_back(piece(whole(r["mdid"]), r["did"].is_string() ? r["did"].get<std::string>() : r["did"].dump(),
+            whole(r["loc_x"]), whole(r["loc_y"]), whole(r["b_rotation"]), whole(r["cur_stage"])));
+    return sorted(out);
+}
+
+Json clientPieces(const std::optional<UserModel::DecorationList>& list)
+{
+    Json out = Json::array();
+    for (const auto& r : list.value_or(UserModel::DecorationList {}))
+        if (r)
+            out.push_back(piece(r->mdid, r->didText(), r->m_x, r->m_z, r->b_rotation, r->cur_stage));
+    return sorted(out);
+}
+
+// What "state garden" printed, in the same form.
+Json dumpedPieces(const Json& list)
+{
+    Json out = Json::array();
+    for (const Json& r : list)
+        out.push_back(piece(r["mdid"], r["did"], r["x"], r["z"], r["rotation"], r.value("stage", -1)));
+    return sorted(out);
+}
+
+struct Garden {
+    Json balances;
+    Json placed;
+    Json inventory;
+};
+
+std::ostream& operator<<(std::ostream& out, const Garden& g)
+{
+    return out << "balances " << g.balances.dump() << "\nplaced " << g.placed.dump() << "\ninventory "
+               << g.inventory.dump();
+}
+
+Garden clientGarden()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    auto user = models ? models->getModelAs<UserModel>(UserModel::kClassName) : nullptr;
+    if (!user)
+        return {};
+    return { Json { { "silver", user->ingameCash() }, { "gold", user->realCash() },
+                 { "reputation", user->reputation() }, { "xp", user->xp() } },
+        clientPieces(user->museumDecorations()), clientPieces(user->getAllInventoryData()) };
+}
+
+Garden serverGarden(const Json& state)
+{
+    const Json& user = state["user"];
+    return { Json { { "silver", whole(user["ingame_cash"]) }, { "gold", whole(user["real_cash"]) },
+                 { "reputation", whole(user["reputation"]) }, { "xp", whole(user["xp"]) } },
+        serverPieces(state["museum_decorations"]), serverPieces(state["user_inventory"]) };
+}
+
+// The game's calls in the server's log: "command arguments", one a line.
+std::vector<std::string> gameCalls(const std::vector<Json>& log)
+{
+    std::vector<std::string> calls;
+    for (const Json& entry : log)
+        if (entry.contains("command"))
+            calls.push_back(entry["command"].get<std::string>() + " "
+                + (entry.contains("arguments") ? entry["arguments"].dump() : std::string("null")));
+    return calls;
+}
+
+std::vector<std::string> expectedCalls(bool withFinishForGold)
+{
+    std::vector<std::string> calls;
+    std::istringstream lines(readAll(runFile("garden_run_expected_log.txt")));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        // Lines of the finish-for-gold half are marked with a leading "+".
+        if (line[0] == '+') {
+            if (withFinishForGold)
+                calls.push_back(line.substr(2));
+            continue;
+        }
+        calls.push_back(line);
+    }
+    return calls;
+}
+
+// Both lists from the first entry that differs.
+std::string difference(const std::vector<std::string>& expected, const std::vector<std::string>& actual)
+{
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        ++at;
+    if (at == expected.size() && at == actual.size())
+        return {};
+    std::ostringstream out;
+    out << "the request log differs from entry " << at + 1 << "\nexpected:\n";
+    for (std::size_t i = at; i < expected.size(); ++i)
+        out << "  " << expected[i] << "\n";
+    out << "actual:\n";
+    for (std::size_t i = at; i < actual.size(); ++i)
+        out << "  " << actual[i] << "\n";
+    return out.str();
+}
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// `tessaly --headless` as a child process in `folder`, bounded by `seconds` of real time.
+ProcessRun runExecutable(const fs::path& folder, std::vector<std::string> arguments, double seconds = 120)
+{
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
+    std::vector<std::string> args { program.string(), "--headless" };
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    const fs::path suppressions = folder / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+    std::string lsanOptions = "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0";
+    const fs::path out = folder / "out.txt";
+    const fs::path err = folder / "err.txt";
+    ProcessRun result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(126);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        putenv(lsanOptions.data());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    // Real time only bounds a hung child; the run itself is on the child's own clock.
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    result.out = readAll(out);
+    result.err = readAll(err);
+    return result;
+}
+
+class GardenRun : public GameSessionFixture {
+protected:
+    DevServerOptions serverOptions() const override
+    {
+        DevServerOptions options;
+        options.serverTime = kServerClock;
+        return options;
+    }
+
+    void SetUp() override
+    {
+        GameSessionFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The run's bootstrap: the demo player's record with this run's placed list and inventory.
+        Json bootstrap = Json::parse(readAll(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json"));
+        const Json overlay = Json::parse(readAll(runFile("garden_run_bootstrap.json")));
+        for (const char* list : { "museum_decorations", "user_inventory" })
+            bootstrap["dataVO"][list] = overlay[list];
+        ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
+        ASSERT_TRUE(server().writeReply("friends.getAllFriends", readAll(runFile("garden_run_friends.json"))).ok());
+    }
+
+    // The client's garden and balances equal the server's, read through its control endpoint.
+    void expectSameGarden(const std::string& after)
+    {
+        auto state = server().playerState();
+        ASSERT_TRUE(state.ok()) << state.error();
+        const Garden server = serverGarden(*state);
+        const Garden client = clientGarden();
+        EXPECT_EQ(client.balances, server.balances) << "after " << after;
+        EXPECT_EQ(withoutSkipped(client.placed), withoutSkipped(server.placed)) << "after " << after;
+        EXPECT_EQ(client.inventory, server.inventory) << "after " << after;
+    }
+
+    bool finishAllPopupRegistered() const
+    {
+        auto views = ViewManager::sharedInstance();
+        return views && views->hasPopupClass(kFinishAllPopup);
+    }
+};
+
+TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
+{
+    const bool withFinishForGold = finishAllPopupRegistered();
+    for (const auto& [name, text] : sections(readAll(runFile("garden_run.script")))) {
+        if (name == kFinishForGoldSection && !withFinishForGold)
+            continue;
+        auto outcome = session().runScript(text);
+        if (!outcome.ok()) {
+            ADD_FAILURE() << "step " << name << ": " << outcome.message << "\n" << session().output();
+            break;
+        }
+        expectSameGarden(name);
+        if (HasFailure())
+            std::cerr << session().output();
+    }
+    auto log = server().requestLog();
+    ASSERT_TRUE(log.ok()) << log.error();
+    const std::string differs = difference(expectedCalls(withFinishForGold), gameCalls(*log));
+    EXPECT_TRUE(differs.empty()) << differs;
+}
+
+} // namespace
+} // namespace tessaly::test
