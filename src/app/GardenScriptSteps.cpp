@@ -296,7 +296,7 @@ void GardenScriptSteps::attach(ScriptPlayer& player)
                 // Where the finger lets go only its ground tile counts.
                 auto to = cellPoint(number(c, 2), number(c, 3), true);
                 if (!w || !from || !to)
-                    return Status::failure(!w ? w.error() : "the garden is not drawn yet");
+                    return Status::failure(!w ? w.error() : !from ? from.error() : to.error());
                 SyntheticTouches(**w).drag(*from, *to, 6, 0.3);
                 context.pump();
                 return Status();
