@@ -1,5 +1,6 @@
 #include "app/GamePlacementHost.h"
 
+#include "app/CompleteWonderPopUp.h"
 #include "app/GenericPopUp.h"
 #include "app/GenericPopUpDelegate.h"
 #include "app/ViewManager.h"
@@ -53,8 +54,15 @@ void GamePlacementHost::addAwardEffect(float x, float z, double delay, int effec
 
 void GamePlacementHost::showPopup(const std::string& className, const Value& data)
 {
-    if (auto views = ViewManager::sharedInstance())
-        views->showPopup(className, nullptr, data);
+    auto views = ViewManager::sharedInstance();
+    if (!views)
+        return;
+    auto panel = views->showPopup(className, nullptr, data);
+    // The wonder popup fills its texts and thumbnail only when told, once it is open.
+    if (auto wonder = std::dynamic_pointer_cast<CompleteWonderPopUp>(panel)) {
+        wonder->loadImage();
+        wonder->updateUI();
+    }
 }
 
 std::string GamePlacementHost::uiText(const std::string& key, const std::string& className) const

@@ -202,10 +202,9 @@ Value recordsOf(const UserModel::DecorationList& list)
     Value items = Value::array();
     for (const auto& r : list)
         if (r)
-            items.append(Value::dictionary(
-                { { "mdid", Value::integer(r->mdid) }, { "did", r->didText() }, { "x", Value::integer(r->m_x) },
-                    { "z", Value::integer(r->m_z) }, { "rotation", Value::integer(r->b_rotation) },
-                    { "stage", Value::integer(r->cur_stage) } }));
+            items.append(Value::dictionary({ { "mdid", Value::integer(r->mdid) }, { "did", r->didText() },
+                { "x", Value::integer(r->m_x) }, { "z", Value::integer(r->m_z) },
+                { "rotation", Value::integer(r->b_rotation) }, { "stage", Value::integer(r->cur_stage) } }));
     return items;
 }
 

@@ -115,11 +115,13 @@ TEST_F(GardenLayoutStateTests, AStrayRecordLeftAloneDoesNotBlockALayout)
     PlayerState stray;
     Value bootstrap = record("BootstrapVO",
         { { "decoration_definitions",
-              Value::array({ record("DecorationVO", { { "did", "10" }, { "kind", "4" }, { "width", "10" },
-                                                        { "length", "10" } }),
-                  record("DecorationVO", { { "did", "12" }, { "kind", "8" }, { "width", "1" }, { "length", "1" } }) }) },
+              Value::array(
+                  { record("DecorationVO", { { "did", "10" }, { "kind", "4" }, { "width", "10" }, { "length", "10" } }),
+                      record("DecorationVO",
+                          { { "did", "12" }, { "kind", "8" }, { "width", "1" }, { "length", "1" } }) }) },
             { "user", record("UserVO", { { "uid", "u1" } }) },
-            { "museum_decorations", Value::array({ piece(1, "10", 0, 0), piece(3, "12", 5, 5), piece(5, "12", 25, 25) }) },
+            { "museum_decorations",
+                Value::array({ piece(1, "10", 0, 0), piece(3, "12", 5, 5), piece(5, "12", 25, 25) }) },
             { "user_inventory", Value::array() } });
     ASSERT_TRUE(stray.seed(bootstrap).ok());
     const Value moved = stray.decorate(Value::array({ "u1", batch({ piece(3, "12", 6, 6) }, {}) }));

@@ -2,12 +2,19 @@
 // the local server on a fixed clock, driven by garden_run.script one section at a time. After every
 // section the client's balances and garden equal the server's; at the end the server's log of game
 // calls equals the expected one, and a new headless process builds the same garden.
+#include "app/GameViewController.h"
 #include "app/ViewManager.h"
+#include "app/script/ViewSelector.h"
+#include "isoEngine/World.h"
+#include "isoEngine/building/BuildingController.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
+#include "server/vo/DecorationVO.h"
 #include "server/vo/MuseumDecorationVO.h"
 #include "support/GameSession.h"
 #include "support/TempHome.h"
+#include "ui/Label.h"
+#include "ui/Window.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -17,9 +24,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -74,7 +83,8 @@ std::int64_t whole(const Json& v)
 }
 
 // One building as both sides are compared: mdid, did, cell, rotation, stage.
-Json piece(std::int64_t mdid, std::string did, std::int64_t x, std::int64_t z, std::int64_t rotation, std::int64_t stage)
+Json piece(
+    std::int64_t mdid, std::string did, std::int64_t x, std::int64_t z, std::int64_t rotation, std::int64_t stage)
 {
     return Json { { "mdid", mdid }, { "did", std::move(did) }, { "x", x }, { "z", z }, { "rotation", rotation },
         { "stage", stage } };
@@ -132,12 +142,6 @@ struct Garden {
     Json placed;
     Json inventory;
 };
-
-std::ostream& operator<<(std::ostream& out, const Garden& g)
-{
-    return out << "balances " << g.balances.dump() << "\nplaced " << g.placed.dump() << "\ninventory "
-               << g.inventory.dump();
-}
 
 Garden clientGarden()
 {
@@ -203,6 +207,53 @@ std::string difference(const std::vector<std::string>& expected, const std::vect
     for (std::size_t i = at; i < actual.size(); ++i)
         out << "  " << actual[i] << "\n";
     return out.str();
+}
+
+// The world's buildings as (did, cell, rotation), to set beside the placed records they were built
+// from.
+Json worldBuildings()
+{
+    Json out = Json::array();
+    World* world = GameViewController::sharedInstance()->collaborators().world;
+    if (!world)
+        return out;
+    for (const auto& building : world->buildingControllers()) {
+        auto definition = std::dynamic_pointer_cast<DecorationVO>(building->staticData());
+        out.push_back(Json { { "did", definition ? definition->did.value_or("") : "" }, { "x", building->gridX() },
+            { "z", building->gridZ() }, { "rotation", building->rotation() } });
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Json drawnFrom(const Json& placed)
+{
+    Json out = Json::array();
+    for (const Json& r : placed)
+        if (r["did"] != "1502" && r["mdid"] != kOutsideGrid)
+            out.push_back(
+                Json { { "did", r["did"] }, { "x", r["x"] }, { "z", r["z"] }, { "rotation", r["rotation"] } });
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The commands the local server answers: from the player's state, or from a reply fixture of the
+// demo content or of this run.
+std::set<std::string> answeredCommands(const std::vector<fs::path>& replyFolders)
+{
+    std::set<std::string> known { "bootstrap.load", "user.getVO", "shop.buyItems", "shop.sellItem",
+        "museum.get_decorations", "museum.decorate", "museum.upgradeDecoration", "museum.instantFinishWonder" };
+    for (const fs::path& folder : replyFolders) {
+        std::error_code error;
+        for (const auto& file : fs::directory_iterator(folder, error)) {
+            const std::string name = file.path().filename().string();
+            const auto first = name.find('.');
+            const auto second = first == std::string::npos ? first : name.find('.', first + 1);
+            if (second != std::string::npos)
+                known.insert(name.substr(0, second));
+        }
+    }
+    return known;
 }
 
 struct ProcessRun {
@@ -274,7 +325,8 @@ protected:
         if (HasFatalFailure())
             return;
         // The run's bootstrap: the demo player's record with this run's placed list and inventory.
-        Json bootstrap = Json::parse(readAll(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json"));
+        Json bootstrap
+            = Json::parse(readAll(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json"));
         const Json overlay = Json::parse(readAll(runFile("garden_run_bootstrap.json")));
         for (const char* list : { "museum_decorations", "user_inventory" })
             bootstrap["dataVO"][list] = overlay[list];
@@ -294,6 +346,17 @@ protected:
         EXPECT_EQ(client.inventory, server.inventory) << "after " << after;
     }
 
+    // The text of a label on screen, by its identifier.
+    std::string labelText(const std::string& id)
+    {
+        Window* window = session().context().window();
+        auto selector = ViewSelector::parse("id:" + id);
+        auto* label = window && selector ? dynamic_cast<Label*>(selector->find(*window)) : nullptr;
+        return label ? label->text() : std::string("(no label " + id + ")");
+    }
+
+    static std::size_t queueSize() { return GameViewController::sharedInstance()->gameplayQueueSize(); }
+
     bool finishAllPopupRegistered() const
     {
         auto views = ViewManager::sharedInstance();
@@ -304,20 +367,92 @@ protected:
 TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
 {
     const bool withFinishForGold = finishAllPopupRegistered();
+    auto before = server().playerState();
+    ASSERT_TRUE(before.ok()) << before.error();
+    std::size_t queueBefore = 0;
+    std::int64_t goldBefore = 0;
     for (const auto& [name, text] : sections(readAll(runFile("garden_run.script")))) {
         if (name == kFinishForGoldSection && !withFinishForGold)
             continue;
+        queueBefore = queueSize();
+        goldBefore = clientGarden().balances.value("gold", 0);
         auto outcome = session().runScript(text);
         if (!outcome.ok()) {
             ADD_FAILURE() << "step " << name << ": " << outcome.message << "\n" << session().output();
             break;
         }
         expectSameGarden(name);
-        if (HasFailure())
-            std::cerr << session().output();
+        const Garden now = clientGarden();
+        if (name == "ready" || name == "refused-move") {
+            // The world holds what the placed list holds, but the pieces it cannot draw.
+            EXPECT_EQ(worldBuildings(), drawnFrom(now.placed)) << name;
+        } else if (name == "store") {
+            // Built pieces leave the queue at their first tick; storing one puts nothing back on it.
+            EXPECT_LE(queueSize(), queueBefore) << "nothing of the stored pavilion is on the game-play queue";
+        } else if (name == "wonder") {
+            EXPECT_EQ(labelText("wonderBarLabel").rfind("66%", 0), 0u)
+                << "two of three: " << labelText("wonderBarLabel");
+        } else if (name == "wonder-offer") {
+            EXPECT_NE(labelText("neighborsNeeded").find('1'), std::string::npos) << labelText("neighborsNeeded");
+            const std::string cost = labelText("wonderBuildCost");
+            EXPECT_TRUE(cost.size() > 2 && cost.substr(cost.size() - 2) == " 1") << cost;
+        } else if (name == "wonder-built") {
+            EXPECT_EQ(now.balances.value("gold", 0), goldBefore - 1) << "one gold for the missing neighbour";
+        } else if (name == "refused-move") {
+            const auto pond
+                = std::find_if(now.placed.begin(), now.placed.end(), [](const Json& r) { return r["mdid"] == 22; });
+            ASSERT_NE(pond, now.placed.end());
+            EXPECT_EQ((*pond)["x"], 0) << "back on its confirmed cell";
+            EXPECT_EQ((*pond)["z"], 0);
+        }
     }
+    const Garden end = clientGarden();
+    EXPECT_EQ(std::count_if(end.placed.begin(), end.placed.end(), [](const Json& r) { return r["did"] == "1301"; }), 1)
+        << "the instantly built wonder is placed once";
+
+    // The reconnect: a new process against the same server builds the same garden.
+    TempHome folder;
+    const fs::path dump = folder.root() / "dump.script";
+    std::ofstream(dump) << "start\nwait notification system_ready\nadvance 2\nstate garden\n";
+    ProcessRun again = runExecutable(folder.root(),
+        { "--environment", server().environmentUrl(), "--home", (folder.root() / "home").string(), "--script",
+            dump.string() });
+    ASSERT_EQ(again.status, 0) << again.out << again.err;
+    Json dumped;
+    std::istringstream lines(again.out);
+    for (std::string line; std::getline(lines, line);) {
+        Json parsed = Json::parse(line, nullptr, false);
+        if (parsed.is_object() && parsed.contains("garden"))
+            dumped = parsed["garden"];
+    }
+    ASSERT_TRUE(dumped.is_object()) << again.out;
+    EXPECT_EQ(dumpedPieces(dumped["placed"]), end.placed);
+    EXPECT_EQ(dumpedPieces(dumped["inventory"]), end.inventory);
+
+    // The records the client skipped are still on the server as they were.
+    auto after = server().playerState();
+    ASSERT_TRUE(after.ok()) << after.error();
+    for (std::int64_t skipped : { kUnknownDid, kOutsideGrid }) {
+        auto pieceOf = [&](const Json& state) {
+            for (const Json& r : serverPieces(state["museum_decorations"]))
+                if (r["mdid"] == skipped)
+                    return r;
+            return Json();
+        };
+        EXPECT_FALSE(pieceOf(*after).is_null()) << skipped;
+        EXPECT_EQ(pieceOf(*after), pieceOf(*before)) << skipped;
+    }
+
+    // Every call was answered by the server's own state or fixtures, in the expected order.
     auto log = server().requestLog();
     ASSERT_TRUE(log.ok()) << log.error();
+    const auto known
+        = answeredCommands({ DevServerProcess::demoContentFolder() / "replies", server().contentFolder() / "replies" });
+    for (const Json& entry : *log) {
+        if (entry.contains("command")) {
+            EXPECT_TRUE(known.contains(entry["command"].get<std::string>())) << "unknown command " << entry["command"];
+        }
+    }
     const std::string differs = difference(expectedCalls(withFinishForGold), gameCalls(*log));
     EXPECT_TRUE(differs.empty()) << differs;
 }
