@@ -7,6 +7,7 @@
 #include "app/script/ViewSelector.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
+#include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "server/vo/DecorationVO.h"
@@ -321,6 +322,8 @@ protected:
 
     void SetUp() override
     {
+        // The trace ring only, no file: the skipped pieces' lines are read from it.
+        TraceLogInit(4, false, "", 50, 3);
         GameSessionFixture::SetUp();
         if (HasFatalFailure())
             return;
@@ -386,6 +389,15 @@ TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
         if (name == "ready" || name == "refused-move") {
             // The world holds what the placed list holds, but the pieces it cannot draw.
             EXPECT_EQ(worldBuildings(), drawnFrom(now.placed)) << name;
+        }
+        if (name == "ready") {
+            // Each skipped piece says so in the trace.
+            TempHome traces;
+            TraceLogDumpRing(1 << 22, traces.root() / "trace.txt");
+            const std::string trace = readAll(traces.root() / "trace.txt");
+            for (const char* line :
+                { "placed building 9999 has no definition", "mdid=21 at (25, 25): footprint leaves" })
+                EXPECT_NE(trace.find(line), std::string::npos) << line;
         } else if (name == "store") {
             // Built pieces leave the queue at their first tick; storing one puts nothing back on it.
             EXPECT_LE(queueSize(), queueBefore) << "nothing of the stored pavilion is on the game-play queue";
