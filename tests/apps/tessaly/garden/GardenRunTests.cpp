@@ -397,7 +397,7 @@ TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
             const std::string trace = readAll(traces.root() / "trace.txt");
             for (const char* line :
                 { "placed building 9999 has no definition", "mdid=21 at (25, 25): footprint leaves" })
-                EXPECT_NE(trace.find(line), std::string::npos) << line;
+                EXPECT_NE(trace.find(line), std::string::npos) << line << " in " << trace.size() << " bytes of trace";
         } else if (name == "store") {
             // Built pieces leave the queue at their first tick; storing one puts nothing back on it.
             EXPECT_LE(queueSize(), queueBefore) << "nothing of the stored pavilion is on the game-play queue";
