@@ -419,6 +419,18 @@ TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
         }
     }
     const Garden end = clientGarden();
+    // The garden the run ends with. With the finish-for-gold half the pagoda is built and the
+    // gold is what the finish cost left.
+    Json expected = Json::parse(readAll(runFile("garden_run_expected_garden.json")));
+    Json actual { { "balances", end.balances }, { "placed", end.placed }, { "inventory", end.inventory } };
+    if (withFinishForGold) {
+        for (Json& r : expected["placed"])
+            if (r["mdid"] == 13)
+                r["stage"] = 1;
+        expected["balances"].erase("gold");
+        actual["balances"].erase("gold");
+    }
+    EXPECT_EQ(actual, expected) << actual.dump(2);
     EXPECT_EQ(std::count_if(end.placed.begin(), end.placed.end(), [](const Json& r) { return r["did"] == "1301"; }), 1)
         << "the instantly built wonder is placed once";
 
