@@ -373,12 +373,11 @@ TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
     auto before = server().playerState();
     ASSERT_TRUE(before.ok()) << before.error();
     std::size_t queueBefore = 0;
-    std::int64_t goldBefore = 0;
     for (const auto& [name, text] : sections(readAll(runFile("garden_run.script")))) {
         if (name == kFinishForGoldSection && !withFinishForGold)
             continue;
         queueBefore = queueSize();
-        goldBefore = clientGarden().balances.value("gold", 0);
+        const Garden previous = clientGarden();
         auto outcome = session().runScript(text);
         if (!outcome.ok()) {
             ADD_FAILURE() << "step " << name << ": " << outcome.message << "\n" << session().output();
@@ -408,8 +407,13 @@ TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
             EXPECT_NE(labelText("neighborsNeeded").find('1'), std::string::npos) << labelText("neighborsNeeded");
             const std::string cost = labelText("wonderBuildCost");
             EXPECT_TRUE(cost.size() > 2 && cost.substr(cost.size() - 2) == " 1") << cost;
+        } else if (name == "foreground") {
+            EXPECT_EQ(now.balances, previous.balances) << "the refresh changes nothing";
+            EXPECT_EQ(now.placed, previous.placed);
+            EXPECT_EQ(now.inventory, previous.inventory);
         } else if (name == "wonder-built") {
-            EXPECT_EQ(now.balances.value("gold", 0), goldBefore - 1) << "one gold for the missing neighbour";
+            EXPECT_EQ(now.balances.value("gold", 0), previous.balances.value("gold", 0) - 1)
+                << "one gold for the missing neighbour";
         } else if (name == "refused-move") {
             const auto pond
                 = std::find_if(now.placed.begin(), now.placed.end(), [](const Json& r) { return r["mdid"] == 22; });
