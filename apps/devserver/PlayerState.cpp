@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace tessaly::devserver {
 
@@ -314,8 +315,10 @@ Value PlayerState::decorate(const Value& arguments)
         return -1;
     };
     const Value& moved = batch["repositioned"];
+    std::set<std::int64_t> movedPieces;
     for (const Value& piece : moved.isArray() ? moved.items() : std::vector<Value> {}) {
         const std::int64_t mdid = number(piece, "mdid");
+        movedPieces.insert(mdid);
         std::ptrdiff_t at = findIn(placed, mdid);
         if (at < 0) {
             const std::ptrdiff_t kept = findIn(stored, mdid);
@@ -347,9 +350,12 @@ Value PlayerState::decorate(const Value& arguments)
         taken.set("in_use", Value::integer(0));
         stored.append(std::move(taken));
     }
-    // Every placed piece keeps inside the garden its owned expansions make.
+    // Every piece the batch places keeps inside the garden its owned expansions make. Pieces it
+    // leaves alone are not judged: one stray record must not block every later layout.
     if (auto size = gardenSize(placed)) {
         for (const Value& piece : placed.items()) {
+            if (!movedPieces.contains(number(piece, "mdid")))
+                continue;
             const Value* item = definition(number(piece, "did"));
             if (!item || number(*item, "kind") == kExpansionKind)
                 continue;

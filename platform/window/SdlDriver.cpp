@@ -50,6 +50,25 @@ void SdlDriver::present(const std::uint8_t* pixels, int width, int height, int s
     SDL_UpdateWindowSurface(m_window);
 }
 
+bool SdlDriver::readBack(std::vector<std::uint8_t>& pixels, int& width, int& height) const
+{
+    SDL_Surface* shown = m_window ? SDL_GetWindowSurface(m_window) : nullptr;
+    SDL_Surface* copy = shown ? SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (!copy)
+        return false;
+    width = copy->w;
+    height = copy->h;
+    pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+    SDL_LockSurface(copy);
+    for (int y = 0; y < height; ++y) {
+        const auto* row = static_cast<const std::uint8_t*>(copy->pixels) + std::ptrdiff_t(y) * copy->pitch;
+        std::copy(row, row + std::ptrdiff_t(width) * 4, pixels.begin() + std::ptrdiff_t(y) * width * 4);
+    }
+    SDL_UnlockSurface(copy);
+    SDL_FreeSurface(copy);
+    return true;
+}
+
 Point SdlDriver::toPoints(int x, int y) const
 {
     int w = 1, h = 1;

@@ -44,6 +44,13 @@ public:
     // The input since the last call.
     virtual std::vector<InputEvent> poll() = 0;
     virtual bool isHeadless() const = 0;
+    // What the window shows, read back from its framebuffer as ARGB32 (stride width * 4); false
+    // when there is no window to read.
+    virtual bool readBack(std::vector<std::uint8_t>& pixels, int& width, int& height) const
+    {
+        (void)pixels, (void)width, (void)height;
+        return false;
+    }
 };
 
 // No window: pictures are kept by the host's compositor (and can be written as PNG); input comes

@@ -1,11 +1,50 @@
 #include "app/GamePlacementHost.h"
 
+#include "app/CompleteWonderPopUp.h"
+#include "app/GenericPopUp.h"
+#include "app/GenericPopUpDelegate.h"
 #include "app/ViewManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
 
 namespace tessaly {
+
+namespace {
+
+// Hands a generic popup's button ids on; the box's ids are the ones the edit mode knows.
+class ButtonRelay final : public GenericPopUpDelegate {
+public:
+    explicit ButtonRelay(std::function<void(int)> buttons)
+        : m_buttons(std::move(buttons))
+    {
+    }
+    void onButtonClick(Control*, int buttonId, GenericPopUp&) override
+    {
+        if (m_buttons)
+            m_buttons(buttonId);
+    }
+
+private:
+    std::function<void(int)> m_buttons;
+};
+
+} // namespace
+
+void GamePlacementHost::setWonderButtons(std::function<void(int)> buttons)
+{
+    m_wonderButtons = std::make_shared<ButtonRelay>(std::move(buttons));
+}
+
+void GamePlacementHost::showWonderCompletePopUp(const std::string& title, const std::string& image)
+{
+    GenericPopUp::showWonderCompletePopUp(title, image, m_wonderButtons);
+}
+
+void GamePlacementHost::closeWonderCompletePopUp()
+{
+    GenericPopUp::closeGenericPopup();
+}
 
 void GamePlacementHost::addAwardEffect(float x, float z, double delay, int effect, int icon, const std::string& text)
 {
@@ -15,8 +54,15 @@ void GamePlacementHost::addAwardEffect(float x, float z, double delay, int effec
 
 void GamePlacementHost::showPopup(const std::string& className, const Value& data)
 {
-    if (auto views = ViewManager::sharedInstance())
-        views->showPopup(className, nullptr, data);
+    auto views = ViewManager::sharedInstance();
+    if (!views)
+        return;
+    auto panel = views->showPopup(className, nullptr, data);
+    // The wonder popup fills its texts and thumbnail only when told, once it is open.
+    if (auto wonder = std::dynamic_pointer_cast<CompleteWonderPopUp>(panel)) {
+        wonder->loadImage();
+        wonder->updateUI();
+    }
 }
 
 std::string GamePlacementHost::uiText(const std::string& key, const std::string& className) const

@@ -2,7 +2,12 @@
 
 #include "garden/world/IPlacementHost.h"
 
+#include <functional>
+#include <memory>
+
 namespace tessaly {
+
+class GenericPopUpDelegate;
 
 // The placement confirmation's way out of the garden in the game: popups through the view
 // manager, texts through the text store, the edition's language folder. The award effects, the
@@ -16,6 +21,14 @@ public:
     void updateReputationGain() override;
     bool isDeveloperBuild() const override;
     std::string languageFolder() const override;
+    void showWonderCompletePopUp(const std::string& title, const std::string& image) override;
+    void closeWonderCompletePopUp() override;
+
+    // Where the wonder-complete box's buttons go (the edit mode's onButtonClick).
+    void setWonderButtons(std::function<void(int)> buttons);
+
+private:
+    std::shared_ptr<GenericPopUpDelegate> m_wonderButtons;
 };
 
 } // namespace tessaly

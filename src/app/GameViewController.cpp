@@ -247,8 +247,15 @@ void GameViewController::makeGardenEditMode()
         editHost->setConstructionHost(m_constructionHost);
         m_gardenEditHost = std::move(editHost);
     }
-    m_placementHost = std::make_unique<GamePlacementHost>();
-    m_modeManager = std::make_shared<ConfirmingModeManager>(*m_gardenEditHost, *m_placementHost);
+    auto placementHost = std::make_unique<GamePlacementHost>();
+    GamePlacementHost& placement = *placementHost;
+    m_placementHost = std::move(placementHost);
+    auto modeManager = std::make_shared<ConfirmingModeManager>(*m_gardenEditHost, *m_placementHost);
+    m_modeManager = modeManager;
+    placement.setWonderButtons([modes = std::weak_ptr(modeManager)](int buttonId) {
+        if (auto manager = modes.lock())
+            manager->onButtonClick(buttonId);
+    });
     m_modeManager->initializeListeners();
     ModeManager::install(m_modeManager);
     joinGardenBuilder();

@@ -17,6 +17,7 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/vo/GameRulesVO.h"
+#include "social/FriendModel.h"
 
 namespace tessaly {
 
@@ -93,6 +94,11 @@ bool GardenEditHost::timeCrystalChaptersEnabled() const
 {
     auto game = gameModel();
     return game && game->gameRules && game->gameRules->m_TC_chapters_enabled;
+}
+
+int GardenEditHost::neighbourCount() const
+{
+    return FriendModel::sharedInstance()->neighbourCount();
 }
 
 bool GardenEditHost::getGridAtX(float x, float y, float& worldX, float& worldZ) const

@@ -33,6 +33,7 @@ public:
     bool isPad() const override;
     bool isUpgradeBuildingEnabled() const override;
     bool timeCrystalChaptersEnabled() const override;
+    int neighbourCount() const override;
     bool getGridAtX(float x, float y, float& worldX, float& worldZ) const override;
     Size layoutScreenSize() const override;
     void bringHUDsToFront() override;

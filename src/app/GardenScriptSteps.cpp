@@ -202,9 +202,9 @@ Value recordsOf(const UserModel::DecorationList& list)
     Value items = Value::array();
     for (const auto& r : list)
         if (r)
-            items.append(Value::dictionary(
-                { { "mdid", Value::integer(r->mdid) }, { "did", r->didText() }, { "x", Value::integer(r->m_x) },
-                    { "z", Value::integer(r->m_z) }, { "rotation", Value::integer(r->b_rotation) } }));
+            items.append(Value::dictionary({ { "mdid", Value::integer(r->mdid) }, { "did", r->didText() },
+                { "x", Value::integer(r->m_x) }, { "z", Value::integer(r->m_z) },
+                { "rotation", Value::integer(r->b_rotation) }, { "stage", Value::integer(r->cur_stage) } }));
     return items;
 }
 
@@ -295,7 +295,7 @@ void GardenScriptSteps::attach(ScriptPlayer& player)
                 // Where the finger lets go only its ground tile counts.
                 auto to = cellPoint(number(c, 2), number(c, 3), true);
                 if (!w || !from || !to)
-                    return Status::failure(!w ? w.error() : "the garden is not drawn yet");
+                    return Status::failure(!w ? w.error() : !from ? from.error() : to.error());
                 SyntheticTouches(**w).drag(*from, *to, 6, 0.3);
                 context.pump();
                 return Status();

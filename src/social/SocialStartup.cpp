@@ -3,6 +3,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupCommandAction.h"
+#include "social/FriendModel.h"
 
 namespace tessaly {
 
@@ -33,7 +34,15 @@ std::shared_ptr<ISocialStartup> ISocialStartup::install(std::shared_ptr<ISocialS
 
 void SocialStartup::initializeAllFriends()
 {
-    m_runner->run(kGetAllFriendsActionId, { kGetAllFriendsAction, Value(), false, {} });
+    m_runner->run(kGetAllFriendsActionId,
+        { kGetAllFriendsAction, Value(), false,
+            [](const Value& reply) { FriendModel::sharedInstance()->setNeighbourCount(neighbourCountOf(reply)); } });
+}
+
+int SocialStartup::neighbourCountOf(const Value& reply)
+{
+    const Value& list = reply[kPayloadKey][kNeighborsKey][kListKey];
+    return list.isArray() ? int(list.size()) : 0;
 }
 
 void SocialStartup::getAllGifts()

@@ -21,7 +21,13 @@ public:
     static constexpr int kGetAllGiftsActionId = 10001;
     static constexpr const char* kGetAllGiftsActionCommand = "gift.getAllGifts";
 
+    static constexpr const char* kPayloadKey = "payload";
+    static constexpr const char* kNeighborsKey = "neighbors";
+    static constexpr const char* kListKey = "list";
+
     void initializeAllFriends() override;
+    // The length of the friends reply's neighbour list; 0 when the reply has none.
+    static int neighbourCountOf(const Value& reply);
     void getAllGifts() override;
 
     const std::shared_ptr<StartupJobRunner>& runner() const { return m_runner; }

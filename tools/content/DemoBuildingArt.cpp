@@ -199,6 +199,22 @@ Canvas lotusPond()
     return c;
 }
 
+// A stretch of wall on a grass plot with a watch tower at each end.
+Canvas greatWall()
+{
+    Canvas c(3, 3, 60);
+    const Diamond plot = c.footprint(0.95f);
+    c.box(plot, 3, kLeafDark, kLeaf, kLeaf);
+    const Diamond wall = Diamond::around(plot.centre().up(3), 3, 1, 0.8f);
+    c.box(wall, 22, kStoneDark, kStone, kStoneLight);
+    for (const Pt& end : { wall.left.toward(wall.centre(), 0.25f), wall.right.toward(wall.centre(), 0.25f) }) {
+        const Diamond tower = Diamond::around(end, 1, 1, 0.55f);
+        c.box(tower, 38, kStoneDark, kStone, kStoneLight);
+        c.roof(Diamond::around(tower.centre().up(38), 1, 1, 0.7f), 12, kRedDark, kRedWood);
+    }
+    return c;
+}
+
 Canvas stoneLantern()
 {
     Canvas c(1, 1, 70);
@@ -364,6 +380,7 @@ const std::map<std::string_view, std::function<Canvas()>>& drawings()
         { "deco_lotus_pond", lotusPond },
         { "deco_stone_lantern", stoneLantern },
         { "deco_bonsai", bonsai },
+        { "wonder_great_wall", greatWall },
         { "new_hedge_up", [] { return hedge(false); } },
         { "new_hedge_down", [] { return hedge(true); } },
         { "corner_n", [] { return cornerPost(kGold); } },

@@ -394,6 +394,11 @@ void IsoManager::restore(UserModel& user, std::int32_t mdid, const Layout& layou
         piece->b_rotation = layout.rotation;
     } else if (placed) {
         user.moveToInventoryWithMdid(mdid);
+    } else if (stored) {
+        // A refused placement out of the inventory leaves the piece stored, without the cell it
+        // was offered.
+        stored->m_x = -1;
+        stored->m_z = -1;
     }
 }
 

@@ -438,6 +438,10 @@ bool UserModel::moveToInventoryWithMuseum(const std::shared_ptr<MuseumDecoration
         return false;
     if (!userInventoryDictionary_)
         userInventoryDictionary_.emplace();
+    // A stored piece has no cell, as the server records it; a later placement gives it one.
+    building->m_x = -1;
+    building->m_z = -1;
+    building->in_use = 0;
     (*userInventoryDictionary_)[definition->kind.value_or("")].push_back(building);
     removeFromUserMuseumDecorationList(building);
     return true;

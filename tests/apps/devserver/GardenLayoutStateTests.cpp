@@ -108,6 +108,33 @@ TEST_F(GardenLayoutStateTests, ARefusedBatchChangesNothing)
     }
 }
 
+// A record the server already holds outside the garden (from an older, larger garden) is judged
+// only when a batch moves it: it does not block a move of another piece.
+TEST_F(GardenLayoutStateTests, AStrayRecordLeftAloneDoesNotBlockALayout)
+{
+    PlayerState stray;
+    Value bootstrap = record("BootstrapVO",
+        { { "decoration_definitions",
+              Value::array(
+                  { record("DecorationVO", { { "did", "10" }, { "kind", "4" }, { "width", "10" }, { "length", "10" } }),
+                      record("DecorationVO",
+                          { { "did", "12" }, { "kind", "8" }, { "width", "1" }, { "length", "1" } }) }) },
+            { "user", record("UserVO", { { "uid", "u1" } }) },
+            { "museum_decorations",
+                Value::array({ piece(1, "10", 0, 0), piece(3, "12", 5, 5), piece(5, "12", 25, 25) }) },
+            { "user_inventory", Value::array() } });
+    ASSERT_TRUE(stray.seed(bootstrap).ok());
+    const Value moved = stray.decorate(Value::array({ "u1", batch({ piece(3, "12", 6, 6) }, {}) }));
+    EXPECT_TRUE(moved["errorVO"].isNullish()) << moved.describe();
+    const Value strayMoved = stray.decorate(Value::array({ "u1", batch({ piece(5, "12", 26, 26) }, {}) }));
+    EXPECT_FALSE(strayMoved["errorVO"].isNullish()) << "moving the stray piece itself is still judged";
+    const Value snapshot = stray.snapshot();
+    std::vector<std::int64_t> cells;
+    for (const Value& p : snapshot["museum_decorations"].items())
+        cells.push_back(longLongValueOf(p["loc_x"]));
+    EXPECT_EQ(cells, (std::vector<std::int64_t> { 0, 6, 25 }));
+}
+
 TEST_F(GardenLayoutStateTests, TheDefinitionsAnswerAsDecorationInfo)
 {
     const Value reply = state.decorations();

@@ -364,8 +364,11 @@ TEST_F(UserModelTests, StoredBuildingsGroupByDefinitionAndStage)
     auto placed = building(6, "1201", 0);
     model->setMuseumDecorationsArray({ placed, building(7, "9999", 0) });
     ASSERT_EQ(model->museumDecorations()->size(), 1u);
+    placed->m_x = 3;
+    placed->m_z = 4;
     EXPECT_TRUE(model->moveToInventoryWithMdid(6));
     EXPECT_TRUE(model->museumDecorations()->empty());
+    EXPECT_EQ(std::make_pair(placed->m_x, placed->m_z), std::make_pair(-1, -1)) << "stored, it has no cell";
     EXPECT_EQ(model->getInventoryDataWithDid(Value(1201)).size(), 1u);
     EXPECT_FALSE(model->moveToInventoryWithMdid(6));
     EXPECT_TRUE(model->removeInventoryDataWithDid(Value("1043"), 2));

@@ -161,6 +161,25 @@ TEST_F(LayoutCallTests, AFailedCallPutsItsPiecesBackToTheLastConfirmedLayout)
     EXPECT_FALSE(m_popups->popups().empty()) << "the gateway reports the error";
 }
 
+// A refused call stores the piece it took out of the inventory again, without the offered cell.
+TEST_F(LayoutCallTests, AFailedPlacementOutOfTheInventoryLeavesThePieceStoredWithoutACell)
+{
+    player()->moveToInventoryWithMdid(2);
+    builder->handleRemoveObject(lantern);
+    world->removeBuilding(buildingOf(2)).reset();
+    builder->callMuseumDecorate(delegate);
+    answer(heldCall(kDecorate), { { "dataVO", Value::dictionary() } });
+    ASSERT_EQ(player()->getInventoryDataWithDid(Value("1001")).size(), 1u);
+
+    move(lantern, 7, 7);
+    builder->callMuseumDecorate(delegate);
+    answerError(heldCall(kDecorate), 500, "notify");
+
+    ASSERT_EQ(player()->getInventoryDataWithDid(Value("1001")).size(), 1u) << "still stored";
+    EXPECT_EQ(std::make_pair(lantern->m_x, lantern->m_z), std::make_pair(-1, -1));
+    EXPECT_EQ(buildingOf(2), nullptr);
+}
+
 TEST_F(LayoutCallTests, AFailedCallLeavesAPieceThatALaterWaitingCallCarries)
 {
     move(lantern, 6, 6);

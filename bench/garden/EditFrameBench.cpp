@@ -1,0 +1,266 @@
+// The garden edit frame at 1024 x 768 on Mesa with 1,000 placed buildings: one building dragged
+// (a pan step to the next cell through the gestures and the edit-mode state machine: preview
+// moved, placeability, tint) and then the world's frame, beside the world's plain frame of the
+// same garden, in the same run; the ratio of their medians is printed at the end.
+#include "app/GameViewController.h"
+#include "app/GardenGestures.h"
+#include "app/WorldGardenSurface.h"
+#include "garden/world/ModeManager.h"
+#include "isoEngine/World.h"
+#include "isoEngine/building/BuildingController.h"
+#include "support/DevServerFixture.h"
+#include "support/GameSession.h"
+
+#include <GLES/gl.h>
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using namespace tessaly;
+using Json = nlohmann::json;
+
+namespace {
+
+constexpr int kSide = 40; // a 40 x 40 garden
+constexpr int kRows = 25; // 25 rows of 40 lanterns; the rows behind them stay free
+constexpr int kBuildings = kSide * kRows;
+constexpr const char* kLanternDid = "1001";
+constexpr const char* kExpansionDid = "1502";
+
+// The demo player's bootstrap with a 40 x 40 expansion and 1,000 lanterns.
+std::string bigGarden()
+{
+    std::ifstream in(test::DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    Json reply = Json::parse(text.str());
+    Json& record = reply["dataVO"];
+    for (Json& d : record["decoration_definitions"])
+        if (d["did"] == kExpansionDid) {
+            d["width"] = kSide;
+            d["length"] = std::to_string(kSide);
+        }
+    Json placed = Json::array();
+    Json piece = record["museum_decorations"][0];
+    auto add = [&](int mdid, const char* did, int x, int z) {
+        piece["mdid"] = mdid;
+        piece["did"] = did;
+        piece["loc_x"] = std::to_string(x);
+        piece["loc_y"] = std::to_string(z);
+        piece["cur_stage"] = "1";
+        placed.push_back(piece);
+    };
+    add(1, kExpansionDid, 0, 0);
+    for (int i = 0; i < kBuildings; ++i)
+        add(100 + i, kLanternDid, i % kSide, i / kSide);
+    record["museum_decorations"] = placed;
+    record["user_inventory"] = Json::array();
+    return reply.dump();
+}
+
+World* gardenWorld()
+{
+    return GameViewController::sharedInstance()->collaborators().world;
+}
+
+// A point of the garden view that the game's own picking answers right: on building `index`, or
+// (index -1) on the ground of cell (x, z).
+std::optional<Point> pointAt(int x, int z, int index)
+{
+    World* world = gardenWorld();
+    WorldGardenSurface surface([world] { return world; });
+    for (int i = -8; i <= 12; ++i)
+        for (int j = -8; j <= 12; ++j) {
+            float sx = 0, sy = 0, depth = 0;
+            if (!world->simToScreenX(float(x) + float(i) / 4, 0, float(z) + float(j) / 4, sx, sy, depth))
+                continue;
+            if (index >= 0 && surface.isBuidlingScreenX(sx, sy) == index)
+                return Point { sx, sy };
+            int gx = 0, gz = 0;
+            if (index < 0 && surface.getGridAtX(sx, sy, gx, gz) && gx == x && gz == z)
+                return Point { sx, sy };
+        }
+    return std::nullopt;
+}
+
+void finish()
+{
+    glFinish();
+}
+
+struct Garden {
+    std::unique_ptr<test::GameSession> session;
+    std::string error;
+    Point steps[2];
+    bool dragging = false;
+
+    Garden()
+    {
+        session = std::make_unique<test::GameSession>();
+        if (Status booted = session->boot(); !booted) {
+            error = booted.error();
+            return;
+        }
+        if (Status written = session->server().writeReply("bootstrap.load", bigGarden()); !written) {
+            error = written.error();
+            return;
+        }
+        if (auto ready = session->runToReady(); !ready) {
+            error = ready.error();
+            return;
+        }
+        session->step("advance 2");
+        World* world = gardenWorld();
+        if (!world || world->buildingControllers().size() < std::size_t(kBuildings)) {
+            error = "the garden holds " + std::to_string(world ? world->buildingControllers().size() : 0)
+                + " buildings, not " + std::to_string(kBuildings);
+            return;
+        }
+        // Two free cells side by side behind the lanterns: the drag goes to and fro between them.
+        auto a = pointAt(kSide / 2, kRows + 5, -1);
+        auto b = pointAt(kSide / 2 + 1, kRows + 5, -1);
+        if (!a || !b) {
+            error = "the free cells are not on screen";
+            return;
+        }
+        steps[0] = *a;
+        steps[1] = *b;
+    }
+
+    // Selects a lantern in edit mode and puts the finger down on it: its preview follows the pan.
+    bool startDrag()
+    {
+        if (dragging)
+            return true;
+        session->step("garden-mode edit");
+        World* world = gardenWorld();
+        const auto& list = world->buildingControllers();
+        int index = -1;
+        for (std::size_t i = 0; i < list.size() && index < 0; ++i)
+            if (list[i]->gridX() == kSide / 2 && list[i]->gridZ() == kRows - 1)
+                index = int(i);
+        auto p = index >= 0 ? pointAt(kSide / 2, kRows - 1, index) : std::nullopt;
+        GardenGestures* gestures = GameViewController::sharedInstance()->gardenGestures();
+        if (!p || !gestures) {
+            error = "no lantern to grab";
+            return false;
+        }
+        gestures->singleTap(*p);
+        session->step("advance 0.5");
+        gestures->panGesture(GestureRecognizer::State::Began, *p);
+        // The finger is on the selected lantern: a pan step moves its preview, not the camera.
+        gestures->panGesture(GestureRecognizer::State::Changed, steps[0]);
+        const BuildingController* preview
+            = ModeManager::sharedInstance() ? ModeManager::sharedInstance()->fakeBuilding() : nullptr;
+        dragging
+            = gestures->moveBuilding() && preview && preview->gridX() == kSide / 2 && preview->gridZ() == kRows + 5;
+        if (!dragging)
+            error = "the lantern's preview does not follow the pan";
+        return dragging;
+    }
+};
+
+Garden& garden()
+{
+    static Garden* g = new Garden; // lives as long as the process, as the game's world does
+    return *g;
+}
+
+void plainFrame(Garden&)
+{
+    gardenWorld()->render();
+    finish();
+}
+
+void editFrame(Garden& g, int step)
+{
+    GameViewController::sharedInstance()->gardenGestures()->panGesture(
+        GestureRecognizer::State::Changed, g.steps[step % 2]);
+    gardenWorld()->render();
+    finish();
+}
+
+void BM_PlainFrame(benchmark::State& state)
+{
+    Garden& g = garden();
+    if (!g.error.empty()) {
+        state.SkipWithError(g.error.c_str());
+        return;
+    }
+    for (auto _ : state)
+        plainFrame(g);
+    state.counters["buildings"] = double(gardenWorld()->buildingControllers().size());
+}
+
+void BM_EditFrame(benchmark::State& state)
+{
+    Garden& g = garden();
+    if (!g.error.empty() || !g.startDrag()) {
+        state.SkipWithError(g.error.c_str());
+        return;
+    }
+    int step = 0;
+    for (auto _ : state)
+        editFrame(g, ++step);
+    state.counters["buildings"] = double(gardenWorld()->buildingControllers().size());
+}
+
+// The plain frame first: the edit frame leaves the garden in edit mode with a preview.
+BENCHMARK(BM_PlainFrame)->Name("garden/plain_frame_1000_buildings")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditFrame)->Name("garden/edit_frame_1000_buildings")->Unit(benchmark::kMillisecond);
+
+double median(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+class RunCounter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ran += runs.size();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::size_t ran = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    RunCounter counter;
+    benchmark::RunSpecifiedBenchmarks(&counter);
+    Garden* g = counter.ran == 0 ? nullptr : &garden();
+    if (g && g->error.empty() && g->startDrag()) {
+        // The machine is shared: frames taken in turns, edit then plain, compared by their medians.
+        using Clock = std::chrono::steady_clock;
+        std::vector<double> edit, plain;
+        for (int i = 0; i < 40; ++i) {
+            auto t0 = Clock::now();
+            editFrame(*g, i);
+            auto t1 = Clock::now();
+            plainFrame(*g);
+            auto t2 = Clock::now();
+            edit.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+            plain.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        }
+        const double e = median(edit), p = median(plain);
+        std::printf("garden with %d buildings at 1024 x 768, medians of 40 alternating frames:\n", kBuildings);
+        std::printf("  edit frame (drag one cell, placeability, tint, world frame): %.2f ms\n", e);
+        std::printf("  plain frame (world frame):                                   %.2f ms\n", p);
+        std::printf("  edit / plain: %.2f\n", p > 0 ? e / p : 0.0);
+    }
+    benchmark::Shutdown();
+    return 0;
+}

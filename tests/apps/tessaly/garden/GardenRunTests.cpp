@@ -1,0 +1,489 @@
+// The garden from start to reconnect: the whole client in this process on the manual clock against
+// the local server on a fixed clock, driven by garden_run.script one section at a time. After every
+// section the client's balances and garden equal the server's; at the end the server's log of game
+// calls equals the expected one, and a new headless process builds the same garden.
+#include "app/GameViewController.h"
+#include "app/ViewManager.h"
+#include "app/script/ViewSelector.h"
+#include "isoEngine/World.h"
+#include "isoEngine/building/BuildingController.h"
+#include "server/Logger/TraceLog.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/player/UserModel.h"
+#include "server/vo/DecorationVO.h"
+#include "server/vo/MuseumDecorationVO.h"
+#include "support/GameSession.h"
+#include "support/TempHome.h"
+#include "ui/Label.h"
+#include "ui/Window.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+namespace tessaly::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+constexpr std::int64_t kServerClock = 1300000100;
+// The finish-for-gold half of the construction step waits for the finish-all popup.
+constexpr const char* kFinishAllPopup = "CompleteAllConstructionPopup";
+constexpr const char* kFinishForGoldSection = "finish-for-gold";
+
+fs::path runFile(const char* name)
+{
+    return fs::path(TESSALY_GARDEN_RUN_DIR) / name;
+}
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The script's sections, each opened by a "## step NAME" line.
+std::vector<std::pair<std::string, std::string>> sections(const std::string& script)
+{
+    std::vector<std::pair<std::string, std::string>> out;
+    std::istringstream lines(script);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("## step ", 0) == 0)
+            out.push_back({ line.substr(8), "" });
+        else if (!out.empty())
+            out.back().second += line + "\n";
+    }
+    return out;
+}
+
+std::int64_t whole(const Json& v)
+{
+    if (v.is_number())
+        return v.get<std::int64_t>();
+    if (v.is_string())
+        return std::stoll(v.get<std::string>());
+    return -1;
+}
+
+// One building as both sides are compared: mdid, did, cell, rotation, stage.
+Json piece(
+    std::int64_t mdid, std::string did, std::int64_t x, std::int64_t z, std::int64_t rotation, std::int64_t stage)
+{
+    return Json { { "mdid", mdid }, { "did", std::move(did) }, { "x", x }, { "z", z }, { "rotation", rotation },
+        { "stage", stage } };
+}
+
+// The bootstrap's placed records the client cannot build: an unknown did and a footprint outside
+// the grid. They stay as they are on the server.
+constexpr std::int64_t kUnknownDid = 20;
+constexpr std::int64_t kOutsideGrid = 21;
+
+Json withoutSkipped(const Json& list)
+{
+    Json out = Json::array();
+    for (const Json& r : list)
+        if (r["mdid"] != kUnknownDid && r["mdid"] != kOutsideGrid)
+            out.push_back(r);
+    return out;
+}
+
+Json sorted(Json list)
+{
+    std::sort(list.begin(), list.end(), [](const Json& a, const Json& b) { return a["mdid"] < b["mdid"]; });
+    return list;
+}
+
+Json serverPieces(const Json& list)
+{
+    Json out = Json::array();
+    for (const Json& r : list)
+        out.push_back(piece(whole(r["mdid"]), r["did"].is_string() ? r["did"].get<std::string>() : r["did"].dump(),
+            whole(r["loc_x"]), whole(r["loc_y"]), whole(r["b_rotation"]), whole(r["cur_stage"])));
+    return sorted(out);
+}
+
+Json clientPieces(const std::optional<UserModel::DecorationList>& list)
+{
+    Json out = Json::array();
+    for (const auto& r : list.value_or(UserModel::DecorationList {}))
+        if (r)
+            out.push_back(piece(r->mdid, r->didText(), r->m_x, r->m_z, r->b_rotation, r->cur_stage));
+    return sorted(out);
+}
+
+// What "state garden" printed, in the same form.
+Json dumpedPieces(const Json& list)
+{
+    Json out = Json::array();
+    for (const Json& r : list)
+        out.push_back(piece(r["mdid"], r["did"], r["x"], r["z"], r["rotation"], r.value("stage", -1)));
+    return sorted(out);
+}
+
+struct Garden {
+    Json balances;
+    Json placed;
+    Json inventory;
+};
+
+Garden clientGarden()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    auto user = models ? models->getModelAs<UserModel>(UserModel::kClassName) : nullptr;
+    if (!user)
+        return {};
+    return { Json { { "silver", user->ingameCash() }, { "gold", user->realCash() },
+                 { "reputation", user->reputation() }, { "xp", user->xp() } },
+        clientPieces(user->museumDecorations()), clientPieces(user->getAllInventoryData()) };
+}
+
+Garden serverGarden(const Json& state)
+{
+    const Json& user = state["user"];
+    return { Json { { "silver", whole(user["ingame_cash"]) }, { "gold", whole(user["real_cash"]) },
+                 { "reputation", whole(user["reputation"]) }, { "xp", whole(user["xp"]) } },
+        serverPieces(state["museum_decorations"]), serverPieces(state["user_inventory"]) };
+}
+
+// The game's calls in the server's log: "command arguments", one a line.
+std::vector<std::string> gameCalls(const std::vector<Json>& log)
+{
+    std::vector<std::string> calls;
+    for (const Json& entry : log)
+        if (entry.contains("command"))
+            calls.push_back(entry["command"].get<std::string>() + " "
+                + (entry.contains("arguments") ? entry["arguments"].dump() : std::string("null")));
+    return calls;
+}
+
+std::vector<std::string> expectedCalls(bool withFinishForGold)
+{
+    std::vector<std::string> calls;
+    std::istringstream lines(readAll(runFile("garden_run_expected_log.txt")));
+    for (std::string line; std::getline(lines, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        // Lines of the finish-for-gold half are marked with a leading "+".
+        if (line[0] == '+') {
+            if (withFinishForGold)
+                calls.push_back(line.substr(2));
+            continue;
+        }
+        calls.push_back(line);
+    }
+    return calls;
+}
+
+// Both lists from the first entry that differs.
+std::string difference(const std::vector<std::string>& expected, const std::vector<std::string>& actual)
+{
+    std::size_t at = 0;
+    while (at < expected.size() && at < actual.size() && expected[at] == actual[at])
+        ++at;
+    if (at == expected.size() && at == actual.size())
+        return {};
+    std::ostringstream out;
+    out << "the request log differs from entry " << at + 1 << "\nexpected:\n";
+    for (std::size_t i = at; i < expected.size(); ++i)
+        out << "  " << expected[i] << "\n";
+    out << "actual:\n";
+    for (std::size_t i = at; i < actual.size(); ++i)
+        out << "  " << actual[i] << "\n";
+    return out.str();
+}
+
+// The world's buildings as (did, cell, rotation), to set beside the placed records they were built
+// from.
+Json worldBuildings()
+{
+    Json out = Json::array();
+    World* world = GameViewController::sharedInstance()->collaborators().world;
+    if (!world)
+        return out;
+    for (const auto& building : world->buildingControllers()) {
+        auto definition = std::dynamic_pointer_cast<DecorationVO>(building->staticData());
+        out.push_back(Json { { "did", definition ? definition->did.value_or("") : "" }, { "x", building->gridX() },
+            { "z", building->gridZ() }, { "rotation", building->rotation() } });
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+Json drawnFrom(const Json& placed)
+{
+    Json out = Json::array();
+    for (const Json& r : placed)
+        if (r["did"] != "1502" && r["mdid"] != kOutsideGrid)
+            out.push_back(
+                Json { { "did", r["did"] }, { "x", r["x"] }, { "z", r["z"] }, { "rotation", r["rotation"] } });
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// The commands the local server answers: from the player's state, or from a reply fixture of the
+// demo content or of this run.
+std::set<std::string> answeredCommands(const std::vector<fs::path>& replyFolders)
+{
+    std::set<std::string> known { "bootstrap.load", "user.getVO", "shop.buyItems", "shop.sellItem",
+        "museum.get_decorations", "museum.decorate", "museum.upgradeDecoration", "museum.instantFinishWonder" };
+    for (const fs::path& folder : replyFolders) {
+        std::error_code error;
+        for (const auto& file : fs::directory_iterator(folder, error)) {
+            const std::string name = file.path().filename().string();
+            const auto first = name.find('.');
+            const auto second = first == std::string::npos ? first : name.find('.', first + 1);
+            if (second != std::string::npos)
+                known.insert(name.substr(0, second));
+        }
+    }
+    return known;
+}
+
+struct ProcessRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// `tessaly --headless` as a child process in `folder`, bounded by `seconds` of real time.
+ProcessRun runExecutable(const fs::path& folder, std::vector<std::string> arguments, double seconds = 120)
+{
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
+    std::vector<std::string> args { program.string(), "--headless" };
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    const fs::path suppressions = folder / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+    std::string lsanOptions = "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0";
+    const fs::path out = folder / "out.txt";
+    const fs::path err = folder / "err.txt";
+    ProcessRun result;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(126);
+        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(o, 1);
+        dup2(e, 2);
+        putenv(lsanOptions.data());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return result;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    // Real time only bounds a hung child; the run itself is on the child's own clock.
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    if (WIFEXITED(status))
+        result.status = WEXITSTATUS(status);
+    result.out = readAll(out);
+    result.err = readAll(err);
+    return result;
+}
+
+class GardenRun : public GameSessionFixture {
+protected:
+    DevServerOptions serverOptions() const override
+    {
+        DevServerOptions options;
+        options.serverTime = kServerClock;
+        return options;
+    }
+
+    void SetUp() override
+    {
+        // The trace ring only, no file: the skipped pieces' lines are read from it.
+        TraceLogInit(4, false, "", 50, 3);
+        GameSessionFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The run's bootstrap: the demo player's record with this run's placed list and inventory.
+        Json bootstrap
+            = Json::parse(readAll(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json"));
+        const Json overlay = Json::parse(readAll(runFile("garden_run_bootstrap.json")));
+        for (const char* list : { "museum_decorations", "user_inventory" })
+            bootstrap["dataVO"][list] = overlay[list];
+        ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
+        ASSERT_TRUE(server().writeReply("friends.getAllFriends", readAll(runFile("garden_run_friends.json"))).ok());
+    }
+
+    // The client's garden and balances equal the server's, read through its control endpoint.
+    void expectSameGarden(const std::string& after)
+    {
+        auto state = server().playerState();
+        ASSERT_TRUE(state.ok()) << state.error();
+        const Garden server = serverGarden(*state);
+        const Garden client = clientGarden();
+        EXPECT_EQ(client.balances, server.balances) << "after " << after;
+        EXPECT_EQ(withoutSkipped(client.placed), withoutSkipped(server.placed)) << "after " << after;
+        EXPECT_EQ(client.inventory, server.inventory) << "after " << after;
+    }
+
+    // The text of a label on screen, by its identifier.
+    std::string labelText(const std::string& id)
+    {
+        Window* window = session().context().window();
+        auto selector = ViewSelector::parse("id:" + id);
+        auto* label = window && selector ? dynamic_cast<Label*>(selector->find(*window)) : nullptr;
+        return label ? label->text() : std::string("(no label " + id + ")");
+    }
+
+    static std::size_t queueSize() { return GameViewController::sharedInstance()->gameplayQueueSize(); }
+
+    bool finishAllPopupRegistered() const
+    {
+        auto views = ViewManager::sharedInstance();
+        return views && views->hasPopupClass(kFinishAllPopup);
+    }
+};
+
+TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
+{
+    const bool withFinishForGold = finishAllPopupRegistered();
+    auto before = server().playerState();
+    ASSERT_TRUE(before.ok()) << before.error();
+    std::size_t queueBefore = 0;
+    for (const auto& [name, text] : sections(readAll(runFile("garden_run.script")))) {
+        if (name == kFinishForGoldSection && !withFinishForGold)
+            continue;
+        queueBefore = queueSize();
+        const Garden previous = clientGarden();
+        auto outcome = session().runScript(text);
+        if (!outcome.ok()) {
+            ADD_FAILURE() << "step " << name << ": " << outcome.message << "\n" << session().output();
+            break;
+        }
+        expectSameGarden(name);
+        const Garden now = clientGarden();
+        if (name == "ready" || name == "refused-move") {
+            // The world holds what the placed list holds, but the pieces it cannot draw.
+            EXPECT_EQ(worldBuildings(), drawnFrom(now.placed)) << name;
+        }
+        if (name == "ready") {
+            // Each skipped piece says so in the trace.
+            TempHome traces;
+            TraceLogDumpRing(1 << 22, traces.root() / "trace.txt");
+            const std::string trace = readAll(traces.root() / "trace.txt");
+            for (const char* line :
+                { "placed building 9999 has no definition", "mdid=21 at (25, 25): footprint leaves" })
+                EXPECT_NE(trace.find(line), std::string::npos) << line << " in " << trace.size() << " bytes of trace";
+        } else if (name == "store") {
+            // Built pieces leave the queue at their first tick; storing one puts nothing back on it.
+            EXPECT_LE(queueSize(), queueBefore) << "nothing of the stored pavilion is on the game-play queue";
+        } else if (name == "wonder") {
+            EXPECT_EQ(labelText("wonderBarLabel").rfind("66%", 0), 0u)
+                << "two of three: " << labelText("wonderBarLabel");
+        } else if (name == "wonder-offer") {
+            EXPECT_NE(labelText("neighborsNeeded").find('1'), std::string::npos) << labelText("neighborsNeeded");
+            const std::string cost = labelText("wonderBuildCost");
+            EXPECT_TRUE(cost.size() > 2 && cost.substr(cost.size() - 2) == " 1") << cost;
+        } else if (name == "foreground") {
+            EXPECT_EQ(now.balances, previous.balances) << "the refresh changes nothing";
+            EXPECT_EQ(now.placed, previous.placed);
+            EXPECT_EQ(now.inventory, previous.inventory);
+        } else if (name == "wonder-built") {
+            EXPECT_EQ(now.balances.value("gold", 0), previous.balances.value("gold", 0) - 1)
+                << "one gold for the missing neighbour";
+        } else if (name == "refused-move") {
+            const auto pond
+                = std::find_if(now.placed.begin(), now.placed.end(), [](const Json& r) { return r["mdid"] == 22; });
+            ASSERT_NE(pond, now.placed.end());
+            EXPECT_EQ((*pond)["x"], 0) << "back on its confirmed cell";
+            EXPECT_EQ((*pond)["z"], 0);
+        }
+    }
+    const Garden end = clientGarden();
+    // The garden the run ends with. With the finish-for-gold half the pagoda is built and the
+    // gold is what the finish cost left.
+    Json expected = Json::parse(readAll(runFile("garden_run_expected_garden.json")));
+    Json actual { { "balances", end.balances }, { "placed", end.placed }, { "inventory", end.inventory } };
+    if (withFinishForGold) {
+        for (Json& r : expected["placed"])
+            if (r["mdid"] == 13)
+                r["stage"] = 1;
+        expected["balances"].erase("gold");
+        actual["balances"].erase("gold");
+    }
+    EXPECT_EQ(actual, expected) << actual.dump(2);
+    EXPECT_EQ(std::count_if(end.placed.begin(), end.placed.end(), [](const Json& r) { return r["did"] == "1301"; }), 1)
+        << "the instantly built wonder is placed once";
+
+    // The reconnect: a new process against the same server builds the same garden.
+    TempHome folder;
+    const fs::path dump = folder.root() / "dump.script";
+    std::ofstream(dump) << "start\nwait notification system_ready\nadvance 2\nstate garden\n";
+    ProcessRun again = runExecutable(folder.root(),
+        { "--environment", server().environmentUrl(), "--home", (folder.root() / "home").string(), "--script",
+            dump.string() });
+    ASSERT_EQ(again.status, 0) << again.out << again.err;
+    Json dumped;
+    std::istringstream lines(again.out);
+    for (std::string line; std::getline(lines, line);) {
+        Json parsed = Json::parse(line, nullptr, false);
+        if (parsed.is_object() && parsed.contains("garden"))
+            dumped = parsed["garden"];
+    }
+    ASSERT_TRUE(dumped.is_object()) << again.out;
+    EXPECT_EQ(dumpedPieces(dumped["placed"]), end.placed);
+    EXPECT_EQ(dumpedPieces(dumped["inventory"]), end.inventory);
+
+    // The records the client skipped are still on the server as they were.
+    auto after = server().playerState();
+    ASSERT_TRUE(after.ok()) << after.error();
+    for (std::int64_t skipped : { kUnknownDid, kOutsideGrid }) {
+        auto pieceOf = [&](const Json& state) {
+            for (const Json& r : serverPieces(state["museum_decorations"]))
+                if (r["mdid"] == skipped)
+                    return r;
+            return Json();
+        };
+        EXPECT_FALSE(pieceOf(*after).is_null()) << skipped;
+        EXPECT_EQ(pieceOf(*after), pieceOf(*before)) << skipped;
+    }
+
+    // Every call was answered by the server's own state or fixtures, in the expected order.
+    auto log = server().requestLog();
+    ASSERT_TRUE(log.ok()) << log.error();
+    const auto known
+        = answeredCommands({ DevServerProcess::demoContentFolder() / "replies", server().contentFolder() / "replies" });
+    for (const Json& entry : *log) {
+        if (entry.contains("command")) {
+            EXPECT_TRUE(known.contains(entry["command"].get<std::string>())) << "unknown command " << entry["command"];
+        }
+    }
+    const std::string differs = difference(expectedCalls(withFinishForGold), gameCalls(*log));
+    EXPECT_TRUE(differs.empty()) << differs;
+}
+
+} // namespace
+} // namespace tessaly::test
