@@ -43,9 +43,6 @@ namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
 constexpr std::int64_t kServerClock = 1300000100;
-// The finish-for-gold half of the construction step waits for the finish-all popup.
-constexpr const char* kFinishAllPopup = "CompleteAllConstructionPopup";
-constexpr const char* kFinishForGoldSection = "finish-for-gold";
 
 fs::path runFile(const char* name)
 {
@@ -174,19 +171,13 @@ std::vector<std::string> gameCalls(const std::vector<Json>& log)
     return calls;
 }
 
-std::vector<std::string> expectedCalls(bool withFinishForGold)
+std::vector<std::string> expectedCalls()
 {
     std::vector<std::string> calls;
     std::istringstream lines(readAll(runFile("garden_run_expected_log.txt")));
     for (std::string line; std::getline(lines, line);) {
         if (line.empty() || line[0] == '#')
             continue;
-        // Lines of the finish-for-gold half are marked with a leading "+".
-        if (line[0] == '+') {
-            if (withFinishForGold)
-                calls.push_back(line.substr(2));
-            continue;
-        }
         calls.push_back(line);
     }
     return calls;
@@ -359,23 +350,14 @@ protected:
     }
 
     static std::size_t queueSize() { return GameViewController::sharedInstance()->gameplayQueueSize(); }
-
-    bool finishAllPopupRegistered() const
-    {
-        auto views = ViewManager::sharedInstance();
-        return views && views->hasPopupClass(kFinishAllPopup);
-    }
 };
 
 TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
 {
-    const bool withFinishForGold = finishAllPopupRegistered();
     auto before = server().playerState();
     ASSERT_TRUE(before.ok()) << before.error();
     std::size_t queueBefore = 0;
     for (const auto& [name, text] : sections(readAll(runFile("garden_run.script")))) {
-        if (name == kFinishForGoldSection && !withFinishForGold)
-            continue;
         queueBefore = queueSize();
         const Garden previous = clientGarden();
         auto outcome = session().runScript(text);
@@ -411,6 +393,13 @@ TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
             EXPECT_EQ(now.balances, previous.balances) << "the refresh changes nothing";
             EXPECT_EQ(now.placed, previous.placed);
             EXPECT_EQ(now.inventory, previous.inventory);
+        } else if (name == "finish-for-gold") {
+            EXPECT_EQ(now.balances.value("gold", 0), previous.balances.value("gold", 0) - 1)
+                << "the pagoda's last minutes cost one gold";
+            const auto pagoda
+                = std::find_if(now.placed.begin(), now.placed.end(), [](const Json& r) { return r["mdid"] == 13; });
+            ASSERT_NE(pagoda, now.placed.end());
+            EXPECT_EQ((*pagoda)["stage"], 1) << "built";
         } else if (name == "wonder-built") {
             EXPECT_EQ(now.balances.value("gold", 0), previous.balances.value("gold", 0) - 1)
                 << "one gold for the missing neighbour";
@@ -423,17 +412,9 @@ TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
         }
     }
     const Garden end = clientGarden();
-    // The garden the run ends with. With the finish-for-gold half the pagoda is built and the
-    // gold is what the finish cost left.
+    // The garden the run ends with.
     Json expected = Json::parse(readAll(runFile("garden_run_expected_garden.json")));
     Json actual { { "balances", end.balances }, { "placed", end.placed }, { "inventory", end.inventory } };
-    if (withFinishForGold) {
-        for (Json& r : expected["placed"])
-            if (r["mdid"] == 13)
-                r["stage"] = 1;
-        expected["balances"].erase("gold");
-        actual["balances"].erase("gold");
-    }
     EXPECT_EQ(actual, expected) << actual.dump(2);
     EXPECT_EQ(std::count_if(end.placed.begin(), end.placed.end(), [](const Json& r) { return r["did"] == "1301"; }), 1)
         << "the instantly built wonder is placed once";
@@ -481,7 +462,7 @@ TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
             EXPECT_TRUE(known.contains(entry["command"].get<std::string>())) << "unknown command " << entry["command"];
         }
     }
-    const std::string differs = difference(expectedCalls(withFinishForGold), gameCalls(*log));
+    const std::string differs = difference(expectedCalls(), gameCalls(*log));
     EXPECT_TRUE(differs.empty()) << differs;
 }
 
