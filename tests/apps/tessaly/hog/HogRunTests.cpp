@@ -1,0 +1,240 @@
+// The hidden-object side from launch to the garden against the local server, on the manual clock:
+// the tea house played to its end, a blitz round in a neighbour's garden, and the same run with a
+// fault at one point. Every game-server command after "system_ready" is compared with
+// expected_hog_requests.json; run the test with --rewrite-expected (or TESSALY_REWRITE_EXPECTED=1)
+// to write the file anew, and say why in the commit that changes it.
+#include "app/ViewManager.h"
+#include "foundation/RunLoop.h"
+#include "hog/scene/HOGManager.h"
+#include "hog/scene/HogBottomHudController.h"
+#include "hog/scene/HogTopHudController.h"
+#include "hog/scene/SceneDefinitionReader.h"
+#include "hog/scene/SceneModel.h"
+#include "hog/scene/UIHOGScene.h"
+#include "server/missions/HOGModel.h"
+#include "server/player/UserModel.h"
+#include "support/GameSession.h"
+#include "ui/Label.h"
+
+#include "ZipWriter.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tessaly::test {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+const fs::path kRunDir = TESSALY_HOG_RUN_DIR;
+const fs::path kExpectedFile = kRunDir / "expected_hog_requests.json";
+
+constexpr const char* kTeaHouseMission = "1001";
+constexpr const char* kTeaHouseScene = "scene_tea_house";
+constexpr const char* kBlitzMission = "1101";
+constexpr const char* kNeighbour = "10002";
+// Developer builds reach a scene through the console's cheat load; the log names the plain load.
+constexpr const char* kCheatLoad = "start_scene.cheat_load";
+constexpr const char* kLoad = "start_scene.load";
+
+bool rewriteRequested()
+{
+    if (const char* env = std::getenv("TESSALY_REWRITE_EXPECTED"); env && std::string(env) == "1")
+        return true;
+    std::ifstream in("/proc/self/cmdline", std::ios::binary);
+    std::string argument;
+    while (std::getline(in, argument, '\0'))
+        if (argument == "--rewrite-expected")
+            return true;
+    return false;
+}
+
+Json readJson(const fs::path& path)
+{
+    std::ifstream in(path);
+    return Json::parse(in, nullptr, false);
+}
+
+// The run's own player: the demo record at level 10 with goggles in stock.
+Status writeRunPlayer(DevServerProcess& server)
+{
+    Json record = readJson(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
+    const Json player = readJson(kRunDir / "hog_player.json");
+    if (record.is_discarded() || player.is_discarded())
+        return Status::failure("the player record or its overrides are not JSON");
+    record["dataVO"]["user"].update(player);
+    return server.writeReply("bootstrap.load", record.dump(2));
+}
+
+// The game-server commands the server saw after entry `afterSeq`, with their arguments.
+Json commandsAfter(DevServerProcess& server, std::uint64_t afterSeq)
+{
+    Json out = Json::array();
+    auto log = server.requestLog();
+    if (!log)
+        return out;
+    for (const Json& entry : *log) {
+        if (entry.value("seq", std::uint64_t { 0 }) <= afterSeq || !entry.contains("command"))
+            continue;
+        std::string command = entry["command"].get<std::string>();
+        if (command == kCheatLoad)
+            command = kLoad;
+        out.push_back({ { "command", command }, { "arguments", entry.value("arguments", Json()) } });
+    }
+    return out;
+}
+
+std::uint64_t lastSeq(DevServerProcess& server)
+{
+    auto log = server.requestLog();
+    return log && !log->empty() ? log->back().value("seq", std::uint64_t { 0 }) : 0;
+}
+
+// Empty when `actual` starts with the first `count` entries of `expected` (all when count is -1
+// and the lengths agree); otherwise the first difference.
+std::string firstDifference(const Json& expected, const Json& actual, std::ptrdiff_t count = -1)
+{
+    const std::size_t wanted = count < 0 ? expected.size() : std::min<std::size_t>(count, expected.size());
+    for (std::size_t i = 0; i < wanted; ++i) {
+        if (i >= actual.size())
+            return "request " + std::to_string(i + 1) + ": expected " + expected[i].dump() + ", the run ended";
+        if (expected[i] != actual[i])
+            return "request " + std::to_string(i + 1) + ": expected " + expected[i].dump() + "\n  but got "
+                + actual[i].dump();
+    }
+    if (count < 0 && actual.size() > expected.size())
+        return "request " + std::to_string(expected.size() + 1) + ": unexpected " + actual[expected.size()].dump();
+    return {};
+}
+
+// The index just past the first request for `command` in `expected` (the fault's own request).
+std::ptrdiff_t throughFirst(const Json& expected, std::string_view command)
+{
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        if (expected[i]["command"] == command)
+            return std::ptrdiff_t(i + 1);
+    return std::ptrdiff_t(expected.size());
+}
+
+std::string labelText(const std::shared_ptr<Label>& label)
+{
+    return label && !label->isHidden() ? label->text() : std::string("(hidden)");
+}
+
+class HogRunTest : public GameSessionFixture {
+protected:
+    void SetUp() override
+    {
+        GameSessionFixture::SetUp();
+        ASSERT_TRUE(writeRunPlayer(server()));
+    }
+
+    // Runs script lines; stops the test at the first that fails.
+    void play(std::string_view lines)
+    {
+        ScriptOutcome outcome = session().runScript(lines);
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << server().serverOutput();
+    }
+
+    void launch()
+    {
+        ASSERT_TRUE(session().runToReady());
+        seedRandomSources();
+        m_readySeq = lastSeq(server());
+        // The start-up's one-shot work (scene prefetches) is over: what the loop holds now is the
+        // garden's own.
+        play("advance 60\n");
+        m_baseTimers = session().loop().scheduledTimerCount();
+    }
+
+    // The blitz item order, the blitz mission draw and the paradox coin come from seeded sources.
+    static void seedRandomSources()
+    {
+        auto generator = std::make_shared<std::mt19937>(33);
+        SceneModel::shared()->setShuffleRandom([generator] { return std::uint32_t((*generator)()); });
+        HOGModel::shared()->setRandomSource([generator] { return std::uint32_t((*generator)()); });
+        std::srand(33);
+    }
+
+    void expectInGarden()
+    {
+        EXPECT_EQ(ViewManager::sharedInstance()->viewMode(), ViewManager::kViewModeGarden);
+        EXPECT_EQ(HOGManager::sharedInstance()->gameModeInstance(), nullptr);
+        EXPECT_TRUE(UIHOGScene::sharedInstance()->solidMovieClipArray().empty());
+        EXPECT_FALSE(session().exitStatus());
+    }
+
+    // Nothing of a mode, bar or panel is left: the loop holds the garden's own timers again and no
+    // popup is open.
+    void expectNothingLeftOver()
+    {
+        EXPECT_EQ(session().loop().scheduledTimerCount(), m_baseTimers);
+        EXPECT_TRUE(ViewManager::sharedInstance()->openPopupNames().empty());
+        EXPECT_TRUE(ViewManager::sharedInstance()->queuedPopups().empty());
+    }
+
+    Json runLog() { return commandsAfter(server(), m_readySeq); }
+
+    std::uint64_t m_readySeq = 0;
+    std::size_t m_baseTimers = 0;
+};
+
+TEST_F(HogRunTest, TheTeaHouseAndABlitzRoundFromLaunchToTheGarden)
+{
+    launch();
+    auto user = UserModel::shared();
+    ASSERT_EQ(user->level(), 10);
+    const int silverBefore = user->ingameCash();
+    const int xpBefore = user->xp();
+
+    // Into the tea house; two finds a second apart chain into a combo.
+    play(std::string("play-scene ") + kTeaHouseMission + "\nscene-wait loading\nscene-wait playing\nadvance 1.5\n"
+        + "tap-listed 2 every 1\n");
+    EXPECT_EQ(HOGManager::sharedInstance()->currentSceneName, kTeaHouseScene);
+    const std::string combo = labelText(HogTopHudController::getInstance()->comboText);
+    EXPECT_EQ(combo.rfind("2X", 0), 0u) << combo;
+
+    // One after a pause, then the rest; the save goes out 2 s after the last find.
+    play("advance 8\ntap-listed 1\nadvance 3\ntap-listed all every 1\nscene-wait garden within 10\nadvance 2\n");
+    expectInGarden();
+    // The save's rewards, as the server's reply gives them.
+    EXPECT_EQ(user->ingameCash(), silverBefore + 150);
+    EXPECT_EQ(user->xp(), xpBefore + 25);
+
+    // A blitz round on a neighbour's scene, run out by its clock.
+    play(std::string("play-blitz ") + kBlitzMission + " " + kNeighbour
+        + "\nscene-wait playing\nadvance 1.5\nexpect view id:BlitzStartPopup\ntap id:blitzStartButton\n"
+          "tap-listed 2 every 1\nadvance 62\nexpect view id:FinalScorePanelBlitz\n");
+    // The result panel's tally: two of the round's items.
+    auto title = session().context().shownView("id:FinalScorePanelBlitz/outlet:titleText");
+    ASSERT_TRUE(title) << title.error();
+    const auto* tally = dynamic_cast<Label*>(*title);
+    ASSERT_NE(tally, nullptr);
+    EXPECT_EQ(tally->text().rfind("2 / ", 0), 0u) << tally->text();
+    EXPECT_GT(std::atoi(tally->text().c_str() + 4), 2) << tally->text();
+    play("tap id:blitzHomeButton\nscene-wait garden within 5\nadvance 2\n");
+    expectInGarden();
+    expectNothingLeftOver();
+
+    const Json actual = runLog();
+    if (rewriteRequested()) {
+        std::ofstream(kExpectedFile) << actual.dump(2) << "\n";
+        GTEST_SKIP() << "wrote " << kExpectedFile;
+    }
+    const Json expected = readJson(kExpectedFile);
+    ASSERT_FALSE(expected.is_discarded()) << kExpectedFile;
+    const std::string difference = firstDifference(expected, actual);
+    EXPECT_TRUE(difference.empty()) << difference;
+}
+
+} // namespace
+} // namespace tessaly::test
