@@ -14,6 +14,7 @@
 #include "server/missions/HOGModel.h"
 #include "server/player/UserModel.h"
 #include "support/GameSession.h"
+#include "ui/Button.h"
 #include "ui/Label.h"
 
 #include "ZipWriter.h"
@@ -21,6 +22,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -125,6 +127,30 @@ std::ptrdiff_t throughFirst(const Json& expected, std::string_view command)
     return std::ptrdiff_t(expected.size());
 }
 
+// The run's road, in pieces the fault runs share, so their finds fall at the same times.
+const std::string kEnterTeaHouse
+    = std::string("play-scene ") + kTeaHouseMission + "\nscene-wait loading\nscene-wait playing\nadvance 1.5\n";
+// Two finds a second apart: a combo.
+const std::string kComboFinds = "tap-listed 2 every 1\n";
+// One after a pause, then the rest; the save goes out 2 s after the last find.
+const std::string kRestOfTheFinds
+    = "advance 8\ntap-listed 1\nadvance 3\ntap-listed all every 1\nscene-wait garden within 10\nadvance 2\n";
+
+// The listed items' titles in the bottom bar's slots.
+std::vector<std::string> slotTitles()
+{
+    std::vector<std::string> titles;
+    for (const auto& slot : HogBottomHudController::getInstance()->slots())
+        if (slot && !slot->currentTitle().empty())
+            titles.push_back(slot->currentTitle());
+    return titles;
+}
+
+bool isPlainAscii(const std::string& text)
+{
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 std::string labelText(const std::shared_ptr<Label>& label)
 {
     return label && !label->isHidden() ? label->text() : std::string("(hidden)");
@@ -152,7 +178,11 @@ protected:
         m_readySeq = lastSeq(server());
         // The start-up's one-shot work (scene prefetches) is over: what the loop holds now is the
         // garden's own.
+        // Timers fire at their own times whatever the step; larger steps only draw fewer frames.
+        const double tick = session().context().tickSeconds;
+        session().context().tickSeconds = 1.0;
         play("advance 60\n");
+        session().context().tickSeconds = tick;
         m_baseTimers = session().loop().scheduledTimerCount();
     }
 
@@ -196,15 +226,18 @@ TEST_F(HogRunTest, TheTeaHouseAndABlitzRoundFromLaunchToTheGarden)
     const int silverBefore = user->ingameCash();
     const int xpBefore = user->xp();
 
-    // Into the tea house; two finds a second apart chain into a combo.
-    play(std::string("play-scene ") + kTeaHouseMission + "\nscene-wait loading\nscene-wait playing\nadvance 1.5\n"
-        + "tap-listed 2 every 1\n");
+    // Into the tea house: the items' Chinese titles; two finds a second apart chain into a combo.
+    play(kEnterTeaHouse);
     EXPECT_EQ(HOGManager::sharedInstance()->currentSceneName, kTeaHouseScene);
+    const auto titles = slotTitles();
+    ASSERT_FALSE(titles.empty());
+    for (const auto& title : titles)
+        EXPECT_FALSE(isPlainAscii(title)) << title;
+    play(kComboFinds);
     const std::string combo = labelText(HogTopHudController::getInstance()->comboText);
     EXPECT_EQ(combo.rfind("2X", 0), 0u) << combo;
 
-    // One after a pause, then the rest; the save goes out 2 s after the last find.
-    play("advance 8\ntap-listed 1\nadvance 3\ntap-listed all every 1\nscene-wait garden within 10\nadvance 2\n");
+    play(kRestOfTheFinds);
     expectInGarden();
     // The save's rewards, as the server's reply gives them.
     EXPECT_EQ(user->ingameCash(), silverBefore + 150);
@@ -235,6 +268,119 @@ TEST_F(HogRunTest, TheTeaHouseAndABlitzRoundFromLaunchToTheGarden)
     const std::string difference = firstDifference(expected, actual);
     EXPECT_TRUE(difference.empty()) << difference;
 }
+
+// The same road with a fault at one point: each run ends in the garden with the process alive,
+// and the requests up to the fault are the expected ones.
+struct FaultRun {
+    const char* label;
+    // Set before launch (archives are fetched ahead of need at start-up).
+    std::function<Status(DevServerProcess&)> fault;
+    // The script from the garden on: into the scene, then the rest.
+    std::string enter;
+    std::string rest;
+    // The scene plays with its items' key paths for titles.
+    bool keyPathTitles;
+    // The requests are the expected ones through the first of this command (empty: all of them).
+    const char* throughCommand;
+    // The popup on screen once the garden is back, by its message's start (empty: none).
+    const char* popupSays;
+};
+
+void PrintTo(const FaultRun& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+constexpr const char* kNotice = "场景维护中，请稍后再来";
+constexpr const char* kItemTextPath = "/cdn/catalog/xml/zh_tw/text_manager_items_scene_tea_house.xml";
+
+Status errorRecordFor(DevServerProcess& server, const char* command)
+{
+    auto added = server.addFault(
+        { { "kind", "errorVO" }, { "command", command }, { "action", "notify" }, { "message", kNotice } });
+    return added ? Status() : Status::failure(added.error());
+}
+
+Status badSceneArchive(DevServerProcess& server)
+{
+    auto zip = content::ZipWriter::write({ { std::string(kTeaHouseScene) + "/scene_definition.xml", "<scene><clip" },
+        { std::string(kTeaHouseScene) + "/bg_0.png", "not a picture" } });
+    if (!zip)
+        return Status::failure(zip.error());
+    return server.writeContentFile(std::string("scenes/") + kTeaHouseScene + ".zip", *zip);
+}
+
+Status truncatedItemTexts(DevServerProcess& server)
+{
+    auto added = server.addFault(
+        { { "kind", "truncate" }, { "path", kItemTextPath }, { "bytes", 300 }, { "announceFullLength", false } });
+    return added ? Status() : Status::failure(added.error());
+}
+
+const std::string kAwaitPopup
+    = std::string("play-scene ") + kTeaHouseMission + "\nwait view id:genericMessage within 30\n";
+
+class HogFaultRunTest : public HogRunTest, public ::testing::WithParamInterface<FaultRun> { };
+
+TEST_P(HogFaultRunTest, EndsInTheGardenWithTheRequestsUpToTheFault)
+{
+    const FaultRun& c = GetParam();
+    ASSERT_TRUE(c.fault(server()));
+    launch();
+    play(c.enter);
+    if (c.keyPathTitles) {
+        // The damaged file was the one asked for.
+        std::string asked;
+        bool damaged = false;
+        auto log = server().requestLog();
+        ASSERT_TRUE(log) << log.error();
+        for (const Json& entry : *log) {
+            const std::string path = entry.value("path", "");
+            if (path.find("text_manager_items_") == std::string::npos)
+                continue;
+            asked += " " + path;
+            damaged = damaged || (path == kItemTextPath && entry.contains("fault"));
+        }
+        EXPECT_TRUE(damaged) << "item texts asked for:" << asked;
+        const auto titles = slotTitles();
+        ASSERT_FALSE(titles.empty());
+        for (const auto& title : titles)
+            EXPECT_TRUE(isPlainAscii(title) && title.find('.') != std::string::npos) << title;
+    }
+    play(c.rest + "advance 2\n");
+    expectInGarden();
+
+    const auto popups = ViewManager::sharedInstance()->openPopupNames();
+    if (*c.popupSays) {
+        auto message = session().context().shownView("id:genericMessage");
+        ASSERT_TRUE(message) << message.error();
+        const auto* label = dynamic_cast<Label*>(*message);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->text().rfind(c.popupSays, 0), 0u) << label->text();
+        play("tap id:button1\nadvance 1\n");
+        EXPECT_FALSE(session().exitStatus());
+    }
+    expectNothingLeftOver();
+
+    const Json expected = readJson(kExpectedFile);
+    ASSERT_FALSE(expected.is_discarded()) << kExpectedFile;
+    const Json actual = runLog();
+    const std::ptrdiff_t count = *c.throughCommand ? throughFirst(expected, c.throughCommand) : -1;
+    const std::string difference = firstDifference(expected, actual, count);
+    EXPECT_TRUE(difference.empty()) << difference;
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, HogFaultRunTest,
+    ::testing::Values(
+        FaultRun { "StartAnswersNotify", [](DevServerProcess& s) { return errorRecordFor(s, "start_scene.start"); },
+            kAwaitPopup, "", false, "start_scene.start", kNotice },
+        FaultRun { "SaveAnswersAnError", [](DevServerProcess& s) { return errorRecordFor(s, "scene_progress.store"); },
+            kEnterTeaHouse, kComboFinds + kRestOfTheFinds, false, "scene_progress.store", kNotice },
+        FaultRun {
+            "CorruptSceneArchive", badSceneArchive, kAwaitPopup, "", false, "start_scene.load", "場景沒有載入成功" },
+        FaultRun { "TruncatedItemTexts", truncatedItemTexts, kEnterTeaHouse, kComboFinds + kRestOfTheFinds, true,
+            "scene_progress.store", "" }),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace tessaly::test
