@@ -1,5 +1,7 @@
 #include "window/WindowHost.h"
 
+#include "foundation/FileUtils.h"
+#include "ui/Image.h"
 #include "ui/Screen.h"
 #include "window/Application.h"
 
@@ -32,6 +34,19 @@ void WindowHost::composeFrame(const PixelFrame* garden)
 {
     m_compositor.compose(*m_window, garden, m_device.points, m_device.scale);
     m_driver->present(m_compositor.pixels(), m_compositor.width(), m_compositor.height(), m_compositor.stride());
+}
+
+Status WindowHost::writeShownPng(const std::filesystem::path& path) const
+{
+    if (m_driver->isHeadless())
+        return writePng(path);
+    auto shown = m_driver->readBack();
+    if (!shown)
+        return Status::failure(shown.error());
+    auto png = Image::fromPixels(*shown)->pngData();
+    if (!png)
+        return Status::failure(png.error());
+    return writeFileAtomically(path, png.value());
 }
 
 bool WindowHost::pumpEvents()
