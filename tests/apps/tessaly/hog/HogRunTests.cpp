@@ -44,9 +44,12 @@ constexpr const char* kTeaHouseMission = "1001";
 constexpr const char* kTeaHouseScene = "scene_tea_house";
 constexpr const char* kBlitzMission = "1101";
 constexpr const char* kNeighbour = "10002";
-// Developer builds reach a scene through the console's cheat load; the log names the plain load.
+// Developer builds reach a scene through the console's cheat load; the log names the plain load
+// the build without a console sends: the blitz load when the scene is a neighbour's.
 constexpr const char* kCheatLoad = "start_scene.cheat_load";
 constexpr const char* kLoad = "start_scene.load";
+constexpr const char* kBlitzLoad = "start_scene.loadblitz";
+constexpr const char* kPlayer = "10001";
 
 bool rewriteRequested()
 {
@@ -89,7 +92,7 @@ Json commandsAfter(DevServerProcess& server, std::uint64_t afterSeq)
             continue;
         std::string command = entry["command"].get<std::string>();
         if (command == kCheatLoad)
-            command = kLoad;
+            command = entry["arguments"].value("uid", "") == kPlayer ? kLoad : kBlitzLoad;
         out.push_back({ { "command", command }, { "arguments", entry.value("arguments", Json()) } });
     }
     return out;
@@ -125,6 +128,23 @@ std::ptrdiff_t throughFirst(const Json& expected, std::string_view command)
         if (expected[i]["command"] == command)
             return std::ptrdiff_t(i + 1);
     return std::ptrdiff_t(expected.size());
+}
+
+// Commands the local server answers from the player's state rather than from a fixture.
+constexpr const char* kStateCommands[] = { "shop.buyItems", "shop.sellItem", "museum.get_decorations",
+    "museum.decorate", "museum.upgradeDecoration", "museum.instantFinishWonder" };
+
+// A reply fixture for the command: "<command>.json" or one chosen by an argument,
+// "<command>.<name>=<value>.json".
+bool hasFixture(const fs::path& content, const std::string& command)
+{
+    std::error_code ec;
+    for (const auto& file : fs::directory_iterator(content / "replies", ec)) {
+        const std::string name = file.path().filename().string();
+        if (name == command + ".json" || (name.rfind(command + ".", 0) == 0 && name.find('=') != std::string::npos))
+            return true;
+    }
+    return false;
 }
 
 // The run's road, in pieces the fault runs share, so their finds fall at the same times.
@@ -195,11 +215,14 @@ protected:
         std::srand(33);
     }
 
+    // The view manager in garden mode, no play, the scene view reset and both scene bars gone.
     void expectInGarden()
     {
         EXPECT_EQ(ViewManager::sharedInstance()->viewMode(), ViewManager::kViewModeGarden);
         EXPECT_EQ(HOGManager::sharedInstance()->gameModeInstance(), nullptr);
         EXPECT_TRUE(UIHOGScene::sharedInstance()->solidMovieClipArray().empty());
+        EXPECT_FALSE(session().context().shownView("id:hogTopHud"));
+        EXPECT_FALSE(session().context().shownView("id:hogBottomHud"));
         EXPECT_FALSE(session().exitStatus());
     }
 
@@ -208,11 +231,27 @@ protected:
     void expectNothingLeftOver()
     {
         EXPECT_EQ(session().loop().scheduledTimerCount(), m_baseTimers);
-        EXPECT_TRUE(ViewManager::sharedInstance()->openPopupNames().empty());
+        auto message = session().context().shownView("id:genericMessage");
+        const auto* label = message ? dynamic_cast<Label*>(*message) : nullptr;
+        EXPECT_TRUE(ViewManager::sharedInstance()->openPopupNames().empty())
+            << "a popup says: " << (label ? label->text() : std::string("(no message)"));
         EXPECT_TRUE(ViewManager::sharedInstance()->queuedPopups().empty());
     }
 
     Json runLog() { return commandsAfter(server(), m_readySeq); }
+
+    // Every command the run sent has a reply of the server's: a fixture, or the player's state.
+    void expectEveryCommandAnswered(const Json& commands)
+    {
+        for (const Json& entry : commands) {
+            const std::string command = entry["command"];
+            EXPECT_TRUE(
+                std::find(std::begin(kStateCommands), std::end(kStateCommands), command) != std::end(kStateCommands)
+                || hasFixture(server().contentFolder(), command)
+                || hasFixture(DevServerProcess::demoContentFolder(), command))
+                << "the server has no answer for " << command << " (unknown command)";
+        }
+    }
 
     std::uint64_t m_readySeq = 0;
     std::size_t m_baseTimers = 0;
@@ -220,33 +259,33 @@ protected:
 
 TEST_F(HogRunTest, TheTeaHouseAndABlitzRoundFromLaunchToTheGarden)
 {
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     auto user = UserModel::shared();
     ASSERT_EQ(user->level(), 10);
     const int silverBefore = user->ingameCash();
     const int xpBefore = user->xp();
 
     // Into the tea house: the items' Chinese titles; two finds a second apart chain into a combo.
-    play(kEnterTeaHouse);
+    ASSERT_NO_FATAL_FAILURE(play(kEnterTeaHouse));
     EXPECT_EQ(HOGManager::sharedInstance()->currentSceneName, kTeaHouseScene);
     const auto titles = slotTitles();
     ASSERT_FALSE(titles.empty());
     for (const auto& title : titles)
         EXPECT_FALSE(isPlainAscii(title)) << title;
-    play(kComboFinds);
+    ASSERT_NO_FATAL_FAILURE(play(kComboFinds));
     const std::string combo = labelText(HogTopHudController::getInstance()->comboText);
     EXPECT_EQ(combo.rfind("2X", 0), 0u) << combo;
 
-    play(kRestOfTheFinds);
+    ASSERT_NO_FATAL_FAILURE(play(kRestOfTheFinds));
     expectInGarden();
     // The save's rewards, as the server's reply gives them.
     EXPECT_EQ(user->ingameCash(), silverBefore + 150);
     EXPECT_EQ(user->xp(), xpBefore + 25);
 
     // A blitz round on a neighbour's scene, run out by its clock.
-    play(std::string("play-blitz ") + kBlitzMission + " " + kNeighbour
+    ASSERT_NO_FATAL_FAILURE(play(std::string("play-blitz ") + kBlitzMission + " " + kNeighbour
         + "\nscene-wait playing\nadvance 1.5\nexpect view id:BlitzStartPopup\ntap id:blitzStartButton\n"
-          "tap-listed 2 every 1\nadvance 62\nexpect view id:FinalScorePanelBlitz\n");
+          "tap-listed 2 every 1\nadvance 62\nexpect view id:FinalScorePanelBlitz\n"));
     // The result panel's tally: two of the round's items.
     auto title = session().context().shownView("id:FinalScorePanelBlitz/outlet:titleText");
     ASSERT_TRUE(title) << title.error();
@@ -254,11 +293,15 @@ TEST_F(HogRunTest, TheTeaHouseAndABlitzRoundFromLaunchToTheGarden)
     ASSERT_NE(tally, nullptr);
     EXPECT_EQ(tally->text().rfind("2 / ", 0), 0u) << tally->text();
     EXPECT_GT(std::atoi(tally->text().c_str() + 4), 2) << tally->text();
-    play("tap id:blitzHomeButton\nscene-wait garden within 5\nadvance 2\n");
+    ASSERT_NO_FATAL_FAILURE(play("tap id:blitzHomeButton\nscene-wait garden within 5\nadvance 2\n"));
     expectInGarden();
+    // The round's rewards, as the blitz save's reply gives them.
+    EXPECT_EQ(user->ingameCash(), silverBefore + 150 + 90);
+    EXPECT_EQ(user->xp(), xpBefore + 25 + 15);
     expectNothingLeftOver();
 
     const Json actual = runLog();
+    expectEveryCommandAnswered(actual);
     if (rewriteRequested()) {
         std::ofstream(kExpectedFile) << actual.dump(2) << "\n";
         GTEST_SKIP() << "wrote " << kExpectedFile;
@@ -326,8 +369,8 @@ TEST_P(HogFaultRunTest, EndsInTheGardenWithTheRequestsUpToTheFault)
 {
     const FaultRun& c = GetParam();
     ASSERT_TRUE(c.fault(server()));
-    launch();
-    play(c.enter);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(play(c.enter));
     if (c.keyPathTitles) {
         // The damaged file was the one asked for.
         std::string asked;
@@ -347,7 +390,7 @@ TEST_P(HogFaultRunTest, EndsInTheGardenWithTheRequestsUpToTheFault)
         for (const auto& title : titles)
             EXPECT_TRUE(isPlainAscii(title) && title.find('.') != std::string::npos) << title;
     }
-    play(c.rest + "advance 2\n");
+    ASSERT_NO_FATAL_FAILURE(play(c.rest + "advance 2\n"));
     expectInGarden();
 
     const auto popups = ViewManager::sharedInstance()->openPopupNames();
@@ -357,7 +400,7 @@ TEST_P(HogFaultRunTest, EndsInTheGardenWithTheRequestsUpToTheFault)
         const auto* label = dynamic_cast<Label*>(*message);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->text().rfind(c.popupSays, 0), 0u) << label->text();
-        play("tap id:button1\nadvance 1\n");
+        ASSERT_NO_FATAL_FAILURE(play("tap id:button1\nadvance 1\n"));
         EXPECT_FALSE(session().exitStatus());
     }
     expectNothingLeftOver();

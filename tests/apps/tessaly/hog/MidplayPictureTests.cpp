@@ -49,6 +49,11 @@ std::optional<fs::path> xvfbRun()
 // -1 when it was killed.
 int runIn(const fs::path& folder, std::vector<std::string> args, double seconds)
 {
+    // Under the leak checker, the process-long caches of fontconfig and of the display's message
+    // bus client are not the game's leaks.
+    const fs::path suppressions = folder / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    const std::string lsanOptions = "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0";
     pid_t pid = fork();
     if (pid == 0) {
         if (chdir(folder.c_str()) != 0)
@@ -59,6 +64,7 @@ int runIn(const fs::path& folder, std::vector<std::string> args, double seconds)
         dup2(err, 2);
         // Its own process group, so a time-out ends the virtual display too.
         setpgid(0, 0);
+        putenv(const_cast<char*>(lsanOptions.c_str()));
         std::vector<char*> argv;
         for (auto& a : args)
             argv.push_back(a.data());
