@@ -152,6 +152,8 @@ const std::string kEnterTeaHouse
     = std::string("play-scene ") + kTeaHouseMission + "\nscene-wait loading\nscene-wait playing\nadvance 1.5\n";
 // Two finds a second apart: a combo.
 const std::string kComboFinds = "tap-listed 2 every 1\n";
+// The first listed item's picture (a tap takes a tick of the clock).
+const std::string kItemPicture = "tap id:itemSlot0\nexpect view id:itemPicturePanel\n";
 // One after a pause, then the rest; the save goes out 2 s after the last find.
 const std::string kRestOfTheFinds
     = "advance 8\ntap-listed 1\nadvance 3\ntap-listed all every 1\nscene-wait garden within 10\nadvance 2\n";
@@ -276,6 +278,9 @@ TEST_F(HogRunTest, TheTeaHouseAndABlitzRoundFromLaunchToTheGarden)
     const std::string combo = labelText(HogTopHudController::getInstance()->comboText);
     EXPECT_EQ(combo.rfind("2X", 0), 0u) << combo;
 
+    // The first listed item's picture: its count goes down and the cooldown clock runs on its thread.
+    ASSERT_NO_FATAL_FAILURE(play(kItemPicture));
+    EXPECT_EQ(labelText(HogBottomHudController::getInstance()->showItemPicCountTxt), "X2");
     ASSERT_NO_FATAL_FAILURE(play(kRestOfTheFinds));
     expectInGarden();
     // The save's rewards, as the server's reply gives them.
@@ -418,11 +423,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, HogFaultRunTest,
         FaultRun { "StartAnswersNotify", [](DevServerProcess& s) { return errorRecordFor(s, "start_scene.start"); },
             kAwaitPopup, "", false, "start_scene.start", kNotice },
         FaultRun { "SaveAnswersAnError", [](DevServerProcess& s) { return errorRecordFor(s, "scene_progress.store"); },
-            kEnterTeaHouse, kComboFinds + kRestOfTheFinds, false, "scene_progress.store", kNotice },
+            kEnterTeaHouse, kComboFinds + kItemPicture + kRestOfTheFinds, false, "scene_progress.store", kNotice },
         FaultRun {
             "CorruptSceneArchive", badSceneArchive, kAwaitPopup, "", false, "start_scene.load", "場景沒有載入成功" },
-        FaultRun { "TruncatedItemTexts", truncatedItemTexts, kEnterTeaHouse, kComboFinds + kRestOfTheFinds, true,
-            "scene_progress.store", "" }),
+        FaultRun { "TruncatedItemTexts", truncatedItemTexts, kEnterTeaHouse,
+            kComboFinds + kItemPicture + kRestOfTheFinds, true, "scene_progress.store", "" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
