@@ -139,7 +139,10 @@ Status ScriptContext::waitUntil(const std::function<bool()>& done, double gameSe
             return Status::failure(what + " was still awaited when the window closed");
         if (realElapsed() > realTimeoutSeconds)
             return Status::failure(what + " did not happen within " + std::to_string(std::lround(realTimeoutSeconds))
-                + " s of real time" + (busy() ? " (a request or a job is still waiting for its answer)" : ""));
+                + " s of real time"
+                + (networkBusy() ? " (a request is still waiting for its reply)"
+                        : busy() ? " (a job off the main thread is still running)"
+                                 : ""));
         // A reply on its way is waited for with the clock standing still.
         const bool waiting = busy();
         const double moved = runLoop.time() - startTime;
