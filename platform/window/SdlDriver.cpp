@@ -50,23 +50,29 @@ void SdlDriver::present(const std::uint8_t* pixels, int width, int height, int s
     SDL_UpdateWindowSurface(m_window);
 }
 
-bool SdlDriver::readBack(std::vector<std::uint8_t>& pixels, int& width, int& height) const
+Result<DecodedPixels> SdlDriver::readBack() const
 {
     SDL_Surface* shown = m_window ? SDL_GetWindowSurface(m_window) : nullptr;
-    SDL_Surface* copy = shown ? SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_ARGB8888, 0) : nullptr;
+    if (!shown)
+        return Result<DecodedPixels>::failure(std::string("the window has no surface: ") + SDL_GetError());
+    SDL_Surface* copy = SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_RGBA32, 0);
     if (!copy)
-        return false;
-    width = copy->w;
-    height = copy->h;
-    pixels.resize(std::size_t(width) * std::size_t(height) * 4);
+        return Result<DecodedPixels>::failure(std::string("the window's pixels could not be read: ") + SDL_GetError());
+    DecodedPixels out;
+    out.width = copy->w;
+    out.height = copy->h;
+    out.rgba.resize(std::size_t(out.width) * std::size_t(out.height) * 4);
     SDL_LockSurface(copy);
-    for (int y = 0; y < height; ++y) {
-        const auto* row = static_cast<const std::uint8_t*>(copy->pixels) + std::ptrdiff_t(y) * copy->pitch;
-        std::copy(row, row + std::ptrdiff_t(width) * 4, pixels.begin() + std::ptrdiff_t(y) * width * 4);
-    }
+    const auto* rows = static_cast<const std::uint8_t*>(copy->pixels);
+    for (int y = 0; y < out.height; ++y)
+        std::copy_n(rows + std::size_t(y) * copy->pitch, std::size_t(out.width) * 4,
+            out.rgba.begin() + std::ptrdiff_t(y) * out.width * 4);
     SDL_UnlockSurface(copy);
     SDL_FreeSurface(copy);
-    return true;
+    // The window is opaque whatever the surface's alpha says.
+    for (std::size_t i = 3; i < out.rgba.size(); i += 4)
+        out.rgba[i] = 0xff;
+    return out;
 }
 
 Point SdlDriver::toPoints(int x, int y) const

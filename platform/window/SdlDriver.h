@@ -20,7 +20,7 @@ public:
     void present(const std::uint8_t* pixels, int width, int height, int stride) override;
     std::vector<InputEvent> poll() override;
     bool isHeadless() const override { return false; }
-    bool readBack(std::vector<std::uint8_t>& pixels, int& width, int& height) const override;
+    Result<DecodedPixels> readBack() const override;
 
     SDL_Window* window() const { return m_window; }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/Result.h"
 #include "ui/Geometry.h"
+#include "ui/Image.h"
 #include "window/DeviceProfile.h"
 
 #include <cstdint>
@@ -44,13 +45,8 @@ public:
     // The input since the last call.
     virtual std::vector<InputEvent> poll() = 0;
     virtual bool isHeadless() const = 0;
-    // What the window shows, read back from its framebuffer as ARGB32 (stride width * 4); false
-    // when there is no window to read.
-    virtual bool readBack(std::vector<std::uint8_t>& pixels, int& width, int& height) const
-    {
-        (void)pixels, (void)width, (void)height;
-        return false;
-    }
+    // What the window shows now, read back from it (RGBA); drivers without a window have none.
+    virtual Result<DecodedPixels> readBack() const { return Result<DecodedPixels>::failure("there is no window"); }
 };
 
 // No window: pictures are kept by the host's compositor (and can be written as PNG); input comes

@@ -5,7 +5,6 @@
 #include "ui/Screen.h"
 #include "window/Application.h"
 
-#include <cstring>
 
 namespace tessaly {
 
@@ -32,32 +31,23 @@ Status WindowHost::open(const std::string& title)
     return {};
 }
 
-Status WindowHost::writePng(const std::filesystem::path& path) const
-{
-    std::vector<std::uint8_t> argb;
-    int width = 0, height = 0;
-    if (!m_driver->readBack(argb, width, height))
-        return m_compositor.writePng(path);
-    // The window shows opaque pixels: ARGB32 in native order becomes straight RGBA.
-    DecodedPixels shown { width, height, std::vector<std::uint8_t>(argb.size()) };
-    for (std::size_t i = 0; i + 3 < argb.size(); i += 4) {
-        std::uint32_t pixel = 0;
-        std::memcpy(&pixel, &argb[i], 4);
-        shown.rgba[i] = std::uint8_t(pixel >> 16);
-        shown.rgba[i + 1] = std::uint8_t(pixel >> 8);
-        shown.rgba[i + 2] = std::uint8_t(pixel);
-        shown.rgba[i + 3] = 255;
-    }
-    auto png = Image::fromPixels(shown)->pngData();
-    if (!png)
-        return Status::failure(png.error());
-    return writeFileAtomically(path, png.value());
-}
-
 void WindowHost::composeFrame(const PixelFrame* garden)
 {
     m_compositor.compose(*m_window, garden, m_device.points, m_device.scale);
     m_driver->present(m_compositor.pixels(), m_compositor.width(), m_compositor.height(), m_compositor.stride());
+}
+
+Status WindowHost::writeShownPng(const std::filesystem::path& path) const
+{
+    if (m_driver->isHeadless())
+        return writePng(path);
+    auto shown = m_driver->readBack();
+    if (!shown)
+        return Status::failure(shown.error());
+    auto png = Image::fromPixels(*shown)->pngData();
+    if (!png)
+        return Status::failure(png.error());
+    return writeFileAtomically(path, png.value());
 }
 
 bool WindowHost::pumpEvents()

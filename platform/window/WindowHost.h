@@ -39,9 +39,10 @@ public:
     // (focus lost: resign active; minimised: background); false once the window was asked to close.
     bool pumpEvents();
     bool quitRequested() const { return m_quit; }
-    // The picture on screen as PNG: read back from the window where there is one, else the last
-    // composed frame.
-    Status writePng(const std::filesystem::path& path) const;
+    Status writePng(const std::filesystem::path& path) const { return m_compositor.writePng(path); }
+    // The picture as the window shows it, read back from the window after the last present; the
+    // composed picture where there is no window.
+    Status writeShownPng(const std::filesystem::path& path) const;
 
     // Polls input and composes frames at `fps` on the loop until the window closes or the loop
     // stops. `garden` supplies the frame to compose over (null for none).

@@ -40,7 +40,7 @@ Status GameScriptSteps::writeScreenshot(WindowHost& host, const std::filesystem:
     std::error_code ec;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
-    return host.writePng(path);
+    return host.writeShownPng(path);
 }
 
 namespace {

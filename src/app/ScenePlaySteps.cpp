@@ -1,5 +1,6 @@
 #include "app/ScenePlaySteps.h"
 
+#include "AssetManager/SceneAssetManager.h"
 #include "app/SettingsMenuViewController.h"
 #include "app/ViewManager.h"
 #include "app/script/ScriptContext.h"
@@ -274,6 +275,9 @@ void ScenePlaySteps::attach(ScriptPlayer& player)
             [](const ScriptCommand& c) { return c.args.size() == 1 ? Status() : Status::failure("takes one name"); },
             runTapClip });
     player.context().setStateProvider("scene", sceneState);
+    // A scene's archive unpacks on its own thread; play starts when it is in, and find times count
+    // from there.
+    player.context().addWorkProbe([] { return SceneAssetManager::sharedInstance()->runningUnpacks() > 0; });
 }
 
 } // namespace tessaly

@@ -5,6 +5,7 @@
 #include "foundation/UrlSession.h"
 #include "ui/Window.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <iostream>
@@ -116,6 +117,13 @@ bool ScriptContext::networkBusy() const
     return UrlSession::shared().runningCount() > 0;
 }
 
+bool ScriptContext::busy() const
+{
+    if (networkBusy())
+        return true;
+    return std::any_of(m_workProbes.begin(), m_workProbes.end(), [](const auto& probe) { return probe(); });
+}
+
 Status ScriptContext::waitUntil(const std::function<bool()>& done, double gameSeconds, const std::string& what)
 {
     RunLoop& runLoop = loop();
@@ -131,13 +139,16 @@ Status ScriptContext::waitUntil(const std::function<bool()>& done, double gameSe
             return Status::failure(what + " was still awaited when the window closed");
         if (realElapsed() > realTimeoutSeconds)
             return Status::failure(what + " did not happen within " + std::to_string(std::lround(realTimeoutSeconds))
-                + " s of real time" + (networkBusy() ? " (a request is still waiting for its reply)" : ""));
+                + " s of real time"
+                + (networkBusy() ? " (a request is still waiting for its reply)"
+                        : busy() ? " (a job off the main thread is still running)"
+                                 : ""));
         // A reply on its way is waited for with the clock standing still.
-        const bool busy = networkBusy();
+        const bool waiting = busy();
         const double moved = runLoop.time() - startTime;
-        if (!busy && moved >= gameSeconds - 1e-9)
+        if (!waiting && moved >= gameSeconds - 1e-9)
             return Status::failure(what + " did not happen within " + std::to_string(std::lround(gameSeconds)) + " s");
-        if (!manual || busy)
+        if (!manual || waiting)
             runLoop.runOnce(0.005);
         else
             runLoop.advance(std::min(tickSeconds, gameSeconds - moved));
@@ -170,7 +181,7 @@ void ScriptContext::advance(double seconds)
         = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realTimeoutSeconds));
     bool gaveUp = false;
     while (runLoop.time() < end - 1e-9) {
-        while (!gaveUp && runLoop.clock().isManual() && networkBusy() && !m_stopped) {
+        while (!gaveUp && runLoop.clock().isManual() && busy() && !m_stopped) {
             const auto now = Clock::now();
             if (now >= graceEnd) {
                 // Asked again each second: a request may reach the server, and be held, late.

@@ -78,6 +78,12 @@ public:
     // realTimeoutSeconds when the local server says it holds no reply).
     void advance(double seconds);
     bool networkBusy() const;
+    // Work off the main thread whose answer the game waits for (a scene archive's unpack): while a
+    // probe answers true, waits and advances hold the clock as for a reply on its way, so times
+    // on the manual clock do not depend on how fast the machine is.
+    void addWorkProbe(std::function<bool()> probe) { m_workProbes.push_back(std::move(probe)); }
+    // A reply or a probed job is on its way.
+    bool busy() const;
     // One turn of the loop without moving time, then the frame hook.
     void pump();
 
@@ -95,6 +101,7 @@ private:
     std::function<Window*()> m_window;
     std::function<Status(const std::filesystem::path&)> m_screenshot;
     std::function<bool()> m_frameHook;
+    std::vector<std::function<bool()>> m_workProbes;
     bool m_stopped = false;
     std::vector<std::pair<std::string, std::function<Value()>>> m_state;
     std::ostream* m_out;

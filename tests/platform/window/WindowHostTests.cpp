@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 
@@ -201,6 +202,31 @@ TEST_F(WindowHostTests, TheSdlWindowShowsPicturesAndTurnsEventsIntoInput)
     ASSERT_EQ(kinds, (std::vector<Kind> { Kind::MouseDown, Kind::MouseMove, Kind::Quit }));
     EXPECT_EQ(events[0].position, (Point { 100, 50 }));
     EXPECT_EQ(events[1].position, (Point { 120, 60 }));
+}
+
+// What the window shows comes back from the window itself, colours and orientation kept.
+TEST_F(WindowHostTests, TheSdlWindowReadsBackWhatItShows)
+{
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    SdlDriver sdl;
+    auto opened = sdl.open(DeviceProfile::pad(), "test");
+    if (!opened.ok())
+        GTEST_SKIP() << opened.error();
+    EXPECT_FALSE(HeadlessDriver().readBack().ok());
+    // ARGB32 native: top half red, bottom half blue.
+    std::vector<std::uint32_t> pixels(1024 * 768, 0xffff0000u);
+    std::fill(pixels.begin() + 1024 * 384, pixels.end(), 0xff0000ffu);
+    sdl.present(reinterpret_cast<const std::uint8_t*>(pixels.data()), 1024, 768, 1024 * 4);
+    auto shown = sdl.readBack();
+    ASSERT_TRUE(shown.ok()) << shown.error();
+    ASSERT_EQ(shown->width, 1024);
+    ASSERT_EQ(shown->height, 768);
+    auto rgbaAt = [&](int x, int y) {
+        const auto* p = &shown->rgba[(std::size_t(y) * 1024 + x) * 4];
+        return std::array<int, 4> { p[0], p[1], p[2], p[3] };
+    };
+    EXPECT_EQ(rgbaAt(10, 10), (std::array<int, 4> { 255, 0, 0, 255 }));
+    EXPECT_EQ(rgbaAt(1000, 700), (std::array<int, 4> { 0, 0, 255, 255 }));
 }
 
 } // namespace

@@ -157,6 +157,38 @@ TEST_F(ScriptStepsTest, WaitsMoveTheClockOnlyAsFarAsNeeded)
     EXPECT_TRUE(run("advance 3\nwait notification initial_item_loaded within 0\n").ok());
 }
 
+// A job off the main thread (a scene archive's unpack) answers on the main loop when it is done;
+// until then neither a wait nor an advance moves the clock, so its answer comes at the same game
+// time however slow the machine is.
+TEST_F(ScriptStepsTest, ProbedWorkHoldsTheClockUntilItsAnswerIsIn)
+{
+    int polls = 0;
+    bool running = false;
+    double answeredAt = -1;
+    m_context.addWorkProbe([&] {
+        if (!running)
+            return false;
+        if (++polls == 3) {
+            running = false;
+            loop().performAfterDelay(0, [&] {
+                answeredAt = loop().time();
+                NotificationCenter::defaultCenter().post("unpacked");
+            });
+        }
+        return true;
+    });
+    for (const char* step : { "wait notification unpacked within 5\n", "advance 1\n" }) {
+        SCOPED_TRACE(step);
+        polls = 0;
+        running = true;
+        answeredAt = -1;
+        const double start = loop().time();
+        auto outcome = run(step);
+        ASSERT_TRUE(outcome.ok()) << outcome.message;
+        EXPECT_DOUBLE_EQ(answeredAt, start);
+    }
+}
+
 TEST_F(ScriptStepsTest, WaitForAViewAndForItToGo)
 {
     loop().performAfterDelay(1.0, [this] { m_menu.root->setHidden(true); });

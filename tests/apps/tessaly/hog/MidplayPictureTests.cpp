@@ -1,0 +1,144 @@
+// The executable in a real window on a virtual display: the tea house mid-play, read back from the
+// window. Skipped where xvfb-run is not installed (scripts/setup installs it).
+#include "support/DevServerFixture.h"
+#include "support/TempHome.h"
+#include "ui/Image.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace tessaly::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kPicture = "build/e2e/scene-midplay.png";
+
+std::string readAll(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::optional<fs::path> xvfbRun()
+{
+    for (const char* folder : { "/usr/bin", "/usr/local/bin", "/bin" })
+        if (fs::exists(fs::path(folder) / "xvfb-run"))
+            return fs::path(folder) / "xvfb-run";
+    return std::nullopt;
+}
+
+// Runs `args` in `folder` with its output in files there, bounded by `seconds` of real time (the
+// child is a separate process; nothing here waits on the game's clock). Answers the exit status,
+// -1 when it was killed.
+int runIn(const fs::path& folder, std::vector<std::string> args, double seconds)
+{
+    // Under the leak checker, the process-long caches of fontconfig and of the display's message
+    // bus client are not the game's leaks.
+    const fs::path suppressions = folder / "lsan.supp";
+    std::ofstream(suppressions) << "leak:libfontconfig.so\nleak:libdbus-1.so\n";
+    const std::string lsanOptions = "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0";
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(folder.c_str()) != 0)
+            _exit(126);
+        int out = open((folder / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int err = open((folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        dup2(out, 1);
+        dup2(err, 2);
+        // Its own process group, so a time-out ends the virtual display too.
+        setpgid(0, 0);
+        putenv(const_cast<char*>(lsanOptions.c_str()));
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    if (pid < 0)
+        return -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(-pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// How many different colours a region of the picture holds, sampled every 4 pixels: a blank or
+// flat region has one or two.
+std::size_t coloursIn(const Image& picture, int x0, int y0, int x1, int y1)
+{
+    cairo_surface_t* surface = picture.surface();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    std::set<std::uint32_t> colours;
+    for (int y = y0; y < y1; y += 4)
+        for (int x = x0; x < x1; x += 4)
+            colours.insert(*reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride + x * 4));
+    return colours.size();
+}
+
+class MidplayPictureTest : public DevServerFixture {
+protected:
+    TempHome m_folder;
+};
+
+TEST_F(MidplayPictureTest, TheWindowShowsTheTeaHouseMidPlayWithBothBars)
+{
+    const auto xvfb = xvfbRun();
+    if (!xvfb)
+        GTEST_SKIP() << "xvfb-run is not installed";
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
+    const fs::path folder = m_folder.root();
+    const int status = runIn(folder,
+        { xvfb->string(), "-a", "-s", "-screen 0 1024x768x24", program.string(), "--environment",
+            server().environmentUrl(), "--home", (folder / "home").string(), "--script", TESSALY_MIDPLAY_SCRIPT },
+        240);
+    ASSERT_EQ(status, 0) << readAll(folder / "err.txt");
+
+    auto picture = Image::fromFile(folder / kPicture);
+    ASSERT_TRUE(picture.ok()) << picture.error();
+    const Image& shown = **picture;
+    ASSERT_EQ(shown.pixelWidth(), 1024);
+    ASSERT_EQ(shown.pixelHeight(), 768);
+    // Kept where the build's pictures are, to be looked at.
+    std::error_code ec;
+    fs::create_directories(TESSALY_PICTURES_DIR, ec);
+    fs::copy_file(folder / kPicture, fs::path(TESSALY_PICTURES_DIR) / "scene-midplay.png",
+        fs::copy_options::overwrite_existing, ec);
+
+    struct Region {
+        const char* name;
+        int x0, y0, x1, y1;
+    };
+    for (const Region& r : { Region { "scene", 200, 150, 824, 500 }, Region { "bottom bar", 0, 640, 1024, 768 },
+             Region { "top bar", 0, 0, 1024, 60 } })
+        EXPECT_GT(coloursIn(shown, r.x0, r.y0, r.x1, r.y1), 16u) << r.name << " looks blank";
+}
+
+} // namespace
+} // namespace tessaly::test
