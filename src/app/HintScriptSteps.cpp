@@ -46,6 +46,9 @@ Status setPlayer(int level, int stock)
             user->setThermometer(stock);
             user->setFlash(stock);
             user->update();
+            // A developer build's `play-scene` enters through the console, which turns the scene
+            // cheat on; this player uses and pays for its tools as any other.
+            game->isSceneCheatEnabled = false;
             return {};
         }
     }
