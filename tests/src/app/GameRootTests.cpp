@@ -3,107 +3,31 @@
 // server with the demo content: it reaches "system_ready" with every start-up command sent once,
 // in the order of the phases, and a fatal popup ends the process with the gateway's status.
 
-#include "app/GameRoot.h"
-#include "app/GameViewController.h"
 #include "bldManager/BldManager.h"
-#include "foundation/NotificationCenter.h"
 #include "isoEngine/World.h"
-#include "server/Backend/ProcessExit.h"
-#include "server/Logger/TraceLog.h"
-#include "support/ConsoleCapture.h"
-#include "support/DevServerFixture.h"
-#include "support/TempHome.h"
-#include "ui/Screen.h"
-#include "ui/Window.h"
+#include "support/GameRootFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <filesystem>
 #include <set>
 
 namespace tessaly::test {
 namespace {
 
-class GameRootTests : public DevServerFixture {
-protected:
-    void SetUp() override
-    {
-        DevServerFixture::SetUp();
-        TraceLogInit(kTraceInfo, false, nullptr, 50, 3);
-        m_previousHook = ProcessExit::setHook([this](int status) { m_exitStatuses.push_back(status); });
-        Screen::main().configure({ 1024, 768 }, 1);
-        m_window = std::make_shared<Window>(Screen::main().bounds());
-    }
-    void TearDown() override
-    {
-        m_root.reset();
-        ProcessExit::setHook(m_previousHook);
-        DevServerFixture::TearDown();
-    }
-
-    void launch(bool withGL, ScreenKind device = ScreenKind::Pad)
-    {
-        GameRoot::Options options;
-        options.device = device;
-        options.environmentURL = server().environmentUrl();
-        options.home = m_home.root();
-        options.withGL = withGL;
-        options.autoDismissFatalPopups = true;
-        options.backgroundWork = false;
-        m_root = std::make_unique<GameRoot>(options);
-        ASSERT_TRUE(m_root->prepare().ok());
-        m_ready = NotificationCenter::defaultCenter().observe(
-            GameViewController::kSystemReady, nullptr, [this](const Notification&) { ++m_readyPosts; });
-        m_root->launch(*m_window);
-    }
-
-    // Serves the network while the game's clock moves in start-up ticks, until `done` holds
-    // (bounded in real time).
-    bool runUntil(const std::function<bool()>& done, double seconds = 30)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            loop().runOnce(0.005);
-            advance(0.05);
-        }
-        return true;
-    }
-
-    std::vector<std::string> commandsSent()
-    {
-        std::vector<std::string> commands;
-        auto log = server().requestsTo("/amf");
-        EXPECT_TRUE(log.ok());
-        if (log.ok())
-            for (const auto& entry : *log)
-                commands.push_back(entry.value("command", std::string()));
-        return commands;
-    }
-
-    ConsoleCapture m_console;
-    TempHome m_home;
-    std::shared_ptr<Window> m_window;
-    std::unique_ptr<GameRoot> m_root;
-    ObserverToken m_ready;
-    int m_readyPosts = 0;
-    std::vector<int> m_exitStatuses;
-    ProcessExit::Hook m_previousHook;
-};
+class GameRootTests : public GameRootFixture { };
 
 TEST_F(GameRootTests, TheGameReachesSystemReadyWithEveryStartUpCommandOnceInOrder)
 {
     launch(false);
-    ASSERT_TRUE(runUntil([&] { return m_readyPosts > 0; })) << server().serverOutput();
+    ASSERT_TRUE(runUntil([&] { return readyPosts > 0; })) << server().serverOutput();
     auto controller = m_root->gameViewController();
     EXPECT_TRUE(controller->isSystemReady());
     EXPECT_EQ(controller->splashScreen(), nullptr);
     EXPECT_TRUE(controller->isGameplayLoopRunning());
     // A while longer: nothing is loaded twice.
     runUntil([] { return false; }, 0.5);
-    EXPECT_EQ(m_readyPosts, 1);
+    EXPECT_EQ(readyPosts, 1);
     const std::vector<std::string> expected
         = { "service_meta.get_meta_data", "bootstrap.load", "museum.get_decorations", "stories.get_stories",
               "friends.getAllFriends", "newspaper.getNewsPaperData", "quest.getAllAvailableQuests", "gift.getAllGifts",
@@ -116,16 +40,16 @@ TEST_F(GameRootTests, TheGameReachesSystemReadyWithEveryStartUpCommandOnceInOrde
     auto withoutMaterials = expected;
     withoutMaterials.pop_back();
     EXPECT_TRUE(sent == expected || sent == withoutMaterials) << ::testing::PrintToString(sent);
-    EXPECT_TRUE(m_exitStatuses.empty());
+    EXPECT_TRUE(exits.empty());
 }
 
 TEST_F(GameRootTests, AServerFailingEveryCallAfterTheMetaDataEndsTheProcessWithTheConnectionStatus)
 {
     ASSERT_TRUE(server().addFault({ { "kind", "status" }, { "status", 500 }, { "command", "bootstrap.load" } }).ok());
     launch(false);
-    ASSERT_TRUE(runUntil([&] { return !m_exitStatuses.empty(); })) << server().serverOutput();
-    EXPECT_EQ(m_exitStatuses.front(), ProcessExit::statusFor(FatalCause::ConnectionError));
-    EXPECT_EQ(m_readyPosts, 0);
+    ASSERT_TRUE(runUntil([&] { return !exits.empty(); })) << server().serverOutput();
+    EXPECT_EQ(exits.front(), ProcessExit::statusFor(FatalCause::ConnectionError));
+    EXPECT_EQ(readyPosts, 0);
     // The first send and the two resends.
     auto bootstraps = server().requestsFor("bootstrap.load");
     ASSERT_TRUE(bootstraps.ok());
@@ -144,14 +68,14 @@ TEST_F(GameRootTests, AHeldReplyKeepsTheStartUpWaitingUntilItIsReleased)
     const double progress = m_root->gameViewController()->progress();
     // The game's clock moves on; the start-up waits in its phase without resending or skipping.
     runUntil([] { return false; }, 0.5);
-    EXPECT_EQ(m_readyPosts, 0);
+    EXPECT_EQ(readyPosts, 0);
     EXPECT_DOUBLE_EQ(m_root->gameViewController()->progress(), progress);
     ASSERT_TRUE(server().releaseAll().ok());
-    ASSERT_TRUE(runUntil([&] { return m_readyPosts > 0; })) << server().serverOutput();
+    ASSERT_TRUE(runUntil([&] { return readyPosts > 0; })) << server().serverOutput();
     auto friends = server().requestsFor("friends.getAllFriends");
     ASSERT_TRUE(friends.ok());
     EXPECT_EQ(friends->size(), 1u);
-    EXPECT_TRUE(m_exitStatuses.empty());
+    EXPECT_TRUE(exits.empty());
 }
 
 // The garden is drawn through OpenGL ES; its snapshot has the framebuffer's pixels, which on a
@@ -161,7 +85,7 @@ TEST_F(GameRootTests, TheGardenSnapshotHasTheFramebuffersPixelSize)
     Screen::main().configure({ 480, 320 }, 2);
     m_window = std::make_shared<Window>(Screen::main().bounds());
     launch(true, ScreenKind::RetinaPhone);
-    ASSERT_TRUE(runUntil([&] { return m_readyPosts > 0; })) << server().serverOutput();
+    ASSERT_TRUE(runUntil([&] { return readyPosts > 0; })) << server().serverOutput();
     auto controller = m_root->gameViewController();
     ASSERT_NE(controller->eaglView(), nullptr);
     // Let the art that the garden asked for arrive.

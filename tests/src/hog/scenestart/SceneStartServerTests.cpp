@@ -3,97 +3,37 @@
 // start-up with one loading-failed popup whatever the error's action; hostile replies are read
 // without a crash.
 
-#include "app/GameRoot.h"
-#include "app/GameViewController.h"
-#include "foundation/NotificationCenter.h"
 #include "hog/scene/HOGManager.h"
-#include "server/Backend/ProcessExit.h"
-#include "server/Logger/TraceLog.h"
 #include "server/missions/HOGModel.h"
-#include "support/ConsoleCapture.h"
-#include "support/DevServerFixture.h"
-#include "support/TempHome.h"
-#include "ui/Screen.h"
-#include "ui/Window.h"
+#include "support/GameRootFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
+#include <algorithm>
 
 namespace tessaly::test {
 namespace {
 
-class SceneStartServerTests : public DevServerFixture {
+class SceneStartServerTests : public GameRootFixture {
 protected:
-    void SetUp() override
+    void launch() { GameRootFixture::launch(false); }
+    void beforeLaunch() override
     {
-        DevServerFixture::SetUp();
-        TraceLogInit(kTraceInfo, false, nullptr, 50, 3);
-        m_previousHook = ProcessExit::setHook([this](int status) { exits.push_back(status); });
-        Screen::main().configure({ 1024, 768 }, 1);
-        m_window = std::make_shared<Window>(Screen::main().bounds());
-    }
-    void TearDown() override
-    {
-        m_root.reset();
-        ProcessExit::setHook(m_previousHook);
-        DevServerFixture::TearDown();
-    }
-
-    void launch()
-    {
-        GameRoot::Options options;
-        options.device = ScreenKind::Pad;
-        options.environmentURL = server().environmentUrl();
-        options.home = m_home.root();
-        options.withGL = false;
-        options.autoDismissFatalPopups = true;
-        options.backgroundWork = false;
-        m_root = std::make_unique<GameRoot>(options);
-        ASSERT_TRUE(m_root->prepare().ok());
-        m_ready = NotificationCenter::defaultCenter().observe(
-            GameViewController::kSystemReady, nullptr, [this](const Notification&) { ++readyPosts; });
         m_loaded = NotificationCenter::defaultCenter().observe(
             HOGManager::kInitialItemLoaded, nullptr, [this](const Notification&) { ++initialPosts; });
-        m_root->launch(*m_window);
-    }
-
-    // Serves the network in start-up ticks of the game's clock until `done` (bounded in real time).
-    bool runUntil(const std::function<bool()>& done, double seconds = 30)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            loop().runOnce(0.005);
-            advance(0.05);
-        }
-        return true;
     }
 
     std::vector<std::string> commandsAmong(const std::vector<std::string>& wanted)
     {
         std::vector<std::string> sent;
-        auto log = server().requestsTo("/amf");
-        EXPECT_TRUE(log.ok());
-        if (log.ok())
-            for (const auto& entry : *log) {
-                const auto command = entry.value("command", std::string());
-                if (std::find(wanted.begin(), wanted.end(), command) != wanted.end())
-                    sent.push_back(command);
-            }
+        for (const auto& command : commandsSent())
+            if (std::find(wanted.begin(), wanted.end(), command) != wanted.end())
+                sent.push_back(command);
         return sent;
     }
 
-    ConsoleCapture m_console;
-    TempHome m_home;
-    std::shared_ptr<Window> m_window;
-    std::unique_ptr<GameRoot> m_root;
-    ObserverToken m_ready, m_loaded;
-    int readyPosts = 0;
+    ObserverToken m_loaded;
     int initialPosts = 0;
-    std::vector<int> exits;
-    ProcessExit::Hook m_previousHook;
 };
 
 const std::vector<std::string> kCoordinatorCommands

@@ -3,8 +3,6 @@
 // crystal building. The reminder is scheduled for the longest one, and finishing everything for
 // gold sends only the ordinary building and shows it built.
 
-#include "app/GameRoot.h"
-#include "app/GameViewController.h"
 #include "app/GardenWorld.h"
 #include "app/HOGGardenLink.h"
 #include "app/ViewManager.h"
@@ -13,19 +11,12 @@
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
-#include "server/Backend/ProcessExit.h"
-#include "server/Logger/TraceLog.h"
 #include "server/vo/MuseumDecorationVO.h"
-#include "support/ConsoleCapture.h"
-#include "support/DevServerFixture.h"
-#include "support/TempHome.h"
-#include "ui/Screen.h"
-#include "ui/Window.h"
+#include "support/GameRootFixture.h"
 #include "window/Application.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <fstream>
 
 namespace tessaly::test {
@@ -33,7 +24,7 @@ namespace {
 
 constexpr std::int64_t kServerTime = 1300001000;
 
-class SceneUnlockServerTests : public DevServerFixture {
+class SceneUnlockServerTests : public GameRootFixture {
 protected:
     DevServerOptions serverOptions() const override
     {
@@ -43,18 +34,8 @@ protected:
     }
     void SetUp() override
     {
-        DevServerFixture::SetUp();
-        TraceLogInit(kTraceInfo, false, nullptr, 50, 3);
-        m_previousHook = ProcessExit::setHook([this](int status) { exits.push_back(status); });
-        Screen::main().configure({ 1024, 768 }, 1);
-        m_window = std::make_shared<Window>(Screen::main().bounds());
+        GameRootFixture::SetUp();
         ASSERT_TRUE(server().writeReply("bootstrap.load", unlockBootstrap().dump()).ok());
-    }
-    void TearDown() override
-    {
-        m_root.reset();
-        ProcessExit::setHook(m_previousHook);
-        DevServerFixture::TearDown();
     }
 
     // The demo player just below mission 1003 (40) with an ordinary building (mdid 11) and a
@@ -94,32 +75,7 @@ protected:
         return reply;
     }
 
-    void launch()
-    {
-        GameRoot::Options options;
-        options.device = ScreenKind::Pad;
-        options.environmentURL = server().environmentUrl();
-        options.home = m_home.root();
-        options.withGL = true; // the world holds the buildings
-        options.autoDismissFatalPopups = true;
-        options.backgroundWork = false;
-        m_root = std::make_unique<GameRoot>(options);
-        ASSERT_TRUE(m_root->prepare().ok());
-        m_ready = NotificationCenter::defaultCenter().observe(
-            GameViewController::kSystemReady, nullptr, [this](const Notification&) { ++readyPosts; });
-        m_root->launch(*m_window);
-    }
-    bool runUntil(const std::function<bool()>& done, double seconds = 30)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            loop().runOnce(0.005);
-            advance(0.05);
-        }
-        return true;
-    }
+    void launch() { GameRootFixture::launch(true); } // the world holds the buildings
     // The running ones among the world's buildings, as (mdid, state).
     static std::vector<std::pair<int, int>> sites()
     {
@@ -142,15 +98,6 @@ protected:
         }
         return nullptr;
     }
-
-    ConsoleCapture m_console;
-    TempHome m_home;
-    std::shared_ptr<Window> m_window;
-    std::unique_ptr<GameRoot> m_root;
-    ObserverToken m_ready;
-    int readyPosts = 0;
-    std::vector<int> exits;
-    ProcessExit::Hook m_previousHook;
 };
 
 TEST_F(SceneUnlockServerTests, TheReminderAndTheFinishAllPurchaseWorkOnTheWorldsConstructions)
