@@ -63,6 +63,14 @@ std::shared_ptr<ISocialWallPost> ISocialWallPost::installed()
     return installedFacade();
 }
 
+void ISocialWallPost::postToFirstBoard(WallPostInfo post)
+{
+    const auto boards = findBoardsFromProviders(kFirstProvider, 1);
+    if (!boards.empty())
+        post.board = boards.front();
+    postToBoardWithPostInfo(post);
+}
+
 std::shared_ptr<ISocialWallPost> ISocialWallPost::install(std::shared_ptr<ISocialWallPost> facade)
 {
     auto previous = std::move(installedFacade());
@@ -169,15 +177,12 @@ void FinalScorePanelBlitz::sendViralPost(WallPostInfo post)
     auto facade = ISocialWallPost::installed();
     if (!facade)
         return;
-    const auto boards = facade->findBoardsFromProviders(ISocialWallPost::kFirstProvider, 1);
-    if (!boards.empty())
-        post.board = boards.front();
     if (eventSink())
         eventSink()(kEventContext, kEventAction);
     else
         TrackerWrapper::sharedInstance().trackGameActionWithContext(
             kEventContext, kEventAction, true, std::nullopt, true);
-    facade->postToBoardWithPostInfo(post);
+    facade->postToFirstBoard(std::move(post));
 }
 
 void FinalScorePanelBlitz::loginToFacebook()

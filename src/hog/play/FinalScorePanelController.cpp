@@ -641,12 +641,9 @@ void FinalScorePanelController::sendViralPost(WallPostInfo post)
     auto facade = ISocialWallPost::installed();
     if (!facade)
         return;
-    const auto boards = facade->findBoardsFromProviders(ISocialWallPost::kFirstProvider, 1);
-    if (!boards.empty())
-        post.board = boards.front();
     TrackerWrapper::sharedInstance().trackGameActionWithContext(
         "FinalScore", "viral_message", true, std::nullopt, true);
-    facade->postToBoardWithPostInfo(post);
+    facade->postToFirstBoard(std::move(post));
 }
 
 void FinalScorePanelController::loginToFacebook()
