@@ -3,30 +3,20 @@
 #include "server/Backend/ProcessExit.h"
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
+#include "support/TessalyProcess.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
 #include <sstream>
-#include <thread>
 
 namespace tessaly::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct ProcessRun {
-    int status = -1; // exit status; -1 when killed or not started
-    std::string out;
-    std::string err;
-};
 
 std::string readAll(const fs::path& path)
 {
@@ -50,50 +40,10 @@ protected:
     // Runs tessaly headless in the test's folder, bounded by `seconds` of real time.
     ProcessRun run(std::vector<std::string> arguments, double seconds = 120)
     {
-        const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
-        std::vector<std::string> args { program.string(), "--headless", "--environment", server().environmentUrl(),
-            "--home", (folder() / ("home" + std::to_string(++m_runs))).string() };
+        std::vector<std::string> args { "--environment", server().environmentUrl(), "--home",
+            (folder() / ("home" + std::to_string(++m_runs))).string() };
         args.insert(args.end(), arguments.begin(), arguments.end());
-        // Under the leak checker, fontconfig's process-long caches are not the game's leaks.
-        const fs::path suppressions = folder() / "lsan.supp";
-        std::ofstream(suppressions) << "leak:libfontconfig.so\n";
-        const std::string lsanOptions = "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0";
-        const fs::path out = folder() / "out.txt";
-        const fs::path err = folder() / "err.txt";
-        ProcessRun result;
-        pid_t pid = fork();
-        if (pid == 0) {
-            if (chdir(folder().c_str()) != 0)
-                _exit(126);
-            int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-            dup2(o, 1);
-            dup2(e, 2);
-            putenv(const_cast<char*>(lsanOptions.c_str()));
-            std::vector<char*> argv;
-            for (auto& a : args)
-                argv.push_back(a.data());
-            argv.push_back(nullptr);
-            execv(argv[0], argv.data());
-            _exit(127);
-        }
-        if (pid < 0)
-            return result;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        int status = 0;
-        while (waitpid(pid, &status, WNOHANG) == 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                kill(pid, SIGKILL);
-                waitpid(pid, &status, 0);
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-        if (WIFEXITED(status))
-            result.status = WEXITSTATUS(status);
-        result.out = readAll(out);
-        result.err = readAll(err);
-        return result;
+        return runTessaly(folder(), args, seconds);
     }
 
     TempHome m_home;

@@ -14,16 +14,13 @@
 #include "server/vo/MuseumDecorationVO.h"
 #include "support/GameSession.h"
 #include "support/TempHome.h"
+#include "support/TessalyProcess.h"
 #include "ui/Label.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -32,7 +29,6 @@
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -248,60 +244,6 @@ std::set<std::string> answeredCommands(const std::vector<fs::path>& replyFolders
     return known;
 }
 
-struct ProcessRun {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
-
-// `tessaly --headless` as a child process in `folder`, bounded by `seconds` of real time.
-ProcessRun runExecutable(const fs::path& folder, std::vector<std::string> arguments, double seconds = 120)
-{
-    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
-    std::vector<std::string> args { program.string(), "--headless" };
-    args.insert(args.end(), arguments.begin(), arguments.end());
-    const fs::path suppressions = folder / "lsan.supp";
-    std::ofstream(suppressions) << "leak:libfontconfig.so\n";
-    std::string lsanOptions = "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0";
-    const fs::path out = folder / "out.txt";
-    const fs::path err = folder / "err.txt";
-    ProcessRun result;
-    const pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0)
-            _exit(126);
-        const int o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(o, 1);
-        dup2(e, 2);
-        putenv(lsanOptions.data());
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0)
-        return result;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    int status = 0;
-    // Real time only bounds a hung child; the run itself is on the child's own clock.
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            break;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (WIFEXITED(status))
-        result.status = WEXITSTATUS(status);
-    result.out = readAll(out);
-    result.err = readAll(err);
-    return result;
-}
-
 class GardenRun : public GameSessionFixture {
 protected:
     DevServerOptions serverOptions() const override
@@ -423,9 +365,10 @@ TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
     TempHome folder;
     const fs::path dump = folder.root() / "dump.script";
     std::ofstream(dump) << "start\nwait notification system_ready\nadvance 2\nstate garden\n";
-    ProcessRun again = runExecutable(folder.root(),
+    ProcessRun again = runTessaly(folder.root(),
         { "--environment", server().environmentUrl(), "--home", (folder.root() / "home").string(), "--script",
-            dump.string() });
+            dump.string() },
+        120);
     ASSERT_EQ(again.status, 0) << again.out << again.err;
     Json dumped;
     std::istringstream lines(again.out);
