@@ -163,7 +163,8 @@ const std::string kPauseFindAndSpotlight = "advance 8\ntap-listed 1\nadvance 1\n
                                            "id:hogBottomHud/outlet:btnHint\nexpect view id:hintSpotlight\nadvance 3\n";
 // The lens, run out, then the rest; the save goes out 2 s after the last find.
 const std::string kGogglesUse = "tap id:hogBottomHud/outlet:btnGoggle\n";
-const std::string kRestOfTheFinds = "advance 13\ntap-listed all every 1\nadvance 2\n";
+const std::string kLastFinds = "advance 13\ntap-listed all every 1\n";
+const std::string kRestOfTheFinds = kLastFinds + "advance 2\n";
 // The result panel opens on the save's reply; its tally, then the step to its final score.
 const std::string kTallyToItsEnd = "advance 1\nexpect view id:FinalScorePanel\nadvance 4\n";
 const std::string kReturnFromThePanel = "tap id:returnToGardenButton\nscene-wait garden within 5\nadvance 2\n";
@@ -259,6 +260,12 @@ protected:
 
     Json runLog() { return commandsAfter(server(), m_readySeq); }
 
+    bool sent(std::string_view command)
+    {
+        const Json log = runLog();
+        return std::any_of(log.begin(), log.end(), [&](const Json& entry) { return entry["command"] == command; });
+    }
+
     // Every command the run sent has a reply of the server's: a fixture, or the player's state.
     void expectEveryCommandAnswered(const Json& commands)
     {
@@ -307,8 +314,12 @@ TEST_F(HogRunTest, TheTeaHouseAndABlitzRoundFromLaunchToTheGarden)
     EXPECT_EQ(labelText(bar->goggleCountTxt), "2");
     EXPECT_EQ(user->goggles(), 2);
 
-    // The rest of the finds, the save, and the result panel's tally run to its end.
-    ASSERT_NO_FATAL_FAILURE(play(kRestOfTheFinds + kTallyToItsEnd));
+    // The rest of the finds; the save goes out 2.0 s after the last, and the result panel opens on
+    // its reply. Its tally runs to its end.
+    // (The last tap is followed by a second of the clock.)
+    ASSERT_NO_FATAL_FAILURE(play(kLastFinds + "advance 0.85\n"));
+    EXPECT_FALSE(sent("scene_progress.store")) << "the save went out before 2.0 s";
+    ASSERT_NO_FATAL_FAILURE(play("advance 0.2\nwait view id:FinalScorePanel within 0.05\nadvance 5.95\n"));
     auto panel = std::dynamic_pointer_cast<FinalScorePanelController>(
         ViewManager::sharedInstance()->getPopupIfOpen(FinalScorePanelController::kClassName));
     ASSERT_NE(panel, nullptr);
