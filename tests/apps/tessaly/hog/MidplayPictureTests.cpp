@@ -105,8 +105,12 @@ std::size_t coloursIn(const Image& picture, int x0, int y0, int x1, int y1)
     return colours.size();
 }
 
-// The mean brightness (0..255) of the picture's pixels between `inner` and `outer` points from
-// `centre`, sampled every 2 pixels; -1 when none is on the picture.
+// The rows between the bars, where the spotlight darkens the scene.
+constexpr int kSceneTop = 60;
+constexpr int kSceneBottom = 640;
+
+// The mean brightness (0..255) of the picture's pixels between the bars, `inner` to `outer` points
+// from `centre`, sampled every 2 pixels; -1 when there are none.
 double brightnessAround(const Image& picture, int cx, int cy, int inner, int outer)
 {
     cairo_surface_t* surface = picture.surface();
@@ -115,7 +119,7 @@ double brightnessAround(const Image& picture, int cx, int cy, int inner, int out
     const int stride = cairo_image_surface_get_stride(surface);
     double sum = 0;
     int count = 0;
-    for (int y = std::max(0, cy - outer); y < std::min(picture.pixelHeight(), cy + outer); y += 2)
+    for (int y = std::max(kSceneTop, cy - outer); y < std::min(kSceneBottom, cy + outer); y += 2)
         for (int x = std::max(0, cx - outer); x < std::min(picture.pixelWidth(), cx + outer); x += 2) {
             const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
             if (d2 < inner * inner || d2 >= outer * outer)
@@ -185,12 +189,10 @@ TEST_F(MidplayPictureTest, TheWindowShowsTheTeaHouseMidPlayWithBothBars)
     const auto centre = spotlightFrom(printed);
     ASSERT_TRUE(centre) << "no spotlight in the printed state:\n" << printed;
     const auto [cx, cy] = *centre;
-    EXPECT_GT(
-        coloursIn(shown, std::max(0, cx - 60), std::max(0, cy - 60), std::min(1024, cx + 60), std::min(768, cy + 60)),
-        16u)
-        << "the spotlight at " << cx << "," << cy << " looks blank";
     const double lit = brightnessAround(shown, cx, cy, 0, 80);
     const double around = brightnessAround(shown, cx, cy, 120, 180);
+    // (The target is any sought item, some on plain ground: the circle is told by its light.)
+    EXPECT_GT(lit, 60) << "the spotlight at " << cx << "," << cy << " is dark";
     EXPECT_LT(around, lit * 0.3) << "around the spotlight at " << cx << "," << cy << ": " << around
                                  << ", in it: " << lit;
 }
