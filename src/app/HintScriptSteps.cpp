@@ -3,6 +3,7 @@
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
 #include "hog/play/GogglesHintView.h"
+#include "hog/play/OneItemHintView.h"
 #include "hog/play/UIThermoHintView.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/MovieClip.h"
@@ -12,6 +13,7 @@
 #include "server/player/UserModel.h"
 #include "server/vo/LevelDefinitionVO.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <map>
 
@@ -124,6 +126,16 @@ Status checkHint(const ScriptCommand& c)
     return Status::failure("does player, basic, goggles, thermo, flash, move or shop");
 }
 
+// The spotlight's centre in window points (where a picture of the window shows it), or null.
+Value spotlightCentre(const Bar& bar)
+{
+    const auto& view = bar.hintView;
+    if (!view || !view->targetPoint || !view->superview())
+        return Value();
+    const Point centre = view->convertPointTo(*view->targetPoint, nullptr);
+    return Value::array({ Value::integer(std::lround(centre.x)), Value::integer(std::lround(centre.y)) });
+}
+
 Value hintState()
 {
     auto bar = Bar::getInstance();
@@ -131,7 +143,7 @@ Value hintState()
     return Value::dictionary({ { "running", Value(bar->isHintRunning()) }, { "charged", Value(bar->isOneHintEnabled) },
         { "goggles", Value::integer(user ? user->goggles() : 0) },
         { "thermometer", Value::integer(user ? user->thermometer() : 0) },
-        { "flash", Value::integer(user ? user->flash() : 0) } });
+        { "flash", Value::integer(user ? user->flash() : 0) }, { "spotlight", spotlightCentre(*bar) } });
 }
 
 } // namespace

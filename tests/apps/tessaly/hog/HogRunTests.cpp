@@ -5,6 +5,7 @@
 // to write the file anew, and say why in the commit that changes it.
 #include "app/ViewManager.h"
 #include "foundation/RunLoop.h"
+#include "hog/play/FinalScorePanelController.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogTopHudController.h"
@@ -148,15 +149,27 @@ bool hasFixture(const fs::path& content, const std::string& command)
 }
 
 // The run's road, in pieces the fault runs share, so their finds fall at the same times.
-const std::string kEnterTeaHouse
-    = std::string("play-scene ") + kTeaHouseMission + "\nscene-wait loading\nscene-wait playing\nadvance 1.5\n";
+// From the garden through the scene selection: the main tab, the first chapter's first tile, the
+// loading screen, the scene.
+const std::string kTapTheFirstTile = std::string("select-panel\nadvance 1\nexpect view id:SceneSelectPanel\n")
+    + "tap id:mainTab\nadvance 0.5\ntap id:tilePlay-" + kTeaHouseMission + "\n";
+const std::string kEnterTeaHouse = kTapTheFirstTile + "scene-wait loading\nscene-wait playing within 10\nadvance 1.5\n";
 // Two finds a second apart: a combo.
 const std::string kComboFinds = "tap-listed 2 every 1\n";
 // The first listed item's picture (a tap takes a tick of the clock).
 const std::string kItemPicture = "tap id:itemSlot0\nexpect view id:itemPicturePanel\n";
-// One after a pause, then the rest; the save goes out 2 s after the last find.
-const std::string kRestOfTheFinds
-    = "advance 8\ntap-listed 1\nadvance 3\ntap-listed all every 1\nscene-wait garden within 10\nadvance 2\n";
+// One after a pause, then the spotlight on a sought item, run out.
+const std::string kPauseFindAndSpotlight = "advance 8\ntap-listed 1\nadvance 1\ntap "
+                                           "id:hogBottomHud/outlet:btnHint\nexpect view id:hintSpotlight\nadvance 3\n";
+// The lens, run out, then the rest; the save goes out 2 s after the last find.
+const std::string kGogglesUse = "tap id:hogBottomHud/outlet:btnGoggle\n";
+const std::string kLastFinds = "advance 13\ntap-listed all every 1\n";
+const std::string kRestOfTheFinds = kLastFinds + "advance 2\n";
+// The result panel opens on the save's reply; its tally, then the step to its final score.
+const std::string kTallyToItsEnd = "advance 1\nexpect view id:FinalScorePanel\nadvance 4\n";
+const std::string kReturnFromThePanel = "tap id:returnToGardenButton\nscene-wait garden within 5\nadvance 2\n";
+// The whole play from the scene to the garden, for the fault runs.
+const std::string kWholePlay = kComboFinds + kItemPicture + kPauseFindAndSpotlight + kGogglesUse + kRestOfTheFinds;
 
 // The listed items' titles in the bottom bar's slots.
 std::vector<std::string> slotTitles()
@@ -247,6 +260,12 @@ protected:
 
     Json runLog() { return commandsAfter(server(), m_readySeq); }
 
+    bool sent(std::string_view command)
+    {
+        const Json log = runLog();
+        return std::any_of(log.begin(), log.end(), [&](const Json& entry) { return entry["command"] == command; });
+    }
+
     // Every command the run sent has a reply of the server's: a fixture, or the player's state.
     void expectEveryCommandAnswered(const Json& commands)
     {
@@ -286,7 +305,32 @@ TEST_F(HogRunTest, TheTeaHouseAndABlitzRoundFromLaunchToTheGarden)
     // The first listed item's picture: its count goes down and the cooldown clock runs on its thread.
     ASSERT_NO_FATAL_FAILURE(play(kItemPicture));
     EXPECT_EQ(labelText(HogBottomHudController::getInstance()->showItemPicCountTxt), "X2");
-    ASSERT_NO_FATAL_FAILURE(play(kRestOfTheFinds));
+    // A find after a pause, the spotlight on a sought item, then the lens: one of three goggles used.
+    auto bar = HogBottomHudController::getInstance();
+    ASSERT_NO_FATAL_FAILURE(play(kPauseFindAndSpotlight));
+    EXPECT_EQ(labelText(bar->goggleCountTxt), "3");
+    ASSERT_NO_FATAL_FAILURE(play(kGogglesUse));
+    EXPECT_TRUE(bar->isHintRunning());
+    EXPECT_EQ(labelText(bar->goggleCountTxt), "2");
+    EXPECT_EQ(user->goggles(), 2);
+
+    // The rest of the finds; the save goes out 2.0 s after the last, and the result panel opens on
+    // its reply. Its tally runs to its end.
+    // (The last tap is followed by a second of the clock.)
+    ASSERT_NO_FATAL_FAILURE(play(kLastFinds + "advance 0.85\n"));
+    EXPECT_FALSE(sent("scene_progress.store")) << "the save went out before 2.0 s";
+    ASSERT_NO_FATAL_FAILURE(play("advance 0.2\nwait view id:FinalScorePanel within 0.05\nadvance 5.95\n"));
+    auto panel = std::dynamic_pointer_cast<FinalScorePanelController>(
+        ViewManager::sharedInstance()->getPopupIfOpen(FinalScorePanelController::kClassName));
+    ASSERT_NE(panel, nullptr);
+    EXPECT_FALSE(panel->animateScoreTimer) << "the tally still runs";
+    // The reply's base 1000, combo 80, time 120 and hint 50; its 150 silver and 25 experience.
+    EXPECT_EQ(labelText(panel->animFinalScoreText), "1,250");
+    EXPECT_EQ(labelText(panel->finalScoreText), "1,250");
+    EXPECT_EQ(labelText(panel->coinGainValue), "+150");
+    EXPECT_EQ(labelText(panel->xpGainValue), "+25");
+    panel.reset();
+    ASSERT_NO_FATAL_FAILURE(play(kReturnFromThePanel));
     expectInGarden();
     // The save's rewards, as the server's reply gives them.
     EXPECT_EQ(user->ingameCash(), silverBefore + 150);
@@ -370,8 +414,7 @@ Status truncatedItemTexts(DevServerProcess& server)
     return added ? Status() : Status::failure(added.error());
 }
 
-const std::string kAwaitPopup
-    = std::string("play-scene ") + kTeaHouseMission + "\nwait view id:genericMessage within 30\n";
+const std::string kAwaitPopup = kTapTheFirstTile + "wait view id:genericMessage within 30\n";
 
 class HogFaultRunTest : public HogRunTest, public ::testing::WithParamInterface<FaultRun> { };
 
@@ -428,11 +471,11 @@ INSTANTIATE_TEST_SUITE_P(Faults, HogFaultRunTest,
         FaultRun { "StartAnswersNotify", [](DevServerProcess& s) { return errorRecordFor(s, "start_scene.start"); },
             kAwaitPopup, "", false, "start_scene.start", kNotice },
         FaultRun { "SaveAnswersAnError", [](DevServerProcess& s) { return errorRecordFor(s, "scene_progress.store"); },
-            kEnterTeaHouse, kComboFinds + kItemPicture + kRestOfTheFinds, false, "scene_progress.store", kNotice },
+            kEnterTeaHouse, kWholePlay + "scene-wait garden within 10\n", false, "scene_progress.store", kNotice },
         FaultRun {
             "CorruptSceneArchive", badSceneArchive, kAwaitPopup, "", false, "start_scene.load", "場景沒有載入成功" },
         FaultRun { "TruncatedItemTexts", truncatedItemTexts, kEnterTeaHouse,
-            kComboFinds + kItemPicture + kRestOfTheFinds, true, "scene_progress.store", "" }),
+            kWholePlay + kTallyToItsEnd + kReturnFromThePanel, true, "scene_progress.store", "" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

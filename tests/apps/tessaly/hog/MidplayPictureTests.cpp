@@ -12,9 +12,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -102,6 +105,48 @@ std::size_t coloursIn(const Image& picture, int x0, int y0, int x1, int y1)
     return colours.size();
 }
 
+// The rows between the bars, where the spotlight darkens the scene.
+constexpr int kSceneTop = 60;
+constexpr int kSceneBottom = 640;
+
+// The mean brightness (0..255) of the picture's pixels between the bars, `inner` to `outer` points
+// from `centre`, sampled every 2 pixels; -1 when there are none.
+double brightnessAround(const Image& picture, int cx, int cy, int inner, int outer)
+{
+    cairo_surface_t* surface = picture.surface();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    double sum = 0;
+    int count = 0;
+    for (int y = std::max(kSceneTop, cy - outer); y < std::min(kSceneBottom, cy + outer); y += 2)
+        for (int x = std::max(0, cx - outer); x < std::min(picture.pixelWidth(), cx + outer); x += 2) {
+            const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+            if (d2 < inner * inner || d2 >= outer * outer)
+                continue;
+            const std::uint32_t p = *reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride + x * 4);
+            sum += 0.299 * ((p >> 16) & 0xff) + 0.587 * ((p >> 8) & 0xff) + 0.114 * (p & 0xff);
+            ++count;
+        }
+    return count ? sum / count : -1;
+}
+
+// The spotlight's centre from the "state hints" line the script printed.
+std::optional<std::pair<int, int>> spotlightFrom(const std::string& printed)
+{
+    std::istringstream lines(printed);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const auto at = line.find("\"spotlight\":[");
+        if (at == std::string::npos)
+            continue;
+        int x = 0, y = 0;
+        if (std::sscanf(line.c_str() + at, "\"spotlight\":[%d,%d]", &x, &y) == 2)
+            return std::pair { x, y };
+    }
+    return std::nullopt;
+}
+
 class MidplayPictureTest : public DevServerFixture {
 protected:
     TempHome m_folder;
@@ -138,6 +183,18 @@ TEST_F(MidplayPictureTest, TheWindowShowsTheTeaHouseMidPlayWithBothBars)
     for (const Region& r : { Region { "scene", 200, 150, 824, 500 }, Region { "bottom bar", 0, 640, 1024, 768 },
              Region { "top bar", 0, 0, 1024, 60 } })
         EXPECT_GT(coloursIn(shown, r.x0, r.y0, r.x1, r.y1), 16u) << r.name << " looks blank";
+
+    // The spotlight: the sought item lit inside its circle, the scene around it darkened.
+    const std::string printed = readAll(folder / "out.txt");
+    const auto centre = spotlightFrom(printed);
+    ASSERT_TRUE(centre) << "no spotlight in the printed state:\n" << printed;
+    const auto [cx, cy] = *centre;
+    const double lit = brightnessAround(shown, cx, cy, 0, 80);
+    const double around = brightnessAround(shown, cx, cy, 120, 180);
+    // (The target is any sought item, some on plain ground: the circle is told by its light.)
+    EXPECT_GT(lit, 60) << "the spotlight at " << cx << "," << cy << " is dark";
+    EXPECT_LT(around, lit * 0.3) << "around the spotlight at " << cx << "," << cy << ": " << around
+                                 << ", in it: " << lit;
 }
 
 } // namespace
