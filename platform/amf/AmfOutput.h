@@ -2,8 +2,10 @@
 
 #include "amf/AmfOptions.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,8 +42,15 @@ public:
     }
     void writeBytes(std::string_view bytes)
     {
-        if (room(bytes.size()))
-            m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+        if (!room(bytes.size()) || bytes.empty())
+            return;
+        // A plain copy: the generic range insert costs more than the copy for the short texts
+        // most writes are.
+        const std::size_t at = m_bytes.size();
+        if (m_bytes.capacity() - at < bytes.size())
+            m_bytes.reserve(std::max(2 * m_bytes.capacity(), at + bytes.size()));
+        m_bytes.resize(at + bytes.size());
+        std::memcpy(m_bytes.data() + at, bytes.data(), bytes.size());
     }
 
     bool fail(std::string message);
