@@ -42,15 +42,16 @@ public:
     }
     void writeBytes(std::string_view bytes)
     {
-        if (!room(bytes.size()) || bytes.empty())
+        if (!room(bytes.size()))
             return;
-        // A plain copy: the generic range insert costs more than the copy for the short texts
-        // most writes are.
-        const std::size_t at = m_bytes.size();
-        if (m_bytes.capacity() - at < bytes.size())
-            m_bytes.reserve(std::max(2 * m_bytes.capacity(), at + bytes.size()));
-        m_bytes.resize(at + bytes.size());
-        std::memcpy(m_bytes.data() + at, bytes.data(), bytes.size());
+        // Most writes are short (names, numbers): byte appends in line cost less than the generic
+        // range insert, which is kept for long texts.
+        if (bytes.size() <= kShortWrite) {
+            for (char c : bytes)
+                m_bytes.push_back(static_cast<std::uint8_t>(c));
+            return;
+        }
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
     }
 
     bool fail(std::string message);
@@ -61,6 +62,7 @@ public:
     void leave() { --m_depth; }
 
 private:
+    static constexpr std::size_t kShortWrite = 16;
     // True when `count` more bytes may be written (and takes them from what is left).
     bool room(std::size_t count)
     {
