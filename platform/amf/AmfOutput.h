@@ -2,10 +2,8 @@
 
 #include "amf/AmfOptions.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,16 +40,8 @@ public:
     }
     void writeBytes(std::string_view bytes)
     {
-        if (!room(bytes.size()))
-            return;
-        // Most writes are short (names, numbers): byte appends in line cost less than the generic
-        // range insert, which is kept for long texts.
-        if (bytes.size() <= kShortWrite) {
-            for (char c : bytes)
-                m_bytes.push_back(static_cast<std::uint8_t>(c));
-            return;
-        }
-        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+        if (room(bytes.size()))
+            m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
     }
 
     bool fail(std::string message);
@@ -62,7 +52,6 @@ public:
     void leave() { --m_depth; }
 
 private:
-    static constexpr std::size_t kShortWrite = 16;
     // True when `count` more bytes may be written (and takes them from what is left).
     bool room(std::size_t count)
     {
