@@ -21,6 +21,7 @@ Amf3Decoder::Amf3Decoder(AmfInput& input)
 void Amf3Decoder::reset()
 {
     m_strings.clear();
+    m_stringValues.clear();
     m_objects.clear();
     m_complete.clear();
     m_traits.clear();
@@ -44,11 +45,19 @@ Result<Value> Amf3Decoder::decode(std::span<const std::uint8_t> bytes, const Amf
 
 bool Amf3Decoder::readString(std::string_view& out)
 {
+    std::size_t index;
+    bool reference;
+    return readString(out, index, reference);
+}
+
+bool Amf3Decoder::readString(std::string_view& out, std::size_t& index, bool& reference)
+{
     std::uint32_t header;
     if (!m_in.readU29(header))
         return false;
-    if (!(header & 1)) {
-        const std::uint32_t index = header >> 1;
+    reference = !(header & 1);
+    if (reference) {
+        index = header >> 1;
         if (index >= m_strings.size())
             return m_in.fail("string reference " + std::to_string(index) + " out of range ("
                 + std::to_string(m_strings.size()) + " strings)");
@@ -58,17 +67,31 @@ bool Amf3Decoder::readString(std::string_view& out)
     if (!m_in.readBytes(header >> 1, out))
         return false;
     // The empty string is never a table entry.
+    index = m_strings.size();
     if (out.empty())
         return true;
     m_strings.push_back(out);
-    return m_in.charge(sizeof(std::string_view));
+    return m_in.charge(sizeof(std::string_view) + sizeof(Value));
 }
 
-bool Amf3Decoder::makeString(std::string_view text, Value& out)
+bool Amf3Decoder::readStringValue(Value& out)
 {
-    if (!m_in.charge(text.size()))
+    std::string_view text;
+    std::size_t index;
+    bool reference;
+    if (!readString(text, index, reference) || !m_in.charge(text.size()))
         return false;
-    out = Value(text);
+    // Made once a text is met again: most texts are read once and are cheapest made in place.
+    if (!reference) {
+        out = Value(text);
+        return true;
+    }
+    if (index >= m_stringValues.size())
+        m_stringValues.resize(m_strings.size());
+    Value& shared = m_stringValues[index];
+    if (!shared.isString())
+        shared = Value::sharedText(text);
+    out = shared;
     return true;
 }
 
@@ -131,8 +154,7 @@ bool Amf3Decoder::readValue(Value& out)
         return true;
     }
     case Amf3Marker::String: {
-        std::string_view text;
-        return readString(text) && makeString(text, out);
+        return readStringValue(out);
     }
     case Amf3Marker::XmlDocument: return readTextObject(out, true);
     case Amf3Marker::Xml: return readTextObject(out, false);

@@ -47,7 +47,11 @@ private:
     };
 
     bool readString(std::string_view& out);
-    bool makeString(std::string_view text, Value& out);
+    // The same, with the text's index in the table (its size for the empty string) and whether
+    // the bytes referred to it.
+    bool readString(std::string_view& out, std::size_t& index, bool& reference);
+    // A string value: the table's shared text, made once however often it is referenced.
+    bool readStringValue(Value& out);
     bool readInline(std::uint32_t& header, Value& out, bool& isReference);
     bool readTextObject(Value& out, bool document);
     bool readDate(Value& out);
@@ -62,6 +66,8 @@ private:
 
     AmfInput& m_in;
     std::vector<std::string_view> m_strings;
+    // Beside m_strings: the value of each text read as a string value so far (null until then).
+    std::vector<Value> m_stringValues;
     std::vector<Value> m_objects;
     std::vector<bool> m_complete;
     // A deque keeps references to earlier traits valid while nested objects add more.

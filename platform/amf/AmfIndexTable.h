@@ -22,9 +22,22 @@ struct AmfTextHash {
             h = (h ^ word) * 0xff51afd7ed558ccdu;
             h ^= h >> 32;
         }
+        // The last 0..7 bytes in at most two loads: copying them byte by byte into a word stalls
+        // the load that follows. Texts of 8 bytes or more take their last eight (the overlap is
+        // shifted out); shorter ones two overlapping halves. An empty view may have no data.
         std::uint64_t tail = 0;
-        if (n > 0) // an empty view may have no data at all
-            std::memcpy(&tail, p, n);
+        if (n > 0 && text.size() >= 8) {
+            std::memcpy(&tail, text.data() + text.size() - 8, 8);
+            tail >>= 8 * (8 - n);
+        } else if (n >= 4) {
+            std::uint32_t first, last;
+            std::memcpy(&first, p, 4);
+            std::memcpy(&last, p + n - 4, 4);
+            tail = first | std::uint64_t { last } << 32;
+        } else if (n > 0) {
+            const auto byte = [p](std::size_t i) { return std::uint64_t { static_cast<unsigned char>(p[i]) }; };
+            tail = byte(0) | byte(n / 2) << 8 | byte(n - 1) << 16;
+        }
         h = (h ^ tail) * 0xc4ceb9fe1a85ec53u;
         return h ^ h >> 29;
     }

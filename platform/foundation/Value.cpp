@@ -145,30 +145,109 @@ void describeInto(std::string& out, const Value& v)
 
 } // namespace
 
+Value::Value(ValueKind kind, std::shared_ptr<void> ref)
+    : m_kind(kind)
+    , m_ref(std::move(ref))
+{
+}
+
 Value::Value(const char* s)
-    : m_kind(ValueKind::String)
-    , m_string(s ? s : "")
+    : Value(std::string_view(s ? s : ""))
 {
 }
 Value::Value(std::string s)
-    : m_kind(ValueKind::String)
-    , m_string(std::move(s))
 {
+    setText(std::move(s), false);
 }
 Value::Value(std::string_view s)
-    : m_kind(ValueKind::String)
-    , m_string(s)
 {
+    setText(std::string(s), false);
 }
 Value::Value(std::vector<Value> items)
-    : m_kind(ValueKind::Array)
-    , m_ref(std::make_shared<ArrayData>(ArrayData { std::move(items), {} }))
+    : Value(ValueKind::Array, std::make_shared<ArrayData>(ArrayData { std::move(items), {} }))
 {
 }
 Value::Value(Dictionary dict)
-    : m_kind(ValueKind::Dictionary)
-    , m_ref(std::make_shared<Dictionary>(std::move(dict)))
+    : Value(ValueKind::Dictionary, std::make_shared<Dictionary>(std::move(dict)))
 {
+}
+
+// Only from a scalar state (a constructor's).
+void Value::setText(std::string&& text, bool share)
+{
+    m_kind = ValueKind::String;
+    if (!share || text.size() <= kInlineText) {
+        new (&m_text) std::string(std::move(text));
+        m_inlineText = true;
+    } else {
+        new (&m_ref) std::shared_ptr<void>(std::make_shared<std::string>(std::move(text)));
+    }
+}
+
+Value& Value::operator=(const Value& other)
+{
+    if (this != &other) {
+        // Through a copy: `other` may live inside the container this value lets go of.
+        Value copy(other);
+        moveAssign(copy);
+    }
+    return *this;
+}
+
+void Value::moveAssign(Value& other) noexcept
+{
+    if (m_kind < ValueKind::String) {
+        m_kind = other.m_kind;
+        m_inlineText = other.m_inlineText;
+        moveOwned(other); // `other` owns: one of the two does, and this one does not
+        return;
+    }
+    // Taken first: `other` may live inside the container this value lets go of.
+    Value taken(std::move(other));
+    release();
+    m_kind = taken.m_kind;
+    m_inlineText = taken.m_inlineText;
+    if (m_kind < ValueKind::String)
+        copyScalar(taken);
+    else
+        moveOwned(taken);
+}
+
+void Value::copyOwned(const Value& other)
+{
+    if (other.m_inlineText)
+        new (&m_text) std::string(other.m_text);
+    else
+        new (&m_ref) std::shared_ptr<void>(other.m_ref);
+}
+
+// `other` is left null, never a kind without its data.
+void Value::moveOwned(Value& other) noexcept
+{
+    if (other.m_inlineText)
+        new (&m_text) std::string(std::move(other.m_text));
+    else
+        new (&m_ref) std::shared_ptr<void>(std::move(other.m_ref));
+    other.release();
+}
+
+// Leaves a null value.
+void Value::release() noexcept
+{
+    if (m_inlineText)
+        m_text.~basic_string();
+    else if (holdsRef())
+        m_ref.~shared_ptr();
+    m_kind = ValueKind::Null;
+    m_inlineText = false;
+    m_int = 0;
+}
+
+Value Value::sharedText(std::string_view text)
+{
+    Value v;
+    v.setText(std::string(text), true);
+    return v;
 }
 
 Value Value::undefined()
@@ -180,29 +259,19 @@ Value Value::undefined()
 
 Value Value::date(double secondsSince1970)
 {
-    Value v;
-    v.m_kind = ValueKind::Date;
-    v.m_double = secondsSince1970;
     // An identity of its own, as the remoting format gives dates: a date met twice in a reply
     // stays one date and is written back as a reference.
-    v.m_ref = std::make_shared<double>(secondsSince1970);
-    return v;
+    return Value(ValueKind::Date, std::make_shared<double>(secondsSince1970));
 }
 
 Value Value::bytes(std::vector<std::uint8_t> data)
 {
-    Value v;
-    v.m_kind = ValueKind::Bytes;
-    v.m_ref = std::make_shared<std::vector<std::uint8_t>>(std::move(data));
-    return v;
+    return Value(ValueKind::Bytes, std::make_shared<std::vector<std::uint8_t>>(std::move(data)));
 }
 
 Value Value::xml(std::string text, bool document)
 {
-    Value v;
-    v.m_kind = ValueKind::Xml;
-    v.m_ref = std::make_shared<XmlData>(XmlData { std::move(text), document });
-    return v;
+    return Value(ValueKind::Xml, std::make_shared<XmlData>(XmlData { std::move(text), document }));
 }
 
 Value Value::array(std::vector<Value> items)
@@ -217,30 +286,22 @@ Value Value::dictionary(std::initializer_list<std::pair<std::string, Value>> ent
 
 Value Value::object(std::string className, Dictionary members, std::shared_ptr<Record> record)
 {
-    Value v;
-    v.m_kind = ValueKind::Object;
     auto data = std::make_shared<ObjectData>();
     data->className = std::move(className);
     data->members = std::move(members);
     data->record = std::move(record);
-    v.m_ref = std::move(data);
-    return v;
+    return Value(ValueKind::Object, std::move(data));
 }
 
 Value Value::vector(VectorType type, std::vector<Value> items, bool fixed, std::string objectType)
 {
-    Value v;
-    v.m_kind = ValueKind::Vector;
-    v.m_ref = std::make_shared<VectorData>(VectorData { type, fixed, std::move(objectType), std::move(items) });
-    return v;
+    return Value(ValueKind::Vector,
+        std::make_shared<VectorData>(VectorData { type, fixed, std::move(objectType), std::move(items) }));
 }
 
 Value Value::map(std::vector<std::pair<Value, Value>> entries, bool weakKeys)
 {
-    Value v;
-    v.m_kind = ValueKind::Map;
-    v.m_ref = std::make_shared<MapData>(MapData { weakKeys, std::move(entries) });
-    return v;
+    return Value(ValueKind::Map, std::make_shared<MapData>(MapData { weakKeys, std::move(entries) }));
 }
 
 bool Value::asBool() const
@@ -284,7 +345,7 @@ double Value::asDouble() const
 const std::string& Value::asString() const
 {
     if (m_kind == ValueKind::String)
-        return m_string;
+        return m_inlineText ? m_text : *static_cast<const std::string*>(m_ref.get());
     if (m_kind == ValueKind::Xml)
         return static_cast<const XmlData*>(m_ref.get())->text;
     return kEmptyString;
@@ -292,7 +353,7 @@ const std::string& Value::asString() const
 
 double Value::asDate() const
 {
-    return m_kind == ValueKind::Date ? m_double : 0;
+    return m_kind == ValueKind::Date ? *static_cast<const double*>(m_ref.get()) : 0;
 }
 
 const std::vector<std::uint8_t>& Value::asBytes() const
@@ -437,7 +498,8 @@ const MapData* Value::mapData() const
 
 const void* Value::identity() const
 {
-    return m_ref.get();
+    // A string's shared text is no identity: equal strings are one value.
+    return holdsRef() && m_kind != ValueKind::String ? m_ref.get() : nullptr;
 }
 
 Value Value::deepCopy() const
@@ -487,16 +549,19 @@ bool Value::operator==(const Value& other) const
 {
     if (m_kind != other.m_kind)
         return false;
-    if (m_ref && m_ref == other.m_ref)
+    if (holdsRef() && other.holdsRef() && m_ref == other.m_ref)
         return true;
     switch (m_kind) {
     case ValueKind::Null:
     case ValueKind::Undefined: return true;
     case ValueKind::Bool: return m_bool == other.m_bool;
     case ValueKind::Integer: return m_int == other.m_int;
-    case ValueKind::Double:
-    case ValueKind::Date: return m_double == other.m_double || (std::isnan(m_double) && std::isnan(other.m_double));
-    case ValueKind::String: return m_string == other.m_string;
+    case ValueKind::Double: return m_double == other.m_double || (std::isnan(m_double) && std::isnan(other.m_double));
+    case ValueKind::Date: {
+        const double a = asDate(), b = other.asDate();
+        return a == b || (std::isnan(a) && std::isnan(b));
+    }
+    case ValueKind::String: return asString() == other.asString();
     case ValueKind::Bytes: return asBytes() == other.asBytes();
     case ValueKind::Xml: return asXml().text == other.asXml().text && asXml().document == other.asXml().document;
     case ValueKind::Array: return items() == other.items() && assoc() == other.assoc();

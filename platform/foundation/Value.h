@@ -3,6 +3,7 @@
 #include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -59,6 +60,42 @@ class Value {
 public:
     Value() { }
     Value(std::nullptr_t) { }
+    // Scalars copy in line; texts and shared data take the out-of-line path.
+    Value(const Value& other)
+        : m_kind(other.m_kind)
+        , m_inlineText(other.m_inlineText)
+    {
+        if (m_kind < ValueKind::String)
+            copyScalar(other);
+        else
+            copyOwned(other);
+    }
+    Value(Value&& other) noexcept
+        : m_kind(other.m_kind)
+        , m_inlineText(other.m_inlineText)
+    {
+        if (m_kind < ValueKind::String)
+            copyScalar(other);
+        else
+            moveOwned(other);
+    }
+    Value& operator=(const Value& other);
+    Value& operator=(Value&& other) noexcept
+    {
+        if (m_kind < ValueKind::String && other.m_kind < ValueKind::String) {
+            m_kind = other.m_kind;
+            copyScalar(other);
+        } else if (this != &other) {
+            moveAssign(other);
+        }
+        return *this;
+    }
+    ~Value()
+    {
+        if (m_kind >= ValueKind::String)
+            release();
+    }
+
     Value(bool b)
         : m_kind(ValueKind::Bool)
         , m_bool(b)
@@ -85,6 +122,9 @@ public:
     Value(Dictionary dict);
 
     static Value undefined();
+    // A string whose copies share one text (a long one; a short text is always held in place):
+    // for a text that a reader hands out many times.
+    static Value sharedText(std::string_view text);
     static Value integer(std::int64_t i) { return Value(i, IntegerTag {}); }
     static Value date(double secondsSince1970);
     static Value bytes(std::vector<std::uint8_t> data);
@@ -171,16 +211,34 @@ private:
         , m_int(i)
     {
     }
+    Value(ValueKind kind, std::shared_ptr<void> ref);
+    // A string lives in the value itself, or (made by sharedText, longer than this) in a text
+    // shared by its copies and never changed once made, so copying it is a count, not a copy.
+    static constexpr std::size_t kInlineText = 15;
+    bool holdsRef() const { return m_kind >= ValueKind::String && !m_inlineText; }
+    void setText(std::string&& text, bool share);
+    // The eight bytes of whichever scalar is held (all of them trivially copyable).
+    void copyScalar(const Value& other)
+    {
+        std::memcpy(static_cast<void*>(&m_int), static_cast<const void*>(&other.m_int), sizeof m_int);
+    }
+    // Construct the text or the shared data of `other` (of the same kind) into this value.
+    void copyOwned(const Value& other);
+    void moveOwned(Value& other) noexcept;
+    void moveAssign(Value& other) noexcept;
+    void release() noexcept;
 
     ValueKind m_kind = ValueKind::Null;
-    // The kind tells which one holds the value.
+    bool m_inlineText = false; // a string held in m_text rather than shared through m_ref
+    // The kind (and m_inlineText) tells which one holds the value: scalars; a short text; or the
+    // shared data of a container, a date or a long text.
     union {
         std::int64_t m_int = 0;
         bool m_bool;
         double m_double;
+        std::string m_text;
+        std::shared_ptr<void> m_ref;
     };
-    std::string m_string;
-    std::shared_ptr<void> m_ref;
 };
 
 // A dictionary that keeps insertion order. Small ones (a record's members) are searched in order,

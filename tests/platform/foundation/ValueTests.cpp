@@ -105,3 +105,64 @@ TEST(Value, TypedObjectCarriesRecordAndMembers)
     EXPECT_EQ(v.recordAs<Thing>()->n, 7);
     EXPECT_EQ(v.describe(), R"({"$class":"ThingVO","id":5})");
 }
+
+// Texts are held in place up to a length and shared beyond it when made shared; every way of
+// copying, moving and assigning must give the same text, and a moved-from value reads as null.
+struct TextCase {
+    const char* name;
+    std::size_t length;
+    bool shared;
+    // Listed by name, not as raw bytes.
+    friend void PrintTo(const TextCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class ValueTexts : public testing::TestWithParam<TextCase> { };
+
+TEST_P(ValueTexts, CopyMoveAndAssignKeepTheText)
+{
+    const std::string text(GetParam().length, 'x');
+    const Value original = GetParam().shared ? Value::sharedText(text) : Value(text);
+    ASSERT_TRUE(original.isString());
+    EXPECT_EQ(original.asString(), text);
+    EXPECT_EQ(original.identity(), nullptr); // a string is a plain value
+    EXPECT_EQ(original, Value(text));
+
+    Value copy = original;
+    EXPECT_EQ(copy.asString(), text);
+    Value moved = std::move(copy);
+    EXPECT_EQ(moved.asString(), text);
+    EXPECT_TRUE(copy.isNull()); // NOLINT(bugprone-use-after-move): the moved-from state is part of the contract
+
+    // Over every kind of previous content, and onto itself.
+    for (Value target : { Value(), Value(3.5), Value("short"), Value(std::string(40, 'y')),
+             Value::sharedText(std::string(40, 'z')), Value::array({ 1 }) }) {
+        target = original;
+        EXPECT_EQ(target.asString(), text);
+        const Value& alias = target;
+        target = alias;
+        EXPECT_EQ(target.asString(), text);
+        target = Value(original);
+        EXPECT_EQ(target.asString(), text);
+    }
+    EXPECT_EQ(original.asString(), text);
+}
+
+// Assigning a value that lives inside the container the target lets go of.
+TEST_P(ValueTexts, AssignFromInsideTheReleasedContainer)
+{
+    const std::string text(GetParam().length, 'x');
+    const Value item = GetParam().shared ? Value::sharedText(text) : Value(text);
+    Value holder = Value::array({ item });
+    holder = holder.at(0);
+    EXPECT_EQ(holder.asString(), text);
+    Value moving = Value::array({ item });
+    moving = std::move(moving.mutableItems()[0]);
+    EXPECT_EQ(moving.asString(), text);
+}
+
+INSTANTIATE_TEST_SUITE_P(Value, ValueTexts,
+    testing::Values(TextCase { "Empty", 0, false }, TextCase { "EmptyShared", 0, true },
+        TextCase { "InPlaceLongest", 15, false }, TextCase { "InPlaceLongestShared", 15, true },
+        TextCase { "Long", 16, false }, TextCase { "LongShared", 16, true }, TextCase { "Longer", 300, false },
+        TextCase { "LongerShared", 300, true }),
+    [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
