@@ -5,7 +5,6 @@
 #include "ui/Screen.h"
 #include "window/Application.h"
 
-
 namespace tessaly {
 
 WindowHost::WindowHost(std::unique_ptr<WindowDriver> driver, DeviceProfile device)
