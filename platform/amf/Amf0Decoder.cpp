@@ -80,7 +80,7 @@ bool Amf0Decoder::readValue(Value& out)
         std::string_view text;
         if (!readShortString(text) || !m_in.charge(text.size()))
             return false;
-        out = Value(text);
+        out.assignText(text);
         return true;
     }
     case Amf0Marker::LongString:

@@ -188,12 +188,12 @@ bool Amf0Encoder::writeKeyed(const Value& value)
             data = encoded.objectData();
         }
     }
-    if (!data || data->className.empty()) {
+    if (!data || data->className().empty()) {
         marker(m_out, Amf0Marker::Object);
         return writeProperties(data ? data->members : value.entries());
     }
     marker(m_out, Amf0Marker::TypedObject);
-    return writeShortString(data->className) && writeProperties(data->members);
+    return writeShortString(data->className()) && writeProperties(data->members);
 }
 
 } // namespace tessaly

@@ -83,7 +83,7 @@ bool Amf3Decoder::readStringValue(Value& out)
         return false;
     // Made once a text is met again: most texts are read once and are cheapest made in place.
     if (!reference) {
-        out = Value(text);
+        out.assignText(text);
         return true;
     }
     if (index >= m_stringValues.size())
@@ -127,25 +127,23 @@ bool Amf3Decoder::readInline(std::uint32_t& header, Value& out, bool& isReferenc
     return true;
 }
 
+// Scalars and strings are read here; containers out of line, so the common values take a
+// small frame.
 bool Amf3Decoder::readValue(Value& out)
 {
     std::uint8_t marker;
     if (!m_in.readU8(marker) || !m_in.charge(AmfInput::kValueCost))
         return false;
     switch (static_cast<Amf3Marker>(marker)) {
-    case Amf3Marker::Undefined: out = Value::undefined(); return true;
-    case Amf3Marker::Null: out = Value(); return true;
-    case Amf3Marker::False: out = Value(false); return true;
-    case Amf3Marker::True: out = Value(true); return true;
     case Amf3Marker::Integer: {
         std::uint32_t u;
         if (!m_in.readU29(u))
             return false;
         // Sign-extend the 29 bits.
-        std::int64_t i = (u & 0x10000000u) ? static_cast<std::int64_t>(u) - 0x20000000 : u;
-        out = Value::integer(i);
+        out = Value::integer(static_cast<std::int32_t>(u << 3) >> 3);
         return true;
     }
+    case Amf3Marker::String: return readStringValue(out);
     case Amf3Marker::Double: {
         double d;
         if (!m_in.readDouble(d))
@@ -153,9 +151,17 @@ bool Amf3Decoder::readValue(Value& out)
         out = Value(d);
         return true;
     }
-    case Amf3Marker::String: {
-        return readStringValue(out);
+    case Amf3Marker::Undefined: out = Value::undefined(); return true;
+    case Amf3Marker::Null: out = Value(); return true;
+    case Amf3Marker::False: out = Value(false); return true;
+    case Amf3Marker::True: out = Value(true); return true;
+    default: return readContainer(marker, out);
     }
+}
+
+bool Amf3Decoder::readContainer(std::uint8_t marker, Value& out)
+{
+    switch (static_cast<Amf3Marker>(marker)) {
     case Amf3Marker::XmlDocument: return readTextObject(out, true);
     case Amf3Marker::Xml: return readTextObject(out, false);
     case Amf3Marker::Date: return readDate(out);
@@ -167,6 +173,7 @@ bool Amf3Decoder::readValue(Value& out)
     case Amf3Marker::VectorDouble:
     case Amf3Marker::VectorObject: return readVector(static_cast<Amf3Marker>(marker), out);
     case Amf3Marker::Dictionary: return readDictionary(out);
+    default: break;
     }
     m_in.seek(m_in.position() - 1);
     return m_in.fail("unknown AMF3 marker " + std::to_string(marker));
@@ -248,12 +255,20 @@ bool Amf3Decoder::readArray(Value& out)
     const std::uint32_t count = header >> 1;
     if (count > m_in.remaining())
         return m_in.fail("array of " + std::to_string(count) + " items runs past the end");
-    // Slots are made as the budget allows; each value charges its own as it is read.
+    // Slots are made as the budget allows; each value charges its own as it is read. Within the
+    // budget (the common case) every slot is made at once and filled in place.
     std::vector<Value> items;
-    items.reserve(std::min<std::size_t>(count, m_in.valuesLeft()));
-    for (std::uint32_t i = 0; i < count; ++i)
-        if (!readValue(items.emplace_back()))
-            return false;
+    if (count <= m_in.valuesLeft()) {
+        items.resize(count);
+        for (Value& item : items)
+            if (!readValue(item))
+                return false;
+    } else {
+        items.reserve(m_in.valuesLeft());
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (!readValue(items.emplace_back()))
+                return false;
+    }
     out = Value::array(std::move(items));
     if (!assoc.empty())
         out.mutableAssoc() = std::move(assoc);
@@ -288,11 +303,16 @@ bool Amf3Decoder::readTraits(std::uint32_t header, const Traits*& out)
             if (!readString(name))
                 return false;
             traits.sealed.push_back(name);
+            traits.sealedCost += name.size() + kEntryCost;
         }
-        std::vector<std::string_view> names = traits.sealed;
-        std::sort(names.begin(), names.end());
-        traits.distinct = std::adjacent_find(names.begin(), names.end()) == names.end();
+        std::vector<std::string_view> sorted = traits.sealed;
+        std::sort(sorted.begin(), sorted.end());
+        if (count > 0 && std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end())
+            traits.names = std::make_shared<const Dictionary::Names>(
+                std::vector<std::string>(traits.sealed.begin(), traits.sealed.end()));
     }
+    if (!traits.className.empty())
+        traits.classNameText = std::make_shared<const std::string>(traits.className);
     traits.factory = m_in.recordFactory(traits.className);
     m_traits.push_back(std::move(traits));
     out = &m_traits.back();
@@ -326,21 +346,23 @@ bool Amf3Decoder::readObject(Value& out)
         return true;
     }
 
+    if (!m_in.charge(traits.sealedCost))
+        return false;
     Dictionary members;
-    members.reserve(std::min<std::size_t>(traits.sealed.size(), m_in.remaining()));
-    for (std::string_view name : traits.sealed) {
-        if (!m_in.charge(name.size() + kEntryCost))
-            return false;
-        if (traits.distinct) {
-            // Read in place: nothing else touches `members` until the value is complete.
-            if (!readValue(members.appendAbsent(name)))
+    if (traits.names) {
+        // Read in place: nothing else touches `members` until its values are complete.
+        members = Dictionary(traits.names);
+        const std::size_t count = members.size();
+        for (std::size_t i = 0; i < count; ++i)
+            if (!readValue(members.valueAt(i)))
                 return false;
-            continue;
+    } else {
+        for (std::string_view name : traits.sealed) {
+            Value member;
+            if (!readValue(member))
+                return false;
+            members.set(std::string(name), std::move(member));
         }
-        Value member;
-        if (!readValue(member))
-            return false;
-        members.set(std::string(name), std::move(member));
     }
     if (traits.dynamic) {
         for (;;) {
@@ -355,12 +377,12 @@ bool Amf3Decoder::readObject(Value& out)
             members.set(std::string(name), std::move(member));
         }
     }
-    if (traits.className.empty() && traits.sealed.empty() && traits.dynamic) {
+    if (!traits.classNameText && traits.sealed.empty() && traits.dynamic) {
         out = Value(std::move(members));
     } else {
         if (!m_in.charge(traits.className.size()))
             return false;
-        out = Value::object(std::string(traits.className), std::move(members));
+        out = Value::object(traits.classNameText, std::move(members));
         ObjectData* data = out.mutableObjectData();
         data->sealedCount = traits.sealed.size();
         data->dynamic = traits.dynamic;

@@ -40,8 +40,13 @@ private:
         std::vector<std::string_view> sealed;
         bool dynamic = false;
         bool externalizable = false;
-        // Sealed names differ from one another, so members are appended without a search.
-        bool distinct = true;
+        // Sealed names differ from one another, so every object of the class takes this one list of
+        // its member names (nullptr for names that repeat, or none).
+        std::shared_ptr<const Dictionary::Names> names;
+        // The class name all its objects share (nullptr for an anonymous object).
+        std::shared_ptr<const std::string> classNameText;
+        // What the sealed members cost the decoded-size budget, charged once per object.
+        std::size_t sealedCost = 0;
         // Objects of the class become records through this; nullptr keeps them generic.
         const RecordRegistry::Factory* factory = nullptr;
     };
@@ -52,6 +57,7 @@ private:
     bool readString(std::string_view& out, std::size_t& index, bool& reference);
     // A string value: the table's shared text, made once however often it is referenced.
     bool readStringValue(Value& out);
+    bool readContainer(std::uint8_t marker, Value& out);
     bool readInline(std::uint32_t& header, Value& out, bool& isReference);
     bool readTextObject(Value& out, bool document);
     bool readDate(Value& out);

@@ -220,9 +220,9 @@ bool Amf3Encoder::writeKeyed(const Value& value)
         Value encoded = KeyedEncoder::encode(*record);
         m_alive.push_back(encoded);
         const ObjectData* own = encoded.objectData();
-        return writeObjectBody(own->className, own->members, own->sealedCount, own->dynamic);
+        return writeObjectBody(own->className(), own->members, own->sealedCount, own->dynamic);
     }
-    return writeObjectBody(data->className, data->members, data->sealedCount, data->dynamic);
+    return writeObjectBody(data->className(), data->members, data->sealedCount, data->dynamic);
 }
 
 bool Amf3Encoder::writeObjectBody(
@@ -230,18 +230,17 @@ bool Amf3Encoder::writeObjectBody(
 {
     const std::size_t sealed = std::min(sealedCount, members.size());
     dynamic = dynamic || sealed < members.size();
-    const auto& list = members.list();
 
     // Traits are shared by class name, dynamic flag and sealed names. Objects of one class mostly
     // come in a row, so the traits used last are tried first; the table is keyed by the class
     // name and member count, and the names are compared only there.
     std::int64_t found = -1;
     std::size_t hash = 0;
-    if (m_lastTraits >= 0 && sameTraits(m_traits[std::size_t(m_lastTraits)], className, dynamic, list, sealed)) {
+    if (m_lastTraits >= 0 && sameTraits(m_traits[std::size_t(m_lastTraits)], className, dynamic, members, sealed)) {
         found = m_lastTraits;
     } else {
         hash = mix(dynamic ? 1 : 2, className) ^ sealed * 0x9e3779b97f4a7c15u;
-        found = findTraits(hash, className, dynamic, list, sealed);
+        found = findTraits(hash, className, dynamic, members, sealed);
     }
     if (found >= 0) {
         m_lastTraits = found;
@@ -253,26 +252,26 @@ bool Amf3Encoder::writeObjectBody(
         if (!writeString(className))
             return false;
         for (std::size_t i = 0; i < sealed; ++i)
-            if (!writeString(list[i].first))
+            if (!writeString(members.keyAt(i)))
                 return false;
         if (m_traits.size() < (kAmf3MaxLength >> 1)) {
-            Traits traits { className, dynamic, {} };
+            Traits traits { className, dynamic, {}, members.sharedNames() };
             traits.sealed.reserve(sealed);
             for (std::size_t i = 0; i < sealed; ++i)
-                traits.sealed.push_back(list[i].first);
+                traits.sealed.push_back(members.keyAt(i));
             m_traitsByHash.emplace(hash, static_cast<std::uint32_t>(m_traits.size()));
             m_lastTraits = static_cast<std::int64_t>(m_traits.size());
             m_traits.push_back(std::move(traits));
         }
     }
     for (std::size_t i = 0; i < sealed; ++i)
-        if (!writeValue(list[i].second))
+        if (!writeValue(members.valueAt(i)))
             return false;
     if (dynamic) {
-        for (std::size_t i = sealed; i < list.size(); ++i) {
-            if (list[i].first.empty())
+        for (std::size_t i = sealed; i < members.size(); ++i) {
+            if (members.keyAt(i).empty())
                 return m_out.fail("a dynamic member name may not be empty in AMF3");
-            if (!writeString(list[i].first) || !writeValue(list[i].second))
+            if (!writeString(members.keyAt(i)) || !writeValue(members.valueAt(i)))
                 return false;
         }
         m_out.writeU8(0x01);
@@ -280,8 +279,8 @@ bool Amf3Encoder::writeObjectBody(
     return true;
 }
 
-std::int64_t Amf3Encoder::findTraits(std::size_t hash, std::string_view className, bool dynamic,
-    const std::vector<Dictionary::Entry>& members, std::size_t sealed) const
+std::int64_t Amf3Encoder::findTraits(
+    std::size_t hash, std::string_view className, bool dynamic, const Dictionary& members, std::size_t sealed) const
 {
     auto [it, end] = m_traitsByHash.equal_range(hash);
     for (; it != end; ++it)
@@ -290,13 +289,15 @@ std::int64_t Amf3Encoder::findTraits(std::size_t hash, std::string_view classNam
     return -1;
 }
 
-bool Amf3Encoder::sameTraits(const Traits& traits, std::string_view className, bool dynamic,
-    const std::vector<Dictionary::Entry>& members, std::size_t sealed)
+bool Amf3Encoder::sameTraits(
+    const Traits& traits, std::string_view className, bool dynamic, const Dictionary& members, std::size_t sealed)
 {
     if (traits.dynamic != dynamic || traits.sealed.size() != sealed || !amfSameText(traits.className, className))
         return false;
+    if (traits.names && traits.names.get() == members.names())
+        return true;
     for (std::size_t i = 0; i < sealed; ++i)
-        if (!amfSameText(traits.sealed[i], members[i].first))
+        if (!amfSameText(traits.sealed[i], members.keyAt(i)))
             return false;
     return true;
 }

@@ -50,12 +50,16 @@ private:
         std::string_view className;
         bool dynamic;
         std::vector<std::string_view> sealed;
+        // The key list they were taken from. Members with the same list have the same names, so
+        // their traits match without comparing names; holding it keeps its address from being
+        // reused while the table knows it.
+        std::shared_ptr<const Dictionary::Names> names;
     };
     // The traits of the same shape already sent, or -1.
-    std::int64_t findTraits(std::size_t hash, std::string_view className, bool dynamic,
-        const std::vector<Dictionary::Entry>& members, std::size_t sealed) const;
-    static bool sameTraits(const Traits& traits, std::string_view className, bool dynamic,
-        const std::vector<Dictionary::Entry>& members, std::size_t sealed);
+    std::int64_t findTraits(std::size_t hash, std::string_view className, bool dynamic, const Dictionary& members,
+        std::size_t sealed) const;
+    static bool sameTraits(const Traits& traits, std::string_view className, bool dynamic, const Dictionary& members,
+        std::size_t sealed);
 
     AmfOutput& m_out;
     AmfIndexTable<std::string_view, AmfTextHash> m_strings;

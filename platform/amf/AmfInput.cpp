@@ -75,20 +75,6 @@ bool AmfInput::readU32(std::uint32_t& out)
     return true;
 }
 
-bool AmfInput::readDouble(double& out)
-{
-    if (failed())
-        return false;
-    if (remaining() < 8)
-        return truncated(8);
-    std::uint64_t bits;
-    std::memcpy(&bits, m_data.data() + m_position, sizeof bits);
-    if constexpr (std::endian::native == std::endian::little)
-        bits = __builtin_bswap64(bits);
-    std::memcpy(&out, &bits, sizeof out);
-    m_position += 8;
-    return true;
-}
 
 bool AmfInput::readU29Slow(std::uint32_t& out)
 {
@@ -143,6 +129,7 @@ bool AmfInput::fail(std::string_view message)
 {
     if (m_error.empty())
         m_error = "offset " + std::to_string(m_position) + ": " + std::string(message);
+    m_failed = true;
     return false;
 }
 

@@ -4,7 +4,9 @@
 #include "amf/RecordRegistry.h"
 #include "foundation/Value.h"
 
+#include <bit>
 #include <cstddef>
+#include <cstring>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -30,7 +32,7 @@ public:
 
     bool readU8(std::uint8_t& out)
     {
-        if (m_position < m_end && !failed()) {
+        if (m_position < m_end && !m_failed) {
             out = m_data[m_position++];
             return true;
         }
@@ -39,12 +41,46 @@ public:
     bool peekU8(std::uint8_t& out);
     bool readU16(std::uint16_t& out);
     bool readU32(std::uint32_t& out);
-    bool readDouble(double& out);
+    bool readDouble(double& out)
+    {
+        if (m_failed)
+            return false;
+        if (remaining() < 8)
+            return truncated(8);
+        std::uint64_t bits;
+        std::memcpy(&bits, m_data.data() + m_position, sizeof bits);
+        if constexpr (std::endian::native == std::endian::little)
+            bits = __builtin_bswap64(bits);
+        std::memcpy(&out, &bits, sizeof out);
+        m_position += 8;
+        return true;
+    }
     bool readU29(std::uint32_t& out)
     {
-        // One byte is the common case: lengths, references and small integers.
-        if (m_position < m_end && !(m_data[m_position] & 0x80) && !failed()) {
-            out = m_data[m_position++];
+        // With four bytes left no single read can run out, so the bytes are decoded without a
+        // check each; one byte (lengths, references, small integers) is the common case.
+        if (m_end - m_position >= 4 && !m_failed) {
+            const std::uint8_t* p = m_data.data() + m_position;
+            const std::uint32_t b0 = p[0];
+            if (!(b0 & 0x80)) {
+                out = b0;
+                m_position += 1;
+                return true;
+            }
+            const std::uint32_t b1 = p[1];
+            if (!(b1 & 0x80)) {
+                out = (b0 & 0x7f) << 7 | b1;
+                m_position += 2;
+                return true;
+            }
+            const std::uint32_t b2 = p[2];
+            if (!(b2 & 0x80)) {
+                out = (b0 & 0x7f) << 14 | (b1 & 0x7f) << 7 | b2;
+                m_position += 3;
+                return true;
+            }
+            out = (b0 & 0x7f) << 22 | (b1 & 0x7f) << 15 | (b2 & 0x7f) << 8 | p[3];
+            m_position += 4;
             return true;
         }
         return readU29Slow(out);
@@ -54,7 +90,7 @@ public:
 
     // Records the first error, prefixed by the offset where it happened; always returns false.
     bool fail(std::string_view message);
-    bool failed() const { return !m_error.empty(); }
+    bool failed() const { return m_failed; }
     const std::string& error() const { return m_error; }
 
     // Nesting: enter() before reading a container's contents, leave() after.
@@ -100,6 +136,7 @@ private:
     std::size_t m_depth = 0;
     std::size_t m_charged = 0;
     std::string m_error;
+    bool m_failed = false; // an error is recorded
 };
 
 // Keeps enter()/leave() paired on every path out of a container reader.

@@ -184,7 +184,16 @@ void Value::setText(std::string&& text, bool share)
     }
 }
 
-Value& Value::operator=(const Value& other)
+void Value::assignText(std::string_view text)
+{
+    if (m_kind >= ValueKind::String)
+        release();
+    m_kind = ValueKind::String;
+    new (&m_text) std::string(text);
+    m_inlineText = true;
+}
+
+Value& Value::assignOver(const Value& other)
 {
     if (this != &other) {
         // Through a copy: `other` may live inside the container this value lets go of.
@@ -286,11 +295,21 @@ Value Value::dictionary(std::initializer_list<std::pair<std::string, Value>> ent
 
 Value Value::object(std::string className, Dictionary members, std::shared_ptr<Record> record)
 {
+    return object(std::make_shared<const std::string>(std::move(className)), std::move(members), std::move(record));
+}
+
+Value Value::object(std::shared_ptr<const std::string> className, Dictionary members, std::shared_ptr<Record> record)
+{
     auto data = std::make_shared<ObjectData>();
-    data->className = std::move(className);
+    data->classNameText = std::move(className);
     data->members = std::move(members);
     data->record = std::move(record);
     return Value(ValueKind::Object, std::move(data));
+}
+
+const std::string& ObjectData::className() const
+{
+    return classNameText ? *classNameText : kEmptyString;
 }
 
 Value Value::vector(VectorType type, std::vector<Value> items, bool fixed, std::string objectType)
@@ -462,7 +481,7 @@ bool Value::remove(std::string_view key)
 
 const std::string& Value::className() const
 {
-    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_ref.get())->className : kEmptyString;
+    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_ref.get())->className() : kEmptyString;
 }
 
 const std::shared_ptr<Record>& Value::record() const
@@ -586,132 +605,151 @@ std::string Value::describe() const
     return out;
 }
 
+Dictionary::Names::Names(std::vector<std::string> keys)
+    : m_keys(std::move(keys))
+{
+    if (m_keys.size() >= kIndexFrom)
+        buildIndex();
+}
+
+Dictionary::Names::Names(const Names& other)
+    : m_keys(other.m_keys)
+    , m_index(other.m_index ? std::make_unique<Index>(*other.m_index) : nullptr)
+{
+}
+
+std::size_t Dictionary::Names::position(std::string_view key) const
+{
+    if (!m_index) {
+        const std::size_t n = m_keys.size();
+        for (std::size_t i = 0; i < n; ++i)
+            if (m_keys[i] == key)
+                return i;
+        return n;
+    }
+    auto it = m_index->find(key);
+    return it == m_index->end() ? m_keys.size() : it->second;
+}
+
+void Dictionary::Names::buildIndex()
+{
+    if (!m_index)
+        m_index = std::make_unique<Index>();
+    m_index->clear();
+    m_index->reserve(std::max(m_keys.capacity(), 2 * kIndexFrom));
+    // The first of equal keys is the one found, as the search in order finds it.
+    for (std::size_t i = 0; i < m_keys.size(); ++i)
+        m_index->emplace(m_keys[i], i);
+}
+
+// The index is built whole when the size reaches kIndexFrom, then grows by one key an append.
+void Dictionary::Names::append(std::string key)
+{
+    m_keys.push_back(std::move(key));
+    if (m_keys.size() == kIndexFrom)
+        buildIndex();
+    else if (m_index)
+        m_index->emplace(m_keys.back(), m_keys.size() - 1);
+}
+
+void Dictionary::Names::erase(std::size_t at)
+{
+    m_keys.erase(m_keys.begin() + static_cast<std::ptrdiff_t>(at));
+    if (m_keys.size() < kIndexFrom)
+        m_index.reset();
+    else
+        buildIndex();
+}
+
 Dictionary::Dictionary(std::initializer_list<Entry> entries)
 {
     for (const auto& e : entries)
         set(e.first, e.second);
 }
 
-Dictionary::Dictionary(const Dictionary& other)
-    : m_entries(other.m_entries)
-    , m_index(other.m_index ? std::make_unique<Index>(*other.m_index) : nullptr)
+Dictionary::Dictionary(std::shared_ptr<const Names> names)
+    : m_names(std::move(names))
+    , m_values(m_names ? m_names->size() : 0)
 {
 }
 
-Dictionary& Dictionary::operator=(const Dictionary& other)
+Dictionary::Names& Dictionary::ownNames()
 {
-    if (this != &other) {
-        Dictionary copy(other);
-        *this = std::move(copy);
-    }
-    return *this;
-}
-
-std::size_t Dictionary::position(std::string_view key) const
-{
-    if (m_entries.size() < kIndexFrom) {
-        for (std::size_t i = 0; i < m_entries.size(); ++i)
-            if (m_entries[i].first == key)
-                return i;
-        return m_entries.size();
-    }
-    auto it = m_index->find(key);
-    return it == m_index->end() ? m_entries.size() : it->second;
+    if (!m_names)
+        m_names = std::make_shared<Names>();
+    else if (m_names.use_count() != 1)
+        m_names = std::make_shared<Names>(*m_names);
+    // Held by this dictionary alone, so nobody else sees the change.
+    return const_cast<Names&>(*m_names);
 }
 
 const Value* Dictionary::find(std::string_view key) const
 {
     const std::size_t at = position(key);
-    return at < m_entries.size() ? &m_entries[at].second : nullptr;
+    return at < m_values.size() ? &m_values[at] : nullptr;
 }
 
 Value* Dictionary::find(std::string_view key)
 {
     const std::size_t at = position(key);
-    return at < m_entries.size() ? &m_entries[at].second : nullptr;
+    return at < m_values.size() ? &m_values[at] : nullptr;
 }
 
 void Dictionary::set(std::string key, Value v)
 {
     const std::size_t at = position(key);
-    if (at < m_entries.size()) {
-        m_entries[at].second = std::move(v);
+    if (at < m_values.size()) {
+        m_values[at] = std::move(v);
         return;
     }
-    m_entries.emplace_back(std::move(key), std::move(v));
-    indexLast();
+    ownNames().append(std::move(key));
+    m_values.push_back(std::move(v));
 }
 
 Value& Dictionary::appendAbsent(std::string_view key, Value v)
 {
-    Entry& entry = m_entries.emplace_back(
-        std::piecewise_construct, std::forward_as_tuple(key), std::forward_as_tuple(std::move(v)));
-    indexLast();
-    return entry.second;
-}
-
-// The index is built whole when the size reaches kIndexFrom, then grows by one key an append.
-void Dictionary::indexLastIntoHash()
-{
-    const std::size_t size = m_entries.size();
-    if (size == kIndexFrom) {
-        if (!m_index)
-            m_index = std::make_unique<Index>();
-        m_index->clear();
-        m_index->reserve(std::max(m_entries.capacity(), 2 * kIndexFrom));
-        for (std::size_t i = 0; i < size; ++i)
-            m_index->emplace(m_entries[i].first, i);
-        return;
-    }
-    m_index->emplace(m_entries.back().first, size - 1);
+    ownNames().append(std::string(key));
+    return m_values.emplace_back(std::move(v));
 }
 
 void Dictionary::reserve(std::size_t n)
 {
-    m_entries.reserve(n);
-    if (n >= kIndexFrom) {
-        if (!m_index)
-            m_index = std::make_unique<Index>();
-        m_index->reserve(n);
-    }
+    m_values.reserve(n);
+    Names& names = ownNames();
+    names.m_keys.reserve(n);
 }
 
 bool Dictionary::remove(std::string_view key)
 {
     const std::size_t pos = position(key);
-    if (pos == m_entries.size())
+    if (pos >= m_values.size())
         return false;
-    // The index goes first: the key may be a view of the entry's own text.
-    if (m_entries.size() - 1 < kIndexFrom) {
-        m_index.reset();
-    } else {
-        m_index->erase(m_index->find(key));
-        for (auto& [k, index] : *m_index)
-            if (index > pos)
-                --index;
-    }
-    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(pos));
+    // Found before anything changes: the key may be a view of a text this dictionary holds.
+    m_values.erase(m_values.begin() + static_cast<std::ptrdiff_t>(pos));
+    ownNames().erase(pos);
     return true;
 }
 
 void Dictionary::clear()
 {
-    m_entries.clear();
-    m_index.reset();
+    m_values.clear();
+    m_names.reset();
 }
 
 std::vector<std::string> Dictionary::keys() const
 {
-    std::vector<std::string> out;
-    out.reserve(m_entries.size());
-    for (const auto& e : m_entries)
-        out.push_back(e.first);
-    return out;
+    return m_names ? m_names->keys() : std::vector<std::string> {};
 }
 
 bool Dictionary::operator==(const Dictionary& other) const
 {
-    return m_entries == other.m_entries;
+    if (size() != other.size())
+        return false;
+    if (m_names != other.m_names)
+        for (std::size_t i = 0; i < size(); ++i)
+            if (keyAt(i) != other.keyAt(i))
+                return false;
+    return m_values == other.m_values;
 }
 
 } // namespace tessaly

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <initializer_list>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -79,17 +80,37 @@ public:
         else
             moveOwned(other);
     }
-    Value& operator=(const Value& other);
-    Value& operator=(Value&& other) noexcept
+    // A value that holds nothing of its own (a scalar, as a reader's fresh slots are) takes the
+    // other in place; otherwise the out-of-line path lets go of what it holds safely.
+    Value& operator=(const Value& other)
     {
-        if (m_kind < ValueKind::String && other.m_kind < ValueKind::String) {
-            m_kind = other.m_kind;
+        if (m_kind >= ValueKind::String)
+            return assignOver(other);
+        m_kind = other.m_kind;
+        m_inlineText = other.m_inlineText;
+        if (m_kind < ValueKind::String)
             copyScalar(other);
-        } else if (this != &other) {
-            moveAssign(other);
-        }
+        else
+            copyOwned(other);
         return *this;
     }
+    Value& operator=(Value&& other) noexcept
+    {
+        if (m_kind >= ValueKind::String) {
+            if (this != &other)
+                moveAssign(other);
+            return *this;
+        }
+        m_kind = other.m_kind;
+        m_inlineText = other.m_inlineText;
+        if (m_kind < ValueKind::String)
+            copyScalar(other);
+        else
+            moveOwned(other);
+        return *this;
+    }
+    // Makes this value the string `text`, built in place.
+    void assignText(std::string_view text);
     ~Value()
     {
         if (m_kind >= ValueKind::String)
@@ -132,6 +153,9 @@ public:
     static Value array(std::vector<Value> items = {});
     static Value dictionary(std::initializer_list<std::pair<std::string, Value>> entries = {});
     static Value object(std::string className, Dictionary members, std::shared_ptr<Record> record = nullptr);
+    // The same with a class name shared by many objects (a reader's, made once per class).
+    static Value object(
+        std::shared_ptr<const std::string> className, Dictionary members, std::shared_ptr<Record> record = nullptr);
     static Value vector(VectorType type, std::vector<Value> items, bool fixed = false, std::string objectType = {});
     static Value map(std::vector<std::pair<Value, Value>> entries, bool weakKeys = false);
 
@@ -224,6 +248,7 @@ private:
     }
     // Construct the text or the shared data of `other` (of the same kind) into this value.
     void copyOwned(const Value& other);
+    Value& assignOver(const Value& other);
     void moveOwned(Value& other) noexcept;
     void moveAssign(Value& other) noexcept;
     void release() noexcept;
@@ -241,31 +266,108 @@ private:
     };
 };
 
-// A dictionary that keeps insertion order. Small ones (a record's members) are searched in order,
-// which costs less than hashing; from kIndexFrom entries on, a hash index finds keys in constant
-// time.
+// A dictionary that keeps insertion order. Its keys and its values are held apart: the keys in a
+// `Names` list that dictionaries of one shape share (a decoder gives the member names of a class
+// to every object of that class, so an object costs its values and nothing per key), the values
+// in order beside them. A shared list never changes: a dictionary that adds or removes a key
+// takes a list of its own first. Small dictionaries are searched in order, which costs less than
+// hashing; from kIndexFrom keys on, the list carries a hash index.
 class Dictionary {
 public:
     using Entry = std::pair<std::string, Value>;
 
+    class Names {
+    public:
+        Names() = default;
+        explicit Names(std::vector<std::string> keys);
+        Names(const Names& other);
+        Names& operator=(const Names&) = delete;
+
+        std::size_t size() const { return m_keys.size(); }
+        const std::string& operator[](std::size_t i) const { return m_keys[i]; }
+        const std::vector<std::string>& keys() const { return m_keys; }
+        std::size_t position(std::string_view key) const; // size() when absent
+
+    private:
+        friend class Dictionary;
+        struct Hash {
+            using is_transparent = void;
+            std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
+        };
+        using Index = std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>;
+        void append(std::string key);
+        void erase(std::size_t at);
+        void buildIndex();
+
+        std::vector<std::string> m_keys;
+        // Every key, from kIndexFrom keys on; absent below.
+        std::unique_ptr<Index> m_index;
+    };
+
+    // One entry as iteration hands it out: its key and its value, both in place.
+    struct EntryRef {
+        const std::string& first;
+        const Value& second;
+    };
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = EntryRef;
+        using difference_type = std::ptrdiff_t;
+        using reference = EntryRef;
+        struct pointer {
+            EntryRef ref;
+            const EntryRef* operator->() const { return &ref; }
+        };
+
+        const_iterator() = default;
+        EntryRef operator*() const { return { (*m_names)[m_at], (*m_values)[m_at] }; }
+        pointer operator->() const { return { **this }; }
+        const_iterator& operator++()
+        {
+            ++m_at;
+            return *this;
+        }
+        const_iterator operator++(int)
+        {
+            const_iterator before = *this;
+            ++m_at;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return m_at == other.m_at; }
+
+    private:
+        friend class Dictionary;
+        const_iterator(const Names* names, const std::vector<Value>* values, std::size_t at)
+            : m_names(names)
+            , m_values(values)
+            , m_at(at)
+        {
+        }
+        const Names* m_names = nullptr;
+        const std::vector<Value>* m_values = nullptr;
+        std::size_t m_at = 0;
+    };
+
     Dictionary() = default;
     Dictionary(std::initializer_list<Entry> entries);
-    Dictionary(const Dictionary& other);
-    Dictionary& operator=(const Dictionary& other);
+    // Every key of `names`, each with a null value to be filled through valueAt().
+    explicit Dictionary(std::shared_ptr<const Names> names);
+    Dictionary(const Dictionary& other) = default;
+    Dictionary& operator=(const Dictionary& other) = default;
     Dictionary(Dictionary&&) noexcept = default;
     Dictionary& operator=(Dictionary&&) noexcept = default;
     ~Dictionary() = default;
 
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
+    std::size_t size() const { return m_values.size(); }
+    bool empty() const { return m_values.empty(); }
     const Value* find(std::string_view key) const;
     Value* find(std::string_view key);
     bool contains(std::string_view key) const { return find(key) != nullptr; }
     // Replaces the value in place when the key exists, appends otherwise.
     void set(std::string key, Value v);
     // Appends without looking for the key and returns the new value: only for a caller that
-    // knows the key is absent (a decoder whose member names were checked distinct once for all
-    // objects of a class). The reference lasts until the dictionary next changes.
+    // knows the key is absent. The reference lasts until the dictionary next changes.
     Value& appendAbsent(std::string_view key, Value v = Value());
     bool remove(std::string_view key);
     void clear();
@@ -273,33 +375,32 @@ public:
     void reserve(std::size_t n);
     std::vector<std::string> keys() const;
 
-    std::vector<Entry>::const_iterator begin() const { return m_entries.begin(); }
-    std::vector<Entry>::const_iterator end() const { return m_entries.end(); }
-    const std::vector<Entry>& list() const { return m_entries; }
+    // Entries by position, in insertion order.
+    const std::string& keyAt(std::size_t i) const { return (*m_names)[i]; }
+    const Value& valueAt(std::size_t i) const { return m_values[i]; }
+    Value& valueAt(std::size_t i) { return m_values[i]; }
+    // The key list, which dictionaries of one shape share (nullptr while empty). Two dictionaries
+    // with the same list have the same keys in the same order.
+    const Names* names() const { return m_names.get(); }
+    const std::shared_ptr<const Names>& sharedNames() const { return m_names; }
+
+    const_iterator begin() const { return { m_names.get(), &m_values, 0 }; }
+    const_iterator end() const { return { m_names.get(), &m_values, m_values.size() }; }
 
     bool operator==(const Dictionary& other) const; // same keys in the same order, equal values
 
     static constexpr std::size_t kIndexFrom = 32;
 
 private:
-    struct Hash {
-        using is_transparent = void;
-        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view> {}(s); }
-    };
-    std::size_t position(std::string_view key) const; // size() when absent
-    // Keeps the index in step after an append; below kIndexFrom there is nothing to do.
-    void indexLast()
+    std::size_t position(std::string_view key) const
     {
-        if (m_entries.size() >= kIndexFrom)
-            indexLastIntoHash();
+        return m_names ? m_names->position(key) : 0;
     }
-    void indexLastIntoHash();
+    // The key list, made this dictionary's own before a change.
+    Names& ownNames();
 
-    std::vector<Entry> m_entries;
-    using Index = std::unordered_map<std::string, std::size_t, Hash, std::equal_to<>>;
-    // Unused below kIndexFrom entries (and then mostly absent); every key otherwise. Held by
-    // pointer so the many small dictionaries (a record's members) stay small to make and free.
-    std::unique_ptr<Index> m_index;
+    std::shared_ptr<const Names> m_names;
+    std::vector<Value> m_values;
 };
 
 struct ArrayData {
@@ -308,7 +409,9 @@ struct ArrayData {
 };
 
 struct ObjectData {
-    std::string className;
+    // Shared by the objects a reader made of one class.
+    std::shared_ptr<const std::string> classNameText;
+    const std::string& className() const;
     Dictionary members;
     std::shared_ptr<Record> record;
     // How the remoting format carried it: the first sealedCount members are the sealed traits,

@@ -143,7 +143,7 @@ public:
         case ValueKind::Object: {
             const ObjectData* data = v.objectData();
             out = Json::object();
-            out["$class"] = data->className;
+            out["$class"] = data->className();
             if (data->sealedCount < data->members.size())
                 out["$sealed"] = data->sealedCount;
             if (data->dynamic)

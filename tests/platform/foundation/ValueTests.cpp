@@ -39,7 +39,7 @@ TEST_P(DictionarySizes, FindSetAndRemoveAgreeAcrossTheIndexBoundary)
     // Replacing keeps the size and the position.
     d.set("key0", "first");
     ASSERT_EQ(d.size(), n);
-    EXPECT_EQ(d.list().front().first, "key0");
+    EXPECT_EQ(d.keyAt(0), "key0");
     EXPECT_EQ(d.find("key0")->asString(), "first");
     EXPECT_EQ(d.find("absent"), nullptr);
     // Remove every other key from the front, checking the rest each time.
@@ -47,7 +47,7 @@ TEST_P(DictionarySizes, FindSetAndRemoveAgreeAcrossTheIndexBoundary)
         // The key as a view of the entry's own text.
         const std::string removed = "key" + std::to_string(i);
         std::string_view own;
-        for (const auto& entry : d.list())
+        for (const auto& entry : d)
             if (entry.first == removed)
                 own = entry.first;
         ASSERT_TRUE(d.remove(own));
@@ -60,7 +60,7 @@ TEST_P(DictionarySizes, FindSetAndRemoveAgreeAcrossTheIndexBoundary)
     // Appending a known-absent key is found like any other.
     d.appendAbsent("late", 7);
     EXPECT_EQ(d.find("late")->asInt(), 7);
-    EXPECT_EQ(d.list().back().first, "late");
+    EXPECT_EQ(d.keyAt(d.size() - 1), "late");
 }
 
 INSTANTIATE_TEST_SUITE_P(Value, DictionarySizes,
