@@ -86,3 +86,49 @@ TEST(Amf3EncoderTables, DroppedContainersAreNotReferencedLater)
         EXPECT_EQ(toHex(written), toHex(hex("09 03 01 09 03 01 04") + Bytes { std::uint8_t(i) })) << "call " << i;
     }
 }
+
+// Decoded objects of one class share their member names until one of them changes; a change to
+// one (a key added, a key removed) leaves the others as they were, and the encoder still tells
+// apart the traits of the changed object from those of the rest.
+TEST(Amf3EncoderTables, DecodedObjectsShareTheirNamesUntilOneChanges)
+{
+    Value original = Value::array({
+        typed("Point", { { "x", 1 }, { "y", 2 } }, 2, false),
+        typed("Point", { { "x", 3 }, { "y", 4 } }, 2, false),
+        typed("Point", { { "x", 5 }, { "y", 6 } }, 2, false),
+    });
+    auto bytes = Amf3Encoder::encode(original);
+    ASSERT_TRUE(bytes);
+    auto decoded = Amf3Decoder::decode(*bytes);
+    ASSERT_TRUE(decoded) << decoded.error();
+    const Value first = decoded->at(0), second = decoded->at(1), third = decoded->at(2);
+    ASSERT_NE(first.entries().names(), nullptr);
+    EXPECT_EQ(first.entries().names(), second.entries().names());
+    EXPECT_EQ(first.className(), "Point");
+    EXPECT_EQ(&first.className(), &third.className());
+
+    Value changed = first;
+    changed.set("z", 7);
+    Value shrunk = third;
+    ASSERT_TRUE(shrunk.remove("x"));
+    EXPECT_EQ(second.entries().keys(), (std::vector<std::string> { "x", "y" }));
+    EXPECT_EQ(first.entries().keys(), (std::vector<std::string> { "x", "y", "z" }));
+    EXPECT_EQ(third.entries().keys(), (std::vector<std::string> { "y" }));
+    EXPECT_EQ(second["x"].asInt(), 3);
+    EXPECT_NE(first.entries().names(), second.entries().names());
+
+    // Written again: the changed objects are written as they now are, the untouched one refers
+    // to the traits of the first object written.
+    auto again = Amf3Encoder::encode(*decoded);
+    ASSERT_TRUE(again);
+    auto back = Amf3Decoder::decode(*again);
+    ASSERT_TRUE(back) << back.error();
+    EXPECT_EQ(back->at(0)["z"].asInt(), 7);
+    EXPECT_EQ(back->at(1).entries().keys(), (std::vector<std::string> { "x", "y" }));
+    EXPECT_EQ(back->at(2).entries().keys(), (std::vector<std::string> { "y" }));
+    EXPECT_EQ(*back, *decoded);
+    // Unchanged objects of one shape encode as they did: the same bytes as the original.
+    auto twice = Amf3Encoder::encode(*Amf3Decoder::decode(*bytes));
+    ASSERT_TRUE(twice);
+    EXPECT_EQ(*twice, *bytes);
+}

@@ -63,6 +63,56 @@ TEST_P(DictionarySizes, FindSetAndRemoveAgreeAcrossTheIndexBoundary)
     EXPECT_EQ(d.keyAt(d.size() - 1), "late");
 }
 
+// Dictionaries made from one key list share it; a change to one of them (a key added, a key
+// removed, the whole cleared) takes a list of its own and leaves the others untouched, below and
+// above the size where the list carries a hash index.
+TEST_P(DictionarySizes, SharedNamesChangeOnlyTheDictionaryChanged)
+{
+    const std::size_t n = GetParam();
+    std::vector<std::string> keys;
+    for (std::size_t i = 0; i < n; ++i)
+        keys.push_back("key" + std::to_string(i));
+    auto names = std::make_shared<const Dictionary::Names>(keys);
+    Dictionary a(names), b(names);
+    for (std::size_t i = 0; i < n; ++i) {
+        a.valueAt(i) = Value(i);
+        b.valueAt(i) = Value(i * 10);
+    }
+    Dictionary c = b;
+    EXPECT_EQ(a.names(), b.names());
+    a.set("extra", "a's");
+    b.remove("key1");
+    c.set("key0", "replaced in place");
+    EXPECT_EQ(a.size(), n + 1);
+    EXPECT_EQ(b.size(), n - 1);
+    EXPECT_EQ(c.names(), names.get()) << "replacing a value keeps the shared list";
+    EXPECT_EQ(names->size(), n);
+    EXPECT_EQ(names->position("extra"), n);
+    EXPECT_EQ(a.find("key1")->asInt(), 1);
+    EXPECT_EQ(b.find("key1"), nullptr);
+    EXPECT_EQ(c.find("key1")->asInt(), 10);
+    EXPECT_EQ(b.find("key" + std::to_string(n - 1))->asInt(), static_cast<std::int64_t>((n - 1) * 10));
+    EXPECT_EQ(c.find("extra"), nullptr);
+    // Iteration hands out each key beside its value, in order.
+    std::size_t at = 0;
+    for (const auto& [key, value] : c) {
+        EXPECT_EQ(key, keys[at]);
+        EXPECT_EQ(&value, &c.valueAt(at));
+        ++at;
+    }
+    EXPECT_EQ(at, n);
+    // Equal keys and values are equal dictionaries, shared list or not.
+    Dictionary rebuilt;
+    for (const auto& [key, value] : c)
+        rebuilt.set(key, value);
+    EXPECT_EQ(rebuilt, c);
+    rebuilt.set("key0", "other");
+    EXPECT_FALSE(rebuilt == c);
+    c.clear();
+    EXPECT_EQ(c.size(), 0u);
+    EXPECT_EQ(c.begin(), c.end());
+}
+
 INSTANTIATE_TEST_SUITE_P(Value, DictionarySizes,
     testing::Values(std::size_t { 3 }, Dictionary::kIndexFrom - 1, Dictionary::kIndexFrom, Dictionary::kIndexFrom + 1,
         Dictionary::kIndexFrom * 3));
