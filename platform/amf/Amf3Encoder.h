@@ -58,8 +58,8 @@ private:
     // The traits of the same shape already sent, or -1.
     std::int64_t findTraits(std::size_t hash, std::string_view className, bool dynamic, const Dictionary& members,
         std::size_t sealed) const;
-    static bool sameTraits(const Traits& traits, std::string_view className, bool dynamic, const Dictionary& members,
-        std::size_t sealed);
+    static bool sameTraits(
+        const Traits& traits, std::string_view className, bool dynamic, const Dictionary& members, std::size_t sealed);
 
     AmfOutput& m_out;
     AmfIndexTable<std::string_view, AmfTextHash> m_strings;

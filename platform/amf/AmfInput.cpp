@@ -75,7 +75,6 @@ bool AmfInput::readU32(std::uint32_t& out)
     return true;
 }
 
-
 bool AmfInput::readU29Slow(std::uint32_t& out)
 {
     // With four bytes left no single read can run out: decode them without a check each.

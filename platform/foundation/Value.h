@@ -392,10 +392,7 @@ public:
     static constexpr std::size_t kIndexFrom = 32;
 
 private:
-    std::size_t position(std::string_view key) const
-    {
-        return m_names ? m_names->position(key) : 0;
-    }
+    std::size_t position(std::string_view key) const { return m_names ? m_names->position(key) : 0; }
     // The key list, made this dictionary's own before a change.
     Names& ownNames();
 
