@@ -42,6 +42,7 @@ Result<std::vector<std::uint8_t>> Amf3Encoder::encode(const Value& value, const 
     Amf3Encoder encoder(output);
     if (!encoder.writeValue(value) || output.failed())
         return Result<std::vector<std::uint8_t>>::failure(output.error());
+    output.bytes();
     return bytes;
 }
 
