@@ -46,12 +46,9 @@ Result<std::vector<std::uint8_t>> Amf3Encoder::encode(const Value& value, const 
     return bytes;
 }
 
-bool Amf3Encoder::writeLength(std::size_t length)
+bool Amf3Encoder::tooLong(std::size_t length)
 {
-    if (length > kAmf3MaxLength)
-        return m_out.fail("length " + std::to_string(length) + " too large for AMF3");
-    m_out.writeU29(static_cast<std::uint32_t>(length << 1 | 1));
-    return true;
+    return m_out.fail("length " + std::to_string(length) + " too large for AMF3");
 }
 
 bool Amf3Encoder::writeString(std::string_view text, bool lasting)
@@ -61,10 +58,9 @@ bool Amf3Encoder::writeString(std::string_view text, bool lasting)
         m_out.writeU8(0x01);
         return true;
     }
-    const std::uint64_t hash = AmfTextHash {}(text);
-    const std::uint32_t index = m_strings.find(text, hash);
-    if (index != m_strings.kAbsent) {
-        m_out.writeU29(index << 1);
+    const auto probe = m_strings.probe(text, AmfTextHash {}(text));
+    if (probe.index != m_strings.kAbsent) {
+        m_out.writeU29(probe.index << 1);
         return true;
     }
     if (!writeLength(text.size()))
@@ -73,7 +69,7 @@ bool Amf3Encoder::writeString(std::string_view text, bool lasting)
     if (m_strings.size() <= kAmf3MaxLength) {
         if (!lasting)
             text = m_ownTexts.emplace_back(text);
-        m_strings.insert(text, hash, static_cast<std::uint32_t>(m_strings.size()));
+        m_strings.add(probe, text, static_cast<std::uint32_t>(m_strings.size()));
     }
     return true;
 }
@@ -83,13 +79,13 @@ bool Amf3Encoder::writeString(std::string_view text, bool lasting)
 bool Amf3Encoder::writeReference(const Value& value)
 {
     const void* id = value.identity();
-    const std::uint32_t index = m_objects.find(id);
-    if (index != m_objects.kAbsent) {
-        m_out.writeU29(index << 1);
+    const auto probe = m_objects.probe(id);
+    if (probe.index != m_objects.kAbsent) {
+        m_out.writeU29(probe.index << 1);
         return true;
     }
     if (m_objectCount <= kAmf3MaxLength) {
-        m_objects.insert(id, m_objectCount++);
+        m_objects.add(probe, id, m_objectCount++);
         // A container inside another one lives as long as the outer one does (it must not change
         // while written); only an outermost one, which the caller may drop, is held here.
         if (m_level == 0)

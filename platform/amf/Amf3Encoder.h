@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amf/AmfIndexTable.h"
+#include "amf/AmfMarkers.h"
 #include "amf/AmfOptions.h"
 #include "amf/AmfOutput.h"
 #include "foundation/Result.h"
@@ -43,7 +44,15 @@ private:
     bool writeObjectBody(std::string_view className, const Dictionary& members, std::size_t sealedCount, bool dynamic);
     bool writeVector(const Value& value);
     bool writeMap(const Value& value);
-    bool writeLength(std::size_t length); // inline header: length << 1 | 1
+    // The inline header: length << 1 | 1.
+    bool writeLength(std::size_t length)
+    {
+        if (length > kAmf3MaxLength)
+            return tooLong(length);
+        m_out.writeU29(static_cast<std::uint32_t>(length << 1 | 1));
+        return true;
+    }
+    bool tooLong(std::size_t length);
 
     // A traits entry: how it was sent, so a later object with the same shape refers to it.
     struct Traits {
