@@ -28,6 +28,9 @@ namespace tessaly {
 class Amf3Encoder {
 public:
     explicit Amf3Encoder(AmfOutput& output);
+    ~Amf3Encoder();
+    Amf3Encoder(const Amf3Encoder&) = delete;
+    Amf3Encoder& operator=(const Amf3Encoder&) = delete;
 
     bool writeValue(const Value& value);
     void reset();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -124,6 +125,14 @@ public:
         m_entries.clear();
         m_count = 0;
     }
+    // Empties the table and keeps its storage, for a table filled to a like size again.
+    void reset()
+    {
+        std::fill(m_slots.begin(), m_slots.end(), Slot {});
+        m_entries.clear();
+        m_count = 0;
+    }
+    std::size_t slotCount() const { return m_slots.size(); }
     // Room for `count` entries without growing.
     void reserve(std::size_t count)
     {
