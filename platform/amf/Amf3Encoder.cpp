@@ -219,7 +219,8 @@ bool Amf3Encoder::writeArray(const Value& value)
         return true;
     AmfOutputDepthGuard guard(m_out);
     Level level(m_level);
-    if (!guard || !writeLength(value.items().size()))
+    const auto& items = value.items();
+    if (!guard || !writeLength(items.size()))
         return false;
     for (const auto& [key, item] : value.assoc()) {
         if (key.empty())
@@ -228,7 +229,7 @@ bool Amf3Encoder::writeArray(const Value& value)
             return false;
     }
     m_out.writeU8(0x01);
-    for (const auto& item : value.items())
+    for (const auto& item : items)
         if (!writeValue(item))
             return false;
     return true;

@@ -163,9 +163,9 @@ public:
     void add(const Probe& probe, const Key& key, std::uint32_t index)
     {
         if constexpr (kKeyInSlot) {
-            m_slots[probe.slot] = Slot { key, index };
+            m_slots[probe.slot] = Slot { key, index + 1 };
         } else {
-            m_slots[probe.slot] = Slot { tagOf(probe.hash), static_cast<std::uint32_t>(m_entries.size()) };
+            m_slots[probe.slot] = Slot { tagOf(probe.hash), static_cast<std::uint32_t>(m_entries.size() + 1) };
             m_entries.push_back(Entry { probe.hash, key, index });
         }
         ++m_count;
@@ -179,15 +179,18 @@ private:
     static constexpr bool kKeyInSlot = std::is_pointer_v<Key>;
     static constexpr std::size_t kFirstSlots = 64;
 
+    // An empty slot is all zero bytes, so emptying a table is a plain fill.
     struct TagSlot {
         std::uint32_t tag = 0;
-        std::uint32_t position = kAbsent;
-        bool empty() const { return position == kAbsent; }
+        std::uint32_t ref = 0; // the entry's position + 1
+        bool empty() const { return ref == 0; }
+        std::uint32_t position() const { return ref - 1; }
     };
     struct KeySlot {
         Key key {};
-        std::uint32_t index = kAbsent;
-        bool empty() const { return index == kAbsent; }
+        std::uint32_t ref = 0; // the index + 1
+        bool empty() const { return ref == 0; }
+        std::uint32_t index() const { return ref - 1; }
     };
     using Slot = std::conditional_t<kKeyInSlot, KeySlot, TagSlot>;
     struct Entry {
@@ -225,9 +228,9 @@ private:
                 return Probe { kAbsent, static_cast<std::uint32_t>(i), hash };
             if constexpr (kKeyInSlot) {
                 if (slot.key == key)
-                    return Probe { slot.index, static_cast<std::uint32_t>(i), hash };
+                    return Probe { slot.index(), static_cast<std::uint32_t>(i), hash };
             } else if (slot.tag == tagOf(hash)) {
-                const Entry& entry = m_entries[slot.position];
+                const Entry& entry = m_entries[slot.position()];
                 if (entry.hash == hash && same(entry.key, key))
                     return Probe { entry.index, static_cast<std::uint32_t>(i), hash };
             }
@@ -254,7 +257,8 @@ private:
         } else {
             m_slots.assign(slots, Slot {});
             for (std::size_t p = 0; p < m_entries.size(); ++p)
-                m_slots[freeSlot(m_entries[p].hash)] = Slot { tagOf(m_entries[p].hash), static_cast<std::uint32_t>(p) };
+                m_slots[freeSlot(m_entries[p].hash)]
+                    = Slot { tagOf(m_entries[p].hash), static_cast<std::uint32_t>(p + 1) };
         }
     }
 
