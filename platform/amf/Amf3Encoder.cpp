@@ -127,6 +127,8 @@ bool Amf3Encoder::writeReference(const Value& value)
     return false;
 }
 
+// The scalars that fill replies are written here in line; every other kind has its own call, so
+// this stays small enough to enter cheaply once per value.
 bool Amf3Encoder::writeValue(const Value& value)
 {
     if (m_out.failed())
@@ -137,20 +139,27 @@ bool Amf3Encoder::writeValue(const Value& value)
     case ValueKind::Bool: marker(m_out, value.asBool() ? Amf3Marker::True : Amf3Marker::False); return true;
     case ValueKind::Integer: {
         const std::int64_t i = value.asInt();
-        if (i >= kAmf3IntegerMin && i <= kAmf3IntegerMax) {
-            marker(m_out, Amf3Marker::Integer);
-            m_out.writeU29(static_cast<std::uint32_t>(i) & 0x1fffffff);
-        } else {
-            marker(m_out, Amf3Marker::Double);
-            m_out.writeDouble(static_cast<double>(i));
-        }
+        if (i >= kAmf3IntegerMin && i <= kAmf3IntegerMax)
+            m_out.writeMarkedU29(
+                static_cast<std::uint8_t>(Amf3Marker::Integer), static_cast<std::uint32_t>(i) & 0x1fffffff);
+        else
+            m_out.writeMarkedDouble(static_cast<std::uint8_t>(Amf3Marker::Double), static_cast<double>(i));
         return true;
     }
     case ValueKind::Double:
-        marker(m_out, Amf3Marker::Double);
-        m_out.writeDouble(value.asDouble());
+        m_out.writeMarkedDouble(static_cast<std::uint8_t>(Amf3Marker::Double), value.asDouble());
         return true;
     case ValueKind::String: marker(m_out, Amf3Marker::String); return writeString(value.asString(), m_level > 0);
+    case ValueKind::Array: return writeArray(value);
+    case ValueKind::Dictionary:
+    case ValueKind::Object: return writeKeyed(value);
+    default: return writeOther(value);
+    }
+}
+
+bool Amf3Encoder::writeOther(const Value& value)
+{
+    switch (value.kind()) {
     case ValueKind::Date:
         // A date takes an object index like any container; the same date again is a reference.
         marker(m_out, Amf3Marker::Date);
@@ -179,13 +188,10 @@ bool Amf3Encoder::writeValue(const Value& value)
         m_out.writeBytes(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
         return true;
     }
-    case ValueKind::Array: return writeArray(value);
-    case ValueKind::Dictionary:
-    case ValueKind::Object: return writeKeyed(value);
     case ValueKind::Vector: return writeVector(value);
     case ValueKind::Map: return writeMap(value);
+    default: return m_out.fail("unknown value kind");
     }
-    return m_out.fail("unknown value kind");
 }
 
 namespace {

@@ -42,6 +42,7 @@ private:
     // encoder holds, so the table may point at it.
     bool writeString(std::string_view text, bool lasting = true);
     bool writeReference(const Value& value); // true when written as a reference
+    bool writeOther(const Value& value); // the kinds rare in replies
     bool writeArray(const Value& value);
     bool writeKeyed(const Value& value);
     bool writeObjectBody(std::string_view className, const Dictionary& members, std::size_t sealedCount, bool dynamic);

@@ -56,24 +56,11 @@ bool AmfOutput::grow(std::size_t count)
     return true;
 }
 
-void AmfOutput::writeLongU29(std::uint32_t v)
+void AmfOutput::writeU29Slowly(std::uint32_t v)
 {
-    if (v < 0x200000) {
-        if (!room(3))
-            return;
-        m_cursor[0] = static_cast<std::uint8_t>(v >> 14 | 0x80);
-        m_cursor[1] = static_cast<std::uint8_t>((v >> 7 & 0x7f) | 0x80);
-        m_cursor[2] = static_cast<std::uint8_t>(v & 0x7f);
-        m_cursor += 3;
-        return;
-    }
-    if (!room(4))
-        return;
-    m_cursor[0] = static_cast<std::uint8_t>((v >> 22 & 0x7f) | 0x80);
-    m_cursor[1] = static_cast<std::uint8_t>((v >> 15 & 0x7f) | 0x80);
-    m_cursor[2] = static_cast<std::uint8_t>((v >> 8 & 0x7f) | 0x80);
-    m_cursor[3] = static_cast<std::uint8_t>(v & 0xff);
-    m_cursor += 4;
+    std::uint8_t bytes[4];
+    const std::size_t n = storeU29(bytes, v);
+    writeBytes(std::string_view(reinterpret_cast<const char*>(bytes), n));
 }
 
 bool AmfOutput::fail(std::string message)

@@ -59,25 +59,39 @@ public:
     {
         if (!room(8))
             return;
-        std::uint64_t bits;
-        std::memcpy(&bits, &v, sizeof bits);
-        for (int i = 0; i < 8; ++i)
-            m_cursor[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+        storeDouble(m_cursor, v);
         m_cursor += 8;
     }
     // Only values below 2^29; callers check the range.
     void writeU29(std::uint32_t v)
     {
-        if (v < 0x80) {
-            writeU8(static_cast<std::uint8_t>(v));
-        } else if (v < 0x4000) {
-            if (!room(2))
-                return;
-            m_cursor[0] = static_cast<std::uint8_t>(v >> 7 | 0x80);
-            m_cursor[1] = static_cast<std::uint8_t>(v & 0x7f);
-            m_cursor += 2;
+        if (spare() >= 4)
+            m_cursor += storeU29(m_cursor, v);
+        else
+            writeU29Slowly(v);
+    }
+    // A marker byte and what follows it, with one check of the room in the common case.
+    void writeMarkedU29(std::uint8_t marker, std::uint32_t v)
+    {
+        if (spare() >= 5) {
+            std::uint8_t* at = m_cursor;
+            at[0] = marker;
+            m_cursor = at + 1 + storeU29(at + 1, v);
         } else {
-            writeLongU29(v);
+            writeU8(marker);
+            writeU29Slowly(v);
+        }
+    }
+    void writeMarkedDouble(std::uint8_t marker, double v)
+    {
+        if (spare() >= 9) {
+            std::uint8_t* at = m_cursor;
+            at[0] = marker;
+            storeDouble(at + 1, v);
+            m_cursor = at + 9;
+        } else {
+            writeU8(marker);
+            writeDouble(v);
         }
     }
     void writeBytes(std::string_view bytes)
@@ -103,23 +117,48 @@ public:
     void leave() { --m_depth; }
 
 private:
+    // Bytes that may be written at the cursor without asking for room.
+    std::size_t spare() const { return static_cast<std::size_t>(m_stop - m_cursor); }
     // True when `count` more bytes may be written at the cursor.
     bool room(std::size_t count)
     {
-        if (count <= static_cast<std::size_t>(m_stop - m_cursor))
+        if (count <= spare())
             return true;
         return grow(count);
     }
     // Makes room past the vector's end within the limit, or fails the output.
     bool grow(std::size_t count);
     bool tooDeep();
-    void writeLongU29(std::uint32_t v);
+    // Near the end of the room: takes only the bytes the value needs.
+    void writeU29Slowly(std::uint32_t v);
+
     static void storeU32(std::uint8_t* at, std::uint32_t v)
     {
         at[0] = static_cast<std::uint8_t>(v >> 24);
         at[1] = static_cast<std::uint8_t>(v >> 16);
         at[2] = static_cast<std::uint8_t>(v >> 8);
         at[3] = static_cast<std::uint8_t>(v);
+    }
+    static void storeDouble(std::uint8_t* at, double v)
+    {
+        std::uint64_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        for (int i = 0; i < 8; ++i)
+            at[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+    }
+    // Stores the U29 form of v in four bytes at `at` and returns how many of them it takes (the
+    // rest are written over later or trimmed). Without branches: the sizes of numbers in a reply
+    // follow no pattern a predictor could learn.
+    static std::size_t storeU29(std::uint8_t* at, std::uint32_t v)
+    {
+        const std::size_t n = 1 + (v >= 0x80) + (v >= 0x4000) + (v >= 0x200000);
+        // The three-byte form in the order it is written; the shorter forms are its tail.
+        const std::uint32_t three = (((v >> 14) & 0x7f) | 0x80) << 16 | (((v >> 7) & 0x7f) | 0x80) << 8 | (v & 0x7f);
+        const std::uint32_t four = (((v >> 22) & 0x7f) | 0x80) << 24 | (((v >> 15) & 0x7f) | 0x80) << 16
+            | (((v >> 8) & 0x7f) | 0x80) << 8 | (v & 0xff);
+        const std::uint32_t word = n == 4 ? four : three << (8 * (4 - n));
+        storeU32(at, word);
+        return n;
     }
 
     std::vector<std::uint8_t>& m_bytes;
