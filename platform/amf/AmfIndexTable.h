@@ -128,7 +128,9 @@ public:
     // Empties the table and keeps its storage, for a table filled to a like size again.
     void reset()
     {
-        std::fill(m_slots.begin(), m_slots.end(), Slot {});
+        static_assert(std::is_trivially_copyable_v<Slot>);
+        if (!m_slots.empty())
+            std::memset(static_cast<void*>(m_slots.data()), 0, m_slots.size() * sizeof(Slot));
         m_entries.clear();
         m_count = 0;
     }

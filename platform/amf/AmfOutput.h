@@ -143,8 +143,8 @@ private:
     {
         std::uint64_t bits;
         std::memcpy(&bits, &v, sizeof bits);
-        for (int i = 0; i < 8; ++i)
-            at[i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+        storeU32(at, static_cast<std::uint32_t>(bits >> 32));
+        storeU32(at + 4, static_cast<std::uint32_t>(bits));
     }
     // Stores the U29 form of v in four bytes at `at` and returns how many of them it takes (the
     // rest are written over later or trimmed). Without branches: the sizes of numbers in a reply
