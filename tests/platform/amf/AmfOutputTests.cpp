@@ -149,3 +149,15 @@ TEST(AmfOutput, EncodersOnOneThreadShareNoEntries)
     out.bytes();
     EXPECT_EQ(toHex(Bytes(bytes.end() - 2, bytes.end())), "06 00");
 }
+
+// An output takes the room the last one on its thread needed, but a small one after a large one
+// hands on no more room than it holds.
+TEST(AmfOutput, SmallOutputAfterALargeOneKeepsLittleRoom)
+{
+    const Value large(std::string(300'000, 'x'));
+    ASSERT_EQ(Amf3Encoder::encode(large)->size(), 300'004u);
+    auto small = Amf3Encoder::encode(Value("small"));
+    ASSERT_TRUE(small);
+    EXPECT_EQ(toHex(*small), "06 0b 73 6d 61 6c 6c");
+    EXPECT_LE(small->capacity(), 8192u);
+}
