@@ -168,7 +168,12 @@ public:
             m_slots[probe.slot] = Slot { key, index + 1 };
         } else {
             m_slots[probe.slot] = Slot { tagOf(probe.hash), static_cast<std::uint32_t>(m_entries.size() + 1) };
-            m_entries.push_back(Entry { probe.hash, key, index });
+            Entry& entry = m_entries.emplace_back();
+            entry.hash = probe.hash;
+            entry.key = key;
+            entry.index = index;
+            if constexpr (kKeyIsText)
+                copyHead(entry.head, key);
         }
         ++m_count;
     }
@@ -179,6 +184,8 @@ public:
 
 private:
     static constexpr bool kKeyInSlot = std::is_pointer_v<Key>;
+    static constexpr bool kKeyIsText = std::is_same_v<Key, std::string_view>;
+    static constexpr std::size_t kHead = 16;
     static constexpr std::size_t kFirstSlots = 64;
 
     // An empty slot is all zero bytes, so emptying a table is a plain fill.
@@ -195,18 +202,62 @@ private:
         std::uint32_t index() const { return ref - 1; }
     };
     using Slot = std::conditional_t<kKeyInSlot, KeySlot, TagSlot>;
-    struct Entry {
+    struct PlainEntry {
         std::uint64_t hash;
         Key key;
         std::uint32_t index;
     };
+    // A text's entry holds a copy of its first bytes: most texts a table finds again are short,
+    // and comparing them here spares reading the container that holds the text.
+    struct TextEntry {
+        std::uint64_t hash;
+        Key key;
+        std::uint32_t index;
+        char head[kHead];
+    };
+    using Entry = std::conditional_t<kKeyIsText, TextEntry, PlainEntry>;
 
-    static bool same(const Key& a, const Key& b)
+    static bool same(const Entry& entry, const Key& key)
     {
-        if constexpr (std::is_same_v<Key, std::string_view>)
-            return amfSameText(a, b);
-        else
-            return a == b;
+        if constexpr (kKeyIsText) {
+            const std::size_t n = key.size();
+            if (n != entry.key.size())
+                return false;
+            return n <= kHead ? sameHead(entry.head, key.data(), n) : amfSameText(entry.key, key);
+        } else {
+            return entry.key == key;
+        }
+    }
+
+    // The bytes of a text of up to kHead bytes, in at most two loads or stores of a word: each
+    // half-width word covers the start and the (overlapping) end.
+    static void copyHead(char* head, std::string_view text)
+    {
+        const char* p = text.data();
+        const std::size_t n = text.size();
+        if (n >= kHead) {
+            std::memcpy(head, p, kHead);
+        } else if (n >= 8) {
+            std::memcpy(head, p, 8);
+            std::memcpy(head + n - 8, p + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(head, p, 4);
+            std::memcpy(head + n - 4, p + n - 4, 4);
+        } else if (n > 0) {
+            head[0] = p[0];
+            head[n / 2] = p[n / 2];
+            head[n - 1] = p[n - 1];
+        }
+    }
+    static bool sameHead(const char* head, const char* p, std::size_t n)
+    {
+        const auto same
+            = [head, p](std::size_t at, std::size_t width) { return std::memcmp(head + at, p + at, width) == 0; };
+        if (n >= 8)
+            return same(0, 8) && same(n - 8, 8);
+        if (n >= 4)
+            return same(0, 4) && same(n - 4, 4);
+        return n == 0 || (head[0] == p[0] && head[n / 2] == p[n / 2] && head[n - 1] == p[n - 1]);
     }
 
     // The bits above those that pick the slot.
@@ -233,7 +284,7 @@ private:
                     return Probe { slot.index(), static_cast<std::uint32_t>(i), hash };
             } else if (slot.tag == tagOf(hash)) {
                 const Entry& entry = m_entries[slot.position()];
-                if (entry.hash == hash && same(entry.key, key))
+                if (entry.hash == hash && same(entry, key))
                     return Probe { entry.index, static_cast<std::uint32_t>(i), hash };
             }
         }
