@@ -1,11 +1,11 @@
 #pragma once
 
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tessaly {
@@ -117,6 +117,21 @@ public:
         std::uint32_t slot;
         std::uint64_t hash;
     };
+
+    AmfIndexTable() = default;
+    AmfIndexTable(const AmfIndexTable&) = default;
+    AmfIndexTable& operator=(const AmfIndexTable&) = default;
+    // A table moved from is empty, its count included.
+    AmfIndexTable(AmfIndexTable&& other) noexcept { *this = std::move(other); }
+    AmfIndexTable& operator=(AmfIndexTable&& other) noexcept
+    {
+        m_slots = std::move(other.m_slots);
+        m_entries = std::move(other.m_entries);
+        m_count = std::exchange(other.m_count, 0);
+        other.m_slots.clear();
+        other.m_entries.clear();
+        return *this;
+    }
 
     std::size_t size() const { return m_count; }
     void clear()
