@@ -32,6 +32,7 @@ Result<std::vector<std::uint8_t>> Amf0Encoder::encode(const Value& value, const 
     Amf0Encoder encoder(output);
     if (!encoder.writeValue(value) || output.failed())
         return Result<std::vector<std::uint8_t>>::failure(output.error());
+    output.bytes();
     return bytes;
 }
 

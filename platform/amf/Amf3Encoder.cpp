@@ -18,16 +18,49 @@ void marker(AmfOutput& out, Amf3Marker m)
 
 } // namespace
 
+namespace {
+
+// The reference tables of the last encoder to finish on this thread, emptied: the next one starts
+// with their room instead of growing its own from nothing (a remoting call encodes one value
+// after another, each with fresh tables). Only tables of moderate size are kept.
+struct SpareTables {
+    static constexpr std::size_t kMaxSlots = std::size_t { 1 } << 16;
+    AmfIndexTable<std::string_view, AmfTextHash> strings;
+    AmfIndexTable<const void*, AmfAddressHash> objects;
+    bool held = false;
+};
+
+thread_local SpareTables t_spare;
+
+} // namespace
+
 Amf3Encoder::Amf3Encoder(AmfOutput& output)
     : m_out(output)
 {
+    if (t_spare.held) {
+        m_strings = std::move(t_spare.strings);
+        m_objects = std::move(t_spare.objects);
+        t_spare.held = false;
+    }
+}
+
+Amf3Encoder::~Amf3Encoder()
+{
+    if (t_spare.held || m_strings.slotCount() > SpareTables::kMaxSlots
+        || m_objects.slotCount() > SpareTables::kMaxSlots)
+        return;
+    m_strings.reset();
+    m_objects.reset();
+    t_spare.strings = std::move(m_strings);
+    t_spare.objects = std::move(m_objects);
+    t_spare.held = true;
 }
 
 void Amf3Encoder::reset()
 {
-    m_strings.clear();
+    m_strings.reset();
     m_ownTexts.clear();
-    m_objects.clear();
+    m_objects.reset();
     m_objectCount = 0;
     m_alive.clear();
     m_traits.clear();
@@ -42,15 +75,13 @@ Result<std::vector<std::uint8_t>> Amf3Encoder::encode(const Value& value, const 
     Amf3Encoder encoder(output);
     if (!encoder.writeValue(value) || output.failed())
         return Result<std::vector<std::uint8_t>>::failure(output.error());
+    output.bytes();
     return bytes;
 }
 
-bool Amf3Encoder::writeLength(std::size_t length)
+bool Amf3Encoder::tooLong(std::size_t length)
 {
-    if (length > kAmf3MaxLength)
-        return m_out.fail("length " + std::to_string(length) + " too large for AMF3");
-    m_out.writeU29(static_cast<std::uint32_t>(length << 1 | 1));
-    return true;
+    return m_out.fail("length " + std::to_string(length) + " too large for AMF3");
 }
 
 bool Amf3Encoder::writeString(std::string_view text, bool lasting)
@@ -60,10 +91,9 @@ bool Amf3Encoder::writeString(std::string_view text, bool lasting)
         m_out.writeU8(0x01);
         return true;
     }
-    const std::uint64_t hash = AmfTextHash {}(text);
-    const std::uint32_t index = m_strings.find(text, hash);
-    if (index != m_strings.kAbsent) {
-        m_out.writeU29(index << 1);
+    const auto probe = m_strings.probe(text, AmfTextHash {}(text));
+    if (probe.index != m_strings.kAbsent) {
+        m_out.writeU29(probe.index << 1);
         return true;
     }
     if (!writeLength(text.size()))
@@ -72,7 +102,7 @@ bool Amf3Encoder::writeString(std::string_view text, bool lasting)
     if (m_strings.size() <= kAmf3MaxLength) {
         if (!lasting)
             text = m_ownTexts.emplace_back(text);
-        m_strings.insert(text, hash, static_cast<std::uint32_t>(m_strings.size()));
+        m_strings.add(probe, text, static_cast<std::uint32_t>(m_strings.size()));
     }
     return true;
 }
@@ -82,13 +112,13 @@ bool Amf3Encoder::writeString(std::string_view text, bool lasting)
 bool Amf3Encoder::writeReference(const Value& value)
 {
     const void* id = value.identity();
-    const std::uint32_t index = m_objects.find(id);
-    if (index != m_objects.kAbsent) {
-        m_out.writeU29(index << 1);
+    const auto probe = m_objects.probe(id);
+    if (probe.index != m_objects.kAbsent) {
+        m_out.writeU29(probe.index << 1);
         return true;
     }
     if (m_objectCount <= kAmf3MaxLength) {
-        m_objects.insert(id, m_objectCount++);
+        m_objects.add(probe, id, m_objectCount++);
         // A container inside another one lives as long as the outer one does (it must not change
         // while written); only an outermost one, which the caller may drop, is held here.
         if (m_level == 0)
@@ -97,6 +127,8 @@ bool Amf3Encoder::writeReference(const Value& value)
     return false;
 }
 
+// The scalars that fill replies are written here in line; every other kind has its own call, so
+// this stays small enough to enter cheaply once per value.
 bool Amf3Encoder::writeValue(const Value& value)
 {
     if (m_out.failed())
@@ -107,20 +139,27 @@ bool Amf3Encoder::writeValue(const Value& value)
     case ValueKind::Bool: marker(m_out, value.asBool() ? Amf3Marker::True : Amf3Marker::False); return true;
     case ValueKind::Integer: {
         const std::int64_t i = value.asInt();
-        if (i >= kAmf3IntegerMin && i <= kAmf3IntegerMax) {
-            marker(m_out, Amf3Marker::Integer);
-            m_out.writeU29(static_cast<std::uint32_t>(i) & 0x1fffffff);
-        } else {
-            marker(m_out, Amf3Marker::Double);
-            m_out.writeDouble(static_cast<double>(i));
-        }
+        if (i >= kAmf3IntegerMin && i <= kAmf3IntegerMax)
+            m_out.writeMarkedU29(
+                static_cast<std::uint8_t>(Amf3Marker::Integer), static_cast<std::uint32_t>(i) & 0x1fffffff);
+        else
+            m_out.writeMarkedDouble(static_cast<std::uint8_t>(Amf3Marker::Double), static_cast<double>(i));
         return true;
     }
     case ValueKind::Double:
-        marker(m_out, Amf3Marker::Double);
-        m_out.writeDouble(value.asDouble());
+        m_out.writeMarkedDouble(static_cast<std::uint8_t>(Amf3Marker::Double), value.asDouble());
         return true;
     case ValueKind::String: marker(m_out, Amf3Marker::String); return writeString(value.asString(), m_level > 0);
+    case ValueKind::Array: return writeArray(value);
+    case ValueKind::Dictionary:
+    case ValueKind::Object: return writeKeyed(value);
+    default: return writeOther(value);
+    }
+}
+
+bool Amf3Encoder::writeOther(const Value& value)
+{
+    switch (value.kind()) {
     case ValueKind::Date:
         // A date takes an object index like any container; the same date again is a reference.
         marker(m_out, Amf3Marker::Date);
@@ -149,13 +188,10 @@ bool Amf3Encoder::writeValue(const Value& value)
         m_out.writeBytes(std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
         return true;
     }
-    case ValueKind::Array: return writeArray(value);
-    case ValueKind::Dictionary:
-    case ValueKind::Object: return writeKeyed(value);
     case ValueKind::Vector: return writeVector(value);
     case ValueKind::Map: return writeMap(value);
+    default: return m_out.fail("unknown value kind");
     }
-    return m_out.fail("unknown value kind");
 }
 
 namespace {
@@ -189,7 +225,8 @@ bool Amf3Encoder::writeArray(const Value& value)
         return true;
     AmfOutputDepthGuard guard(m_out);
     Level level(m_level);
-    if (!guard || !writeLength(value.items().size()))
+    const auto& items = value.items();
+    if (!guard || !writeLength(items.size()))
         return false;
     for (const auto& [key, item] : value.assoc()) {
         if (key.empty())
@@ -198,7 +235,7 @@ bool Amf3Encoder::writeArray(const Value& value)
             return false;
     }
     m_out.writeU8(0x01);
-    for (const auto& item : value.items())
+    for (const auto& item : items)
         if (!writeValue(item))
             return false;
     return true;

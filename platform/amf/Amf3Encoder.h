@@ -1,6 +1,7 @@
 #pragma once
 
 #include "amf/AmfIndexTable.h"
+#include "amf/AmfMarkers.h"
 #include "amf/AmfOptions.h"
 #include "amf/AmfOutput.h"
 #include "foundation/Result.h"
@@ -27,6 +28,9 @@ namespace tessaly {
 class Amf3Encoder {
 public:
     explicit Amf3Encoder(AmfOutput& output);
+    ~Amf3Encoder();
+    Amf3Encoder(const Amf3Encoder&) = delete;
+    Amf3Encoder& operator=(const Amf3Encoder&) = delete;
 
     bool writeValue(const Value& value);
     void reset();
@@ -38,12 +42,21 @@ private:
     // encoder holds, so the table may point at it.
     bool writeString(std::string_view text, bool lasting = true);
     bool writeReference(const Value& value); // true when written as a reference
+    bool writeOther(const Value& value); // the kinds rare in replies
     bool writeArray(const Value& value);
     bool writeKeyed(const Value& value);
     bool writeObjectBody(std::string_view className, const Dictionary& members, std::size_t sealedCount, bool dynamic);
     bool writeVector(const Value& value);
     bool writeMap(const Value& value);
-    bool writeLength(std::size_t length); // inline header: length << 1 | 1
+    // The inline header: length << 1 | 1.
+    bool writeLength(std::size_t length)
+    {
+        if (length > kAmf3MaxLength)
+            return tooLong(length);
+        m_out.writeU29(static_cast<std::uint32_t>(length << 1 | 1));
+        return true;
+    }
+    bool tooLong(std::size_t length);
 
     // A traits entry: how it was sent, so a later object with the same shape refers to it.
     struct Traits {

@@ -1,94 +1,91 @@
 #include "amf/AmfOutput.h"
 
-#include <cstring>
+#include <algorithm>
 
 namespace tessaly {
+
+namespace {
+
+// The first room a growing output takes: most requests fit, and none wastes much of it.
+constexpr std::size_t kFirstRoom = 4096;
+
+// The size of the last output finished on this thread. A thread mostly writes values of like
+// sizes one after another, so an output that has to grow asks for that much room at once rather
+// than doubling its way there (each step a copy and fresh memory).
+thread_local std::size_t t_lastSize = 0;
+
+} // namespace
 
 AmfOutput::AmfOutput(std::vector<std::uint8_t>& bytes, const AmfEncodeOptions& options)
     : m_bytes(bytes)
     , m_options(options)
-    , m_left(bytes.size() < options.maxOutputBytes ? options.maxOutputBytes - bytes.size() : 0)
+    , m_base(bytes.data())
+    , m_cursor(m_base + bytes.size())
+    , m_stop(m_cursor)
 {
 }
 
-bool AmfOutput::noRoom()
+AmfOutput::~AmfOutput()
+{
+    // A vector moved away (or changed by its owner) is no longer this output's to trim.
+    if (m_bytes.data() == m_base && m_bytes.size() >= size())
+        m_bytes.resize(size());
+}
+
+std::vector<std::uint8_t>& AmfOutput::bytes()
+{
+    // Shrinking keeps the data where it is; the next write grows the vector again.
+    m_bytes.resize(size());
+    t_lastSize = size();
+    // Room asked for after a larger output is not handed on with a small one.
+    if (m_bytes.capacity() - size() > std::max(size(), kFirstRoom)) {
+        m_bytes.shrink_to_fit();
+        m_base = m_bytes.data();
+        m_cursor = m_base + size();
+    }
+    m_stop = m_cursor;
+    return m_bytes;
+}
+
+bool AmfOutput::grow(std::size_t count)
 {
     if (failed())
         return false;
-    return fail("the encoded output passes the limit of " + std::to_string(m_options.maxOutputBytes) + " bytes");
+    const std::size_t used = size();
+    const std::size_t limit = m_options.maxOutputBytes;
+    if (used > limit || count > limit - used)
+        return fail("the encoded output passes the limit of " + std::to_string(limit) + " bytes");
+    // Doubling keeps the copies few; the limit caps the room (it is never passed anyway).
+    std::size_t want = std::max({ used + count, 2 * used, m_bytes.capacity(), kFirstRoom, t_lastSize });
+    want = std::min(want, limit);
+    // Only the written bytes move when the vector reallocates.
+    m_bytes.resize(used);
+    m_bytes.reserve(want);
+    m_bytes.resize(want);
+    m_base = m_bytes.data();
+    m_cursor = m_base + used;
+    m_stop = m_base + want;
+    return true;
 }
 
-void AmfOutput::writeU16(std::uint16_t v)
+void AmfOutput::writeU29Slowly(std::uint32_t v)
 {
-    if (!room(2))
-        return;
-    m_bytes.push_back(static_cast<std::uint8_t>(v >> 8));
-    m_bytes.push_back(static_cast<std::uint8_t>(v));
-}
-
-void AmfOutput::writeU32(std::uint32_t v)
-{
-    if (!room(4))
-        return;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        m_bytes.push_back(static_cast<std::uint8_t>(v >> shift));
-}
-
-void AmfOutput::patchU32(std::size_t at, std::uint32_t v)
-{
-    if (at > m_bytes.size() || m_bytes.size() - at < 4)
-        return;
-    for (int i = 0; i < 4; ++i)
-        m_bytes[at + i] = static_cast<std::uint8_t>(v >> (24 - 8 * i));
-}
-
-void AmfOutput::writeDouble(double v)
-{
-    std::uint64_t bits;
-    std::memcpy(&bits, &v, sizeof bits);
-    char bytes[8];
-    for (int i = 0; i < 8; ++i)
-        bytes[i] = static_cast<char>(bits >> (56 - 8 * i));
-    writeBytes(std::string_view(bytes, sizeof bytes));
-}
-
-void AmfOutput::writeLongU29(std::uint32_t v)
-{
-    char bytes[4];
-    std::size_t n;
-    if (v < 0x4000) {
-        bytes[0] = static_cast<char>(v >> 7 | 0x80);
-        bytes[1] = static_cast<char>(v & 0x7f);
-        n = 2;
-    } else if (v < 0x200000) {
-        bytes[0] = static_cast<char>(v >> 14 | 0x80);
-        bytes[1] = static_cast<char>((v >> 7 & 0x7f) | 0x80);
-        bytes[2] = static_cast<char>(v & 0x7f);
-        n = 3;
-    } else {
-        bytes[0] = static_cast<char>((v >> 22 & 0x7f) | 0x80);
-        bytes[1] = static_cast<char>((v >> 15 & 0x7f) | 0x80);
-        bytes[2] = static_cast<char>((v >> 8 & 0x7f) | 0x80);
-        bytes[3] = static_cast<char>(v & 0xff);
-        n = 4;
-    }
-    writeBytes(std::string_view(bytes, n));
+    std::uint8_t bytes[4];
+    const std::size_t n = storeU29(bytes, v);
+    writeBytes(std::string_view(reinterpret_cast<const char*>(bytes), n));
 }
 
 bool AmfOutput::fail(std::string message)
 {
     if (m_error.empty())
         m_error = std::move(message);
-    m_left = 0;
+    m_stop = m_cursor;
     return false;
 }
 
-bool AmfOutput::enter()
+bool AmfOutput::tooDeep()
 {
-    if (m_depth >= m_options.maxDepth)
-        return fail("nesting deeper than " + std::to_string(m_options.maxDepth) + " levels");
-    ++m_depth;
-    return true;
+    return fail("nesting deeper than " + std::to_string(m_options.maxDepth) + " levels");
 }
 
 } // namespace tessaly

@@ -163,6 +163,7 @@ Result<std::vector<std::uint8_t>> RemotingPacket::write(const AmfEncodeOptions& 
     }
     if (out.failed())
         return Bytes::failure(out.error());
+    out.bytes();
     return bytes;
 }
 

@@ -160,11 +160,12 @@ TEST(Amf3Encoder, TextsOutsideContainersOutliveTheirValues)
         Value first { std::string(text) };
         ASSERT_TRUE(encoder.writeValue(first));
     }
-    const std::size_t firstSize = bytes.size();
+    const std::size_t firstSize = out.bytes().size();
     {
         Value reused { std::string(text.size(), 'x') };
         ASSERT_TRUE(encoder.writeValue(Value::array({ reused, Value { std::string(text) } })));
     }
+    out.bytes();
     const Bytes second(bytes.begin() + static_cast<std::ptrdiff_t>(firstSize), bytes.end());
     EXPECT_EQ(toHex(second), toHex(hex("09 05 01 06 55 '" + std::string(text.size(), 'x') + "' 06 00")));
 }

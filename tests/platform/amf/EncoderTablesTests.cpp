@@ -80,8 +80,9 @@ TEST(Amf3EncoderTables, DroppedContainersAreNotReferencedLater)
     AmfOutput out(bytes, options);
     Amf3Encoder encoder(out);
     for (int i = 0; i < 20; ++i) {
-        const std::size_t before = bytes.size();
+        const std::size_t before = out.size();
         ASSERT_TRUE(encoder.writeValue(Value::array({ Value::array({ i }) })));
+        out.bytes();
         const Bytes written(bytes.begin() + static_cast<std::ptrdiff_t>(before), bytes.end());
         EXPECT_EQ(toHex(written), toHex(hex("09 03 01 09 03 01 04") + Bytes { std::uint8_t(i) })) << "call " << i;
     }
