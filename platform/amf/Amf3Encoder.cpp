@@ -18,42 +18,9 @@ void marker(AmfOutput& out, Amf3Marker m)
 
 } // namespace
 
-namespace {
-
-// The reference tables of the last encoder to finish on this thread, emptied: the next one starts
-// with their room instead of growing its own from nothing (a remoting call encodes one value
-// after another, each with fresh tables). Only tables of moderate size are kept.
-struct SpareTables {
-    static constexpr std::size_t kMaxSlots = std::size_t { 1 } << 16;
-    AmfIndexTable<std::string_view, AmfTextHash> strings;
-    AmfIndexTable<const void*, AmfAddressHash> objects;
-    bool held = false;
-};
-
-thread_local SpareTables t_spare;
-
-} // namespace
-
 Amf3Encoder::Amf3Encoder(AmfOutput& output)
     : m_out(output)
 {
-    if (t_spare.held) {
-        m_strings = std::move(t_spare.strings);
-        m_objects = std::move(t_spare.objects);
-        t_spare.held = false;
-    }
-}
-
-Amf3Encoder::~Amf3Encoder()
-{
-    if (t_spare.held || m_strings.slotCount() > SpareTables::kMaxSlots
-        || m_objects.slotCount() > SpareTables::kMaxSlots)
-        return;
-    m_strings.reset();
-    m_objects.reset();
-    t_spare.strings = std::move(m_strings);
-    t_spare.objects = std::move(m_objects);
-    t_spare.held = true;
 }
 
 void Amf3Encoder::reset()

@@ -28,7 +28,6 @@ namespace tessaly {
 class Amf3Encoder {
 public:
     explicit Amf3Encoder(AmfOutput& output);
-    ~Amf3Encoder();
     Amf3Encoder(const Amf3Encoder&) = delete;
     Amf3Encoder& operator=(const Amf3Encoder&) = delete;
 

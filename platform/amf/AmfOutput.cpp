@@ -9,11 +9,6 @@ namespace {
 // The first room a growing output takes: most requests fit, and none wastes much of it.
 constexpr std::size_t kFirstRoom = 4096;
 
-// The size of the last output finished on this thread. A thread mostly writes values of like
-// sizes one after another, so an output that has to grow asks for that much room at once rather
-// than doubling its way there (each step a copy and fresh memory).
-thread_local std::size_t t_lastSize = 0;
-
 } // namespace
 
 AmfOutput::AmfOutput(std::vector<std::uint8_t>& bytes, const AmfEncodeOptions& options)
@@ -36,13 +31,6 @@ std::vector<std::uint8_t>& AmfOutput::bytes()
 {
     // Shrinking keeps the data where it is; the next write grows the vector again.
     m_bytes.resize(size());
-    t_lastSize = size();
-    // Room asked for after a larger output is not handed on with a small one.
-    if (m_bytes.capacity() - size() > std::max(size(), kFirstRoom)) {
-        m_bytes.shrink_to_fit();
-        m_base = m_bytes.data();
-        m_cursor = m_base + size();
-    }
     m_stop = m_cursor;
     return m_bytes;
 }
@@ -56,7 +44,7 @@ bool AmfOutput::grow(std::size_t count)
     if (used > limit || count > limit - used)
         return fail("the encoded output passes the limit of " + std::to_string(limit) + " bytes");
     // Doubling keeps the copies few; the limit caps the room (it is never passed anyway).
-    std::size_t want = std::max({ used + count, 2 * used, m_bytes.capacity(), kFirstRoom, t_lastSize });
+    std::size_t want = std::max({ used + count, 2 * used, m_bytes.capacity(), kFirstRoom });
     want = std::min(want, limit);
     // Only the written bytes move when the vector reallocates.
     m_bytes.resize(used);

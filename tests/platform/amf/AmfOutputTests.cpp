@@ -114,8 +114,8 @@ TEST(AmfOutput, TrimmedVectorAcceptsMoreWritesAndPatches)
     EXPECT_EQ(bytes.back(), 0x09);
 }
 
-// Encoders on one thread hand their emptied tables on: nothing the first one entered may be
-// found by the next, whatever size its tables grew to.
+// Encoders one after another on a thread, and one inside another's life: nothing one entered may
+// be found by another, whatever size its tables grew to.
 TEST(AmfOutput, EncodersOnOneThreadShareNoEntries)
 {
     std::vector<Value> texts, containers;
@@ -150,8 +150,7 @@ TEST(AmfOutput, EncodersOnOneThreadShareNoEntries)
     EXPECT_EQ(toHex(Bytes(bytes.end() - 2, bytes.end())), "06 00");
 }
 
-// An output takes the room the last one on its thread needed, but a small one after a large one
-// hands on no more room than it holds.
+// A small output after a large one on the same thread holds little room.
 TEST(AmfOutput, SmallOutputAfterALargeOneKeepsLittleRoom)
 {
     const Value large(std::string(300'000, 'x'));
