@@ -206,20 +206,13 @@ Value& Value::assignOver(const Value& other)
 void Value::moveAssign(Value& other) noexcept
 {
     if (m_kind < ValueKind::String) {
-        m_kind = other.m_kind;
-        m_inlineText = other.m_inlineText;
-        moveOwned(other); // `other` owns: one of the two does, and this one does not
+        moveIn(other);
         return;
     }
     // Taken first: `other` may live inside the container this value lets go of.
     Value taken(std::move(other));
     release();
-    m_kind = taken.m_kind;
-    m_inlineText = taken.m_inlineText;
-    if (m_kind < ValueKind::String)
-        copyScalar(taken);
-    else
-        moveOwned(taken);
+    moveIn(taken);
 }
 
 void Value::copyOwned(const Value& other)

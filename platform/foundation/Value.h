@@ -62,51 +62,23 @@ public:
     Value() { }
     Value(std::nullptr_t) { }
     // Scalars copy in line; texts and shared data take the out-of-line path.
-    Value(const Value& other)
-        : m_kind(other.m_kind)
-        , m_inlineText(other.m_inlineText)
-    {
-        if (m_kind < ValueKind::String)
-            copyScalar(other);
-        else
-            copyOwned(other);
-    }
-    Value(Value&& other) noexcept
-        : m_kind(other.m_kind)
-        , m_inlineText(other.m_inlineText)
-    {
-        if (m_kind < ValueKind::String)
-            copyScalar(other);
-        else
-            moveOwned(other);
-    }
+    Value(const Value& other) { copyIn(other); }
+    Value(Value&& other) noexcept { moveIn(other); }
     // A value that holds nothing of its own (a scalar, as a reader's fresh slots are) takes the
     // other in place; otherwise the out-of-line path lets go of what it holds safely.
     Value& operator=(const Value& other)
     {
         if (m_kind >= ValueKind::String)
             return assignOver(other);
-        m_kind = other.m_kind;
-        m_inlineText = other.m_inlineText;
-        if (m_kind < ValueKind::String)
-            copyScalar(other);
-        else
-            copyOwned(other);
+        copyIn(other);
         return *this;
     }
     Value& operator=(Value&& other) noexcept
     {
-        if (m_kind >= ValueKind::String) {
-            if (this != &other)
-                moveAssign(other);
-            return *this;
-        }
-        m_kind = other.m_kind;
-        m_inlineText = other.m_inlineText;
         if (m_kind < ValueKind::String)
-            copyScalar(other);
-        else
-            moveOwned(other);
+            moveIn(other);
+        else if (this != &other)
+            moveAssign(other);
         return *this;
     }
     // Makes this value the string `text`, built in place.
@@ -245,6 +217,25 @@ private:
     void copyScalar(const Value& other)
     {
         std::memcpy(static_cast<void*>(&m_int), static_cast<const void*>(&other.m_int), sizeof m_int);
+    }
+    // Takes the kind and the data of `other` into this value, which holds nothing of its own.
+    void copyIn(const Value& other)
+    {
+        m_kind = other.m_kind;
+        m_inlineText = other.m_inlineText;
+        if (m_kind < ValueKind::String)
+            copyScalar(other);
+        else
+            copyOwned(other);
+    }
+    void moveIn(Value& other) noexcept
+    {
+        m_kind = other.m_kind;
+        m_inlineText = other.m_inlineText;
+        if (m_kind < ValueKind::String)
+            copyScalar(other);
+        else
+            moveOwned(other);
     }
     // Construct the text or the shared data of `other` (of the same kind) into this value.
     void copyOwned(const Value& other);
