@@ -21,6 +21,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace tessaly {
 
@@ -51,6 +52,18 @@ std::map<std::string, ClassEntry, std::less<>>& classes()
         return t;
     }();
     return table;
+}
+
+LayoutLoader::TextFilter& textFilter()
+{
+    static LayoutLoader::TextFilter filter;
+    return filter;
+}
+
+// The attributes that hold texts shown to the player.
+bool isShownText(std::string_view name)
+{
+    return name == "text" || name == "title" || name.starts_with("title.");
 }
 
 std::string text(const xmlChar* s)
@@ -153,6 +166,11 @@ std::shared_ptr<View> buildView(Build& b, xmlNode* node)
             event = value;
             continue;
         }
+        std::optional<std::string> shown;
+        if (textFilter() && !value.empty() && isShownText(name))
+            shown = textFilter()(value);
+        if (shown)
+            value = std::move(*shown);
         std::optional<Status> applied;
         if (it->second.attributes)
             applied = it->second.attributes(*view, name, value);
@@ -199,6 +217,11 @@ std::shared_ptr<View> buildView(Build& b, xmlNode* node)
 }
 
 } // namespace
+
+LayoutLoader::TextFilter LayoutLoader::setTextFilter(TextFilter filter)
+{
+    return std::exchange(textFilter(), std::move(filter));
+}
 
 void LayoutLoader::registerClass(std::string name, Factory factory, AttributeHandler attributes)
 {

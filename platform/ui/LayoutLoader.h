@@ -39,6 +39,13 @@ public:
     static Result<std::vector<std::shared_ptr<View>>> loadFromString(
         std::string_view xml, LayoutOwner& owner, std::string_view name = "(text)");
 
+    // A layout carries its default texts literally, as a device's interface file does; an edition
+    // in another script gives them its own way through this: it gets each "text" and "title..."
+    // attribute and returns the text to show instead, or nullopt to keep the literal. One for the
+    // process; setting it returns the one it replaces.
+    using TextFilter = std::function<std::optional<std::string>(std::string_view literal)>;
+    static TextFilter setTextFilter(TextFilter filter);
+
     // Classes the toolkit provides are registered from the start; the game adds its own.
     static void registerClass(std::string name, Factory factory, AttributeHandler attributes = {});
     static bool hasClass(std::string_view name);

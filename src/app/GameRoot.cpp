@@ -13,6 +13,7 @@
 #include "app/GardenWorld.h"
 #include "app/GenericPopUp.h"
 #include "app/ILocalNotificationSources.h"
+#include "app/LayoutTexts.h"
 #include "app/MainControllerLink.h"
 #include "app/ScenePlayWiring.h"
 #include "app/ServerRequestParameters.h"
@@ -46,6 +47,7 @@
 #include "server/texts/UITextManager.h"
 #include "services/AppRatingPrompt.h"
 #include "ui/ImageView.h"
+#include "ui/LayoutLoader.h"
 #include "ui/ResourcePaths.h"
 #include "ui/Window.h"
 #include "window/Application.h"
@@ -126,6 +128,7 @@ struct GameRoot::Previous {
     std::shared_ptr<GameViewController> controller;
     std::shared_ptr<ViewManager> viewManager;
     std::vector<std::filesystem::path> resourceFolders;
+    LayoutLoader::TextFilter layoutTexts;
     ServerServices services;
     GameServices gameServices;
     ProgramSettings::Snapshot settings;
@@ -158,6 +161,7 @@ GameRoot::~GameRoot()
     ViewManager::install(m_previous->viewManager);
     GenericPopUp::resetExitOnDismiss();
     ResourcePaths::setFolders(m_previous->resourceFolders);
+    LayoutLoader::setTextFilter(std::move(m_previous->layoutTexts));
     UITextManager::install(m_previous->texts);
     DataManager::install(m_previous->data);
     NetController::install(m_previous->net);
@@ -222,6 +226,8 @@ Status GameRoot::prepare()
     m_previous->resourceFolders = ResourcePaths::folders();
     ResourcePaths::addFolder(TESSALY_RESOURCES_DIR);
     ResourcePaths::addFolder(TESSALY_BUNDLE_PICTURES_DIR);
+    m_previous->layoutTexts = LayoutLoader::setTextFilter(
+        [texts = std::make_shared<LayoutTexts>()](std::string_view literal) { return texts->lookup(literal); });
     auto viewManager = std::make_shared<ViewManager>();
     viewManager->setHooks(viewManagerHooks());
     registerAppPopups(*viewManager);

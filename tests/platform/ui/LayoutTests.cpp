@@ -197,5 +197,43 @@ TEST_F(LayoutTests, AnOutletOfTheWrongClassIsAnError)
     EXPECT_NE(result.error().find("outlet \"okButton\" cannot hold a Label"), std::string::npos) << result.error();
 }
 
+// The text filter sees the texts shown to the player (a label's text, a button's titles), never
+// other attributes, and keeps a literal it has nothing for; taking it away restores the literals.
+TEST_F(LayoutTests, TheTextFilterReplacesShownTextsOnly)
+{
+    std::vector<std::string> asked;
+    auto previous = LayoutLoader::setTextFilter([&asked](std::string_view literal) -> std::optional<std::string> {
+        asked.emplace_back(literal);
+        if (literal == "设置")
+            return std::string("設定");
+        if (literal == "静音")
+            return std::string("靜音");
+        return std::nullopt;
+    });
+    const char* xml = R"(<layout>
+      <View accessibilityIdentifier="设置">
+        <Label tag="1" text="设置"/>
+        <Button tag="2" title="设置" title.selected="静音" title.highlighted="other"/>
+        <Label tag="3" text=""/>
+      </View>
+    </layout>)";
+    Panel owner;
+    auto views = LayoutLoader::loadFromString(xml, owner, "Filtered");
+    LayoutLoader::setTextFilter(std::move(previous));
+    ASSERT_TRUE(views.ok()) << views.error();
+    const auto& root = views.value().front();
+    EXPECT_EQ(root->accessibilityIdentifier(), "设置");
+    EXPECT_EQ(dynamic_cast<Label*>(root->viewWithTag(1))->text(), "設定");
+    auto* button = dynamic_cast<Button*>(root->viewWithTag(2));
+    EXPECT_EQ(button->titleForState(ControlStateNormal), "設定");
+    EXPECT_EQ(button->titleForState(ControlStateSelected), "靜音");
+    EXPECT_EQ(button->titleForState(ControlStateHighlighted), "other");
+    EXPECT_EQ(asked, (std::vector<std::string> { "设置", "设置", "静音", "other" }));
+
+    auto plain = LayoutLoader::loadFromString(xml, owner, "Plain");
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    EXPECT_EQ(dynamic_cast<Label*>(plain.value().front()->viewWithTag(1))->text(), "设置");
+}
+
 } // namespace
 } // namespace tessaly
