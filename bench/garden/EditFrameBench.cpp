@@ -11,7 +11,9 @@
 #include "support/DevServerFixture.h"
 #include "support/GameSession.h"
 
+#include "BenchSummary.h"
 #include <GLES/gl.h>
+
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
@@ -224,22 +226,12 @@ double median(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-class RunCounter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ran += runs.size();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::size_t ran = 0;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RunCounter counter;
+    bench::BenchSummary counter;
     benchmark::RunSpecifiedBenchmarks(&counter);
     Garden* g = counter.ran == 0 ? nullptr : &garden();
     if (g && g->error.empty() && g->startDrag()) {

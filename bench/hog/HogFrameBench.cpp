@@ -13,6 +13,8 @@
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
@@ -146,18 +148,6 @@ void BM_BareCairoBlit(benchmark::State& state)
 }
 BENCHMARK(BM_BareCairoBlit)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration so the summary can compare them.
-class Summary : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            ms[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -165,7 +155,7 @@ int main(int argc, char** argv)
     Screen::main().configure({ W, H }, 1);
     ProgramSettings::setIsPadDevice(true);
     benchmark::Initialize(&argc, argv);
-    Summary summary;
+    bench::BenchSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
     const double frame = summary.ms["BM_SceneFrame"];
     const double blit = summary.ms["BM_BareCairoBlit"];

@@ -6,6 +6,8 @@
 #include "isoEngine/isoRenderer/Renderer.h"
 #include "isoEngine/isoRenderer/View.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -232,23 +234,12 @@ BENCHMARK(frameWithCameraMove)->Name("render/frame_1000_quads_camera_moved")->Un
 BENCHMARK(frameStill)->Name("render/frame_1000_quads_still")->Unit(benchmark::kMillisecond);
 BENCHMARK(bareGles)->Name("render/bare_gles_1000_quads")->Unit(benchmark::kMillisecond);
 
-// Notes whether any benchmark ran: a listing (--benchmark_list_tests) runs none.
-class RunCounter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ran += runs.size();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::size_t ran = 0;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RunCounter counter;
+    bench::BenchSummary counter;
     benchmark::RunSpecifiedBenchmarks(&counter);
     if (counter.ran == 0) {
         benchmark::Shutdown();

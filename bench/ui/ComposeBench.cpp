@@ -9,6 +9,8 @@
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
+#include "BenchSummary.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -122,25 +124,13 @@ void BM_ComposePopup(benchmark::State& state)
 }
 BENCHMARK(BM_ComposePopup)->Unit(benchmark::kMillisecond);
 
-// Keeps each benchmark's time per iteration so the summary can compare them.
-class Summary : public benchmark::ConsoleReporter {
-public:
-    std::map<std::string, double> ms;
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const auto& run : runs)
-            ms[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     Screen::main().configure({ W, H }, 1);
     benchmark::Initialize(&argc, argv);
-    Summary summary;
+    bench::BenchSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
     auto copy = summary.ms["BM_PlainFrameCopy"];
     auto popup = summary.ms["BM_ComposePopup"];

@@ -61,17 +61,7 @@ protected:
 
     // Serves the network while the game's clock moves in start-up ticks, until `done` holds
     // (bounded in real time).
-    bool runUntil(const std::function<bool()>& done, double seconds = 30)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            loop().runOnce(0.005);
-            advance(0.05);
-        }
-        return true;
-    }
+    bool runUntil(const std::function<bool()>& done, double seconds = 30) { return tickUntil(done, seconds); }
 
     // The game-server commands the local server received, in order.
     std::vector<std::string> commandsSent()

@@ -25,13 +25,15 @@ std::string readAll(const fs::path& path)
 
 } // namespace
 
-ProcessRun runTessaly(const fs::path& folder, const std::vector<std::string>& arguments, double seconds)
+ProcessRun runProcess(
+    const fs::path& folder, std::vector<std::string> args, double seconds, const ProcessOptions& options)
 {
-    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
-    std::vector<std::string> args { program.string(), "--headless" };
-    args.insert(args.end(), arguments.begin(), arguments.end());
     const fs::path suppressions = folder / "lsan.supp";
-    std::ofstream(suppressions) << "leak:libfontconfig.so\n";
+    {
+        std::ofstream file(suppressions);
+        for (const auto& library : options.leakingLibraries)
+            file << "leak:" << library << "\n";
+    }
     std::string lsanOptions = "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0";
     const fs::path out = folder / "out.txt";
     const fs::path err = folder / "err.txt";
@@ -44,6 +46,8 @@ ProcessRun runTessaly(const fs::path& folder, const std::vector<std::string>& ar
         const int e = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
         dup2(o, 1);
         dup2(e, 2);
+        if (options.ownGroup)
+            setpgid(0, 0);
         putenv(lsanOptions.data());
         std::vector<char*> argv;
         for (auto& a : args)
@@ -59,7 +63,7 @@ ProcessRun runTessaly(const fs::path& folder, const std::vector<std::string>& ar
     // Real time only bounds a hung child; the run itself is on the child's own clock.
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (std::chrono::steady_clock::now() > deadline) {
-            kill(pid, SIGKILL);
+            kill(options.ownGroup ? -pid : pid, SIGKILL);
             waitpid(pid, &status, 0);
             break;
         }
@@ -70,6 +74,14 @@ ProcessRun runTessaly(const fs::path& folder, const std::vector<std::string>& ar
     result.out = readAll(out);
     result.err = readAll(err);
     return result;
+}
+
+ProcessRun runTessaly(const fs::path& folder, const std::vector<std::string>& arguments, double seconds)
+{
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
+    std::vector<std::string> args { program.string(), "--headless" };
+    args.insert(args.end(), arguments.begin(), arguments.end());
+    return runProcess(folder, std::move(args), seconds);
 }
 
 } // namespace tessaly::test

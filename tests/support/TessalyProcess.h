@@ -12,6 +12,18 @@ struct ProcessRun {
     std::string err;
 };
 
+struct ProcessOptions {
+    // Libraries whose process-long caches the leak checker does not count as the program's leaks.
+    std::vector<std::string> leakingLibraries { "libfontconfig.so" };
+    // The child leads a process group of its own, so a time-out ends what it started as well.
+    bool ownGroup = false;
+};
+
+// `arguments` (the program first) as a child process working in `folder`, its output kept in
+// "out.txt" and "err.txt" there, bounded by `seconds` of real time (only a hung child meets it).
+ProcessRun runProcess(const std::filesystem::path& folder, std::vector<std::string> arguments, double seconds,
+    const ProcessOptions& options = {});
+
 // `tessaly --headless ARGUMENTS` (the program beside the running test's) as a child process
 // working in `folder`, its output kept in files there, bounded by `seconds` of real time. Under
 // the leak checker, fontconfig's process-long caches are not counted as the game's leaks.

@@ -2,26 +2,19 @@
 // window. Skipped where xvfb-run is not installed (scripts/setup installs it).
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
+#include "support/TessalyProcess.h"
 #include "ui/Image.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace tessaly::test {
@@ -31,63 +24,12 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPicture = "build/e2e/scene-midplay.png";
 
-std::string readAll(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 std::optional<fs::path> xvfbRun()
 {
     for (const char* folder : { "/usr/bin", "/usr/local/bin", "/bin" })
         if (fs::exists(fs::path(folder) / "xvfb-run"))
             return fs::path(folder) / "xvfb-run";
     return std::nullopt;
-}
-
-// Runs `args` in `folder` with its output in files there, bounded by `seconds` of real time (the
-// child is a separate process; nothing here waits on the game's clock). Answers the exit status,
-// -1 when it was killed.
-int runIn(const fs::path& folder, std::vector<std::string> args, double seconds)
-{
-    // Under the leak checker, the process-long caches of fontconfig and of the display's message
-    // bus client are not the game's leaks.
-    const fs::path suppressions = folder / "lsan.supp";
-    std::ofstream(suppressions) << "leak:libfontconfig.so\nleak:libdbus-1.so\n";
-    const std::string lsanOptions = "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0";
-    pid_t pid = fork();
-    if (pid == 0) {
-        if (chdir(folder.c_str()) != 0)
-            _exit(126);
-        int out = open((folder / "out.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        int err = open((folder / "err.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        dup2(out, 1);
-        dup2(err, 2);
-        // Its own process group, so a time-out ends the virtual display too.
-        setpgid(0, 0);
-        putenv(const_cast<char*>(lsanOptions.c_str()));
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0)
-        return -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    int status = 0;
-    while (waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            kill(-pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // How many different colours a region of the picture holds, sampled every 4 pixels: a blank or
@@ -159,11 +101,16 @@ TEST_F(MidplayPictureTest, TheWindowShowsTheTeaHouseMidPlayWithBothBars)
         GTEST_SKIP() << "xvfb-run is not installed";
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
     const fs::path folder = m_folder.root();
-    const int status = runIn(folder,
+    // The display's message bus client keeps process-long caches too; the virtual display is
+    // ended with the game when the run times out.
+    ProcessOptions options;
+    options.leakingLibraries.push_back("libdbus-1.so");
+    options.ownGroup = true;
+    const ProcessRun run = runProcess(folder,
         { xvfb->string(), "-a", "-s", "-screen 0 1024x768x24", program.string(), "--environment",
             server().environmentUrl(), "--home", (folder / "home").string(), "--script", TESSALY_MIDPLAY_SCRIPT },
-        240);
-    ASSERT_EQ(status, 0) << readAll(folder / "err.txt");
+        240, options);
+    ASSERT_EQ(run.status, 0) << run.err;
 
     auto picture = Image::fromFile(folder / kPicture);
     ASSERT_TRUE(picture.ok()) << picture.error();
@@ -185,7 +132,7 @@ TEST_F(MidplayPictureTest, TheWindowShowsTheTeaHouseMidPlayWithBothBars)
         EXPECT_GT(coloursIn(shown, r.x0, r.y0, r.x1, r.y1), 16u) << r.name << " looks blank";
 
     // The spotlight: the sought item lit inside its circle, the scene around it darkened.
-    const std::string printed = readAll(folder / "out.txt");
+    const std::string& printed = run.out;
     const auto centre = spotlightFrom(printed);
     ASSERT_TRUE(centre) << "no spotlight in the printed state:\n" << printed;
     const auto [cx, cy] = *centre;

@@ -96,14 +96,7 @@ protected:
         sceneModel()->loadScene(*record);
         sceneModel()->setSceneItemsVO(record);
         held("HOGLoadSceneDataAction")->success(Value());
-        m_tree = readFixture(content::FixtureScenes::kParadox);
-        Value art = Value::dictionary();
-        art.set(HOGLoadSceneAssetAction::kRootKey, MovieClipHandle::wrap(m_tree.root));
-        std::vector<Value> touchable;
-        for (const auto& clip : m_tree.touchable)
-            touchable.push_back(MovieClipHandle::wrap(clip));
-        art.set(HOGLoadSceneAssetAction::kTouchableKey, Value::array(std::move(touchable)));
-        held("HOGLoadSceneAssetAction")->success(art);
+        held("HOGLoadSceneAssetAction")->success(fixtureArt(content::FixtureScenes::kParadox));
         for (const char* part : { "texts", "ack" })
             deliver(part, SceneItemsVO::kModeParadox);
     }

@@ -25,6 +25,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManagerDelegate.h"
 #include "server/vo/GameRulesVO.h"
+#include "support/HeldAction.h"
 #include "support/ManualClockFixture.h"
 #include "support/TempHome.h"
 #include "ui/ResourcePaths.h"
@@ -36,22 +37,6 @@
 #include <vector>
 
 namespace tessaly::test {
-
-// An action that only records that it was started; the test ends it.
-class HeldAction : public Action {
-public:
-    explicit HeldAction(std::string name)
-        : name(std::move(name))
-    {
-    }
-    void execute() override { started().push_back(std::static_pointer_cast<HeldAction>(shared_from_this())); }
-    static std::vector<std::shared_ptr<HeldAction>>& started()
-    {
-        static std::vector<std::shared_ptr<HeldAction>> list;
-        return list;
-    }
-    std::string name;
-};
 
 // A play mode that records what the coordinator asks of it.
 class RecordingPlayMode : public ScenePlayMode {
@@ -199,10 +184,10 @@ protected:
         sceneModel()->setSceneItemsVO(record);
     }
 
-    // The art load's result for "fx_scene".
-    Value fixtureArt()
+    // The art load's result for a fixture scene ("fx_scene" unless told).
+    Value fixtureArt(std::string_view scene = content::FixtureScenes::kScene)
     {
-        m_tree = readFixture(content::FixtureScenes::kScene);
+        m_tree = readFixture(scene);
         Value art = Value::dictionary();
         art.set(HOGLoadSceneAssetAction::kRootKey, MovieClipHandle::wrap(m_tree.root));
         std::vector<Value> touchable;

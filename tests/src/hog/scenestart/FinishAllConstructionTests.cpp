@@ -37,7 +37,7 @@ TEST_F(FinishAllConstructionTests, GoldEqualToTheCostSendsOneCallForTheCountedCo
     ASSERT_EQ(game()->getBuildingRemainingConstructionTimeCost(), 20);
     user()->setRealCash(20);
     manager()->sendFinishAllConstruction();
-    ASSERT_EQ(HeldStartupAction::started().size(), 1u);
+    ASSERT_EQ(HeldAction::started().size(), 1u);
     auto call = lastStarted();
     EXPECT_EQ(call->name, "MuseumUpgradeDecoration");
     EXPECT_EQ(call->actionId(), 2033);
@@ -57,7 +57,7 @@ TEST_F(FinishAllConstructionTests, OneGoldShortShowsTheShortageAndCallsNothing)
 {
     user()->setRealCash(19);
     manager()->sendFinishAllConstruction();
-    EXPECT_TRUE(HeldStartupAction::started().empty());
+    EXPECT_TRUE(HeldAction::started().empty());
     EXPECT_TRUE(reports.empty());
     EXPECT_TRUE(layer.empty());
     ASSERT_EQ(openedNames(), std::vector<std::string> { "NotEnoughGoldSilverPopUp" });
@@ -118,7 +118,7 @@ TEST_F(CompleteAllConstructionPopupTests, OpenedWithoutDataCancellingBuysNothing
         m_views->showPopup(CompleteAllConstructionPopup::kClassName, m_views->popupLayer().get()));
     ASSERT_NE(popup, nullptr);
     popup->cancleButton->sendActionsForControlEvents(ControlEventTouchUpInside);
-    EXPECT_TRUE(HeldStartupAction::started().empty());
+    EXPECT_TRUE(HeldAction::started().empty());
     EXPECT_EQ(m_views->getPopupIfOpen(CompleteAllConstructionPopup::kClassName), nullptr);
 }
 

@@ -25,6 +25,7 @@
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
 #include "server/vo/UserUnlockedItemsVO.h"
+#include "support/HeldAction.h"
 #include "support/ManualClockFixture.h"
 #include "ui/ResourcePaths.h"
 #include "ui/View.h"
@@ -36,22 +37,6 @@
 #include <vector>
 
 namespace tessaly::test {
-
-// An action that records its start; the test ends it.
-class HeldStartupAction : public Action {
-public:
-    explicit HeldStartupAction(std::string name)
-        : name(std::move(name))
-    {
-    }
-    void execute() override { started().push_back(std::static_pointer_cast<HeldStartupAction>(shared_from_this())); }
-    static std::vector<std::shared_ptr<HeldStartupAction>>& started()
-    {
-        static std::vector<std::shared_ptr<HeldStartupAction>> list;
-        return list;
-    }
-    std::string name;
-};
 
 // A popup opened by name that records its class and data.
 class RecordedPopup : public BasePanel {
@@ -140,9 +125,9 @@ protected:
         game()->setTheGameRules(std::make_shared<GameRulesVO>());
         m_actions = std::make_shared<ActionManager>();
         for (const char* name : kHeldNames)
-            m_actions->registerAction(name, [name] { return std::make_shared<HeldStartupAction>(name); });
+            m_actions->registerAction(name, [name] { return std::make_shared<HeldAction>(name); });
         m_previousActions = ActionManager::install(m_actions);
-        HeldStartupAction::started().clear();
+        HeldAction::started().clear();
         RecordedPopup::opened().clear();
 
         m_views = std::make_shared<ViewManager>();
@@ -168,7 +153,7 @@ protected:
     {
         m_initial.reset();
         resetSingletons();
-        HeldStartupAction::started().clear();
+        HeldAction::started().clear();
         RecordedPopup::opened().clear();
         ServerServices::install(m_previousServices);
         ModelServices::install(m_previousModelServices);
@@ -220,9 +205,9 @@ protected:
     std::shared_ptr<UserModel> user() { return m_models->getModelAs<UserModel>(UserModel::kClassName); }
     std::shared_ptr<HOGModel> missions() { return m_models->getModelAs<HOGModel>(HOGModel::kClassName); }
 
-    static std::shared_ptr<HeldStartupAction> lastStarted()
+    static std::shared_ptr<HeldAction> lastStarted()
     {
-        return HeldStartupAction::started().empty() ? nullptr : HeldStartupAction::started().back();
+        return HeldAction::started().empty() ? nullptr : HeldAction::started().back();
     }
 
     // Chapters of missions given as (mid, reputation), one vector per chapter.

@@ -37,10 +37,10 @@ TEST_F(SceneStartLoadsTests, EachLoadRunsItsActionOnceUnderItsIdAndPostsOnceWhen
 {
     for (const Load& load : loads()) {
         SCOPED_TRACE(load.name);
-        HeldStartupAction::started().clear();
+        HeldAction::started().clear();
         initialPosts = 0;
         load.start(*manager());
-        ASSERT_EQ(HeldStartupAction::started().size(), 1u);
+        ASSERT_EQ(HeldAction::started().size(), 1u);
         auto action = lastStarted();
         EXPECT_EQ(action->name, load.action);
         EXPECT_EQ(action->actionId(), load.id);

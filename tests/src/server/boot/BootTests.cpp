@@ -131,16 +131,10 @@ protected:
     // time).
     bool tickUntil(const std::function<bool()>& done, double seconds = 20)
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            loop().runOnce(0.005);
-            advance(0.05);
+        return ManualClockFixture::tickUntil(done, seconds, [this] {
             if (m_stream)
                 m_stream->update();
-        }
-        return true;
+        });
     }
 
     // Starts one job and waits for its "initial_item_loaded".

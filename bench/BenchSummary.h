@@ -1,0 +1,27 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstddef>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tessaly::bench {
+
+// The console report, keeping what a program's summary needs: how many runs were reported (none
+// for a listing, --benchmark_list_tests) and each benchmark's time per iteration in its own unit.
+class BenchSummary : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ran += runs.size();
+        for (const auto& run : runs)
+            ms[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::size_t ran = 0;
+    std::map<std::string, double> ms;
+};
+
+} // namespace tessaly::bench
