@@ -5,7 +5,6 @@
 #include <cstring>
 #include <string_view>
 #include <type_traits>
-#include <utility>
 #include <vector>
 
 namespace tessaly {
@@ -118,28 +117,7 @@ public:
         std::uint64_t hash;
     };
 
-    AmfIndexTable() = default;
-    AmfIndexTable(const AmfIndexTable&) = default;
-    AmfIndexTable& operator=(const AmfIndexTable&) = default;
-    // A table moved from is empty, its count included.
-    AmfIndexTable(AmfIndexTable&& other) noexcept { *this = std::move(other); }
-    AmfIndexTable& operator=(AmfIndexTable&& other) noexcept
-    {
-        m_slots = std::move(other.m_slots);
-        m_entries = std::move(other.m_entries);
-        m_count = std::exchange(other.m_count, 0);
-        other.m_slots.clear();
-        other.m_entries.clear();
-        return *this;
-    }
-
     std::size_t size() const { return m_count; }
-    void clear()
-    {
-        m_slots.clear();
-        m_entries.clear();
-        m_count = 0;
-    }
     // Empties the table and keeps its storage, for a table filled to a like size again.
     void reset()
     {
@@ -149,24 +127,6 @@ public:
         m_entries.clear();
         m_count = 0;
     }
-    std::size_t slotCount() const { return m_slots.size(); }
-    // Room for `count` entries without growing.
-    void reserve(std::size_t count)
-    {
-        if (2 * count > m_slots.size())
-            rehash(slotsFor(count));
-        if constexpr (!kKeyInSlot)
-            m_entries.reserve(count);
-    }
-
-    std::uint32_t find(const Key& key) const { return find(key, Hash {}(key)); }
-    std::uint32_t find(const Key& key, std::uint64_t hash) const
-    {
-        if (m_slots.empty())
-            return kAbsent;
-        return search(key, hash).index;
-    }
-
     // Indices are below kAbsent.
     Probe probe(const Key& key, std::uint64_t hash)
     {
@@ -192,10 +152,6 @@ public:
         }
         ++m_count;
     }
-
-    // The key must be absent.
-    void insert(const Key& key, std::uint32_t index) { insert(key, Hash {}(key), index); }
-    void insert(const Key& key, std::uint64_t hash, std::uint32_t index) { add(probe(key, hash), key, index); }
 
 private:
     static constexpr bool kKeyInSlot = std::is_pointer_v<Key>;
@@ -277,14 +233,6 @@ private:
 
     // The bits above those that pick the slot.
     static std::uint32_t tagOf(std::uint64_t hash) { return static_cast<std::uint32_t>(hash >> 32); }
-
-    static std::size_t slotsFor(std::size_t count)
-    {
-        std::size_t slots = kFirstSlots;
-        while (slots < 2 * count)
-            slots *= 2;
-        return slots;
-    }
 
     // Slots are never empty here: the table is at most half full.
     Probe search(const Key& key, std::uint64_t hash) const
