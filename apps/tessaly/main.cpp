@@ -2,11 +2,11 @@
 // the headless driver. Against the local server: --environment URL/environment.plist.
 
 #include "app/GameRoot.h"
-#include "app/GameScriptSteps.h"
 #include "app/GameViewController.h"
 #include "app/LaunchOptions.h"
 #include "app/ProgramEntry.h"
-#include "app/ScenePlaySteps.h"
+#include "app/script/steps/GameScriptSteps.h"
+#include "app/script/steps/HogSceneSteps.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/Clock.h"
 #include "foundation/ConsoleLog.h"
@@ -140,7 +140,7 @@ int main(int argc, char** argv)
         GameViewController::kSystemReady, nullptr, [&](const Notification&) {
             if (!options.playScene)
                 return;
-            if (Status started = ScenePlaySteps::playScene(*options.playScene); !started)
+            if (Status started = HogSceneSteps::playScene(*options.playScene); !started)
                 std::fprintf(
                     stderr, "tessaly: --play-scene %s: %s\n", options.playScene->c_str(), started.error().c_str());
         });

@@ -3,11 +3,11 @@
 // moved, placeability, tint) and then the world's frame, beside the world's plain frame of the
 // same garden, in the same run; the ratio of their medians is printed at the end.
 #include "app/GameViewController.h"
-#include "app/GardenGestures.h"
-#include "app/WorldGardenSurface.h"
+#include "app/links/WorldGardenSurface.h"
 #include "garden/world/ModeManager.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
+#include "shell/gestures/GardenGestures.h"
 #include "support/DevServerFixture.h"
 #include "support/GameSession.h"
 

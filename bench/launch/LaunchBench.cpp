@@ -4,7 +4,7 @@
 // ready.
 #include "PhaseFloor.h"
 
-#include "app/LoadInitialResources.h"
+#include "app/startup/LoadInitialResources.h"
 #include "support/GameSession.h"
 
 #include <benchmark/benchmark.h>

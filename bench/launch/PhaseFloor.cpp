@@ -1,8 +1,8 @@
 #include "PhaseFloor.h"
 
-#include "app/IStartupHost.h"
-#include "app/IStartupJobs.h"
-#include "app/LoadInitialResources.h"
+#include "app/startup/IStartupHost.h"
+#include "app/startup/IStartupJobs.h"
+#include "app/startup/LoadInitialResources.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "server/actionInterface/ActionManagerDelegate.h"

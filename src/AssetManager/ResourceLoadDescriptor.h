@@ -1,9 +1,9 @@
 #pragma once
 
 #include "AssetManager/DescriptorCallback.h"
-#include "AssetManager/cppCallback.h"
 #include "foundation/RunLoop.h"
 #include "server/NetController/IResourceLoadDescriptor.h"
+#include "server/assets/cppCallback.h"
 
 #include <cstdint>
 #include <list>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AssetManager/IImageViewStreamer.h"
+#include "server/assets/IImageViewStreamer.h"
 
 #include <memory>
 #include <string>

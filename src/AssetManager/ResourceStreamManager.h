@@ -2,8 +2,8 @@
 
 #include "AssetManager/AssetCatalog.h"
 #include "AssetManager/DescriptorCallback.h"
-#include "AssetManager/IResourceStream.h"
-#include "AssetManager/callback_proxy.h"
+#include "server/assets/IResourceStream.h"
+#include "server/assets/callback_proxy.h"
 
 #include <array>
 #include <cstddef>

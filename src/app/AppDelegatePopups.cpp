@@ -1,6 +1,6 @@
 #include "app/AppDelegatePopups.h"
 
-#include "app/GamePopupPresenter.h"
+#include "app/links/GamePopupPresenter.h"
 #include "foundation/ConsoleLog.h"
 #include "server/Backend/IPopupPresenter.h"
 #include "server/Backend/ProcessExit.h"

@@ -1,6 +1,6 @@
 #include "app/AppDelegateRegistration.h"
 
-#include "app/RegisterDeviceTokenAction.h"
+#include "app/startup/RegisterDeviceTokenAction.h"
 #include "server/actionInterface/ActionManager.h"
 
 namespace tessaly {

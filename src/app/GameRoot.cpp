@@ -7,19 +7,16 @@
 #include "app/AppDelegatePopups.h"
 #include "app/AppRegistration.h"
 #include "app/AppServiceSettings.h"
-#include "app/GamePopupPresenter.h"
-#include "app/GameStartupJobs.h"
 #include "app/GameViewController.h"
-#include "app/GardenWorld.h"
-#include "app/GenericPopUp.h"
-#include "app/ILocalNotificationSources.h"
-#include "app/LayoutTexts.h"
-#include "app/MainControllerLink.h"
-#include "app/ScenePlayWiring.h"
 #include "app/ServerRequestParameters.h"
-#include "app/SettingsMenuViewController.h"
 #include "app/TessalyAppDelegate.h"
-#include "app/ViewManager.h"
+#include "app/links/GamePopupPresenter.h"
+#include "app/links/GardenWorld.h"
+#include "app/links/MainControllerLink.h"
+#include "app/links/ScenePlayWiring.h"
+#include "app/startup/GameStartupJobs.h"
+#include "app/startup/ILocalNotificationSources.h"
+#include "app/startup/LayoutTexts.h"
 #include "audio/AudioManager.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/Bundle.h"
@@ -34,6 +31,7 @@
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "server/Backend/DataManager.h"
+#include "server/Backend/ProcessExit.h"
 #include "server/NetController/IErrorTracker.h"
 #include "server/NetController/NetController.h"
 #include "server/ServerRecords.h"
@@ -46,6 +44,9 @@
 #include "server/texts/TextStorePanelTexts.h"
 #include "server/texts/UITextManager.h"
 #include "services/AppRatingPrompt.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
+#include "shell/settings/SettingsMenuViewController.h"
 #include "ui/ImageView.h"
 #include "ui/LayoutLoader.h"
 #include "ui/ResourcePaths.h"
@@ -55,6 +56,26 @@
 namespace tessaly {
 
 namespace {
+
+// The game's settings menu: the world's audio manager, popups through the view manager, the main
+// view controller's tutorial flag, the scene coordinator's scene start, and the process's end
+// after an identity change. The view manager's settings-menu hook.
+std::shared_ptr<SettingsMenuViewController> makeSettingsMenuForGame()
+{
+    SettingsMenuViewController::Neighbours neighbours;
+    neighbours.audio = [] {
+        World* world = GardenWorld::shared();
+        return world ? world->audioManager() : nullptr;
+    };
+    neighbours.showPopup = [](const std::string& className, const Value& data) {
+        ViewManager::sharedInstance()->showPopup(className, nullptr, data);
+    };
+    neighbours.isTutorialMode = [] { return GameViewController::sharedInstance()->isTutorialMode(); };
+    neighbours.startScene = [](const Value& scene) { IHOGStartup::sharedInstance()->startHOGScene(scene); };
+    neighbours.endProcess = [] { ProcessExit::end(FatalCause::IdentityChanged); };
+    neighbours.isPadDevice = ProgramSettings::isPadDevice();
+    return SettingsMenuViewController::create(std::move(neighbours));
+}
 
 // Gateway errors go to the analytics tracker.
 class TrackerErrorSink : public IErrorTracker {
@@ -85,7 +106,7 @@ ViewManager::Hooks viewManagerHooks()
         if (AudioManager* audio = worldAudio())
             audio->setSoundVolume(volume);
     };
-    hooks.makeSettingsMenu = [] { return SettingsMenuViewController::makeForGame(); };
+    hooks.makeSettingsMenu = makeSettingsMenuForGame;
     hooks.trackPageview = [](const std::string& page) { TrackerWrapper::sharedInstance().trackPageview(page, false); };
     hooks.streamToImageView = [](const std::string& url, std::shared_ptr<ImageView> view) {
         World* world = GardenWorld::shared();

@@ -1,23 +1,19 @@
 #include "app/GameViewController.h"
 
-#include "app/CrashReportRecord.h"
+#include "app/startup/CrashReportRecord.h"
 
 #include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
-#include "app/GamePlacementHost.h"
-#include "app/GardenConstructionHost.h"
-#include "app/GardenEditHost.h"
-#include "app/GardenEditStateLink.h"
-#include "app/GardenGestures.h"
-#include "app/GardenWorld.h"
-#include "app/IGardenEditState.h"
-#include "app/IStartupJobs.h"
 #include "app/JpegEncoder.h"
-#include "app/LoadInitialResources.h"
 #include "app/ServerRequestParameters.h"
-#include "app/ViewManager.h"
-#include "app/WorldGardenSurface.h"
-#include "app/effects/SplashScreenController.h"
+#include "app/links/GamePlacementHost.h"
+#include "app/links/GardenConstructionHost.h"
+#include "app/links/GardenEditHost.h"
+#include "app/links/GardenEditStateLink.h"
+#include "app/links/GardenWorld.h"
+#include "app/links/WorldGardenSurface.h"
+#include "app/startup/IStartupJobs.h"
+#include "app/startup/LoadInitialResources.h"
 #include "foundation/Bundle.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/DeviceInfo.h"
@@ -51,6 +47,10 @@
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/SceneVO.h"
+#include "shell/ViewManager.h"
+#include "shell/effects/SplashScreenController.h"
+#include "shell/gestures/GardenGestures.h"
+#include "shell/gestures/IGardenEditState.h"
 #include "social/UserPool.h"
 #include "store/StoreStartup.h"
 #include "ui/Label.h"
@@ -72,6 +72,12 @@ std::shared_ptr<GameViewController>& sharedSlot()
 {
     static std::shared_ptr<GameViewController> instance;
     return instance;
+}
+
+// The shell and the game reach the installed controller through their own interface.
+void nameAsMainViewController()
+{
+    IMainViewController::setProvider([]() -> std::shared_ptr<IMainViewController> { return sharedSlot(); });
 }
 
 std::shared_ptr<UserModel> userModel()
@@ -160,8 +166,10 @@ GameViewController::~GameViewController()
 std::shared_ptr<GameViewController> GameViewController::sharedInstance()
 {
     auto& slot = sharedSlot();
-    if (!slot)
+    if (!slot) {
         slot = std::make_shared<GameViewController>();
+        nameAsMainViewController();
+    }
     return slot;
 }
 
@@ -169,6 +177,7 @@ std::shared_ptr<GameViewController> GameViewController::install(std::shared_ptr<
 {
     auto previous = std::move(sharedSlot());
     sharedSlot() = std::move(controller);
+    nameAsMainViewController();
     return previous;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/IStartupHost.h"
+#include "app/startup/IStartupHost.h"
 #include "foundation/DisplayLink.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Result.h"
@@ -9,6 +9,7 @@
 #include "gl/PixelReadback.h"
 #include "isoEngine/IGameViewController.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/IMainViewController.h"
 #include "ui/ViewController.h"
 
 #include <filesystem>
@@ -44,11 +45,11 @@ class World;
 // takes snapshots of the garden and builds the signed request parameters.
 class GameViewController : public ViewController,
                            public IGameViewController,
+                           public IMainViewController,
                            public ActionManagerDelegate,
                            public IStartupHost {
 public:
     static constexpr const char* kSystemReady = "system_ready";
-    static constexpr const char* kUserDataUpdatedInEnteringForeground = "userDataUpdatedInEnteringForeground";
     static constexpr const char* kLaunchNewspaper = "LAUNCH_NEWSPAPER";
     static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
     static constexpr const char* kTutorialStepKey = "TutorialStep";
@@ -117,6 +118,8 @@ public:
     // ---- State other parts read
     bool isSystemReady() const { return m_isSystemReady; }
     bool isTutorialMode() const override { return m_isTutorialMode; }
+    bool isViewLoaded() const override { return ViewController::isViewLoaded(); }
+    std::shared_ptr<View> view() override { return ViewController::view(); }
     void setIsTutorialMode(bool on) { m_isTutorialMode = on; }
     bool stopGameLoading() const override { return m_stopGameLoading; }
     void setStopGameLoading(bool on) { m_stopGameLoading = on; }

@@ -1,6 +1,6 @@
 #include "app/ProgramEntry.h"
 
-#include "app/CrashCallback.h"
+#include "app/startup/CrashCallback.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/FileUtils.h"
 #include "server/Logger/TraceLog.h"

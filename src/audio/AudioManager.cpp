@@ -1,12 +1,12 @@
 #include "audio/AudioManager.h"
 
-#include "AssetManager/IResourceStream.h"
 #include "audio/AlertPresenter.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/FileUtils.h"
 #include "foundation/UserDefaults.h"
+#include "server/assets/IResourceStream.h"
 
 #include <algorithm>
 #include <span>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AssetManager/callback_proxy.h"
 #include "audio/AudioBackend.h"
 #include "audio/AudioManagerDelegate.h"
+#include "server/assets/callback_proxy.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,14 +1,14 @@
 #pragma once
 
-#include "AssetManager/IResourceStream.h"
-#include "AssetManager/callback_proxy.h"
-#include "AssetManager/cppCallback.h"
 #include "bldManager/BuildingFile.h"
 #include "bldManager/IBuildingArtDescription.h"
 #include "bldManager/RenderInfo.h"
 #include "foundation/ConsoleLog.h"
 #include "gl/Gl.h"
 #include "imaging/BitmapData.h"
+#include "server/assets/IResourceStream.h"
+#include "server/assets/callback_proxy.h"
+#include "server/assets/cppCallback.h"
 
 #include <compare>
 #include <cstddef>

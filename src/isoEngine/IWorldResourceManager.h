@@ -1,6 +1,6 @@
 #pragma once
 
-#include "AssetManager/IResourceStream.h"
+#include "server/assets/IResourceStream.h"
 
 #include <cstddef>
 

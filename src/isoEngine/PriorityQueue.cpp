@@ -1,6 +1,6 @@
 #include "isoEngine/PriorityQueue.h"
 
-#include "AssetManager/cppCallback.h"
+#include "server/assets/cppCallback.h"
 
 #include <algorithm>
 

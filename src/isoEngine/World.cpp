@@ -68,6 +68,23 @@ World& World::sharedInstance()
     return *world;
 }
 
+namespace {
+
+World* g_madeWorld = nullptr;
+
+} // namespace
+
+World& World::makeInstance()
+{
+    g_madeWorld = &sharedInstance();
+    return *g_madeWorld;
+}
+
+World* World::madeInstance()
+{
+    return g_madeWorld;
+}
+
 World::World(Renderer& renderer)
     : m_renderer(renderer)
     , m_animationQueue(0)

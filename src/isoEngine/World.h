@@ -68,6 +68,10 @@ public:
 
     // The program's world over the program's renderer; made on first use, never released.
     static World& sharedInstance();
+    // The shared world made for a GL view: what the garden's views draw over. madeInstance() is
+    // null until makeInstance() ran (without a GL context, in the scene viewer).
+    static World& makeInstance();
+    static World* madeInstance();
 
     explicit World(Renderer& renderer);
     ~World() override;

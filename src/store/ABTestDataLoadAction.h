@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ServerCallAction.h"
+#include "store/IABTestVO.h"
 
 namespace tessaly {
 
@@ -8,7 +9,7 @@ namespace tessaly {
 // record (under "payload", else "dataVO") as the game model's abTest before succeeding.
 class ABTestDataLoadAction : public ServerCallAction {
 public:
-    static constexpr const char* kClassName = "ABTestDataLoadAction";
+    static constexpr const char* kClassName = IABTestVO::kLoadAction;
     static constexpr const char* kCommand = "user.getABTestValues";
 
     void execute() override;

@@ -1,5 +1,5 @@
 #include "app/GameViewController.h"
-#include "app/LoadInitialResources.h"
+#include "app/startup/LoadInitialResources.h"
 #include "foundation/RunLoop.h"
 #include "server/Backend/ProcessExit.h"
 #include "support/GameSession.h"

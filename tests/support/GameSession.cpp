@@ -1,8 +1,8 @@
 #include "support/GameSession.h"
 
 #include "app/GameRoot.h"
-#include "app/GameScriptSteps.h"
 #include "app/GameViewController.h"
+#include "app/script/steps/GameScriptSteps.h"
 #include "foundation/RunLoop.h"
 #include "server/Backend/ProcessExit.h"
 #include "support/ScopedManualRunLoop.h"

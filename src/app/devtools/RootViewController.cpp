@@ -1,9 +1,9 @@
 #include "app/devtools/RootViewController.h"
 
-#include "app/GardenWorld.h"
 #include "app/devtools/AssetListReader.h"
 #include "app/devtools/DetailViewController.h"
 #include "app/devtools/SceneViewerFetch.h"
+#include "app/links/GardenWorld.h"
 #include "foundation/ConsoleLog.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "app/IAppMainController.h"
-#include "app/ILocalNotificationSources.h"
+#include "app/startup/ILocalNotificationSources.h"
 
 namespace tessaly {
 

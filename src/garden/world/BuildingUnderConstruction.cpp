@@ -1,7 +1,6 @@
 #include "garden/world/BuildingUnderConstruction.h"
 
 #include "garden/world/BuildingGamePlayController.h"
-#include "garden/world/HidePopUpHandle.h"
 #include "garden/world/IConstructionHost.h"
 #include "garden/world/IGardenEditHost.h"
 #include "garden/world/ModeManager.h"
@@ -11,6 +10,7 @@
 #include "isoEngine/building/BuildingController.h"
 #include "isoEngine/building/BuildingView.h"
 #include "server/modelInterface/Utils.h"
+#include "shell/popups/HidePopUpHandle.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

@@ -1,17 +1,16 @@
 #pragma once
 
+#include "garden/world/IMuseumUpgradeDecoration.h"
 #include "server/actionInterface/ServerCallAction.h"
 
 namespace tessaly {
 
 // Finishes constructions: sends "museum.upgradeDecoration" [mdids, bool] (bool YES buys the
 // finish before its time) and applies the reply's reputation, energy cap and gold to the player.
-class MuseumUpgradeDecoration : public ServerCallAction {
+class MuseumUpgradeDecoration : public ServerCallAction, public IMuseumUpgradeDecoration {
 public:
-    static constexpr const char* kClassName = "MuseumUpgradeDecoration";
+    using IMuseumUpgradeDecoration::kClassName;
     static constexpr const char* kCommand = "museum.upgradeDecoration";
-    static constexpr const char* kMdidsKey = "mdids";
-    static constexpr const char* kBoolKey = "bool";
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

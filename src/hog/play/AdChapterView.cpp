@@ -1,7 +1,5 @@
 #include "hog/play/AdChapterView.h"
 
-#include "app/BasePanel.h"
-#include "app/ViewManager.h"
 #include "hog/play/SceneSelectHelpers.h"
 #include "hog/scene/HOGManager.h"
 #include "server/actionInterface/ActionManager.h"
@@ -13,6 +11,8 @@
 #include "server/vo/FeaturedStoryVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
+#include "shell/BasePanel.h"
+#include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 

@@ -1,12 +1,12 @@
 #include "hog/play/BlitzGameStartPopUp.h"
 
-#include "app/ViewManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "server/Logger/TraceLog.h"
 #include "server/texts/UITextManager.h"
+#include "shell/ViewManager.h"
 #include "ui/Label.h"
 #include "ui/LayoutLoader.h"
 

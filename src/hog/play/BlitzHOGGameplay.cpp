@@ -1,6 +1,5 @@
 #include "hog/play/BlitzHOGGameplay.h"
 
-#include "app/ViewManager.h"
 #include "foundation/NotificationCenter.h"
 #include "hog/play/BlitzGameStartPopUp.h"
 #include "hog/scene/HogBottomHudController.h"
@@ -9,6 +8,7 @@
 #include "hog/scene/UIHOGScene.h"
 #include "server/Logger/TraceLog.h"
 #include "server/texts/UITextManager.h"
+#include "shell/ViewManager.h"
 #include "ui/Label.h"
 
 namespace tessaly {

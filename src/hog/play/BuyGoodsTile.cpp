@@ -1,7 +1,5 @@
 #include "hog/play/BuyGoodsTile.h"
 
-#include "app/BasePanel.h"
-#include "app/ViewManager.h"
 #include "foundation/ConsoleLog.h"
 #include "hog/play/GamePlayInterface.h"
 #include "hog/play/HintJamPopup.h"
@@ -11,6 +9,8 @@
 #include "server/actionInterface/ActionManager.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
+#include "shell/BasePanel.h"
+#include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

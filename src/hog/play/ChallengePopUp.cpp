@@ -1,11 +1,11 @@
 #include "hog/play/ChallengePopUp.h"
 
-#include "app/ViewManager.h"
 #include "hog/play/ISceneSelectServices.h"
 #include "hog/play/SceneSelectHelpers.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/vo/MissionVO.h"
+#include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/Label.h"

@@ -1,6 +1,5 @@
 #include "hog/play/ChapterView.h"
 
-#include "app/ViewManager.h"
 #include "foundation/ConsoleLog.h"
 #include "hog/play/HOGSceneSelectTile.h"
 #include "hog/play/SceneSelectHelpers.h"
@@ -11,6 +10,7 @@
 #include "server/vo/CrystalStoryVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
+#include "shell/ViewManager.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/LayoutLoader.h"

@@ -1,7 +1,6 @@
 #include "hog/play/FinalScorePanelBlitz.h"
 
 #include "BITracker/TrackerWrapper.h"
-#include "app/ViewManager.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "hog/scene/HOGManager.h"
 #include "server/Logger/TraceLog.h"
@@ -11,6 +10,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/vo/GameRulesVO.h"
 #include "services/MicroblogClient.h"
+#include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"

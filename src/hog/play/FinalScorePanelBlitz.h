@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BasePanel.h"
 #include "hog/play/ISocialWallPost.h"
+#include "shell/BasePanel.h"
 
 #include <cstdint>
 #include <functional>

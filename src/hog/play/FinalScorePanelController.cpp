@@ -1,7 +1,6 @@
 #include "hog/play/FinalScorePanelController.h"
 
 #include "BITracker/TrackerWrapper.h"
-#include "app/ViewManager.h"
 #include "hog/play/ChallengePopUp.h"
 #include "hog/play/ISceneSelectServices.h"
 #include "hog/play/MissionScoreVO.h"
@@ -17,6 +16,7 @@
 #include "server/vo/MissionVO.h"
 #include "server/vo/ScoreVO.h"
 #include "services/MicroblogClient.h"
+#include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"

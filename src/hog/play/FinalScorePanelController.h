@@ -1,9 +1,9 @@
 #pragma once
 
-#include "app/BasePanel.h"
 #include "foundation/RunLoop.h"
 #include "hog/play/ISocialWallPost.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/BasePanel.h"
 #include "ui/TableView.h"
 
 #include <cstdint>

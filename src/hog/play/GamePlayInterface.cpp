@@ -1,6 +1,5 @@
 #include "hog/play/GamePlayInterface.h"
 
-#include "app/ViewManager.h"
 #include "hog/play/BlitzHOGGameplay.h"
 #include "hog/play/FlashLightGamePlayController.h"
 #include "hog/play/ParadoxHOGGameplay.h"
@@ -19,6 +18,7 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/MissionVO.h"
+#include "shell/ViewManager.h"
 
 #include <algorithm>
 #include <cctype>

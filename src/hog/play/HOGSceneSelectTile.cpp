@@ -1,7 +1,5 @@
 #include "hog/play/HOGSceneSelectTile.h"
 
-#include "app/BasePanel.h"
-#include "app/ViewManager.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/RunLoop.h"
 #include "hog/play/ChapterView.h"
@@ -15,6 +13,8 @@
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/UserNonPlaceableVO.h"
+#include "shell/BasePanel.h"
+#include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"

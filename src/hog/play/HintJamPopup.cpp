@@ -1,12 +1,12 @@
 #include "hog/play/HintJamPopup.h"
 
-#include "app/ViewManager.h"
 #include "hog/play/BuyGoodsTile.h"
 #include "hog/play/HintJamVO.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
+#include "shell/ViewManager.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Button.h"
 #include "ui/Label.h"

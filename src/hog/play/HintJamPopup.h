@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BasePanel.h"
+#include "shell/BasePanel.h"
 
 #include <array>
 #include <memory>

@@ -1,8 +1,8 @@
 #include "hog/play/HogLoadingAnimationController.h"
 
-#include "app/ViewManager.h"
 #include "foundation/ConsoleLog.h"
 #include "hog/scene/HogBundleImage.h"
+#include "shell/ViewManager.h"
 #include "ui/Animation.h"
 #include "ui/ImageView.h"
 #include "ui/Layer.h"

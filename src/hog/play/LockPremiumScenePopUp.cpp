@@ -1,10 +1,10 @@
 #include "hog/play/LockPremiumScenePopUp.h"
 
-#include "app/ViewManager.h"
 #include "foundation/NotificationCenter.h"
 #include "hog/play/ScenePurchase.h"
 #include "hog/play/SceneSelectHelpers.h"
 #include "server/vo/MissionVO.h"
+#include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BasePanel.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/BasePanel.h"
 
 #include <memory>
 

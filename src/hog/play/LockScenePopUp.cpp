@@ -1,6 +1,5 @@
 #include "hog/play/LockScenePopUp.h"
 
-#include "app/ViewManager.h"
 #include "hog/play/ScenePurchase.h"
 #include "hog/play/SceneSelectHelpers.h"
 #include "server/modelInterface/GameModel.h"
@@ -9,6 +8,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/vo/MissionVO.h"
+#include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

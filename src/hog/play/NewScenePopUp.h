@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BasePanel.h"
 #include "foundation/NotificationCenter.h"
+#include "shell/BasePanel.h"
 
 #include <memory>
 #include <vector>

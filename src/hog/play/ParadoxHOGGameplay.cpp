@@ -1,6 +1,5 @@
 #include "hog/play/ParadoxHOGGameplay.h"
 
-#include "app/ViewManager.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogTopHudController.h"
@@ -11,6 +10,7 @@
 #include "hog/scene/UIHOGScene.h"
 #include "server/Logger/TraceLog.h"
 #include "server/texts/UITextManager.h"
+#include "shell/ViewManager.h"
 #include "ui/Label.h"
 
 #include <algorithm>

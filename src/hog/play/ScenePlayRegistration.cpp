@@ -1,7 +1,6 @@
 #include "hog/play/ScenePlayRegistration.h"
 
 #include "amf/RecordRegistry.h"
-#include "app/ViewManager.h"
 #include "hog/play/ChallengePopUp.h"
 #include "hog/play/FinalScorePanelBlitz.h"
 #include "hog/play/FinalScorePanelController.h"
@@ -20,6 +19,7 @@
 #include "hog/play/TakeItEasyPopup.h"
 #include "hog/play/UpdateTutorialStageAction.h"
 #include "server/actionInterface/ActionManager.h"
+#include "shell/ViewManager.h"
 
 namespace tessaly {
 

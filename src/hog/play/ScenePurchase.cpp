@@ -1,12 +1,12 @@
 #include "hog/play/ScenePurchase.h"
 
-#include "app/ViewManager.h"
 #include "hog/play/SceneSelectHelpers.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/player/UserModel.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/UserUnlockedItemsVO.h"
+#include "shell/ViewManager.h"
 #include "ui/View.h"
 
 namespace tessaly {

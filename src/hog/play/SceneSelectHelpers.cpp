@@ -1,6 +1,5 @@
 #include "hog/play/SceneSelectHelpers.h"
 
-#include "app/ViewManager.h"
 #include "foundation/NotificationCenter.h"
 #include "hog/scene/HOGManager.h"
 #include "server/ProgramRegion.h"
@@ -11,6 +10,7 @@
 #include "server/texts/UITextManager.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/SceneVO.h"
+#include "shell/ViewManager.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 

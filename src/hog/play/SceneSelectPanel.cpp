@@ -1,6 +1,5 @@
 #include "hog/play/SceneSelectPanel.h"
 
-#include "app/ViewManager.h"
 #include "hog/play/AdChapterView.h"
 #include "hog/play/ChapterView.h"
 #include "hog/play/SceneSelectHelpers.h"
@@ -13,6 +12,7 @@
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/StoryVO.h"
 #include "server/vo/UserNonPlaceableVO.h"
+#include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 

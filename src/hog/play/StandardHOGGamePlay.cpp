@@ -1,6 +1,5 @@
 #include "hog/play/StandardHOGGamePlay.h"
 
-#include "app/ViewManager.h"
 #include "foundation/NotificationCenter.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "hog/scene/HOGManager.h"
@@ -14,6 +13,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
+#include "shell/ViewManager.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/Label.h"

@@ -1,7 +1,7 @@
 #include "hog/play/TakeItEasyPopup.h"
 
-#include "app/ViewManager.h"
 #include "hog/scene/UIHOGScene.h"
+#include "shell/ViewManager.h"
 #include "ui/Label.h"
 
 #include <cstdlib>

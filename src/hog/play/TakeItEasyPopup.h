@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/BasePanel.h"
 #include "foundation/RunLoop.h"
+#include "shell/BasePanel.h"
 
 #include <cstdint>
 #include <memory>

@@ -1,6 +1,5 @@
 #include "hog/scene/HOGLoadSceneDataAction.h"
 
-#include "AssetManager/IResourceStream.h"
 #include "AssetManager/SceneArchive.h"
 #include "foundation/ConsoleLog.h"
 #include "hog/scene/SceneItemsVO.h"
@@ -8,6 +7,7 @@
 #include "server/Backend/IPopupPresenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerServices.h"
+#include "server/assets/IResourceStream.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ModelServices.h"

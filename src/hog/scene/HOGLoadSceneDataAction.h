@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AssetManager/callback_proxy.h"
 #include "server/actionInterface/ServerCallAction.h"
+#include "server/assets/callback_proxy.h"
 
 #include <memory>
 #include <string>

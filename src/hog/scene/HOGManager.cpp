@@ -1,9 +1,5 @@
 #include "hog/scene/HOGManager.h"
 
-#include "app/BasePanel.h"
-#include "app/GameViewController.h"
-#include "app/GenericPopUp.h"
-#include "app/ViewManager.h"
 #include "foundation/UserDefaults.h"
 #include "hog/play/GamePlayInterface.h"
 #include "hog/play/HogLoadingAnimationController.h"
@@ -30,6 +26,10 @@
 #include "server/texts/UITextManagerDelegate.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/MissionVO.h"
+#include "shell/BasePanel.h"
+#include "shell/IMainViewController.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
 #include "ui/ScrollView.h"
 
 #include <cstdlib>
@@ -183,7 +183,7 @@ std::shared_ptr<View> HOGManager::rootView() const
 {
     if (m_collaborators.rootView)
         return m_collaborators.rootView();
-    auto controller = GameViewController::sharedInstance();
+    auto controller = IMainViewController::shared();
     return controller ? controller->view() : nullptr;
 }
 

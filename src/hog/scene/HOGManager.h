@@ -1,10 +1,10 @@
 #pragma once
 
-#include "app/GenericPopUpDelegate.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "hog/scene/HOGStartup.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/popups/GenericPopUpDelegate.h"
 
 #include <functional>
 #include <memory>
@@ -14,7 +14,7 @@
 
 namespace tessaly {
 
-class BuildingDrawerController;
+class IBuildingDrawer;
 class HogLoadingAnimationController;
 class IHOGGardenLink;
 class MissionVO;
@@ -220,7 +220,7 @@ public:
 
     const std::shared_ptr<IInterstitialAd>& bm() const { return m_collaborators.ad; }
     const std::vector<std::string>& sceneUnlockPopupShown() const { return m_sceneUnlockPopupShown; }
-    const std::shared_ptr<BuildingDrawerController>& buildingDrawer() const { return m_buildingDrawer; }
+    const std::shared_ptr<IBuildingDrawer>& buildingDrawer() const { return m_buildingDrawer; }
     bool isBuildingDrawerVisible() const { return m_isBuildingDrawerVisible; }
     int currentBuildingDrawerTab() const { return m_currentBuildingDrawerTab; }
     const std::shared_ptr<View>& hogRootView() const { return m_rootView; }
@@ -240,7 +240,7 @@ private:
     StartupCollaborators m_startup;
     std::shared_ptr<StartupLink> m_startupLink;
     std::vector<std::string> m_sceneUnlockPopupShown;
-    std::shared_ptr<BuildingDrawerController> m_buildingDrawer;
+    std::shared_ptr<IBuildingDrawer> m_buildingDrawer;
     bool m_isBuildingDrawerVisible = false;
     int m_currentBuildingDrawerTab = kBuildingTab;
     bool m_loadingFailedShown = false;

@@ -5,11 +5,9 @@
 
 #include "BITracker/TrackerWrapper.h"
 #include "BITracker/VezBIHelper.h"
-#include "app/BasePanel.h"
-#include "app/ViewManager.h"
 #include "foundation/RunLoop.h"
-#include "garden/hud/BuildingDrawerController.h"
-#include "garden/world/MuseumUpgradeDecoration.h"
+#include "garden/hud/IBuildingDrawer.h"
+#include "garden/world/IMuseumUpgradeDecoration.h"
 #include "hog/scene/IHOGGardenLink.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/Backend/IPopupPresenter.h"
@@ -24,8 +22,9 @@
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
 #include "services/BurstlyInterstitialAd.h"
-#include "store/ABTestDataLoadAction.h"
-#include "store/ABTestVO.h"
+#include "shell/BasePanel.h"
+#include "shell/ViewManager.h"
+#include "store/IABTestVO.h"
 #include "ui/View.h"
 #include "window/Application.h"
 #include "window/LocalNotification.h"
@@ -198,7 +197,7 @@ void HOGManager::loadRequestsData()
 
 void HOGManager::loadABTestData()
 {
-    startupLoad(kABTestActionId, ABTestDataLoadAction::kClassName, Value());
+    startupLoad(kABTestActionId, IABTestVO::kLoadAction, Value());
 }
 
 void HOGManager::startupCompleted(int actionId)
@@ -241,8 +240,8 @@ bool HOGManager::startupFailed(int actionId)
 void HOGManager::initBurstly()
 {
     auto game = startupGameModel();
-    auto ab = game ? std::dynamic_pointer_cast<ABTestVO>(game->abTest) : nullptr;
-    if (!ab || !ab->showFullScreenAd)
+    auto ab = game ? std::dynamic_pointer_cast<IABTestVO>(game->abTest) : nullptr;
+    if (!ab || !ab->showsFullScreenAd())
         return;
     const bool pad = m_startup.isPad ? m_startup.isPad() : false;
     const std::string pubId = textOfValue(game->burstlyParameters[kPubIdKey]);
@@ -428,9 +427,9 @@ void HOGManager::sendFinishAllConstruction()
         m_startup.reportConsumption(report);
     else if (auto helper = VezBIHelper::create())
         helper->userConsume(report[0], report[1], report[2], report[3], report[4]);
-    startupLoad(kFinishAllActionId, MuseumUpgradeDecoration::kClassName,
+    startupLoad(kFinishAllActionId, IMuseumUpgradeDecoration::kClassName,
         Value::dictionary(
-            { { MuseumUpgradeDecoration::kMdidsKey, mdids }, { MuseumUpgradeDecoration::kBoolKey, true } }));
+            { { IMuseumUpgradeDecoration::kMdidsKey, mdids }, { IMuseumUpgradeDecoration::kBoolKey, true } }));
     NotificationCenter::defaultCenter().post(ViewManager::kInactivateIsoLayer, this);
 }
 
@@ -470,17 +469,21 @@ void HOGManager::launchBuldingPanel(int tab)
             popover->view()->setHidden(true);
         }
     }
-    auto drawer = std::make_shared<BuildingDrawerController>();
+    auto drawer = m_startup.garden ? m_startup.garden->makeBuildingDrawer() : nullptr;
+    if (!drawer) {
+        TRACE_LINE(kTraceErr, "no building drawer to open");
+        return;
+    }
     std::weak_ptr<HOGManager> weak = weak_from_this();
-    drawer->onTabChanged = [weak](int selected) {
+    drawer->setOnTabChanged([weak](int selected) {
         if (auto self = weak.lock())
             self->m_currentBuildingDrawerTab = selected;
-    };
-    drawer->onTeardown = [weak] {
+    });
+    drawer->setOnTeardown([weak] {
         if (auto self = weak.lock()) {
             self->m_isBuildingDrawerVisible = false;
         }
-    };
+    });
     m_buildingDrawer = drawer;
     drawer->setHighlight(tab);
     const Size size = drawer->drawerView()->frame().size;

@@ -1,7 +1,5 @@
 #include "hog/scene/HogBottomHudController.h"
 
-#include "app/BasePanel.h"
-#include "app/ViewManager.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
 #include "hog/scene/CooldownClockView.h"
@@ -13,6 +11,8 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/vo/GameRulesVO.h"
+#include "shell/BasePanel.h"
+#include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

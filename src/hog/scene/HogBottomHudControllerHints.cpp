@@ -2,7 +2,6 @@
 // three hint tools, their accounting and the idle arrow.
 #include "hog/scene/HogBottomHudController.h"
 
-#include "app/ViewManager.h"
 #include "hog/play/GamePlayInterface.h"
 #include "hog/play/GogglesHintView.h"
 #include "hog/play/HogSceneUpdateHintUsedAction.h"
@@ -24,6 +23,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
+#include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

@@ -1,9 +1,5 @@
 #include "hog/scene/HogTopHudController.h"
 
-#include "app/BasePanel.h"
-#include "app/GameViewController.h"
-#include "app/GenericPopUp.h"
-#include "app/ViewManager.h"
 #include "foundation/ConsoleLog.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogHudBar.h"
@@ -11,6 +7,10 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/MissionVO.h"
+#include "shell/BasePanel.h"
+#include "shell/IMainViewController.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/LayoutLoader.h"
@@ -148,7 +148,7 @@ void HogTopHudController::disableHogTopHudButton()
 
 void HogTopHudController::homeButtonTapped()
 {
-    auto controller = GameViewController::sharedInstance();
+    auto controller = IMainViewController::shared();
     if (controller && controller->isTutorialMode()) {
         GenericPopUp::open({ Value::dictionary({ { "style", 0 }, { "title", BasePanel::panelText(3, kLayoutName) },
                                  { "message", BasePanel::panelText(4, kLayoutName) },

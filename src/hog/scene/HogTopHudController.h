@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/GenericPopUpDelegate.h"
+#include "shell/popups/GenericPopUpDelegate.h"
 #include "ui/LayoutOwner.h"
 
 #include <cstdint>

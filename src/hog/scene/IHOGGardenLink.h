@@ -9,6 +9,7 @@
 
 namespace tessaly {
 
+class IBuildingDrawer;
 class MissionVO;
 class View;
 
@@ -43,6 +44,8 @@ public:
     virtual void hideBottomHud() { }
     // Quests' tap-me banners.
     virtual void setTapMeBannerVisibility(bool visible) { (void)visible; }
+    // A new building drawer for the coordinator to open.
+    virtual std::shared_ptr<IBuildingDrawer> makeBuildingDrawer() = 0;
     // The newspaper's featured items of the mission.
     virtual void removeMission(const MissionVO& mission) { (void)mission; }
 };

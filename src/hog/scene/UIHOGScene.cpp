@@ -1,6 +1,5 @@
 #include "hog/scene/UIHOGScene.h"
 
-#include "app/ViewManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "hog/scene/HogBottomHudController.h"
@@ -11,6 +10,7 @@
 #include "hog/scene/SceneScrollView.h"
 #include "hog/scene/UIMaskedView.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "shell/ViewManager.h"
 #include "ui/Color.h"
 #include "ui/Touch.h"
 

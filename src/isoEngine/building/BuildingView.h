@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AssetManager/callback_proxy.h"
 #include "bldManager/RenderInfo.h"
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
+#include "server/assets/callback_proxy.h"
 
 #include <cstdint>
 #include <memory>

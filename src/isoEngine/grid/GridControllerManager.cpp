@@ -1,11 +1,11 @@
 #include "isoEngine/grid/GridControllerManager.h"
 
-#include "AssetManager/IResourceStream.h"
 #include "foundation/ConsoleLog.h"
 #include "gl/Gl.h"
 #include "imaging/BitmapData.h"
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
 #include "isoEngine/isoRenderer/View.h"
+#include "server/assets/IResourceStream.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AssetManager/callback_proxy.h"
 #include "isoEngine/grid/GridController.h"
+#include "server/assets/callback_proxy.h"
 
 #include <GLES/gl.h>
 

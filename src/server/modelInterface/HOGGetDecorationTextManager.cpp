@@ -1,12 +1,12 @@
 #include "server/modelInterface/HOGGetDecorationTextManager.h"
 
-#include "AssetManager/IResourceStream.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/StringUtils.h"
 #include "foundation/XmlDocument.h"
 #include "server/Backend/IPopupPresenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerServices.h"
+#include "server/assets/IResourceStream.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ModelServices.h"

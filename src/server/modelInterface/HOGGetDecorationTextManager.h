@@ -1,8 +1,8 @@
 #pragma once
 
-#include "AssetManager/callback_proxy.h"
 #include "foundation/Value.h"
 #include "server/actionInterface/Action.h"
+#include "server/assets/callback_proxy.h"
 
 #include <cstddef>
 #include <cstdint>

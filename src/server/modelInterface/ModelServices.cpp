@@ -1,7 +1,7 @@
 #include "server/modelInterface/ModelServices.h"
 
-#include "AssetManager/IImageViewStreamer.h"
-#include "AssetManager/IResourceStream.h"
+#include "server/assets/IImageViewStreamer.h"
+#include "server/assets/IResourceStream.h"
 #include "server/modelInterface/IWorldBuildings.h"
 
 namespace tessaly {

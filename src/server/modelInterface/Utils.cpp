@@ -1,12 +1,12 @@
 #include "server/modelInterface/Utils.h"
 
-#include "AssetManager/IImageViewStreamer.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/assets/IImageViewStreamer.h"
 #include "server/modelInterface/ModelServices.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "ui/Image.h"

@@ -1,6 +1,5 @@
 #include "server/texts/UITextManager.h"
 
-#include "AssetManager/IResourceStream.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -9,6 +8,7 @@
 #include "server/Backend/IPopupPresenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerServices.h"
+#include "server/assets/IResourceStream.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ModelServices.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "AssetManager/callback_proxy.h"
 #include "foundation/Value.h"
+#include "server/assets/callback_proxy.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "app/CrashCallback.h"
-#include "app/CrashReportRecord.h"
 #include "app/ProgramEntry.h"
+#include "app/startup/CrashCallback.h"
+#include "app/startup/CrashReportRecord.h"
 #include "foundation/FileUtils.h"
 #include "foundation/UserDefaults.h"
 #include "server/Logger/TraceLog.h"

@@ -1,7 +1,7 @@
 // The record the main view controller uploads for a pending crash report: what a parsed, an
 // unloadable and an unparsable report carry.
 
-#include "app/CrashReportRecord.h"
+#include "app/startup/CrashReportRecord.h"
 #include "foundation/FileUtils.h"
 #include "services/CrashReport.h"
 #include "support/TempHome.h"

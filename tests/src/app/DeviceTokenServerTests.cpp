@@ -1,5 +1,5 @@
-#include "app/RegisterDeviceTokenAction.h"
 #include "app/TessalyAppDelegate.h"
+#include "app/startup/RegisterDeviceTokenAction.h"
 #include "foundation/FakeReachability.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Reachability.h"

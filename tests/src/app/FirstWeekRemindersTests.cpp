@@ -1,4 +1,4 @@
-#include "app/FirstWeekReminders.h"
+#include "app/startup/FirstWeekReminders.h"
 
 #include <gtest/gtest.h>
 

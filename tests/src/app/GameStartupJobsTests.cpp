@@ -1,7 +1,7 @@
 // Start-up phase 22's own work: the purchase product list is reloaded only when its version
 // changed, and the launch type is reported once.
 
-#include "app/GameStartupJobs.h"
+#include "app/startup/GameStartupJobs.h"
 #include "foundation/FileUtils.h"
 #include "foundation/UserDefaults.h"
 #include "store/StoreStartup.h"

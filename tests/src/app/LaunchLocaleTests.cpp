@@ -1,4 +1,4 @@
-#include "app/LaunchLocale.h"
+#include "app/startup/LaunchLocale.h"
 
 #include "foundation/FileUtils.h"
 #include "server/modelInterface/ProgramSettings.h"

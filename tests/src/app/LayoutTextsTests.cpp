@@ -1,4 +1,4 @@
-#include "app/LayoutTexts.h"
+#include "app/startup/LayoutTexts.h"
 
 #include "foundation/FileUtils.h"
 #include "foundation/PropertyList.h"

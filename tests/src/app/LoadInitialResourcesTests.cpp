@@ -2,7 +2,7 @@
 // of each tick, the end, and completions that arrive when no job waits for one.
 
 #include "StartupFakes.h"
-#include "app/LoadInitialResources.h"
+#include "app/startup/LoadInitialResources.h"
 #include "server/actionInterface/ActionManager.h"
 #include "support/ManualClockFixture.h"
 

@@ -3,8 +3,8 @@
 // Stub start-up jobs and a stub host for the start-up phases: each job is recorded by name, and
 // the test decides when its "initial_item_loaded" arrives.
 
-#include "app/IStartupHost.h"
-#include "app/IStartupJobs.h"
+#include "app/startup/IStartupHost.h"
+#include "app/startup/IStartupJobs.h"
 #include "foundation/NotificationCenter.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 

@@ -1,8 +1,8 @@
 #include "AppDelegateFixture.h"
 
-#include "app/FirstWeekReminders.h"
-#include "app/LaunchRecords.h"
-#include "app/RegisterDeviceTokenAction.h"
+#include "app/startup/FirstWeekReminders.h"
+#include "app/startup/LaunchRecords.h"
+#include "app/startup/RegisterDeviceTokenAction.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/NotificationCenter.h"
 #include "server/actionInterface/ActionManager.h"

@@ -1,4 +1,4 @@
-#include "AssetManager/callback_proxy.h"
+#include "server/assets/callback_proxy.h"
 
 #include <gtest/gtest.h>
 

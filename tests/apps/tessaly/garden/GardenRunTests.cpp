@@ -3,7 +3,6 @@
 // section the client's balances and garden equal the server's; at the end the server's log of game
 // calls equals the expected one, and a new headless process builds the same garden.
 #include "app/GameViewController.h"
-#include "app/ViewManager.h"
 #include "app/script/ViewSelector.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
@@ -12,6 +11,7 @@
 #include "server/player/UserModel.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MuseumDecorationVO.h"
+#include "shell/ViewManager.h"
 #include "support/GameSession.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"

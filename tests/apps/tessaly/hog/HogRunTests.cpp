@@ -3,7 +3,6 @@
 // fault at one point. Every game-server command after "system_ready" is compared with
 // expected_hog_requests.json; run the test with --rewrite-expected (or TESSALY_REWRITE_EXPECTED=1)
 // to write the file anew, and say why in the commit that changes it.
-#include "app/ViewManager.h"
 #include "foundation/RunLoop.h"
 #include "hog/play/FinalScorePanelController.h"
 #include "hog/scene/HOGManager.h"
@@ -14,6 +13,7 @@
 #include "hog/scene/UIHOGScene.h"
 #include "server/missions/HOGModel.h"
 #include "server/player/UserModel.h"
+#include "shell/ViewManager.h"
 #include "support/GameSession.h"
 #include "ui/Button.h"
 #include "ui/Label.h"

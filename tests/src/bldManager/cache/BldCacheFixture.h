@@ -1,11 +1,11 @@
 #pragma once
 
 #include "AssetManager/RecordingResourceStream.h"
-#include "AssetManager/callback_proxy.h"
 #include "BldFixtures.h"
 #include "bldManager/BldManager.h"
 #include "bldManager/IBuildingArtDescription.h"
 #include "gl/RecordingGl.h"
+#include "server/assets/callback_proxy.h"
 
 #include <functional>
 #include <memory>

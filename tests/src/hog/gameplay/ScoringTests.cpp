@@ -1,6 +1,6 @@
 #include "GamePlayFixture.h"
 
-#include "app/effects/AwardEffectQueueObject.h"
+#include "shell/effects/AwardEffectQueueObject.h"
 
 namespace tessaly::test {
 namespace {

@@ -1,9 +1,9 @@
 #include "HintFixture.h"
 
-#include "app/NotEnoughGoldSilverPopUp.h"
 #include "hog/play/BuyGoodsTile.h"
 #include "hog/play/HintJamPopup.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "SceneTestSupport.h"
-#include "app/GenericPopUp.h"
-#include "app/ViewManager.h"
 #include "foundation/NotificationCenter.h"
 #include "hog/play/ScenePlayMode.h"
 #include "hog/play/ScenePlayRegistration.h"
@@ -25,6 +23,8 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManagerDelegate.h"
 #include "server/vo/GameRulesVO.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
 #include "support/HeldAction.h"
 #include "support/ManualClockFixture.h"
 #include "support/TempHome.h"

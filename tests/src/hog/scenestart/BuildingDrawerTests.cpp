@@ -61,7 +61,7 @@ TEST_F(BuildingDrawerTests, PickingABuildingOrAnInventoryItemClosesItAndTheBotto
         SCOPED_TRACE(pick);
         garden->calls.clear();
         NotificationCenter::defaultCenter().post("drawBottomDrawer");
-        std::weak_ptr<BuildingDrawerController> drawer = manager()->buildingDrawer();
+        std::weak_ptr<IBuildingDrawer> drawer = manager()->buildingDrawer();
         ASSERT_FALSE(drawer.expired());
         View* view = drawer.lock()->view().get();
         EXPECT_EQ(manager()->currentBuildingDrawerTab(), 1);

@@ -3,8 +3,8 @@
 // succeeds or fails; and the offer popup that asks for it.
 
 #include "SceneStartFixture.h"
-#include "app/CompleteAllConstructionPopup.h"
-#include "garden/world/HidePopUpHandle.h"
+#include "hog/scene/CompleteAllConstructionPopup.h"
+#include "shell/popups/HidePopUpHandle.h"
 #include "ui/Button.h"
 
 namespace tessaly::test {

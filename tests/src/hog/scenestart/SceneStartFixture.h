@@ -1,8 +1,7 @@
 #pragma once
 
-#include "app/BasePanel.h"
-#include "app/ViewManager.h"
 #include "foundation/NotificationCenter.h"
+#include "garden/hud/BuildingDrawerController.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogTopHudController.h"
@@ -25,6 +24,8 @@
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
 #include "server/vo/UserUnlockedItemsVO.h"
+#include "shell/BasePanel.h"
+#include "shell/ViewManager.h"
 #include "support/HeldAction.h"
 #include "support/ManualClockFixture.h"
 #include "ui/ResourcePaths.h"
@@ -79,6 +80,10 @@ public:
         calls.push_back(visible ? "banner shown" : "banner hidden");
     }
     void removeMission(const MissionVO& mission) override { calls.push_back("newspaper " + mission.mid.value_or("")); }
+    std::shared_ptr<IBuildingDrawer> makeBuildingDrawer() override
+    {
+        return std::make_shared<BuildingDrawerController>();
+    }
 
     std::vector<Construction> sites;
     std::vector<std::string> calls;

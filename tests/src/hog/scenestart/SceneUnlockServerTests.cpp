@@ -3,15 +3,15 @@
 // crystal building. The reminder is scheduled for the longest one, and finishing everything for
 // gold sends only the ordinary building and shows it built.
 
-#include "app/GardenWorld.h"
-#include "app/HOGGardenLink.h"
-#include "app/ViewManager.h"
+#include "app/links/GardenWorld.h"
+#include "app/links/HOGGardenLink.h"
 #include "foundation/NotificationCenter.h"
 #include "garden/world/BuildingGamePlayController.h"
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
 #include "server/vo/MuseumDecorationVO.h"
+#include "shell/ViewManager.h"
 #include "support/GameRootFixture.h"
 #include "window/Application.h"
 

@@ -5,7 +5,7 @@
 #include "imaging/BitmapData.h"
 #include "support/TempHome.h"
 
-#include "AssetManager/callback_proxy.h"
+#include "server/assets/callback_proxy.h"
 
 #include <gtest/gtest.h>
 

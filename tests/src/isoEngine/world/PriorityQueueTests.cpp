@@ -1,5 +1,5 @@
-#include "AssetManager/callback_proxy.h"
 #include "isoEngine/PriorityQueue.h"
+#include "server/assets/callback_proxy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "WorldTestSupport.h"
 
-#include "AssetManager/callback_proxy.h"
 #include "isoEngine/WorldBudgets.h"
+#include "server/assets/callback_proxy.h"
 #include "support/ConsoleCapture.h"
 
 #include <functional>

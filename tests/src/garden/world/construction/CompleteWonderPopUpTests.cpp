@@ -1,6 +1,6 @@
 #include "ConstructionFixture.h"
-#include "app/CompleteWonderPopUp.h"
 #include "foundation/NotificationCenter.h"
+#include "garden/world/CompleteWonderPopUp.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 

@@ -1,0 +1,98 @@
+#include "app/links/GardenConstructionHost.h"
+
+#include "app/GameViewController.h"
+#include "garden/world/EditModePopUp.h"
+#include "garden/world/IGardenEditHost.h"
+#include "garden/world/ModeManager.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "shell/ViewManager.h"
+
+namespace tessaly {
+
+GardenConstructionHost::GardenConstructionHost(GameViewController& controller, IGardenEditHost& editHost)
+    : m_controller(controller)
+    , m_editHost(editHost)
+{
+}
+
+View* GardenConstructionHost::isoLayer()
+{
+    if (m_detached)
+        return nullptr;
+    return m_editHost.isoLayer();
+}
+
+int GardenConstructionHost::gardenOwnership() const
+{
+    if (m_detached)
+        return kSwitchingGarden;
+    const auto& ownership = m_controller.collaborators().gardenOwnershipState;
+    return ownership ? ownership() : kOwnGarden;
+}
+
+bool GardenConstructionHost::timeCrystalChaptersEnabled() const
+{
+    if (m_detached)
+        return false;
+    return m_editHost.timeCrystalChaptersEnabled();
+}
+
+bool GardenConstructionHost::isUpgradeBuildingEnabled() const
+{
+    if (m_detached)
+        return false;
+    return m_editHost.isUpgradeBuildingEnabled();
+}
+
+std::string GardenConstructionHost::languageFolder() const
+{
+    return ProgramSettings::languageFolder();
+}
+
+void GardenConstructionHost::playSound(const std::string& key)
+{
+    if (m_detached)
+        return;
+    m_editHost.playSound(key);
+}
+
+void GardenConstructionHost::queueAward(int x, int z, const std::string& text, int effect, int icon)
+{
+    if (m_detached)
+        return;
+    if (auto manager = ViewManager::sharedInstance())
+        manager->addToAwardEffectQueueWithTimeDelay(0, Point { double(x), double(z) }, text, effect, icon, true);
+}
+
+void GardenConstructionHost::bringHUDsToFront()
+{
+    if (m_detached)
+        return;
+    m_editHost.bringHUDsToFront();
+}
+
+void GardenConstructionHost::applyGameFont(View& view)
+{
+    if (m_detached)
+        return;
+    m_editHost.applyGameFont(view);
+}
+
+void GardenConstructionHost::hideEditPopoverOver(const BuildingController* building)
+{
+    if (m_detached)
+        return;
+    ModeManager* modes = m_controller.modeManager();
+    if (modes && modes->visiblePopup() == IModeManager::kPopupEdit && modes->realBuilding() == building)
+        modes->editModePopUp().hidePopUp();
+}
+
+void GardenConstructionHost::openPopup(const std::string& className, const Value& data)
+{
+    if (m_detached)
+        return;
+    if (auto manager = ViewManager::sharedInstance())
+        manager->showPopup(className, manager->popupLayer().get(), data);
+}
+
+} // namespace tessaly

@@ -1,0 +1,234 @@
+#include "app/links/GardenEditHost.h"
+
+#include "garden/world/BuildingGamePlayController.h"
+#include "garden/world/BuildingStatusController.h"
+#include "garden/world/BuildingUnderConstruction.h"
+#include "garden/world/WonderGamePlayController.h"
+
+#include "app/GameViewController.h"
+#include "audio/AudioManager.h"
+#include "foundation/Bundle.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "isoEngine/World.h"
+#include "quests/IQuestStartup.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "server/vo/GameRulesVO.h"
+#include "shell/ViewManager.h"
+#include "social/FriendModel.h"
+
+namespace tessaly {
+
+namespace {
+
+std::shared_ptr<GameModel> gameModel()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+}
+
+} // namespace
+
+GardenEditHost::GardenEditHost(GameViewController& controller)
+    : m_controller(controller)
+{
+}
+
+World* GardenEditHost::world()
+{
+    return m_controller.collaborators().world;
+}
+
+View* GardenEditHost::isoLayer()
+{
+    auto manager = ViewManager::sharedInstance();
+    return manager ? manager->isoLayer().get() : nullptr;
+}
+
+NotificationCenter& GardenEditHost::notifications()
+{
+    return NotificationCenter::defaultCenter();
+}
+
+RunLoop& GardenEditHost::runLoop()
+{
+    return RunLoop::main();
+}
+
+bool GardenEditHost::isMainApp() const
+{
+    auto bundle = Bundle::mainBundle();
+    const Value* on = bundle ? bundle->objectForInfoDictionaryKey(kMainAppKey) : nullptr;
+    return on && on->asBool();
+}
+
+bool GardenEditHost::isTutorialMode() const
+{
+    return m_controller.isTutorialMode();
+}
+
+bool GardenEditHost::isSystemReady() const
+{
+    return m_controller.isSystemReady();
+}
+
+bool GardenEditHost::isBuildingDragged() const
+{
+    return m_controller.moveBuilding();
+}
+
+bool GardenEditHost::isPad() const
+{
+    return ProgramSettings::isPadDevice();
+}
+
+bool GardenEditHost::isUpgradeBuildingEnabled() const
+{
+    auto game = gameModel();
+    return game && game->gameRules && game->gameRules->isUpgradeBuildingEnabled;
+}
+
+bool GardenEditHost::timeCrystalChaptersEnabled() const
+{
+    auto game = gameModel();
+    return game && game->gameRules && game->gameRules->m_TC_chapters_enabled;
+}
+
+int GardenEditHost::neighbourCount() const
+{
+    return FriendModel::sharedInstance()->neighbourCount();
+}
+
+bool GardenEditHost::getGridAtX(float x, float y, float& worldX, float& worldZ) const
+{
+    World* w = m_controller.collaborators().world;
+    float cellX = 0, cellZ = 0;
+    if (!w || !w->screenToWorldX(x, y, cellX, cellZ))
+        return false;
+    // The edit machine snaps world cells to the grid itself.
+    const Vector2 cell = w->translateToWorld(int(cellX), int(cellZ));
+    worldX = cell.x;
+    worldZ = cell.y;
+    return true;
+}
+
+Size GardenEditHost::layoutScreenSize() const
+{
+    return { ViewManager::screenWidthPoints(), ViewManager::screenHeightPoints() };
+}
+
+void GardenEditHost::bringHUDsToFront()
+{
+    if (auto manager = ViewManager::sharedInstance())
+        manager->bringHUDsToFront();
+}
+
+void GardenEditHost::addOverlayView(const Rect& rect, View& parent, int tag)
+{
+    if (auto manager = ViewManager::sharedInstance())
+        manager->addOverlayViewWithRect(rect, parent, tag);
+}
+
+void GardenEditHost::applyGameFont(View& view)
+{
+    ViewManager::setCustomFont(view);
+}
+
+std::optional<std::string> GardenEditHost::titleOfDecoration(const std::string& name) const
+{
+    auto game = gameModel();
+    return game ? game->getTitleOfDecoration(name) : std::nullopt;
+}
+
+void GardenEditHost::streamToImageView(const std::string& key, std::shared_ptr<ImageView> view)
+{
+    auto manager = ViewManager::sharedInstance();
+    if (manager && manager->hooks().streamToImageView)
+        manager->hooks().streamToImageView(key, std::move(view));
+}
+
+void GardenEditHost::playSound(const std::string& key)
+{
+    World* w = m_controller.collaborators().world;
+    if (AudioManager* audio = w ? w->audioManager() : nullptr)
+        audio->playSound(key);
+}
+
+void GardenEditHost::refreshQuests()
+{
+    if (auto quests = IQuestStartup::sharedInstance())
+        quests->refreashQuests();
+}
+
+void GardenEditHost::startSelectPanel()
+{
+    if (auto manager = ViewManager::sharedInstance())
+        manager->showSceneSelect(Value());
+}
+
+void GardenEditHost::zoom(float scale)
+{
+    m_controller.zoom(scale);
+}
+
+GardenEditHost::~GardenEditHost() = default;
+
+std::shared_ptr<IBuildingGamePlayController> GardenEditHost::makeGamePlayController(bool wonder)
+{
+    if (!m_constructionHost)
+        return nullptr;
+    if (wonder)
+        return std::make_shared<WonderGamePlayController>(m_constructionHost);
+    return std::make_shared<BuildingGamePlayController>(m_constructionHost);
+}
+
+void GardenEditHost::showConstructionPopover(BuildingView* view, View* viewToAdd, int totalTime, int timeRemaining)
+{
+    if (!m_constructionHost)
+        return;
+    if (!m_constructionPopup)
+        m_constructionPopup = std::make_unique<BuildingUnderConstruction>(*this, *m_constructionHost);
+    m_constructionPopup->viewToAdd = viewToAdd;
+    m_constructionPopup->totalTime = totalTime;
+    m_constructionPopup->showPopoverinView(view, timeRemaining);
+}
+
+void GardenEditHost::hideConstructionPopover()
+{
+    if (m_constructionPopup)
+        m_constructionPopup->hidePopUp();
+}
+
+BuildingStatusController& GardenEditHost::statusPopover()
+{
+    if (!m_statusPopover)
+        m_statusPopover = std::make_unique<BuildingStatusController>(*this);
+    return *m_statusPopover;
+}
+
+void GardenEditHost::showStatusPopover(BuildingView* view, View* viewToAdd, int status, int reputation, int upgradable)
+{
+    BuildingStatusController& popover = statusPopover();
+    popover.viewToAdd = viewToAdd;
+    popover.initializeBuildingStatus(status, std::to_string(reputation), upgradable);
+    popover.showPopoverinView(view);
+}
+
+void GardenEditHost::showWonderStatusPopover(
+    BuildingView* view, View* viewToAdd, int neighbours, int required, int reputation)
+{
+    BuildingStatusController& popover = statusPopover();
+    popover.viewToAdd = viewToAdd;
+    popover.initializeWonderStatusWith(neighbours, required, std::to_string(reputation));
+    popover.showPopoverinView(view);
+}
+
+void GardenEditHost::hideStatusPopover()
+{
+    if (m_statusPopover)
+        m_statusPopover->hidePopUp();
+}
+
+} // namespace tessaly

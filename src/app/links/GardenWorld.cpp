@@ -1,0 +1,108 @@
+#include "app/links/GardenWorld.h"
+
+#include "AssetManager/ResourceLoadMediator.h"
+#include "AssetManager/ResourceStreamManager.h"
+#include "audio/AudioManager.h"
+#include "bldManager/BldManager.h"
+#include "gl/OffscreenLayer.h"
+#include "isoEngine/ArtPipeline.h"
+#include "isoEngine/World.h"
+#include "isoEngine/isoRenderer/EAGLView.h"
+#include "server/modelInterface/ModelServices.h"
+
+namespace tessaly {
+
+std::unique_ptr<EAGLView> GardenWorld::makeGLView(int pixelWidth, int pixelHeight)
+{
+    return std::make_unique<EAGLView>(std::make_unique<OffscreenLayer>(pixelWidth, pixelHeight),
+        []() -> RenderWorld& { return World::makeInstance(); });
+}
+
+World* GardenWorld::shared()
+{
+    return World::madeInstance();
+}
+
+void GardenWorld::setZoom(World& world, float zoom)
+{
+    world.setZoom(zoom);
+    world.updateCamera();
+}
+
+void GardenWorld::moveCamera(World& world, float x, float y)
+{
+    world.setWorld({ x, y, 0, 1 });
+    world.updateCamera();
+}
+
+bool GardenWorld::shrinkArtCache(World& world)
+{
+    BldManager* art = world.bldManager();
+    if (!art)
+        return false;
+    art->onMemoryWarning();
+    return true;
+}
+
+struct AssetPipeline::Parts {
+    World* world = nullptr;
+    std::unique_ptr<AudioManager> audio;
+    // Without a world the pipeline keeps its own stream manager (nothing draws).
+    std::shared_ptr<ResourceStreamManager> ownStream;
+    std::shared_ptr<ResourceStreamManager> stream;
+};
+
+AssetPipeline::AssetPipeline()
+    : m_parts(std::make_unique<Parts>())
+{
+}
+
+AssetPipeline::~AssetPipeline()
+{
+    // The world outlives the pipeline; nothing of it may point here afterwards.
+    if (World* world = m_parts->world)
+        world->setAudioManager(nullptr);
+}
+
+void AssetPipeline::create(World* world)
+{
+    Parts& p = *m_parts;
+    p.world = world;
+    p.audio = std::make_unique<AudioManager>();
+    p.audio->initAudioSession();
+    p.audio->applyUserSoundSettings();
+    if (world) {
+        world->setAudioManager(p.audio.get());
+        // The world owns the stream manager for good; the models reach it without owning it.
+        ResourceStreamManager& manager = ArtPipeline::assemble(*world);
+        p.stream = std::shared_ptr<ResourceStreamManager>(std::shared_ptr<void>(), &manager);
+    } else {
+        p.ownStream = std::make_shared<ResourceStreamManager>();
+        p.stream = p.ownStream;
+    }
+    // The picture helpers of the models stream through the world's mediator (it lives as long as the world).
+    std::shared_ptr<IImageViewStreamer> images;
+    if (world && world->getResourceLoadMediator())
+        images = std::shared_ptr<IImageViewStreamer>(std::shared_ptr<void>(), world->getResourceLoadMediator());
+    ModelServices::install({ p.stream, ModelServices::current().world, images });
+    if (!world)
+        p.stream->initialize();
+}
+
+void AssetPipeline::update()
+{
+    if (m_parts->stream)
+        m_parts->stream->update();
+}
+
+const std::shared_ptr<ResourceStreamManager>& AssetPipeline::streamManager() const
+{
+    return m_parts->stream;
+}
+
+AudioManager* AssetPipeline::audioManager() const
+{
+    return m_parts->audio.get();
+}
+
+} // namespace tessaly

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "hog/scene/IHOGGardenLink.h"
+#include "server/modelInterface/IWorldBuildings.h"
+
+#include <functional>
+
+namespace tessaly {
+
+class World;
+
+// The scene coordinator's view of the garden in the running game: the world's placed buildings
+// with their construction controllers. The garden bars and the newspaper are not built yet, so
+// their calls do nothing here. It also tells the game model what is under construction, so the
+// finish-all price counts the world's buildings.
+class HOGGardenLink : public IHOGGardenLink, public IWorldBuildings {
+public:
+    // The world to read (the program's garden world when unset).
+    explicit HOGGardenLink(std::function<World*()> world = {});
+
+    std::vector<IHOGGardenLink::Construction> constructions() const override;
+    void finishConstruction(std::size_t index) override;
+    std::vector<IWorldBuildings::Construction> buildingConstructions() const override;
+    std::shared_ptr<IBuildingDrawer> makeBuildingDrawer() override;
+
+private:
+    World* world() const;
+    std::function<World*()> m_world;
+};
+
+} // namespace tessaly

@@ -1,0 +1,66 @@
+#include "app/script/steps/DevToolSteps.h"
+
+#include "app/devtools/DevToolNavigationController.h"
+#include "app/devtools/SceneRootViewController.h"
+#include "app/devtools/SceneViewController.h"
+#include "app/script/ScriptContext.h"
+#include "app/script/ScriptPlayer.h"
+#include "app/script/ServerControl.h"
+#include "foundation/UserDefaults.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/Window.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr double kLoadSeconds = 20;
+
+Status oneWord(const ScriptCommand& c)
+{
+    return c.args.size() == 1 ? Status() : Status::failure("takes one word");
+}
+
+} // namespace
+
+void DevToolSteps::attach(ScriptPlayer& player)
+{
+    player.registry().add(
+        "viewer-base", { "viewer-base PATH", oneWord, [](ScriptContext& context, const ScriptCommand& c) {
+                            auto server = context.server();
+                            if (!server)
+                                return Status::failure(server.error());
+                            UserDefaults::standardUserDefaults()->setString(
+                                server->baseUrl() + c.args[0], SceneRootViewController::kSavedURLKey);
+                            SceneRootViewController::setParse(false);
+                            return Status();
+                        } });
+    player.registry().add("viewer-scene",
+        { "viewer-scene NAME", oneWord, [](ScriptContext& context, const ScriptCommand& c) {
+             Window* window = context.window();
+             auto navigation = window
+                 ? std::dynamic_pointer_cast<DevToolNavigationController>(window->rootViewController())
+                 : nullptr;
+             if (!navigation || navigation->viewControllers().empty())
+                 return Status::failure("the scene viewer is not running");
+             auto list = std::dynamic_pointer_cast<SceneRootViewController>(navigation->viewControllers().front());
+             if (!list || !list->tableView())
+                 return Status::failure("the scene viewer is not running");
+             for (std::size_t row = 0; row < list->arrayList.size(); ++row) {
+                 if (list->arrayList[row][SceneRootViewController::kNameKey].asString() == c.args[0]) {
+                     list->didSelectRowAtIndexPath(*list->tableView(), IndexPath::forRow(int(row)));
+                     // The archive unpacks on a thread of its own, in real time, with the game
+                     // clock standing still.
+                     auto screen = list->sceneViewController;
+                     const bool ended = context.loop().runUntil(
+                         [&] { return !screen->activityIndicator || !screen->activityIndicator->isAnimating(); },
+                         kLoadSeconds);
+                     context.pump();
+                     return ended ? Status() : Status::failure("the scene did not finish loading");
+                 }
+             }
+             return Status::failure("the list has no scene " + c.args[0]);
+         } });
+}
+
+} // namespace tessaly

@@ -1,0 +1,28 @@
+#include "app/script/steps/StepTable.h"
+
+#include "app/script/steps/DevToolSteps.h"
+#include "app/script/steps/GardenSteps.h"
+#include "app/script/steps/HogPlaySteps.h"
+#include "app/script/steps/HogSceneSteps.h"
+#include "app/script/steps/ShellSteps.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr StepTableEntry kSteps[] = {
+    { "shell", &ShellSteps::attach },
+    { "devtools", &DevToolSteps::attach },
+    { "hogScene", &HogSceneSteps::attach },
+    { "hogPlay", &HogPlaySteps::attach },
+    { "garden", &GardenSteps::attach },
+};
+
+} // namespace
+
+std::span<const StepTableEntry> gameStepTable()
+{
+    return kSteps;
+}
+
+} // namespace tessaly

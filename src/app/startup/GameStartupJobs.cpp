@@ -1,0 +1,207 @@
+#include "app/startup/GameStartupJobs.h"
+
+#include "BITracker/TrackerWrapper.h"
+#include "BITracker/VezBIHelper.h"
+#include "app/GameViewController.h"
+#include "app/links/GardenWorld.h"
+#include "foundation/ApplicationHome.h"
+#include "foundation/UserDefaults.h"
+#include "garden/hud/IMaterialStartup.h"
+#include "garden/world/IGardenStartup.h"
+#include "hog/scene/IHOGStartup.h"
+#include "quests/IQuestStartup.h"
+#include "server/Backend/DataManager.h"
+#include "server/Logger/TraceLog.h"
+#include "server/NetController/NetController.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/player/UserModel.h"
+#include "server/texts/UITextManager.h"
+#include "server/vo/GameRulesVO.h"
+#include "shell/ViewManager.h"
+#include "social/ISocialStartup.h"
+#include "store/IStoreStartup.h"
+
+#include <filesystem>
+
+namespace tessaly {
+
+namespace {
+
+std::shared_ptr<UserModel> userModel()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<UserModel>(UserModel::kClassName) : nullptr;
+}
+
+std::shared_ptr<GameModel> gameModel()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+}
+
+} // namespace
+
+GameStartupJobs::GameStartupJobs(std::weak_ptr<GameViewController> controller)
+    : m_controller(std::move(controller))
+{
+}
+
+GameStartupJobs::~GameStartupJobs() = default;
+
+void GameStartupJobs::loadServerConfiguration()
+{
+    auto net = NetController::instance();
+    net->setBackEndServiceManager(DataManager::getSharedInstance());
+    net->onDesync(false);
+}
+
+void GameStartupJobs::uploadCrashData()
+{
+    if (auto controller = m_controller.lock())
+        controller->uploadCrashData();
+}
+
+void GameStartupJobs::loadBootstrapData()
+{
+    IHOGStartup::sharedInstance()->loadBootstrapData();
+}
+
+void GameStartupJobs::createAssetPipeline()
+{
+    auto controller = m_controller.lock();
+    m_pipeline = std::make_unique<AssetPipeline>();
+    m_pipeline->create(controller ? controller->collaborators().world : nullptr);
+}
+
+void GameStartupJobs::startAnalyticsAndTexts()
+{
+    auto user = userModel();
+    TrackerWrapper::sharedInstance().initializeWithUserID(user && user->userId() ? *user->userId() : std::string());
+    if (auto helper = VezBIHelper::create()) {
+        helper->install_user();
+        helper->login();
+    }
+    UITextManager::getSharedInstance()->initialize();
+}
+
+void GameStartupJobs::loadDecorationTextManager()
+{
+    IHOGStartup::sharedInstance()->loadDecorationTextManager();
+}
+
+void GameStartupJobs::loadDecorationData()
+{
+    IHOGStartup::sharedInstance()->loadDecorationData();
+}
+
+void GameStartupJobs::loadStoriesData()
+{
+    IHOGStartup::sharedInstance()->loadStoriesData();
+}
+
+void GameStartupJobs::initializeAllFriends()
+{
+    ISocialStartup::sharedInstance()->initializeAllFriends();
+}
+
+void GameStartupJobs::loadNewsPaperData()
+{
+    IStoreStartup::sharedInstance()->loadNewsPaperData();
+}
+
+void GameStartupJobs::getAllAvailableQuests()
+{
+    IQuestStartup::sharedInstance()->getAllAvailableQuests();
+}
+
+void GameStartupJobs::getAllGifts()
+{
+    ISocialStartup::sharedInstance()->getAllGifts();
+}
+
+bool GameStartupJobs::productListNeedsReload(
+    const std::optional<std::string>& storedVersion, bool cachedFileExists, const std::string& metaVersion)
+{
+    if (!storedVersion || !cachedFileExists)
+        return true;
+    const std::string version = metaVersion == kNoValue ? std::string(kNoValueStandIn) : metaVersion;
+    return version != *storedVersion;
+}
+
+void GameStartupJobs::reportLaunch()
+{
+    auto user = userModel();
+    auto game = gameModel();
+    TrackerWrapper& tracker = TrackerWrapper::sharedInstance();
+    if (user && game)
+        tracker.setDefaultPlayerStatsLevel(game->calculateLevelWithXp(user->xp()), user->xp());
+
+    auto defaults = UserDefaults::standardUserDefaults();
+    std::error_code ec;
+    const bool cached = std::filesystem::exists(ApplicationHome::current()->cachesFolder() / kInAppPurchaseFile, ec);
+    auto net = NetController::instance();
+    if (productListNeedsReload(defaults->stringForKey(kInAppPurchaseVersionKey), cached,
+            net ? net->getInAppPurchaseVersion() : std::string(kNoValue)))
+        IStoreStartup::sharedInstance()->loadProductIds();
+
+    // How this launch began, reported once.
+    if (auto launchType = defaults->stringForKey(kLaunchTypeKey)) {
+        tracker.trackGameActionWithContext("", kAppLaunchAction, true, *launchType, true);
+        defaults->removeObjectForKey(kLaunchTypeKey);
+        defaults->synchronize();
+    } else {
+        tracker.trackGameActionWithContext("", kAppLaunchAction, true, std::string(kNormalLaunch), true);
+    }
+}
+
+void GameStartupJobs::loadRequestsData()
+{
+    IHOGStartup::sharedInstance()->loadRequestsData();
+}
+
+void GameStartupJobs::loadABTestData()
+{
+    IHOGStartup::sharedInstance()->loadABTestData();
+}
+
+void GameStartupJobs::getAllMaterials()
+{
+    IMaterialStartup::sharedInstance()->getAllMaterials();
+}
+
+void GameStartupJobs::buildViews()
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    if (auto controller = m_controller.lock()) {
+        auto manager = ViewManager::sharedInstance();
+        View& root = *controller->view();
+        manager->setRootView(root);
+        // The garden's GL view belongs to the garden layer, below its heads-up displays.
+        if (View* garden = root.viewWithAccessibilityIdentifier(GameViewController::kGardenAccessibilityId);
+            garden && manager->isoLayer())
+            manager->isoLayer()->insertSubview(garden->shared_from_this(), 0);
+        IHOGStartup::sharedInstance()->initializeHOGView(controller->view());
+    }
+    IGardenStartup::sharedInstance()->showUserBuilding();
+}
+
+bool GameStartupJobs::isUpgradeBuildingEnabled() const
+{
+    auto game = gameModel();
+    return game && game->gameRules && game->gameRules->isUpgradeBuildingEnabled;
+}
+
+void GameStartupJobs::updateProgressBar(double progress)
+{
+    if (auto controller = m_controller.lock())
+        controller->updateProgressBarWith(progress);
+}
+
+void GameStartupJobs::pumpAssetStream()
+{
+    if (m_pipeline)
+        m_pipeline->update();
+}
+
+} // namespace tessaly

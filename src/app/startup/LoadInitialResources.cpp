@@ -1,0 +1,128 @@
+#include "app/startup/LoadInitialResources.h"
+
+#include "app/startup/IStartupHost.h"
+#include "app/startup/IStartupJobs.h"
+#include "foundation/ConsoleLog.h"
+#include "server/Logger/TraceLog.h"
+
+#include <string>
+
+namespace tessaly {
+
+LoadInitialResources::LoadInitialResources() = default;
+
+LoadInitialResources::~LoadInitialResources() = default;
+
+void LoadInitialResources::execute()
+{
+    m_startupPhase = 0;
+    m_updateFrequency = static_cast<float>(kUpdateFrequency);
+    auto host = std::dynamic_pointer_cast<IStartupHost>(delegate().lock());
+    if (!host) {
+        TRACE_LINE(kTraceErr, "the start-up action needs the main view controller as its delegate");
+        return;
+    }
+    m_gameViewController = host;
+    m_jobs = host->startupJobs();
+    // With the forced-restart popup up nothing ever runs: its dismissal ends the process.
+    if (!host->stopGameLoading() && m_jobs) {
+        std::weak_ptr<Action> weakSelf = weak_from_this();
+        m_timer = RunLoop::main().scheduleTimer(kUpdateFrequency, true, [weakSelf](Timer& timer) {
+            if (auto self = weakSelf.lock())
+                self->update(timer);
+        });
+    }
+    m_completionToken = NotificationCenter::defaultCenter().observe(
+        kInitialItemLoaded, nullptr, [this](const Notification& n) { updateStartupPhase(n); });
+}
+
+void LoadInitialResources::updateStartupPhase(const Notification& notification)
+{
+    TRACE_LINE(kTraceInfo, "self={}, notification={}, startupPhase={}", static_cast<const void*>(this),
+        notification.name, m_startupPhase);
+    ConsoleLog::info(" called " + std::to_string(m_startupPhase));
+    if (hasEnded() || m_startupPhase % 2 == 0) {
+        ++m_ignoredCompletions;
+        TRACE_LINE(kTraceWarn, "no start-up job waits in phase {}: completion ignored", m_startupPhase);
+        return;
+    }
+    ++m_startupPhase;
+}
+
+bool LoadInitialResources::isFinalPhase(const IStartupJobs& jobs, int phase) const
+{
+    return phase == (jobs.isUpgradeBuildingEnabled() ? kPhasesWithUpgrades - 1 : kPhasesWithoutUpgrades - 1);
+}
+
+void LoadInitialResources::startJob(IStartupJobs& jobs, int phase)
+{
+    switch (phase) {
+    case 0: jobs.loadServerConfiguration(); break;
+    case 2:
+        jobs.uploadCrashData();
+        jobs.loadBootstrapData();
+        break;
+    case 4: jobs.createAssetPipeline(); break;
+    case 6: jobs.startAnalyticsAndTexts(); break;
+    case 8: jobs.loadDecorationTextManager(); break;
+    case 10: jobs.loadDecorationData(); break;
+    case 12: jobs.loadStoriesData(); break;
+    case 14: jobs.initializeAllFriends(); break;
+    case 16: jobs.loadNewsPaperData(); break;
+    case 18:
+        TRACE_LINE(kTraceInfo, "initiating getAllAvailableQuests service call...");
+        jobs.getAllAvailableQuests();
+        break;
+    case 20:
+        TRACE_LINE(kTraceInfo, "initiating getAllGifts service call...");
+        jobs.getAllGifts();
+        break;
+    case 22:
+        jobs.reportLaunch();
+        jobs.loadRequestsData();
+        break;
+    case 24: jobs.loadABTestData(); break;
+    case 26:
+        TRACE_LINE(kTraceInfo, "initiating material.getmaterials service call...");
+        jobs.getAllMaterials();
+        break;
+    default: break;
+    }
+}
+
+void LoadInitialResources::update(Timer& timer)
+{
+    // Held for the whole tick: the end calls the controller twice.
+    auto host = m_gameViewController.lock();
+    if (!host || host->stopGameLoading() || !m_jobs) {
+        timer.invalidate();
+        return;
+    }
+    TRACE_SCOPE(kTraceInfo, "startupPhase={}", m_startupPhase);
+    // Keep the jobs alive through the tick even if the end releases this action.
+    auto jobs = m_jobs;
+    if (m_startupPhase % 2 == 0) {
+        const int phase = m_startupPhase;
+        if (isFinalPhase(*jobs, phase)) {
+            jobs->buildViews();
+            m_startupPhase += 2;
+        } else {
+            // Wait first, then start: a job that ends at once is still counted.
+            m_startupPhase += 1;
+            startJob(*jobs, phase);
+        }
+    }
+    const double divisor = jobs->isUpgradeBuildingEnabled() ? kPhasesWithUpgrades : kPhasesWithoutUpgrades;
+    const double progress = m_startupPhase / divisor;
+    jobs->updateProgressBar(progress);
+    if (progress >= 1.0) {
+        m_completionToken.reset();
+        auto self = shared_from_this();
+        success(Value());
+        host->requestXPromoOffers();
+    } else if (m_startupPhase >= 4) {
+        jobs->pumpAssetStream();
+    }
+}
+
+} // namespace tessaly

@@ -1,0 +1,213 @@
+#pragma once
+
+#include "foundation/Value.h"
+#include "shell/effects/AwardEffectQueue.h"
+#include "ui/Geometry.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+class ActivityIndicatorView;
+class BasePanel;
+class CustomPopoverController;
+class ImageView;
+class View;
+class ViewController;
+
+// Owns the screen above the main view controller's view: five full-screen layers (garden, scene,
+// settings menu, queued popups, popups), the switch between garden and scene input, and every
+// popup and panel of the game, opened by class name at once, one at a time from a queue, or
+// deferred until the scene shows. Popup classes are registered by name by their owners; an
+// unknown name shows nothing.
+class ViewManager : public std::enable_shared_from_this<ViewManager> {
+public:
+    // Posted when a popup closed; its user information is the popup's class name.
+    static constexpr const char* kViewManagerPopupClosed = "VIEW_MANAGER_POPUP_CLOSED";
+    static constexpr const char* kAwardPopup = AwardEffectQueue::kAwardPopup;
+    static constexpr const char* kInactivateIsoLayer = "inactivateIsoLayer";
+    static constexpr const char* kActivateIsoLayer = "activateIsoLayer";
+    static constexpr const char* kGameFont = "ClarendonTextTF";
+    static constexpr const char* kWindowOpenSound = "WindowOpen";
+    static constexpr float kPopupSoundVolume = 0.9f;
+    static constexpr const char* kSocialPopUp = "SocialPopUp";
+    static constexpr const char* kSceneSelectPanel = "SceneSelectPanel";
+    static constexpr const char* kGenericPopUp = "GenericPopUp";
+    static constexpr const char* kPopupNameKey = "popupName";
+    static constexpr const char* kPopupDataKey = "popupData";
+    static constexpr int kViewModeGarden = 0;
+    static constexpr int kViewModeScene = 1;
+    static constexpr int kGardenLayerType = 5000;
+    static constexpr int kSceneLayerType = 5001;
+    static constexpr int kHudFrontTag = 3003;
+    static constexpr double kScreenHeight = 768;
+    static constexpr double kPadScreenWidth = 1024;
+    static constexpr double kWideScreenWidth = 1152;
+
+    using Factory = std::function<std::shared_ptr<BasePanel>()>;
+
+    // What the manager asks of the rest of the game; the composition root joins the real ones.
+    // An empty hook does nothing (or answers no).
+    struct Hooks {
+        // Sounds play only when the world's audio manager exists.
+        std::function<void(const std::string& sound)> playSound;
+        std::function<void(float volume)> setSoundEffectVolume;
+        // The tutorial's current step while the tutorial runs.
+        std::function<std::optional<int>()> tutorialStep;
+        // Streams a content picture into an image view (shown when it arrives).
+        std::function<void(const std::string& url, std::shared_ptr<ImageView> view)> streamToImageView;
+        std::function<void(const std::string& pageName)> trackPageview;
+        // The settings menu of the settings layer; a bare controller when absent.
+        std::function<std::shared_ptr<ViewController>()> makeSettingsMenu;
+        // On return to the garden: the quest refresh (true when it refreshed), then the energy offer.
+        std::function<bool()> refreshQuests;
+        std::function<void()> showEnergyPopupFromHogToISO;
+        // The garden's heads-up views to bring to the front, in order (bringHUDsToFront).
+        std::function<std::vector<View*>()> hudViews;
+    };
+
+    // The program's manager, made on first use.
+    static std::shared_ptr<ViewManager> sharedInstance();
+    // Replaces the program's manager (tests); answers the previous one.
+    static std::shared_ptr<ViewManager> install(std::shared_ptr<ViewManager> manager);
+
+    ViewManager();
+    ~ViewManager();
+    ViewManager(const ViewManager&) = delete;
+    ViewManager& operator=(const ViewManager&) = delete;
+
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    const Hooks& hooks() const { return m_hooks; }
+
+    // ---- Popup classes by name
+    void registerPopupClass(std::string className, Factory factory);
+    bool hasPopupClass(const std::string& className) const;
+
+    // ---- Screen and view utilities
+    static double screenWidthPoints();
+    static double screenHeightPoints() { return kScreenHeight; }
+    static std::string getCommaSeparatedString(long long value);
+    static std::string getNumbersShortForm(long long value);
+    static void setCustomFont(View& view);
+    static void setCustomFontAndShadow(View& view);
+    static void resetPositionsForView(View& view, double factor);
+    // The settings menu's origin for a layer type, or none for other types.
+    static std::optional<Point> settingsMenuOrigin(int layerType, bool isPadDevice);
+
+    // ---- Popups opened at once
+    std::shared_ptr<BasePanel> showPopup(const std::string& className, View* parent, const Value& data);
+    // A popup whose recorded one refuses replacement waits until that one closes (answers null).
+    // Made without data and without a sound.
+    std::shared_ptr<BasePanel> showPopup(const std::string& className, View* parent);
+    void showSceneSelect(const Value& data);
+    void showSocialPopup(const Value& data);
+    void showErrorMessagePopup(const std::string& message);
+    std::shared_ptr<BasePanel> getPopup(const std::string& className);
+    BasePanel* isPopupVisible(const std::string& className) const;
+    // The recorded popup of that name, or null (never makes one).
+    std::shared_ptr<BasePanel> getPopupIfOpen(const std::string& className) const;
+    // The class names of the recorded popups, in name order.
+    std::vector<std::string> openPopupNames() const;
+    void closePopup(const std::string& className);
+    void popupClosed(const std::string& className);
+
+    // ---- The queue
+    void addQueuedPopup(const std::string& className, const Value& data);
+    void addQueuedPopup(const std::string& className, const Value& data, std::size_t index);
+    void addQueuedPopupBeforePopup(const std::string& className, const Value& data, const std::string& before);
+    void addQueuedPopupAfterPopup(const std::string& className, const Value& data, const std::string& after);
+    void processNextQueuedPopup();
+    void resetQueue();
+    const std::vector<std::string>& queuedPopups() const { return m_queuedPopups; }
+    const std::string& activeQueuedPopupName() const { return m_activeQueuedPopupName; }
+    const std::shared_ptr<BasePanel>& activeQueuedPopup() const { return m_activeQueuedPopup; }
+
+    // ---- Scene-only popups
+    void showPopupInOnlyHogMode(const std::string& className, const Value& data);
+    const std::vector<Value>& hogPopupArray() const { return m_hogPopupArray; }
+
+    // ---- Layers and modes
+    void setRootView(View& rootView);
+    void switchToMode(int mode);
+    void adjustSettingsMenuFor(int layerType);
+    void bringHUDsToFront();
+    void addOverlayViewWithRect(const Rect& rect, View& parent, int tag);
+    void resetSceneTouchTile() { m_sceneTileTouched = false; }
+
+    // ---- Award effects
+    // Queues a floating award text for the next render frame: at a screen point, or with `isISO`
+    // at a garden position (x, z) projected now. `awardEffect` is the shadow colour kind and
+    // `icon` the icon kind of AwardEffect.
+    void addToAwardEffectQueueWithTimeDelay(
+        int delay, Point at, const std::string& message, int awardEffect, int icon, bool isISO);
+    // One render frame: shows every queued award effect in the queued-popup layer.
+    void tickAwardEffectQueue() { m_awardEffectQueue.tick(); }
+    AwardEffectQueue& awardEffectQueue() { return m_awardEffectQueue; }
+
+    // ---- Garden popovers
+    void showPopover(std::shared_ptr<ViewController> panel, View& parent);
+    const std::shared_ptr<CustomPopoverController>& popoverController() const { return m_popoverController; }
+
+    const std::shared_ptr<View>& isoLayer() const { return m_isoLayer; }
+    const std::shared_ptr<View>& hogLayer() const { return m_hogLayer; }
+    const std::shared_ptr<View>& queuedPopupLayer() const { return m_queuedPopupLayer; }
+    const std::shared_ptr<View>& popupLayer() const { return m_popupLayer; }
+    const std::shared_ptr<ViewController>& settingsMenuController() const { return m_settingsMenuController; }
+    const std::shared_ptr<ActivityIndicatorView>& loadingScreen() const { return m_loadingScreen; }
+    int viewMode() const { return m_viewMode; }
+    bool socialPopUpVisible() const { return m_socialPopUpVisible; }
+    bool sceneTileTouched() const { return m_sceneTileTouched; }
+    void setSceneTileTouched(bool on) { m_sceneTileTouched = on; }
+    bool showEnergyPopUp() const { return m_showEnergyPopUp; }
+    void setShowEnergyPopUp(bool on) { m_showEnergyPopUp = on; }
+
+private:
+    std::shared_ptr<BasePanel> make(const std::string& className) const;
+    std::shared_ptr<BasePanel> placePopup(
+        const std::string& className, View* parent, const std::function<bool(BasePanel&)>& initialise);
+    void popupClosedNotification(const void* sender);
+    void showAwardEffect(const AwardEffectQueueObject& entry);
+    void makeIsoLayerInactive();
+    void makeIsoLayerActive();
+    // A panel let go while one of its own calls may still run is kept until the next turn.
+    void retire(std::shared_ptr<BasePanel> panel);
+    void retireActiveQueuedPopup();
+    std::size_t firstMovableIndex() const;
+    void openWaiting(const std::string& className);
+
+    Hooks m_hooks;
+    std::map<std::string, Factory> m_classes;
+
+    std::vector<std::string> m_queuedPopups;
+    std::vector<Value> m_queuedParameters;
+    std::shared_ptr<BasePanel> m_activeQueuedPopup;
+    std::string m_activeQueuedPopupName;
+    std::map<std::string, std::shared_ptr<BasePanel>> m_popups;
+    std::vector<std::shared_ptr<BasePanel>> m_retired;
+    // Popups asked for while the one on screen under their name refused to be replaced.
+    struct Waiting {
+        std::string className;
+        std::weak_ptr<View> parent;
+        bool hadParent = false;
+        Value data;
+    };
+    std::vector<Waiting> m_waiting;
+
+    std::shared_ptr<View> m_isoLayer, m_hogLayer, m_queuedPopupLayer, m_popupLayer;
+    std::shared_ptr<CustomPopoverController> m_popoverController;
+    std::shared_ptr<ViewController> m_settingsMenuController;
+    std::shared_ptr<ActivityIndicatorView> m_loadingScreen;
+    std::vector<Value> m_hogPopupArray;
+    int m_viewMode = kViewModeGarden;
+    bool m_socialPopUpVisible = false;
+    bool m_sceneTileTouched = false;
+    bool m_showEnergyPopUp = false;
+    AwardEffectQueue m_awardEffectQueue;
+};
+
+} // namespace tessaly

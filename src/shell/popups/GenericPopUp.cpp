@@ -1,0 +1,673 @@
+#include "shell/popups/GenericPopUp.h"
+
+#include "foundation/NotificationCenter.h"
+#include "server/Logger/TraceLog.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "server/texts/UITextManager.h"
+#include "shell/IMainViewController.h"
+#include "shell/ViewManager.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+
+#include <cmath>
+
+namespace tessaly {
+
+namespace {
+
+std::optional<FatalCause>& exitFlag()
+{
+    static std::optional<FatalCause> flag;
+    return flag;
+}
+
+constexpr const char* kWindowClosed = "WindowClosed";
+constexpr const char* kButtonClickPlay = "ButtonClickPlay";
+constexpr const char* kConnectionTitleCN = "无法连接服务器";
+constexpr const char* kConnectionTitleTW = "無法連接服務器";
+constexpr const char* kConnectionButton = "退出";
+constexpr const char* kInvalidGardenNameTitle = "Invalid Garden Name Provided";
+constexpr const char* kSmall = "small";
+
+std::string text(int key)
+{
+    return BasePanel::panelText(key, GenericPopUp::kClassName);
+}
+
+std::string uiText(const char* key, const char* className)
+{
+    return UITextManager::getUITextByKey(key, className).value_or(std::string(className) + "." + key);
+}
+
+const std::string* stringAt(const Value& data, std::string_view key)
+{
+    const Value* v = data.find(key);
+    return v && v->isString() ? &v->asString() : nullptr;
+}
+
+void show(View* view, bool visible)
+{
+    if (view)
+        view->setHidden(!visible);
+}
+
+void setTitleOf(Button* button, const std::string& titleText)
+{
+    if (button)
+        button->setTitle(titleText);
+}
+
+GenericPopUp::Canned plain(int titleKey, int messageKey, int buttonKey, bool small = false)
+{
+    Value data = Value::dictionary({ { GenericPopUp::kStyleKey, 0 }, { GenericPopUp::kTitleKey, Value(text(titleKey)) },
+        { GenericPopUp::kMessageKey, Value(text(messageKey)) },
+        { GenericPopUp::kButton1TextKey, Value(text(buttonKey)) } });
+    if (small)
+        data.set(GenericPopUp::kPopupSizeKey, kSmall);
+    return { data, false };
+}
+
+GenericPopUp::Canned fatal(FatalCause cause, Value title, Value message, Value button)
+{
+    return { Value::dictionary({ { GenericPopUp::kStyleKey, 0 }, { GenericPopUp::kPopupSizeKey, kSmall },
+                 { GenericPopUp::kTitleKey, std::move(title) }, { GenericPopUp::kMessageKey, std::move(message) },
+                 { GenericPopUp::kButton1TextKey, std::move(button) },
+                 { GenericPopUp::kFatalCauseKey, ProcessExit::statusFor(cause) } }),
+        true };
+}
+
+std::optional<FatalCause> causeForStatus(std::int64_t status)
+{
+    for (FatalCause cause : { FatalCause::ConnectionError, FatalCause::LoadingFailed, FatalCause::ServiceFailure,
+             FatalCause::ForcedRestart })
+        if (ProcessExit::statusFor(cause) == status)
+            return cause;
+    return std::nullopt;
+}
+
+} // namespace
+
+GenericPopUp::GenericPopUp()
+{
+    outlet("popupView", popupView);
+    outlet("profileImageView", profileImageView);
+    outlet("backGroundImage", backGroundImage);
+    outlet("frontImage", frontImage);
+    outlet("goldImage", goldImage);
+    outlet("tileText", tileText);
+    outlet("loadingText", loadingText);
+    outlet("messageText", messageText);
+    outlet("messageTextRight", messageTextRight);
+    outlet("wonderText", wonderText);
+    outlet("button1", button1);
+    outlet("closeButton", closeButton);
+    outlet("leftButton", leftButton);
+    outlet("rightButton", rightButton);
+    outlet("viralTellFriendsButton", viralTellFriendsButton);
+    outlet("viralPreviewButton", viralPreviewButton);
+    outlet("waitButton", waitButton);
+    outlet("buyInstantlyButton", buyInstantlyButton);
+    action("cancelButtonClicked:", [this](Control& sender) { cancelButtonClicked(&sender); });
+    action("closeButtonClicked:", [this](Control& sender) { closeButtonClicked(&sender); });
+    action("leftButtonPressed:", [this](Control& sender) { leftButtonPressed(&sender); });
+    action("rightButtonPressed:", [this](Control& sender) { rightButtonPressed(&sender); });
+    action("viralTellFriendsButtonPressed:", [this](Control& sender) { viralTellFriendsButtonPressed(&sender); });
+    action("viralPreviewButtonPressed:", [this](Control& sender) { viralPreviewButtonPressed(&sender); });
+}
+
+GenericPopUp::~GenericPopUp() = default;
+
+std::optional<FatalCause> GenericPopUp::exitOnDismiss()
+{
+    return exitFlag();
+}
+
+void GenericPopUp::resetExitOnDismiss()
+{
+    exitFlag().reset();
+}
+
+bool GenericPopUp::initWithDict(const Value& data)
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    BasePanel::init();
+    const std::string* size = data.isKeyed() ? stringAt(data, kPopupSizeKey) : nullptr;
+    const bool small = size && *size == kSmall;
+    if (!loadLayout(small ? kSmallLayout : kClassName))
+        return false;
+    if (small) {
+        show(viralTellFriendsButton.get(), false);
+        show(viralPreviewButton.get(), false);
+    }
+    if (const std::string* alignment = data.isKeyed() ? stringAt(data, "messageTextAlignment") : nullptr;
+        alignment && *alignment == "1") {
+        messageText->setTextAlignment(TextAlignment::Left);
+        const Rect f = messageText->frame();
+        messageText->setFrame({ 190, f.origin.y, popupView->frame().size.width - 210, f.size.height });
+    }
+    centreViewOnScreen();
+    show(leftButton.get(), false);
+    show(rightButton.get(), false);
+    show(wonderText.get(), false);
+    ViewManager::setCustomFontAndShadow(*view());
+
+    exitFlag().reset();
+    m_delegate.reset();
+    initializePopUpWithData(data);
+    exitFlag().reset();
+    // A fatal canned popup takes the flag once it is built.
+    if (data.isKeyed()) {
+        if (const Value* cause = data.find(kFatalCauseKey); cause && cause->isNumber())
+            m_fatalCause = causeForStatus(cause->asInt());
+    }
+    if (m_fatalCause)
+        exitFlag() = m_fatalCause;
+    setTitleOf(viralPreviewButton.get(), text(46));
+    return true;
+}
+
+void GenericPopUp::initializePopUpWithData(const Value& data)
+{
+    show(wonderText.get(), false);
+    show(messageTextRight.get(), false);
+    show(waitButton.get(), false);
+    show(buyInstantlyButton.get(), false);
+    show(goldImage.get(), false);
+    if (!data.isKeyed())
+        return;
+    show(profileImageView.get(), false);
+    m_style = int(data[kStyleKey].asInt());
+    if (const std::string* name = stringAt(data, "panelName"))
+        setPanelName(*name);
+    const double boxWidth = popupView->frame().size.width;
+    if (const Value* index = data.find("profileIndex"); index && index->isNumber()) {
+        // The challenger's picture comes from the social layer; the message moves beside it.
+        show(profileImageView.get(), true);
+        TRACE_LINE(kTraceInfo, "the value of index is: {}", index->asInt());
+        const Rect p = profileImageView->frame();
+        const double x = std::floor(p.origin.x + p.size.width + 40);
+        messageText->setFrame({ x, std::floor(p.origin.y - 20), boxWidth - x - 50, p.size.height + 50 });
+    }
+    if (const std::string* additional = stringAt(data, "additionalText")) {
+        const Rect p = profileImageView->frame();
+        const double x = std::floor(p.origin.x - 10);
+        auto label = std::make_shared<Label>(Rect { x, std::floor(p.origin.y + p.size.height + 40),
+            std::floor(boxWidth - x - 30), std::floor(p.size.height / 2) });
+        label->setBackgroundColor(Color::clear());
+        label->setTextColor(Color::whiteColor());
+        label->setTextAlignment(TextAlignment::Center);
+        label->setFont(Font(ViewManager::kGameFont, 20));
+        label->setText(*additional);
+        popupView->addSubview(label);
+    }
+    if (data.contains("backGroundImagePath")) {
+        if (auto image = Image::namedUncached(kVisitLoadingImage)) {
+            backGroundImage->setImage(image);
+            // Centred on the screen: the popup's own view is centred there already.
+            const Size s = image->size();
+            const Size box = view()->bounds().size;
+            popupView->setFrame({ std::floor(box.width / 2) - std::floor(s.width / 2),
+                std::floor(box.height / 2) - std::floor(s.height / 2), s.width, s.height });
+            backGroundImage->setFrame({ 0, 0, s.width, s.height });
+        }
+    }
+    switch (m_style) {
+    case kPopUpNormal: setUpNormal(data); break;
+    case kPopUpQuestion: setUpQuestion(data); break;
+    case kPopUpLoading: setUpLoading(data); break;
+    case kPopUpYesNo: setUpYesNo(data); break;
+    case kPopUpViral: setUpViral(data); break;
+    default: break;
+    }
+    if (ProgramSettings::isLowResolutionPhone()) {
+        show(viralTellFriendsButton.get(), false);
+        show(viralPreviewButton.get(), false);
+    }
+}
+
+void GenericPopUp::setUpNormal(const Value& data)
+{
+    TRACE_LINE(kTraceInfo, "kPopUpNormal");
+    show(loadingText.get(), false);
+    show(frontImage.get(), false);
+    tileText->setText(data[kTitleKey].isString() ? data[kTitleKey].asString() : std::string());
+    if (const std::string* message = stringAt(data, kMessageKey)) {
+        messageText->setText(*message);
+        show(messageText.get(), true);
+        show(messageTextRight.get(), false);
+    } else if (const std::string* right = stringAt(data, "messageright")) {
+        messageTextRight->setText(*right);
+        show(messageTextRight.get(), true);
+        show(messageText.get(), false);
+    }
+    if (const std::string* buttonText = stringAt(data, kButton1TextKey)) {
+        TRACE_LINE(kTraceInfo, "button1 title {}", *buttonText);
+        button1->setTitle(*buttonText);
+    }
+    show(viralTellFriendsButton.get(), false);
+    show(viralPreviewButton.get(), false);
+    if (const std::string* front = stringAt(data, "front_image"))
+        loadImageWithName(*front, true);
+    if (const Value* local = data.find("local_image"); local && local->isString()) {
+        if (auto image = Image::named(local->asString())) {
+            frontImage->setImage(image);
+            show(frontImage.get(), true);
+        }
+    }
+    if (const std::string* back = stringAt(data, "back_image"))
+        loadImageWithName(*back, false);
+}
+
+void GenericPopUp::setUpQuestion(const Value& data)
+{
+    TRACE_LINE(kTraceInfo, "kPopUpQuestion");
+    show(viralTellFriendsButton.get(), false);
+    show(viralPreviewButton.get(), false);
+    show(loadingText.get(), false);
+    show(frontImage.get(), false);
+    if (const std::string* t = stringAt(data, kTitleKey))
+        tileText->setText(*t);
+    if (const std::string* buttonText = stringAt(data, kButton1TextKey))
+        button1->setTitle(*buttonText);
+}
+
+void GenericPopUp::setUpLoading(const Value& data)
+{
+    TRACE_LINE(kTraceInfo, "kPopUpLoading");
+    show(button1.get(), false);
+    show(frontImage.get(), true);
+    show(closeButton.get(), false);
+    show(tileText.get(), false);
+    show(messageText.get(), false);
+    show(loadingText.get(), true);
+    if (const std::string* loading = stringAt(data, "loadingText"))
+        loadingText->setText(*loading);
+    show(viralTellFriendsButton.get(), false);
+    show(viralPreviewButton.get(), false);
+}
+
+void GenericPopUp::setUpYesNo(const Value& data)
+{
+    TRACE_LINE(kTraceInfo, "kPopUpYesNo");
+    for (View* v :
+        std::initializer_list<View*> { viralTellFriendsButton.get(), waitButton.get(), buyInstantlyButton.get(),
+            viralPreviewButton.get(), goldImage.get(), frontImage.get(), button1.get(), loadingText.get() })
+        show(v, false);
+    for (View* v :
+        std::initializer_list<View*> { leftButton.get(), rightButton.get(), tileText.get(), messageText.get() })
+        show(v, true);
+    if (const std::string* left = stringAt(data, "LeftButtonText"))
+        leftButton->setTitle(*left);
+    const std::string* right = stringAt(data, "RightButtonText");
+    if (right && *right == kInstantCompleteGold) {
+        show(leftButton.get(), false);
+        show(rightButton.get(), false);
+        show(waitButton.get(), true);
+        show(buyInstantlyButton.get(), true);
+        show(goldImage.get(), true);
+    } else if (right) {
+        rightButton->setTitle(*right);
+    }
+    if (const std::string* t = stringAt(data, kTitleKey))
+        tileText->setText(*t);
+    if (const std::string* message = stringAt(data, kMessageKey))
+        messageText->setText(*message);
+    if (const std::string* front = stringAt(data, "front_image")) {
+        if (auto image = Image::namedUncached(*front))
+            frontImage->setImage(image);
+        show(frontImage.get(), true);
+        const Rect f = frontImage->frame();
+        const double boxWidth = popupView->frame().size.width;
+        const double x = std::floor(f.origin.x + f.size.width + 10);
+        messageText->setFrame({ x, std::floor(f.origin.y), boxWidth - x - 30, f.size.height });
+        Rect left = leftButton->frame();
+        left.origin.x -= 20;
+        leftButton->setFrame(left);
+        const Rect r = rightButton->frame();
+        const double oneLine = messageText->sizeThatFits({ 100000, 1000 }).width;
+        rightButton->setFrame({ left.origin.x + r.size.width + 20, r.origin.y, 0.7 * oneLine, r.size.height });
+    }
+}
+
+void GenericPopUp::setUpViral(const Value& data)
+{
+    TRACE_LINE(kTraceInfo, "kPopUpViral");
+    show(wonderText.get(), false);
+    show(frontImage.get(), false);
+    show(leftButton.get(), false);
+    show(viralTellFriendsButton.get(), true);
+    show(viralPreviewButton.get(), true);
+    show(rightButton.get(), false);
+    rightButton->setEnabled(false);
+    show(button1.get(), false);
+    show(tileText.get(), true);
+    show(messageText.get(), true);
+    show(loadingText.get(), false);
+    if (const std::string* right = stringAt(data, "RightButtonText"))
+        viralTellFriendsButton->setTitle(*right);
+    if (const std::string* t = stringAt(data, kTitleKey))
+        tileText->setText(*t);
+    if (const std::string* message = stringAt(data, kMessageKey))
+        messageText->setText(*message);
+    if (const Value* wonder = data.find("wonderText"); wonder && wonder->asBool())
+        show(wonderText.get(), true);
+    if (const std::string* front = stringAt(data, "front_image")) {
+        messageTextRight->setText(data[kMessageKey].isString() ? data[kMessageKey].asString() : std::string());
+        show(messageTextRight.get(), true);
+        show(messageText.get(), false);
+        show(frontImage.get(), true);
+        loadImageWithName(*front, true);
+    }
+    if (const Value* local = data.find("local_image"); local && local->isString()) {
+        if (auto image = Image::named(local->asString())) {
+            frontImage->setImage(image);
+            show(frontImage.get(), true);
+        }
+    }
+    if (ProgramSettings::isLowResolutionPhone())
+        show(button1.get(), true);
+}
+
+void GenericPopUp::loadImageWithName(const std::string& buildingName, bool front)
+{
+    const std::string path = std::string(kBuildingsFolder) + buildingName + kThumbFile;
+    TRACE_LINE(kTraceInfo, "Image path is: {}", path);
+    const auto& stream = ViewManager::sharedInstance()->hooks().streamToImageView;
+    if (stream)
+        stream(path, front ? frontImage : backGroundImage);
+}
+
+// ---- Buttons
+
+void GenericPopUp::report(Control* sender, int buttonId, const char* sound)
+{
+    auto delegate = m_delegate.lock();
+    if (!delegate)
+        return;
+    if (sound) {
+        if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
+            play(sound);
+    }
+    delegate->onButtonClick(sender, buttonId, *this);
+}
+
+void GenericPopUp::leftButtonPressed(Control* sender)
+{
+    report(sender, GenericPopUpDelegate::kLeftButtonId, kWindowClosed);
+}
+
+void GenericPopUp::rightButtonPressed(Control* sender)
+{
+    report(sender, GenericPopUpDelegate::kRightButtonId, kButtonClickPlay);
+}
+
+void GenericPopUp::viralTellFriendsButtonPressed(Control* sender)
+{
+    TRACE_LINE(kTraceInfo, "Tell Friends Button Clicked.");
+    report(sender, GenericPopUpDelegate::kRightButtonId, kButtonClickPlay);
+}
+
+void GenericPopUp::viralPreviewButtonPressed(Control* sender)
+{
+    TRACE_LINE(kTraceInfo, "Preview Button Clicked.");
+    report(sender, GenericPopUpDelegate::kPreviewButtonId, nullptr);
+}
+
+void GenericPopUp::postTutorialCloseStep()
+{
+    const auto& step = ViewManager::sharedInstance()->hooks().tutorialStep;
+    if (step && step() == kTutorialCloseStep)
+        NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
+            Value::dictionary({ { "TutorialStep", kTutorialCloseStep }, { "StepMode", 1 } }));
+}
+
+bool GenericPopUp::endsProcess() const
+{
+    // Only the fatal popup itself ends the process, with its own cause's status.
+    return m_fatalCause && exitFlag() == m_fatalCause;
+}
+
+void GenericPopUp::cancelButtonClicked(Control* sender)
+{
+    // The panel may be let go while this runs (its delegate or close); keep it alive.
+    auto self = std::static_pointer_cast<GenericPopUp>(shared_from_this());
+    postTutorialCloseStep();
+    report(sender, GenericPopUpDelegate::kMainButtonId, kWindowClosed);
+    // Decided before closing: a popup waiting behind this one opens on the close.
+    const bool ends = endsProcess();
+    if (panelName() != kForcedUpdatePopUp)
+        close();
+    if (ends)
+        ProcessExit::end(*m_fatalCause);
+    TRACE_LINE(kTraceInfo, "Cancel Button Clicked.");
+}
+
+void GenericPopUp::closeButtonClicked(Control* sender)
+{
+    auto self = std::static_pointer_cast<GenericPopUp>(shared_from_this());
+    postTutorialCloseStep();
+    if (hasDelegate()) {
+        report(sender, GenericPopUpDelegate::kCloseButtonId, kWindowClosed);
+    } else {
+        const bool ends = endsProcess();
+        close();
+        if (ends)
+            ProcessExit::end(*m_fatalCause);
+    }
+    TRACE_LINE(kTraceInfo, "close Button Clicked.");
+}
+
+// ---- Canned popups
+
+std::shared_ptr<GenericPopUp> GenericPopUp::open(const Canned& canned, std::weak_ptr<GenericPopUpDelegate> delegate)
+{
+    TRACE_LINE(kTraceInfo, "data: {}", canned.data.describe());
+    auto manager = ViewManager::sharedInstance();
+    View* parent = manager->popupLayer().get();
+    std::shared_ptr<View> mainView;
+    if (canned.onMainView) {
+        if (auto controller = IMainViewController::shared(); controller && controller->isViewLoaded())
+            mainView = controller->view();
+        parent = mainView.get();
+    }
+    auto popup = std::dynamic_pointer_cast<GenericPopUp>(manager->showPopup(kClassName, parent, canned.data));
+    if (popup && !delegate.expired())
+        popup->setDelegate(std::move(delegate));
+    return popup;
+}
+
+GenericPopUp::Canned GenericPopUp::cannedServiceCallError(const std::string& message)
+{
+    return fatal(FatalCause::ConnectionError,
+        Value(ProgramSettings::countryCode() == "CN" ? kConnectionTitleCN : kConnectionTitleTW), Value(message),
+        Value(kConnectionButton));
+}
+
+GenericPopUp::Canned GenericPopUp::cannedLoadingFailed()
+{
+    return fatal(FatalCause::LoadingFailed, Value(panelText(1, kConstantsTable)), Value(text(9)), Value(text(8)));
+}
+
+GenericPopUp::Canned GenericPopUp::cannedServiceCallFailure(
+    const std::optional<std::string>& message, const std::optional<std::string>& title)
+{
+    return fatal(FatalCause::ServiceFailure, Value(title.value_or(panelText(1, kConstantsTable))),
+        Value(message.value_or(text(9))), Value(text(8)));
+}
+
+GenericPopUp::Canned GenericPopUp::cannedForceRestart()
+{
+    return fatal(FatalCause::ForcedRestart, Value(text(10)), Value(text(12)), Value(text(13)));
+}
+
+GenericPopUp::Canned GenericPopUp::cannedForcedUpdate()
+{
+    Canned canned = plain(40, 41, 42);
+    canned.data.set("panelName", kForcedUpdatePopUp);
+    canned.onMainView = true;
+    return canned;
+}
+
+GenericPopUp::Canned GenericPopUp::cannedSkipScene()
+{
+    return { Value::dictionary({ { kStyleKey, 3 }, { kMessageKey, Value(uiText("body", kSkipSceneTexts)) },
+                 { "LeftButtonText", Value(uiText("exit", kSkipSceneTexts)) },
+                 { "RightButtonText", Value(uiText("continue", kSkipSceneTexts)) }, { "panelName", kSkipScenePopup } }),
+        false };
+}
+
+void GenericPopUp::showServiceCallErrorPopUpWithErrorMessage(const std::string& message)
+{
+    open(cannedServiceCallError(message));
+}
+
+void GenericPopUp::showServiceCallErrorPopUp()
+{
+    showServiceCallErrorPopUpWithErrorMessage(panelText(2, kConstantsTable));
+}
+
+void GenericPopUp::showInvalidGardenNamePopUpWithErrorMessage(const std::string& message)
+{
+    open({ Value::dictionary({ { kStyleKey, 0 }, { kPopupSizeKey, kSmall }, { kTitleKey, kInvalidGardenNameTitle },
+               { kMessageKey, Value(message) }, { kButton1TextKey, Value(text(4)) } }),
+        true });
+}
+
+void GenericPopUp::showLoadingFailedPopUp()
+{
+    open(cannedLoadingFailed());
+}
+
+void GenericPopUp::showServiceCallFailurePopUp(
+    const std::optional<std::string>& message, const std::optional<std::string>& title)
+{
+    open(cannedServiceCallFailure(message, title));
+}
+
+void GenericPopUp::showForceRestartPopup()
+{
+    open(cannedForceRestart());
+}
+
+void GenericPopUp::showChallengeAlreadySentPopUp()
+{
+    open(plain(10, 11, 4));
+}
+
+void GenericPopUp::showChallengeSentPopUp()
+{
+    open(plain(14, 15, 4));
+}
+
+void GenericPopUp::showWonderCompletePopUp(
+    const std::string& wonderName, const std::string& wonderImage, std::weak_ptr<GenericPopUpDelegate> delegate)
+{
+    open({ Value::dictionary({ { kStyleKey, 5 }, { kTitleKey, Value(text(16)) },
+               { kMessageKey, Value(text(47) + " " + wonderName + "!") }, { kButton1TextKey, Value(text(4)) },
+               { "LeftButtonText", Value(text(17)) }, { "RightButtonText", Value(text(18)) },
+               { "front_image", Value(wonderImage) }, { "wonderText", true } }),
+             false },
+        std::move(delegate));
+}
+
+void GenericPopUp::showRequestAlreadySentPopUp()
+{
+    open(plain(10, 19, 4));
+}
+
+void GenericPopUp::showPlayIDAlreadyTakenPopUp()
+{
+    open(plain(10, 20, 21));
+}
+
+void GenericPopUp::showEnergyShortPopUp()
+{
+    open(plain(22, 23, 4));
+}
+
+void GenericPopUp::showUnableToFindPlayIDPopUp()
+{
+    open(plain(10, 24, 4));
+}
+
+void GenericPopUp::showUnableToUseEnergyCanPopUp()
+{
+    open(plain(25, 26, 4));
+}
+
+void GenericPopUp::showSuccessPlayIDPopUp()
+{
+    open(plain(27, 28, 4, true));
+}
+
+void GenericPopUp::showSuccessNeighbourRequest()
+{
+    open(plain(27, 29, 4));
+}
+
+void GenericPopUp::showLoadingScreenVistNeighbourPopup()
+{
+    open({ Value::dictionary({ { kStyleKey, 2 }, { kTitleKey, Value(text(27)) }, { "loadingText", Value(text(30)) },
+               { "backGroundImagePath", kVisitLoadingImage } }),
+        false });
+}
+
+void GenericPopUp::showFinishAllConstructionPoppUp(std::weak_ptr<GenericPopUpDelegate> delegate)
+{
+    open({ Value::dictionary({ { kStyleKey, 3 }, { kTitleKey, Value(text(31)) }, { kMessageKey, Value(text(32)) },
+               { "LeftButtonText", Value(text(33)) }, { "RightButtonText", Value(text(34)) },
+               { "front_image", kBuildEditImage } }),
+             false },
+        std::move(delegate));
+}
+
+void GenericPopUp::showDailyBonusCollectedPopUp()
+{
+    // Shown in the popup layer: the generic popup it would have gone into is replaced by it.
+    open({ Value::dictionary({ { kStyleKey, 3 }, { kTitleKey, Value(text(35)) }, { kMessageKey, Value(text(36)) },
+               { kButton1TextKey, Value(text(37)) }, { "LeftButtonText", Value(text(38)) },
+               { "RightButtonText", Value(text(39)) } }),
+        false });
+}
+
+void GenericPopUp::showForcedUpdatePopUp(std::weak_ptr<GenericPopUpDelegate> delegate)
+{
+    open(cannedForcedUpdate(), std::move(delegate));
+}
+
+void GenericPopUp::showChallengePopupWithParams(const Value& params, std::weak_ptr<GenericPopUpDelegate> delegate)
+{
+    Value data
+        = Value::dictionary({ { kStyleKey, 3 }, { kTitleKey, params["title"] }, { kMessageKey, params["message"] },
+            { "LeftButtonText", Value(text(43)) }, { "RightButtonText", Value(text(44)) } });
+    if (const Value* extra = params.find("additional_text"))
+        data.set("additionalText", *extra);
+    if (const Value* index = params.find("profile_index"))
+        data.set("profileIndex", *index);
+    auto manager = ViewManager::sharedInstance();
+    auto social = manager->isPopupVisible(ViewManager::kSocialPopUp);
+    auto popup = std::dynamic_pointer_cast<GenericPopUp>(
+        manager->showPopup(kClassName, social ? social->view().get() : manager->popupLayer().get(), data));
+    if (popup && !delegate.expired())
+        popup->setDelegate(std::move(delegate));
+}
+
+void GenericPopUp::skipScenePopup(std::weak_ptr<GenericPopUpDelegate> delegate)
+{
+    open(cannedSkipScene(), std::move(delegate));
+}
+
+void GenericPopUp::showInviteFailPopup()
+{
+    open(plain(10, 45, 4, true));
+}
+
+void GenericPopUp::closeGenericPopup()
+{
+    if (auto popup = ViewManager::sharedInstance()->isPopupVisible(kClassName))
+        popup->close();
+}
+
+} // namespace tessaly
