@@ -28,6 +28,7 @@
 #include "garden/world/ModeManager.h"
 #include "garden/world/WonderGamePlayController.h"
 #include "gl/GlesBackend.h"
+#include "hog/scene/HOGManager.h"
 #include "hog/scene/IHOGStartup.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/IGamePlayUpdater.h"
@@ -308,9 +309,12 @@ void GameViewController::attachGardenGestures()
 {
     if (m_collaborators.world && m_modeManager)
         m_collaborators.world->setModeManager(m_modeManager.get());
-    // The buildings' game-play controllers join this controller's game-play queue.
-    if (m_collaborators.world)
+    // The buildings' game-play controllers join this controller's game-play queue, and wait while
+    // the scene coordinator's building drawer covers the garden.
+    if (m_collaborators.world) {
         m_collaborators.world->setGameViewController(this);
+        m_collaborators.world->setHOGManager(HOGManager::sharedInstance());
+    }
     m_gardenSurface = std::make_unique<WorldGardenSurface>([this] { return m_collaborators.world; });
     GardenGestures::Neighbours neighbours;
     neighbours.gardenOwnershipState = m_collaborators.gardenOwnershipState;

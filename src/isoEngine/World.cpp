@@ -170,6 +170,12 @@ bool World::isMovingBuilding() const
     return m_gameViewController && m_gameViewController->moveBuilding();
 }
 
+bool World::isBuildingDrawerVisible() const
+{
+    auto hog = m_hogManager.lock();
+    return hog && hog->isBuildingDrawerVisible();
+}
+
 std::int32_t World::currentMode() const
 {
     return m_modeManager ? m_modeManager->currentMode() : IModeManager::kModeNormal;
@@ -278,7 +284,7 @@ void World::configureCaches()
 
 bool World::coversGarden() const
 {
-    const bool drawer = m_hogManager && m_hogManager->isBuildingDrawerVisible();
+    const bool drawer = isBuildingDrawerVisible();
     const bool social = m_viewManager && m_viewManager->isPopupVisible(kSocialPopUp);
     return (drawer || social) && !isTutorialMode();
 }

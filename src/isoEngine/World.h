@@ -177,11 +177,10 @@ public:
 
     // The neighbours the world and its buildings consult; none set reads as: not in the tutorial,
     // no building drag, normal mode without a popover, the drawer closed, the garden showing and
-    // no popup open. None is owned.
+    // no popup open. None is owned; the scene coordinator may go first (it reads as none then).
     void setGameViewController(IGameViewController* controller) { m_gameViewController = controller; }
     void setModeManager(IModeManager* manager) { m_modeManager = manager; }
-    void setHOGManager(IHOGManager* manager) { m_hogManager = manager; }
-    IHOGManager* hogManager() const { return m_hogManager; }
+    void setHOGManager(std::weak_ptr<const IHOGManager> manager) { m_hogManager = std::move(manager); }
     void setViewManager(IViewManager* manager) { m_viewManager = manager; }
     // Facts to use instead of those of the art cache (tests that fill a table); null: the cache's.
     void setArtFacts(const IBuildingArtFacts* facts) { m_artFacts = facts; }
@@ -193,6 +192,8 @@ public:
     const IBuildingArtFacts* artFacts() const;
     bool isTutorialMode() const;
     bool isMovingBuilding() const;
+    // The scene coordinator's building drawer covers the garden.
+    bool isBuildingDrawerVisible() const;
     std::int32_t currentMode() const;
     std::int32_t visiblePopup() const;
     NotificationCenter& notificationCenter() const;
@@ -234,7 +235,7 @@ private:
 
     IGameViewController* m_gameViewController = nullptr;
     IModeManager* m_modeManager = nullptr;
-    IHOGManager* m_hogManager = nullptr;
+    std::weak_ptr<const IHOGManager> m_hogManager;
     IViewManager* m_viewManager = nullptr;
     const IBuildingArtFacts* m_artFacts = nullptr;
     NotificationCenter* m_notificationCenter = nullptr;

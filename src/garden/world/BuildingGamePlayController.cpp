@@ -7,7 +7,6 @@
 #include "garden/world/MuseumUpgradeDecoration.h"
 #include "garden/world/TapToFinish.h"
 #include "isoEngine/IGameViewController.h"
-#include "isoEngine/IHOGManager.h"
 #include "isoEngine/IModeManager.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
@@ -184,7 +183,7 @@ void BuildingGamePlayController::tick()
     }
     if (now > finish && r->cur_stage == 0 && !instant) {
         World* world = m_parent->world();
-        if (world && world->hogManager() && world->hogManager()->isBuildingDrawerVisible())
+        if (world && world->isBuildingDrawerVisible())
             return;
         if (!m_tapToFinishPopup)
             m_tapToFinishPopup = std::make_unique<TapToFinish>(*this, *m_host);

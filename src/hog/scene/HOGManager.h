@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "hog/scene/HOGStartup.h"
+#include "isoEngine/IHOGManager.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/popups/GenericPopUpDelegate.h"
 
@@ -35,7 +36,10 @@ public:
 // gathers its four parts (scene data, art, item texts, start acknowledgement) in any order, shows
 // the quest's intro dialogue, starts the play mode, forwards taps, saves, and gives the screen
 // back to the garden. It keeps the start-up loads of the shell's interface.
-class HOGManager : public HOGStartup, public GenericPopUpDelegate, public std::enable_shared_from_this<HOGManager> {
+class HOGManager : public HOGStartup,
+                   public IHOGManager,
+                   public GenericPopUpDelegate,
+                   public std::enable_shared_from_this<HOGManager> {
 public:
     static constexpr const char* kResetModes = "resetModes";
     static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
@@ -221,7 +225,7 @@ public:
     const std::shared_ptr<IInterstitialAd>& bm() const { return m_collaborators.ad; }
     const std::vector<std::string>& sceneUnlockPopupShown() const { return m_sceneUnlockPopupShown; }
     const std::shared_ptr<IBuildingDrawer>& buildingDrawer() const { return m_buildingDrawer; }
-    bool isBuildingDrawerVisible() const { return m_isBuildingDrawerVisible; }
+    bool isBuildingDrawerVisible() const override { return m_isBuildingDrawerVisible; }
     int currentBuildingDrawerTab() const { return m_currentBuildingDrawerTab; }
     const std::shared_ptr<View>& hogRootView() const { return m_rootView; }
 

@@ -110,8 +110,9 @@ TEST_F(WorldOnMesa, TheGardenShowsItsGroundAndABuildingInFrontOfIt)
 
 TEST_F(WorldOnMesa, ACoveredGardenLeavesTheLastFrameAlone)
 {
-    FakeHOGManager hog;
-    m_world->setHOGManager(&hog);
+    auto hogPtr = std::make_shared<FakeHOGManager>();
+    FakeHOGManager& hog = *hogPtr;
+    m_world->setHOGManager(hogPtr);
     frame();
     const PixelImage before = frame();
     hog.drawer = true;

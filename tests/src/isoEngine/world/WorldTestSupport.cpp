@@ -85,7 +85,7 @@ void WorldTest::SetUp()
     world->setArtFacts(&resources.facts);
     world->setGameViewController(&gameView);
     world->setModeManager(&modes);
-    world->setHOGManager(&hog);
+    world->setHOGManager(hogPtr);
     world->setViewManager(&viewManager);
     world->setNotificationCenter(&center);
     world->initialize();

@@ -167,7 +167,9 @@ protected:
     GridControllerManager grid;
     FakeGameViewController gameView;
     FakeModeManager modes;
-    FakeHOGManager hog;
+    // Shared: the world keeps the coordinator weakly.
+    std::shared_ptr<FakeHOGManager> hogPtr = std::make_shared<FakeHOGManager>();
+    FakeHOGManager& hog = *hogPtr;
     FakeViewManager viewManager;
     NotificationCenter center;
     std::unique_ptr<World> world;

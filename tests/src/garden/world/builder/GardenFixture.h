@@ -46,7 +46,7 @@ protected:
         world->setArtFacts(&resources.facts);
         world->setGameViewController(&gameView);
         world->setModeManager(&modes);
-        world->setHOGManager(&hog);
+        world->setHOGManager(hogPtr);
         world->setViewManager(&viewManager);
         world->setNotificationCenter(&center);
         world->initialize();
@@ -140,7 +140,9 @@ protected:
     GridControllerManager grid;
     FakeGameViewController gameView;
     FakeModeManager modes;
-    FakeHOGManager hog;
+    // Shared: the world keeps the coordinator weakly.
+    std::shared_ptr<FakeHOGManager> hogPtr = std::make_shared<FakeHOGManager>();
+    FakeHOGManager& hog = *hogPtr;
     FakeViewManager viewManager;
     NotificationCenter center;
     std::unique_ptr<World> world;
