@@ -11,6 +11,7 @@
 #include "app/ServerRequestParameters.h"
 #include "app/TessalyAppDelegate.h"
 #include "app/links/GamePopupPresenter.h"
+#include "app/links/GameSceneSelectServices.h"
 #include "app/links/GardenWorld.h"
 #include "app/links/MainControllerLink.h"
 #include "app/links/ScenePlayWiring.h"
@@ -126,13 +127,6 @@ public:
     {
         HOGManager::sharedInstance()->initiateSceneUnlockLocalNotification();
     }
-};
-
-// What scene selection and the result panel reach beyond the scene side; the friends, quests and
-// dialogue answers keep their defaults until those sides exist.
-class GameSceneSelectServices : public ISceneSelectServices {
-public:
-    void sendFinishAllConstruction() override { HOGManager::sharedInstance()->sendFinishAllConstruction(); }
 };
 
 } // namespace

@@ -3,6 +3,8 @@
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupCommandAction.h"
+#include "server/vo/BaseUserVO.h"
+#include "server/vo/RecordFields.h"
 #include "social/FriendModel.h"
 
 namespace tessaly {
@@ -34,15 +36,14 @@ std::shared_ptr<ISocialStartup> ISocialStartup::install(std::shared_ptr<ISocialS
 
 void SocialStartup::initializeAllFriends()
 {
-    m_runner->run(kGetAllFriendsActionId,
-        { kGetAllFriendsAction, Value(), false,
-            [](const Value& reply) { FriendModel::sharedInstance()->setNeighbourCount(neighbourCountOf(reply)); } });
+    m_runner->run(kGetAllFriendsActionId, { kGetAllFriendsAction, Value(), false, [](const Value& reply) {
+                                               FriendModel::sharedInstance()->setNeighborList(neighboursOf(reply));
+                                           } });
 }
 
-int SocialStartup::neighbourCountOf(const Value& reply)
+std::vector<std::shared_ptr<BaseUserVO>> SocialStartup::neighboursOf(const Value& reply)
 {
-    const Value& list = reply[kPayloadKey][kNeighborsKey][kListKey];
-    return list.isArray() ? int(list.size()) : 0;
+    return recordsOf<BaseUserVO>(reply[kPayloadKey][kNeighborsKey][kListKey]);
 }
 
 void SocialStartup::getAllGifts()

@@ -9,6 +9,7 @@
 namespace tessaly {
 
 class ActionManager;
+class BaseUserVO;
 
 // The least the start-up needs of this subsystem until its own classes land: each load is the
 // action that sends the named command, and its completion posts "initial_item_loaded".
@@ -26,8 +27,8 @@ public:
     static constexpr const char* kListKey = "list";
 
     void initializeAllFriends() override;
-    // The length of the friends reply's neighbour list; 0 when the reply has none.
-    static int neighbourCountOf(const Value& reply);
+    // The records of the friends reply's neighbour list; none when the reply has no list.
+    static std::vector<std::shared_ptr<BaseUserVO>> neighboursOf(const Value& reply);
     void getAllGifts() override;
 
     const std::shared_ptr<StartupJobRunner>& runner() const { return m_runner; }

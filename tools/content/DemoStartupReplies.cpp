@@ -16,7 +16,7 @@ namespace {
 Value friendRecord(const char* userId, const char* playId, const char* garden, int xp)
 {
     return record("BaseUserVO",
-        { { "userId", userId }, { "playId", playId }, { "garden_name", garden }, { "xp", xp },
+        { { "uid", userId }, { "play_id", playId }, { "garden_name", garden }, { "xp", xp },
             { "profile_pic_id", "1" } });
 }
 

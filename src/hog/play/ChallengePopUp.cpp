@@ -55,7 +55,8 @@ void ChallengePopUp::challengeButtonClicked()
     auto game = H::game();
     const std::string mid = game && game->currentMission ? game->currentMission->mid.value_or("") : std::string();
     auto services = ISceneSelectServices::installed();
-    services->sendChallenge(uid, H::toInt(std::optional<std::string>(mid)));
+    if (services)
+        services->sendChallenge(uid, H::toInt(std::optional<std::string>(mid)));
     // Marked at once: the answer and its messages belong to the challenge side.
     if (auto button = uiBtnUpdate.lock()) {
         for (unsigned state :
@@ -63,7 +64,8 @@ void ChallengePopUp::challengeButtonClicked()
             button->setImage(Image::named(kCheckPicture), state);
         button->setEnabled(false);
     }
-    services->addChallengedMission(uid, mid);
+    if (services)
+        services->addChallengedMission(uid, mid);
     close();
 }
 

@@ -46,8 +46,9 @@ class FriendsRefreshForwarder : public ActionManagerDelegate {
 public:
     void executionCompletedWithActionId(int actionId, const Value& object) override
     {
-        if (actionId == FinalScorePanelController::kFriendsRefreshId)
-            ISceneSelectServices::installed()->parseGetAllFriends(object);
+        auto services = ISceneSelectServices::installed();
+        if (services && actionId == FinalScorePanelController::kFriendsRefreshId)
+            services->parseGetAllFriends(object);
     }
 };
 
@@ -406,7 +407,7 @@ void FinalScorePanelController::makeTopScoreList()
             auto record = item.recordAs<MissionScoreVO>();
             if (!record)
                 continue;
-            if (!services->getNeighborObject(record->uid)) {
+            if (!services || !services->getNeighborObject(record->uid)) {
                 dropped = true;
                 continue;
             }
@@ -511,7 +512,7 @@ void FinalScorePanelController::updateCell(View& cell, const MissionScoreVO& rec
             rank->setText(std::to_string(row + 1));
     }
     auto services = ISceneSelectServices::installed();
-    auto person = services->getNeighborObject(record.uid);
+    auto person = services ? services->getNeighborObject(record.uid) : std::nullopt;
     auto player = H::user();
     const bool isOwn = !person && player && record.uid == H::toInt(player->userId());
     if (isOwn) {
@@ -549,7 +550,8 @@ void FinalScorePanelController::updateCell(View& cell, const MissionScoreVO& rec
 
 void FinalScorePanelController::vsButtonTouched(Control& sender)
 {
-    auto neighbour = ISceneSelectServices::installed()->getNeighborObject(sender.tag());
+    auto services = ISceneSelectServices::installed();
+    auto neighbour = services ? services->getNeighborObject(sender.tag()) : std::nullopt;
     if (!neighbour)
         return;
     const std::string message
@@ -586,7 +588,8 @@ void FinalScorePanelController::buttonClicked()
     const int mid = mission ? H::toInt(mission->mid) : 0;
     std::weak_ptr<FinalScorePanelController> weak
         = std::static_pointer_cast<FinalScorePanelController>(shared_from_this());
-    if (ISceneSelectServices::installed()->showOutroFor(mid, [] { HOGManager::sharedInstance()->hideHOGScene(); })) {
+    auto services = ISceneSelectServices::installed();
+    if (services && services->showOutroFor(mid, [] { HOGManager::sharedInstance()->hideHOGScene(); })) {
         // The dialogue leaves the scene when it closes.
     } else if (H::tutorial() && mission && mission->name == kTutorialMission) {
         H::postTutorialStep(11, 0);
@@ -653,7 +656,8 @@ void FinalScorePanelController::loginToFacebook()
 
 void FinalScorePanelController::viralPreviewButtonPressed()
 {
-    ISceneSelectServices::installed()->showPostPreview(getPostInfo());
+    if (auto services = ISceneSelectServices::installed())
+        services->showPostPreview(getPostInfo());
 }
 
 } // namespace tessaly

@@ -140,7 +140,8 @@ void HOGSceneSelectTile::initializeTile(std::shared_ptr<MissionVO> mission)
                 unlockBtn->setBackgroundImage(green->stretchable(10, 0));
     }
     const int mid = H::toInt(missionVO->mid);
-    auto challenger = ISceneSelectServices::installed()->checkIfTheMissionIsChallenged(mid);
+    auto services = ISceneSelectServices::installed();
+    auto challenger = services ? services->checkIfTheMissionIsChallenged(mid) : std::nullopt;
     challengerId = challenger ? std::optional<int>(challenger->userId) : std::nullopt;
     if (challenger && !pad() && friendProfilePicView)
         friendProfilePicView->setTransform(AffineTransform::scale(0.6, 0.6));
@@ -150,7 +151,7 @@ void HOGSceneSelectTile::initializeTile(std::shared_ptr<MissionVO> mission)
     H::setText(sceneName, H::missionText(missionVO->name.value_or("") + ".title"));
     H::setHidden(m_newRibonView, true);
     H::setHidden(premiumRibonView, true);
-    isQuestScene = ISceneSelectServices::installed()->isAnyStoryQuestByMID(mid);
+    isQuestScene = services && services->isAnyStoryQuestByMID(mid);
     if (!pad())
         resetTileForIPhone(true);
     H::setText(timeExpiredTitle, text("TimeExpiredTitle"));
@@ -209,10 +210,10 @@ void HOGSceneSelectTile::lockTile()
         info = text("premiumScene");
     } else if (crystal) {
         if (!chapterEnded()) {
+            auto services = ISceneSelectServices::installed();
             info = text("RemainingQuestText");
             H::replaceAll(info, "#numquests#",
-                std::to_string(
-                    ISceneSelectServices::installed()->remainingNumberOfQuestForMission(H::toInt(missionVO->mid))));
+                std::to_string(services ? services->remainingNumberOfQuestForMission(H::toInt(missionVO->mid)) : 0));
         }
         H::setHidden(timeExpiredOverlay, !chapterEnded());
     } else {
@@ -417,7 +418,7 @@ void HOGSceneSelectTile::decide()
     }
     const int mid = H::toInt(missionVO->mid);
     auto services = ISceneSelectServices::installed();
-    if (services->checkIfTheMissionIsChallenged(mid)) {
+    if (services && services->checkIfTheMissionIsChallenged(mid)) {
         std::string requestId;
         for (const auto& challenge : services->challengeList())
             if (challenge.mission_id == mid) {

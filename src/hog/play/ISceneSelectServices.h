@@ -26,8 +26,8 @@ struct SceneChallenge {
 };
 
 // What scene selection and the result panel ask of the friends, quests, dialogue and
-// construction sides, which land in their own subsystems. The default answers are those of a
-// player with no neighbours, no quests and nothing to finish; the game installs its own.
+// construction sides, which land in their own subsystems. The game installs its own at start;
+// with none installed nothing is asked.
 class ISceneSelectServices {
 public:
     static constexpr int kChallengeAcceptType = 10011;
@@ -35,30 +35,31 @@ public:
     virtual ~ISceneSelectServices() = default;
 
     // Friends.
-    virtual std::optional<SceneNeighbor> getNeighborObject(std::int32_t) { return std::nullopt; }
-    virtual std::optional<SceneNeighbor> checkIfTheMissionIsChallenged(std::int32_t) { return std::nullopt; }
-    virtual std::vector<SceneChallenge> challengeList() { return {}; }
-    virtual void acceptFriendRequest(const std::string&, int) { }
-    virtual void sendChallenge(std::int32_t, std::int32_t) { }
+    virtual std::optional<SceneNeighbor> getNeighborObject(std::int32_t uid) = 0;
+    virtual std::optional<SceneNeighbor> checkIfTheMissionIsChallenged(std::int32_t missionId) = 0;
+    virtual std::vector<SceneChallenge> challengeList() = 0;
+    virtual void acceptFriendRequest(const std::string& requestId, int type) = 0;
+    virtual void sendChallenge(std::int32_t uid, std::int32_t missionId) = 0;
     // Remembers that the neighbour was challenged on the mission.
-    virtual void addChallengedMission(std::int32_t, const std::string&) { }
+    virtual void addChallengedMission(std::int32_t uid, const std::string& missionId) = 0;
     // The reply of the neighbour refresh (action 10899), for the social manager.
-    virtual void parseGetAllFriends(const Value&) { }
-    virtual void showPostPreview(const WallPostInfo&) { }
+    virtual void parseGetAllFriends(const Value& reply) = 0;
+    virtual void showPostPreview(const WallPostInfo& post) = 0;
 
     // Quests and tutorial.
     // The quest side the mission model asks too, so tiles and chapters agree.
-    virtual bool isAnyStoryQuestByMID(std::int32_t missionId);
-    virtual int remainingNumberOfQuestForMission(std::int32_t) { return 0; }
+    virtual bool isAnyStoryQuestByMID(std::int32_t missionId) = 0;
+    virtual int remainingNumberOfQuestForMission(std::int32_t missionId) = 0;
     // Shows the mission's outro dialogue when it has one, calling `closed` when it goes; false
     // when there is none.
-    virtual bool showOutroFor(std::int32_t, std::function<void()>) { return false; }
+    virtual bool showOutroFor(std::int32_t missionId, std::function<void()> closed) = 0;
 
     // Construction: finish every running construction for gold.
-    virtual void sendFinishAllConstruction() { }
+    virtual void sendFinishAllConstruction() = 0;
 
+    // The installed services; null before the game installs its own.
     static std::shared_ptr<ISceneSelectServices> installed();
-    // Returns the one it replaces; null restores the defaults.
+    // Returns the one it replaces.
     static std::shared_ptr<ISceneSelectServices> install(std::shared_ptr<ISceneSelectServices> services);
 };
 

@@ -151,7 +151,8 @@ void NewScenePopUp::showTutorialStep()
 
 void NewScenePopUp::unlockSceneButtonClicked()
 {
-    ISceneSelectServices::installed()->sendFinishAllConstruction();
+    if (auto services = ISceneSelectServices::installed())
+        services->sendFinishAllConstruction();
     close();
 }
 

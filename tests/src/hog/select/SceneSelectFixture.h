@@ -50,6 +50,12 @@ public:
     }
     void parseGetAllFriends(const Value&) override { calls.push_back("parseGetAllFriends"); }
     void showPostPreview(const WallPostInfo& post) override { calls.push_back("preview " + post.linkBody); }
+    // The mission model's quest side, as the game answers.
+    bool isAnyStoryQuestByMID(std::int32_t mid) override
+    {
+        const auto& quests = GameServices::current().quests;
+        return quests && quests->isAnyStoryQuestByMID(mid);
+    }
     int remainingNumberOfQuestForMission(std::int32_t) override { return 3; }
     bool showOutroFor(std::int32_t, std::function<void()> closed) override
     {

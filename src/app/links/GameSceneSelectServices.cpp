@@ -1,0 +1,81 @@
+#include "app/links/GameSceneSelectServices.h"
+
+#include "hog/scene/HOGManager.h"
+#include "server/Logger/TraceLog.h"
+#include "server/modelInterface/GameServices.h"
+#include "server/modelInterface/IStoryQuests.h"
+#include "server/vo/BaseUserVO.h"
+#include "social/FriendModel.h"
+#include "social/SocialStartup.h"
+
+namespace tessaly {
+
+std::optional<SceneNeighbor> GameSceneSelectServices::getNeighborObject(std::int32_t uid)
+{
+    auto friends = FriendModel::sharedInstance();
+    auto neighbour = friends->getNeighborObject(uid);
+    if (!neighbour)
+        return std::nullopt;
+    return SceneNeighbor { uid, neighbour->garden_name.value_or(""), friends->challengedMissions(uid) };
+}
+
+std::optional<SceneNeighbor> GameSceneSelectServices::checkIfTheMissionIsChallenged(std::int32_t)
+{
+    // No challenge is received until the challenge manager lands.
+    return std::nullopt;
+}
+
+std::vector<SceneChallenge> GameSceneSelectServices::challengeList()
+{
+    return {};
+}
+
+void GameSceneSelectServices::acceptFriendRequest(const std::string& requestId, int type)
+{
+    TRACE_LINE(kTraceInfo, "request {} of type {} not accepted (no request inbox yet)", requestId, type);
+}
+
+void GameSceneSelectServices::sendChallenge(std::int32_t uid, std::int32_t missionId)
+{
+    TRACE_LINE(kTraceInfo, "challenge of {} on mission {} not sent (no challenge manager yet)", uid, missionId);
+}
+
+void GameSceneSelectServices::addChallengedMission(std::int32_t uid, const std::string& missionId)
+{
+    FriendModel::sharedInstance()->addChallengedMission(uid, missionId);
+}
+
+void GameSceneSelectServices::parseGetAllFriends(const Value& reply)
+{
+    FriendModel::sharedInstance()->setNeighborList(SocialStartup::neighboursOf(reply));
+}
+
+void GameSceneSelectServices::showPostPreview(const WallPostInfo& post)
+{
+    TRACE_LINE(kTraceInfo, "post preview of \"{}\" not shown (no social popup yet)", post.linkTitle);
+}
+
+bool GameSceneSelectServices::isAnyStoryQuestByMID(std::int32_t missionId)
+{
+    const auto& quests = GameServices::current().quests;
+    return quests && quests->isAnyStoryQuestByMID(missionId);
+}
+
+int GameSceneSelectServices::remainingNumberOfQuestForMission(std::int32_t)
+{
+    // The quests' own counts land with the quest manager.
+    return 0;
+}
+
+bool GameSceneSelectServices::showOutroFor(std::int32_t missionId, std::function<void()>)
+{
+    TRACE_LINE(kTraceInfo, "mission {}: no outro dialogue (no quest dialogues yet)", missionId);
+    return false;
+}
+
+void GameSceneSelectServices::sendFinishAllConstruction()
+{
+    HOGManager::sharedInstance()->sendFinishAllConstruction();
+}
+
+} // namespace tessaly
