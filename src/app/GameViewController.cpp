@@ -52,6 +52,7 @@
 #include "shell/effects/SplashScreenController.h"
 #include "shell/gestures/GardenGestures.h"
 #include "shell/gestures/IGardenEditState.h"
+#include "social/FriendModel.h"
 #include "social/UserPool.h"
 #include "store/StoreStartup.h"
 #include "ui/Label.h"
@@ -257,7 +258,7 @@ void GameViewController::makeGardenEditMode()
         editHost->setConstructionHost(m_constructionHost);
         m_gardenEditHost = std::move(editHost);
     }
-    auto placementHost = std::make_unique<GamePlacementHost>();
+    auto placementHost = std::make_unique<GamePlacementHost>([this] { return m_collaborators.world; });
     GamePlacementHost& placement = *placementHost;
     m_placementHost = std::move(placementHost);
     auto modeManager = std::make_shared<ConfirmingModeManager>(*m_gardenEditHost, *m_placementHost);
@@ -317,7 +318,7 @@ void GameViewController::attachGardenGestures()
     }
     m_gardenSurface = std::make_unique<WorldGardenSurface>([this] { return m_collaborators.world; });
     GardenGestures::Neighbours neighbours;
-    neighbours.gardenOwnershipState = m_collaborators.gardenOwnershipState;
+    neighbours.gardenOwnershipState = [] { return FriendModel::sharedInstance()->gardenOwnershipState(); };
     neighbours.editState = m_collaborators.gardenEditState;
     neighbours.isTutorialMode = [this] { return m_isTutorialMode; };
     neighbours.viewSize = [this] { return view()->bounds().size; };

@@ -95,10 +95,9 @@ public:
         std::filesystem::path cachesFolder;
         // The application's page in the store, opened from the forced-update popup.
         std::string storePageAddress = kDefaultStorePageAddress;
-        // What the garden's gestures read of the edit-mode machine and the social layer; none
-        // reads as no ghost or selection, and the player's own garden.
+        // What the garden's gestures read of the edit-mode machine; none reads as no ghost or
+        // selection.
         std::function<IGardenEditState*()> gardenEditState;
-        std::function<int()> gardenOwnershipState;
     };
 
     GameViewController();

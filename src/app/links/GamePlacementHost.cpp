@@ -1,9 +1,17 @@
 #include "app/links/GamePlacementHost.h"
 
+#include "AssetManager/ResourceStreamManager.h"
+#include "BITracker/TrackerWrapper.h"
+#include "app/links/GardenBars.h"
+#include "app/links/GardenWorld.h"
 #include "garden/world/CompleteWonderPopUp.h"
+#include "hog/play/ISocialWallPost.h"
+#include "hog/scene/HOGManager.h"
+#include "isoEngine/World.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
+#include "services/MicroblogClient.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/popups/GenericPopUpDelegate.h"
@@ -11,6 +19,10 @@
 namespace tessaly {
 
 namespace {
+
+constexpr const char* kWonderContext = "Wonder";
+constexpr const char* kViralMessage = "viral_message";
+constexpr int kSocialLoginTab = 4;
 
 // Hands a generic popup's button ids on; the box's ids are the ones the edit mode knows.
 class ButtonRelay final : public GenericPopUpDelegate {
@@ -29,7 +41,25 @@ private:
     std::function<void(int)> m_buttons;
 };
 
+// The social facade when its first network is logged in.
+std::shared_ptr<ISocialWallPost> loggedInFacade()
+{
+    auto facade = ISocialWallPost::installed();
+    const int first = ISocialWallPost::kFirstProvider;
+    return facade && (facade->isLoggedInToProviders(first) & first) ? facade : nullptr;
+}
+
 } // namespace
+
+GamePlacementHost::GamePlacementHost(std::function<World*()> world)
+    : m_world(std::move(world))
+{
+}
+
+World* GamePlacementHost::world() const
+{
+    return m_world ? m_world() : GardenWorld::shared();
+}
 
 void GamePlacementHost::setWonderButtons(std::function<void(int)> buttons)
 {
@@ -48,8 +78,9 @@ void GamePlacementHost::closeWonderCompletePopUp()
 
 void GamePlacementHost::addAwardEffect(float x, float z, double delay, int effect, int icon, const std::string& text)
 {
-    TRACE_LINE(
-        kTraceInfo, "award effect {} at ({}, {}) after {} s, effect {}, icon {}", text, x, z, delay, effect, icon);
+    // A garden cell: the queue projects it through the world.
+    if (auto views = ViewManager::sharedInstance())
+        views->addToAwardEffectQueueWithTimeDelay(int(delay), Point { x, z }, text, effect, icon, true);
 }
 
 void GamePlacementHost::showPopup(const std::string& className, const Value& data)
@@ -72,7 +103,18 @@ std::string GamePlacementHost::uiText(const std::string& key, const std::string&
 
 void GamePlacementHost::updateReputationGain()
 {
-    TRACE_LINE(kTraceInfo, "reputation gain refresh (no top bar yet)");
+    GardenBars::updateReputationGainWithAddedValue();
+}
+
+void GamePlacementHost::newSceneUnlockCheck(int reputation, int pending, bool completeBuilding)
+{
+    HOGManager::sharedInstance()->newSceneUnlockCheckWith(reputation, pending, completeBuilding);
+}
+
+bool GamePlacementHost::secondAnubisHandled() const
+{
+    // The tutorial manager's flags land with the tutorial.
+    return false;
 }
 
 bool GamePlacementHost::isDeveloperBuild() const
@@ -84,9 +126,54 @@ bool GamePlacementHost::isDeveloperBuild() const
 #endif
 }
 
+void GamePlacementHost::showPostPreview(const WonderPost& post, const std::string& linkTitle)
+{
+    TRACE_LINE(kTraceInfo, "post preview \"{}\" of {} not shown (no post preview popup yet)", linkTitle, post.link);
+}
+
 std::string GamePlacementHost::languageFolder() const
 {
     return ProgramSettings::languageFolder();
+}
+
+std::string GamePlacementHost::decideWhichUrl(const std::string& key) const
+{
+    World* w = world();
+    ResourceStreamManager* streams = w ? w->getResourceManager() : nullptr;
+    return streams ? streams->decideWhichUrl(key) : std::string();
+}
+
+bool GamePlacementHost::microblogPost(const std::string& text, const std::string& imageUrl)
+{
+    return MicroblogClient::sharedInstance()->postStatus(text, imageUrl);
+}
+
+bool GamePlacementHost::isSocialLoggedIn() const
+{
+    return loggedInFacade() != nullptr;
+}
+
+void GamePlacementHost::uploadGardenPicture()
+{
+    TRACE_LINE(kTraceInfo, "garden picture not uploaded (the social facade has no upload yet)");
+}
+
+void GamePlacementHost::postToFirstBoard(const WonderPost& post)
+{
+    if (auto facade = ISocialWallPost::installed())
+        facade->postToFirstBoard({ post.linkBody, post.link, post.linkTitle, post.image, Value() });
+}
+
+void GamePlacementHost::logViralMessage()
+{
+    TrackerWrapper::sharedInstance().trackGameActionWithContext(
+        kWonderContext, kViralMessage, true, std::nullopt, true);
+}
+
+void GamePlacementHost::showSocialLogin()
+{
+    if (auto views = ViewManager::sharedInstance())
+        views->showSocialPopup(Value::dictionary({ { "index", kSocialLoginTab }, { "closePopup", true } }));
 }
 
 } // namespace tessaly

@@ -8,26 +8,44 @@
 namespace tessaly {
 
 class GenericPopUpDelegate;
+class World;
 
-// The placement confirmation's way out of the garden in the game: popups through the view
-// manager, texts through the text store, the edition's language folder. The award effects, the
-// top bar, the scene unlock check and the share clients answer as absent until their subsystems
-// join (each a trace line).
+// The placement confirmation's way out of the garden in the game: award effects and popups
+// through the view manager, texts through the text store, the scene coordinator's unlock check,
+// the world's stream manager for addresses, the microblog client, the social facade and the
+// tracker. The top bar, the tutorial's flags, the garden picture upload and the post preview
+// are not in the game yet: they answer as absent (an action with a trace line).
 class GamePlacementHost final : public IPlacementHost {
 public:
+    // The world whose stream manager decides addresses (the program's garden world when unset).
+    explicit GamePlacementHost(std::function<World*()> world = {});
+
     void addAwardEffect(float x, float z, double delay, int effect, int icon, const std::string& text) override;
     void showPopup(const std::string& className, const Value& data) override;
     std::string uiText(const std::string& key, const std::string& className) const override;
     void updateReputationGain() override;
+    void newSceneUnlockCheck(int reputation, int pending, bool completeBuilding) override;
+    bool secondAnubisHandled() const override;
     bool isDeveloperBuild() const override;
-    std::string languageFolder() const override;
     void showWonderCompletePopUp(const std::string& title, const std::string& image) override;
     void closeWonderCompletePopUp() override;
+    void showPostPreview(const WonderPost& post, const std::string& linkTitle) override;
+    std::string languageFolder() const override;
+    std::string decideWhichUrl(const std::string& key) const override;
+    bool microblogPost(const std::string& text, const std::string& imageUrl) override;
+    bool isSocialLoggedIn() const override;
+    void uploadGardenPicture() override;
+    void postToFirstBoard(const WonderPost& post) override;
+    void logViralMessage() override;
+    void showSocialLogin() override;
 
     // Where the wonder-complete box's buttons go (the edit mode's onButtonClick).
     void setWonderButtons(std::function<void(int)> buttons);
 
 private:
+    World* world() const;
+
+    std::function<World*()> m_world;
     std::shared_ptr<GenericPopUpDelegate> m_wonderButtons;
 };
 

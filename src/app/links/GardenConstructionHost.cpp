@@ -1,11 +1,14 @@
 #include "app/links/GardenConstructionHost.h"
 
 #include "app/GameViewController.h"
+#include "app/links/GardenBars.h"
 #include "garden/world/EditModePopUp.h"
 #include "garden/world/IGardenEditHost.h"
 #include "garden/world/ModeManager.h"
+#include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "shell/ViewManager.h"
+#include "social/FriendModel.h"
 
 namespace tessaly {
 
@@ -26,8 +29,7 @@ int GardenConstructionHost::gardenOwnership() const
 {
     if (m_detached)
         return kSwitchingGarden;
-    const auto& ownership = m_controller.collaborators().gardenOwnershipState;
-    return ownership ? ownership() : kOwnGarden;
+    return FriendModel::sharedInstance()->gardenOwnershipState();
 }
 
 bool GardenConstructionHost::timeCrystalChaptersEnabled() const
@@ -64,6 +66,13 @@ void GardenConstructionHost::queueAward(int x, int z, const std::string& text, i
         manager->addToAwardEffectQueueWithTimeDelay(0, Point { double(x), double(z) }, text, effect, icon, true);
 }
 
+void GardenConstructionHost::updateReputationGain()
+{
+    if (m_detached)
+        return;
+    GardenBars::updateReputationGainWithAddedValue();
+}
+
 void GardenConstructionHost::bringHUDsToFront()
 {
     if (m_detached)
@@ -85,6 +94,26 @@ void GardenConstructionHost::hideEditPopoverOver(const BuildingController* build
     ModeManager* modes = m_controller.modeManager();
     if (modes && modes->visiblePopup() == IModeManager::kPopupEdit && modes->realBuilding() == building)
         modes->editModePopUp().hidePopUp();
+}
+
+void GardenConstructionHost::showTimeCrystalToolTip(BuildingView*)
+{
+    TRACE_LINE(kTraceInfo, "time-crystal tooltip not shown (no tooltip yet)");
+}
+
+void GardenConstructionHost::hideTimeCrystalToolTip(BuildingView*)
+{
+    TRACE_LINE(kTraceInfo, "time-crystal tooltip not hidden (no tooltip yet)");
+}
+
+void GardenConstructionHost::showUpgradeTooltip(BuildingView*)
+{
+    TRACE_LINE(kTraceInfo, "upgrade tooltip not shown (no tooltip yet)");
+}
+
+void GardenConstructionHost::hideUpgradeTooltip(BuildingView*)
+{
+    TRACE_LINE(kTraceInfo, "upgrade tooltip not hidden (no tooltip yet)");
 }
 
 void GardenConstructionHost::openPopup(const std::string& className, const Value& data)

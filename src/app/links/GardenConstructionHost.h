@@ -8,9 +8,9 @@ class GameViewController;
 class IGardenEditHost;
 
 // Construction timers' way into the running game: the garden layer, sounds, fonts and switches
-// as garden edit mode has them, the award queue of the view manager, the garden ownership and the
-// edit popover of the main view controller. The time-crystal and upgrade tooltips and the top
-// bar's reputation gain are not in the game yet: they do nothing.
+// as garden edit mode has them, the award queue of the view manager, the friend model's garden
+// ownership and the edit popover of the main view controller. The time-crystal and upgrade
+// tooltips and the top bar are not in the game yet: a trace line each.
 class GardenConstructionHost final : public IConstructionHost {
 public:
     GardenConstructionHost(GameViewController& controller, IGardenEditHost& editHost);
@@ -22,9 +22,14 @@ public:
     std::string languageFolder() const override;
     void playSound(const std::string& key) override;
     void queueAward(int x, int z, const std::string& text, int effect, int icon) override;
+    void updateReputationGain() override;
     void bringHUDsToFront() override;
     void applyGameFont(View& view) override;
     void hideEditPopoverOver(const BuildingController* building) override;
+    void showTimeCrystalToolTip(BuildingView* view) override;
+    void hideTimeCrystalToolTip(BuildingView* view) override;
+    void showUpgradeTooltip(BuildingView* view) override;
+    void hideUpgradeTooltip(BuildingView* view) override;
     void openPopup(const std::string& className, const Value& data) override;
 
     // The game is going away: from now on nothing is reached and the garden reads as switching.

@@ -6,16 +6,20 @@
 #include "garden/world/WonderGamePlayController.h"
 
 #include "app/GameViewController.h"
+#include "app/links/GardenBars.h"
 #include "audio/AudioManager.h"
 #include "foundation/Bundle.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "isoEngine/World.h"
 #include "quests/IQuestStartup.h"
+#include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "server/texts/UITextManager.h"
 #include "server/vo/GameRulesVO.h"
+#include "server/vo/MuseumDecorationVO.h"
 #include "shell/ViewManager.h"
 #include "social/FriendModel.h"
 
@@ -119,6 +123,12 @@ Size GardenEditHost::layoutScreenSize() const
     return { ViewManager::screenWidthPoints(), ViewManager::screenHeightPoints() };
 }
 
+View* GardenEditHost::tutorialOverlay() const
+{
+    // The tutorial's overlay lands with the tutorial.
+    return nullptr;
+}
+
 void GardenEditHost::bringHUDsToFront()
 {
     if (auto manager = ViewManager::sharedInstance())
@@ -134,6 +144,12 @@ void GardenEditHost::addOverlayView(const Rect& rect, View& parent, int tag)
 void GardenEditHost::applyGameFont(View& view)
 {
     ViewManager::setCustomFont(view);
+}
+
+std::string GardenEditHost::panelText(int key, const std::string& table) const
+{
+    const std::string number = std::to_string(key);
+    return UITextManager::getPanelTextByKey(number, table).value_or(table + ".a" + number);
 }
 
 std::optional<std::string> GardenEditHost::titleOfDecoration(const std::string& name) const
@@ -168,9 +184,40 @@ void GardenEditHost::startSelectPanel()
         manager->showSceneSelect(Value());
 }
 
+void GardenEditHost::showUpgradeBuildingPopUp(std::shared_ptr<MuseumDecorationVO> record, std::shared_ptr<DecorationVO>)
+{
+    TRACE_LINE(kTraceInfo, "upgrade popup for mdid {} not opened (no upgrades yet)", record ? record->mdid : 0);
+}
+
+void GardenEditHost::showBottomHud()
+{
+    GardenBars::showBottomHud();
+}
+
+void GardenEditHost::hideBottomHud()
+{
+    GardenBars::hideBottomHud();
+}
+
 void GardenEditHost::zoom(float scale)
 {
     m_controller.zoom(scale);
+}
+
+bool GardenEditHost::primaryAnubisStamped() const
+{
+    // The tutorial manager's flags land with the tutorial.
+    return false;
+}
+
+bool GardenEditHost::primaryAnubisReady() const
+{
+    return false;
+}
+
+void GardenEditHost::setSecondAnubisHandled(bool handled)
+{
+    TRACE_LINE(kTraceInfo, "second tutorial building handled: {} (no tutorial manager yet)", handled);
 }
 
 GardenEditHost::~GardenEditHost() = default;

@@ -13,8 +13,9 @@ class GameViewController;
 class IConstructionHost;
 
 // Garden edit mode's way into the running game: the main view controller's world and switches,
-// the view manager's garden layer and services, the player and game models. The tutorial,
-// neighbours read as off.
+// the view manager's garden layer and services, the player and game models, the friend model's
+// neighbours and the quests. The tutorial's overlay and flags, the upgrade popup and the bottom
+// bar are not in the game yet: they read as off (an action with a trace line).
 class GardenEditHost final : public IGardenEditHost {
 public:
     static constexpr const char* kMainAppKey = "MainApp";
@@ -36,15 +37,24 @@ public:
     int neighbourCount() const override;
     bool getGridAtX(float x, float y, float& worldX, float& worldZ) const override;
     Size layoutScreenSize() const override;
+    View* tutorialOverlay() const override;
     void bringHUDsToFront() override;
     void addOverlayView(const Rect& rect, View& parent, int tag) override;
     void applyGameFont(View& view) override;
+    std::string panelText(int key, const std::string& table) const override;
     std::optional<std::string> titleOfDecoration(const std::string& name) const override;
     void streamToImageView(const std::string& key, std::shared_ptr<ImageView> view) override;
     void playSound(const std::string& key) override;
     void refreshQuests() override;
     void startSelectPanel() override;
+    void showUpgradeBuildingPopUp(
+        std::shared_ptr<MuseumDecorationVO> record, std::shared_ptr<DecorationVO> definition) override;
+    void showBottomHud() override;
+    void hideBottomHud() override;
     void zoom(float scale) override;
+    bool primaryAnubisStamped() const override;
+    bool primaryAnubisReady() const override;
+    void setSecondAnubisHandled(bool handled) override;
     void showConstructionPopover(BuildingView* view, View* viewToAdd, int totalTime, int timeRemaining) override;
     void hideConstructionPopover() override;
     void showStatusPopover(BuildingView* view, View* viewToAdd, int status, int reputation, int upgradable) override;

@@ -1,6 +1,7 @@
 #include "app/links/HOGGardenLink.h"
 #include "garden/hud/BuildingDrawerController.h"
 
+#include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
 #include "foundation/StringUtils.h"
 #include "foundation/Value.h"
@@ -8,7 +9,9 @@
 #include "garden/world/IEditGamePlay.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
+#include "server/Logger/TraceLog.h"
 #include "server/vo/DecorationVO.h"
+#include "server/vo/MissionVO.h"
 #include "server/vo/MuseumDecorationVO.h"
 
 namespace tessaly {
@@ -67,9 +70,44 @@ void HOGGardenLink::finishConstruction(std::size_t index)
         play->finishedByPurchase();
 }
 
+std::shared_ptr<View> HOGGardenLink::topHudView() const
+{
+    return nullptr;
+}
+
+std::shared_ptr<View> HOGGardenLink::bottomHudView() const
+{
+    return nullptr;
+}
+
+void HOGGardenLink::updateReputation()
+{
+    GardenBars::updateReputation();
+}
+
+void HOGGardenLink::updateReputationGainWithAddedValue()
+{
+    GardenBars::updateReputationGainWithAddedValue();
+}
+
+void HOGGardenLink::hideBottomHud()
+{
+    GardenBars::hideBottomHud();
+}
+
+void HOGGardenLink::setTapMeBannerVisibility(bool visible)
+{
+    TRACE_LINE(kTraceInfo, "quest banners visible: {} (no quest banners yet)", visible);
+}
+
 std::shared_ptr<IBuildingDrawer> HOGGardenLink::makeBuildingDrawer()
 {
     return std::make_shared<BuildingDrawerController>();
+}
+
+void HOGGardenLink::removeMission(const MissionVO& mission)
+{
+    TRACE_LINE(kTraceInfo, "mission {} stays featured (no newspaper yet)", mission.mid.value_or(""));
 }
 
 } // namespace tessaly

@@ -10,9 +10,10 @@ namespace tessaly {
 class World;
 
 // The scene coordinator's view of the garden in the running game: the world's placed buildings
-// with their construction controllers. The garden bars and the newspaper are not built yet, so
-// their calls do nothing here. It also tells the game model what is under construction, so the
-// finish-all price counts the world's buildings.
+// with their construction controllers. The garden bars, the quests' banners and the newspaper
+// are not built yet: the bars' calls go to their stand-in, the others are trace lines. It also
+// tells the game model what is under construction, so the finish-all price counts the world's
+// buildings.
 class HOGGardenLink : public IHOGGardenLink, public IWorldBuildings {
 public:
     // The world to read (the program's garden world when unset).
@@ -21,7 +22,14 @@ public:
     std::vector<IHOGGardenLink::Construction> constructions() const override;
     void finishConstruction(std::size_t index) override;
     std::vector<IWorldBuildings::Construction> buildingConstructions() const override;
+    std::shared_ptr<View> topHudView() const override;
+    std::shared_ptr<View> bottomHudView() const override;
+    void updateReputation() override;
+    void updateReputationGainWithAddedValue() override;
+    void hideBottomHud() override;
+    void setTapMeBannerVisibility(bool visible) override;
     std::shared_ptr<IBuildingDrawer> makeBuildingDrawer() override;
+    void removeMission(const MissionVO& mission) override;
 
 private:
     World* world() const;

@@ -23,38 +23,27 @@ public:
     virtual ~IConstructionHost() = default;
 
     virtual View* isoLayer() = 0;
-    virtual int gardenOwnership() const { return kOwnGarden; }
-    virtual bool timeCrystalChaptersEnabled() const { return false; }
-    virtual bool isUpgradeBuildingEnabled() const { return false; }
+    virtual int gardenOwnership() const = 0;
+    virtual bool timeCrystalChaptersEnabled() const = 0;
+    virtual bool isUpgradeBuildingEnabled() const = 0;
     // The language folder of the texts ("en/", "zh_cn/", ...).
-    virtual std::string languageFolder() const { return "en/"; }
+    virtual std::string languageFolder() const = 0;
 
-    virtual void playSound(const std::string& key) { (void)key; }
+    virtual void playSound(const std::string& key) = 0;
     // An award effect queued at once at a garden cell.
-    virtual void queueAward(int x, int z, const std::string& text, int effect, int icon)
-    {
-        (void)x;
-        (void)z;
-        (void)text;
-        (void)effect;
-        (void)icon;
-    }
-    virtual void updateReputationGain() { }
-    virtual void bringHUDsToFront() { }
-    virtual void applyGameFont(View& view) { (void)view; }
+    virtual void queueAward(int x, int z, const std::string& text, int effect, int icon) = 0;
+    virtual void updateReputationGain() = 0;
+    virtual void bringHUDsToFront() = 0;
+    virtual void applyGameFont(View& view) = 0;
 
     // The edit popover, when it is shown over this building, is hidden.
-    virtual void hideEditPopoverOver(const BuildingController* building) { (void)building; }
-    virtual void showTimeCrystalToolTip(BuildingView* view) { (void)view; }
-    virtual void hideTimeCrystalToolTip(BuildingView* view) { (void)view; }
-    virtual void showUpgradeTooltip(BuildingView* view) { (void)view; }
-    virtual void hideUpgradeTooltip(BuildingView* view) { (void)view; }
+    virtual void hideEditPopoverOver(const BuildingController* building) = 0;
+    virtual void showTimeCrystalToolTip(BuildingView* view) = 0;
+    virtual void hideTimeCrystalToolTip(BuildingView* view) = 0;
+    virtual void showUpgradeTooltip(BuildingView* view) = 0;
+    virtual void hideUpgradeTooltip(BuildingView* view) = 0;
     // Opens a popup by class name on the view manager's popup layer.
-    virtual void openPopup(const std::string& className, const Value& data)
-    {
-        (void)className;
-        (void)data;
-    }
+    virtual void openPopup(const std::string& className, const Value& data) = 0;
 };
 
 } // namespace tessaly

@@ -34,85 +34,55 @@ public:
 
     // ---- Switches and facts
     // The Info.plist switch "MainApp".
-    virtual bool isMainApp() const { return true; }
-    virtual bool isTutorialMode() const { return false; }
-    virtual bool isSystemReady() const { return true; }
+    virtual bool isMainApp() const = 0;
+    virtual bool isTutorialMode() const = 0;
+    virtual bool isSystemReady() const = 0;
     // The current pan drags a building (the gestures' flag).
-    virtual bool isBuildingDragged() const { return false; }
-    virtual bool isPad() const { return true; }
-    virtual bool isUpgradeBuildingEnabled() const { return false; }
-    virtual bool timeCrystalChaptersEnabled() const { return false; }
-    virtual int neighbourCount() const { return 0; }
+    virtual bool isBuildingDragged() const = 0;
+    virtual bool isPad() const = 0;
+    virtual bool isUpgradeBuildingEnabled() const = 0;
+    virtual bool timeCrystalChaptersEnabled() const = 0;
+    virtual int neighbourCount() const = 0;
     // The ground tile under a point of the garden layer, in world cells; false when there is none.
     virtual bool getGridAtX(float x, float y, float& worldX, float& worldZ) const = 0;
     // The layout's screen, in points.
-    virtual Size layoutScreenSize() const { return { 1024, 768 }; }
+    virtual Size layoutScreenSize() const = 0;
 
     // ---- Views and texts
-    virtual View* tutorialOverlay() const { return nullptr; }
-    virtual void bringHUDsToFront() { }
+    virtual View* tutorialOverlay() const = 0;
+    virtual void bringHUDsToFront() = 0;
     virtual void addOverlayView(const Rect& rect, View& parent, int tag) = 0;
-    virtual void applyGameFont(View& view) { (void)view; }
-    virtual std::string panelText(int key, const std::string& table) const;
-    virtual std::optional<std::string> titleOfDecoration(const std::string& name) const;
-    virtual void streamToImageView(const std::string& key, std::shared_ptr<ImageView> view)
-    {
-        (void)key;
-        (void)view;
-    }
-    virtual void playSound(const std::string& key) { (void)key; }
+    virtual void applyGameFont(View& view) = 0;
+    virtual std::string panelText(int key, const std::string& table) const = 0;
+    virtual std::optional<std::string> titleOfDecoration(const std::string& name) const = 0;
+    virtual void streamToImageView(const std::string& key, std::shared_ptr<ImageView> view) = 0;
+    virtual void playSound(const std::string& key) = 0;
 
     // ---- Neighbours' operations
-    virtual void refreshQuests() { }
-    virtual void startSelectPanel() { }
+    virtual void refreshQuests() = 0;
+    virtual void startSelectPanel() = 0;
     virtual void showUpgradeBuildingPopUp(
         std::shared_ptr<MuseumDecorationVO> record, std::shared_ptr<DecorationVO> definition)
-    {
-        (void)record;
-        (void)definition;
-    }
-    virtual void showBottomHud() { }
-    virtual void hideBottomHud() { }
-    virtual void zoom(float scale) { (void)scale; }
+        = 0;
+    virtual void showBottomHud() = 0;
+    virtual void hideBottomHud() = 0;
+    virtual void zoom(float scale) = 0;
     // A new game-play controller for a placed building (a wonder's or an ordinary one).
-    virtual std::shared_ptr<IBuildingGamePlayController> makeGamePlayController(bool wonder)
-    {
-        (void)wonder;
-        return nullptr;
-    }
+    virtual std::shared_ptr<IBuildingGamePlayController> makeGamePlayController(bool wonder) = 0;
 
     // ---- Tutorial flags
-    virtual bool primaryAnubisStamped() const { return false; }
-    virtual bool primaryAnubisReady() const { return false; }
-    virtual void setSecondAnubisHandled(bool handled) { (void)handled; }
+    virtual bool primaryAnubisStamped() const = 0;
+    virtual bool primaryAnubisReady() const = 0;
+    virtual void setSecondAnubisHandled(bool handled) = 0;
 
     // ---- Construction and status popovers over a building
-    virtual void showConstructionPopover(BuildingView* view, View* viewToAdd, int totalTime, int timeRemaining)
-    {
-        (void)view;
-        (void)viewToAdd;
-        (void)totalTime;
-        (void)timeRemaining;
-    }
-    virtual void hideConstructionPopover() { }
-    virtual void showStatusPopover(BuildingView* view, View* viewToAdd, int status, int reputation, int upgradable)
-    {
-        (void)view;
-        (void)viewToAdd;
-        (void)status;
-        (void)reputation;
-        (void)upgradable;
-    }
+    virtual void showConstructionPopover(BuildingView* view, View* viewToAdd, int totalTime, int timeRemaining) = 0;
+    virtual void hideConstructionPopover() = 0;
+    virtual void showStatusPopover(BuildingView* view, View* viewToAdd, int status, int reputation, int upgradable) = 0;
     virtual void showWonderStatusPopover(
         BuildingView* view, View* viewToAdd, int neighbours, int required, int reputation)
-    {
-        (void)view;
-        (void)viewToAdd;
-        (void)neighbours;
-        (void)required;
-        (void)reputation;
-    }
-    virtual void hideStatusPopover() { }
+        = 0;
+    virtual void hideStatusPopover() = 0;
 };
 
 } // namespace tessaly

@@ -15,7 +15,7 @@ class View;
 
 // What the scene coordinator reads and asks of the garden for scene unlocks, the finish-all
 // purchase and the garden bars. The composition root joins the world's building controllers and
-// the bars; tests record. An unjoined operation does nothing (or answers none).
+// the bars; tests record.
 class IHOGGardenLink {
 public:
     // One placed building's construction as its game-play controller and definition tell it.
@@ -31,23 +31,23 @@ public:
     virtual ~IHOGGardenLink() = default;
 
     // Every placed building, in the world's order.
-    virtual std::vector<Construction> constructions() const { return {}; }
+    virtual std::vector<Construction> constructions() const = 0;
     // Shows construction `index` of constructions() built: its record at stage 1, its view in
     // state 1, its controller finished and off the game-play loop, its tap-to-finish hidden.
-    virtual void finishConstruction(std::size_t index) { (void)index; }
+    virtual void finishConstruction(std::size_t index) = 0;
 
-    // The garden's top and bottom bars.
-    virtual std::shared_ptr<View> topHudView() const { return nullptr; }
-    virtual std::shared_ptr<View> bottomHudView() const { return nullptr; }
-    virtual void updateReputation() { }
-    virtual void updateReputationGainWithAddedValue() { }
-    virtual void hideBottomHud() { }
+    // The garden's top and bottom bars; none when there is no such bar.
+    virtual std::shared_ptr<View> topHudView() const = 0;
+    virtual std::shared_ptr<View> bottomHudView() const = 0;
+    virtual void updateReputation() = 0;
+    virtual void updateReputationGainWithAddedValue() = 0;
+    virtual void hideBottomHud() = 0;
     // Quests' tap-me banners.
-    virtual void setTapMeBannerVisibility(bool visible) { (void)visible; }
+    virtual void setTapMeBannerVisibility(bool visible) = 0;
     // A new building drawer for the coordinator to open.
     virtual std::shared_ptr<IBuildingDrawer> makeBuildingDrawer() = 0;
     // The newspaper's featured items of the mission.
-    virtual void removeMission(const MissionVO& mission) { (void)mission; }
+    virtual void removeMission(const MissionVO& mission) = 0;
 };
 
 } // namespace tessaly

@@ -8,6 +8,7 @@
 #include "garden/world/ModeSelect.h"
 #include "garden/world/PlacementPopover.h"
 #include "garden/world/SellPopUp.h"
+#include "src/garden/world/NullGardenEditHost.h"
 #include "ui/Button.h"
 #include "ui/ResourcePaths.h"
 #include "ui/View.h"
@@ -47,7 +48,7 @@ public:
 };
 
 // Everything outside the garden, written down as lines ("sound BuySell", "status 0 5 3", ...).
-class RecordingHost final : public IGardenEditHost {
+class RecordingHost final : public test::NullGardenEditHost {
 public:
     RecordingHost(World& world, NotificationCenter& center)
         : m_world(world)

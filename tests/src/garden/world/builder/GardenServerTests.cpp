@@ -1,4 +1,5 @@
 #include "EditModeFixture.h"
+#include "RecordingPlacementHost.h"
 #include "garden/world/ConfirmingModeManager.h"
 #include "garden/world/GardenRegistration.h"
 #include "garden/world/IsoManager.h"
@@ -183,7 +184,7 @@ protected:
     std::unique_ptr<World> world;
     std::shared_ptr<IsoManager> builder;
     std::unique_ptr<RecordingHost> editHost;
-    IPlacementHost placement;
+    RecordingPlacementHost placement;
     std::shared_ptr<ConfirmingModeManager> machine;
     std::shared_ptr<ModelManager> m_models;
 

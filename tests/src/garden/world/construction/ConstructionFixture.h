@@ -10,6 +10,7 @@
 #include "garden/world/IGardenEditHost.h"
 #include "garden/world/MuseumUpgradeDecoration.h"
 #include "garden/world/TapToFinish.h"
+#include "src/garden/world/NullGardenEditHost.h"
 #include "ui/ResourcePaths.h"
 #include "ui/View.h"
 
@@ -35,6 +36,8 @@ public:
             + " " + std::to_string(icon));
     }
     void updateReputationGain() override { log.push_back("reputationGain"); }
+    void bringHUDsToFront() override { }
+    void applyGameFont(View&) override { }
     void hideEditPopoverOver(const BuildingController*) override { log.push_back("hideEditPopover"); }
     void showTimeCrystalToolTip(BuildingView*) override { log.push_back("crystalTooltip"); }
     void hideTimeCrystalToolTip(BuildingView*) override { log.push_back("hideCrystalTooltip"); }
@@ -57,7 +60,7 @@ public:
 
 // Garden edit mode's host as the popovers use it: texts as "t<key>", the upgrade switch, the
 // upgrade popup.
-class RecordingEditHost final : public IGardenEditHost {
+class RecordingEditHost final : public NullGardenEditHost {
 public:
     RecordingEditHost(World& world, NotificationCenter& center, View& layer)
         : m_world(world)
