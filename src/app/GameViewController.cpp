@@ -7,6 +7,7 @@
 #include "app/JpegEncoder.h"
 #include "app/ServerRequestParameters.h"
 #include "app/links/GamePlacementHost.h"
+#include "app/links/GardenBars.h"
 #include "app/links/GardenConstructionHost.h"
 #include "app/links/GardenEditHost.h"
 #include "app/links/GardenEditStateLink.h"
@@ -292,12 +293,21 @@ void GameViewController::joinGardenBuilder()
         if (m_modeManager)
             m_modeManager->showAllUpgradeTooltips(show);
     };
+    hooks.removeModeSelector = [this] {
+        if (m_modeManager)
+            m_modeManager->removeModeSelector();
+    };
     hooks.isSystemReady = [this] { return m_isSystemReady; };
+    // Quests refresh once the game starts (startGame).
+    hooks.refreshQuestsLater = [this] { m_refreashQuestLater = true; };
     hooks.isTutorialMode = [this] { return m_isTutorialMode; };
     hooks.refreshQuests = [this] {
         if (m_gardenEditHost)
             m_gardenEditHost->refreshQuests();
     };
+    hooks.setGardenOwnership = [](int state) { FriendModel::sharedInstance()->setGardenOwnershipState(state); };
+    hooks.gardenSwitchCompleted = [] { FriendModel::sharedInstance()->gardenSwitchCompleted(); };
+    hooks.updateReputationGain = [] { GardenBars::updateReputationGainWithAddedValue(); };
     hooks.makeController
         = [this](const auto&, const auto&, bool wonder) -> std::shared_ptr<IBuildingGamePlayController> {
         auto made = m_gardenEditHost ? m_gardenEditHost->makeGamePlayController(wonder) : nullptr;

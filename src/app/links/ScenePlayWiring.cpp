@@ -1,18 +1,24 @@
 #include "app/links/ScenePlayWiring.h"
 
 #include "app/GameViewController.h"
+#include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
 #include "app/links/HOGGardenLink.h"
 #include "audio/AudioManager.h"
+#include "bldManager/BldManager.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogTopHudController.h"
 #include "hog/scene/IHOGStartup.h"
 #include "hog/scene/UIHOGScene.h"
 #include "isoEngine/World.h"
+#include "server/Logger/TraceLog.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ModelServices.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "social/FriendModel.h"
+#include "store/IABTestVO.h"
 
 namespace tessaly {
 
@@ -52,6 +58,25 @@ std::shared_ptr<IHOGStartup> ScenePlayWiring::install(const std::shared_ptr<Game
             a->streamBackgroundMusic(path);
     };
     c.activeFriendUserId = [] { return FriendModel::sharedInstance()->activeFriendUserId(); };
+    // The quests' intro dialogues land with the quest manager: no mission has one yet, so the
+    // intro's texts, mark and conversation are never asked for.
+    c.introFor = [](int) { return Value(); };
+    c.showGardenBars = [] { GardenBars::showGardenBars(); };
+    c.hideBlitzExclamation = [] { TRACE_LINE(kTraceInfo, "blitz mark stays (no visit banner yet)"); };
+    // The scene's pictures need the room the garden's art takes.
+    c.emptyArtCaches = [] {
+        World* world = GardenWorld::shared();
+        if (BldManager* art = world ? world->bldManager() : nullptr) {
+            art->shrinkCollisionImageCache(0);
+            art->shrinkTextureCache(0);
+        }
+    };
+    c.showFullScreenAd = [] {
+        auto models = ModelManager::getModelManagerInstance();
+        auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+        auto ab = game ? std::dynamic_pointer_cast<IABTestVO>(game->abTest) : nullptr;
+        return ab && ab->showsFullScreenAd();
+    };
     manager->setCollaborators(std::move(c));
     HOGManager::StartupCollaborators startup;
     auto garden = std::make_shared<HOGGardenLink>();

@@ -181,6 +181,9 @@ public:
     // A definition as a mode start carries it (user information "object").
     static Value objectValue(std::shared_ptr<DecorationVO> definition);
 
+    // The mode selector bar leaves the garden layer (the garden builder rebuilds the garden).
+    void removeModeSelector();
+
 protected:
     World* world() const;
     BuildingController* buildingAt(int index, const char* cause) const;
@@ -188,7 +191,6 @@ protected:
     std::shared_ptr<MuseumDecorationVO> recordAtScreenCentre() const;
     std::shared_ptr<MuseumDecorationVO> copyRecordOf(const BuildingController* building) const;
     void addModeSelector();
-    void removeModeSelector();
     void closeSellPopUp();
     void showPlacementPopoverOverPreview();
     void showEditPopoverOverSelection();

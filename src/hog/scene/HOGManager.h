@@ -65,14 +65,15 @@ public:
     static constexpr double kFadeSeconds = 1.0;
     static constexpr double kLoadedZoom = 1.3;
 
-    // What the coordinator asks of subsystems that land later; an empty hook does nothing (or
-    // answers no / none).
+    // What the coordinator asks of subsystems that land later. The game fills every hook that has
+    // no fallback of its own; in tests an empty hook does nothing (or answers no / none).
     struct Collaborators {
         // The play mode object for a mode number (1, 2, 4, 5); the game's own modes when unset.
         std::function<std::shared_ptr<ScenePlayMode>(int mode)> makePlayMode;
         std::function<bool()> isTutorialMode;
         // Quests: the intro action of a mission (null: none), its texts, marking it shown and
-        // showing the conversation (which calls `closed` with its type when it goes).
+        // showing the conversation (which calls `closed` with its type when it goes). The last
+        // four are asked only for an action that introFor answered.
         std::function<Value(int mid)> introFor;
         std::function<bool(const Value& action)> isIntroLoaded;
         std::function<void(const Value& action, std::function<void()> loaded)> waitForIntroTexts;
