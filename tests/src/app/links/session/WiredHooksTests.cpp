@@ -1,0 +1,219 @@
+// The hooks the garden, the scene coordinator and the result panel reach through the links of the
+// composition root, each seen working in the whole client against the local server.
+#include "app/GameViewController.h"
+#include "app/links/GamePlacementHost.h"
+#include "foundation/StringUtils.h"
+#include "garden/world/BuildingGamePlayController.h"
+#include "garden/world/TapToFinish.h"
+#include "hog/play/ChallengePopUp.h"
+#include "hog/play/FinalScorePanelController.h"
+#include "hog/play/MissionScoreVO.h"
+#include "hog/play/NewScenePopUp.h"
+#include "hog/scene/HOGManager.h"
+#include "isoEngine/World.h"
+#include "isoEngine/building/BuildingController.h"
+#include "server/vo/MissionVO.h"
+#include "server/vo/MuseumDecorationVO.h"
+#include "shell/ViewManager.h"
+#include "shell/effects/AwardEffect.h"
+#include "social/FriendModel.h"
+#include "support/GameSession.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace tessaly::test {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char* kPavilion = "1201"; // 1000 silver, 25 experience, 10 reputation, 60 s to build
+constexpr const char* kMoonGate = "1206"; // 8 reputation, 120 s to build
+constexpr const char* kBench = "1008"; // 1 reputation, built at once
+
+// From the garden's create mode: one building dragged from the centre to a free cell, bought; the
+// answer has come back.
+std::string buy(const char* did, const char* cell = "7 7")
+{
+    return std::string("garden-mode create ") + did + "\ngarden-drag 6 6 " + cell
+        + "\ngarden-press placement.acceptButton\nwait notification activateIsoLayer\n";
+}
+
+class WiredHooks : public GameSessionFixture {
+protected:
+    void play(const std::string& lines)
+    {
+        ScriptOutcome outcome = session().runScript(lines);
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << server().serverOutput();
+    }
+
+    void launch()
+    {
+        ASSERT_TRUE(session().runToReady());
+        m_readySeq = lastSeq();
+        play("advance 2\n");
+    }
+
+    std::uint64_t lastSeq()
+    {
+        auto log = server().requestLog();
+        return log && !log->empty() ? log->back().value("seq", std::uint64_t { 0 }) : 0;
+    }
+
+    // The game-server commands sent since the game was ready.
+    std::vector<std::string> commandsSinceReady()
+    {
+        std::vector<std::string> commands;
+        auto log = server().requestLog();
+        if (!log)
+            return commands;
+        for (const Json& entry : *log)
+            if (entry.value("seq", std::uint64_t { 0 }) > m_readySeq && entry.contains("command"))
+                commands.push_back(entry["command"].get<std::string>());
+        return commands;
+    }
+
+    // The construction controller of the newest building of `did`.
+    static std::shared_ptr<BuildingGamePlayController> newest(const std::string& did)
+    {
+        std::shared_ptr<BuildingGamePlayController> found;
+        World* world = GameViewController::sharedInstance()->collaborators().world;
+        if (!world)
+            return found;
+        for (const auto& building : world->buildingControllers()) {
+            auto play = std::dynamic_pointer_cast<BuildingGamePlayController>(building->gamePlayController());
+            auto record = play ? play->record() : nullptr;
+            if (record && stringValueOf(record->did) == did && (!found || record->mdid > found->record()->mdid))
+                found = play;
+        }
+        return found;
+    }
+
+    static bool tapShown(const BuildingGamePlayController& play)
+    {
+        TapToFinish* tap = play.tapToFinishPopup();
+        return tap && tap->isViewLoaded() && tap->view()->superview();
+    }
+
+    std::uint64_t m_readySeq = 0;
+};
+
+// With the rules' "normal" offer, a purchase whose construction would bring the reputation a locked
+// scene needs offers to finish the constructions and unlock it. The server counts a building's
+// reputation at purchase; the offer adds what is still under construction: the bench (30 + 1)
+// falls short of the scene at 40, the moon gate (31 + 8, 8 more under construction) reaches it.
+TEST_F(WiredHooks, APurchaseThatWouldReachASceneOffersToFinishTheConstructions)
+{
+    std::ifstream in(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
+    Json bootstrap = Json::parse(in, nullptr, false);
+    ASSERT_FALSE(bootstrap.is_discarded());
+    bootstrap["dataVO"]["game_rules"]["instant_finish_popup_mode"] = "normal";
+    ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    auto views = ViewManager::sharedInstance();
+
+    ASSERT_NO_FATAL_FAILURE(play(buy(kBench, "8 1") + "garden-press placement.cancelButton\nadvance 0.5\n"));
+    EXPECT_EQ(views->getPopupIfOpen(NewScenePopUp::kClassName), nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(play(buy(kMoonGate) + "advance 0.5\n"));
+    auto offer = std::dynamic_pointer_cast<NewScenePopUp>(views->getPopupIfOpen(NewScenePopUp::kClassName));
+    ASSERT_NE(offer, nullptr);
+    EXPECT_FALSE(offer->isNewSceneUnlocked) << "the unlocked form, not the offer";
+    ASSERT_EQ(offer->newMissionsOpened.size(), 1u);
+    EXPECT_EQ(offer->newMissionsOpened[0]->mid, "1003");
+    EXPECT_FALSE(offer->unlockSceneButton->isHidden());
+    EXPECT_EQ(HOGManager::sharedInstance()->sceneUnlockPopupShown(), std::vector<std::string> { "1003" });
+}
+
+// The friends' best scores of the scene are the neighbours of the start-up's friends reply: their
+// rows show with their gardens' names, a challenge opens on a friend's row, and no neighbour
+// refresh is asked for.
+TEST_F(WiredHooks, AFriendsBestScoreShowsOnTheFinalScorePanelAndCanBeChallenged)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(play("play-scene 1001\nscene-wait playing within 10\nadvance 1.5\ntap-listed all every 1\n"
+                                 "advance 3\nexpect view id:FinalScorePanel\nadvance 3\n"));
+    auto panel = std::dynamic_pointer_cast<FinalScorePanelController>(
+        ViewManager::sharedInstance()->getPopupIfOpen(FinalScorePanelController::kClassName));
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::int32_t> uids;
+    for (const auto& row : panel->topScoreList)
+        uids.push_back(row->uid);
+    // The player's 8000 first, then 1200 and 900 from the friends' scores reply.
+    EXPECT_EQ(uids, (std::vector<std::int32_t> { 10001, 10003, 10002 }));
+    const auto commands = commandsSinceReady();
+    EXPECT_EQ(std::count(commands.begin(), commands.end(), "friends.getAllFriends"), 0);
+
+    auto cell = panel->cellForRowAtIndexPath(*panel->_table, IndexPath::forRow(1));
+    ASSERT_NE(cell, nullptr);
+    auto* name = dynamic_cast<Label*>(cell->viewWithTag(FinalScorePanelController::kName));
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->text(), "荷塘月色");
+    auto* vs
+        = dynamic_cast<Button*>(cell->viewWithAccessibilityIdentifier(FinalScorePanelController::kChallengeButtonId));
+    ASSERT_NE(vs, nullptr);
+    ASSERT_FALSE(vs->isHidden());
+    vs->sendActionsForControlEvents(ControlEventTouchUpInside);
+    auto challenge = std::dynamic_pointer_cast<ChallengePopUp>(
+        ViewManager::sharedInstance()->getPopupIfOpen(ChallengePopUp::kClassName));
+    ASSERT_NE(challenge, nullptr);
+    EXPECT_EQ(challenge->uid, 10003);
+    EXPECT_NE(challenge->messageText->text().find("荷塘月色"), std::string::npos);
+    challenge->challengeButtonClicked();
+    EXPECT_FALSE(vs->isEnabled());
+    EXPECT_EQ(FriendModel::sharedInstance()->challengedMissions(10003), std::vector<std::string> { "1001" });
+}
+
+// A construction that comes due while the building drawer covers the garden shows its
+// tap-to-finish only once the drawer has closed.
+TEST_F(WiredHooks, TheTapToFinishWaitsWhileTheBuildingDrawerIsOpen)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(play("server clock 1300000000\n" + buy(kPavilion)
+        + "garden-press placement.cancelButton\nadvance 1\ndrawer-open 1\nadvance 70\n"));
+    ASSERT_TRUE(HOGManager::sharedInstance()->isBuildingDrawerVisible());
+    auto pavilion = newest(kPavilion);
+    ASSERT_NE(pavilion, nullptr);
+    EXPECT_EQ(pavilion->activeState(), 0);
+    EXPECT_GT(pavilion->tickCount(), 60);
+    EXPECT_FALSE(tapShown(*pavilion));
+
+    ASSERT_NO_FATAL_FAILURE(play("drawer-close\nconstruction-wait 1201 within 3\n"));
+    EXPECT_TRUE(tapShown(*pavilion));
+}
+
+// A purchase floats its price and its experience over the garden on the next frame.
+TEST_F(WiredHooks, APurchasePlaysItsPriceAndExperienceAwardEffects)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(play(buy(kPavilion) + "advance 0.1\n"));
+    std::vector<std::string> shown;
+    for (const auto& view : ViewManager::sharedInstance()->queuedPopupLayer()->subviews())
+        if (auto effect = std::dynamic_pointer_cast<AwardEffect>(view))
+            shown.push_back(effect->topString);
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string> { "+25", "-1000" }));
+}
+
+// The wonder post's picture is addressed by the world's stream manager: on the content server.
+TEST_F(WiredHooks, ThePlacementsPictureAddressesComeFromTheStreamManager)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    GamePlacementHost placement;
+    const std::string key = "Buildings/wonder_great_wall/thumb.png";
+    const std::string url = placement.decideWhichUrl(key);
+    EXPECT_EQ(url.rfind(server().baseUrl() + "/", 0), 0u) << url;
+    EXPECT_TRUE(url.size() > key.size() && url.substr(url.size() - key.size()) == key) << url;
+}
+
+} // namespace
+} // namespace tessaly::test
