@@ -41,14 +41,6 @@ private:
     std::function<void(int)> m_buttons;
 };
 
-// The social facade when its first network is logged in.
-std::shared_ptr<ISocialWallPost> loggedInFacade()
-{
-    auto facade = ISocialWallPost::installed();
-    const int first = ISocialWallPost::kFirstProvider;
-    return facade && (facade->isLoggedInToProviders(first) & first) ? facade : nullptr;
-}
-
 } // namespace
 
 GamePlacementHost::GamePlacementHost(std::function<World*()> world)
@@ -150,7 +142,8 @@ bool GamePlacementHost::microblogPost(const std::string& text, const std::string
 
 bool GamePlacementHost::isSocialLoggedIn() const
 {
-    return loggedInFacade() != nullptr;
+    auto facade = ISocialWallPost::installed();
+    return facade && facade->isLoggedInToFirstProvider();
 }
 
 void GamePlacementHost::uploadGardenPicture()

@@ -163,7 +163,7 @@ void FinalScorePanelBlitz::viralTellFriendsButtonPressed()
         return;
     }
     auto facade = ISocialWallPost::installed();
-    if (facade && (facade->isLoggedInToProviders(ISocialWallPost::kFirstProvider) & ISocialWallPost::kFirstProvider)) {
+    if (facade && facade->isLoggedInToFirstProvider()) {
         sendViralPost(post);
         close();
         return;

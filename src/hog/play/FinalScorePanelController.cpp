@@ -628,8 +628,7 @@ void FinalScorePanelController::viralTellFriendsButtonPressed()
         posted = MicroblogClient::sharedInstance()->postStatus(post.linkBody, post.imageURL);
     } else {
         auto facade = ISocialWallPost::installed();
-        if (facade
-            && (facade->isLoggedInToProviders(ISocialWallPost::kFirstProvider) & ISocialWallPost::kFirstProvider)) {
+        if (facade && facade->isLoggedInToFirstProvider()) {
             sendViralPost(post);
             posted = true;
         }

@@ -30,6 +30,8 @@ public:
     virtual std::vector<Value> findBoardsFromProviders(int providerMask, int filter) = 0;
     // Asynchronous; the result is not awaited.
     virtual void postToBoardWithPostInfo(const WallPostInfo& post) = 0;
+    // The first network is logged in.
+    bool isLoggedInToFirstProvider() { return (isLoggedInToProviders(kFirstProvider) & kFirstProvider) != 0; }
     // Posts on the first board the first provider lists, or with no board when it lists none.
     void postToFirstBoard(WallPostInfo post);
 

@@ -69,17 +69,14 @@ protected:
         return log && !log->empty() ? log->back().value("seq", std::uint64_t { 0 }) : 0;
     }
 
-    // The game-server commands sent since the game was ready.
-    std::vector<std::string> commandsSinceReady()
+    // How often the command went out since the game was ready.
+    std::size_t sentSinceReady(const char* command)
     {
-        std::vector<std::string> commands;
-        auto log = server().requestLog();
-        if (!log)
-            return commands;
-        for (const Json& entry : *log)
-            if (entry.value("seq", std::uint64_t { 0 }) > m_readySeq && entry.contains("command"))
-                commands.push_back(entry["command"].get<std::string>());
-        return commands;
+        auto requests = server().requestsFor(command);
+        if (!requests)
+            return 0;
+        return std::count_if(requests->begin(), requests->end(),
+            [&](const Json& entry) { return entry.value("seq", std::uint64_t { 0 }) > m_readySeq; });
     }
 
     // The construction controller of the newest building of `did`.
@@ -150,8 +147,7 @@ TEST_F(WiredHooks, AFriendsBestScoreShowsOnTheFinalScorePanelAndCanBeChallenged)
         uids.push_back(row->uid);
     // The player's 8000 first, then 1200 and 900 from the friends' scores reply.
     EXPECT_EQ(uids, (std::vector<std::int32_t> { 10001, 10003, 10002 }));
-    const auto commands = commandsSinceReady();
-    EXPECT_EQ(std::count(commands.begin(), commands.end(), "friends.getAllFriends"), 0);
+    EXPECT_EQ(sentSinceReady("friends.getAllFriends"), 0u);
 
     auto cell = panel->cellForRowAtIndexPath(*panel->_table, IndexPath::forRow(1));
     ASSERT_NE(cell, nullptr);
