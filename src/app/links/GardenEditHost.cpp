@@ -23,7 +23,7 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<GameModel> gameModel()
+std::shared_ptr<GameModel> editHostGameModel()
 {
     auto models = ModelManager::getModelManagerInstance();
     return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
@@ -86,13 +86,13 @@ bool GardenEditHost::isPad() const
 
 bool GardenEditHost::isUpgradeBuildingEnabled() const
 {
-    auto game = gameModel();
+    auto game = editHostGameModel();
     return game && game->gameRules && game->gameRules->isUpgradeBuildingEnabled;
 }
 
 bool GardenEditHost::timeCrystalChaptersEnabled() const
 {
-    auto game = gameModel();
+    auto game = editHostGameModel();
     return game && game->gameRules && game->gameRules->m_TC_chapters_enabled;
 }
 
@@ -138,7 +138,7 @@ void GardenEditHost::applyGameFont(View& view)
 
 std::optional<std::string> GardenEditHost::titleOfDecoration(const std::string& name) const
 {
-    auto game = gameModel();
+    auto game = editHostGameModel();
     return game ? game->getTitleOfDecoration(name) : std::nullopt;
 }
 
