@@ -9,6 +9,12 @@ function(tessaly_add_children top)
   endforeach()
 endfunction()
 
+# The test files themselves are built for debugging (-Og), a third cheaper to compile than -O2;
+# the code under test keeps the preset's optimisation.
+function(tessaly_test_flags target)
+  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+endfunction()
+
 # tessaly_test(NAME <target> LABELS <label...> SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable whose cases CTest discovers at test time, labelled by area.
 function(tessaly_test)
@@ -16,9 +22,7 @@ function(tessaly_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tessaly_test_support GTest::gtest_main GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY TESSALY_TEST_PROGRAMS ${T_NAME})
-  # The test files themselves are built for debugging (-Og), a third cheaper to compile than -O2;
-  # the code under test keeps the preset's optimisation.
-  target_compile_options(${T_NAME} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+  tessaly_test_flags(${T_NAME})
   # NO_PRETTY_VALUES: a case is named by its name generator or its index, never by its printed
   # parameter, so names stay short and the same from run to run.
   gtest_discover_tests(${T_NAME}

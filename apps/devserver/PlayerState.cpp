@@ -35,7 +35,7 @@ void setNumber(Value& record, const std::string& key, std::int64_t value)
         record.set(key, Value::integer(value));
 }
 
-Value errorMembers(int code, std::string message)
+Value stateErrorMembers(int code, std::string message)
 {
     Dictionary members;
     members.set("errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify"));
@@ -169,7 +169,7 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime)
 {
     std::lock_guard lock(m_mutex);
     if (!arguments.isArray() || arguments.size() < 2)
-        return errorMembers(
+        return stateErrorMembers(
             kBadArguments, "shop.buyItems takes kind, itemId, qty, loc_x, loc_y, source, sourceMission");
     if (stringValueOf(argument(arguments, 0)) == kHintPackKind)
         return buyHintPack(arguments);
@@ -179,11 +179,11 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime)
     const std::int64_t did = longLongValueOf(argument(arguments, 1));
     const Value* item = definition(did);
     if (!item)
-        return errorMembers(kUnknownItem, "no building definition " + std::to_string(did));
+        return stateErrorMembers(kUnknownItem, "no building definition " + std::to_string(did));
     const Value quantityArgument = argument(arguments, 2);
     const std::int64_t quantity = quantityArgument.isNullish() ? 1 : longLongValueOf(quantityArgument);
     if (quantity < 1 || quantity > kMaxQuantity)
-        return errorMembers(kBadArguments, "quantity out of range");
+        return stateErrorMembers(kBadArguments, "quantity out of range");
     const Value xArgument = argument(arguments, 3);
     const Value yArgument = argument(arguments, 4);
     const std::int64_t x = xArgument.isNullish() ? -1 : longLongValueOf(xArgument);
@@ -196,7 +196,7 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime)
     const std::int64_t cost = (paidInSilver ? silverPrice : goldPrice) * quantity;
     const std::int64_t balance = number(m_user, purse);
     if (balance < cost)
-        return errorMembers(kNotEnoughCash, paidInSilver ? "not enough silver" : "not enough gold");
+        return stateErrorMembers(kNotEnoughCash, paidInSilver ? "not enough silver" : "not enough gold");
 
     setNumber(m_user, purse, balance - cost);
     setNumber(m_user, "xp", number(m_user, "xp") + number(*item, "xp") * quantity);
@@ -221,7 +221,7 @@ Value PlayerState::buyHintPack(const Value& arguments)
     const Value quantityArgument = argument(arguments, 2);
     const std::int64_t packs = quantityArgument.isNullish() ? 1 : longLongValueOf(quantityArgument);
     if (packs < 1 || packs > kMaxQuantity)
-        return errorMembers(kBadArguments, "quantity out of range");
+        return stateErrorMembers(kBadArguments, "quantity out of range");
     for (const char* tool : { "goggles", "thermometer", "flash" }) {
         const Value& offers = m_hintPacks.isKeyed() ? m_hintPacks[tool] : Value();
         for (const Value& offer : offers.items()) {
@@ -230,28 +230,28 @@ Value PlayerState::buyHintPack(const Value& arguments)
             const std::int64_t cost = std::max<std::int64_t>(0, number(offer, "cost")) * packs;
             const std::int64_t gold = number(m_user, "real_cash");
             if (gold < cost)
-                return errorMembers(kNotEnoughCash, "not enough gold");
+                return stateErrorMembers(kNotEnoughCash, "not enough gold");
             setNumber(m_user, "real_cash", gold - cost);
             setNumber(
                 m_user, tool, number(m_user, tool) + std::max<std::int64_t>(0, number(offer, "quantity")) * packs);
             return shopRecord(Value::array());
         }
     }
-    return errorMembers(kUnknownItem, "no hint pack " + std::to_string(id));
+    return stateErrorMembers(kUnknownItem, "no hint pack " + std::to_string(id));
 }
 
 Value PlayerState::sell(const Value& arguments)
 {
     std::lock_guard lock(m_mutex);
     if (!arguments.isArray() || arguments.size() < 2)
-        return errorMembers(kBadArguments, "shop.sellItem takes kind and itemId");
+        return stateErrorMembers(kBadArguments, "shop.sellItem takes kind and itemId");
     if (stringValueOf(argument(arguments, 0)) != kBuildingKind)
-        return errorMembers(kBadArguments, "only buildings (kind 1) are sold");
+        return stateErrorMembers(kBadArguments, "only buildings (kind 1) are sold");
     const std::int64_t mdid = longLongValueOf(argument(arguments, 1));
     auto& pieces = m_placed.mutableItems();
     auto it = std::find_if(pieces.begin(), pieces.end(), [&](const Value& p) { return number(p, "mdid") == mdid; });
     if (it == pieces.end())
-        return errorMembers(kUnknownItem, "no placed building " + std::to_string(mdid));
+        return stateErrorMembers(kUnknownItem, "no placed building " + std::to_string(mdid));
 
     std::int64_t refund = 0;
     std::int64_t reputationLost = 0;
@@ -303,7 +303,7 @@ Value PlayerState::decorate(const Value& arguments)
     std::lock_guard lock(m_mutex);
     const Value batch = argument(arguments, 1);
     if (!batch.isKeyed())
-        return errorMembers(kBadArguments, "museum.decorate takes user id and a MuseumConfigUpdateVO");
+        return stateErrorMembers(kBadArguments, "museum.decorate takes user id and a MuseumConfigUpdateVO");
     // Worked on copies, so that a refused batch changes nothing.
     Value placed = m_placed.deepCopy();
     Value stored = m_inventory.deepCopy();
@@ -323,7 +323,7 @@ Value PlayerState::decorate(const Value& arguments)
         if (at < 0) {
             const std::ptrdiff_t kept = findIn(stored, mdid);
             if (kept < 0)
-                return errorMembers(kUnknownItem, "no building " + std::to_string(mdid));
+                return stateErrorMembers(kUnknownItem, "no building " + std::to_string(mdid));
             placed.append(stored.items()[std::size_t(kept)]);
             stored.mutableItems().erase(stored.mutableItems().begin() + kept);
             at = std::ptrdiff_t(placed.size()) - 1;
@@ -340,7 +340,7 @@ Value PlayerState::decorate(const Value& arguments)
         const std::ptrdiff_t at = findIn(placed, mdid);
         if (at < 0) {
             if (findIn(stored, mdid) < 0)
-                return errorMembers(kUnknownItem, "no building " + std::to_string(mdid));
+                return stateErrorMembers(kUnknownItem, "no building " + std::to_string(mdid));
             continue; // already stored
         }
         Value taken = placed.items()[std::size_t(at)];
@@ -365,7 +365,7 @@ Value PlayerState::decorate(const Value& arguments)
             const std::int64_t x = number(piece, "loc_x");
             const std::int64_t z = number(piece, "loc_y");
             if (x < 0 || z < 0 || x + width > size->first || z + length > size->second)
-                return errorMembers(kBadArguments,
+                return stateErrorMembers(kBadArguments,
                     "building " + std::to_string(number(piece, "mdid")) + " leaves the garden at (" + std::to_string(x)
                         + ", " + std::to_string(z) + ")");
         }
@@ -471,7 +471,7 @@ Value PlayerState::upgradeDecoration(const Value& arguments, std::int64_t server
     std::lock_guard lock(m_mutex);
     const Value mdids = argument(arguments, 0);
     if (!mdids.isArray() || mdids.size() == 0)
-        return errorMembers(kBadArguments, "museum.upgradeDecoration takes mdids and bool");
+        return stateErrorMembers(kBadArguments, "museum.upgradeDecoration takes mdids and bool");
     const bool bought = boolValueOf(argument(arguments, 1));
     std::vector<std::size_t> pieces;
     std::int64_t seconds = 0;
@@ -481,16 +481,16 @@ Value PlayerState::upgradeDecoration(const Value& arguments, std::int64_t server
         const Value* item = at < 0 ? nullptr : &m_placed.items()[std::size_t(at)];
         const Value* kind = item ? definition(number(*item, "did")) : nullptr;
         if (!item || !kind)
-            return errorMembers(kUnknownItem, "no building " + std::to_string(mdid));
+            return stateErrorMembers(kUnknownItem, "no building " + std::to_string(mdid));
         if (number(*item, "cur_stage") > 0)
-            return errorMembers(kBadArguments, "building " + std::to_string(mdid) + " is finished");
+            return stateErrorMembers(kBadArguments, "building " + std::to_string(mdid) + " is finished");
         if (stringValueOf((*kind)["kind"]) == kWonderKind) {
             if (bought || missingNeighbours(*kind, neighbours) > 0)
-                return errorMembers(kBadArguments, "wonder " + std::to_string(mdid) + " lacks neighbours");
+                return stateErrorMembers(kBadArguments, "wonder " + std::to_string(mdid) + " lacks neighbours");
         } else {
             const std::int64_t due = number(*kind, "build_time") + number(*item, "created_time");
             if (!bought && serverTime <= due)
-                return errorMembers(kBadArguments, "building " + std::to_string(mdid) + " is not finished yet");
+                return stateErrorMembers(kBadArguments, "building " + std::to_string(mdid) + " is not finished yet");
             seconds += std::max<std::int64_t>(0, due - serverTime);
         }
         if (std::find(pieces.begin(), pieces.end(), std::size_t(at)) == pieces.end())
@@ -498,7 +498,7 @@ Value PlayerState::upgradeDecoration(const Value& arguments, std::int64_t server
     }
     const std::int64_t price = bought ? finishPrice(seconds, m_finishSecondsPerGold) : 0;
     if (number(m_user, "real_cash") < price)
-        return errorMembers(kNotEnoughCash, "not enough gold");
+        return stateErrorMembers(kNotEnoughCash, "not enough gold");
     return finish(pieces, price);
 }
 
@@ -510,15 +510,15 @@ Value PlayerState::instantFinishWonder(const Value& arguments, std::int64_t neig
     const Value* item = at < 0 ? nullptr : &m_placed.items()[std::size_t(at)];
     const Value* kind = item ? definition(number(*item, "did")) : nullptr;
     if (!item || !kind || stringValueOf((*kind)["kind"]) != kWonderKind)
-        return errorMembers(kUnknownItem, "no wonder " + std::to_string(mdid));
+        return stateErrorMembers(kUnknownItem, "no wonder " + std::to_string(mdid));
     if (number(*item, "cur_stage") > 0)
-        return errorMembers(kBadArguments, "wonder " + std::to_string(mdid) + " is finished");
+        return stateErrorMembers(kBadArguments, "wonder " + std::to_string(mdid) + " is finished");
     const Value stage = firstStage(*kind);
     if (stage.isNullish() || stringValueOf(stage["wsid"]) != stringValueOf(argument(arguments, 1)))
-        return errorMembers(kBadArguments, "wrong stage for wonder " + std::to_string(mdid));
+        return stateErrorMembers(kBadArguments, "wrong stage for wonder " + std::to_string(mdid));
     const std::int64_t price = std::max<std::int64_t>(0, missingNeighbours(*kind, neighbours));
     if (number(m_user, "real_cash") < price)
-        return errorMembers(kNotEnoughCash, "not enough gold");
+        return stateErrorMembers(kNotEnoughCash, "not enough gold");
     return finish({ std::size_t(at) }, price);
 }
 

@@ -9,7 +9,7 @@ namespace tessaly {
 
 namespace {
 
-constexpr std::size_t kEntryCost = 64;
+constexpr std::size_t kAmf0EntryCost = 64;
 
 std::string hexMarker(std::uint8_t marker)
 {
@@ -150,7 +150,7 @@ bool Amf0Decoder::readProperties(Dictionary& out)
             }
         }
         Value value;
-        if (!m_in.charge(name.size() + kEntryCost) || !readValue(value))
+        if (!m_in.charge(name.size() + kAmf0EntryCost) || !readValue(value))
             return false;
         out.set(std::string(name), std::move(value));
     }

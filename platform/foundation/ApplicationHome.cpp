@@ -22,7 +22,7 @@ struct HomeState {
     std::atomic<std::uint64_t> generation { 0 };
 };
 
-HomeState& state()
+HomeState& homeState()
 {
     static HomeState s;
     return s;
@@ -68,7 +68,7 @@ fs::path ApplicationHome::defaultRoot()
 
 std::shared_ptr<ApplicationHome> ApplicationHome::current()
 {
-    auto& s = state();
+    auto& s = homeState();
     std::lock_guard lock(s.mutex);
     if (!s.current) {
         s.current = std::make_shared<ApplicationHome>(defaultRoot());
@@ -85,7 +85,7 @@ std::shared_ptr<ApplicationHome> ApplicationHome::install(std::shared_ptr<Applic
         if (auto made = home->prepare(); !made)
             ConsoleLog::error("Cannot prepare the application home: " + made.error());
     }
-    auto& s = state();
+    auto& s = homeState();
     std::lock_guard lock(s.mutex);
     std::shared_ptr<ApplicationHome> previous = std::move(s.current);
     s.current = std::move(home);
@@ -95,7 +95,7 @@ std::shared_ptr<ApplicationHome> ApplicationHome::install(std::shared_ptr<Applic
 
 std::uint64_t ApplicationHome::generation()
 {
-    return state().generation.load();
+    return homeState().generation.load();
 }
 
 } // namespace tessaly

@@ -12,7 +12,7 @@ namespace {
 constexpr std::string_view kSignature = "bplist00";
 constexpr std::uint64_t kTrailerSize = 32;
 // Property-list dates count from 2001-01-01; Value dates from 1970-01-01.
-constexpr double kReferenceDateOffset = 978307200.0;
+constexpr double kBinaryReferenceDateOffset = 978307200.0;
 
 bool validWidth(std::uint8_t width)
 {
@@ -189,7 +189,7 @@ Result<Value> BinaryPropertyListReader::readObject(std::uint64_t index, int dept
     case 0x3: {
         if (marker != 0x33 || available < 8)
             return R::failure("binary property list date malformed");
-        return Value::date(std::bit_cast<double>(readUnsigned(position, 8)) + kReferenceDateOffset);
+        return Value::date(std::bit_cast<double>(readUnsigned(position, 8)) + kBinaryReferenceDateOffset);
     }
     case 0x4:
     case 0x5:

@@ -18,7 +18,7 @@ struct BundleState {
     std::shared_ptr<Bundle> current;
 };
 
-BundleState& state()
+BundleState& bundleState()
 {
     static BundleState s;
     return s;
@@ -97,7 +97,7 @@ std::optional<fs::path> Bundle::pathForResource(
 
 std::shared_ptr<Bundle> Bundle::mainBundle()
 {
-    auto& s = state();
+    auto& s = bundleState();
     std::lock_guard lock(s.mutex);
     if (!s.current)
         s.current = std::make_shared<Bundle>(fs::path());
@@ -106,7 +106,7 @@ std::shared_ptr<Bundle> Bundle::mainBundle()
 
 std::shared_ptr<Bundle> Bundle::install(std::shared_ptr<Bundle> bundle)
 {
-    auto& s = state();
+    auto& s = bundleState();
     std::lock_guard lock(s.mutex);
     std::shared_ptr<Bundle> previous = std::move(s.current);
     s.current = std::move(bundle);

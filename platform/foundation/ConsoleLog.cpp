@@ -18,7 +18,7 @@ struct ConsoleState {
     std::atomic<LogLevel> maximum { LogLevel::Info };
 };
 
-ConsoleState& state()
+ConsoleState& consoleState()
 {
     static ConsoleState s;
     return s;
@@ -53,7 +53,7 @@ const char* ConsoleLog::levelName(LogLevel level)
 
 void ConsoleLog::write(LogLevel level, std::string_view message)
 {
-    auto& s = state();
+    auto& s = consoleState();
     std::shared_ptr<CaptureHook> hook;
     {
         std::lock_guard lock(s.mutex);
@@ -81,17 +81,17 @@ void ConsoleLog::write(LogLevel level, std::string_view message)
 
 void ConsoleLog::setMaximumLevel(LogLevel level)
 {
-    state().maximum = level;
+    consoleState().maximum = level;
 }
 
 LogLevel ConsoleLog::maximumLevel()
 {
-    return state().maximum.load();
+    return consoleState().maximum.load();
 }
 
 ConsoleLog::CaptureHook ConsoleLog::setCaptureHook(CaptureHook hook)
 {
-    auto& s = state();
+    auto& s = consoleState();
     std::lock_guard lock(s.mutex);
     std::shared_ptr<CaptureHook> previous = std::move(s.hook);
     if (hook)

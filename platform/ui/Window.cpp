@@ -17,8 +17,8 @@ Window*& keyWindowSlot()
     return key;
 }
 
-constexpr double kMultiTapInterval = 0.35;
-constexpr double kMultiTapSlop = 45;
+constexpr double kWindowMultiTapInterval = 0.35;
+constexpr double kWindowMultiTapSlop = 45;
 
 } // namespace
 
@@ -100,9 +100,9 @@ void Window::sendTouches(const std::vector<TouchChange>& changes)
             touch->m_window = this;
             touch->m_view = hit->weak_from_this();
             bool nearLast = std::hypot(change.location.x - m_lastTapPoint.x, change.location.y - m_lastTapPoint.y)
-                <= kMultiTapSlop;
+                <= kWindowMultiTapSlop;
             touch->m_tapCount
-                = m_lastTapTime >= 0 && now - m_lastTapTime <= kMultiTapInterval && nearLast ? m_lastTapCount + 1 : 1;
+                = m_lastTapTime >= 0 && now - m_lastTapTime <= kWindowMultiTapInterval && nearLast ? m_lastTapCount + 1 : 1;
             Active a;
             a.touch = touch;
             if (!hit->isMultipleTouchEnabled())

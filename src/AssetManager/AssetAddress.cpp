@@ -6,20 +6,20 @@ namespace tessaly::AssetAddress {
 
 namespace {
 
-bool isAsciiAlpha(char c)
+bool isAddressLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
 bool isSchemeCharacter(char c)
 {
-    return isAsciiAlpha(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+    return isAddressLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
 }
 
 // "scheme:" before the first "/", "?" or "#": an absolute address (a drive letter looks the same).
 bool hasScheme(std::string_view key)
 {
     const std::size_t colon = key.find(':');
-    if (colon == std::string_view::npos || colon == 0 || !isAsciiAlpha(key.front()))
+    if (colon == std::string_view::npos || colon == 0 || !isAddressLetter(key.front()))
         return false;
     const std::size_t stop = key.find_first_of("/?#");
     if (stop != std::string_view::npos && stop < colon)

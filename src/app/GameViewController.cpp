@@ -83,13 +83,13 @@ void nameAsMainViewController()
     IMainViewController::setProvider([]() -> std::shared_ptr<IMainViewController> { return sharedSlot(); });
 }
 
-std::shared_ptr<UserModel> userModel()
+std::shared_ptr<UserModel> controllerUserModel()
 {
     auto models = ModelManager::getModelManagerInstance();
     return models ? models->getModelAs<UserModel>(UserModel::kClassName) : nullptr;
 }
 
-std::shared_ptr<GameModel> gameModel()
+std::shared_ptr<GameModel> controllerGameModel()
 {
     auto models = ModelManager::getModelManagerInstance();
     return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
@@ -97,7 +97,7 @@ std::shared_ptr<GameModel> gameModel()
 
 std::shared_ptr<GameRulesVO> gameRules()
 {
-    auto game = gameModel();
+    auto game = controllerGameModel();
     return game ? game->gameRules : nullptr;
 }
 
@@ -209,7 +209,7 @@ void GameViewController::init(Collaborators collaborators)
             kCloseSponsorPopup, nullptr, this, [](const Notification&) { /* no sponsor screen is ever shown */ });
         makeGardenEditMode();
         m_serverClockTimer = RunLoop::main().scheduleTimer(kServerClockInterval, true, [](Timer&) {
-            if (auto game = gameModel())
+            if (auto game = controllerGameModel())
                 game->setM_currentServerTime(game->m_currentServerTime + 1);
         });
     }
@@ -411,7 +411,7 @@ void GameViewController::startGame()
     m_isSystemReady = true;
     if (m_collaborators.registerForPushNotification)
         m_collaborators.registerForPushNotification();
-    auto user = userModel();
+    auto user = controllerUserModel();
     auto rules = gameRules();
     const int stage = user ? user->tutorialStage() : 0;
     if (user && rules && stage < rules->maxTutorialStage) {
@@ -455,7 +455,7 @@ void GameViewController::startGame()
 
 void GameViewController::postTutorialResumeStep()
 {
-    auto user = userModel();
+    auto user = controllerUserModel();
     const int stage = user ? user->tutorialStage() : 0;
     if (stage == 15 && m_collaborators.world) {
         // The step shows a building that sits off the first screen.
@@ -599,7 +599,7 @@ void GameViewController::onButtonClick(int buttonId, const std::string& panelNam
     }
     if (panelName != kSkipScenePopup)
         return;
-    auto user = userModel();
+    auto user = controllerUserModel();
     const Value mission = user ? user->savedMission() : Value();
     const Value mid = mission.isKeyed() ? mission["mid"] : Value();
     auto hog = IHOGStartup::sharedInstance();

@@ -37,7 +37,7 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<GameModel> gameModel()
+std::shared_ptr<GameModel> delegateGameModel()
 {
     return ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
 }
@@ -148,13 +148,13 @@ void TessalyAppDelegate::initGameViewController()
 void TessalyAppDelegate::setGameResignedActive(bool on)
 {
     m_gameResignedActive = on;
-    if (auto model = gameModel())
+    if (auto model = delegateGameModel())
         model->isGameResignedActive = on;
 }
 
 bool TessalyAppDelegate::isGameResignedActive() const
 {
-    if (auto model = gameModel())
+    if (auto model = delegateGameModel())
         return model->isGameResignedActive;
     return m_gameResignedActive;
 }

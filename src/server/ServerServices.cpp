@@ -11,7 +11,7 @@ namespace tessaly {
 
 namespace {
 
-ServerServices& slot()
+ServerServices& serverServicesSlot()
 {
     static ServerServices services;
     return services;
@@ -21,13 +21,13 @@ ServerServices& slot()
 
 const ServerServices& ServerServices::current()
 {
-    return slot();
+    return serverServicesSlot();
 }
 
 ServerServices ServerServices::install(ServerServices services)
 {
-    ServerServices previous = std::move(slot());
-    slot() = std::move(services);
+    ServerServices previous = std::move(serverServicesSlot());
+    serverServicesSlot() = std::move(services);
     return previous;
 }
 

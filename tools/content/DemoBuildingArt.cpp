@@ -124,7 +124,7 @@ constexpr Colour kRoofBrown { 120, 70, 40, 255 };
 constexpr Colour kRoofBrownDark { 85, 50, 30, 255 };
 constexpr Colour kWall { 235, 220, 180, 255 };
 constexpr Colour kWallShade { 200, 185, 150, 255 };
-constexpr Colour kGold { 230, 180, 40, 255 };
+constexpr Colour kBuildingGold { 230, 180, 40, 255 };
 constexpr Colour kWater { 60, 130, 200, 255 };
 constexpr Colour kLeaf { 60, 150, 70, 255 };
 constexpr Colour kLeafDark { 35, 110, 50, 255 };
@@ -146,7 +146,7 @@ Canvas pavilion()
         c.post(p, 46, 6, kRedWood);
     const Diamond eaves = Diamond::around(floor.centre().up(46), 2, 2, 1.0f);
     c.roof(eaves, 44, kRoofGreenDark, kRoofGreen);
-    c.ball(eaves.centre().up(46), 4, kGold);
+    c.ball(eaves.centre().up(46), 4, kBuildingGold);
     return c;
 }
 
@@ -165,7 +165,7 @@ Canvas pagoda()
         tier = Diamond::around(tier.centre().up(38), 2, 2, scale);
         scale -= 0.15f;
     }
-    c.post(tier.centre(), 22, 3, kGold);
+    c.post(tier.centre(), 22, 3, kBuildingGold);
     return c;
 }
 
@@ -224,7 +224,7 @@ Canvas stoneLantern()
     c.box(shaft, 26, kStoneDark, kStone, kStone);
     const Diamond lamp = Diamond::around(shaft.centre().up(26), 1, 1, 0.38f);
     c.box(lamp, 16, kStoneDark, kStone, kStone);
-    c.ball(lamp.left.toward(lamp.bottom, 0.5f).up(8), 3, kGold);
+    c.ball(lamp.left.toward(lamp.bottom, 0.5f).up(8), 3, kBuildingGold);
     c.roof(Diamond::around(lamp.centre().up(16), 1, 1, 0.55f), 14, kStoneDark, kStoneLight);
     return c;
 }
@@ -383,7 +383,7 @@ const std::map<std::string_view, std::function<Canvas()>>& drawings()
         { "wonder_great_wall", greatWall },
         { "new_hedge_up", [] { return hedge(false); } },
         { "new_hedge_down", [] { return hedge(true); } },
-        { "corner_n", [] { return cornerPost(kGold); } },
+        { "corner_n", [] { return cornerPost(kBuildingGold); } },
         { "corner_r", [] { return cornerPost(kStoneLight); } },
         { "corner_s", [] { return cornerPost(kRedWood); } },
         { "gate_left", [] { return gateHalf(true); } },

@@ -78,7 +78,7 @@ std::string gauge(Rgba bulb, Rgba glass)
 }
 
 // The item slot's own look, which the thermometer's end puts back: blue with a brass edge.
-std::string slotBase()
+std::string hintSlotBase()
 {
     const Rgba brass { 214, 170, 78, 255 };
     PngCanvas canvas(196, 48);
@@ -139,8 +139,8 @@ Status DemoHintPictures::addTo(ContentBuilder& builder)
             [] {
                 return gauge(Rgba { 40, 90, 220, 255 }, Rgba { 120, 170, 255, 255 });
             } },
-        { "item_base.png", slotBase },
-        { "item_base_iphone.png", slotBase },
+        { "item_base.png", hintSlotBase },
+        { "item_base_iphone.png", hintSlotBase },
         { "buygoods_tile_back.png", tileBack },
         { "buygoods_premium.png", premiumMark },
         { "buygoods_gold.png", goldCoin },

@@ -7,7 +7,7 @@ namespace tessaly::content {
 
 namespace {
 
-constexpr Rgba kGold { 240, 190, 60 };
+constexpr Rgba kPopupGold { 240, 190, 60 };
 constexpr Rgba kGoldShade { 190, 130, 30 };
 constexpr Rgba kSilver { 205, 210, 220 };
 constexpr Rgba kSilverShade { 140, 145, 160 };
@@ -15,7 +15,7 @@ constexpr Rgba kSilverShade { 140, 145, 160 };
 void bar(PngCanvas& canvas, int x, int y)
 {
     canvas.fillTriangle(x, y + 30, x + 14, y, x + 14, y + 30, kGoldShade);
-    canvas.fillRect(x + 14, y, 56, 30, kGold);
+    canvas.fillRect(x + 14, y, 56, 30, kPopupGold);
     canvas.fillTriangle(x + 70, y, x + 84, y + 30, x + 70, y + 30, kGoldShade);
     canvas.fillRect(x + 20, y + 4, 44, 4, Rgba { 255, 240, 170 });
 }

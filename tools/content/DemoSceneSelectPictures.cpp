@@ -81,7 +81,7 @@ std::string panelBackground()
 }
 
 // clang-format off
-constexpr DemoText kTexts[] = {
+constexpr DemoText kSelectTexts[] = {
     { "panel", "SceneSelectorPanel", "a1", { "选择一个场景开始寻宝", "選擇一個場景開始尋寶" } },
     { "panel", "SceneSelectorPanel", "a2", { "精选章节", "精選章節" } },
     { "panel", "SceneSelectorPanel", "a3", { "主线故事", "主線故事" } },
@@ -143,7 +143,7 @@ constexpr DemoText kTexts[] = {
 
 std::span<const DemoText> DemoSceneSelectPictures::texts()
 {
-    return kTexts;
+    return kSelectTexts;
 }
 
 Status DemoSceneSelectPictures::addTo(ContentBuilder& builder)

@@ -27,7 +27,7 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<GameModel> gameModel()
+std::shared_ptr<GameModel> editHostGameModel()
 {
     auto models = ModelManager::getModelManagerInstance();
     return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
@@ -90,13 +90,13 @@ bool GardenEditHost::isPad() const
 
 bool GardenEditHost::isUpgradeBuildingEnabled() const
 {
-    auto game = gameModel();
+    auto game = editHostGameModel();
     return game && game->gameRules && game->gameRules->isUpgradeBuildingEnabled;
 }
 
 bool GardenEditHost::timeCrystalChaptersEnabled() const
 {
-    auto game = gameModel();
+    auto game = editHostGameModel();
     return game && game->gameRules && game->gameRules->m_TC_chapters_enabled;
 }
 
@@ -154,7 +154,7 @@ std::string GardenEditHost::panelText(int key, const std::string& table) const
 
 std::optional<std::string> GardenEditHost::titleOfDecoration(const std::string& name) const
 {
-    auto game = gameModel();
+    auto game = editHostGameModel();
     return game ? game->getTitleOfDecoration(name) : std::nullopt;
 }
 

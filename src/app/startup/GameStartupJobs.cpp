@@ -28,13 +28,13 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<UserModel> userModel()
+std::shared_ptr<UserModel> startupUserModel()
 {
     auto models = ModelManager::getModelManagerInstance();
     return models ? models->getModelAs<UserModel>(UserModel::kClassName) : nullptr;
 }
 
-std::shared_ptr<GameModel> gameModel()
+std::shared_ptr<GameModel> startupGameModel()
 {
     auto models = ModelManager::getModelManagerInstance();
     return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
@@ -76,7 +76,7 @@ void GameStartupJobs::createAssetPipeline()
 
 void GameStartupJobs::startAnalyticsAndTexts()
 {
-    auto user = userModel();
+    auto user = startupUserModel();
     TrackerWrapper::sharedInstance().initializeWithUserID(user && user->userId() ? *user->userId() : std::string());
     if (auto helper = VezBIHelper::create()) {
         helper->install_user();
@@ -131,8 +131,8 @@ bool GameStartupJobs::productListNeedsReload(
 
 void GameStartupJobs::reportLaunch()
 {
-    auto user = userModel();
-    auto game = gameModel();
+    auto user = startupUserModel();
+    auto game = startupGameModel();
     TrackerWrapper& tracker = TrackerWrapper::sharedInstance();
     if (user && game)
         tracker.setDefaultPlayerStatsLevel(game->calculateLevelWithXp(user->xp()), user->xp());
@@ -188,7 +188,7 @@ void GameStartupJobs::buildViews()
 
 bool GameStartupJobs::isUpgradeBuildingEnabled() const
 {
-    auto game = gameModel();
+    auto game = startupGameModel();
     return game && game->gameRules && game->gameRules->isUpgradeBuildingEnabled;
 }
 

@@ -8,7 +8,7 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<IMaterialStartup>& sharedSlot()
+std::shared_ptr<IMaterialStartup>& materialSlot()
 {
     static std::shared_ptr<IMaterialStartup> instance;
     return instance;
@@ -18,7 +18,7 @@ std::shared_ptr<IMaterialStartup>& sharedSlot()
 
 std::shared_ptr<IMaterialStartup> IMaterialStartup::sharedInstance()
 {
-    auto& slot = sharedSlot();
+    auto& slot = materialSlot();
     if (!slot)
         slot = std::make_shared<MaterialStartup>();
     return slot;
@@ -26,8 +26,8 @@ std::shared_ptr<IMaterialStartup> IMaterialStartup::sharedInstance()
 
 std::shared_ptr<IMaterialStartup> IMaterialStartup::install(std::shared_ptr<IMaterialStartup> instance)
 {
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(instance);
+    auto previous = std::move(materialSlot());
+    materialSlot() = std::move(instance);
     return previous;
 }
 

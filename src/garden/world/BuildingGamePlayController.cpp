@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kPathKind = "6";
 constexpr const char* kFreeKind = "8";
 
-int number(const std::optional<std::string>& text)
+int buildingNumber(const std::optional<std::string>& text)
 {
     return text ? intValueOf(Value(*text)) : 0;
 }
@@ -78,7 +78,7 @@ std::shared_ptr<GameModel> BuildingGamePlayController::gameModel() const
 bool BuildingGamePlayController::isInstant(const DecorationVO& definition)
 {
     // A missing gold price reads 0: such a piece is built over time.
-    return definition.kind == kPathKind || definition.kind == kFreeKind || number(definition.real_cash_cost) != 0;
+    return definition.kind == kPathKind || definition.kind == kFreeKind || buildingNumber(definition.real_cash_cost) != 0;
 }
 
 void BuildingGamePlayController::initialize()
@@ -93,7 +93,7 @@ void BuildingGamePlayController::initialize()
         view->addState(0, site);
     else
         view->addState(0, d);
-    const int upgradable = number(d->is_upgradable);
+    const int upgradable = buildingNumber(d->is_upgradable);
     auto game = gameModel();
     if (upgradable >= 2 && r->cur_stage == upgradable && game) {
         if (auto upgraded = game->getUpgradedStaticDM(r->did)) {
@@ -114,7 +114,7 @@ void BuildingGamePlayController::initialize()
         return;
     }
     const std::int64_t now = game ? game->m_currentServerTime : 0;
-    m_timeRemain = double(number(d->build_time)) + double(r->created_time) - double(now);
+    m_timeRemain = double(buildingNumber(d->build_time)) + double(r->created_time) - double(now);
 }
 
 void BuildingGamePlayController::showBuilt()
@@ -167,7 +167,7 @@ void BuildingGamePlayController::tick()
     auto game = gameModel();
     const std::int64_t now = game ? game->m_currentServerTime : 0;
     const bool instant = isInstant(*d);
-    const std::int64_t finish = std::int64_t(number(d->build_time)) + r->created_time;
+    const std::int64_t finish = std::int64_t(buildingNumber(d->build_time)) + r->created_time;
 
     if (m_honoursFinishCheat && game && game->finishConstructionCheat && r->cur_stage == 0) {
         sendFinish(true);
@@ -225,7 +225,7 @@ void BuildingGamePlayController::adjustBuildingUpgradeTooltip()
     World* world = m_parent ? m_parent->world() : nullptr;
     if (!d || !r || !world)
         return;
-    const int upgradable = number(d->is_upgradable);
+    const int upgradable = buildingNumber(d->is_upgradable);
     const bool show = upgradable >= 2 && r->cur_stage != upgradable && m_activeState != kUnderConstruction
         && world->currentMode() == IModeManager::kModeEdit && m_host->isUpgradeBuildingEnabled();
     if (!show)
@@ -283,7 +283,7 @@ void BuildingGamePlayController::executionCompletedWithActionId(int actionId, co
     if (m_parent) {
         showBuilt();
         auto d = definition();
-        if (d && number(d->is_upgradable) >= 2 && m_parent->getView())
+        if (d && buildingNumber(d->is_upgradable) >= 2 && m_parent->getView())
             m_parent->getView()->updateAnimation();
     }
     m_host->updateReputationGain();

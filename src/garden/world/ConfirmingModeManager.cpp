@@ -29,13 +29,13 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<GameModel> gameModel()
+std::shared_ptr<GameModel> confirmingGameModel()
 {
     auto models = ModelManager::getModelManagerInstance();
     return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
 }
 
-int number(const std::optional<std::string>& text)
+int confirmingNumber(const std::optional<std::string>& text)
 {
     return text ? intValueOf(Value(*text)) : 0;
 }
@@ -107,7 +107,7 @@ void ConfirmingModeManager::acceptInCreateMode()
             postIsoLayer(false);
             return;
         }
-        auto game = gameModel();
+        auto game = confirmingGameModel();
         if (m_placement.isDeveloperBuild() && game && game->wonderToUnlock && definition->name
             && *game->wonderToUnlock == *definition->name) {
             run(kBuyId, HOGShopBuyItemDataAction::kClassName, std::move(parameters));
@@ -269,9 +269,9 @@ void ConfirmingModeManager::priceEffects(const DecorationVO& definition, bool wo
         return;
     const float x = float(preview->m_x);
     const float z = float(preview->m_z);
-    const int silver = number(definition.ingame_cash_cost);
-    const int gold = number(definition.real_cash_cost);
-    const int xp = number(definition.xp);
+    const int silver = confirmingNumber(definition.ingame_cash_cost);
+    const int gold = confirmingNumber(definition.real_cash_cost);
+    const int xp = confirmingNumber(definition.xp);
     if (silver >= 1)
         m_placement.addAwardEffect(x - 3, z, 0, 1, kIconSilver, "-" + std::to_string(silver));
     else if (!wonderRules && gold >= 1)
@@ -321,8 +321,8 @@ void ConfirmingModeManager::buyCompleted(const Value& reply)
         return;
     }
     // The next one of the same kind, against the balances the answer has just set.
-    const int silver = number(definition->ingame_cash_cost);
-    const int gold = number(definition->real_cash_cost);
+    const int silver = confirmingNumber(definition->ingame_cash_cost);
+    const int gold = confirmingNumber(definition->real_cash_cost);
     if (!wonder && silver >= 1 && silver > user->ingameCash()) {
         openShortage(true);
         m_host.notifications().post(kPlaceCancel, this);
@@ -349,7 +349,7 @@ void ConfirmingModeManager::buyCompleted(const Value& reply)
     m_placement.updateReputationGain();
     if (m_host.isTutorialMode())
         return;
-    auto game = gameModel();
+    auto game = confirmingGameModel();
     const std::string mode = game && game->gameRules ? game->gameRules->instantFinishPopupMode.value_or("") : "";
     if (mode == "normal") {
         int pending = user->reputation();
@@ -359,7 +359,7 @@ void ConfirmingModeManager::buyCompleted(const Value& reply)
                 IEditGamePlay* play = gamePlayOf(building.get());
                 if (d && kindOf(d.get()) != kKindWonder && play
                     && play->activeState() == IEditGamePlay::kUnderConstruction)
-                    pending += number(d->reputation);
+                    pending += confirmingNumber(d->reputation);
             }
         }
         m_placement.newSceneUnlockCheck(user->reputation(), pending, true);
@@ -474,7 +474,7 @@ int ConfirmingModeManager::firstStageFriends(const DecorationVO& wonder)
 
 int ConfirmingModeManager::getDifferenceWithPreviousWonder(const DecorationVO& wonder)
 {
-    auto game = gameModel();
+    auto game = confirmingGameModel();
     if (!game || !game->sortedArrayOfWonders.isArray())
         return 0;
     const auto& list = game->sortedArrayOfWonders.items();
@@ -550,7 +550,7 @@ void ConfirmingModeManager::museumInstantFinish(const Notification&)
 WonderPost ConfirmingModeManager::getPostInfo() const
 {
     WonderPost post;
-    auto game = gameModel();
+    auto game = confirmingGameModel();
     const GameRulesVO* rules = game ? game->gameRules.get() : nullptr;
     post.linkBody = rules ? rules->linkBodyFBWonderCompleteViral.value_or("") : "";
     if (!m_wonderTitle.empty()) {
@@ -580,7 +580,7 @@ void ConfirmingModeManager::share()
         m_placement.showSocialLogin();
         return;
     }
-    auto game = gameModel();
+    auto game = confirmingGameModel();
     if (game && game->gameRules && game->gameRules->isFBLevelPhotoUploadAllowed)
         m_placement.uploadGardenPicture();
     m_placement.logViralMessage();
@@ -595,7 +595,7 @@ void ConfirmingModeManager::onButtonClick(int buttonId)
     case kButtonClose: m_placement.closeWonderCompletePopUp(); break;
     case kButtonShare: share(); break;
     case kButtonPreview: {
-        auto game = gameModel();
+        auto game = confirmingGameModel();
         m_placement.showPostPreview(
             getPostInfo(), game && game->gameRules ? game->gameRules->linkTitleFacebook.value_or("") : "");
         break;

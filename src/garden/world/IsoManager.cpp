@@ -30,14 +30,14 @@ namespace {
 
 constexpr const char* kWonderKind = "2";
 constexpr const char* kExpansionKind = "4";
-constexpr const char* kPathKind = "6";
+constexpr const char* kIsoPathKind = "6";
 constexpr std::int32_t kBuildingType = 1;
 constexpr std::int32_t kPathType = 2;
 constexpr int kNormalArtPriority = 2;
 
 // Lives until the process ends, like the world its fence stands in: at exit the world and the
 // renderables' change list may already be gone, so the garden must not take its fence down then.
-std::shared_ptr<IsoManager>& sharedSlot()
+std::shared_ptr<IsoManager>& isoSlot()
 {
     static auto* instance = new std::shared_ptr<IsoManager>();
     return *instance;
@@ -49,7 +49,7 @@ std::shared_ptr<IGardenStartup>& startupSlot()
     return instance;
 }
 
-std::shared_ptr<GameModel> gameModel()
+std::shared_ptr<GameModel> isoGameModel()
 {
     auto models = ModelManager::getModelManagerInstance();
     return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
@@ -103,7 +103,7 @@ void IsoManager::removeFence()
 
 std::shared_ptr<IsoManager> IsoManager::sharedInstance()
 {
-    auto& slot = sharedSlot();
+    auto& slot = isoSlot();
     if (!slot)
         slot = std::make_shared<IsoManager>();
     return slot;
@@ -111,8 +111,8 @@ std::shared_ptr<IsoManager> IsoManager::sharedInstance()
 
 std::shared_ptr<IsoManager> IsoManager::install(std::shared_ptr<IsoManager> manager)
 {
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(manager);
+    auto previous = std::move(isoSlot());
+    isoSlot() = std::move(manager);
     return previous;
 }
 
@@ -138,7 +138,7 @@ void IsoManager::showUserBuilding()
 {
     TRACE_SCOPE(kTraceInfo, "");
     auto user = UserModel::shared();
-    auto game = gameModel();
+    auto game = isoGameModel();
     if (!user || !game) {
         TRACE(kTraceWarn, "no player or game model: the garden stays as it is");
         return;
@@ -178,7 +178,7 @@ void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<De
         updateCurrentGridDataWithDefinition(definitions, placedList);
 
     m_shown = 0;
-    auto game = gameModel();
+    auto game = isoGameModel();
     GridControllerManager* grid = target->gridControllerManager();
     const int gridWidth = grid ? grid->width() : 0;
     const int gridHeight = grid ? grid->height() : 0;
@@ -210,7 +210,7 @@ void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<De
         std::shared_ptr<IBuildingGamePlayController> controller = m_hooks.makeController
             ? m_hooks.makeController(definition, piece, wonder)
             : std::make_shared<FinishedPieceController>();
-        target->createBuilding(definition, piece, std::move(controller), kind == kPathKind ? kPathType : kBuildingType);
+        target->createBuilding(definition, piece, std::move(controller), kind == kIsoPathKind ? kPathType : kBuildingType);
         ++m_shown;
     }
     target->updateCamera();

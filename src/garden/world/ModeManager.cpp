@@ -31,7 +31,7 @@ constexpr std::array<float, 4> kPlain { 1, 1, 1, 1 };
 constexpr std::array<float, 4> kGreen { 0, 1, 0, 0.8f };
 constexpr std::array<float, 4> kRed { 1, 0, 0, 0.8f };
 
-std::shared_ptr<ModeManager>& sharedSlot()
+std::shared_ptr<ModeManager>& modeSlot()
 {
     static std::shared_ptr<ModeManager> instance;
     return instance;
@@ -87,13 +87,13 @@ ModeManager::~ModeManager()
 
 std::shared_ptr<ModeManager> ModeManager::sharedInstance()
 {
-    return sharedSlot();
+    return modeSlot();
 }
 
 std::shared_ptr<ModeManager> ModeManager::install(std::shared_ptr<ModeManager> manager)
 {
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(manager);
+    auto previous = std::move(modeSlot());
+    modeSlot() = std::move(manager);
     return previous;
 }
 

@@ -9,7 +9,7 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<RoadManager>& sharedSlot()
+std::shared_ptr<RoadManager>& roadSlot()
 {
     static std::shared_ptr<RoadManager> instance;
     return instance;
@@ -26,7 +26,7 @@ RoadManager::RoadManager()
 
 std::shared_ptr<RoadManager> RoadManager::sharedInstance()
 {
-    auto& slot = sharedSlot();
+    auto& slot = roadSlot();
     if (!slot)
         slot = std::make_shared<RoadManager>();
     return slot;
@@ -34,8 +34,8 @@ std::shared_ptr<RoadManager> RoadManager::sharedInstance()
 
 std::shared_ptr<RoadManager> RoadManager::install(std::shared_ptr<RoadManager> manager)
 {
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(manager);
+    auto previous = std::move(roadSlot());
+    roadSlot() = std::move(manager);
     return previous;
 }
 

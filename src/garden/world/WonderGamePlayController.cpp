@@ -15,12 +15,12 @@ namespace tessaly {
 
 namespace {
 
-int number(const std::optional<std::string>& text)
+int wonderNumber(const std::optional<std::string>& text)
 {
     return text ? intValueOf(Value(*text)) : 0;
 }
 
-bool truth(const std::optional<std::string>& text)
+bool wonderTruth(const std::optional<std::string>& text)
 {
     return text && (*text == "1" || *text == "true" || *text == "YES");
 }
@@ -59,7 +59,7 @@ void WonderGamePlayController::initialize()
     World* world = m_parent->world();
     auto site = world ? world->getConstructionData(d.get()) : nullptr;
     view->addState(0, site ? site : d);
-    const int upgradable = number(d->is_upgradable);
+    const int upgradable = wonderNumber(d->is_upgradable);
     if (upgradable >= 2 && r->cur_stage == upgradable) {
         auto models = ModelManager::getModelManagerInstance();
         auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
@@ -83,7 +83,7 @@ void WonderGamePlayController::setStateOfBuilding(int state)
     m_activeState = kFinished;
     auto d = definition();
     if (m_parent->getView())
-        m_parent->getView()->setState(1, d && truth(d->animated));
+        m_parent->getView()->setState(1, d && wonderTruth(d->animated));
 }
 
 void WonderGamePlayController::adjustBuildingUpgradeTooltip()
@@ -93,7 +93,7 @@ void WonderGamePlayController::adjustBuildingUpgradeTooltip()
     World* world = m_parent ? m_parent->world() : nullptr;
     if (!d || !r || !world)
         return;
-    const int upgradable = number(d->is_upgradable);
+    const int upgradable = wonderNumber(d->is_upgradable);
     if (!(upgradable >= 2 && r->cur_stage != upgradable && m_activeState != kUnderConstruction
             && world->currentMode() == IModeManager::kModeEdit && m_host->isUpgradeBuildingEnabled()))
         return;

@@ -37,7 +37,7 @@ void queueOverPanel(ViewManager& views, const std::string& name, const Value& da
         views.popupLayer()->addSubview(views.activeQueuedPopup()->view());
 }
 
-bool pad()
+bool tilePad()
 {
     return ProgramSettings::isPadDevice();
 }
@@ -79,10 +79,10 @@ HOGSceneSelectTile::HOGSceneSelectTile()
         ConsoleLog::error(loaded.error());
     if (!view)
         view = std::make_shared<View>(Rect { 0, 0, 200, 160 });
-    questView = std::make_shared<View>(pad() ? Rect { 175, -7, 42, 60 } : Rect { 96, -7, 40, 40 });
+    questView = std::make_shared<View>(tilePad() ? Rect { 175, -7, 42, 60 } : Rect { 96, -7, 40, 40 });
     auto ribbon = Image::namedUncached(H::chinese() ? "scene_questRibbon.png" : "scene_questRibbon_tw.png");
     auto ribbonView = std::make_shared<ImageView>(ribbon);
-    if (!pad() || !ribbon)
+    if (!tilePad() || !ribbon)
         ribbonView->setFrame({ 0, 0, 40, 40 });
     questView->addSubview(ribbonView);
     questView->setHidden(true);
@@ -121,7 +121,7 @@ void HOGSceneSelectTile::initializeTile(std::shared_ptr<MissionVO> mission)
 {
     H::setHidden(lockView, true);
     H::setHidden(lockOverlay, true);
-    if (!pad())
+    if (!tilePad())
         H::setHidden(lockedMsgForIPhone, true);
     ViewManager::setCustomFontAndShadow(*view);
     missionVO = std::move(mission);
@@ -143,7 +143,7 @@ void HOGSceneSelectTile::initializeTile(std::shared_ptr<MissionVO> mission)
     auto services = ISceneSelectServices::installed();
     auto challenger = services ? services->checkIfTheMissionIsChallenged(mid) : std::nullopt;
     challengerId = challenger ? std::optional<int>(challenger->userId) : std::nullopt;
-    if (challenger && !pad() && friendProfilePicView)
+    if (challenger && !tilePad() && friendProfilePicView)
         friendProfilePicView->setTransform(AffineTransform::scale(0.6, 0.6));
     H::setHidden(friendProfilePicView, !challenger);
     H::setHidden(vsImageView, !challenger);
@@ -152,7 +152,7 @@ void HOGSceneSelectTile::initializeTile(std::shared_ptr<MissionVO> mission)
     H::setHidden(m_newRibonView, true);
     H::setHidden(premiumRibonView, true);
     isQuestScene = services && services->isAnyStoryQuestByMID(mid);
-    if (!pad())
+    if (!tilePad())
         resetTileForIPhone(true);
     H::setText(timeExpiredTitle, text("TimeExpiredTitle"));
     H::setText(timeExpiredMsg, text("TimeExpiredMsg"));
@@ -177,7 +177,7 @@ void HOGSceneSelectTile::activateTile()
         H::setHidden(crystalView, false);
         H::setText(crystalCount, std::to_string(missionVO->m_crystalCost));
     }
-    if (!pad()) {
+    if (!tilePad()) {
         H::setHidden(lockedMsgForIPhone, true);
         H::setHidden(repPercentageView, !isScaled);
     }
@@ -204,7 +204,7 @@ void HOGSceneSelectTile::lockTile()
         unlockBtn->setTitle(unlockTitle);
     }
     H::setHidden(goldIcon, crystal);
-    H::setHidden(repIcon, !(reputation && (pad() || isScaled)));
+    H::setHidden(repIcon, !(reputation && (tilePad() || isScaled)));
     std::string info;
     if (isPremium) {
         info = text("premiumScene");
@@ -221,7 +221,7 @@ void HOGSceneSelectTile::lockTile()
         H::replaceAll(info, "%numRep%", ViewManager::getCommaSeparatedString(missionVO->reputation) + "  ");
     }
     H::setText(sceneInfo, info);
-    H::setHidden(sceneInfo, !(pad() || (isScaled && !crystal)));
+    H::setHidden(sceneInfo, !(tilePad() || (isScaled && !crystal)));
     H::setHidden(m_newRibonView, true);
     H::setHidden(premiumRibonView, !isPremium);
     m_flashing = isPremium;
@@ -264,7 +264,7 @@ void HOGSceneSelectTile::loadScene()
     auto views = ViewManager::sharedInstance();
     if (views->isPopupVisible("NotEnoughEnergyPopUp") || views->sceneTileTouched())
         return;
-    if (pad() || isScaled) {
+    if (tilePad() || isScaled) {
         views->setSceneTileTouched(true);
         std::weak_ptr<ViewManager> weakViews = views;
         RunLoop::main().performAfterDelay(kGuardSeconds, [weakViews] {
@@ -281,7 +281,7 @@ void HOGSceneSelectTile::buttonPressed()
     if (!slot)
         return;
     std::weak_ptr<HOGSceneSelectTile> weak = weak_from_this();
-    if (!pad() && isScaled) {
+    if (!tilePad() && isScaled) {
         H::setHidden(lockedMsgForIPhone, true);
         View::animate(
             0.1, [slot] { slot->setTransform(AffineTransform()); },
@@ -294,7 +294,7 @@ void HOGSceneSelectTile::buttonPressed()
         return;
     }
     double factor = 1.25;
-    if (!pad()) {
+    if (!tilePad()) {
         H::setHidden(lockedMsgForIPhone, true);
         if (chapterView)
             for (const auto& other : chapterView->missionTilesArray)
@@ -322,7 +322,7 @@ void HOGSceneSelectTile::buttonPressed()
             auto self = weak.lock();
             if (!self)
                 return;
-            if (pad()) {
+            if (tilePad()) {
                 View::animate(
                     0.1, [slot] { slot->setTransform(AffineTransform()); },
                     [weak](bool) {
@@ -428,7 +428,7 @@ void HOGSceneSelectTile::decide()
         services->acceptFriendRequest(requestId, ISceneSelectServices::kChallengeAcceptType);
         return;
     }
-    if (!pad() && views->popupLayer())
+    if (!tilePad() && views->popupLayer())
         views->addOverlayViewWithRect(views->popupLayer()->frame(), *views->popupLayer(), kTileOverlayTag);
     std::weak_ptr<HOGSceneSelectTile> weak = weak_from_this();
     RunLoop::main().performAfterDelay(kStartDelay, [weak] {

@@ -1,15 +1,10 @@
 #include "hog/play/HogSceneUpdateHintUsedAction.h"
 
+#include "amf/AmfOptions.h"
 #include "foundation/ConsoleLog.h"
 #include "server/player/UserModel.h"
 
 namespace tessaly {
-
-namespace {
-
-constexpr std::int32_t kParserTypeKeyedRecords = 200001;
-
-} // namespace
 
 void HogSceneUpdateHintUsedAction::execute()
 {
@@ -17,7 +12,7 @@ void HogSceneUpdateHintUsedAction::execute()
     if (auto user = UserModel::shared())
         userId = user->userId().value_or("");
     sendServiceCall(
-        kCommand, Value::array({ Value(userId), m_actionParameter[kRecordParameter] }), kParserTypeKeyedRecords);
+        kCommand, Value::array({ Value(userId), m_actionParameter[kRecordParameter] }), kParserTypeRecords);
 }
 
 void HogSceneUpdateHintUsedAction::serviceCallSuccess(const Value&)

@@ -1,5 +1,6 @@
 #include "hog/play/ScenePlayCalls.h"
 
+#include "amf/AmfOptions.h"
 #include "foundation/ConsoleLog.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
@@ -10,9 +11,7 @@ namespace tessaly {
 
 namespace {
 
-constexpr std::int32_t kParserTypeKeyedRecords = 200001;
-
-Value textOf(const Value& value)
+Value callTextOf(const Value& value)
 {
     if (value.isString())
         return value;
@@ -27,7 +26,7 @@ void HOGStartSceneAction::execute()
 {
     const Value& p = m_actionParameter;
     sendServiceCall(
-        kCommand, Value::array({ textOf(p["mission_id"]), textOf(p["scene_id"]) }), kParserTypeKeyedRecords);
+        kCommand, Value::array({ callTextOf(p["mission_id"]), callTextOf(p["scene_id"]) }), kParserTypeRecords);
 }
 
 void GetMissionScoreAction::execute()
@@ -38,7 +37,7 @@ void GetMissionScoreAction::execute()
         if (game && game->currentMission && game->currentMission->mid)
             mid = Value(*game->currentMission->mid);
     }
-    sendServiceCall(kCommand, Value::dictionary({ { "mid", mid } }), kParserTypeKeyedRecords);
+    sendServiceCall(kCommand, Value::dictionary({ { "mid", mid } }), kParserTypeRecords);
 }
 
 void GetMissionScoreAction::serviceCallSuccess(const Value& reply)
@@ -56,7 +55,7 @@ bool GetMissionScoreAction::serviceCallFailure(const Value& reply)
 void AbortSceneAction::execute()
 {
     sendServiceCall(
-        kCommand, Value::dictionary({ { "mid", textOf(m_actionParameter["mid"]) } }), kParserTypeKeyedRecords);
+        kCommand, Value::dictionary({ { "mid", callTextOf(m_actionParameter["mid"]) } }), kParserTypeRecords);
 }
 
 void AbortSceneAction::serviceCallSuccess(const Value& reply)

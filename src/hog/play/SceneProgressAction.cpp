@@ -1,5 +1,6 @@
 #include "hog/play/SceneProgressAction.h"
 
+#include "amf/AmfOptions.h"
 #include "foundation/ConsoleLog.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "server/Logger/TraceLog.h"
@@ -14,8 +15,6 @@
 namespace tessaly {
 
 namespace {
-
-constexpr std::int32_t kParserTypeKeyedRecords = 200001;
 
 void countCompletedMission(const ProgressStatusVO& status)
 {
@@ -59,7 +58,7 @@ void SceneProgressAction::execute()
         userId = user->userId().value_or("");
     sendServiceCall(kCommand,
         Value::dictionary({ { "user_id", Value(userId) }, { kRecordParameter, m_actionParameter[kRecordParameter] } }),
-        kParserTypeKeyedRecords);
+        kParserTypeRecords);
 }
 
 void SceneProgressAction::serviceCallSuccess(const Value& reply)

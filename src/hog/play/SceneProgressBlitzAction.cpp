@@ -1,16 +1,11 @@
 #include "hog/play/SceneProgressBlitzAction.h"
 
+#include "amf/AmfOptions.h"
 #include "foundation/ConsoleLog.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "hog/play/SceneProgressAction.h"
 
 namespace tessaly {
-
-namespace {
-
-constexpr std::int32_t kParserTypeKeyedRecords = 200001;
-
-} // namespace
 
 void SceneProgressBlitzAction::execute()
 {
@@ -20,7 +15,7 @@ void SceneProgressBlitzAction::execute()
                   Value(m_actionParameter[kFriendParameter].isString() ? m_actionParameter[kFriendParameter].asString()
                                                                        : std::string()) },
                 { SceneProgressAction::kRecordParameter, m_actionParameter[SceneProgressAction::kRecordParameter] } }),
-        kParserTypeKeyedRecords);
+        kParserTypeRecords);
 }
 
 void SceneProgressBlitzAction::serviceCallSuccess(const Value& reply)

@@ -29,7 +29,7 @@ namespace {
 
 int s_flights = 0;
 
-std::string lowerCase(std::string text)
+std::string playLowerCase(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::tolower(c); });
     return text;
@@ -98,7 +98,7 @@ void StandardHOGGamePlay::setValidMovieClips()
             }
         }
         const std::string& object = clip->getObjectName();
-        if (!object.empty() && model->itemsToFind().contains(lowerCase(object)))
+        if (!object.empty() && model->itemsToFind().contains(playLowerCase(object)))
             validMovieClips.push_back(clip);
     }
 }
@@ -173,7 +173,7 @@ std::shared_ptr<ItemVO> StandardHOGGamePlay::takeNextWaitingItem()
         for (const auto& item : record->items) {
             if (!item)
                 continue;
-            auto found = waiting.find(lowerCase(item->objectName));
+            auto found = waiting.find(playLowerCase(item->objectName));
             if (found != waiting.end() && found->second == item) {
                 waiting.erase(found);
                 return item;

@@ -21,7 +21,7 @@ std::int32_t secondsOf(const Value& value)
     return 0;
 }
 
-void setText(const std::shared_ptr<Label>& label, const std::string& text)
+void popupSetText(const std::shared_ptr<Label>& label, const std::string& text)
 {
     if (label)
         label->setText(text);
@@ -55,10 +55,10 @@ bool TakeItEasyPopup::initWithDict(const Value& data)
     if (data.isKeyed()) {
         const Value& header = data["headerText"];
         const Value& description = data["descriptionText"];
-        setText(headerText, header.isString() ? header.asString() : "");
-        setText(descriptionText, description.isString() ? description.asString() : "");
+        popupSetText(headerText, header.isString() ? header.asString() : "");
+        popupSetText(descriptionText, description.isString() ? description.asString() : "");
         const Value& seconds = data["timeToDisappear"];
-        setText(timeToDisappear, seconds.isString() ? seconds.asString() : "");
+        popupSetText(timeToDisappear, seconds.isString() ? seconds.asString() : "");
         timeToDisappearPopup = secondsOf(seconds);
     }
     UIHOGScene::sharedInstance()->isShowingTakeItEasyPopup = true;
@@ -71,8 +71,8 @@ bool TakeItEasyPopup::initWithDict(const Value& data)
     // The first step only shows the count: a panel never closes inside its own set-up.
     tick(true);
     ViewManager::setCustomFontAndShadow(*panel);
-    setText(headerText, panelText(1, kLayoutName));
-    setText(descriptionText, panelText(2, kLayoutName));
+    popupSetText(headerText, panelText(1, kLayoutName));
+    popupSetText(descriptionText, panelText(2, kLayoutName));
     return true;
 }
 
@@ -85,7 +85,7 @@ void TakeItEasyPopup::tick(bool opening)
 {
     if (timeToDisappearPopup <= 0) {
         if (opening) {
-            setText(timeToDisappear, "0");
+            popupSetText(timeToDisappear, "0");
             return;
         }
         if (m_countdownTimer) {
@@ -95,7 +95,7 @@ void TakeItEasyPopup::tick(bool opening)
         removeSelf();
         return;
     }
-    setText(timeToDisappear, std::to_string(timeToDisappearPopup));
+    popupSetText(timeToDisappear, std::to_string(timeToDisappearPopup));
     --timeToDisappearPopup;
 }
 

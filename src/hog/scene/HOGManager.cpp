@@ -49,7 +49,7 @@ constexpr const char* kFailedTitle = "场景暂时无法打开";
 constexpr const char* kFailedMessage = "场景没有加载成功，请稍后再试。";
 constexpr const char* kFailedButton = "确定";
 
-std::shared_ptr<HOGManager>& slot()
+std::shared_ptr<HOGManager>& managerSlot()
 {
     static std::shared_ptr<HOGManager> instance;
     return instance;
@@ -126,14 +126,14 @@ std::shared_ptr<HOGManager> HOGManager::sharedInstance()
 {
     static std::mutex lock;
     std::lock_guard guard(lock);
-    if (!slot())
-        slot() = std::make_shared<HOGManager>();
-    return slot();
+    if (!managerSlot())
+        managerSlot() = std::make_shared<HOGManager>();
+    return managerSlot();
 }
 
 void HOGManager::resetSharedInstanceForTests()
 {
-    slot().reset();
+    managerSlot().reset();
 }
 
 HOGManager::HOGManager()

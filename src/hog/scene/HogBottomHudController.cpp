@@ -33,13 +33,13 @@ constexpr Size kPanelSize { 165, 168 };
 constexpr Point kPictureCentre { 82, 84 };
 constexpr double kCloseSide = 50;
 
-std::shared_ptr<HogBottomHudController>& slot()
+std::shared_ptr<HogBottomHudController>& bottomHudSlot()
 {
     static std::shared_ptr<HogBottomHudController> instance;
     return instance;
 }
 
-std::shared_ptr<GameRulesVO> rules()
+std::shared_ptr<GameRulesVO> hudRules()
 {
     auto models = ModelManager::getModelManagerInstance();
     auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
@@ -70,23 +70,23 @@ std::shared_ptr<HogBottomHudController> HogBottomHudController::getInstance()
 {
     static std::mutex lock;
     std::lock_guard guard(lock);
-    if (!slot()) {
-        slot() = std::make_shared<HogBottomHudController>();
-        slot()->build();
+    if (!bottomHudSlot()) {
+        bottomHudSlot() = std::make_shared<HogBottomHudController>();
+        bottomHudSlot()->build();
     }
-    return slot();
+    return bottomHudSlot();
 }
 
 bool HogBottomHudController::isHintRunningNow()
 {
-    return slot() && slot()->isHintRunning();
+    return bottomHudSlot() && bottomHudSlot()->isHintRunning();
 }
 
 void HogBottomHudController::resetSharedInstanceForTests()
 {
-    if (slot())
-        slot()->stopWorkers();
-    slot().reset();
+    if (bottomHudSlot())
+        bottomHudSlot()->stopWorkers();
+    bottomHudSlot().reset();
 }
 
 HogBottomHudController::HogBottomHudController()
@@ -309,7 +309,7 @@ void HogBottomHudController::blitzTick()
 
 void HogBottomHudController::reset_pic_hint()
 {
-    auto r = rules();
+    auto r = hudRules();
     currentShowItemCount = r ? r->showItemPicCount : 0;
     if (showItemPicCountTxt)
         showItemPicCountTxt->setText("X" + std::to_string(currentShowItemCount));
@@ -383,7 +383,7 @@ void HogBottomHudController::button_click(int index)
         showItemPicCountTxt->setText("X" + std::to_string(currentShowItemCount));
 
     startCooldown();
-    auto r = rules();
+    auto r = hudRules();
     const double slide = r ? r->showItemPicAnimationDuration : 0;
     const double stay = r ? r->showItemPicTime : 0;
     std::weak_ptr<ImageView> weakPanel = panel;
@@ -408,7 +408,7 @@ void HogBottomHudController::slidePanelOut(std::weak_ptr<ImageView> weakPanel)
     auto panel = weakPanel.lock();
     if (!panel || panel != m_quickHintView)
         return;
-    auto r = rules();
+    auto r = hudRules();
     const double slide = r ? r->showItemPicAnimationDuration : 0;
     const double sceneHeight = panel->superview() ? panel->superview()->bounds().size.height : 0;
     const double barHeight = view->bounds().size.height;
@@ -436,7 +436,7 @@ void HogBottomHudController::startCooldown()
     m_clockView->setAngle(0);
     m_clockView->setHidden(false);
     show(blockView, true);
-    auto r = rules();
+    auto r = hudRules();
     const double seconds = r ? r->showItemPicCooldownTime : 0;
     const auto total = static_cast<std::int64_t>(seconds * 1000000);
     const std::chrono::microseconds step(total / kCooldownSteps);

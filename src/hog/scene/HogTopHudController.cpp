@@ -23,7 +23,7 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<HogTopHudController>& slot()
+std::shared_ptr<HogTopHudController>& topHudSlot()
 {
     static std::shared_ptr<HogTopHudController> instance;
     return instance;
@@ -47,16 +47,16 @@ std::shared_ptr<HogTopHudController> HogTopHudController::getInstance()
 {
     static std::mutex lock;
     std::lock_guard guard(lock);
-    if (!slot()) {
-        slot() = std::make_shared<HogTopHudController>();
-        slot()->build();
+    if (!topHudSlot()) {
+        topHudSlot() = std::make_shared<HogTopHudController>();
+        topHudSlot()->build();
     }
-    return slot();
+    return topHudSlot();
 }
 
 void HogTopHudController::resetSharedInstanceForTests()
 {
-    slot().reset();
+    topHudSlot().reset();
 }
 
 HogTopHudController::HogTopHudController()

@@ -5,7 +5,7 @@
 namespace tessaly {
 
 namespace {
-constexpr std::string_view kAnimatedPrefix = "anim";
+constexpr std::string_view kAnimatedItemPrefix = "anim";
 }
 
 const RecordFieldTable<ItemVO>& ItemVO::fields()
@@ -36,7 +36,7 @@ std::string ItemVO::getObjectNameFromItemVOName(std::string_view name)
 {
     const std::size_t first = name.find('_');
     const std::string_view head = name.substr(0, first);
-    if (head != kAnimatedPrefix)
+    if (head != kAnimatedItemPrefix)
         return std::string(head);
     if (first == std::string_view::npos)
         return {};

@@ -15,7 +15,7 @@ constexpr double kGlowDuration = 0.4;
 constexpr double kGlowGrow = 1.5;
 constexpr double kGlowShrink = 0.6666667;
 constexpr std::string_view kInstancePrefix = "instance";
-constexpr std::string_view kAnimatedPrefix = "anim_";
+constexpr std::string_view kAnimatedClipPrefix = "anim_";
 constexpr std::string_view kInstanceSuffix = "_instance";
 
 double radians(double degrees)
@@ -162,8 +162,8 @@ std::string MovieClip::objectNameFromClipName(const std::string& clipName)
         if (const std::size_t underscore = name.find('_'); underscore != std::string::npos)
             name.erase(0, underscore + 1);
     }
-    if (name.starts_with(kAnimatedPrefix))
-        name.erase(0, kAnimatedPrefix.size());
+    if (name.starts_with(kAnimatedClipPrefix))
+        name.erase(0, kAnimatedClipPrefix.size());
     if (const std::size_t cut = name.find(kInstanceSuffix); cut != std::string::npos)
         name.erase(cut);
     return name;

@@ -32,7 +32,7 @@ constexpr double kPlayTop = 56, kPlayHeight = 650;
 constexpr double kRandomTapWindow = 5;
 constexpr double kMinZoom = 1.0, kMaxZoom = 3.0;
 
-std::shared_ptr<UIHOGScene>& slot()
+std::shared_ptr<UIHOGScene>& sceneSlot()
 {
     static std::shared_ptr<UIHOGScene> instance;
     return instance;
@@ -73,16 +73,16 @@ std::shared_ptr<UIHOGScene> UIHOGScene::sharedInstance()
 {
     static std::mutex lock;
     std::lock_guard guard(lock);
-    if (!slot())
-        slot() = std::make_shared<UIHOGScene>();
-    return slot();
+    if (!sceneSlot())
+        sceneSlot() = std::make_shared<UIHOGScene>();
+    return sceneSlot();
 }
 
 void UIHOGScene::resetSharedInstanceForTests()
 {
-    if (slot())
-        slot()->resetUIHogScene();
-    slot().reset();
+    if (sceneSlot())
+        sceneSlot()->resetUIHogScene();
+    sceneSlot().reset();
 }
 
 UIHOGScene::UIHOGScene()

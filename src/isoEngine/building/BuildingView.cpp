@@ -23,7 +23,7 @@ using iso::View;
 
 namespace {
 
-constexpr const char* kLogOwner = "BuildingView";
+constexpr const char* kBuildingViewLogOwner = "BuildingView";
 
 // The integer value of a text field as the game reads it: leading digits, 0 for none.
 int integerValue(const std::optional<std::string>& text)
@@ -40,14 +40,14 @@ BuildingView::BuildingView(BuildingController* owner, int x, int z)
     , z_pos(z)
     , m_artListener(this, nullptr, &BuildingView::onArtArrived)
 {
-    engineLog(LogLevel::Debug, kLogOwner, "this=%p, owner=%p, x_pos=%d, z_pos=%d", static_cast<void*>(this),
+    engineLog(LogLevel::Debug, kBuildingViewLogOwner, "this=%p, owner=%p, x_pos=%d, z_pos=%d", static_cast<void*>(this),
         static_cast<void*>(owner), x, z);
     placeAt(x, z, false);
 }
 
 BuildingView::~BuildingView()
 {
-    engineLog(LogLevel::Debug, kLogOwner, "this=%p, buildingState.count=%zu", static_cast<void*>(this),
+    engineLog(LogLevel::Debug, kBuildingViewLogOwner, "this=%p, buildingState.count=%zu", static_cast<void*>(this),
         m_buildingState.size());
     if (BldManager* cache = artCache()) {
         for (const auto& definition : m_buildingState)
@@ -112,7 +112,7 @@ void BuildingView::setCell(int x, int z)
 
 void BuildingView::flip(bool flipped)
 {
-    engineLog(LogLevel::Debug, kLogOwner, "this=%p, isFlipped=%d", static_cast<void*>(this), flipped);
+    engineLog(LogLevel::Debug, kBuildingViewLogOwner, "this=%p, isFlipped=%d", static_cast<void*>(this), flipped);
     m_isFlipped = flipped;
     setFlipped(flipped);
     placeAt(x_pos, z_pos, flipped);
@@ -121,7 +121,7 @@ void BuildingView::flip(bool flipped)
 void BuildingView::addState(int index, std::shared_ptr<BaseBuildingStaticDataModel> definition)
 {
     if (index > 1 || index < 0 || m_buildingState.size() >= std::size_t(kMaxStates)) {
-        engineLog(LogLevel::Error, kLogOwner, "Error in adding state of building in BuildingView this=%p.",
+        engineLog(LogLevel::Error, kBuildingViewLogOwner, "Error in adding state of building in BuildingView this=%p.",
             static_cast<void*>(this));
         return;
     }
@@ -151,7 +151,7 @@ void BuildingView::prepareState()
 {
     auto definition = currentDefinition();
     if (!definition) {
-        engineLog(LogLevel::Debug, kLogOwner, "this=%p, state %d has not been added", static_cast<void*>(this),
+        engineLog(LogLevel::Debug, kBuildingViewLogOwner, "this=%p, state %d has not been added", static_cast<void*>(this),
             m_currentState);
         return;
     }

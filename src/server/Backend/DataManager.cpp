@@ -30,13 +30,13 @@ namespace {
 // An "errorVO" that is present but not a record at all: a failure of unknown kind.
 constexpr std::int32_t kMalformedErrorCode = -1;
 
-std::mutex& classLock()
+std::mutex& dataLock()
 {
     static std::mutex lock;
     return lock;
 }
 
-std::shared_ptr<DataManager>& sharedSlot()
+std::shared_ptr<DataManager>& dataSlot()
 {
     static std::shared_ptr<DataManager> instance;
     return instance;
@@ -74,8 +74,8 @@ DataManager::DataManager(std::weak_ptr<NetController> controller)
 
 std::shared_ptr<DataManager> DataManager::getSharedInstance()
 {
-    std::lock_guard lock(classLock());
-    auto& instance = sharedSlot();
+    std::lock_guard lock(dataLock());
+    auto& instance = dataSlot();
     if (!instance)
         instance = std::make_shared<DataManager>();
     return instance;
@@ -83,9 +83,9 @@ std::shared_ptr<DataManager> DataManager::getSharedInstance()
 
 std::shared_ptr<DataManager> DataManager::install(std::shared_ptr<DataManager> manager)
 {
-    std::lock_guard lock(classLock());
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(manager);
+    std::lock_guard lock(dataLock());
+    auto previous = std::move(dataSlot());
+    dataSlot() = std::move(manager);
     return previous;
 }
 

@@ -29,7 +29,7 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<NetController>& sharedSlot()
+std::shared_ptr<NetController>& netSlot()
 {
     static std::shared_ptr<NetController> instance;
     return instance;
@@ -106,7 +106,7 @@ NetController::~NetController()
 
 std::shared_ptr<NetController> NetController::instance()
 {
-    auto& instance = sharedSlot();
+    auto& instance = netSlot();
     if (!instance)
         instance = std::make_shared<NetController>(ServerSettings::fromBundle(*Bundle::mainBundle()));
     return instance;
@@ -114,8 +114,8 @@ std::shared_ptr<NetController> NetController::instance()
 
 std::shared_ptr<NetController> NetController::install(std::shared_ptr<NetController> controller)
 {
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(controller);
+    auto previous = std::move(netSlot());
+    netSlot() = std::move(controller);
     return previous;
 }
 

@@ -11,13 +11,13 @@ namespace tessaly {
 
 namespace {
 
-std::mutex& classLock()
+std::mutex& actionsLock()
 {
     static std::mutex lock;
     return lock;
 }
 
-std::shared_ptr<ActionManager>& sharedSlot()
+std::shared_ptr<ActionManager>& actionsSlot()
 {
     static std::shared_ptr<ActionManager> instance;
     return instance;
@@ -32,8 +32,8 @@ ActionManager::ActionManager()
 
 std::shared_ptr<ActionManager> ActionManager::sharedInstance()
 {
-    std::lock_guard lock(classLock());
-    auto& instance = sharedSlot();
+    std::lock_guard lock(actionsLock());
+    auto& instance = actionsSlot();
     if (!instance)
         instance = std::make_shared<ActionManager>();
     return instance;
@@ -41,9 +41,9 @@ std::shared_ptr<ActionManager> ActionManager::sharedInstance()
 
 std::shared_ptr<ActionManager> ActionManager::install(std::shared_ptr<ActionManager> manager)
 {
-    std::lock_guard lock(classLock());
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(manager);
+    std::lock_guard lock(actionsLock());
+    auto previous = std::move(actionsSlot());
+    actionsSlot() = std::move(manager);
     return previous;
 }
 

@@ -22,25 +22,25 @@ namespace tessaly {
 
 namespace {
 
-std::vector<std::string> declaredProperties()
+std::vector<std::string> hogProperties()
 {
     return { "_stories", "_blitzMissions", "_sceneAssetDictionary", "m_featuredStories", "m_timeCrystals",
         "m_mainStoriesArray", "m_featuredStoriesArray", "m_timeCrystalsArray" };
 }
 
-std::shared_ptr<GameModel> gameModel()
+std::shared_ptr<GameModel> hogGameModel()
 {
     return ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
 }
 
-std::int32_t intOf(const std::optional<std::string>& text)
+std::int32_t hogIntOf(const std::optional<std::string>& text)
 {
     return intValue(text.value_or(""));
 }
 
 bool isUnlocked(const StoryVO& story)
 {
-    auto game = gameModel();
+    auto game = hogGameModel();
     return game && game->isStoryUnlocked(story.stid);
 }
 
@@ -59,7 +59,7 @@ template <class Offer> void sortByPriority(std::vector<std::shared_ptr<Offer>>& 
 } // namespace
 
 HOGModel::HOGModel()
-    : IModel(kClassName, declaredProperties())
+    : IModel(kClassName, hogProperties())
 {
 }
 
@@ -106,7 +106,7 @@ void HOGModel::configureStories()
     TRACE_SCOPE(kTraceInfo, "stories={}", m_stories.size());
     if (m_stories.empty())
         return;
-    auto game = gameModel();
+    auto game = hogGameModel();
     const auto& rules = game ? game->gameRules : nullptr;
     const bool featuredEnabled = rules && rules->m_featured_chapters_enabled;
     const bool crystalEnabled = rules && rules->m_TC_chapters_enabled;
@@ -185,7 +185,7 @@ void HOGModel::prefetchScenes()
         if (!entry.isNull())
             entries.append(entry);
     };
-    if (auto game = gameModel()) {
+    if (auto game = hogGameModel()) {
         add(game->currentMission);
         add(game->nextMissionToBeUnlocked);
     }
@@ -214,12 +214,12 @@ std::shared_ptr<MissionVO> HOGModel::getMissionVO(std::int32_t missionId) const
 {
     for (const auto& story : m_stories) {
         for (const auto& mission : story->missionRecords()) {
-            if (intOf(mission->mid) == missionId)
+            if (hogIntOf(mission->mid) == missionId)
                 return mission;
         }
     }
     for (const auto& mission : m_blitzMissions) {
-        if (intOf(mission->mid) == missionId)
+        if (hogIntOf(mission->mid) == missionId)
             return mission;
     }
     return nullptr;
@@ -240,7 +240,7 @@ std::string HOGModel::getStoryIdWithMissionId(std::int32_t missionId) const
 {
     for (const auto& story : m_stories) {
         for (const auto& mission : story->missionRecords()) {
-            if (intOf(mission->mid) == missionId)
+            if (hogIntOf(mission->mid) == missionId)
                 return std::to_string(story->stid);
         }
     }
@@ -249,7 +249,7 @@ std::string HOGModel::getStoryIdWithMissionId(std::int32_t missionId) const
 
 std::shared_ptr<StoryVO> HOGModel::getStoryVOForMission(const MissionVO& mission) const
 {
-    const std::int32_t storyId = intOf(mission.parent_stid);
+    const std::int32_t storyId = hogIntOf(mission.parent_stid);
     for (const auto& story : m_stories) {
         if (story->stid == storyId)
             return story;
@@ -262,9 +262,9 @@ std::shared_ptr<MissionVO> HOGModel::getPreviousMissionRespectToCurrentMission(c
     auto story = getStoryVOForMission(mission);
     if (!story)
         return nullptr;
-    const std::int64_t order = intOf(mission.sort_order);
+    const std::int64_t order = hogIntOf(mission.sort_order);
     for (const auto& candidate : story->missionRecords()) {
-        if (static_cast<std::int64_t>(intOf(candidate->sort_order)) + 1 == order)
+        if (static_cast<std::int64_t>(hogIntOf(candidate->sort_order)) + 1 == order)
             return candidate;
     }
     return nullptr;
@@ -298,7 +298,7 @@ bool HOGModel::isTCStoryExpired(std::int32_t storyId) const
 {
     auto offer = getTCStoryWithStid(storyId);
     const std::int64_t endDate = offer ? offer->m_endDate : 0;
-    auto game = gameModel();
+    auto game = hogGameModel();
     const std::int64_t now = game ? game->m_currentServerTime : 0;
     return endDate < now;
 }
@@ -307,7 +307,7 @@ bool HOGModel::isAllTCChaptersExpired() const
 {
     if (!m_crystalOffers || m_crystalOffers->empty())
         return true;
-    auto game = gameModel();
+    auto game = hogGameModel();
     const std::int64_t now = game ? game->m_currentServerTime : 0;
     return std::none_of(m_crystalOffers->begin(), m_crystalOffers->end(),
         [&](const auto& offer) { return static_cast<std::int64_t>(offer->m_endDate) > now; });
@@ -319,7 +319,7 @@ bool HOGModel::isStoryQuestActive(const StoryVO& story) const
     if (!quests)
         return false;
     for (const auto& mission : story.missionRecords()) {
-        if (quests->isAnyStoryQuestByMID(intOf(mission->mid)))
+        if (quests->isAnyStoryQuestByMID(hogIntOf(mission->mid)))
             return true;
     }
     return false;
@@ -332,15 +332,15 @@ bool HOGModel::isCrystalScene(const MissionVO& mission)
 
 bool HOGModel::isPremium(const MissionVO& mission)
 {
-    return mission.reputation == 0 && intOf(mission.unlock_cost) > 0;
+    return mission.reputation == 0 && hogIntOf(mission.unlock_cost) > 0;
 }
 
 bool HOGModel::isPlayable(const MissionVO& mission) const
 {
-    auto game = gameModel();
+    auto game = hogGameModel();
     if (game && game->isSceneCheatEnabled)
         return true;
-    const bool unlocked = game && game->isMissionUnlocked(intOf(mission.mid));
+    const bool unlocked = game && game->isMissionUnlocked(hogIntOf(mission.mid));
     if (isCrystalScene(mission))
         return unlocked;
     auto player = ModelManager::getModelManagerInstance()->getModelAs<UserModel>(UserModel::kClassName);

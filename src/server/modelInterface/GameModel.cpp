@@ -29,7 +29,7 @@ namespace tessaly {
 namespace {
 
 // The model's properties in declaration order; their indices name its subsets.
-std::vector<std::string> declaredProperties()
+std::vector<std::string> gameProperties()
 {
     return { "levelDefinitionArray", "decorationDefinitionDictionary", "decorationTextManager", "unlockedItemsArray",
         "MasteryLevels", "gameRules", "burstlyParameters", "m_instantFinishTimePerUnit", "m_energyCanValue",
@@ -57,7 +57,7 @@ constexpr std::int32_t kUnderConstruction = 0;
 } // namespace
 
 GameModel::GameModel()
-    : IModel(kClassName, declaredProperties())
+    : IModel(kClassName, gameProperties())
 {
 }
 

@@ -9,7 +9,7 @@ namespace tessaly {
 
 namespace {
 
-GameServices& slot()
+GameServices& gameServicesSlot()
 {
     static GameServices services;
     return services;
@@ -19,13 +19,13 @@ GameServices& slot()
 
 const GameServices& GameServices::current()
 {
-    return slot();
+    return gameServicesSlot();
 }
 
 GameServices GameServices::install(GameServices services)
 {
-    GameServices previous = std::move(slot());
-    slot() = std::move(services);
+    GameServices previous = std::move(gameServicesSlot());
+    gameServicesSlot() = std::move(services);
     return previous;
 }
 

@@ -12,13 +12,13 @@ namespace tessaly {
 
 namespace {
 
-std::mutex& classLock()
+std::mutex& modelsLock()
 {
     static std::mutex lock;
     return lock;
 }
 
-std::shared_ptr<ModelManager>& sharedSlot()
+std::shared_ptr<ModelManager>& modelsSlot()
 {
     static std::shared_ptr<ModelManager> instance;
     return instance;
@@ -35,8 +35,8 @@ void registerServerModels(ModelManager& manager)
 
 std::shared_ptr<ModelManager> ModelManager::getModelManagerInstance()
 {
-    std::lock_guard lock(classLock());
-    auto& instance = sharedSlot();
+    std::lock_guard lock(modelsLock());
+    auto& instance = modelsSlot();
     if (!instance) {
         instance = std::make_shared<ModelManager>();
         registerServerModels(*instance);
@@ -46,9 +46,9 @@ std::shared_ptr<ModelManager> ModelManager::getModelManagerInstance()
 
 std::shared_ptr<ModelManager> ModelManager::install(std::shared_ptr<ModelManager> manager)
 {
-    std::lock_guard lock(classLock());
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(manager);
+    std::lock_guard lock(modelsLock());
+    auto previous = std::move(modelsSlot());
+    modelsSlot() = std::move(manager);
     return previous;
 }
 

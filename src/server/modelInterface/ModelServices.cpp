@@ -8,7 +8,7 @@ namespace tessaly {
 
 namespace {
 
-ModelServices& slot()
+ModelServices& modelServicesSlot()
 {
     static ModelServices services;
     return services;
@@ -18,13 +18,13 @@ ModelServices& slot()
 
 const ModelServices& ModelServices::current()
 {
-    return slot();
+    return modelServicesSlot();
 }
 
 ModelServices ModelServices::install(ModelServices services)
 {
-    ModelServices previous = std::move(slot());
-    slot() = std::move(services);
+    ModelServices previous = std::move(modelServicesSlot());
+    modelServicesSlot() = std::move(services);
     return previous;
 }
 

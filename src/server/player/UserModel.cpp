@@ -24,7 +24,7 @@ namespace tessaly {
 namespace {
 
 // The model's properties in declaration order; their indices name its subsets.
-std::vector<std::string> declaredProperties()
+std::vector<std::string> userProperties()
 {
     return { "xp", "level", "currentLevelDefinition", "energy", "maxEnergy", "energyElapsedTime", "energyCans",
         "ingameCash", "realCash", "reputation", "lastReputation", "maxReputation", "goggles", "flash", "thermometer",
@@ -44,21 +44,21 @@ std::optional<std::int32_t> sentCount(const std::optional<std::string>& text)
 // The levels whose reaching unlocks a hint tool, and the tool's type.
 constexpr std::pair<std::int32_t, const char*> kHintUnlockLevels[] = { { 5, "1" }, { 10, "2" }, { 15, "3" } };
 
-std::shared_ptr<GameModel> gameModel()
+std::shared_ptr<GameModel> userGameModel()
 {
     return ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
 }
 
 std::shared_ptr<DecorationVO> definitionOf(const MuseumDecorationVO& building)
 {
-    auto game = gameModel();
+    auto game = userGameModel();
     return game ? game->getDecorationWithDid(intValueOf(building.did)) : nullptr;
 }
 
 } // namespace
 
 UserModel::UserModel()
-    : IModel(kClassName, declaredProperties())
+    : IModel(kClassName, userProperties())
 {
 }
 
@@ -80,7 +80,7 @@ void UserModel::setXp(std::int32_t xp)
         return;
     const std::int32_t old = xp_;
     xp_ = std::max(xp, 0);
-    auto game = gameModel();
+    auto game = userGameModel();
     if (!game) {
         TRACE_LINE(kTraceErr, "no game model: the level stays {}", level_);
         updateChangedList("xp");
@@ -110,7 +110,7 @@ void UserModel::levelUp(const std::shared_ptr<LevelDefinitionVO>& row)
     } else if (!screens->isTutorialMode()) {
         screens->addQueuedPopup(kLevelUpPopup,
             Value::dictionary({ { "levelDef", Value::object("LevelDefinitionVO", Dictionary {}, row) } }));
-        auto game = gameModel();
+        auto game = userGameModel();
         if (game && game->gameRules && level_ >= game->gameRules->appRatingUnlockLevel)
             screens->userDidSignificantEvent();
         for (const auto& [level, type] : kHintUnlockLevels) {

@@ -40,13 +40,13 @@ constexpr const char* kDecorationsFile = "text_manager_decorations.xml";
 constexpr const char* kPanelFile = "text_manager_panel.xml";
 constexpr const char* kCrossPromotionsFile = "text_manager_cross_promotions.xml";
 
-std::mutex& classLock()
+std::mutex& textsLock()
 {
     static std::mutex lock;
     return lock;
 }
 
-std::shared_ptr<UITextManager>& sharedSlot()
+std::shared_ptr<UITextManager>& textsSlot()
 {
     static std::shared_ptr<UITextManager> instance;
     return instance;
@@ -112,8 +112,8 @@ void UITextManager::UITextManagerInit()
 
 std::shared_ptr<UITextManager> UITextManager::getSharedInstance()
 {
-    std::lock_guard lock(classLock());
-    auto& instance = sharedSlot();
+    std::lock_guard lock(textsLock());
+    auto& instance = textsSlot();
     if (!instance)
         instance = std::make_shared<UITextManager>();
     return instance;
@@ -121,15 +121,15 @@ std::shared_ptr<UITextManager> UITextManager::getSharedInstance()
 
 std::shared_ptr<UITextManager> UITextManager::existing()
 {
-    std::lock_guard lock(classLock());
-    return sharedSlot();
+    std::lock_guard lock(textsLock());
+    return textsSlot();
 }
 
 std::shared_ptr<UITextManager> UITextManager::install(std::shared_ptr<UITextManager> manager)
 {
-    std::lock_guard lock(classLock());
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(manager);
+    std::lock_guard lock(textsLock());
+    auto previous = std::move(textsSlot());
+    textsSlot() = std::move(manager);
     return previous;
 }
 

@@ -19,7 +19,7 @@ std::string replaced(std::string text, std::string_view placeholder, const std::
     return text;
 }
 
-std::string uiText(const char* key, const char* className)
+std::string inventoryUiText(const char* key, const char* className)
 {
     return UITextManager::getUITextByKey(key, className).value_or(std::string(className) + "." + key);
 }
@@ -40,10 +40,10 @@ SentToInventory::SentToInventory()
 std::pair<std::string, std::string> SentToInventory::wordingFor(bool isDailyBonus, const std::string& name)
 {
     if (isDailyBonus)
-        return { uiText("mystery", "DailyBonusCompletePopup"),
-            replaced(uiText("congrats", "DailyBonusCompletePopup"), "%rewardName%", name) };
-    return { uiText("featured_item_buy_title", "NewspaperPopup"),
-        replaced(uiText("featured_item_buy_desc", "NewspaperPopup"), "%nameItem%", name) };
+        return { inventoryUiText("mystery", "DailyBonusCompletePopup"),
+            replaced(inventoryUiText("congrats", "DailyBonusCompletePopup"), "%rewardName%", name) };
+    return { inventoryUiText("featured_item_buy_title", "NewspaperPopup"),
+        replaced(inventoryUiText("featured_item_buy_desc", "NewspaperPopup"), "%nameItem%", name) };
 }
 
 std::string SentToInventory::itemName(const DecorationVO& item)

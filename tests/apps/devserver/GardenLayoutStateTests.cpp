@@ -7,21 +7,21 @@
 namespace tessaly::devserver {
 namespace {
 
-Value record(const char* className, std::initializer_list<Dictionary::Entry> members)
+Value layoutRecord(const char* className, std::initializer_list<Dictionary::Entry> members)
 {
     return Value::object(className, Dictionary(members));
 }
 
 Value piece(int mdid, const char* did, int x, int z, int rotation = 0)
 {
-    return record("MuseumDecorationVO",
+    return layoutRecord("MuseumDecorationVO",
         { { "mdid", mdid }, { "did", did }, { "loc_x", std::to_string(x) }, { "loc_y", std::to_string(z) },
             { "b_rotation", std::to_string(rotation) } });
 }
 
 Value batch(std::vector<Value> moved, std::vector<Value> removed)
 {
-    return record("MuseumConfigUpdateVO",
+    return layoutRecord("MuseumConfigUpdateVO",
         { { "repositioned", Value::array(std::move(moved)) }, { "removed", Value::array(std::move(removed)) } });
 }
 
@@ -30,21 +30,21 @@ class GardenLayoutStateTests : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const Value bootstrap = record("BootstrapVO",
+        const Value bootstrap = layoutRecord("BootstrapVO",
             {
                 { "decoration_definitions",
                     Value::array({
-                        record("DecorationVO",
+                        layoutRecord("DecorationVO",
                             { { "did", "10" }, { "kind", "4" }, { "width", "10" }, { "length", "10" } }),
-                        record(
+                        layoutRecord(
                             "DecorationVO", { { "did", "11" }, { "kind", "8" }, { "width", "2" }, { "length", "1" } }),
-                        record(
+                        layoutRecord(
                             "DecorationVO", { { "did", "12" }, { "kind", "8" }, { "width", "1" }, { "length", "1" } }),
-                        record(
+                        layoutRecord(
                             "DecorationVO", { { "did", "13" }, { "kind", "2" }, { "width", "3" }, { "length", "3" } }),
                     }) },
                 { "user",
-                    record("UserVO",
+                    layoutRecord("UserVO",
                         { { "uid", "u1" }, { "reputation", "7" }, { "energy", "20" }, { "max_energy", "25" } }) },
                 { "museum_decorations",
                     Value::array({ piece(1, "10", 0, 0), piece(2, "11", 1, 1), piece(3, "12", 5, 5) }) },
@@ -113,13 +113,13 @@ TEST_F(GardenLayoutStateTests, ARefusedBatchChangesNothing)
 TEST_F(GardenLayoutStateTests, AStrayRecordLeftAloneDoesNotBlockALayout)
 {
     PlayerState stray;
-    Value bootstrap = record("BootstrapVO",
+    Value bootstrap = layoutRecord("BootstrapVO",
         { { "decoration_definitions",
               Value::array(
-                  { record("DecorationVO", { { "did", "10" }, { "kind", "4" }, { "width", "10" }, { "length", "10" } }),
-                      record("DecorationVO",
+                  { layoutRecord("DecorationVO", { { "did", "10" }, { "kind", "4" }, { "width", "10" }, { "length", "10" } }),
+                      layoutRecord("DecorationVO",
                           { { "did", "12" }, { "kind", "8" }, { "width", "1" }, { "length", "1" } }) }) },
-            { "user", record("UserVO", { { "uid", "u1" } }) },
+            { "user", layoutRecord("UserVO", { { "uid", "u1" } }) },
             { "museum_decorations",
                 Value::array({ piece(1, "10", 0, 0), piece(3, "12", 5, 5), piece(5, "12", 25, 25) }) },
             { "user_inventory", Value::array() } });

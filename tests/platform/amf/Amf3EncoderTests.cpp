@@ -25,7 +25,7 @@ Value mixedArray()
     return v;
 }
 
-struct MarkerCase {
+struct Amf3MarkerCase {
     const char* name;
     Value value;
     const char* bytes;
@@ -33,7 +33,7 @@ struct MarkerCase {
 
 // One case per marker of the format, written from the public description; each is checked in
 // both directions.
-std::vector<MarkerCase> markerCases()
+std::vector<Amf3MarkerCase> amf3MarkerCases()
 {
     return {
         { "undefined", Value::undefined(), "00" },
@@ -73,7 +73,7 @@ std::vector<MarkerCase> markerCases()
 
 TEST(Amf3Encoder, EveryMarkerMatchesTheFormatBothWays)
 {
-    for (const auto& c : markerCases()) {
+    for (const auto& c : amf3MarkerCases()) {
         SCOPED_TRACE(c.name);
         auto encoded = Amf3Encoder::encode(c.value);
         ASSERT_TRUE(encoded) << encoded.error();

@@ -18,7 +18,7 @@ using Json = AmfJson::Json;
 
 namespace {
 
-Value typed(std::string className, Dictionary members, std::size_t sealed, bool dynamic)
+Value jsonTyped(std::string className, Dictionary members, std::size_t sealed, bool dynamic)
 {
     Value v = Value::object(std::move(className), std::move(members));
     v.mutableObjectData()->sealedCount = sealed;
@@ -53,7 +53,7 @@ TEST(AmfJson, EveryKindHasItsForm)
         { mixed(), R"({"$assoc":{"k":true},"$dense":[1]})" },
         { Value::dictionary({ { "a", 1 }, { "$x", 2 } }), R"({"a":1,"$$x":2})" },
         { Value::object("Point", { { "x", 1 }, { "y", Value() } }), R"({"$class":"Point","x":1,"y":null})" },
-        { typed("Thing", { { "a", 1 }, { "b", 2 } }, 1, true),
+        { jsonTyped("Thing", { { "a", 1 }, { "b", 2 } }, 1, true),
             R"({"$class":"Thing","$sealed":1,"$dynamic":true,"a":1,"b":2})" },
         { Value::date(1.5), R"({"$date":1500})" },
         { Value::bytes({ 0x00, 0xab }), R"({"$bytes":"00ab"})" },

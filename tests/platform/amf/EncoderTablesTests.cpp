@@ -11,7 +11,7 @@ using namespace tessaly::test;
 
 namespace {
 
-Value typed(std::string className, Dictionary members, std::size_t sealed, bool dynamic)
+Value tableTyped(std::string className, Dictionary members, std::size_t sealed, bool dynamic)
 {
     Value v = Value::object(std::move(className), std::move(members));
     v.mutableObjectData()->sealedCount = sealed;
@@ -33,11 +33,11 @@ std::size_t encodedSize(const Value& v)
 TEST(Amf3EncoderTables, TraitsOfOneClassDifferByNamesAndFlags)
 {
     Value v = Value::array({
-        typed("Point", { { "x", 1 }, { "y", 2 } }, 2, false),
-        typed("Point", { { "x", 3 }, { "z", 4 } }, 2, false),
-        typed("Point", { { "x", 5 }, { "y", 6 } }, 2, true),
-        typed("Spot", { { "x", 7 }, { "y", 8 } }, 2, false),
-        typed("Point", { { "x", 9 }, { "y", 10 } }, 2, false),
+        tableTyped("Point", { { "x", 1 }, { "y", 2 } }, 2, false),
+        tableTyped("Point", { { "x", 3 }, { "z", 4 } }, 2, false),
+        tableTyped("Point", { { "x", 5 }, { "y", 6 } }, 2, true),
+        tableTyped("Spot", { { "x", 7 }, { "y", 8 } }, 2, false),
+        tableTyped("Point", { { "x", 9 }, { "y", 10 } }, 2, false),
     });
     const char* bytes = "09 0b 01"
                         " 0a 23 0b 'Point' 03 'x' 03 'y' 04 01 04 02" // traits 0
@@ -94,9 +94,9 @@ TEST(Amf3EncoderTables, DroppedContainersAreNotReferencedLater)
 TEST(Amf3EncoderTables, DecodedObjectsShareTheirNamesUntilOneChanges)
 {
     Value original = Value::array({
-        typed("Point", { { "x", 1 }, { "y", 2 } }, 2, false),
-        typed("Point", { { "x", 3 }, { "y", 4 } }, 2, false),
-        typed("Point", { { "x", 5 }, { "y", 6 } }, 2, false),
+        tableTyped("Point", { { "x", 1 }, { "y", 2 } }, 2, false),
+        tableTyped("Point", { { "x", 3 }, { "y", 4 } }, 2, false),
+        tableTyped("Point", { { "x", 5 }, { "y", 6 } }, 2, false),
     });
     auto bytes = Amf3Encoder::encode(original);
     ASSERT_TRUE(bytes);

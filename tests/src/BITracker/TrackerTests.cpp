@@ -15,7 +15,7 @@ namespace {
 using test::FeedEvent;
 using test::Pairs;
 
-const std::string kBase = "http://feed.test/bi/track?";
+const std::string kTrackerBase = "http://feed.test/bi/track?";
 const Pairs kCommonPairs = { { "app", "tessaly_cn" }, { "user_id", "1001" }, { "network", "i" },
     { "view_network", "i" }, { "lang", "zh_CN" } };
 
@@ -23,7 +23,7 @@ class TrackerTest : public test::ManualClockFixture {
 protected:
     bool start(bool sendStart = true)
     {
-        return m_tracker.initializeWithUserID("1001", "tessaly_cn", "i", "1.4.2", sendStart, true, kBase, "", "zh_CN");
+        return m_tracker.initializeWithUserID("1001", "tessaly_cn", "i", "1.4.2", sendStart, true, kTrackerBase, "", "zh_CN");
     }
     // Started, with player stats, and nothing waiting or sent.
     void startQuietly()
@@ -33,7 +33,7 @@ protected:
         m_tracker.flushLogQueue();
         m_transport->sent.clear();
     }
-    std::vector<FeedEvent> events() const { return test::feedEvents(*m_transport, kBase); }
+    std::vector<FeedEvent> events() const { return test::feedEvents(*m_transport, kTrackerBase); }
     std::vector<FeedEvent> eventsTagged(const std::string& tag) const
     {
         std::vector<FeedEvent> matching;
@@ -214,7 +214,7 @@ TEST_F(TrackerTest, StartSendsTheStartStepAloneAndQueuesTheSystemEvent)
     advance(0.1); // the flush timer, and the first performance sample, which flushes too
     EXPECT_THAT(test::tagsOf(events()), ::testing::UnorderedElementsAre("step_timing", "system", "performance"));
     EXPECT_EQ(m_tracker.appVersion(), "1.4.2");
-    EXPECT_EQ(m_tracker.analyticsURL(), kBase);
+    EXPECT_EQ(m_tracker.analyticsURL(), kTrackerBase);
 }
 
 TEST_F(TrackerTest, ShortFormUsesTheBuiltInAddressAndSendsEachEventAtOnce)
@@ -231,18 +231,18 @@ TEST_F(TrackerTest, ShortFormUsesTheBuiltInAddressAndSendsEachEventAtOnce)
 
 TEST_F(TrackerTest, ViewNetworkDefaultsToTheNetworkAndAGivenOneIsKept)
 {
-    ASSERT_TRUE(m_tracker.initializeWithUserID("1001", "app", "fb", "1", false, true, kBase, "", std::nullopt));
+    ASSERT_TRUE(m_tracker.initializeWithUserID("1001", "app", "fb", "1", false, true, kTrackerBase, "", std::nullopt));
     EXPECT_EQ(m_tracker.commonPairs().getValueAtIndex(3), "fb");
     EXPECT_EQ(m_tracker.commonPairs().getValueAtIndex(4), "en_US");
     m_tracker.onDesync();
-    ASSERT_TRUE(m_tracker.initializeWithUserID("1001", "app", "fb", "1", false, true, kBase, "web", "zh_TW"));
+    ASSERT_TRUE(m_tracker.initializeWithUserID("1001", "app", "fb", "1", false, true, kTrackerBase, "web", "zh_TW"));
     EXPECT_EQ(m_tracker.commonPairs().getValueAtIndex(3), "web");
 }
 
 TEST_F(TrackerTest, WithoutAUserIdTrackingDoesNotStart)
 {
     test::ConsoleCapture console;
-    EXPECT_FALSE(m_tracker.initializeWithUserID("", "tessaly_cn", "i", "1", true, true, kBase, "", "zh_CN"));
+    EXPECT_FALSE(m_tracker.initializeWithUserID("", "tessaly_cn", "i", "1", true, true, kTrackerBase, "", "zh_CN"));
     EXPECT_FALSE(m_tracker.isInitialized());
     EXPECT_TRUE(m_transport->sent.empty());
     EXPECT_TRUE(console.contains(LogLevel::Warning, "bad user id"));

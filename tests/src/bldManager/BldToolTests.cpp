@@ -66,7 +66,7 @@ protected:
 
 // Shapes drawn by the description, pictured by hand: an 8 x 4 red base, a blue 2 x 2 square and a
 // green circle of radius 1 as the frames.
-const Art kBase = { "RRRRRRRR", "RRRRRRRR", "RRRRRRRR", "RRRRRRRR" };
+const Art kToolBase = { "RRRRRRRR", "RRRRRRRR", "RRRRRRRR", "RRRRRRRR" };
 std::string sheetJson(int version, const char* format)
 {
     return std::string("{ \"version\": ") + std::to_string(version) + ", \"sheetFormat\": \"" + format + R"(",
@@ -79,7 +79,7 @@ std::string sheetJson(int version, const char* format)
       "animations": [ { "key": "a", "frames": [ [1, 100], { "frame": 2, "ms": 100 } ] } ] })";
 }
 
-const Art kSquare = overlay(kBase, { "BB", "BB" }, 1, 1);
+const Art kSquare = overlay(kToolBase, { "BB", "BB" }, 1, 1);
 const Art kCircle = {
     "RRRRRGRR",
     "RRRRGGGR",
@@ -95,7 +95,7 @@ TEST_F(BldTool, MakesSheetArtOfVersionsFiveSixAndEight)
             ASSERT_TRUE(file) << version << format;
             EXPECT_EQ(file->version(), version);
             EXPECT_EQ(file->getBuildingHeight(), 20);
-            EXPECT_TRUE(holds(pictureAt(*file, 0, 0), kBase)) << version << format;
+            EXPECT_TRUE(holds(pictureAt(*file, 0, 0), kToolBase)) << version << format;
             EXPECT_TRUE(holds(pictureAt(*file, 0, 50), kSquare)) << version << format;
             EXPECT_TRUE(holds(pictureAt(*file, 0, 150), kCircle)) << version << format;
         }
@@ -185,7 +185,7 @@ TEST_F(BldTool, Version8BaseFrameBelowZeroRendersTheBase)
     EXPECT_NE(output.find("0 \"idle\": baseFrame=-1"), std::string::npos) << output;
     ASSERT_EQ(run("render " + path("art.bld") + " --state idle -o " + path("base.png"), &output), 0) << output;
     const Bytes png = read("base.png");
-    EXPECT_TRUE(holds(BitmapData::decode(4, png.data(), png.size(), false), kBase));
+    EXPECT_TRUE(holds(BitmapData::decode(4, png.data(), png.size(), false), kToolBase));
     ASSERT_EQ(run("render " + path("art.bld") + " --time 50 -o " + path("frame.png"), &output), 0) << output;
     const Bytes frame = read("frame.png");
     EXPECT_TRUE(holds(BitmapData::decode(4, frame.data(), frame.size(), false), kSquare));

@@ -6,15 +6,15 @@ using bldtool::SheetFormat;
 
 namespace {
 
-const Art kBase = enlarge({ "RRRR", "RYYR", "RRRR", "KKKK" }, 4); // 16 x 16
-const Art kLit = overlay(kBase, solid(4, 4, 'B'), 0, 0);
-const Art kDim = overlay(kBase, solid(16, 2, '.'), 0, 14);
+const Art kPrecomposeBase = enlarge({ "RRRR", "RYYR", "RRRR", "KKKK" }, 4); // 16 x 16
+const Art kLit = overlay(kPrecomposeBase, solid(4, 4, 'B'), 0, 0);
+const Art kDim = overlay(kPrecomposeBase, solid(16, 2, '.'), 0, 14);
 
 // One state "idle" cycling frames 1 and 2 of 100 ms: three distinct pictures (time 0 shows the
 // base, then 1, then 2) plus the still picture, 4 x 16 x 16 x 2 = 2048 bytes when precomposed.
 bldtool::BldDescription palettedIdle(std::size_t padding, int flags = 0, int ms = 100)
 {
-    auto d = palettedArt({ kBase, kLit, kDim });
+    auto d = palettedArt({ kPrecomposeBase, kLit, kDim });
     d.header.flags = flags;
     d.header.states = { { "idle", 0, { 0 } } };
     d.header.animations = { { "a", { { 1, ms }, { 2, ms } } } };
@@ -50,7 +50,7 @@ TEST_F(BldTest, PrecomposesAtExactlyTheHeldSizeAndNotOneByteBelow)
     EXPECT_EQ(short1->getSize(), frames - 1);
 
     for (BuildingFile* file : { exact.get(), short1.get() }) {
-        EXPECT_TRUE(holds(pictureAt(*file, 0, 0), kBase));
+        EXPECT_TRUE(holds(pictureAt(*file, 0, 0), kPrecomposeBase));
         EXPECT_TRUE(holds(pictureAt(*file, 0, 50), kLit));
         EXPECT_TRUE(holds(pictureAt(*file, 0, 150, true), kDim));
     }
@@ -59,7 +59,7 @@ TEST_F(BldTest, PrecomposesAtExactlyTheHeldSizeAndNotOneByteBelow)
 TEST_F(BldTest, SheetArtIsPrecomposedWhenTheSheetOutweighsItsFrames)
 {
     // A sheet of 64 x 16 pixels holds base and two 4 x 4 rects: 2048 bytes, the frames need the same.
-    auto d = sheetArt(5, SheetFormat::Gif, { { kBase }, { solid(4, 4, 'B') }, { solid(16, 2, 'G'), 0, 14 } });
+    auto d = sheetArt(5, SheetFormat::Gif, { { kPrecomposeBase }, { solid(4, 4, 'B') }, { solid(16, 2, 'G'), 0, 14 } });
     d.sheet = [&] {
         bldtool::Picture wide(64, 16);
         wide.paste(d.sheet, 0, 0);
@@ -72,9 +72,9 @@ TEST_F(BldTest, SheetArtIsPrecomposedWhenTheSheetOutweighsItsFrames)
     EXPECT_TRUE(file->isPrecomposed());
     EXPECT_TRUE(file->sheets().empty());
     EXPECT_EQ(file->getSize(), 4u * 16 * 16 * 2);
-    EXPECT_TRUE(holds(pictureAt(*file, 0, 0), kBase));
+    EXPECT_TRUE(holds(pictureAt(*file, 0, 0), kPrecomposeBase));
     EXPECT_TRUE(holds(pictureAt(*file, 0, 100), kLit));
-    EXPECT_TRUE(holds(pictureAt(*file, 0, 101), overlay(kBase, solid(16, 2, 'G'), 0, 14)));
+    EXPECT_TRUE(holds(pictureAt(*file, 0, 101), overlay(kPrecomposeBase, solid(16, 2, 'G'), 0, 14)));
 }
 
 // Once the sources are released, a frame the table lacks shows the still picture: with flags 2 the
@@ -101,7 +101,7 @@ TEST_F(BldTest, StillPictureTakenAtSeventyMillisecondsOnlyWithFlagsTwo)
     auto flagged = load(make(palettedIdle(4096, 2, 50)));
     ASSERT_TRUE(plain && flagged);
     ASSERT_TRUE(plain->isPrecomposed() && flagged->isPrecomposed());
-    EXPECT_TRUE(holds(plain->heroImage(70), kBase)) << "taken at 0 ms";
+    EXPECT_TRUE(holds(plain->heroImage(70), kPrecomposeBase)) << "taken at 0 ms";
     EXPECT_TRUE(holds(flagged->heroImage(0), kDim));
 }
 

@@ -50,13 +50,13 @@ World* gardenWorld()
     return GameViewController::sharedInstance()->collaborators().world;
 }
 
-std::shared_ptr<UserModel> userModel()
+std::shared_ptr<UserModel> stepsUserModel()
 {
     auto models = ModelManager::getModelManagerInstance();
     return models ? models->getModelAs<UserModel>(UserModel::kClassName) : nullptr;
 }
 
-std::shared_ptr<GameModel> gameModel()
+std::shared_ptr<GameModel> stepsGameModel()
 {
     auto models = ModelManager::getModelManagerInstance();
     return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
@@ -239,7 +239,7 @@ Value gardenState()
     state.set("placementButtons",
         Value::dictionary({ { "shown", placement.isShown() }, { "accept", placement.acceptButton->isEnabled() },
             { "flip", placement.flipButton->isEnabled() }, { "cancel", placement.cancelButton->isEnabled() } }));
-    if (auto user = userModel()) {
+    if (auto user = stepsUserModel()) {
         state.set("silver", Value::integer(user->ingameCash()));
         state.set("gold", Value::integer(user->realCash()));
         state.set("placed", user->museumDecorations() ? recordsOf(*user->museumDecorations()) : Value::array());
@@ -271,7 +271,7 @@ void GardenSteps::attach(ScriptPlayer& player)
                     context.pump();
                     return Status();
                 }
-                auto game = gameModel();
+                auto game = stepsGameModel();
                 auto definition = game ? game->getDecorationWithDid(std::int32_t(number(c, 1))) : nullptr;
                 if (!definition)
                     return Status::failure("no building definition has did " + c.args[1]);

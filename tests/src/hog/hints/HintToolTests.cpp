@@ -5,14 +5,14 @@
 namespace tessaly::test {
 namespace {
 
-const std::vector<std::string> kItems { "vase_1", "cup_2", "key_3", "lamp_4", "rotor_5", "fan_6" };
+const std::vector<std::string> kToolItems { "vase_1", "cup_2", "key_3", "lamp_4", "rotor_5", "fan_6" };
 
 class HintToolTests : public HintFixture {
 protected:
     void SetUp() override
     {
         player(15, 3, 1, 2);
-        playWith(kItems);
+        playWith(kToolItems);
     }
     using Click = void (HogBottomHudController::*)();
     static constexpr Click kClicks[] = { nullptr, &HogBottomHudController::onGogglesHintClicked,
@@ -183,12 +183,12 @@ TEST_F(HintToolTests, TheIdleArrowNeverShowsInBlitzOrTheTutorial)
 {
     manager()->hideHOGScene();
     tutorial = true;
-    playWith(kItems, 1);
+    playWith(kToolItems, 1);
     run(70);
     EXPECT_TRUE(bar()->_hintArrow->isHidden());
     manager()->hideHOGScene();
     tutorial = false;
-    playWith(kItems, 5);
+    playWith(kToolItems, 5);
     run(70);
     EXPECT_TRUE(bar()->_hintArrow->isHidden());
 }

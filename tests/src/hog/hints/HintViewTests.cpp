@@ -13,7 +13,7 @@
 namespace tessaly::test {
 namespace {
 
-const std::vector<std::string> kItems { "vase_1", "cup_2", "key_3", "lamp_4", "rotor_5", "fan_6" };
+const std::vector<std::string> kViewItems { "vase_1", "cup_2", "key_3", "lamp_4", "rotor_5", "fan_6" };
 
 class RecordingMaskDelegate : public MaskTouchDelegate {
 public:
@@ -82,7 +82,7 @@ TEST_F(HintViewTests, TheSpotlightFadesInOverTwoSecondsThenOutAndIsClearOnlyAtIt
 
 TEST_F(HintViewTests, TheLensTakesADragOnlyOnItsClearPartsCountedFromTheBottomLeft)
 {
-    playWith(kItems);
+    playWith(kViewItems);
     auto lens = lensInScene();
     ASSERT_TRUE(lens->isMovable());
     // The strap at the picture's top edge is opaque; the corner below the rim is clear. Counted
@@ -96,7 +96,7 @@ TEST_F(HintViewTests, TheLensTakesADragOnlyOnItsClearPartsCountedFromTheBottomLe
 
 TEST_F(HintViewTests, DraggedLensAndThermometerStayInsideTheirLimitsWithTheDarkMaskFollowing)
 {
-    playWith(kItems);
+    playWith(kViewItems);
     scene()->initializeScene(m_tree.root, m_tree.touchable, UIHOGScene::kTypeDark);
     auto window = std::make_shared<Window>(Rect { 0, 0, 1024, 768 });
     window->addSubview(m_root);
@@ -128,7 +128,7 @@ TEST_F(HintViewTests, DraggedLensAndThermometerStayInsideTheirLimitsWithTheDarkM
 
 TEST_F(HintViewTests, AGrabOnTheLensRimMovesNothingAndTellsNoOne)
 {
-    playWith(kItems);
+    playWith(kViewItems);
     auto window = std::make_shared<Window>(Rect { 0, 0, 1024, 768 });
     window->addSubview(m_root);
     SyntheticTouches fingers(*window);
@@ -145,7 +145,7 @@ TEST_F(HintViewTests, AGrabOnTheLensRimMovesNothingAndTellsNoOne)
 
 TEST_F(HintViewTests, WithoutItsPictureTheLensStaysWhereItIs)
 {
-    playWith(kItems);
+    playWith(kViewItems);
     const auto folders = ResourcePaths::folders();
     ResourcePaths::setFolders({ TESSALY_RESOURCES_DIR });
     auto lens = lensInScene();
@@ -162,7 +162,7 @@ TEST_F(HintViewTests, WithoutItsPictureTheLensStaysWhereItIs)
 
 TEST_F(HintViewTests, SoughtClipsUnderTheLensGlowAndComeBackWhenItLeaves)
 {
-    playWith(kItems);
+    playWith(kViewItems);
     auto lens = lensInScene();
     auto rotor = clip("rotor");
     const auto normal = rotor->image();
@@ -190,7 +190,7 @@ TEST_F(HintViewTests, SoughtClipsUnderTheLensGlowAndComeBackWhenItLeaves)
 
 TEST_F(HintViewTests, TheThermometerIsNearUpTo99PointsAndHotAt100OnTopOfAnItem)
 {
-    playWith(kItems);
+    playWith(kViewItems);
     std::vector<std::string> near;
     auto thermo = std::make_shared<UIThermoHintView>(
         UIThermoHintView::kFrame, [&near](const UIThermoHintView::NearItems& items) {
@@ -220,7 +220,7 @@ TEST_F(HintViewTests, TheThermometerIsNearUpTo99PointsAndHotAt100OnTopOfAnItem)
 
 TEST_F(HintViewTests, FlashCopiesSitWhereTheirClipsAreDrawnAndOneTapTakesEveryCopyUnderIt)
 {
-    playWith(kItems);
+    playWith(kViewItems);
     auto flash = std::make_shared<UIFlashHintView>(Rect { { 0, 56 }, UIFlashHintView::kSize });
     auto delegate = std::make_shared<RecordingMaskDelegate>();
     flash->delegate = delegate;

@@ -8,7 +8,7 @@ namespace {
 
 constexpr const char* kBuy = "shop.buyItems";
 constexpr const char* kSell = "shop.sellItem";
-constexpr const char* kDecorate = "museum.decorate";
+constexpr const char* kAcceptDecorate = "museum.decorate";
 
 // The buy action as the game runs it, keeping the parameters it was given.
 class ParameterKeepingBuy : public HOGShopBuyItemDataAction {
@@ -101,15 +101,15 @@ TEST_F(PlacementAcceptTests, AWonderComesFromTheInventoryOrIsBoughtOnlyAsTheDeve
             c.stored ? UserModel::DecorationList { piece(40, "1301", -1, -1) } : UserModel::DecorationList {});
         placement.developer = c.developer;
         game()->wonderToUnlock = c.unlock ? std::optional<std::string>(c.unlock) : std::nullopt;
-        const std::size_t decorates = heldCount(kDecorate);
+        const std::size_t decorates = heldCount(kAcceptDecorate);
         const std::size_t buys = heldCount(kBuy);
         startCreate(wonder, 2, 2);
         post(ModeManager::kPlaceOK);
-        EXPECT_EQ(heldCount(kDecorate) - decorates, c.decorates);
+        EXPECT_EQ(heldCount(kAcceptDecorate) - decorates, c.decorates);
         EXPECT_EQ(heldCount(kBuy) - buys, c.buys);
         if (c.decorates) {
             EXPECT_EQ(machine->activeServiceCall(), ModeManager::kServiceCallWonderFromInventory);
-            EXPECT_EQ(sentBatch(heldCall(kDecorate))["repositioned"].at(0)["mdid"], Value("40"));
+            EXPECT_EQ(sentBatch(heldCall(kAcceptDecorate))["repositioned"].at(0)["mdid"], Value("40"));
         }
         if (c.buys) {
             EXPECT_EQ(ParameterKeepingBuy::given().back(),
@@ -128,7 +128,7 @@ TEST_F(PlacementAcceptTests, AStoredWondersLayoutAnswerPlacesIt)
     startCreate(wonder, 2, 2);
     post(ModeManager::kPlaceOK);
     layerPosts.clear();
-    answer(heldCall(kDecorate), { { "dataVO", Value::dictionary() } });
+    answer(heldCall(kAcceptDecorate), { { "dataVO", Value::dictionary() } });
     ASSERT_NE(buildingOf(40), nullptr);
     EXPECT_EQ(buildingOf(40)->gridX(), 2);
     EXPECT_EQ(machine->fakeBuilding(), nullptr);
@@ -163,7 +163,7 @@ TEST_F(PlacementAcceptTests, InventoryPlacementTakesTheSameStageElseTheLast)
         EXPECT_EQ(buildingOf(c.placedMdid)->gridX(), 6);
         EXPECT_EQ(player()->getInventoryDataWithDid(Value("1001")).size(), 2u);
         EXPECT_EQ(machine->activeServiceCall(), ModeManager::kServiceCallFromInventory);
-        EXPECT_EQ(sentBatch(heldCall(kDecorate))["repositioned"].at(0)["mdid"], Value(std::to_string(c.placedMdid)));
+        EXPECT_EQ(sentBatch(heldCall(kAcceptDecorate))["repositioned"].at(0)["mdid"], Value(std::to_string(c.placedMdid)));
         EXPECT_EQ(machine->currentMode(), IModeManager::kModeEdit);
         EXPECT_EQ(machine->fakeBuilding(), nullptr);
         world->removeAllBuilding();
@@ -176,9 +176,9 @@ TEST_F(PlacementAcceptTests, InventoryPlacementWithNothingStoredReturnsToEditMod
     player()->setUserInventory({});
     post(ModeManager::kInventoryModeInitiated,
         Value::dictionary({ { ModeManager::kObjectKey, ModeManager::objectValue(lantern) } }));
-    const std::size_t before = heldCount(kDecorate);
+    const std::size_t before = heldCount(kAcceptDecorate);
     post(ModeManager::kPlaceOK);
-    EXPECT_EQ(heldCount(kDecorate), before);
+    EXPECT_EQ(heldCount(kAcceptDecorate), before);
     EXPECT_EQ(machine->currentMode(), IModeManager::kModeEdit);
     EXPECT_EQ(machine->fakeBuilding(), nullptr);
     EXPECT_EQ(machine->visiblePopup(), IModeManager::kPopupNone);
@@ -204,7 +204,7 @@ TEST_F(PlacementAcceptTests, AcceptInEditModeMovesAndFlipsTheBuildingAndSendsThe
     EXPECT_EQ(machine->selectedBuildingIndex(), -1);
     EXPECT_EQ(machine->fakeBuilding(), nullptr);
     EXPECT_EQ(machine->currentMode(), IModeManager::kModeEdit);
-    const Value sent = sentBatch(heldCall(kDecorate));
+    const Value sent = sentBatch(heldCall(kAcceptDecorate));
     EXPECT_EQ(sent["repositioned"].at(0)["loc_x"], Value("5"));
     EXPECT_EQ(sent["repositioned"].at(0)["b_rotation"], Value(std::to_string(rotation)));
     EXPECT_TRUE(layerPosts.empty()) << "a layout call does not block the garden";
@@ -232,7 +232,7 @@ TEST_F(PlacementAcceptTests, StoringDestroysTheBuildingAndSendsItsRemoval)
     EXPECT_EQ(machine->currentMode(), IModeManager::kModeEdit);
     EXPECT_EQ(machine->activeServiceCall(), ModeManager::kServiceCallToInventory);
     EXPECT_EQ(player()->getInventoryDataWithDid(Value("1001")).size(), 1u);
-    EXPECT_EQ(sentBatch(heldCall(kDecorate))["removed"].at(0)["mdid"], Value("31"));
+    EXPECT_EQ(sentBatch(heldCall(kAcceptDecorate))["removed"].at(0)["mdid"], Value("31"));
     EXPECT_TRUE(editHost->has("sound ItemStorage"));
 }
 

@@ -8,8 +8,8 @@
 namespace tessaly::test {
 namespace {
 
-constexpr const char* kBuy = "shop.buyItems";
-constexpr const char* kDecorate = "museum.decorate";
+constexpr const char* kReplyBuy = "shop.buyItems";
+constexpr const char* kReplyDecorate = "museum.decorate";
 
 class OneConstruction final : public IWorldBuildings {
 public:
@@ -40,7 +40,7 @@ protected:
     {
         startCreate(definition, x, z);
         post(ModeManager::kPlaceOK);
-        answer(heldCall(kBuy),
+        answer(heldCall(kReplyBuy),
             { { "dataVO",
                 typed("ShopVO",
                     { { "ingame_cash", silverLeft }, { "real_cash", goldLeft },
@@ -144,7 +144,7 @@ TEST_F(PlacementReplyTests, ABuyAnswerWithoutAPlacementRecordPlacesNothingAndKee
     auto definition = priced("1001", "150", "0", "5");
     startCreate(definition, 2, 2);
     post(ModeManager::kPlaceOK);
-    answer(heldCall(kBuy), { { "dataVO", typed("ShopVO", { { "ingame_cash", 850 }, { "md_vos", Value::array() } }) } });
+    answer(heldCall(kReplyBuy), { { "dataVO", typed("ShopVO", { { "ingame_cash", 850 }, { "md_vos", Value::array() } }) } });
     EXPECT_TRUE(world->buildingControllers().empty());
     EXPECT_NE(machine->fakeBuilding(), nullptr);
     EXPECT_EQ(machine->currentMode(), IModeManager::kModeCreate);
@@ -235,7 +235,7 @@ TEST_F(PlacementReplyTests, LayoutAnswersRefreshTheGainOnlyAfterAStoreWithASelec
         builder->callMuseumDecorate(machine);
         machine->setActiveServiceCall(c.serviceCall);
         machine->setRealBuilding(c.selected ? building : nullptr);
-        answer(heldCall(kDecorate), { { "dataVO", Value::dictionary() } });
+        answer(heldCall(kReplyDecorate), { { "dataVO", Value::dictionary() } });
         EXPECT_EQ(placement.has("reputationGain"), c.refreshed);
     }
 }
