@@ -101,8 +101,9 @@ void Window::sendTouches(const std::vector<TouchChange>& changes)
             touch->m_view = hit->weak_from_this();
             bool nearLast = std::hypot(change.location.x - m_lastTapPoint.x, change.location.y - m_lastTapPoint.y)
                 <= kWindowMultiTapSlop;
-            touch->m_tapCount
-                = m_lastTapTime >= 0 && now - m_lastTapTime <= kWindowMultiTapInterval && nearLast ? m_lastTapCount + 1 : 1;
+            touch->m_tapCount = m_lastTapTime >= 0 && now - m_lastTapTime <= kWindowMultiTapInterval && nearLast
+                ? m_lastTapCount + 1
+                : 1;
             Active a;
             a.touch = touch;
             if (!hit->isMultipleTouchEnabled())

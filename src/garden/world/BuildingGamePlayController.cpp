@@ -78,7 +78,8 @@ std::shared_ptr<GameModel> BuildingGamePlayController::gameModel() const
 bool BuildingGamePlayController::isInstant(const DecorationVO& definition)
 {
     // A missing gold price reads 0: such a piece is built over time.
-    return definition.kind == kPathKind || definition.kind == kFreeKind || buildingNumber(definition.real_cash_cost) != 0;
+    return definition.kind == kPathKind || definition.kind == kFreeKind
+        || buildingNumber(definition.real_cash_cost) != 0;
 }
 
 void BuildingGamePlayController::initialize()

@@ -210,7 +210,8 @@ void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<De
         std::shared_ptr<IBuildingGamePlayController> controller = m_hooks.makeController
             ? m_hooks.makeController(definition, piece, wonder)
             : std::make_shared<FinishedPieceController>();
-        target->createBuilding(definition, piece, std::move(controller), kind == kIsoPathKind ? kPathType : kBuildingType);
+        target->createBuilding(
+            definition, piece, std::move(controller), kind == kIsoPathKind ? kPathType : kBuildingType);
         ++m_shown;
     }
     target->updateCamera();

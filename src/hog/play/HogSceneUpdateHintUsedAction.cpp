@@ -11,8 +11,7 @@ void HogSceneUpdateHintUsedAction::execute()
     std::string userId;
     if (auto user = UserModel::shared())
         userId = user->userId().value_or("");
-    sendServiceCall(
-        kCommand, Value::array({ Value(userId), m_actionParameter[kRecordParameter] }), kParserTypeRecords);
+    sendServiceCall(kCommand, Value::array({ Value(userId), m_actionParameter[kRecordParameter] }), kParserTypeRecords);
 }
 
 void HogSceneUpdateHintUsedAction::serviceCallSuccess(const Value&)

@@ -151,8 +151,8 @@ void BuildingView::prepareState()
 {
     auto definition = currentDefinition();
     if (!definition) {
-        engineLog(LogLevel::Debug, kBuildingViewLogOwner, "this=%p, state %d has not been added", static_cast<void*>(this),
-            m_currentState);
+        engineLog(LogLevel::Debug, kBuildingViewLogOwner, "this=%p, state %d has not been added",
+            static_cast<void*>(this), m_currentState);
         return;
     }
     BldManager* cache = artCache();

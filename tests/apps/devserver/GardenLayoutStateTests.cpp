@@ -115,10 +115,10 @@ TEST_F(GardenLayoutStateTests, AStrayRecordLeftAloneDoesNotBlockALayout)
     PlayerState stray;
     Value bootstrap = layoutRecord("BootstrapVO",
         { { "decoration_definitions",
-              Value::array(
-                  { layoutRecord("DecorationVO", { { "did", "10" }, { "kind", "4" }, { "width", "10" }, { "length", "10" } }),
-                      layoutRecord("DecorationVO",
-                          { { "did", "12" }, { "kind", "8" }, { "width", "1" }, { "length", "1" } }) }) },
+              Value::array({ layoutRecord("DecorationVO",
+                                 { { "did", "10" }, { "kind", "4" }, { "width", "10" }, { "length", "10" } }),
+                  layoutRecord(
+                      "DecorationVO", { { "did", "12" }, { "kind", "8" }, { "width", "1" }, { "length", "1" } }) }) },
             { "user", layoutRecord("UserVO", { { "uid", "u1" } }) },
             { "museum_decorations",
                 Value::array({ piece(1, "10", 0, 0), piece(3, "12", 5, 5), piece(5, "12", 25, 25) }) },

@@ -23,7 +23,8 @@ class TrackerTest : public test::ManualClockFixture {
 protected:
     bool start(bool sendStart = true)
     {
-        return m_tracker.initializeWithUserID("1001", "tessaly_cn", "i", "1.4.2", sendStart, true, kTrackerBase, "", "zh_CN");
+        return m_tracker.initializeWithUserID(
+            "1001", "tessaly_cn", "i", "1.4.2", sendStart, true, kTrackerBase, "", "zh_CN");
     }
     // Started, with player stats, and nothing waiting or sent.
     void startQuietly()

@@ -163,7 +163,8 @@ TEST_F(PlacementAcceptTests, InventoryPlacementTakesTheSameStageElseTheLast)
         EXPECT_EQ(buildingOf(c.placedMdid)->gridX(), 6);
         EXPECT_EQ(player()->getInventoryDataWithDid(Value("1001")).size(), 2u);
         EXPECT_EQ(machine->activeServiceCall(), ModeManager::kServiceCallFromInventory);
-        EXPECT_EQ(sentBatch(heldCall(kAcceptDecorate))["repositioned"].at(0)["mdid"], Value(std::to_string(c.placedMdid)));
+        EXPECT_EQ(
+            sentBatch(heldCall(kAcceptDecorate))["repositioned"].at(0)["mdid"], Value(std::to_string(c.placedMdid)));
         EXPECT_EQ(machine->currentMode(), IModeManager::kModeEdit);
         EXPECT_EQ(machine->fakeBuilding(), nullptr);
         world->removeAllBuilding();

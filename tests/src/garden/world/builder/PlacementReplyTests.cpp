@@ -144,7 +144,8 @@ TEST_F(PlacementReplyTests, ABuyAnswerWithoutAPlacementRecordPlacesNothingAndKee
     auto definition = priced("1001", "150", "0", "5");
     startCreate(definition, 2, 2);
     post(ModeManager::kPlaceOK);
-    answer(heldCall(kReplyBuy), { { "dataVO", typed("ShopVO", { { "ingame_cash", 850 }, { "md_vos", Value::array() } }) } });
+    answer(heldCall(kReplyBuy),
+        { { "dataVO", typed("ShopVO", { { "ingame_cash", 850 }, { "md_vos", Value::array() } }) } });
     EXPECT_TRUE(world->buildingControllers().empty());
     EXPECT_NE(machine->fakeBuilding(), nullptr);
     EXPECT_EQ(machine->currentMode(), IModeManager::kModeCreate);
