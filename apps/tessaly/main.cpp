@@ -12,6 +12,7 @@
 #include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "window/Application.h"
 #include "window/SdlDriver.h"
 #include "window/WindowHost.h"
 
@@ -27,8 +28,8 @@ using namespace tessaly;
 namespace {
 
 constexpr double kFramesPerSecond = 20;
-// Art that was asked for while the garden was built arrives within this time.
-constexpr double kSettleSeconds = 1.5;
+// How often the wait for the garden's art asks whether it has all come in.
+constexpr double kSettleCheckSeconds = 0.05;
 
 bool hasDisplay()
 {
@@ -73,6 +74,10 @@ int main(int argc, char** argv)
             LaunchOptions::kUsage);
         return 2;
     }
+    if (Status outputs = options.checkOutputs(); !outputs) {
+        std::fprintf(stderr, "tessaly: %s\n", outputs.error().c_str());
+        return 2;
+    }
     const bool headless = options.headless || !hasDisplay();
     // Headless runs play no sound: keep the audio layer off the sound card.
     if (headless)
@@ -95,6 +100,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "tessaly: cannot open the window: %s\n", opened.error().c_str());
         return 1;
     }
+    // SIGTERM and SIGINT end the game as closing its window does.
+    host.stopOnSignals(loop);
 
     GameRoot::Options rootOptions;
     rootOptions.environmentURL = options.environmentURL;
@@ -118,7 +125,15 @@ int main(int argc, char** argv)
         GameViewController::kSystemReady, nullptr, [&](const Notification&) {
             if (!options.screenshot && !options.exitAfterReady)
                 return;
-            loop.performAfterDelay(kSettleSeconds, [&] {
+            // The picture is taken once the art the garden asked for has come in and been drawn:
+            // the first frame after the stream manager fell idle.
+            auto settled = std::make_shared<bool>(false);
+            loop.scheduleTimer(kSettleCheckSeconds, true, [&, settled](Timer& timer) {
+                if (!*settled) {
+                    *settled = root.isArtSettled();
+                    return;
+                }
+                timer.invalidate();
                 if (options.screenshot) {
                     PixelFrame frame = frameOf(controller->gardenFrame());
                     host.composeFrame(frame.pixels ? &frame : nullptr);
@@ -171,11 +186,19 @@ int main(int argc, char** argv)
                 return true;
             };
         }
-        const int scriptStatus = GameScriptSteps::runFile(*options.script, std::move(parts), std::move(showFrames));
+        auto frameHook = [&host, showFrames = std::move(showFrames)]() {
+            if (host.stopSignal())
+                return false;
+            return showFrames ? showFrames() : true;
+        };
+        const int scriptStatus = GameScriptSteps::runFile(*options.script, std::move(parts), frameHook);
+        Application::shared().terminate();
         return scriptStatus != 0 ? scriptStatus : status;
     }
 
     root.launch(host.window());
+    // Closing the window, SIGTERM and SIGINT all end here: the program terminates as the system
+    // ends it, its user defaults saved.
     host.run(
         loop,
         [&]() -> const PixelFrame* {
@@ -184,5 +207,6 @@ int main(int argc, char** argv)
             return frame.pixels ? &frame : nullptr;
         },
         kFramesPerSecond);
+    Application::shared().terminate();
     return status;
 }

@@ -3,6 +3,7 @@
 #include "foundation/Md5.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
+#include "foundation/UserDefaults.h"
 #include "ui/Image.h"
 #include "ui/ViewController.h"
 #include "ui/Window.h"
@@ -107,6 +108,8 @@ void Application::terminate()
         m_delegate->applicationWillTerminate(*this);
     post(WillTerminateNotification);
     m_state = ApplicationState::NotRunning;
+    // As the system does for a program that ends: what the defaults hold reaches their file.
+    UserDefaults::standardUserDefaults()->synchronize();
 }
 
 void Application::scheduleLocalNotification(const LocalNotification& notification)

@@ -65,6 +65,15 @@ bool WindowHost::pumpEvents()
     return !m_quit;
 }
 
+void WindowHost::stopOnSignals(RunLoop& loop)
+{
+    m_signals = std::make_unique<StopSignals>(loop, [this, &loop](int signal) {
+        m_stopSignal = signal;
+        m_quit = true;
+        loop.stop();
+    });
+}
+
 void WindowHost::run(RunLoop& loop, std::function<const PixelFrame*()> garden, double fps)
 {
     auto timer = loop.scheduleTimer(1.0 / fps, true, [&](Timer& t) {
@@ -75,7 +84,8 @@ void WindowHost::run(RunLoop& loop, std::function<const PixelFrame*()> garden, d
         }
         composeFrame(garden ? garden() : nullptr);
     });
-    loop.run();
+    if (!m_quit)
+        loop.run();
     timer->invalidate();
 }
 

@@ -6,6 +6,7 @@
 #include "ui/Window.h"
 #include "window/DeviceProfile.h"
 #include "window/MouseTouchMapper.h"
+#include "window/StopSignals.h"
 #include "window/WindowDriver.h"
 
 #include <filesystem>
@@ -47,6 +48,12 @@ public:
     // Polls input and composes frames at `fps` on the loop until the window closes or the loop
     // stops. `garden` supplies the frame to compose over (null for none).
     void run(RunLoop& loop, std::function<const PixelFrame*()> garden = {}, double fps = 60);
+    // From now on SIGTERM and SIGINT count as closing the window: quitRequested() turns true and
+    // the loop stops, the window and the headless driver alike. A signal that came before run()
+    // ends it as soon as it starts.
+    void stopOnSignals(RunLoop& loop);
+    // The signal that asked to stop, 0 for none.
+    int stopSignal() const { return m_stopSignal; }
 
 private:
     std::unique_ptr<WindowDriver> m_driver;
@@ -55,6 +62,8 @@ private:
     Compositor m_compositor;
     std::unique_ptr<MouseTouchMapper> m_mapper;
     bool m_quit = false;
+    int m_stopSignal = 0;
+    std::unique_ptr<StopSignals> m_signals;
 };
 
 } // namespace tessaly

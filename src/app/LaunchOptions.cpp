@@ -1,5 +1,7 @@
 #include "app/LaunchOptions.h"
 
+#include <filesystem>
+
 namespace tessaly {
 
 std::optional<ScreenKind> LaunchOptions::deviceNamed(const std::string& name)
@@ -11,6 +13,17 @@ std::optional<ScreenKind> LaunchOptions::deviceNamed(const std::string& name)
     if (name == "iphone-retina")
         return ScreenKind::RetinaPhone;
     return std::nullopt;
+}
+
+Status LaunchOptions::checkOutputs() const
+{
+    if (!screenshot)
+        return {};
+    const std::filesystem::path folder = std::filesystem::path(*screenshot).parent_path();
+    std::error_code ec;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, ec))
+        return Status::failure("--screenshot " + *screenshot + ": the folder " + folder.string() + " does not exist");
+    return {};
 }
 
 Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& arguments)
@@ -41,6 +54,9 @@ Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& argum
         } else if (arg == "--scene-viewer") {
             options.sceneViewer = true;
         } else if (arg == "--play-scene" && hasValue) {
+            // Starts a scene past its lock and energy: a developer's door, closed in release builds.
+            if (!kDeveloperBuild)
+                return R::failure("--play-scene is only in developer builds");
             options.playScene = arguments[++i];
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;

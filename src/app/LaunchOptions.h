@@ -11,6 +11,11 @@ namespace tessaly {
 
 // The command line of the `tessaly` executable.
 struct LaunchOptions {
+#ifdef TESSALY_DEVELOPER_BUILD
+    static constexpr bool kDeveloperBuild = true;
+#else
+    static constexpr bool kDeveloperBuild = false;
+#endif
     static constexpr const char* kUsage
         = "usage: tessaly [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]\n"
           "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--script FILE] [--scene-viewer]\n"
@@ -23,8 +28,12 @@ struct LaunchOptions {
           "  --home DIR          the application home (default under $XDG_DATA_HOME)\n"
           "  --script FILE       run a script of steps on a manual clock; exits 1 naming a failed line\n"
           "  --scene-viewer      start the developer scene viewer instead of the game\n"
-          "  --play-scene MID    start the scene of mission MID once the garden is ready\n"
-          "  --help              this text\n";
+          "  --play-scene MID    start the scene of mission MID once the garden is ready (developer\n"
+          "                      builds only)\n"
+          "  --help              this text\n"
+          "exit status: 0 done; 1 a failed script step or start; 2 a bad command line; 3 no server\n"
+          "             (connection error); 4 the game's data did not load; 5 a service failure;\n"
+          "             6 the game asked to be restarted\n";
 
     std::string environmentURL;
     ScreenKind device = ScreenKind::Pad;
@@ -41,6 +50,9 @@ struct LaunchOptions {
 
     // A failure names the argument that was not understood.
     static Result<LaunchOptions> parse(const std::vector<std::string>& arguments);
+    // What can be known wrong before the game loads: a picture that could not be written because
+    // its folder does not exist.
+    Status checkOutputs() const;
     // "ipad", "iphone" or "iphone-retina".
     static std::optional<ScreenKind> deviceNamed(const std::string& name);
 };

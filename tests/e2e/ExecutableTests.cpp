@@ -1,4 +1,6 @@
 // The `tessaly` executable itself, as a child process against the local server.
+#include "app/GameViewController.h"
+#include "foundation/PropertyList.h"
 #include "hog/scene/HOGLoadSceneDataAction.h"
 #include "server/Backend/ProcessExit.h"
 #include "support/DevServerFixture.h"
@@ -9,6 +11,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <csignal>
 #include <fstream>
 #include <sstream>
 
@@ -239,13 +242,22 @@ TEST_P(FailingScriptTest, ExitsOneNamingTheLine)
     ProcessRun result = run({ "--script", script.string() });
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
+    // Nothing of a file that is not text reaches the terminal.
+    for (char c : result.err)
+        EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)) << int(c);
+    EXPECT_EQ(server().requestsFor("bootstrap.load")->size(), 0u) << "the script was refused before it ran";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FailingScriptTest,
     ::testing::Values(FailingScript { "unknownStep", "start\n\nwave at the garden\n", "line 3: unknown step \"wave\"" },
         FailingScript { "unmetExpectation", "start\nwait notification system_ready\nexpect view id:noSuchPopup\n",
             "line 3: expect view id:noSuchPopup: no view on screen" },
-        FailingScript { "missingFile", nullptr, "cannot read the script" }),
+        FailingScript { "missingFile", nullptr, "cannot read the script" },
+        FailingScript { "noSteps", "# only a comment\n\n", "the script has no steps" },
+        FailingScript { "binary",
+            "\x7f"
+            "ELF\x02\x01\x01\x1b[2J\xff\xfe start\n",
+            "the script is not text" }),
     [](const auto& info) { return info.param.label; });
 
 TEST_F(ExecutableTest, AnUnknownOptionPrintsTheUsageAndExitsTwo)
@@ -254,6 +266,50 @@ TEST_F(ExecutableTest, AnUnknownOptionPrintsTheUsageAndExitsTwo)
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.err.find("usage: tessaly"), std::string::npos) << result.err;
     EXPECT_NE(result.err.find("--script FILE"), std::string::npos) << result.err;
+}
+
+TEST_F(ExecutableTest, TheHelpListsTheExitStatuses)
+{
+    ProcessRun result = run({ "--help" });
+    EXPECT_EQ(result.status, 0);
+    const std::string noServer = std::to_string(ProcessExit::statusFor(FatalCause::ConnectionError)) + " no server";
+    EXPECT_NE(result.out.find(noServer), std::string::npos) << result.out;
+}
+
+// A picture that has nowhere to go is refused before anything is loaded.
+TEST_F(ExecutableTest, AScreenshotIntoAMissingFolderFailsBeforeTheLoad)
+{
+    const fs::path picture = folder() / "no-such-folder" / "garden.png";
+    ProcessRun result = run({ "--screenshot", picture.string(), "--exit-after-ready" });
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("does not exist"), std::string::npos) << result.err;
+    auto requests = server().requestLog();
+    ASSERT_TRUE(requests);
+    EXPECT_TRUE(requests->empty()) << "nothing was asked of the server";
+}
+
+// SIGTERM and SIGINT end the headless game as closing a window does: at once, with status 0, its
+// user defaults saved.
+TEST_F(ExecutableTest, AStopSignalEndsTheHeadlessGameCleanly)
+{
+    for (int signal : { SIGTERM, SIGINT }) {
+        SCOPED_TRACE(signal);
+        const fs::path home = folder() / ("signalled" + std::to_string(signal));
+        const fs::path picture = folder() / ("garden" + std::to_string(signal) + ".png");
+        ProcessOptions options;
+        options.signal = signal;
+        // The picture is written once the garden is ready; the game then runs on.
+        options.signalWhen = [&] { return fs::exists(picture); };
+        ProcessRun result = runTessaly(folder(),
+            { "--environment", server().environmentUrl(), "--home", home.string(), "--screenshot", picture.string() },
+            120, options);
+        EXPECT_EQ(result.status, 0) << result.err;
+        ASSERT_GE(result.secondsAfterSignal, 0) << "the game ended before it was ready: " << result.err;
+        EXPECT_LT(result.secondsAfterSignal, 2);
+        auto defaults = PropertyList::fromFile(home / "defaults.plist");
+        ASSERT_TRUE(defaults.ok());
+        EXPECT_TRUE(defaults->contains(GameViewController::kMemoryStatusKey)) << "the defaults were saved at the end";
+    }
 }
 
 TEST_F(ExecutableTest, AServerFailingAfterTheMetaDataEndsTheHeadlessGameWithTheConnectionStatus)

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
 #include <signal.h>
 #include <sstream>
 #include <sys/wait.h>
@@ -60,8 +61,13 @@ ProcessRun runProcess(
         return result;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     int status = 0;
+    std::optional<std::chrono::steady_clock::time_point> signalled;
     // Real time only bounds a hung child; the run itself is on the child's own clock.
     while (waitpid(pid, &status, WNOHANG) == 0) {
+        if (options.signalWhen && !signalled && options.signalWhen()) {
+            kill(pid, options.signal);
+            signalled = std::chrono::steady_clock::now();
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(options.ownGroup ? -pid : pid, SIGKILL);
             waitpid(pid, &status, 0);
@@ -71,17 +77,21 @@ ProcessRun runProcess(
     }
     if (WIFEXITED(status))
         result.status = WEXITSTATUS(status);
+    if (signalled)
+        result.secondsAfterSignal
+            = std::chrono::duration<double>(std::chrono::steady_clock::now() - *signalled).count();
     result.out = readAll(out);
     result.err = readAll(err);
     return result;
 }
 
-ProcessRun runTessaly(const fs::path& folder, const std::vector<std::string>& arguments, double seconds)
+ProcessRun runTessaly(
+    const fs::path& folder, const std::vector<std::string>& arguments, double seconds, const ProcessOptions& options)
 {
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
     std::vector<std::string> args { program.string(), "--headless" };
     args.insert(args.end(), arguments.begin(), arguments.end());
-    return runProcess(folder, std::move(args), seconds);
+    return runProcess(folder, std::move(args), seconds, options);
 }
 
 } // namespace tessaly::test

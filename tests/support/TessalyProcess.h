@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@ struct ProcessRun {
     int status = -1; // the exit status; -1 when it did not exit (killed at the bound)
     std::string out;
     std::string err;
+    // From the signal of ProcessOptions::signalWhen to the child's end; -1 when none was sent.
+    double secondsAfterSignal = -1;
 };
 
 struct ProcessOptions {
@@ -17,6 +20,9 @@ struct ProcessOptions {
     std::vector<std::string> leakingLibraries { "libfontconfig.so" };
     // The child leads a process group of its own, so a time-out ends what it started as well.
     bool ownGroup = false;
+    // When set, asked every 20 ms while the child runs; once it holds, `signal` is sent (once).
+    std::function<bool()> signalWhen;
+    int signal = 15; // SIGTERM
 };
 
 // `arguments` (the program first) as a child process working in `folder`, its output kept in
@@ -27,6 +33,7 @@ ProcessRun runProcess(const std::filesystem::path& folder, std::vector<std::stri
 // `tessaly --headless ARGUMENTS` (the program beside the running test's) as a child process
 // working in `folder`, its output kept in files there, bounded by `seconds` of real time. Under
 // the leak checker, fontconfig's process-long caches are not counted as the game's leaks.
-ProcessRun runTessaly(const std::filesystem::path& folder, const std::vector<std::string>& arguments, double seconds);
+ProcessRun runTessaly(const std::filesystem::path& folder, const std::vector<std::string>& arguments, double seconds,
+    const ProcessOptions& options = {});
 
 } // namespace tessaly::test

@@ -1,5 +1,9 @@
 #include "app/script/ScriptParser.h"
 
+#include "foundation/StringUtils.h"
+
+#include <algorithm>
+
 namespace tessaly {
 
 namespace {
@@ -80,6 +84,13 @@ Result<std::vector<ScriptCommand>> ScriptParser::parse(std::string_view text)
     using R = Result<std::vector<ScriptCommand>>;
     if (text.size() > kMaxBytes)
         return R::failure("the script is larger than " + std::to_string(kMaxBytes) + " bytes");
+    // A file that is not text is named as such; its bytes are never echoed to the terminal.
+    const bool control = std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && c != '\n' && c != '\t' && c != '\r') || u == 0x7f;
+    });
+    if (control || !isValidUtf8(text))
+        return R::failure("the script is not text");
     std::vector<ScriptCommand> commands;
     int number = 0;
     std::size_t pos = 0;
@@ -97,6 +108,8 @@ Result<std::vector<ScriptCommand>> ScriptParser::parse(std::string_view text)
             return R::failure(command.error());
         commands.push_back(std::move(command).value());
     }
+    if (commands.empty())
+        return R::failure("the script has no steps");
     return commands;
 }
 

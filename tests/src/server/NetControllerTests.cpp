@@ -141,9 +141,9 @@ TEST_F(NetControllerTest, ConnectionErrorTextFollowsReachabilityAndCountry)
     };
     const std::vector<Row> rows = {
         { true, "CN", kServerTrouble },
-        { true, "TW", "很抱歉！時光機貌似出了些問題！請稍後再試，應該很快就會解决！請點擊退出按鈕關閉游戏。" },
+        { true, "TW", "很抱歉！時光機貌似出了些問題！請稍後再試，應該很快就會解決！請點擊退出按鈕關閉遊戲。" },
         { false, "CN", "哦！游戏不能在无网络条件下进行哦！请在检查设备的网络设置后重试！点击退出按钮关闭游戏。" },
-        { false, "US", "哦！游戏不能在無網絡條件下進行哦！請在檢查設備的網絡設置後重試！點擊退出按鈕關閉游戏。" },
+        { false, "US", "哦！遊戲不能在無網絡條件下進行哦！請在檢查設備的網絡設置後重試！點擊退出按鈕關閉遊戲。" },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.country) + (row.reachable ? " reachable" : " unreachable"));
@@ -153,6 +153,11 @@ TEST_F(NetControllerTest, ConnectionErrorTextFollowsReachabilityAndCountry)
         m_net->onServiceCallError(nullptr);
         ASSERT_EQ(m_popups->popups().size(), 1u);
         EXPECT_EQ(m_popups->popups()[0].message, row.text);
+        // The traditional edition's texts carry no simplified form.
+        if (std::string_view(row.country) != "CN") {
+            for (const char* simplified : { "决", "戏", "时", "网", "请" })
+                EXPECT_EQ(row.text.find(simplified), std::string::npos) << simplified;
+        }
     }
     EXPECT_GE(m_reachability->hostQueries(), 4);
 }

@@ -62,5 +62,20 @@ TEST(ScriptParserTest, RefusesAnOversizedScript)
     EXPECT_FALSE(ScriptParser::parse(big));
 }
 
+TEST(ScriptParserTest, RefusesWhatIsNoScript)
+{
+    struct Case {
+        std::string text;
+        const char* says;
+    };
+    for (const Case& c : { Case { "", "has no steps" }, Case { "# a comment\n\n  \n", "has no steps" },
+             Case { std::string("start\n\0\x01tap", 11), "is not text" }, Case { "start\n\xff\xfe\n", "is not text" },
+             Case { "state \x1b[2J\n", "is not text" } }) {
+        auto script = ScriptParser::parse(c.text);
+        ASSERT_FALSE(script);
+        EXPECT_NE(script.error().find(c.says), std::string::npos) << script.error();
+    }
+}
+
 } // namespace
 } // namespace tessaly
