@@ -18,6 +18,7 @@ constexpr std::string_view kUpgradeDecoration = "museum.upgradeDecoration";
 constexpr std::string_view kInstantFinishWonder = "museum.instantFinishWonder";
 constexpr std::string_view kFriends = "friends.getAllFriends";
 constexpr std::string_view kStories = "stories.get_stories";
+constexpr std::string_view kSceneStart = "start_scene.start";
 
 Value members(std::initializer_list<Dictionary::Entry> entries)
 {
@@ -111,7 +112,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     const std::string& command = call.command;
     const bool stateful = command == kBootstrap || command == kUserRecord || command == kBuy || command == kSell
         || command == kDecorations || command == kDecorate || command == kUpgradeDecoration
-        || command == kInstantFinishWonder;
+        || command == kInstantFinishWonder || command == kSceneStart;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
@@ -120,6 +121,13 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         auto stories = fixture(kStories);
         return ReplyEnvelope::wrap(
             m_state.buyUnlock(call.arguments, stories ? (*stories)["dataVO"] : Value()), serverTime);
+    }
+    if (command == kSceneStart) {
+        // No client starts a scene the player has not unlocked or lacks the energy for.
+        auto stories = fixture(kStories);
+        Value refusal = m_state.sceneStartRefusal(call.arguments, stories ? (*stories)["dataVO"] : Value());
+        if (!refusal.isNullish())
+            return ReplyEnvelope::wrap(refusal, serverTime);
     }
     if (command == kBuy)
         return ReplyEnvelope::wrap(m_state.buy(call.arguments, serverTime), serverTime);

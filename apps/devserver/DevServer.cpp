@@ -329,6 +329,8 @@ void DevServer::addRoutes()
     // "/cdn" directly followed by a key is the base address joined without a separator.
     server.Get(std::string(kContentPath) + "(.*)", route(Route::Content));
     server.Get("/bi(/.*)?", route(Route::StudioFeed));
+    // The launch ping of a first start (the game's settings point it at this server).
+    server.Get("/f0", route(Route::StudioFeed));
     server.Post(std::string(kPartnerFeedPrefix) + "(.+)", bounded(route(Route::PartnerFeed)));
     server.Get(".*", route(Route::NotFound));
     server.Post(".*", bounded(route(Route::NotFound)));

@@ -42,6 +42,10 @@ public:
     // list. In PlayerStateUnlocks.cpp.
     static bool isUnlockKind(const Value& arguments);
     Value buyUnlock(const Value& arguments, const Value& storiesRecord);
+    // "start_scene.start" [mission id, scene id]: the error members that refuse it, or null when
+    // the player may start the mission: it is in the stories record, its reputation is reached or
+    // it (or its chapter) was bought, and the player has its energy cost. In PlayerStateUnlocks.cpp.
+    Value sceneStartRefusal(const Value& arguments, const Value& storiesRecord) const;
     // A scene save's "dataVO" with the player's new totals: each of "xp", "energy",
     // "ingame_cash" and "real_cash" that the fixture's record carries is a reward added to the
     // player's total, and the record answers the total as decimal text. A total the fixture

@@ -45,7 +45,50 @@ std::optional<std::int64_t> priceOf(const Value& stories, bool chapter, std::int
     return std::nullopt;
 }
 
+// The mission record and its chapter's id; null when the stories record does not hold it.
+std::pair<const Value*, std::int64_t> missionIn(const Value& stories, std::int64_t mid)
+{
+    const Value& list = stories["stories"];
+    if (!list.isArray())
+        return { nullptr, 0 };
+    for (const Value& story : list.items()) {
+        if (!story.isKeyed() || !story["missions"].isArray())
+            continue;
+        for (const Value& mission : story["missions"].items())
+            if (mission.isKeyed() && longLongValueOf(mission["mid"]) == mid)
+                return { &mission, longLongValueOf(story["stid"]) };
+    }
+    return { nullptr, 0 };
+}
+
 } // namespace
+
+Value PlayerState::sceneStartRefusal(const Value& arguments, const Value& storiesRecord) const
+{
+    std::lock_guard lock(m_mutex);
+    if (!arguments.isArray() || arguments.size() < 1)
+        return refusal(kBadArguments, "start_scene.start takes mission id and scene id");
+    const std::int64_t mid = longLongValueOf(arguments.at(0));
+    // Without a stories record (a test's own content) there is nothing to check against.
+    if (!storiesRecord["stories"].isArray())
+        return Value();
+    const auto [mission, chapter] = missionIn(storiesRecord, mid);
+    if (!mission)
+        return refusal(kUnknownItem, "no mission " + std::to_string(mid));
+    bool bought = false;
+    for (const Value& item : m_unlocked.items()) {
+        const std::int64_t type = longLongValueOf(item["item_type"]);
+        const std::int64_t id = longLongValueOf(item["item_id"]);
+        bought = bought || (type == kMissionItem && id == mid) || (type == kChapterItem && id == chapter);
+    }
+    const std::int64_t needed = std::max<std::int64_t>(0, longLongValueOf((*mission)["reputation"]));
+    if (!bought && needed > longLongValueOf(m_user["reputation"]))
+        return refusal(kLocked, "mission " + std::to_string(mid) + " is locked");
+    const std::int64_t energy = std::max<std::int64_t>(0, longLongValueOf((*mission)["energy_cost"]));
+    if (energy > longLongValueOf(m_user["energy"]))
+        return refusal(kNotEnoughEnergy, "not enough energy for mission " + std::to_string(mid));
+    return Value();
+}
 
 bool PlayerState::isUnlockKind(const Value& arguments)
 {

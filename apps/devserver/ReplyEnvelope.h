@@ -15,8 +15,10 @@ enum ServerError : int {
     kBadArguments = 400,
     kBadSignature = 401,
     kNotEnoughCash = 402,
+    kLocked = 403,
     kUnknownCommand = 404,
     kUnknownItem = 410,
+    kNotEnoughEnergy = 412,
     kServerFault = 500,
 };
 

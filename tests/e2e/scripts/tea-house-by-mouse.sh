@@ -2,8 +2,9 @@
 # The tea-house scene by mouse in a real window: the game under a private X server, clicked with
 # xdotool (three finds, a miss, home, exit). Prints the finds and the abort from the trace log.
 #   tests/e2e/scripts/tea-house-by-mouse.sh [BUILD_DIR]
+# --play-scene is a developer build's door: BUILD_DIR is one (the "debug" preset).
 set -u
-build=${1:-build/default}
+build=${1:-build/debug}
 work=$(mktemp -d -t tessaly-mouse.XXXXXX)
 "$build/bin/tessaly-devserver" --content "$build/content" --port 0 >"$work/server.log" 2>&1 &
 server=$!

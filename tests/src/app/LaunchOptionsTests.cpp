@@ -9,9 +9,8 @@ namespace {
 
 TEST(LaunchOptionsTests, EveryOptionIsRead)
 {
-    auto parsed = LaunchOptions::parse(
-        { "--environment", "http://127.0.0.1:9/environment.plist", "--device", "iphone-retina", "--headless",
-            "--screenshot", "out.png", "--exit-after-ready", "--home", "/tmp/h", "--play-scene", "1001" });
+    auto parsed = LaunchOptions::parse({ "--environment", "http://127.0.0.1:9/environment.plist", "--device",
+        "iphone-retina", "--headless", "--screenshot", "out.png", "--exit-after-ready", "--home", "/tmp/h" });
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     EXPECT_EQ(parsed->environmentURL, "http://127.0.0.1:9/environment.plist");
     EXPECT_EQ(parsed->device, ScreenKind::RetinaPhone);
@@ -19,8 +18,20 @@ TEST(LaunchOptionsTests, EveryOptionIsRead)
     EXPECT_EQ(parsed->screenshot, "out.png");
     EXPECT_TRUE(parsed->exitAfterReady);
     EXPECT_EQ(parsed->home, "/tmp/h");
-    EXPECT_EQ(parsed->playScene, "1001");
     EXPECT_FALSE(parsed->help);
+}
+
+// A scene started from the command line skips its lock and energy: a door of developer builds only.
+TEST(LaunchOptionsTests, ThePlaySceneDoorIsOnlyInDeveloperBuilds)
+{
+    auto parsed = LaunchOptions::parse({ "--headless", "--play-scene", "1001" });
+    if (LaunchOptions::kDeveloperBuild) {
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        EXPECT_EQ(parsed->playScene, "1001");
+    } else {
+        ASSERT_FALSE(parsed.ok());
+        EXPECT_NE(parsed.error().find("only in developer builds"), std::string::npos) << parsed.error();
+    }
 }
 
 TEST(LaunchOptionsTests, DevicesByName)

@@ -81,5 +81,53 @@ TEST_F(SceneUnlockServerTests, UnlocksArePaidAndListed)
     EXPECT_FALSE(PlayerState::isUnlockKind(Value::array({ "1" })));
 }
 
+// No client starts a scene the player has not unlocked or lacks the energy for: a player with 30
+// reputation and 5 energy who bought mission 1003 and chapter 104.
+TEST(SceneStartServerTests, AStartIsRefusedForALockedSceneOrWithoutTheEnergy)
+{
+    PlayerState state;
+    ASSERT_TRUE(
+        state
+            .seed(record("BootstrapVO",
+                { { "user",
+                      record("UserVO",
+                          { { "uid", "u1" }, { "reputation", "30" }, { "energy", "5" }, { "real_cash", "0" } }) },
+                    { "unlocked_items",
+                        Value::array({ record("UserUnlockedItemsVO", { { "item_type", 2 }, { "item_id", 1003 } }),
+                            record("UserUnlockedItemsVO", { { "item_type", 3 }, { "item_id", 104 } }) }) } }))
+            .ok());
+    auto mission = [](int mid, const char* reputation, const char* energy) {
+        return record(
+            "MissionVO", { { "mid", std::to_string(mid) }, { "reputation", reputation }, { "energy_cost", energy } });
+    };
+    const Value stories = record("StoriesVO",
+        { { "stories",
+            Value::array(
+                { record("StoryVO",
+                      { { "stid", 101 },
+                          { "missions",
+                              Value::array({ mission(1001, "", "5"), mission(1002, "30", "3"), mission(1003, "40", "5"),
+                                  mission(1004, "80", "2"), mission(1005, "0", "6") }) } }),
+                    record("StoryVO",
+                        { { "stid", 104 }, { "missions", Value::array({ mission(1201, "90", "1") }) } }) }) } });
+    struct Case {
+        const char* mid;
+        std::int64_t errorCode; // 0: may start
+    };
+    const Case cases[] = {
+        { "1001", 0 }, // no reputation needed, energy just enough
+        { "1002", 0 }, // reputation reached
+        { "1003", 0 }, // bought
+        { "1201", 0 }, // its chapter bought
+        { "1004", 403 }, // locked
+        { "1005", 412 }, // 6 energy > 5
+        { "9999", 410 },
+    };
+    for (const auto& c : cases) {
+        const Value refusal = state.sceneStartRefusal(Value::array({ c.mid, "1" }), stories);
+        EXPECT_EQ(refusal.isNullish() ? 0 : refusal["errorVO"]["errCode"].asInt(), c.errorCode) << c.mid;
+    }
+}
+
 } // namespace
 } // namespace tessaly::devserver
