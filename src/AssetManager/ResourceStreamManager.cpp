@@ -72,6 +72,14 @@ std::size_t ResourceStreamManager::waitingCount(int classification) const
     }
 }
 
+bool ResourceStreamManager::isIdle() const
+{
+    for (int classification = 1; classification <= 3; ++classification)
+        if (loadsInFlight(classification) > 0 || waitingCount(classification) > 0)
+            return false;
+    return m_announce.empty();
+}
+
 std::shared_ptr<ResourceLoadDescriptor> ResourceStreamManager::descriptorFor(const std::string& resourceKey) const
 {
     auto it = m_descriptors.find(resourceKey);

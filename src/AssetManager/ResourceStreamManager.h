@@ -94,6 +94,9 @@ public:
     std::size_t cachedCount() const { return m_cacheByAge.size(); }
     std::size_t descriptorCount() const { return m_descriptors.size(); }
     std::size_t announceCount() const { return m_announce.size(); }
+    // Nothing loading, queued or waiting to be announced: every asset asked for so far has arrived
+    // or failed (a failed one may still be tried again later on the clock).
+    bool isIdle() const;
     std::shared_ptr<ResourceLoadDescriptor> descriptorFor(const std::string& resourceKey) const;
     const AssetCatalog::Entries& catalog() const { return m_catalog; }
     const AssetCatalog::Entries& bundleCatalog() const { return m_bundleCatalog; }

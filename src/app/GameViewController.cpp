@@ -370,7 +370,16 @@ void GameViewController::updateProgressBarWith(double progress)
 
 const PixelImage* GameViewController::gardenFrame() const
 {
-    if (!m_gardenView || m_gardenView->isHidden() || m_lastFrame.rgba.empty())
+    if (!m_gardenView || m_gardenView->isHidden())
+        return nullptr;
+    // Read back only when someone looks: a run with nobody watching (a script on the manual clock)
+    // pays for drawing its frames, not for copying each one out of the GL driver.
+    if (m_frameUnread) {
+        m_frameUnread = false;
+        if (auto frame = readBoundFramebuffer(GlesBackend::shared()))
+            m_lastFrame = std::move(frame).value();
+    }
+    if (m_lastFrame.rgba.empty())
         return nullptr;
     return &m_lastFrame;
 }
@@ -469,8 +478,10 @@ void GameViewController::postTutorialResumeStep()
 
 void GameViewController::startGameLoop()
 {
-    if (!m_displayLink)
+    if (!m_displayLink) {
         m_displayLink = std::make_unique<DisplayLink>(RunLoop::main(), [this](DisplayLink&) { tick(); });
+        m_displayLink->setFrameInterval(m_animationFrameInterval);
+    }
     // Before the system is ready the link exists but does not fire.
     if (m_isSystemReady && !m_displayLinkAddedToRunLoop) {
         m_displayLink->start();
@@ -490,8 +501,11 @@ void GameViewController::stopGameLoop()
 
 void GameViewController::setAnimationFrameInterval(int interval)
 {
-    if (interval >= 1)
-        m_animationFrameInterval = interval;
+    if (interval < 1)
+        return;
+    m_animationFrameInterval = interval;
+    if (m_displayLink)
+        m_displayLink->setFrameInterval(interval);
 }
 
 void GameViewController::tick()
@@ -509,8 +523,7 @@ void GameViewController::tick()
     }
     if (m_eaglView) {
         m_eaglView->drawView();
-        if (auto frame = readBoundFramebuffer(GlesBackend::shared()))
-            m_lastFrame = std::move(frame).value();
+        m_frameUnread = true;
     }
     ViewManager::sharedInstance()->tickAwardEffectQueue();
     ++m_framesDrawn;
@@ -666,7 +679,8 @@ std::optional<std::string> GameViewController::getBuildInformation()
 {
     auto bundle = Bundle::mainBundle();
     const std::string environment = bundle->infoString("tsl_env");
-    if (environment == kProductionEnvironment)
+    // A player's build shows nothing of the device, whatever server it talks to.
+    if (environment == kProductionEnvironment || !m_collaborators.developerBuild)
         return std::nullopt;
     if (!m_buildInfo) {
         auto device = DeviceInfo::current();
@@ -733,6 +747,7 @@ Result<PixelImage> GameViewController::getGardenImage()
     if (!m_eaglView || !m_eaglView->renderer())
         return Result<PixelImage>::failure("eaglView is not set or initialized in getGardenImage");
     m_eaglView->drawView();
+    m_frameUnread = true;
     auto picture = readBoundFramebuffer(GlesBackend::shared());
     if (!picture)
         return picture;

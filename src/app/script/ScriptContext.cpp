@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cmath>
 #include <iostream>
+#include <optional>
 
 namespace tessaly {
 
@@ -128,8 +129,11 @@ Status ScriptContext::waitUntil(const std::function<bool()>& done, double gameSe
 {
     RunLoop& runLoop = loop();
     const bool manual = runLoop.clock().isManual();
-    const auto start = std::chrono::steady_clock::now();
-    auto realElapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    using Clock = std::chrono::steady_clock;
+    // Real time counts only while the game's clock stands still for a reply or a job off the main
+    // thread: a guard against a hang, never what a wait waits for. On the manual clock a wait ends
+    // when its condition holds or its game time has passed, however busy the machine is.
+    std::optional<Clock::time_point> stillSince;
     const double startTime = runLoop.time();
     while (true) {
         pump();
@@ -137,17 +141,24 @@ Status ScriptContext::waitUntil(const std::function<bool()>& done, double gameSe
             return {};
         if (m_stopped)
             return Status::failure(what + " was still awaited when the window closed");
-        if (realElapsed() > realTimeoutSeconds)
-            return Status::failure(what + " did not happen within " + std::to_string(std::lround(realTimeoutSeconds))
-                + " s of real time"
-                + (networkBusy() ? " (a request is still waiting for its reply)"
-                        : busy() ? " (a job off the main thread is still running)"
-                                 : ""));
         // A reply on its way is waited for with the clock standing still.
         const bool waiting = busy();
         const double moved = runLoop.time() - startTime;
-        if (!waiting && moved >= gameSeconds - 1e-9)
-            return Status::failure(what + " did not happen within " + std::to_string(std::lround(gameSeconds)) + " s");
+        if (waiting) {
+            const auto now = Clock::now();
+            if (!stillSince)
+                stillSince = now;
+            else if (std::chrono::duration<double>(now - *stillSince).count() > realTimeoutSeconds)
+                return Status::failure(what + " did not happen within "
+                    + std::to_string(std::lround(realTimeoutSeconds)) + " s of real time"
+                    + (networkBusy() ? " (a request is still waiting for its reply)"
+                                     : " (a job off the main thread is still running)"));
+        } else {
+            stillSince.reset();
+            if (moved >= gameSeconds - 1e-9)
+                return Status::failure(
+                    what + " did not happen within " + std::to_string(std::lround(gameSeconds)) + " s");
+        }
         if (!manual || waiting)
             runLoop.runOnce(0.005);
         else
@@ -155,44 +166,57 @@ Status ScriptContext::waitUntil(const std::function<bool()>& done, double gameSe
     }
 }
 
-bool ScriptContext::serverHoldsNothing() const
+std::optional<long long> ScriptContext::heldReplies() const
 {
     auto control = server();
     if (!control)
-        return false;
+        return std::nullopt;
     auto held = control->heldCount();
-    return held && *held == 0;
+    if (!held)
+        return std::nullopt;
+    return *held;
+}
+
+bool ScriptContext::onlyHeldRepliesOnTheirWay() const
+{
+    if (std::any_of(m_workProbes.begin(), m_workProbes.end(), [](const auto& probe) { return probe(); }))
+        return false;
+    const std::size_t running = UrlSession::shared().runningCount();
+    if (running == 0)
+        return true;
+    // Asked after the question's own request has ended, so it does not count itself.
+    auto held = heldReplies();
+    return held && UrlSession::shared().runningCount() <= static_cast<std::size_t>(*held);
+}
+
+void ScriptContext::letRepliesIn()
+{
+    RunLoop& runLoop = loop();
+    // The local server answers in milliseconds of real time, so a reply on its way arrives before
+    // the clock moves on; otherwise a jump of the manual clock would time out a request the server
+    // was answering. The clock moves again once every request in flight is one the local server
+    // holds back on purpose, which the script releases when it chooses. How long the machine takes
+    // does not matter; real time only guards against a hang.
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    const bool steered = server().ok();
+    while (!m_stopped && busy()) {
+        const double waited = std::chrono::duration<double>(Clock::now() - started).count();
+        if (steered ? onlyHeldRepliesOnTheirWay() : waited >= replyGraceSeconds)
+            return;
+        if (waited >= realTimeoutSeconds)
+            return;
+        runLoop.runOnce(0.005);
+    }
 }
 
 void ScriptContext::advance(double seconds)
 {
     RunLoop& runLoop = loop();
     const double end = runLoop.time() + seconds;
-    // The local server answers in milliseconds of real time, so a reply on its way arrives before
-    // the clock moves on; otherwise a jump of the manual clock would time out a request the server
-    // was answering. A reply the server holds on purpose is given up on after a short real grace;
-    // when the grace runs out and the local server holds nothing, the reply is only slow (a loaded
-    // machine) and is waited for up to the real-time bound of any wait.
-    using Clock = std::chrono::steady_clock;
-    const auto started = Clock::now();
-    auto graceEnd
-        = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(replyGraceSeconds));
-    const auto hardEnd
-        = started + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(realTimeoutSeconds));
-    bool gaveUp = false;
     while (runLoop.time() < end - 1e-9) {
-        while (!gaveUp && runLoop.clock().isManual() && busy() && !m_stopped) {
-            const auto now = Clock::now();
-            if (now >= graceEnd) {
-                // Asked again each second: a request may reach the server, and be held, late.
-                if (now >= hardEnd || !serverHoldsNothing()) {
-                    gaveUp = true;
-                    break;
-                }
-                graceEnd = now + std::chrono::seconds(1);
-            }
-            runLoop.runOnce(0.005);
-        }
+        if (runLoop.clock().isManual())
+            letRepliesIn();
         runLoop.advance(std::min(tickSeconds, end - runLoop.time()));
         pump();
         if (!runLoop.clock().isManual() || m_stopped)

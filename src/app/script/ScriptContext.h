@@ -69,13 +69,15 @@ public:
     Result<ServerControl> server() const;
 
     // ---- Time
-    // Pumps the loop until `done` holds. While a network request is in flight the loop only pumps,
-    // so replies arrive without the game's time moving; otherwise the manual clock moves in steps
-    // of tickSeconds, at most `gameSeconds` in all. Bounded by realTimeoutSeconds of real time.
+    // Pumps the loop until `done` holds. While a network request is in flight or a probed job runs
+    // the loop only pumps, so replies arrive without the game's time moving; otherwise the manual
+    // clock moves in steps of tickSeconds (display-link ticks and all), at most `gameSeconds` in
+    // all. Real time only bounds a stand-still: realTimeoutSeconds without the clock able to move.
     Status waitUntil(const std::function<bool()>& done, double gameSeconds, const std::string& what);
-    // Moves the clock by `seconds` in steps of tickSeconds, pumping between them; replies already on
-    // their way are let in first (for at most replyGraceSeconds of real time in all, or up to
-    // realTimeoutSeconds when the local server says it holds no reply).
+    // Moves the clock by `seconds` in steps of tickSeconds, pumping between them. Before each
+    // step, replies on their way and probed jobs are let in first, whatever they take in real
+    // time, until every request in flight is one the local server holds back on purpose (without
+    // a local server to ask, for at most replyGraceSeconds of real time).
     void advance(double seconds);
     bool networkBusy() const;
     // Work off the main thread whose answer the game waits for (a scene archive's unpack): while a
@@ -89,14 +91,18 @@ public:
 
     double tickSeconds = 0.05;
     double defaultWaitSeconds = 120;
-    double realTimeoutSeconds = 60;
+    // The guard against a hang: minutes, never what a step waits for.
+    double realTimeoutSeconds = 300;
     double replyGraceSeconds = 5;
 
     static constexpr std::string_view kLocalEnvironment = "local";
 
 private:
-    // The local server answers that it holds no reply back on purpose.
-    bool serverHoldsNothing() const;
+    // How many replies the local server holds back on purpose; none without a local server.
+    std::optional<long long> heldReplies() const;
+    // No probed job runs and every request in flight is held by the local server.
+    bool onlyHeldRepliesOnTheirWay() const;
+    void letRepliesIn();
 
     std::function<Window*()> m_window;
     std::function<Status(const std::filesystem::path&)> m_screenshot;

@@ -88,8 +88,10 @@ TEST_F(GameRootTests, TheGardenSnapshotHasTheFramebuffersPixelSize)
     ASSERT_TRUE(runUntil([&] { return readyPosts > 0; })) << server().serverOutput();
     auto controller = m_root->gameViewController();
     ASSERT_NE(controller->eaglView(), nullptr);
-    // Let the art that the garden asked for arrive.
-    runUntil([] { return false; }, 0.5);
+    // The art that the garden asked for has all come in, whatever the machine's load.
+    // (A few frames first, so the garden has asked for what it shows.)
+    int frames = 0;
+    ASSERT_TRUE(runUntil([&] { return ++frames > 3 && m_root->isArtSettled(); })) << "the art never settled";
     auto image = controller->getGardenImage();
     ASSERT_TRUE(image.ok()) << image.error();
     EXPECT_EQ(image->width, 960);

@@ -267,19 +267,24 @@ TEST_F(GameViewControllerTests, AMemoryWarningReachesTheArtCacheTheSceneCacheAnd
 
 // ---- Debug overlay
 
-TEST_F(GameViewControllerTests, TheBuildOverlayShowsOutsideProductionWithTheIdentifierMasked)
+TEST_F(GameViewControllerTests, TheBuildOverlayShowsInDeveloperBuildsOutsideProductionWithTheIdentifierMasked)
 {
     struct Case {
         const char* environment;
+        bool developerBuild;
         bool shown;
     };
-    for (const Case& c : { Case { "local", true }, Case { "prod", false } }) {
-        SCOPED_TRACE(c.environment);
+    // A player's build shows no overlay, whatever its environment.
+    for (const Case& c : { Case { "local", true, true }, Case { "prod", true, false }, Case { "local", false, false },
+             Case { "qa", false, false } }) {
+        SCOPED_TRACE(std::string(c.environment) + (c.developerBuild ? " developer" : " release"));
         ScopedDevice device("0123456789abcdef0123456789abcdef");
         ScopedBundle bundle(Value::dictionary({ { "tsl_env", c.environment },
             { "CFBundleIdentifier", "com.tessaly.game" }, { "CFBundleVersion", "1.2.5" }, { "tsl_sprint", "7" } }));
         auto controller = std::make_shared<GameViewController>();
-        controller->init({});
+        GameViewController::Collaborators collaborators;
+        collaborators.developerBuild = c.developerBuild;
+        controller->init(collaborators);
         controller->view();
         controller->displayBuildInformation();
         EXPECT_EQ(controller->getBuildInformation().has_value(), c.shown);

@@ -14,8 +14,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr double kLoadSeconds = 20;
-
 Status oneWord(const ScriptCommand& c)
 {
     return c.args.size() == 1 ? Status() : Status::failure("takes one word");
@@ -49,12 +47,12 @@ void DevToolSteps::attach(ScriptPlayer& player)
              for (std::size_t row = 0; row < list->arrayList.size(); ++row) {
                  if (list->arrayList[row][SceneRootViewController::kNameKey].asString() == c.args[0]) {
                      list->didSelectRowAtIndexPath(*list->tableView(), IndexPath::forRow(int(row)));
-                     // The archive unpacks on a thread of its own, in real time, with the game
-                     // clock standing still.
+                     // The archive unpacks on a thread of its own with the game clock standing
+                     // still, for as long as the machine takes; real time only guards a hang.
                      auto screen = list->sceneViewController;
                      const bool ended = context.loop().runUntil(
                          [&] { return !screen->activityIndicator || !screen->activityIndicator->isAnimating(); },
-                         kLoadSeconds);
+                         context.realTimeoutSeconds);
                      context.pump();
                      return ended ? Status() : Status::failure("the scene did not finish loading");
                  }

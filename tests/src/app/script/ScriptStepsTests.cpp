@@ -9,6 +9,8 @@
 #include "ui/LayoutOwner.h"
 
 #include <gtest/gtest.h>
+
+#include <chrono>
 #include <nlohmann/json.hpp>
 
 namespace tessaly::test {
@@ -155,6 +157,24 @@ TEST_F(ScriptStepsTest, WaitsMoveTheClockOnlyAsFarAsNeeded)
     // A post that came during an earlier step is not missed.
     NotificationCenter::defaultCenter().post("initial_item_loaded");
     EXPECT_TRUE(run("advance 3\nwait notification initial_item_loaded within 0\n").ok());
+}
+
+// A wait is met by game time alone: however slowly the machine steps the clock (here each tick
+// costs more real time than the whole real-time guard), it waits its game seconds, and only a
+// stand-still for a reply or a job counts real time.
+TEST_F(ScriptStepsTest, WaitsEndOnGameTimeNotOnTheMachinesPace)
+{
+    m_context.realTimeoutSeconds = 0.02;
+    auto slowFrames = loop().scheduleTimer(0.05, true, [](Timer&) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        while (std::chrono::steady_clock::now() < until) { }
+    });
+    const double start = loop().time();
+    loop().performAfterDelay(20, [] { NotificationCenter::defaultCenter().post("construction_done"); });
+    auto outcome = run("wait notification construction_done within 21\n");
+    slowFrames->invalidate();
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_NEAR(loop().time() - start, 20, 0.051);
 }
 
 // A job off the main thread (a scene archive's unpack) answers on the main loop when it is done;
