@@ -20,6 +20,17 @@ void DisplayLink::start()
     });
 }
 
+void DisplayLink::setFrameInterval(int interval)
+{
+    if (interval < 1 || interval == m_frameInterval)
+        return;
+    m_frameInterval = interval;
+    if (isRunning()) {
+        stop();
+        start();
+    }
+}
+
 void DisplayLink::stop()
 {
     if (m_timer)

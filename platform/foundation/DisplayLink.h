@@ -25,9 +25,14 @@ public:
     void stop();
     bool isRunning() const { return m_timer && m_timer->isValid(); }
 
+    // Refreshes per frame (at least 1): 3 by default; a running link keeps its beat from the next
+    // frame on.
+    void setFrameInterval(int interval);
+    int currentFrameInterval() const { return m_frameInterval; }
+
     // Monotonic time (the loop's clock) of the frame being delivered, and the time between frames.
     double timestamp() const { return m_timestamp; }
-    static constexpr double duration() { return static_cast<double>(frameInterval) / refreshRate; }
+    double duration() const { return static_cast<double>(m_frameInterval) / refreshRate; }
     // Frames delivered since the link was created.
     std::uint64_t frameCount() const { return m_frames; }
 
@@ -35,6 +40,7 @@ private:
     RunLoop& m_loop;
     Callback m_callback;
     TimerRef m_timer;
+    int m_frameInterval = frameInterval;
     double m_timestamp = 0;
     std::uint64_t m_frames = 0;
 };

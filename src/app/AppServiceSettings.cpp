@@ -13,6 +13,13 @@ void readText(const Value& settings, const char* key, std::string& target)
         target = value.asString();
 }
 
+void readCount(const Value& settings, const char* key, std::uint64_t& target)
+{
+    const Value& value = settings[key];
+    if (value.isInteger() && value.asInt() >= 0)
+        target = static_cast<std::uint64_t>(value.asInt());
+}
+
 } // namespace
 
 AppServiceSettings AppServiceSettings::fromApplicationSettings(const Value& settings)
@@ -24,6 +31,7 @@ AppServiceSettings AppServiceSettings::fromApplicationSettings(const Value& sett
     readText(settings, "launchPingAppId", result.launchPingAppId);
     readText(settings, "offerWallPublisherId", result.offerWallPublisherId);
     readText(settings, "offerWallKey", result.offerWallKey);
+    readCount(settings, "memoryWarningMegabytes", result.memoryWarningMegabytes);
     return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include "foundation/Value.h"
 
+#include <cstdint>
 #include <string>
 
 namespace tessaly {
@@ -15,6 +16,10 @@ struct AppServiceSettings {
     std::string launchPingAppId = "tessaly"; // "launchPingAppId": the store identifier it reports
     std::string offerWallPublisherId = "publisherid"; // "offerWallPublisherId"
     std::string offerWallKey = "key"; // "offerWallKey"; a secret: never traced
+    // "memoryWarningMegabytes": a resident size above it counts as the system's low-memory
+    // warning (a desktop sends none); 0 turns the warning off.
+    std::uint64_t memoryWarningMegabytes = kDefaultMemoryWarningMegabytes;
+    static constexpr std::uint64_t kDefaultMemoryWarningMegabytes = 1024;
 
     static AppServiceSettings fromApplicationSettings(const Value& settings);
     // From the bundle's "Settings.plist".

@@ -3,6 +3,7 @@
 #include "app/devtools/SceneViewerLauncher.h"
 
 #include "AssetManager/ResourceLoadMediator.h"
+#include "AssetManager/ResourceStreamManager.h"
 #include "BITracker/TrackerWrapper.h"
 #include "app/AppDelegatePopups.h"
 #include "app/AppRegistration.h"
@@ -12,6 +13,7 @@
 #include "app/TessalyAppDelegate.h"
 #include "app/links/GamePopupPresenter.h"
 #include "app/links/GameSceneSelectServices.h"
+#include "app/links/GameScreens.h"
 #include "app/links/GardenWorld.h"
 #include "app/links/MainControllerLink.h"
 #include "app/links/ScenePlayWiring.h"
@@ -22,6 +24,7 @@
 #include "foundation/ApplicationHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/PropertyList.h"
+#include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "garden/world/GardenRegistration.h"
 #include "hog/play/ISceneSelectServices.h"
@@ -44,6 +47,7 @@
 #include "server/player/VezPartnerReporter.h"
 #include "server/texts/TextStorePanelTexts.h"
 #include "server/texts/UITextManager.h"
+#include "server/vo/GameRulesVO.h"
 #include "services/AppRatingPrompt.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
@@ -53,6 +57,7 @@
 #include "ui/ResourcePaths.h"
 #include "ui/Window.h"
 #include "window/Application.h"
+#include "window/MemoryWarningSource.h"
 
 namespace tessaly {
 
@@ -129,6 +134,28 @@ public:
     }
 };
 
+// Scheme, host and port of an address: where the local server answers everything.
+std::string originOf(const std::string& url)
+{
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos)
+        return {};
+    const auto path = url.find('/', scheme + 3);
+    return path == std::string::npos ? url : url.substr(0, path);
+}
+
+// The rating prompt waits the rules' days and launches; what the rules leave out stays as it was.
+AppRatingPrompt::Thresholds ratingThresholds(AppRatingPrompt::Thresholds thresholds)
+{
+    auto models = ModelManager::getModelManagerInstance();
+    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    if (game && game->gameRules) {
+        thresholds.days = game->gameRules->appRatingUnlockDays;
+        thresholds.launches = game->gameRules->appRatingUnlockLaunches;
+    }
+    return thresholds;
+}
+
 } // namespace
 
 struct GameRoot::Previous {
@@ -160,6 +187,7 @@ GameRoot::~GameRoot()
 {
     if (!m_prepared)
         return;
+    m_memoryWarnings.reset();
     Application::shared().reset();
     m_delegate.reset();
     if (m_controller) {
@@ -209,6 +237,14 @@ Status GameRoot::prepare()
             { "CFBundleVersion", kBundleVersion }, { "CFBundleIdentifier", kBundleIdentifier }, { "MainApp", true },
             { TessalyAppDelegate::kSceneTestAppKey, m_options.sceneViewer } });
     if (Status written = PropertyList::writeFile(bundleFolder / "Info.plist", info, PropertyList::Format::Xml);
+        !written)
+        return written;
+    // The application settings of this build: the launch ping reports to the local server.
+    Value settings = Value::dictionary({ { "launchPingAddress", Value(originOf(m_options.environmentURL)) } });
+    if (m_options.applicationSettings.isKeyed())
+        for (const auto& [key, value] : m_options.applicationSettings.entries())
+            settings.set(key, value);
+    if (Status written = PropertyList::writeFile(bundleFolder / "Settings.plist", settings, PropertyList::Format::Xml);
         !written)
         return written;
     m_previous->bundle = Bundle::install(std::make_shared<Bundle>(bundleFolder));
@@ -266,6 +302,7 @@ Status GameRoot::prepare()
     m_previous->services = ServerServices::install(services);
     GameServices gameServices = GameServices::current();
     gameServices.partner = std::make_shared<VezPartnerReporter>();
+    gameServices.screens = std::make_shared<GameScreens>();
     m_previous->gameServices = GameServices::install(gameServices);
 
     GameViewController::Collaborators collaborators;
@@ -274,8 +311,13 @@ Status GameRoot::prepare()
     if (m_options.withGL) {
         collaborators.makeGLView = GardenWorld::makeGLView;
     }
-    collaborators.startupJobs = std::make_shared<GameStartupJobs>(m_controller);
-    collaborators.applicationLaunched = [] { AppRatingPrompt::sharedPrompt()->appLaunched(true); };
+    m_startupJobs = std::make_shared<GameStartupJobs>(m_controller);
+    collaborators.startupJobs = m_startupJobs;
+    collaborators.applicationLaunched = [] {
+        auto prompt = AppRatingPrompt::sharedPrompt();
+        prompt->setThresholds(ratingThresholds(prompt->thresholds()));
+        prompt->appLaunched(true);
+    };
     collaborators.registerForPushNotification = [this] {
         if (m_delegate)
             m_delegate->registerForPushNotification();
@@ -283,6 +325,12 @@ Status GameRoot::prepare()
     m_controller->init(std::move(collaborators));
     m_prepared = true;
     return {};
+}
+
+bool GameRoot::isArtSettled() const
+{
+    AssetPipeline* pipeline = m_startupJobs ? m_startupJobs->assetPipeline() : nullptr;
+    return pipeline && pipeline->streamManager() && pipeline->streamManager()->isIdle();
 }
 
 void GameRoot::launch(Window& window, const Value& launchOptions)
@@ -299,7 +347,12 @@ void GameRoot::launch(Window& window, const Value& launchOptions)
     parts.settings = AppServiceSettings::fromBundle(*Bundle::mainBundle());
     parts.backgroundWork = m_options.backgroundWork;
     parts.notificationSources = std::make_shared<GameNotificationSources>();
+    // The system's own sources: low memory (none on a desktop but the resident size), and the
+    // local notifications kept from the last run, scheduled again before the program launches.
+    m_memoryWarnings
+        = std::make_unique<MemoryWarningSource>(RunLoop::main(), parts.settings.memoryWarningMegabytes * 1024 * 1024);
     m_delegate = std::make_shared<TessalyAppDelegate>(std::move(parts));
+    m_delegate->restoreLocalNotifications();
     Application::shared().setDelegate(m_delegate);
     Application::shared().launch(launchOptions);
 }

@@ -17,6 +17,8 @@ class TessalyAppDelegate;
 class Bundle;
 class ViewController;
 class DataManager;
+class GameStartupJobs;
+class MemoryWarningSource;
 class GameViewController;
 class IPopupPresenter;
 class ModelManager;
@@ -49,6 +51,9 @@ public:
         bool backgroundWork = true;
         // Sets the Info.plist switch "SceneTestApp": the delegate starts the scene viewer.
         bool sceneViewer = false;
+        // Members of the bundle's application settings ("Settings.plist") over the build's own:
+        // the launch ping goes to the local server, memory warnings come over 1 GB resident.
+        Value applicationSettings;
     };
 
     explicit GameRoot(Options options);
@@ -66,6 +71,9 @@ public:
     const std::shared_ptr<IPopupPresenter>& popups() const { return m_options.popups; }
     const std::shared_ptr<TessalyAppDelegate>& applicationDelegate() const { return m_delegate; }
     const Options& options() const { return m_options; }
+    // The art asked for so far has arrived (or failed): the stream manager has nothing loading,
+    // queued or to announce. False before the asset pipeline exists.
+    bool isArtSettled() const;
 
 private:
     Options m_options;
@@ -73,6 +81,8 @@ private:
     std::shared_ptr<GameViewController> m_controller;
     std::shared_ptr<TessalyAppDelegate> m_delegate;
     std::shared_ptr<ViewController> m_sceneViewer;
+    std::shared_ptr<GameStartupJobs> m_startupJobs;
+    std::unique_ptr<MemoryWarningSource> m_memoryWarnings;
 
     // What was installed before, put back at the end.
     struct Previous;

@@ -256,6 +256,11 @@ bool TessalyAppDelegate::handleOpenURL(Application&, const std::string& url)
     return true;
 }
 
+void TessalyAppDelegate::restoreLocalNotifications()
+{
+    m_localNotifications->restore();
+}
+
 void TessalyAppDelegate::registerForPushNotification()
 {
     TRACE_SCOPE(kTraceInfo, "");

@@ -71,6 +71,9 @@ public:
     bool executionFailedWithActionId(int actionId, const Value& object) override;
 
     // ---- Own operations
+    // Schedules again, with the application, the local notifications kept from the last run that
+    // are still to come, as the system holds them across runs. Before the launch.
+    void restoreLocalNotifications();
     void registerForPushNotification();
     void registerDeviceToken(const std::string& token);
     void launchSocialPopup(const Value& userInfo);

@@ -1,0 +1,51 @@
+#include "app/links/GameScreens.h"
+
+#include "app/GameViewController.h"
+#include "app/links/GardenBars.h"
+#include "server/Logger/TraceLog.h"
+#include "services/AppRatingPrompt.h"
+#include "shell/ViewManager.h"
+
+namespace tessaly {
+
+bool GameScreens::isTutorialMode() const
+{
+    return GameViewController::sharedInstance()->isTutorialMode();
+}
+
+void GameScreens::addQueuedPopup(const std::string& className, const Value& data)
+{
+    ViewManager::sharedInstance()->addQueuedPopup(className, data);
+}
+
+void GameScreens::showPopupInOnlyHogMode(const std::string& className, const Value& data)
+{
+    ViewManager::sharedInstance()->showPopupInOnlyHogMode(className, data);
+}
+
+bool GameScreens::isPopupVisible(const std::string& className) const
+{
+    return ViewManager::sharedInstance()->isPopupVisible(className) != nullptr;
+}
+
+void GameScreens::updateISOTopHud()
+{
+    GardenBars::updateReputation();
+}
+
+void GameScreens::updateReputation()
+{
+    GardenBars::updateReputation();
+}
+
+void GameScreens::dailyBonusInit()
+{
+    TRACE_LINE(kTraceInfo, "daily bonus refresh (no newspaper yet)");
+}
+
+void GameScreens::userDidSignificantEvent()
+{
+    AppRatingPrompt::sharedPrompt()->userDidSignificantEvent(true);
+}
+
+} // namespace tessaly

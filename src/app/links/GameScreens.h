@@ -1,0 +1,21 @@
+#pragma once
+
+#include "server/modelInterface/IGameScreens.h"
+
+namespace tessaly {
+
+// What the player, mission and text models ask of the screens, answered by the main view
+// controller, the view manager, the garden's bars and the rating prompt.
+class GameScreens final : public IGameScreens {
+public:
+    bool isTutorialMode() const override;
+    void addQueuedPopup(const std::string& className, const Value& data) override;
+    void showPopupInOnlyHogMode(const std::string& className, const Value& data) override;
+    bool isPopupVisible(const std::string& className) const override;
+    void updateISOTopHud() override;
+    void updateReputation() override;
+    void dailyBonusInit() override;
+    void userDidSignificantEvent() override;
+};
+
+} // namespace tessaly
