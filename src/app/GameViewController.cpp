@@ -245,8 +245,12 @@ void GameViewController::initEAGLView()
         const double scale = Screen::main().scale();
         const Size points = Screen::main().bounds().size;
         m_eaglView = m_collaborators.makeGLView(int(points.width * scale), int(points.height * scale));
-        if (m_eaglView && m_eaglView->renderer() && !m_collaborators.world)
+        if (m_eaglView && m_eaglView->renderer() && !m_collaborators.world) {
             m_collaborators.world = GardenWorld::shared();
+            // Its pictures are drawn when asked for (gardenFrame, the snapshot), not every tick.
+            if (m_collaborators.world)
+                GardenWorld::drawOnDemand(*m_collaborators.world);
+        }
     }
     attachGardenGestures();
 }
@@ -372,8 +376,10 @@ const PixelImage* GameViewController::gardenFrame() const
 {
     if (!m_gardenView || m_gardenView->isHidden())
         return nullptr;
-    // Read back only when someone looks: a run with nobody watching (a script on the manual clock)
-    // pays for drawing its frames, not for copying each one out of the GL driver.
+    // Drawn and read back only when someone looks: a run with nobody watching (a script on the
+    // manual clock) pays for neither, however many ticks it steps.
+    if (m_collaborators.world && m_eaglView && GardenWorld::drawOwedFrame(*m_collaborators.world))
+        m_frameUnread = true;
     if (m_frameUnread) {
         m_frameUnread = false;
         if (auto frame = readBoundFramebuffer(GlesBackend::shared()))
@@ -747,6 +753,8 @@ Result<PixelImage> GameViewController::getGardenImage()
     if (!m_eaglView || !m_eaglView->renderer())
         return Result<PixelImage>::failure("eaglView is not set or initialized in getGardenImage");
     m_eaglView->drawView();
+    if (m_collaborators.world)
+        GardenWorld::drawOwedFrame(*m_collaborators.world);
     m_frameUnread = true;
     auto picture = readBoundFramebuffer(GlesBackend::shared());
     if (!picture)

@@ -314,7 +314,20 @@ void World::render()
 
     m_renderer.update();
     postPendingNotices();
+    if (m_drawOnDemand) {
+        m_frameOwed = true;
+        return;
+    }
     m_renderer.render();
+}
+
+bool World::drawOwedFrame()
+{
+    if (!m_frameOwed)
+        return false;
+    m_frameOwed = false;
+    m_renderer.render();
+    return true;
 }
 
 // --- Timed queue ----------------------------------------------------------------------------------

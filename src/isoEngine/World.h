@@ -83,6 +83,12 @@ public:
     // One frame: pump the stream manager and the timed queue, then (in the garden, when nothing
     // covers it) animate the buildings and update and draw the views.
     void render() override;
+    // With drawing on demand, render() does a frame's work (the stream, animations, the views'
+    // visibility) but leaves the GL drawing owed until drawOwedFrame(): a run nobody watches (a
+    // script on the manual clock) does not pay for pictures no one reads.
+    void setDrawOnDemand(bool on) { m_drawOnDemand = on; }
+    // Draws the frame the last render() owes; false when none is owed.
+    bool drawOwedFrame();
     // Budgets for the device's physical memory (see WorldBudgets), once the stream manager exists.
     void configureCaches();
 
@@ -241,6 +247,8 @@ private:
     NotificationCenter* m_notificationCenter = nullptr;
     std::function<std::uint64_t()> m_physicalMemory;
     bool m_newAssetLoaded = false;
+    bool m_drawOnDemand = false;
+    bool m_frameOwed = false;
 };
 
 } // namespace tessaly

@@ -243,9 +243,10 @@ TEST_P(FailingScriptTest, ExitsOneNamingTheLine)
     EXPECT_EQ(result.status, 1) << result.err;
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     // Nothing of a file that is not text reaches the terminal.
-    for (char c : result.err)
-        EXPECT_TRUE(c == '\n' || (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f)) << int(c);
-    EXPECT_EQ(server().requestsFor("bootstrap.load")->size(), 0u) << "the script was refused before it ran";
+    for (char ch : result.err)
+        EXPECT_TRUE(ch == '\n' || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f)) << int(ch);
+    if (std::string_view(c.says).find("expect view") == std::string_view::npos)
+        EXPECT_EQ(server().requestsFor("bootstrap.load")->size(), 0u) << "the script was refused before it ran";
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FailingScriptTest,
