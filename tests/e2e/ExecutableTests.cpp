@@ -245,8 +245,9 @@ TEST_P(FailingScriptTest, ExitsOneNamingTheLine)
     // Nothing of a file that is not text reaches the terminal.
     for (char ch : result.err)
         EXPECT_TRUE(ch == '\n' || (static_cast<unsigned char>(ch) >= 0x20 && ch != 0x7f)) << int(ch);
-    if (std::string_view(c.says).find("expect view") == std::string_view::npos)
+    if (std::string_view(c.says).find("expect view") == std::string_view::npos) {
         EXPECT_EQ(server().requestsFor("bootstrap.load")->size(), 0u) << "the script was refused before it ran";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, FailingScriptTest,
