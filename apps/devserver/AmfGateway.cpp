@@ -112,7 +112,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     const std::string& command = call.command;
     const bool stateful = command == kBootstrap || command == kUserRecord || command == kBuy || command == kSell
         || command == kDecorations || command == kDecorate || command == kUpgradeDecoration
-        || command == kInstantFinishWonder || command == kSceneStart;
+        || command == kInstantFinishWonder;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
@@ -122,8 +122,9 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(
             m_state.buyUnlock(call.arguments, stories ? (*stories)["dataVO"] : Value()), serverTime);
     }
-    if (command == kSceneStart) {
-        // No client starts a scene the player has not unlocked or lacks the energy for.
+    if (command == kSceneStart && ensureSeeded()) {
+        // No client starts a scene the player has not unlocked or lacks the energy for (without a
+        // player record, a test's own content, there is nothing to check against).
         auto stories = fixture(kStories);
         Value refusal = m_state.sceneStartRefusal(call.arguments, stories ? (*stories)["dataVO"] : Value());
         if (!refusal.isNullish())

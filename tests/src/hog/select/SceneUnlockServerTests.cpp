@@ -83,7 +83,7 @@ TEST_F(SceneUnlockServerTests, UnlocksArePaidAndListed)
 
 // No client starts a scene the player has not unlocked or lacks the energy for: a player with 30
 // reputation and 5 energy who bought mission 1003 and chapter 104.
-TEST(SceneStartServerTests, AStartIsRefusedForALockedSceneOrWithoutTheEnergy)
+TEST(SceneStartRefusalTests, AStartIsRefusedForALockedSceneOrWithoutTheEnergy)
 {
     PlayerState state;
     ASSERT_TRUE(
