@@ -515,6 +515,21 @@ void DevServer::deliver(httplib::Response& response, Answer answer, const std::o
             answer.body.resize(keep);
             break;
         }
+        case FaultKind::Endless: {
+            // The reply, then blank filler for as long as the peer reads; only the peer going
+            // away (or the server stopping) ends it.
+            auto head = std::make_shared<std::string>(std::move(answer.body));
+            response.set_chunked_content_provider(
+                answer.contentType, [this, head](std::size_t offset, httplib::DataSink& sink) {
+                    static const std::string filler(std::size_t { 64 } << 10, ' ');
+                    if (m_holds.isShuttingDown())
+                        return false;
+                    if (offset < head->size())
+                        return sink.write(head->data() + offset, head->size() - offset);
+                    return sink.write(filler.data(), filler.size());
+                });
+            return;
+        }
         default: break;
         }
     }
