@@ -6,6 +6,7 @@
 #include "FaultTable.h"
 #include "HoldGate.h"
 #include "PlayerState.h"
+#include "ReplayGuard.h"
 #include "RequestLog.h"
 #include "SlowPeerGuard.h"
 #include "foundation/Result.h"
@@ -89,7 +90,8 @@ private:
     void addRoutes();
     void addControlRoutes();
     void handle(const httplib::Request& request, httplib::Response& response, Route route);
-    Answer answerGateway(const AmfRequest& amf, const std::optional<FaultRule>& fault, bool badSignature);
+    Answer answerGateway(
+        const AmfRequest& amf, const std::optional<FaultRule>& fault, bool badSignature, ReplayGuard::Verdict replay);
     Answer answerContent(const httplib::Request& request);
     void deliver(httplib::Response& response, Answer answer, const std::optional<FaultRule>& fault);
     std::optional<std::string> clientVersions() const;
@@ -102,6 +104,7 @@ private:
     PlayerState m_state;
     AmfGateway m_gateway;
     SlowPeerGuard m_guard;
+    ReplayGuard m_replays;
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;

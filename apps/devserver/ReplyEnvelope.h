@@ -16,6 +16,7 @@ enum ServerError : int {
     kBadSignature = 401,
     kNotEnoughCash = 402,
     kUnknownCommand = 404,
+    kReplayedRequest = 409,
     kUnknownItem = 410,
     kServerFault = 500,
 };
