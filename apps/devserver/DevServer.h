@@ -73,6 +73,8 @@ public:
     static constexpr std::string_view kStudioFeedPath = "/bi/track";
     static constexpr std::string_view kPartnerFeedPrefix = "/itslBI/";
     static constexpr std::size_t kThreads = 64;
+    // The executable's malloc arenas for those threads (see main.cpp).
+    static constexpr int kMallocArenas = 2;
     // Each held request keeps a thread; the rest stay free for traffic and the control endpoint.
     static constexpr std::size_t kMaxHeld = 48;
 

@@ -4,9 +4,11 @@
 #include "DevServer.h"
 #include "foundation/ConsoleLog.h"
 
+#include <malloc.h>
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
-#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,10 @@ using namespace tessaly::devserver;
 
 int main(int argc, char** argv)
 {
+    // glibc gives each thread that allocates an arena of its own, up to eight per core, each
+    // reserving 64 MB of address space: the server's workers would reserve gigabytes for the
+    // little they hold, and fail under an address-space limit. A few shared arenas serve them.
+    mallopt(M_ARENA_MAX, DevServer::kMallocArenas);
     std::vector<std::string> arguments(argv + 1, argv + argc);
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") {
