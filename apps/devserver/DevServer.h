@@ -75,6 +75,10 @@ public:
     static constexpr std::size_t kThreads = 64;
     // The executable's malloc arenas for those threads (see main.cpp).
     static constexpr int kMallocArenas = 2;
+    // The executable's thread stacks (see main.cpp): the workers' deepest path is a 256-level
+    // remoting body, far below this; the default (the stack limit, often 8 MB) would reserve
+    // half a gigabyte for 64 workers.
+    static constexpr std::size_t kThreadStackBytes = std::size_t { 2 } << 20;
     // Each held request keeps a thread; the rest stay free for traffic and the control endpoint.
     static constexpr std::size_t kMaxHeld = 48;
 

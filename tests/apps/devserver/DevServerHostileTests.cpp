@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -191,6 +193,8 @@ TEST_F(CrowdedServer, SixtyConcurrentRequestsInALimitedAddressSpace)
     constexpr int kRequests = 60;
     constexpr int kRounds = 3;
     std::atomic<int> answered { 0 };
+    std::mutex failuresMutex;
+    std::map<std::string, int> failures; // what went wrong, how often
     for (int round = 0; round < kRounds; ++round) {
         std::vector<std::thread> clients;
         for (int i = 0; i < kRequests; ++i) {
@@ -198,14 +202,24 @@ TEST_F(CrowdedServer, SixtyConcurrentRequestsInALimitedAddressSpace)
                 httplib::Client client("127.0.0.1", server().port());
                 client.set_read_timeout(30, 0);
                 auto reply = client.Get("/cdn/crowd.bin");
-                if (reply && reply->status == 200 && reply->body.size() == kBytes)
+                if (reply && reply->status == 200 && reply->body.size() == kBytes) {
                     ++answered;
+                    return;
+                }
+                const std::string why = reply ? "HTTP " + std::to_string(reply->status) + ", "
+                        + std::to_string(reply->body.size()) + " bytes"
+                                              : httplib::to_string(reply.error());
+                std::lock_guard lock(failuresMutex);
+                ++failures[why];
             });
         }
         for (auto& client : clients)
             client.join();
     }
-    EXPECT_EQ(answered.load(), kRequests * kRounds) << server().serverOutput();
+    std::string why;
+    for (const auto& [what, count] : failures)
+        why += what + " x" + std::to_string(count) + "; ";
+    EXPECT_EQ(answered.load(), kRequests * kRounds) << why << "\n" << server().serverOutput();
     EXPECT_TRUE(server().isRunning());
 }
 
