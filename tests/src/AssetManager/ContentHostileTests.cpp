@@ -99,7 +99,8 @@ TEST_P(HostileContent, TheAssetFailsInTime)
                 m_manager->update();
                 return !listener.calls.empty();
             },
-            c.gameSeconds > 0 ? 0.02 : 20);
+            // Without the clock, real time carries the whole transfer: 64 MB on a loaded machine.
+            c.gameSeconds > 0 ? 0.02 : 90);
         if (!listener.calls.empty())
             break;
         advance(1);
@@ -110,7 +111,7 @@ TEST_P(HostileContent, TheAssetFailsInTime)
     EXPECT_LE(seconds, c.gameSeconds);
     EXPECT_EQ(m_manager->descriptorFor("/art.bin")->getStatus(), ResourceLoadDescriptor::LOAD_FAILED);
     // A guard against a hang only.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
     if (c.line)
         EXPECT_TRUE(console.contains(LogLevel::Warning, c.line)) << c.line;
     auto tries = server().requestsTo("/cdn/art.bin");
