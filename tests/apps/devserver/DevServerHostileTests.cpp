@@ -176,6 +176,9 @@ protected:
     {
         DevServerOptions options;
         options.addressLimitKb = 1000000;
+        // Sixty readers on a loaded machine may each stall past the usual 5 s between writes: the
+        // test is of memory, not of slow peers.
+        options.extraArguments = { "--io-timeout", "30" };
         return options;
     }
 };
