@@ -112,8 +112,9 @@ TEST_P(HostileContent, TheAssetFailsInTime)
     EXPECT_EQ(m_manager->descriptorFor("/art.bin")->getStatus(), ResourceLoadDescriptor::LOAD_FAILED);
     // A guard against a hang only.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(120));
-    if (c.line)
+    if (c.line) {
         EXPECT_TRUE(console.contains(LogLevel::Warning, c.line)) << c.line;
+    }
     auto tries = server().requestsTo("/cdn/art.bin");
     ASSERT_TRUE(tries.ok());
     EXPECT_EQ(tries->size(), c.tries);

@@ -59,12 +59,14 @@ TEST_P(HostileServer, EndsInTheConnectionPopupInTime)
     }
     ASSERT_EQ(m_popups->count(Kind::ServiceCallError), 1u) << "no popup after " << seconds << " s";
     EXPECT_LE(seconds, c.gameSeconds);
-    if (c.hold)
+    if (c.hold) {
         EXPECT_GT(seconds, m_net->settings().remotingTimeoutSeconds) << "one resend first";
+    }
     // A guard against a hang only: the fetch time-out (60 s) is what the fault used to wait for.
     EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
-    if (c.line)
+    if (c.line) {
         EXPECT_TRUE(console.contains(LogLevel::Error, c.line)) << c.line;
+    }
     EXPECT_EQ(m_server.gatewayRequests().size(), c.gatewayTries);
     m_server.releaseAll();
 }
