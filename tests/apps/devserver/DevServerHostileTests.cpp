@@ -175,7 +175,9 @@ protected:
     DevServerOptions serverOptions() const override
     {
         DevServerOptions options;
+#if !defined(__SANITIZE_ADDRESS__) // its shadow memory alone is past any such limit: the test is skipped
         options.addressLimitKb = 1000000;
+#endif
         // Sixty readers on a loaded machine may each stall past the usual 5 s between writes: the
         // test is of memory, not of slow peers.
         options.extraArguments = { "--io-timeout", "30" };
