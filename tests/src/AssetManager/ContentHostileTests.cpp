@@ -33,6 +33,8 @@ private:
     std::string m_base;
 };
 
+constexpr std::size_t kCapBytes = std::size_t { 4 } << 20;
+
 struct HostileContentCase {
     const char* what;
     nlohmann::json fault; // on /cdn/art.bin
@@ -49,7 +51,7 @@ void PrintTo(const HostileContentCase& c, std::ostream* os)
 
 const HostileContentCase kCases[] = {
     // Past the download cap: the transfer stops there, and no try follows.
-    { "EndlessBody", { { "kind", "endless" } }, "past the download cap of 67108864 bytes", 0, 1 },
+    { "EndlessBody", { { "kind", "endless" } }, "past the download cap of 4194304 bytes", 0, 1 },
     // A time-out gets one more try after its back-off, not the class's four.
     { "StalledServer", { { "kind", "none" }, { "hold", true } }, nullptr, 60 + 4 + 60, 2 },
 };
@@ -59,7 +61,11 @@ protected:
     void SetUp() override
     {
         DevServerFixture::SetUp();
-        m_previousNet = NetController::install(std::make_shared<NetController>());
+        // The cap as a setting, 4 MB: the row then tests the cap, not how fast a loaded machine
+        // moves the default's 64 MB.
+        ServerSettings settings;
+        settings.contentMaxBytes = kCapBytes;
+        m_previousNet = NetController::install(std::make_shared<NetController>(settings));
         m_manager = std::make_unique<ResourceStreamManager>(std::make_shared<LocalContent>(server().url("/cdn")));
     }
     void TearDown() override
@@ -99,7 +105,7 @@ TEST_P(HostileContent, TheAssetFailsInTime)
                 m_manager->update();
                 return !listener.calls.empty();
             },
-            // Without the clock, real time carries the whole transfer: 64 MB on a loaded machine.
+            // Without the clock, real time carries the whole transfer.
             c.gameSeconds > 0 ? 0.02 : 90);
         if (!listener.calls.empty())
             break;
