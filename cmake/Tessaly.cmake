@@ -15,14 +15,22 @@ function(tessaly_test_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
 endfunction()
 
-# tessaly_test(NAME <target> LABELS <label...> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable whose cases CTest discovers at test time, labelled by area.
+# tessaly_test(NAME <target> LABELS <label...> SOURCES <files...> LIBS <targets...>
+#              [ADDRESS_LIMIT_KB <kilobytes>])
+# One GoogleTest executable whose cases CTest discovers at test time, labelled by area. With
+# ADDRESS_LIMIT_KB each case runs under that address-space limit (`ulimit -v`), children included;
+# not under the sanitizers, whose shadow memory reserves far more address space than it uses.
 function(tessaly_test)
-  cmake_parse_arguments(T "" "NAME" "LABELS;SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(T "" "NAME;ADDRESS_LIMIT_KB" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tessaly_test_support GTest::gtest_main GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY TESSALY_TEST_PROGRAMS ${T_NAME})
   tessaly_test_flags(${T_NAME})
+  if(T_ADDRESS_LIMIT_KB AND NOT TESSALY_SANITIZE)
+    # gtest_discover_tests runs the cases (and their listing) through the target's emulator.
+    set_target_properties(${T_NAME} PROPERTIES
+      CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/support/address-limit;${T_ADDRESS_LIMIT_KB}")
+  endif()
   # NO_PRETTY_VALUES: a case is named by its name generator or its index, never by its printed
   # parameter, so names stay short and the same from run to run.
   gtest_discover_tests(${T_NAME}

@@ -99,6 +99,25 @@ bool flagValue(const std::string& text)
     return boolValue(text) || equalsIgnoringCase(text, "yes");
 }
 
+std::string firstValue(const QueryParameters& parameters, std::string_view name)
+{
+    for (const auto& [key, value] : parameters)
+        if (key == name)
+            return value;
+    return {};
+}
+
+// The request's signed time in whole seconds; none when it is missing or not a number.
+std::optional<std::int64_t> signedTime(const QueryParameters& parameters)
+{
+    const std::string text = firstValue(parameters, "mb_sig_time");
+    std::int64_t seconds = 0;
+    const auto parsed = std::from_chars(text.data(), text.data() + text.size(), seconds);
+    if (text.empty() || parsed.ec != std::errc() || parsed.ptr != text.data() + text.size())
+        return std::nullopt;
+    return seconds;
+}
+
 Json parseJsonBody(const std::string& body)
 {
     if (body.empty())
@@ -390,10 +409,19 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
         entry["form"] = parametersJson(parseParameters(request.body, true));
     }
 
+    const bool badSignature = entry.contains("signature") && entry["signature"] == "bad";
+    // A copy of a request the server has carried out is answered, never carried out again.
+    ReplayGuard::Verdict replay = ReplayGuard::Verdict::Fresh;
+    if (amf && !badSignature) {
+        replay = m_replays.admit(firstValue(query, "mb_sig_user"),
+            firstValue(query, RequestSignature::kSignatureParameter), signedTime(query), request.body);
+        if (replay == ReplayGuard::Verdict::Replayed)
+            entry["replay"] = "replayed";
+    }
+
     std::optional<FaultRule> fault = m_faults.take(request.path, commands, route == Route::Gateway && amf.ok());
     if (fault)
         entry["fault"] = fault->toJson();
-    const bool badSignature = entry.contains("signature") && entry["signature"] == "bad";
     m_log.append(std::move(entry));
 
     if (fault && fault->delayMs > 0 && !m_holds.sleep(std::chrono::milliseconds(fault->delayMs))) {
@@ -430,7 +458,7 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
         if (!amf)
             answer = { 400, "text/plain; charset=utf-8", amf.error() };
         else
-            answer = answerGateway(*amf, fault, badSignature);
+            answer = answerGateway(*amf, fault, badSignature, replay);
         break;
     case Route::Content: answer = answerContent(request); break;
     case Route::StudioFeed:
@@ -441,7 +469,7 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
 }
 
 DevServer::Answer DevServer::answerGateway(
-    const AmfRequest& amf, const std::optional<FaultRule>& fault, bool badSignature)
+    const AmfRequest& amf, const std::optional<FaultRule>& fault, bool badSignature, ReplayGuard::Verdict replay)
 {
     const std::int64_t now = serverTime();
     std::vector<RemotingBody> bodies;
@@ -465,6 +493,8 @@ DevServer::Answer DevServer::answerGateway(
                 now);
         } else if (badSignature) {
             body.value = ReplyEnvelope::error(kBadSignature, "bad signature", "notify", now);
+        } else if (replay == ReplayGuard::Verdict::Replayed) {
+            body.value = ReplyEnvelope::error(kReplayedRequest, "this request was carried out already", "notify", now);
         } else {
             body.value = m_gateway.answer(call, now);
         }
@@ -516,6 +546,21 @@ void DevServer::deliver(httplib::Response& response, Answer answer, const std::o
             }
             answer.body.resize(keep);
             break;
+        }
+        case FaultKind::Endless: {
+            // The reply, then blank filler for as long as the peer reads; only the peer going
+            // away (or the server stopping) ends it.
+            auto head = std::make_shared<std::string>(std::move(answer.body));
+            response.set_chunked_content_provider(
+                answer.contentType, [this, head](std::size_t offset, httplib::DataSink& sink) {
+                    static const std::string filler(std::size_t { 64 } << 10, ' ');
+                    if (m_holds.isShuttingDown())
+                        return false;
+                    if (offset < head->size())
+                        return sink.write(head->data() + offset, head->size() - offset);
+                    return sink.write(filler.data(), filler.size());
+                });
+            return;
         }
         default: break;
         }

@@ -6,6 +6,7 @@
 #include "FaultTable.h"
 #include "HoldGate.h"
 #include "PlayerState.h"
+#include "ReplayGuard.h"
 #include "RequestLog.h"
 #include "SlowPeerGuard.h"
 #include "foundation/Result.h"
@@ -72,6 +73,12 @@ public:
     static constexpr std::string_view kStudioFeedPath = "/bi/track";
     static constexpr std::string_view kPartnerFeedPrefix = "/itslBI/";
     static constexpr std::size_t kThreads = 64;
+    // The executable's malloc arenas for those threads (see main.cpp).
+    static constexpr int kMallocArenas = 2;
+    // The executable's thread stacks (see main.cpp): the workers' deepest path is a 256-level
+    // remoting body, far below this; the default (the stack limit, often 8 MB) would reserve
+    // half a gigabyte for 64 workers.
+    static constexpr std::size_t kThreadStackBytes = std::size_t { 2 } << 20;
     // Each held request keeps a thread; the rest stay free for traffic and the control endpoint.
     static constexpr std::size_t kMaxHeld = 48;
 
@@ -89,7 +96,8 @@ private:
     void addRoutes();
     void addControlRoutes();
     void handle(const httplib::Request& request, httplib::Response& response, Route route);
-    Answer answerGateway(const AmfRequest& amf, const std::optional<FaultRule>& fault, bool badSignature);
+    Answer answerGateway(
+        const AmfRequest& amf, const std::optional<FaultRule>& fault, bool badSignature, ReplayGuard::Verdict replay);
     Answer answerContent(const httplib::Request& request);
     void deliver(httplib::Response& response, Answer answer, const std::optional<FaultRule>& fault);
     std::optional<std::string> clientVersions() const;
@@ -102,6 +110,7 @@ private:
     PlayerState m_state;
     AmfGateway m_gateway;
     SlowPeerGuard m_guard;
+    ReplayGuard m_replays;
 
     std::unique_ptr<httplib::Server> m_server;
     std::thread m_thread;

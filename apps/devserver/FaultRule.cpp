@@ -22,6 +22,7 @@ constexpr KindName kKindNames[] = {
     { FaultKind::NonObjectRoot, "nonObjectRoot" },
     { FaultKind::OnStatus, "onStatus" },
     { FaultKind::ErrorRecord, "errorVO" },
+    { FaultKind::Endless, "endless" },
 };
 
 constexpr std::string_view kFields[] = { "kind", "path", "command", "times", "hold", "delayMs", "status", "bytes",

@@ -23,6 +23,7 @@ enum class FaultKind {
     NonObjectRoot, // an AMF reply whose root is not a keyed object
     OnStatus, // an AMF reply body ".../onStatus" (a remoting fault) instead of ".../onResult"
     ErrorRecord, // an AMF reply envelope carrying an error record
+    Endless, // the normal head and body, then filler without end until the peer goes away
 };
 
 // One fault of the fault table, as set on the command line or through the control endpoint:
@@ -32,6 +33,7 @@ enum class FaultKind {
 // requests the rule applies to (0 or left out: all). AMF kinds (nonObjectRoot, onStatus, errorVO)
 // match AMF requests only. Kinds that answer in the server's place (drop, nonObjectRoot,
 // onStatus, errorVO) leave the request unprocessed; the others damage a reply the server made.
+// "endless" sends the reply chunked and never ends it: the client has to stop reading.
 struct FaultRule {
     FaultKind kind = FaultKind::None;
     std::string path;

@@ -60,4 +60,10 @@ void HoldGate::shutdown()
     m_changed.notify_all();
 }
 
+bool HoldGate::isShuttingDown() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_shuttingDown;
+}
+
 } // namespace tessaly::devserver

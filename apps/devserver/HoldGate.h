@@ -31,6 +31,7 @@ public:
 
     // Lets every waiter go with ShuttingDown and refuses new ones.
     void shutdown();
+    bool isShuttingDown() const;
 
 private:
     mutable std::mutex m_mutex;

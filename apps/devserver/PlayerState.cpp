@@ -188,6 +188,11 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime)
     const Value yArgument = argument(arguments, 4);
     const std::int64_t x = xArgument.isNullish() ? -1 : longLongValueOf(xArgument);
     const std::int64_t y = yArgument.isNullish() ? -1 : longLongValueOf(yArgument);
+    const bool stored = x == -1 && y == -1;
+    if (!stored) {
+        if (auto why = misplaced(*item, x, y, 0, m_placed))
+            return stateErrorMembers(kBadArguments, "building " + std::to_string(did) + " " + *why);
+    }
 
     const std::int64_t silverPrice = std::max<std::int64_t>(0, number(*item, "ingame_cash_cost"));
     const std::int64_t goldPrice = std::max<std::int64_t>(0, number(*item, "real_cash_cost"));
@@ -205,7 +210,6 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime)
     if (reputation > number(m_user, "max_reputation"))
         setNumber(m_user, "max_reputation", reputation);
 
-    const bool stored = x == -1 && y == -1;
     Value made = Value::array();
     for (std::int64_t i = 0; i < quantity; ++i) {
         Value piece = building(m_nextMdid++, std::to_string(did), x, y, serverTime, m_user["uid"]);
@@ -291,11 +295,31 @@ std::optional<std::pair<std::int64_t, std::int64_t>> PlayerState::gardenSize(con
         const Value* item = definition(number(piece, "did"));
         if (!item || number(*item, "kind") != kExpansionKind)
             continue;
-        const std::int64_t width = number(*item, "width");
-        const std::int64_t length = number(*item, "length");
+        // Never larger than the client draws: a garden it cannot show has no cells to place on.
+        const std::int64_t width = std::min(number(*item, "width"), kLargestGardenSide);
+        const std::int64_t length = std::min(number(*item, "length"), kLargestGardenSide);
         size = std::pair { std::max(width, size ? size->first : 0), std::max(length, size ? size->second : 0) };
     }
     return size;
+}
+
+std::optional<std::string> PlayerState::misplaced(
+    const Value& item, std::int64_t x, std::int64_t z, std::int64_t rotation, const Value& placed) const
+{
+    const std::string cell = "(" + std::to_string(x) + ", " + std::to_string(z) + ")";
+    if (x < 0 || z < 0)
+        return "cannot stand at " + cell;
+    // An expansion sizes the garden and stands nowhere in it.
+    if (number(item, "kind") == kExpansionKind)
+        return std::nullopt;
+    const auto [sideX, sideZ] = gardenSize(placed).value_or(std::pair { kLargestGardenSide, kLargestGardenSide });
+    const bool flipped = rotation == 1;
+    const std::int64_t width = std::max<std::int64_t>(1, number(item, flipped ? "length" : "width"));
+    const std::int64_t length = std::max<std::int64_t>(1, number(item, flipped ? "width" : "length"));
+    // Compared as room left, never as a sum: no cell, however large, can overflow past the edge.
+    if (width > sideX || length > sideZ || x > sideX - width || z > sideZ - length)
+        return "leaves the " + std::to_string(sideX) + " x " + std::to_string(sideZ) + " garden at " + cell;
+    return std::nullopt;
 }
 
 Value PlayerState::decorate(const Value& arguments)
@@ -352,23 +376,15 @@ Value PlayerState::decorate(const Value& arguments)
     }
     // Every piece the batch places keeps inside the garden its owned expansions make. Pieces it
     // leaves alone are not judged: one stray record must not block every later layout.
-    if (auto size = gardenSize(placed)) {
-        for (const Value& piece : placed.items()) {
-            if (!movedPieces.contains(number(piece, "mdid")))
-                continue;
-            const Value* item = definition(number(piece, "did"));
-            if (!item || number(*item, "kind") == kExpansionKind)
-                continue;
-            const bool flipped = number(piece, "b_rotation") == 1;
-            const std::int64_t width = std::max<std::int64_t>(1, number(*item, flipped ? "length" : "width"));
-            const std::int64_t length = std::max<std::int64_t>(1, number(*item, flipped ? "width" : "length"));
-            const std::int64_t x = number(piece, "loc_x");
-            const std::int64_t z = number(piece, "loc_y");
-            if (x < 0 || z < 0 || x + width > size->first || z + length > size->second)
-                return stateErrorMembers(kBadArguments,
-                    "building " + std::to_string(number(piece, "mdid")) + " leaves the garden at (" + std::to_string(x)
-                        + ", " + std::to_string(z) + ")");
-        }
+    for (const Value& piece : placed.items()) {
+        if (!movedPieces.contains(number(piece, "mdid")))
+            continue;
+        const Value* item = definition(number(piece, "did"));
+        if (!item)
+            continue;
+        if (auto why
+            = misplaced(*item, number(piece, "loc_x"), number(piece, "loc_y"), number(piece, "b_rotation"), placed))
+            return stateErrorMembers(kBadArguments, "building " + std::to_string(number(piece, "mdid")) + " " + *why);
     }
     m_placed = std::move(placed);
     m_inventory = std::move(stored);
@@ -475,8 +491,12 @@ Value PlayerState::upgradeDecoration(const Value& arguments, std::int64_t server
     const bool bought = boolValueOf(argument(arguments, 1));
     std::vector<std::size_t> pieces;
     std::int64_t seconds = 0;
+    std::set<std::int64_t> seen;
     for (const Value& id : mdids.items()) {
         const std::int64_t mdid = longLongValueOf(id);
+        // A piece listed again is the same piece: it is finished, and paid for, once.
+        if (!seen.insert(mdid).second)
+            continue;
         const std::ptrdiff_t at = placedIndex(mdid);
         const Value* item = at < 0 ? nullptr : &m_placed.items()[std::size_t(at)];
         const Value* kind = item ? definition(number(*item, "did")) : nullptr;
@@ -493,8 +513,7 @@ Value PlayerState::upgradeDecoration(const Value& arguments, std::int64_t server
                 return stateErrorMembers(kBadArguments, "building " + std::to_string(mdid) + " is not finished yet");
             seconds += std::max<std::int64_t>(0, due - serverTime);
         }
-        if (std::find(pieces.begin(), pieces.end(), std::size_t(at)) == pieces.end())
-            pieces.push_back(std::size_t(at));
+        pieces.push_back(std::size_t(at));
     }
     const std::int64_t price = bought ? finishPrice(seconds, m_finishSecondsPerGold) : 0;
     if (number(m_user, "real_cash") < price)

@@ -31,9 +31,9 @@ public:
 
     // "shop.buyItems" [kind, itemId, qty, loc_x, loc_y, source, sourceMission] and
     // "shop.sellItem" [kind, mdid]: the reply's members, {"dataVO": ShopVO} or {"errorVO": ...}.
-    // Buildings (kind "1") are priced, paid and placed (loc_x and loc_y -1: stored instead); a
-    // sale pays a fifth of a silver price or 200 silver per gold. Hint packs (kind "3") are
-    // bought below. Other kinds answer the totals unchanged.
+    // Buildings (kind "1") are priced, paid and placed (loc_x and loc_y -1: stored instead; any
+    // other cell must hold the footprint inside the garden); a sale pays a fifth of a silver price or 200 silver per
+    // gold. Hint packs (kind "3") are bought below. Other kinds answer the totals unchanged.
     Value buy(const Value& arguments, std::int64_t serverTime);
     Value sell(const Value& arguments);
     // "shop.buyItems" kinds "6" (a mission, priced by its "unlock_cost") and "10" (a chapter,
@@ -56,13 +56,13 @@ public:
     Value decorations() const;
     // "museum.decorate" [user id, layout batch]: applies "repositioned" (cell and flip; a stored
     // piece is placed), then "removed" (placed pieces go to the inventory), all or nothing. An
-    // unknown piece or a footprint outside the owned expansions answers an error and changes
-    // nothing; otherwise {"dataVO": MuseumResultUpdateVO} with reputation and energy.
+    // unknown piece or a footprint outside the garden answers an error and changes nothing; otherwise {"dataVO":
+    // MuseumResultUpdateVO} with reputation and energy.
     Value decorate(const Value& arguments);
     // "museum.upgradeDecoration" [mdids, bool]: NO finishes constructions whose time has passed
     // (a wonder: once `neighbours` reach its first stage's "req_friends"); YES buys the finish at
-    // the finish-all price of the remaining time. "museum.instantFinishWonder" [mdid, wsid] buys a
-    // wonder's first stage for one gold per missing neighbour. Unknown, finished, not yet due or
+    // the finish-all price of the remaining time; a piece listed twice counts once. "museum.instantFinishWonder" [mdid,
+    // wsid] buys a wonder's first stage for one gold per missing neighbour. Unknown, finished, not yet due or
     // unaffordable pieces answer an error and change nothing; otherwise {"dataVO": UpgradeVO}.
     Value upgradeDecoration(const Value& arguments, std::int64_t serverTime, std::int64_t neighbours);
     Value instantFinishWonder(const Value& arguments, std::int64_t neighbours);
@@ -70,6 +70,9 @@ public:
     static std::int64_t finishPrice(std::int64_t seconds, double secondsPerUnit);
 
     static constexpr int kMaxQuantity = 100;
+    // The side of the largest garden the client draws: without an owned expansion, placements
+    // are judged against it.
+    static constexpr std::int64_t kLargestGardenSide = 100;
 
 private:
     // Kind "3": the pack whose "id" is the item id, among the bootstrap's "hint_jam_costs", is
@@ -83,6 +86,10 @@ private:
     Value finish(const std::vector<std::size_t>& pieces, std::int64_t gold);
     // The owned expansions' largest sides; none when no expansion is owned.
     std::optional<std::pair<std::int64_t, std::int64_t>> gardenSize(const Value& placed) const;
+    // Why a building of `item` cannot stand at (x, z) in the garden `placed` makes; none when it
+    // can. The footprint is flipped with `rotation` 1.
+    std::optional<std::string> misplaced(
+        const Value& item, std::int64_t x, std::int64_t z, std::int64_t rotation, const Value& placed) const;
 
     mutable std::mutex m_mutex;
     bool m_seeded = false;

@@ -17,6 +17,7 @@ enum ServerError : int {
     kNotEnoughCash = 402,
     kLocked = 403,
     kUnknownCommand = 404,
+    kReplayedRequest = 409,
     kUnknownItem = 410,
     kNotEnoughEnergy = 412,
     kServerFault = 500,

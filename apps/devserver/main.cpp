@@ -4,9 +4,11 @@
 #include "DevServer.h"
 #include "foundation/ConsoleLog.h"
 
+#include <malloc.h>
+#include <pthread.h>
+
 #include <csignal>
 #include <cstdio>
-#include <pthread.h>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,17 @@ using namespace tessaly::devserver;
 
 int main(int argc, char** argv)
 {
+    // glibc gives each thread that allocates an arena of its own, up to eight per core, each
+    // reserving 64 MB of address space: the server's workers would reserve gigabytes for the
+    // little they hold, and fail under an address-space limit. A few shared arenas serve them.
+    mallopt(M_ARENA_MAX, DevServer::kMallocArenas);
+    // Their stacks likewise: each thread reserves its whole stack up front.
+    pthread_attr_t threads;
+    if (pthread_attr_init(&threads) == 0) {
+        if (pthread_attr_setstacksize(&threads, DevServer::kThreadStackBytes) == 0)
+            pthread_setattr_default_np(&threads);
+        pthread_attr_destroy(&threads);
+    }
     std::vector<std::string> arguments(argv + 1, argv + argc);
     for (const std::string& argument : arguments) {
         if (argument == "--help" || argument == "-h") {

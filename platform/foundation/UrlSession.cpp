@@ -596,6 +596,8 @@ namespace {
 struct SyncState {
     UrlSession::Reply reply;
     UrlResponse head;
+    std::size_t maxBytes = 0;
+    bool tooLarge = false;
 };
 
 std::size_t syncHeader(char* data, std::size_t size, std::size_t count, void* userp)
@@ -608,19 +610,32 @@ std::size_t syncHeader(char* data, std::size_t size, std::size_t count, void* us
 std::size_t syncWrite(char* data, std::size_t size, std::size_t count, void* userp)
 {
     auto* state = static_cast<SyncState*>(userp);
-    state->reply.body.insert(state->reply.body.end(), data, data + size * count);
-    return size * count;
+    const std::size_t bytes = size * count;
+    if (bytes > state->maxBytes - state->reply.body.size()) {
+        // Answering less than was given makes libcurl stop the transfer.
+        state->tooLarge = true;
+        return 0;
+    }
+    state->reply.body.insert(state->reply.body.end(), data, data + bytes);
+    return bytes;
 }
 
 } // namespace
 
-Result<UrlSession::Reply> UrlSession::fetchSynchronously(const std::string& url, double timeoutSeconds)
+std::string UrlSession::tooLargeText(std::size_t maxBytes)
+{
+    return "The reply is larger than " + std::to_string(maxBytes) + " bytes.";
+}
+
+Result<UrlSession::Reply> UrlSession::fetchSynchronously(
+    const std::string& url, double timeoutSeconds, std::size_t maxBytes)
 {
     initCurl();
     CURL* easy = curl_easy_init();
     if (!easy)
         return Result<Reply>::failure("Could not create a transfer.");
     SyncState state;
+    state.maxBytes = maxBytes;
     char errorText[CURL_ERROR_SIZE] = {};
     setCommonOptions(easy, url.c_str());
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
@@ -634,11 +649,15 @@ Result<UrlSession::Reply> UrlSession::fetchSynchronously(const std::string& url,
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &syncWrite);
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    // A length announced past the cap is refused before any of the body is read.
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
     curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
     const CURLcode code = curl_easy_perform(easy);
     long status = 0;
     curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(easy);
+    if (state.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
+        return Result<Reply>::failure(tooLargeText(maxBytes));
     if (code != CURLE_OK)
         return Result<Reply>::failure(errorOf(code, errorText).message);
     state.reply.status = static_cast<int>(status);
@@ -651,9 +670,9 @@ Result<Value> UrlSession::propertyListFromBytes(std::span<const std::uint8_t> by
     return PropertyList::fromBytes(bytes);
 }
 
-Result<Value> UrlSession::propertyListFromUrl(const std::string& url, double timeoutSeconds)
+Result<Value> UrlSession::propertyListFromUrl(const std::string& url, double timeoutSeconds, std::size_t maxBytes)
 {
-    auto reply = fetchSynchronously(url, timeoutSeconds);
+    auto reply = fetchSynchronously(url, timeoutSeconds, maxBytes);
     if (!reply)
         return Result<Value>::failure(reply.error());
     if (reply->status != 200)

@@ -96,15 +96,22 @@ public:
     static constexpr long safetyTimeoutSeconds = 300;
 
     // A blocking GET on a private handle (redirects followed, same certificate checks). A status of
-    // 404 is a reply; only transport problems are failures. Timeout in real seconds.
+    // 404 is a reply; only transport problems are failures. Timeout in real seconds. A body that
+    // grows past `maxBytes` is not read further: the fetch fails, whatever the server announced.
     struct Reply {
         int status = 0;
         HttpHeaders headers;
         std::vector<std::uint8_t> body;
     };
-    static Result<Reply> fetchSynchronously(const std::string& url, double timeoutSeconds = 60);
+    // Room for the largest single file a caller reads whole (a scene archive, 64 MB at most).
+    static constexpr std::size_t defaultSynchronousMaxBytes = std::size_t { 64 } << 20;
+    static Result<Reply> fetchSynchronously(
+        const std::string& url, double timeoutSeconds = 60, std::size_t maxBytes = defaultSynchronousMaxBytes);
     // A property list (XML or binary) read from an address; a status other than 200 is a failure.
-    static Result<Value> propertyListFromUrl(const std::string& url, double timeoutSeconds = 60);
+    static Result<Value> propertyListFromUrl(
+        const std::string& url, double timeoutSeconds = 60, std::size_t maxBytes = defaultSynchronousMaxBytes);
+    // The failure text of a body past its cap.
+    static std::string tooLargeText(std::size_t maxBytes);
     // The parsing half of propertyListFromUrl, for bytes already fetched.
     static Result<Value> propertyListFromBytes(std::span<const std::uint8_t> bytes);
 

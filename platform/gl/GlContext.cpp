@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #include <GLES/gl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <sstream>
 
@@ -48,7 +49,29 @@ EGLDisplay surfacelessDisplay()
 
 const EGLint kContextAttributes[] = { EGL_CONTEXT_CLIENT_VERSION, 1, EGL_NONE };
 
+std::filesystem::path& shaderCacheFolder()
+{
+    static std::filesystem::path folder;
+    return folder;
+}
+
+// Mesa reads these when it opens a display; left alone, it writes its cache under ~/.cache.
+void applyShaderCacheSetting()
+{
+    const std::filesystem::path& folder = shaderCacheFolder();
+    if (folder.empty()) {
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
+        return;
+    }
+    setenv("MESA_SHADER_CACHE_DIR", folder.c_str(), 1);
+}
+
 } // namespace
+
+void GlContext::setShaderCacheFolder(const std::filesystem::path& folder)
+{
+    shaderCacheFolder() = folder;
+}
 
 Result<std::unique_ptr<GlContext>> GlContext::createHeadless(Options options)
 {
@@ -56,6 +79,7 @@ Result<std::unique_ptr<GlContext>> GlContext::createHeadless(Options options)
     std::unique_ptr<GlContext> ctx(new GlContext);
     std::string lastError = "no EGL display";
 
+    applyShaderCacheSetting();
     EGLDisplay display = surfacelessDisplay();
     if (display == EGL_NO_DISPLAY)
         display = eglGetDisplay(EGL_DEFAULT_DISPLAY);

@@ -2,6 +2,7 @@
 
 #include "foundation/Result.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -22,6 +23,11 @@ public:
 
     static Result<std::unique_ptr<GlContext>> createHeadless(Options options);
     static Result<std::unique_ptr<GlContext>> createHeadless() { return createHeadless(Options {}); }
+
+    // Where the driver keeps compiled shaders between runs: the application home's caches, never
+    // the user's own cache folder. Until a folder is given, contexts are made with the driver's
+    // shader cache off. Takes effect for the driver's next display, so it is set before the first.
+    static void setShaderCacheFolder(const std::filesystem::path& folder);
 
     ~GlContext();
     GlContext(const GlContext&) = delete;

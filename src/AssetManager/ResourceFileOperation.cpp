@@ -28,7 +28,7 @@ void ResourceFileOperation::done()
         if (_pData)
             descriptor->onLoadSuccess(*_pData);
         else
-            descriptor->onLoadFailure(false);
+            descriptor->onLoadFailure(LoadFailure::Failed);
     }
 }
 

@@ -19,6 +19,17 @@ namespace {
 constexpr const char* kStatusNames[] = { "PENDING", "SCHEDULED", "LOADING", "LOADED", "LOAD_FAILED", "RETRY" };
 }
 
+const char* ResourceLoadDescriptor::failureName(LoadFailure why)
+{
+    switch (why) {
+    case LoadFailure::Failed: return "failed";
+    case LoadFailure::Cancelled: return "cancelled";
+    case LoadFailure::TimedOut: return "timed out";
+    case LoadFailure::TooLarge: return "too large";
+    }
+    return "failed";
+}
+
 const char* ResourceLoadDescriptor::statusName(std::int32_t status)
 {
     return status >= 0 && status < 6 ? kStatusNames[status] : "UNKNOWN";
@@ -135,7 +146,7 @@ void ResourceLoadDescriptor::onLoadSuccess(std::vector<std::uint8_t> bytes)
     if (bytes.empty() || bytes.size() > std::numeric_limits<std::uint32_t>::max()) {
         if (ImageCache::sharedImageCache().hasImageDataWithKey(m_resourceUrl))
             ImageCache::sharedImageCache().deleteData(m_resourceUrl);
-        onLoadFailure(false);
+        onLoadFailure(LoadFailure::Failed);
         return;
     }
     loaded(std::move(bytes));
@@ -155,18 +166,21 @@ void ResourceLoadDescriptor::loaded(std::vector<std::uint8_t> bytes)
     }
 }
 
-void ResourceLoadDescriptor::onLoadFailure(bool wasCancelled)
+void ResourceLoadDescriptor::onLoadFailure(LoadFailure why)
 {
     if (m_status != LOADING)
         return;
-    TRACE_LINE(kTraceErr, "load failed: {} cancelled={} tries left={}", m_resourceUrl, wasCancelled, m_retry_count);
-    if (wasCancelled) {
-        m_retry_count = 0;
-        m_status = LOAD_FAILED;
-    } else {
-        m_retry_count = std::max(0, m_retry_count - 1);
-        m_status = m_retry_count > 0 ? RETRY : LOAD_FAILED;
+    TRACE_LINE(kTraceErr, "load failed: {} ({}) tries left={}", m_resourceUrl, failureName(why), m_retry_count);
+    switch (why) {
+    case LoadFailure::Cancelled:
+    case LoadFailure::TooLarge: m_retry_count = 0; break;
+    // A server that let one try time out gets one more, not the class's full count: each of
+    // them would wait the whole time-out again.
+    case LoadFailure::TimedOut: m_retry_count = std::min(m_retry_count, 2) - 1; break;
+    case LoadFailure::Failed: m_retry_count -= 1; break;
     }
+    m_retry_count = std::max(0, m_retry_count);
+    m_status = m_retry_count > 0 ? RETRY : LOAD_FAILED;
     auto self = shared_from_this();
     m_manager->loadCompleteOrFailed(*this);
 }

@@ -69,7 +69,8 @@ public:
     // IResourceLoadDescriptor: the result of a file read or a download. Empty bytes are a
     // failed try. A result that arrives when no load is under way is ignored.
     void onLoadSuccess(std::vector<std::uint8_t> bytes) override;
-    void onLoadFailure(bool wasCancelled) override;
+    void onLoadFailure(LoadFailure why) override;
+    static const char* failureName(LoadFailure why);
 
     // Calls every waiting pair once, success or failure; answers whether the load had ended.
     bool announceDoneAlready();

@@ -181,7 +181,7 @@ bool SceneAssetManager::getSceneAssetsWithUrl(
             context->archiveFilePath = *bundled;
             TRACE_LINE(kTraceInfo, "scene exists in bundle. Path={}", bundled->string());
         } else {
-            TRACE_LINE(kTraceErr, "A scene that is not in catalog is not in bundle either!!");
+            TRACE_LINE(kTraceErr, "scene {}: not in the catalogue and not in the bundle either", sceneName);
         }
         context->state = SceneContext::ArchivePresent;
         startUnpack(context);

@@ -27,6 +27,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "garden/world/GardenRegistration.h"
+#include "gl/GlContext.h"
 #include "hog/play/ISceneSelectServices.h"
 #include "hog/play/ScenePlayRegistration.h"
 #include "hog/scene/HOGManager.h"
@@ -227,6 +228,8 @@ Status GameRoot::prepare()
     if (Status prepared = home->prepare(); !prepared)
         return prepared;
     m_previous->home = ApplicationHome::install(home);
+    // The graphics driver's compiled shaders are the game's files too.
+    GlContext::setShaderCacheFolder(home->cachesFolder());
 
     // The Info.plist of this build: the local environment at the given address.
     const auto bundleFolder = home->cachesFolder() / "bundle";

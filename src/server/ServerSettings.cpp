@@ -37,11 +37,16 @@ ServerSettings ServerSettings::fromApplicationSettings(const Value& settings)
         else
             ConsoleLog::warning("hostedEnvironmentURL is not an http or https address; using the default");
     }
-    if (const Value* bytes = settings.find("remotingMaxReplyBytes")) {
-        std::int64_t cap = longLongValueOf(*bytes);
-        if (cap > 0)
-            out.remotingMaxReplyBytes = static_cast<std::size_t>(cap);
-    }
+    const auto byteCap = [&](const char* key, std::size_t& out) {
+        if (const Value* bytes = settings.find(key)) {
+            std::int64_t cap = longLongValueOf(*bytes);
+            if (cap > 0)
+                out = static_cast<std::size_t>(cap);
+        }
+    };
+    byteCap("remotingMaxReplyBytes", out.remotingMaxReplyBytes);
+    byteCap("startupMaxReplyBytes", out.startupMaxReplyBytes);
+    byteCap("contentMaxBytes", out.contentMaxBytes);
     return out;
 }
 

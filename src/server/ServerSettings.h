@@ -18,6 +18,13 @@ struct ServerSettings {
     std::size_t remotingMaxReplyBytes = std::size_t { 16 } << 20;
     // Real seconds allowed for each synchronous read at start ("startupReadTimeoutSeconds").
     double startupReadTimeoutSeconds = 60;
+    // Largest body of each of those reads, the environment list and the gateway address
+    // ("startupMaxReplyBytes"): a few hundred bytes each, so 512 KB leaves ample room.
+    std::size_t startupMaxReplyBytes = std::size_t { 512 } << 10;
+    // Largest body of a content download ("contentMaxBytes"). The catalogue tells no sizes; the
+    // largest assets are the scene archives, which may unpack to 64 MB, and an archive is no
+    // larger than what it unpacks to.
+    std::size_t contentMaxBytes = std::size_t { 64 } << 20;
     // The hosted environment list, read for every "tsl_env" but "local" ("hostedEnvironmentURL";
     // an http or https address).
     std::string hostedEnvironmentURL = kDefaultHostedEnvironmentURL;

@@ -9,6 +9,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -164,6 +165,9 @@ Status DevServerProcess::start()
         argv.push_back(argument.data());
     argv.push_back(nullptr);
 
+    std::optional<rlim_t> limit;
+    if (m_options.addressLimitKb)
+        limit = rlim_t(*m_options.addressLimitKb) * 1024;
     const pid_t parent = ::getpid();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -177,6 +181,11 @@ Status DevServerProcess::start()
         sigset_t none;
         sigemptyset(&none);
         ::sigprocmask(SIG_SETMASK, &none, nullptr);
+        if (limit) {
+            const rlimit bound { *limit, *limit };
+            if (::setrlimit(RLIMIT_AS, &bound) != 0)
+                ::_exit(126);
+        }
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }

@@ -30,6 +30,8 @@ struct DevServerOptions {
     std::optional<std::string> clientVersions;
     std::optional<std::int64_t> serverTime; // a fixed server clock
     std::vector<std::string> extraArguments;
+    // The server's address space, as `ulimit -v` sets it (kilobytes); none: the test's own.
+    std::optional<std::uint64_t> addressLimitKb;
 };
 
 // The local game and content server, the built tessaly-devserver, as a child process on a free

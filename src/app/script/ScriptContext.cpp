@@ -13,6 +13,24 @@
 
 namespace tessaly {
 
+namespace {
+
+const char* nodeKind(std::filesystem::file_type type)
+{
+    using std::filesystem::file_type;
+    switch (type) {
+    case file_type::directory: return "a folder";
+    case file_type::symlink: return "a link";
+    case file_type::block: return "a block device";
+    case file_type::character: return "a character device";
+    case file_type::fifo: return "a named pipe";
+    case file_type::socket: return "a socket";
+    default: return "a node of another kind";
+    }
+}
+
+} // namespace
+
 ScriptContext::ScriptContext(NotificationCenter& center)
     : m_out(&std::cout)
 {
@@ -45,6 +63,14 @@ Status ScriptContext::writeScreenshot(const std::filesystem::path& path) const
 {
     if (!m_screenshot)
         return Status::failure("nothing on screen to take a picture of");
+    // The picture is written beside the path and renamed over it, which would replace whatever
+    // node is there: only a regular file (or nothing) may be replaced. A link is not followed.
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(path, error);
+    if (!error && status.type() != std::filesystem::file_type::regular
+        && status.type() != std::filesystem::file_type::not_found)
+        return Status::failure(
+            path.string() + " is " + nodeKind(status.type()) + ", not a regular file; nothing is written");
     return m_screenshot(path);
 }
 

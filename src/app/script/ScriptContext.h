@@ -42,6 +42,8 @@ public:
     {
         m_screenshot = std::move(writer);
     }
+    // Writes what is on screen as a PNG at `path`, by a temporary file beside it and a rename; a
+    // path that exists as anything but a regular file (a pipe, a device, a link) is refused.
     Status writeScreenshot(const std::filesystem::path& path) const;
 
     // Called after each turn of the loop a step makes: a window run shows its frames from here and

@@ -102,6 +102,8 @@ bool HOGLoadSceneDataAction::serviceCallFailure(const Value& reply)
 {
     TRACE_SCOPE(kTraceErr, "scene={}", m_sceneName);
     ConsoleLog::error("callback working ... failure " + reply["errorVO"].describe());
+    // The popup says only that loading failed; the trace says which scene.
+    TRACE(kTraceErr, "scene {}: loading failed: the server answered an error", m_sceneName);
     // fail() may free this action; only program-wide services are used after it.
     if (!fail(reply)) {
         if (const auto& popups = ServerServices::current().popups)
@@ -128,7 +130,7 @@ void HOGLoadSceneDataAction::itemTextFailed(const std::string& resourceId, const
 
 void HOGLoadSceneDataAction::showLoadingFailed(const char* why)
 {
-    TRACE_LINE(kTraceErr, "scene {}: {}", m_sceneName, why);
+    TRACE_LINE(kTraceErr, "scene {}: loading failed: {}", m_sceneName, why);
     if (const auto& popups = ServerServices::current().popups)
         popups->showLoadingFailedPopUp();
     else

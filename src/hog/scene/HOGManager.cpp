@@ -61,6 +61,13 @@ std::shared_ptr<GameModel> gameModel()
     return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
 }
 
+// The modes a play-mode object exists for.
+bool isPlayableMode(int mode)
+{
+    return mode == SceneItemsVO::kModeStandard || mode == SceneItemsVO::kModeFlashlight
+        || mode == SceneItemsVO::kModeParadox || mode == SceneItemsVO::kModeBlitz;
+}
+
 std::string textOf(const Value& value)
 {
     if (value.isString())
@@ -341,6 +348,13 @@ void HOGManager::partCompleted(int actionId, const Value& object)
     case kDataActionId: {
         auto model = SceneModel::shared();
         gameMode = model && model->sceneItemsVO() ? model->sceneItemsVO()->gameMode : 0;
+        if (!isPlayableMode(gameMode)) {
+            // No play mode could run it: the player is told and taken back, not left loading.
+            TRACE_LINE(
+                kTraceErr, "scene {}: the server's play mode {} is none the game plays", currentSceneName, gameMode);
+            abandonPlay(true);
+            return;
+        }
         const int play = m_play;
         if (!hasIntroInterstatials)
             sendStart();
@@ -611,9 +625,7 @@ void HOGManager::startGamePlay()
     auto scene = UIHOGScene::sharedInstance();
     auto top = HogTopHudController::getInstance();
     auto bottom = HogBottomHudController::getInstance();
-    const bool known = gameMode == SceneItemsVO::kModeStandard || gameMode == SceneItemsVO::kModeFlashlight
-        || gameMode == SceneItemsVO::kModeParadox || gameMode == SceneItemsVO::kModeBlitz;
-    if (!known) {
+    if (!isPlayableMode(gameMode)) {
         TRACE_LINE(kTraceWarn, "no play mode for mode {}", gameMode);
         m_gameModeInstance.reset();
     } else {

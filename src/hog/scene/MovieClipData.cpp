@@ -1,10 +1,10 @@
 #include "hog/scene/MovieClipData.h"
 
-#include "hog/scene/ScenePictureSource.h"
+#include "hog/scene/ScenePictureBank.h"
 #include "server/Logger/TraceLog.h"
 #include "ui/Image.h"
 
-#include <span>
+#include <optional>
 
 namespace tessaly {
 
@@ -28,21 +28,21 @@ std::string MovieClipData::frameFileName(int frame) const
 std::shared_ptr<Image> MovieClipData::framePicture(int frame) const
 {
     const std::string file = frameFileName(frame);
-    const char* fault = nullptr;
+    std::optional<std::string> fault;
     std::shared_ptr<Image> picture;
     if (!isPlainFileName(file)) {
         fault = "names a file outside the scene";
-    } else if (auto bytes = pictures ? pictures->sceneFile(sceneName, file) : nullptr; !bytes || bytes->empty()) {
+    } else if (!pictures) {
         fault = "is not in the scene";
-    } else if (auto decoded = Image::fromData(std::span<const std::uint8_t>(*bytes)); !decoded || !*decoded) {
-        fault = "does not decode";
+    } else if (auto found = pictures->picture(file); !found) {
+        fault = found.error();
     } else {
-        picture = *decoded;
+        picture = *found;
     }
     if (fault && !m_pictureFaultTraced) {
         m_pictureFaultTraced = true;
         TRACE_LINE(
-            kTraceErr, "scene {}: frame picture '{}' of node '{}' {}", sceneName, file, name.value_or(""), fault);
+            kTraceErr, "scene {}: frame picture '{}' of node '{}' {}", sceneName, file, name.value_or(""), *fault);
     }
     return picture;
 }

@@ -10,7 +10,7 @@
 namespace tessaly {
 
 class Image;
-class ScenePictureSource;
+class ScenePictureBank;
 
 // The parsed data of one scene node; owned by its clip.
 class MovieClipData {
@@ -18,7 +18,8 @@ public:
     // Image frame k of the node: "<url><k>.<ext>".
     std::string frameFileName(int frame) const;
     // The decoded picture of a frame; none when the name would leave the scene's folder, the
-    // file is missing or it does not decode. Each such fault is traced once per node.
+    // file is missing, it does not decode or the scene's pictures are over their budget. Each
+    // such fault is traced once per node.
     std::shared_ptr<Image> framePicture(int frame) const;
 
     std::optional<std::string> name;
@@ -39,8 +40,8 @@ public:
     float initialRotation = 0;
     std::shared_ptr<AnimationTrack> transformationTrack;
 
-    // Where the frames are fetched from.
-    std::shared_ptr<ScenePictureSource> pictures;
+    // Where the frames are fetched from: the scene's pictures, decoded once for all its clips.
+    std::shared_ptr<ScenePictureBank> pictures;
 
 private:
     mutable bool m_pictureFaultTraced = false;

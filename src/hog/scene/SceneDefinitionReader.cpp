@@ -6,6 +6,8 @@
 #include "hog/scene/ScenePictureSource.h"
 #include "server/Logger/TraceLog.h"
 
+#include <optional>
+
 namespace tessaly {
 
 namespace {
@@ -72,8 +74,16 @@ std::shared_ptr<AnimationTrack> readTrack(const XmlElement& element, std::string
 } // namespace
 
 SceneDefinitionReader::SceneDefinitionReader(std::string sceneName, std::shared_ptr<ScenePictureSource> pictures)
+    : SceneDefinitionReader(std::move(sceneName), std::move(pictures), Budget())
+{
+}
+
+SceneDefinitionReader::SceneDefinitionReader(
+    std::string sceneName, std::shared_ptr<ScenePictureSource> pictures, Budget budget)
     : m_sceneName(std::move(sceneName))
     , m_pictures(std::move(pictures))
+    , m_budget(budget)
+    , m_bank(std::make_shared<ScenePictureBank>(m_sceneName, m_pictures, m_budget.maxDecodedBytes))
 {
 }
 
@@ -89,6 +99,9 @@ Result<SceneTree> SceneDefinitionReader::read(std::string_view definition)
 {
     TRACE_SCOPE(kTraceInfo, "scene={}, {} bytes", m_sceneName, definition.size());
     m_tree = {};
+    m_clips = 0;
+    m_overClipBudget = false;
+    m_bank = std::make_shared<ScenePictureBank>(m_sceneName, m_pictures, m_budget.maxDecodedBytes);
     auto document = XmlDocument::fromBytes(definition, kDefinitionFile);
     if (!document) {
         TRACE(kTraceErr, "{}: {}", kBadDefinition, document.error());
@@ -104,19 +117,34 @@ Result<SceneTree> SceneDefinitionReader::read(std::string_view definition)
     auto levelOne = document->select(kLevelOneNodes);
     if (levelOne) {
         for (const XmlElement& node : *levelOne) {
+            if (clipBudgetSpent()) {
+                m_overClipBudget = true;
+                break;
+            }
             auto clip = parseNodeXMLWithRecusion(node, 1);
             clip->level = 1;
             m_tree.root->addChild(clip);
         }
+    }
+    // What was built goes with the failure: the scene is not shown in part.
+    std::optional<std::string> over;
+    if (m_overClipBudget)
+        over = "it has more than " + std::to_string(m_budget.maxClips) + " clips";
+    else if (m_bank->overBudget())
+        over = *m_bank->overBudget();
+    if (over) {
+        m_tree = {};
+        return Result<SceneTree>::failure("scene " + m_sceneName + " is too large: " + *over);
     }
     return std::move(m_tree);
 }
 
 std::shared_ptr<MovieClip> SceneDefinitionReader::parseNodeXML(const XmlElement& element)
 {
+    ++m_clips;
     auto data = std::make_shared<MovieClipData>();
     data->sceneName = m_sceneName;
-    data->pictures = m_pictures;
+    data->pictures = m_bank;
     data->name = element.attribute("name");
     data->currentFrameId = SceneNumbers::integer(text(element, "frameid"));
     data->initialRotation = static_cast<float>(SceneNumbers::decimal(text(element, "rotation")));
@@ -158,6 +186,10 @@ std::shared_ptr<MovieClip> SceneDefinitionReader::parseNodeXMLWithRecusion(const
     auto parent = head;
     XmlElement at = element;
     while (const XmlElement next = firstChild(at, kNode)) {
+        if (clipBudgetSpent()) {
+            m_overClipBudget = true;
+            break;
+        }
         auto child = parseNodeXML(next);
         child->level = parent->level + 1;
         const Point own = child->_movieClipData()->position;

@@ -7,6 +7,7 @@
 #include "isoEngine/isoRenderer/View.h"
 #include "server/assets/IResourceStream.h"
 
+#include <algorithm>
 #include <string>
 
 namespace tessaly {
@@ -45,8 +46,12 @@ void GridControllerManager::buildGrid(View* mainView, Gl* gl, IResourceStream* s
     // A rebuild asks for the pictures again; answers still owed for the last build would count
     // twice, so that build's requests are withdrawn first.
     withdrawRequests();
-    m_width = width;
-    m_height = height;
+    m_width = std::clamp(width, 0, kMaxSide);
+    m_height = std::clamp(height, 0, kMaxSide);
+    if (m_width != width || m_height != height)
+        ConsoleLog::warning("GridControllerManager: a " + std::to_string(width) + " x " + std::to_string(height)
+            + " garden has sides outside 0 to " + std::to_string(kMaxSide) + " cells; built at "
+            + std::to_string(m_width) + " x " + std::to_string(m_height));
     m_resourceStream = stream;
     m_mainView = mainView;
     m_gl = gl;
@@ -60,11 +65,12 @@ void GridControllerManager::buildGrid(View* mainView, Gl* gl, IResourceStream* s
     m_tiles.clear();
     m_tileViews.clear();
 
-    const int x0 = origin(width);
-    const int z0 = origin(height);
-    for (int x = x0 - kBorder; x <= x0 + width + kBorder - 1; ++x) {
-        for (int z = z0 - kBorder; z <= z0 + height + kBorder - 1; ++z) {
-            const bool inside = x >= x0 && x < x0 + width && z >= z0 && z < z0 + height;
+    const int x0 = origin(m_width);
+    const int z0 = origin(m_height);
+    m_tiles.reserve(std::size_t(m_width + 2 * kBorder) * std::size_t(m_height + 2 * kBorder));
+    for (int x = x0 - kBorder; x <= x0 + m_width + kBorder - 1; ++x) {
+        for (int z = z0 - kBorder; z <= z0 + m_height + kBorder - 1; ++z) {
+            const bool inside = x >= x0 && x < x0 + m_width && z >= z0 && z < z0 + m_height;
             auto tile = std::make_unique<GridController>(x, 0, z, inside ? kKindDirt : kKindGreen);
             if (m_mainView)
                 m_mainView->addRenderable(&tile->view());

@@ -37,6 +37,10 @@ public:
     static constexpr const char* kPictureKeys[kKindCount] = { "img/grid/dirt.png", "img/grid/green.png" };
     static constexpr const char* kFailedSuffix = " failed to load.";
     static constexpr const char* kNoGridMessage = "No grid present for setting entity";
+    // The largest garden side built. Every tile of the ground, garden and border, takes one of the
+    // main view's 16,384 slots (16-bit quad indices): a 100 x 100 garden's 11,236 tiles leave the
+    // rest for the buildings and the fence. A larger size from the server is built at this one.
+    static constexpr int kMaxSide = 100;
 
     GridControllerManager();
     // Withdraws the picture requests still open; texture names are left to the context.
@@ -45,7 +49,8 @@ public:
     GridControllerManager& operator=(const GridControllerManager&) = delete;
 
     // Rebuilds the tiles for a garden of width x height cells in the view, and asks for the two
-    // ground pictures again. Textures are made through `gl` when the pictures arrive.
+    // ground pictures again. Textures are made through `gl` when the pictures arrive. Each side is
+    // held to 0 ... kMaxSide (one warning says so).
     void buildGrid(iso::View* mainView, Gl* gl, IResourceStream* stream, int width, int height);
     void onArtLoaded(const std::string& id, const std::uint8_t* bytes, std::size_t size);
     void onArtFailed(const std::string& id, const std::uint8_t* bytes, std::size_t size);

@@ -160,7 +160,8 @@ void NetController::getEnvironmentConfigFile()
         = environment == "local" ? bundle->infoString("local_plist_url") : m_settings.hostedEnvironmentURL;
 
     _configDictionary = Value::dictionary();
-    auto config = UrlSession::propertyListFromUrl(address, m_settings.startupReadTimeoutSeconds);
+    auto config = UrlSession::propertyListFromUrl(
+        address, m_settings.startupReadTimeoutSeconds, m_settings.startupMaxReplyBytes);
     if (!config.ok() || !config->isDictionary()) {
         ConsoleLog::error("NETCONTROLLER: environment configuration unreadable: "
             + (config.ok() ? std::string("not a dictionary") : config.error()));
@@ -175,8 +176,8 @@ void NetController::getEnvironmentConfigFile()
         onServiceCallError(nullptr);
         return;
     }
-    auto reply = UrlSession::fetchSynchronously(
-        gateway + "?mb_sig_user=" + DeviceInfo::current()->uniqueIdentifier(), m_settings.startupReadTimeoutSeconds);
+    auto reply = UrlSession::fetchSynchronously(gateway + "?mb_sig_user=" + DeviceInfo::current()->uniqueIdentifier(),
+        m_settings.startupReadTimeoutSeconds, m_settings.startupMaxReplyBytes);
     std::string body;
     if (reply.ok() && reply->status == 200)
         body = trimAsciiWhitespace(
@@ -323,7 +324,7 @@ void NetController::remotingCallDidFailWithError(AMFRemotingCall& call, const Ca
         failUnconfirmedWrite(call, error);
         return;
     }
-    if (call.numRetries() < 2) {
+    if (call.numRetries() < kMaxResends) {
         auto retry = AMFRemotingCall::create();
         retry->setDelegate(call.weakDelegate());
         retry->setSuccessFunc(call.successFunc());
@@ -331,7 +332,11 @@ void NetController::remotingCallDidFailWithError(AMFRemotingCall& call, const Ca
         retry->setURL(call.URL());
         retry->setCommand(call.command());
         retry->setArguments(call.arguments());
-        retry->setNumRetries(call.numRetries() + 1);
+        // A server that let a try time out is likely to let the next one time out too: that one is
+        // the last, so the player hears of it after two time-outs rather than three.
+        const bool timedOut = error.domain == AMFRemotingCall::kTransportErrorDomain
+            && error.code == static_cast<int>(UrlError::Kind::TimedOut);
+        retry->setNumRetries(timedOut ? kMaxResends : call.numRetries() + 1);
         retry->setParserType(call.parserType()); // a resend decodes its reply as the first try would
         setVersionHeaders(*retry, false); // a resend carries only the three version headers
         prepare(*retry);
@@ -454,7 +459,8 @@ void NetController::makeRequest(const std::string& url, std::weak_ptr<IResourceL
 {
     TRACE_LINE(kTraceVerb, "url={}, resDesc={}, _canSend={}", url, ptr(descriptor.lock().get()), _canSend);
     _canSend = true;
-    auto download = std::make_shared<NetControllerDelegate>(std::move(descriptor), weak_from_this());
+    auto download
+        = std::make_shared<NetControllerDelegate>(std::move(descriptor), weak_from_this(), m_settings.contentMaxBytes);
     m_downloads.push_back(download);
     download->start(url);
 }

@@ -21,8 +21,9 @@ class RecordRegistry;
 
 // The one gateway to the network. Reads the environment configuration at start, resolves the
 // game server's address, asks for the server's meta data, and sends every game-server command
-// as a remoting call: calls wait until the meta data has arrived, a failed call is resent twice,
-// and after a third failure sending stops and the connection-error popup is shown. A command
+// as a remoting call: calls wait until the meta data has arrived, a failed call is resent twice
+// (once after a time-out), and after its last failure sending stops and the connection-error
+// popup is shown. A command
 // that is not a plain read is never resent once it may have reached the server (ResendPolicy):
 // it fails at once through the reply handler. Replies go to the reply handler (the data
 // manager), the meta data to itself; a reply announcing a newer client version opens the
@@ -33,6 +34,8 @@ public:
     static constexpr const char* kMetaDataCommand = "service_meta.get_meta_data";
     static constexpr const char* kMetaDataCoreCommand = "service_Meta_Core.get_meta_data";
     static constexpr const char* kLogClientErrorCommand = "error.logClientError";
+    // Resends of a failed call; after a time-out only the last one is made.
+    static constexpr int kMaxResends = 2;
     static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
     // The hosted environment list's default address; the setting may name another.
     static constexpr const char* kHostedEnvironmentURL = ServerSettings::kDefaultHostedEnvironmentURL;

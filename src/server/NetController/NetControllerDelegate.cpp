@@ -9,8 +9,9 @@
 namespace tessaly {
 
 NetControllerDelegate::NetControllerDelegate(
-    std::weak_ptr<IResourceLoadDescriptor> descriptor, std::weak_ptr<NetController> controller)
+    std::weak_ptr<IResourceLoadDescriptor> descriptor, std::weak_ptr<NetController> controller, std::size_t maxBytes)
     : _resourceLoadDescriptor(std::move(descriptor))
+    , m_maxBytes(maxBytes)
     , m_controller(std::move(controller))
 {
 }
@@ -31,7 +32,7 @@ void NetControllerDelegate::start(const std::string& url)
     };
     handlers.onData = [weakSelf](std::span<const std::uint8_t> bytes) {
         if (auto self = weakSelf.lock())
-            self->_imageData.insert(self->_imageData.end(), bytes.begin(), bytes.end());
+            self->didReceiveData(bytes);
     };
     handlers.onFinish = [weakSelf] {
         if (auto self = weakSelf.lock())
@@ -50,6 +51,41 @@ void NetControllerDelegate::didReceiveResponse(const UrlResponse& response)
         ConsoleLog::warning(fmt::format("NET_CONTROLLER_DELEGATE: HTML error status returned : {}", response.status));
         _requestReceivedError = true;
     }
+    const std::int64_t announced = response.expectedContentLength();
+    if (announced > 0 && std::uint64_t(announced) > m_maxBytes)
+        refuseTooLarge(std::uint64_t(announced));
+}
+
+void NetControllerDelegate::didReceiveData(std::span<const std::uint8_t> bytes)
+{
+    if (m_ended)
+        return;
+    if (bytes.size() > m_maxBytes - _imageData.size()) {
+        refuseTooLarge(std::uint64_t(_imageData.size()) + bytes.size());
+        return;
+    }
+    _imageData.insert(_imageData.end(), bytes.begin(), bytes.end());
+}
+
+void NetControllerDelegate::refuseTooLarge(std::uint64_t bytes)
+{
+    // Whatever the server sends, no download holds more than the cap: the transfer stops here and
+    // the asset fails as a whole, its partial bytes dropped.
+    if (m_ended)
+        return;
+    m_ended = true;
+    auto self = shared_from_this();
+    const std::string url = _urlConnection ? _urlConnection->request().url : std::string();
+    if (_urlConnection)
+        _urlConnection->cancel();
+    _urlConnection.reset();
+    ConsoleLog::warning(fmt::format(
+        "NET_CONTROLLER_DELEGATE: {}: {} bytes or more is past the download cap of {} bytes", url, bytes, m_maxBytes));
+    std::vector<std::uint8_t>().swap(_imageData);
+    if (auto descriptor = _resourceLoadDescriptor.lock())
+        descriptor->onLoadFailure(LoadFailure::TooLarge);
+    if (auto controller = m_controller.lock())
+        controller->resourceLoadCompleteOrFailed(this);
 }
 
 void NetControllerDelegate::didFinish()
@@ -61,7 +97,7 @@ void NetControllerDelegate::didFinish()
     _urlConnection.reset();
     if (auto descriptor = _resourceLoadDescriptor.lock()) {
         if (_requestReceivedError)
-            descriptor->onLoadFailure(_requestWasCancelled);
+            descriptor->onLoadFailure(_requestWasCancelled ? LoadFailure::Cancelled : LoadFailure::Failed);
         else
             descriptor->onLoadSuccess(std::move(_imageData));
     }
@@ -90,7 +126,7 @@ void NetControllerDelegate::didFail(const UrlError& error)
     _urlConnection.reset();
     ConsoleLog::warning("NET_CONTROLLER_DELEGATE: download failed: " + error.message);
     if (auto descriptor = _resourceLoadDescriptor.lock())
-        descriptor->onLoadFailure(false);
+        descriptor->onLoadFailure(error.kind == UrlError::Kind::TimedOut ? LoadFailure::TimedOut : LoadFailure::Failed);
     if (auto controller = m_controller.lock())
         controller->resourceLoadCompleteOrFailed(this);
 }

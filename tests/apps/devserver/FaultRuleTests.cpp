@@ -25,6 +25,7 @@ TEST(FaultRuleTests, ReadsEveryKindAndItsParameters)
         { R"({"kind": "onStatus"})", FaultKind::OnStatus, false },
         { R"({"kind": "errorVO", "code": 906, "action": "ignore", "message": "twice"})", FaultKind::ErrorRecord,
             false },
+        { R"({"kind": "endless"})", FaultKind::Endless, false },
         { R"({"kind": "hold"})", FaultKind::None, true },
         { R"({"kind": "delay", "delayMs": 20})", FaultKind::None, false },
         { R"({"kind": "status", "hold": true})", FaultKind::Status, true },

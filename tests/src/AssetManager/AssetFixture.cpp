@@ -74,8 +74,8 @@ void FakeContentDownloader::deliver(std::weak_ptr<IResourceLoadDescriptor> descr
             return;
         switch (reply.kind) {
         case Reply::Kind::Bytes: target->onLoadSuccess(std::move(reply.bytes)); break;
-        case Reply::Kind::Failure: target->onLoadFailure(false); break;
-        case Reply::Kind::Cancelled: target->onLoadFailure(true); break;
+        case Reply::Kind::Failure: target->onLoadFailure(LoadFailure::Failed); break;
+        case Reply::Kind::Cancelled: target->onLoadFailure(LoadFailure::Cancelled); break;
         }
     });
 }

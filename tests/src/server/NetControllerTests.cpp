@@ -195,7 +195,8 @@ TEST_F(NetControllerTest, TimeoutAndSizeLimitAreTransportFailures)
     EXPECT_EQ(m_server.gatewayRequestsFor("test.getEcho").size(), 3u);
     EXPECT_TRUE(m_log->completed.empty());
 
-    // Time: a reply that never comes fails after 60 s on the clock, three times.
+    // Time: a reply that never comes fails after 60 s on the clock; a server that let one try
+    // time out gets one resend, not two.
     resetGateway();
     m_popups->clear();
     startUp();
@@ -204,7 +205,7 @@ TEST_F(NetControllerTest, TimeoutAndSizeLimitAreTransportFailures)
     rule["hold"] = true;
     m_server.addFault(rule);
     runEcho(2, m_delegate, "test.getSlow");
-    for (std::size_t attempt = 1; attempt <= 3; ++attempt) {
+    for (std::size_t attempt = 1; attempt <= 2; ++attempt) {
         SCOPED_TRACE(attempt);
         ASSERT_TRUE(waitFor([&] { return m_server.gatewayRequestsFor("test.getSlow").size() == attempt; }));
         advance(59);

@@ -16,11 +16,16 @@ namespace tessaly::test {
 class RecordingDescriptor : public IResourceLoadDescriptor {
 public:
     void onLoadSuccess(std::vector<std::uint8_t> received) override { bytes = std::move(received); }
-    void onLoadFailure(bool wasCancelled) override { cancelled = wasCancelled; }
+    void onLoadFailure(LoadFailure why) override
+    {
+        failure = why;
+        cancelled = why == LoadFailure::Cancelled;
+    }
     bool done() const { return bytes.has_value() || cancelled.has_value(); }
 
     std::optional<std::vector<std::uint8_t>> bytes;
     std::optional<bool> cancelled; // set on failure
+    std::optional<LoadFailure> failure;
 };
 
 // The gateway against the local game server: the bundle names it as the "local" environment.

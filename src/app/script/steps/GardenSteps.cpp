@@ -14,6 +14,7 @@
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
 #include "isoEngine/building/BuildingView.h"
+#include "isoEngine/grid/GridControllerManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
@@ -227,6 +228,10 @@ Value gardenState()
         { "editPopover", modes->editModePopUp().isShown() },
         { "modeBar", modes->modeSelect() && modes->modeSelect()->isShown() },
         { "sellPopUp", modes->sellPopUp() != nullptr } });
+    if (const GridControllerManager* grid = World::sharedInstance().gridControllerManager())
+        state.set("grid",
+            Value::dictionary(
+                { { "width", Value::integer(grid->width()) }, { "height", Value::integer(grid->height()) } }));
     if (BuildingController* preview = modes->fakeBuilding()) {
         state.set("preview",
             Value::dictionary({ { "x", Value::integer(preview->gridX()) }, { "z", Value::integer(preview->gridZ()) },

@@ -190,9 +190,8 @@ TEST_F(HOGManagerTests, ModesPickTheSceneTypeTheZoomAndTheItemList)
         bool itemListHidden;
         bool modeMade;
     };
-    for (const Case& c :
-        { Case { 1, 100, true, false, true }, Case { 2, 200, false, false, true }, Case { 4, 100, true, true, true },
-            Case { 5, 100, true, false, true }, Case { 3, 100, true, false, false } }) {
+    for (const Case& c : { Case { 1, 100, true, false, true }, Case { 2, 200, false, false, true },
+             Case { 4, 100, true, true, true }, Case { 5, 100, true, false, true } }) {
         SCOPED_TRACE(c.mode);
         resetSingletons();
         ProgramSettings::setIsPadDevice(false);
@@ -214,6 +213,31 @@ TEST_F(HOGManagerTests, ModesPickTheSceneTypeTheZoomAndTheItemList)
         if (c.mode == 4) {
             EXPECT_EQ(modes[0]->calls.back(), "populateHiddenObjects");
         }
+    }
+}
+
+TEST_F(HOGManagerTests, AModeNoPlayModeExistsForEndsThePlayWithTheSceneNotice)
+{
+    for (int mode : { 3, -1 }) {
+        SCOPED_TRACE(mode);
+        resetSingletons();
+        manager()->setCollaborators(collaborators());
+        modes.clear();
+        HeldAction::started().clear();
+        manager()->startHOGScene(sceneRequest());
+        deliver("data", mode);
+        // The play has ended: what still arrives for it is dropped.
+        deliver("art");
+        deliver("texts");
+        advance(3);
+        EXPECT_TRUE(modes.empty());
+        EXPECT_EQ(manager()->gameModeInstance(), nullptr);
+        EXPECT_EQ(manager()->hogLoadingAnimationController(), nullptr);
+        EXPECT_EQ(m_views->viewMode(), ViewManager::kViewModeGarden);
+        EXPECT_EQ(held("HOGStartSceneAction"), nullptr) << "the server is not told of a start";
+        auto notice = m_views->getPopupIfOpen(GenericPopUp::kClassName);
+        ASSERT_NE(notice, nullptr);
+        notice->close();
     }
 }
 

@@ -1,0 +1,75 @@
+// The game run as the player runs it, with a user home and a user cache folder of its own: what
+// the graphics driver keeps between runs lands in the application home's caches, nowhere else.
+
+#include "support/DevServerFixture.h"
+#include "support/TempHome.h"
+#include "support/TessalyProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <optional>
+#include <string>
+
+namespace tessaly::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Sets an environment variable for the life of the object (the child process inherits it).
+class ScopedVariable {
+public:
+    ScopedVariable(const char* name, const std::string& value)
+        : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedVariable()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+std::vector<std::string> filesUnder(const fs::path& folder)
+{
+    std::vector<std::string> files;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+        files.push_back(it->path().string());
+    return files;
+}
+
+class ShaderCache : public DevServerFixture { };
+
+TEST_F(ShaderCache, TheDriversShadersStayInTheApplicationHome)
+{
+    TempHome folder;
+    const fs::path user = folder.root() / "user";
+    const fs::path userCaches = folder.root() / "user-caches";
+    const fs::path home = folder.root() / "home";
+    fs::create_directories(user);
+    fs::create_directories(userCaches);
+    ScopedVariable homeVariable("HOME", user.string());
+    ScopedVariable cacheVariable("XDG_CACHE_HOME", userCaches.string());
+    ScopedVariable shaderCacheOn("MESA_SHADER_CACHE_DISABLE", "false");
+
+    ProcessRun run = runTessaly(folder.root(),
+        { "--environment", server().environmentUrl(), "--home", home.string(), "--exit-after-ready" }, 180);
+    ASSERT_EQ(run.status, 0) << run.out << run.err;
+    EXPECT_EQ(filesUnder(user), std::vector<std::string>()) << "the user's home is left alone";
+    EXPECT_EQ(filesUnder(userCaches), std::vector<std::string>()) << "the user's cache folder is left alone";
+    EXPECT_FALSE(filesUnder(home / "caches" / "mesa_shader_cache").empty()) << "the driver's cache is the game's";
+}
+
+} // namespace
+} // namespace tessaly::test
