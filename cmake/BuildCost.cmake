@@ -128,7 +128,9 @@ function(tessaly_changes_feature_macros target out)
     set(links "")
     get_target_property(type ${item} TYPE)
     set(properties INTERFACE_COMPILE_OPTIONS INTERFACE_COMPILE_DEFINITIONS INTERFACE_LINK_LIBRARIES)
-    if(NOT type STREQUAL "INTERFACE_LIBRARY")
+    # A library's own flags and private links reach its own sources only; what it links reaches
+    # its users through the INTERFACE_ properties alone.
+    if(item STREQUAL target AND NOT type STREQUAL "INTERFACE_LIBRARY")
       list(APPEND properties COMPILE_OPTIONS COMPILE_DEFINITIONS LINK_LIBRARIES)
     endif()
     foreach(property ${properties})

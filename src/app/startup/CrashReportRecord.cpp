@@ -41,7 +41,10 @@ Value CrashReportRecord::build(const Inputs& inputs)
     Value record = Value::dictionary({ { "error_code", kErrorCode } });
     if (!inputs.report.ok()) {
         record.set("exception_message", kCouldNotLoad);
-        ConsoleLog::error(std::string(kCouldNotLoad) + ": " + inputs.report.error());
+        // Appended in place: GCC 12 warns about a temporary string concatenation here (-Warray-bounds).
+        std::string message = kCouldNotLoad;
+        message.append(": ").append(inputs.report.error());
+        ConsoleLog::error(message);
         return record;
     }
     auto report = CrashReport::parse(*inputs.report);
