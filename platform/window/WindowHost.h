@@ -8,6 +8,7 @@
 #include "window/MouseTouchMapper.h"
 #include "window/WindowDriver.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,6 +36,11 @@ public:
 
     // Composes one frame and shows it.
     void composeFrame(const PixelFrame* garden = nullptr);
+    // Composes and shows a frame only when the picture would change: the view tree changed, a view
+    // animates, or the garden frame is another; answers whether it composed.
+    bool composeFrameIfChanged(const PixelFrame* garden);
+    // Frames composed so far.
+    std::uint64_t framesComposed() const { return m_framesComposed; }
     // Hands pending input to the window and window changes to the application's life cycle
     // (focus lost: resign active; minimised: background); false once the window was asked to close.
     bool pumpEvents();
@@ -45,7 +51,8 @@ public:
     Status writeShownPng(const std::filesystem::path& path) const;
 
     // Polls input and composes frames at `fps` on the loop until the window closes or the loop
-    // stops. `garden` supplies the frame to compose over (null for none).
+    // stops, each only when the picture changed. `garden` supplies the frame to compose over (null
+    // for none).
     void run(RunLoop& loop, std::function<const PixelFrame*()> garden = {}, double fps = 60);
 
 private:
@@ -55,6 +62,13 @@ private:
     Compositor m_compositor;
     std::unique_ptr<MouseTouchMapper> m_mapper;
     bool m_quit = false;
+    std::uint64_t m_framesComposed = 0;
+    // What the last composed frame showed: the tree's change count and the garden frame's serial.
+    std::uint64_t m_composedChanges = 0;
+    std::uint64_t m_composedGarden = 0;
+    bool m_composedWithGarden = false;
+    // The window system lost what was shown (exposed, restored): show the last picture again.
+    bool m_showAgain = false;
 };
 
 } // namespace tessaly

@@ -72,6 +72,12 @@ std::size_t ResourceStreamManager::waitingCount(int classification) const
     }
 }
 
+bool ResourceStreamManager::isIdle() const
+{
+    return m_inFlight == std::array<std::int32_t, 3> {} && m_classOneStack.empty() && m_classTwoQueue.empty()
+        && m_classThreeQueue.empty() && m_announce.empty();
+}
+
 std::shared_ptr<ResourceLoadDescriptor> ResourceStreamManager::descriptorFor(const std::string& resourceKey) const
 {
     auto it = m_descriptors.find(resourceKey);

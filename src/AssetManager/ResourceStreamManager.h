@@ -89,6 +89,8 @@ public:
     // State, for diagnostics and tests.
     std::int32_t loadsInFlight(int classification) const { return m_inFlight[queueIndex(classification)]; }
     std::size_t waitingCount(int classification) const;
+    // Nothing loading, waiting to load or waiting to be announced.
+    bool isIdle() const;
     std::size_t cacheSize() const { return m_cacheSize; }
     std::size_t cacheThreshold() const { return m_cacheThreshold; }
     std::size_t cachedCount() const { return m_cacheByAge.size(); }

@@ -2,6 +2,7 @@
 
 #include "app/startup/CrashReportRecord.h"
 
+#include "AssetManager/ResourceStreamManager.h"
 #include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
 #include "app/JpegEncoder.h"
@@ -375,6 +376,23 @@ const PixelImage* GameViewController::gardenFrame() const
     return &m_lastFrame;
 }
 
+const PixelImage* GameViewController::drawGardenFrame()
+{
+    if (m_gardenView && !m_gardenView->isHidden() && m_eaglView && m_eaglView->renderer()) {
+        m_eaglView->drawView();
+        keepDrawnFrame();
+    }
+    return gardenFrame();
+}
+
+void GameViewController::keepDrawnFrame()
+{
+    if (auto frame = readBoundFramebuffer(GlesBackend::shared())) {
+        m_lastFrame = std::move(frame).value();
+        ++m_framesDrawn;
+    }
+}
+
 // ---- Start
 
 void GameViewController::executionCompletedWithActionId(int actionId, const Value&)
@@ -507,13 +525,16 @@ void GameViewController::tick()
         TRACE_LINE(kTraceWarn, "Tick callback when neither displayLink or animation timer is set - dangling callback");
         return;
     }
-    if (m_eaglView) {
-        m_eaglView->drawView();
-        if (auto frame = readBoundFramebuffer(GlesBackend::shared()))
-            m_lastFrame = std::move(frame).value();
-    }
+    // The garden is drawn and read back only when its picture changed; otherwise the last frame
+    // stands.
+    if (m_eaglView && m_eaglView->drawViewIfChanged())
+        keepDrawnFrame();
     ViewManager::sharedInstance()->tickAwardEffectQueue();
-    ++m_framesDrawn;
+    ++m_ticks;
+    // The stream manager runs in the frame's steps, so what it handed over is in this tick's frame.
+    const ResourceStreamManager* streams
+        = m_collaborators.world ? m_collaborators.world->getResourceManager() : nullptr;
+    m_gardenSettled = m_isSystemReady && (!streams || streams->isIdle());
     if (now - m_lastMemorySample > 10) {
         getMemoryStatus();
         m_lastMemorySample = now;

@@ -1,5 +1,7 @@
 #include "app/LaunchOptions.h"
 
+#include <cstdlib>
+
 namespace tessaly {
 
 std::optional<ScreenKind> LaunchOptions::deviceNamed(const std::string& name)
@@ -42,6 +44,13 @@ Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& argum
             options.sceneViewer = true;
         } else if (arg == "--play-scene" && hasValue) {
             options.playScene = arguments[++i];
+        } else if (arg == "--idle-report" && hasValue) {
+            const std::string& value = arguments[++i];
+            char* end = nullptr;
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(seconds > 0) || seconds > 3600)
+                return R::failure("--idle-report wants seconds between 0 and 3600, not " + value);
+            options.idleReportSeconds = seconds;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {
