@@ -244,6 +244,7 @@ int main(int argc, char** argv)
         std::printf(
             "  %-60s %8.2f %12.2f\n", "plain frame (world frame):", p.reference.wall * 1e3, p.reference.cpu * 1e3);
         std::printf("  edit / plain: wall %.2f, main-thread cpu %.2f\n", p.wallRatio(), p.cpuRatio());
-        benchmark::Shutdown();
-        return 0;
     }
+    benchmark::Shutdown();
+    return 0;
+}

@@ -518,7 +518,9 @@ void GameViewController::tick()
     if (!m_overlayShown) {
         m_overlayShown = true;
         displayBuildInformation();
-    } else if (now - m_lastMemorySample > 5) {
+    } else if (now - m_lastOverlayUpdate > 5) {
+        // The overlay's memory line, once every five seconds.
+        m_lastOverlayUpdate = now;
         updateBuildInformation();
     }
     if (!m_displayLink) {

@@ -248,6 +248,7 @@ protected:
     std::uint64_t m_ticks = 0;
     bool m_gardenSettled = false;
     double m_lastMemorySample = 0;
+    double m_lastOverlayUpdate = 0;
     bool m_overlayShown = false;
     std::optional<std::string> m_buildInfo;
     std::shared_ptr<Label> m_platformView;

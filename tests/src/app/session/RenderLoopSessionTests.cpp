@@ -7,6 +7,7 @@
 #include "server/Backend/IPopupPresenter.h"
 #include "shell/popups/GenericPopUp.h"
 #include "support/GameSession.h"
+#include "ui/Label.h"
 #include "window/WindowHost.h"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,9 @@ protected:
             session().host().composeFrameIfChanged(image ? &frame : nullptr);
         });
         ASSERT_TRUE(session().step("wait state gardenSettled true within 60"));
+        m_label = std::make_shared<Label>(Rect { 10, 10, 300, 30 });
+        m_label->setText("a label");
+        GameViewController::sharedInstance()->view()->addSubview(m_label);
         // Whatever the start left running (the garden's fade, a bar's slide) ends.
         ASSERT_TRUE(session().step("advance 3"));
         ASSERT_TRUE(session().step("wait state gardenSettled true within 60"));
@@ -56,6 +60,7 @@ protected:
     }
 
     TimerRef m_composer;
+    std::shared_ptr<Label> m_label;
 };
 
 // Standing still, nothing is drawn or composed; each change draws (or composes) in the next tick
@@ -79,8 +84,7 @@ TEST_F(RenderLoopSession, AFrameIsDrawnAndComposedOnlyAfterSomethingChanged)
         { "camera moved", [&] { GardenWorld::moveCamera(*world, world->world().x + 20, world->world().y); }, true,
             true },
         { "zoomed", [&] { GardenWorld::setZoom(*world, world->zoom() * 0.9f); }, true, true },
-        { "label on screen changed",
-            [&] { controller->buildInformationLabel()->setText("build information, changed"); }, false, true },
+        { "label on screen changed", [&] { m_label->setText("a label, changed"); }, false, true },
         { "popup opened",
             [&] {
                 session().root().popups()->showPopup(GenericPopUp::kClassName, PopupParent::PopupLayer,
@@ -90,10 +94,12 @@ TEST_F(RenderLoopSession, AFrameIsDrawnAndComposedOnlyAfterSomethingChanged)
         { "popup closed", [&] { ASSERT_TRUE(session().step("popup-button main")); }, false, true },
     };
 
+    // The debug overlay's memory line is set again every 5 s and follows the process's memory: at
+    // most one picture a window of 5 s is composed for it.
     const Counts start = counts();
     ASSERT_TRUE(session().step("advance 5"));
     EXPECT_EQ(counts().drawn, start.drawn) << "100 idle ticks";
-    EXPECT_EQ(counts().composed, start.composed) << "100 idle ticks";
+    EXPECT_LE(counts().composed, start.composed + 1) << "100 idle ticks";
 
     for (const Change& change : changes) {
         SCOPED_TRACE(change.label);
@@ -108,7 +114,7 @@ TEST_F(RenderLoopSession, AFrameIsDrawnAndComposedOnlyAfterSomethingChanged)
         const Counts settled = counts();
         ASSERT_TRUE(session().step("advance 2"));
         EXPECT_EQ(counts().drawn, settled.drawn);
-        EXPECT_EQ(counts().composed, settled.composed);
+        EXPECT_LE(counts().composed, settled.composed + 1);
     }
 }
 
