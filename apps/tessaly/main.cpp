@@ -16,6 +16,9 @@
 #include "window/SdlDriver.h"
 #include "window/WindowHost.h"
 
+#include <sys/resource.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -48,12 +51,31 @@ DeviceProfile profileFor(ScreenKind kind)
     return DeviceProfile::pad();
 }
 
-PixelFrame frameOf(const PixelImage* image)
+// The garden's frame as the window composes it; its serial is the count of garden frames drawn.
+PixelFrame frameOf(const PixelImage* image, std::uint64_t serial)
 {
     if (!image)
         return {};
-    return { image->rgba.data(), image->width, image->height, image->width * 4, false };
+    return { image->rgba.data(), image->width, image->height, image->width * 4, false, serial };
 }
+
+// The process's processor time and the loops' counts at one instant.
+struct IdleSample {
+    double wall = 0;
+    double cpu = 0;
+    std::uint64_t drawn = 0;
+    std::uint64_t composed = 0;
+    std::uint64_t ticks = 0;
+
+    static IdleSample now(const GameViewController& controller, const WindowHost& host)
+    {
+        rusage usage {};
+        getrusage(RUSAGE_SELF, &usage);
+        auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        return { SystemClock::shared()->monotonic(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
+            controller.framesDrawn(), host.framesComposed(), controller.ticks() };
+    }
+};
 
 } // namespace
 
@@ -135,7 +157,9 @@ int main(int argc, char** argv)
                 }
                 timer.invalidate();
                 if (options.screenshot) {
-                    PixelFrame frame = frameOf(controller->gardenFrame());
+                    // A picture shows this instant: the garden is drawn for it.
+                    const PixelImage* garden = controller->drawGardenFrame();
+                    PixelFrame frame = frameOf(garden, controller->framesDrawn());
                     host.composeFrame(frame.pixels ? &frame : nullptr);
                     if (Status written = host.writePng(*options.screenshot); !written) {
                         std::fprintf(stderr, "tessaly: %s: %s\n", options.screenshot->c_str(), written.error().c_str());
@@ -147,6 +171,34 @@ int main(int argc, char** argv)
                 }
                 if (options.exitAfterReady)
                     loop.stop();
+            });
+        });
+
+    // The idle report: once the garden has settled, the processor time of a still garden.
+    TimerRef idleWatch;
+    TimerRef idleEnd;
+    auto idleReport = NotificationCenter::defaultCenter().observe(
+        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+            if (!options.idleReportSeconds)
+                return;
+            const double seconds = *options.idleReportSeconds;
+            idleWatch = loop.scheduleTimer(0.1, true, [&, seconds](Timer& watch) {
+                if (!controller->isGardenSettled())
+                    return;
+                watch.invalidate();
+                const IdleSample start = IdleSample::now(*controller, host);
+                idleEnd = loop.performAfterDelay(seconds, [&, start] {
+                    const IdleSample end = IdleSample::now(*controller, host);
+                    const double wall = end.wall - start.wall;
+                    std::printf("tessaly: idle %.3f CPU s per wall s over %.1f s (%llu garden frames drawn, %llu "
+                                "composed, %llu ticks)\n",
+                        wall > 0 ? (end.cpu - start.cpu) / wall : 0.0, wall,
+                        static_cast<unsigned long long>(end.drawn - start.drawn),
+                        static_cast<unsigned long long>(end.composed - start.composed),
+                        static_cast<unsigned long long>(end.ticks - start.ticks));
+                    std::fflush(stdout);
+                    loop.stop();
+                });
             });
         });
 
@@ -181,8 +233,8 @@ int main(int argc, char** argv)
                 last = now;
                 if (!host.pumpEvents())
                     return false;
-                PixelFrame frame = frameOf(controller->gardenFrame());
-                host.composeFrame(frame.pixels ? &frame : nullptr);
+                PixelFrame frame = frameOf(controller->gardenFrame(), controller->framesDrawn());
+                host.composeFrameIfChanged(frame.pixels ? &frame : nullptr);
                 return true;
             };
         }
@@ -203,7 +255,7 @@ int main(int argc, char** argv)
         loop,
         [&]() -> const PixelFrame* {
             static PixelFrame frame;
-            frame = frameOf(controller->gardenFrame());
+            frame = frameOf(controller->gardenFrame(), controller->framesDrawn());
             return frame.pixels ? &frame : nullptr;
         },
         kFramesPerSecond);

@@ -1,13 +1,19 @@
-// Decode and encode throughput of three replies, each beside a walk of the same bytes that checks
-// every marker, length and reference index and builds nothing: the floor of the decoder's work.
-// The payloads: a bootstrap-sized reply of typed records with repeated strings, a numbers-heavy
-// one and a strings-heavy one. After the table it prints each measurement as MB/s and as the
-// time it takes against the walk of the same payload, measured in the same run.
+// Decode and encode of three replies, each beside the floor of the same work measured in the same
+// loop, taking turns: decoding beside a walk of the same bytes that checks every marker, length and
+// reference index and builds nothing; encoding beside a byte writer that emits the same bytes from
+// a prepared list of markers, lengths and byte runs (no reference tables). The payloads: a
+// bootstrap-sized reply of typed records with repeated strings, a numbers-heavy one and a
+// strings-heavy one. Then the decode time per typed object of replies of 100 to 100,000 objects,
+// which stays flat when nothing in the decoder or the allocator grows worse with the reply's size.
 
 #include "amf/KeyedDecoder.h"
 #include "amf/RecordRegistry.h"
 #include "amf/RemotingPacket.h"
 
+#include "Alternating.h"
+#include "BenchSummary.h"
+
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <cstring>
@@ -135,14 +141,24 @@ const std::vector<std::uint8_t>& payload(std::int64_t which)
     return bytes[which];
 }
 
+// One piece of a packet as the byte writer emits it: a marker byte, a big-endian 16-bit length, a
+// U29 length or index, or a run of bytes copied as they are.
+struct Token {
+    enum Kind : std::uint8_t { U8, U16, U29, Bytes };
+    Kind kind;
+    std::uint32_t value; // the number, or the run's length
+    const std::uint8_t* bytes;
+};
+
 // Walks a version-3 remoting packet: every marker, length and reference index is checked against
 // the bytes and the reference tables' sizes, nothing is built. Traits keep only what walking
-// their objects needs.
-class ByteWalk {
+// their objects needs. With kRecord the walk also lists the packet's tokens for the byte writer.
+template <bool kRecord> class ByteWalk {
 public:
-    explicit ByteWalk(const std::vector<std::uint8_t>& bytes)
+    explicit ByteWalk(const std::vector<std::uint8_t>& bytes, std::vector<Token>* tokens = nullptr)
         : m_p(bytes.data())
         , m_end(bytes.data() + bytes.size())
+        , m_tokens(tokens)
     {
     }
 
@@ -169,18 +185,31 @@ private:
         bool externalizable;
     };
 
+    void note(Token::Kind kind, std::uint32_t value, const std::uint8_t* bytes = nullptr)
+    {
+        if constexpr (kRecord)
+            m_tokens->push_back({ kind, value, bytes });
+    }
     bool skip(std::size_t n)
     {
         if (n > std::size_t(m_end - m_p))
             return false;
+        note(Token::Bytes, std::uint32_t(n), m_p);
         m_p += n;
         return true;
     }
-    bool u8(std::uint8_t& out)
+    bool byte(std::uint8_t& out)
     {
         if (m_p == m_end)
             return false;
         out = *m_p++;
+        return true;
+    }
+    bool u8(std::uint8_t& out)
+    {
+        if (!byte(out))
+            return false;
+        note(Token::U8, out);
         return true;
     }
     bool u16(std::uint32_t& out)
@@ -189,6 +218,7 @@ private:
             return false;
         out = std::uint32_t(m_p[0]) << 8 | m_p[1];
         m_p += 2;
+        note(Token::U16, out);
         return true;
     }
     bool u29(std::uint32_t& out)
@@ -196,18 +226,20 @@ private:
         std::uint32_t value = 0;
         for (int i = 0; i < 3; ++i) {
             std::uint8_t b;
-            if (!u8(b))
+            if (!byte(b))
                 return false;
             if (!(b & 0x80)) {
                 out = value << 7 | b;
+                note(Token::U29, out);
                 return true;
             }
             value = value << 7 | (b & 0x7f);
         }
         std::uint8_t last;
-        if (!u8(last))
+        if (!byte(last))
             return false;
         out = value << 8 | last;
+        note(Token::U29, out);
         return true;
     }
     bool name()
@@ -340,10 +372,57 @@ private:
 
     const std::uint8_t* m_p;
     const std::uint8_t* m_end;
+    std::vector<Token>* m_tokens;
     std::uint32_t m_strings = 0;
     std::uint32_t m_objects = 0;
     std::vector<Traits> m_traits;
 };
+
+// The byte writer: the packet's bytes again from its prepared tokens, into a new buffer of the
+// known size, with no reference tables and no values to look at.
+std::vector<std::uint8_t> emitTokens(const std::vector<Token>& tokens, std::size_t size)
+{
+    std::vector<std::uint8_t> out;
+    out.reserve(size);
+    for (const Token& t : tokens) {
+        switch (t.kind) {
+        case Token::U8: out.push_back(std::uint8_t(t.value)); break;
+        case Token::U16:
+            out.push_back(std::uint8_t(t.value >> 8));
+            out.push_back(std::uint8_t(t.value));
+            break;
+        case Token::U29:
+            if (t.value < 0x80) {
+                out.push_back(std::uint8_t(t.value));
+            } else if (t.value < 0x4000) {
+                out.push_back(std::uint8_t(t.value >> 7 | 0x80));
+                out.push_back(std::uint8_t(t.value & 0x7f));
+            } else if (t.value < 0x200000) {
+                out.push_back(std::uint8_t(t.value >> 14 | 0x80));
+                out.push_back(std::uint8_t(t.value >> 7 | 0x80));
+                out.push_back(std::uint8_t(t.value & 0x7f));
+            } else {
+                out.push_back(std::uint8_t(t.value >> 22 | 0x80));
+                out.push_back(std::uint8_t(t.value >> 15 | 0x80));
+                out.push_back(std::uint8_t(t.value >> 8 | 0x80));
+                out.push_back(std::uint8_t(t.value));
+            }
+            break;
+        case Token::Bytes: out.insert(out.end(), t.bytes, t.bytes + t.value); break;
+        }
+    }
+    return out;
+}
+
+// The packet's tokens; empty when the walk fails.
+std::vector<Token> tokensOf(const std::vector<std::uint8_t>& bytes)
+{
+    std::vector<Token> tokens;
+    ByteWalk<true> walk(bytes, &tokens);
+    if (!walk.packet())
+        tokens.clear();
+    return tokens;
+}
 
 struct BenchRecord : Record {
     explicit BenchRecord(const KeyedDecoder& coder)
@@ -355,30 +434,46 @@ struct BenchRecord : Record {
     std::string did;
 };
 
+bool walks(const std::vector<std::uint8_t>& bytes)
+{
+    ByteWalk<false> walk(bytes);
+    return walk.packet();
+}
+
+RecordRegistry& registry()
+{
+    static RecordRegistry* records = [] {
+        auto* r = new RecordRegistry;
+        r->add<BenchRecord>("MuseumDecorationVO");
+        r->add<BenchRecord>("DecorationVO");
+        return r;
+    }();
+    return *records;
+}
+
+// The reply decodes as a remoting call does, its typed objects becoming records.
+bool decodes(const std::vector<std::uint8_t>& bytes)
+{
+    auto packet = RemotingPacket::decodeReply(bytes, kParserTypeRecords, registry());
+    benchmark::DoNotOptimize(packet);
+    return packet.ok();
+}
+
 void Walk(benchmark::State& state)
 {
     const auto& bytes = payload(state.range(0));
-    for (auto _ : state) {
-        ByteWalk walk(bytes);
-        if (!walk.packet())
+    for (auto _ : state)
+        if (!walks(bytes))
             state.SkipWithError("the walk fails");
-    }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
-// The bootstrap reply decodes as a remoting call does, its typed objects becoming records.
 void Decode(benchmark::State& state)
 {
     const auto& bytes = payload(state.range(0));
-    RecordRegistry registry;
-    registry.add<BenchRecord>("MuseumDecorationVO");
-    registry.add<BenchRecord>("DecorationVO");
-    for (auto _ : state) {
-        auto packet = RemotingPacket::decodeReply(bytes, kParserTypeRecords, registry);
-        if (!packet)
-            state.SkipWithError(packet.error().c_str());
-        benchmark::DoNotOptimize(packet);
-    }
+    for (auto _ : state)
+        if (!decodes(bytes))
+            state.SkipWithError("the reply does not decode");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
@@ -393,6 +488,41 @@ void Encode(benchmark::State& state)
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
+void EmitPrepared(benchmark::State& state)
+{
+    const auto& bytes = payload(state.range(0));
+    const std::vector<Token> tokens = tokensOf(bytes);
+    for (auto _ : state) {
+        auto out = emitTokens(tokens, bytes.size());
+        benchmark::DoNotOptimize(out);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+// A reply of `count` typed objects (12 members each, as a player's placed decorations).
+const std::vector<std::uint8_t>& objectsReply(std::int64_t count)
+{
+    static std::map<std::int64_t, std::vector<std::uint8_t>> replies;
+    auto it = replies.find(count);
+    if (it == replies.end()) {
+        std::vector<Value> objects;
+        objects.reserve(std::size_t(count));
+        for (std::int64_t i = 0; i < count; ++i)
+            objects.push_back(instance(int(i)));
+        it = replies.emplace(count, packetOf(Value::array(std::move(objects)))).first;
+    }
+    return it->second;
+}
+
+void DecodeObjects(benchmark::State& state)
+{
+    const auto& bytes = objectsReply(state.range(0));
+    for (auto _ : state)
+        if (!decodes(bytes))
+            state.SkipWithError("the reply does not decode");
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 void payloads(benchmark::internal::Benchmark* b)
 {
     b->ArgName("payload");
@@ -400,53 +530,84 @@ void payloads(benchmark::internal::Benchmark* b)
         b->Arg(which);
 }
 
+constexpr std::int64_t kObjectCounts[] = { 100, 1000, 10000, 100000 };
+
+void objectCounts(benchmark::internal::Benchmark* b)
+{
+    b->ArgName("objects");
+    for (std::int64_t count : kObjectCounts)
+        b->Arg(count);
+}
+
 BENCHMARK(Walk)->Apply(payloads);
 BENCHMARK(Decode)->Apply(payloads);
 BENCHMARK(Encode)->Apply(payloads);
+BENCHMARK(EmitPrepared)->Apply(payloads);
+BENCHMARK(DecodeObjects)->Apply(objectCounts)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's throughput for the summary, by kind and payload.
-class Reporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const auto& run : runs) {
-            auto it = run.counters.find("bytes_per_second");
-            if (it == run.counters.end() || run.run_type != Run::RT_Iteration)
-                continue;
-            const std::string name = run.benchmark_name();
-            const auto slash = name.find('/');
-            const auto colon = name.rfind(':');
-            if (slash == std::string::npos || colon == std::string::npos)
-                continue;
-            rates[name.substr(0, slash)][std::stoi(name.substr(colon + 1))] = it->second.value;
-        }
-    }
-    std::map<std::string, std::map<int, double>> rates;
-};
+// Rounds enough for about `bytes` of work on each side.
+int roundsFor(std::size_t payloadBytes, double bytes = 40e6)
+{
+    return std::clamp(int(bytes / double(std::max<std::size_t>(payloadBytes, 1))), 9, 4001);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    Reporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    bench::BenchSummary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
     benchmark::Shutdown();
     // Listing (--benchmark_list_tests) runs nothing, so nothing is built or summed up.
-    if (reporter.rates.empty())
+    if (summary.ran == 0)
         return 0;
-    for (int which : { kBootstrap, kNumbers, kStrings })
-        std::printf("%-10s %zu bytes\n", kPayloadNames[which], payload(which).size());
-    const auto& walks = reporter.rates["Walk"];
-    std::printf("\n%-8s %-10s %10s %16s\n", "", "payload", "MB/s", "time vs walk");
-    for (const char* kind : { "Walk", "Decode", "Encode" }) {
-        for (const auto& [which, rate] : reporter.rates[kind]) {
-            auto walk = walks.find(which);
-            if (walk == walks.end() || rate <= 0)
-                continue;
-            std::printf("%-8s %-10s %10.1f %15.2fx\n", kind, kPayloadNames[which], rate / 1e6, walk->second / rate);
+
+    std::printf("\nEach side timed in turns in one loop; medians (MB/s of the project's side).\n");
+    std::printf("%-10s %9s %8s %12s %16s %12s %16s\n", "payload", "bytes", "decode", "decode/walk", "decode cpu/walk",
+        "encode", "encode/writer");
+    for (int which : { kBootstrap, kNumbers, kStrings }) {
+        const auto& bytes = payload(which);
+        const int rounds = roundsFor(bytes.size());
+        const bench::Paired decode = bench::alternate(
+            rounds, [&] { decodes(bytes); }, [&] { walks(bytes); });
+        const RemotingPacket packet = *RemotingPacket::read(bytes);
+        const std::vector<Token> tokens = tokensOf(bytes);
+        if (emitTokens(tokens, bytes.size()) != bytes || *packet.write() != bytes) {
+            std::printf("%-10s the byte writer or the encoder does not give the same bytes\n", kPayloadNames[which]);
+            return 1;
         }
+        const bench::Paired encode = bench::alternate(
+            rounds,
+            [&] {
+                auto out = packet.write();
+                benchmark::DoNotOptimize(out);
+            },
+            [&] {
+                auto out = emitTokens(tokens, bytes.size());
+                benchmark::DoNotOptimize(out);
+            });
+        std::printf("%-10s %9zu %8.1f %11.2fx %15.2fx %11.1f %15.2fx\n", kPayloadNames[which], bytes.size(),
+            double(bytes.size()) / decode.project.wall / 1e6, decode.wallRatio(), decode.cpuRatio(),
+            double(bytes.size()) / encode.project.wall / 1e6, encode.wallRatio());
     }
+
+    std::printf("\nDecode time per typed object, reply and walk in turns (goal: the largest at most 1.5x the "
+                "smallest):\n");
+    std::printf("%10s %12s %14s %14s %12s\n", "objects", "bytes", "decode us/obj", "walk us/obj", "decode/walk");
+    double smallest = 0;
+    double largest = 0;
+    for (std::int64_t count : kObjectCounts) {
+        const auto& bytes = objectsReply(count);
+        const bench::Paired decode = bench::alternate(
+            roundsFor(bytes.size(), 20e6), [&] { decodes(bytes); }, [&] { walks(bytes); });
+        const double perObject = decode.project.wall / double(count) * 1e6;
+        if (smallest == 0)
+            smallest = perObject;
+        largest = perObject;
+        std::printf("%10lld %12zu %14.3f %14.3f %11.2fx\n", static_cast<long long>(count), bytes.size(), perObject,
+            decode.reference.wall / double(count) * 1e6, decode.wallRatio());
+    }
+    std::printf("largest / smallest per object: %.2f (goal <= 1.5)\n", smallest > 0 ? largest / smallest : 0.0);
     return 0;
 }

@@ -1,7 +1,8 @@
 // The garden edit frame at 1024 x 768 on Mesa with 1,000 placed buildings: one building dragged
 // (a pan step to the next cell through the gestures and the edit-mode state machine: preview
 // moved, placeability, tint) and then the world's frame, beside the world's plain frame of the
-// same garden, in the same run; the ratio of their medians is printed at the end.
+// same garden, taking turns in one loop; the ratios of their medians (wall and main-thread
+// processor time) are printed at the end.
 #include "app/GameViewController.h"
 #include "app/links/WorldGardenSurface.h"
 #include "garden/world/ModeManager.h"
@@ -11,6 +12,7 @@
 #include "support/DevServerFixture.h"
 #include "support/GameSession.h"
 
+#include "Alternating.h"
 #include "BenchSummary.h"
 #include <GLES/gl.h>
 
@@ -220,12 +222,6 @@ void BM_EditFrame(benchmark::State& state)
 BENCHMARK(BM_PlainFrame)->Name("garden/plain_frame_1000_buildings")->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EditFrame)->Name("garden/edit_frame_1000_buildings")->Unit(benchmark::kMillisecond);
 
-double median(std::vector<double> v)
-{
-    std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -236,22 +232,18 @@ int main(int argc, char** argv)
     Garden* g = counter.ran == 0 ? nullptr : &garden();
     if (g && g->error.empty() && g->startDrag()) {
         // The machine is shared: frames taken in turns, edit then plain, compared by their medians.
-        using Clock = std::chrono::steady_clock;
-        std::vector<double> edit, plain;
-        for (int i = 0; i < 40; ++i) {
-            auto t0 = Clock::now();
-            editFrame(*g, i);
-            auto t1 = Clock::now();
-            plainFrame(*g);
-            auto t2 = Clock::now();
-            edit.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-            plain.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-        }
-        const double e = median(edit), p = median(plain);
+        // llvmpipe's pixel filling dominates both frames' wall time, so the main thread's processor
+        // time is what shows the edit's own work.
+        int step = 0;
+        const bench::Paired p = bench::alternate(
+            40, [&] { editFrame(*g, step++); }, [&] { plainFrame(*g); });
         std::printf("garden with %d buildings at 1024 x 768, medians of 40 alternating frames:\n", kBuildings);
-        std::printf("  edit frame (drag one cell, placeability, tint, world frame): %.2f ms\n", e);
-        std::printf("  plain frame (world frame):                                   %.2f ms\n", p);
-        std::printf("  edit / plain: %.2f\n", p > 0 ? e / p : 0.0);
+        std::printf("  %-60s %8s %12s\n", "", "wall ms", "main cpu ms");
+        std::printf("  %-60s %8.2f %12.2f\n",
+            "edit frame (drag one cell, placeability, tint, world frame):", p.project.wall * 1e3, p.project.cpu * 1e3);
+        std::printf(
+            "  %-60s %8.2f %12.2f\n", "plain frame (world frame):", p.reference.wall * 1e3, p.reference.cpu * 1e3);
+        std::printf("  edit / plain: wall %.2f, main-thread cpu %.2f\n", p.wallRatio(), p.cpuRatio());
     }
     benchmark::Shutdown();
     return 0;

@@ -1,6 +1,6 @@
 // One frame of the tea house at 1024x768: the scene view with every clip redrawn, composed by the
-// view toolkit, beside a bare cairo blit of the same decoded pictures at the same places. The goal
-// for the frame is at most 1.5 times the blit.
+// view toolkit, beside a bare cairo blit of the same decoded pictures at the same places, the two
+// taking turns in one loop. The goal for the frame is at most 1.5 times the blit.
 #include "AssetManager/SceneArchive.h"
 #include "FolderScenePictures.h"
 #include "hog/scene/MovieClip.h"
@@ -13,6 +13,7 @@
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
+#include "Alternating.h"
 #include "BenchSummary.h"
 
 #include <benchmark/benchmark.h>
@@ -99,6 +100,34 @@ TeaHouse& teaHouse()
     return scene;
 }
 
+void sceneFrame(TeaHouse& scene, Compositor& compositor)
+{
+    for (const auto& clip : scene.clips)
+        clip->setNeedsDisplay();
+    compositor.compose(*scene.window, nullptr, { W, H }, 1);
+    benchmark::DoNotOptimize(compositor.pixels());
+}
+
+void bareBlit(const TeaHouse& scene, cairo_surface_t* target)
+{
+    cairo_t* cr = cairo_create(target);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_paint(cr);
+    for (const Placed& p : scene.placed) {
+        const double sx = p.rect.size.width / cairo_image_surface_get_width(p.surface);
+        const double sy = p.rect.size.height / cairo_image_surface_get_height(p.surface);
+        cairo_save(cr);
+        cairo_translate(cr, p.rect.origin.x, p.rect.origin.y);
+        cairo_scale(cr, sx, sy);
+        cairo_set_source_surface(cr, p.surface, 0, 0);
+        cairo_paint_with_alpha(cr, p.alpha);
+        cairo_restore(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(target);
+    benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
+}
+
 void BM_SceneFrame(benchmark::State& state)
 {
     TeaHouse& scene = teaHouse();
@@ -107,12 +136,8 @@ void BM_SceneFrame(benchmark::State& state)
         return;
     }
     Compositor compositor;
-    for (auto _ : state) {
-        for (const auto& clip : scene.clips)
-            clip->setNeedsDisplay();
-        compositor.compose(*scene.window, nullptr, { W, H }, 1);
-        benchmark::DoNotOptimize(compositor.pixels());
-    }
+    for (auto _ : state)
+        sceneFrame(scene, compositor);
     state.counters["clips"] = double(scene.clips.size());
 }
 BENCHMARK(BM_SceneFrame)->Unit(benchmark::kMillisecond);
@@ -125,24 +150,8 @@ void BM_BareCairoBlit(benchmark::State& state)
         return;
     }
     cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
-    for (auto _ : state) {
-        cairo_t* cr = cairo_create(target);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_paint(cr);
-        for (const Placed& p : scene.placed) {
-            const double sx = p.rect.size.width / cairo_image_surface_get_width(p.surface);
-            const double sy = p.rect.size.height / cairo_image_surface_get_height(p.surface);
-            cairo_save(cr);
-            cairo_translate(cr, p.rect.origin.x, p.rect.origin.y);
-            cairo_scale(cr, sx, sy);
-            cairo_set_source_surface(cr, p.surface, 0, 0);
-            cairo_paint_with_alpha(cr, p.alpha);
-            cairo_restore(cr);
-        }
-        cairo_destroy(cr);
-        cairo_surface_flush(target);
-        benchmark::DoNotOptimize(cairo_image_surface_get_data(target));
-    }
+    for (auto _ : state)
+        bareBlit(scene, target);
     cairo_surface_destroy(target);
     state.counters["pictures"] = double(scene.placed.size());
 }
@@ -157,12 +166,17 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::BenchSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
-    const double frame = summary.ms["BM_SceneFrame"];
-    const double blit = summary.ms["BM_BareCairoBlit"];
-    if (frame > 0 && blit > 0)
-        std::printf("\ntea house frame: %.3f ms, bare cairo blit of the same pictures: %.3f ms, ratio %.2fx; "
-                    "goal <= 1.5x: %s\n",
-            frame, blit, frame / blit, frame / blit <= 1.5 ? "met" : "missed");
+    TeaHouse& scene = teaHouse();
+    if (summary.ran > 0 && scene.window) {
+        Compositor compositor;
+        cairo_surface_t* target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+        const bench::Paired p = bench::alternate(
+            100, [&] { sceneFrame(scene, compositor); }, [&] { bareBlit(scene, target); });
+        cairo_surface_destroy(target);
+        std::printf("\ntea house frame: %.3f ms, bare cairo blit of the same pictures: %.3f ms (medians of 100 "
+                    "rounds in turns), ratio %.2fx; goal <= 1.5x: %s\n",
+            p.project.wall * 1e3, p.reference.wall * 1e3, p.wallRatio(), p.wallRatio() <= 1.5 ? "met" : "missed");
+    }
     benchmark::Shutdown();
     return 0;
 }

@@ -1,6 +1,9 @@
 // Reading a large stateful art file (5 states, 24 frames each, 160 x 120 pixels) against plain
-// zlib inflation of the very compressed streams it holds, printed as ratios at the end.
+// zlib inflation of the very compressed streams it holds, the two taking turns in one loop; the
+// ratios of their medians are printed at the end.
 
+#include "Alternating.h"
+#include "BenchSummary.h"
 #include "BldWriter.h"
 #include "bldManager/BuildingFile.h"
 
@@ -9,7 +12,6 @@
 
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -90,90 +92,97 @@ const std::vector<std::pair<std::size_t, std::size_t>>& streams()
     return list;
 }
 
-void BM_Inflate(benchmark::State& state)
+// Inflates every stream into `out`; answers the bytes produced.
+std::size_t inflateAll(std::vector<std::uint8_t>& out)
 {
     const auto& b = art();
+    std::size_t produced = 0;
+    for (auto [at, length] : streams()) {
+        uLongf size = uLongf(out.size());
+        uncompress(out.data(), &size, b.data() + at, uLong(length));
+        produced += size;
+    }
+    benchmark::DoNotOptimize(out.data());
+    return produced;
+}
+
+bool loadArt()
+{
+    const auto& b = art();
+    auto file = BuildingFile::load("bench.bld", b.data(), b.size());
+    benchmark::DoNotOptimize(file);
+    return file.ok();
+}
+
+bool loadAndDrawEveryFrame()
+{
+    const auto& b = art();
+    auto file = BuildingFile::load("bench.bld", b.data(), b.size());
+    if (!file)
+        return false;
+    for (int s = 0; s < kStates; ++s) {
+        for (int n = 0; n < kFrames; ++n) {
+            RenderInfo info;
+            info.state = s;
+            (*file)->renderInfoForFrame(info, n, s);
+            auto picture = (*file)->compositeFrame(info, true);
+            benchmark::DoNotOptimize(picture);
+        }
+    }
+    return true;
+}
+
+void BM_Inflate(benchmark::State& state)
+{
     std::vector<std::uint8_t> out(8 << 20);
     std::size_t produced = 0;
-    for (auto _ : state) {
-        produced = 0;
-        for (auto [at, length] : streams()) {
-            uLongf size = uLongf(out.size());
-            uncompress(out.data(), &size, b.data() + at, uLong(length));
-            produced += size;
-        }
-        benchmark::DoNotOptimize(out.data());
-    }
+    for (auto _ : state)
+        produced = inflateAll(out);
     state.counters["inflated_bytes"] = double(produced);
 }
 
 void BM_LoadArt(benchmark::State& state)
 {
-    const auto& b = art();
-    for (auto _ : state) {
-        auto file = BuildingFile::load("bench.bld", b.data(), b.size());
-        if (!file)
-            state.SkipWithError(file.error().c_str());
-        benchmark::DoNotOptimize(file);
-    }
-    state.counters["file_bytes"] = double(b.size());
+    for (auto _ : state)
+        if (!loadArt())
+            state.SkipWithError("the art does not load");
+    state.counters["file_bytes"] = double(art().size());
 }
 
 void BM_LoadAndDrawEveryFrame(benchmark::State& state)
 {
-    const auto& b = art();
-    for (auto _ : state) {
-        auto file = BuildingFile::load("bench.bld", b.data(), b.size());
-        if (!file) {
-            state.SkipWithError(file.error().c_str());
+    for (auto _ : state)
+        if (!loadAndDrawEveryFrame()) {
+            state.SkipWithError("the art does not load");
             break;
         }
-        for (int s = 0; s < kStates; ++s) {
-            for (int n = 0; n < kFrames; ++n) {
-                RenderInfo info;
-                info.state = s;
-                (*file)->renderInfoForFrame(info, n, s);
-                auto picture = (*file)->compositeFrame(info, true);
-                benchmark::DoNotOptimize(picture);
-            }
-        }
-    }
 }
 
 BENCHMARK(BM_Inflate)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadArt)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LoadAndDrawEveryFrame)->Unit(benchmark::kMicrosecond);
 
-// Keeps each benchmark's time per iteration so the ratios can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv)
 {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    const double inflate = reporter.times["BM_Inflate"];
-    if (inflate > 0) {
-        std::printf("\nart file: %zu bytes, %d states x %d frames of %u x %u\n", art().size(), kStates, kFrames, kWidth,
-            kHeight);
-        if (reporter.times.count("BM_LoadArt"))
-            std::printf("decode / inflate ratio: %.2f\n", reporter.times["BM_LoadArt"] / inflate);
-        if (reporter.times.count("BM_LoadAndDrawEveryFrame"))
-            std::printf("decode and draw every frame / inflate ratio: %.2f\n",
-                reporter.times["BM_LoadAndDrawEveryFrame"] / inflate);
-    }
+    bench::BenchSummary summary;
+    benchmark::RunSpecifiedBenchmarks(&summary);
     benchmark::Shutdown();
+    if (summary.ran == 0)
+        return 0;
+    std::printf(
+        "\nart file: %zu bytes, %d states x %d frames of %u x %u\n", art().size(), kStates, kFrames, kWidth, kHeight);
+    std::vector<std::uint8_t> out(8 << 20);
+    constexpr int kRounds = 200;
+    const bench::Paired load = bench::alternate(
+        kRounds, [] { loadArt(); }, [&] { inflateAll(out); });
+    const bench::Paired draw = bench::alternate(
+        kRounds / 4, [] { loadAndDrawEveryFrame(); }, [&] { inflateAll(out); });
+    std::printf("medians of alternating rounds, against inflating the same streams:\n");
+    std::printf("  decode / inflate ratio: %.2f (%.3f ms against %.3f ms)\n", load.wallRatio(), load.project.wall * 1e3,
+        load.reference.wall * 1e3);
+    std::printf("  decode and draw every frame / inflate ratio: %.2f\n", draw.wallRatio());
     return 0;
 }

@@ -1,15 +1,19 @@
-// Launch to "system_ready" against the local server, on the machine's clock, printed beside the
-// floor of the start-up phase machine measured in the same run (the same action with jobs that end
-// at once) and its nominal floor of 29 phases of 0.05 s, and the resident memory once the garden is
-// ready.
+// Launch to "system_ready" against the local server, on the machine's clock, against its floor: the
+// start-up phase machine with jobs that end at once, measured in the same loop, the two taking
+// turns. Every launch must make the garden's renderer and draw with it, or the benchmark fails.
+// Memory is read once the garden has settled (the stream manager idle and a frame drawn after),
+// with the peak resident memory of the whole launch beside it.
 #include "PhaseFloor.h"
 
+#include "Alternating.h"
+#include "app/GameViewController.h"
 #include "app/startup/LoadInitialResources.h"
+#include "foundation/RunLoop.h"
+#include "isoEngine/isoRenderer/EAGLView.h"
 #include "support/GameSession.h"
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -19,65 +23,92 @@ using namespace tessaly;
 
 namespace {
 
-std::vector<double> g_floor;
-std::vector<double> g_launch;
-double g_residentMb = 0;
+constexpr int kRounds = 3;
+constexpr double kSettleLimitSeconds = 30;
 
-double residentMegabytes()
+// A /proc/self/status field in megabytes ("VmRSS:", "VmHWM:").
+double statusMegabytes(const char* field)
 {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) / 1024.0;
+        if (line.rfind(field, 0) == 0)
+            return std::stod(line.substr(std::string(field).size())) / 1024.0;
     return 0;
 }
 
-void BM_PhaseFloor(benchmark::State& state)
+// The peak resident memory starts again from what the process holds now.
+void resetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+struct LaunchRun {
+    double seconds = 0;
+    double settledMb = 0;
+    double peakMb = 0;
+    std::string error;
+};
+
+LaunchRun launchOnce()
+{
+    LaunchRun run;
+    resetPeakMemory();
+    test::GameSessionOptions options;
+    options.manualClock = false;
+    options.backgroundWork = true;
+    test::GameSession session(options);
+    if (Status status = session.boot(); !status) {
+        run.error = status.error();
+        return run;
+    }
+    auto seconds = session.runToReady();
+    if (!seconds) {
+        run.error = seconds.error();
+        return run;
+    }
+    run.seconds = *seconds;
+    auto controller = GameViewController::sharedInstance();
+    if (!controller->eaglView() || !controller->eaglView()->renderer()) {
+        run.error = "the launch made no garden renderer";
+        return run;
+    }
+    const std::uint64_t drawnAtReady = controller->framesDrawn();
+    if (!RunLoop::main().runUntil(
+            [&] { return controller->isGardenSettled() && controller->framesDrawn() > drawnAtReady; },
+            kSettleLimitSeconds)) {
+        run.error = "the garden did not settle or draw";
+        return run;
+    }
+    run.settledMb = statusMegabytes("VmRSS:");
+    run.peakMb = statusMegabytes("VmHWM:");
+    return run;
+}
+
+std::vector<double> g_floor;
+std::vector<LaunchRun> g_launches;
+
+// The floor and the launch in turns, so both see the same load.
+void BM_LaunchAgainstFloor(benchmark::State& state)
 {
     for (auto _ : state) {
-        double seconds = bench::PhaseFloor::run();
-        if (seconds < 0) {
+        const double floor = bench::PhaseFloor::run();
+        if (floor < 0) {
             state.SkipWithError("the phase machine did not end");
             return;
         }
-        g_floor.push_back(seconds);
-        state.SetIterationTime(seconds);
+        LaunchRun launch = launchOnce();
+        if (!launch.error.empty()) {
+            state.SkipWithError(launch.error.c_str());
+            return;
+        }
+        g_floor.push_back(floor);
+        g_launches.push_back(launch);
+        state.SetIterationTime(launch.seconds);
     }
 }
 
-void BM_Launch(benchmark::State& state)
-{
-    for (auto _ : state) {
-        test::GameSessionOptions options;
-        options.manualClock = false;
-        options.backgroundWork = true;
-        test::GameSession session(options);
-        if (Status status = session.boot(); !status) {
-            state.SkipWithError(status.error().c_str());
-            return;
-        }
-        auto seconds = session.runToReady();
-        if (!seconds) {
-            state.SkipWithError(seconds.error().c_str());
-            return;
-        }
-        g_launch.push_back(*seconds);
-        g_residentMb = std::max(g_residentMb, residentMegabytes());
-        state.SetIterationTime(*seconds);
-    }
-}
-
-BENCHMARK(BM_PhaseFloor)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Launch)->Iterations(3)->UseManualTime()->Unit(benchmark::kMillisecond);
-
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
+BENCHMARK(BM_LaunchAgainstFloor)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -89,19 +120,27 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // A listing (--benchmark_list_tests) runs nothing, so there is nothing to sum up.
-    if (g_floor.empty() && g_launch.empty())
+    if (g_floor.empty() && g_launches.empty())
         return 0;
-    const double nominal = LoadInitialResources::kPhasesWithUpgrades * LoadInitialResources::kUpdateFrequency;
-    const double floor = median(g_floor);
-    std::printf("\nLaunch to \"system_ready\" (median of the runs):\n");
-    std::printf("  phase machine, jobs that end at once: %.3f s (one tick per job)\n", floor);
-    std::printf("  phase machine floor, 29 phases x 0.05 s: %.3f s\n", nominal);
-    if (!g_launch.empty()) {
-        const double launch = median(g_launch);
-        std::printf("  launch against the local server: %.3f s, %.2fx the 29-phase floor (goal: within 1.2x), "
-                    "%.2fx the measured machine\n",
-            launch, launch / nominal, floor > 0 ? launch / floor : 0.0);
-        std::printf("  resident memory at the ready garden: %.1f MB (goal: under 120 MB)\n", g_residentMb);
+    if (g_launches.size() != std::size_t(kRounds)) {
+        std::printf("\nA launch failed (see above): no figures.\n");
+        return 1;
     }
+    std::vector<double> launches, ratios, settled, peaks;
+    for (std::size_t i = 0; i < g_launches.size(); ++i) {
+        launches.push_back(g_launches[i].seconds);
+        ratios.push_back(g_launches[i].seconds / g_floor[i]);
+        settled.push_back(g_launches[i].settledMb);
+        peaks.push_back(g_launches[i].peakMb);
+    }
+    const double nominal = LoadInitialResources::kPhasesWithUpgrades * LoadInitialResources::kUpdateFrequency;
+    std::printf(
+        "\nLaunch to \"system_ready\", floor and launch in turns (median of %d; renderer drawing in each):\n", kRounds);
+    std::printf("  phase machine, jobs that end at once: %.3f s (nominal 29 phases x 0.05 s: %.3f s)\n",
+        bench::medianOf(g_floor), nominal);
+    std::printf("  launch against the local server:     %.3f s\n", bench::medianOf(launches));
+    std::printf("  launch / phase machine of the same round: %.2fx (goal: at most 1.3x)\n", bench::medianOf(ratios));
+    std::printf("  resident memory at the settled garden: %.1f MB (goal: under 110 MB), peak of the launch %.1f MB\n",
+        bench::medianOf(settled), bench::medianOf(peaks));
     return 0;
 }

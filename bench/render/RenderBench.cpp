@@ -6,6 +6,7 @@
 #include "isoEngine/isoRenderer/Renderer.h"
 #include "isoEngine/isoRenderer/View.h"
 
+#include "Alternating.h"
 #include "BenchSummary.h"
 
 #include <benchmark/benchmark.h>
@@ -205,29 +206,23 @@ void bareGles(benchmark::State& state)
     state.counters["drawn"] = double(quads.textures.size());
 }
 
-// The machine is shared, so the ratio comes from frames taken in turns, renderer then bare,
-// and compares the medians: a burst of other work slows both sides alike.
-double pairedRatio(Scene& s, bool moveCamera, int rounds)
+// The machine is shared, so the ratios come from frames taken in turns, renderer then bare, and
+// compare the medians: a burst of other work slows both sides alike. llvmpipe's pixel filling
+// dominates both frames' wall time, so the main thread's processor time is compared as well.
+bench::Paired pairedFrames(Scene& s, bool moveCamera, int rounds)
 {
-    using Clock = std::chrono::steady_clock;
-    std::vector<double> renderer;
-    std::vector<double> bare;
+    std::vector<double> rendererWall, rendererCpu, bareWall, bareCpu;
     for (int i = 0; i < rounds; ++i) {
-        auto t0 = Clock::now();
-        rendererFrame(s, moveCamera);
-        auto t1 = Clock::now();
+        const bench::Timing renderer = bench::timeOnce([&] { rendererFrame(s, moveCamera); });
         const BareQuads quads = captureQuads(s); // outside the timed part
-        auto t2 = Clock::now();
-        bareFrame(quads);
-        auto t3 = Clock::now();
-        renderer.push_back(std::chrono::duration<double>(t1 - t0).count());
-        bare.push_back(std::chrono::duration<double>(t3 - t2).count());
+        const bench::Timing bare = bench::timeOnce([&] { bareFrame(quads); });
+        rendererWall.push_back(renderer.wall);
+        rendererCpu.push_back(renderer.cpu);
+        bareWall.push_back(bare.wall);
+        bareCpu.push_back(bare.cpu);
     }
-    auto median = [](std::vector<double>& v) {
-        std::nth_element(v.begin(), v.begin() + long(v.size() / 2), v.end());
-        return v[v.size() / 2];
-    };
-    return median(renderer) / median(bare);
+    return { { bench::medianOf(rendererWall), bench::medianOf(rendererCpu) },
+        { bench::medianOf(bareWall), bench::medianOf(bareCpu) } };
 }
 
 BENCHMARK(frameWithCameraMove)->Name("render/frame_1000_quads_camera_moved")->Unit(benchmark::kMillisecond);
@@ -248,8 +243,13 @@ int main(int argc, char** argv)
     Scene& s = scene();
     if (s.ready) {
         std::printf("renderer frame / bare GLES frame, medians of 40 alternating frames (goal <= 1.3):\n");
-        std::printf("  camera moved (every quad projected and sorted): %.2f\n", pairedRatio(s, true, 40));
-        std::printf("  camera still (nothing changed):                 %.2f\n", pairedRatio(s, false, 40));
+        std::printf("  %-32s %10s %12s %10s\n", "", "wall ratio", "main cpu ms", "cpu ratio");
+        for (const bool moved : { true, false }) {
+            const bench::Paired p = pairedFrames(s, moved, 40);
+            std::printf("  %-32s %10.2f %5.2f/%-6.2f %10.2f\n",
+                moved ? "camera moved (all projected):" : "camera still (nothing changed):", p.wallRatio(),
+                p.project.cpu * 1e3, p.reference.cpu * 1e3, p.cpuRatio());
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -1,5 +1,8 @@
-// Composing a full-screen popup over a 1024x768 garden frame, beside a plain copy of the same
-// frame. The goal for the compose is 5 ms.
+// Composing a full-screen popup over a 1024x768 garden frame, beside two references measured in
+// the same loop, taking turns: composing the garden alone (the popup's own cost is the
+// difference), and a bare cairo blit of the same layers drawn beforehand (the garden already in
+// the picture's format, the dimming and the message box as finished pictures). The goal for the
+// compose is 5 ms.
 
 #include "ui/Button.h"
 #include "ui/Compositor.h"
@@ -9,9 +12,11 @@
 #include "ui/Screen.h"
 #include "ui/Window.h"
 
+#include "Alternating.h"
 #include "BenchSummary.h"
 
 #include <benchmark/benchmark.h>
+#include <cairo.h>
 
 #include <cstdio>
 #include <cstring>
@@ -87,17 +92,63 @@ std::shared_ptr<Window> popupScreen()
     return window;
 }
 
-void BM_PlainFrameCopy(benchmark::State& state)
-{
-    auto& src = garden();
-    std::vector<std::uint8_t> dst(src.size());
-    for (auto _ : state) {
-        std::memcpy(dst.data(), src.data(), src.size());
-        benchmark::DoNotOptimize(dst.data());
-        benchmark::ClobberMemory();
+// The same layers as finished pictures, painted one over the other: the floor of the compose.
+class BareBlit {
+public:
+    explicit BareBlit(Window& window)
+    {
+        m_target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+        m_garden = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, W, H);
+        Compositor gardenOnly;
+        Window empty(Rect { 0, 0, W, H });
+        PixelFrame frame { garden().data(), W, H, W * 4, true };
+        gardenOnly.compose(empty, &frame, { W, H }, 1);
+        cairo_surface_flush(m_garden);
+        for (int y = 0; y < H; ++y)
+            std::memcpy(cairo_image_surface_get_data(m_garden) + y * cairo_image_surface_get_stride(m_garden),
+                gardenOnly.pixels() + y * gardenOnly.stride(), std::size_t(W) * 4);
+        cairo_surface_mark_dirty(m_garden);
+        for (const auto& layer : window.subviews())
+            m_layers.push_back({ Compositor::snapshot(*layer, 1), layer->frame().origin });
     }
+    ~BareBlit()
+    {
+        cairo_surface_destroy(m_garden);
+        cairo_surface_destroy(m_target);
+    }
+    BareBlit(const BareBlit&) = delete;
+    BareBlit& operator=(const BareBlit&) = delete;
+
+    void draw()
+    {
+        cairo_t* cr = cairo_create(m_target);
+        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_surface(cr, m_garden, 0, 0);
+        cairo_paint(cr);
+        cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        for (const auto& [image, origin] : m_layers) {
+            cairo_set_source_surface(cr, image->surface(), origin.x, origin.y);
+            cairo_paint(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_flush(m_target);
+        benchmark::DoNotOptimize(cairo_image_surface_get_data(m_target));
+    }
+
+private:
+    cairo_surface_t* m_target = nullptr;
+    cairo_surface_t* m_garden = nullptr;
+    std::vector<std::pair<std::shared_ptr<Image>, Point>> m_layers;
+};
+
+void BM_BareBlit(benchmark::State& state)
+{
+    auto window = popupScreen();
+    BareBlit blit(*window);
+    for (auto _ : state)
+        blit.draw();
 }
-BENCHMARK(BM_PlainFrameCopy)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareBlit)->Unit(benchmark::kMillisecond);
 
 void BM_ComposeGardenOnly(benchmark::State& state)
 {
@@ -132,13 +183,40 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     bench::BenchSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
-    auto copy = summary.ms["BM_PlainFrameCopy"];
-    auto popup = summary.ms["BM_ComposePopup"];
-    auto gardenOnly = summary.ms["BM_ComposeGardenOnly"];
-    if (copy > 0 && popup > 0)
-        std::printf("\ncompose popup over garden: %.3f ms (garden only %.3f ms), plain frame copy: %.3f ms, "
-                    "ratio %.1fx; goal <= 5 ms: %s\n",
-            popup, gardenOnly, copy, popup / copy, popup <= 5 ? "met" : "missed");
     benchmark::Shutdown();
+    if (summary.ran == 0)
+        return 0;
+
+    // The three in turns, in one loop.
+    auto popupWindow = popupScreen();
+    auto gardenWindow = std::make_shared<Window>(Rect { 0, 0, W, H });
+    PixelFrame frame { garden().data(), W, H, W * 4, true };
+    Compositor popup;
+    Compositor gardenOnly;
+    BareBlit blit(*popupWindow);
+    popup.compose(*popupWindow, &frame, { W, H }, 1); // the first frame fills the content caches
+    constexpr int kRounds = 200;
+    const bench::Paired overGarden = bench::alternate(
+        kRounds,
+        [&] {
+            popup.compose(*popupWindow, &frame, { W, H }, 1);
+        },
+        [&] {
+            gardenOnly.compose(*gardenWindow, &frame, { W, H }, 1);
+        });
+    const bench::Paired overBlit = bench::alternate(
+        kRounds,
+        [&] {
+            popup.compose(*popupWindow, &frame, { W, H }, 1);
+        },
+        [&] { blit.draw(); });
+    const double popupMs = overGarden.project.wall * 1e3;
+    std::printf("\nMedians of %d rounds, each side in turns:\n", kRounds);
+    std::printf("  compose popup over garden: %.3f ms (goal <= 5 ms: %s)\n", popupMs, popupMs <= 5 ? "met" : "missed");
+    std::printf("  compose garden alone:      %.3f ms; the popup's own cost %.3f ms, popup / garden alone %.2fx\n",
+        overGarden.reference.wall * 1e3, (overGarden.project.wall - overGarden.reference.wall) * 1e3,
+        overGarden.wallRatio());
+    std::printf("  bare cairo blit of the same layers: %.3f ms; compose / blit %.2fx\n", overBlit.reference.wall * 1e3,
+        overBlit.wallRatio());
     return 0;
 }

@@ -69,6 +69,9 @@ public:
     // The one element buffer through which every quad's indices go, made on first use. It belongs
     // to the context behind this seam, so a new context starts with a new one.
     GLuint sharedElementBuffer();
+    // Another context is current behind this seam now: what was made in the former one is
+    // made again on its next use.
+    void forgetContextObjects() { m_sharedElementBuffer = 0; }
 
 private:
     GLuint m_sharedElementBuffer = 0;

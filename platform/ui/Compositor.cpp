@@ -309,6 +309,17 @@ void Compositor::renderView(cairo_t* cr, View& view, double scale, double time)
     cairo_restore(cr);
 }
 
+bool Compositor::changesOverTime(const View& root)
+{
+    if (root.isHidden())
+        return false;
+    if (root.hasRunningAnimations() || root.contentChangesOverTime())
+        return true;
+    const auto& subviews = root.subviews();
+    return std::any_of(
+        subviews.begin(), subviews.end(), [](const std::shared_ptr<View>& sub) { return changesOverTime(*sub); });
+}
+
 std::shared_ptr<Image> Compositor::snapshot(View& view, double scale)
 {
     Rect b = view.bounds();

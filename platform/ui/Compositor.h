@@ -24,6 +24,9 @@ struct PixelFrame {
     int height = 0;
     int stride = 0;
     bool bottomUp = false;
+    // Which garden frame this is: a frame drawn later has a higher serial (0: not known, always
+    // composed).
+    std::uint64_t serial = 0;
 };
 
 // Draws a view tree over the garden's last frame into one picture (ARGB32, premultiplied, native
@@ -49,6 +52,9 @@ public:
     Result<std::vector<std::uint8_t>> pngData() const;
     Status writePng(const std::filesystem::path& path) const;
 
+    // Whether a shown view of the tree animates (a running layer animation, or content that
+    // changes with the clock): its picture changes with every frame even when nothing is set.
+    static bool changesOverTime(const View& root);
     // The view's content and subviews in its own bounds, as an image (for transitions and tests).
     static std::shared_ptr<Image> snapshot(View& view, double scale);
     // Draws `view` with its subviews in the coordinate space of its superview.

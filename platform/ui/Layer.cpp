@@ -12,6 +12,11 @@ double Layer::currentTime()
     return RunLoop::main().time();
 }
 
+bool Layer::isAnimating() const
+{
+    return std::any_of(m_running.begin(), m_running.end(), [](const Running& r) { return !r.stopped; });
+}
+
 Layer::~Layer()
 {
     for (auto& r : m_running) {
@@ -56,6 +61,7 @@ std::shared_ptr<LayerAnimation> Layer::add(const LayerAnimation& animation, std:
     }
     auto running = r.animation;
     m_running.push_back(std::move(r));
+    View::noteDisplayChange();
     return running;
 }
 
@@ -99,11 +105,13 @@ void Layer::fireEnd(std::uint64_t id)
     it->stopped = true;
     if (animation->removedOnCompletion)
         m_running.erase(it);
+    View::noteDisplayChange();
     notifyStop(*animation, true);
 }
 
 void Layer::stop(Running running, bool finished)
 {
+    View::noteDisplayChange();
     if (running.startTimer)
         running.startTimer->invalidate();
     if (running.endTimer)

@@ -55,6 +55,8 @@ public:
     std::shared_ptr<const LayerAnimation> animationForKey(std::string_view key) const;
     std::vector<std::string> animationKeys() const;
     bool hasAnimations() const { return !m_running.empty(); }
+    // An animation not yet ended (one kept after its end shows a still picture).
+    bool isAnimating() const;
 
     State modelState() const;
     // What is on screen now: the model with every applying animation laid over it in order.

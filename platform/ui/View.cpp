@@ -56,6 +56,11 @@ Layer& View::layer()
     return *m_layer;
 }
 
+bool View::hasRunningAnimations() const
+{
+    return m_layer && m_layer->isAnimating();
+}
+
 const Layer& View::layer() const
 {
     return const_cast<View*>(this)->layer();
@@ -94,6 +99,7 @@ void View::setBounds(const Rect& bounds)
     if (bounds == m_bounds)
         return;
     animatableChange("bounds");
+    noteDisplayChange();
     Size old = m_bounds.size;
     m_bounds = bounds;
     if (!(old == bounds.size))
@@ -104,22 +110,27 @@ void View::setCenter(Point center)
 {
     animatableChange("position");
     m_center = center;
+    noteDisplayChange();
 }
 
 void View::setTransform(const AffineTransform& transform)
 {
     animatableChange("transform");
     m_transform = transform;
+    noteDisplayChange();
 }
 
 void View::setAlpha(double alpha)
 {
     animatableChange("opacity");
     m_alpha = std::clamp(alpha, 0.0, 1.0);
+    noteDisplayChange();
 }
 
 void View::setHidden(bool hidden)
 {
+    if (hidden != m_hidden)
+        noteDisplayChange();
     m_hidden = hidden;
 }
 
@@ -127,6 +138,7 @@ void View::setContentMode(ContentMode mode)
 {
     m_contentMode = mode;
     m_needsDisplay = true;
+    noteDisplayChange();
 }
 
 void View::animatableChange(const char* key)
@@ -247,6 +259,7 @@ void View::attach(std::shared_ptr<View> view, std::size_t index)
     view->m_superview = this;
     m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_subviews.size())), view);
     m_needsLayout = true;
+    noteDisplayChange();
     view->didMoveToSuperview();
     didAddSubview(view.get());
 }
@@ -290,6 +303,7 @@ void View::bringSubviewToFront(const View* view)
     auto keep = *it;
     m_subviews.erase(it);
     m_subviews.push_back(std::move(keep));
+    noteDisplayChange();
 }
 
 void View::sendSubviewToBack(const View* view)
@@ -300,12 +314,14 @@ void View::sendSubviewToBack(const View* view)
     auto keep = *it;
     m_subviews.erase(it);
     m_subviews.insert(m_subviews.begin(), std::move(keep));
+    noteDisplayChange();
 }
 
 void View::exchangeSubviews(std::size_t i, std::size_t j)
 {
     if (i < m_subviews.size() && j < m_subviews.size())
         std::swap(m_subviews[i], m_subviews[j]);
+    noteDisplayChange();
 }
 
 void View::detachFromSuperview()
@@ -314,6 +330,7 @@ void View::detachFromSuperview()
     if (!parent)
         return;
     parent->willRemoveSubview(this);
+    noteDisplayChange();
     auto it = std::find_if(
         parent->m_subviews.begin(), parent->m_subviews.end(), [this](auto& v) { return v.get() == this; });
     m_superview = nullptr;

@@ -5,6 +5,7 @@
 #include "ui/Geometry.h"
 #include "ui/Touch.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -93,15 +94,35 @@ public:
     bool isHidden() const { return m_hidden; }
     void setHidden(bool hidden);
     bool clipsToBounds() const { return m_clipsToBounds; }
-    void setClipsToBounds(bool clips) { m_clipsToBounds = clips; }
+    void setClipsToBounds(bool clips)
+    {
+        m_clipsToBounds = clips;
+        noteDisplayChange();
+    }
     const Color& backgroundColor() const { return m_backgroundColor; }
-    void setBackgroundColor(const Color& color) { m_backgroundColor = color; }
+    void setBackgroundColor(const Color& color)
+    {
+        m_backgroundColor = color;
+        noteDisplayChange();
+    }
     double cornerRadius() const { return m_cornerRadius; }
-    void setCornerRadius(double radius) { m_cornerRadius = radius; }
+    void setCornerRadius(double radius)
+    {
+        m_cornerRadius = radius;
+        noteDisplayChange();
+    }
     double borderWidth() const { return m_borderWidth; }
-    void setBorderWidth(double width) { m_borderWidth = width; }
+    void setBorderWidth(double width)
+    {
+        m_borderWidth = width;
+        noteDisplayChange();
+    }
     const Color& borderColor() const { return m_borderColor; }
-    void setBorderColor(const Color& color) { m_borderColor = color; }
+    void setBorderColor(const Color& color)
+    {
+        m_borderColor = color;
+        noteDisplayChange();
+    }
     ContentMode contentMode() const { return m_contentMode; }
     void setContentMode(ContentMode mode);
     unsigned autoresizingMask() const { return m_autoresizingMask; }
@@ -171,7 +192,11 @@ public:
 
     // ---- Layout
     virtual void layoutSubviews() { }
-    void setNeedsLayout() { m_needsLayout = true; }
+    void setNeedsLayout()
+    {
+        m_needsLayout = true;
+        noteDisplayChange();
+    }
     bool needsLayout() const { return m_needsLayout; }
     void layoutIfNeeded();
     virtual Size sizeThatFits(Size size) const { return m_bounds.size; }
@@ -180,10 +205,22 @@ public:
     // ---- Drawing: the content is drawn once into a cache and drawn again only after
     // setNeedsDisplay (or a change of size). `rect` is the bounds to draw.
     virtual void draw(GraphicsContext& ctx, const Rect& rect) { }
-    void setNeedsDisplay() { m_needsDisplay = true; }
+    void setNeedsDisplay()
+    {
+        m_needsDisplay = true;
+        noteDisplayChange();
+    }
     bool needsDisplay() const { return m_needsDisplay; }
     // Content that depends on the clock (frame animations) is redrawn for every composed frame.
     virtual bool contentChangesOverTime() const { return false; }
+    // Whether a layer animation of this view is running (not yet ended).
+    bool hasRunningAnimations() const;
+
+    // Counts the changes to what any view tree would show (geometry, look, content, subviews,
+    // layout): a window whose count and garden frame stayed the same, with nothing animating,
+    // shows the picture it has.
+    static std::uint64_t displayChanges() { return s_displayChanges; }
+    static void noteDisplayChange() { ++s_displayChanges; }
 
     Layer& layer();
     const Layer& layer() const;
@@ -231,7 +268,11 @@ public:
 
 protected:
     // For controls whose look follows their state.
-    void invalidateContent() { m_needsDisplay = true; }
+    void invalidateContent()
+    {
+        m_needsDisplay = true;
+        noteDisplayChange();
+    }
 
 private:
     friend class Compositor;
@@ -278,6 +319,8 @@ private:
 
     std::shared_ptr<Layer> m_layer;
     std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
+
+    static inline std::uint64_t s_displayChanges = 0;
 };
 
 } // namespace tessaly

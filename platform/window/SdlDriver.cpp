@@ -127,6 +127,7 @@ std::vector<InputEvent> SdlDriver::poll()
             case SDL_WINDOWEVENT_FOCUS_GAINED: in.kind = InputEvent::Kind::FocusGained; break;
             case SDL_WINDOWEVENT_MINIMIZED: in.kind = InputEvent::Kind::Minimized; break;
             case SDL_WINDOWEVENT_RESTORED: in.kind = InputEvent::Kind::Restored; break;
+            case SDL_WINDOWEVENT_EXPOSED: in.kind = InputEvent::Kind::Exposed; break;
             default: continue;
             }
             break;

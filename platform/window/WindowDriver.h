@@ -27,6 +27,8 @@ struct InputEvent {
         FocusGained,
         Minimized,
         Restored,
+        // The window system lost the shown picture and wants it again.
+        Exposed,
     };
     Kind kind = Kind::MouseMove;
     Point position;

@@ -3,6 +3,7 @@
 #include "foundation/FileUtils.h"
 #include "ui/Image.h"
 #include "ui/Screen.h"
+#include "ui/View.h"
 #include "window/Application.h"
 
 namespace tessaly {
@@ -33,7 +34,30 @@ Status WindowHost::open(const std::string& title)
 void WindowHost::composeFrame(const PixelFrame* garden)
 {
     m_compositor.compose(*m_window, garden, m_device.points, m_device.scale);
+    // Laying out during the compose may count changes of its own: they are in this picture.
+    m_composedChanges = View::displayChanges();
+    m_composedGarden = garden ? garden->serial : 0;
+    m_composedWithGarden = garden != nullptr;
+    ++m_framesComposed;
+    m_showAgain = false;
     m_driver->present(m_compositor.pixels(), m_compositor.width(), m_compositor.height(), m_compositor.stride());
+}
+
+bool WindowHost::composeFrameIfChanged(const PixelFrame* garden)
+{
+    const bool same = m_framesComposed > 0 && View::displayChanges() == m_composedChanges
+        && (garden != nullptr) == m_composedWithGarden
+        && (!garden || (garden->serial != 0 && garden->serial == m_composedGarden))
+        && !Compositor::changesOverTime(*m_window);
+    if (!same) {
+        composeFrame(garden);
+        return true;
+    }
+    if (m_showAgain) {
+        m_showAgain = false;
+        m_driver->present(m_compositor.pixels(), m_compositor.width(), m_compositor.height(), m_compositor.stride());
+    }
+    return false;
 }
 
 Status WindowHost::writeShownPng(const std::filesystem::path& path) const
@@ -58,7 +82,11 @@ bool WindowHost::pumpEvents()
         case InputEvent::Kind::FocusLost: app.resignActive(); break;
         case InputEvent::Kind::FocusGained: app.becomeActive(); break;
         case InputEvent::Kind::Minimized: app.enterBackground(); break;
-        case InputEvent::Kind::Restored: app.enterForeground(); break;
+        case InputEvent::Kind::Restored:
+            m_showAgain = true;
+            app.enterForeground();
+            break;
+        case InputEvent::Kind::Exposed: m_showAgain = true; break;
         default: m_mapper->handle(event); break;
         }
     }
@@ -82,7 +110,7 @@ void WindowHost::run(RunLoop& loop, std::function<const PixelFrame*()> garden, d
             loop.stop();
             return;
         }
-        composeFrame(garden ? garden() : nullptr);
+        composeFrameIfChanged(garden ? garden() : nullptr);
     });
     if (!m_quit)
         loop.run();

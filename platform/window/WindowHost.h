@@ -9,6 +9,7 @@
 #include "window/StopSignals.h"
 #include "window/WindowDriver.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -36,6 +37,11 @@ public:
 
     // Composes one frame and shows it.
     void composeFrame(const PixelFrame* garden = nullptr);
+    // Composes and shows a frame only when the picture would change: the view tree changed, a view
+    // animates, or the garden frame is another; answers whether it composed.
+    bool composeFrameIfChanged(const PixelFrame* garden);
+    // Frames composed so far.
+    std::uint64_t framesComposed() const { return m_framesComposed; }
     // Hands pending input to the window and window changes to the application's life cycle
     // (focus lost: resign active; minimised: background); false once the window was asked to close.
     bool pumpEvents();
@@ -46,7 +52,8 @@ public:
     Status writeShownPng(const std::filesystem::path& path) const;
 
     // Polls input and composes frames at `fps` on the loop until the window closes or the loop
-    // stops. `garden` supplies the frame to compose over (null for none).
+    // stops, each only when the picture changed. `garden` supplies the frame to compose over (null
+    // for none).
     void run(RunLoop& loop, std::function<const PixelFrame*()> garden = {}, double fps = 60);
     // From now on SIGTERM and SIGINT count as closing the window: quitRequested() turns true and
     // the loop stops, the window and the headless driver alike. A signal that came before run()
@@ -64,6 +71,13 @@ private:
     bool m_quit = false;
     int m_stopSignal = 0;
     std::unique_ptr<StopSignals> m_signals;
+    std::uint64_t m_framesComposed = 0;
+    // What the last composed frame showed: the tree's change count and the garden frame's serial.
+    std::uint64_t m_composedChanges = 0;
+    std::uint64_t m_composedGarden = 0;
+    bool m_composedWithGarden = false;
+    // The window system lost what was shown (exposed, restored): show the last picture again.
+    bool m_showAgain = false;
 };
 
 } // namespace tessaly

@@ -74,10 +74,8 @@ std::size_t ResourceStreamManager::waitingCount(int classification) const
 
 bool ResourceStreamManager::isIdle() const
 {
-    for (int classification = 1; classification <= 3; ++classification)
-        if (loadsInFlight(classification) > 0 || waitingCount(classification) > 0)
-            return false;
-    return m_announce.empty();
+    return m_inFlight == std::array<std::int32_t, 3> {} && m_classOneStack.empty() && m_classTwoQueue.empty()
+        && m_classThreeQueue.empty() && m_announce.empty();
 }
 
 std::shared_ptr<ResourceLoadDescriptor> ResourceStreamManager::descriptorFor(const std::string& resourceKey) const

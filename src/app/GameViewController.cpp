@@ -2,6 +2,7 @@
 
 #include "app/startup/CrashReportRecord.h"
 
+#include "AssetManager/ResourceStreamManager.h"
 #include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
 #include "app/JpegEncoder.h"
@@ -245,12 +246,8 @@ void GameViewController::initEAGLView()
         const double scale = Screen::main().scale();
         const Size points = Screen::main().bounds().size;
         m_eaglView = m_collaborators.makeGLView(int(points.width * scale), int(points.height * scale));
-        if (m_eaglView && m_eaglView->renderer() && !m_collaborators.world) {
+        if (m_eaglView && m_eaglView->renderer() && !m_collaborators.world)
             m_collaborators.world = GardenWorld::shared();
-            // Its pictures are drawn when asked for (gardenFrame, the snapshot), not every tick.
-            if (m_collaborators.world)
-                GardenWorld::drawOnDemand(*m_collaborators.world);
-        }
     }
     attachGardenGestures();
 }
@@ -374,20 +371,26 @@ void GameViewController::updateProgressBarWith(double progress)
 
 const PixelImage* GameViewController::gardenFrame() const
 {
-    if (!m_gardenView || m_gardenView->isHidden())
-        return nullptr;
-    // Drawn and read back only when someone looks: a run with nobody watching (a script on the
-    // manual clock) pays for neither, however many ticks it steps.
-    if (m_collaborators.world && m_eaglView && GardenWorld::drawOwedFrame(*m_collaborators.world))
-        m_frameUnread = true;
-    if (m_frameUnread) {
-        m_frameUnread = false;
-        if (auto frame = readBoundFramebuffer(GlesBackend::shared()))
-            m_lastFrame = std::move(frame).value();
-    }
-    if (m_lastFrame.rgba.empty())
+    if (!m_gardenView || m_gardenView->isHidden() || m_lastFrame.rgba.empty())
         return nullptr;
     return &m_lastFrame;
+}
+
+const PixelImage* GameViewController::drawGardenFrame()
+{
+    if (m_gardenView && !m_gardenView->isHidden() && m_eaglView && m_eaglView->renderer()) {
+        m_eaglView->drawView();
+        keepDrawnFrame();
+    }
+    return gardenFrame();
+}
+
+void GameViewController::keepDrawnFrame()
+{
+    if (auto frame = readBoundFramebuffer(GlesBackend::shared())) {
+        m_lastFrame = std::move(frame).value();
+        ++m_framesDrawn;
+    }
 }
 
 // ---- Start
@@ -520,19 +523,25 @@ void GameViewController::tick()
     if (!m_overlayShown) {
         m_overlayShown = true;
         displayBuildInformation();
-    } else if (now - m_lastMemorySample > 5) {
+    } else if (now - m_lastOverlayUpdate > 5) {
+        // The overlay's memory line, once every five seconds.
+        m_lastOverlayUpdate = now;
         updateBuildInformation();
     }
     if (!m_displayLink) {
         TRACE_LINE(kTraceWarn, "Tick callback when neither displayLink or animation timer is set - dangling callback");
         return;
     }
-    if (m_eaglView) {
-        m_eaglView->drawView();
-        m_frameUnread = true;
-    }
+    // The garden is drawn and read back only when its picture changed; otherwise the last frame
+    // stands.
+    if (m_eaglView && m_eaglView->drawViewIfChanged())
+        keepDrawnFrame();
     ViewManager::sharedInstance()->tickAwardEffectQueue();
-    ++m_framesDrawn;
+    ++m_ticks;
+    // The stream manager runs in the frame's steps, so what it handed over is in this tick's frame.
+    const ResourceStreamManager* streams
+        = m_collaborators.world ? m_collaborators.world->getResourceManager() : nullptr;
+    m_gardenSettled = m_isSystemReady && (!streams || streams->isIdle());
     if (now - m_lastMemorySample > 10) {
         getMemoryStatus();
         m_lastMemorySample = now;
@@ -753,9 +762,6 @@ Result<PixelImage> GameViewController::getGardenImage()
     if (!m_eaglView || !m_eaglView->renderer())
         return Result<PixelImage>::failure("eaglView is not set or initialized in getGardenImage");
     m_eaglView->drawView();
-    if (m_collaborators.world)
-        GardenWorld::drawOwedFrame(*m_collaborators.world);
-    m_frameUnread = true;
     auto picture = readBoundFramebuffer(GlesBackend::shared());
     if (!picture)
         return picture;

@@ -201,6 +201,8 @@ public:
     // The garden's last drawn frame, for the window to compose the views over; none while the
     // garden is hidden.
     const PixelImage* gardenFrame() const;
+    // Draws the garden now and answers its frame: for a picture that must show this instant.
+    const PixelImage* drawGardenFrame();
 
     // ---- Garden camera (the gestures' camera moves, for other parts to call)
     GardenGestures* gardenGestures() const
@@ -230,10 +232,11 @@ public:
         return m_animationFrameInterval;
     }
     void setAnimationFrameInterval(int interval);
-    std::uint64_t framesDrawn() const
-    {
-        return m_framesDrawn;
-    }
+    // Garden frames drawn (only when the picture changed) and display-link ticks.
+    std::uint64_t framesDrawn() const { return m_framesDrawn; }
+    std::uint64_t ticks() const { return m_ticks; }
+    // The garden is ready, its stream manager idle and the last tick's frame shows all that arrived.
+    bool isGardenSettled() const { return m_gardenSettled; }
 
     // ---- Game-play loop
     void startGameplayLoop();
@@ -304,6 +307,7 @@ public:
 
 protected:
     void tick();
+    void keepDrawnFrame();
     void gameplayTick();
     void initEAGLView();
     void attachGardenGestures();
@@ -328,7 +332,6 @@ protected:
     std::unique_ptr<IGardenSurface> m_gardenSurface;
     std::unique_ptr<GardenGestures> m_gardenGestures;
     mutable PixelImage m_lastFrame;
-    mutable bool m_frameUnread = false;
     std::shared_ptr<View> m_splashScreen;
     std::shared_ptr<SplashScreenController> m_splashController;
     double m_progress = 0;
@@ -337,7 +340,10 @@ protected:
     std::unique_ptr<DisplayLink> m_displayLink;
     bool m_displayLinkAddedToRunLoop = false;
     std::uint64_t m_framesDrawn = 0;
+    std::uint64_t m_ticks = 0;
+    bool m_gardenSettled = false;
     double m_lastMemorySample = 0;
+    double m_lastOverlayUpdate = 0;
     bool m_overlayShown = false;
     std::optional<std::string> m_buildInfo;
     std::shared_ptr<Label> m_platformView;

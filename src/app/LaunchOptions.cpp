@@ -1,5 +1,6 @@
 #include "app/LaunchOptions.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 namespace tessaly {
@@ -58,6 +59,13 @@ Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& argum
             if (!kDeveloperBuild)
                 return R::failure("--play-scene is only in developer builds");
             options.playScene = arguments[++i];
+        } else if (arg == "--idle-report" && hasValue) {
+            const std::string& value = arguments[++i];
+            char* end = nullptr;
+            const double seconds = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(seconds > 0) || seconds > 3600)
+                return R::failure("--idle-report wants seconds between 0 and 3600, not " + value);
+            options.idleReportSeconds = seconds;
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

@@ -19,7 +19,7 @@ struct LaunchOptions {
     static constexpr const char* kUsage
         = "usage: tessaly [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]\n"
           "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--script FILE] [--scene-viewer]\n"
-          "               [--play-scene MID] [--help]\n"
+          "               [--play-scene MID] [--idle-report SECONDS] [--help]\n"
           "  --environment URL   the local server's environment property list\n"
           "  --device NAME       the device to lay the game out for (default ipad)\n"
           "  --headless          no window, even with a display\n"
@@ -30,6 +30,8 @@ struct LaunchOptions {
           "  --scene-viewer      start the developer scene viewer instead of the game\n"
           "  --play-scene MID    start the scene of mission MID once the garden is ready (developer\n"
           "                      builds only)\n"
+          "  --idle-report S     once the garden has settled, print the CPU time used per second\n"
+          "                      over S seconds with nothing moving, then end\n"
           "  --help              this text\n"
           "exit status: 0 done; 1 a failed script step or start; 2 a bad command line; 3 no server\n"
           "             (connection error); 4 the game's data did not load; 5 a service failure;\n"
@@ -46,6 +48,8 @@ struct LaunchOptions {
     // The Info.plist switch "SceneTestApp": the scene viewer instead of the game.
     bool sceneViewer = false;
     std::optional<std::string> playScene;
+    // Seconds of a still garden to measure the processor time of.
+    std::optional<double> idleReportSeconds;
     bool help = false;
 
     // A failure names the argument that was not understood.

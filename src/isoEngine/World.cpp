@@ -76,8 +76,13 @@ World* g_madeWorld = nullptr;
 
 World& World::makeInstance()
 {
-    g_madeWorld = &sharedInstance();
-    return *g_madeWorld;
+    World& world = sharedInstance();
+    // A GL view made after the first has a context of its own: the renderer's framebuffer and
+    // renderbuffer are made again there, before the layer gives the renderbuffer its storage.
+    if (g_madeWorld)
+        world.m_renderer.makeBuffers();
+    g_madeWorld = &world;
+    return world;
 }
 
 World* World::madeInstance()
@@ -213,9 +218,11 @@ void World::postPendingNotices()
 
 void World::initialize()
 {
+    // A later GL view's context knows nothing of the former main view's buffers.
     if (m_mainView) {
-        engineLog(LogLevel::Error, kLogOwner, "initialize runs once");
-        return;
+        m_renderer.removeView(m_mainView.get());
+        m_mainView.reset();
+        m_construction_data.clear();
     }
     removeAllBuilding();
     m_animationQueue = PriorityQueue(nowMicros());
@@ -291,43 +298,48 @@ bool World::coversGarden() const
 
 void World::render()
 {
+    if (advanceFrame() != FrameState::Covered)
+        m_renderer.render();
+}
+
+bool World::renderIfChanged()
+{
+    const FrameState state = advanceFrame();
+    if (state == FrameState::Covered || (state == FrameState::Still && !m_renderer.needsDraw()))
+        return false;
+    m_renderer.render();
+    return true;
+}
+
+World::FrameState World::advanceFrame()
+{
     if (m_resourceStreamManager)
         m_resourceStreamManager->update();
     m_animationQueue.update(nowMicros());
     if (m_viewManager && m_viewManager->viewMode() != IViewManager::kModeGarden)
-        return;
+        return FrameState::Covered;
     if (coversGarden())
-        return;
+        return FrameState::Covered;
 
     // A step may end in code that removes buildings: walk a copy and skip whatever left the list.
     std::vector<BuildingController*> buildings;
     buildings.reserve(m_buildingControllers.size());
     for (const auto& controller : m_buildingControllers)
         buildings.push_back(controller.get());
+    bool animating = false;
     for (BuildingController* controller : buildings) {
         if (!isListed(controller))
             continue;
         BuildingView* view = controller->getView();
-        if (view && view->isAnimated())
+        if (view && view->isAnimated()) {
             view->updateAnimation();
+            animating = true;
+        }
     }
 
     m_renderer.update();
     postPendingNotices();
-    if (m_drawOnDemand) {
-        m_frameOwed = true;
-        return;
-    }
-    m_renderer.render();
-}
-
-bool World::drawOwedFrame()
-{
-    if (!m_frameOwed)
-        return false;
-    m_frameOwed = false;
-    m_renderer.render();
-    return true;
+    return animating ? FrameState::Animating : FrameState::Still;
 }
 
 // --- Timed queue ----------------------------------------------------------------------------------

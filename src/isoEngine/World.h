@@ -78,17 +78,15 @@ public:
     World(const World&) = delete;
     World& operator=(const World&) = delete;
 
-    // Once, when the GL renderer object is set up: camera, main view, construction-site art.
+    // When a GL renderer object is set up (again for a later one, whose context is new): camera,
+    // main view, construction-site art.
     void initialize() override;
     // One frame: pump the stream manager and the timed queue, then (in the garden, when nothing
     // covers it) animate the buildings and update and draw the views.
     void render() override;
-    // With drawing on demand, render() does a frame's work (the stream, animations, the views'
-    // visibility) but leaves the GL drawing owed until drawOwedFrame(): a run nobody watches (a
-    // script on the manual clock) does not pay for pictures no one reads.
-    void setDrawOnDemand(bool on) { m_drawOnDemand = on; }
-    // Draws the frame the last render() owes; false when none is owed.
-    bool drawOwedFrame();
+    // The same steps, but the views are drawn only when the frame would differ from the last one
+    // (a view changed, or an animated building is shown); answers whether it drew.
+    bool renderIfChanged() override;
     // Budgets for the device's physical memory (see WorldBudgets), once the stream manager exists.
     void configureCaches();
 
@@ -211,6 +209,12 @@ public:
     void postPendingNotices();
 
 private:
+    // What a frame's steps found: the garden covered (nothing to draw), shown and still, or shown
+    // with an animated building.
+    enum class FrameState { Covered, Still, Animating };
+    // Pumps the stream manager and the timed queue and, when the garden shows, animates the
+    // buildings and updates the views.
+    FrameState advanceFrame();
     void addAllConstructionDataModel();
     void registerOnGrid(BuildingController* controller);
     void unregisterFromGrid(BuildingController* controller, int worldX, int worldZ);
@@ -247,8 +251,6 @@ private:
     NotificationCenter* m_notificationCenter = nullptr;
     std::function<std::uint64_t()> m_physicalMemory;
     bool m_newAssetLoaded = false;
-    bool m_drawOnDemand = false;
-    bool m_frameOwed = false;
 };
 
 } // namespace tessaly

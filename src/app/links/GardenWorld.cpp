@@ -35,16 +35,6 @@ void GardenWorld::moveCamera(World& world, float x, float y)
     world.updateCamera();
 }
 
-void GardenWorld::drawOnDemand(World& world)
-{
-    world.setDrawOnDemand(true);
-}
-
-bool GardenWorld::drawOwedFrame(World& world)
-{
-    return world.drawOwedFrame();
-}
-
 bool GardenWorld::shrinkArtCache(World& world)
 {
     BldManager* art = world.bldManager();

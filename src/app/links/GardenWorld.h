@@ -25,11 +25,6 @@ public:
     static void moveCamera(World& world, float x, float y);
     // The building-art cache cuts its budget once; false when there is no cache yet.
     static bool shrinkArtCache(World& world);
-    // Frames are drawn only when a picture is asked for (drawOwedFrame); the frame's other work
-    // runs every tick.
-    static void drawOnDemand(World& world);
-    // Draws the frame the last tick owes into the bound framebuffer; false when none is owed.
-    static bool drawOwedFrame(World& world);
 };
 
 // The asset pipeline that start-up phase 4 creates and hands to the world: the audio manager,

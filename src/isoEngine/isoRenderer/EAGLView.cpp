@@ -18,6 +18,11 @@ void EAGLView::drawView()
         m_renderer->render();
 }
 
+bool EAGLView::drawViewIfChanged()
+{
+    return m_renderer && m_renderer->renderIfChanged();
+}
+
 void EAGLView::layoutSubviews()
 {
     if (m_renderer)

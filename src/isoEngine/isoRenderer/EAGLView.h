@@ -17,6 +17,8 @@ public:
     ~EAGLView();
 
     void drawView();
+    // Draws only when the world's picture changed; answers whether a frame was drawn.
+    bool drawViewIfChanged();
     void layoutSubviews();
 
     ESRenderer* renderer() const { return m_renderer.get(); }

@@ -48,6 +48,19 @@ std::unique_ptr<ES1Renderer> ES1Renderer::initWorld(GlLayer& layer, const WorldP
 void ES1Renderer::render()
 {
     m_world.render();
+    present();
+}
+
+bool ES1Renderer::renderIfChanged()
+{
+    if (!m_world.renderIfChanged())
+        return false;
+    present();
+    return true;
+}
+
+void ES1Renderer::present()
+{
     m_layer.presentRenderbuffer(m_gl);
     for (GLenum error = m_gl.getError(); error != GL_NO_ERROR; error = m_gl.getError())
         ConsoleLog::error("GL error " + std::to_string(error) + " in frame");

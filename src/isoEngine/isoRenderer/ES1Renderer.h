@@ -28,11 +28,13 @@ public:
     // One frame of the world, then the renderbuffer is presented. GL errors of the frame go to the
     // console.
     void render() override;
+    bool renderIfChanged() override;
     bool resizeFromLayer(GlLayer& layer) override { return true; }
 
     GlContext& context() { return *m_context; }
 
 private:
+    void present();
     ES1Renderer(GlLayer& layer, Gl& gl, std::unique_ptr<GlContext> context, RenderWorld& world);
 
     GlLayer& m_layer;

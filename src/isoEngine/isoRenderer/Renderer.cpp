@@ -12,10 +12,17 @@ using iso::View;
 Renderer::Renderer(Gl& gl)
     : m_gl(gl)
 {
+    makeBuffers();
+}
+
+void Renderer::makeBuffers()
+{
+    m_gl.forgetContextObjects();
     m_gl.genFramebuffers(1, &m_framebuffer);
     m_gl.bindFramebuffer(GL_FRAMEBUFFER_OES, m_framebuffer);
     m_gl.genRenderbuffers(1, &m_colorRenderbuffer);
     m_gl.bindRenderbuffer(GL_RENDERBUFFER_OES, m_colorRenderbuffer);
+    m_needsFrame = true;
 }
 
 Renderer::~Renderer()
@@ -48,6 +55,7 @@ Status Renderer::initialize()
     m_gl.clearColor(kClearRed, kClearGreen, kClearBlue, 1.0f);
     m_gl.clearDepthf(1.0f);
     m_gl.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    m_needsFrame = true;
     return {};
 }
 
@@ -55,11 +63,13 @@ void Renderer::addView(View* view)
 {
     if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
         m_views.push_back(view);
+    m_needsFrame = true;
 }
 
 void Renderer::removeView(View* view)
 {
-    std::erase(m_views, view);
+    if (std::erase(m_views, view) > 0)
+        m_needsFrame = true;
 }
 
 void Renderer::update()
@@ -68,8 +78,15 @@ void Renderer::update()
         view->update();
 }
 
+bool Renderer::needsDraw() const
+{
+    return m_needsFrame
+        || std::any_of(m_views.begin(), m_views.end(), [](const View* view) { return view->needsDraw(); });
+}
+
 void Renderer::render()
 {
+    m_needsFrame = false;
     m_gl.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m_gl.enable(GL_BLEND);
     m_gl.enable(GL_TEXTURE_2D);

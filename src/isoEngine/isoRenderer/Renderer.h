@@ -31,6 +31,10 @@ public:
     // The program's renderer, over the real GL; made on first use.
     static Renderer& instance();
 
+    // Generates and binds a framebuffer and colour renderbuffer in the context current now: a GL
+    // view made later in the process has a context of its own, where the first names mean nothing.
+    void makeBuffers();
+
     // Attaches the renderbuffer (whose storage the layer has given by now), reads the backing size
     // and sets the fixed state: premultiplied blending, no depth test, the garden clear colour.
     Status initialize();
@@ -41,6 +45,8 @@ public:
     void removeView(iso::View* view);
     void update();
     void render();
+    // Whether a view changed since the last render (a new renderer always draws its first frame).
+    bool needsDraw() const;
 
     Gl& gl() { return m_gl; }
     GLuint framebuffer() const { return m_framebuffer; }
@@ -53,6 +59,7 @@ private:
     GLuint m_colorRenderbuffer = 0;
     int m_backingWidth = 0;
     int m_backingHeight = 0;
+    bool m_needsFrame = true;
 };
 
 } // namespace tessaly

@@ -79,6 +79,7 @@ bool View::addRenderable(Renderable* renderable)
     m_renderableToId[renderable] = id;
     renderable->m_view = this;
     renderable->markDirty();
+    m_needsDraw = true;
     return true;
 }
 
@@ -101,6 +102,7 @@ void View::removeRenderable(Renderable* renderable)
     Renderable::removeFromChangedList(renderable);
     renderable->m_view = nullptr;
     m_freeIds.push_back(id);
+    m_needsDraw = true;
 }
 
 void View::update()
@@ -121,6 +123,8 @@ void View::update()
         }
     }
 
+    if (!work.empty())
+        m_needsDraw = true;
     std::vector<int> entering;
     bool anyLeft = false;
     for (Renderable* renderable : work) {
@@ -184,6 +188,7 @@ void View::sortDrawOrder()
 
 void View::draw()
 {
+    m_needsDraw = false;
     const float w = m_viewport.w;
     const float h = m_viewport.h;
     m_gl.viewport(GLint(m_viewport.x), GLint(m_viewport.y), GLsizei(w), GLsizei(h));
@@ -247,6 +252,7 @@ void View::setModelMatrix(const Matrix44& matrix)
     m_model = matrix;
     m_modelView = Matrix44::multiply(m_model, m_camera);
     m_matricesChanged = true;
+    m_needsDraw = true;
 }
 
 void View::setViewMatrix(const Matrix44& matrix)
@@ -254,12 +260,14 @@ void View::setViewMatrix(const Matrix44& matrix)
     m_camera = matrix;
     m_modelView = Matrix44::multiply(m_model, m_camera);
     m_matricesChanged = true;
+    m_needsDraw = true;
 }
 
 void View::setProjectionMatrix(const Matrix44& matrix)
 {
     m_projection = matrix;
     m_matricesChanged = true;
+    m_needsDraw = true;
 }
 
 const View::Entry* View::entryFor(const Renderable* renderable) const

@@ -41,6 +41,9 @@ public:
     void removeRenderable(Renderable* renderable);
     void update();
     void draw();
+    // Whether what draw() would show differs from the last draw: a matrix changed, a renderable
+    // came, left or was projected again since. draw() clears it.
+    bool needsDraw() const { return m_needsDraw; }
     // Renderables under (x, y) in viewport pixels, front first.
     void pick(float x, float y, std::vector<Renderable*>& out) const;
     // (screen x, screen y, depth) of a world point, w = 1.
@@ -110,6 +113,7 @@ private:
     Matrix44 m_projection;
     Matrix44 m_modelView;
     bool m_matricesChanged = true;
+    bool m_needsDraw = true;
     std::vector<Entry> m_entries;
     std::vector<Vector4> m_vertices;
     std::vector<Vector2> m_texcoords;

@@ -111,18 +111,18 @@ TEST_F(GameViewControllerTests, TheRenderLoopExistsBeforeSystemReadyButFiresOnly
     EXPECT_TRUE(m_controller->hasDisplayLink());
     EXPECT_FALSE(m_controller->isRenderLoopRunning());
     advance(2);
-    EXPECT_EQ(m_controller->framesDrawn(), 0u);
+    EXPECT_EQ(m_controller->ticks(), 0u);
 
     ready();
     EXPECT_TRUE(m_controller->isSystemReady());
     EXPECT_TRUE(m_controller->isRenderLoopRunning());
     advance(1);
     // Every third refresh of 60 Hz.
-    EXPECT_EQ(m_controller->framesDrawn(), 20u);
+    EXPECT_EQ(m_controller->ticks(), 20u);
 
     m_controller->stopGameLoop();
     advance(1);
-    EXPECT_EQ(m_controller->framesDrawn(), 20u);
+    EXPECT_EQ(m_controller->ticks(), 20u);
     EXPECT_FALSE(m_controller->hasDisplayLink());
 }
 

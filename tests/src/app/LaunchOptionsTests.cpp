@@ -10,7 +10,8 @@ namespace {
 TEST(LaunchOptionsTests, EveryOptionIsRead)
 {
     auto parsed = LaunchOptions::parse({ "--environment", "http://127.0.0.1:9/environment.plist", "--device",
-        "iphone-retina", "--headless", "--screenshot", "out.png", "--exit-after-ready", "--home", "/tmp/h" });
+        "iphone-retina", "--headless", "--screenshot", "out.png", "--exit-after-ready", "--home", "/tmp/h",
+        "--idle-report", "2.5" });
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     EXPECT_EQ(parsed->environmentURL, "http://127.0.0.1:9/environment.plist");
     EXPECT_EQ(parsed->device, ScreenKind::RetinaPhone);
@@ -18,6 +19,7 @@ TEST(LaunchOptionsTests, EveryOptionIsRead)
     EXPECT_EQ(parsed->screenshot, "out.png");
     EXPECT_TRUE(parsed->exitAfterReady);
     EXPECT_EQ(parsed->home, "/tmp/h");
+    EXPECT_EQ(parsed->idleReportSeconds, 2.5);
     EXPECT_FALSE(parsed->help);
 }
 
@@ -49,6 +51,8 @@ TEST(LaunchOptionsTests, WhatIsNotUnderstoodIsNamed)
         { "--device", "android" },
         { "--environment" }, // no value
         { "--play-scene" },
+        { "--idle-report", "soon" },
+        { "--idle-report", "-1" },
         { "garden.png" },
     };
     for (const auto& arguments : bad) {

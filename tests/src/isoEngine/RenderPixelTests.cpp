@@ -233,6 +233,15 @@ public:
         m_renderer.update();
         m_renderer.render();
     }
+    bool renderIfChanged() override
+    {
+        m_renderer.update();
+        if (!m_renderer.needsDraw())
+            return false;
+        m_renderer.render();
+        return true;
+    }
+    void moveQuad(float x, float y) { m_quad.setPosition(x, y, 0); }
     bool initialized = false;
 
 private:
@@ -274,6 +283,15 @@ TEST_F(GlViewChain, DrawViewPresentsTheFrame)
     ASSERT_EQ(presented.width, kWidth);
     EXPECT_TRUE(near(presented, 0, 0, kGarden, 1));
     EXPECT_TRUE(near(presented, 24, 16, kRed));
+
+    // Nothing changed: no frame is drawn or shown; a change draws and shows one.
+    EXPECT_FALSE(renderer->renderIfChanged());
+    EXPECT_EQ(offscreen.presentCount(), 1);
+    world->moveQuad(0, 0);
+    EXPECT_TRUE(renderer->renderIfChanged());
+    EXPECT_EQ(offscreen.presentCount(), 2);
+    EXPECT_FALSE(renderer->renderIfChanged());
+    EXPECT_EQ(offscreen.presentCount(), 2);
     world.reset();
     renderer.reset();
     layer.reset();

@@ -22,7 +22,8 @@ Status GameScriptSteps::writeScreenshot(WindowHost& host, const std::filesystem:
 {
     PixelFrame garden;
     const PixelFrame* frame = nullptr;
-    if (const PixelImage* image = GameViewController::sharedInstance()->gardenFrame()) {
+    // A picture shows this instant: the garden is drawn for it.
+    if (const PixelImage* image = GameViewController::sharedInstance()->drawGardenFrame()) {
         garden.pixels = image->rgba.data();
         garden.width = image->width;
         garden.height = image->height;
@@ -132,6 +133,8 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
     });
     context.setStateProvider("framesDrawn",
         [] { return Value(static_cast<std::int64_t>(GameViewController::sharedInstance()->framesDrawn())); });
+    context.setStateProvider(
+        "gardenSettled", [] { return Value(GameViewController::sharedInstance()->isGardenSettled()); });
     // Each subsystem's own steps and members of "state".
     for (const StepTableEntry& entry : gameStepTable())
         entry.attach(player);

@@ -1,0 +1,161 @@
+#include "app/GameRoot.h"
+#include "app/GameViewController.h"
+#include "app/links/GardenWorld.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "isoEngine/World.h"
+#include "server/Backend/IPopupPresenter.h"
+#include "shell/popups/GenericPopUp.h"
+#include "support/GameSession.h"
+#include "ui/Label.h"
+#include "window/WindowHost.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+
+namespace tessaly::test {
+namespace {
+
+// The garden's frames drawn and the window's pictures composed so far.
+struct Counts {
+    std::uint64_t drawn = 0;
+    std::uint64_t composed = 0;
+};
+
+class RenderLoopSession : public GameSessionFixture {
+protected:
+    // The ready garden, settled, with the window composing at the display link's rate as the
+    // game's window does.
+    void readyAndSettled()
+    {
+        ASSERT_TRUE(session().runToReady());
+        m_composer = RunLoop::main().scheduleTimer(0.05, true, [this](Timer&) {
+            auto controller = GameViewController::sharedInstance();
+            const PixelImage* image = controller->gardenFrame();
+            PixelFrame frame;
+            if (image)
+                frame = { image->rgba.data(), image->width, image->height, image->width * 4, false,
+                    controller->framesDrawn() };
+            session().host().composeFrameIfChanged(image ? &frame : nullptr);
+        });
+        ASSERT_TRUE(session().step("wait state gardenSettled true within 60"));
+        m_label = std::make_shared<Label>(Rect { 10, 10, 300, 30 });
+        m_label->setText("a label");
+        GameViewController::sharedInstance()->view()->addSubview(m_label);
+        // Whatever the start left running (the garden's fade, a bar's slide) ends.
+        ASSERT_TRUE(session().step("advance 3"));
+        ASSERT_TRUE(session().step("wait state gardenSettled true within 60"));
+    }
+    void TearDown() override
+    {
+        if (m_composer)
+            m_composer->invalidate();
+        GameSessionFixture::TearDown();
+    }
+    Counts counts()
+    {
+        return { GameViewController::sharedInstance()->framesDrawn(), session().host().framesComposed() };
+    }
+
+    TimerRef m_composer;
+    std::shared_ptr<Label> m_label;
+};
+
+// Standing still, nothing is drawn or composed; each change draws (or composes) in the next tick
+// and the loop rests again after it.
+TEST_F(RenderLoopSession, AFrameIsDrawnAndComposedOnlyAfterSomethingChanged)
+{
+    readyAndSettled();
+    World* world = GardenWorld::shared();
+    ASSERT_NE(world, nullptr);
+    auto controller = GameViewController::sharedInstance();
+    ASSERT_TRUE(controller->eaglView());
+
+    struct Change {
+        const char* label;
+        std::function<void()> make;
+        // The garden draws, the window composes.
+        bool draws;
+        bool composes;
+    };
+    const Change changes[] = {
+        { "camera moved", [&] { GardenWorld::moveCamera(*world, world->world().x + 20, world->world().y); }, true,
+            true },
+        { "zoomed", [&] { GardenWorld::setZoom(*world, world->zoom() * 0.9f); }, true, true },
+        { "label on screen changed", [&] { m_label->setText("a label, changed"); }, false, true },
+        { "popup opened",
+            [&] {
+                session().root().popups()->showPopup(GenericPopUp::kClassName, PopupParent::PopupLayer,
+                    Value::dictionary({ { "message", "still garden" } }));
+            },
+            false, true },
+        { "popup closed", [&] { ASSERT_TRUE(session().step("popup-button main")); }, false, true },
+    };
+
+    // The debug overlay's memory line is set again every 5 s and follows the process's memory: at
+    // most one picture a window of 5 s is composed for it.
+    const Counts start = counts();
+    ASSERT_TRUE(session().step("advance 5"));
+    EXPECT_EQ(counts().drawn, start.drawn) << "100 idle ticks";
+    EXPECT_LE(counts().composed, start.composed + 1) << "100 idle ticks";
+
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.label);
+        const Counts before = counts();
+        change.make();
+        ASSERT_TRUE(session().step("advance 0.05"));
+        const Counts after = counts();
+        EXPECT_EQ(after.drawn > before.drawn, change.draws);
+        EXPECT_EQ(after.composed > before.composed, change.composes);
+        // Whatever the change started (a popup's animation) ends; then the loop rests.
+        ASSERT_TRUE(session().step("advance 2"));
+        const Counts settled = counts();
+        ASSERT_TRUE(session().step("advance 2"));
+        EXPECT_EQ(counts().drawn, settled.drawn);
+        EXPECT_LE(counts().composed, settled.composed + 1);
+    }
+}
+
+// Art that arrives for a building is drawn in the tick it arrives in.
+TEST_F(RenderLoopSession, ArtThatArrivesIsDrawnInTheSameTick)
+{
+    readyAndSettled();
+    auto controller = GameViewController::sharedInstance();
+    int arrivals = 0;
+    int drawnWithArrival = 0;
+    std::uint64_t drawnBefore = 0;
+    // The notice of new art is posted in a frame's steps, before that frame's views are drawn.
+    auto arrived
+        = NotificationCenter::defaultCenter().observe(World::kNewAssetLoaded, nullptr, [&](const Notification&) {
+              ++arrivals;
+              drawnBefore = controller->framesDrawn();
+              RunLoop::main().performOnMain([&, before = drawnBefore] {
+                  if (controller->framesDrawn() > before)
+                      ++drawnWithArrival;
+              });
+          });
+    // The lotus pond is not in the demo garden: its preview streams its art.
+    ASSERT_TRUE(session().step("garden-mode create 1004"));
+    ASSERT_TRUE(session().step("wait state gardenSettled true within 60"));
+    ASSERT_TRUE(session().step("advance 1"));
+    EXPECT_GT(arrivals, 0);
+    EXPECT_EQ(drawnWithArrival, arrivals);
+    const Counts settled = counts();
+    ASSERT_TRUE(session().step("advance 3"));
+    EXPECT_EQ(counts().drawn, settled.drawn);
+}
+
+// A picture asked for shows the garden as it is this instant, drawn for it.
+TEST_F(RenderLoopSession, APictureDrawsTheGardenFresh)
+{
+    readyAndSettled();
+    const Counts before = counts();
+    ASSERT_TRUE(session().step("screenshot " + (session().home() / "still.png").string()));
+    EXPECT_EQ(counts().drawn, before.drawn + 1);
+    EXPECT_GT(counts().composed, before.composed);
+}
+
+} // namespace
+} // namespace tessaly::test
