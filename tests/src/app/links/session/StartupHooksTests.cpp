@@ -131,15 +131,15 @@ TEST_F(StartupHooksAsTheExecutable, AResidentSizeOverTheSettingWarnsOfLowMemory)
     EXPECT_LT(world->bldManager()->textureCacheSizeThreshold(), budget);
 }
 
-// The frame interval reaches the display link: six refreshes a frame draw ten frames a second.
+// The frame interval reaches the display link: six refreshes a frame tick ten times a second.
 TEST_F(StartupHooks, TheAnimationFrameIntervalSetsTheRenderLoopsPace)
 {
     ASSERT_TRUE(session().runToReady());
     auto controller = GameViewController::sharedInstance();
     controller->setAnimationFrameInterval(6);
-    const auto before = controller->framesDrawn();
+    const auto before = controller->ticks();
     ASSERT_NO_FATAL_FAILURE(play("advance 2\n"));
-    EXPECT_NEAR(double(controller->framesDrawn() - before), 20, 1);
+    EXPECT_NEAR(double(controller->ticks() - before), 20, 1);
 }
 
 // The launch ping's address is read from the bundle's settings, which point it at the local server.
