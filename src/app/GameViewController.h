@@ -233,10 +233,19 @@ public:
     }
     void setAnimationFrameInterval(int interval);
     // Garden frames drawn (only when the picture changed) and display-link ticks.
-    std::uint64_t framesDrawn() const { return m_framesDrawn; }
-    std::uint64_t ticks() const { return m_ticks; }
+    std::uint64_t framesDrawn() const
+    {
+        return m_framesDrawn;
+    }
+    std::uint64_t ticks() const
+    {
+        return m_ticks;
+    }
     // The garden is ready, its stream manager idle and the last tick's frame shows all that arrived.
-    bool isGardenSettled() const { return m_gardenSettled; }
+    bool isGardenSettled() const
+    {
+        return m_gardenSettled;
+    }
 
     // ---- Game-play loop
     void startGameplayLoop();

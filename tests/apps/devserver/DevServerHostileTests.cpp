@@ -211,9 +211,9 @@ TEST_F(CrowdedServer, SixtyConcurrentRequestsInALimitedAddressSpace)
                     ++answered;
                     return;
                 }
-                const std::string why = reply ? "HTTP " + std::to_string(reply->status) + ", "
-                        + std::to_string(reply->body.size()) + " bytes"
-                                              : httplib::to_string(reply.error());
+                const std::string why = reply
+                    ? "HTTP " + std::to_string(reply->status) + ", " + std::to_string(reply->body.size()) + " bytes"
+                    : httplib::to_string(reply.error());
                 std::lock_guard lock(failuresMutex);
                 ++failures[why];
             });

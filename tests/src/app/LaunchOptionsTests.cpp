@@ -9,9 +9,9 @@ namespace {
 
 TEST(LaunchOptionsTests, EveryOptionIsRead)
 {
-    auto parsed = LaunchOptions::parse({ "--environment", "http://127.0.0.1:9/environment.plist", "--device",
-        "iphone-retina", "--headless", "--screenshot", "out.png", "--exit-after-ready", "--home", "/tmp/h",
-        "--idle-report", "2.5" });
+    auto parsed = LaunchOptions::parse(
+        { "--environment", "http://127.0.0.1:9/environment.plist", "--device", "iphone-retina", "--headless",
+            "--screenshot", "out.png", "--exit-after-ready", "--home", "/tmp/h", "--idle-report", "2.5" });
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     EXPECT_EQ(parsed->environmentURL, "http://127.0.0.1:9/environment.plist");
     EXPECT_EQ(parsed->device, ScreenKind::RetinaPhone);
