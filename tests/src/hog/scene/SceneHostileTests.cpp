@@ -7,6 +7,7 @@
 #include "PngCanvas.h"
 #include "ZipWriter.h"
 #include "foundation/FileUtils.h"
+#include "hog/scene/HOGLoadSceneDataAction.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/MovieClip.h"
 #include "hog/scene/MovieClipData.h"
@@ -81,6 +82,7 @@ struct HostileSceneCase {
     std::function<void(DevServerProcess&)> serve;
     Outcome outcome;
     const char* traced; // a trace line of the scene says this
+    bool answersTheLoadCommand = false; // the case is served as the scene load command's answer
 };
 
 // A case prints as its name, so its tests keep their names from run to run.
@@ -112,13 +114,13 @@ const HostileSceneCase kCases[] = {
             ASSERT_TRUE(
                 server.writeReply(std::string("start_scene.load.mid=") + kMission, sceneRecordWithMode(-1).dump()));
         },
-        Outcome::BackInTheGarden, "the server's play mode -1 is none the game plays" },
+        Outcome::BackInTheGarden, "the server's play mode -1 is none the game plays", true },
     { "SceneTheServerDoesNotHave",
         [](DevServerProcess& server) {
             ASSERT_TRUE(server.addFault({ { "kind", "errorVO" }, { "command", "start_scene.load" }, { "code", 404 },
                 { "message", "no such scene" } }));
         },
-        Outcome::LoadingFailed, "scene scene_tea_house: loading failed" },
+        Outcome::LoadingFailed, "scene scene_tea_house: loading failed", true },
 };
 
 class HostileScene : public GameSessionFixture, public ::testing::WithParamInterface<HostileSceneCase> {
@@ -162,6 +164,10 @@ protected:
 TEST_P(HostileScene, EndsAsItShould)
 {
     const HostileSceneCase& c = GetParam();
+    // A developer build's `play-scene` goes through the console, which loads the scene with the
+    // scene cheat's command: the faults of the load command itself are for the release build.
+    if (c.answersTheLoadCommand && HOGLoadSceneDataAction::cheatCommandBuilt())
+        GTEST_SKIP() << "the load command's fault is not what a developer build's play-scene sends";
     c.serve(server());
     ASSERT_TRUE(session().runToReady().ok());
     const std::uint64_t mark = TraceLogger::shared().linesWritten();
