@@ -9,6 +9,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
+#include "server/NetController/NetController.h"
 #include "server/ServerServices.h"
 #include "server/assets/cppCallback.h"
 #include "server/fakes/RecordingPopupPresenter.h"
@@ -28,6 +29,26 @@
 #include <vector>
 
 namespace tessaly::test {
+
+// Downloads through the shared network controller from a fixed base address (the local server's
+// content folder in the tests that start one).
+class FixedAddressContent : public IContentDownloader {
+public:
+    explicit FixedAddressContent(std::string base)
+        : m_base(std::move(base))
+    {
+    }
+    void makeRequest(const std::string& url, std::weak_ptr<IResourceLoadDescriptor> descriptor) override
+    {
+        NetController::instance()->makeRequest(url, std::move(descriptor));
+    }
+    std::string getCDNBaseURL() const override { return m_base; }
+    std::string getCDNCatalogURL() const override { return m_base + "/catalog/"; }
+    std::string getCDNCatalogAssetsXMLURL() const override { return "/none.xml"; }
+
+private:
+    std::string m_base;
+};
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -23,25 +23,6 @@
 namespace tessaly::test {
 namespace {
 
-// Downloads through the shared network controller from a fixed base address.
-class FixedAddressContent : public IContentDownloader {
-public:
-    explicit FixedAddressContent(std::string base)
-        : m_base(std::move(base))
-    {
-    }
-    void makeRequest(const std::string& url, std::weak_ptr<IResourceLoadDescriptor> descriptor) override
-    {
-        NetController::instance()->makeRequest(url, std::move(descriptor));
-    }
-    std::string getCDNBaseURL() const override { return m_base; }
-    std::string getCDNCatalogURL() const override { return m_base + "/catalog/"; }
-    std::string getCDNCatalogAssetsXMLURL() const override { return "/none.xml"; }
-
-private:
-    std::string m_base;
-};
-
 class ContentDownloadTests : public DevServerFixture {
 protected:
     void SetUp() override

@@ -14,25 +14,6 @@
 namespace tessaly::test {
 namespace {
 
-// Downloads through the shared network controller from the local server's content folder.
-class LocalContent : public IContentDownloader {
-public:
-    explicit LocalContent(std::string base)
-        : m_base(std::move(base))
-    {
-    }
-    void makeRequest(const std::string& url, std::weak_ptr<IResourceLoadDescriptor> descriptor) override
-    {
-        NetController::instance()->makeRequest(url, std::move(descriptor));
-    }
-    std::string getCDNBaseURL() const override { return m_base; }
-    std::string getCDNCatalogURL() const override { return m_base + "/catalog/"; }
-    std::string getCDNCatalogAssetsXMLURL() const override { return "/none.xml"; }
-
-private:
-    std::string m_base;
-};
-
 constexpr std::size_t kCapBytes = std::size_t { 4 } << 20;
 
 struct HostileContentCase {
@@ -66,7 +47,8 @@ protected:
         ServerSettings settings;
         settings.contentMaxBytes = kCapBytes;
         m_previousNet = NetController::install(std::make_shared<NetController>(settings));
-        m_manager = std::make_unique<ResourceStreamManager>(std::make_shared<LocalContent>(server().url("/cdn")));
+        m_manager
+            = std::make_unique<ResourceStreamManager>(std::make_shared<FixedAddressContent>(server().url("/cdn")));
     }
     void TearDown() override
     {
