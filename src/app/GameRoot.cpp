@@ -17,6 +17,7 @@
 #include "app/links/ScenePlayWiring.h"
 #include "app/startup/GameStartupJobs.h"
 #include "app/startup/ILocalNotificationSources.h"
+#include "app/startup/LaunchLocale.h"
 #include "app/startup/LayoutTexts.h"
 #include "audio/AudioManager.h"
 #include "foundation/ApplicationHome.h"
@@ -199,6 +200,8 @@ Status GameRoot::prepare()
     if (Status prepared = home->prepare(); !prepared)
         return prepared;
     m_previous->home = ApplicationHome::install(home);
+    if (!m_options.edition.empty())
+        LaunchLocale::chooseEdition(m_options.edition, home->cachesFolder());
 
     // The Info.plist of this build: the local environment at the given address.
     const auto bundleFolder = home->cachesFolder() / "bundle";

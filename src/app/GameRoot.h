@@ -49,6 +49,8 @@ public:
         bool backgroundWork = true;
         // Sets the Info.plist switch "SceneTestApp": the delegate starts the scene viewer.
         bool sceneViewer = false;
+        // "zh_cn" or "zh_tw" makes that the installation's edition; empty keeps it.
+        std::string edition;
     };
 
     explicit GameRoot(Options options);

@@ -42,6 +42,10 @@ Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& argum
             options.sceneViewer = true;
         } else if (arg == "--play-scene" && hasValue) {
             options.playScene = arguments[++i];
+        } else if (arg == "--edition" && hasValue) {
+            options.edition = arguments[++i];
+            if (*options.edition != "zh_cn" && *options.edition != "zh_tw")
+                return R::failure("unknown edition " + *options.edition + " (zh_cn or zh_tw)");
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

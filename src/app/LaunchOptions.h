@@ -14,7 +14,7 @@ struct LaunchOptions {
     static constexpr const char* kUsage
         = "usage: tessaly [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]\n"
           "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--script FILE] [--scene-viewer]\n"
-          "               [--play-scene MID] [--help]\n"
+          "               [--play-scene MID] [--edition zh_cn|zh_tw] [--help]\n"
           "  --environment URL   the local server's environment property list\n"
           "  --device NAME       the device to lay the game out for (default ipad)\n"
           "  --headless          no window, even with a display\n"
@@ -24,6 +24,8 @@ struct LaunchOptions {
           "  --script FILE       run a script of steps on a manual clock; exits 1 naming a failed line\n"
           "  --scene-viewer      start the developer scene viewer instead of the game\n"
           "  --play-scene MID    start the scene of mission MID once the garden is ready\n"
+          "  --edition NAME      zh_cn (simplified characters) or zh_tw (traditional), kept for later\n"
+          "                      launches; the first launch takes it from the locale (zh_CN: zh_cn)\n"
           "  --help              this text\n";
 
     std::string environmentURL;
@@ -37,6 +39,8 @@ struct LaunchOptions {
     // The Info.plist switch "SceneTestApp": the scene viewer instead of the game.
     bool sceneViewer = false;
     std::optional<std::string> playScene;
+    // "zh_cn" or "zh_tw"; none keeps the installation's edition.
+    std::optional<std::string> edition;
     bool help = false;
 
     // A failure names the argument that was not understood.

@@ -9,9 +9,9 @@ namespace {
 
 TEST(LaunchOptionsTests, EveryOptionIsRead)
 {
-    auto parsed = LaunchOptions::parse(
-        { "--environment", "http://127.0.0.1:9/environment.plist", "--device", "iphone-retina", "--headless",
-            "--screenshot", "out.png", "--exit-after-ready", "--home", "/tmp/h", "--play-scene", "1001" });
+    auto parsed = LaunchOptions::parse({ "--environment", "http://127.0.0.1:9/environment.plist", "--device",
+        "iphone-retina", "--headless", "--screenshot", "out.png", "--exit-after-ready", "--home", "/tmp/h",
+        "--play-scene", "1001", "--edition", "zh_tw" });
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     EXPECT_EQ(parsed->environmentURL, "http://127.0.0.1:9/environment.plist");
     EXPECT_EQ(parsed->device, ScreenKind::RetinaPhone);
@@ -20,6 +20,7 @@ TEST(LaunchOptionsTests, EveryOptionIsRead)
     EXPECT_TRUE(parsed->exitAfterReady);
     EXPECT_EQ(parsed->home, "/tmp/h");
     EXPECT_EQ(parsed->playScene, "1001");
+    EXPECT_EQ(parsed->edition, "zh_tw");
     EXPECT_FALSE(parsed->help);
 }
 
@@ -38,6 +39,8 @@ TEST(LaunchOptionsTests, WhatIsNotUnderstoodIsNamed)
         { "--device", "android" },
         { "--environment" }, // no value
         { "--play-scene" },
+        { "--edition", "zh_hk" },
+        { "--edition" },
         { "garden.png" },
     };
     for (const auto& arguments : bad) {
