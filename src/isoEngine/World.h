@@ -133,6 +133,18 @@ public:
 
     void updateCamera();
     void updateGrid(int width, int height);
+
+    // The camera a garden starts under: the zoom and the offset that show the garden of width x
+    // height cells and the ring of cells around it (where its fence stands), with the art that
+    // stands on the top cell, centred in a view of viewWidth x viewHeight pixels. The zoom is the
+    // device's (deviceZoom) unless the garden needs less to fit.
+    struct CameraStart {
+        float zoom = kPadZoom;
+        Vector4 offset;
+    };
+    static CameraStart framing(int width, int height, float viewWidth, float viewHeight, float deviceZoom);
+    // Puts the camera where framing() says for the current grid and the main view.
+    void frameGarden();
     void addToAnimationQueue(cppCallback* callback, int intervalMs);
     void removeFromAnimationQueue(cppCallback* callback);
 
