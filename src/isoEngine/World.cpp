@@ -264,7 +264,7 @@ void World::configureCaches()
     // An unknown size is taken as the smallest device rather than stopping the program.
     if (memory == 0)
         engineLog(LogLevel::Error, kLogOwner, "sysctl() failed");
-    engineLog(LogLevel::Info, kLogOwner, "memory=%llu bytes", static_cast<unsigned long long>(memory));
+    engineLog(LogLevel::Debug, kLogOwner, "memory=%llu bytes", static_cast<unsigned long long>(memory));
     const WorldBudgets budgets = WorldBudgets::forPhysicalMemory(memory);
     if (budgets.artScale != 1) {
         if (Status scaled = BuildingFile::setScale(budgets.artScale); !scaled)
