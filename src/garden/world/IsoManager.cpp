@@ -132,7 +132,7 @@ bool IsoManager::inTutorial() const
         return true;
     // Before the game starts the controller's flag is not set yet: the player's stage tells.
     auto user = UserModel::shared();
-    auto game = gameModel();
+    auto game = isoGameModel();
     return user && game && game->gameRules && user->tutorialStage() < game->gameRules->maxTutorialStage;
 }
 
