@@ -405,6 +405,15 @@ bool World::screenToWorldX(float screenX, float screenY, float& x, float& z) con
     return false;
 }
 
+bool World::cellAtViewCentre(float& x, float& z) const
+{
+    if (!m_mainView)
+        return false;
+    // Picking takes the main view's own pixels, whatever the layout's points around it measure.
+    const Rectangle& viewport = m_mainView->viewport();
+    return screenToWorldX(viewport.w / 2, viewport.h / 2, x, z);
+}
+
 std::array<Vector2, 4> World::getGridCornerScreenPoints() const
 {
     const int right = gridWidth() - 1;

@@ -127,6 +127,9 @@ public:
     bool worldToScreenX(float x, float y, float z, float& screenX, float& screenY, float& screenZ) const;
     // The grid cell of the ground tile under a screen pixel; false when no tile is there.
     bool screenToWorldX(float screenX, float screenY, float& x, float& z) const;
+    // The grid cell of the ground tile under the middle of the main view, where the player looks;
+    // false when no tile is there or before the main view exists.
+    bool cellAtViewCentre(float& x, float& z) const;
     // The screen points of the garden's corner cells (0, 0), (W - 1, 0), (0, H - 1), (W - 1, H - 1),
     // in that order (top, right, left, bottom), at height 0: what the camera pan keeps on screen.
     std::array<Vector2, 4> getGridCornerScreenPoints() const;

@@ -292,8 +292,10 @@ TEST_P(ReadyGardenFrameTest, TheWholeFenceIsInThePictureAndCentred)
     const DeviceFrame& c = GetParam();
     // On the game's manual clock, which waits for the replies on their way: the fence's art is in
     // however busy the machine.
-    const fs::path script
-        = writeScript("ready.script", "start\nwait notification system_ready\nadvance 2\nscreenshot garden.png\n");
+    // Then a bench from the drawer: its preview starts where the player looks, the view's middle.
+    const fs::path script = writeScript("ready.script",
+        "start\nwait notification system_ready\nadvance 2\nscreenshot garden.png\n"
+        "garden-mode create 1008\nstate garden\n");
     ProcessRun result = run({ "--device", c.device, "--script", script.string() });
     ASSERT_EQ(result.status, 0) << result.err;
     auto picture = Image::fromFile(folder() / "garden.png");
@@ -330,6 +332,20 @@ TEST_P(ReadyGardenFrameTest, TheWholeFenceIsInThePictureAndCentred)
     // Its centre within 5 % of the picture's centre on each axis.
     EXPECT_NEAR((left + right) / 2.0, c.width / 2.0, c.width * 0.05);
     EXPECT_NEAR((top + bottom) / 2.0, c.height / 2.0, c.height * 0.05);
+
+    // The demo garden is 10 x 10 cells: the view's middle is where its four middle cells meet.
+    std::istringstream lines(result.out);
+    std::string line, stateLine;
+    while (std::getline(lines, line))
+        if (line.rfind("{\"line\":", 0) == 0)
+            stateLine = line;
+    ASSERT_FALSE(stateLine.empty()) << result.out;
+    const auto preview = nlohmann::json::parse(stateLine)["garden"]["preview"];
+    ASSERT_TRUE(preview.is_object()) << stateLine;
+    for (const char* axis : { "x", "z" }) {
+        EXPECT_GE(preview[axis].get<int>(), 4) << axis << ": " << stateLine;
+        EXPECT_LE(preview[axis].get<int>(), 5) << axis << ": " << stateLine;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, ReadyGardenFrameTest,
