@@ -129,6 +129,8 @@ int main(int argc, char** argv)
     rootOptions.environmentURL = options.environmentURL;
     rootOptions.device = options.device;
     rootOptions.sceneViewer = options.sceneViewer;
+    if (options.edition)
+        rootOptions.edition = *options.edition;
     if (options.home)
         rootOptions.home = *options.home;
     // Headless, nobody answers a fatal popup: it ends the process with its status at once.

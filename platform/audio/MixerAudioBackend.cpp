@@ -7,14 +7,48 @@
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <vector>
+
+#include <dlfcn.h>
 
 namespace tessaly {
 
 namespace {
+
+// ALSA's own error lines, passed to the console at the debug level instead of standard error.
+void quietAlsaError(const char* file, int line, const char* function, int error, const char* format, ...)
+{
+    char text[512];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(text, sizeof text, format, arguments);
+    va_end(arguments);
+    ConsoleLog::debug(std::string("audio: ALSA ") + (file ? file : "") + ":" + std::to_string(line) + " "
+        + (function ? function : "") + ": " + text + (error ? " (" + std::to_string(error) + ")" : ""));
+}
+
+// Probing for a sound device, SDL's ALSA driver makes ALSA print a screenful on standard error
+// when there is none. ALSA is the library SDL loads itself; its error handler is set here, in
+// that same loaded library, which stays loaded for the process so the handler holds.
+void quietenAlsa()
+{
+    static const bool quiet = [] {
+        void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+        if (!alsa)
+            return false;
+        using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+        using SetHandler = int (*)(Handler);
+        auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"));
+        return set && set(&quietAlsaError) == 0;
+    }();
+    (void)quiet;
+}
 
 constexpr int kInitialChannels = 32;
 constexpr int kMaxChannels = 256;
@@ -267,6 +301,7 @@ Status MixerAudioBackend::open()
         Mix_Init(MIX_INIT_MP3);
         m_state->mixerInitialised = true;
     }
+    quietenAlsa();
     bool opened = openWith(nullptr);
     if (!opened) {
         ConsoleLog::info(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");

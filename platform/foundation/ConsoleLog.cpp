@@ -15,8 +15,12 @@ namespace {
 struct ConsoleState {
     std::mutex mutex;
     std::shared_ptr<ConsoleLog::CaptureHook> hook;
+    std::shared_ptr<ConsoleLog::Recorder> recorder;
     std::atomic<LogLevel> maximum { LogLevel::Info };
 };
+
+// Set while this thread is inside the recorder.
+thread_local bool t_recording = false;
 
 ConsoleState& consoleState()
 {
@@ -55,9 +59,16 @@ void ConsoleLog::write(LogLevel level, std::string_view message)
 {
     auto& s = consoleState();
     std::shared_ptr<CaptureHook> hook;
+    std::shared_ptr<Recorder> recorder;
     {
         std::lock_guard lock(s.mutex);
         hook = s.hook;
+        recorder = s.recorder;
+    }
+    if (recorder && !t_recording) {
+        t_recording = true;
+        (*recorder)(level, std::string(message));
+        t_recording = false;
     }
     if (hook) {
         // Every level, and outside the lock so that a hook may itself log.
@@ -87,6 +98,16 @@ void ConsoleLog::setMaximumLevel(LogLevel level)
 LogLevel ConsoleLog::maximumLevel()
 {
     return consoleState().maximum.load();
+}
+
+ConsoleLog::Recorder ConsoleLog::setRecorder(Recorder recorder)
+{
+    auto& s = consoleState();
+    std::lock_guard lock(s.mutex);
+    std::shared_ptr<Recorder> previous = std::move(s.recorder);
+    if (recorder)
+        s.recorder = std::make_shared<Recorder>(std::move(recorder));
+    return previous ? *previous : Recorder {};
 }
 
 ConsoleLog::CaptureHook ConsoleLog::setCaptureHook(CaptureHook hook)

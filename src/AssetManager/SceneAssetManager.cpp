@@ -289,7 +289,7 @@ void SceneAssetManager::startUnpack(const std::shared_ptr<SceneContext>& context
             : SceneArchive::unzip(context->archiveFilePath, target, limits);
         if (unpacked) {
             const Status marked = writeFileAtomically(target / kMarkerName, std::string_view());
-            ConsoleLog::info(
+            ConsoleLog::debug(
                 fmt::format("created={}, unarchiveDonePath={}", marked.ok() ? 1 : 0, (target / kMarkerName).string()));
         } else {
             ConsoleLog::error(fmt::format("Failed to unarchive sceneName={} at filePath={}, targetPath={}: {}",

@@ -5,6 +5,7 @@
 #include "foundation/UrlEncoding.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace tessaly {
 
@@ -61,7 +62,11 @@ void HttpPostConnexion::execute()
     if (address.empty()) {
         // No address to connect to: report as a connection that could not be made. No
         // watchdog, so the failure is reported once.
-        ConsoleLog::warning("HttpPostConnexion: no partner feed address is set");
+        static std::atomic<bool> told { false };
+        if (!told.exchange(true))
+            ConsoleLog::warning("HttpPostConnexion: no partner feed address is set; its reports are dropped");
+        else
+            ConsoleLog::debug("HttpPostConnexion: no partner feed address is set");
         callError("error");
         return;
     }

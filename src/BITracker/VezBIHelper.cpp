@@ -153,14 +153,14 @@ void VezBIHelper::receivedData(const std::string& text)
 
 void VezBIHelper::receivedError(const std::string& text)
 {
-    ConsoleLog::info("VezBIHelper receivedError==>" + text);
+    ConsoleLog::debug("VezBIHelper receivedError==>" + text);
     if (auto receiver = m_netWorkPool.lock())
         receiver->receivedData(text);
 }
 
 void VezBIHelper::downloadError(const std::string& text)
 {
-    ConsoleLog::info("error:" + text);
+    ConsoleLog::debug("error:" + text);
 }
 
 bool VezBIHelper::isISOCountryCode(std::string_view code)

@@ -19,6 +19,7 @@
 #include "app/links/ScenePlayWiring.h"
 #include "app/startup/GameStartupJobs.h"
 #include "app/startup/ILocalNotificationSources.h"
+#include "app/startup/LaunchLocale.h"
 #include "app/startup/LayoutTexts.h"
 #include "audio/AudioManager.h"
 #include "foundation/ApplicationHome.h"
@@ -230,6 +231,8 @@ Status GameRoot::prepare()
     m_previous->home = ApplicationHome::install(home);
     // The graphics driver's compiled shaders are the game's files too.
     GlContext::setShaderCacheFolder(home->cachesFolder());
+    if (!m_options.edition.empty())
+        LaunchLocale::chooseEdition(m_options.edition, home->cachesFolder());
 
     // The Info.plist of this build: the local environment at the given address.
     const auto bundleFolder = home->cachesFolder() / "bundle";

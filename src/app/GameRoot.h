@@ -54,6 +54,8 @@ public:
         // Members of the bundle's application settings ("Settings.plist") over the build's own:
         // the launch ping goes to the local server, memory warnings come over 1 GB resident.
         Value applicationSettings;
+        // "zh_cn" or "zh_tw" makes that the installation's edition; empty keeps it.
+        std::string edition;
     };
 
     explicit GameRoot(Options options);

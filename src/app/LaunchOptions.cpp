@@ -66,6 +66,10 @@ Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& argum
             if (value.empty() || *end != '\0' || !(seconds > 0) || seconds > 3600)
                 return R::failure("--idle-report wants seconds between 0 and 3600, not " + value);
             options.idleReportSeconds = seconds;
+        } else if (arg == "--edition" && hasValue) {
+            options.edition = arguments[++i];
+            if (*options.edition != "zh_cn" && *options.edition != "zh_tw")
+                return R::failure("unknown edition " + *options.edition + " (zh_cn or zh_tw)");
         } else if (arg == "--help" || arg == "-h") {
             options.help = true;
         } else {

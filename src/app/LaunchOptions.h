@@ -19,7 +19,7 @@ struct LaunchOptions {
     static constexpr const char* kUsage
         = "usage: tessaly [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]\n"
           "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--script FILE] [--scene-viewer]\n"
-          "               [--play-scene MID] [--idle-report SECONDS] [--help]\n"
+          "               [--play-scene MID] [--idle-report SECONDS] [--edition zh_cn|zh_tw] [--help]\n"
           "  --environment URL   the local server's environment property list\n"
           "  --device NAME       the device to lay the game out for (default ipad)\n"
           "  --headless          no window, even with a display\n"
@@ -32,6 +32,8 @@ struct LaunchOptions {
           "                      builds only)\n"
           "  --idle-report S     once the garden has settled, print the CPU time used per second\n"
           "                      over S seconds with nothing moving, then end\n"
+          "  --edition NAME      zh_cn (simplified characters) or zh_tw (traditional), kept for later\n"
+          "                      launches; the first launch takes it from the locale (zh_CN: zh_cn)\n"
           "  --help              this text\n"
           "exit status: 0 done; 1 a failed script step or start; 2 a bad command line; 3 no server\n"
           "             (connection error); 4 the game's data did not load; 5 a service failure;\n"
@@ -50,6 +52,8 @@ struct LaunchOptions {
     std::optional<std::string> playScene;
     // Seconds of a still garden to measure the processor time of.
     std::optional<double> idleReportSeconds;
+    // "zh_cn" or "zh_tw"; none keeps the installation's edition.
+    std::optional<std::string> edition;
     bool help = false;
 
     // A failure names the argument that was not understood.

@@ -7,6 +7,22 @@
 
 namespace tessaly {
 
+namespace {
+
+// The console's lines join the trace log at the matching level, debug as its most detailed one.
+void recordConsoleInTraceLog()
+{
+    ConsoleLog::setRecorder([](LogLevel level, const std::string& text) {
+        const int traceLevel = level == LogLevel::Error ? kTraceErr
+            : level == LogLevel::Warning                ? kTraceWarn
+            : level == LogLevel::Info                   ? kTraceInfo
+                                                        : kTraceVerb;
+        TraceLogLine(traceLevel, "console", "", 0, "{}", text);
+    });
+}
+
+} // namespace
+
 bool ProgramEntry::startTraceLog(std::string_view bundleIdentifier, const std::filesystem::path& cachesFolder)
 {
     std::filesystem::path marker = cachesFolder / CrashCallback::kStartLoggingMarker;
@@ -16,9 +32,11 @@ bool ProgramEntry::startTraceLog(std::string_view bundleIdentifier, const std::f
             return false;
         removePath(marker);
         TraceLogInit(kMaxLevel, false, nullptr, kMegabytesPerFile, kNumberOfFiles);
+        recordConsoleInTraceLog();
         return true;
     }
     TraceLogInit(kMaxLevel, false, kLogFileName, kMegabytesPerFile, kNumberOfFiles);
+    recordConsoleInTraceLog();
     return true;
 }
 

@@ -5,8 +5,9 @@
 
 namespace tessaly {
 
-// The first thing the program does: start the trace logger. A build still carrying the
-// placeholder bundle identifier logs (to the ring only) just once after a crash asked for it.
+// The first thing the program does: start the trace logger, which from then on also keeps the
+// console's lines (the debug ones only there). A build still carrying the placeholder bundle
+// identifier logs (to the ring only) just once after a crash asked for it.
 class ProgramEntry {
 public:
     static constexpr const char* kLogFileName = "Logfile.txt";

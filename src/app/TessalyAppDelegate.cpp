@@ -114,7 +114,7 @@ bool TessalyAppDelegate::applicationDidFinishLaunching(Application& app, const V
 
     auto& center = NotificationCenter::defaultCenter();
     center.addObserver(OfferWallClient::kConnectSucceededNotification, nullptr, this,
-        [](const Notification&) { ConsoleLog::info("Offer wall connected."); });
+        [](const Notification&) { ConsoleLog::debug("Offer wall connected."); });
     center.addObserver(OfferWallClient::kConnectFailedNotification, nullptr, this, [](const Notification&) {
         ConsoleLog::error("Offer wall connection failed.");
         TRACE_LINE(kTraceErr, "offer wall connection failed");
@@ -162,7 +162,7 @@ bool TessalyAppDelegate::isGameResignedActive() const
 void TessalyAppDelegate::applicationWillResignActive(Application& app)
 {
     TRACE_SCOPE(kTraceInfo, "");
-    ConsoleLog::info("applicationWillResignActive");
+    ConsoleLog::debug("applicationWillResignActive");
     setGameResignedActive(true);
     LaunchRecords(*UserDefaults::standardUserDefaults()).recordWentBackground(RunLoop::main().now());
     initiateLocalNotifications();
@@ -207,7 +207,7 @@ void TessalyAppDelegate::applicationDidEnterBackground(Application&)
 void TessalyAppDelegate::applicationWillEnterForeground(Application& app)
 {
     TRACE_SCOPE(kTraceInfo, "");
-    ConsoleLog::info("applicationWillEnterForeground");
+    ConsoleLog::debug("applicationWillEnterForeground");
     if (m_mainController)
         m_mainController->startGameLoop();
     app.setIdleTimerDisabled(true);
@@ -264,7 +264,7 @@ void TessalyAppDelegate::restoreLocalNotifications()
 void TessalyAppDelegate::registerForPushNotification()
 {
     TRACE_SCOPE(kTraceInfo, "");
-    ConsoleLog::info("Registered for push notifications start.");
+    ConsoleLog::debug("Registered for push notifications start.");
     auto defaults = UserDefaults::standardUserDefaults();
     defaults->setBool(true, kPushAlertKey);
     defaults->setBool(true, kPushBadgeKey);
@@ -275,17 +275,17 @@ void TessalyAppDelegate::registerForPushNotification()
         bool alert = defaults->boolForKey(kPushAlertKey);
         bool badge = defaults->boolForKey(kPushBadgeKey);
         bool sound = defaults->boolForKey(kPushSoundKey);
-        ConsoleLog::info(fmt::format("{} {} {}", int(alert), int(badge), int(sound)));
+        ConsoleLog::debug(fmt::format("{} {} {}", int(alert), int(badge), int(sound)));
         types = (alert ? Application::RemoteAlert : 0u) | (badge ? Application::RemoteBadge : 0u)
             | (sound ? Application::RemoteSound : 0u);
     }
     app.registerForRemoteNotificationTypes(types);
-    ConsoleLog::info("end for push notifications start.");
+    ConsoleLog::debug("end for push notifications start.");
 }
 
 void TessalyAppDelegate::didRegisterForRemoteNotifications(Application&, const std::vector<std::uint8_t>& deviceToken)
 {
-    ConsoleLog::info("Registered for push didRegisterForRemoteNotificationsWithDeviceToken successfully.");
+    ConsoleLog::debug("Registered for push didRegisterForRemoteNotificationsWithDeviceToken successfully.");
     m_deviceToken = deviceTokenDescription(deviceToken);
     registerDeviceToken(m_deviceToken);
 }
@@ -312,7 +312,7 @@ void TessalyAppDelegate::trackLaunchFromNotification(const std::string& prefix, 
 
 void TessalyAppDelegate::didReceiveRemoteNotification(Application& app, const Value& userInfo)
 {
-    ConsoleLog::info("Registered for push didReceiveRemoteNotification successfully.");
+    ConsoleLog::debug("Registered for push didReceiveRemoteNotification successfully.");
     TRACE_SCOPE(kTraceInfo, "application={}, userInfo={}", fmt::ptr(&app), describeShape(userInfo));
     app.setApplicationIconBadgeNumber(0);
     if (userInfo.isNullish())
@@ -325,7 +325,7 @@ void TessalyAppDelegate::didReceiveRemoteNotification(Application& app, const Va
 
 void TessalyAppDelegate::didReceiveLocalNotification(Application& app, const LocalNotification& notification)
 {
-    ConsoleLog::info("Registered for push didReceiveLocalNotification successfully.");
+    ConsoleLog::debug("Registered for push didReceiveLocalNotification successfully.");
     if (notification.userInfo.isNullish())
         return;
     if (app.state() == ApplicationState::Active)

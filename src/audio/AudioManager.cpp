@@ -127,10 +127,33 @@ std::unique_ptr<AudioPlayer> AudioManager::createPlayer(const std::string& name,
 {
     const auto path = m_services.resourcePath(name, type);
     if (!path) {
-        ConsoleLog::warning("no sound resource " + name + "." + std::string(type));
+        tellMissing(name + "." + std::string(type));
         return nullptr;
     }
     return openPlayer(*path);
+}
+
+void AudioManager::tellMissing(const std::string& file)
+{
+    if (m_toldMissing.count(file))
+        return;
+    if (!m_toldMissing.empty()) {
+        m_toldMissing.insert(file);
+        ConsoleLog::warning("sound missing from the bundle, played silently: " + file);
+        return;
+    }
+    m_toldMissing.insert(file);
+    std::vector<std::string> names { std::string(kDefaultMusic) };
+    for (const auto& [key, name] : m_soundMap)
+        names.push_back(name);
+    for (const std::string& name : names)
+        if (!m_services.resourcePath(name, kSoundType))
+            m_toldMissing.insert(name + "." + std::string(kSoundType));
+    std::string list;
+    for (const std::string& missing : m_toldMissing)
+        list += (list.empty() ? "" : ", ") + missing;
+    ConsoleLog::warning(
+        "sounds missing from the bundle, played silently (" + std::to_string(m_toldMissing.size()) + "): " + list);
 }
 
 bool AudioManager::musicSwitchOn() const

@@ -95,6 +95,9 @@ public:
 private:
     std::unique_ptr<AudioPlayer> createPlayer(const std::string& name, std::string_view type);
     std::unique_ptr<AudioPlayer> openPlayer(const std::filesystem::path& file);
+    // A sound the bundle lacks is told once: the first miss lists every sound of the map and the
+    // default music that is missing; a file outside that list gets a line of its own, once.
+    void tellMissing(const std::string& file);
     bool musicSwitchOn() const;
     void startMusic(std::unique_ptr<AudioPlayer> player);
 
@@ -108,6 +111,7 @@ private:
     bool m_musicMuted = false;
     bool m_soundMuted = false;
     bool m_alertShown = false;
+    std::set<std::string> m_toldMissing; // files "name.type" already reported missing
     callback_proxy<AudioManager> m_musicLoaded;
     callback_proxy<AudioManager> m_musicFailed;
     std::set<std::string> m_pendingStreams; // withdrawn if the manager goes first

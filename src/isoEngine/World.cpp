@@ -271,7 +271,7 @@ void World::configureCaches()
     // An unknown size is taken as the smallest device rather than stopping the program.
     if (memory == 0)
         engineLog(LogLevel::Error, kLogOwner, "sysctl() failed");
-    engineLog(LogLevel::Info, kLogOwner, "memory=%llu bytes", static_cast<unsigned long long>(memory));
+    engineLog(LogLevel::Debug, kLogOwner, "memory=%llu bytes", static_cast<unsigned long long>(memory));
     const WorldBudgets budgets = WorldBudgets::forPhysicalMemory(memory);
     if (budgets.artScale != 1) {
         if (Status scaled = BuildingFile::setScale(budgets.artScale); !scaled)
@@ -430,6 +430,15 @@ bool World::screenToWorldX(float screenX, float screenY, float& x, float& z) con
     return false;
 }
 
+bool World::cellAtViewCentre(float& x, float& z) const
+{
+    if (!m_mainView)
+        return false;
+    // Picking takes the main view's own pixels, whatever the layout's points around it measure.
+    const Rectangle& viewport = m_mainView->viewport();
+    return screenToWorldX(viewport.w / 2, viewport.h / 2, x, z);
+}
+
 std::array<Vector2, 4> World::getGridCornerScreenPoints() const
 {
     const int right = gridWidth() - 1;
@@ -443,6 +452,45 @@ std::array<Vector2, 4> World::getGridCornerScreenPoints() const
         points[i] = { sx, sy };
     }
     return points;
+}
+
+World::CameraStart World::framing(int width, int height, float viewWidth, float viewHeight, float deviceZoom)
+{
+    // Room above the top cell for the art standing on it (the fence's corner post), and around
+    // the framed garden, in pixels at zoom 1 and as a share of the view.
+    constexpr float kArtRise = 48;
+    constexpr float kMargin = 0.03f;
+    CameraStart start { deviceZoom, { 0, 0, 0, 1 } };
+    if (width <= 0 || height <= 0 || viewWidth <= 0 || viewHeight <= 0)
+        return start;
+    // Scene cells of the grid and its ring: cell c covers [c, c + 1] on its axis.
+    const float x0 = float(-1 - width / 2);
+    const float x1 = float(width - width / 2 + 1);
+    const float z0 = float(-1 - height / 2);
+    const float z1 = float(height - height / 2 + 1);
+    // Their extremes through the isometric basis (screen x = 49x - 49z - 48, y = 24x + 24z).
+    const float left = 49 * x0 - 49 * z1 - 48;
+    const float right = 49 * x1 - 49 * z0 - 48;
+    const float top = 24 * (x0 + z0) - kArtRise;
+    const float bottom = 24 * (x1 + z1);
+    const float fit
+        = std::min(viewWidth * (1 - 2 * kMargin) / (right - left), viewHeight * (1 - 2 * kMargin) / (bottom - top));
+    start.zoom = std::min(deviceZoom, fit);
+    // The view's centre is the origin of the camera: the box's centre goes there.
+    start.offset = { -(left + right) / 2, -(top + bottom) / 2, 0, 1 };
+    return start;
+}
+
+void World::frameGarden()
+{
+    if (!m_mainView)
+        return;
+    const Rectangle& viewport = m_mainView->viewport();
+    const float deviceZoom = DeviceInfo::current()->isPad() ? kPadZoom : kPhoneZoom;
+    const CameraStart start = framing(gridWidth(), gridHeight(), viewport.w, viewport.h, deviceZoom);
+    m_zoom = start.zoom;
+    m_world = start.offset;
+    updateCamera();
 }
 
 void World::updateGrid(int width, int height)

@@ -131,12 +131,27 @@ public:
     bool worldToScreenX(float x, float y, float z, float& screenX, float& screenY, float& screenZ) const;
     // The grid cell of the ground tile under a screen pixel; false when no tile is there.
     bool screenToWorldX(float screenX, float screenY, float& x, float& z) const;
+    // The grid cell of the ground tile under the middle of the main view, where the player looks;
+    // false when no tile is there or before the main view exists.
+    bool cellAtViewCentre(float& x, float& z) const;
     // The screen points of the garden's corner cells (0, 0), (W - 1, 0), (0, H - 1), (W - 1, H - 1),
     // in that order (top, right, left, bottom), at height 0: what the camera pan keeps on screen.
     std::array<Vector2, 4> getGridCornerScreenPoints() const;
 
     void updateCamera();
     void updateGrid(int width, int height);
+
+    // The camera a garden starts under: the zoom and the offset that show the garden of width x
+    // height cells and the ring of cells around it (where its fence stands), with the art that
+    // stands on the top cell, centred in a view of viewWidth x viewHeight pixels. The zoom is the
+    // device's (deviceZoom) unless the garden needs less to fit.
+    struct CameraStart {
+        float zoom = kPadZoom;
+        Vector4 offset;
+    };
+    static CameraStart framing(int width, int height, float viewWidth, float viewHeight, float deviceZoom);
+    // Puts the camera where framing() says for the current grid and the main view.
+    void frameGarden();
     void addToAnimationQueue(cppCallback* callback, int intervalMs);
     void removeFromAnimationQueue(cppCallback* callback);
 

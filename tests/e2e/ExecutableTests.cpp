@@ -6,10 +6,13 @@
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
+#include "ui/Image.h"
 
+#include <cairo.h>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <fstream>
@@ -325,6 +328,92 @@ TEST_F(ExecutableTest, AServerFailingAfterTheMetaDataEndsTheHeadlessGameWithTheC
     ASSERT_TRUE(bootstrap);
     EXPECT_EQ(bootstrap->size(), 3u);
 }
+
+// The ready garden's first frame on each device: the garden's fence whole in the picture and the
+// box around it centred. The fence is told by the demo art's colours (hedges, posts, gate) as the
+// 4-bit-per-channel textures give them back.
+struct DeviceFrame {
+    const char* device;
+    int width;
+    int height;
+};
+
+void PrintTo(const DeviceFrame& c, std::ostream* os)
+{
+    *os << c.device;
+}
+
+class ReadyGardenFrameTest : public ExecutableTest, public ::testing::WithParamInterface<DeviceFrame> { };
+
+TEST_P(ReadyGardenFrameTest, TheWholeFenceIsInThePictureAndCentred)
+{
+    const DeviceFrame& c = GetParam();
+    // On the game's manual clock, which waits for the replies on their way: the fence's art is in
+    // however busy the machine.
+    // Then a bench from the drawer: its preview starts where the player looks, the view's middle.
+    const fs::path script = writeScript("ready.script",
+        "start\nwait notification system_ready\nadvance 2\nscreenshot garden.png\n"
+        "garden-mode create 1008\nstate garden\n");
+    ProcessRun result = run({ "--device", c.device, "--script", script.string() });
+    ASSERT_EQ(result.status, 0) << result.err;
+    auto picture = Image::fromFile(folder() / "garden.png");
+    ASSERT_TRUE(picture.ok()) << picture.error();
+    const Image& shown = **picture;
+    ASSERT_EQ(shown.pixelWidth(), c.width);
+    ASSERT_EQ(shown.pixelHeight(), c.height);
+
+    constexpr std::uint32_t kFence[] = { 0x339944, 0x226633, 0xaaaaaa, 0x777777, 0xaa2211, 0x771111 };
+    cairo_surface_t* surface = shown.surface();
+    cairo_surface_flush(surface);
+    const unsigned char* data = cairo_image_surface_get_data(surface);
+    const int stride = cairo_image_surface_get_stride(surface);
+    int left = c.width, right = -1, top = c.height, bottom = -1, count = 0;
+    for (int y = 0; y < c.height; ++y) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride);
+        for (int x = 0; x < c.width; ++x) {
+            if (std::find(std::begin(kFence), std::end(kFence), row[x] & 0xffffff) == std::end(kFence))
+                continue;
+            ++count;
+            left = std::min(left, x);
+            right = std::max(right, x);
+            top = std::min(top, y);
+            bottom = std::max(bottom, y);
+        }
+    }
+    ASSERT_GT(count, c.width * c.height / 200) << "too little fence in the picture";
+    SCOPED_TRACE(testing::Message() << "fence box x " << left << ".." << right << ", y " << top << ".." << bottom);
+    // Nothing of it touches the picture's edges, so nothing of it is cut.
+    EXPECT_GT(left, 0);
+    EXPECT_GT(top, 0);
+    EXPECT_LT(right, c.width - 1);
+    EXPECT_LT(bottom, c.height - 1);
+    // Its centre within 5 % of the picture's centre on each axis.
+    EXPECT_NEAR((left + right) / 2.0, c.width / 2.0, c.width * 0.05);
+    EXPECT_NEAR((top + bottom) / 2.0, c.height / 2.0, c.height * 0.05);
+
+    // The demo garden is 10 x 10 cells: the view's middle is where its four middle cells meet.
+    std::istringstream lines(result.out);
+    std::string line, stateLine;
+    while (std::getline(lines, line))
+        if (line.rfind("{\"line\":", 0) == 0)
+            stateLine = line;
+    ASSERT_FALSE(stateLine.empty()) << result.out;
+    const auto preview = nlohmann::json::parse(stateLine)["garden"]["preview"];
+    ASSERT_TRUE(preview.is_object()) << stateLine;
+    for (const char* axis : { "x", "z" }) {
+        EXPECT_GE(preview[axis].get<int>(), 4) << axis << ": " << stateLine;
+        EXPECT_LE(preview[axis].get<int>(), 5) << axis << ": " << stateLine;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, ReadyGardenFrameTest,
+    ::testing::Values(DeviceFrame { "ipad", 1024, 768 }, DeviceFrame { "iphone", 480, 320 },
+        DeviceFrame { "iphone-retina", 960, 640 }),
+    [](const auto& info) {
+        std::string name = info.param.device;
+        std::replace(name.begin(), name.end(), '-', '_');
+        return name;
+    });
 
 } // namespace
 } // namespace tessaly::test

@@ -292,7 +292,7 @@ void SceneViewController::didSelectRowAtIndexPath(TableView&, const IndexPath& p
         return;
     for (const auto& clip : m_scene->solidMovieClipArray()) {
         if (equalsIgnoringCase(clip->getObjectName(), wanted)) {
-            ConsoleLog::info(fmt::format(" selected movie clip name {} ", clip->_name().value_or("")));
+            ConsoleLog::debug(fmt::format(" selected movie clip name {} ", clip->_name().value_or("")));
             clip->glow();
             return;
         }

@@ -21,11 +21,34 @@ void createMarker(const std::filesystem::path& caches, const char* marker)
 void LaunchLocale::initLOCAL(std::string_view localeIdentifier, const std::filesystem::path& cachesFolder)
 {
     TRACE_SCOPE(kTraceInfo, "locale={}", localeIdentifier);
-    ConsoleLog::info("Current Locale: " + std::string(localeIdentifier));
     auto underscore = localeIdentifier.find('_');
     if (underscore != std::string_view::npos)
         ProgramSettings::setCountryCode(std::string(localeIdentifier.substr(underscore + 1)));
     initLanguage(cachesFolder);
+    ConsoleLog::info(editionLine(localeIdentifier));
+}
+
+bool LaunchLocale::isEdition(std::string_view edition)
+{
+    return edition == "zh_cn" || edition == "zh_tw";
+}
+
+void LaunchLocale::chooseEdition(std::string_view edition, const std::filesystem::path& cachesFolder)
+{
+    if (!isEdition(edition))
+        return;
+    const bool mainland = edition == "zh_cn";
+    createFolder(cachesFolder / kLanguageFolder);
+    removePath(cachesFolder / (mainland ? kMarkerTW : kMarkerCN));
+    createMarker(cachesFolder, mainland ? kMarkerCN : kMarkerTW);
+}
+
+std::string LaunchLocale::editionLine(std::string_view localeIdentifier)
+{
+    const bool mainland = ProgramSettings::languageFolder() == "zh_cn/";
+    return std::string("edition ") + (mainland ? "zh_cn (simplified" : "zh_tw (traditional") + " characters; locale "
+        + std::string(localeIdentifier) + ", currency " + ProgramSettings::currencyCode() + "); --edition "
+        + (mainland ? "zh_tw" : "zh_cn") + " starts the other";
 }
 
 void LaunchLocale::initLanguage(const std::filesystem::path& cachesFolder)

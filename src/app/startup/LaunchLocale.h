@@ -1,6 +1,8 @@
 #pragma once
 
 #include <filesystem>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace tessaly {
@@ -24,6 +26,15 @@ public:
     // Language folder and currency from the markers, or from the country when a marker is missing
     // (creating it). Marker failures are ignored: the values still hold for this run.
     static void initLanguage(const std::filesystem::path& cachesFolder);
+
+    // The editions by their language folder's name: "zh_cn" (simplified characters) and "zh_tw"
+    // (traditional); anything else is not an edition.
+    static bool isEdition(std::string_view edition);
+    // Makes `edition` the installation's edition from this launch on: its language marker is
+    // written and the other one removed. The currency stays as it was.
+    static void chooseEdition(std::string_view edition, const std::filesystem::path& cachesFolder);
+    // The start-up line that tells the player which edition runs and how to choose the other.
+    static std::string editionLine(std::string_view localeIdentifier);
 };
 
 } // namespace tessaly

@@ -5,6 +5,9 @@
 #include "foundation/ConsoleLog.h"
 #include "server/Logger/TraceLog.h"
 
+#include <fmt/format.h>
+
+#include <iterator>
 #include <string>
 
 namespace tessaly {
@@ -40,13 +43,24 @@ void LoadInitialResources::updateStartupPhase(const Notification& notification)
 {
     TRACE_LINE(kTraceInfo, "self={}, notification={}, startupPhase={}", static_cast<const void*>(this),
         notification.name, m_startupPhase);
-    ConsoleLog::info(" called " + std::to_string(m_startupPhase));
     if (hasEnded() || m_startupPhase % 2 == 0) {
         ++m_ignoredCompletions;
         TRACE_LINE(kTraceWarn, "no start-up job waits in phase {}: completion ignored", m_startupPhase);
         return;
     }
     ++m_startupPhase;
+}
+
+std::string LoadInitialResources::phaseLine(int phase, int finalPhase)
+{
+    static constexpr const char* kNames[]
+        = { "the server's configuration", "the player's data", "the asset pipeline", "analytics and texts",
+              "the decorations' texts", "the decorations", "the stories", "the friends", "the newspaper", "the quests",
+              "the gifts", "the launch report and requests", "the A/B tests", "the materials" };
+    const int index = phase / 2;
+    const char* name = phase == finalPhase ? "the garden" : index < int(std::size(kNames)) ? kNames[index] : "a job";
+    // No total: whether the materials' phase runs is known only once the player's data is in.
+    return fmt::format("start-up {}: {}", index + 1, name);
 }
 
 bool LoadInitialResources::isFinalPhase(const IStartupJobs& jobs, int phase) const
@@ -103,6 +117,8 @@ void LoadInitialResources::update(Timer& timer)
     auto jobs = m_jobs;
     if (m_startupPhase % 2 == 0) {
         const int phase = m_startupPhase;
+        const int finalPhase = (jobs->isUpgradeBuildingEnabled() ? kPhasesWithUpgrades : kPhasesWithoutUpgrades) - 1;
+        ConsoleLog::info(phaseLine(phase, finalPhase));
         if (isFinalPhase(*jobs, phase)) {
             jobs->buildViews();
             m_startupPhase += 2;

@@ -4,6 +4,7 @@
 #include "server/actionInterface/Action.h"
 
 #include <memory>
+#include <string>
 
 namespace tessaly {
 
@@ -37,6 +38,9 @@ public:
     void setStartupPhase(int phase) { m_startupPhase = phase; }
     // Completions ignored because no job was waiting for them.
     int ignoredCompletions() const { return m_ignoredCompletions; }
+    // The console line as an even phase starts: "start-up N: what it loads", the garden's views
+    // (the final phase) last.
+    static std::string phaseLine(int phase, int finalPhase);
 
 private:
     // The even phase's job; false for a phase without one.

@@ -275,7 +275,7 @@ void BuildingGamePlayController::executionCompletedWithActionId(int actionId, co
         world->notificationCenter().post(kActivateIsoLayer, this);
     if (actionId != kFinishActionId)
         return;
-    ConsoleLog::info(kSuccessLog);
+    ConsoleLog::debug(kSuccessLog);
     if (auto game = gameModel())
         game->finishConstructionCheat = false;
     auto r = record();
@@ -297,7 +297,7 @@ bool BuildingGamePlayController::executionFailedWithActionId(int actionId, const
     if (World* world = m_parent ? m_parent->world() : nullptr)
         world->notificationCenter().post(kActivateIsoLayer, this);
     if (actionId == kFinishActionId) {
-        ConsoleLog::info(kFailureLog);
+        ConsoleLog::debug(kFailureLog);
         // Back on the loop: the tap-to-finish returns at the next tick, so the player can retry.
         if (m_parent && m_activeState == kUnderConstruction)
             joinQueue();

@@ -187,7 +187,7 @@ void BuildingStatusController::popupButtonPress()
 
 void BuildingStatusController::tapGesture()
 {
-    ConsoleLog::info(kTapLog);
+    ConsoleLog::debug(kTapLog);
     m_host.notifications().post(kShowWonderPopup);
 }
 

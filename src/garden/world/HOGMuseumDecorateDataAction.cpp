@@ -19,7 +19,7 @@ void HOGMuseumDecorateDataAction::execute()
 void HOGMuseumDecorateDataAction::serviceCallSuccess(const Value& reply)
 {
     TRACE_SCOPE(kTraceInfo, "");
-    ConsoleLog::info(kSuccessLog);
+    ConsoleLog::debug(kSuccessLog);
     const Value& record = reply["dataVO"];
     auto player = UserModel::shared();
     if (record.isKeyed() && player) {

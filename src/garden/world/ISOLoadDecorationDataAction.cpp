@@ -66,7 +66,7 @@ void ISOLoadDecorationDataAction::serviceCallSuccess(const Value& reply)
         game->sortedArrayOfWonders = sortedWonders(list);
         for (const Value& wonder : game->sortedArrayOfWonders.items()) {
             auto definition = definitionOf(wonder);
-            ConsoleLog::info(fmt::format("Decoration name: {} Neighbor count: {}",
+            ConsoleLog::debug(fmt::format("Decoration name: {} Neighbor count: {}",
                 definition && definition->name ? *definition->name : "", neighboursOfFirstStage(wonder)));
         }
     }

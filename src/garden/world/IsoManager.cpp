@@ -19,6 +19,7 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "server/vo/DecorationVO.h"
+#include "server/vo/GameRulesVO.h"
 #include "server/vo/MuseumDecorationVO.h"
 
 #include <algorithm>
@@ -125,6 +126,26 @@ World* IsoManager::world() const
     return shared.getMainView() ? &shared : nullptr;
 }
 
+bool IsoManager::inTutorial() const
+{
+    if (m_hooks.isTutorialMode && m_hooks.isTutorialMode())
+        return true;
+    // Before the game starts the controller's flag is not set yet: the player's stage tells.
+    auto user = UserModel::shared();
+    auto game = isoGameModel();
+    return user && game && game->gameRules && user->tutorialStage() < game->gameRules->maxTutorialStage;
+}
+
+void IsoManager::frameNewGardenSize(World& target)
+{
+    GridControllerManager* grid = target.gridControllerManager();
+    if (!grid || (grid->width() == m_framedWidth && grid->height() == m_framedHeight) || inTutorial())
+        return;
+    m_framedWidth = grid->width();
+    m_framedHeight = grid->height();
+    target.frameGarden();
+}
+
 bool IsoManager::isMainApp() const
 {
     if (m_hooks.mainApp)
@@ -176,6 +197,7 @@ void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<De
         target->updateGrid(expansion->m_width, expansion->m_height);
     else
         updateCurrentGridDataWithDefinition(definitions, placedList);
+    frameNewGardenSize(*target);
 
     m_shown = 0;
     auto game = isoGameModel();

@@ -101,6 +101,11 @@ public:
 private:
     World* world() const;
     bool isMainApp() const;
+    // The player is still in the first-run tutorial, whose steps point at places on the screen
+    // of the camera's first position.
+    bool inTutorial() const;
+    // A garden of a size not framed yet (the first, a bigger one, a neighbour's) is framed.
+    void frameNewGardenSize(World& target);
     void confirmFromModel(const UserModel& user);
     bool carriedByLaterCall(const LayoutCallRelay& relay, std::int32_t mdid) const;
     void restore(UserModel& user, std::int32_t mdid, const Layout& layout);
@@ -113,6 +118,8 @@ private:
     std::vector<std::unique_ptr<BuildingController>> m_fence;
     World* m_fenceWorld = nullptr;
     int m_shown = 0;
+    int m_framedWidth = 0;
+    int m_framedHeight = 0;
 
     friend class LoadGateandFence;
 };

@@ -91,7 +91,7 @@ void LoadGateandFence::execute()
     TRACE_SCOPE(kTraceInfo, "");
     auto builder = IsoManager::sharedInstance();
     auto& fence = builder->fenceBuildingControllers();
-    ConsoleLog::info(fmt::format("Number of fence to remove {}", fence.size()));
+    ConsoleLog::debug(fmt::format("Number of fence to remove {}", fence.size()));
     builder->removeFence();
     World* world = builder->gardenWorld();
     builder->m_fenceWorld = world;
@@ -100,7 +100,7 @@ void LoadGateandFence::execute()
     GridControllerManager* grid = world ? world->gridControllerManager() : nullptr;
     const int width = grid ? grid->width() : 0;
     const int height = grid ? grid->height() : 0;
-    ConsoleLog::info(fmt::format("The value of width is: {}", width));
+    ConsoleLog::debug(fmt::format("The value of width is: {}", width));
     if (world && m_gameModel && width > 0) {
         const auto kinds = definitions(*m_gameModel);
         for (const Piece& piece : layout(width, height)) {

@@ -377,10 +377,10 @@ std::shared_ptr<MuseumDecorationVO> ModeManager::recordAtScreenCentre() const
     auto record = std::make_shared<MuseumDecorationVO>();
     record->b_rotation = 0;
     World* w = world();
-    View* layer = m_host.isoLayer();
     float x = 0, z = 0;
-    const Rect bounds = layer ? layer->bounds() : Rect {};
-    if (w && layer && w->screenToWorldX(float(bounds.size.width / 2), float(bounds.size.height / 2), x, z)) {
+    // The middle of the garden as drawn: on a phone the garden layer's points are not the
+    // drawing's pixels, so its bounds would put the preview off the middle or off the ground.
+    if (w && w->cellAtViewCentre(x, z)) {
         record->m_x = std::int32_t(x);
         record->m_z = std::int32_t(z);
     } else if (w && w->gridControllerManager()) {

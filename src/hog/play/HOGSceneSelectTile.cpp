@@ -73,7 +73,7 @@ HOGSceneSelectTile::HOGSceneSelectTile()
     outlet("unlockBtn", unlockBtn);
     outlet("playBtn", playBtn);
     action("loadScene:", [this](Control&) { loadScene(); });
-    action("unlockButtonPressed:", [](Control&) { ConsoleLog::info("unlock button pressed"); });
+    action("unlockButtonPressed:", [](Control&) { ConsoleLog::debug("unlock button pressed"); });
     auto loaded = LayoutLoader::load(kLayoutName, *this);
     if (!loaded)
         ConsoleLog::error(loaded.error());

@@ -16,6 +16,10 @@ namespace tessaly {
 
 namespace {
 
+// Set while openFile tells the console about a new file, under the logger's lock: the console
+// may hand the line back to this logger (its recorder), which must not wait for that lock.
+thread_local bool t_announcingFile = false;
+
 constexpr std::size_t kFunctionNameMax = 127;
 constexpr std::size_t kFileNameMax = 255;
 
@@ -175,7 +179,7 @@ void TraceLogger::logInScope(const ScopeRecord& record, int level, int line, std
 void TraceLogger::freeLine(
     int level, std::string_view function, std::string_view file, int line, std::string_view message)
 {
-    if (!isStarted())
+    if (!isStarted() || t_announcingFile)
         return;
     std::lock_guard lock(m_mutex);
     if (level > m_maxLevel)
@@ -220,7 +224,9 @@ std::FILE* TraceLogger::openFile()
 {
     std::error_code ignored;
     std::filesystem::create_directories(m_folder, ignored);
+    t_announcingFile = true;
     ConsoleLog::info("Opening Log file path=" + filePath(0).string());
+    t_announcingFile = false;
     std::filesystem::remove(filePath(m_numberOfFiles - 1), ignored);
     for (int i = m_numberOfFiles - 2; i >= 0; --i)
         std::filesystem::rename(filePath(i), filePath(i + 1), ignored); // a missing file is skipped

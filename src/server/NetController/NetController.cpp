@@ -155,7 +155,7 @@ void NetController::getEnvironmentConfigFile()
 {
     auto bundle = Bundle::mainBundle();
     std::string environment = bundle->infoString("tsl_env");
-    ConsoleLog::info("The value is : " + environment);
+    ConsoleLog::debug("The value is : " + environment);
     std::string address
         = environment == "local" ? bundle->infoString("local_plist_url") : m_settings.hostedEnvironmentURL;
 
@@ -190,6 +190,7 @@ void NetController::getEnvironmentConfigFile()
         return;
     }
     _configDictionary.set("gatewayURL", body); // from now on the game server's own address
+    ConsoleLog::info("game server " + body + " (environment \"" + environment + "\", " + address + ")");
     getServiceMetaData();
 }
 
@@ -398,7 +399,7 @@ void NetController::onMetaData(const Value& vo)
     _queuedServiceRequests.clear();
     for (auto& call : held) {
         call->setURL(getParametersURL());
-        ConsoleLog::info(fmt::format("NETCONTROLLER: restarting queued request for {} url {}", call->command(),
+        ConsoleLog::debug(fmt::format("NETCONTROLLER: restarting queued request for {} url {}", call->command(),
             maskSensitiveQuery(call->URL())));
         addRunning(call);
         call->start();

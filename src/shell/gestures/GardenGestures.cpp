@@ -106,19 +106,19 @@ std::string GardenGestures::buildingTypeAt(Point position) const
     int gridX = 0, gridZ = 0;
     if (m_surface.getGridAtX(float(position.x), float(position.y), gridX, gridZ)) {
         if (m_surface.hasEntityAt(gridX, gridZ, IGardenSurface::kKindRoad)) {
-            ConsoleLog::info("Road is clicked");
+            ConsoleLog::debug("Road is clicked");
             return kTypeRoad;
         }
         if (m_surface.hasEntityAt(gridX, gridZ, IGardenSurface::kKindWonder)) {
-            ConsoleLog::info("Wonder is clicked");
+            ConsoleLog::debug("Wonder is clicked");
             return kTypeWonder;
         }
         if (m_surface.hasEntityAt(gridX, gridZ, IGardenSurface::kKindBuilding)) {
-            ConsoleLog::info("building is clicked");
+            ConsoleLog::debug("building is clicked");
             return kTypeBuilding;
         }
     }
-    ConsoleLog::info("No road, wonder or building is clicked");
+    ConsoleLog::debug("No road, wonder or building is clicked");
     return kTypeNone;
 }
 
@@ -139,7 +139,7 @@ void GardenGestures::panGesture(GestureRecognizer::State state, Point position)
         }
         const int index = m_surface.isBuidlingScreenX(float(position.x), float(position.y));
         const int selected = edit ? edit->selectedBuildingIndex() : -1;
-        ConsoleLog::info(format("Building Index : %d SelectedBuildingIndex: %d\n", index, selected));
+        ConsoleLog::debug(format("Building Index : %d SelectedBuildingIndex: %d\n", index, selected));
         if (index != -1 && index == selected && edit->visiblePopup() != IGardenEditState::kPopupPlacement) {
             m_moveBuilding = true;
             post(kPanStarted,
@@ -272,7 +272,7 @@ void GardenGestures::singleTap(Point position)
     IGardenEditState* edit = editState();
     BuildingController* ghost = edit ? edit->fakeBuilding() : nullptr;
     if (ghost && m_surface.isFakeBuidling(ghost, float(position.x), float(position.y))) {
-        ConsoleLog::info("Fake building is Tapped");
+        ConsoleLog::debug("Fake building is Tapped");
         post(kSingleTap,
             Value::dictionary({ { kPositionKey, pointValue(position) }, { kBuildIndexKey, kGhostTapIndex },
                 { kBuildingTypeKey, kTypeGhost } }));
@@ -289,7 +289,7 @@ void GardenGestures::singleTap(Point position)
     const std::string type = buildingTypeAt(position);
     if (edit)
         edit->setSelectedBuildingIndex(index);
-    ConsoleLog::info(format("On single tap selected building %d", index));
+    ConsoleLog::debug(format("On single tap selected building %d", index));
     post(kSingleTap,
         Value::dictionary(
             { { kPositionKey, pointValue(position) }, { kBuildIndexKey, index }, { kBuildingTypeKey, type } }));

@@ -3,6 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace tessaly;
 
 TEST(ConsoleLogTest, CaptureSeesEveryLevelAndNestsBack)
@@ -36,4 +41,28 @@ TEST(ConsoleLogTest, AHookMayLogWithoutDeadlock)
     ConsoleLog::setCaptureHook(previous);
     ConsoleLog::info("second");
     EXPECT_TRUE(capture.contains("second"));
+}
+
+TEST(ConsoleLogTest, TheRecorderGetsEveryLevelButNotItsOwnLines)
+{
+    test::ConsoleCapture capture;
+    std::vector<std::pair<LogLevel, std::string>> recorded;
+    auto previous = ConsoleLog::setRecorder([&](LogLevel level, const std::string& text) {
+        recorded.emplace_back(level, text);
+        ConsoleLog::debug("recorded: " + text);
+    });
+    const std::pair<LogLevel, std::string> lines[] = {
+        { LogLevel::Error, "an error" },
+        { LogLevel::Warning, "a warning" },
+        { LogLevel::Info, "start-up" },
+        { LogLevel::Debug, "detail" },
+    };
+    for (const auto& [level, text] : lines)
+        ConsoleLog::write(level, text);
+    ConsoleLog::setRecorder(previous);
+    ConsoleLog::info("after");
+    const std::vector<std::pair<LogLevel, std::string>> expected(std::begin(lines), std::end(lines));
+    EXPECT_EQ(recorded, expected);
+    EXPECT_TRUE(capture.contains(LogLevel::Debug, "recorded: detail"));
+    EXPECT_TRUE(capture.contains("after"));
 }

@@ -90,5 +90,47 @@ TEST_F(LaunchLocaleTest, DeletingOnlyTheCurrencyMarkerChoosesTheCurrencyAgainFro
     EXPECT_TRUE(marker(LaunchLocale::kMarkerNTD));
 }
 
+struct EditionCase {
+    const char* name;
+    const char* firstLocale; // the launch that fixed the installation's edition
+    const char* chosen;
+    const char* folder;
+    const char* currency; // the choice leaves the currency as the first launch fixed it
+    const char* line;
+};
+
+void PrintTo(const EditionCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class EditionTable : public LaunchLocaleTest, public ::testing::WithParamInterface<EditionCase> { };
+
+TEST_P(EditionTable, AChosenEditionHoldsFromThatLaunchOnAndIsNamed)
+{
+    const EditionCase& c = GetParam();
+    LaunchLocale::initLOCAL(c.firstLocale, caches());
+    LaunchLocale::chooseEdition(c.chosen, caches());
+    for (int launch = 0; launch < 2; ++launch) {
+        LaunchLocale::initLOCAL("en_US", caches());
+        EXPECT_EQ(ProgramSettings::languageFolder(), c.folder) << "launch " << launch;
+        EXPECT_EQ(ProgramSettings::currencyCode(), c.currency) << "launch " << launch;
+    }
+    EXPECT_EQ(marker(LaunchLocale::kMarkerCN) + marker(LaunchLocale::kMarkerTW), 1);
+    EXPECT_EQ(LaunchLocale::editionLine("en_US"), c.line);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, EditionTable,
+    ::testing::Values(
+        EditionCase { "TraditionalToSimplified", "en_US", "zh_cn", "zh_cn/", "DOLLAR",
+            "edition zh_cn (simplified characters; locale en_US, currency DOLLAR); --edition zh_tw starts the other" },
+        EditionCase { "SimplifiedToTraditional", "zh_CN", "zh_tw", "zh_tw/", "RMB",
+            "edition zh_tw (traditional characters; locale en_US, currency RMB); --edition zh_cn starts the other" },
+        EditionCase { "TheSameAgain", "zh_TW", "zh_tw", "zh_tw/", "NTD",
+            "edition zh_tw (traditional characters; locale en_US, currency NTD); --edition zh_cn starts the other" },
+        EditionCase { "NotAnEditionChangesNothing", "zh_CN", "en_us", "zh_cn/", "RMB",
+            "edition zh_cn (simplified characters; locale en_US, currency RMB); --edition zh_tw starts the other" }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace tessaly

@@ -4,6 +4,7 @@
 #include "StartupFakes.h"
 #include "app/startup/LoadInitialResources.h"
 #include "server/actionInterface/ActionManager.h"
+#include "support/ConsoleCapture.h"
 #include "support/ManualClockFixture.h"
 
 #include <gtest/gtest.h>
@@ -87,6 +88,45 @@ TEST_F(LoadInitialResourcesTests, WithoutUpgradesTheMaterialsAreSkippedAndThePro
     ASSERT_EQ(m_host->completed.size(), 1u);
     EXPECT_DOUBLE_EQ(m_host->jobs->progresses.front(), 1 / 27.0);
     EXPECT_DOUBLE_EQ(m_host->jobs->progresses.back(), 28 / 27.0);
+}
+
+// The terminal shows one line as each phase starts, and nothing else at its level.
+TEST_F(LoadInitialResourcesTests, EachPhaseNamesItselfOnTheConsoleAsItStarts)
+{
+    struct Case {
+        bool upgrades;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        { false,
+            { "start-up 1: the server's configuration", "start-up 2: the player's data",
+                "start-up 3: the asset pipeline", "start-up 4: analytics and texts",
+                "start-up 5: the decorations' texts", "start-up 6: the decorations", "start-up 7: the stories",
+                "start-up 8: the friends", "start-up 9: the newspaper", "start-up 10: the quests",
+                "start-up 11: the gifts", "start-up 12: the launch report and requests", "start-up 13: the A/B tests",
+                "start-up 14: the garden" } },
+        { true,
+            { "start-up 1: the server's configuration", "start-up 2: the player's data",
+                "start-up 3: the asset pipeline", "start-up 4: analytics and texts",
+                "start-up 5: the decorations' texts", "start-up 6: the decorations", "start-up 7: the stories",
+                "start-up 8: the friends", "start-up 9: the newspaper", "start-up 10: the quests",
+                "start-up 11: the gifts", "start-up 12: the launch report and requests", "start-up 13: the A/B tests",
+                "start-up 14: the materials", "start-up 15: the garden" } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.upgrades ? "with upgrades" : "without upgrades");
+        m_host = std::make_shared<StubStartupHost>();
+        m_host->jobs->upgrades = c.upgrades;
+        ConsoleCapture console;
+        start();
+        for (int i = 0; i < 40 && m_host->completed.empty(); ++i)
+            tickAndComplete();
+        std::vector<std::string> lines;
+        for (const auto& line : console.lines())
+            if (line.level != LogLevel::Debug)
+                lines.push_back(line.text);
+        EXPECT_EQ(lines, c.lines);
+    }
 }
 
 TEST_F(LoadInitialResourcesTests, AJobThatCompletesWhileItStartsIsCounted)

@@ -151,6 +151,32 @@ TEST_F(AudioManagerTest, UnknownKeysAndMissingFilesPlayNothing)
     EXPECT_EQ(manager().soundPlayerCount(), 0u);
 }
 
+// However often they are played, the missing sounds make one warning that lists them all; a file
+// outside the map is added once, in a line of its own.
+TEST_F(AudioManagerTest, MissingSoundsAreToldOnceInOneLine)
+{
+    for (const char* name : { "collect", "panel_flip", "Music", "timetravel" })
+        std::filesystem::remove(bundle() / (std::string(name) + ".mp3"));
+    test::ConsoleCapture console;
+    for (int round = 0; round < 3; ++round) {
+        manager().playSound("PanelFlip");
+        manager().playMusic("Music");
+        manager().playSound("Collect");
+        manager().playSound("Build");
+    }
+    manager().playMusic("timetravel");
+    manager().playMusic("timetravel");
+    std::vector<std::string> warnings;
+    for (const auto& line : console.lines())
+        if (line.level == LogLevel::Warning)
+            warnings.push_back(line.text);
+    EXPECT_EQ(warnings,
+        (std::vector<std::string> {
+            "sounds missing from the bundle, played silently (3): Music.mp3, collect.mp3, panel_flip.mp3",
+            "sound missing from the bundle, played silently: timetravel.mp3" }));
+    EXPECT_EQ(backend->openAttempts().size(), 3u) << "the sounds that are there still play";
+}
+
 TEST_F(AudioManagerTest, MutedEffectsPlayAtZeroAndFollowTheSwitch)
 {
     manager().setSoundMuted(true);

@@ -6,8 +6,12 @@
 #include "support/ScopedManualRunLoop.h"
 #include "tones/ToneEncoder.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace tessaly {
 namespace {
@@ -71,6 +75,39 @@ TEST_F(MixerBackend, FallsBackToTheSilentDriverWhenNoDeviceOpens)
     EXPECT_EQ(backend.driverName(), "dummy");
     EXPECT_TRUE(backend.isSilent());
     EXPECT_TRUE(console.contains("playing silently"));
+}
+
+// Probing ALSA (the first of SDL's drivers on a machine without a sound server) puts nothing on
+// standard error, whether a device opens or not; the console gets one line when none does.
+TEST_F(MixerBackend, ProbingALSAPrintsNothingOnStandardError)
+{
+    setenv("SDL_AUDIODRIVER", "alsa", 1);
+    test::ConsoleCapture console;
+    const auto path = m_folder.path() / "stderr.txt";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    const int file = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ASSERT_GE(file, 0);
+    dup2(file, STDERR_FILENO);
+    bool open = false;
+    std::string driver;
+    {
+        MixerAudioBackend backend;
+        backend.session().setActive(true);
+        open = backend.isOpen();
+        driver = backend.driverName();
+    }
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    close(file);
+    EXPECT_TRUE(open);
+    const auto printed = readTextFile(path);
+    ASSERT_TRUE(printed.ok()) << printed.error();
+    EXPECT_EQ(*printed, "");
+    if (driver == "dummy") {
+        EXPECT_TRUE(console.contains(LogLevel::Info, "playing silently"));
+    }
 }
 
 TEST_F(MixerBackend, OpensMp3AndWavAndRefusesTheRest)

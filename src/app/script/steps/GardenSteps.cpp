@@ -27,6 +27,7 @@
 #include "garden/world/BuildingGamePlayController.h"
 #include "garden/world/TapToFinish.h"
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <ostream>
@@ -131,6 +132,16 @@ Result<Point> cellPoint(double x, double z, bool groundOnly = false)
             return gardenView ? gardenView->convertPointTo(p, nullptr) : p;
     return Result<Point>::failure(
         "no point of the screen reaches grid cell " + std::to_string(cx) + "," + std::to_string(cz));
+}
+
+// A window point on the placement preview, wherever the camera put it: found from its origin
+// cell, which the preview covers.
+Result<Point> previewPoint()
+{
+    const BuildingController* preview = machine() ? machine()->fakeBuilding() : nullptr;
+    if (!preview)
+        return Result<Point>::failure("there is no preview to grab");
+    return cellPoint(preview->gridX(), preview->gridZ());
 }
 
 Status numbers(const ScriptCommand& c, std::size_t count, const char* what)
@@ -301,15 +312,29 @@ void GardenSteps::attach(ScriptPlayer& player)
                 return Status();
             } });
     registry.add("garden-drag",
-        { "garden-drag X Z TO_X TO_Z", [](const ScriptCommand& c) { return numbers(c, 4, "two grid cells"); },
+        { "garden-drag X Z|preview TO_X TO_Z",
+            [](const ScriptCommand& c) {
+                if (!c.args.empty() && c.args[0] == "preview") {
+                    ScriptCommand cells = c;
+                    cells.args.erase(cells.args.begin());
+                    return numbers(cells, 2, "preview and a grid cell");
+                }
+                return numbers(c, 4, "two grid cells or preview and a grid cell");
+            },
             [](ScriptContext& context, const ScriptCommand& c) {
                 auto w = window(context);
-                auto from = cellPoint(number(c, 0), number(c, 1));
+                const bool grabPreview = c.args[0] == "preview";
+                auto from = grabPreview ? previewPoint() : cellPoint(number(c, 0), number(c, 1));
+                const std::size_t target = grabPreview ? 1 : 2;
                 // Where the finger lets go only its ground tile counts.
-                auto to = cellPoint(number(c, 2), number(c, 3), true);
+                auto to = cellPoint(number(c, target), number(c, target + 1), true);
                 if (!w || !from || !to)
                     return Status::failure(!w ? w.error() : !from ? from.error() : to.error());
-                SyntheticTouches(**w).drag(*from, *to, 6, 0.3);
+                // A preview may be small: the finger moves a few pixels between events, so the
+                // pan begins just past its threshold, still over the preview, as it does by hand.
+                const double length = std::hypot(to->x - from->x, to->y - from->y);
+                const int steps = grabPreview ? std::max(6, int(std::ceil(length / 8))) : 6;
+                SyntheticTouches(**w).drag(*from, *to, steps, 0.3);
                 context.pump();
                 return Status();
             } });

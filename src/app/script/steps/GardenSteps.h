@@ -10,6 +10,7 @@ class ScriptPlayer;
 //
 //   garden-mode create|inventory DID [STAGE]    garden-mode edit
 //   garden-tap X Z      garden-drag X Z TO_X TO_Z      garden-pinch X Z FROM_SPREAD TO_SPREAD
+//   garden-drag preview TO_X TO_Z      grabs the placement preview wherever it starts
 //   garden-press placement.flipButton|edit.sellButton|bar.homeButton|sell.sellButton|...
 //
 // Construction timers:

@@ -14,10 +14,15 @@ protected:
         player(15, 3, 1, 2);
         playWith(kToolItems);
     }
-    using Click = void (HogBottomHudController::*)();
-    static constexpr Click kClicks[] = { nullptr, &HogBottomHudController::onGogglesHintClicked,
-        &HogBottomHudController::onThermoHintClicked, &HogBottomHudController::onFlashHintClicked };
-    void use(int tool) { (bar().get()->*kClicks[tool])(); }
+    void use(int tool)
+    {
+        switch (tool) {
+        case HogBottomHudController::kGoggles: bar()->onGogglesHintClicked(); break;
+        case HogBottomHudController::kThermometer: bar()->onThermoHintClicked(); break;
+        case HogBottomHudController::kFlash: bar()->onFlashHintClicked(); break;
+        default: FAIL() << "no hint tool " << tool;
+        }
+    }
     std::shared_ptr<BasePanel> shop() { return m_views->getPopupIfOpen("HintJamPopup"); }
 };
 

@@ -87,6 +87,63 @@ TEST_F(WorldCoordinates, TheCameraZoomsAndPansAroundTheViewCentre)
     EXPECT_EQ(sy, 2 * -216 - 40 + 384);
 }
 
+struct FramingCase {
+    const char* name;
+    int width, height;
+    float viewWidth, viewHeight, deviceZoom;
+    float zoom; // the device's, or what fits 94 % of the view
+};
+
+TEST_F(WorldCoordinates, TheStartCameraFitsTheGardenAndItsRingButNeverZoomsCloserThanTheDevice)
+{
+    // A 10 x 10 garden with its ring is 12 cells a side: 1176 x 576 pixels at zoom 1, and 48 more
+    // above the top cell for the art standing on it.
+    const FramingCase cases[] = {
+        { "pad, 10 x 10", 10, 10, 1024, 768, 1.0f, 1024 * 0.94f / 1176 },
+        { "retina phone, 10 x 10", 10, 10, 960, 640, 1.4f, 960 * 0.94f / 1176 },
+        { "phone, 10 x 10", 10, 10, 480, 320, 1.4f, 480 * 0.94f / 1176 },
+        { "pad, 1 x 1: the device's zoom", 1, 1, 1024, 768, 1.0f, 1.0f },
+        { "phone, 1 x 1: the device's zoom", 1, 1, 480, 320, 1.4f, 1.4f },
+        { "pad, 4 x 30: tall", 4, 30, 1024, 768, 1.0f, 1024 * 0.94f / (49 * (6 + 32)) },
+        { "no grid: the device's zoom", 0, 0, 1024, 768, 1.0f, 1.0f },
+    };
+    for (const FramingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const World::CameraStart start = World::framing(c.width, c.height, c.viewWidth, c.viewHeight, c.deviceZoom);
+        EXPECT_NEAR(start.zoom, c.zoom, 1e-4f);
+        EXPECT_EQ(start.offset.z, 0);
+        EXPECT_EQ(start.offset.w, 1);
+    }
+}
+
+TEST_F(WorldCoordinates, TheFramedGardenAndItsRingAreCentredInTheView)
+{
+    const std::pair<int, int> grids[] = { { 10, 10 }, { 10, 8 }, { 21, 21 }, { 4, 30 }, { 1, 1 } };
+    for (auto [w, h] : grids) {
+        SCOPED_TRACE(testing::Message() << w << " x " << h);
+        world->updateGrid(w, h);
+        world->frameGarden();
+        EXPECT_LE(world->zoom(), World::kPadZoom);
+        // The ring's outer corners: the top of cell (-1, -1), the right of (w, -1), the left of
+        // (-1, h) and the bottom of (w, h), each a corner point of the grid's lines.
+        auto at = [&](int x, int z) {
+            float sx = 0, sy = 0, sz = 0;
+            EXPECT_TRUE(world->simToScreenX(float(x), 0, float(z), sx, sy, sz));
+            return Vector2 { sx, sy };
+        };
+        const float left = at(-1, h + 1).x;
+        const float right = at(w + 1, -1).x;
+        const float top = at(-1, -1).y - 48 * world->zoom();
+        const float bottom = at(w + 1, h + 1).y;
+        EXPECT_GE(left, 0);
+        EXPECT_LE(right, kWidth);
+        EXPECT_GE(top, 0);
+        EXPECT_LE(bottom, kHeight);
+        EXPECT_NEAR(left + right, kWidth, 2);
+        EXPECT_NEAR(top + bottom, kHeight, 2);
+    }
+}
+
 TEST_F(WorldCoordinates, AScreenPointOverTheGroundGivesItsGridCell)
 {
     world->updateGrid(10, 8);

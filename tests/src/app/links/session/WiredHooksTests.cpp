@@ -40,11 +40,11 @@ constexpr const char* kPavilion = "1201"; // 1000 silver, 25 experience, 10 repu
 constexpr const char* kMoonGate = "1206"; // 8 reputation, 120 s to build
 constexpr const char* kBench = "1008"; // 1 reputation, built at once
 
-// From the garden's create mode: one building dragged from the centre to a free cell, bought; the
-// answer has come back.
+// From the garden's create mode: one building's preview, once drawn, dragged to a free cell,
+// bought; the answer has come back.
 std::string buy(const char* did, const char* cell = "7 7")
 {
-    return std::string("garden-mode create ") + did + "\ngarden-drag 6 6 " + cell
+    return std::string("garden-mode create ") + did + "\nadvance 1\ngarden-drag preview " + cell
         + "\ngarden-press placement.acceptButton\nwait notification activateIsoLayer\n";
 }
 

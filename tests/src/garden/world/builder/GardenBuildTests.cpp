@@ -1,5 +1,6 @@
 #include "GardenFixture.h"
 #include "garden/world/FinishedPieceController.h"
+#include "server/vo/GameRulesVO.h"
 
 #include <gtest/gtest.h>
 
@@ -116,6 +117,48 @@ TEST_F(GardenBuildTests, AnExpansionArgumentSizesTheGridWhateverIsOwned)
         define("2004", "4", 12, 14));
     EXPECT_EQ(grid.width(), 12);
     EXPECT_EQ(grid.height(), 14);
+}
+
+// The camera frames a garden of a size it has not framed yet, and leaves one it has (where the
+// player may have moved it) and the tutorial's (whose steps point at the first position) alone.
+TEST_F(GardenBuildTests, AGardenOfANewSizeStartsFramedOutsideTheTutorial)
+{
+    auto rules = std::make_shared<GameRulesVO>();
+    rules->maxTutorialStage = 20;
+    game()->setTheGameRules(rules);
+    const auto bigger = define("2005", "4", 12, 14);
+    const Vector4 moved { 30, -40, 0, 1 };
+    struct Step {
+        const char* name;
+        int tutorialStage;
+        bool bigger; // the 12 x 14 expansion instead of the owned 10 x 10 one
+        bool framed;
+    };
+    const Step steps[] = {
+        { "in the tutorial the camera stays at its start", 5, false, false },
+        { "after the tutorial the first garden is framed", 20, false, true },
+        { "the same size again keeps the camera", 20, false, false },
+        { "a bigger garden is framed", 20, true, true },
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        player()->setTutorialStage(step.tutorialStage);
+        world->setZoom(World::kPadZoom);
+        world->setWorld(moved);
+        builder->buildUserGardenWith(
+            BuildUserGarden::parametersFor({ piece(1, "1502", 0, 0) }, *game()->decorationDefinitionDictionary()),
+            step.bigger ? bigger : nullptr);
+        const World::CameraStart framed = World::framing(grid.width(), grid.height(), 1024, 768, World::kPadZoom);
+        if (step.framed) {
+            EXPECT_FLOAT_EQ(world->zoom(), framed.zoom);
+            EXPECT_FLOAT_EQ(world->world().x, framed.offset.x);
+            EXPECT_FLOAT_EQ(world->world().y, framed.offset.y);
+        } else {
+            EXPECT_FLOAT_EQ(world->zoom(), World::kPadZoom);
+            EXPECT_FLOAT_EQ(world->world().x, moved.x);
+            EXPECT_FLOAT_EQ(world->world().y, moved.y);
+        }
+    }
 }
 
 TEST_F(GardenBuildTests, PiecesWithoutDefinitionOrOutsideTheGridAreSkippedAndKept)

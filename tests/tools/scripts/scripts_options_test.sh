@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Runs each script of scripts/ with --help, -h and arguments it must refuse. Commands that would
+# install, configure, build or play are stubs that note their call: none may be called.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/../../.." && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
+
+mkdir "$work/stubs"
+calls="$work/calls"
+: >"$calls"
+for tool in cmake ctest ninja apt-get sudo dpkg-query xvfb-run; do
+  printf '#!/bin/sh\necho "%s $*" >>"%s"\nexit 1\n' "$tool" "$calls" >"$work/stubs/$tool"
+  chmod +x "$work/stubs/$tool"
+done
+
+# expect STATUS STREAM TEXT SCRIPT ARGS...: SCRIPT exits with STATUS, TEXT is on STREAM (out or
+# err), the other stream is empty, and no stub was called.
+expect() {
+  local status=$1 stream=$2 text=$3 script=$4 got
+  shift 4
+  local name="scripts/$script $*"
+  : >"$calls"
+  PATH="$work/stubs:$PATH" "$root/scripts/$script" "$@" >"$work/out" 2>"$work/err" </dev/null
+  got=$?
+  local seen="stdout: $(cat "$work/out"); stderr: $(cat "$work/err")"
+  local other=err
+  [ "$stream" = out ] || other=out
+  [ "$got" -eq "$status" ] || fail "$name: exit $got, wanted $status; $seen"
+  grep -qF -- "$text" "$work/$stream" || fail "$name: wanted '$text' on std$stream; $seen"
+  [ ! -s "$work/$other" ] || fail "$name: wanted nothing on std$other; $seen"
+  [ ! -s "$calls" ] || fail "$name: ran $(tr '\n' ';' <"$calls")"
+}
+
+for script in play test garden-run setup check-layers; do
+  expect 0 out "usage: scripts/$script" "$script" --help
+  expect 0 out "usage: scripts/$script" "$script" -h
+  expect 2 err "usage: scripts/$script" "$script" --no-such-option
+done
+
+# scripts/test names the presets it knows, and refuses one it does not.
+expect 0 out "Presets: default debug asan fuzz" test --help
+expect 2 err "no preset named 'nosuch'" test nosuch
+expect 2 err "Presets: default debug asan fuzz" test nosuch
+expect 2 err "one preset at most" test default asan
+
+expect 2 err "unknown edition zh_xx" play --edition zh_xx
+expect 2 err "--edition needs" play --edition
+expect 2 err "unknown device tv" play --device tv
+expect 2 err "unknown argument extra" play extra
+expect 2 err "unknown argument" setup extra
+
+# A folder garden-run did not make is refused, and what is in it survives untouched.
+mine="$work/mine"
+mkdir "$mine"
+echo "keep me" >"$mine/notes.txt"
+expect 2 err "was not made by garden-run" garden-run "$mine"
+[ "$(cat "$mine/notes.txt" 2>/dev/null)" = "keep me" ] || fail "garden-run changed $mine/notes.txt"
+[ "$(ls -A "$mine")" = notes.txt ] || fail "garden-run wrote into $mine: $(ls -A "$mine")"
+echo "a file" >"$work/file"
+expect 2 err "was not made by garden-run" garden-run "$work/file"
+[ "$(cat "$work/file")" = "a file" ] || fail "garden-run changed a file given as OUT_DIR"
+expect 2 err "one OUT_DIR at most" garden-run "$work/a" "$work/b"
+[ ! -e "$work/a" ] || fail "garden-run made a folder for a refused command line"
+
+[ "$failures" -eq 0 ] && echo "scripts: all cases pass"
+exit $((failures > 0))
