@@ -98,6 +98,9 @@ public:
         // What the garden's gestures read of the edit-mode machine; none reads as no ghost or
         // selection.
         std::function<IGardenEditState*()> gardenEditState;
+        // The tutorial's own rule for picking up a player at a stage below the rules' last one.
+        // None while the game has no tutorial: such a player plays without tutorial mode.
+        std::function<bool(int stage)> canResumeTutorialAt;
     };
 
     GameViewController();

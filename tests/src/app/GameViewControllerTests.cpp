@@ -189,6 +189,7 @@ TEST_F(GameViewControllerTests, TheFirstScreenIsTheTutorialTheSkipScenePopupOrTh
         std::optional<int> tutorialStep; // posted when the tutorial runs
         bool skipScenePopup;
         bool newspaper;
+        bool resumable = true; // the tutorial's resume rule takes the stage
     };
     const Case cases[] = {
         { "no unfinished scene", 17, Value::dictionary({ { "mid", "0" } }), std::nullopt, false, true },
@@ -199,6 +200,8 @@ TEST_F(GameViewControllerTests, TheFirstScreenIsTheTutorialTheSkipScenePopupOrTh
         { "stage 14", 14, Value(), 16, false, false },
         { "stage 15", 15, Value(), 25, false, false },
         { "stage 16", 16, Value(), 28, false, false },
+        // A stage nothing can resume: the game goes on without tutorial mode.
+        { "stage 13, not resumable", 13, Value(), std::nullopt, false, true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,6 +210,7 @@ TEST_F(GameViewControllerTests, TheFirstScreenIsTheTutorialTheSkipScenePopupOrTh
         auto controller = std::make_shared<GameViewController>();
         GameViewController::Collaborators collaborators;
         collaborators.popups = popups;
+        collaborators.canResumeTutorialAt = [resumable = c.resumable](int) { return resumable; };
         controller->init(collaborators);
         user()->setTutorialStage(c.stage);
         user()->setSavedMission(c.mission);
