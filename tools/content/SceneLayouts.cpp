@@ -29,11 +29,11 @@ const std::vector<Placement> kTeaHouse = {
 const std::vector<Placement> kLotusPond = {
     { "lotus", 120, 440 },
     { "frog", 360, 580 },
-    { "fish", 240, 660, Motion::Bob },
+    { "fish", 240, 610, Motion::Bob },
     { "bird", 420, 200, Motion::Bob },
     { "kite", 110, 90, Motion::Sway },
     { "lantern", 70, 300, Motion::Flicker },
-    { "umbrella", 470, 700 },
+    { "umbrella", 470, 612 },
     { "coin", 300, 360 },
     { "bell", 250, 236, Motion::Sway },
     { "tray", 160, 560, Motion::Still, "teapot", 32, -16 },
@@ -147,13 +147,22 @@ std::uint32_t SceneLayouts::seedOf(std::string_view name)
 
 SceneLayout SceneLayouts::layoutOf(std::string_view sceneName)
 {
+    SceneLayout layout;
     if (sceneName == "scene_tea_house")
-        return { std::string(sceneName), Backdrop::TeaHouse, 1, false, false, kTeaHouse };
-    if (sceneName == "scene_lotus_pond")
-        return { std::string(sceneName), Backdrop::LotusPond, 4, true, true, kLotusPond };
-    if (sceneName == "scene_scholar_study")
-        return { std::string(sceneName), Backdrop::ScholarStudy, 2, false, false, kScholarStudy };
-    return patterned(sceneName);
+        layout = { std::string(sceneName), Backdrop::TeaHouse, 1, false, false, kTeaHouse };
+    else if (sceneName == "scene_lotus_pond")
+        layout = { std::string(sceneName), Backdrop::LotusPond, 4, true, true, kLotusPond };
+    else if (sceneName == "scene_scholar_study")
+        layout = { std::string(sceneName), Backdrop::ScholarStudy, 2, false, false, kScholarStudy };
+    else
+        layout = patterned(sceneName);
+    // Every thing stays whole between the top bar and the bottom bar: one under a bar could
+    // never be tapped, and a hint would light it where nothing shows.
+    for (Placement& p : layout.placements) {
+        if (const SceneThing* thing = SceneArt::thing(p.object))
+            p.y = std::clamp(p.y, kPlayableTop + thing->height / 2, kPlayableBottom - thing->height / 2);
+    }
+    return layout;
 }
 
 std::string SceneLayouts::definitionXml(const SceneLayout& layout)

@@ -40,6 +40,9 @@ struct SceneLayout {
 class SceneLayouts {
 public:
     static constexpr int kTwinOffset = 512;
+    // The part of a scene the player sees and taps: below the top bar, above the bottom bar.
+    static constexpr int kPlayableTop = 56;
+    static constexpr int kPlayableBottom = 647;
 
     // The layout of a demo scene: by hand for three scenes, placed by a seeded pattern otherwise.
     static SceneLayout layoutOf(std::string_view sceneName);
