@@ -23,17 +23,17 @@ const std::vector<Placement> kTeaHouse = {
     { "book", 330, 372 },
     { "bell", 640, 350, Motion::Sway },
     { "scroll", 960, 300 },
-    { "umbrella", 40, 590 }, // above the bottom bar: an item under it could never be tapped
+    { "umbrella", 40, 560 }, // above the bottom bar: an item under it could never be tapped
     { "bird", 300, 250, Motion::Bob },
 };
 const std::vector<Placement> kLotusPond = {
     { "lotus", 120, 440 },
-    { "frog", 360, 580 },
-    { "fish", 240, 610, Motion::Bob },
+    { "frog", 360, 570 },
+    { "fish", 240, 560, Motion::Bob },
     { "bird", 420, 200, Motion::Bob },
     { "kite", 110, 90, Motion::Sway },
     { "lantern", 70, 300, Motion::Flicker },
-    { "umbrella", 470, 612 },
+    { "umbrella", 470, 556 },
     { "coin", 300, 360 },
     { "bell", 250, 236, Motion::Sway },
     { "tray", 160, 560, Motion::Still, "teapot", 32, -16 },
@@ -44,14 +44,14 @@ const std::vector<Placement> kScholarStudy = {
     { "brush", 620, 470 },
     { "inkstone", 700, 488 },
     { "candle", 860, 470, Motion::Flicker },
-    { "candle", 160, 576, Motion::Flicker },
+    { "candle", 160, 560, Motion::Flicker },
     { "mirror", 330, 325 },
     { "key", 180, 435 },
     { "abacus", 200, 325 },
     { "comb", 300, 105 },
     { "mask", 900, 360, Motion::Sway },
     { "tray", 800, 492, Motion::Still, "cup", -16, -8 },
-    { "coin", 470, 720 },
+    { "coin", 470, 570 },
 };
 // Spots for the scenes placed by pattern: on shelves, the table and the floor.
 constexpr std::array<std::pair<int, int>, 13> kSpots = { {
