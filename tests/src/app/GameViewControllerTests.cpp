@@ -135,7 +135,9 @@ TEST_F(GameViewControllerTests, TheGameplayLoopTicksEverySecondAndFiveTimesASeco
     for (const Case& c : { Case { 17, 1.0 }, Case { 12, 0.2 } }) {
         SCOPED_TRACE(c.stage);
         auto controller = std::make_shared<GameViewController>();
-        controller->init({});
+        GameViewController::Collaborators collaborators;
+        collaborators.canResumeTutorialAt = [](int) { return true; };
+        controller->init(collaborators);
         user()->setTutorialStage(c.stage);
         controller->startGame();
         EXPECT_DOUBLE_EQ(controller->gameplayInterval(), c.interval);
