@@ -149,13 +149,13 @@ TEST_F(PlayerPaths, TheTimeMachineOpensTheScenesAndLeavesTheGardenTouchable)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
     auto views = ViewManager::sharedInstance();
-    ASSERT_NO_FATAL_FAILURE(play("garden-tap 0 8\nadvance 0.5\n"));
+    ASSERT_NO_FATAL_FAILURE(play("garden-tap 0 0\nadvance 0.5\n"));
     auto panel = views->getPopupIfOpen(HOGManager::kSceneSelectPanel);
     ASSERT_NE(panel, nullptr) << "the time machine opens the scene selection";
     EXPECT_EQ(views->isoLayer()->viewWithTag(HOGManager::kGardenOverlayTag), nullptr);
 
     panel->close();
-    ASSERT_NO_FATAL_FAILURE(play("advance 1\ngarden-tap 0 8\nadvance 0.5\n"));
+    ASSERT_NO_FATAL_FAILURE(play("advance 1\ngarden-tap 0 0\nadvance 0.5\n"));
     EXPECT_NE(views->getPopupIfOpen(HOGManager::kSceneSelectPanel), nullptr) << "a second tap reaches the garden";
 }
 
@@ -253,7 +253,7 @@ TEST_F(PlayerPaths, AStoriesReplyWithoutItsRecordFailsTheLoad)
 TEST_F(PlayerPaths, ADragGrabsTheBuildingWhereTheFingerCameDown)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
-    for (const char* to : { "0 0", "9 1", "8 0" }) {
+    for (const char* to : { "0 3", "9 1", "8 0" }) {
         SCOPED_TRACE(to);
         const std::string cell(to);
         ASSERT_NO_FATAL_FAILURE(dragPreview(kPottedBonsai, cell));
