@@ -112,8 +112,12 @@ std::string ResourceStreamManager::decideWhichUrl(const std::string& resourceKey
     };
     const std::int32_t serverRevision = revisionIn(m_catalog);
     const std::int32_t bundleRevision = revisionIn(m_bundleCatalog);
-    if (serverRevision == -1 && bundleRevision == -1)
+    if (serverRevision == -1 && bundleRevision == -1) {
+        // The content address is given without a closing "/" and keys without an opening one.
+        if (!base.empty() && base.back() != '/' && !resourceKey.empty() && resourceKey.front() != '/')
+            return base + "/" + resourceKey;
         return base + resourceKey;
+    }
     if (serverRevision > bundleRevision) {
         std::string address = catalogBase + resourceKey;
         const std::size_t xml = address.find(".xml");

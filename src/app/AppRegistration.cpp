@@ -5,8 +5,10 @@
 #include "garden/hud/MaterialStartup.h"
 #include "garden/world/CompleteWonderPopUp.h"
 #include "garden/world/GardenRegistration.h"
+#include "hog/play/HOGSceneSelectTile.h"
 #include "hog/play/ScenePlayRegistration.h"
 #include "hog/scene/CompleteAllConstructionPopup.h"
+#include "hog/scene/HOGManager.h"
 #include "hog/scene/HOGStartup.h"
 #include "hog/scene/SceneRegistration.h"
 #include "quests/QuestStartup.h"
@@ -17,6 +19,8 @@
 #include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "shell/popups/NotEnoughNeighborPopUp.h"
 #include "shell/popups/SentToInventory.h"
+#include "shell/popups/StandInPopUp.h"
+#include "shell/settings/SettingsMenuViewController.h"
 #include "social/SocialStartup.h"
 #include "store/StoreStartup.h"
 
@@ -50,6 +54,11 @@ void registerAppPopups(ViewManager& manager)
     manager.registerPopupClass(CompleteWonderPopUp::kClassName, [] { return std::make_shared<CompleteWonderPopUp>(); });
     manager.registerPopupClass(SentToInventory::kClassName, [] { return std::make_shared<SentToInventory>(); });
     registerScenePlayPopups(manager);
+    // Popups not built yet: a message box with their own texts until they are.
+    StandInPopUp::registerFor(manager,
+        { HOGManager::kNotEnoughEnergyPopUp, HOGSceneSelectTile::kNeedMoreCrystalPopup,
+            HOGSceneSelectTile::kTimeCrystalLockedScenePopup, SettingsMenuViewController::kHelpPopup,
+            NotEnoughGoldSilverPopUp::kStoreClassName });
 }
 
 } // namespace tessaly

@@ -432,7 +432,12 @@ void GameViewController::startGame()
     auto user = controllerUserModel();
     auto rules = gameRules();
     const int stage = user ? user->tutorialStage() : 0;
-    if (user && rules && stage < rules->maxTutorialStage) {
+    const bool resumable = m_collaborators.canResumeTutorialAt && m_collaborators.canResumeTutorialAt(stage);
+    if (user && rules && stage < rules->maxTutorialStage && !resumable) {
+        // Tutorial mode nothing could leave would hold the garden still for good.
+        TRACE_LINE(kTraceWarn, "tutorial stage {} below the last stage {} cannot be resumed: tutorial mode stays off",
+            stage, rules->maxTutorialStage);
+    } else if (user && rules && stage < rules->maxTutorialStage) {
         m_isTutorialMode = true;
         if (!m_iPad && m_collaborators.world)
             GardenWorld::setZoom(*m_collaborators.world, 1.0f);
@@ -636,9 +641,11 @@ void GameViewController::onButtonClick(int buttonId, const std::string& panelNam
         auto missions = models ? models->getModelAs<HOGModel>(HOGModel::kClassName) : nullptr;
         auto vo = missions ? missions->getMissionVO(std::int32_t(integerOf(mid))) : nullptr;
         if (vo) {
+            // The scene's own name names its item texts and archive; the mission's is only a title.
             auto scene = vo->sceneRecord();
             const std::string sceneURL = scene ? scene->background_path.value_or("") : std::string();
-            hog->startHOGScene(Value::dictionary({ { "sceneName", Value(vo->name.value_or("")) },
+            const std::string sceneName = scene && scene->name ? *scene->name : vo->name.value_or("");
+            hog->startHOGScene(Value::dictionary({ { "sceneName", Value(sceneName) },
                 { "mid", Value(vo->mid.value_or("")) }, { "sceneURL", Value(sceneURL) } }));
         }
     } else if (buttonId == 10001 || buttonId == 10004) {

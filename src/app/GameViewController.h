@@ -106,6 +106,9 @@ public:
         std::function<IGardenEditState*()> gardenEditState;
         // The debug overlay (device, identifier, memory) shows only in developer builds.
         bool developerBuild = kDeveloperBuild;
+        // The tutorial's own rule for picking up a player at a stage below the rules' last one.
+        // None while the game has no tutorial: such a player plays without tutorial mode.
+        std::function<bool(int stage)> canResumeTutorialAt;
     };
 
     GameViewController();

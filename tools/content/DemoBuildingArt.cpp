@@ -2,6 +2,7 @@
 
 #include "BldWriter.h"
 #include "ContentLayout.h"
+#include "DemoBuildings.h"
 #include "Picture.h"
 
 #include <algorithm>
@@ -242,6 +243,22 @@ Canvas bonsai()
     return c;
 }
 
+// A ring of gold standing on a stone dais, a blue glow inside it.
+Canvas timeMachine()
+{
+    Canvas c(2, 2, 120);
+    const Diamond dais = c.footprint(0.9f);
+    c.box(dais, 10, kStoneDark, kStone, kStoneLight);
+    const Diamond step = Diamond::around(dais.centre().up(10), 2, 2, 0.6f);
+    c.box(step, 8, kStoneDark, kStone, kStoneLight);
+    const Pt hub = step.centre().up(8 + 48);
+    c.ball(hub, 44, kBuildingGold);
+    c.ball(hub, 34, kWater);
+    c.ball(hub, 16, kStoneLight);
+    c.post(step.centre().up(8), 6, 10, kBuildingGold);
+    return c;
+}
+
 Canvas stonePath()
 {
     Canvas c(1, 1, 4);
@@ -330,6 +347,57 @@ Canvas constructionSite(int w, int l)
     return c;
 }
 
+// A shade of its own for each catalogue building, from its did.
+Colour tintOf(int did, int darken = 0)
+{
+    auto channel = [&](int step) { return std::uint8_t(std::max(0, 90 + (did * step) % 140 - darken)); };
+    return { channel(37), channel(53), channel(71), 255 };
+}
+
+// A catalogue building without a drawing of its own, drawn by kind and footprint: a hall with a
+// roof for buildings and wonders, a piece on a pedestal for artifacts, a shrub in a bed for
+// decorations, a slab for paths.
+Canvas generic(const DemoBuilding& b)
+{
+    const float w = float(b.width), l = float(b.length);
+    switch (b.kind) {
+    case kPath: {
+        Canvas c(b.width, b.length, 4);
+        c.box(c.footprint(0.96f), 2, kStoneDark, kStone, tintOf(b.did));
+        return c;
+    }
+    case kDecoration: {
+        Canvas c(b.width, b.length, 60);
+        const Diamond bed = c.footprint(0.8f);
+        c.box(bed, 6, kEarthDark, kEarth, kEarth);
+        const Pt top = bed.centre().up(6);
+        c.ball(top.up(18), int(14 * std::min(w, l)), tintOf(b.did, 30));
+        c.ball(top.up(24).toward(top, 0.2f), int(9 * std::min(w, l)), tintOf(b.did));
+        return c;
+    }
+    case kArtifact: {
+        Canvas c(b.width, b.length, 70);
+        const Diamond plinth = Diamond::around(c.footprint().centre(), w, l, 0.45f);
+        c.box(plinth, 18, kStoneDark, kStone, kStoneLight);
+        const Diamond piece = Diamond::around(plinth.centre().up(18), w, l, 0.28f);
+        c.box(piece, 24, tintOf(b.did, 40), tintOf(b.did), tintOf(b.did));
+        c.ball(piece.centre().up(30), 7, kBuildingGold);
+        return c;
+    }
+    default: {
+        const bool wonder = b.kind == kWonder;
+        Canvas c(b.width, b.length, wonder ? 150 : 110);
+        const Diamond base = c.footprint(0.9f);
+        c.box(base, 6, kStoneDark, kStone, kStoneLight);
+        const Diamond walls = Diamond::around(base.centre().up(6), w, l, 0.75f);
+        const float tall = wonder ? 60 : 40;
+        c.box(walls, tall, tintOf(b.did, 40), tintOf(b.did), tintOf(b.did));
+        c.roof(Diamond::around(walls.centre().up(tall), w, l, 0.9f), wonder ? 50 : 36, kRoofBrownDark, kRoofBrown);
+        return c;
+    }
+    }
+}
+
 // Several pictures of one footprint side by side on one sheet, a frame each.
 Result<std::vector<std::uint8_t>> writeFrames(const std::vector<Canvas>& frames)
 {
@@ -371,9 +439,25 @@ Result<std::vector<std::uint8_t>> write(const Canvas& c)
     return bldtool::BldWriter::write(d);
 }
 
+std::map<std::string_view, std::function<Canvas()>> handDrawn();
+
 const std::map<std::string_view, std::function<Canvas()>>& drawings()
 {
-    static const std::map<std::string_view, std::function<Canvas()>> table = {
+    static const std::map<std::string_view, std::function<Canvas()>> table = [] {
+        std::map<std::string_view, std::function<Canvas()>> drawn = handDrawn();
+        // Every building the catalogue offers has art: by hand, or by its kind.
+        for (const DemoBuilding& b : demoBuildings()) {
+            if (b.kind != kExpansion && b.kind != kMaterial && !drawn.count(b.name) && b.name != "path_stone")
+                drawn.emplace(b.name, [&b] { return generic(b); });
+        }
+        return drawn;
+    }();
+    return table;
+}
+
+std::map<std::string_view, std::function<Canvas()>> handDrawn()
+{
+    return {
         { "bld_pavilion", pavilion },
         { "bld_pagoda", pagoda },
         { "bld_tea_house", teaHouse },
@@ -381,6 +465,7 @@ const std::map<std::string_view, std::function<Canvas()>>& drawings()
         { "deco_stone_lantern", stoneLantern },
         { "deco_bonsai", bonsai },
         { "wonder_great_wall", greatWall },
+        { "time_machine", timeMachine },
         { "new_hedge_up", [] { return hedge(false); } },
         { "new_hedge_down", [] { return hedge(true); } },
         { "corner_n", [] { return cornerPost(kBuildingGold); } },
@@ -394,7 +479,6 @@ const std::map<std::string_view, std::function<Canvas()>>& drawings()
         { "Construction_2x2", [] { return constructionSite(2, 2); } },
         { "Construction_3x3", [] { return constructionSite(3, 3); } },
     };
-    return table;
 }
 
 constexpr std::string_view kConstructionPrefix = "Construction_";
@@ -443,6 +527,16 @@ Result<std::vector<std::uint8_t>> DemoBuildingArt::art(std::string_view name)
     if (found == drawings().end())
         return Result<std::vector<std::uint8_t>>::failure("no demo art named " + std::string(name));
     return write(found->second());
+}
+
+Result<bldtool::Picture> DemoBuildingArt::picture(std::string_view name)
+{
+    if (auto framed = framedDrawings().find(name); framed != framedDrawings().end())
+        return framed->second().front().picture;
+    auto found = drawings().find(name);
+    if (found == drawings().end())
+        return Result<bldtool::Picture>::failure("no demo art named " + std::string(name));
+    return found->second().picture;
 }
 
 Status DemoBuildingArt::addTo(ContentBuilder& builder)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContentBuilder.h"
+#include "Picture.h"
 #include "foundation/Result.h"
 
 #include <cstdint>
@@ -21,6 +22,8 @@ public:
     static std::vector<std::string_view> names();
     // The art file of one of them, or of a construction site ("Construction_2x1").
     static Result<std::vector<std::uint8_t>> art(std::string_view name);
+    // The picture of a demo building's art (its first frame), or a failure when it has none.
+    static Result<bldtool::Picture> picture(std::string_view name);
     static std::string assetKey(std::string_view name);
 };
 

@@ -128,6 +128,10 @@ constexpr DemoBuilding kBuildings[] = {
     { 1503, "expansion_11", kExpansion, 11, 11, 0, 40, 150, 0, 9, 0, 0,
       { "花园扩建（十一乘十一）", "花園擴建（十一乘十一）" },
       { "把花园扩大到十一乘十一。", "把花園擴大到十一乘十一。" } },
+    // The time machine: every garden has one and a tap on it opens the scene selection; never sold.
+    { 1701, "time_machine", kBuilding, 2, 2, 0, 0, 0, 0, 1, 0, 0,
+      { "时光机", "時光機" },
+      { "带你穿越时空，去往一个个神秘的场景。", "帶你穿越時空，去往一個個神秘的場景。" } },
     // Upgrade materials.
     { 1601, "mat_timber", kMaterial, 1, 1, 50, 0, 0, 0, 1, 0, 0,
       { "木料", "木料" },

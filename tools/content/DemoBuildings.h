@@ -37,6 +37,10 @@ struct DemoBuilding {
     LocalText description;
 };
 
+// The garden's way to the scenes: placed in every demo garden, never offered in the shop.
+inline constexpr int kTimeMachineDid = 1701;
+inline constexpr std::string_view kTimeMachineName = "time_machine";
+
 std::span<const DemoBuilding> demoBuildings();
 const DemoBuilding* findDemoBuilding(int did);
 

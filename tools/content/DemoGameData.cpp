@@ -61,7 +61,7 @@ Value definition(const DemoBuilding& b, int displayOrder)
             { "width", b.width },
             { "length", text(b.length) },
             { "unlock_level", text(b.unlockLevel) },
-            { "available_in_shop", b.kind == kMaterial ? "0" : "1" },
+            { "available_in_shop", b.kind == kMaterial || b.name == kTimeMachineName ? "0" : "1" },
             { "is_gift", "0" },
             { "xp", text(b.xp) },
             { "ingame_cash_cost", text(b.silver) },
@@ -291,6 +291,7 @@ Value DemoGameData::placedBuildings()
         placed(1, 1201, 2, 2), placed(2, 1004, 5, 2), placed(3, 1001, 1, 5), placed(4, 1001, 2, 5),
         placed(5, 1002, 4, 5), placed(6, 1401, 3, 4), placed(7, 1401, 4, 4),
         placed(10, 1502, 0, 0), // the 10 x 10 expansion: sizes the garden
+        placed(99, kTimeMachineDid, 0, 0), // the way to the scenes, in the corner the rows of purchases leave free
     });
 }
 

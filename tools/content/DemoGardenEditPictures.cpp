@@ -1,9 +1,11 @@
 #include "DemoGardenEditPictures.h"
 
 #include "ContentLayout.h"
+#include "DemoBuildingArt.h"
 #include "DemoBuildings.h"
 #include "PngCanvas.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace tessaly::content {
@@ -26,10 +28,26 @@ std::string DemoGardenEditPictures::thumbKey(std::string_view imagePath)
     return "Buildings/" + std::string(imagePath) + "/thumb.png";
 }
 
-std::string DemoGardenEditPictures::thumb(int did, int kind)
+std::string DemoGardenEditPictures::thumb(int did, int kind, std::string_view name)
 {
     PngCanvas canvas(kSide, kSide);
     canvas.verticalGradient(Rgba { 190, 225, 245 }, Rgba { 120, 180, 110 });
+    // The building as the garden draws it, scaled to fit and standing on the tile's bottom.
+    if (auto art = name.empty() ? Result<bldtool::Picture>::failure("") : DemoBuildingArt::picture(name)) {
+        constexpr int kRoom = kSide - 12;
+        const double scale
+            = std::min(1.0, std::min(double(kRoom) / double(art->width), double(kRoom) / double(art->height)));
+        const int w = int(art->width * scale), h = int(art->height * scale);
+        const int left = (kSide - w) / 2, top = kSide - 6 - h;
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const auto c = art->at(std::uint32_t(x / scale), std::uint32_t(y / scale));
+                if (c[3] >= 128)
+                    canvas.set(left + x, top + y, Rgba { c[0], c[1], c[2] });
+            }
+        }
+        return canvas.png();
+    }
     // The ground diamond the building stands on.
     canvas.fillTriangle(10, 84, 60, 60, 110, 84, Rgba { 200, 170, 120 });
     canvas.fillTriangle(10, 84, 60, 108, 110, 84, Rgba { 170, 140, 95 });
@@ -78,7 +96,7 @@ Status DemoGardenEditPictures::addTo(ContentBuilder& builder)
     for (const DemoBuilding& b : demoBuildings()) {
         if (b.kind == kExpansion || b.kind == kMaterial)
             continue;
-        if (Status added = builder.addAsset(thumbKey(b.name), thumb(b.did, b.kind)); !added)
+        if (Status added = builder.addAsset(thumbKey(b.name), thumb(b.did, b.kind, b.name)); !added)
             return added;
     }
     return {};

@@ -23,17 +23,17 @@ const std::vector<Placement> kTeaHouse = {
     { "book", 330, 372 },
     { "bell", 640, 350, Motion::Sway },
     { "scroll", 960, 300 },
-    { "umbrella", 40, 590 }, // above the bottom bar: an item under it could never be tapped
+    { "umbrella", 40, 560 }, // above the bottom bar: an item under it could never be tapped
     { "bird", 300, 250, Motion::Bob },
 };
 const std::vector<Placement> kLotusPond = {
     { "lotus", 120, 440 },
-    { "frog", 360, 580 },
-    { "fish", 240, 660, Motion::Bob },
+    { "frog", 360, 570 },
+    { "fish", 240, 560, Motion::Bob },
     { "bird", 420, 200, Motion::Bob },
     { "kite", 110, 90, Motion::Sway },
     { "lantern", 70, 300, Motion::Flicker },
-    { "umbrella", 470, 700 },
+    { "umbrella", 470, 556 },
     { "coin", 300, 360 },
     { "bell", 250, 236, Motion::Sway },
     { "tray", 160, 560, Motion::Still, "teapot", 32, -16 },
@@ -44,14 +44,14 @@ const std::vector<Placement> kScholarStudy = {
     { "brush", 620, 470 },
     { "inkstone", 700, 488 },
     { "candle", 860, 470, Motion::Flicker },
-    { "candle", 160, 576, Motion::Flicker },
+    { "candle", 160, 560, Motion::Flicker },
     { "mirror", 330, 325 },
     { "key", 180, 435 },
     { "abacus", 200, 325 },
     { "comb", 300, 105 },
     { "mask", 900, 360, Motion::Sway },
     { "tray", 800, 492, Motion::Still, "cup", -16, -8 },
-    { "coin", 470, 720 },
+    { "coin", 470, 570 },
 };
 // Spots for the scenes placed by pattern: on shelves, the table and the floor.
 constexpr std::array<std::pair<int, int>, 13> kSpots = { {
@@ -147,13 +147,22 @@ std::uint32_t SceneLayouts::seedOf(std::string_view name)
 
 SceneLayout SceneLayouts::layoutOf(std::string_view sceneName)
 {
+    SceneLayout layout;
     if (sceneName == "scene_tea_house")
-        return { std::string(sceneName), Backdrop::TeaHouse, 1, false, false, kTeaHouse };
-    if (sceneName == "scene_lotus_pond")
-        return { std::string(sceneName), Backdrop::LotusPond, 4, true, true, kLotusPond };
-    if (sceneName == "scene_scholar_study")
-        return { std::string(sceneName), Backdrop::ScholarStudy, 2, false, false, kScholarStudy };
-    return patterned(sceneName);
+        layout = { std::string(sceneName), Backdrop::TeaHouse, 1, false, false, kTeaHouse };
+    else if (sceneName == "scene_lotus_pond")
+        layout = { std::string(sceneName), Backdrop::LotusPond, 4, true, true, kLotusPond };
+    else if (sceneName == "scene_scholar_study")
+        layout = { std::string(sceneName), Backdrop::ScholarStudy, 2, false, false, kScholarStudy };
+    else
+        layout = patterned(sceneName);
+    // Every thing stays whole between the top bar and the bottom bar: one under a bar could
+    // never be tapped, and a hint would light it where nothing shows.
+    for (Placement& p : layout.placements) {
+        if (const SceneThing* thing = SceneArt::thing(p.object))
+            p.y = std::clamp(p.y, kPlayableTop + thing->height / 2, kPlayableBottom - thing->height / 2);
+    }
+    return layout;
 }
 
 std::string SceneLayouts::definitionXml(const SceneLayout& layout)

@@ -40,6 +40,10 @@ struct SceneLayout {
 class SceneLayouts {
 public:
     static constexpr int kTwinOffset = 512;
+    // The part of a scene the player sees and taps, in scene points: the scene's view starts
+    // under the top bar and the bottom bar covers it from 591 down.
+    static constexpr int kPlayableTop = 0;
+    static constexpr int kPlayableBottom = 591;
 
     // The layout of a demo scene: by hand for three scenes, placed by a seeded pattern otherwise.
     static SceneLayout layoutOf(std::string_view sceneName);

@@ -11,6 +11,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
 #include "quests/IQuestStartup.h"
 #include "server/Logger/TraceLog.h"
@@ -180,8 +181,9 @@ void GardenEditHost::refreshQuests()
 
 void GardenEditHost::startSelectPanel()
 {
-    if (auto manager = ViewManager::sharedInstance())
-        manager->showSceneSelect(Value());
+    // The scene coordinator's own opening: its sound, the mode reset, the tutorial step and the
+    // removal of the overlay the edit mode laid over the garden.
+    HOGManager::sharedInstance()->startSelectPanel(std::nullopt);
 }
 
 void GardenEditHost::showUpgradeBuildingPopUp(std::shared_ptr<MuseumDecorationVO> record, std::shared_ptr<DecorationVO>)

@@ -11,6 +11,7 @@
 #include "isoEngine/building/BuildingController.h"
 #include "isoEngine/building/BuildingView.h"
 #include "server/Logger/TraceLog.h"
+#include "server/Logger/TraceMasking.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -255,10 +256,13 @@ void ConfirmingModeManager::executionCompletedWithActionId(int actionId, const V
     }
 }
 
-bool ConfirmingModeManager::executionFailedWithActionId(int actionId, const Value&)
+bool ConfirmingModeManager::executionFailedWithActionId(int actionId, const Value& failure)
 {
     TRACE_LINE(kTraceWarn, "call {} failed: the gateway reports it", actionId);
     postIsoLayer(true);
+    // A purchase or sale that may have reached the server: the garden shows what the server kept.
+    if ((actionId == kBuyId || actionId == kSellId) && IsoManager::isUnknownOutcome(failure))
+        IsoManager::sharedInstance()->reloadGardenFromServer();
     return false;
 }
 
@@ -293,16 +297,29 @@ void ConfirmingModeManager::openShortage(bool silver)
 void ConfirmingModeManager::buyCompleted(const Value& reply)
 {
     TRACE_LINE(kTraceInfo, "Buy successful");
-    auto definition = definitionOf(m_fakeBuilding.get());
     const Value& made = reply["dataVO"]["md_vos"];
     auto record = made.isArray() && made.size() > 0 ? recordFrom<MuseumDecorationVO>(made.at(0)) : nullptr;
     auto user = UserModel::shared();
+    auto definition = definitionOf(m_fakeBuilding.get());
+    if (!definition && record) {
+        // The preview went while the answer was on its way (cancelled, or another mode): what the
+        // server sold is placed all the same, from its own record.
+        auto game = confirmingGameModel();
+        definition = game ? game->getDecorationWithDid(intValueOf(record->did)) : nullptr;
+    }
     if (!definition || !record || !user) {
-        // Nothing to place: the preview stays for another try or a cancel.
-        TRACE_LINE(kTraceErr, "the purchase answer has no placement record (or no preview): nothing placed");
+        TRACE_LINE(kTraceErr, "nothing placed: definition {}, placement record {} ({})", definition != nullptr,
+            record != nullptr, describeShape(made));
         return;
     }
     const bool wonder = kindOf(definition.get()) == kKindWonder;
+    if (!m_fakeBuilding) {
+        user->addToUserMuseumDecorationList(record);
+        createRealBuilding(definition, record);
+        IsoManager::sharedInstance()->confirmPlaced(*record);
+        m_placement.updateReputationGain();
+        return;
+    }
     priceEffects(*definition, false);
     if (wonder) {
         placeWonderOnGardenWithDecoration(record);
@@ -395,12 +412,12 @@ void ConfirmingModeManager::wonderCompleted(bool stageChanged)
     BuildingController* building = m_realBuilding;
     auto definition = definitionOf(building);
     if (building && definition) {
-        if (stageChanged) {
-            if (auto record = recordOf(building))
-                record->cur_stage = 1;
-            if (IEditGamePlay* play = gamePlayOf(building))
-                play->setStateOfBuilding(1);
-        }
+        // Finished either way: with neighbours (a stage change) or for gold, the wonder now stands
+        // complete and its popover no longer offers the purchase.
+        if (auto record = recordOf(building))
+            record->cur_stage = 1;
+        if (IEditGamePlay* play = gamePlayOf(building))
+            play->setStateOfBuilding(1);
         m_host.hideStatusPopover();
         m_isStatusPopupVisible = false;
         m_wonderTitle = m_host.titleOfDecoration(definition->name.value_or("")).value_or("");

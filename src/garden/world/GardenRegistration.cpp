@@ -2,6 +2,7 @@
 
 #include "amf/RecordRegistry.h"
 #include "garden/world/BuildUserGarden.h"
+#include "garden/world/GardenReloadAction.h"
 #include "garden/world/HOGMuseumDecorateDataAction.h"
 #include "garden/world/ISOLoadDecorationDataAction.h"
 #include "garden/world/InstantFinishWonderAction.h"
@@ -31,6 +32,7 @@ void registerGardenActions(ActionManager& manager)
     manager.registerAction<ISOLoadDecorationDataAction>(ISOLoadDecorationDataAction::kClassName);
     manager.registerAction<MuseumUpgradeDecoration>(MuseumUpgradeDecoration::kClassName);
     manager.registerAction<InstantFinishWonderAction>(InstantFinishWonderAction::kClassName);
+    manager.registerAction<GardenReloadAction>(GardenReloadAction::kClassName);
 }
 
 } // namespace tessaly

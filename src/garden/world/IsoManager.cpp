@@ -5,6 +5,7 @@
 #include "foundation/StringUtils.h"
 #include "garden/world/BuildUserGarden.h"
 #include "garden/world/FinishedPieceController.h"
+#include "garden/world/GardenReloadAction.h"
 #include "garden/world/HOGMuseumDecorateDataAction.h"
 #include "garden/world/LayoutCallRelay.h"
 #include "garden/world/LoadGateandFence.h"
@@ -13,6 +14,7 @@
 #include "isoEngine/building/BuildingArtDescription.h"
 #include "isoEngine/building/BuildingController.h"
 #include "isoEngine/grid/GridControllerManager.h"
+#include "server/ErrorVO.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
@@ -425,8 +427,27 @@ void IsoManager::restore(UserModel& user, std::int32_t mdid, const Layout& layou
     }
 }
 
-void IsoManager::layoutCallFailed(LayoutCallRelay& relay)
+bool IsoManager::isUnknownOutcome(const Value& failure)
 {
+    const Value* error = failure.isKeyed() ? failure.find("errorVO") : nullptr;
+    auto record = error ? ErrorVO::fromValue(*error) : nullptr;
+    return record && record->errorCode == ErrorVO::kUnconfirmedWrite;
+}
+
+void IsoManager::reloadGardenFromServer()
+{
+    TRACE_LINE(kTraceInfo, "a write of unknown outcome: the garden is read again from the server");
+    ActionManager::sharedInstance()->executeActionId(
+        kGardenReloadId, GardenReloadAction::kClassName, weak_from_this(), Value());
+}
+
+void IsoManager::layoutCallFailed(LayoutCallRelay& relay, const Value& failure)
+{
+    if (isUnknownOutcome(failure)) {
+        dropRelay(relay);
+        reloadGardenFromServer();
+        return;
+    }
     TRACE_SCOPE(kTraceWarn, "the layout call failed: its pieces go back to the last confirmed layout");
     auto user = UserModel::shared();
     if (user) {
@@ -461,6 +482,10 @@ void IsoManager::executionCompletedWithActionId(int actionId, const Value& objec
         call(m_hooks.updateReputationGain);
     } else if (actionId == kLoadGateandFenceId) {
         TRACE_LINE(kTraceInfo, "{}", kFenceBuildComplete);
+    } else if (actionId == kGardenReloadId) {
+        // What the server keeps replaces every guess; a later layout call still on its way
+        // keeps what it carries (see confirmFromModel).
+        showUserBuilding();
     }
 }
 

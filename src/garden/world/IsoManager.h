@@ -33,6 +33,7 @@ public:
     static constexpr int kBuildUserGardenId = 1003;
     static constexpr int kLoadGateandFenceId = 1004;
     static constexpr int kMuseumDecorateId = 212211;
+    static constexpr int kGardenReloadId = 212212;
     static constexpr int kOwnGarden = 60001;
     static constexpr const char* kMainAppKey = "MainApp";
     static constexpr const char* kBuildComplete = "Build Complete ............................";
@@ -94,9 +95,16 @@ public:
     int buildingsShown() const { return m_shown; }
     std::size_t waitingLayoutCalls() const { return m_waiting.size(); }
 
-    // Called by a layout call's relay.
+    // Called by a layout call's relay. A failure whose outcome is unknown (the call may have
+    // reached the server) restores nothing: the garden is read again instead.
     void layoutCallSucceeded(LayoutCallRelay& relay);
-    void layoutCallFailed(LayoutCallRelay& relay);
+    void layoutCallFailed(LayoutCallRelay& relay, const Value& failure);
+
+    // Whether a failed write's answer says its outcome is unknown (code -2).
+    static bool isUnknownOutcome(const Value& failure);
+    // Reads the player's balances, placed list and inventory again (id 212212) and, with the
+    // server's answer, rebuilds the garden; never from a guess.
+    void reloadGardenFromServer();
 
 private:
     World* world() const;

@@ -41,7 +41,7 @@ bool LayoutCallRelay::executionFailedWithActionId(int actionId, const Value& obj
     auto self = m_builder.lock();
     auto delegate = m_delegate.lock();
     if (self)
-        self->layoutCallFailed(*this);
+        self->layoutCallFailed(*this, object);
     return delegate ? delegate->executionFailedWithActionId(actionId, object) : false;
 }
 

@@ -14,6 +14,7 @@
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/MissionVO.h"
+#include "server/vo/RecordFields.h"
 #include "server/vo/ScoreVO.h"
 #include "services/MicroblogClient.h"
 #include "shell/ViewManager.h"
@@ -404,7 +405,7 @@ void FinalScorePanelController::makeTopScoreList()
     bool dropped = false;
     if (game && game->currentSceneFriendsScore.isArray()) {
         for (const Value& item : game->currentSceneFriendsScore.items()) {
-            auto record = item.recordAs<MissionScoreVO>();
+            auto record = singleRecordOf<MissionScoreVO>(item, "a friend's scene score");
             if (!record)
                 continue;
             if (!services || !services->getNeighborObject(record->uid)) {

@@ -262,7 +262,7 @@ void HOGSceneSelectTile::loadThumnailImage()
 void HOGSceneSelectTile::loadScene()
 {
     auto views = ViewManager::sharedInstance();
-    if (views->isPopupVisible("NotEnoughEnergyPopUp") || views->sceneTileTouched())
+    if (views->isPopupVisible(kNotEnoughEnergyPopUp) || views->sceneTileTouched())
         return;
     if (tilePad() || isScaled) {
         views->setSceneTileTouched(true);
@@ -386,7 +386,7 @@ void HOGSceneSelectTile::decide()
                 Value::dictionary({ { "mission", record }, { "parent", popupLayer } }));
         } else if (isCrystalScene()) {
             if (!chapterEnded())
-                views->showPopup("TimeCrystalLockedScenePopup", nullptr,
+                views->showPopup(kTimeCrystalLockedScenePopup, nullptr,
                     Value::dictionary({ { "mission", record }, { "parent", popupLayer } }));
         } else {
             queueOverPanel(*views, "LockScenePopUp",
@@ -401,7 +401,7 @@ void HOGSceneSelectTile::decide()
     if (!player || player->energy() < H::toInt(missionVO->energy_cost)) {
         if (playBtn)
             playBtn->setEnabled(true);
-        views->showPopup("NotEnoughEnergyPopUp", nullptr, Value());
+        views->showPopup(kNotEnoughEnergyPopUp, nullptr, Value());
         return;
     }
     if (isCrystalScene()) {
@@ -412,7 +412,7 @@ void HOGSceneSelectTile::decide()
             // Enabled again: the player may come back to this tile after buying crystals.
             if (playBtn)
                 playBtn->setEnabled(true);
-            views->showPopup("NeedMoreCrystalPopup", nullptr, Value());
+            views->showPopup(kNeedMoreCrystalPopup, nullptr, Value());
             return;
         }
     }

@@ -21,6 +21,9 @@ public:
     static constexpr const char* kLayoutName = "SceneTile";
     static constexpr const char* kTexts = "TiledSceneSelectPanel";
     static constexpr const char* kTutorialScene = "DizovudAvevOzedurodev";
+    static constexpr const char* kNotEnoughEnergyPopUp = "NotEnoughEnergyPopUp";
+    static constexpr const char* kNeedMoreCrystalPopup = "NeedMoreCrystalPopup";
+    static constexpr const char* kTimeCrystalLockedScenePopup = "TimeCrystalLockedScenePopup";
     static constexpr int kTileOverlayTag = 1900000;
     static constexpr double kGuardSeconds = 2.0;
     static constexpr double kStartDelay = 0.01;

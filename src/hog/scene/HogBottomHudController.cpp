@@ -2,17 +2,19 @@
 
 #include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
-#include "hog/scene/CooldownClockView.h"
+#include "hog/play/UIThermoHintView.h"
 #include "hog/scene/HogBundleImage.h"
 #include "hog/scene/MovieClip.h"
 #include "hog/scene/SceneModel.h"
 #include "hog/scene/UIHOGScene.h"
+#include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/vo/GameRulesVO.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
+#include "shell/effects/ClockView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -75,6 +77,12 @@ std::shared_ptr<HogBottomHudController> HogBottomHudController::getInstance()
         bottomHudSlot()->build();
     }
     return bottomHudSlot();
+}
+
+void HogBottomHudController::refreshThermometer()
+{
+    if (bottomHudSlot() && bottomHudSlot()->thermoView)
+        bottomHudSlot()->thermoView->updateView();
 }
 
 bool HogBottomHudController::isHintRunningNow()
@@ -188,7 +196,7 @@ void HogBottomHudController::build()
           });
     m_hintRunning = false;
     const Rect clockFrame = showItemPicClockView ? showItemPicClockView->frame() : Rect {};
-    m_clockView = std::make_shared<CooldownClockView>(clockFrame);
+    m_clockView = std::make_shared<ClockView>(clockFrame);
     m_clockView->setAccessibilityIdentifier("itemPictureClock");
     if (showItemPicClockView && showItemPicClockView->superview())
         showItemPicClockView->superview()->addSubview(m_clockView);
@@ -431,14 +439,25 @@ void HogBottomHudController::close_hint_view()
     removePicturePanel();
 }
 
+std::int64_t HogBottomHudController::cooldownMicroseconds(double seconds)
+{
+    // The server's figure, before it becomes a count: negative, not a number or beyond a day
+    // reads as no cool-down.
+    if (!std::isfinite(seconds) || seconds < 0 || seconds > kMaxCooldownSeconds) {
+        TRACE_LINE(kTraceWarn, "item picture cool-down {} s out of range: none", seconds);
+        return 0;
+    }
+    return static_cast<std::int64_t>(seconds * 1000000);
+}
+
 void HogBottomHudController::startCooldown()
 {
-    m_clockView->setAngle(0);
+    m_clockView->setAngel(0);
+    m_clockView->setNeedsDisplay();
     m_clockView->setHidden(false);
     show(blockView, true);
     auto r = hudRules();
-    const double seconds = r ? r->showItemPicCooldownTime : 0;
-    const auto total = static_cast<std::int64_t>(seconds * 1000000);
+    const auto total = cooldownMicroseconds(r ? r->showItemPicCooldownTime : 0);
     const std::chrono::microseconds step(total / kCooldownSteps);
     std::weak_ptr<HogBottomHudController> weak = weak_from_this();
     std::shared_ptr<RunLoop> loop = RunLoop::mainShared();
@@ -466,7 +485,8 @@ void HogBottomHudController::startCooldown()
 
 void HogBottomHudController::advanceClock()
 {
-    m_clockView->setAngle(m_clockView->angle() + 1);
+    m_clockView->setAngel(m_clockView->angel() + 1);
+    m_clockView->setNeedsDisplay();
 }
 
 void HogBottomHudController::endCooldown()

@@ -25,7 +25,7 @@ class Image;
 class ImageView;
 class Label;
 class View;
-class CooldownClockView;
+class ClockView;
 class GogglesHintView;
 class ItemVO;
 class OneItemHintView;
@@ -49,6 +49,10 @@ public:
     static constexpr const char* kRotationKey = "rotationAnimation";
     static constexpr int kBlitzSeconds = 60;
     static constexpr int kCooldownSteps = 360;
+    static constexpr double kMaxCooldownSeconds = 86400;
+    // The rules' cool-down in microseconds; a figure out of range (negative, not a number, more
+    // than a day) is none.
+    static std::int64_t cooldownMicroseconds(double seconds);
     static constexpr double kBlitzTick = 0.99;
 
     // How the cooldown worker waits one step (its own thread); the real one can be woken early.
@@ -57,6 +61,8 @@ public:
     static std::shared_ptr<HogBottomHudController> getInstance();
     // Whether a hint runs, without making the bar.
     static bool isHintRunningNow();
+    // The hit of a sought item: a thermometer on screen reads the items near it again.
+    static void refreshThermometer();
     // Tests: waits for the cooldown worker, drops the bar; the next getInstance() makes a new one.
     static void resetSharedInstanceForTests();
 
@@ -148,7 +154,7 @@ public:
     int currentShowItemCount = 0;
     int counter = 0;
     const std::shared_ptr<ImageView>& quickHintView() const { return m_quickHintView; }
-    const std::shared_ptr<CooldownClockView>& clockView() const { return m_clockView; }
+    const std::shared_ptr<ClockView>& clockView() const { return m_clockView; }
     const TimerRef& clockTimer() const { return m_clockTimer; }
     bool isLoaded() const { return m_loaded; }
     // The slot backgrounds the thermometer switches between.
@@ -186,7 +192,7 @@ private:
     bool m_loaded = false;
     bool m_hintRunning = false;
     std::shared_ptr<ImageView> m_quickHintView;
-    std::shared_ptr<CooldownClockView> m_clockView;
+    std::shared_ptr<ClockView> m_clockView;
     TimerRef m_clockTimer;
     TimerRef m_pictureStay;
     ObserverToken m_blitzObserver;

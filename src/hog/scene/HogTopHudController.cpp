@@ -2,7 +2,6 @@
 
 #include "foundation/ConsoleLog.h"
 #include "hog/scene/HOGManager.h"
-#include "hog/scene/HogHudBar.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/texts/UITextManager.h"
@@ -10,6 +9,7 @@
 #include "shell/BasePanel.h"
 #include "shell/IMainViewController.h"
 #include "shell/ViewManager.h"
+#include "shell/effects/HudAnimatedBars.h"
 #include "shell/popups/GenericPopUp.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -85,10 +85,10 @@ void HogTopHudController::build()
         bonousBarView = std::make_shared<View>(Rect {});
     if (!scoreBarView)
         scoreBarView = std::make_shared<View>(Rect {});
-    _bonousBar = std::make_shared<HogHudBar>(Rect { { 0, 0 }, bonousBarView->frame().size });
-    _scoreBar = std::make_shared<HogHudBar>(Rect { { 0, 0 }, scoreBarView->frame().size });
-    _scoreBar->initializeWithType(HogHudBar::kScoreType);
-    _bonousBar->initializeWithType(HogHudBar::kBonusType);
+    _bonousBar = std::make_shared<HudAnimatedBars>(Rect { { 0, 0 }, bonousBarView->frame().size });
+    _scoreBar = std::make_shared<HudAnimatedBars>(Rect { { 0, 0 }, scoreBarView->frame().size });
+    _scoreBar->initializeWithType(HudAnimatedBars::kScore);
+    _bonousBar->initializeWithType(HudAnimatedBars::kBonus);
     bonousBarView->addSubview(_bonousBar);
     bonousBarView->sendSubviewToBack(_bonousBar.get());
     scoreBarView->addSubview(_scoreBar);
@@ -116,8 +116,8 @@ void HogTopHudController::initializeHud()
 
 void HogTopHudController::updateData()
 {
-    _scoreBar->setPercent(100);
-    _bonousBar->setPercent(0);
+    _scoreBar->percentFill(100);
+    _bonousBar->percentFill(0);
 }
 
 void HogTopHudController::updateScoreWithValue(int points)

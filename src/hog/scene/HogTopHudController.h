@@ -9,7 +9,7 @@
 namespace tessaly {
 
 class Button;
-class HogHudBar;
+class HudAnimatedBars;
 class Label;
 class View;
 
@@ -39,7 +39,7 @@ public:
     std::shared_ptr<View> view, scoreBarView, bonousBarView;
     std::shared_ptr<Label> scoreValue, scoreText, comboText, _hogName, txtNumFound;
     std::shared_ptr<Button> homeButton;
-    std::shared_ptr<HogHudBar> _scoreBar, _bonousBar;
+    std::shared_ptr<HudAnimatedBars> _scoreBar, _bonousBar;
     std::int32_t currentScore = 0;
 
 private:

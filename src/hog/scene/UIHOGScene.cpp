@@ -236,6 +236,8 @@ void UIHOGScene::handleSceneTouch(Point p)
         // Clear first: an observer may start a new scene.
         m_tapTimeDiffArray.clear();
         const auto clip = m_solidMovieClipArray[*winner];
+        // A running thermometer reads the sought items again: the one just found may be gone.
+        HogBottomHudController::refreshThermometer();
         NotificationCenter::defaultCenter().post(kValidMovieClipTapped, nullptr,
             Value::dictionary({ { kPositionTapKey, pointValue(p) }, { kMovieClipKey, MovieClipHandle::wrap(clip) } }));
         return;

@@ -51,7 +51,13 @@ void HOGLoadStoriesDataAction::serviceCallSuccess(const Value& reply)
             screens->updateReputation();
         model->prefetchScenes();
     } else {
+        // Without its record the scene selection would stand empty with no word: the load failed.
         TRACE(kTraceErr, "no stories record in the reply");
+        Value failure = reply.isKeyed() ? reply : Value::dictionary();
+        if (!failure["errorVO"].isKeyed())
+            failure.set("errorVO", Value::dictionary({ { "message", Value(kNoRecordMessage) } }));
+        serviceCallFailure(failure);
+        return;
     }
     success(Value());
 }

@@ -4,6 +4,7 @@
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
+#include "server/vo/RecordFields.h"
 #include "server/vo/UserNonPlaceableVO.h"
 
 namespace tessaly {
@@ -15,7 +16,7 @@ void QuestProgressIntake::updateQuests(const Value& questVOs)
         return;
     if (auto player = UserModel::shared())
         player->updateUserData(questVOs);
-    auto crystal = questVOs["time_crystal"].recordAs<UserNonPlaceableVO>();
+    auto crystal = singleRecordOf<UserNonPlaceableVO>(questVOs["time_crystal"], "the quests' time_crystal");
     auto game = ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
     if (crystal && game)
         game->updateTimeCrystalCount(crystal);

@@ -12,6 +12,7 @@
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/LevelDefinitionVO.h"
 #include "server/vo/MuseumDecorationVO.h"
+#include "server/vo/RecordFields.h"
 #include "server/vo/ScoreVO.h"
 #include "server/vo/ShopVO.h"
 #include "server/vo/SimpleUserVO.h"
@@ -292,7 +293,7 @@ void UserModel::updateSceneScores(const Value& scores)
     if (!scores.isArray())
         return;
     for (const Value& item : scores.items()) {
-        auto score = item.recordAs<ScoreVO>();
+        auto score = singleRecordOf<ScoreVO>(item, "a scene score");
         if (score && score->mid)
             (*sceneScores_)[*score->mid] = score;
     }

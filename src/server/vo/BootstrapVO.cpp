@@ -6,6 +6,7 @@
 #include "server/vo/IncentiveVO.h"
 #include "server/vo/LevelDefinitionVO.h"
 #include "server/vo/MuseumDecorationVO.h"
+#include "server/vo/RecordFields.h"
 #include "server/vo/UpgradeResultVO.h"
 #include "server/vo/UserNonPlaceableVO.h"
 #include "server/vo/UserUnlockedItemsVO.h"
@@ -72,7 +73,7 @@ std::vector<std::shared_ptr<MuseumDecorationVO>> BootstrapVO::userInventoryRecor
 }
 std::shared_ptr<UserVO> BootstrapVO::userRecord() const
 {
-    return userVO.recordAs<UserVO>();
+    return singleRecordOf<UserVO>(userVO, "the bootstrap's user_vo");
 }
 std::vector<std::shared_ptr<UserUnlockedItemsVO>> BootstrapVO::unlockedItemRecords() const
 {
@@ -80,7 +81,7 @@ std::vector<std::shared_ptr<UserUnlockedItemsVO>> BootstrapVO::unlockedItemRecor
 }
 std::shared_ptr<GameRulesVO> BootstrapVO::gameRulesRecord() const
 {
-    return gameRules.recordAs<GameRulesVO>();
+    return singleRecordOf<GameRulesVO>(gameRules, "the bootstrap's game_rules");
 }
 std::vector<std::shared_ptr<IncentiveVO>> BootstrapVO::incentiveRecords() const
 {

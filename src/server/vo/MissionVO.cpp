@@ -2,6 +2,7 @@
 
 #include "amf/KeyedDecoder.h"
 #include "foundation/StringUtils.h"
+#include "server/vo/RecordFields.h"
 #include "server/vo/SceneVO.h"
 
 namespace tessaly {
@@ -52,7 +53,7 @@ MissionVO::MissionVO(const KeyedDecoder& decoder)
 
 std::shared_ptr<SceneVO> MissionVO::sceneRecord() const
 {
-    return scene.recordAs<SceneVO>();
+    return singleRecordOf<SceneVO>(scene, "a mission's scene");
 }
 
 bool MissionVO::sortsBefore(const MissionVO& a, const MissionVO& b)

@@ -124,6 +124,11 @@ void traceUntypedListEntry(std::size_t index, const Value& item)
     TRACE_LINE(kTraceInfo, "list entry {} arrived untyped ({}); decoded as a record", index, describeShape(item));
 }
 
+void traceUntypedRecord(std::string_view what, const Value& value)
+{
+    TRACE_LINE(kTraceInfo, "{} arrived untyped ({}); decoded as a record", what, describeShape(value));
+}
+
 void traceSkippedListEntry(std::size_t index, const Value& item)
 {
     TRACE_LINE(kTraceWarn, "list entry {} is not a record of this list ({}); skipped", index, describeShape(item));

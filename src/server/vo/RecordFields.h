@@ -8,6 +8,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaly {
@@ -102,6 +103,14 @@ template <class R> void decodeFields(R& record, const KeyedDecoder& decoder, con
 // Trace lines of the list reader: an untyped entry decoded, an entry that is no record at all.
 void traceUntypedListEntry(std::size_t index, const Value& item);
 void traceSkippedListEntry(std::size_t index, const Value& item);
+// Trace line of the single-record reader: a record that arrived untyped, read by its keys.
+void traceUntypedRecord(std::string_view what, const Value& value);
+
+// Whether a value is a record sent without its class: a dictionary or an anonymous object.
+inline bool isUntypedRecord(const Value& value)
+{
+    return value.isDictionary() || (value.isObject() && value.className().empty() && !value.record());
+}
 
 // The records of class T among an array's elements, in order. An element carrying a T is taken
 // as it is; an untyped element (a dictionary or an anonymous object) is decoded as a T, as a
@@ -116,7 +125,7 @@ template <class T> std::vector<std::shared_ptr<T>> recordsOf(const Value& array)
     for (const Value& item : array.items()) {
         if (auto record = item.recordAs<T>()) {
             out.push_back(std::move(record));
-        } else if (item.isDictionary() || (item.isObject() && item.className().empty() && !item.record())) {
+        } else if (isUntypedRecord(item)) {
             traceUntypedListEntry(index, item);
             out.push_back(std::make_shared<T>(KeyedDecoder(item)));
         } else {
@@ -136,6 +145,19 @@ template <class T> std::shared_ptr<T> recordFrom(const Value& value)
     if (value.isKeyed() && !value.record())
         return std::make_shared<T>(KeyedDecoder(value));
     return nullptr;
+}
+
+// The single record of class T that `value` carries; one sent untyped (a dictionary or an
+// anonymous object) is read as a T with a trace line naming `what`, as list entries are. None for
+// anything else (a missing key, a number, an object of another class).
+template <class T> std::shared_ptr<T> singleRecordOf(const Value& value, std::string_view what)
+{
+    if (auto record = value.recordAs<T>())
+        return record;
+    if (!isUntypedRecord(value))
+        return nullptr;
+    traceUntypedRecord(what, value);
+    return std::make_shared<T>(KeyedDecoder(value));
 }
 
 } // namespace tessaly

@@ -43,8 +43,12 @@ void StoryVO::sortMissionsBySortOrder()
         return;
     std::stable_sort(
         missions.mutableItems().begin(), missions.mutableItems().end(), [](const Value& a, const Value& b) {
-            auto left = a.recordAs<MissionVO>();
-            auto right = b.recordAs<MissionVO>();
+            // A mission sent untyped sorts as the mission it reads as.
+            auto asMission = [](const Value& v) {
+                return isUntypedRecord(v) ? std::make_shared<MissionVO>(KeyedDecoder(v)) : v.recordAs<MissionVO>();
+            };
+            auto left = asMission(a);
+            auto right = asMission(b);
             if (!left || !right)
                 return left && !right; // missions first, anything else after them
             return MissionVO::sortsBefore(*left, *right);

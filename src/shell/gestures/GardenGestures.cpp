@@ -34,8 +34,16 @@ void GardenGestures::attach(View& view)
     // The recognisers live in the view, which may outlive these gestures: a gone owner is skipped.
     std::weak_ptr<int> alive = m_alive;
     m_pan = std::make_shared<PanGestureRecognizer>([this, alive, &view](GestureRecognizer& r) {
-        if (!alive.expired())
-            panGesture(r.state(), r.locationInView(view.superview() ? view.superview() : &view));
+        if (alive.expired())
+            return;
+        const View* frame = view.superview() ? view.superview() : &view;
+        const Point at = r.locationInView(frame);
+        // What the drag grabs is what lay under the finger where it came down, not where the
+        // movement became a drag: by then a small building may be behind the finger.
+        std::optional<Point> touchDown;
+        if (r.state() == GestureRecognizer::State::Began)
+            touchDown = at - static_cast<PanGestureRecognizer&>(r).translationInView(frame);
+        panGesture(r.state(), at, touchDown);
     });
     m_pinch = std::make_shared<PinchGestureRecognizer>([this, alive](GestureRecognizer& r) {
         auto& pinch = static_cast<PinchGestureRecognizer&>(r);
@@ -124,7 +132,7 @@ std::string GardenGestures::buildingTypeAt(Point position) const
 
 // ---- Pan -----------------------------------------------------------------------------------------
 
-void GardenGestures::panGesture(GestureRecognizer::State state, Point position)
+void GardenGestures::panGesture(GestureRecognizer::State state, Point position, std::optional<Point> touchDown)
 {
     if (m_neighbours.isTutorialMode && m_neighbours.isTutorialMode())
         return;
@@ -137,18 +145,19 @@ void GardenGestures::panGesture(GestureRecognizer::State state, Point position)
             startPanningwithX(int(position.x), int(position.y));
             return;
         }
-        const int index = m_surface.isBuidlingScreenX(float(position.x), float(position.y));
+        const Point grab = touchDown.value_or(position);
+        const int index = m_surface.isBuidlingScreenX(float(grab.x), float(grab.y));
         const int selected = edit ? edit->selectedBuildingIndex() : -1;
         ConsoleLog::debug(format("Building Index : %d SelectedBuildingIndex: %d\n", index, selected));
         if (index != -1 && index == selected && edit->visiblePopup() != IGardenEditState::kPopupPlacement) {
             m_moveBuilding = true;
             post(kPanStarted,
                 Value::dictionary({ { kPositionKey, pointValue(position) }, { kBuildIndexKey, selected },
-                    { kBuildingTypeKey, buildingTypeAt(position) } }));
+                    { kBuildingTypeKey, buildingTypeAt(grab) } }));
             return;
         }
         BuildingController* ghost = edit ? edit->fakeBuilding() : nullptr;
-        m_moveBuilding = ghost && m_surface.isFakeBuidling(ghost, float(position.x), float(position.y));
+        m_moveBuilding = ghost && m_surface.isFakeBuidling(ghost, float(grab.x), float(grab.y));
         post(kPanStarted,
             Value::dictionary({ { kPositionKey, pointValue(position) }, { kBuildIndexKey, kPanOffSelectionIndex } }));
         if (!m_moveBuilding)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tessaly {
@@ -72,7 +73,9 @@ public:
     void attach(View& view);
 
     // The recognisers' events (also called directly by tests).
-    void panGesture(GestureRecognizer::State state, Point position);
+    // `touchDown` (Began only): where the finger came down; what lies there is what the drag
+    // grabs. The camera pans from `position`, where the movement became a drag.
+    void panGesture(GestureRecognizer::State state, Point position, std::optional<Point> touchDown = std::nullopt);
     void pinchGesture(GestureRecognizer::State state, double scale, double velocity);
     void singleTap(Point position);
 

@@ -17,7 +17,9 @@
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/MuseumDecorationVO.h"
+#include "server/vo/RecordFields.h"
 #include "server/vo/SceneVO.h"
+#include "server/vo/UserEntity.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
@@ -378,15 +380,22 @@ void SettingsMenuViewController::executionCompletedWithActionId(int actionId, co
     auto user = UserModel::shared();
     if (!user)
         return;
-    const Value& entity = data["user_entity"];
+    // The player's row as the server now keeps it; a figure it leaves out (-1) stays as it is.
+    auto entity = singleRecordOf<UserEntity>(data["user_entity"], "the daily bonus's user_entity");
+    if (!entity)
+        entity = std::make_shared<UserEntity>();
     auto applyLoginFacts = [&] {
-        user->setComeBackCount(intValueOf(entity["come_back_count"]));
-        user->setDailyBonusStamp(intValueOf(entity["daily_bonus_timestamp"]));
-        user->setLastLoginDate(intValueOf(entity["last_login_date"]));
+        if (entity->come_back_count != -1)
+            user->setComeBackCount(entity->come_back_count);
+        if (entity->daily_bonus_timestamp != -1)
+            user->setDailyBonusStamp(entity->daily_bonus_timestamp);
+        if (entity->last_login_date != -1)
+            user->setLastLoginDate(entity->last_login_date);
     };
     if (m_cheatDayCount != kDecorationDay) {
         user->beginEdit();
-        user->setIngameCash(intValueOf(entity["ingame_cash"]));
+        if (entity->ingame_cash != -1)
+            user->setIngameCash(entity->ingame_cash);
         applyLoginFacts();
         user->update();
         if (m_neighbours.collectDailyBonusTile && m_neighbours.collectDailyBonusTile(m_cheatDayCount))
@@ -394,8 +403,8 @@ void SettingsMenuViewController::executionCompletedWithActionId(int actionId, co
         return;
     }
     // The fifth day rewards a decoration, which goes to the inventory.
-    auto placed = data["museum_deco"].recordAs<MuseumDecorationVO>();
-    auto definition = data["deco_vo"].recordAs<DecorationVO>();
+    auto placed = singleRecordOf<MuseumDecorationVO>(data["museum_deco"], "the daily bonus's museum_deco");
+    auto definition = singleRecordOf<DecorationVO>(data["deco_vo"], "the daily bonus's deco_vo");
     auto game = gameModel();
     if (placed && definition && game) {
         game->setDecorationDictionary({ definition });

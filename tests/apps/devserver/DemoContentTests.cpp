@@ -1,16 +1,21 @@
 #include "AmfJson.h"
 #include "ContentBuilder.h"
 #include "ContentLayout.h"
+#include "DemoBuildingArt.h"
 #include "DemoBuildings.h"
 #include "DemoContent.h"
+#include "DemoGardenEditPictures.h"
 #include "DemoStories.h"
 #include "DemoTexts.h"
+#include "SceneLayouts.h"
 #include "TempFolder.h"
 #include "foundation/StringUtils.h"
 #include "foundation/XmlDocument.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 
 namespace tessaly::content {
@@ -215,6 +220,61 @@ TEST(DemoContentTests, TheBootstrapRecordHoldsAConsistentGarden)
     EXPECT_GT(longLongValueOf(record["user"]["ingame_cash"]), 0);
     EXPECT_EQ(record["game_rules"].className(), "GameRulesVO");
     EXPECT_TRUE(record["game_rules"].contains("xml_version"));
+}
+
+// What a player meets in the demo garden: every building on offer has art the garden can draw,
+// its sell thumbnail is that art, and the time machine stands in the garden without being sold.
+TEST(DemoContentTests, EveryBuildingOnOfferHasArtAndAThumbnailOfItsOwn)
+{
+    for (const DemoBuilding& b : demoBuildings()) {
+        if (b.kind == kExpansion || b.kind == kMaterial)
+            continue;
+        SCOPED_TRACE(std::string(b.name));
+        EXPECT_NE(demo().file("cdn/" + DemoBuildingArt::assetKey(b.name)), nullptr);
+        auto art = DemoBuildingArt::picture(b.name);
+        ASSERT_TRUE(art.ok());
+        const std::string* thumb = demo().file("cdn/" + DemoGardenEditPictures::thumbKey(b.name));
+        ASSERT_NE(thumb, nullptr);
+        auto shown = bldtool::Picture::decodePNG(std::vector<std::uint8_t>(thumb->begin(), thumb->end()));
+        ASSERT_TRUE(shown.ok());
+        // The thumbnail carries the art's own colours: its most frequent opaque colour is there.
+        std::map<bldtool::Colour, int> counts;
+        for (std::uint32_t y = 0; y < art->height; ++y)
+            for (std::uint32_t x = 0; x < art->width; ++x)
+                if (art->at(x, y)[3] == 255)
+                    ++counts[art->at(x, y)];
+        ASSERT_FALSE(counts.empty());
+        const bldtool::Colour main = std::max_element(counts.begin(), counts.end(), [](const auto& a, const auto& c) {
+            return a.second < c.second;
+        })->first;
+        bool found = false;
+        for (std::uint32_t y = 0; y < shown->height && !found; ++y)
+            for (std::uint32_t x = 0; x < shown->width && !found; ++x)
+                found = shown->at(x, y) == main;
+        EXPECT_TRUE(found);
+    }
+    const Value record = fixture("bootstrap.load")["dataVO"];
+    bool placed = false;
+    for (const Value& piece : record["museum_decorations"].items())
+        placed = placed || longLongValueOf(piece["did"]) == kTimeMachineDid;
+    EXPECT_TRUE(placed) << "the garden's way to the scenes";
+    for (const Value& d : record["decoration_definitions"].items())
+        if (d["name"].asString() == kTimeMachineName)
+            EXPECT_EQ(d["available_in_shop"].asString(), "0");
+}
+
+// Every findable thing of a scene lies whole between the top bar and the bottom bar.
+TEST(DemoContentTests, SceneThingsLieBetweenTheBars)
+{
+    for (const DemoScene& scene : demoScenes()) {
+        const SceneLayout layout = SceneLayouts::layoutOf(scene.name);
+        for (const Placement& p : layout.placements) {
+            const SceneThing* thing = SceneArt::thing(p.object);
+            ASSERT_NE(thing, nullptr);
+            EXPECT_GE(p.y - thing->height / 2, SceneLayouts::kPlayableTop) << scene.name << " " << p.object;
+            EXPECT_LE(p.y + thing->height / 2, SceneLayouts::kPlayableBottom) << scene.name << " " << p.object;
+        }
+    }
 }
 
 TEST(DemoContentTests, StoriesAndMetaDataAreComplete)

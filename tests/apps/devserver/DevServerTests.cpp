@@ -228,14 +228,15 @@ TEST_F(DevServerTests, BuyingAndSellingShowInTheNextUserRecord)
     EXPECT_EQ(user()["ingame_cash"].asString(), "4000");
     EXPECT_EQ(user()["real_cash"].asString(), "45");
     const Value garden = call("bootstrap.load").root()["dataVO"]["museum_decorations"];
-    EXPECT_EQ(garden.size(), 10u);
-    EXPECT_EQ(garden.at(8)["did"].asString(), "1201");
-    EXPECT_EQ(garden.at(8)["loc_x"].asString(), "6");
+    // The nine pieces of the demo garden (its time machine among them), then the two purchases.
+    EXPECT_EQ(garden.size(), 11u);
+    EXPECT_EQ(garden.at(9)["did"].asString(), "1201");
+    EXPECT_EQ(garden.at(9)["loc_x"].asString(), "6");
 
     // Selling it back pays a fifth of its silver price.
     ASSERT_EQ(GatewayClient::classify(call("shop.sellItem", Value::array({ "1", std::to_string(mdid) }))), "reply");
     EXPECT_EQ(user()["ingame_cash"].asString(), "4200");
-    EXPECT_EQ(call("bootstrap.load").root()["dataVO"]["museum_decorations"].size(), 9u);
+    EXPECT_EQ(call("bootstrap.load").root()["dataVO"]["museum_decorations"].size(), 10u);
 
     // A wonder for 80 gold is beyond 45: refused, nothing changes.
     EXPECT_EQ(GatewayClient::classify(call("shop.buyItems", Value::array({ "1", "1303", "1", "1", "1", "store", "" }))),
@@ -245,7 +246,7 @@ TEST_F(DevServerTests, BuyingAndSellingShowInTheNextUserRecord)
     auto state = server().playerState();
     ASSERT_TRUE(state.ok()) << state.error();
     EXPECT_EQ((*state)["user"]["ingame_cash"], "4200");
-    EXPECT_EQ((*state)["museum_decorations"].size(), 9u);
+    EXPECT_EQ((*state)["museum_decorations"].size(), 10u);
 
     // A reset starts the player again from the bootstrap fixture.
     ASSERT_TRUE(server().resetPlayerState().ok());

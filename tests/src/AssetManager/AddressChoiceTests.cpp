@@ -46,6 +46,21 @@ TEST_F(AddressChoiceTests, ChoosesTheSourceOfEachKind)
         EXPECT_EQ(manager.decideWhichUrl(key), address) << key;
 }
 
+// The content address comes without a closing "/" from the local server: an unlisted key is
+// still joined to it with exactly one.
+TEST_F(AddressChoiceTests, AnUnlistedKeyJoinsTheContentAddressWithOneSlash)
+{
+    auto& manager = makeManager({ { "img/hero.png", "4" } });
+    m_net->base = "http://cdn.test/content";
+    const std::pair<const char*, const char*> cases[] = {
+        { "xml/zh_cn/text_manager_items_scene_tea_house.xml",
+            "http://cdn.test/content/xml/zh_cn/text_manager_items_scene_tea_house.xml" },
+        { "/rooted.png", "http://cdn.test/content/rooted.png" },
+    };
+    for (const auto& [key, address] : cases)
+        EXPECT_EQ(manager.decideWhichUrl(key), address) << key;
+}
+
 TEST_F(AddressChoiceTests, BundledFilesAreReadFromTheResourcesOnly)
 {
     auto& manager = makeManager();

@@ -135,7 +135,9 @@ TEST_F(GameViewControllerTests, TheGameplayLoopTicksEverySecondAndFiveTimesASeco
     for (const Case& c : { Case { 17, 1.0 }, Case { 12, 0.2 } }) {
         SCOPED_TRACE(c.stage);
         auto controller = std::make_shared<GameViewController>();
-        controller->init({});
+        GameViewController::Collaborators collaborators;
+        collaborators.canResumeTutorialAt = [](int) { return true; };
+        controller->init(collaborators);
         user()->setTutorialStage(c.stage);
         controller->startGame();
         EXPECT_DOUBLE_EQ(controller->gameplayInterval(), c.interval);
@@ -189,6 +191,7 @@ TEST_F(GameViewControllerTests, TheFirstScreenIsTheTutorialTheSkipScenePopupOrTh
         std::optional<int> tutorialStep; // posted when the tutorial runs
         bool skipScenePopup;
         bool newspaper;
+        bool resumable = true; // the tutorial's resume rule takes the stage
     };
     const Case cases[] = {
         { "no unfinished scene", 17, Value::dictionary({ { "mid", "0" } }), std::nullopt, false, true },
@@ -199,6 +202,8 @@ TEST_F(GameViewControllerTests, TheFirstScreenIsTheTutorialTheSkipScenePopupOrTh
         { "stage 14", 14, Value(), 16, false, false },
         { "stage 15", 15, Value(), 25, false, false },
         { "stage 16", 16, Value(), 28, false, false },
+        // A stage nothing can resume: the game goes on without tutorial mode.
+        { "stage 13, not resumable", 13, Value(), std::nullopt, false, true, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -207,6 +212,7 @@ TEST_F(GameViewControllerTests, TheFirstScreenIsTheTutorialTheSkipScenePopupOrTh
         auto controller = std::make_shared<GameViewController>();
         GameViewController::Collaborators collaborators;
         collaborators.popups = popups;
+        collaborators.canResumeTutorialAt = [resumable = c.resumable](int) { return resumable; };
         controller->init(collaborators);
         user()->setTutorialStage(c.stage);
         user()->setSavedMission(c.mission);

@@ -1,14 +1,15 @@
 #include "ScenePlayFixture.h"
 
 #include "app/GameViewController.h"
-#include "hog/scene/CooldownClockView.h"
-#include "hog/scene/HogHudBar.h"
 #include "server/vo/MissionVO.h"
+#include "shell/effects/ClockView.h"
+#include "shell/effects/HudAnimatedBars.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
 #include <chrono>
+#include <limits>
 
 namespace tessaly::test {
 namespace {
@@ -176,12 +177,48 @@ TEST_F(SceneBarsTests, A36SecondCooldownRuns360StepsOfATenthOfASecond)
     bar->button_click(0);
     EXPECT_FALSE(bar->clockView()->isHidden());
     EXPECT_FALSE(bar->blockView->isHidden());
-    EXPECT_EQ(bar->clockView()->angle(), 0);
+    EXPECT_EQ(bar->clockView()->angel(), 0);
     finishCooldown();
     EXPECT_EQ(steps, std::vector<long long>(360, 100000));
-    EXPECT_EQ(bar->clockView()->angle(), 360);
+    EXPECT_EQ(bar->clockView()->angel(), 360);
     EXPECT_TRUE(bar->clockView()->isHidden());
     EXPECT_TRUE(bar->blockView->isHidden());
+}
+
+// The cool-down from the rules becomes microseconds only within range; the clock is the shell's,
+// inset in the picture's frame.
+TEST_F(SceneBarsTests, TheCooldownIsRangeCheckedAndDrawnByTheShellsClock)
+{
+    const std::pair<double, std::int64_t> cases[] = { { 36, 36000000 }, { 0, 0 }, { -5, 0 },
+        { std::numeric_limits<double>::quiet_NaN(), 0 }, { std::numeric_limits<double>::infinity(), 0 }, { 1e12, 0 },
+        { HogBottomHudController::kMaxCooldownSeconds,
+            std::int64_t(HogBottomHudController::kMaxCooldownSeconds) * 1000000 } };
+    for (const auto& [seconds, micros] : cases)
+        EXPECT_EQ(HogBottomHudController::cooldownMicroseconds(seconds), micros) << seconds;
+
+    auto bar = bottom();
+    const Rect picture = bar->showItemPicClockView->frame();
+    const Rect clock = bar->clockView()->frame();
+    EXPECT_EQ(clock.origin.x, picture.origin.x + ClockView::kInsetX);
+    EXPECT_EQ(clock.origin.y, picture.origin.y + ClockView::kInsetY);
+}
+
+// The bonus bar runs down after a combo; the score bar is its base alone, no fill.
+TEST_F(SceneBarsTests, TheBonusBarRunsDownAndTheScoreBarHasNoFill)
+{
+    auto bar = top();
+    bar->initializeHud();
+    bar->updateData();
+    EXPECT_EQ(bar->_scoreBar->kind(), HudAnimatedBars::kScore);
+    EXPECT_EQ(bar->_scoreBar->fillImage, nullptr);
+    bar->updateComboWithValue(3);
+    EXPECT_EQ(bar->_bonousBar->currentBonusFill, 100);
+    advance(1);
+    EXPECT_LT(bar->_bonousBar->currentBonusFill, 100);
+    EXPECT_GT(bar->_bonousBar->currentBonusFill, 1);
+    advance(10);
+    EXPECT_FALSE(bar->_bonousBar->isCountingDown());
+    EXPECT_TRUE(bar->_bonousBar->fillImage->isHidden());
 }
 
 TEST_F(SceneBarsTests, DroppingTheBarStopsItsCooldownWorkerAndNothingArrivesAfterwards)
@@ -256,11 +293,11 @@ TEST_F(SceneBarsTests, TheScoreGroupsItsDigitsAndTheComboShowsFromTwo)
     EXPECT_EQ(text(bar->scoreValue), "1,750");
     bar->updateComboWithValue(1);
     EXPECT_TRUE(bar->comboText->isHidden());
-    EXPECT_EQ(bar->_bonousBar->bonusResets(), 0);
+    EXPECT_FALSE(bar->_bonousBar->isCountingDown());
     bar->updateComboWithValue(2);
     EXPECT_FALSE(bar->comboText->isHidden());
     EXPECT_EQ(text(bar->comboText), "2X HogTopHud.a2");
-    EXPECT_EQ(bar->_bonousBar->bonusResets(), 1);
+    EXPECT_TRUE(bar->_bonousBar->isCountingDown());
     bar->updateComboWithValue(5);
     EXPECT_EQ(text(bar->comboText), "5X HogTopHud.a2");
     // A new play starts from 0 with the home button on.

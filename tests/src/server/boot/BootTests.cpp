@@ -270,7 +270,7 @@ TEST_F(BootTests, TheStartUpJobsLoadTheDemoPlayerAndAPurchaseFollows)
     EXPECT_EQ(p->realCash(), 50);
     EXPECT_EQ(p->reputation(), 30);
     ASSERT_TRUE(p->museumDecorations());
-    EXPECT_EQ(p->museumDecorations()->size(), 8u); // with the 10 x 10 expansion
+    EXPECT_EQ(p->museumDecorations()->size(), 9u); // with the 10 x 10 expansion and the time machine
     EXPECT_EQ(p->getAllInventoryData()->size(), 3u); // and the stored wonder
     EXPECT_EQ(p->getScaledRealCash(5), 5);
 

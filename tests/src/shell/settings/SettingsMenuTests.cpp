@@ -306,6 +306,14 @@ TEST_F(SettingsMenuTest, ADailyBonusReplyForAnOrdinaryDayUpdatesTheSilver)
     EXPECT_EQ(user->ingameCash(), 4321);
     EXPECT_EQ(user->comeBackCount(), 3);
     EXPECT_EQ(user->lastLoginDate(), 2000);
+
+    // The player's row read as a user entity: a figure it leaves out stays as it was.
+    menu->executionCompletedWithActionId(SettingsMenuViewController::kDailyBonusActionId,
+        Value::dictionary({ { "dataVO",
+            Value::dictionary({ { "user_entity", Value::dictionary({ { "come_back_count", "4" } }) } }) } }));
+    EXPECT_EQ(user->ingameCash(), 4321);
+    EXPECT_EQ(user->comeBackCount(), 4);
+    EXPECT_EQ(user->lastLoginDate(), 2000);
 }
 
 } // namespace

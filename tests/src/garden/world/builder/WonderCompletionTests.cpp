@@ -120,7 +120,9 @@ TEST_F(WonderCompletionTests, EnoughNeighboursCompleteAtOnceOtherwiseThePopupSay
     }
 }
 
-TEST_F(WonderCompletionTests, InstantFinishChecksTheGoldAndFinishesWithoutAStageChange)
+// Finished for gold, the wonder stands complete as it does with enough neighbours; only the
+// reputation is left to the next refresh.
+TEST_F(WonderCompletionTests, InstantFinishChecksTheGoldAndFinishesTheWonder)
 {
     editHost->neighbours = 0; // temple: two missing, two gold
     struct Case {
@@ -142,7 +144,8 @@ TEST_F(WonderCompletionTests, InstantFinishChecksTheGoldAndFinishesWithoutAStage
             EXPECT_EQ(AnsweringAction::started()[0].second["mdid"], Value("50"));
             EXPECT_EQ(AnsweringAction::started()[0].second["wsid"]["wsid"], Value::integer(7));
             EXPECT_TRUE(placement.has("wonderComplete Temple wonder_temple"));
-            EXPECT_EQ(ModeManager::recordOf(machine->realBuilding())->cur_stage, 0);
+            EXPECT_EQ(ModeManager::recordOf(machine->realBuilding())->cur_stage, 1);
+            EXPECT_EQ(std::count(play->calls.begin(), play->calls.end(), "setStateOfBuilding 1"), 1);
             EXPECT_FALSE(placement.has("reputationGain"));
         }
         world->removeAllBuilding();

@@ -1,0 +1,311 @@
+// Paths a player takes through the whole client against the local server: continuing a saved
+// scene, the time machine, purchases after edits, writes of unknown outcome.
+#include "app/GameViewController.h"
+#include "garden/world/ModeManager.h"
+#include "hog/scene/HOGManager.h"
+#include "isoEngine/World.h"
+#include "isoEngine/building/BuildingController.h"
+#include "server/missions/HOGModel.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/player/UserModel.h"
+#include "server/vo/GameRulesVO.h"
+#include "server/vo/MissionVO.h"
+#include "server/vo/MuseumDecorationVO.h"
+#include "server/vo/SceneVO.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
+#include "shell/popups/StandInPopUp.h"
+#include "support/GameSession.h"
+#include "ui/Label.h"
+#include "ui/View.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <fstream>
+#include <string>
+
+namespace tessaly::test {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr const char* kPottedBonsai = "1002"; // 200 silver, built at once
+constexpr const char* kStoneBench = "1008"; // 100 silver, built at once
+
+// Drops the class names of a reply, as a server sending plain dictionaries would.
+void dropClassNames(Json& value)
+{
+    if (value.is_object()) {
+        value.erase("$class");
+        for (auto& [key, member] : value.items())
+            dropClassNames(member);
+    } else if (value.is_array()) {
+        for (auto& member : value)
+            dropClassNames(member);
+    }
+}
+
+class PlayerPaths : public GameSessionFixture {
+protected:
+    void play(const std::string& lines)
+    {
+        ScriptOutcome outcome = session().runScript(lines);
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << server().serverOutput();
+    }
+
+    // The cell of the create mode's preview, "X Z".
+    std::string previewCell()
+    {
+        const Value preview = session().context().state("garden")["garden"]["preview"];
+        return preview.isKeyed() ? std::to_string(preview["x"].asInt()) + " " + std::to_string(preview["z"].asInt())
+                                 : std::string("none");
+    }
+
+    // From the garden's create mode: the preview dragged from where it stands to `cell`.
+    void dragPreview(const char* did, const std::string& cell)
+    {
+        play(std::string("garden-mode create ") + did + "\nadvance 1\n");
+        play("garden-drag " + previewCell() + " " + cell + "\n");
+    }
+
+    // The same, bought; the answer has come back and the next preview is cancelled.
+    void buyOnto(const char* did, const std::string& cell)
+    {
+        dragPreview(did, cell);
+        play("garden-press placement.acceptButton\nwait notification activateIsoLayer\n"
+             "garden-press placement.cancelButton\nadvance 1\n");
+    }
+
+    void launch()
+    {
+        ASSERT_TRUE(session().runToReady());
+        play("advance 2\n");
+    }
+
+    static Json demoReply(const char* command)
+    {
+        std::ifstream in(DevServerProcess::demoContentFolder() / "replies" / (std::string(command) + ".json"));
+        return Json::parse(in, nullptr, false);
+    }
+
+    // Whether the garden draws a building of `did` on the cell, and the player model lists it there.
+    static bool shownAt(const std::string& did, int x, int z)
+    {
+        World* world = GameViewController::sharedInstance()->collaborators().world;
+        bool drawn = false;
+        if (world) {
+            for (const auto& building : world->buildingControllers()) {
+                auto record = ModeManager::recordOf(building.get());
+                drawn = drawn || (record && record->didText() == did && record->m_x == x && record->m_z == z);
+            }
+        }
+        bool listed = false;
+        auto user = UserModel::shared();
+        if (user && user->museumDecorations())
+            for (const auto& record : *user->museumDecorations())
+                listed = listed || (record && record->didText() == did && record->m_x == x && record->m_z == z);
+        return drawn && listed;
+    }
+
+    // How many requests went to a content address containing `part`.
+    std::size_t contentRequests(const std::string& part)
+    {
+        auto log = server().requestLog();
+        std::size_t count = 0;
+        for (const Json& entry : log ? *log : std::vector<Json>())
+            if (entry.value("path", std::string()).find(part) != std::string::npos)
+                ++count;
+        return count;
+    }
+};
+
+// "Continue" on the question about a scene left in the middle opens that scene: its item texts
+// are asked for under the scene's name, and no loading failure ends the game.
+TEST_F(PlayerPaths, ContinuingASavedSceneOpensTheScene)
+{
+    Json bootstrap = demoReply("bootstrap.load");
+    ASSERT_FALSE(bootstrap.is_discarded());
+    bootstrap["dataVO"]["saved_mission"] = { { "mid", "1001" } };
+    ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
+    ASSERT_NO_FATAL_FAILURE(launch());
+
+    auto* question
+        = dynamic_cast<GenericPopUp*>(ViewManager::sharedInstance()->isPopupVisible(GenericPopUp::kClassName));
+    ASSERT_NE(question, nullptr);
+    ASSERT_EQ(question->panelName(), GenericPopUp::kSkipScenePopup);
+    question->rightButtonPressed(nullptr);
+    ASSERT_NO_FATAL_FAILURE(play("scene-wait playing within 20\n"));
+    EXPECT_EQ(HOGManager::sharedInstance()->currentMissionId, "1001");
+    EXPECT_EQ(contentRequests("text_manager_items_mission_"), 0u);
+    EXPECT_GE(contentRequests("text_manager_items_scene_"), 1u);
+    EXPECT_EQ(session().exitStatus(), std::nullopt);
+}
+
+// The demo garden's time machine opens the scene selection; the overlay laid over the garden
+// while it opens is gone, so the garden answers touches once the selection closes.
+TEST_F(PlayerPaths, TheTimeMachineOpensTheScenesAndLeavesTheGardenTouchable)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    auto views = ViewManager::sharedInstance();
+    ASSERT_NO_FATAL_FAILURE(play("garden-tap 0 0\nadvance 0.5\n"));
+    auto panel = views->getPopupIfOpen(HOGManager::kSceneSelectPanel);
+    ASSERT_NE(panel, nullptr) << "the time machine opens the scene selection";
+    EXPECT_EQ(views->isoLayer()->viewWithTag(HOGManager::kGardenOverlayTag), nullptr);
+
+    panel->close();
+    ASSERT_NO_FATAL_FAILURE(play("advance 1\ngarden-tap 0 0\nadvance 0.5\n"));
+    EXPECT_NE(views->getPopupIfOpen(HOGManager::kSceneSelectPanel), nullptr) << "a second tap reaches the garden";
+}
+
+// A purchase after an edit of the garden is drawn and listed at once, whichever edit came first.
+TEST_F(PlayerPaths, APurchaseAfterAMoveAFlipOrASaleShowsTheBuilding)
+{
+    struct Case {
+        const char* edit;
+        const char* script;
+        const char* cell;
+        int x, z;
+    };
+    const Case cases[] = {
+        { "move", "garden-mode edit\ngarden-tap 4 5\ngarden-drag 4 5 9 0\ngarden-press placement.acceptButton\n", "7 7",
+            7, 7 },
+        { "flip",
+            "garden-mode edit\ngarden-tap 2 2\ngarden-press edit.flipButton\ngarden-press placement.acceptButton\n",
+            "8 4", 8, 4 },
+        { "sell",
+            "garden-mode edit\ngarden-tap 1 5\ngarden-press edit.sellButton\nadvance 1\ngarden-press sell.sellButton\n",
+            "7 2", 7, 2 },
+    };
+    ASSERT_NO_FATAL_FAILURE(launch());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        ASSERT_NO_FATAL_FAILURE(play(std::string(c.script) + "advance 1\ngarden-press bar.homeButton\nadvance 1\n"));
+        ASSERT_NO_FATAL_FAILURE(buyOnto(kPottedBonsai, c.cell));
+        EXPECT_TRUE(shownAt(kPottedBonsai, c.x, c.z));
+        ASSERT_NO_FATAL_FAILURE(play("garden-press bar.homeButton\nadvance 1\n"));
+    }
+}
+
+// A write whose answer was lost on the way (the server may have kept it) ends with the garden the
+// server keeps: the purchase's building and the moved building's new cell, read from the server.
+TEST_F(PlayerPaths, AWriteOfUnknownOutcomeShowsWhatTheServerKept)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(play("server fault {\"kind\":\"truncate\",\"command\":\"shop.buyItems\",\"times\":1}\n"));
+    ASSERT_NO_FATAL_FAILURE(dragPreview(kStoneBench, "7 7"));
+    ASSERT_NO_FATAL_FAILURE(play("garden-press placement.acceptButton\nadvance 10\n"));
+    EXPECT_TRUE(shownAt(kStoneBench, 7, 7)) << "bought on the server";
+
+    if (auto* notice
+        = dynamic_cast<GenericPopUp*>(ViewManager::sharedInstance()->isPopupVisible(GenericPopUp::kClassName)))
+        notice->cancelButtonClicked(nullptr);
+    ASSERT_NO_FATAL_FAILURE(
+        play("advance 1\n"
+             "server fault {\"kind\":\"truncate\",\"command\":\"museum.decorate\",\"times\":1}\n"
+             "garden-mode edit\ngarden-tap 4 5\ngarden-drag 4 5 9 0\ngarden-press placement.acceptButton\n"
+             "advance 10\n"));
+    EXPECT_TRUE(shownAt(kPottedBonsai, 9, 0)) << "moved on the server";
+}
+
+// Records the server sends without their class read as the records expected: the game rules, a
+// mission's scene.
+TEST_F(PlayerPaths, UntypedRecordsReadAsTheExpectedClass)
+{
+    Json bootstrap = demoReply("bootstrap.load");
+    ASSERT_FALSE(bootstrap.is_discarded());
+    dropClassNames(bootstrap["dataVO"]["game_rules"]);
+    ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
+    Json stories = demoReply("stories.get_stories");
+    ASSERT_FALSE(stories.is_discarded());
+    for (Json& story : stories["dataVO"]["stories"])
+        for (Json& mission : story["missions"])
+            dropClassNames(mission["scene"]);
+    ASSERT_TRUE(server().writeReply("stories.get_stories", stories.dump()).ok());
+    ASSERT_NO_FATAL_FAILURE(launch());
+
+    auto game = ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->gameRules, nullptr) << "the rules arrived as a plain dictionary";
+    auto mission = HOGModel::shared()->getMissionVO(1001);
+    ASSERT_NE(mission, nullptr);
+    auto scene = mission->sceneRecord();
+    ASSERT_NE(scene, nullptr);
+    EXPECT_EQ(scene->name.value_or(""), "scene_tea_house");
+}
+
+// A stories reply without its record stops the start-up with the loading failure.
+TEST_F(PlayerPaths, AStoriesReplyWithoutItsRecordFailsTheLoad)
+{
+    Json stories = demoReply("stories.get_stories");
+    ASSERT_FALSE(stories.is_discarded());
+    stories.erase("dataVO");
+    ASSERT_TRUE(server().writeReply("stories.get_stories", stories.dump()).ok());
+    EXPECT_FALSE(session().runToReady(30));
+    auto* popup = dynamic_cast<GenericPopUp*>(ViewManager::sharedInstance()->isPopupVisible(GenericPopUp::kClassName));
+    ASSERT_NE(popup, nullptr) << "the loading-failed popup";
+    EXPECT_NE(popup->fatalCause(), std::nullopt);
+}
+
+// A drag that comes down on a one-cell preview carries it, however far the finger has moved when
+// the drag is recognised.
+TEST_F(PlayerPaths, ADragGrabsTheBuildingWhereTheFingerCameDown)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    for (const char* to : { "0 3", "9 1", "8 0" }) {
+        SCOPED_TRACE(to);
+        const std::string cell(to);
+        ASSERT_NO_FATAL_FAILURE(dragPreview(kPottedBonsai, cell));
+        EXPECT_EQ(previewCell(), cell);
+        ASSERT_NO_FATAL_FAILURE(play("garden-press placement.cancelButton\ngarden-press bar.homeButton\nadvance 1\n"));
+    }
+}
+
+// A player saved in the middle of the tutorial, which the game cannot pick up, plays the garden:
+// it pans and its buildings move.
+TEST_F(PlayerPaths, APlayerInTheMiddleOfTheTutorialCanMoveTheGarden)
+{
+    Json bootstrap = demoReply("bootstrap.load");
+    ASSERT_FALSE(bootstrap.is_discarded());
+    bootstrap["dataVO"]["user"]["tutorial_stage"] = "5";
+    ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_EQ(UserModel::shared()->tutorialStage(), 5);
+    EXPECT_FALSE(GameViewController::sharedInstance()->isTutorialMode());
+    ASSERT_NO_FATAL_FAILURE(dragPreview(kPottedBonsai, "8 0"));
+    EXPECT_EQ(previewCell(), "8 0");
+}
+
+// The popups the game does not have yet open a message box with their own texts (the session's
+// edition reads the traditional ones): a scene tile
+// tapped without energy, and each of the others asked for by name.
+TEST_F(PlayerPaths, PopupsNotBuiltYetOpenAMessageWithTheirTexts)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    auto views = ViewManager::sharedInstance();
+    UserModel::shared()->setEnergy(0);
+    ASSERT_NO_FATAL_FAILURE(play("select-panel 101\nadvance 1\ntap id:tilePlay-1001\nadvance 0.5\n"));
+    auto* energy = dynamic_cast<StandInPopUp*>(views->isPopupVisible("NotEnoughEnergyPopUp"));
+    ASSERT_NE(energy, nullptr);
+    EXPECT_EQ(energy->messageText->text(), "你的體力不夠進入這個場景，請稍後再來。");
+    energy->cancelButtonClicked(nullptr);
+    EXPECT_EQ(views->isPopupVisible("NotEnoughEnergyPopUp"), nullptr);
+
+    const std::pair<const char*, const char*> others[] = {
+        { "NeedMoreCrystalPopup", "打開這個場景需要更多時光水晶。" },
+        { "TimeCrystalLockedScenePopup", "用時光水晶才能解鎖這個場景。" },
+        { "HelpView", "在場景裡找出清單上的物品，用賺來的銀幣裝扮你的花園。" },
+        { "MonetizationView", "商店暫時無法購買，請稍後再試。" },
+    };
+    for (const auto& [name, message] : others) {
+        SCOPED_TRACE(name);
+        auto popup = std::dynamic_pointer_cast<StandInPopUp>(views->showPopup(name, nullptr, Value()));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->messageText->text(), message);
+        popup->cancelButtonClicked(nullptr);
+    }
+}
+
+} // namespace
+} // namespace tessaly::test
