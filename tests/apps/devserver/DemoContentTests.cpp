@@ -258,9 +258,11 @@ TEST(DemoContentTests, EveryBuildingOnOfferHasArtAndAThumbnailOfItsOwn)
     for (const Value& piece : record["museum_decorations"].items())
         placed = placed || longLongValueOf(piece["did"]) == kTimeMachineDid;
     EXPECT_TRUE(placed) << "the garden's way to the scenes";
-    for (const Value& d : record["decoration_definitions"].items())
-        if (d["name"].asString() == kTimeMachineName)
+    for (const Value& d : record["decoration_definitions"].items()) {
+        if (d["name"].asString() == kTimeMachineName) {
             EXPECT_EQ(d["available_in_shop"].asString(), "0");
+        }
+    }
 }
 
 // Every findable thing of a scene lies whole between the top bar and the bottom bar.
