@@ -18,6 +18,8 @@ TEST_F(FinishByWaiting, TheTapToFinishComesAfterTheBuildTimeAndFinishesThePavili
     const std::string output = session().output();
     std::string tapLine;
     nlohmann::json finish;
+    // The pavilion's mdid is the server's: the next after the demo garden's highest.
+    std::string pavilion;
     std::istringstream lines(output);
     for (std::string line; std::getline(lines, line);) {
         if (line.rfind("tap-to-finish over 1201", 0) == 0)
@@ -25,16 +27,21 @@ TEST_F(FinishByWaiting, TheTapToFinishComesAfterTheBuildTimeAndFinishesThePavili
         auto parsed = nlohmann::json::parse(line, nullptr, false);
         if (parsed.is_object() && parsed.value("command", "") == "museum.upgradeDecoration")
             finish = parsed["arguments"];
+        if (parsed.is_object() && parsed.contains("garden"))
+            for (const auto& piece : parsed["garden"]["placed"])
+                if (piece["did"] == "1201" && piece["x"] == 7 && piece["z"] == 7)
+                    pavilion = std::to_string(piece["mdid"].get<int>());
     }
+    ASSERT_FALSE(pavilion.empty()) << output;
     ASSERT_FALSE(tapLine.empty()) << output;
     EXPECT_NE(tapLine.find("server time 1300000061"), std::string::npos) << tapLine;
-    EXPECT_EQ(finish, nlohmann::json::parse(R"([["12"], false])")) << output;
+    EXPECT_EQ(finish, nlohmann::json::array({ nlohmann::json::array({ pavilion }), false })) << output;
     auto state = session().server().playerState();
     ASSERT_TRUE(state.ok()) << state.error();
     bool finished = false;
     for (const auto& piece : (*state)["museum_decorations"])
-        if (piece.dump().find("\"mdid\":12") != std::string::npos
-            || piece.dump().find("\"mdid\": 12") != std::string::npos)
+        if (piece.dump().find("\"mdid\":" + pavilion) != std::string::npos
+            || piece.dump().find("\"mdid\": " + pavilion) != std::string::npos)
             finished = piece.dump().find("\"cur_stage\":\"1\"") != std::string::npos
                 || piece.dump().find("\"cur_stage\": \"1\"") != std::string::npos;
     EXPECT_TRUE(finished) << state->dump();
