@@ -28,6 +28,17 @@ ConsoleState& consoleState()
     return s;
 }
 
+// Puts a new callback in one of the state's slots (none empties it) and hands back the old one.
+template <typename Callback> Callback swapSlot(std::shared_ptr<Callback> ConsoleState::*slot, Callback callback)
+{
+    auto& s = consoleState();
+    std::lock_guard lock(s.mutex);
+    std::shared_ptr<Callback> previous = std::move(s.*slot);
+    if (callback)
+        s.*slot = std::make_shared<Callback>(std::move(callback));
+    return previous ? *previous : Callback {};
+}
+
 std::string timestamp()
 {
     using namespace std::chrono;
@@ -102,22 +113,12 @@ LogLevel ConsoleLog::maximumLevel()
 
 ConsoleLog::Recorder ConsoleLog::setRecorder(Recorder recorder)
 {
-    auto& s = consoleState();
-    std::lock_guard lock(s.mutex);
-    std::shared_ptr<Recorder> previous = std::move(s.recorder);
-    if (recorder)
-        s.recorder = std::make_shared<Recorder>(std::move(recorder));
-    return previous ? *previous : Recorder {};
+    return swapSlot(&ConsoleState::recorder, std::move(recorder));
 }
 
 ConsoleLog::CaptureHook ConsoleLog::setCaptureHook(CaptureHook hook)
 {
-    auto& s = consoleState();
-    std::lock_guard lock(s.mutex);
-    std::shared_ptr<CaptureHook> previous = std::move(s.hook);
-    if (hook)
-        s.hook = std::make_shared<CaptureHook>(std::move(hook));
-    return previous ? *previous : CaptureHook {};
+    return swapSlot(&ConsoleState::hook, std::move(hook));
 }
 
 } // namespace tessaly

@@ -31,6 +31,17 @@ std::string readAll(const fs::path& path)
     return text.str();
 }
 
+// The last state line a script printed ("{"line":..."), empty when it printed none.
+std::string lastStateLine(const std::string& out)
+{
+    std::istringstream lines(out);
+    std::string line, stateLine;
+    while (std::getline(lines, line))
+        if (line.rfind("{\"line\":", 0) == 0)
+            stateLine = line;
+    return stateLine;
+}
+
 class ExecutableTest : public DevServerFixture {
 protected:
     fs::path folder() const { return m_home.root(); }
@@ -72,11 +83,7 @@ TEST_F(ExecutableTest, AShortScriptPrintsItsStateAndWritesThePicture)
     const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "ready-garden.script";
     ProcessRun result = run({ "--script", script.string() });
     ASSERT_EQ(result.status, 0) << result.err;
-    std::istringstream lines(result.out);
-    std::string line, stateLine;
-    while (std::getline(lines, line))
-        if (line.rfind("{\"line\":", 0) == 0)
-            stateLine = line;
+    const std::string stateLine = lastStateLine(result.out);
     ASSERT_FALSE(stateLine.empty()) << result.out;
     auto state = nlohmann::json::parse(stateLine);
     EXPECT_EQ(state["line"], 12); // "state" is the last line of the script
@@ -392,11 +399,7 @@ TEST_P(ReadyGardenFrameTest, TheWholeFenceIsInThePictureAndCentred)
     EXPECT_NEAR((top + bottom) / 2.0, c.height / 2.0, c.height * 0.05);
 
     // The demo garden is 10 x 10 cells: the view's middle is where its four middle cells meet.
-    std::istringstream lines(result.out);
-    std::string line, stateLine;
-    while (std::getline(lines, line))
-        if (line.rfind("{\"line\":", 0) == 0)
-            stateLine = line;
+    const std::string stateLine = lastStateLine(result.out);
     ASSERT_FALSE(stateLine.empty()) << result.out;
     const auto preview = nlohmann::json::parse(stateLine)["garden"]["preview"];
     ASSERT_TRUE(preview.is_object()) << stateLine;
