@@ -46,6 +46,10 @@ void resetPeakMemory()
 struct LaunchRun {
     double seconds = 0;
     double settledMb = 0;
+    // Of the settled figure: the process's own pages (heap, stacks, buffers) and the mapped files
+    // (the program, its libraries and the graphics driver's compiler).
+    double anonymousMb = 0;
+    double fileMb = 0;
     double peakMb = 0;
     std::string error;
 };
@@ -81,6 +85,8 @@ LaunchRun launchOnce()
         return run;
     }
     run.settledMb = statusMegabytes("VmRSS:");
+    run.anonymousMb = statusMegabytes("RssAnon:");
+    run.fileMb = statusMegabytes("RssFile:");
     run.peakMb = statusMegabytes("VmHWM:");
     return run;
 }
@@ -126,11 +132,13 @@ int main(int argc, char** argv)
         std::printf("\nA launch failed (see above): no figures.\n");
         return 1;
     }
-    std::vector<double> launches, ratios, settled, peaks;
+    std::vector<double> launches, ratios, settled, anonymous, files, peaks;
     for (std::size_t i = 0; i < g_launches.size(); ++i) {
         launches.push_back(g_launches[i].seconds);
         ratios.push_back(g_launches[i].seconds / g_floor[i]);
         settled.push_back(g_launches[i].settledMb);
+        anonymous.push_back(g_launches[i].anonymousMb);
+        files.push_back(g_launches[i].fileMb);
         peaks.push_back(g_launches[i].peakMb);
     }
     const double nominal = LoadInitialResources::kPhasesWithUpgrades * LoadInitialResources::kUpdateFrequency;
@@ -142,5 +150,7 @@ int main(int argc, char** argv)
     std::printf("  launch / phase machine of the same round: %.2fx (goal: at most 1.3x)\n", bench::medianOf(ratios));
     std::printf("  resident memory at the settled garden: %.1f MB (goal: under 110 MB), peak of the launch %.1f MB\n",
         bench::medianOf(settled), bench::medianOf(peaks));
+    std::printf("    of it the process's own pages %.1f MB, mapped files (program, libraries, GL driver) %.1f MB\n",
+        bench::medianOf(anonymous), bench::medianOf(files));
     return 0;
 }

@@ -22,5 +22,9 @@ struct PixelImage {
 Result<PixelImage> readPixels(Gl& gl, int pixelWidth, int pixelHeight);
 // Reads the whole bound framebuffer, taking its pixel size from the bound colour renderbuffer.
 Result<PixelImage> readBoundFramebuffer(Gl& gl);
+// The same into an image kept between reads, whose buffer is reused; on a failure the image keeps
+// the picture it had.
+Status readPixelsInto(Gl& gl, int pixelWidth, int pixelHeight, PixelImage& image);
+Status readBoundFramebufferInto(Gl& gl, PixelImage& image);
 
 } // namespace tessaly

@@ -354,7 +354,8 @@ void RecordingGl::pixelStorei(GLenum pname, GLint param)
 void RecordingGl::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels)
 {
     record("readPixels", { double(x), double(y), double(width), double(height), double(format), double(type) });
-    if (pixels && width > 0 && height > 0)
+    // A call that raises an error writes nothing, as in GL.
+    if (pixels && width > 0 && height > 0 && m_errors.empty())
         std::memset(pixels, 0, std::size_t(width) * std::size_t(height) * 4);
 }
 

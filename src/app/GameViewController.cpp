@@ -67,6 +67,9 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace tessaly {
 
@@ -387,10 +390,8 @@ const PixelImage* GameViewController::drawGardenFrame()
 
 void GameViewController::keepDrawnFrame()
 {
-    if (auto frame = readBoundFramebuffer(GlesBackend::shared())) {
-        m_lastFrame = std::move(frame).value();
+    if (readBoundFramebufferInto(GlesBackend::shared(), m_lastFrame))
         ++m_framesDrawn;
-    }
 }
 
 // ---- Start
@@ -547,6 +548,14 @@ void GameViewController::tick()
     const ResourceStreamManager* streams
         = m_collaborators.world ? m_collaborators.world->getResourceManager() : nullptr;
     m_gardenSettled = m_isSystemReady && (!streams || streams->isIdle());
+    if (m_gardenSettled && !m_startupHeapReturned) {
+        // The start-up's replies, archives and decoded art are freed by now, but the allocator
+        // keeps their pages: hand them back once, so the settled garden holds what it uses.
+        m_startupHeapReturned = true;
+#if defined(__GLIBC__)
+        malloc_trim(0);
+#endif
+    }
     if (now - m_lastMemorySample > 10) {
         getMemoryStatus();
         m_lastMemorySample = now;

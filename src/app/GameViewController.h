@@ -354,6 +354,8 @@ protected:
     std::uint64_t m_framesDrawn = 0;
     std::uint64_t m_ticks = 0;
     bool m_gardenSettled = false;
+    // The heap the start-up freed went back to the system when the garden first settled.
+    bool m_startupHeapReturned = false;
     double m_lastMemorySample = 0;
     double m_lastOverlayUpdate = 0;
     bool m_overlayShown = false;

@@ -95,6 +95,27 @@ TEST_F(PixelReadbackOnMesa, APointSizedReadMissesThePictureAPixelSizedReadKeeps)
     EXPECT_EQ(redInPixelRead, 8 * 4);
 }
 
+// The game keeps its last frame and reads each new one into it: the buffer is reused and the new
+// picture stands top row first, as a fresh read shows it.
+TEST_F(PixelReadbackOnMesa, AKeptImageIsReadAgainInItsOwnBuffer)
+{
+    PixelImage kept;
+    ASSERT_TRUE(readBoundFramebufferInto(m_gl, kept));
+    const std::uint8_t* buffer = kept.rgba.data();
+    m_gl.clearColor(0, 1, 0, 1);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(0, 0, 8, 4); // bottom-left in GL's rows
+    m_gl.clear(GL_COLOR_BUFFER_BIT);
+    glDisable(GL_SCISSOR_TEST);
+    ASSERT_TRUE(readBoundFramebufferInto(m_gl, kept));
+    EXPECT_EQ(kept.rgba.data(), buffer);
+    auto fresh = readBoundFramebuffer(m_gl);
+    ASSERT_TRUE(fresh) << fresh.error();
+    EXPECT_EQ(kept.rgba, fresh->rgba);
+    EXPECT_EQ(kept.pixel(0, kPixelHeight - 1)[1], 255);
+    EXPECT_EQ(kept.pixel(kPixelWidth - 1, 0)[0], 255);
+}
+
 TEST(PixelReadback, AsksTheBoundRenderbufferForItsPixelSize)
 {
     RecordingGl gl;
@@ -132,6 +153,13 @@ TEST(PixelReadback, ReportsAGlErrorInsteadOfPixels)
     auto image = readPixels(gl, 4, 4);
     ASSERT_FALSE(image);
     EXPECT_NE(image.error().find(std::to_string(GL_INVALID_OPERATION)), std::string::npos);
+
+    // A kept frame survives a failed read whole.
+    PixelImage kept { 4, 4, std::vector<std::uint8_t>(64, 7) };
+    gl.pushError(GL_INVALID_OPERATION);
+    EXPECT_FALSE(readPixelsInto(gl, 4, 4, kept));
+    EXPECT_EQ(kept.rgba, std::vector<std::uint8_t>(64, 7));
+    EXPECT_EQ(kept.width, 4);
 }
 
 } // namespace
