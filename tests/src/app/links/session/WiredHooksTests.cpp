@@ -4,6 +4,7 @@
 #include "app/links/GamePlacementHost.h"
 #include "foundation/StringUtils.h"
 #include "garden/world/BuildingGamePlayController.h"
+#include "garden/world/ConfirmingModeManager.h"
 #include "garden/world/TapToFinish.h"
 #include "hog/play/ChallengePopUp.h"
 #include "hog/play/FinalScorePanelController.h"
@@ -12,11 +13,18 @@
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
+#include "server/ProgramRegion.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/vo/GameRulesVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/MuseumDecorationVO.h"
 #include "shell/ViewManager.h"
 #include "shell/effects/AwardEffect.h"
 #include "social/FriendModel.h"
+#include "social/network/KIV.h"
+#include "social/network/KIVBoard.h"
+#include "social/network/fakes/FakeKIVProvider.h"
 #include "support/GameSession.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -167,6 +175,49 @@ TEST_F(WiredHooks, AFriendsBestScoreShowsOnTheFinalScorePanelAndCanBeChallenged)
     challenge->challengeButtonClicked();
     EXPECT_FALSE(vs->isEnabled());
     EXPECT_EQ(FriendModel::sharedInstance()->challengedMissions(10003), std::vector<std::string> { "1001" });
+}
+
+// The composition root puts the social network facade behind the result panels and the garden.
+// With provider 1 logged in, the final score panel's post and the wonder share reach its first
+// board, the share uploading the garden's picture first; logged out, the share opens the social
+// popup's login tab.
+TEST_F(WiredHooks, TheWallPostsReachTheSocialNetworkFacade)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ProgramRegion::setLanguageFolder("zh_tw/");
+    auto facebook = std::make_shared<FakeKIVProvider>(KIV::kFacebook, "Facebook", 0xE89F);
+    facebook->loggedIn = true;
+    facebook->boards.push_back(std::make_shared<KIVBoard>());
+    facebook->boards.back()->boardID = "wall";
+    facebook->boards.back()->providerType = KIV::kFacebook;
+    KIV::sharedInstance().providerRegistry().add(KIV::kFacebook, [facebook] { return facebook; });
+
+    ASSERT_NO_FATAL_FAILURE(play("play-scene 1001\nscene-wait playing within 10\nadvance 1.5\ntap-listed all every 1\n"
+                                 "advance 3\nexpect view id:FinalScorePanel\nadvance 3\n"));
+    auto panel = std::dynamic_pointer_cast<FinalScorePanelController>(
+        ViewManager::sharedInstance()->getPopupIfOpen(FinalScorePanelController::kClassName));
+    ASSERT_NE(panel, nullptr);
+    panel->viralTellFriendsButtonPressed();
+    ASSERT_EQ(facebook->operations(), std::vector<std::string> { "postToBoardWithPostInfo" });
+    EXPECT_EQ(facebook->calls()[0].arguments["post"]["board"]["boardID"].asString(), "wall");
+    ASSERT_NO_FATAL_FAILURE(play("advance 3\n"));
+
+    auto game = ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
+    game->gameRules->isFBLevelPhotoUploadAllowed = true;
+    auto modes = std::dynamic_pointer_cast<ConfirmingModeManager>(ModeManager::sharedInstance());
+    ASSERT_NE(modes, nullptr);
+    facebook->clearCalls();
+    modes->onButtonClick(ConfirmingModeManager::kButtonShare);
+    ASSERT_EQ(facebook->operations(), (std::vector<std::string> { "uploadImage", "postToBoardWithPostInfo" }));
+    EXPECT_GT(facebook->calls()[0].arguments["width"].asInt(), 0);
+    EXPECT_EQ(facebook->calls()[1].arguments["post"]["board"]["boardID"].asString(), "wall");
+
+    facebook->loggedIn = false;
+    facebook->clearCalls();
+    modes->onButtonClick(ConfirmingModeManager::kButtonShare);
+    EXPECT_TRUE(facebook->calls().empty());
+    EXPECT_TRUE(ViewManager::sharedInstance()->socialPopUpVisible());
+    KIV::resetForTesting();
 }
 
 // A construction that comes due while the building drawer covers the garden shows its
