@@ -23,8 +23,6 @@
 #include "shell/effects/AwardEffect.h"
 #include "social/FriendModel.h"
 #include "social/network/KIV.h"
-#include "social/network/KIVBoard.h"
-#include "social/network/fakes/FakeKIVProvider.h"
 #include "support/GameSession.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -185,37 +183,28 @@ TEST_F(WiredHooks, TheWallPostsReachTheSocialNetworkFacade)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
     ProgramRegion::setLanguageFolder("zh_tw/");
-    auto facebook = std::make_shared<FakeKIVProvider>(KIV::kFacebook, "Facebook", 0xE89F);
-    facebook->loggedIn = true;
-    facebook->boards.push_back(std::make_shared<KIVBoard>());
-    facebook->boards.back()->boardID = "wall";
-    facebook->boards.back()->providerType = KIV::kFacebook;
-    KIV::sharedInstance().providerRegistry().add(KIV::kFacebook, [facebook] { return facebook; });
-
-    ASSERT_NO_FATAL_FAILURE(play("play-scene 1001\nscene-wait playing within 10\nadvance 1.5\ntap-listed all every 1\n"
-                                 "advance 3\nexpect view id:FinalScorePanel\nadvance 3\n"));
+    ASSERT_NO_FATAL_FAILURE(play("social-provider 1 in board wall\nplay-scene 1001\nscene-wait playing within 10\n"
+                                 "advance 1.5\ntap-listed all every 1\nadvance 3\nexpect view id:FinalScorePanel\n"
+                                 "advance 3\n"));
     auto panel = std::dynamic_pointer_cast<FinalScorePanelController>(
         ViewManager::sharedInstance()->getPopupIfOpen(FinalScorePanelController::kClassName));
     ASSERT_NE(panel, nullptr);
+    const std::string body = panel->getPostInfo().linkBody;
     panel->viralTellFriendsButtonPressed();
-    ASSERT_EQ(facebook->operations(), std::vector<std::string> { "postToBoardWithPostInfo" });
-    EXPECT_EQ(facebook->calls()[0].arguments["post"]["board"]["boardID"].asString(), "wall");
-    ASSERT_NO_FATAL_FAILURE(play("advance 3\n"));
+    ASSERT_NO_FATAL_FAILURE(play("expect state social.1.calls.0.operation postToBoardWithPostInfo\n"
+                                 "expect state social.1.calls.0.board wall\nadvance 3\n"));
+    EXPECT_EQ(session().context().state("social")["social"]["1"]["calls"].at(0)["linkBody"].asString(), body);
 
     auto game = ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
     game->gameRules->isFBLevelPhotoUploadAllowed = true;
     auto modes = std::dynamic_pointer_cast<ConfirmingModeManager>(ModeManager::sharedInstance());
     ASSERT_NE(modes, nullptr);
-    facebook->clearCalls();
     modes->onButtonClick(ConfirmingModeManager::kButtonShare);
-    ASSERT_EQ(facebook->operations(), (std::vector<std::string> { "uploadImage", "postToBoardWithPostInfo" }));
-    EXPECT_GT(facebook->calls()[0].arguments["width"].asInt(), 0);
-    EXPECT_EQ(facebook->calls()[1].arguments["post"]["board"]["boardID"].asString(), "wall");
-
-    facebook->loggedIn = false;
-    facebook->clearCalls();
+    ASSERT_NO_FATAL_FAILURE(play("expect state social.1.calls.1.operation uploadImage\n"
+                                 "expect state social.1.calls.2.operation postToBoardWithPostInfo\n"
+                                 "expect state social.1.calls.2.board wall\nsocial-provider 1 out\n"));
     modes->onButtonClick(ConfirmingModeManager::kButtonShare);
-    EXPECT_TRUE(facebook->calls().empty());
+    EXPECT_EQ(session().context().state("social")["social"]["1"]["calls"].size(), 3u);
     EXPECT_TRUE(ViewManager::sharedInstance()->socialPopUpVisible());
     KIV::resetForTesting();
 }
