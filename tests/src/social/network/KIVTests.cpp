@@ -145,6 +145,22 @@ TEST_F(KIVFacade, CallsCarryTheirArguments)
     EXPECT_TRUE(fakes[2]->calls()[0].arguments["baseUser"].isNull());
 }
 
+// Bit 16 selects all five, asked in the facade's order whatever the order of registration.
+TEST_F(KIVFacade, ProvidersAreAskedInTheFacadesOrder)
+{
+    for (int bit : { 8, 4, 1, 32, 2 })
+        add(bit, kAddressBookCaps)->script("getUsersWithFilter", Answer::inside());
+    kiv().getFriendsFromProviders(16, 1, "");
+    advance(0);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(bitsOf(*posted[0].result), (std::vector<int> { 2, 32, 1, 4, 8 }));
+    posted.clear();
+    kiv().getFriendsFromProviders(8 | 2 | 1, 1, "");
+    advance(0);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(bitsOf(*posted[0].result), (std::vector<int> { 2, 1, 8 }));
+}
+
 TEST_F(KIVFacade, QueriesAnswerTheProvidersOwnBits)
 {
     addTheFive();
