@@ -15,6 +15,7 @@
 #include "app/links/GameSceneSelectServices.h"
 #include "app/links/GameScreens.h"
 #include "app/links/GardenWorld.h"
+#include "app/links/KIVWallPost.h"
 #include "app/links/MainControllerLink.h"
 #include "app/links/ScenePlayWiring.h"
 #include "app/startup/GameStartupJobs.h"
@@ -54,6 +55,8 @@
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/settings/SettingsMenuViewController.h"
+#include "social/network/KIV.h"
+#include "social/network/KIVRegistration.h"
 #include "ui/ImageView.h"
 #include "ui/LayoutLoader.h"
 #include "ui/ResourcePaths.h"
@@ -178,6 +181,7 @@ struct GameRoot::Previous {
     ProgramSettings::Snapshot settings;
     std::shared_ptr<IHOGStartup> sceneStart;
     std::shared_ptr<ISceneSelectServices> sceneSelect;
+    std::shared_ptr<ISocialWallPost> wallPost;
 };
 
 GameRoot::GameRoot(Options options)
@@ -202,6 +206,7 @@ GameRoot::~GameRoot()
     ServerServices::install(m_previous->services);
     ScenePlayWiring::uninstall(m_previous->sceneStart);
     ISceneSelectServices::install(m_previous->sceneSelect);
+    ISocialWallPost::install(m_previous->wallPost);
     GameViewController::install(m_previous->controller);
     ViewManager::install(m_previous->viewManager);
     GenericPopUp::resetExitOnDismiss();
@@ -297,6 +302,9 @@ Status GameRoot::prepare()
     m_previous->controller = GameViewController::install(m_controller);
     m_previous->sceneStart = ScenePlayWiring::install(m_controller);
     m_previous->sceneSelect = ISceneSelectServices::install(std::make_shared<GameSceneSelectServices>());
+    // The social networks: each provider under its bit, and the result panels' wall posts on the facade.
+    registerSocialProviders(KIV::sharedInstance().providerRegistry());
+    m_previous->wallPost = ISocialWallPost::install(std::make_shared<KIVWallPost>());
 
     ServerServices services;
     services.popups = m_options.popups;

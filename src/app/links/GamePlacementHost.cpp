@@ -2,10 +2,11 @@
 
 #include "AssetManager/ResourceStreamManager.h"
 #include "BITracker/TrackerWrapper.h"
+#include "app/GameViewController.h"
 #include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
+#include "app/links/KIVWallPost.h"
 #include "garden/world/CompleteWonderPopUp.h"
-#include "hog/play/ISocialWallPost.h"
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
 #include "server/Logger/TraceLog.h"
@@ -15,6 +16,8 @@
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/popups/GenericPopUpDelegate.h"
+#include "social/network/KIV.h"
+#include "ui/Image.h"
 
 namespace tessaly {
 
@@ -142,19 +145,37 @@ bool GamePlacementHost::microblogPost(const std::string& text, const std::string
 
 bool GamePlacementHost::isSocialLoggedIn() const
 {
-    auto facade = ISocialWallPost::installed();
-    return facade && facade->isLoggedInToFirstProvider();
+    return KIVWallPost().isLoggedInToFirstProvider();
+}
+
+std::shared_ptr<const Image> GamePlacementHost::gardenPicture() const
+{
+    if (m_gardenPicture)
+        return m_gardenPicture();
+    auto controller = GameViewController::sharedInstance();
+    if (!controller)
+        return nullptr;
+    auto snapshot = controller->getGardenImage();
+    if (!snapshot) {
+        TRACE_LINE(kTraceWarn, "no garden picture: {}", snapshot.error());
+        return nullptr;
+    }
+    return Image::fromPixels({ snapshot->width, snapshot->height, std::move(snapshot->rgba) });
 }
 
 void GamePlacementHost::uploadGardenPicture()
 {
-    TRACE_LINE(kTraceInfo, "garden picture not uploaded (the social facade has no upload yet)");
+    auto picture = gardenPicture();
+    if (!picture) {
+        TRACE_LINE(kTraceInfo, "garden picture not uploaded: there is no picture of the garden");
+        return;
+    }
+    KIV::sharedInstance().uploadImage(picture, ISocialWallPost::kFirstProvider, std::nullopt);
 }
 
 void GamePlacementHost::postToFirstBoard(const WonderPost& post)
 {
-    if (auto facade = ISocialWallPost::installed())
-        facade->postToFirstBoard({ post.linkBody, post.link, post.linkTitle, post.image, Value() });
+    KIVWallPost().postToFirstBoard({ post.linkBody, post.link, post.linkTitle, post.image, Value() });
 }
 
 void GamePlacementHost::logViralMessage()

@@ -8,13 +8,15 @@
 namespace tessaly {
 
 class GenericPopUpDelegate;
+class Image;
 class World;
 
 // The placement confirmation's way out of the garden in the game: award effects and popups
 // through the view manager, texts through the text store, the scene coordinator's unlock check,
-// the world's stream manager for addresses, the microblog client, the social facade and the
-// tracker. The top bar, the tutorial's flags, the garden picture upload and the post preview
-// are not in the game yet: they answer as absent (an action with a trace line).
+// the world's stream manager for addresses, the microblog client, the social network facade
+// (provider 1: its login, its first board, the garden picture upload) and the tracker. The top
+// bar, the tutorial's flags and the post preview are not in the game yet: they answer as absent
+// (an action with a trace line).
 class GamePlacementHost final : public IPlacementHost {
 public:
     // The world whose stream manager decides addresses (the program's garden world when unset).
@@ -41,12 +43,18 @@ public:
 
     // Where the wonder-complete box's buttons go (the edit mode's onButtonClick).
     void setWonderButtons(std::function<void(int)> buttons);
+    // The picture of the garden the wonder share uploads (the main view controller's garden
+    // snapshot when unset); none when there is no picture to take.
+    using GardenPicture = std::function<std::shared_ptr<const Image>()>;
+    void setGardenPicture(GardenPicture picture) { m_gardenPicture = std::move(picture); }
 
 private:
     World* world() const;
+    std::shared_ptr<const Image> gardenPicture() const;
 
     std::function<World*()> m_world;
     std::shared_ptr<GenericPopUpDelegate> m_wonderButtons;
+    GardenPicture m_gardenPicture;
 };
 
 } // namespace tessaly

@@ -5,6 +5,7 @@
 #include "app/script/steps/HogPlaySteps.h"
 #include "app/script/steps/HogSceneSteps.h"
 #include "app/script/steps/ShellSteps.h"
+#include "app/script/steps/SocialSteps.h"
 
 namespace tessaly {
 
@@ -16,6 +17,7 @@ constexpr StepTableEntry kSteps[] = {
     { "hogScene", &HogSceneSteps::attach },
     { "hogPlay", &HogPlaySteps::attach },
     { "garden", &GardenSteps::attach },
+    { "social", &SocialSteps::attach },
 };
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "SceneSelectFixture.h"
 
+#include "app/links/KIVWallPost.h"
 #include "hog/play/ChallengePopUp.h"
 #include "hog/play/FinalScorePanelController.h"
 #include "hog/play/MissionScoreVO.h"
@@ -8,6 +9,9 @@
 #include "server/ProgramRegion.h"
 #include "server/vo/ScoreVO.h"
 #include "services/MicroblogClient.h"
+#include "social/network/KIV.h"
+#include "social/network/KIVBoard.h"
+#include "social/network/fakes/FakeKIVProvider.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -305,6 +309,45 @@ TEST_F(StarAndScoreTests, PostBodiesAndRouting)
     panel->viralPreviewButtonPressed();
     EXPECT_EQ(services->calls.size(), 1u);
     EXPECT_NE(m_views->getPopupIfOpen(Panel::kClassName), nullptr);
+    ProgramRegion::setLanguageFolder(folder);
+}
+
+// Outside the Chinese edition the post goes through the social network facade: with provider 1
+// logged in to its first board, otherwise the social popup opens on its login tab.
+TEST_F(StarAndScoreTests, TheTellFriendsPostGoesThroughTheSocialFacade)
+{
+    const std::string folder = ProgramRegion::languageFolder();
+    ProgramRegion::setLanguageFolder("zh_tw/");
+    auto previous = ISocialWallPost::install(std::make_shared<KIVWallPost>());
+    for (bool loggedIn : { true, false }) {
+        SCOPED_TRACE(loggedIn ? "logged in" : "logged out");
+        KIV::resetForTesting();
+        auto facebook = std::make_shared<FakeKIVProvider>(KIV::kFacebook, "Facebook", 0xE89F);
+        facebook->loggedIn = loggedIn;
+        for (const char* id : { "wall", "page" }) {
+            facebook->boards.push_back(std::make_shared<KIVBoard>());
+            facebook->boards.back()->boardID = id;
+            facebook->boards.back()->providerType = KIV::kFacebook;
+        }
+        KIV::sharedInstance().providerRegistry().add(KIV::kFacebook, [facebook] { return facebook; });
+        RecordedPanel::opened().clear();
+        auto panel = open();
+        const std::string body = panel->getPostInfo().linkBody;
+        panel->viralTellFriendsButtonPressed();
+        if (loggedIn) {
+            ASSERT_EQ(facebook->operations(), std::vector<std::string> { "postToBoardWithPostInfo" });
+            const Value& post = facebook->calls()[0].arguments["post"];
+            EXPECT_EQ(post["board"]["boardID"].asString(), "wall");
+            EXPECT_EQ(post["linkBody"].asString(), body);
+            EXPECT_TRUE(opened().empty());
+        } else {
+            EXPECT_TRUE(facebook->calls().empty());
+            EXPECT_EQ(opened(), (std::vector<std::string> { ViewManager::kSocialPopUp }));
+            EXPECT_EQ(RecordedPanel::opened()[0].second["index"].asInt(), 4);
+        }
+    }
+    KIV::resetForTesting();
+    ISocialWallPost::install(previous);
     ProgramRegion::setLanguageFolder(folder);
 }
 

@@ -4,6 +4,7 @@
 #include "app/links/GamePlacementHost.h"
 #include "foundation/StringUtils.h"
 #include "garden/world/BuildingGamePlayController.h"
+#include "garden/world/ConfirmingModeManager.h"
 #include "garden/world/TapToFinish.h"
 #include "hog/play/ChallengePopUp.h"
 #include "hog/play/FinalScorePanelController.h"
@@ -12,11 +13,16 @@
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
+#include "server/ProgramRegion.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/vo/GameRulesVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/MuseumDecorationVO.h"
 #include "shell/ViewManager.h"
 #include "shell/effects/AwardEffect.h"
 #include "social/FriendModel.h"
+#include "social/network/KIV.h"
 #include "support/GameSession.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -167,6 +173,40 @@ TEST_F(WiredHooks, AFriendsBestScoreShowsOnTheFinalScorePanelAndCanBeChallenged)
     challenge->challengeButtonClicked();
     EXPECT_FALSE(vs->isEnabled());
     EXPECT_EQ(FriendModel::sharedInstance()->challengedMissions(10003), std::vector<std::string> { "1001" });
+}
+
+// The composition root puts the social network facade behind the result panels and the garden.
+// With provider 1 logged in, the final score panel's post and the wonder share reach its first
+// board, the share uploading the garden's picture first; logged out, the share opens the social
+// popup's login tab.
+TEST_F(WiredHooks, TheWallPostsReachTheSocialNetworkFacade)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ProgramRegion::setLanguageFolder("zh_tw/");
+    ASSERT_NO_FATAL_FAILURE(play("social-provider 1 in board wall\nplay-scene 1001\nscene-wait playing within 10\n"
+                                 "advance 1.5\ntap-listed all every 1\nadvance 3\nexpect view id:FinalScorePanel\n"
+                                 "advance 3\n"));
+    auto panel = std::dynamic_pointer_cast<FinalScorePanelController>(
+        ViewManager::sharedInstance()->getPopupIfOpen(FinalScorePanelController::kClassName));
+    ASSERT_NE(panel, nullptr);
+    const std::string body = panel->getPostInfo().linkBody;
+    panel->viralTellFriendsButtonPressed();
+    ASSERT_NO_FATAL_FAILURE(play("expect state social.1.calls.0.operation postToBoardWithPostInfo\n"
+                                 "expect state social.1.calls.0.board wall\nadvance 3\n"));
+    EXPECT_EQ(session().context().state("social")["social"]["1"]["calls"].at(0)["linkBody"].asString(), body);
+
+    auto game = ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
+    game->gameRules->isFBLevelPhotoUploadAllowed = true;
+    auto modes = std::dynamic_pointer_cast<ConfirmingModeManager>(ModeManager::sharedInstance());
+    ASSERT_NE(modes, nullptr);
+    modes->onButtonClick(ConfirmingModeManager::kButtonShare);
+    ASSERT_NO_FATAL_FAILURE(play("expect state social.1.calls.1.operation uploadImage\n"
+                                 "expect state social.1.calls.2.operation postToBoardWithPostInfo\n"
+                                 "expect state social.1.calls.2.board wall\nsocial-provider 1 out\n"));
+    modes->onButtonClick(ConfirmingModeManager::kButtonShare);
+    EXPECT_EQ(session().context().state("social")["social"]["1"]["calls"].size(), 3u);
+    EXPECT_TRUE(ViewManager::sharedInstance()->socialPopUpVisible());
+    KIV::resetForTesting();
 }
 
 // A construction that comes due while the building drawer covers the garden shows its

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace tessaly {
+
+class ScriptPlayer;
+
+// Script steps of the social networks. No network stands behind the facade on this platform:
+// "social-provider" puts a scriptable stand-in under a provider bit for the rest of the run, which
+// answers every call on the next pass with success.
+//   social-provider BIT in|out [board NAME]   the network's stand-in, logged in or out, with a wall
+//   state social                              each stand-in: logged in, and the calls it received
+class SocialSteps {
+public:
+    static void attach(ScriptPlayer& player);
+};
+
+} // namespace tessaly
