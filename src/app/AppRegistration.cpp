@@ -9,7 +9,7 @@
 #include "hog/scene/CompleteAllConstructionPopup.h"
 #include "hog/scene/HOGStartup.h"
 #include "hog/scene/SceneRegistration.h"
-#include "quests/QuestStartup.h"
+#include "quests/QuestManager.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ModelRegistration.h"
 #include "shell/ViewManager.h"

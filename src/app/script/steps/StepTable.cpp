@@ -4,6 +4,7 @@
 #include "app/script/steps/GardenSteps.h"
 #include "app/script/steps/HogPlaySteps.h"
 #include "app/script/steps/HogSceneSteps.h"
+#include "app/script/steps/QuestSteps.h"
 #include "app/script/steps/ShellSteps.h"
 
 namespace tessaly {
@@ -16,6 +17,7 @@ constexpr StepTableEntry kSteps[] = {
     { "hogScene", &HogSceneSteps::attach },
     { "hogPlay", &HogPlaySteps::attach },
     { "garden", &GardenSteps::attach },
+    { "quests", &QuestSteps::attach },
 };
 
 } // namespace
