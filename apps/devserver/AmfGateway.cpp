@@ -167,13 +167,12 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
             command == kQuests ? m_state.quests() : m_state.collectQuest(call.arguments), serverTime);
     }
     if (command == kBuy) {
-        const Value before = m_state.user();
         Value bought = m_state.buy(call.arguments, serverTime);
         if (call.arguments.isArray() && stringValueOf(call.arguments.at(0)) == kBoughtBuildingKind
             && (!bought.find("errorVO") || bought["errorVO"].isNullish())) {
             ensureQuestsSeeded();
             bought = withQuestProgress(std::move(bought),
-                m_state.countQuestAction(kItemBoughtAction, stringValueOf(call.arguments.at(1)), before));
+                m_state.countQuestAction(kItemBoughtAction, stringValueOf(call.arguments.at(1))));
         }
         return ReplyEnvelope::wrap(bought, serverTime);
     }
@@ -203,12 +202,11 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     if ((command == kSceneStore || command == kSceneEnd) && (*canned)["dataVO"].isKeyed() && ensureSeeded()) {
         // The garden shows what the play earned: totals from the player's state.
         Value reply = canned->deepCopy();
-        const Value before = m_state.user();
         reply.set("dataVO", m_state.addSceneRewards((*canned)["dataVO"]));
         if (command == kSceneStore) {
             ensureQuestsSeeded();
             reply = withQuestProgress(
-                std::move(reply), m_state.countQuestAction(kMissionPlayedAction, savedMission(call.arguments), before));
+                std::move(reply), m_state.countQuestAction(kMissionPlayedAction, savedMission(call.arguments)));
         }
         return ReplyEnvelope::wrap(reply, serverTime);
     }

@@ -60,11 +60,12 @@ public:
     Value quests() const;
     // Counts one objective met: every action of type `actionType` on `objectId` of a quest not yet
     // complete gains one; a quest whose actions all reach their values gets "count" 1. Answers
-    // the progress record ("questVOs") with the counters of the player that differ from
-    // `userBefore` as text (null when unchanged) and the changed quests; null when no quest moved.
-    Value countQuestAction(std::string_view actionType, std::string_view objectId, const Value& userBefore);
+    // the progress record ("questVOs") with the changed quests and the player's counters null
+    // (the call's own record reports them); null when no quest moved.
+    Value countQuestAction(std::string_view actionType, std::string_view objectId);
     // "quest.collect" [user id, qid]: a complete quest is paid once (silver "1", a building "3"
-    // into the inventory, a mission "5" unlocked) and dropped; anything else answers an error
+    // into the inventory, a mission "5" unlocked) and dropped; its progress record carries the
+    // counters it changed as text (null when unchanged). Anything else answers an error
     // ("notify") and changes nothing.
     Value collectQuest(const Value& arguments);
 

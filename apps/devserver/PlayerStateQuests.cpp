@@ -69,7 +69,7 @@ Value PlayerState::questProgress(const Value& userBefore, const Value& changedQu
     return changed ? Value::object("QuestProgressVO", std::move(members)) : Value();
 }
 
-Value PlayerState::countQuestAction(std::string_view actionType, std::string_view objectId, const Value& userBefore)
+Value PlayerState::countQuestAction(std::string_view actionType, std::string_view objectId)
 {
     std::lock_guard lock(m_mutex);
     Value changed = Value::array();
@@ -97,7 +97,8 @@ Value PlayerState::countQuestAction(std::string_view actionType, std::string_vie
         changed.append(quest.deepCopy());
     }
     // Only a call that moved a quest says so.
-    return changed.size() > 0 ? questProgress(userBefore, changed) : Value();
+    // The call's own reply carries the player's new totals: the counters here stay null.
+    return changed.size() > 0 ? questProgress(m_user, changed) : Value();
 }
 
 Value PlayerState::collectQuest(const Value& arguments)

@@ -61,6 +61,11 @@ struct UnreadableCase {
     const char* bytes; // null: the load fails
 };
 
+void PrintTo(const UnreadableCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class UnreadableDialogueTest : public QuestDialogueTest, public ::testing::WithParamInterface<UnreadableCase> { };
 
 // Both loads of an action run as an action object starts them; the quest holds that action.

@@ -44,6 +44,11 @@ struct IdleCase {
     bool drawer;
 };
 
+void PrintTo(const IdleCase& c, std::ostream* out)
+{
+    *out << "view " << c.view << " mode " << c.mode << (c.drawer ? " drawer open" : " drawer closed");
+}
+
 class QuestRefreshTest : public QuestManagerTest, public ::testing::WithParamInterface<IdleCase> { };
 
 TEST_P(QuestRefreshTest, ARefreshRunsOnlyInTheIdleGarden)
