@@ -6,7 +6,6 @@
 #include "app/links/HOGGardenLink.h"
 #include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
-#include "foundation/RunLoop.h"
 #include "foundation/StringUtils.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
@@ -125,12 +124,12 @@ std::shared_ptr<IHOGStartup> ScenePlayWiring::install(const std::shared_ptr<Game
             object->isIntroInterstitialShown = true;
     };
     // The character dialogue is not on screen yet: the loaded steps are traced and the dialogue
-    // closes at once, on the next turn, as an empty one does.
+    // closes at once, as an empty one does.
     c.showIntroConversation = [](const Value& action, std::function<void(int type)> closed) {
         auto object = introAction(action);
         TRACE_LINE(kTraceInfo, "intro dialogue {} of {} steps (no dialogue overlay yet)",
             stringValueOf(action["questActionName"]), object ? object->introInterstitialsArray.size() : 0);
-        RunLoop::main().performOnMain([closed = std::move(closed)] { closed(0); });
+        closed(0);
     };
     c.showGardenBars = [] { GardenBars::showGardenBars(); };
     c.hideBlitzExclamation = [] { TRACE_LINE(kTraceInfo, "blitz mark stays (no visit banner yet)"); };

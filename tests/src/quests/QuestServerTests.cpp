@@ -1,7 +1,9 @@
 // The quests of the whole client against the local server: the demo quests at start-up, a story
 // quest counted by the server through two tea-house plays with its dialogue before the scene,
 // the collect call, and a cheat.
-#include "app/links/GameQuestDisplay.h"
+#include "app/GameViewController.h"
+#include "garden/world/ModeManager.h"
+#include "hog/scene/HOGManager.h"
 #include "quests/QuestManager.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/player/UserModel.h"
@@ -121,6 +123,26 @@ TEST_F(QuestServer, AStoryQuestRunsFromStartupThroughTwoPlaysToItsCollect)
     ASSERT_TRUE(requests && requests->size() == 2u);
     EXPECT_EQ((*requests)[0]["arguments"][1], "3");
     EXPECT_EQ(silver(), before + 1000) << "the refused collect changed nothing";
+}
+
+// A refresh asked for in edit mode or with the building drawer open waits for the return to normal
+// mode or the drawer's release (the return to the garden view is seen above).
+TEST_F(QuestServer, ARefreshWaitsForNormalModeOrTheDrawersRelease)
+{
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\ngarden-mode edit\n");
+    auto manager = QuestManager::sharedInstance();
+    manager->refreashQuests();
+    EXPECT_TRUE(manager->refreash);
+    GameViewController::sharedInstance()->modeManager()->setCurrentMode(ModeManager::kModeNormal);
+    EXPECT_FALSE(manager->refreash);
+
+    HOGManager::sharedInstance()->launchBuldingPanel(0);
+    ASSERT_TRUE(HOGManager::sharedInstance()->isBuildingDrawerVisible());
+    manager->refreashQuests();
+    EXPECT_TRUE(manager->refreash);
+    HOGManager::sharedInstance()->closeBuildMenu();
+    EXPECT_FALSE(manager->refreash);
 }
 
 TEST_F(QuestServer, TheTriggerCheatBringsTheServersQuests)
