@@ -108,6 +108,13 @@ TEST_F(QuestServer, AStoryQuestRunsFromStartupThroughTwoPlaysToItsCollect)
         return cash.is_string() ? std::stoll(cash.get<std::string>()) : cash.get<std::int64_t>();
     };
     const std::int64_t before = silver();
+    auto stored = [this] {
+        auto state = server().playerState();
+        const Json& inventory = (*state)["user_inventory"];
+        return std::count_if(inventory.begin(), inventory.end(),
+            [](const Json& piece) { return piece["did"] == "1002" || piece["did"] == 1002; });
+    };
+    const auto storedBefore = stored();
     auto delegate = std::make_shared<CollectDelegate>();
     for (int i = 0; i < 2; ++i) {
         ActionManager::sharedInstance()->executeActionId(QuestManager::kCollectActionId, QuestManager::kCollectAction,
@@ -123,6 +130,7 @@ TEST_F(QuestServer, AStoryQuestRunsFromStartupThroughTwoPlaysToItsCollect)
     ASSERT_TRUE(requests && requests->size() == 2u);
     EXPECT_EQ((*requests)[0]["arguments"][1], "3");
     EXPECT_EQ(silver(), before + 1000) << "the refused collect changed nothing";
+    EXPECT_EQ(stored(), storedBefore + 1) << "the bonsai reward, stored once";
 }
 
 // A refresh asked for in edit mode or with the building drawer open waits for the return to normal
