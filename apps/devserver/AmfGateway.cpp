@@ -1,6 +1,7 @@
 #include "AmfGateway.h"
 
 #include "ReplyEnvelope.h"
+#include "foundation/StringUtils.h"
 
 namespace tessaly::devserver {
 
@@ -19,6 +20,28 @@ constexpr std::string_view kInstantFinishWonder = "museum.instantFinishWonder";
 constexpr std::string_view kFriends = "friends.getAllFriends";
 constexpr std::string_view kStories = "stories.get_stories";
 constexpr std::string_view kSceneStart = "start_scene.start";
+constexpr std::string_view kQuests = "quest.getAllAvailableQuests";
+constexpr std::string_view kQuestCollect = "quest.collect";
+// The objectives the server counts: a mission played (its save), a decoration bought.
+constexpr std::string_view kMissionPlayedAction = "1";
+constexpr std::string_view kItemBoughtAction = "3";
+constexpr std::string_view kBoughtBuildingKind = "1";
+
+// The mission a scene save names, whether its arguments came keyed or in a one-element list.
+std::string savedMission(const Value& arguments)
+{
+    const Value& keyed = arguments.isArray() && arguments.size() > 0 ? arguments.at(0) : arguments;
+    return stringValueOf(keyed["scene_progress_vo"]["mid"]);
+}
+
+// A reply's members with the quest progress beside them, when there is one.
+Value withQuestProgress(Value members, const Value& progress)
+{
+    const Value* error = members.find("errorVO");
+    if (!progress.isNullish() && members.isKeyed() && (!error || error->isNullish()))
+        members.set("questVOs", progress);
+    return members;
+}
 
 Value members(std::initializer_list<Dictionary::Entry> entries)
 {
@@ -97,6 +120,14 @@ Status AmfGateway::ensureSeeded()
     return m_state.seed((*bootstrap)["dataVO"]);
 }
 
+void AmfGateway::ensureQuestsSeeded()
+{
+    if (m_state.hasQuests())
+        return;
+    auto quests = fixture(kQuests);
+    m_state.seedQuests(quests ? (*quests)["dataVO"] : Value::array());
+}
+
 std::int64_t AmfGateway::neighbourCount() const
 {
     // Counted as the client counts them: the friends reply's neighbour list holds the player too.
@@ -112,7 +143,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     const std::string& command = call.command;
     const bool stateful = command == kBootstrap || command == kUserRecord || command == kBuy || command == kSell
         || command == kDecorations || command == kDecorate || command == kUpgradeDecoration
-        || command == kInstantFinishWonder;
+        || command == kInstantFinishWonder || command == kQuests || command == kQuestCollect;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
@@ -130,8 +161,21 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         if (!refusal.isNullish())
             return ReplyEnvelope::wrap(refusal, serverTime);
     }
-    if (command == kBuy)
-        return ReplyEnvelope::wrap(m_state.buy(call.arguments, serverTime), serverTime);
+    if (command == kQuests || command == kQuestCollect) {
+        ensureQuestsSeeded();
+        return ReplyEnvelope::wrap(
+            command == kQuests ? m_state.quests() : m_state.collectQuest(call.arguments), serverTime);
+    }
+    if (command == kBuy) {
+        Value bought = m_state.buy(call.arguments, serverTime);
+        if (call.arguments.isArray() && stringValueOf(call.arguments.at(0)) == kBoughtBuildingKind
+            && (!bought.find("errorVO") || bought["errorVO"].isNullish())) {
+            ensureQuestsSeeded();
+            bought = withQuestProgress(std::move(bought),
+                m_state.countQuestAction(kItemBoughtAction, stringValueOf(call.arguments.at(1))));
+        }
+        return ReplyEnvelope::wrap(bought, serverTime);
+    }
     if (command == kSell)
         return ReplyEnvelope::wrap(m_state.sell(call.arguments), serverTime);
     if (command == kDecorations)
@@ -159,6 +203,11 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         // The garden shows what the play earned: totals from the player's state.
         Value reply = canned->deepCopy();
         reply.set("dataVO", m_state.addSceneRewards((*canned)["dataVO"]));
+        if (command == kSceneStore) {
+            ensureQuestsSeeded();
+            reply = withQuestProgress(
+                std::move(reply), m_state.countQuestAction(kMissionPlayedAction, savedMission(call.arguments)));
+        }
         return ReplyEnvelope::wrap(reply, serverTime);
     }
     if (command == kBootstrap) {

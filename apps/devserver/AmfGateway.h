@@ -51,6 +51,8 @@ public:
 private:
     Result<Value> fixture(std::string_view command, const Value& arguments = Value()) const;
     Status ensureSeeded();
+    // The player's quests start from the "quest.getAllAvailableQuests" fixture (none without one).
+    void ensureQuestsSeeded();
     // The neighbours of the "friends.getAllFriends" fixture; 0 without one.
     std::int64_t neighbourCount() const;
 

@@ -116,6 +116,8 @@ void PlayerState::reset()
     m_placed = Value();
     m_inventory = Value();
     m_definitions.clear();
+    m_questsSeeded = false;
+    m_quests = Value::array();
 }
 
 Value PlayerState::user() const

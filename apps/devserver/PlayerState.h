@@ -52,6 +52,23 @@ public:
     // leaves out stays out of the answer (and unchanged).
     Value addSceneRewards(const Value& fixtureRecord);
 
+    // The player's quests, in PlayerStateQuests.cpp. Seeded once from the quest fixture's typed
+    // QuestVO records; they survive the client's reconnects like the rest of this state.
+    bool hasQuests() const;
+    void seedQuests(const Value& records);
+    // "quest.getAllAvailableQuests": {"dataVO": the quests}.
+    Value quests() const;
+    // Counts one objective met: every action of type `actionType` on `objectId` of a quest not yet
+    // complete gains one; a quest whose actions all reach their values gets "count" 1. Answers
+    // the progress record ("questVOs") with the changed quests and the player's counters null
+    // (the call's own record reports them); null when no quest moved.
+    Value countQuestAction(std::string_view actionType, std::string_view objectId);
+    // "quest.collect" [user id, qid]: a complete quest is paid once (silver "1", a building "3"
+    // into the inventory, a mission "5" unlocked) and dropped; its progress record carries the
+    // counters it changed as text (null when unchanged). Anything else answers an error
+    // ("notify") and changes nothing.
+    Value collectQuest(const Value& arguments);
+
     // "museum.get_decorations": {"dataVO": {"decoration_info": the seeded definitions}}.
     Value decorations() const;
     // "museum.decorate" [user id, layout batch]: applies "repositioned" (cell and flip; a stored
@@ -91,7 +108,12 @@ private:
     std::optional<std::string> misplaced(
         const Value& item, std::int64_t x, std::int64_t z, std::int64_t rotation, const Value& placed) const;
 
+    // The progress record of the player's counters against `userBefore` and the changed quests.
+    Value questProgress(const Value& userBefore, const Value& changedQuests) const;
+
     mutable std::mutex m_mutex;
+    bool m_questsSeeded = false;
+    Value m_quests = Value::array();
     bool m_seeded = false;
     Value m_user;
     Value m_placed;

@@ -11,7 +11,7 @@
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HOGStartup.h"
 #include "hog/scene/SceneRegistration.h"
-#include "quests/QuestStartup.h"
+#include "quests/QuestManager.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ModelRegistration.h"
 #include "shell/ViewManager.h"

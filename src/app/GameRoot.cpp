@@ -12,6 +12,7 @@
 #include "app/ServerRequestParameters.h"
 #include "app/TessalyAppDelegate.h"
 #include "app/links/GamePopupPresenter.h"
+#include "app/links/GameQuestDisplay.h"
 #include "app/links/GameSceneSelectServices.h"
 #include "app/links/GameScreens.h"
 #include "app/links/GardenWorld.h"
@@ -37,6 +38,7 @@
 #include "hog/scene/SceneRegistration.h"
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
+#include "quests/QuestManager.h"
 #include "server/Backend/DataManager.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/NetController/IErrorTracker.h"
@@ -46,7 +48,6 @@
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
-#include "server/player/QuestProgressIntake.h"
 #include "server/player/VezPartnerReporter.h"
 #include "server/texts/TextStorePanelTexts.h"
 #include "server/texts/UITextManager.h"
@@ -84,6 +85,15 @@ std::shared_ptr<SettingsMenuViewController> makeSettingsMenuForGame()
     neighbours.isTutorialMode = [] { return GameViewController::sharedInstance()->isTutorialMode(); };
     neighbours.startScene = [](const Value& scene) { IHOGStartup::sharedInstance()->startHOGScene(scene); };
     neighbours.endProcess = [] { ProcessExit::end(FatalCause::IdentityChanged); };
+    // The quest cheats; the console that reaches them exists only in developer builds.
+    neighbours.questMock = [](const std::string& quest, int status) {
+        QuestManager::sharedInstance()->questMockCheatServiceCall(quest, status);
+    };
+    neighbours.questCheat
+        = [](const std::string& quest) { QuestManager::sharedInstance()->questCheatV2ServiceCall(quest); };
+    neighbours.questTrigger = [](const std::string& quest, int status) {
+        QuestManager::sharedInstance()->questCheatServiceCall(quest, status);
+    };
     neighbours.isPadDevice = ProgramSettings::isPadDevice();
     return SettingsMenuViewController::create(std::move(neighbours));
 }
@@ -125,6 +135,7 @@ ViewManager::Hooks viewManagerHooks()
             mediator->streamToImageView(url, std::move(view), true);
     };
     hooks.showEnergyPopupFromHogToISO = [] { HOGManager::sharedInstance()->showEnergyPopupFromHogToISO(); };
+    hooks.refreshQuests = [] { return QuestManager::sharedInstance()->refreashQuestsManager(); };
     return hooks;
 }
 
@@ -203,6 +214,7 @@ GameRoot::~GameRoot()
     if (auto net = NetController::instance())
         net->cancelAllRequests();
     GameServices::install(m_previous->gameServices);
+    QuestManager::resetSharedInstanceForTests();
     ServerServices::install(m_previous->services);
     ScenePlayWiring::uninstall(m_previous->sceneStart);
     ISceneSelectServices::install(m_previous->sceneSelect);
@@ -275,6 +287,7 @@ Status GameRoot::prepare()
     registerSceneRecords(*sharedRecordRegistry());
     registerScenePlayRecords(*sharedRecordRegistry());
     registerGardenRecords(*sharedRecordRegistry());
+    registerQuestRecords(*sharedRecordRegistry());
     m_previous->models = ModelManager::install(models);
     auto actions = std::make_shared<ActionManager>();
     registerAppActions(*actions);
@@ -309,7 +322,10 @@ Status GameRoot::prepare()
     ServerServices services;
     services.popups = m_options.popups;
     services.gameModel = models->getModelAs<GameModel>(GameModel::kClassName);
-    services.quests = std::make_shared<QuestProgressIntake>();
+    // The quests of this game session: the progress of every reply, the story questions.
+    auto quests = QuestManager::sharedInstance();
+    quests->setDisplay(std::make_shared<GameQuestDisplay>());
+    services.quests = quests;
     services.texts = std::make_shared<TextStorePanelTexts>();
     services.tracker = std::make_shared<TrackerErrorSink>();
     services.parameters = m_controller->requestParameters();
@@ -317,6 +333,7 @@ Status GameRoot::prepare()
     GameServices gameServices = GameServices::current();
     gameServices.partner = std::make_shared<VezPartnerReporter>();
     gameServices.screens = std::make_shared<GameScreens>();
+    gameServices.quests = quests;
     m_previous->gameServices = GameServices::install(gameServices);
 
     GameViewController::Collaborators collaborators;

@@ -305,10 +305,7 @@ void GameViewController::joinGardenBuilder()
     // Quests refresh once the game starts (startGame).
     hooks.refreshQuestsLater = [this] { m_refreashQuestLater = true; };
     hooks.isTutorialMode = [this] { return m_isTutorialMode; };
-    hooks.refreshQuests = [this] {
-        if (m_gardenEditHost)
-            m_gardenEditHost->refreshQuests();
-    };
+    hooks.refreshQuests = [] { IQuestStartup::sharedInstance()->refreashQuests(); };
     hooks.setGardenOwnership = [](int state) { FriendModel::sharedInstance()->setGardenOwnershipState(state); };
     hooks.gardenSwitchCompleted = [] { FriendModel::sharedInstance()->gardenSwitchCompleted(); };
     hooks.updateReputationGain = [] { GardenBars::updateReputationGainWithAddedValue(); };

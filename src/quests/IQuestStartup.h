@@ -6,9 +6,8 @@
 
 namespace tessaly {
 
-// What the start-up asks of the quests.
-// The shell reaches the subsystem only through this; the subsystem's own classes replace the
-// least implementation behind sharedInstance() without touching the shell.
+// What the start-up and the garden's build ask of the quests: the quest manager's, unless a test
+// installs its own.
 class IQuestStartup {
 public:
     virtual ~IQuestStartup() = default;
@@ -16,7 +15,7 @@ public:
     // Loads the active quests ("quest.getAllAvailableQuests"); posts "initial_item_loaded"
     // when done; a failed load shows the loading-failed popup.
     virtual void getAllAvailableQuests() = 0;
-    // Refreshes the quests once the garden is idle.
+    // Asks for a refresh of the quest display, carried out once the garden is idle.
     virtual void refreashQuests() = 0;
 
     static std::shared_ptr<IQuestStartup> sharedInstance();

@@ -213,6 +213,34 @@ TEST_F(ExecutableTest, TheTeaHouseIsPlayedToItsEndAndABlitzRoundRunsOut)
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-result.png")), std::make_pair(1024, 768));
 }
 
+// The quests after start-up and after a tea-house play: the story quest counted once by the
+// server's save reply, its dialogue before the scene loaded and shown, no refresh left pending.
+TEST_F(ExecutableTest, TheQuestsArePrintedAfterStartupAndAfterATeaHousePlay)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "quests.script";
+    ProcessRun result = run({ "--script", script.string() });
+    ASSERT_EQ(result.status, 0) << result.err << result.out;
+    std::vector<nlohmann::json> states;
+    std::istringstream lines(result.out);
+    std::string line;
+    while (std::getline(lines, line))
+        if (line.rfind("{\"line\":", 0) == 0)
+            states.push_back(nlohmann::json::parse(line)["quests"]);
+    ASSERT_EQ(states.size(), 2u) << result.out;
+    auto story = [](const nlohmann::json& state) {
+        for (const auto& quest : state["quests"])
+            if (quest["name"] == "chapter1story1")
+                return quest;
+        return nlohmann::json();
+    };
+    EXPECT_EQ(states[0]["quests"].size(), 6u);
+    EXPECT_EQ(story(states[0])["state"], 1000);
+    EXPECT_EQ(story(states[1])["state"], 2000);
+    EXPECT_EQ(story(states[1])["actions"][0]["completed"], 1);
+    EXPECT_EQ(story(states[1])["actions"][0]["introShown"], true);
+    EXPECT_EQ(states[1]["refreshPending"], false);
+}
+
 // The tea house's hints: each tool's use reaches the server once, with the basic hints used so far.
 TEST_F(ExecutableTest, EachHintToolUseIsReportedOnceWithTheBasicHintsSoFar)
 {

@@ -12,6 +12,7 @@
 #include "DemoHintPictures.h"
 #include "DemoPlayModePictures.h"
 #include "DemoPopupPictures.h"
+#include "DemoQuests.h"
 #include "DemoScenePlayPictures.h"
 #include "DemoSceneSelectPictures.h"
 #include "DemoScenes.h"
@@ -39,6 +40,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoTexts::addTo(builder); !added)
         return added;
     if (Status added = DemoGameData::addTo(builder); !added)
+        return added;
+    if (Status added = DemoQuests::addTo(builder); !added)
         return added;
     if (Status added = DemoStartupReplies::addTo(builder); !added)
         return added;

@@ -53,14 +53,6 @@ Value DemoStartupReplies::newspaperReply()
                     keyed({ { "title", "每日奖励" }, { "body", "连续登录五天可获得特别装饰。" } }) }) } }) } });
 }
 
-Value DemoStartupReplies::questsReply()
-{
-    return keyed({ { "dataVO",
-        keyed({ { "quests",
-            Value::array({ keyed({ { "questName", "first_steps" }, { "title", "初来乍到" }, { "questType", 1 },
-                { "completed", false } }) }) } }) } });
-}
-
 Value DemoStartupReplies::giftsReply()
 {
     return keyed({ { "dataVO",
@@ -102,7 +94,6 @@ Status DemoStartupReplies::addTo(ContentBuilder& builder)
     const std::pair<const char*, Value> replies[] = {
         { "friends.getAllFriends", friendsReply() },
         { "newspaper.getNewsPaperData", newspaperReply() },
-        { "quest.getAllAvailableQuests", questsReply() },
         { "gift.getAllGifts", giftsReply() },
         { "requests.get", requestsReply() },
         { "user.getABTestValues", abTestReply() },

@@ -5,14 +5,13 @@
 
 namespace tessaly::content {
 
-// The game server's replies to the start-up loads of the social, newspaper, quest, gift, request,
-// A/B and upgrade-material services: small Chinese demo records, enough for the start-up to run
-// every load against the local server.
+// The game server's replies to the start-up loads of the social, newspaper, gift, request, A/B
+// and upgrade-material services (the quests' are DemoQuests'): small Chinese demo records, enough for the start-up to
+// run every load against the local server.
 class DemoStartupReplies {
 public:
     static Value friendsReply();
     static Value newspaperReply();
-    static Value questsReply();
     static Value giftsReply();
     static Value requestsReply();
     static Value abTestReply();

@@ -2,6 +2,7 @@
 
 #include "ContentLayout.h"
 #include "DemoBuildings.h"
+#include "DemoQuests.h"
 #include "DemoSceneSelectPictures.h"
 #include "DemoStories.h"
 #include "TextFileWriter.h"
@@ -183,10 +184,6 @@ constexpr DemoText kTexts[] = {
     { "misc", "Loading", "tip1", { "建造更多建筑可以提高花园的声望。", "建造更多建築可以提高花園的聲望。" } },
     { "misc", "Loading", "tip2", { "体力会随着时间慢慢恢复。", "體力會隨著時間慢慢恢復。" } },
 
-    { "quests", "quest_first_building", "title", { "第一座建筑", "第一座建築" } },
-    { "quests", "quest_first_building", "description", { "在花园里建造一座凉亭。", "在花園裡建造一座涼亭。" } },
-    { "quests", "quest_first_scene", "title", { "初次寻宝", "初次尋寶" } },
-    { "quests", "quest_first_scene", "description", { "完成“茶馆清晨”场景。", "完成「茶館清晨」場景。" } },
 
     { "collections", "collection_tea_set", "title", { "茶具收藏", "茶具收藏" } },
     { "collections", "collection_tea_set", "description", { "集齐一套精美的茶具。", "集齊一套精美的茶具。" } },
@@ -258,7 +255,9 @@ constexpr DemoText kTexts[] = {
 
 void addGeneratedTexts(TextFileWriter& writer, Language language, std::string_view category)
 {
-    if (category == "decorations") {
+    if (category == "quests") {
+        DemoQuests::addTexts(writer, language);
+    } else if (category == "decorations") {
         for (const DemoBuilding& building : demoBuildings()) {
             writer.add(building.name, "title", building.title.in(language));
             writer.add(building.name, "description", building.description.in(language));

@@ -6,6 +6,17 @@
 
 namespace tessaly::content {
 
+namespace {
+
+// The client reads an element without content as no text at all: the empty text is written as
+// an empty character-data section.
+std::string textContent(const std::string& text)
+{
+    return text.empty() ? std::string("<![CDATA[]]>") : escapeXmlText(text);
+}
+
+} // namespace
+
 bool TextFileWriter::isValidName(std::string_view name)
 {
     if (name.empty())
@@ -37,8 +48,27 @@ std::string TextFileWriter::toXml() const
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n";
     for (const Group& group : m_groups) {
         xml += "<" + group.name + ">";
-        for (const auto& [key, text] : group.texts)
-            xml += "<" + key + ">" + escapeXmlText(text) + "</" + key + ">";
+        // Keys "a.b" are texts "b" of a nested group "a", written where "a" first appears.
+        std::vector<std::string> nestedWritten;
+        for (const auto& [key, text] : group.texts) {
+            const auto dot = key.find('.');
+            if (dot == std::string::npos) {
+                xml += "<" + key + ">" + textContent(text) + "</" + key + ">";
+                continue;
+            }
+            const std::string nested = key.substr(0, dot);
+            if (std::find(nestedWritten.begin(), nestedWritten.end(), nested) != nestedWritten.end())
+                continue;
+            nestedWritten.push_back(nested);
+            xml += "<" + nested + ">";
+            for (const auto& [inner, innerText] : group.texts) {
+                if (inner.size() > dot && inner.compare(0, dot + 1, nested + ".") == 0) {
+                    const std::string leaf = inner.substr(dot + 1);
+                    xml += "<" + leaf + ">" + textContent(innerText) + "</" + leaf + ">";
+                }
+            }
+            xml += "</" + nested + ">";
+        }
         xml += "</" + group.name + ">\n";
     }
     xml += "</root>\n";

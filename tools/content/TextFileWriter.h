@@ -16,6 +16,7 @@ namespace tessaly::content {
 class TextFileWriter {
 public:
     // Texts keep the order of their first addition; a group and key added again replaces the text.
+    // A key "a.b" is the text "b" of a nested group "a" (one level deep).
     void add(std::string_view group, std::string_view key, std::string_view text);
     bool empty() const { return m_groups.empty(); }
     std::string toXml() const;

@@ -1,7 +1,9 @@
 #include "app/links/GameSceneSelectServices.h"
 
 #include "hog/scene/HOGManager.h"
+#include "quests/QuestManager.h"
 #include "server/Logger/TraceLog.h"
+#include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IStoryQuests.h"
 #include "server/vo/BaseUserVO.h"
@@ -61,16 +63,24 @@ bool GameSceneSelectServices::isAnyStoryQuestByMID(std::int32_t missionId)
     return quests && quests->isAnyStoryQuestByMID(missionId);
 }
 
-int GameSceneSelectServices::remainingNumberOfQuestForMission(std::int32_t)
+int GameSceneSelectServices::remainingNumberOfQuestForMission(std::int32_t missionId)
 {
-    // The quests' own counts land with the quest manager.
-    return 0;
+    auto hog = HOGModel::shared();
+    auto mission = hog ? hog->getMissionVO(missionId) : nullptr;
+    return mission ? QuestManager::sharedInstance()->remainingNumberOfQuestForMission(*mission) : 0;
 }
 
-bool GameSceneSelectServices::showOutroFor(std::int32_t missionId, std::function<void()>)
+bool GameSceneSelectServices::showOutroFor(std::int32_t missionId, std::function<void()> closed)
 {
-    TRACE_LINE(kTraceInfo, "mission {}: no outro dialogue (no quest dialogues yet)", missionId);
-    return false;
+    auto action = QuestManager::sharedInstance()->showShowIntersticialsOutro(missionId);
+    if (!action)
+        return false;
+    // The character dialogue is not on screen yet: the steps are traced and it closes at once.
+    TRACE_LINE(kTraceInfo, "mission {}: outro dialogue {} of {} steps (no dialogue overlay yet)", missionId,
+        action->questActionName, action->outroInterstitialsArray.size());
+    if (closed)
+        closed();
+    return true;
 }
 
 void GameSceneSelectServices::sendFinishAllConstruction()

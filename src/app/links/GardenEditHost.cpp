@@ -13,7 +13,7 @@
 #include "foundation/RunLoop.h"
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
-#include "quests/IQuestStartup.h"
+#include "quests/QuestManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -175,8 +175,8 @@ void GardenEditHost::playSound(const std::string& key)
 
 void GardenEditHost::refreshQuests()
 {
-    if (auto quests = IQuestStartup::sharedInstance())
-        quests->refreashQuests();
+    // The return to normal mode carries out a refresh that waited for it.
+    QuestManager::sharedInstance()->refreashQuestsManager();
 }
 
 void GardenEditHost::startSelectPanel()

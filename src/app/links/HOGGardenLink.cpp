@@ -1,5 +1,6 @@
 #include "app/links/HOGGardenLink.h"
 #include "garden/hud/BuildingDrawerController.h"
+#include "quests/QuestManager.h"
 
 #include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
@@ -98,6 +99,11 @@ void HOGGardenLink::hideBottomHud()
 void HOGGardenLink::setTapMeBannerVisibility(bool visible)
 {
     TRACE_LINE(kTraceInfo, "quest banners visible: {} (no quest banners yet)", visible);
+}
+
+void HOGGardenLink::buildingDrawerReleased()
+{
+    QuestManager::sharedInstance()->refreashQuestsManager();
 }
 
 std::shared_ptr<IBuildingDrawer> HOGGardenLink::makeBuildingDrawer()

@@ -28,6 +28,7 @@ public:
     void updateReputationGainWithAddedValue() override;
     void hideBottomHud() override;
     void setTapMeBannerVisibility(bool visible) override;
+    void buildingDrawerReleased() override;
     std::shared_ptr<IBuildingDrawer> makeBuildingDrawer() override;
     void removeMission(const MissionVO& mission) override;
 

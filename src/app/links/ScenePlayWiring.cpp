@@ -6,12 +6,14 @@
 #include "app/links/HOGGardenLink.h"
 #include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
+#include "foundation/StringUtils.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogTopHudController.h"
 #include "hog/scene/IHOGStartup.h"
 #include "hog/scene/UIHOGScene.h"
 #include "isoEngine/World.h"
+#include "quests/QuestManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -28,6 +30,48 @@ AudioManager* audio()
 {
     World* world = GardenWorld::shared();
     return world ? world->audioManager() : nullptr;
+}
+
+// The coordinator names a quest action by its quest and sort order; the quest manager holds it.
+Value introActionValue(const std::shared_ptr<ActionObject>& action)
+{
+    if (!action)
+        return Value();
+    return Value::dictionary({ { "questId", Value(action->questId) },
+        { "actionSortOrder", Value(action->actionSortOrder) }, { "questActionName", Value(action->questActionName) } });
+}
+
+std::shared_ptr<ActionObject> introAction(const Value& action)
+{
+    auto quests = QuestManager::sharedInstance();
+    auto quest = quests->questsDictionary.find(stringValueOf(action["questId"]));
+    return quest == quests->questsDictionary.end()
+        ? nullptr
+        : quest->second->actionWithSortOrder(stringValueOf(action["actionSortOrder"]));
+}
+
+// The scene waiting for an intro dialogue's steps; the action holds it weakly, so it is kept here
+// (one scene loads at a time).
+class IntroWaiter : public InterestialsTextLoaded {
+public:
+    explicit IntroWaiter(std::function<void()> loaded)
+        : m_loaded(std::move(loaded))
+    {
+    }
+    void interestialsTextLoadedForActionObject(ActionObject&) override
+    {
+        if (auto loaded = std::move(m_loaded))
+            loaded();
+    }
+
+private:
+    std::function<void()> m_loaded;
+};
+
+std::shared_ptr<IntroWaiter>& introWaiterSlot()
+{
+    static std::shared_ptr<IntroWaiter> waiter;
+    return waiter;
 }
 
 } // namespace
@@ -58,9 +102,35 @@ std::shared_ptr<IHOGStartup> ScenePlayWiring::install(const std::shared_ptr<Game
             a->streamBackgroundMusic(path);
     };
     c.activeFriendUserId = [] { return FriendModel::sharedInstance()->activeFriendUserId(); };
-    // The quests' intro dialogues land with the quest manager: no mission has one yet, so the
-    // intro's texts, mark and conversation are never asked for.
-    c.introFor = [](int) { return Value(); };
+    // The quests' dialogue before a scene: the quest manager's action, its steps, its mark.
+    c.introFor = [](int mid) { return introActionValue(QuestManager::sharedInstance()->hasIntroIntersticials(mid)); };
+    c.isIntroLoaded = [](const Value& action) {
+        auto object = introAction(action);
+        return object && object->isIntroInterestialsLoaded;
+    };
+    c.waitForIntroTexts = [](const Value& action, std::function<void()> loaded) {
+        auto object = introAction(action);
+        if (!object) {
+            TRACE_LINE(
+                kTraceWarn, "intro dialogue of {} gone: the scene goes on", stringValueOf(action["questActionName"]));
+            loaded();
+            return;
+        }
+        introWaiterSlot() = std::make_shared<IntroWaiter>(std::move(loaded));
+        object->interestialsDelegate = introWaiterSlot();
+    };
+    c.markIntroShown = [](const Value& action) {
+        if (auto object = introAction(action))
+            object->isIntroInterstitialShown = true;
+    };
+    // The character dialogue is not on screen yet: the loaded steps are traced and the dialogue
+    // closes at once, as an empty one does.
+    c.showIntroConversation = [](const Value& action, std::function<void(int type)> closed) {
+        auto object = introAction(action);
+        TRACE_LINE(kTraceInfo, "intro dialogue {} of {} steps (no dialogue overlay yet)",
+            stringValueOf(action["questActionName"]), object ? object->introInterstitialsArray.size() : 0);
+        closed(0);
+    };
     c.showGardenBars = [] { GardenBars::showGardenBars(); };
     c.hideBlitzExclamation = [] { TRACE_LINE(kTraceInfo, "blitz mark stays (no visit banner yet)"); };
     // The scene's pictures need the room the garden's art takes.
@@ -99,6 +169,7 @@ void ScenePlayWiring::uninstall(std::shared_ptr<IHOGStartup> previous)
     HOGManager::resetSharedInstanceForTests();
     HogBottomHudController::resetSharedInstanceForTests();
     HogTopHudController::resetSharedInstanceForTests();
+    introWaiterSlot().reset();
     UIHOGScene::resetSharedInstanceForTests();
 }
 

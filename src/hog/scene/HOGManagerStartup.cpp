@@ -519,6 +519,7 @@ void HOGManager::closeBuildMenu()
     if (m_startup.garden) {
         m_startup.garden->hideBottomHud();
         m_startup.garden->setTapMeBannerVisibility(true);
+        m_startup.garden->buildingDrawerReleased();
     }
 }
 

@@ -44,6 +44,8 @@ public:
     virtual void hideBottomHud() = 0;
     // Quests' tap-me banners.
     virtual void setTapMeBannerVisibility(bool visible) = 0;
+    // The building drawer was released: a quest refresh that waited for it runs now.
+    virtual void buildingDrawerReleased() = 0;
     // A new building drawer for the coordinator to open.
     virtual std::shared_ptr<IBuildingDrawer> makeBuildingDrawer() = 0;
     // The newspaper's featured items of the mission.

@@ -236,7 +236,7 @@ const std::vector<std::pair<std::string, int>>& SettingsMenuViewController::cons
     static const std::vector<std::pair<std::string, int>> commands { { "setUDID", 1 }, { "restoreUDID", 0 },
         { "collectDailyBonus", 1 }, { "unlockAllBuildings", 0 }, { "finishAllConstruction", 0 },
         { "unlockAllScenes", 0 }, { "unlockWonder", 1 }, { "createUser", 1 }, { "playScene", 1 }, { "playQuest", 2 },
-        { "cheatQuest", 1 } };
+        { "cheatQuest", 1 }, { "triggerQuest", 2 } };
     return commands;
 }
 
@@ -276,6 +276,8 @@ bool SettingsMenuViewController::runCommand(const std::string& line)
         playQuest(args[0], intValue(args[1]));
     else if (name == "cheatQuest" && m_neighbours.questCheat)
         m_neighbours.questCheat(args[0]);
+    else if (name == "triggerQuest" && m_neighbours.questTrigger)
+        m_neighbours.questTrigger(args[0], intValue(args[1]));
     return true;
 }
 

@@ -74,6 +74,8 @@ public:
         // The quest cheats: a mocked quest state (1 start, 2 in progress, 3 complete) and a trigger.
         std::function<void(const std::string& quest, int status)> questMock;
         std::function<void(const std::string& quest)> questCheat;
+        // The quest trigger with its status (0 alone, 1 beside the quests held).
+        std::function<void(const std::string& quest, int status)> questTrigger;
         // The newspaper's daily-bonus tile of a day (1-based) is marked collected and shows its popup;
         // false when there is no such tile.
         std::function<bool(int day)> collectDailyBonusTile;

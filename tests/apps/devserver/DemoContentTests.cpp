@@ -109,8 +109,14 @@ TEST(DemoContentTests, TextFilesAreGroupsOfTextsTheClientCanRead)
             for (const XmlElement& group : groups) {
                 // A group is read as a group only when its first child node is an element.
                 ASSERT_TRUE(group.firstChild().isElement()) << category << " " << group.localName();
-                for (const XmlElement& text : group.childElements())
-                    EXPECT_FALSE(text.stringValue().empty()) << group.localName() << "." << text.localName();
+                for (const XmlElement& text : group.childElements()) {
+                    // A quest without an introduction or conclusion has the empty text there,
+                    // written so that the client reads it as a text (a character-data section).
+                    const bool emptyDialogue = category == "quests" && text.localName().ends_with("_description")
+                        && !text.firstChild().isNull();
+                    EXPECT_TRUE(!text.stringValue().empty() || emptyDialogue)
+                        << group.localName() << "." << text.localName();
+                }
             }
             EXPECT_TRUE(isValidUtf8(xml));
             // The application's copy is the same file.

@@ -125,12 +125,12 @@ TEST_F(DevServerTests, EveryFixtureReachesTheClientInTheReplyEnvelope)
 
     // A fixture the test writes answers its command at once, typed objects and all.
     ASSERT_TRUE(server()
-                    .writeReply("quest.getAllAvailableQuests",
-                        R"({"dataVO": {"$class": "QuestListVO", "quests": [{"$class": "QuestVO", "qid": 7}]}})")
+                    .writeReply("gift.getAllGifts",
+                        R"({"dataVO": {"$class": "GiftListVO", "gifts": [{"$class": "GiftVO", "gift_id": 7}]}})")
                     .ok());
-    const Value quests = call("quest.getAllAvailableQuests").root()["dataVO"];
-    EXPECT_EQ(quests.className(), "QuestListVO");
-    EXPECT_EQ(quests["quests"].at(0)["qid"].asInt(), 7);
+    const Value gifts = call("gift.getAllGifts").root()["dataVO"];
+    EXPECT_EQ(gifts.className(), "GiftListVO");
+    EXPECT_EQ(gifts["gifts"].at(0)["gift_id"].asInt(), 7);
 }
 
 TEST_F(DevServerTests, UnknownCommandsAndBrokenRequestsGetAnswers)

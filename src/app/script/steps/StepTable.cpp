@@ -4,6 +4,7 @@
 #include "app/script/steps/GardenSteps.h"
 #include "app/script/steps/HogPlaySteps.h"
 #include "app/script/steps/HogSceneSteps.h"
+#include "app/script/steps/QuestSteps.h"
 #include "app/script/steps/ShellSteps.h"
 #include "app/script/steps/SocialSteps.h"
 
@@ -18,6 +19,7 @@ constexpr StepTableEntry kSteps[] = {
     { "hogPlay", &HogPlaySteps::attach },
     { "garden", &GardenSteps::attach },
     { "social", &SocialSteps::attach },
+    { "quests", &QuestSteps::attach },
 };
 
 } // namespace

@@ -79,6 +79,7 @@ public:
     {
         calls.push_back(visible ? "banner shown" : "banner hidden");
     }
+    void buildingDrawerReleased() override { ++drawerReleases; }
     void removeMission(const MissionVO& mission) override { calls.push_back("newspaper " + mission.mid.value_or("")); }
     std::shared_ptr<IBuildingDrawer> makeBuildingDrawer() override
     {
@@ -87,6 +88,7 @@ public:
 
     std::vector<Construction> sites;
     std::vector<std::string> calls;
+    int drawerReleases = 0;
     std::shared_ptr<View> top = std::make_shared<View>(Rect { { 0, 0 }, { 1024, 80 } });
     std::shared_ptr<View> bottom = std::make_shared<View>(Rect { { 0, 668 }, { 1024, 100 } });
 };

@@ -62,6 +62,9 @@ protected:
         n.questMock
             = [this](const std::string& quest, int status) { quests.push_back(quest + "=" + std::to_string(status)); };
         n.questCheat = [this](const std::string& quest) { quests.push_back("cheat " + quest); };
+        n.questTrigger = [this](const std::string& quest, int status) {
+            quests.push_back("trigger " + quest + "=" + std::to_string(status));
+        };
         n.endProcess = [this] { ++ends; };
         n.isPadDevice = pad;
         n.developerConsole = developer;
@@ -209,6 +212,7 @@ TEST_P(ConsoleCommandTest, TheConsoleRunsKnownCommandsWithEnoughArguments)
     }
     const std::vector<std::string> expectedQuests = name == "playQuest" ? std::vector<std::string> { "q1=2" }
         : name == "cheatQuest"                                          ? std::vector<std::string> { "cheat q2" }
+        : name == "triggerQuest"                                        ? std::vector<std::string> { "trigger q3=0" }
                                                                         : std::vector<std::string> {};
     EXPECT_EQ(quests, expectedQuests);
     EXPECT_EQ(menu->runCommand(GetParam().line), GetParam().runs);
@@ -223,8 +227,8 @@ INSTANTIATE_TEST_SUITE_P(Table, ConsoleCommandTest,
         CommandCase { "unlockWonder", "unlockWonder:w7", true }, CommandCase { "createUser", "createUser:bob", true },
         CommandCase { "playQuest", "playQuest:q1:2", true },
         CommandCase { "playQuestWithoutStatus", "playQuest:q1", false },
-        CommandCase { "cheatQuest", "cheatQuest:q2", true }, CommandCase { "unknown", "openSesame:1", false },
-        CommandCase { "empty", "", false }),
+        CommandCase { "cheatQuest", "cheatQuest:q2", true }, CommandCase { "triggerQuest", "triggerQuest:q3:0", true },
+        CommandCase { "unknown", "openSesame:1", false }, CommandCase { "empty", "", false }),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SettingsMenuTest, EnterSetsTheSceneCheatFromTheSwitchAndCancelDoesNothing)

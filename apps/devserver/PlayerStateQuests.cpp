@@ -1,0 +1,149 @@
+#include "PlayerState.h"
+
+#include "ReplyEnvelope.h"
+#include "foundation/StringUtils.h"
+
+#include <algorithm>
+
+namespace tessaly::devserver {
+
+namespace {
+
+constexpr const char* kQuestSilverReward = "1";
+constexpr const char* kQuestBuildingReward = "3";
+constexpr const char* kQuestMissionReward = "5";
+constexpr std::int64_t kQuestMissionItem = 2;
+
+Value questError(int code, std::string message)
+{
+    Dictionary members;
+    members.set("errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify"));
+    return Value(std::move(members));
+}
+
+std::int64_t questNumber(const Value& record, std::string_view key)
+{
+    return longLongValueOf(record[key]);
+}
+
+} // namespace
+
+bool PlayerState::hasQuests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_questsSeeded;
+}
+
+void PlayerState::seedQuests(const Value& records)
+{
+    std::lock_guard lock(m_mutex);
+    m_quests = records.isArray() ? records.deepCopy() : Value::array();
+    m_questsSeeded = true;
+}
+
+Value PlayerState::quests() const
+{
+    std::lock_guard lock(m_mutex);
+    Dictionary reply;
+    reply.set("dataVO", m_quests.deepCopy());
+    return Value(std::move(reply));
+}
+
+Value PlayerState::questProgress(const Value& userBefore, const Value& changedQuests) const
+{
+    Dictionary members;
+    bool changed = changedQuests.size() > 0;
+    for (const char* key : { "xp", "ingame_cash", "energy" }) {
+        const std::int64_t now = questNumber(m_user, key);
+        if (userBefore.isKeyed() && questNumber(userBefore, key) == now) {
+            members.set(key, Value());
+        } else {
+            members.set(key, std::to_string(now));
+            changed = true;
+        }
+    }
+    members.set("qid", Value::integer(0));
+    members.set("new_quests", changedQuests.size() > 0 ? changedQuests : Value());
+    members.set("last_energy_regen_date", Value());
+    members.set("time_crystal", Value());
+    return changed ? Value::object("QuestProgressVO", std::move(members)) : Value();
+}
+
+Value PlayerState::countQuestAction(std::string_view actionType, std::string_view objectId)
+{
+    std::lock_guard lock(m_mutex);
+    Value changed = Value::array();
+    for (Value& quest : m_quests.mutableItems()) {
+        if (!quest.isKeyed() || questNumber(quest, "count") > 0)
+            continue;
+        Value actions = quest["action_vos"];
+        bool moved = false;
+        bool reached = actions.size() > 0;
+        for (Value& action : actions.mutableItems()) {
+            const std::int64_t target = questNumber(action, "action_value");
+            std::int64_t done = questNumber(action, "completed_count");
+            if (stringValueOf(action["action_type"]) == actionType && stringValueOf(action["object_id"]) == objectId
+                && done < target) {
+                action.set("completed_count", Value::integer(++done));
+                moved = true;
+            }
+            reached = reached && done >= target;
+        }
+        if (!moved)
+            continue;
+        quest.set("action_vos", actions);
+        if (reached)
+            quest.set("count", Value::integer(1));
+        changed.append(quest.deepCopy());
+    }
+    // Only a call that moved a quest says so.
+    // The call's own reply carries the player's new totals: the counters here stay null.
+    return changed.size() > 0 ? questProgress(m_user, changed) : Value();
+}
+
+Value PlayerState::collectQuest(const Value& arguments)
+{
+    std::lock_guard lock(m_mutex);
+    const std::string qid = arguments.isArray() ? stringValueOf(arguments.at(1)) : std::string();
+    auto& quests = m_quests.mutableItems();
+    auto it
+        = std::find_if(quests.begin(), quests.end(), [&](const Value& q) { return stringValueOf(q["qid"]) == qid; });
+    if (it == quests.end())
+        return questError(kUnknownItem, "no quest " + qid);
+    if (questNumber(*it, "count") < 1)
+        return questError(kBadArguments, "quest " + qid + " is not complete");
+    const Value userBefore = m_user.deepCopy();
+    for (const Value& reward : (*it)["reward_vos"].items()) {
+        const std::string type = stringValueOf(reward["reward_type"]);
+        const std::int64_t value = questNumber(reward, "reward_value");
+        if (type == kQuestSilverReward) {
+            const Value* existing = m_user.find("ingame_cash");
+            const std::int64_t total = questNumber(m_user, "ingame_cash") + value;
+            m_user.set(
+                "ingame_cash", existing && existing->isString() ? Value(std::to_string(total)) : Value::integer(total));
+        } else if (type == kQuestBuildingReward && definition(value)) {
+            Dictionary piece;
+            piece.set("mdid", Value::integer(m_nextMdid++));
+            piece.set("did", std::to_string(value));
+            piece.set("loc_x", "-1");
+            piece.set("loc_y", "-1");
+            piece.set("in_use", Value::integer(0));
+            piece.set("b_rotation", "0");
+            piece.set("cur_stage", "1");
+            piece.set("uid", m_user["uid"]);
+            m_inventory.append(Value::object("MuseumDecorationVO", std::move(piece)));
+        } else if (type == kQuestMissionReward) {
+            Dictionary item;
+            item.set("item_type", Value::integer(kQuestMissionItem));
+            item.set("item_id", Value::integer(value));
+            m_unlocked.append(Value::object("UserUnlockedItemsVO", std::move(item)));
+        }
+    }
+    quests.erase(it);
+    Dictionary reply;
+    reply.set("dataVO", Value(Dictionary({ { "status", "ok" }, { "qid", qid } })));
+    reply.set("questVOs", questProgress(userBefore, Value::array()));
+    return Value(std::move(reply));
+}
+
+} // namespace tessaly::devserver
