@@ -243,8 +243,9 @@ TEST_F(QuestManagerTest, CheatsSendTheirArgumentsAndEmptyTheQuestsWhereTheyShoul
         const std::size_t before = heldCount(c.command);
         c.run();
         EXPECT_EQ(heldCount(c.command), before + (c.arguments.isNullish() ? 0 : 1)) << c.name;
-        if (!c.arguments.isNullish())
+        if (!c.arguments.isNullish()) {
             EXPECT_EQ(heldCall(c.command)->arguments(), c.arguments) << c.name;
+        }
         EXPECT_EQ(manager()->questsDictionary.empty(), c.emptied) << c.name;
     }
     // The V2 cheat's answer brings its quests and a refresh.
