@@ -11,9 +11,11 @@
 #include "app/GameViewController.h"
 #include "app/ServerRequestParameters.h"
 #include "app/TessalyAppDelegate.h"
+#include "app/links/GameGardenBarsHost.h"
 #include "app/links/GamePopupPresenter.h"
 #include "app/links/GameSceneSelectServices.h"
 #include "app/links/GameScreens.h"
+#include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
 #include "app/links/MainControllerLink.h"
 #include "app/links/ScenePlayWiring.h"
@@ -121,14 +123,15 @@ ViewManager::Hooks viewManagerHooks()
             mediator->streamToImageView(url, std::move(view), true);
     };
     hooks.showEnergyPopupFromHogToISO = [] { HOGManager::sharedInstance()->showEnergyPopupFromHogToISO(); };
+    hooks.hudViews = GardenBars::hudViews;
     return hooks;
 }
 
-// The owners of the local notifications scheduled on going inactive: the scene coordinator's
-// unlock reminder (the energy one belongs to the garden's top bar, not built yet).
+// The owners of the local notifications scheduled on going inactive: the garden's top bar's
+// energy-full reminder and the scene coordinator's unlock reminder.
 class GameNotificationSources : public ILocalNotificationSources {
 public:
-    void initiateEnergyLocalNotification() override { }
+    void initiateEnergyLocalNotification() override { GardenBars::initiateEnergyLocalNotification(); }
     void initiateSceneUnlockLocalNotification() override
     {
         HOGManager::sharedInstance()->initiateSceneUnlockLocalNotification();
@@ -177,6 +180,7 @@ struct GameRoot::Previous {
     ProgramSettings::Snapshot settings;
     std::shared_ptr<IHOGStartup> sceneStart;
     std::shared_ptr<ISceneSelectServices> sceneSelect;
+    std::shared_ptr<IGardenBarsHost> gardenBars;
 };
 
 GameRoot::GameRoot(Options options)
@@ -201,6 +205,8 @@ GameRoot::~GameRoot()
     ServerServices::install(m_previous->services);
     ScenePlayWiring::uninstall(m_previous->sceneStart);
     ISceneSelectServices::install(m_previous->sceneSelect);
+    GardenBars::reset();
+    IGardenBarsHost::install(m_previous->gardenBars);
     GameViewController::install(m_previous->controller);
     ViewManager::install(m_previous->viewManager);
     GenericPopUp::resetExitOnDismiss();
@@ -294,6 +300,7 @@ Status GameRoot::prepare()
     m_previous->controller = GameViewController::install(m_controller);
     m_previous->sceneStart = ScenePlayWiring::install(m_controller);
     m_previous->sceneSelect = ISceneSelectServices::install(std::make_shared<GameSceneSelectServices>());
+    m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>());
 
     ServerServices services;
     services.popups = m_options.popups;

@@ -1,6 +1,7 @@
 #include "garden/world/GardenRegistration.h"
 
 #include "amf/RecordRegistry.h"
+#include "garden/hud/SetGardenInfoAction.h"
 #include "garden/world/BuildUserGarden.h"
 #include "garden/world/HOGMuseumDecorateDataAction.h"
 #include "garden/world/ISOLoadDecorationDataAction.h"
@@ -31,6 +32,7 @@ void registerGardenActions(ActionManager& manager)
     manager.registerAction<ISOLoadDecorationDataAction>(ISOLoadDecorationDataAction::kClassName);
     manager.registerAction<MuseumUpgradeDecoration>(MuseumUpgradeDecoration::kClassName);
     manager.registerAction<InstantFinishWonderAction>(InstantFinishWonderAction::kClassName);
+    manager.registerAction<SetGardenInfoAction>(SetGardenInfoAction::kClassName);
 }
 
 } // namespace tessaly
