@@ -10,6 +10,7 @@ constexpr std::string_view kBootstrap = "bootstrap.load";
 constexpr std::string_view kUserRecord = "user.getVO";
 constexpr std::string_view kBuy = "shop.buyItems";
 constexpr std::string_view kSell = "shop.sellItem";
+constexpr std::string_view kSetGardenInfo = "user.setGardenInfo";
 constexpr std::string_view kDecorations = "museum.get_decorations";
 constexpr std::string_view kDecorate = "museum.decorate";
 constexpr std::string_view kSceneStore = "scene_progress.store";
@@ -112,7 +113,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     const std::string& command = call.command;
     const bool stateful = command == kBootstrap || command == kUserRecord || command == kBuy || command == kSell
         || command == kDecorations || command == kDecorate || command == kUpgradeDecoration
-        || command == kInstantFinishWonder;
+        || command == kInstantFinishWonder || command == kSetGardenInfo;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
@@ -134,6 +135,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(m_state.buy(call.arguments, serverTime), serverTime);
     if (command == kSell)
         return ReplyEnvelope::wrap(m_state.sell(call.arguments), serverTime);
+    if (command == kSetGardenInfo)
+        return ReplyEnvelope::wrap(m_state.setGardenInfo(call.arguments), serverTime);
     if (command == kDecorations)
         return ReplyEnvelope::wrap(m_state.decorations(), serverTime);
     if (command == kDecorate)

@@ -5,10 +5,10 @@
 #include "foundation/RunLoop.h"
 #include "garden/hud/IGardenBarsHost.h"
 #include "server/Logger/TraceLog.h"
-#include "server/modelInterface/Utils.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/LayoutLoader.h"
@@ -156,7 +156,7 @@ void ISOBottomHudController::updateMessageCountInBottomHud()
         return;
     }
     if (imageViewNumMessages)
-        imageViewNumMessages->setImage(Utils::UIImageNotCached(count < 10 ? kBadgeImage : kWideBadgeImage));
+        imageViewNumMessages->setImage(Image::namedUncached(count < 10 ? kBadgeImage : kWideBadgeImage));
     if (numMessagesLabel)
         numMessagesLabel->setText(std::to_string(count));
     const bool visiting = host && host->gardenOwnershipState() == IGardenBarsHost::kNeighbourGarden;

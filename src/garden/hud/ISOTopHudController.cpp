@@ -461,7 +461,8 @@ void ISOTopHudController::updateEnergyInApplicationForeground()
     const std::int32_t interval = regainInterval();
     if (auto since = defaults->dateForKey(kWentBackgroundTime); since && user && interval > 0) {
         const double seconds = RunLoop::main().now() - *since;
-        if (seconds > interval) {
+        // Energy above the maximum (gifts, purchases) is never taken down to it.
+        if (seconds > interval && user->energy() < user->maxEnergy()) {
             const auto gained = static_cast<std::int64_t>(seconds / interval);
             user->setEnergy(static_cast<std::int32_t>(
                 std::min<std::int64_t>(user->maxEnergy(), static_cast<std::int64_t>(user->energy()) + gained)));

@@ -1,6 +1,7 @@
 #include "app/script/steps/StepTable.h"
 
 #include "app/script/steps/DevToolSteps.h"
+#include "app/script/steps/GardenBarsSteps.h"
 #include "app/script/steps/GardenSteps.h"
 #include "app/script/steps/HogPlaySteps.h"
 #include "app/script/steps/HogSceneSteps.h"
@@ -16,6 +17,7 @@ constexpr StepTableEntry kSteps[] = {
     { "hogScene", &HogSceneSteps::attach },
     { "hogPlay", &HogPlaySteps::attach },
     { "garden", &GardenSteps::attach },
+    { "hud", &GardenBarsSteps::attach },
 };
 
 } // namespace
