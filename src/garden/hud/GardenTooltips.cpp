@@ -9,8 +9,8 @@ namespace tessaly {
 
 namespace {
 
-// Under the top bar, inside the screen whatever bar opened it.
-constexpr double kTooltipTop = 62;
+// Under the top bar and its name ribbon, inside the screen whatever bar opened it.
+constexpr double kTooltipTop = 90;
 
 } // namespace
 
