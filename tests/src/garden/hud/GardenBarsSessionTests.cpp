@@ -6,10 +6,14 @@
 #include "garden/hud/ISOTopHudController.h"
 #include "server/player/UserModel.h"
 #include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
 #include "ui/Label.h"
+#include "window/Application.h"
+#include "window/LocalNotification.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -118,6 +122,40 @@ TEST_F(GardenBarsSession, ANamelessGardenIsNamedOnceAndItsEnergyRegenerates)
     EXPECT_EQ(lastHudState()["top"]["countdown"]["target"], 300) << session().output();
     calls = server().requestsFor("user.setGardenInfo");
     EXPECT_EQ(calls->size(), 1u);
+
+    // Going inactive, the application delegate asks the top bar for the energy-full reminder:
+    // 22 points of 300 s from now.
+    Application::shared().resignActive();
+    const auto& scheduled = Application::shared().scheduledLocalNotifications();
+    auto refill = std::find_if(scheduled.begin(), scheduled.end(), [](const LocalNotification& n) {
+        return n.userInfo["event_type"] == Value("energy_refill_local_notification");
+    });
+    ASSERT_NE(refill, scheduled.end());
+    EXPECT_DOUBLE_EQ(refill->fireDate, session().loop().now() + 22 * 300);
+    Application::shared().becomeActive();
+}
+
+// A refused name shows the server's message and keeps the placeholder; the next refresh of the bar tries again. The
+// bootstrap's record refreshes the bar first, the last start-up phase next.
+TEST_F(GardenBarsSession, ARefusedGardenNameIsShownAndTriedAgain)
+{
+    ASSERT_TRUE(useSecondPlayer());
+    ASSERT_TRUE(server().addFault(Json {
+        { "kind", "errorVO" }, { "command", "user.setGardenInfo" }, { "times", 1 }, { "message", "这个名字不能用" } }));
+    auto outcome = session().runScript("start\n"
+                                       "wait notification system_ready\n"
+                                       "advance 2\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    auto popup = std::dynamic_pointer_cast<GenericPopUp>(ViewManager::sharedInstance()->getPopupIfOpen("GenericPopUp"));
+    ASSERT_NE(popup, nullptr) << session().output();
+    EXPECT_EQ(popup->messageText->text(), "这个名字不能用");
+    auto calls = server().requestsFor("user.setGardenInfo");
+    ASSERT_TRUE(calls.ok()) << calls.error();
+    EXPECT_EQ(calls->size(), 2u);
+    auto state = server().playerState();
+    ASSERT_TRUE(state.ok()) << state.error();
+    EXPECT_NE((*state)["user"]["garden_name"], "");
+    EXPECT_FALSE(ISOTopHudController::sharedInstance()->isGardenInfoPending());
 }
 
 } // namespace
