@@ -301,6 +301,8 @@ Status GameRoot::prepare()
     m_previous->sceneStart = ScenePlayWiring::install(m_controller);
     m_previous->sceneSelect = ISceneSelectServices::install(std::make_shared<GameSceneSelectServices>());
     m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>());
+    // The bars are made anew on this root's view manager.
+    GardenBars::reset();
 
     ServerServices services;
     services.popups = m_options.popups;

@@ -65,10 +65,10 @@ std::shared_ptr<View> GardenBars::topHudView()
 std::shared_ptr<View> GardenBars::bottomHudView()
 {
     auto bottom = ISOBottomHudController::getSharedInstance();
-    // A bar made before the garden layer existed puts its button groups there now.
+    // A bar made before this garden layer existed puts its button groups there now.
     if (const auto& garden = ViewManager::sharedInstance()->isoLayer())
         for (const auto& group : { bottom->leftButtonsView, bottom->rightButtonView })
-            if (group && !group->superview())
+            if (group && group->superview() != garden.get())
                 garden->addSubview(group);
     return bottom->view;
 }
