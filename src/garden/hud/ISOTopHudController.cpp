@@ -188,6 +188,7 @@ void ISOTopHudController::viewDidLoad()
     auto game = topBarGameModel();
     setShown(moreGamesButton, game && game->gameRules && game->gameRules->show_xpromo);
     updateCash();
+    updateReputationGainWithAddedValue();
 }
 
 // ---- Refreshes
@@ -409,6 +410,14 @@ void ISOTopHudController::updateReputationGainWithAddedValue()
     reputationGainFill = counted ? reputationPercent(sum, mission ? mission->reputation : 0) : 0;
     if (reputationBar)
         reputationBar->percentAnimatedFill(reputationGainFill);
+    // The shimmer runs only while it has something to show: a still garden draws nothing.
+    if (const auto& shimmer = reputationBar ? reputationBar->animatedImage : nullptr) {
+        shimmer->setHidden(reputationGainFill <= 0);
+        if (reputationGainFill > 0 && !shimmer->isAnimating())
+            shimmer->startAnimating();
+        else if (reputationGainFill <= 0 && shimmer->isAnimating())
+            shimmer->stopAnimating();
+    }
 }
 
 void ISOTopHudController::updateGold()

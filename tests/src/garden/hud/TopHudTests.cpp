@@ -147,9 +147,13 @@ TEST_F(TopHud, FillsTruncateAndStayInRange)
     EXPECT_EQ(top()->currentLevelLabel->text(), "2");
     EXPECT_EQ(top()->reputationFill, 25);
     EXPECT_EQ(top()->reputationGainFill, 0);
+    // With nothing to preview the shimmer stands still, so a still garden draws nothing.
+    EXPECT_FALSE(top()->reputationBar->animatedImage->isAnimating());
+    EXPECT_TRUE(top()->reputationBar->animatedImage->isHidden());
     host->buildings = { { true, 0, 30 }, { false, 1, 20 }, { true, 1, 100 } };
     top()->updateReputationGainWithAddedValue();
     EXPECT_EQ(top()->reputationGainFill, 50);
+    EXPECT_TRUE(top()->reputationBar->animatedImage->isAnimating());
     host->buildings = { { true, 0, 1000 } };
     top()->updateReputationGainWithAddedValue();
     EXPECT_EQ(top()->reputationGainFill, 100);
