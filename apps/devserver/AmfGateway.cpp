@@ -11,6 +11,7 @@ constexpr std::string_view kBootstrap = "bootstrap.load";
 constexpr std::string_view kUserRecord = "user.getVO";
 constexpr std::string_view kBuy = "shop.buyItems";
 constexpr std::string_view kSell = "shop.sellItem";
+constexpr std::string_view kSetGardenInfo = "user.setGardenInfo";
 constexpr std::string_view kDecorations = "museum.get_decorations";
 constexpr std::string_view kDecorate = "museum.decorate";
 constexpr std::string_view kSceneStore = "scene_progress.store";
@@ -143,7 +144,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     const std::string& command = call.command;
     const bool stateful = command == kBootstrap || command == kUserRecord || command == kBuy || command == kSell
         || command == kDecorations || command == kDecorate || command == kUpgradeDecoration
-        || command == kInstantFinishWonder || command == kQuests || command == kQuestCollect;
+        || command == kInstantFinishWonder || command == kQuests || command == kQuestCollect
+        || command == kSetGardenInfo;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
@@ -171,13 +173,15 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         if (call.arguments.isArray() && stringValueOf(call.arguments.at(0)) == kBoughtBuildingKind
             && (!bought.find("errorVO") || bought["errorVO"].isNullish())) {
             ensureQuestsSeeded();
-            bought = withQuestProgress(std::move(bought),
-                m_state.countQuestAction(kItemBoughtAction, stringValueOf(call.arguments.at(1))));
+            bought = withQuestProgress(
+                std::move(bought), m_state.countQuestAction(kItemBoughtAction, stringValueOf(call.arguments.at(1))));
         }
         return ReplyEnvelope::wrap(bought, serverTime);
     }
     if (command == kSell)
         return ReplyEnvelope::wrap(m_state.sell(call.arguments), serverTime);
+    if (command == kSetGardenInfo)
+        return ReplyEnvelope::wrap(m_state.setGardenInfo(call.arguments), serverTime);
     if (command == kDecorations)
         return ReplyEnvelope::wrap(m_state.decorations(), serverTime);
     if (command == kDecorate)

@@ -246,6 +246,21 @@ Value PlayerState::buyHintPack(const Value& arguments)
     return stateErrorMembers(kUnknownItem, "no hint pack " + std::to_string(id));
 }
 
+Value PlayerState::setGardenInfo(const Value& arguments)
+{
+    std::lock_guard lock(m_mutex);
+    if (!arguments.isArray() || arguments.size() < 2)
+        return stateErrorMembers(kBadArguments, "user.setGardenInfo takes gardenName and avatarId");
+    const std::string name = stringValueOf(argument(arguments, 0));
+    if (name.empty())
+        return stateErrorMembers(kBadArguments, "a garden needs a name");
+    const Value avatar = Value::integer(longLongValueOf(argument(arguments, 1)));
+    m_user.set("garden_name", Value(name));
+    m_user.set("profile_pic_id", avatar);
+    return Value(Dictionary(
+        { { "dataVO", Value(Dictionary({ { "garden_name", Value(name) }, { "profile_pic_id", avatar } })) } }));
+}
+
 Value PlayerState::sell(const Value& arguments)
 {
     std::lock_guard lock(m_mutex);

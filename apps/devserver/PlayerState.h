@@ -36,6 +36,10 @@ public:
     // gold. Hint packs (kind "3") are bought below. Other kinds answer the totals unchanged.
     Value buy(const Value& arguments, std::int64_t serverTime);
     Value sell(const Value& arguments);
+    // "user.setGardenInfo" [gardenName, avatarId]: stores both in the user record, which
+    // "bootstrap.load" and "user.getVO" then carry; an empty name answers an error ("notify") and
+    // changes nothing. {"dataVO": {"garden_name", "profile_pic_id"}}.
+    Value setGardenInfo(const Value& arguments);
     // "shop.buyItems" kinds "6" (a mission, priced by its "unlock_cost") and "10" (a chapter,
     // priced by the sum of its missions' unlock costs), looked up in the stories record: pays the
     // gold and records the unlock (item type 2 or 3), which the reply and later "bootstrap.load"

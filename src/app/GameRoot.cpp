@@ -11,10 +11,12 @@
 #include "app/GameViewController.h"
 #include "app/ServerRequestParameters.h"
 #include "app/TessalyAppDelegate.h"
+#include "app/links/GameGardenBarsHost.h"
 #include "app/links/GamePopupPresenter.h"
 #include "app/links/GameQuestDisplay.h"
 #include "app/links/GameSceneSelectServices.h"
 #include "app/links/GameScreens.h"
+#include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
 #include "app/links/KIVWallPost.h"
 #include "app/links/MainControllerLink.h"
@@ -136,14 +138,15 @@ ViewManager::Hooks viewManagerHooks()
     };
     hooks.showEnergyPopupFromHogToISO = [] { HOGManager::sharedInstance()->showEnergyPopupFromHogToISO(); };
     hooks.refreshQuests = [] { return QuestManager::sharedInstance()->refreashQuestsManager(); };
+    hooks.hudViews = GardenBars::hudViews;
     return hooks;
 }
 
-// The owners of the local notifications scheduled on going inactive: the scene coordinator's
-// unlock reminder (the energy one belongs to the garden's top bar, not built yet).
+// The owners of the local notifications scheduled on going inactive: the garden's top bar's
+// energy-full reminder and the scene coordinator's unlock reminder.
 class GameNotificationSources : public ILocalNotificationSources {
 public:
-    void initiateEnergyLocalNotification() override { }
+    void initiateEnergyLocalNotification() override { GardenBars::initiateEnergyLocalNotification(); }
     void initiateSceneUnlockLocalNotification() override
     {
         HOGManager::sharedInstance()->initiateSceneUnlockLocalNotification();
@@ -193,6 +196,7 @@ struct GameRoot::Previous {
     std::shared_ptr<IHOGStartup> sceneStart;
     std::shared_ptr<ISceneSelectServices> sceneSelect;
     std::shared_ptr<ISocialWallPost> wallPost;
+    std::shared_ptr<IGardenBarsHost> gardenBars;
 };
 
 GameRoot::GameRoot(Options options)
@@ -219,6 +223,8 @@ GameRoot::~GameRoot()
     ScenePlayWiring::uninstall(m_previous->sceneStart);
     ISceneSelectServices::install(m_previous->sceneSelect);
     ISocialWallPost::install(m_previous->wallPost);
+    GardenBars::reset();
+    IGardenBarsHost::install(m_previous->gardenBars);
     GameViewController::install(m_previous->controller);
     ViewManager::install(m_previous->viewManager);
     GenericPopUp::resetExitOnDismiss();
@@ -318,6 +324,9 @@ Status GameRoot::prepare()
     // The social networks: each provider under its bit, and the result panels' wall posts on the facade.
     registerSocialProviders(KIV::sharedInstance().providerRegistry());
     m_previous->wallPost = ISocialWallPost::install(std::make_shared<KIVWallPost>());
+    m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>());
+    // The bars are made anew on this root's view manager.
+    GardenBars::reset();
 
     ServerServices services;
     services.popups = m_options.popups;

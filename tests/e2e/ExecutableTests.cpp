@@ -131,7 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             { "pictures/finish-all-offer.png", "pictures/new-scene-unlocked.png", "pictures/new-scene-finish.png" } },
         PictureScript { "SceneSelect", "scene-select.script", false,
             { "pictures/scene-select-main.png", "pictures/scene-select-lock.png", "pictures/scene-select-premium.png",
-                "pictures/final-score.png" } }),
+                "pictures/final-score.png" } },
+        PictureScript { "GardenBars", "garden-bars.script", false,
+            { "pictures/garden-bars.png", "pictures/garden-bars-energy-tip.png" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Into the tea-house scene from the ready garden and back: three finds reach the mode, a miss does

@@ -7,6 +7,7 @@
 #include "DemoDevToolFiles.h"
 #include "DemoEffectPictures.h"
 #include "DemoGameData.h"
+#include "DemoGardenBarPictures.h"
 #include "DemoGardenEditPictures.h"
 #include "DemoGround.h"
 #include "DemoHintPictures.h"
@@ -54,6 +55,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoPopupPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoGardenEditPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoGardenBarPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoEffectPictures::addTo(builder); !added)
         return added;

@@ -203,6 +203,20 @@ constexpr DemoText kTexts[] = {
     { "cross_promotions", "TessalyPuzzle", "title", { "Tessaly 拼图", "Tessaly 拼圖" } },
     { "cross_promotions", "TessalyPuzzle", "description", { "用历史名画拼出美丽的图画。", "用歷史名畫拼出美麗的圖畫。" } },
 
+    // The garden's bars: the energy offer, the energy-full reminder, the tooltips and the way home.
+    { "panel", "ISOTopHud", "a1", { "获取体力", "獲取體力" } },
+    { "panel", "ISOTopHud", "a2", { "你的体力已经恢复满了，快回花园探索新场景吧！", "你的體力已經恢復滿了，快回花園探索新場景吧！" } },
+    { "panel", "ISOTopHud", "a3", { "体力已满！", "體力已滿！" } },
+    { "panel", "ISOTopHud", "a4", { "下一点体力：", "下一點體力：" } },
+    { "panel", "ISOTopHud", "a5", { "还需要", "還需要" } },
+    { "panel", "ISOTopHud", "a6", { "经验升到等级", "經驗升到等級" } },
+    { "panel", "ReputionTooltipController", "a2", { "还需要", "還需要" } },
+    { "panel", "ReputionTooltipController", "a4", { "声望已足够解锁", "聲望已足夠解鎖" } },
+    { "panel", "ReputionTooltipController", "a5", { "声望才能解锁", "聲望才能解鎖" } },
+    { "panel", "ISOBottomHud", "a1", { "回家", "回家" } },
+    { "panel", "SetGardenInfoAction", "a1", { "花园名称", "花園名稱" } },
+    { "panel", "SetGardenInfoAction", "a2", { "确定", "確定" } },
+
     // A scene play: both bars, the take-it-easy panel, the exit question and the failed-start notice.
     { "panel", "HogTopHud", "a1", { "得分", "得分" } },
     { "panel", "HogTopHud", "a2", { "连击", "連擊" } },

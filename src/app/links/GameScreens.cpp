@@ -30,7 +30,7 @@ bool GameScreens::isPopupVisible(const std::string& className) const
 
 void GameScreens::updateISOTopHud()
 {
-    GardenBars::updateReputation();
+    GardenBars::updateISOTopHud();
 }
 
 void GameScreens::updateReputation()

@@ -1,32 +1,95 @@
 #include "app/links/GardenBars.h"
 
+#include "garden/hud/ISOBottomHudController.h"
+#include "garden/hud/ISOTopHudController.h"
 #include "server/Logger/TraceLog.h"
+#include "shell/ViewManager.h"
+#include "ui/View.h"
 
 namespace tessaly {
 
+void GardenBars::updateISOTopHud()
+{
+    ISOTopHudController::sharedInstance()->updateISOTopHud();
+}
+
 void GardenBars::updateReputation()
 {
-    TRACE_LINE(kTraceInfo, "reputation refresh (no top bar yet)");
+    ISOTopHudController::sharedInstance()->updateReputation();
 }
 
 void GardenBars::updateReputationGainWithAddedValue()
 {
-    TRACE_LINE(kTraceInfo, "reputation gain refresh (no top bar yet)");
+    ISOTopHudController::sharedInstance()->updateReputationGainWithAddedValue();
+}
+
+void GardenBars::updateMessageCountInBottomHud()
+{
+    ISOBottomHudController::getSharedInstance()->updateMessageCountInBottomHud();
 }
 
 void GardenBars::showBottomHud()
 {
-    TRACE_LINE(kTraceInfo, "bottom bar shown (no bottom bar yet)");
+    ISOBottomHudController::getSharedInstance()->showBottomHud();
 }
 
 void GardenBars::hideBottomHud()
 {
-    TRACE_LINE(kTraceInfo, "bottom bar hidden (no bottom bar yet)");
+    ISOBottomHudController::getSharedInstance()->hideBottomHud();
 }
 
 void GardenBars::showGardenBars()
 {
-    TRACE_LINE(kTraceInfo, "garden bars back (no garden bars yet)");
+    auto views = ViewManager::sharedInstance();
+    const auto& garden = views->isoLayer();
+    if (!garden)
+        return;
+    auto top = ISOTopHudController::sharedInstance()->view();
+    if (top->superview() != garden.get())
+        garden->addSubview(top);
+    top->setHidden(false);
+    showBottomHud();
+    views->bringHUDsToFront();
+}
+
+void GardenBars::initiateEnergyLocalNotification()
+{
+    ISOTopHudController::sharedInstance()->initiateEnergyLocalNotification();
+}
+
+std::shared_ptr<View> GardenBars::topHudView()
+{
+    return ISOTopHudController::sharedInstance()->view();
+}
+
+std::shared_ptr<View> GardenBars::bottomHudView()
+{
+    auto bottom = ISOBottomHudController::getSharedInstance();
+    // A bar made before this garden layer existed puts its button groups there now.
+    if (const auto& garden = ViewManager::sharedInstance()->isoLayer())
+        for (const auto& group : { bottom->leftButtonsView, bottom->rightButtonView })
+            if (group && group->superview() != garden.get())
+                garden->addSubview(group);
+    return bottom->view;
+}
+
+std::vector<View*> GardenBars::hudViews()
+{
+    std::vector<View*> views;
+    auto top = ISOTopHudController::sharedInstance();
+    if (top->isViewLoaded())
+        views.push_back(top->view().get());
+    auto bottom = ISOBottomHudController::getSharedInstance();
+    for (const auto& view : { bottom->view, bottom->leftButtonsView, bottom->rightButtonView })
+        if (view)
+            views.push_back(view.get());
+    return views;
+}
+
+void GardenBars::reset()
+{
+    ISOTopHudController::resetSharedInstanceForTests();
+    ISOBottomHudController::resetSharedInstanceForTests();
 }
 
 } // namespace tessaly

@@ -73,12 +73,12 @@ void HOGGardenLink::finishConstruction(std::size_t index)
 
 std::shared_ptr<View> HOGGardenLink::topHudView() const
 {
-    return nullptr;
+    return GardenBars::topHudView();
 }
 
 std::shared_ptr<View> HOGGardenLink::bottomHudView() const
 {
-    return nullptr;
+    return GardenBars::bottomHudView();
 }
 
 void HOGGardenLink::updateReputation()

@@ -3,6 +3,7 @@
 #include "BITracker/TrackerWrapper.h"
 #include "BITracker/VezBIHelper.h"
 #include "app/GameViewController.h"
+#include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/UserDefaults.h"
@@ -184,6 +185,10 @@ void GameStartupJobs::buildViews()
         IHOGStartup::sharedInstance()->initializeHOGView(controller->view());
     }
     IGardenStartup::sharedInstance()->showUserBuilding();
+    GardenBars::updateISOTopHud();
+    GardenBars::updateMessageCountInBottomHud();
+    // The bar's button groups stand over its strip, which the coordinator added after them.
+    ViewManager::sharedInstance()->bringHUDsToFront();
 }
 
 bool GameStartupJobs::isUpgradeBuildingEnabled() const

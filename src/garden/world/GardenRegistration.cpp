@@ -1,6 +1,7 @@
 #include "garden/world/GardenRegistration.h"
 
 #include "amf/RecordRegistry.h"
+#include "garden/hud/SetGardenInfoAction.h"
 #include "garden/world/BuildUserGarden.h"
 #include "garden/world/GardenReloadAction.h"
 #include "garden/world/HOGMuseumDecorateDataAction.h"
@@ -33,6 +34,7 @@ void registerGardenActions(ActionManager& manager)
     manager.registerAction<MuseumUpgradeDecoration>(MuseumUpgradeDecoration::kClassName);
     manager.registerAction<InstantFinishWonderAction>(InstantFinishWonderAction::kClassName);
     manager.registerAction<GardenReloadAction>(GardenReloadAction::kClassName);
+    manager.registerAction<SetGardenInfoAction>(SetGardenInfoAction::kClassName);
 }
 
 } // namespace tessaly

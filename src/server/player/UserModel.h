@@ -65,6 +65,7 @@ public:
     // Also asks the garden's top bar to redraw.
     void setTheGardenName(std::optional<std::string> name);
     void setPlayID(std::optional<std::string> playID);
+    void setProfile_pic_id(std::int32_t id) { profile_pic_id_ = id; }
 
     // Record intake, each in one edit with one round of notifications.
     void setUserVO(const std::shared_ptr<UserVO>& record);

@@ -135,6 +135,20 @@ TEST_F(PlayerStateTests, SellingPaysWhatTheSellPopupPromises)
     EXPECT_EQ(user("ingame_cash"), 1625);
 }
 
+// The garden's name and picture are kept for the next load; a nameless garden is refused.
+TEST_F(PlayerStateTests, TheGardenNameIsStoredUnlessEmpty)
+{
+    const Value refused = state.setGardenInfo(Value::array({ "", "2" }));
+    EXPECT_EQ(errorCode(refused), kBadArguments);
+    EXPECT_EQ(refused["errorVO"]["errAction"].asString(), "notify");
+    EXPECT_TRUE(state.user()["garden_name"].isNullish());
+    const Value reply = state.setGardenInfo(Value::array({ "晨曦花园", "2" }));
+    ASSERT_TRUE(reply["errorVO"].isNullish()) << reply.describe();
+    EXPECT_EQ(state.user()["garden_name"].asString(), "晨曦花园");
+    EXPECT_EQ(user("profile_pic_id"), 2);
+    EXPECT_EQ(state.bootstrapRecord(Value::dictionary())["user"]["garden_name"].asString(), "晨曦花园");
+}
+
 TEST_F(PlayerStateTests, OtherShopKindsAnswerTheTotalsUnchanged)
 {
     const Value reply = state.buy(Value::array({ "2", "12", "1", "-1", "-1", "store", "" }), 0);

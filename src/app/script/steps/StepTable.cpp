@@ -1,6 +1,7 @@
 #include "app/script/steps/StepTable.h"
 
 #include "app/script/steps/DevToolSteps.h"
+#include "app/script/steps/GardenBarsSteps.h"
 #include "app/script/steps/GardenSteps.h"
 #include "app/script/steps/HogPlaySteps.h"
 #include "app/script/steps/HogSceneSteps.h"
@@ -20,6 +21,7 @@ constexpr StepTableEntry kSteps[] = {
     { "garden", &GardenSteps::attach },
     { "social", &SocialSteps::attach },
     { "quests", &QuestSteps::attach },
+    { "hud", &GardenBarsSteps::attach },
 };
 
 } // namespace

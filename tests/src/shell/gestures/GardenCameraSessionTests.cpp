@@ -45,7 +45,8 @@ TEST_F(GardenCameraSession, TheGardenPansAndZoomsWithinItsLimits)
         "pinch 512,384 100 300 steps 8",
         "pinch 512,384 300 100 steps 8",
         "pinch 512,384 300 20 steps 8",
-        "drag 1000,700 100,100 steps 10",
+        // Starts above the bottom bar's buttons, which take the touches that land on them.
+        "drag 1000,640 100,40 steps 10",
     };
     int moved = 0;
     for (const auto& step : steps) {

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+// "user.setGardenInfo" [gardenName, avatarId] from the parameters of those names. A success sets
+// the player's garden name (which refreshes the top bar) and picture; a failure shows the
+// server's message. Both give the garden its input back.
+class SetGardenInfoAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "SetGardenInfoAction";
+    static constexpr const char* kCommand = "user.setGardenInfo";
+    static constexpr const char* kGardenNameKey = "gardenName";
+    static constexpr const char* kAvatarIdKey = "avatarId";
+    static constexpr int kSavedTutorialStep = 3;
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+} // namespace tessaly

@@ -1,0 +1,162 @@
+#include "support/GameSession.h"
+
+#include "app/links/GardenBars.h"
+#include "foundation/DeviceInfo.h"
+#include "garden/hud/ISOBottomHudController.h"
+#include "garden/hud/ISOTopHudController.h"
+#include "server/player/UserModel.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
+#include "ui/Label.h"
+#include "window/Application.h"
+#include "window/LocalNotification.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace tessaly::test {
+namespace {
+
+using Json = nlohmann::json;
+
+class GardenBarsSession : public GameSessionFixture {
+protected:
+    // The "hud" member of the last state line printed.
+    Json lastHudState()
+    {
+        Json last;
+        std::istringstream lines(session().output());
+        for (std::string line; std::getline(lines, line);) {
+            auto parsed = Json::parse(line, nullptr, false);
+            if (parsed.is_object() && parsed.contains("hud"))
+                last = parsed["hud"];
+        }
+        return last;
+    }
+    // The demo player with another garden name and energy: the second player record.
+    Status useSecondPlayer()
+    {
+        std::ifstream in(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
+        Json bootstrap = Json::parse(in, nullptr, false);
+        if (!bootstrap.is_object())
+            return Status::failure("no demo bootstrap.load");
+        Json& user = bootstrap["dataVO"]["user"];
+        user["garden_name"] = "";
+        user["energy"] = 3;
+        user["max_energy"] = 26;
+        user["time_elapsed_for_energy_regen"] = 250;
+        return server().writeReply("bootstrap.load", bootstrap.dump());
+    }
+};
+
+// The ready garden's bars show the bootstrap's player; a purchase moves the silver counter
+// through the model's "ingameCash#" notification.
+TEST_F(GardenBarsSession, TheReadyGardenShowsThePlayerAndFollowsAPurchase)
+{
+    auto outcome = session().runScript("start\n"
+                                       "wait notification system_ready\n"
+                                       "advance 2\n"
+                                       "state hud\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    const Json hud = lastHudState();
+    EXPECT_EQ(hud["top"]["energy"], 20);
+    EXPECT_EQ(hud["top"]["maxEnergy"], 26);
+    EXPECT_EQ(hud["top"]["labels"]["energy"], "20");
+    EXPECT_EQ(hud["top"]["fills"]["energy"], 76);
+    EXPECT_EQ(hud["top"]["labels"]["silver"], "5,000");
+    EXPECT_EQ(hud["top"]["labels"]["gold"], "50");
+    EXPECT_EQ(hud["top"]["labels"]["gardenName"], "晨曦花园");
+    EXPECT_EQ(hud["bottom"]["layout"], "home");
+
+    // Both bars stand on the garden layer, their button groups over their strip.
+    auto top = ISOTopHudController::sharedInstance();
+    auto bottom = ISOBottomHudController::getSharedInstance();
+    const auto& garden = ViewManager::sharedInstance()->isoLayer();
+    EXPECT_EQ(top->view()->superview(), garden.get());
+    EXPECT_EQ(bottom->view->superview(), garden.get());
+    const auto& order = garden->subviews();
+    auto at = [&](View* v) { return std::find_if(order.begin(), order.end(), [&](auto& s) { return s.get() == v; }); };
+    EXPECT_LT(at(bottom->view.get()), at(bottom->leftButtonsView.get()));
+    EXPECT_EQ(GardenBars::hudViews().size(), 4u);
+
+    outcome = session().runScript("garden-mode create 1201\n"
+                                  "garden-drag 6 6 7 7\n"
+                                  "garden-press placement.acceptButton\n"
+                                  "wait notification activateIsoLayer\n"
+                                  "advance 1\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    auto user = UserModel::shared();
+    ASSERT_LT(user->ingameCash(), 5000);
+    EXPECT_EQ(top->silverText->text(), ViewManager::getCommaSeparatedString(user->ingameCash()));
+}
+
+// A player without a garden name gets the device's (or the play ID) saved once, which the next
+// load carries; the first energy point comes after the server's remainder of 50 s.
+TEST_F(GardenBarsSession, ANamelessGardenIsNamedOnceAndItsEnergyRegenerates)
+{
+    ASSERT_TRUE(useSecondPlayer());
+    auto outcome = session().runScript("start\n"
+                                       "wait notification system_ready\n"
+                                       "advance 2\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    std::string expected = DeviceInfo::current()->deviceName();
+    if (expected.empty() || expected == ISOTopHudController::kDefaultGardenName)
+        expected = "TS10001";
+    auto calls = server().requestsFor("user.setGardenInfo");
+    ASSERT_TRUE(calls.ok()) << calls.error();
+    ASSERT_EQ(calls->size(), 1u);
+    EXPECT_EQ((*calls)[0]["arguments"], Json::array({ expected, "1" }));
+    auto state = server().playerState();
+    ASSERT_TRUE(state.ok()) << state.error();
+    EXPECT_EQ((*state)["user"]["garden_name"], expected);
+    EXPECT_EQ(ISOTopHudController::sharedInstance()->displayName->text(), expected);
+
+    // The first countdown takes the server's remainder of 50 s, not a full 300.
+    outcome = session().runScript("advance 60\nstate hud\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message;
+    EXPECT_EQ(lastHudState()["top"]["energy"], 4) << session().output();
+    EXPECT_EQ(lastHudState()["top"]["countdown"]["target"], 300) << session().output();
+    calls = server().requestsFor("user.setGardenInfo");
+    EXPECT_EQ(calls->size(), 1u);
+
+    // Going inactive, the application delegate asks the top bar for the energy-full reminder:
+    // 22 points of 300 s from now.
+    Application::shared().resignActive();
+    const auto& scheduled = Application::shared().scheduledLocalNotifications();
+    auto refill = std::find_if(scheduled.begin(), scheduled.end(), [](const LocalNotification& n) {
+        return n.userInfo["event_type"] == Value("energy_refill_local_notification");
+    });
+    ASSERT_NE(refill, scheduled.end());
+    EXPECT_DOUBLE_EQ(refill->fireDate, session().loop().now() + 22 * 300);
+    Application::shared().becomeActive();
+}
+
+// A refused name shows the server's message and keeps the placeholder; the next refresh of the bar tries again. The
+// bootstrap's record refreshes the bar first, the last start-up phase next.
+TEST_F(GardenBarsSession, ARefusedGardenNameIsShownAndTriedAgain)
+{
+    ASSERT_TRUE(useSecondPlayer());
+    ASSERT_TRUE(server().addFault(Json {
+        { "kind", "errorVO" }, { "command", "user.setGardenInfo" }, { "times", 1 }, { "message", "这个名字不能用" } }));
+    auto outcome = session().runScript("start\n"
+                                       "wait notification system_ready\n"
+                                       "advance 2\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    auto popup = std::dynamic_pointer_cast<GenericPopUp>(ViewManager::sharedInstance()->getPopupIfOpen("GenericPopUp"));
+    ASSERT_NE(popup, nullptr) << session().output();
+    EXPECT_EQ(popup->messageText->text(), "这个名字不能用");
+    auto calls = server().requestsFor("user.setGardenInfo");
+    ASSERT_TRUE(calls.ok()) << calls.error();
+    EXPECT_EQ(calls->size(), 2u);
+    auto state = server().playerState();
+    ASSERT_TRUE(state.ok()) << state.error();
+    EXPECT_NE((*state)["user"]["garden_name"], "");
+    EXPECT_FALSE(ISOTopHudController::sharedInstance()->isGardenInfoPending());
+}
+
+} // namespace
+} // namespace tessaly::test
