@@ -81,8 +81,9 @@ TEST_F(TopHud, TheOfferHidesFromThirtyAndTheFillingPointShowsTheBarFull)
         SCOPED_TRACE(pad ? "iPad" : "other device");
         EXPECT_FALSE(top()->getMoreEnergyButton->isHidden());
         EXPECT_EQ(top()->getMoreEnergyLabel->isHidden(), pad);
-        if (!pad)
+        if (!pad) {
             EXPECT_EQ(top()->getMoreEnergyLabel->text(), text(1));
+        }
         ASSERT_EQ(ticksUntilEnergyRises(10), 3);
         EXPECT_TRUE(top()->getMoreEnergyButton->isHidden());
         EXPECT_TRUE(top()->getMoreEnergyIcon->isHidden());
