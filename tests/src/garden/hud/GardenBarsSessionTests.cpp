@@ -84,7 +84,8 @@ TEST_F(GardenBarsSession, TheReadyGardenShowsThePlayerAndFollowsAPurchase)
     EXPECT_EQ(GardenBars::hudViews().size(), 4u);
 
     outcome = session().runScript("garden-mode create 1201\n"
-                                  "garden-drag 6 6 7 7\n"
+                                  "advance 0.1\n"
+                                  "garden-drag preview 7 7\n"
                                   "garden-press placement.acceptButton\n"
                                   "wait notification activateIsoLayer\n"
                                   "advance 1\n");
