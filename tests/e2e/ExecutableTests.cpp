@@ -17,6 +17,7 @@
 #include <csignal>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
@@ -31,15 +32,22 @@ std::string readAll(const fs::path& path)
     return text.str();
 }
 
-// The last state line a script printed ("{"line":..."), empty when it printed none.
+// Every state line a script printed ("{"line":..."), in order.
+std::vector<std::string> stateLines(const std::string& out)
+{
+    std::vector<std::string> found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("{\"line\":", 0) == 0)
+            found.push_back(line);
+    return found;
+}
+
+// The last of them, empty when the script printed none.
 std::string lastStateLine(const std::string& out)
 {
-    std::istringstream lines(out);
-    std::string line, stateLine;
-    while (std::getline(lines, line))
-        if (line.rfind("{\"line\":", 0) == 0)
-            stateLine = line;
-    return stateLine;
+    const auto found = stateLines(out);
+    return found.empty() ? std::string() : found.back();
 }
 
 class ExecutableTest : public DevServerFixture {
@@ -144,11 +152,8 @@ TEST_F(ExecutableTest, TheTeaHouseSceneCanBeEnteredTappedAndLeft)
     ProcessRun result = run({ "--script", script.string() });
     ASSERT_EQ(result.status, 0) << result.err;
     std::vector<nlohmann::json> states;
-    std::istringstream lines(result.out);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.rfind("{\"line\":", 0) == 0)
-            states.push_back(nlohmann::json::parse(line));
+    for (const std::string& line : stateLines(result.out))
+        states.push_back(nlohmann::json::parse(line));
     ASSERT_EQ(states.size(), 2u) << result.out;
     const auto& playing = states[0]["scene"];
     EXPECT_EQ(playing["scene"], "scene_tea_house");
@@ -189,11 +194,8 @@ TEST_F(ExecutableTest, TheTeaHouseIsPlayedToItsEndAndABlitzRoundRunsOut)
     ProcessRun result = run({ "--script", script.string() });
     ASSERT_EQ(result.status, 0) << result.err << result.out;
     std::vector<nlohmann::json> states;
-    std::istringstream lines(result.out);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.rfind("{\"line\":", 0) == 0)
-            states.push_back(nlohmann::json::parse(line));
+    for (const std::string& line : stateLines(result.out))
+        states.push_back(nlohmann::json::parse(line));
     ASSERT_EQ(states.size(), 2u) << result.out;
     const auto found = states[0]["scene"]["taps"].size();
     EXPECT_GE(found, 6u);
@@ -223,11 +225,8 @@ TEST_F(ExecutableTest, TheQuestsArePrintedAfterStartupAndAfterATeaHousePlay)
     ProcessRun result = run({ "--script", script.string() });
     ASSERT_EQ(result.status, 0) << result.err << result.out;
     std::vector<nlohmann::json> states;
-    std::istringstream lines(result.out);
-    std::string line;
-    while (std::getline(lines, line))
-        if (line.rfind("{\"line\":", 0) == 0)
-            states.push_back(nlohmann::json::parse(line)["quests"]);
+    for (const std::string& line : stateLines(result.out))
+        states.push_back(nlohmann::json::parse(line)["quests"]);
     ASSERT_EQ(states.size(), 2u) << result.out;
     auto story = [](const nlohmann::json& state) {
         for (const auto& quest : state["quests"])

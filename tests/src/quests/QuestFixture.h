@@ -88,18 +88,19 @@ protected:
 
     // The quest texts: "story" (action 1 has both dialogues, action 2 one after its scene) and
     // "full" (every text).
-    static constexpr const char* kTexts = "<full><title>标题</title><intro_character>掌柜</intro_character>"
-                                          "<outro_character>向导</outro_character><hint>提示</hint>"
-                                          "<intro_description>开始</intro_description>"
-                                          "<outro_description><![CDATA[]]></outro_description><reward_text>奖励</reward_text>"
-                                          "<action_1><desc>描述</desc><intro_interstitial>1</intro_interstitial>"
-                                          "<outro_interstitial>0</outro_interstitial></action_1></full>"
-                                          "<story><title>茶馆</title><intro_description>甲###乙</intro_description>"
-                                          "<outro_description></outro_description>"
-                                          "<action_1><desc>寻宝</desc><intro_interstitial>1</intro_interstitial>"
-                                          "<outro_interstitial>1</outro_interstitial></action_1>"
-                                          "<action_2><desc>再寻</desc><intro_interstitial>0</intro_interstitial>"
-                                          "<outro_interstitial>1</outro_interstitial></action_2></story>";
+    static constexpr const char* kTexts
+        = "<full><title>标题</title><intro_character>掌柜</intro_character>"
+          "<outro_character>向导</outro_character><hint>提示</hint>"
+          "<intro_description>开始</intro_description>"
+          "<outro_description><![CDATA[]]></outro_description><reward_text>奖励</reward_text>"
+          "<action_1><desc>描述</desc><intro_interstitial>1</intro_interstitial>"
+          "<outro_interstitial>0</outro_interstitial></action_1></full>"
+          "<story><title>茶馆</title><intro_description>甲###乙</intro_description>"
+          "<outro_description></outro_description>"
+          "<action_1><desc>寻宝</desc><intro_interstitial>1</intro_interstitial>"
+          "<outro_interstitial>1</outro_interstitial></action_1>"
+          "<action_2><desc>再寻</desc><intro_interstitial>0</intro_interstitial>"
+          "<outro_interstitial>1</outro_interstitial></action_2></story>";
 
     std::shared_ptr<RecordingQuestDisplay> display = std::make_shared<RecordingQuestDisplay>();
     std::shared_ptr<RecordingResourceStream> stream = std::make_shared<RecordingResourceStream>();
