@@ -41,6 +41,7 @@ public:
         std::vector<std::vector<std::string>> authorizations;
         std::vector<Request> requests; // every request, in order
         std::vector<Value> dialogs;
+        std::vector<std::string> openedURLs; // every URL handed to a client
         std::vector<std::shared_ptr<FakeFacebookClient>> clients;
         int logouts = 0;
     };
@@ -96,7 +97,11 @@ public:
         if (auto d = sessionDelegate())
             d->fbDidLogout();
     }
-    bool handleOpenURL(const std::string& url) override { return url.rfind(loginReturnScheme() + "://", 0) == 0; }
+    bool handleOpenURL(const std::string& url) override
+    {
+        m_script->openedURLs.push_back(url);
+        return url.rfind(loginReturnScheme() + "://", 0) == 0;
+    }
 
     std::uint64_t requestWithGraphPath(const std::string& path, const Value& parameters, const std::string& method,
         std::weak_ptr<FacebookRequestDelegate> delegate) override

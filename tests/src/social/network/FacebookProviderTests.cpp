@@ -15,6 +15,7 @@
 #include "social/network/KIVUser.h"
 #include "support/ManualClockFixture.h"
 #include "support/TempHome.h"
+#include "ui/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -295,6 +296,10 @@ TEST_F(FacebookProvider, RequestStatesAnswerSuccessFailureAndMalformed)
             Value::dictionary({ { "data",
                 Value::array({ Value::dictionary({ { "id", Value("A1") }, { "name", Value("my garden") } }) }) } }),
             Notes::kLikeUserComplete, [](P& p) { p.likeUser(fbUser("9"), "op"); } },
+        { "upload (5)", "me/photos", Value::dictionary(), Notes::kUploadImageComplete,
+            [](P& p) {
+                p.uploadImage(Image::draw({ 2, 2 }, 1, [](GraphicsContext&) {}), "My garden", "op");
+            } },
         { "photo (8)", "9/picture?type=square", Value::bytes({ 1, 2 }), Notes::kGetUserPhotoComplete,
             [](P& p) { p.getUserPhoto(fbUser("9"), "op"); } },
         { "one user (9)", "9", meRecord("9"), Notes::kGetUsersComplete, [](P& p) { p.getUserByID("9", "op"); } },
@@ -333,7 +338,8 @@ TEST_F(FacebookProvider, RequestStatesAnswerSuccessFailureAndMalformed)
             op.start(*provider);
             advance(0);
             advance(0);
-            const bool feedIsLenient = op.path == "9/feed" || op.path == "I5/likes";
+            // Posts, likes and uploads read nothing from their answer.
+            const bool feedIsLenient = op.path == "9/feed" || op.path == "I5/likes" || op.path == "me/photos";
             ASSERT_EQ(posted.size(), 1u);
             const Posted& p = posted[0];
             EXPECT_EQ(p.name, op.note);
@@ -466,6 +472,25 @@ TEST_F(FacebookProvider, InvitationsThroughRequestsWallPostsOrBoth)
     }
     EXPECT_EQ(P::getStringFromUrl("a?request=55&to%5B0%5D=7", "to%5B0%5D="), std::optional<std::string>("7"));
     EXPECT_EQ(P::getStringFromUrl("a?x=1", "request="), std::nullopt);
+}
+
+TEST_F(FacebookProvider, OnlyLoginReturnURLsOfItsApplicationReachTheClient)
+{
+    EXPECT_FALSE(P::routeLoginReturnURL("fb1234://authorize#access_token=t")); // no provider yet
+    loggedIn();
+    struct Case {
+        const char* url;
+        bool taken;
+    };
+    const Case cases[] = { { "fb1234://authorize#access_token=t&expires_in=60", true },
+        { "fb12345://authorize#access_token=t", false }, { "http://example.org/?u=fb1234://x", false },
+        { "FB1234", false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.url);
+        script->openedURLs.clear();
+        EXPECT_EQ(P::routeLoginReturnURL(c.url), c.taken);
+        EXPECT_EQ(script->openedURLs.size(), c.taken ? 1u : 0u);
+    }
 }
 
 TEST_F(FacebookProvider, TheGameRegistersItUnderBitOne)
