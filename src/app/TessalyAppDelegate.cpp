@@ -29,6 +29,7 @@
 #include "services/CrashReporter.h"
 #include "services/LocalNotificationStore.h"
 #include "services/OfferWallClient.h"
+#include "social/network/KIVFacebookProvider.h"
 #include "window/Application.h"
 
 #include <fmt/format.h>
@@ -252,7 +253,10 @@ void TessalyAppDelegate::applicationDidReceiveMemoryWarning(Application&)
 
 bool TessalyAppDelegate::handleOpenURL(Application&, const std::string& url)
 {
-    TRACE_SCOPE(kTraceInfo, "url={}", maskSensitiveQuery(url));
+    // Only the address is traced: a login's return carries its token in the query or fragment.
+    TRACE_SCOPE(kTraceInfo, "url={}", url.substr(0, url.find_first_of("?#")));
+    // The Facebook login comes back by a URL of its own scheme; the provider sees no other URL.
+    KIVFacebookProvider::routeLoginReturnURL(url);
     return true;
 }
 

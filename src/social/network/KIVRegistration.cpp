@@ -1,13 +1,16 @@
 #include "social/network/KIVRegistration.h"
 
+#include "social/network/KIV.h"
+#include "social/network/KIVFacebookProvider.h"
 #include "social/network/KIVProviderRegistry.h"
 
 namespace tessaly {
 
-void registerSocialProviders(KIVProviderRegistry&)
+void registerSocialProviders(KIVProviderRegistry& registry)
 {
-    // The network providers (Facebook, the address books, OpenFeint, Game Center) register here as
-    // they land; until then every provider bit selects nothing.
+    // The address books, OpenFeint and Game Center register here as they land; until then their
+    // bits select nothing.
+    registry.add<KIVFacebookProvider>(KIV::kFacebook);
 }
 
 } // namespace tessaly

@@ -23,6 +23,8 @@
 #include "shell/effects/AwardEffect.h"
 #include "social/FriendModel.h"
 #include "social/network/KIV.h"
+#include "social/network/KIVFacebookProvider.h"
+#include "social/network/KIVProviderRegistry.h"
 #include "support/GameSession.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -207,6 +209,19 @@ TEST_F(WiredHooks, TheWallPostsReachTheSocialNetworkFacade)
     EXPECT_EQ(session().context().state("social")["social"]["1"]["calls"].size(), 3u);
     EXPECT_TRUE(ViewManager::sharedInstance()->socialPopUpVisible());
     KIV::resetForTesting();
+}
+
+// The game's facade makes the Facebook provider for bit 1; making it starts no login and asks
+// the network nothing.
+TEST_F(WiredHooks, TheFacadeMakesTheFacebookProvider)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    auto made = KIV::sharedInstance().providerRegistry().create(KIV::kFacebook);
+    auto facebook = std::dynamic_pointer_cast<KIVFacebookProvider>(made);
+    ASSERT_NE(facebook, nullptr);
+    EXPECT_EQ(KIVFacebookProvider::sharedInstance(), facebook.get());
+    EXPECT_FALSE(facebook->isLoggedIn());
+    EXPECT_TRUE(facebook->requests().empty());
 }
 
 // A construction that comes due while the building drawer covers the garden shows its
