@@ -349,10 +349,12 @@ TEST_F(FacebookProvider, RequestStatesAnswerSuccessFailureAndMalformed)
             } else {
                 EXPECT_EQ(p.result->errorCode, 5);
                 std::string text = p.result->objectForKey(Value("error")).asString();
-                if (kind == Failure && op.path != "9/feed")
+                if (kind == Failure && op.path != "9/feed") {
                     EXPECT_EQ(text, "Graph said no");
-                if (kind == Malformed)
+                }
+                if (kind == Malformed) {
                     EXPECT_EQ(text, "INVALID data from facebook provider");
+                }
             }
             provider.reset();
             posted.clear();
@@ -449,8 +451,9 @@ TEST_F(FacebookProvider, InvitationsThroughRequestsWallPostsOrBoth)
         const Posted& p = only();
         EXPECT_EQ(p.name, Notes::kSendInviteComplete);
         EXPECT_EQ(p.result->errorCode, c.code);
-        if (c.code)
+        if (c.code) {
             EXPECT_EQ(p.result->objectForKey(Value("error")), Value(c.message));
+        }
         EXPECT_EQ(script->requests.size(), c.posts);
         if (c.requests && !c.dialogEnds.empty()) {
             ASSERT_EQ(script->dialogs.size(), 1u);
