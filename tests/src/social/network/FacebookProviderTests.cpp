@@ -93,6 +93,8 @@ protected:
         provider.reset();
         FacebookClient::installFactory(previousFactory);
         FacebookCacheHelper::sharedInstance().setCacheOwner("");
+        // The script keeps every client it made and each client keeps the script.
+        script->clients.clear();
     }
 
     static Value settings(bool requests = false, bool wallPosts = true)
