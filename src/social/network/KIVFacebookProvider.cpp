@@ -693,14 +693,22 @@ void KIVFacebookProvider::sendRecord(
     requestArray.push_back(std::move(record));
 }
 
-void KIVFacebookProvider::requestDidLoad(std::uint64_t handle, const Value& result)
+std::shared_ptr<KIVFacebookProvider::RequestRecord> KIVFacebookProvider::takeRequest(std::uint64_t handle)
 {
     auto it = std::find_if(
         requestArray.begin(), requestArray.end(), [&](const auto& record) { return record->requestId == handle; });
     if (it == requestArray.end())
-        return;
+        return nullptr;
     auto record = *it;
     requestArray.erase(it);
+    return record;
+}
+
+void KIVFacebookProvider::requestDidLoad(std::uint64_t handle, const Value& result)
+{
+    auto record = takeRequest(handle);
+    if (!record)
+        return;
     if (!currentKIVUser && record->requestType != kGetUserRequest) {
         TRACE_LINE(kTraceErr, "ERROR Getting different request completed when currentKIVUser is nil");
         return;
@@ -710,12 +718,9 @@ void KIVFacebookProvider::requestDidLoad(std::uint64_t handle, const Value& resu
 
 void KIVFacebookProvider::requestDidFailWithError(std::uint64_t handle, const std::string& description)
 {
-    auto it = std::find_if(
-        requestArray.begin(), requestArray.end(), [&](const auto& record) { return record->requestId == handle; });
-    if (it == requestArray.end())
+    auto record = takeRequest(handle);
+    if (!record)
         return;
-    auto record = *it;
-    requestArray.erase(it);
     stateEngine(record, nullptr, &description);
 }
 

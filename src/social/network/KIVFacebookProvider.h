@@ -141,6 +141,8 @@ private:
     void fbDidNotLogin();
     void requestDidLoad(std::uint64_t handle, const Value& result);
     void requestDidFailWithError(std::uint64_t handle, const std::string& description);
+    // The open request of that handle, taken off the list; none when it was cancelled or unknown.
+    std::shared_ptr<RequestRecord> takeRequest(std::uint64_t handle);
     void dialogCompleteWithUrl(const std::string& url);
     void dialogDidNotCompleteWithUrl(const std::string& url);
     void dialogDidFailWithError(const std::string& description);
