@@ -343,7 +343,7 @@ protected:
     std::unique_ptr<EAGLView> m_eaglView;
     std::unique_ptr<IGardenSurface> m_gardenSurface;
     std::unique_ptr<GardenGestures> m_gardenGestures;
-    mutable PixelImage m_lastFrame;
+    PixelImage m_lastFrame;
     std::shared_ptr<View> m_splashScreen;
     std::shared_ptr<SplashScreenController> m_splashController;
     double m_progress = 0;
