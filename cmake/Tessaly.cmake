@@ -10,9 +10,21 @@ function(tessaly_add_children top)
 endfunction()
 
 # The test files themselves are built for debugging (-Og), a third cheaper to compile than -O2;
-# the code under test keeps the preset's optimisation.
+# under the sanitizers they are not optimised at all (-O0), which takes a third off compiling
+# them, where the optimiser works through every check the sanitizers add to a test's long body.
+# The code under test keeps the preset's optimisation either way.
+# Test programs are linked as fixed-address executables: each case runs in a process of its own,
+# and the loader's relocation of a position-independent sanitizer build took half of the
+# 0.6 s such a process needs to start. The game's own programs stay position independent.
 function(tessaly_test_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+  if(TESSALY_SANITIZE)
+    target_compile_options(${target} PRIVATE -O0)
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    target_link_options(${target} PRIVATE -no-pie)
+  endif()
 endfunction()
 
 # tessaly_test(NAME <target> LABELS <label...> SOURCES <files...> LIBS <targets...>
