@@ -1,11 +1,11 @@
 // The local server against clients that cost it more than they send: chunked bodies past the
 // limit, peers that trickle their request head, and requests that would swell its log.
 
-#include "DemoContent.h"
 #include "DevServer.h"
 #include "GatewayClient.h"
 #include "TempFolder.h"
 #include "amf/RemotingRequest.h"
+#include "support/DevServerFixture.h"
 #include "support/ScopedManualRunLoop.h"
 
 #include <gtest/gtest.h>
@@ -81,29 +81,16 @@ int statusOf(const std::string& response)
 
 class HostileClientTests : public ::testing::Test {
 protected:
-    // The demo content, made once for all these tests.
-    static void SetUpTestSuite()
-    {
-        s_content = new test::TempFolder;
-        ASSERT_TRUE(content::DemoContent::generate(*s_content / "content").ok());
-    }
-    static void TearDownTestSuite()
-    {
-        delete s_content;
-        s_content = nullptr;
-    }
-
     DevServerSettings settings()
     {
         DevServerSettings s;
-        s.contentRoots = { *s_content / "content" };
+        s.contentRoots = { test::DevServerProcess::demoContentFolder() };
         s.maxBodyBytes = 1024;
         s.clock = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_now.load())); };
         return s;
     }
     void advance(std::chrono::milliseconds by) { m_now += by.count(); }
 
-    static inline test::TempFolder* s_content = nullptr;
     test::ScopedManualRunLoop manual;
     std::atomic<std::int64_t> m_now { 1'000'000 };
 };

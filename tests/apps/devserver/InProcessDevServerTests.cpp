@@ -1,9 +1,9 @@
-#include "DemoContent.h"
 #include "DevServer.h"
 #include "GatewayClient.h"
 #include "TempFolder.h"
 #include "amf/RemotingRequest.h"
 #include "foundation/StringUtils.h"
+#include "support/DevServerFixture.h"
 #include "support/ScopedManualRunLoop.h"
 
 #include <gtest/gtest.h>
@@ -15,19 +15,18 @@ namespace {
 
 using test::GatewayClient;
 
-// The server in this process, on demo content generated into a temporary folder.
+// The server in this process, on the build's demo content under an overlay of the test's own.
 class InProcessDevServerTests : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(content::DemoContent::generate(temp / "content").ok());
         temp.write("overlay/devserver.json", R"({"environment": {"biAppTag": "overlay_tag", "readLocal": true}})");
     }
 
     DevServerSettings settings()
     {
         DevServerSettings s;
-        s.contentRoots = { temp / "overlay", temp / "content" };
+        s.contentRoots = { temp / "overlay", test::DevServerProcess::demoContentFolder() };
         s.logFile = temp / "requests.jsonl";
         return s;
     }
