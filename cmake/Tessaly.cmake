@@ -9,17 +9,18 @@ function(tessaly_add_children top)
   endforeach()
 endfunction()
 
-# The test files themselves are built for debugging (-Og), a third cheaper to compile than -O2;
-# under the sanitizers they are not optimised at all (-O0), which takes a third off compiling
-# them, where the optimiser works through every check the sanitizers add to a test's long body.
-# The code under test keeps the preset's optimisation either way.
+# The test files themselves are built for debugging (-Og), a third cheaper to compile than -O2.
+# Under the sanitizers they are not optimised (-O0) and carry AddressSanitizer alone: the
+# undefined-behaviour checks doubled the cost of compiling a test's long bodies, and the optimiser
+# then worked through every check; together that was two thirds of a test file's compile. The
+# code under test keeps the preset's optimisation and both sanitizers either way.
 # Test programs are linked as fixed-address executables: each case runs in a process of its own,
-# and the loader's relocation of a position-independent sanitizer build took half of the
-# 0.6 s such a process needs to start. The game's own programs stay position independent.
+# and relocating a position-independent sanitizer build was a quarter of the 0.65 s such a
+# process needed to start. The game's own programs stay position independent.
 function(tessaly_test_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
   if(TESSALY_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
   endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
