@@ -92,12 +92,9 @@ Value PlayerState::nonplaceableInventory() const
 {
     std::lock_guard lock(m_mutex);
     Value payload = materialsPayload();
-    Dictionary user;
-    for (const char* key : { "uid", "xp", "level", "ingame_cash", "real_cash", "energy", "max_energy", "reputation" }) {
-        if (const Value* value = m_user.find(key))
-            user.set(key, value->deepCopy());
-    }
-    payload.set("simpleUserVO", Value::object("SimpleUserVO", std::move(user)));
+    // The player's whole record: the client replaces its stats with it.
+    const Value user = m_user.deepCopy();
+    payload.set("simpleUserVO", Value::object("SimpleUserVO", user.isKeyed() ? user.entries() : Dictionary {}));
     Dictionary reply;
     reply.set("payload", payload);
     return Value(std::move(reply));

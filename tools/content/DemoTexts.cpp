@@ -152,7 +152,7 @@ constexpr DemoText kTexts[] = {
     { "ui", "UpgradeBuildingPopup", "rewards_title", { "升级奖励", "升級獎勵" } },
     { "ui", "UpgradeBuildingPopup", "complete", { "已备齐", "已備齊" } },
     { "ui", "UpgradeBuildingPopup", "buy", { "购买", "購買" } },
-    { "ui", "UpgradeBuildingPopup", "ask", { "向邻居索取", "向鄰居索取" } },
+    { "ui", "UpgradeBuildingPopup", "ask", { "索取", "索取" } },
     { "ui", "UpgradeBuildingPopup", "tooltip",
       { "备齐所有材料就能升级；缺少的材料可以用金币一次补齐。", "備齊所有材料就能升級；缺少的材料可以用金幣一次補齊。" } },
     { "panel", "UpgradeBuildingPopUp", "a1", { "等级", "等級" } },

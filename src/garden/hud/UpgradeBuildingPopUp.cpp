@@ -189,6 +189,8 @@ void UpgradeBuildingPopUp::refreshPopUp()
     }
     upgradeLevelTile->updateData(currentBuildingDecoration, currentLevel);
     tableView->reloadData();
+    // Rows now, not at the next picture: their tiles fill on the next pass of the run loop.
+    tableView->layoutIfNeeded();
 
     const bool instant = m_purchaseAmount != 0;
     m_upgradeInstantlyButton->setHidden(!instant);

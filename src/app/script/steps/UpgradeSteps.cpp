@@ -45,6 +45,19 @@ bool visible(const std::shared_ptr<View>& view)
     return view && !view->isHidden();
 }
 
+// The popup is open and every tile has been filled (tiles fill as their row is first shown).
+bool popupFilled()
+{
+    auto popup = openUpgradePopup();
+    if (!popup)
+        return false;
+    for (const auto& tile : popup->tilesArray) {
+        if (!tile->countLabel || tile->countLabel->text().empty())
+            return false;
+    }
+    return true;
+}
+
 Value tileState(const UpgradeRequirementTile& tile)
 {
     Value controls = Value::array();
@@ -135,7 +148,9 @@ Status runUpgrade(ScriptContext& context, const ScriptCommand& c)
             return Status::failure("the upgrade popup shows no upgrade button");
         button->sendActionsForControlEvents(ControlEventTouchUpInside);
         context.pump();
-        return context.waitUntil([] { return !overlayShown(UpgradeBuildingPopUp::kUpgradeOverlayTag); },
+        // Answered: the popup closes on success and drops its overlay on a failure.
+        return context.waitUntil(
+            [] { return !openUpgradePopup() || !overlayShown(UpgradeBuildingPopUp::kUpgradeOverlayTag); },
             context.defaultWaitSeconds, "the upgrade's answer");
     }
     if (c.args[0] == "buy") {
@@ -149,7 +164,8 @@ Status runUpgrade(ScriptContext& context, const ScriptCommand& c)
             return Status::failure("row " + c.args[1] + " offers no " + c.args[2] + " purchase");
         button->sendActionsForControlEvents(ControlEventTouchUpInside);
         context.pump();
-        return context.waitUntil([] { return !overlayShown(UpgradeRequirementTile::kPurchaseOverlayTag); },
+        return context.waitUntil(
+            [] { return !overlayShown(UpgradeRequirementTile::kPurchaseOverlayTag) && popupFilled(); },
             context.defaultWaitSeconds, "the purchase's answer");
     }
     auto [record, definition] = firstPlaced(c.args[0]);
@@ -159,10 +175,7 @@ Status runUpgrade(ScriptContext& context, const ScriptCommand& c)
         context.out() << "upgrade: mdid " << record->mdid << " is at its last stage\n";
         return Status();
     }
-    Status opened = context.waitUntil(
-        [] { return openUpgradePopup() != nullptr; }, context.defaultWaitSeconds, "the upgrade popup");
-    context.pump();
-    return opened;
+    return context.waitUntil(popupFilled, context.defaultWaitSeconds, "the upgrade popup");
 }
 
 } // namespace
