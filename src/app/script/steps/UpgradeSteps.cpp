@@ -6,9 +6,10 @@
 #include "app/script/ScriptStepRegistry.h"
 #include "app/script/StepWords.h"
 #include "foundation/StringUtils.h"
-#include "garden/hud/MaterialManager.h"
 #include "garden/hud/UpgradeBuildingPopUp.h"
 #include "garden/hud/UpgradeRequirementTile.h"
+#include "garden/world/IGardenEditHost.h"
+#include "garden/world/ModeManager.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
 #include "server/vo/DecorationVO.h"
@@ -171,7 +172,13 @@ Status runUpgrade(ScriptContext& context, const ScriptCommand& c)
     auto [record, definition] = firstPlaced(c.args[0]);
     if (!record)
         return Status::failure("no placed building has did " + c.args[0]);
-    if (!MaterialManager::sharedInstance()->showUpgradeBuildingPopUp(record, definition)) {
+    auto modes = ModeManager::sharedInstance();
+    if (!modes)
+        return Status::failure("the garden's edit mode does not exist yet");
+    // The edit popover's own way in: its host hands the piece to the material manager.
+    modes->host().showUpgradeBuildingPopUp(record, definition);
+    const int last = definition->is_upgradable ? int(intValueOf(Value(*definition->is_upgradable))) : 0;
+    if (last >= 1 && last == record->cur_stage) {
         context.out() << "upgrade: mdid " << record->mdid << " is at its last stage\n";
         return Status();
     }

@@ -116,6 +116,69 @@ TEST_F(UpgradeTables, AFailedLoadEndsThePhaseEmptyAndIsAskedAgainOnTheForeground
     EXPECT_EQ(HeldAction::started().size(), started);
 }
 
+TEST_F(UpgradeTables, AReplyReplacesTheInventoryOnlyWhenItCarriesOne)
+{
+    const struct {
+        const char* name;
+        Value reply;
+        int bricks;
+    } cases[] = {
+        { "a new inventory",
+            Value::dictionary({ { "payload",
+                Value::dictionary({ { "nonplaceable_inventory",
+                    Value::array(
+                        { Value::dictionary({ { "did", "1602" }, { "kind", "10" }, { "count", "7" } }) }) } }) } }),
+            7 },
+        { "no payload", Value::dictionary(), 2 },
+        { "no inventory in the payload", Value::dictionary({ { "payload", Value::dictionary({ { "user", 1 } }) } }),
+            2 },
+        { "a null inventory",
+            Value::dictionary({ { "payload", Value::dictionary({ { "nonplaceable_inventory", Value() } }) } }), 2 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setHoldings({ { "1602", 2 } });
+        applyNonplaceableInventory(c.reply);
+        EXPECT_EQ(game()->materialInventory()->at("1602")->count, std::to_string(c.bricks));
+    }
+}
+
+TEST_F(UpgradeTables, MaterialRequestsRecordTheAskedNeighboursAndConfirmFromTheSecondOn)
+{
+    auto manager = MaterialManager::sharedInstance();
+    const struct {
+        bool succeed;
+        Value asked;
+        bool requestedAfter;
+        bool confirmed;
+    } cases[] = {
+        { false, Value(), false, false }, // a failed first probe leaves the probe to do again
+        { true, Value::array({ "7", "8", "7" }), true, false }, // the first answer: no confirmation
+        { true, Value(), true, true },
+    };
+    for (const auto& c : cases) {
+        opened.clear();
+        posted.clear();
+        manager->sendMaterialGifts(Value::array({ "1601" }), Value::array({ "7", "8" }));
+        auto request = held(SendMaterialRequestAction::kClassName);
+        ASSERT_NE(request, nullptr);
+        EXPECT_EQ(request->actionId(), MaterialManager::kSendMaterialRequestActionId);
+        EXPECT_EQ(request->actionParameter(),
+            Value::dictionary({ { "materialGiftsVOArray", Value::array({ "1601" }) },
+                { "neighborIdsArray", Value::array({ "7", "8" }) } }));
+        if (c.succeed)
+            request->success(
+                Value::dictionary({ { "payload", Value::dictionary({ { "already_requested", c.asked } }) } }));
+        else
+            EXPECT_TRUE(request->fail(Value::dictionary()));
+        EXPECT_EQ(posted, (std::vector<std::string> { "notificationMaterialGiftSent" }));
+        EXPECT_EQ(manager->isNeighborlistForMaterialRequested(), c.requestedAfter);
+        EXPECT_EQ(opened.size(), c.confirmed ? 1u : 0u);
+    }
+    EXPECT_EQ(
+        manager->alreadyRequestedNeighborDic(), (std::map<std::string, std::string> { { "7", "7" }, { "8", "8" } }));
+}
+
 class UpgradeOpening : public UpgradeFixture { };
 
 TEST_F(UpgradeOpening, TheLastStageOpensNothingAndAnyOtherRefreshesTheInventoryFirst)
