@@ -79,7 +79,8 @@ Value DemoStartupReplies::abTestReply()
 Value DemoStartupReplies::materialsReply()
 {
     Value materials = Value::array();
-    for (const Value& definition : DemoGameData::decorationDefinitions().items()) {
+    const Value definitions = DemoGameData::decorationDefinitions();
+    for (const Value& definition : definitions.items()) {
         const std::string kind = stringValueOf(definition["kind"]);
         if (kind == "10" || kind == "11")
             materials.append(definition);
