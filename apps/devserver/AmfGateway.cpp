@@ -23,6 +23,9 @@ constexpr std::string_view kStories = "stories.get_stories";
 constexpr std::string_view kSceneStart = "start_scene.start";
 constexpr std::string_view kQuests = "quest.getAllAvailableQuests";
 constexpr std::string_view kQuestCollect = "quest.collect";
+constexpr std::string_view kMaterials = "museum.get_materials";
+constexpr std::string_view kNonPlaceables = "user.getNonPlaceableInventory";
+constexpr std::string_view kUpgradeStage = "museum.upgradeStage";
 // The objectives the server counts: a mission played (its save), a decoration bought.
 constexpr std::string_view kMissionPlayedAction = "1";
 constexpr std::string_view kItemBoughtAction = "3";
@@ -145,7 +148,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     const bool stateful = command == kBootstrap || command == kUserRecord || command == kBuy || command == kSell
         || command == kDecorations || command == kDecorate || command == kUpgradeDecoration
         || command == kInstantFinishWonder || command == kQuests || command == kQuestCollect
-        || command == kSetGardenInfo;
+        || command == kSetGardenInfo || command == kNonPlaceables || command == kUpgradeStage;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
@@ -154,6 +157,16 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         auto stories = fixture(kStories);
         return ReplyEnvelope::wrap(
             m_state.buyUnlock(call.arguments, stories ? (*stories)["dataVO"] : Value()), serverTime);
+    }
+    if (command == kBuy && PlayerState::isMaterialKind(call.arguments))
+        return ReplyEnvelope::wrap(m_state.buyMaterial(call.arguments), serverTime);
+    if (command == kNonPlaceables)
+        return ReplyEnvelope::wrap(m_state.nonplaceableInventory(), serverTime);
+    if (command == kUpgradeStage) {
+        auto materials = fixture(kMaterials);
+        return ReplyEnvelope::wrap(
+            m_state.upgradeStage(call.arguments, materials ? (*materials)["dataVO"]["upgrade_reqs"] : Value()),
+            serverTime);
     }
     if (command == kSceneStart && ensureSeeded()) {
         // No client starts a scene the player has not unlocked or lacks the energy for (without a

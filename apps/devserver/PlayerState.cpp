@@ -96,6 +96,11 @@ Status PlayerState::seed(const Value& bootstrapRecord)
             highest = std::max(highest, number(item, "mdid"));
     m_nextMdid = highest + 1;
     m_hintPacks = bootstrapRecord["hint_jam_costs"].deepCopy();
+    m_materials = bootstrapRecord["nonplaceables_inventory"].isArray()
+        ? bootstrapRecord["nonplaceables_inventory"].deepCopy()
+        : Value::array();
+    m_upgradeResults
+        = bootstrapRecord["upgrade_results"].isArray() ? bootstrapRecord["upgrade_results"].deepCopy() : Value::array();
     const Value& perUnit = bootstrapRecord["instant_finish_time_per_unit"];
     m_finishSecondsPerGold = perUnit.isNullish() ? 1800 : doubleValueOf(perUnit);
     m_seeded = true;
@@ -116,6 +121,8 @@ void PlayerState::reset()
     m_placed = Value();
     m_inventory = Value();
     m_definitions.clear();
+    m_materials = Value::array();
+    m_upgradeResults = Value::array();
     m_questsSeeded = false;
     m_quests = Value::array();
 }
@@ -134,6 +141,7 @@ Value PlayerState::bootstrapRecord(const Value& fixtureRecord) const
     record.set(kPlaced, m_placed.deepCopy());
     record.set(kInventory, m_inventory.deepCopy());
     record.set("unlocked_items", m_unlocked.deepCopy());
+    record.set("nonplaceables_inventory", m_materials.deepCopy());
     return record;
 }
 

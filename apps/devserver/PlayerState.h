@@ -90,6 +90,21 @@ public:
     // The gold that finishing `seconds` of construction costs at `secondsPerUnit` a gold piece.
     static std::int64_t finishPrice(std::int64_t seconds, double secondsPerUnit);
 
+    // Building upgrades, in PlayerStateUpgrades.cpp. The material holdings are seeded from the
+    // bootstrap's "nonplaceables_inventory" and the stage rewards from its "upgrade_results".
+    // "user.getNonPlaceableInventory": {"payload": {"nonplaceable_inventory", "simpleUserVO"}}.
+    Value nonplaceableInventory() const;
+    // "shop.buyItems" kinds "7" (one material for its "ingame_cash_cost" in silver) and "8" (for
+    // its "unlock_cost" in gold): the ShopVO and the new "nonplaceable_inventory".
+    static bool isMaterialKind(const Value& arguments);
+    Value buyMaterial(const Value& arguments);
+    // "museum.upgradeStage" {"mdid", "toStage", "money_charged"}: only the next stage up to the
+    // definition's "is_upgradable". The server prices the missing units itself (their gold
+    // price) and refuses a "money_charged" that differs; it takes the held units and the gold,
+    // adds the stage's reward and answers the UpgradeVO with the new "nonplaceable_inventory".
+    // `requirements` are the "upgrade_reqs" rows of "museum.get_materials".
+    Value upgradeStage(const Value& arguments, const Value& requirements);
+
     static constexpr int kMaxQuantity = 100;
     // The side of the largest garden the client draws: without an owned expansion, placements
     // are judged against it.
@@ -115,7 +130,13 @@ private:
     // The progress record of the player's counters against `userBefore` and the changed quests.
     Value questProgress(const Value& userBefore, const Value& changedQuests) const;
 
+    Value materialsPayload() const;
+    std::int64_t materialHeld(const std::string& did) const;
+    void addMaterial(const std::string& did, std::int64_t change);
+
     mutable std::mutex m_mutex;
+    Value m_materials = Value::array(); // UserNonPlaceableVO records
+    Value m_upgradeResults = Value::array(); // UpgradeResultVO records
     bool m_questsSeeded = false;
     Value m_quests = Value::array();
     bool m_seeded = false;

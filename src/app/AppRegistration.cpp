@@ -2,7 +2,10 @@
 
 #include "app/AppDelegateRegistration.h"
 #include "app/startup/LoadInitialResources.h"
-#include "garden/hud/MaterialStartup.h"
+#include "garden/hud/MaterialActions.h"
+#include "garden/hud/MaterialManager.h"
+#include "garden/hud/UpgradeBuildingPopUp.h"
+#include "garden/hud/UpgradeRequirementTile.h"
 #include "garden/world/CompleteWonderPopUp.h"
 #include "garden/world/GardenRegistration.h"
 #include "hog/play/HOGSceneSelectTile.h"
@@ -53,12 +56,16 @@ void registerAppPopups(ViewManager& manager)
         CompleteAllConstructionPopup::kClassName, [] { return std::make_shared<CompleteAllConstructionPopup>(); });
     manager.registerPopupClass(CompleteWonderPopUp::kClassName, [] { return std::make_shared<CompleteWonderPopUp>(); });
     manager.registerPopupClass(SentToInventory::kClassName, [] { return std::make_shared<SentToInventory>(); });
+    manager.registerPopupClass(
+        UpgradeBuildingPopUp::kClassName, [] { return std::make_shared<UpgradeBuildingPopUp>(); });
     registerScenePlayPopups(manager);
     // Popups not built yet: a message box with their own texts until they are.
     StandInPopUp::registerFor(manager,
         { HOGManager::kNotEnoughEnergyPopUp, HOGSceneSelectTile::kNeedMoreCrystalPopup,
             HOGSceneSelectTile::kTimeCrystalLockedScenePopup, SettingsMenuViewController::kHelpPopup,
-            NotEnoughGoldSilverPopUp::kStoreClassName });
+            NotEnoughGoldSilverPopUp::kStoreClassName, UpgradeBuildingPopUp::kLevelPopup,
+            UpgradeBuildingPopUp::kTooltipController, UpgradeRequirementTile::kMaterialGiftPopup,
+            MaterialManager::kGiftSentPopup });
 }
 
 } // namespace tessaly

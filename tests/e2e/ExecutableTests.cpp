@@ -141,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             { "pictures/scene-select-main.png", "pictures/scene-select-lock.png", "pictures/scene-select-premium.png",
                 "pictures/final-score.png" } },
         PictureScript { "GardenBars", "garden-bars.script", false,
-            { "pictures/garden-bars.png", "pictures/garden-bars-energy-tip.png" } }),
+            { "pictures/garden-bars.png", "pictures/garden-bars-energy-tip.png" } },
+        PictureScript {
+            "Upgrade", "upgrade.script", false, { "pictures/upgrade-popup.png", "pictures/upgrade-done.png" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Into the tea-house scene from the ready garden and back: three finds reach the mode, a miss does

@@ -441,13 +441,38 @@ Result<std::vector<std::uint8_t>> write(const Canvas& c)
 
 std::map<std::string_view, std::function<Canvas()>> handDrawn();
 
+// A building at its last upgrade stage: the same drawing with its upper half gilded and a gold
+// finial on top.
+Canvas upgradedArt(Canvas c)
+{
+    Picture& p = c.picture;
+    const std::uint32_t top = p.height / 2;
+    std::uint32_t highest = p.height;
+    for (std::uint32_t y = 0; y < p.height; ++y) {
+        for (std::uint32_t x = 0; x < p.width; ++x) {
+            Colour px = p.at(x, y);
+            if (px[3] == 0)
+                continue;
+            highest = std::min(highest, y);
+            if (y < top)
+                p.set(int(x), int(y),
+                    Colour { std::uint8_t((px[0] + 240) / 2), std::uint8_t((px[1] + 190) / 2),
+                        std::uint8_t((px[2] + 40) / 2), px[3] });
+        }
+    }
+    if (highest < p.height && highest >= 8)
+        p.fillCircle(int(p.width / 2), int(highest) - 2, 5, Colour { 250, 210, 60, 255 });
+    return c;
+}
+
 const std::map<std::string_view, std::function<Canvas()>>& drawings()
 {
     static const std::map<std::string_view, std::function<Canvas()>> table = [] {
         std::map<std::string_view, std::function<Canvas()>> drawn = handDrawn();
         // Every building the catalogue offers has art: by hand, or by its kind.
         for (const DemoBuilding& b : demoBuildings()) {
-            if (b.kind != kExpansion && b.kind != kMaterial && !drawn.count(b.name) && b.name != "path_stone")
+            if (b.kind != kExpansion && b.kind != kMaterial && b.kind != kTimeCrystal && !drawn.count(b.name)
+                && b.name != "path_stone")
                 drawn.emplace(b.name, [&b] { return generic(b); });
         }
         return drawn;
@@ -460,6 +485,8 @@ std::map<std::string_view, std::function<Canvas()>> handDrawn()
     return {
         { "bld_pavilion", pavilion },
         { "bld_pagoda", pagoda },
+        { "bld_pavilion_upgraded", [] { return upgradedArt(pavilion()); } },
+        { "bld_pagoda_upgraded", [] { return upgradedArt(pagoda()); } },
         { "bld_tea_house", teaHouse },
         { "deco_lotus_pond", lotusPond },
         { "deco_stone_lantern", stoneLantern },

@@ -142,6 +142,9 @@ constexpr DemoBuilding kBuildings[] = {
     { 1603, "mat_glazed_tile", kMaterial, 1, 1, 0, 2, 0, 0, 1, 0, 0,
       { "琉璃瓦", "琉璃瓦" },
       { "升级建筑用的琉璃瓦。", "升級建築用的琉璃瓦。" } },
+    { 1604, "mat_time_crystal", kTimeCrystal, 1, 1, 0, 3, 0, 0, 1, 0, 0,
+      { "时光水晶", "時光水晶" },
+      { "穿越时空的水晶，也能让建筑升级。", "穿越時空的水晶，也能讓建築升級。" } },
 };
 // clang-format on
 

@@ -16,6 +16,7 @@ enum BuildingKind : int {
     kBuilding = 7,
     kDecoration = 8,
     kMaterial = 10,
+    kTimeCrystal = 11,
 };
 
 // One building definition of the demo: the numbers the server's definition carries, the name

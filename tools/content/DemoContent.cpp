@@ -19,6 +19,7 @@
 #include "DemoScenes.h"
 #include "DemoStartupReplies.h"
 #include "DemoTexts.h"
+#include "DemoUpgrades.h"
 
 #include <nlohmann/json.hpp>
 
@@ -71,6 +72,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoConstructionPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoHintPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoUpgrades::addTo(builder); !added)
         return added;
     if (Status added = DemoSceneSelectPictures::addTo(builder); !added)
         return added;

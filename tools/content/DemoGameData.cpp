@@ -5,6 +5,7 @@
 #include "ContentLayout.h"
 #include "DemoBuildings.h"
 #include "DemoStories.h"
+#include "DemoUpgrades.h"
 
 #include <string>
 #include <utility>
@@ -45,6 +46,17 @@ Value wonderStages(const DemoBuilding& building)
     return stages;
 }
 
+// The pavilion and the pagoda are upgraded to stage 4 (their requirement rows are in
+// DemoUpgrades, the pagoda's under sub-kind 2); other buildings stand at their only stage.
+constexpr std::string_view kPagodaName = "bld_pagoda";
+
+const char* upgradeStages(const DemoBuilding& b)
+{
+    if (b.name == "bld_pavilion" || b.name == kPagodaName)
+        return "4";
+    return b.kind == kBuilding ? "1" : "0";
+}
+
 Value definition(const DemoBuilding& b, int displayOrder)
 {
     const bool hasArt = b.kind != kExpansion;
@@ -56,12 +68,13 @@ Value definition(const DemoBuilding& b, int displayOrder)
             { "source_info", "" },
             { "art_extension", "bld" },
             { "resource_path", hasArt ? b.name : "" },
-            { "is_upgradable", b.kind == kBuilding ? "1" : "0" },
+            { "is_upgradable", upgradeStages(b) },
             { "image_path", b.name },
             { "width", b.width },
             { "length", text(b.length) },
             { "unlock_level", text(b.unlockLevel) },
-            { "available_in_shop", b.kind == kMaterial || b.name == kTimeMachineName ? "0" : "1" },
+            { "available_in_shop",
+                b.kind == kMaterial || b.kind == kTimeCrystal || b.name == kTimeMachineName ? "0" : "1" },
             { "is_gift", "0" },
             { "xp", text(b.xp) },
             { "ingame_cash_cost", text(b.silver) },
@@ -85,7 +98,7 @@ Value definition(const DemoBuilding& b, int displayOrder)
             { "neighbor_req", b.neighbours },
             { "display_order", text(displayOrder) },
             { "wonder_stages", wonderStages(b) },
-            { "subkind", "1" },
+            { "subkind", b.name == kPagodaName ? "2" : "1" },
             { "title", b.title.zhCn },
             { "desc", b.description.zhCn },
             { "disposition", "0" },
@@ -348,10 +361,8 @@ Value DemoGameData::bootstrapRecord()
                         { "remaining_invites", 5 } }) }) },
             { "sponsor_screen",
                 keyed({ { "image_url", Value() }, { "url", Value() }, { "type", 0 }, { "duration", 0 } }) },
-            { "nonplaceables_inventory",
-                Value::array({ record("UserNonPlaceableVO",
-                    { { "uid", kUserId }, { "did", "1701" }, { "kind", 11 }, { "count", 3 } }) }) },
-            { "upgrade_results", Value::array() },
+            { "nonplaceables_inventory", DemoUpgrades::materialHoldings() },
+            { "upgrade_results", DemoUpgrades::upgradeResults() },
             { "burstly_info", keyed({}) },
             { "isPayer", false },
             { "instant_finish_time_per_unit", 1800 },

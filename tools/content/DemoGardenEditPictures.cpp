@@ -94,7 +94,7 @@ Status DemoGardenEditPictures::addTo(ContentBuilder& builder)
     if (Status added = builder.addFile(std::string(kBundleFolder) + "/" + kDisabledButton, disabledButton()); !added)
         return added;
     for (const DemoBuilding& b : demoBuildings()) {
-        if (b.kind == kExpansion || b.kind == kMaterial)
+        if (b.kind == kExpansion || b.kind == kMaterial || b.kind == kTimeCrystal)
             continue;
         if (Status added = builder.addAsset(thumbKey(b.name), thumb(b.did, b.kind, b.name)); !added)
             return added;

@@ -1,5 +1,7 @@
 #include "DemoStartupReplies.h"
+#include "DemoUpgrades.h"
 #include "ReplyValues.h"
+#include "foundation/StringUtils.h"
 
 #include "DemoBuildings.h"
 
@@ -76,7 +78,15 @@ Value DemoStartupReplies::abTestReply()
 
 Value DemoStartupReplies::materialsReply()
 {
-    return keyed({ { "dataVO", keyed({ { "materials", Value::array() } }) } });
+    Value materials = Value::array();
+    const Value definitions = DemoGameData::decorationDefinitions();
+    for (const Value& definition : definitions.items()) {
+        const std::string kind = stringValueOf(definition["kind"]);
+        if (kind == "10" || kind == "11")
+            materials.append(definition);
+    }
+    return keyed({ { "dataVO",
+        keyed({ { "upgrade_reqs", DemoUpgrades::requirementRows() }, { "decoration_definitions", materials } }) } });
 }
 
 Value DemoStartupReplies::decorationsReply()

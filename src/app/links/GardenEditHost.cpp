@@ -11,6 +11,7 @@
 #include "foundation/Bundle.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "garden/hud/MaterialManager.h"
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
 #include "quests/QuestManager.h"
@@ -186,9 +187,10 @@ void GardenEditHost::startSelectPanel()
     HOGManager::sharedInstance()->startSelectPanel(std::nullopt);
 }
 
-void GardenEditHost::showUpgradeBuildingPopUp(std::shared_ptr<MuseumDecorationVO> record, std::shared_ptr<DecorationVO>)
+void GardenEditHost::showUpgradeBuildingPopUp(
+    std::shared_ptr<MuseumDecorationVO> record, std::shared_ptr<DecorationVO> definition)
 {
-    TRACE_LINE(kTraceInfo, "upgrade popup for mdid {} not opened (no upgrades yet)", record ? record->mdid : 0);
+    MaterialManager::sharedInstance()->showUpgradeBuildingPopUp(std::move(record), std::move(definition));
 }
 
 void GardenEditHost::showBottomHud()

@@ -233,7 +233,8 @@ TEST(DemoContentTests, TheBootstrapRecordHoldsAConsistentGarden)
 TEST(DemoContentTests, EveryBuildingOnOfferHasArtAndAThumbnailOfItsOwn)
 {
     for (const DemoBuilding& b : demoBuildings()) {
-        if (b.kind == kExpansion || b.kind == kMaterial)
+        // Materials and time crystals are held, never placed: they have thumbnails, no garden art.
+        if (b.kind == kExpansion || b.kind == kMaterial || b.kind == kTimeCrystal)
             continue;
         SCOPED_TRACE(std::string(b.name));
         EXPECT_NE(demo().file("cdn/" + DemoBuildingArt::assetKey(b.name)), nullptr);
@@ -335,6 +336,26 @@ TEST(ContentBuilderTests, ReplacesOnlyFoldersItMade)
     EXPECT_FALSE(fileExists(temp / "made/stale.json"));
     EXPECT_TRUE(fileExists(temp / "made/replies/a.json"));
     EXPECT_TRUE(fileExists(temp / "made" / kMarkerFile));
+}
+
+// Upgrades in the demo: the materials and the time crystal have thumbnails, the two upgradable
+// buildings their "_upgraded" ones, and "museum.get_materials" lists rows for both with the
+// material definitions beside them.
+TEST(DemoContentTests, UpgradeMaterialsHaveRowsAndPictures)
+{
+    for (const char* name : { "mat_timber", "mat_brick", "mat_glazed_tile", "mat_time_crystal", "bld_pavilion_upgraded",
+             "bld_pagoda_upgraded" }) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(demo().file("cdn/" + DemoGardenEditPictures::thumbKey(name)), nullptr);
+    }
+    const Value data = fixture("museum.get_materials")["dataVO"];
+    std::set<std::string> subkinds, kinds;
+    for (const Value& row : data["upgrade_reqs"].items())
+        subkinds.insert(stringValueOf(row["subkind"]));
+    for (const Value& definition : data["decoration_definitions"].items())
+        kinds.insert(stringValueOf(definition["kind"]));
+    EXPECT_EQ(subkinds, (std::set<std::string> { "1", "2" }));
+    EXPECT_EQ(kinds, (std::set<std::string> { "10", "11" }));
 }
 
 } // namespace

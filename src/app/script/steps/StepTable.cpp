@@ -8,6 +8,7 @@
 #include "app/script/steps/QuestSteps.h"
 #include "app/script/steps/ShellSteps.h"
 #include "app/script/steps/SocialSteps.h"
+#include "app/script/steps/UpgradeSteps.h"
 
 namespace tessaly {
 
@@ -22,6 +23,7 @@ constexpr StepTableEntry kSteps[] = {
     { "social", &SocialSteps::attach },
     { "quests", &QuestSteps::attach },
     { "hud", &GardenBarsSteps::attach },
+    { "upgrade", &UpgradeSteps::attach },
 };
 
 } // namespace

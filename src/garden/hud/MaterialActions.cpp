@@ -1,0 +1,96 @@
+#include "garden/hud/MaterialActions.h"
+
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/player/UserModel.h"
+#include "server/vo/RecordFields.h"
+#include "server/vo/SimpleUserVO.h"
+#include "server/vo/UserNonPlaceableVO.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr const char* kPayload = "payload";
+constexpr const char* kInventory = "nonplaceable_inventory";
+constexpr const char* kSimpleUser = "simpleUserVO";
+
+const Value* payloadMember(const Value& reply, const char* key)
+{
+    const Value* payload = reply.isKeyed() ? reply.find(kPayload) : nullptr;
+    if (!payload || !payload->isKeyed())
+        return nullptr;
+    const Value* member = payload->find(key);
+    return member && !member->isNullish() ? member : nullptr;
+}
+
+} // namespace
+
+void applyNonplaceableInventory(const Value& reply)
+{
+    const Value* inventory = payloadMember(reply, kInventory);
+    if (!inventory || !inventory->isArray())
+        return;
+    auto models = ModelManager::getModelManagerInstance();
+    if (auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr)
+        game->updateNonplaceableInventory(recordsOf<UserNonPlaceableVO>(*inventory));
+}
+
+void GetMaterialsAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "id={}", actionId());
+    sendServiceCall(kCommand, Value::array());
+}
+
+void GetNonPlaceableInventoryAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "id={}", actionId());
+    sendServiceCall(kCommand, Value::array());
+}
+
+void GetNonPlaceableInventoryAction::serviceCallSuccess(const Value& reply)
+{
+    applyNonplaceableInventory(reply);
+    if (const Value* stats = payloadMember(reply, kSimpleUser)) {
+        auto record = recordFrom<SimpleUserVO>(*stats);
+        auto player = UserModel::shared();
+        if (record && player)
+            player->setSimpleUserVO(*record);
+    }
+    success(reply); // may free this action
+}
+
+void UpgradeStageAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "id={}", actionId());
+    Value record = Value::dictionary({
+        { kMdid, m_actionParameter[kMdid] },
+        { kToStage, m_actionParameter[kToStage] },
+        { kMoneyCharged, m_actionParameter[kMoneyCharged] },
+    });
+    sendServiceCall(kCommand, std::move(record));
+}
+
+void UpgradeStageAction::serviceCallSuccess(const Value& reply)
+{
+    applyNonplaceableInventory(reply);
+    success(reply); // may free this action
+}
+
+void SendMaterialRequestAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "id={}", actionId());
+    sendServiceCall(kCommand, Value::array({ m_actionParameter[kGifts], m_actionParameter[kNeighbours] }));
+}
+
+void registerMaterialActions(ActionManager& manager)
+{
+    manager.registerAction<GetMaterialsAction>(GetMaterialsAction::kClassName);
+    manager.registerAction<GetNonPlaceableInventoryAction>(GetNonPlaceableInventoryAction::kClassName);
+    manager.registerAction<UpgradeStageAction>(UpgradeStageAction::kClassName);
+    manager.registerAction<SendMaterialRequestAction>(SendMaterialRequestAction::kClassName);
+}
+
+} // namespace tessaly

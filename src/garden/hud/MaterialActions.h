@@ -1,0 +1,63 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+class ActionManager;
+
+// "museum.get_materials": the upgrade requirements and the material definitions; the whole
+// reply goes to the caller.
+class GetMaterialsAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "GetMaterialsAction";
+    static constexpr const char* kCommand = "museum.get_materials";
+
+    void execute() override;
+};
+
+// "user.getNonPlaceableInventory": replaces the material inventory and the player's current
+// stats before the caller hears of success.
+class GetNonPlaceableInventoryAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "GetNonPlaceableInventoryAction";
+    static constexpr const char* kCommand = "user.getNonPlaceableInventory";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+};
+
+// "museum.upgradeStage" with the keyed record {"mdid", "toStage", "money_charged"} (decimal
+// text). A reply's "nonplaceable_inventory" replaces the material inventory; its dataVO (the
+// UpgradeVO) is read by the caller.
+class UpgradeStageAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "UpgradeStageAction";
+    static constexpr const char* kCommand = "museum.upgradeStage";
+    static constexpr const char* kMdid = "mdid";
+    static constexpr const char* kToStage = "toStage";
+    static constexpr const char* kMoneyCharged = "money_charged";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+};
+
+// "requests.askForMaterial" [material dids, neighbour user ids].
+class SendMaterialRequestAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "SendMaterialRequestAction";
+    static constexpr const char* kCommand = "requests.askForMaterial";
+    static constexpr const char* kGifts = "materialGiftsVOArray";
+    static constexpr const char* kNeighbours = "neighborIdsArray";
+
+    void execute() override;
+};
+
+// A reply payload's "nonplaceable_inventory", when present, replaces the material inventory;
+// anything else keeps it.
+void applyNonplaceableInventory(const Value& reply);
+
+// The four actions above, each under its class name.
+void registerMaterialActions(ActionManager& manager);
+
+} // namespace tessaly

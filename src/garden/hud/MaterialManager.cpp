@@ -1,0 +1,209 @@
+#include "garden/hud/MaterialManager.h"
+
+#include "foundation/StringUtils.h"
+#include "garden/hud/MaterialActions.h"
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/texts/UITextManager.h"
+#include "server/vo/DecorationVO.h"
+#include "server/vo/MuseumDecorationVO.h"
+#include "server/vo/RecordFields.h"
+#include "server/vo/UpgradeRequirementVO.h"
+#include "shell/ViewManager.h"
+#include "window/Application.h"
+
+namespace tessaly {
+
+namespace {
+
+std::shared_ptr<MaterialManager>& managerSlot()
+{
+    static std::shared_ptr<MaterialManager> instance;
+    return instance;
+}
+
+std::shared_ptr<IMaterialStartup>& startupOverride()
+{
+    static std::shared_ptr<IMaterialStartup> instance;
+    return instance;
+}
+
+constexpr const char* kDecorationClass = "DecorationVO";
+
+std::shared_ptr<GameModel> materialGameModel()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<IMaterialStartup> IMaterialStartup::sharedInstance()
+{
+    auto& slot = startupOverride();
+    return slot ? slot : MaterialManager::sharedInstance();
+}
+
+std::shared_ptr<IMaterialStartup> IMaterialStartup::install(std::shared_ptr<IMaterialStartup> instance)
+{
+    auto previous = std::move(startupOverride());
+    startupOverride() = std::move(instance);
+    return previous;
+}
+
+std::shared_ptr<MaterialManager> MaterialManager::sharedInstance()
+{
+    auto& slot = managerSlot();
+    if (!slot)
+        slot = std::make_shared<MaterialManager>();
+    return slot;
+}
+
+void MaterialManager::resetForTesting()
+{
+    managerSlot().reset();
+}
+
+MaterialManager::MaterialManager()
+{
+    m_foreground = NotificationCenter::defaultCenter().observe(
+        Application::WillEnterForegroundNotification, nullptr, [this](const Notification&) {
+            if (m_materialsMissing)
+                loadMaterials();
+        });
+}
+
+MaterialManager::~MaterialManager() = default;
+
+void MaterialManager::getAllMaterials()
+{
+    m_startupLoad = true;
+    loadMaterials();
+}
+
+void MaterialManager::endStartupLoad()
+{
+    // Only the start-up's own load moves the start-up on; a later retry ends quietly.
+    if (!m_startupLoad)
+        return;
+    m_startupLoad = false;
+    NotificationCenter::defaultCenter().post(kInitialItemLoaded);
+}
+
+void MaterialManager::loadMaterials()
+{
+    TRACE_SCOPE(kTraceInfo, "retry={}", m_materialsMissing);
+    ActionManager::sharedInstance()->executeActionId(
+        kGetMaterialsActionId, GetMaterialsAction::kClassName, weak_from_this(), Value());
+}
+
+bool MaterialManager::showUpgradeBuildingPopUp(
+    std::shared_ptr<MuseumDecorationVO> building, std::shared_ptr<DecorationVO> decoration)
+{
+    if (!building || !decoration) {
+        TRACE_LINE(kTraceWarn, "no building to upgrade");
+        return false;
+    }
+    const std::int32_t last = intValueOf(Value(decoration->is_upgradable.value_or("0")));
+    if (last >= 1 && last == building->cur_stage) {
+        TRACE_LINE(kTraceInfo, "mdid {} is at its last stage {}", building->mdid, last);
+        return false;
+    }
+    NotificationCenter::defaultCenter().post(ViewManager::kInactivateIsoLayer, this);
+    m_currentMuseumDecoration = std::move(building);
+    m_currentDecoration = std::move(decoration);
+    ActionManager::sharedInstance()->executeActionId(
+        kGetInventoryActionId, GetNonPlaceableInventoryAction::kClassName, weak_from_this(), Value());
+    return true;
+}
+
+void MaterialManager::sendMaterialGifts(const Value& materialDids, const Value& userIds)
+{
+    ActionManager::sharedInstance()->executeActionId(kSendMaterialRequestActionId,
+        SendMaterialRequestAction::kClassName, weak_from_this(),
+        Value::dictionary({ { SendMaterialRequestAction::kGifts, materialDids },
+            { SendMaterialRequestAction::kNeighbours, userIds } }));
+}
+
+void MaterialManager::materialsLoaded(const Value& reply)
+{
+    m_materialsMissing = false;
+    const Value& data = reply["dataVO"];
+    if (!data.isNullish()) {
+        auto requirements = recordsOf<UpgradeRequirementVO>(data["upgrade_reqs"]);
+        auto definitions = recordsOf<DecorationVO>(data["decoration_definitions"]);
+        auto game = materialGameModel();
+        // The askable materials are picked from the definitions, so those go in first.
+        if (game && !definitions.empty())
+            game->setDecorationDictionary(definitions);
+        if (game && !requirements.empty())
+            game->initializeDecorationUpgradeRequirements(requirements);
+    }
+    endStartupLoad();
+}
+
+void MaterialManager::materialRequestAnswered(const Value& reply)
+{
+    const Value& payload = reply["payload"];
+    const Value& asked = payload.isKeyed() ? payload["already_requested"] : Value();
+    if (asked.isArray()) {
+        for (const Value& id : asked.items()) {
+            const std::string text = stringValueOf(id);
+            m_alreadyRequested[text] = text;
+        }
+    }
+    NotificationCenter::defaultCenter().post(
+        kMaterialGiftSent, nullptr, Value::dictionary({ { "is_success", true }, { "response_object", reply } }));
+    if (!m_isNeighborlistForMaterialRequested) {
+        // The request popup's first, probing request: no confirmation.
+        m_isNeighborlistForMaterialRequested = true;
+        return;
+    }
+    auto text = [](const char* key) { return UITextManager::getUITextByKey(key, kGiftTextsClass).value_or(key); };
+    if (auto views = ViewManager::sharedInstance())
+        views->showPopup(kGiftSentPopup, nullptr,
+            Value::dictionary({ { "title", text("giftSentPopupHeader") }, { "desc", text("giftSentPopupDesc") } }));
+}
+
+void MaterialManager::executionCompletedWithActionId(int actionId, const Value& object)
+{
+    switch (actionId) {
+    case kGetMaterialsActionId: materialsLoaded(object); break;
+    case kGetInventoryActionId: {
+        Value data = Value::dictionary({
+            { kMuseumDecorationKey,
+                Value::object(MuseumDecorationVO::kClassName, Dictionary {}, m_currentMuseumDecoration) },
+            { kDecorationKey, Value::object(kDecorationClass, Dictionary {}, m_currentDecoration) },
+        });
+        NotificationCenter::defaultCenter().post(ViewManager::kActivateIsoLayer, this);
+        if (auto views = ViewManager::sharedInstance())
+            views->showPopup(kUpgradePopup, nullptr, data);
+        break;
+    }
+    case kSendMaterialRequestActionId: materialRequestAnswered(object); break;
+    default: break;
+    }
+}
+
+bool MaterialManager::executionFailedWithActionId(int actionId, const Value& object)
+{
+    switch (actionId) {
+    case kGetMaterialsActionId:
+        // The game runs without upgrades rather than wait on a load it can do without.
+        TRACE_LINE(kTraceErr, "upgrade materials not loaded; asked again on the next return to the foreground");
+        m_materialsMissing = true;
+        endStartupLoad();
+        break;
+    case kGetInventoryActionId: NotificationCenter::defaultCenter().post(ViewManager::kActivateIsoLayer, this); break;
+    case kSendMaterialRequestActionId:
+        NotificationCenter::defaultCenter().post(
+            kMaterialGiftSent, nullptr, Value::dictionary({ { "is_success", false }, { "response_object", object } }));
+        break;
+    default: break;
+    }
+    return true;
+}
+
+} // namespace tessaly

@@ -1,0 +1,251 @@
+#include "garden/hud/UpgradeRequirementTile.h"
+
+#include "garden/hud/UpgradeBuildingPopUp.h"
+
+#include "foundation/StringUtils.h"
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
+#include "server/player/UserModel.h"
+#include "server/texts/UITextManager.h"
+#include "server/vo/DecorationVO.h"
+#include "server/vo/UpgradeRequirementVO.h"
+#include "server/vo/UserNonPlaceableVO.h"
+#include "shell/BasePanel.h"
+#include "shell/ViewManager.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/LayoutLoader.h"
+
+#include <fmt/format.h>
+
+namespace tessaly {
+
+namespace {
+
+constexpr const char* kNotEnoughTexts = "NotEnoughText";
+
+std::int32_t tileNumber(const std::optional<std::string>& text)
+{
+    return text ? intValueOf(Value(*text)) : 0;
+}
+
+std::string tileText(const char* key, const char* textClass)
+{
+    return UITextManager::getUITextByKey(key, textClass).value_or(key);
+}
+
+std::shared_ptr<GameModel> tileGameModel()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+}
+
+} // namespace
+
+UpgradeRequirementTile::UpgradeRequirementTile()
+{
+    outlet("title", title);
+    outlet("materialImageView", materialImageView);
+    outlet("countLabel", countLabel);
+    outlet("buySilverButton", buySilverButton);
+    outlet("buySilverLabel", buySilverLabel);
+    outlet("silverIconImageView", silverIconImageView);
+    outlet("buyGoldButton", buyGoldButton);
+    outlet("buyGoldLabel", buyGoldLabel);
+    outlet("goldIconImageView", goldIconImageView);
+    outlet("completeLabel", completeLabel);
+    outlet("progressFill", progressFill);
+    outlet("m_askFriendsButton", m_askFriendsButton);
+    outlet("m_askFriendsLabel", m_askFriendsLabel);
+    action("buySilverOrAskedButtonPressed:", [this](Control&) { buySilverOrAskedButtonPressed(); });
+    action("buyGoldButtonPressed:", [this](Control&) { buyGoldButtonPressed(); });
+    action("askFriendsButtonPressed:", [this](Control&) { askFriendsButtonPressed(); });
+}
+
+bool UpgradeRequirementTile::initWithRequirement(std::shared_ptr<UpgradeRequirementVO> requirement)
+{
+    auto loaded = LayoutLoader::load(kLayoutName, *this);
+    if (!loaded || loaded.value().empty()) {
+        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+        return false;
+    }
+    if (!isViewLoaded())
+        setView(loaded.value().front());
+    ViewManager::setCustomFontAndShadow(*view());
+    is_TimeCrystal = false;
+    m_requirement = std::move(requirement);
+    const std::string material = m_requirement && m_requirement->material ? *m_requirement->material : "";
+    auto game = tileGameModel();
+    m_materialAvailableCount = 0;
+    if (game && game->materialInventory()) {
+        auto held = game->materialInventory()->find(material);
+        if (held != game->materialInventory()->end() && held->second)
+            m_materialAvailableCount = tileNumber(held->second->count);
+    }
+    m_materialDecoration = game ? game->getDecorationWithDid(intValueOf(Value(material))) : nullptr;
+    is_TimeCrystal = m_materialDecoration && tileNumber(m_materialDecoration->kind) == kTimeCrystalKind;
+    const std::int32_t need = m_requirement ? tileNumber(m_requirement->count) : 0;
+    const std::int64_t missing = std::int64_t(need) - m_materialAvailableCount;
+    const std::int64_t price = m_materialDecoration ? tileNumber(m_materialDecoration->unlock_cost) : 0;
+    m_purchaseCost = missing <= 0 ? 0 : std::int32_t(std::clamp<std::int64_t>(missing * price, 0, INT32_MAX));
+    return true;
+}
+
+void UpgradeRequirementTile::loadTileData()
+{
+    if (!isViewLoaded())
+        return;
+    const std::int32_t held = m_materialAvailableCount;
+    const std::int32_t need = m_requirement ? tileNumber(m_requirement->count) : 0;
+    const bool enough = held >= need;
+    completeLabel->setText(tileText("complete", kTextClass));
+    title->setText(m_materialDecoration && m_materialDecoration->title ? *m_materialDecoration->title : "");
+    countLabel->setText(fmt::format("{} / {}", held, need));
+    Rect fill = progressFill->frame();
+    fill.size.width = enough || need <= 0 ? kFillWidth : double(std::int64_t(kFillWidth * held / need));
+    progressFill->setFrame(fill);
+
+    const std::vector<View*> buyAndAsk
+        = { buyGoldButton.get(), buyGoldLabel.get(), goldIconImageView.get(), buySilverButton.get(),
+              buySilverLabel.get(), silverIconImageView.get(), m_askFriendsButton.get(), m_askFriendsLabel.get() };
+    if (enough) {
+        completeLabel->setHidden(false);
+        for (View* control : buyAndAsk)
+            control->setHidden(true);
+    } else {
+        completeLabel->setHidden(true);
+        for (View* control : buyAndAsk)
+            control->setHidden(false);
+        const std::string buy = tileText("buy", kTextClass);
+        const std::string gold = m_materialDecoration ? m_materialDecoration->unlock_cost.value_or("0") : "0";
+        buyGoldLabel->setText(fmt::format("{} {}", buy, gold));
+        if (m_requirement && tileNumber(m_requirement->is_silver) == 1) {
+            const std::int32_t silver = m_materialDecoration ? tileNumber(m_materialDecoration->ingame_cash_cost) : 0;
+            buySilverLabel->setText(fmt::format("{} {}", buy, silver));
+            m_askFriendsButton->setHidden(true);
+            m_askFriendsLabel->setHidden(true);
+        } else {
+            m_askFriendsLabel->setText(tileText("ask", kTextClass));
+            buySilverButton->setHidden(true);
+            buySilverLabel->setHidden(true);
+            silverIconImageView->setHidden(true);
+        }
+    }
+    if (is_TimeCrystal) {
+        // Crystals come from their own popup, whatever the counts.
+        for (View* control : buyAndAsk)
+            control->setHidden(true);
+        completeLabel->setHidden(true);
+        m_askFriendsButton->setHidden(false);
+        m_askFriendsLabel->setHidden(false);
+        const bool pad = ProgramSettings::isPadDevice();
+        Rect button = m_askFriendsButton->frame();
+        button.size.width = pad ? 120 : 123;
+        m_askFriendsButton->setFrame(button);
+        Rect label = m_askFriendsLabel->frame();
+        label.size.width = pad ? 114 : 119;
+        m_askFriendsLabel->setFrame(label);
+        m_askFriendsLabel->setText(BasePanel::panelText(1, kLayoutName));
+    }
+    auto views = ViewManager::sharedInstance();
+    if (m_materialDecoration && m_materialDecoration->image_path && views && views->hooks().streamToImageView)
+        views->hooks().streamToImageView(
+            fmt::format("Buildings/{}/thumb.png", *m_materialDecoration->image_path), materialImageView);
+}
+
+void UpgradeRequirementTile::showNotEnough(bool gold)
+{
+    auto views = ViewManager::sharedInstance();
+    if (!views)
+        return;
+    views->showPopup(kNotEnoughPopup, nullptr,
+        Value::dictionary({
+            { "headerText", tileText(gold ? "crowns_title" : "getMoreSilver", kNotEnoughTexts) },
+            { "descriptionText", tileText(gold ? "crowns_desc" : "money_desc", kNotEnoughTexts) },
+            { "type", gold ? kNotEnoughGold : kNotEnoughSilver },
+        }));
+}
+
+void UpgradeRequirementTile::buySilverOrAskedButtonPressed()
+{
+    buyOne(false);
+}
+
+void UpgradeRequirementTile::buyGoldButtonPressed()
+{
+    buyOne(true);
+}
+
+void UpgradeRequirementTile::buyOne(bool gold)
+{
+    auto player = UserModel::shared();
+    if (!player || !m_materialDecoration)
+        return;
+    const std::int32_t price
+        = tileNumber(gold ? m_materialDecoration->unlock_cost : m_materialDecoration->ingame_cash_cost);
+    const std::int32_t purse = gold ? player->realCash() : player->ingameCash();
+    if (purse < price) {
+        showNotEnough(gold);
+        return;
+    }
+    auto views = ViewManager::sharedInstance();
+    if (views && views->popupLayer())
+        views->addOverlayViewWithRect(views->popupLayer()->frame(), *views->popupLayer(), kPurchaseOverlayTag);
+    const std::string did = m_materialDecoration->did.value_or("0");
+    Value parameters = gold ? Value::dictionary({ { "kind", "8" }, { "itemId", did }, { "qty", "1" },
+                           { "consumeType", "3" }, { "ybl", m_materialDecoration->unlock_cost.value_or("0") } })
+                            : Value::dictionary({ { "kind", "7" }, { "itemId", did }, { "qty", "1" } });
+    ActionManager::sharedInstance()->executeActionId(gold ? kBuyGoldActionId : kBuySilverActionId,
+        HOGShopBuyItemDataAction::kClassName, std::static_pointer_cast<UpgradeRequirementTile>(shared_from_this()),
+        std::move(parameters));
+}
+
+void UpgradeRequirementTile::askFriendsButtonPressed()
+{
+    auto views = ViewManager::sharedInstance();
+    if (!views)
+        return;
+    if (is_TimeCrystal) {
+        views->showPopup(kNeedMoreCrystalPopup, nullptr);
+        return;
+    }
+    // The request popup comes with the material requests; until then it opens by name.
+    views->showPopup(kMaterialGiftPopup, nullptr);
+}
+
+void UpgradeRequirementTile::removePurchaseOverlay()
+{
+    auto views = ViewManager::sharedInstance();
+    if (!views || !views->popupLayer())
+        return;
+    if (View* overlay = views->popupLayer()->viewWithTag(kPurchaseOverlayTag);
+        overlay && overlay != views->popupLayer().get())
+        overlay->removeFromSuperview();
+}
+
+void UpgradeRequirementTile::executionCompletedWithActionId(int actionId, const Value&)
+{
+    if (actionId != kBuyGoldActionId && actionId != kBuySilverActionId)
+        return;
+    auto self = shared_from_this(); // the refresh replaces this tile
+    if (auto views = ViewManager::sharedInstance()) {
+        if (auto popup = views->getPopupIfOpen(UpgradeBuildingPopUp::kClassName)) {
+            if (auto refreshable = std::dynamic_pointer_cast<UpgradeBuildingPopUp>(popup))
+                refreshable->refreshPopUp();
+        }
+    }
+    removePurchaseOverlay();
+}
+
+bool UpgradeRequirementTile::executionFailedWithActionId(int, const Value&)
+{
+    removePurchaseOverlay();
+    return true;
+}
+
+} // namespace tessaly
