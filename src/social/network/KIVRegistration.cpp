@@ -1,6 +1,7 @@
 #include "social/network/KIVRegistration.h"
 
 #include "social/network/KIV.h"
+#include "social/network/KIVAddressBookProvider.h"
 #include "social/network/KIVFacebookProvider.h"
 #include "social/network/KIVProviderRegistry.h"
 
@@ -8,8 +9,8 @@ namespace tessaly {
 
 void registerSocialProviders(KIVProviderRegistry& registry)
 {
-    // The address books, OpenFeint and Game Center register here as they land; until then their
-    // bits select nothing.
+    registry.add<KIVAddressBookProvider>(KIV::kAddressBook);
+    registry.add<KIVAddressBook2Provider>(KIV::kAddressBook2);
     registry.add<KIVFacebookProvider>(KIV::kFacebook);
 }
 
