@@ -3,6 +3,7 @@
 #include "social/network/KIV.h"
 #include "social/network/KIVAddressBookProvider.h"
 #include "social/network/KIVFacebookProvider.h"
+#include "social/network/KIVOpenFeintProvider.h"
 #include "social/network/KIVProviderRegistry.h"
 
 namespace tessaly {
@@ -12,6 +13,7 @@ void registerSocialProviders(KIVProviderRegistry& registry)
     registry.add<KIVAddressBookProvider>(KIV::kAddressBook);
     registry.add<KIVAddressBook2Provider>(KIV::kAddressBook2);
     registry.add<KIVFacebookProvider>(KIV::kFacebook);
+    registry.add<KIVOpenFeintProvider>(KIV::kOpenFeint);
 }
 
 } // namespace tessaly
