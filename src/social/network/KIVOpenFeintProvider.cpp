@@ -264,6 +264,9 @@ void KIVOpenFeintProvider::userLoggedOut()
 
 void KIVOpenFeintProvider::teardownClient()
 {
+    // A teardown still waiting for the dashboard's close has nothing left to do.
+    if (m_teardown)
+        m_teardown->invalidate();
     m_client->shutdown();
     m_client->forgetLoadingQueue();
     clearSession();
