@@ -35,6 +35,10 @@ public:
     // before "<command>.json". One answer per mission, for instance.
     Result<std::optional<Value>> replyFixture(std::string_view command, const Value& arguments) const;
 
+    // A file of the content folders outside the content server's part (the Facebook stand-in's
+    // accounts and photos), the first folder holding it winning.
+    std::optional<std::filesystem::path> file(std::string_view relativePath) const { return find("", relativePath); }
+
     // The folders' "devserver.json" settings, merged member by member, the first folder winning.
     nlohmann::json settings() const;
 

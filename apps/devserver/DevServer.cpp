@@ -203,6 +203,10 @@ Value DevServer::environment() const
     environment.set("biAppTag", "tessaly_cn");
     environment.set("biLogThreshold", "2");
     environment.set("readLocal", false);
+    // The Facebook stand-in and its application.
+    environment.set("facebookURL", base + std::string(kFacebookPrefix));
+    if (auto appId = m_facebook.applicationId())
+        environment.set("facebookAppId", *appId);
 
     const auto apply = [&](const std::string& key, const std::string& text) {
         if (key == "readLocal")
@@ -351,6 +355,8 @@ void DevServer::addRoutes()
     // The launch ping of a first start (the game's settings point it at this server).
     server.Get("/f0", route(Route::StudioFeed));
     server.Post(std::string(kPartnerFeedPrefix) + "(.+)", bounded(route(Route::PartnerFeed)));
+    server.Get(std::string(kFacebookPrefix) + "/.+", route(Route::Facebook));
+    server.Post(std::string(kFacebookPrefix) + "/.+", bounded(route(Route::Facebook)));
     server.Get(".*", route(Route::NotFound));
     server.Post(".*", bounded(route(Route::NotFound)));
     server.Put(".*", bounded(route(Route::NotFound)));
@@ -374,6 +380,7 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
 
     Result<AmfRequest> amf = Result<AmfRequest>::failure("not a gateway request");
     std::vector<std::string> commands;
+    FacebookStandIn::Answer facebookAnswer;
     if (route == Route::Gateway) {
         amf = AmfGateway::decodeRequest(bytesOf(request.body));
         if (amf) {
@@ -403,6 +410,15 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
         }
     } else if (route == Route::StudioFeed) {
         entry["feed"] = "studio";
+    } else if (route == Route::Facebook) {
+        QueryParameters parameters = query;
+        if (request.method == "POST") {
+            const QueryParameters form = parseParameters(request.body, true);
+            entry["form"] = parametersJson(form);
+            parameters.insert(parameters.end(), form.begin(), form.end());
+        }
+        facebookAnswer
+            = m_facebook.answer(request.method, request.path.substr(kFacebookPrefix.size()), parameters, entry);
     } else if (route == Route::PartnerFeed) {
         entry["feed"] = "partner";
         entry["operation"] = request.path.substr(kPartnerFeedPrefix.size());
@@ -463,6 +479,9 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
     case Route::Content: answer = answerContent(request); break;
     case Route::StudioFeed:
     case Route::PartnerFeed: answer.body = "OK"; break;
+    case Route::Facebook:
+        answer = { facebookAnswer.status, facebookAnswer.contentType, std::move(facebookAnswer.body) };
+        break;
     case Route::NotFound: answer = { 404, "text/plain; charset=utf-8", "not found" }; break;
     }
     deliver(response, std::move(answer), fault);
@@ -603,6 +622,14 @@ void DevServer::addControlRoutes()
         for (FaultRule& rule : rules)
             ids.push_back(m_faults.add(std::move(rule)));
         answerJson(response, { { "ids", ids } });
+    });
+    post(control + "/fb/expire", [this](const httplib::Request&, httplib::Response& response) {
+        m_facebook.expireToken();
+        answerJson(response, { { "expired", true } });
+    });
+    post(control + "/fb/cancel-next-authorize", [this](const httplib::Request&, httplib::Response& response) {
+        m_facebook.cancelNextAuthorize();
+        answerJson(response, { { "cancelNext", true } });
     });
     server.Get(control + "/faults",
         [this](const httplib::Request&, httplib::Response& response) { answerJson(response, m_faults.list()); });

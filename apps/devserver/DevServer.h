@@ -3,6 +3,7 @@
 #include "AmfGateway.h"
 #include "ContentFolder.h"
 #include "DevServerSettings.h"
+#include "FacebookStandIn.h"
 #include "FaultTable.h"
 #include "HoldGate.h"
 #include "PlayerState.h"
@@ -36,6 +37,7 @@ namespace tessaly::devserver {
 //   POST /amf                  the remoting gateway
 //   GET  /cdn/<key>            the content folder's files (also /cdn/catalog/<key>)
 //   GET  /bi/...               the studio's analytics feed; POST /itslBI/<operation> the partner's
+//   /fb/...                    the Facebook stand-in (FacebookStandIn.h)
 //   /_control/...              log, faults, holds, state and settings for tests (never logged)
 // Every other request is logged and answered 404.
 class DevServer {
@@ -72,6 +74,7 @@ public:
     static constexpr std::string_view kContentPath = "/cdn";
     static constexpr std::string_view kStudioFeedPath = "/bi/track";
     static constexpr std::string_view kPartnerFeedPrefix = "/itslBI/";
+    static constexpr std::string_view kFacebookPrefix = "/fb";
     static constexpr std::size_t kThreads = 64;
     // The executable's malloc arenas for those threads (see main.cpp).
     static constexpr int kMallocArenas = 2;
@@ -83,7 +86,7 @@ public:
     static constexpr std::size_t kMaxHeld = 48;
 
 private:
-    enum class Route { Environment, GatewayLookup, Gateway, Content, StudioFeed, PartnerFeed, NotFound };
+    enum class Route { Environment, GatewayLookup, Gateway, Content, StudioFeed, PartnerFeed, Facebook, NotFound };
     struct Answer {
         int status = 200;
         std::string contentType = "text/plain; charset=utf-8";
@@ -104,6 +107,7 @@ private:
 
     DevServerSettings m_settings;
     ContentFolder m_content;
+    FacebookStandIn m_facebook { m_content };
     RequestLog m_log;
     FaultTable m_faults;
     HoldGate m_holds;

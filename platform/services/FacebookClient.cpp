@@ -71,7 +71,8 @@ std::shared_ptr<FacebookClient> FacebookClient::create(
     const std::string& appId, std::weak_ptr<FacebookSessionDelegate> sessionDelegate)
 {
     if (auto& factory = installedFactory())
-        return factory(appId, std::move(sessionDelegate));
+        if (auto client = factory(appId, sessionDelegate))
+            return client;
     return std::make_shared<NoAccountFacebookClient>(appId, std::move(sessionDelegate));
 }
 

@@ -49,7 +49,8 @@ public:
     FacebookClient(std::string appId, std::weak_ptr<FacebookSessionDelegate> sessionDelegate);
     virtual ~FacebookClient() = default;
 
-    // A client made by the installed factory (the platform's own when none is installed).
+    // A client made by the installed factory (the platform's own when none is installed or the
+    // factory makes none).
     static std::shared_ptr<FacebookClient> create(
         const std::string& appId, std::weak_ptr<FacebookSessionDelegate> sessionDelegate);
     // Installs a factory and answers the previous one; an empty one goes back to the platform's.

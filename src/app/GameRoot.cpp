@@ -55,6 +55,7 @@
 #include "server/texts/UITextManager.h"
 #include "server/vo/GameRulesVO.h"
 #include "services/AppRatingPrompt.h"
+#include "services/LocalFacebookClient.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/settings/SettingsMenuViewController.h"
@@ -196,6 +197,7 @@ struct GameRoot::Previous {
     std::shared_ptr<IHOGStartup> sceneStart;
     std::shared_ptr<ISceneSelectServices> sceneSelect;
     std::shared_ptr<ISocialWallPost> wallPost;
+    FacebookClient::Factory facebookClients;
     std::shared_ptr<IGardenBarsHost> gardenBars;
 };
 
@@ -223,6 +225,7 @@ GameRoot::~GameRoot()
     ScenePlayWiring::uninstall(m_previous->sceneStart);
     ISceneSelectServices::install(m_previous->sceneSelect);
     ISocialWallPost::install(m_previous->wallPost);
+    FacebookClient::installFactory(std::move(m_previous->facebookClients));
     GardenBars::reset();
     IGardenBarsHost::install(m_previous->gardenBars);
     GameViewController::install(m_previous->controller);
@@ -324,6 +327,18 @@ Status GameRoot::prepare()
     // The social networks: each provider under its bit, and the result panels' wall posts on the facade.
     registerSocialProviders(KIV::sharedInstance().providerRegistry());
     m_previous->wallPost = ISocialWallPost::install(std::make_shared<KIVWallPost>());
+    // Where the environment names a Facebook service (the local server's stand-in), the client
+    // speaks to it and its logins come back through the application's URL route.
+    m_previous->facebookClients = FacebookClient::installFactory(
+        [](const std::string& appId,
+            std::weak_ptr<FacebookSessionDelegate> delegate) -> std::shared_ptr<FacebookClient> {
+            auto net = NetController::instance();
+            const std::string service = net ? net->getFacebookURL() : std::string();
+            if (service.empty())
+                return nullptr;
+            return std::make_shared<LocalFacebookClient>(appId, std::move(delegate), service,
+                [](const std::string& url) { return Application::shared().handleOpenURL(url); });
+        });
     m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>());
     // The bars are made anew on this root's view manager.
     GardenBars::reset();

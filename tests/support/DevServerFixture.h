@@ -90,6 +90,11 @@ public:
     Result<std::vector<Json>> requestsFor(std::string_view command);
     Result<std::vector<Json>> requestsTo(std::string_view path);
     Status clearLog();
+    // A POST to a control endpoint of the server's own stand-ins ("/_control/...").
+    Status postControl(std::string_view path)
+    {
+        return control("POST", path).ok() ? Status() : Status::failure(std::string(path));
+    }
 
     // The player's state as the server keeps it (user, placed buildings, inventory), in the JSON
     // form of AMF values.

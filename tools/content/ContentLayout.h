@@ -14,6 +14,9 @@ inline constexpr std::string_view kCdnFolder = "cdn";
 inline constexpr std::string_view kRepliesFolder = "replies";
 inline constexpr std::string_view kBundleFolder = "bundle";
 inline constexpr std::string_view kSettingsFile = "devserver.json";
+// The Facebook stand-in's accounts (the player and the friends) and their square photos.
+inline constexpr std::string_view kFacebookAccountsFile = "facebook/accounts.json";
+inline constexpr std::string_view kFacebookPhotosFolder = "facebook/photos";
 inline constexpr std::string_view kReplySuffix = ".json";
 // The asset catalogue, served from the content root and copied into the bundle.
 inline constexpr std::string_view kCatalogFileName = "game_static_catalogAssets.xml";

@@ -6,6 +6,7 @@
 #include "DemoConstructionPictures.h"
 #include "DemoDevToolFiles.h"
 #include "DemoEffectPictures.h"
+#include "DemoFacebookAccounts.h"
 #include "DemoGameData.h"
 #include "DemoGardenBarPictures.h"
 #include "DemoGardenEditPictures.h"
@@ -76,6 +77,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoUpgrades::addTo(builder); !added)
         return added;
     if (Status added = DemoSceneSelectPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoFacebookAccounts::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

@@ -507,6 +507,14 @@ std::string NetController::getBIURL() const
 {
     return configString("biURL");
 }
+std::string NetController::getFacebookURL() const
+{
+    return configString("facebookURL");
+}
+std::string NetController::getFacebookAppId() const
+{
+    return configString("facebookAppId");
+}
 std::string NetController::getBILangCode() const
 {
     return configString("biLangCode");

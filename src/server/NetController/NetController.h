@@ -100,6 +100,9 @@ public:
     std::string getBIURL() const;
     std::string getBILangCode() const;
     std::string getBIAppTag() const;
+    // The Facebook service and application of this environment; "" when it has none.
+    std::string getFacebookURL() const;
+    std::string getFacebookAppId() const;
     std::int32_t getBILogThreshold() const;
     bool readLocal() const;
     std::int32_t gameVersion() const { return _gameVersion; }

@@ -13,6 +13,7 @@
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
+#include "server/NetController/NetController.h"
 #include "server/ProgramRegion.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -25,6 +26,7 @@
 #include "social/network/KIV.h"
 #include "social/network/KIVFacebookProvider.h"
 #include "social/network/KIVProviderRegistry.h"
+#include "social/network/KIVUser.h"
 #include "support/GameSession.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -222,6 +224,26 @@ TEST_F(WiredHooks, TheFacadeMakesTheFacebookProvider)
     EXPECT_EQ(KIVFacebookProvider::sharedInstance(), facebook.get());
     EXPECT_FALSE(facebook->isLoggedIn());
     EXPECT_TRUE(facebook->requests().empty());
+}
+
+// The game's Facebook client speaks to the local server's stand-in named by the environment, and
+// the login comes back through the application's URL route to the provider.
+TEST_F(WiredHooks, AFacebookLoginGoesThroughTheLocalStandInAndTheURLRoute)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const std::string appId = NetController::instance()->getFacebookAppId();
+    ASSERT_FALSE(appId.empty());
+    auto facebook = std::dynamic_pointer_cast<KIVFacebookProvider>(
+        KIV::sharedInstance().providerRegistry().create(KIV::kFacebook));
+    ASSERT_NE(facebook, nullptr);
+    facebook->loginWithSettings(Value::dictionary({ { "appID", Value(appId) } }), "login");
+    ASSERT_TRUE(tickUntil([&] { return facebook->currentUser() && facebook->friendsCache.size() == 6; }, 20));
+    EXPECT_TRUE(facebook->isLoggedIn());
+    EXPECT_EQ(facebook->currentUser()->userID, "100001");
+    auto log = server().requestLog();
+    ASSERT_TRUE(log.ok());
+    EXPECT_TRUE(std::any_of(
+        log->begin(), log->end(), [](const Json& entry) { return entry.value("facebook", "") == "authorize"; }));
 }
 
 // A construction that comes due while the building drawer covers the garden shows its
