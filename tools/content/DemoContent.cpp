@@ -17,6 +17,7 @@
 #include "DemoScenePlayPictures.h"
 #include "DemoSceneSelectPictures.h"
 #include "DemoScenes.h"
+#include "DemoSocialPictures.h"
 #include "DemoStartupReplies.h"
 #include "DemoTexts.h"
 
@@ -73,6 +74,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoHintPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoSceneSelectPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoSocialPictures::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }
