@@ -173,6 +173,15 @@ TEST_F(SocialUserLookupTests, ThePhotoIsFetchedCachedAndShownOnce)
             ASSERT_NE(cached, nullptr);
             EXPECT_EQ(shown->image(), cached);
             EXPECT_EQ(social->imageView, nullptr);
+            // Shown once: a later answer under the same key leaves the avatar as it is.
+            auto late = KIVResult::resultWithProvider(
+                1, social->operationKeyPhoto, Value::bytes(*png), Value(KIVResult::kImageDataKey));
+            auto collected = std::make_shared<KIVResult>(
+                std::vector<Value> { KIVResult::toValue(late) }, std::vector<Value> { Value(1) });
+            collected->operationKey = social->operationKeyPhoto;
+            NotificationCenter::defaultCenter().post(
+                KIV::kGetUserPhotoComplete, nullptr, KIVResult::toValue(collected));
+            EXPECT_EQ(shown->image(), cached);
         } else {
             EXPECT_EQ(shown->image(), before);
         }
