@@ -132,14 +132,21 @@ void AmfGateway::ensureQuestsSeeded()
     m_state.seedQuests(quests ? (*quests)["dataVO"] : Value::array());
 }
 
-std::int64_t AmfGateway::neighbourCount() const
+bool AmfGateway::ensureSocialSeeded()
 {
-    // Counted as the client counts them: the friends reply's neighbour list holds the player too.
+    if (m_social.isSeeded())
+        return true;
     auto friends = fixture(kFriends);
     if (!friends)
-        return 0;
-    const Value& list = (*friends)["payload"]["neighbors"]["list"];
-    return list.isArray() && list.size() > 0 ? std::int64_t(list.size()) - 1 : 0;
+        return false;
+    m_social.seed(*friends);
+    return true;
+}
+
+std::int64_t AmfGateway::neighbourCount()
+{
+    // Counted as the client counts them: the friends reply's neighbour list holds the player too.
+    return ensureSocialSeeded() ? m_social.neighbourCount() : 0;
 }
 
 Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
@@ -203,6 +210,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(m_state.upgradeDecoration(call.arguments, serverTime, neighbourCount()), serverTime);
     if (command == kInstantFinishWonder)
         return ReplyEnvelope::wrap(m_state.instantFinishWonder(call.arguments, neighbourCount()), serverTime);
+    if (command == kFriends && ensureSocialSeeded())
+        return ReplyEnvelope::wrap(m_social.reply(), serverTime);
 
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())

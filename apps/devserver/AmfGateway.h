@@ -2,6 +2,7 @@
 
 #include "ContentFolder.h"
 #include "PlayerState.h"
+#include "SocialState.h"
 #include "amf/RemotingPacket.h"
 #include "foundation/Result.h"
 #include "foundation/Value.h"
@@ -48,16 +49,22 @@ public:
 
     static constexpr std::size_t kMaxCallsPerRequest = 64;
 
+    // The social circle "friends.getAllFriends" answers from.
+    SocialState& socialState() { return m_social; }
+
 private:
     Result<Value> fixture(std::string_view command, const Value& arguments = Value()) const;
     Status ensureSeeded();
     // The player's quests start from the "quest.getAllAvailableQuests" fixture (none without one).
     void ensureQuestsSeeded();
-    // The neighbours of the "friends.getAllFriends" fixture; 0 without one.
-    std::int64_t neighbourCount() const;
+    // The social circle starts from the "friends.getAllFriends" fixture; false without one.
+    bool ensureSocialSeeded();
+    // The neighbours of the social circle besides the player; 0 without a friends fixture.
+    std::int64_t neighbourCount();
 
     const ContentFolder& m_content;
     PlayerState& m_state;
+    SocialState m_social;
 };
 
 } // namespace tessaly::devserver

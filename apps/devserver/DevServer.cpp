@@ -667,6 +667,7 @@ void DevServer::addControlRoutes()
     });
     post(control + "/reset", [this](const httplib::Request&, httplib::Response& response) {
         m_state.reset();
+        m_gateway.socialState().reset();
         answerJson(response, { { "ok", true } });
     });
     post(control + "/settings", [this](const httplib::Request& request, httplib::Response& response) {

@@ -59,6 +59,7 @@
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/settings/SettingsMenuViewController.h"
+#include "social/SocialStartup.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVRegistration.h"
 #include "ui/ImageView.h"
@@ -292,11 +293,13 @@ Status GameRoot::prepare()
     auto models = std::make_shared<ModelManager>();
     registerServerModels(*models);
     registerSceneModels(*models);
+    registerSocialModels(*models);
     // Scene records join the one registry the gateway decodes with (adding twice is harmless).
     registerSceneRecords(*sharedRecordRegistry());
     registerScenePlayRecords(*sharedRecordRegistry());
     registerGardenRecords(*sharedRecordRegistry());
     registerQuestRecords(*sharedRecordRegistry());
+    registerSocialRecords(*sharedRecordRegistry());
     m_previous->models = ModelManager::install(models);
     auto actions = std::make_shared<ActionManager>();
     registerAppActions(*actions);

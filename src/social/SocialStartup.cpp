@@ -1,11 +1,16 @@
 #include "social/SocialStartup.h"
 
+#include "amf/RecordRegistry.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupCommandAction.h"
-#include "server/vo/BaseUserVO.h"
+#include "server/modelInterface/ModelManager.h"
 #include "server/vo/RecordFields.h"
+#include "social/CommunityUserVO.h"
 #include "social/FriendModel.h"
+#include "social/GetAllFriendsAction.h"
+#include "social/NeighborVO.h"
+#include "social/PendingUserVO.h"
 
 namespace tessaly {
 
@@ -36,14 +41,31 @@ std::shared_ptr<ISocialStartup> ISocialStartup::install(std::shared_ptr<ISocialS
 
 void SocialStartup::initializeAllFriends()
 {
-    m_runner->run(kGetAllFriendsActionId, { kGetAllFriendsAction, Value(), false, [](const Value& reply) {
-                                               FriendModel::sharedInstance()->setNeighborList(neighboursOf(reply));
-                                           } });
+    m_runner->run(kGetAllFriendsActionId, { kGetAllFriendsAction, Value(), false, &parseGetAllFriends });
 }
 
-std::vector<std::shared_ptr<BaseUserVO>> SocialStartup::neighboursOf(const Value& reply)
+std::vector<std::shared_ptr<NeighborVO>> SocialStartup::neighboursOf(const Value& reply)
 {
-    return recordsOf<BaseUserVO>(reply[kPayloadKey][kNeighborsKey][kListKey]);
+    return recordsOf<NeighborVO>(reply[kPayloadKey][kNeighborsKey][kListKey]);
+}
+
+std::vector<std::shared_ptr<CommunityUserVO>> SocialStartup::communityOf(const Value& reply)
+{
+    return recordsOf<CommunityUserVO>(reply[kPayloadKey][kNonNeighborsKey][kCommunityKey][kListKey]);
+}
+
+std::vector<std::shared_ptr<PendingUserVO>> SocialStartup::pendingOf(const Value& reply, const char* direction)
+{
+    return recordsOf<PendingUserVO>(reply[kPayloadKey][kNonNeighborsKey][kPendingKey][direction][kListKey]);
+}
+
+void SocialStartup::parseGetAllFriends(const Value& reply)
+{
+    auto friends = FriendModel::sharedInstance();
+    friends->setNeighborList(neighboursOf(reply));
+    friends->setCommunityList(communityOf(reply));
+    friends->setInPendingUserList(pendingOf(reply, kInKey));
+    friends->setOutPendingUserList(pendingOf(reply, kOutKey));
 }
 
 void SocialStartup::getAllGifts()
@@ -53,12 +75,22 @@ void SocialStartup::getAllGifts()
 
 void registerSocialActions(ActionManager& manager)
 {
-    manager.registerAction(SocialStartup::kGetAllFriendsAction, [] {
-        return std::make_shared<StartupCommandAction>(SocialStartup::kGetAllFriendsActionCommand, Value::array());
-    });
+    manager.registerAction<GetAllFriendsAction>(GetAllFriendsAction::kClassName);
     manager.registerAction(SocialStartup::kGetAllGiftsAction, [] {
         return std::make_shared<StartupCommandAction>(SocialStartup::kGetAllGiftsActionCommand, Value::array());
     });
+}
+
+void registerSocialRecords(RecordRegistry& registry)
+{
+    registry.add<NeighborVO>(NeighborVO::kClassName);
+    registry.add<CommunityUserVO>(CommunityUserVO::kClassName);
+    registry.add<PendingUserVO>(PendingUserVO::kClassName);
+}
+
+void registerSocialModels(ModelManager& manager)
+{
+    manager.registerModel<FriendModel>(FriendModel::kClassName);
 }
 
 } // namespace tessaly

@@ -9,15 +9,18 @@
 namespace tessaly {
 
 class ActionManager;
-class BaseUserVO;
+class CommunityUserVO;
+class ModelManager;
+class NeighborVO;
+class PendingUserVO;
+class RecordRegistry;
 
-// The least the start-up needs of this subsystem until its own classes land: each load is the
-// action that sends the named command, and its completion posts "initial_item_loaded".
+// The start-up's loads of this subsystem: the friends (whose reply fills the friend model) and the
+// gift catalogue; each completion posts "initial_item_loaded".
 class SocialStartup : public ISocialStartup {
 public:
     static constexpr const char* kGetAllFriendsAction = "GetAllFriendsAction";
     static constexpr int kGetAllFriendsActionId = 10899;
-    static constexpr const char* kGetAllFriendsActionCommand = "friends.getAllFriends";
     static constexpr const char* kGetAllGiftsAction = "GetAllGiftsAction";
     static constexpr int kGetAllGiftsActionId = 10001;
     static constexpr const char* kGetAllGiftsActionCommand = "gift.getAllGifts";
@@ -25,10 +28,19 @@ public:
     static constexpr const char* kPayloadKey = "payload";
     static constexpr const char* kNeighborsKey = "neighbors";
     static constexpr const char* kListKey = "list";
+    static constexpr const char* kNonNeighborsKey = "nonNeighbors";
+    static constexpr const char* kCommunityKey = "community";
+    static constexpr const char* kPendingKey = "pending";
+    static constexpr const char* kInKey = "in";
+    static constexpr const char* kOutKey = "out";
 
     void initializeAllFriends() override;
-    // The records of the friends reply's neighbour list; none when the reply has no list.
-    static std::vector<std::shared_ptr<BaseUserVO>> neighboursOf(const Value& reply);
+    // The records of the friends reply's lists; none when the reply lacks the list.
+    static std::vector<std::shared_ptr<NeighborVO>> neighboursOf(const Value& reply);
+    static std::vector<std::shared_ptr<CommunityUserVO>> communityOf(const Value& reply);
+    static std::vector<std::shared_ptr<PendingUserVO>> pendingOf(const Value& reply, const char* direction);
+    // Puts the reply's neighbours, community and pending requests (in, out) into the friend model.
+    static void parseGetAllFriends(const Value& reply);
     void getAllGifts() override;
 
     const std::shared_ptr<StartupJobRunner>& runner() const { return m_runner; }
@@ -39,5 +51,9 @@ private:
 
 // The actions above, each under its class name.
 void registerSocialActions(ActionManager& manager);
+// The user records of the friends reply.
+void registerSocialRecords(RecordRegistry& registry);
+// The friend model.
+void registerSocialModels(ModelManager& manager);
 
 } // namespace tessaly

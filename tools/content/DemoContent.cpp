@@ -18,6 +18,7 @@
 #include "DemoScenePlayPictures.h"
 #include "DemoSceneSelectPictures.h"
 #include "DemoScenes.h"
+#include "DemoSocialPictures.h"
 #include "DemoStartupReplies.h"
 #include "DemoTexts.h"
 #include "DemoUpgrades.h"
@@ -79,6 +80,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoSceneSelectPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoFacebookAccounts::addTo(builder); !added)
+        return added;
+    if (Status added = DemoSocialPictures::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

@@ -7,6 +7,7 @@
 
 #include "ContentLayout.h"
 #include "DemoGameData.h"
+#include "DemoSocialPictures.h"
 
 #include <string>
 #include <utility>
@@ -15,11 +16,16 @@ namespace tessaly::content {
 
 namespace {
 
-Value friendRecord(const char* userId, const char* playId, const char* garden, int xp)
+// A game user as the friends reply sends one; `extra` adds the record's own keys.
+Value friendRecord(
+    const char* className, const std::string& userId, const char* garden, int xp, int avatar, Members extra = {})
 {
-    return record("BaseUserVO",
-        { { "uid", userId }, { "play_id", playId }, { "garden_name", garden }, { "xp", xp },
-            { "profile_pic_id", "1" } });
+    Dictionary members({ { "uid", userId }, { "play_id", "TS" + userId }, { "sn_id", "10000" + userId },
+        { "sn_type", "fbm" }, { "garden_name", garden }, { "xp", xp }, { "profile_pic_id", avatar },
+        { "pic_square", "http://127.0.0.1/pictures/" + userId + ".png" } });
+    for (const auto& [key, value] : extra)
+        members.set(key, value);
+    return Value::object(className, std::move(members));
 }
 
 } // namespace
@@ -36,14 +42,27 @@ Value DemoStartupReplies::friendsReply()
             required = b.neighbours;
     for (int i = 0; i < required; ++i) {
         const std::string id = std::to_string(10002 + i);
-        neighbours.append(friendRecord(id.c_str(), ("TS" + id).c_str(), gardens[i % 5], 800 + 150 * i));
+        // The first neighbour plays on Game Center too.
+        Value secondaries = Value::array(
+            { record("SecondaryNetworkMappingVO", { { "sn_type", "gamecenter" }, { "sn_id", "G:" + id } }) });
+        if (i == 0)
+            neighbours.append(friendRecord("NeighborVO", id, gardens[i % 5], 800 + 150 * i,
+                1 + i % DemoSocialPictures::kAvatarCount, { { "secondary_networks", secondaries } }));
+        else
+            neighbours.append(friendRecord(
+                "NeighborVO", id, gardens[i % 5], 800 + 150 * i, 1 + i % DemoSocialPictures::kAvatarCount));
     }
-    return keyed({ { "dataVO",
-                       keyed({ { "friends",
-                                   Value::array({ friendRecord("10002", "TS10002", "竹林小筑", 820),
-                                       friendRecord("10003", "TS10003", "荷塘月色", 1540) }) },
-                           { "pending_requests", Value::array() } }) },
-        { "payload", keyed({ { "neighbors", keyed({ { "list", neighbours } }) } }) } });
+    Value community = Value::array({ friendRecord("CommunityUserVO", "20001", "桃花坞", 2100, 2),
+        friendRecord("CommunityUserVO", "20002", "兰亭", 450, 0) });
+    Value incoming = Value::array({ friendRecord("PendingUserVO", "30001", "菊园", 1200, 3, { { "req_id", 501 } }) });
+    Value outgoing = Value::array({ friendRecord("PendingUserVO", "30002", "柳岸", 300, 4, { { "req_id", 502 } }) });
+    return keyed({ { "payload",
+        keyed({ { "neighbors", keyed({ { "list", neighbours } }) },
+            { "nonNeighbors",
+                keyed({ { "community", keyed({ { "list", community } }) },
+                    { "pending",
+                        keyed({ { "in", keyed({ { "list", incoming } }) },
+                            { "out", keyed({ { "list", outgoing } }) } }) } }) } }) } });
 }
 
 Value DemoStartupReplies::newspaperReply()

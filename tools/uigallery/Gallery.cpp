@@ -1,5 +1,10 @@
 #include "Gallery.h"
 
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/vo/BaseUserVO.h"
+#include "server/vo/GameRulesVO.h"
+#include "social/SocialUser.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"
@@ -123,6 +128,37 @@ struct Rows final : TableViewDataSource, TableViewDelegate {
     }
     double heightForRowAtIndexPath(TableView&, const IndexPath&) override { return strip ? 80 : 30; }
 };
+
+// Three people as every list shows them: one with no picture of their own, one with built-in
+// avatar 3, and one on Facebook and Game Center with both badges allowed.
+void addAvatarRow(View& section, double y, bool pad)
+{
+    if (auto game = ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName)) {
+        auto rules = std::make_shared<GameRulesVO>();
+        rules->isFacebookIconAllowed = rules->isGameCenterIconAllowed = true;
+        game->setTheGameRules(rules);
+    }
+    const double step = pad ? 74 : 98;
+    struct Person {
+        const char* uid;
+        const char* type;
+        std::int32_t avatar;
+        bool gameCenter;
+    } people[] = { { "1", "iphone", 0, false }, { "2", "iphone", 3, false }, { "3", "fbm", 0, true } };
+    for (int i = 0; i < 3; ++i) {
+        auto user = std::make_shared<BaseUserVO>();
+        user->userId = people[i].uid;
+        user->sn_type = people[i].type;
+        user->sn_id = std::string("9") + people[i].uid;
+        user->profile_pic_id = people[i].avatar;
+        if (people[i].gameCenter)
+            user->secondary_networks
+                = Value::array({ Value::dictionary({ { "sn_type", "gamecenter" }, { "sn_id", "G:3" } }) });
+        auto container = std::make_shared<View>(Rect { 10 + i * step, y, step, step });
+        section.addSubview(container);
+        SocialUser::initWithBaseUser(user)->getProfilePicture(container, pad);
+    }
+}
 
 class PopoverContent final : public ViewController {
 public:
@@ -345,10 +381,15 @@ Gallery::Gallery(View& root)
     inputs->addSubview(label({ 12, 150, 296, 30 }, "Switch on / off, three spinners", Font::system(12)));
 
     // Web view and popover
-    auto web = section(v, { 20, 520, 320, 236 }, "WebView");
-    auto page = std::make_shared<WebView>(Rect { 10, 30, 300, 196 });
+    auto web = section(v, { 20, 520, 320, 236 }, "WebView · 头像");
+    auto page = std::make_shared<WebView>(Rect { 10, 30, 300, 40 });
     page->loadHTMLString(kWebPage, kWebPageAddress);
     web->addSubview(page);
+    addAvatarRow(*web, 74, true);
+    auto sizes = label({ 236, 84, 80, 40 }, "iPad 64\n手机 90", Font::system(12));
+    sizes->setNumberOfLines(2);
+    web->addSubview(sizes);
+    addAvatarRow(*web, 144, false);
 
     auto pop = section(v, { 352, 520, 320, 236 }, "Popover");
     auto anchor = std::make_shared<Button>(Rect { 110, 170, 100, 40 }, ButtonType::RoundedRect);

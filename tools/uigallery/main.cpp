@@ -5,6 +5,7 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/RunLoop.h"
+#include "ui/ResourcePaths.h"
 #include "ui/ViewDump.h"
 #include "window/SdlDriver.h"
 #include "window/WindowHost.h"
@@ -90,6 +91,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", opened.error().c_str());
         return 1;
     }
+    ResourcePaths::addFolder(TESSALY_BUNDLE_PICTURES_DIR);
     Gallery gallery(host.window());
     auto pixels = gardenFrame(device->pixelWidth(), device->pixelHeight());
     PixelFrame garden { pixels.data(), device->pixelWidth(), device->pixelHeight(), device->pixelWidth() * 4, false };

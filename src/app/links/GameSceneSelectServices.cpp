@@ -1,35 +1,49 @@
 #include "app/links/GameSceneSelectServices.h"
 
+#include "foundation/StringUtils.h"
 #include "hog/scene/HOGManager.h"
 #include "quests/QuestManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IStoryQuests.h"
-#include "server/vo/BaseUserVO.h"
 #include "social/FriendModel.h"
+#include "social/NeighborVO.h"
 #include "social/SocialStartup.h"
 
 namespace tessaly {
 
-std::optional<SceneNeighbor> GameSceneSelectServices::getNeighborObject(std::int32_t uid)
+namespace {
+
+std::optional<SceneNeighbor> sceneNeighborOf(const std::shared_ptr<NeighborVO>& neighbour)
 {
-    auto friends = FriendModel::sharedInstance();
-    auto neighbour = friends->getNeighborObject(uid);
     if (!neighbour)
         return std::nullopt;
-    return SceneNeighbor { uid, neighbour->garden_name.value_or(""), friends->challengedMissions(uid) };
+    return SceneNeighbor { intValue(neighbour->userId.value_or("")), neighbour->garden_name.value_or(""),
+        neighbour->challengedMissions };
 }
 
-std::optional<SceneNeighbor> GameSceneSelectServices::checkIfTheMissionIsChallenged(std::int32_t)
+} // namespace
+
+std::optional<SceneNeighbor> GameSceneSelectServices::getNeighborObject(std::int32_t uid)
 {
-    // No challenge is received until the challenge manager lands.
-    return std::nullopt;
+    auto found = sceneNeighborOf(FriendModel::sharedInstance()->getNeighborObject(uid));
+    if (found)
+        found->userId = uid;
+    return found;
+}
+
+std::optional<SceneNeighbor> GameSceneSelectServices::checkIfTheMissionIsChallenged(std::int32_t missionId)
+{
+    return sceneNeighborOf(FriendModel::sharedInstance()->checkIfTheMissionIsChallenged(missionId));
 }
 
 std::vector<SceneChallenge> GameSceneSelectServices::challengeList()
 {
-    return {};
+    std::vector<SceneChallenge> challenges;
+    for (const Value& request : FriendModel::sharedInstance()->challengeList())
+        challenges.push_back({ intValueOf(request["mission_id"]), intValueOf(request["request_id"]) });
+    return challenges;
 }
 
 void GameSceneSelectServices::acceptFriendRequest(const std::string& requestId, int type)
@@ -49,7 +63,7 @@ void GameSceneSelectServices::addChallengedMission(std::int32_t uid, const std::
 
 void GameSceneSelectServices::parseGetAllFriends(const Value& reply)
 {
-    FriendModel::sharedInstance()->setNeighborList(SocialStartup::neighboursOf(reply));
+    SocialStartup::parseGetAllFriends(reply);
 }
 
 void GameSceneSelectServices::showPostPreview(const WallPostInfo& post)

@@ -4,10 +4,10 @@
 
 namespace tessaly {
 
-// What scene selection and the result panels reach in the running game: the neighbours of the
-// friend model the start-up loads, the story quests the mission model asks, and the scene
-// coordinator's finish-all purchase. Challenges, the social popup's preview and the quests'
-// dialogues and counts are not in the game yet: they answer none (an action with a trace line).
+// What scene selection and the result panels reach in the running game: the neighbours and the
+// challenges received of the friend model, the story quests the mission model asks, and the
+// scene coordinator's finish-all purchase. Sending and accepting challenges, the social popup's
+// preview and the quests' dialogues are not in the game yet: a trace line.
 class GameSceneSelectServices final : public ISceneSelectServices {
 public:
     std::optional<SceneNeighbor> getNeighborObject(std::int32_t uid) override;

@@ -16,6 +16,8 @@
 #include "src/server/ScopedEnvironment.h"
 #include "support/ManualClockFixture.h"
 #include "support/TempHome.h"
+#include "ui/GraphicsContext.h"
+#include "ui/Image.h"
 
 #include <gtest/gtest.h>
 
@@ -262,11 +264,14 @@ TEST_F(GameViewControllerTests, AMemoryWarningReachesTheArtCacheTheSceneCacheAnd
 {
     auto scenes = SceneAssetManager::sharedInstance();
     scenes->setCacheSizeThreshold(10'000'000);
-    UserPool::sharedInstance()->cachePhoto("10002", { 1, 2, 3 });
+    auto photo = Image::draw({ 1, 1 }, 1, [](GraphicsContext&) {});
+    for (int i = 0; i < 80; ++i)
+        UserPool::sharedInstance()->addPhotoForSocialKey("Id=" + std::to_string(i) + ",Type=fbm", photo);
     m_controller->didReceiveMemoryWarning();
+    // The photos keep the newest 75.
     EXPECT_EQ(m_artCacheCuts, 1);
     EXPECT_EQ(scenes->cacheThresholdInBytes(), 8'000'000);
-    EXPECT_EQ(UserPool::sharedInstance()->photoCount(), 0u);
+    EXPECT_EQ(UserPool::sharedInstance()->photoCount(), UserPool::kPhotoCacheKeep);
     // The memory sample is kept for the next crash report.
     EXPECT_TRUE(UserDefaults::standardUserDefaults()->stringForKey(GameViewController::kMemoryStatusKey));
 }

@@ -1,5 +1,5 @@
-#include "server/vo/BaseUserVO.h"
 #include "social/FriendModel.h"
+#include "social/NeighborVO.h"
 #include "social/SocialStartup.h"
 
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@ Value user(const char* userId, const char* garden)
     return Value::dictionary({ { "uid", userId }, { "garden_name", garden } });
 }
 
-std::vector<std::string> userIds(const std::vector<std::shared_ptr<BaseUserVO>>& list)
+std::vector<std::string> userIds(const std::vector<std::shared_ptr<NeighborVO>>& list)
 {
     std::vector<std::string> ids;
     for (const auto& u : list)

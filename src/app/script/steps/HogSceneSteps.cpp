@@ -18,6 +18,7 @@
 #include "shell/ViewManager.h"
 #include "shell/settings/SettingsMenuViewController.h"
 #include "social/FriendModel.h"
+#include "social/NeighborVO.h"
 #include "ui/SyntheticTouches.h"
 #include "ui/Window.h"
 
@@ -239,7 +240,15 @@ Status HogSceneSteps::playBlitz(const std::string& missionId, const std::string&
     auto mission = hog ? hog->getMissionVO(std::atoi(missionId.c_str())) : nullptr;
     if (!mission || !mission->name)
         return Status::failure("no mission " + missionId);
-    FriendModel::sharedInstance()->setActiveFriend(friendUserId);
+    // The round is played on the visited neighbour's account: the neighbour of that id, or a
+    // record carrying the id when the list does not hold it.
+    auto friends = FriendModel::sharedInstance();
+    auto neighbour = friends->getNeighborByUserId(friendUserId);
+    if (!neighbour) {
+        neighbour = std::make_shared<NeighborVO>();
+        neighbour->userId = friendUserId;
+    }
+    friends->setActiveFriend(std::move(neighbour));
     auto scene = mission->sceneRecord();
     HOGManager::sharedInstance()->startHOGBlitzScene(Value::dictionary({
         { "sceneName", Value(scene && scene->name ? *scene->name : *mission->name) },

@@ -4,6 +4,12 @@
 #include "app/script/ScriptPlayer.h"
 #include "app/script/ScriptStepRegistry.h"
 #include "app/script/StepWords.h"
+#include "social/CommunityUserVO.h"
+#include "social/FriendModel.h"
+#include "social/NeighborVO.h"
+#include "social/PendingUserVO.h"
+#include "social/SocialUser.h"
+#include "social/UserPool.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVBoard.h"
 #include "social/network/fakes/FakeKIVProvider.h"
@@ -74,6 +80,39 @@ Value socialState(const StandIns& standIns)
     return state;
 }
 
+Value friendsState()
+{
+    auto friends = FriendModel::sharedInstance();
+    auto people = [](const auto& list) {
+        Value out = Value::array();
+        for (const auto& user : list)
+            if (user)
+                out.append(Value(user->userId.value_or("")));
+        return out;
+    };
+    Value neighbours = Value::array();
+    for (const auto& neighbour : friends->neighborList()) {
+        if (!neighbour)
+            continue;
+        Value keys = Value::array();
+        for (const auto& key : SocialUser::getUniqueSocialKeysFromBaseUserVO(neighbour.get()))
+            keys.append(Value(key));
+        neighbours.append(Value::dictionary(
+            { { "uid", neighbour->userId.value_or("") }, { "garden", neighbour->garden_name.value_or("") },
+                { "avatar", neighbour->profile_pic_id }, { "keys", keys } }));
+    }
+    Value requests = Value::array();
+    for (const auto& pending : friends->inPendingUserList())
+        if (pending)
+            requests.append(Value(pending->requestId));
+    return Value::dictionary({ { "neighbors", neighbours }, { "community", people(friends->communityList()) },
+        { "pendingIn", people(friends->inPendingUserList()) }, { "pendingInRequests", requests },
+        { "pendingOut", people(friends->outPendingUserList()) },
+        { "activeFriend", Value(friends->activeFriendUserId().value_or("")) },
+        { "messages", friends->getMessagesCount() },
+        { "photos", std::int64_t(UserPool::sharedInstance()->photoCount()) } });
+}
+
 } // namespace
 
 void SocialSteps::attach(ScriptPlayer& player)
@@ -101,6 +140,7 @@ void SocialSteps::attach(ScriptPlayer& player)
                 return Status();
             } });
     player.context().setStateProvider("social", [standIns] { return socialState(*standIns); });
+    player.context().setStateProvider("friends", [] { return friendsState(); });
 }
 
 } // namespace tessaly

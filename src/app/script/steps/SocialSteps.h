@@ -9,6 +9,8 @@ class ScriptPlayer;
 // answers every call on the next pass with success.
 //   social-provider BIT in|out [board NAME]   the network's stand-in, logged in or out, with a wall
 //   state social                              each stand-in: logged in, and the calls it received
+//   state friends                             the friend model: neighbours with their network keys,
+//                                             community, pending requests, visited friend, messages
 class SocialSteps {
 public:
     static void attach(ScriptPlayer& player);

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+// Fetches the player's social circle ("friends.getAllFriends"): neighbours, community and the
+// neighbour requests both ways. The whole reply goes to the caller; a failure is traced and left
+// to the caller's verdict. Run with 10899 at start-up and by the final-score panel.
+class GetAllFriendsAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "GetAllFriendsAction";
+    static constexpr const char* kCommand = "friends.getAllFriends";
+
+    void execute() override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+} // namespace tessaly

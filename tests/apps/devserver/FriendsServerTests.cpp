@@ -1,0 +1,91 @@
+#include "GatewayClient.h"
+#include "SocialState.h"
+#include "foundation/StringUtils.h"
+#include "support/DevServerFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::test {
+namespace {
+
+using devserver::SocialState;
+
+std::vector<std::string> uids(const Value& list)
+{
+    std::vector<std::string> out;
+    for (const Value& entry : list.items())
+        out.push_back(stringValueOf(entry["uid"]));
+    return out;
+}
+
+Value listOf(std::initializer_list<const char*> ids)
+{
+    Value list = Value::array();
+    for (const char* id : ids)
+        list.append(Value::dictionary({ { "uid", id } }));
+    return list;
+}
+
+// The circle starts from the fixture's lists (a missing one is empty), answers in the reply's
+// shape, counts the neighbours besides the player, and starts over after a reset.
+TEST(SocialStateTests, TheCircleIsSeededFromTheFixtureAndAnsweredInTheRepliesShape)
+{
+    SocialState state;
+    EXPECT_FALSE(state.isSeeded());
+    EXPECT_EQ(state.neighbourCount(), 0);
+    state.seed(Value::dictionary({ { "payload",
+        Value::dictionary({ { "neighbors", Value::dictionary({ { "list", listOf({ "1", "2", "3" }) } }) },
+            { "nonNeighbors",
+                Value::dictionary({ { "pending",
+                    Value::dictionary({ { "in", Value::dictionary({ { "list", listOf({ "9" }) } }) } }) } }) } }) } }));
+    EXPECT_TRUE(state.isSeeded());
+    EXPECT_EQ(state.neighbourCount(), 2);
+    const Value reply = state.reply()["payload"];
+    EXPECT_EQ(uids(reply["neighbors"]["list"]), (std::vector<std::string> { "1", "2", "3" }));
+    EXPECT_EQ(uids(reply["nonNeighbors"]["community"]["list"]), std::vector<std::string> {});
+    EXPECT_EQ(uids(reply["nonNeighbors"]["pending"]["in"]["list"]), std::vector<std::string> { "9" });
+    EXPECT_EQ(uids(reply["nonNeighbors"]["pending"]["out"]["list"]), std::vector<std::string> {});
+    state.reset();
+    EXPECT_FALSE(state.isSeeded());
+    EXPECT_EQ(state.neighbourCount(), 0);
+}
+
+class FriendsServerTests : public DevServerFixture {
+protected:
+    GatewayClient::Call friends()
+    {
+        return GatewayClient::call(
+            server().gatewayUrl() + "?mb_sig_user=dev-1&locale=zh_cn/", "friends.getAllFriends", Value::array(), 1);
+    }
+};
+
+// The demo circle: neighbours typed as such with their network identities (the first one on
+// Game Center too), two community players, a request each way; answered the same every time.
+TEST_F(FriendsServerTests, TheFriendsReplyCarriesTheWholeCircle)
+{
+    const auto first = friends();
+    ASSERT_EQ(GatewayClient::classify(first), "reply");
+    const Value payload = first.root()["payload"];
+    const Value& neighbours = payload["neighbors"]["list"];
+    ASSERT_GE(neighbours.size(), 2u);
+    EXPECT_EQ(neighbours.at(0).className(), "NeighborVO");
+    EXPECT_EQ(stringValueOf(neighbours.at(0)["sn_type"]), "fbm");
+    EXPECT_EQ(stringValueOf(neighbours.at(0)["secondary_networks"].at(0)["sn_type"]), "gamecenter");
+    EXPECT_FALSE(stringValueOf(neighbours.at(1)["pic_square"]).empty());
+    const Value& community = payload["nonNeighbors"]["community"]["list"];
+    ASSERT_EQ(community.size(), 2u);
+    EXPECT_EQ(community.at(0).className(), "CommunityUserVO");
+    const Value& incoming = payload["nonNeighbors"]["pending"]["in"]["list"];
+    const Value& outgoing = payload["nonNeighbors"]["pending"]["out"]["list"];
+    ASSERT_EQ(incoming.size(), 1u);
+    ASSERT_EQ(outgoing.size(), 1u);
+    EXPECT_EQ(incoming.at(0).className(), "PendingUserVO");
+    EXPECT_EQ(intValueOf(incoming.at(0)["req_id"]), 501);
+    EXPECT_EQ(intValueOf(outgoing.at(0)["req_id"]), 502);
+
+    const auto again = friends();
+    EXPECT_EQ(uids(again.root()["payload"]["neighbors"]["list"]), uids(neighbours));
+}
+
+} // namespace
+} // namespace tessaly::test

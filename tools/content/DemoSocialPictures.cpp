@@ -1,0 +1,93 @@
+#include "DemoSocialPictures.h"
+
+#include "ContentLayout.h"
+#include "PngCanvas.h"
+
+#include <utility>
+#include <vector>
+
+namespace tessaly::content {
+
+namespace {
+
+constexpr Rgba kFrame { 150, 105, 60 };
+constexpr Rgba kFrameSelected { 250, 200, 60 };
+
+// A face on a coloured ground: the built-in avatars differ by ground and hair.
+void face(PngCanvas& canvas, Rgba ground, Rgba hair)
+{
+    canvas.fillRect(0, 0, 64, 64, ground);
+    canvas.fillEllipse(32, 64, 24, 16, Rgba { 70, 90, 140 });
+    canvas.fillEllipse(32, 30, 15, 17, Rgba { 245, 210, 175 });
+    canvas.fillEllipse(32, 17, 16, 8, hair);
+    canvas.fillEllipse(26, 31, 2, 2, Rgba { 40, 30, 30 });
+    canvas.fillEllipse(38, 31, 2, 2, Rgba { 40, 30, 30 });
+    canvas.fillRect(28, 39, 8, 2, Rgba { 190, 90, 90 });
+}
+
+} // namespace
+
+std::string DemoSocialPictures::border(bool selected, int size)
+{
+    PngCanvas canvas(size, size);
+    const int width = size / 16;
+    const Rgba colour = selected ? kFrameSelected : kFrame;
+    canvas.fillRect(0, 0, size, width, colour);
+    canvas.fillRect(0, size - width, size, width, colour);
+    canvas.fillRect(0, 0, width, size, colour);
+    canvas.fillRect(size - width, 0, width, size, colour);
+    return canvas.png();
+}
+
+std::string DemoSocialPictures::avatar(int number)
+{
+    const Rgba grounds[] = { { 170, 210, 240 }, { 200, 230, 170 }, { 245, 200, 200 }, { 230, 215, 250 } };
+    const Rgba hairs[] = { { 40, 30, 20 }, { 120, 70, 30 }, { 20, 20, 20 }, { 200, 160, 60 } };
+    PngCanvas canvas(64, 64);
+    const int i = (number - 1) % kAvatarCount;
+    face(canvas, grounds[i], hairs[i]);
+    return canvas.png();
+}
+
+std::string DemoSocialPictures::defaultUser()
+{
+    PngCanvas canvas(64, 64, Rgba { 210, 210, 210 });
+    canvas.fillEllipse(32, 64, 24, 18, Rgba { 150, 150, 150 });
+    canvas.fillEllipse(32, 28, 14, 16, Rgba { 150, 150, 150 });
+    return canvas.png();
+}
+
+std::string DemoSocialPictures::badge(const std::string& network)
+{
+    PngCanvas canvas(40, 40);
+    const Rgba colour = network == "fbm" ? Rgba { 60, 90, 155 }
+        : network == "gamecenter"        ? Rgba { 90, 180, 90 }
+                                         : Rgba { 230, 140, 40 };
+    canvas.fillEllipse(20, 20, 19, 19, Rgba { 255, 255, 255 });
+    canvas.fillEllipse(20, 20, 16, 16, colour);
+    canvas.fillRect(17, 9, 6, 22, Rgba { 255, 255, 255 });
+    return canvas.png();
+}
+
+Status DemoSocialPictures::addTo(ContentBuilder& builder)
+{
+    const std::string folder = std::string(kBundleFolder) + "/";
+    std::vector<std::pair<std::string, std::string>> files {
+        { "icon_border.png", border(false, 64) },
+        { "icon_border_selected.png", border(true, 64) },
+        { "icon_border_iphone.png", border(false, 90) },
+        { "icon_border_selected_iphone.png", border(true, 90) },
+        { "default_user.png", defaultUser() },
+        { "img_facebook.png", badge("fbm") },
+        { "img_openfeint.png", badge("openfeint") },
+        { "img_gamecenter.png", badge("gamecenter") },
+    };
+    for (int n = 1; n <= kAvatarCount; ++n)
+        files.emplace_back("avatar64x64_" + std::to_string(n) + ".png", avatar(n));
+    for (const auto& [name, bytes] : files)
+        if (Status added = builder.addFile(folder + name, bytes); !added)
+            return added;
+    return {};
+}
+
+} // namespace tessaly::content
