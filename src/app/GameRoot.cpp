@@ -11,6 +11,7 @@
 #include "app/GameViewController.h"
 #include "app/ServerRequestParameters.h"
 #include "app/TessalyAppDelegate.h"
+#include "app/links/GameBuildingDrawerHost.h"
 #include "app/links/GameGardenBarsHost.h"
 #include "app/links/GamePopupPresenter.h"
 #include "app/links/GameQuestDisplay.h"
@@ -197,6 +198,7 @@ struct GameRoot::Previous {
     std::shared_ptr<ISceneSelectServices> sceneSelect;
     std::shared_ptr<ISocialWallPost> wallPost;
     std::shared_ptr<IGardenBarsHost> gardenBars;
+    std::shared_ptr<IBuildingDrawerHost> buildingDrawer;
 };
 
 GameRoot::GameRoot(Options options)
@@ -225,6 +227,7 @@ GameRoot::~GameRoot()
     ISocialWallPost::install(m_previous->wallPost);
     GardenBars::reset();
     IGardenBarsHost::install(m_previous->gardenBars);
+    IBuildingDrawerHost::install(m_previous->buildingDrawer);
     GameViewController::install(m_previous->controller);
     ViewManager::install(m_previous->viewManager);
     GenericPopUp::resetExitOnDismiss();
@@ -325,6 +328,7 @@ Status GameRoot::prepare()
     registerSocialProviders(KIV::sharedInstance().providerRegistry());
     m_previous->wallPost = ISocialWallPost::install(std::make_shared<KIVWallPost>());
     m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>());
+    m_previous->buildingDrawer = IBuildingDrawerHost::install(std::make_shared<GameBuildingDrawerHost>());
     // The bars are made anew on this root's view manager.
     GardenBars::reset();
 

@@ -141,7 +141,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             { "pictures/scene-select-main.png", "pictures/scene-select-lock.png", "pictures/scene-select-premium.png",
                 "pictures/final-score.png" } },
         PictureScript { "GardenBars", "garden-bars.script", false,
-            { "pictures/garden-bars.png", "pictures/garden-bars-energy-tip.png" } }),
+            { "pictures/garden-bars.png", "pictures/garden-bars-energy-tip.png" } },
+        PictureScript { "Drawer", "drawer.script", false,
+            { "pictures/drawer-buildings.png", "pictures/drawer-wonders.png", "pictures/drawer-expansion.png",
+                "pictures/drawer-inventory.png", "pictures/drawer-tile-back.png" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Into the tea-house scene from the ready garden and back: three finds reach the mode, a miss does

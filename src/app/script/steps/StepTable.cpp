@@ -1,6 +1,7 @@
 #include "app/script/steps/StepTable.h"
 
 #include "app/script/steps/DevToolSteps.h"
+#include "app/script/steps/DrawerSteps.h"
 #include "app/script/steps/GardenBarsSteps.h"
 #include "app/script/steps/GardenSteps.h"
 #include "app/script/steps/HogPlaySteps.h"
@@ -22,6 +23,8 @@ constexpr StepTableEntry kSteps[] = {
     { "social", &SocialSteps::attach },
     { "quests", &QuestSteps::attach },
     { "hud", &GardenBarsSteps::attach },
+    // After the coordinator's steps, whose short "drawer" state it extends.
+    { "drawer", &DrawerSteps::attach },
 };
 
 } // namespace
