@@ -10,6 +10,7 @@
 #include "hog/scene/HOGManager.h"
 #include "server/player/UserModel.h"
 #include "server/vo/DecorationVO.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
 
@@ -58,7 +59,16 @@ Value drawerState()
     auto drawer = openDrawer();
     if (!drawer)
         return state;
+    // The strip as it will be drawn: its rows on screen have their tiles.
+    if (const auto& table = drawer->tableView())
+        table->layoutIfNeeded();
     Value rows = Value::array();
+    // Pictures asked for and not arrived yet: a script waits for none before its screenshot.
+    std::int64_t pending = 0;
+    for (const auto& row : drawer->pTiles())
+        if (row.tile && isShown(row.tile->fTileThumbnail) && !row.tile->fTileThumbnail->image())
+            ++pending;
+    state.set("thumbnailsPending", Value::integer(pending));
     if (drawer->showsEnergyTile())
         rows.append(Value::dictionary({ { "energyCans", Value::integer(UserModel::shared()->energyCans()) } }));
     for (const auto& row : drawer->pTiles())

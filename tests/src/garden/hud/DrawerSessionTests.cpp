@@ -86,9 +86,9 @@ TEST_F(DrawerSession, TheSmallGardenBuysTheNextSizeAndClientAndServerAgree)
 
 TEST_F(DrawerSession, ARefusedExpansionChangesNeitherSide)
 {
-    // The client counts the list's entries, the server leaves the player out: six neighbours
-    // here, five there.
-    useSmallGarden(6);
+    // The 9 x 9 garden needs three neighbours. The client counts the list's entries, the server
+    // leaves the player out: three here, two there.
+    useSmallGarden(3);
     openExpansionTabAndBuy();
     EXPECT_EQ(grid(), (std::pair { 8, 8 }));
     EXPECT_FALSE(serverOwns("1501"));
