@@ -42,6 +42,10 @@ TEST_F(BuildingDrawer, TheShopSortsAndSkipsWhatIsNotForSaleTheInventoryKeepsIt)
     auto drawer = openDrawer(2);
     EXPECT_EQ(dids(*drawer), (std::vector<int> { 1204, 1203, 1201 }));
     EXPECT_EQ(drawer->drawerType, BuildingDrawerController::kShopList);
+    // A definition whose kind reads 0 is never for sale, whichever list asks for it.
+    define({ .did = 1900, .kind = 0 });
+    drawer->setNewBuildingType(0);
+    EXPECT_TRUE(drawer->pTiles().empty());
 
     user()->setUserInventory({ piece(1202, 0, 1) });
     auto inventory = openDrawer(64);
@@ -237,6 +241,7 @@ TEST_F(BuildingDrawer, BackSlidesAwayThenResetsTheModesAndRemembersThePlace)
         posted.clear();
         bottom()->lastRowVisitedAtBuildDrawer = 9;
         bottom()->lastTabVisited = 1;
+        const void* sender = weak.lock().get();
         weak.lock()->buttonBackTapped();
         EXPECT_EQ(drawerHost->calls.front(), "sound ClosePopup");
         EXPECT_EQ(drawerHost->calls.size(), pad ? 1u : 2u);
@@ -248,6 +253,7 @@ TEST_F(BuildingDrawer, BackSlidesAwayThenResetsTheModesAndRemembersThePlace)
         ASSERT_FALSE(weak.expired());
         advance(0.02);
         ASSERT_EQ(postedNames(), std::vector<std::string> { "resetModes" });
+        EXPECT_EQ(posted[0].sender, sender);
         EXPECT_TRUE(weak.expired());
         EXPECT_EQ(bottom()->lastRowVisitedAtBuildDrawer, 2);
         EXPECT_EQ(bottom()->lastTabVisited, 2);
