@@ -125,7 +125,6 @@ struct Placement {
 constexpr Placement kPlacements[] = {
     { 1, 1201, 2, 2 }, { 2, 1004, 5, 2 }, { 3, 1001, 1, 5 }, { 4, 1001, 2, 5 }, { 5, 1002, 4, 5 }, { 6, 1401, 3, 4 },
     { 7, 1401, 4, 4 }, { 10, kLargerGardenDid, 0, 0 }, // the 10 x 10 expansion: sizes the garden
-    { 14, 1302, 6, 6 }, // a wonder in the garden, beside the one stored
     { 99, kTimeMachineDid, 0, 0 }, // the way to the scenes, in the corner the rows of purchases leave free
 };
 
@@ -311,7 +310,7 @@ Value DemoGameData::placedBuildings()
 Value DemoGameData::inventory()
 {
     return Value::array({ placed(8, 1009, -1, -1), placed(9, 1101, -1, -1), placed(11, 1301, -1, -1),
-        placed(12, kThreeStageDid, -1, -1, "3") });
+        placed(12, kThreeStageDid, -1, -1, "3"), placed(14, 1302, -1, -1) });
 }
 
 Value DemoGameData::smallGardenBootstrapRecord()
