@@ -189,7 +189,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
             command == kQuests ? m_state.quests() : m_state.collectQuest(call.arguments), serverTime);
     }
     if (command == kBuy) {
-        Value bought = m_state.buy(call.arguments, serverTime);
+        Value bought = m_state.buy(call.arguments, serverTime, neighbourCount());
         if (call.arguments.isArray() && stringValueOf(call.arguments.at(0)) == kBoughtBuildingKind
             && (!bought.find("errorVO") || bought["errorVO"].isNullish())) {
             ensureQuestsSeeded();

@@ -175,7 +175,26 @@ Value PlayerState::shopRecord(const Value& placedNow, const Value& unlocked) con
     return Value(std::move(reply));
 }
 
-Value PlayerState::buy(const Value& arguments, std::int64_t serverTime)
+std::optional<std::string> PlayerState::expansionRefusal(
+    const Value& item, std::int64_t quantity, bool stored, std::int64_t neighbours) const
+{
+    if (quantity != 1 || stored)
+        return "is bought one at a time and placed";
+    const auto owned = gardenSize(m_placed);
+    const std::int64_t width = number(item, "width");
+    const std::int64_t length = number(item, "length");
+    // Only the next size: exactly one larger on both sides than the garden owned now.
+    if (!owned || width != owned->first + 1 || length != owned->second + 1)
+        return "is not one larger than the "
+            + (owned ? std::to_string(owned->first) + " x " + std::to_string(owned->second) : std::string("unsized"))
+            + " garden";
+    const std::int64_t required = number(item, "neighbor_req");
+    if (neighbours < required)
+        return "needs " + std::to_string(required) + " neighbours, the player has " + std::to_string(neighbours);
+    return std::nullopt;
+}
+
+Value PlayerState::buy(const Value& arguments, std::int64_t serverTime, std::int64_t neighbours)
 {
     std::lock_guard lock(m_mutex);
     if (!arguments.isArray() || arguments.size() < 2)
@@ -199,6 +218,10 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime)
     const std::int64_t x = xArgument.isNullish() ? -1 : longLongValueOf(xArgument);
     const std::int64_t y = yArgument.isNullish() ? -1 : longLongValueOf(yArgument);
     const bool stored = x == -1 && y == -1;
+    if (number(*item, "kind") == kExpansionKind) {
+        if (auto refused = expansionRefusal(*item, quantity, stored, neighbours))
+            return stateErrorMembers(kBadArguments, "expansion " + std::to_string(did) + " " + *refused);
+    }
     if (!stored) {
         if (auto why = misplaced(*item, x, y, 0, m_placed))
             return stateErrorMembers(kBadArguments, "building " + std::to_string(did) + " " + *why);

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -34,7 +35,10 @@ public:
     // Buildings (kind "1") are priced, paid and placed (loc_x and loc_y -1: stored instead; any
     // other cell must hold the footprint inside the garden); a sale pays a fifth of a silver price or 200 silver per
     // gold. Hint packs (kind "3") are bought below. Other kinds answer the totals unchanged.
-    Value buy(const Value& arguments, std::int64_t serverTime);
+    // An expansion (a definition of kind 4) is placed at once and only when it is exactly one
+    // larger on both sides than the garden owned, `neighbours` meet its "neighbor_req" and the
+    // player can pay; otherwise an error ("notify") answers and nothing changes.
+    Value buy(const Value& arguments, std::int64_t serverTime, std::int64_t neighbours = 0);
     Value sell(const Value& arguments);
     // "user.setGardenInfo" [gardenName, avatarId]: stores both in the user record, which
     // "bootstrap.load" and "user.getVO" then carry; an empty name answers an error ("notify") and
@@ -120,6 +124,9 @@ private:
     std::int64_t missingNeighbours(const Value& wonder, std::int64_t neighbours) const;
     // Marks the pieces finished, takes the gold, and answers the UpgradeVO of the last one.
     Value finish(const std::vector<std::size_t>& pieces, std::int64_t gold);
+    // Why an expansion cannot be bought now; none when it can.
+    std::optional<std::string> expansionRefusal(
+        const Value& item, std::int64_t quantity, bool stored, std::int64_t neighbours) const;
     // The owned expansions' largest sides; none when no expansion is owned.
     std::optional<std::pair<std::int64_t, std::int64_t>> gardenSize(const Value& placed) const;
     // Why a building of `item` cannot stand at (x, z) in the garden `placed` makes; none when it

@@ -11,6 +11,7 @@
 #include "app/GameViewController.h"
 #include "app/ServerRequestParameters.h"
 #include "app/TessalyAppDelegate.h"
+#include "app/links/GameBuildingDrawerHost.h"
 #include "app/links/GameGardenBarsHost.h"
 #include "app/links/GamePopupPresenter.h"
 #include "app/links/GameQuestDisplay.h"
@@ -200,6 +201,7 @@ struct GameRoot::Previous {
     std::shared_ptr<ISocialWallPost> wallPost;
     FacebookClient::Factory facebookClients;
     std::shared_ptr<IGardenBarsHost> gardenBars;
+    std::shared_ptr<IBuildingDrawerHost> buildingDrawer;
 };
 
 GameRoot::GameRoot(Options options)
@@ -229,6 +231,7 @@ GameRoot::~GameRoot()
     FacebookClient::installFactory(std::move(m_previous->facebookClients));
     GardenBars::reset();
     IGardenBarsHost::install(m_previous->gardenBars);
+    IBuildingDrawerHost::install(m_previous->buildingDrawer);
     GameViewController::install(m_previous->controller);
     ViewManager::install(m_previous->viewManager);
     GenericPopUp::resetExitOnDismiss();
@@ -343,6 +346,7 @@ Status GameRoot::prepare()
                 [](const std::string& url) { return Application::shared().handleOpenURL(url); });
         });
     m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>());
+    m_previous->buildingDrawer = IBuildingDrawerHost::install(std::make_shared<GameBuildingDrawerHost>());
     // The bars are made anew on this root's view manager.
     GardenBars::reset();
 

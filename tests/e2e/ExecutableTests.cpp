@@ -143,7 +143,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "GardenBars", "garden-bars.script", false,
             { "pictures/garden-bars.png", "pictures/garden-bars-energy-tip.png" } },
         PictureScript {
-            "Upgrade", "upgrade.script", false, { "pictures/upgrade-popup.png", "pictures/upgrade-done.png" } }),
+            "Upgrade", "upgrade.script", false, { "pictures/upgrade-popup.png", "pictures/upgrade-done.png" } },
+        PictureScript { "Drawer", "drawer.script", false,
+            { "pictures/drawer-buildings.png", "pictures/drawer-wonders.png", "pictures/drawer-expansion.png",
+                "pictures/drawer-inventory.png", "pictures/drawer-tile-back.png" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Into the tea-house scene from the ready garden and back: three finds reach the mode, a miss does

@@ -118,14 +118,18 @@ constexpr DemoBuilding kBuildings[] = {
     { 1403, "path_brick", kPath, 1, 1, 40, 0, 1, 0, 3, 0, 0,
       { "青砖路", "青磚路" },
       { "整齐的青砖小路。", "整齊的青磚小路。" } },
-    // Garden expansions: the footprint is the garden's new size.
-    { 1501, "expansion_9", kExpansion, 9, 9, 5000, 0, 50, 0, 3, 0, 0,
+    // Garden expansions: the footprint is the garden's new size, the neighbours what buying it
+    // needs. The 8 x 8 one is the garden a new player starts with and is never sold.
+    { 1500, "expansion_8", kExpansion, 8, 8, 0, 0, 0, 0, 1, 0, 0,
+      { "花园（八乘八）", "花園（八乘八）" },
+      { "一个新花园的大小。", "一個新花園的大小。" } },
+    { 1501, "expansion_9", kExpansion, 9, 9, 5000, 0, 50, 0, 3, 0, 3,
       { "花园扩建（九乘九）", "花園擴建（九乘九）" },
       { "把花园扩大到九乘九。", "把花園擴大到九乘九。" } },
-    { 1502, "expansion_10", kExpansion, 10, 10, 12000, 0, 100, 0, 6, 0, 0,
+    { 1502, "expansion_10", kExpansion, 10, 10, 12000, 0, 100, 0, 6, 0, 6,
       { "花园扩建（十乘十）", "花園擴建（十乘十）" },
       { "把花园扩大到十乘十。", "把花園擴大到十乘十。" } },
-    { 1503, "expansion_11", kExpansion, 11, 11, 0, 40, 150, 0, 9, 0, 0,
+    { 1503, "expansion_11", kExpansion, 11, 11, 0, 40, 150, 0, 9, 0, 9,
       { "花园扩建（十一乘十一）", "花園擴建（十一乘十一）" },
       { "把花园扩大到十一乘十一。", "把花園擴大到十一乘十一。" } },
     // The time machine: every garden has one and a tap on it opens the scene selection; never sold.

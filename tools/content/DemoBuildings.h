@@ -33,7 +33,7 @@ struct DemoBuilding {
     int reputation;
     int unlockLevel;
     int buildSeconds;
-    int neighbours; // wonders only
+    int neighbours; // wonders and expansions
     LocalText title;
     LocalText description;
 };
@@ -41,6 +41,12 @@ struct DemoBuilding {
 // The garden's way to the scenes: placed in every demo garden, never offered in the shop.
 inline constexpr int kTimeMachineDid = 1701;
 inline constexpr std::string_view kTimeMachineName = "time_machine";
+
+// The garden a new player starts with: an expansion of 8 x 8 that the shop never sells.
+inline constexpr int kStartingGardenDid = 1500;
+// The pagoda, upgraded in four stages; the demo player keeps one stored at its last stage.
+inline constexpr int kStoredPagodaDid = 1202;
+inline constexpr const char* kStoredPagodaStage = "4";
 
 std::span<const DemoBuilding> demoBuildings();
 const DemoBuilding* findDemoBuilding(int did);

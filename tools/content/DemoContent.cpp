@@ -5,6 +5,7 @@
 #include "DemoBuildingArt.h"
 #include "DemoConstructionPictures.h"
 #include "DemoDevToolFiles.h"
+#include "DemoDrawerPictures.h"
 #include "DemoEffectPictures.h"
 #include "DemoFacebookAccounts.h"
 #include "DemoGameData.h"
@@ -58,6 +59,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoPopupPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoGardenEditPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoDrawerPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoGardenBarPictures::addTo(builder); !added)
         return added;

@@ -19,6 +19,9 @@ Value text(int number)
     return Value(std::to_string(number));
 }
 
+// The expansion the demo player owns, and the side of the garden a new player starts with.
+constexpr int kLargerGardenDid = 1502;
+constexpr int kStartingSide = 8;
 // Far enough ahead to keep the demo's offers open, still a 32-bit time.
 constexpr int kOfferEnd = 2145000000;
 // Long enough ago that every placed building has finished its construction.
@@ -74,7 +77,10 @@ Value definition(const DemoBuilding& b, int displayOrder)
             { "length", text(b.length) },
             { "unlock_level", text(b.unlockLevel) },
             { "available_in_shop",
-                b.kind == kMaterial || b.kind == kTimeCrystal || b.name == kTimeMachineName ? "0" : "1" },
+                b.kind == kMaterial || b.kind == kTimeCrystal || b.name == kTimeMachineName
+                        || b.did == kStartingGardenDid
+                    ? "0"
+                    : "1" },
             { "is_gift", "0" },
             { "xp", text(b.xp) },
             { "ingame_cash_cost", text(b.silver) },
@@ -106,7 +112,7 @@ Value definition(const DemoBuilding& b, int displayOrder)
         });
 }
 
-Value placed(int mdid, int did, int x, int y)
+Value placed(int mdid, int did, int x, int y, const char* storedStage = "0")
 {
     return record("MuseumDecorationVO",
         {
@@ -117,7 +123,7 @@ Value placed(int mdid, int did, int x, int y)
             { "loc_y", text(y) },
             { "in_use", x >= 0 ? 1 : 0 },
             { "b_rotation", "0" },
-            { "cur_stage", x >= 0 ? "1" : "0" }, // the garden's pieces are finished, stored ones not yet
+            { "cur_stage", x >= 0 ? "1" : storedStage }, // the garden's pieces are finished
             { "time_to_upgrade", 0 },
             { "source_id", "" },
             { "source_kind", "" },
@@ -126,6 +132,16 @@ Value placed(int mdid, int did, int x, int y)
             { "upgrade_stage", "0" },
         });
 }
+
+// The demo player's garden.
+struct Placement {
+    int mdid, did, x, y;
+};
+constexpr Placement kPlacements[] = {
+    { 1, 1201, 2, 2 }, { 2, 1004, 5, 2 }, { 3, 1001, 1, 5 }, { 4, 1001, 2, 5 }, { 5, 1002, 4, 5 }, { 6, 1401, 3, 4 },
+    { 7, 1401, 4, 4 }, { 10, kLargerGardenDid, 0, 0 }, // the 10 x 10 expansion: sizes the garden
+    { 99, kTimeMachineDid, 0, 0 }, // the way to the scenes, in the corner the rows of purchases leave free
+};
 
 Value mission(const DemoMission& m, int storyId, int sortOrder)
 {
@@ -300,17 +316,32 @@ Value DemoGameData::user()
 
 Value DemoGameData::placedBuildings()
 {
-    return Value::array({
-        placed(1, 1201, 2, 2), placed(2, 1004, 5, 2), placed(3, 1001, 1, 5), placed(4, 1001, 2, 5),
-        placed(5, 1002, 4, 5), placed(6, 1401, 3, 4), placed(7, 1401, 4, 4),
-        placed(10, 1502, 0, 0), // the 10 x 10 expansion: sizes the garden
-        placed(99, kTimeMachineDid, 0, 0), // the way to the scenes, in the corner the rows of purchases leave free
-    });
+    Value pieces = Value::array();
+    for (const Placement& p : kPlacements)
+        pieces.append(placed(p.mdid, p.did, p.x, p.y));
+    return pieces;
 }
 
 Value DemoGameData::inventory()
 {
-    return Value::array({ placed(8, 1009, -1, -1), placed(9, 1101, -1, -1), placed(11, 1301, -1, -1) });
+    return Value::array({ placed(8, 1009, -1, -1), placed(9, 1101, -1, -1), placed(11, 1301, -1, -1),
+        placed(12, kStoredPagodaDid, -1, -1, kStoredPagodaStage), placed(14, 1302, -1, -1) });
+}
+
+Value DemoGameData::smallGardenBootstrapRecord()
+{
+    // The same player on the garden a new player starts with: no larger expansion owned.
+    Value bootstrap = bootstrapRecord();
+    Value pieces = Value::array();
+    for (const Placement& p : kPlacements) {
+        const DemoBuilding* b = findDemoBuilding(p.did);
+        // What stands inside 8 x 8 stays; the larger garden and what stands beyond it go.
+        if (b && b->kind != kExpansion && p.x + b->width <= kStartingSide && p.y + b->length <= kStartingSide)
+            pieces.append(placed(p.mdid, p.did, p.x, p.y));
+    }
+    pieces.append(placed(13, kStartingGardenDid, 0, 0));
+    bootstrap.set("museum_decorations", pieces);
+    return bootstrap;
 }
 
 Value DemoGameData::bootstrapRecord()
@@ -431,6 +462,11 @@ Value DemoGameData::metaDataReply()
 Value DemoGameData::bootstrapReply()
 {
     return keyed({ { "dataVO", bootstrapRecord() } });
+}
+
+Value DemoGameData::smallGardenBootstrapReply()
+{
+    return keyed({ { "dataVO", smallGardenBootstrapRecord() } });
 }
 
 Value DemoGameData::storiesReply()

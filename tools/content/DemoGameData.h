@@ -22,12 +22,15 @@ public:
     static Value placedBuildings();
     static Value inventory();
     static Value bootstrapRecord();
+    // The same player on a garden of 8 x 8 (the starting size), for the expansion tests.
+    static Value smallGardenBootstrapRecord();
     static Value storiesRecord();
     static Value metaDataPayload();
 
     // The reply fixtures: the members of each command's reply envelope.
     static Value metaDataReply();
     static Value bootstrapReply();
+    static Value smallGardenBootstrapReply();
     static Value storiesReply();
     static Value userReply();
 

@@ -34,13 +34,18 @@ Value DemoStartupReplies::friendsReply()
 {
     // The neighbour list counts the player too: as many entries as the first wonder needs
     // neighbours leaves that wonder one neighbour short.
-    Value neighbours = Value::array();
-    const char* const gardens[] = { "竹林小筑", "荷塘月色", "松风阁", "梅园", "竹溪" };
     int required = 0;
     for (const DemoBuilding& b : demoBuildings())
         if (b.kind == kWonder && (required == 0 || b.neighbours < required))
             required = b.neighbours;
-    for (int i = 0; i < required; ++i) {
+    return friendsReplyWith(required);
+}
+
+Value DemoStartupReplies::friendsReplyWith(int entries)
+{
+    Value neighbours = Value::array();
+    const char* const gardens[] = { "竹林小筑", "荷塘月色", "松风阁", "梅园", "竹溪" };
+    for (int i = 0; i < entries; ++i) {
         const std::string id = std::to_string(10002 + i);
         // The first neighbour plays on Game Center too.
         Value secondaries = Value::array(

@@ -11,6 +11,8 @@ namespace tessaly::content {
 class DemoStartupReplies {
 public:
     static Value friendsReply();
+    // A friends reply whose neighbour list has this many entries (the player among them).
+    static Value friendsReplyWith(int entries);
     static Value newspaperReply();
     static Value giftsReply();
     static Value requestsReply();

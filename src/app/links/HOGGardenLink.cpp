@@ -108,7 +108,7 @@ void HOGGardenLink::buildingDrawerReleased()
 
 std::shared_ptr<IBuildingDrawer> HOGGardenLink::makeBuildingDrawer()
 {
-    return std::make_shared<BuildingDrawerController>();
+    return BuildingDrawerController::create();
 }
 
 void HOGGardenLink::removeMission(const MissionVO& mission)

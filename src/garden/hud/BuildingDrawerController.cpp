@@ -1,17 +1,115 @@
 #include "garden/hud/BuildingDrawerController.h"
 
-#include "ui/View.h"
+#include "foundation/ConsoleLog.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "foundation/StringUtils.h"
+#include "garden/hud/BuildingDrawerTile.h"
+#include "garden/hud/IBuildingDrawerHost.h"
+#include "garden/hud/ISOBottomHudController.h"
+#include "server/Logger/TraceLog.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/Utils.h"
+#include "server/player/UserModel.h"
+#include "server/vo/DecorationVO.h"
+#include "server/vo/MuseumDecorationVO.h"
+#include "shell/BasePanel.h"
+#include "shell/ViewManager.h"
+#include "store/EnergyTile.h"
+#include "ui/Button.h"
+#include "ui/Color.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/LayoutLoader.h"
+
+#include <algorithm>
+#include <numbers>
 
 namespace tessaly {
 
-BuildingDrawerController::BuildingDrawerController()
-    : m_view(std::make_shared<View>(Rect { { 0, 0 }, { kWidth, kHeight } }))
-    , m_drawerView(std::make_shared<View>(Rect { { 0, 0 }, { kWidth, kHeight } }))
-    , m_tableView(std::make_shared<View>(Rect { { 0, 40 }, { kWidth, kHeight - 40 } }))
+namespace {
+
+std::string drawerPanelText(int key)
 {
-    m_view->setAccessibilityIdentifier(kAccessibilityId);
-    m_view->addSubview(m_drawerView);
-    m_drawerView->addSubview(m_tableView);
+    return BasePanel::panelText(key, BuildingDrawerController::kLayoutName);
+}
+
+int drawerNumber(const std::optional<std::string>& text)
+{
+    return text ? intValueOf(Value(*text)) : 0;
+}
+
+void showView(const std::shared_ptr<View>& view, bool shown)
+{
+    if (view)
+        view->setHidden(!shown);
+}
+
+// Off the iPad the tiles and the energy offer are drawn 1.2 times larger.
+void scaleTileView(View& view)
+{
+    const Rect frame = view.frame();
+    view.setFrame({ frame.origin,
+        { frame.size.width * BuildingDrawerController::kWideScale,
+            frame.size.height * BuildingDrawerController::kWideScale } });
+}
+
+} // namespace
+
+const std::vector<BuildingDrawerController::Tab>& BuildingDrawerController::tabs()
+{
+    using D = BuildingDrawerController;
+    static const std::vector<Tab> table = {
+        { 1, &D::buttonArtifact, &D::btnArtifactBase, &D::ArtifactBase, 1, 5 },
+        { 2, &D::buttonBuilding, &D::btnBuildingBase, &D::BuildingBase, 7, 6 },
+        { 4, &D::buttonDecoration, &D::btnDecorationBase, &D::DecorationBase, 8, 7 },
+        { 8, &D::buttonWonders, &D::btnWondersBase, &D::WondersBase, 2, 8 },
+        { 16, &D::buttonPaths, &D::btnPathsBase, &D::PathsBase, 6, 9 },
+        { 32, &D::buttonExpansion, &D::btnExpansionBase, &D::ExpansionBase, 4, 10 },
+        { 64, &D::buttonInventory, &D::btnInventoryBase, &D::InventoryBase, kInventoryCategory, 11 },
+    };
+    return table;
+}
+
+BuildingDrawerController::BuildingDrawerController()
+{
+    outlet("view", m_view);
+    outlet("drawerView", m_drawerView);
+    outlet("title", title);
+    outlet("titleImage", titleImage);
+    outlet("wallpaper", wallpaper);
+    outlet("maximumGridText", maximumGridText);
+    outlet("inventorySendGiftsButton", inventorySendGiftsButton);
+    outlet("inventoryEmptyLabel", inventoryEmptyLabel);
+    outlet("m_back", m_back);
+    outlet("m_edit", m_edit);
+    const std::pair<const char*, std::shared_ptr<Button>*> buttons[] = { { "buttonArtifact", &buttonArtifact },
+        { "buttonBuilding", &buttonBuilding }, { "buttonDecoration", &buttonDecoration },
+        { "buttonWonders", &buttonWonders }, { "buttonPaths", &buttonPaths }, { "buttonExpansion", &buttonExpansion },
+        { "buttonInventory", &buttonInventory } };
+    for (const auto& [name, slot] : buttons)
+        outlet(name, *slot);
+    const std::pair<const char*, std::shared_ptr<ImageView>*> highlights[] = { { "btnArtifactBase", &btnArtifactBase },
+        { "btnBuildingBase", &btnBuildingBase }, { "btnDecorationBase", &btnDecorationBase },
+        { "btnWondersBase", &btnWondersBase }, { "btnPathsBase", &btnPathsBase },
+        { "btnExpansionBase", &btnExpansionBase }, { "btnInventoryBase", &btnInventoryBase } };
+    for (const auto& [name, slot] : highlights)
+        outlet(name, *slot);
+    const std::pair<const char*, std::shared_ptr<View>*> containers[] = { { "ArtifactBase", &ArtifactBase },
+        { "BuildingBase", &BuildingBase }, { "DecorationBase", &DecorationBase }, { "WondersBase", &WondersBase },
+        { "PathsBase", &PathsBase }, { "ExpansionBase", &ExpansionBase }, { "InventoryBase", &InventoryBase } };
+    for (const auto& [name, slot] : containers)
+        outlet(name, *slot);
+    const std::pair<const char*, int> tabActions[] = { { "buttonArtifactTapped", 1 }, { "buttonBuildingTapped", 2 },
+        { "buttonDecorationTapped", 4 }, { "buttonWondersTapped", 8 }, { "buttonPathsTapped", 16 },
+        { "buttonExpansionTapped", 32 }, { "buttonInventoryTapped", 64 } };
+    for (const auto& [name, bit] : tabActions)
+        action(name, [this, bit = bit](Control&) { tabTapped(bit); });
+    action("buttonBackTapped", [this](Control&) { buttonBackTapped(); });
+    action("buttonEditTapped", [this](Control&) { buttonEditTapped(); });
+    action("buttonGiftTapped", [this](Control&) { buttonGiftTapped(); });
 }
 
 BuildingDrawerController::~BuildingDrawerController()
@@ -20,11 +118,438 @@ BuildingDrawerController::~BuildingDrawerController()
         teardown();
 }
 
+std::shared_ptr<BuildingDrawerController> BuildingDrawerController::create()
+{
+    auto drawer = std::make_shared<BuildingDrawerController>();
+    drawer->init();
+    return drawer;
+}
+
+bool BuildingDrawerController::onPad() const
+{
+    auto host = IBuildingDrawerHost::installed();
+    return !host || host->iPad();
+}
+
+bool BuildingDrawerController::init()
+{
+    auto loaded = LayoutLoader::load(kLayoutName, *this);
+    if (!loaded || !m_view || !m_drawerView) {
+        ConsoleLog::error(loaded ? std::string("the layout BuildDrawer lacks its views") : loaded.error());
+        if (!m_view)
+            m_view = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
+        if (!m_drawerView) {
+            m_drawerView = std::make_shared<View>(Rect { 0, 0, 1024, 250 });
+            m_view->addSubview(m_drawerView);
+        }
+    }
+    m_view->setAccessibilityIdentifier(kAccessibilityId);
+    if (initializeTableView(*m_drawerView) && !onPad()) {
+        const Rect frame = tableView()->frame();
+        tableView()->setFrame({ 0, 0, frame.size.width * kWideScale - 260, frame.size.height * kWideScale });
+    }
+    ViewManager::setCustomFontAndShadow(*m_view);
+    if (wallpaper)
+        if (auto paper = Utils::UIImageNotCached(kWallpaper))
+            wallpaper->setBackgroundColor(Color::withPattern(paper));
+    drawerType = kShopList;
+    currentTab = 1;
+    hideInvenoryEmptyUI();
+    if (m_back)
+        m_back->setText(drawerPanelText(1));
+    if (m_edit)
+        m_edit->setText(drawerPanelText(2));
+    if (maximumGridText)
+        maximumGridText->setText(drawerPanelText(15));
+    if (inventorySendGiftsButton)
+        inventorySendGiftsButton->setTitle(drawerPanelText(4));
+    if (inventoryEmptyLabel)
+        inventoryEmptyLabel->setText(drawerPanelText(16));
+    return static_cast<bool>(loaded);
+}
+
+void BuildingDrawerController::setEnergyTile(std::shared_ptr<View> tile)
+{
+    m_energyTileView = std::move(tile);
+    if (!m_energyTileView)
+        m_energyTile.reset();
+}
+
+void BuildingDrawerController::setTableScrollEnabled(bool on)
+{
+    m_tableScrollEnabled = on;
+    if (tableView())
+        tableView()->setScrollEnabled(on);
+}
+
+// ---- Tabs
+
+void BuildingDrawerController::tabTapped(int tab)
+{
+    auto views = ViewManager::sharedInstance();
+    if (const auto& garden = views ? views->isoLayer() : nullptr)
+        views->addOverlayViewWithRect(m_view->frame(), *garden, kTabOverlayTag);
+    std::weak_ptr<BaseTableView> weak = weak_from_this();
+    (void)RunLoop::main().performAfterDelay(kDeferSeconds, [weak, tab] {
+        if (auto self = std::static_pointer_cast<BuildingDrawerController>(weak.lock()))
+            self->tabChosen(tab);
+    });
+}
+
+void BuildingDrawerController::tabChosen(int tab)
+{
+    auto host = IBuildingDrawerHost::installed();
+    if (tab == kArtifactTab && host && host->isTutorialMode())
+        NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
+            Value::dictionary({ { "TutorialStep", kArtifactTutorialStep }, { "StepMode", 1 } }));
+    ISOBottomHudController::getSharedInstance()->lastRowVisitedAtBuildDrawer = 0;
+    setHighlight(tab);
+    auto views = ViewManager::sharedInstance();
+    if (const auto& garden = views ? views->isoLayer() : nullptr)
+        if (View* overlay = garden->viewWithTag(kTabOverlayTag); overlay && overlay != garden.get())
+            overlay->removeFromSuperview();
+}
+
 void BuildingDrawerController::setHighlight(int tab)
 {
-    m_tab = tab;
+    hideInvenoryEmptyUI();
+    currentTab = tab;
     if (onTabChanged)
         onTabChanged(tab);
+    ISOBottomHudController::getSharedInstance()->lastTabVisited = tab;
+    const double base = onPad() ? kPadTabTop : kWideTabTop;
+    for (const Tab& t : tabs()) {
+        const bool selected = (tab & t.bit) != 0;
+        if (const auto& highlight = this->*t.highlight)
+            highlight->setHighlighted(selected);
+        if (const auto& container = this->*t.container) {
+            const Rect frame = container->frame();
+            container->setFrame(
+                { frame.origin.x, selected ? base - kSelectedTabRise : base, frame.size.width, frame.size.height });
+        }
+        if (!selected)
+            continue;
+        if (titleImage && this->*t.button)
+            titleImage->setImage((this->*t.button)->currentImage());
+        currentCategory = t.category;
+        if (title)
+            title->setText(drawerPanelText(t.titleKey));
+        if (t.bit == kInventoryTab)
+            showView(maximumGridText, false);
+    }
+    if (auto host = IBuildingDrawerHost::installed())
+        host->trackPageview(title ? title->text() : std::string());
+    setNewBuildingType(currentCategory);
+}
+
+void BuildingDrawerController::setNewBuildingType(int category)
+{
+    currentCategory = category;
+    initBuildingInfo();
+}
+
+void BuildingDrawerController::initBuildingInfo()
+{
+    m_rows.clear();
+    if (currentCategory == kInventoryCategory)
+        getInventoryData();
+    else
+        getDecorationData();
+}
+
+// ---- Lists
+
+void BuildingDrawerController::getDecorationData()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    const GameModel::DecorationList* ofKind
+        = game ? game->getDecorationDataWithKind(std::to_string(currentCategory)) : nullptr;
+    std::vector<std::shared_ptr<DecorationVO>> definitions;
+    if (ofKind)
+        definitions = *ofKind;
+    std::stable_sort(definitions.begin(), definitions.end(),
+        [](const auto& a, const auto& b) { return DecorationVO::displaysBefore(*a, *b); });
+    if (definitions.empty()) {
+        // An empty strip rather than the previous tab's tiles.
+        m_rows.clear();
+        drawerType = kShopList;
+        showView(maximumGridText, false);
+        resetTableView();
+        return;
+    }
+    showView(maximumGridText, false);
+    auto host = IBuildingDrawerHost::installed();
+    const IBuildingDrawerHost::GridSize grid = host ? host->gardenGridSize() : IBuildingDrawerHost::GridSize {};
+    std::vector<Row> rows;
+    int expansions = 0;
+    for (const auto& definition : definitions) {
+        if (!definition || drawerNumber(definition->kind) == 0 || drawerNumber(definition->available_in_shop) == 0)
+            continue;
+        if (drawerNumber(definition->kind) == BuildingDrawerTile::kKindExpansion) {
+            const int w = definition->m_width, h = definition->m_height;
+            if (!(grid.width < w && w < grid.width + 2 && grid.height < h && h < grid.height + 2))
+                continue;
+            ++expansions;
+        }
+        rows.push_back(Row { definition, std::nullopt, std::nullopt, nullptr });
+    }
+    showView(maximumGridText, currentCategory == BuildingDrawerTile::kKindExpansion && expansions == 0);
+    m_rows = std::move(rows);
+    drawerType = kShopList;
+    resetTableView();
+}
+
+void BuildingDrawerController::getInventoryData()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto user = UserModel::shared();
+    std::vector<Row> rows;
+    if (user && game) {
+        for (const auto& [key, group] : user->getAllInventoryDataGrouped()) {
+            if (group.empty() || !group.front())
+                continue;
+            const auto& first = group.front();
+            auto definition = game->getDecorationWithDid(intValueOf(Value(first->didText())));
+            if (!definition || !definition->kind || !definition->available_in_shop) {
+                TRACE_LINE(kTraceInfo, "stored piece {} has no definition: left out", key);
+                continue;
+            }
+            rows.push_back(Row { definition, std::to_string(group.size()), std::to_string(first->cur_stage), nullptr });
+        }
+    }
+    if (rows.empty() && (!user || user->energyCans() == 0))
+        showInvenoryEmptyUI();
+    drawerType = kInventoryList;
+    m_rows = std::move(rows);
+    resetTableView();
+}
+
+bool BuildingDrawerController::showsEnergyTile() const
+{
+    auto user = UserModel::shared();
+    return drawerType == kInventoryList && user && user->energyCans() >= 1;
+}
+
+void BuildingDrawerController::resetTableView()
+{
+    if (!tableView())
+        return;
+    tableView()->reloadData();
+    if (m_rows.empty())
+        return;
+    int row = ISOBottomHudController::getSharedInstance()->lastRowVisitedAtBuildDrawer;
+    if (row >= int(m_rows.size()) || row < 0)
+        row = 0;
+    tableView()->selectRowAtIndexPath(IndexPath::forRow(row), false, TableViewScrollPosition::Top);
+}
+
+void BuildingDrawerController::showInvenoryEmptyUI()
+{
+    showView(inventoryEmptyLabel, true);
+    showView(inventorySendGiftsButton, true);
+}
+
+void BuildingDrawerController::hideInvenoryEmptyUI()
+{
+    showView(inventoryEmptyLabel, false);
+    showView(inventorySendGiftsButton, false);
+}
+
+// ---- Rows and cells
+
+int BuildingDrawerController::numberOfRowsInSection(TableView&, int)
+{
+    return int(m_rows.size()) + (showsEnergyTile() ? 1 : 0);
+}
+
+double BuildingDrawerController::heightForRowAtIndexPath(TableView&, const IndexPath&)
+{
+    return onPad() ? kPadTileWidth : kWideTileWidth;
+}
+
+std::shared_ptr<BuildingDrawerTile> BuildingDrawerController::tileAtRow(int row) const
+{
+    const int record = row - (showsEnergyTile() ? 1 : 0);
+    if (record < 0 || record >= int(m_rows.size()))
+        return nullptr;
+    return m_rows[std::size_t(record)].tile;
+}
+
+std::shared_ptr<TableViewCell> BuildingDrawerController::holderCell(
+    TableView& table, const std::string& identifier, View& tileView)
+{
+    std::shared_ptr<View> shown = tileView.shared_from_this();
+    if (auto cell = table.dequeueReusableCellWithIdentifier(identifier)) {
+        if (View* holder = cell->contentView().viewWithTag(kHolderTag)) {
+            if (!holder->subviews().empty()) {
+                const std::shared_ptr<View> previous = holder->subviews().front();
+                previous->removeFromSuperview();
+            }
+            holder->addSubview(shown);
+        }
+        return cell;
+    }
+    const Size size = tileView.frame().size;
+    auto cell = std::make_shared<TableViewCell>(TableViewCell::Style::Default, identifier);
+    const Rect frame = cell->frame();
+    cell->setFrame({ frame.origin.x, frame.origin.y, size.height + kCellMargin, size.width + kCellMargin });
+    prepareCell(*cell);
+    // The holder keeps the tile's upright size; turned, it fills the cell across the strip.
+    auto holder = std::make_shared<View>(Rect { 0, 0, size.width + kCellMargin, size.height + kCellMargin });
+    holder->setTag(kHolderTag);
+    holder->setBackgroundColor(Color::clear());
+    holder->setClipsToBounds(true);
+    // Turned back a quarter, the tile stands upright in the turned table.
+    holder->setTransform(AffineTransform::rotation(std::numbers::pi / 2));
+    const Rect content = cell->contentView().bounds();
+    holder->setCenter({ content.origin.x + content.size.width / 2, content.origin.y + content.size.height / 2 });
+    holder->addSubview(shown);
+    cell->contentView().addSubview(holder);
+    return cell;
+}
+
+std::shared_ptr<TableViewCell> BuildingDrawerController::cellForRowAtIndexPath(TableView& table, const IndexPath& path)
+{
+    const bool pad = onPad();
+    const bool energy = showsEnergyTile();
+    if (energy && path.row == 0) {
+        m_energyTile = EnergyTile::initWithNibName();
+        m_energyTileView = m_energyTile ? m_energyTile->view : nullptr;
+        if (!m_energyTile)
+            return std::make_shared<TableViewCell>();
+        if (!pad) {
+            scaleTileView(*m_energyTileView);
+            ViewManager::resetPositionsForView(*m_energyTileView, kWideScale);
+        }
+        ViewManager::setCustomFontAndShadow(*m_view);
+        auto cell = holderCell(table, kEnergyCellIdentifier, *m_energyTileView);
+        const std::string caption = drawerPanelText(12);
+        if (m_energyTile->buyButton)
+            m_energyTile->buyButton->setTitle(caption);
+        if (m_energyTile->buyButtonLabel)
+            m_energyTile->buyButtonLabel->setText(caption);
+        showView(m_energyTile->currencyImageView, false);
+        if (m_energyTile->amountLabel)
+            m_energyTile->amountLabel->setText(std::to_string(UserModel::shared()->energyCans()));
+        return cell;
+    }
+    const int record = path.row - (energy ? 1 : 0);
+    if (record < 0 || record >= int(m_rows.size()))
+        return std::make_shared<TableViewCell>();
+    Row& row = m_rows[std::size_t(record)];
+    if (!row.tile) {
+        auto tile = BuildingDrawerTile::initWithDecorationInfo(row.building);
+        if (!tile)
+            return std::make_shared<TableViewCell>();
+        if (!pad) {
+            scaleTileView(*tile->view());
+            for (const auto& face : { tile->pTileBackView, tile->pTileFrontView })
+                if (face)
+                    ViewManager::resetPositionsForView(*face, kWideScale);
+        }
+        tile->tileIndex = path.row;
+        if (row.building && drawerNumber(row.building->is_upgradable) > 0)
+            tile->m_currentLevel = row.level ? intValueOf(Value(*row.level)) : 0;
+        tile->loadTileDataWithNumberOfInstances(row.numbers);
+        if (drawerType == kInventoryList) {
+            const std::string count = row.numbers.value_or("");
+            const std::string stage = row.level.value_or("");
+            const bool single
+                = row.building && row.building->is_upgradable && intValueOf(Value(*row.building->is_upgradable)) == 1;
+            tile->dressForInventory(
+                drawerPanelText(12), single ? "x" + count : drawerPanelText(13) + " " + stage + " x" + count);
+        }
+        row.tile = tile;
+    }
+    return holderCell(table, row.tile->cellIdentifier(), *row.tile->view());
+}
+
+void BuildingDrawerController::willDisplayCell(TableView&, TableViewCell&, const IndexPath& path)
+{
+    if (auto tile = tileAtRow(path.row))
+        tile->loadTileImage();
+}
+
+// ---- Remembering and closing
+
+void BuildingDrawerController::rememberLastBuildingVisited()
+{
+    auto bar = ISOBottomHudController::getSharedInstance();
+    const auto visible = tableView() ? tableView()->indexPathsForVisibleRows() : std::vector<IndexPath> {};
+    if (!visible.empty()) {
+        bar->lastRowVisitedAtBuildDrawer
+            = std::min_element(visible.begin(), visible.end(), [](auto& a, auto& b) { return a.row < b.row; })->row;
+        bar->lastTabVisited = currentTab;
+    } else {
+        bar->lastRowVisitedAtBuildDrawer = 0;
+        bar->lastTabVisited = 1;
+    }
+}
+
+void BuildingDrawerController::buttonBackTapped()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    auto host = IBuildingDrawerHost::installed();
+    if (host)
+        host->playSound(kCloseSound);
+    std::weak_ptr<BaseTableView> weak = weak_from_this();
+    View::beginAnimations(kCloseAnimation);
+    View::setAnimationDuration(kCloseSeconds);
+    View::setAnimationDidStop([weak](const std::string&, bool, const Value&) {
+        if (auto self = std::static_pointer_cast<BuildingDrawerController>(weak.lock()))
+            self->animateFinished();
+    });
+    const Size size = m_view->frame().size;
+    m_view->setFrame({ { 0, m_drawerView->frame().size.height }, size });
+    View::commitAnimations();
+    if (host && !host->iPad())
+        host->zoom(kWideCloseZoom);
+}
+
+void BuildingDrawerController::animateFinished()
+{
+    auto keep = shared_from_this();
+    NotificationCenter::defaultCenter().post(kResetModes, this);
+    setEnergyTile(nullptr);
+    rememberLastBuildingVisited();
+    m_view->removeFromSuperview();
+    auto host = IBuildingDrawerHost::installed();
+    if (host)
+        host->releaseBuildingDrawer();
+    ISOBottomHudController::getSharedInstance()->showBottomHud();
+    if (host)
+        host->setTapMeBannerVisibility(true);
+}
+
+void BuildingDrawerController::buttonEditTapped()
+{
+    if (m_closing)
+        return;
+    m_closing = true;
+    auto keep = shared_from_this();
+    auto host = IBuildingDrawerHost::installed();
+    if (host)
+        host->playSound(kEditSound);
+    NotificationCenter::defaultCenter().post(kEditModeInitiated);
+    setEnergyTile(nullptr);
+    rememberLastBuildingVisited();
+    m_view->removeFromSuperview();
+    if (host) {
+        host->releaseBuildingDrawer();
+        host->setTapMeBannerVisibility(true);
+    }
+}
+
+void BuildingDrawerController::buttonGiftTapped()
+{
+    if (auto host = IBuildingDrawerHost::installed())
+        host->playSound(kGiftSound);
+    if (auto views = ViewManager::sharedInstance())
+        views->showSocialPopup(Value::dictionary({ { "index", kSocialGiftsTab } }));
 }
 
 } // namespace tessaly

@@ -220,6 +220,8 @@ public:
     void sendFinishAllConstruction();
     void launchBuldingPanel(int tab);
     void closeBuildMenu();
+    // Lets go of the drawer after it closed itself through its back or edit button.
+    void releaseBuildingDrawer();
     void drawBottom();
     void showEnergyPopupFromHogToISO();
 

@@ -523,6 +523,17 @@ void HOGManager::closeBuildMenu()
     }
 }
 
+void HOGManager::releaseBuildingDrawer()
+{
+    if (!m_buildingDrawer)
+        return;
+    auto drawer = std::move(m_buildingDrawer);
+    m_isBuildingDrawerVisible = false;
+    drawer.reset();
+    if (m_startup.garden)
+        m_startup.garden->buildingDrawerReleased();
+}
+
 void HOGManager::drawBottom()
 {
     launchBuldingPanel(m_currentBuildingDrawerTab);

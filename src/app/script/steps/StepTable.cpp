@@ -1,6 +1,7 @@
 #include "app/script/steps/StepTable.h"
 
 #include "app/script/steps/DevToolSteps.h"
+#include "app/script/steps/DrawerSteps.h"
 #include "app/script/steps/GardenBarsSteps.h"
 #include "app/script/steps/GardenSteps.h"
 #include "app/script/steps/HogPlaySteps.h"
@@ -24,6 +25,8 @@ constexpr StepTableEntry kSteps[] = {
     { "quests", &QuestSteps::attach },
     { "hud", &GardenBarsSteps::attach },
     { "upgrade", &UpgradeSteps::attach },
+    // After the coordinator's steps, whose short "drawer" state it extends.
+    { "drawer", &DrawerSteps::attach },
 };
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "SceneStartFixture.h"
 #include "garden/hud/BuildingDrawerController.h"
+#include "garden/hud/ISOBottomHudController.h"
 #include "ui/Layer.h"
 
 #include <algorithm>
@@ -72,6 +73,19 @@ TEST_F(BuildingDrawerTests, PickingABuildingOrAnInventoryItemClosesItAndTheBotto
         EXPECT_EQ(garden->calls, (std::vector<std::string> { "banner hidden", "hideBottomHud", "banner shown" }));
         (void)view;
     }
+}
+
+TEST_F(BuildingDrawerTests, TheCoordinatorsCloseLeavesTheRememberedPlaceAsItWas)
+{
+    manager()->launchBuldingPanel(4);
+    auto bar = ISOBottomHudController::getSharedInstance();
+    EXPECT_EQ(bar->lastTabVisited, 4);
+    bar->lastRowVisitedAtBuildDrawer = 7;
+    bar->lastTabVisited = 16;
+    manager()->closeBuildMenu();
+    EXPECT_EQ(manager()->buildingDrawer(), nullptr);
+    EXPECT_EQ(bar->lastRowVisitedAtBuildDrawer, 7);
+    EXPECT_EQ(bar->lastTabVisited, 16);
 }
 
 TEST_F(BuildingDrawerTests, TheTutorialLocksTheDrawersTable)

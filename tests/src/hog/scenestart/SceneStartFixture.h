@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "garden/hud/BuildingDrawerController.h"
+#include "garden/hud/ISOBottomHudController.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogTopHudController.h"
@@ -81,10 +82,7 @@ public:
     }
     void buildingDrawerReleased() override { ++drawerReleases; }
     void removeMission(const MissionVO& mission) override { calls.push_back("newspaper " + mission.mid.value_or("")); }
-    std::shared_ptr<IBuildingDrawer> makeBuildingDrawer() override
-    {
-        return std::make_shared<BuildingDrawerController>();
-    }
+    std::shared_ptr<IBuildingDrawer> makeBuildingDrawer() override { return BuildingDrawerController::create(); }
 
     std::vector<Construction> sites;
     std::vector<std::string> calls;
@@ -198,6 +196,7 @@ protected:
         HOGManager::resetSharedInstanceForTests();
         HogBottomHudController::resetSharedInstanceForTests();
         HogTopHudController::resetSharedInstanceForTests();
+        ISOBottomHudController::resetSharedInstanceForTests();
         UIHOGScene::resetSharedInstanceForTests();
     }
 

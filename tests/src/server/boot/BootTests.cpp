@@ -271,7 +271,8 @@ TEST_F(BootTests, TheStartUpJobsLoadTheDemoPlayerAndAPurchaseFollows)
     EXPECT_EQ(p->reputation(), 30);
     ASSERT_TRUE(p->museumDecorations());
     EXPECT_EQ(p->museumDecorations()->size(), 9u); // with the 10 x 10 expansion and the time machine
-    EXPECT_EQ(p->getAllInventoryData()->size(), 3u); // and the stored wonder
+    // Two stored wonders and the pagoda at its last stage among them.
+    EXPECT_EQ(p->getAllInventoryData()->size(), 5u);
     EXPECT_EQ(p->getScaledRealCash(5), 5);
 
     // Chinese texts by key, and the game-rule texts copied.

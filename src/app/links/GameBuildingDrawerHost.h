@@ -1,0 +1,26 @@
+#pragma once
+
+#include "garden/hud/IBuildingDrawerHost.h"
+
+namespace tessaly {
+
+// What the building drawer reaches in the running game: the main view controller's flags and
+// zoom, the world's sounds and ground grid, the friend model's neighbours, the analytics page
+// views and the scene coordinator that holds the drawer. The quests' banner is not in the game
+// yet: its calls are trace lines.
+class GameBuildingDrawerHost final : public IBuildingDrawerHost {
+public:
+    bool isTutorialMode() const override;
+    bool iPad() const override;
+    void zoom(float scale) override;
+    void playSound(const std::string& sound) override;
+    void trackPageview(const std::string& page) override;
+    GridSize gardenGridSize() const override;
+    int neighbourCount() const override;
+    void buildUserGardenWith(const Value& data, const std::shared_ptr<DecorationVO>& expansion) override;
+    void setTapMeBannerVisibility(bool visible) override;
+    void releaseBuildingDrawer() override;
+    std::shared_ptr<BuildingDrawerController> openBuildingDrawer() const override;
+};
+
+} // namespace tessaly

@@ -1,0 +1,114 @@
+#pragma once
+
+#include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/basegrid/BaseTileView.h"
+#include "ui/LayoutOwner.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace tessaly {
+
+class Button;
+class DecorationVO;
+class ImageView;
+class Label;
+class View;
+
+// One card of the building drawer's strip: a front (picture, title, experience, build time, price
+// or lock) and a back (reputation, description, size or lock) that flips over, with buy buttons
+// on both faces. It decides what a definition shows for each lock (player level, neighbours,
+// wonder ownership) and starts the purchase: a stored piece goes back to the garden, an expansion
+// is bought at once, anything else goes to the edit-mode machine, which buys on confirmation.
+class BuildingDrawerTile : public BaseTileView,
+                           public LayoutOwner,
+                           public ActionManagerDelegate,
+                           public std::enable_shared_from_this<BuildingDrawerTile> {
+public:
+    static constexpr const char* kLayoutName = "BuildTile";
+    static constexpr const char* kDrawerTexts = "BuildDrawer";
+    static constexpr const char* kCellIdentifier = "BuildingTile";
+    static constexpr int kPurchaseOverlayTag = 1227351;
+    static constexpr double kDeferSeconds = 0.1;
+    static constexpr double kFlipSeconds = 0.5;
+    static constexpr double kStarTurnSeconds = 10.0;
+    static constexpr const char* kStarAnimationKey = "rotationAnimation";
+    static constexpr int kExpansionPurchaseId = 1000;
+    static constexpr const char* kBuyAction = "HOGShopBuyItemDataAction";
+    static constexpr const char* kBuyButtonImage = "btn_green24x24.png";
+    static constexpr const char* kExpansionBackground = "image_expand_small_tile.png";
+    static constexpr const char* kFeaturedBackground = "bg_image_viewer_featured_front.png";
+    static constexpr const char* kExpansionBoughtImage = "img_expand.png";
+    static constexpr const char* kInventoryModeInitiated = "inventoryModeInitiated";
+    static constexpr const char* kCreateModeInitiated = "createModeInitiated";
+    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
+    static constexpr const char* kTutorialPiece = "egyptian_standing_anubis";
+    static constexpr int kTutorialBuyStep = 21;
+    static constexpr const char* kAddMoreNeighborPopUp = "AddMoreNeighborPopUp";
+    static constexpr const char* kNotEnoughPopUp = "NotEnoughGoldSilverPopUp";
+    static constexpr const char* kNotEnoughTexts = "NotEnoughText";
+    static constexpr const char* kGenericPopUp = "GenericPopUp";
+    static constexpr const char* kBuySound = "BuySell";
+    static constexpr int kKindWonder = 2;
+    static constexpr int kKindExpansion = 4;
+    static constexpr int kKindPath = 6;
+    static constexpr int kKindBuilding = 7;
+
+    BuildingDrawerTile();
+    ~BuildingDrawerTile() override;
+
+    // A tile over its layout showing the definition; none (traced "Failed to load view") when the
+    // layout cannot be loaded.
+    static std::shared_ptr<BuildingDrawerTile> initWithDecorationInfo(std::shared_ptr<DecorationVO> definition);
+
+    void loadTileDataWithNumberOfInstances(const std::optional<std::string>& count);
+    void loadTileData() override;
+    void loadTileImage();
+    void setFlashingStar();
+    void configureBackTile();
+    void flipTile();
+    void buyButtonTouched();
+    void buyButtonTapped();
+    void useButtonTouched();
+    std::string cellIdentifier() const override { return kCellIdentifier; }
+    static std::string getTimeFormat(std::int64_t seconds);
+
+    // The drawer dresses an inventory tile for use: its buttons then place the stored piece.
+    void dressForInventory(const std::string& caption, const std::string& countText);
+    bool isDressedForInventory() const { return m_inventoryUse; }
+    // The thumbnail key loadTileImage streams.
+    std::string thumbnailKey() const;
+
+    // ActionManagerDelegate: the expansion purchase's reply (1000).
+    void executionCompletedWithActionId(int actionId, const Value& reply) override;
+    bool executionFailedWithActionId(int actionId, const Value& failure) override;
+
+    int tileIndex = 0;
+    std::shared_ptr<DecorationVO> decorationVO;
+    int kind = 0;
+    int m_currentLevel = 0;
+
+    std::shared_ptr<View> pTileFrontView, pTileBackView, fTileWonderLockView, fTileLockView, bTileWonderLockView;
+    std::shared_ptr<Label> numberOfSameEntityLabel, fTileTitle, fTileXpText, fTileClockText, fTileBuyLabel,
+        fTileCostText, fTileLockText, fTileWonderLockText, bTileRepText, bTileDesText, bTileEngText, bTileEngRefText,
+        bTileBuyLabel, bTileExpText, bTileGridText, bTileWonderLockText, m_currentLevelText;
+    std::shared_ptr<ImageView> fTileWonderLockIcon, fTileXpIcon, fTileClockIcon, fTileCoinIcon, fTileGoldIcon,
+        fTileThumbnail, fTileSpecialView, fTileStarView, fTileThumbBackground, bTileRepIcon, bTileEngRefIcon,
+        bTileEngIcon, bTileExpIcon;
+    std::shared_ptr<Button> fTileBuyButton, fTileInfoButton, bTileBackButton, bTileBuyButton, bTileUseButton;
+
+private:
+    void initializeView();
+    void setBuyControlsShown(bool front, bool back);
+    void setBuyButtonsEnabled(bool on);
+    void expansionBought(const Value& reply);
+    bool frontShowing() const;
+
+    bool m_inventoryUse = false;
+    // Kept alive while an expansion purchase waits for its reply.
+    std::shared_ptr<BuildingDrawerTile> m_buying;
+};
+
+} // namespace tessaly
