@@ -25,6 +25,7 @@ public:
     Status addFile(std::string_view relativePath, std::string bytes);
 
     bool contains(std::string_view relativePath) const { return m_files.count(std::string(relativePath)) != 0; }
+    bool containsAsset(std::string_view key) const { return m_revisions.count(std::string(key)) != 0; }
     const std::string* file(std::string_view relativePath) const;
     const std::map<std::string, std::string>& files() const { return m_files; }
     // Sorted by key.

@@ -60,6 +60,9 @@ Status DemoContent::addAll(ContentBuilder& builder)
         return added;
     if (Status added = DemoGardenEditPictures::addTo(builder); !added)
         return added;
+    // Before the drawer's pictures, which leave the materials' and upgraded buildings' to it.
+    if (Status added = DemoUpgrades::addTo(builder); !added)
+        return added;
     if (Status added = DemoDrawerPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoGardenBarPictures::addTo(builder); !added)
@@ -77,8 +80,6 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoConstructionPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoHintPictures::addTo(builder); !added)
-        return added;
-    if (Status added = DemoUpgrades::addTo(builder); !added)
         return added;
     if (Status added = DemoSceneSelectPictures::addTo(builder); !added)
         return added;

@@ -181,8 +181,10 @@ Status DemoDrawerPictures::addTo(ContentBuilder& builder)
         if (Status added = builder.addFile(std::string(kBundleFolder) + "/" + name, bytes); !added)
             return added;
     for (const DemoBuilding& b : demoBuildings()) {
-        // The garden editor's pictures already hold the thumbnails of the pieces it can place.
-        if (b.kind == kExpansion || b.kind == kMaterial) {
+        // The garden editor's pictures already hold the thumbnails of the pieces it can place, the
+        // upgrade data those of the materials and of the buildings it upgrades.
+        if ((b.kind == kExpansion || b.kind == kMaterial)
+            && !builder.containsAsset(DemoGardenEditPictures::thumbKey(b.name))) {
             if (Status added = builder.addAsset(DemoGardenEditPictures::thumbKey(b.name),
                     b.kind == kExpansion ? expansionPicture(120, 120)
                                          : DemoGardenEditPictures::thumb(b.did, b.kind, ""));
@@ -190,6 +192,8 @@ Status DemoDrawerPictures::addTo(ContentBuilder& builder)
                 return added;
         }
         const std::string upgradedKey = DemoGardenEditPictures::thumbKey(std::string(b.name) + "_upgraded");
+        if (builder.containsAsset(upgradedKey))
+            continue;
         if (Status added = builder.addAsset(upgradedKey, upgradedThumb()); !added)
             return added;
     }
