@@ -602,12 +602,12 @@ int main(int argc, char** argv)
         const bench::Paired decode = bench::alternate(
             roundsFor(bytes.size(), 20e6), [&] { decodes(bytes); }, [&] { walks(bytes); });
         const double perObject = decode.project.wall / double(count) * 1e6;
-        if (smallest == 0)
-            smallest = perObject;
-        largest = perObject;
+        // The cliff can sit at any size, so the goal compares the dearest size with the cheapest.
+        smallest = smallest == 0 ? perObject : std::min(smallest, perObject);
+        largest = std::max(largest, perObject);
         std::printf("%10lld %12zu %14.3f %14.3f %11.2fx\n", static_cast<long long>(count), bytes.size(), perObject,
             decode.reference.wall / double(count) * 1e6, decode.wallRatio());
     }
-    std::printf("largest / smallest per object: %.2f (goal <= 1.5)\n", smallest > 0 ? largest / smallest : 0.0);
+    std::printf("dearest / cheapest per object: %.2f (goal <= 1.5)\n", smallest > 0 ? largest / smallest : 0.0);
     return 0;
 }

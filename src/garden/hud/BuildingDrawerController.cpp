@@ -377,39 +377,6 @@ std::shared_ptr<BuildingDrawerTile> BuildingDrawerController::tileAtRow(int row)
     return m_rows[std::size_t(record)].tile;
 }
 
-std::shared_ptr<TableViewCell> BuildingDrawerController::holderCell(
-    TableView& table, const std::string& identifier, View& tileView)
-{
-    std::shared_ptr<View> shown = tileView.shared_from_this();
-    if (auto cell = table.dequeueReusableCellWithIdentifier(identifier)) {
-        if (View* holder = cell->contentView().viewWithTag(kHolderTag)) {
-            if (!holder->subviews().empty()) {
-                const std::shared_ptr<View> previous = holder->subviews().front();
-                previous->removeFromSuperview();
-            }
-            holder->addSubview(shown);
-        }
-        return cell;
-    }
-    const Size size = tileView.frame().size;
-    auto cell = std::make_shared<TableViewCell>(TableViewCell::Style::Default, identifier);
-    const Rect frame = cell->frame();
-    cell->setFrame({ frame.origin.x, frame.origin.y, size.height + kCellMargin, size.width + kCellMargin });
-    prepareCell(*cell);
-    // The holder keeps the tile's upright size; turned, it fills the cell across the strip.
-    auto holder = std::make_shared<View>(Rect { 0, 0, size.width + kCellMargin, size.height + kCellMargin });
-    holder->setTag(kHolderTag);
-    holder->setBackgroundColor(Color::clear());
-    holder->setClipsToBounds(true);
-    // Turned back a quarter, the tile stands upright in the turned table.
-    holder->setTransform(AffineTransform::rotation(std::numbers::pi / 2));
-    const Rect content = cell->contentView().bounds();
-    holder->setCenter({ content.origin.x + content.size.width / 2, content.origin.y + content.size.height / 2 });
-    holder->addSubview(shown);
-    cell->contentView().addSubview(holder);
-    return cell;
-}
-
 std::shared_ptr<TableViewCell> BuildingDrawerController::cellForRowAtIndexPath(TableView& table, const IndexPath& path)
 {
     const bool pad = onPad();
@@ -424,7 +391,7 @@ std::shared_ptr<TableViewCell> BuildingDrawerController::cellForRowAtIndexPath(T
             ViewManager::resetPositionsForView(*m_energyTileView, kWideScale);
         }
         ViewManager::setCustomFontAndShadow(*m_view);
-        auto cell = holderCell(table, kEnergyCellIdentifier, *m_energyTileView);
+        auto cell = holderCell(table, kEnergyCellIdentifier, m_energyTileView);
         const std::string caption = drawerPanelText(12);
         if (m_energyTile->buyButton)
             m_energyTile->buyButton->setTitle(caption);
@@ -463,7 +430,7 @@ std::shared_ptr<TableViewCell> BuildingDrawerController::cellForRowAtIndexPath(T
         }
         row.tile = tile;
     }
-    return holderCell(table, row.tile->cellIdentifier(), *row.tile->view());
+    return holderCell(table, row.tile->cellIdentifier(), row.tile->view());
 }
 
 void BuildingDrawerController::willDisplayCell(TableView&, TableViewCell&, const IndexPath& path)

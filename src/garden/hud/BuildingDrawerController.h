@@ -146,7 +146,6 @@ private:
     static const std::vector<Tab>& tabs();
 
     bool init();
-    std::shared_ptr<TableViewCell> holderCell(TableView& table, const std::string& identifier, View& tileView);
     bool onPad() const;
 
     std::shared_ptr<View> m_view;

@@ -84,8 +84,13 @@ std::shared_ptr<TableViewCell> BaseTableView::cellForRowAtIndexPath(TableView& t
     if (!tile)
         return std::make_shared<TableViewCell>();
     tile->setIndexPath(path);
-    const std::shared_ptr<View>& tileView = tile->view();
-    if (auto cell = table.dequeueReusableCellWithIdentifier(tile->cellIdentifier())) {
+    return holderCell(table, tile->cellIdentifier(), tile->view());
+}
+
+std::shared_ptr<TableViewCell> BaseTableView::holderCell(
+    TableView& table, const std::string& identifier, const std::shared_ptr<View>& tileView)
+{
+    if (auto cell = table.dequeueReusableCellWithIdentifier(identifier)) {
         if (View* holder = cell->contentView().viewWithTag(kHolderTag)) {
             if (!holder->subviews().empty()) {
                 const std::shared_ptr<View> previous = holder->subviews().front();
@@ -97,7 +102,7 @@ std::shared_ptr<TableViewCell> BaseTableView::cellForRowAtIndexPath(TableView& t
         return cell;
     }
     const Size tileSize = tileView ? tileView->frame().size : Size {};
-    auto cell = std::make_shared<TableViewCell>(TableViewCell::Style::Default, tile->cellIdentifier());
+    auto cell = std::make_shared<TableViewCell>(TableViewCell::Style::Default, identifier);
     const Rect frame = cell->frame();
     cell->setFrame({ frame.origin.x, frame.origin.y, tileSize.height + kCellMargin, tileSize.width + kCellMargin });
     prepareCell(*cell);

@@ -47,6 +47,11 @@ public:
         const std::shared_ptr<TableViewDelegate>& delegate);
     // No selection look, no indentation, clear backgrounds, the content view filling the cell.
     static void prepareCell(TableViewCell& cell);
+    // A cell of the turned strip for `tileView` (none: an empty holder): a reused cell of the
+    // identifier takes the view into its holder; a new one gets a holder of the tile's upright size
+    // plus the margin, turned back a quarter so the tile stands upright in the turned table.
+    static std::shared_ptr<TableViewCell> holderCell(
+        TableView& table, const std::string& identifier, const std::shared_ptr<View>& tileView);
 
 private:
     BaseTileView* tileAt(const IndexPath& path) const;
