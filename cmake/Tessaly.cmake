@@ -46,11 +46,15 @@ function(tessaly_test)
   endif()
   # NO_PRETTY_VALUES: a case is named by its name generator or its index, never by its printed
   # parameter, so names stay short and the same from run to run.
+  set(sanitizer_environment "")
+  if(TESSALY_SANITIZE)
+    set(sanitizer_environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  endif()
   gtest_discover_tests(${T_NAME}
     NO_PRETTY_VALUES
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300
+    PROPERTIES TIMEOUT 300 ${sanitizer_environment}
     WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
   # The labels are set by a file CTest reads after the discovered tests: a list passed through
   # PROPERTIES loses all but its first element (the rest become property names).
