@@ -115,30 +115,42 @@ void LoadInitialResources::update(Timer& timer)
     TRACE_SCOPE(kTraceInfo, "startupPhase={}", m_startupPhase);
     // Keep the jobs alive through the tick even if the end releases this action.
     auto jobs = m_jobs;
+    if (step(*host, *jobs) || m_startupPhase < 4)
+        return;
+    // A streamed job ends inside the pump, which announces its files. The next job then starts in
+    // the same tick, with the pump sending its own requests, instead of a tick later: a streamed job
+    // costs one tick, as a job answered between two ticks does.
+    const int waiting = m_startupPhase;
+    jobs->pumpAssetStream();
+    if (waiting % 2 == 1 && m_startupPhase == waiting + 1 && !step(*host, *jobs))
+        jobs->pumpAssetStream();
+}
+
+bool LoadInitialResources::step(IStartupHost& host, IStartupJobs& jobs)
+{
     if (m_startupPhase % 2 == 0) {
         const int phase = m_startupPhase;
-        const int finalPhase = (jobs->isUpgradeBuildingEnabled() ? kPhasesWithUpgrades : kPhasesWithoutUpgrades) - 1;
+        const int finalPhase = (jobs.isUpgradeBuildingEnabled() ? kPhasesWithUpgrades : kPhasesWithoutUpgrades) - 1;
         ConsoleLog::info(phaseLine(phase, finalPhase));
-        if (isFinalPhase(*jobs, phase)) {
-            jobs->buildViews();
+        if (isFinalPhase(jobs, phase)) {
+            jobs.buildViews();
             m_startupPhase += 2;
         } else {
             // Wait first, then start: a job that ends at once is still counted.
             m_startupPhase += 1;
-            startJob(*jobs, phase);
+            startJob(jobs, phase);
         }
     }
-    const double divisor = jobs->isUpgradeBuildingEnabled() ? kPhasesWithUpgrades : kPhasesWithoutUpgrades;
+    const double divisor = jobs.isUpgradeBuildingEnabled() ? kPhasesWithUpgrades : kPhasesWithoutUpgrades;
     const double progress = m_startupPhase / divisor;
-    jobs->updateProgressBar(progress);
-    if (progress >= 1.0) {
-        m_completionToken.reset();
-        auto self = shared_from_this();
-        success(Value());
-        host->requestXPromoOffers();
-    } else if (m_startupPhase >= 4) {
-        jobs->pumpAssetStream();
-    }
+    jobs.updateProgressBar(progress);
+    if (progress < 1.0)
+        return false;
+    m_completionToken.reset();
+    auto self = shared_from_this();
+    success(Value());
+    host.requestXPromoOffers();
+    return true;
 }
 
 } // namespace tessaly

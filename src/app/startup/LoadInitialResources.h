@@ -46,6 +46,9 @@ private:
     // The even phase's job; false for a phase without one.
     void startJob(IStartupJobs& jobs, int phase);
     bool isFinalPhase(const IStartupJobs& jobs, int phase) const;
+    // One step of the machine: starts the even phase's job and shows the progress; true once the
+    // start-up has ended.
+    bool step(IStartupHost& host, IStartupJobs& jobs);
 
     int m_startupPhase = 0;
     int m_ignoredCompletions = 0;

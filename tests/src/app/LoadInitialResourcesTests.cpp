@@ -176,6 +176,37 @@ TEST_F(LoadInitialResourcesTests, TheStreamIsPumpedFromPhaseFourOn)
     EXPECT_EQ(m_host->jobs->pumps, 1);
 }
 
+// A streamed job ends inside a pump. The next job starts in that same tick and its requests go out
+// with a second pump, so a streamed job costs one tick like any other.
+TEST_F(LoadInitialResourcesTests, AJobEndedByThePumpHandsOnInTheSameTick)
+{
+    start();
+    tickAndComplete(); // phase 0
+    tickAndComplete(); // phase 2
+    // The first pump after a job starts sends its requests; the next one announces its files.
+    std::size_t jobsAtLastPump = 0;
+    m_host->jobs->onPump = [&] {
+        const std::size_t jobs = m_host->jobs->jobs.size();
+        if (jobs == jobsAtLastPump)
+            complete();
+        jobsAtLastPump = jobs;
+    };
+    std::vector<std::size_t> jobsPerTick;
+    for (int i = 0; i < 4; ++i) {
+        advance(LoadInitialResources::kUpdateFrequency);
+        jobsPerTick.push_back(m_host->jobs->jobs.size());
+    }
+    // "assets" starts in the first tick; each later tick ends one job and starts the next.
+    EXPECT_EQ(jobsPerTick, (std::vector<std::size_t> { 4, 5, 6, 7 }));
+    EXPECT_EQ(m_host->jobs->pumps, 7);
+    // A job answered between ticks still waits for the next tick: one pump a tick.
+    m_host->jobs->onPump = nullptr;
+    complete();
+    advance(LoadInitialResources::kUpdateFrequency);
+    EXPECT_EQ(m_host->jobs->jobs.size(), 8u);
+    EXPECT_EQ(m_host->jobs->pumps, 8);
+}
+
 TEST_F(LoadInitialResourcesTests, WithTheForcedRestartPopupUpNothingRuns)
 {
     m_host->stop = true;

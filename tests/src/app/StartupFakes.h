@@ -8,6 +8,7 @@
 #include "foundation/NotificationCenter.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,7 +36,12 @@ public:
     void buildViews() override { record("views"); }
     bool isUpgradeBuildingEnabled() const override { return upgrades; }
     void updateProgressBar(double progress) override { progresses.push_back(progress); }
-    void pumpAssetStream() override { ++pumps; }
+    void pumpAssetStream() override
+    {
+        ++pumps;
+        if (onPump)
+            onPump();
+    }
 
     void record(const std::string& job)
     {
@@ -50,6 +56,8 @@ public:
     std::vector<std::string> jobs;
     std::vector<double> progresses;
     int pumps = 0;
+    // Runs inside each pump: a streamed job's files are announced there.
+    std::function<void()> onPump;
 };
 
 class StubStartupHost : public IStartupHost, public ActionManagerDelegate {
