@@ -219,6 +219,9 @@ GameRoot::~GameRoot()
     if (m_controller) {
         m_controller->stopGameLoop();
         m_controller->stopGameplayLoop();
+        // The window may keep the controller past this root: its modes go now, while the bars
+        // they show again on their way out still stand.
+        m_controller->releaseGardenModes();
     }
     if (auto net = NetController::instance())
         net->cancelAllRequests();

@@ -159,15 +159,22 @@ GameViewController::~GameViewController()
     if (m_constructionHost)
         m_constructionHost->detach();
     // The machine reaches the game through this controller: it goes first.
-    if (m_modeManager) {
-        if (ModeManager::sharedInstance() == m_modeManager)
-            ModeManager::install(nullptr);
-        if (m_collaborators.world)
-            m_collaborators.world->setModeManager(nullptr);
-        m_modeManager.reset();
-    }
+    releaseGardenModes();
     if (m_collaborators.world && m_collaborators.world->gameViewController() == this)
         m_collaborators.world->setGameViewController(nullptr);
+}
+
+void GameViewController::releaseGardenModes()
+{
+    if (!m_modeManager)
+        return;
+    if (ModeManager::sharedInstance() == m_modeManager)
+        ModeManager::install(nullptr);
+    if (m_collaborators.world)
+        m_collaborators.world->setModeManager(nullptr);
+    // The edit state reads the machine: it goes with it.
+    m_gardenEditLink.reset();
+    m_modeManager.reset();
 }
 
 std::shared_ptr<GameViewController> GameViewController::sharedInstance()

@@ -253,6 +253,9 @@ public:
     // ---- Game-play loop
     void startGameplayLoop();
     void stopGameplayLoop();
+    // Takes the garden's modes down (selector, popups, fake building) while the bars and the views
+    // they reach still stand; the game's teardown calls it before it resets the bars.
+    void releaseGardenModes();
     bool isGameplayLoopRunning() const
     {
         return m_gameplayTimer && m_gameplayTimer->isValid();

@@ -109,6 +109,8 @@ protected:
     virtual GameSessionOptions sessionOptions() const { return {}; }
 
     GameSession& session() { return *m_session; }
+    // Ends the game before the test does, as quitting would (the local server stays up).
+    void endSession() { m_session.reset(); }
 
 private:
     std::unique_ptr<GameSession> m_session;

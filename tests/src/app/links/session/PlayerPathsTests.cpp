@@ -16,6 +16,7 @@
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/popups/StandInPopUp.h"
+#include "support/ConsoleCapture.h"
 #include "support/GameSession.h"
 #include "ui/Label.h"
 #include "ui/View.h"
@@ -157,6 +158,18 @@ TEST_F(PlayerPaths, TheTimeMachineOpensTheScenesAndLeavesTheGardenTouchable)
     panel->close();
     ASSERT_NO_FATAL_FAILURE(play("advance 1\ngarden-tap 0 0\nadvance 0.5\n"));
     EXPECT_NE(views->getPopupIfOpen(HOGManager::kSceneSelectPanel), nullptr) << "a second tap reaches the garden";
+}
+
+// Quitting with the edit mode open takes the modes down while the bars still stand: nothing is
+// made again on the way out, so nothing is missing.
+TEST_F(PlayerPaths, QuittingInEditModeReportsNothingMissing)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(play("garden-mode edit\nadvance 1\n"));
+    ConsoleCapture console;
+    endSession();
+    for (const auto& line : console.lines())
+        EXPECT_NE(line.level, LogLevel::Error) << line.text;
 }
 
 // A purchase after an edit of the garden is drawn and listed at once, whichever edit came first.
