@@ -6,16 +6,14 @@
 #include "ReplyEnvelope.h"
 #include "RequestSignature.h"
 #include "foundation/FileUtils.h"
+#include "foundation/ListeningSocket.h"
 #include "foundation/PropertyList.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UrlEncoding.h"
 
 #include <httplib.h>
 
-#include <netinet/in.h>
 #include <sys/socket.h>
-
-#include <filesystem>
 
 #include <algorithm>
 #include <charconv>
@@ -137,29 +135,6 @@ void answerJson(httplib::Response& response, const Json& json, int status = 200)
 void answerError(httplib::Response& response, int status, const std::string& message)
 {
     answerJson(response, Json({ { "error", message } }), status);
-}
-
-// The library listens with a backlog of 5 and offers no setting for it. A client asks for every
-// text file, or a garden's art, at once; the kernel drops the connections past the backlog and each
-// waits a second for its connect to be resent. Listening again on the bound socket widens the queue.
-void widenListenBacklog(int port)
-{
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd", error)) {
-        int fd = -1;
-        const std::string name = entry.path().filename().string();
-        if (std::from_chars(name.data(), name.data() + name.size(), fd).ec != std::errc())
-            continue;
-        int listening = 0;
-        socklen_t length = sizeof listening;
-        if (getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &listening, &length) != 0 || !listening)
-            continue;
-        sockaddr_in address {};
-        socklen_t addressLength = sizeof address;
-        if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &addressLength) == 0 && address.sin_family == AF_INET
-            && ntohs(address.sin_port) == port)
-            listen(fd, SOMAXCONN);
-    }
 }
 
 } // namespace

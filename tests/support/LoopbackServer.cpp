@@ -1,5 +1,7 @@
 #include "support/LoopbackServer.h"
 
+#include "foundation/ListeningSocket.h"
+
 #include <httplib.h>
 #include <openssl/evp.h>
 #include <openssl/x509.h>
@@ -157,6 +159,7 @@ LoopbackServer::LoopbackServer(Scheme scheme)
     m_port = m_server->bind_to_any_port("127.0.0.1");
     if (m_port <= 0)
         throw std::runtime_error("LoopbackServer: cannot bind 127.0.0.1");
+    widenListenBacklog(m_port);
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     // The socket already accepts into its backlog; wait for the accept loop as well.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
