@@ -11,6 +11,8 @@
 #include "social/GetAllFriendsAction.h"
 #include "social/NeighborVO.h"
 #include "social/PendingUserVO.h"
+#include "social/SocialActions.h"
+#include "social/SocialManager.h"
 
 namespace tessaly {
 
@@ -28,7 +30,7 @@ std::shared_ptr<ISocialStartup> ISocialStartup::sharedInstance()
 {
     auto& slot = sharedSlot();
     if (!slot)
-        slot = std::make_shared<SocialStartup>();
+        slot = SocialManager::sharedInstance();
     return slot;
 }
 
@@ -76,6 +78,13 @@ void SocialStartup::getAllGifts()
 void registerSocialActions(ActionManager& manager)
 {
     manager.registerAction<GetAllFriendsAction>(GetAllFriendsAction::kClassName);
+    manager.registerAction<GetAppFriendsAction>(GetAppFriendsAction::kClassName);
+    manager.registerAction<SocialRequestSend>(SocialRequestSend::kClassName);
+    manager.registerAction<SocialRequestSendWithPlayID>(SocialRequestSendWithPlayID::kClassName);
+    manager.registerAction<SocialRequestAccept>(SocialRequestAccept::kClassName);
+    manager.registerAction<SocialRequestIgnore>(SocialRequestIgnore::kClassName);
+    manager.registerAction<ChangePlayIDAction>(ChangePlayIDAction::kClassName);
+    manager.registerAction<ChangeNetworkAction>(ChangeNetworkAction::kClassName);
     manager.registerAction(SocialStartup::kGetAllGiftsAction, [] {
         return std::make_shared<StartupCommandAction>(SocialStartup::kGetAllGiftsActionCommand, Value::array());
     });

@@ -15,8 +15,9 @@ class NeighborVO;
 class PendingUserVO;
 class RecordRegistry;
 
-// The start-up's loads of this subsystem: the friends (whose reply fills the friend model) and the
-// gift catalogue; each completion posts "initial_item_loaded".
+// The least start-up loads of this subsystem: the friends (whose reply fills the friend model) and
+// the gift catalogue; each completion posts "initial_item_loaded". The social manager answers the
+// start-up in the game; the reply readers here are shared with it.
 class SocialStartup : public ISocialStartup {
 public:
     static constexpr const char* kGetAllFriendsAction = "GetAllFriendsAction";
