@@ -6,7 +6,11 @@
 #include "server/boot/StartupCommandAction.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/RecordFields.h"
+#include "shell/ViewManager.h"
+#include "social/ChangePlayIDPopup.h"
 #include "social/CommunityUserVO.h"
+#include "social/FreeInviteTile.h"
+#include "social/FreeInviteViewController.h"
 #include "social/FriendModel.h"
 #include "social/GetAllFriendsAction.h"
 #include "social/NeighborVO.h"
@@ -95,6 +99,13 @@ void registerSocialRecords(RecordRegistry& registry)
     registry.add<NeighborVO>(NeighborVO::kClassName);
     registry.add<CommunityUserVO>(CommunityUserVO::kClassName);
     registry.add<PendingUserVO>(PendingUserVO::kClassName);
+}
+
+void registerSocialPopups(ViewManager& manager)
+{
+    manager.registerPopupClass(ChangePlayIDPopup::kClassName, [] { return std::make_shared<ChangePlayIDPopup>(); });
+    manager.registerPopupClass(FreeInvitesPanel::kClassName, [] { return std::make_shared<FreeInvitesPanel>(); });
+    BaseGridTileView::registry().add<FreeInviteTile>(FreeInviteTile::kClassName);
 }
 
 void registerSocialModels(ModelManager& manager)

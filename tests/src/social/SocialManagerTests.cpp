@@ -71,6 +71,7 @@ TEST_F(SocialManagerTests, CreationLogsInOrAsksFriendsOfTheEditionsNetworks)
         { "zh_tw/, logged in: friends", "zh_tw/", false, false, true, { "getUsersWithFilter 1" }, {}, {}, 1 },
         { "zh_tw/, logged out: login", "zh_tw/", false, false, false, { "loginWithSettings" }, {}, {}, 0 },
         { "low-resolution phone: nothing", "zh_tw/", true, false, true, {}, {}, {}, 0 },
+        { "not approved: no login, no friends", "zh_tw/", false, false, false, {}, {}, {}, 0 },
         { "every network on, logged in", "zh_tw/", false, true, true, { "getUsersWithFilter 1" },
             { "getUsersWithFilter 1" }, { "getUsersWithFilter 1" }, 1 | 4 | 8 },
     };
@@ -80,7 +81,7 @@ TEST_F(SocialManagerTests, CreationLogsInOrAsksFriendsOfTheEditionsNetworks)
         fakes.clear();
         addTheFive();
         for (auto& [bit, fake] : fakes) {
-            fake->approved = true;
+            fake->approved = std::string(c.name).rfind("not approved", 0) != 0;
             fake->loggedIn = c.loggedIn;
         }
         rules->applyClientNetworkRule(c.folder, true, c.lowResolution);
@@ -168,8 +169,11 @@ TEST_F(SocialManagerTests, FriendsResultsBecomeSocialUsersAndAskWhoPlays)
     m->loadUserData(friendsNote({ { KIV::kFacebook, { networkUser(1, "f9"), networkUser(1, "f8") } } }, "lookup-1"));
     EXPECT_EQ(count("SOCIAL_USER_DATA_UPDATED"), 1);
 
-    m->loadUserData(friendsNote({ { KIV::kOpenFeint, { networkUser(4, "o1") } },
-        { KIV::kFacebook, { networkUser(1, "f1"), networkUser(1, "f2") } } }));
+    m->loadUserData(
+        friendsNote({ { KIV::kAddressBook, { networkUser(2, "c1") } }, { KIV::kOpenFeint, { networkUser(4, "o1") } },
+            { KIV::kFacebook, { networkUser(1, "f1"), networkUser(1, "f2") } } }));
+    EXPECT_EQ(m->contactCount(), 1u);
+    EXPECT_TRUE(game->contactsUserData.isKeyed());
     EXPECT_EQ(count("facebookLogin"), 1);
     EXPECT_EQ(count("SOCIAL_USER_DATA_UPDATED"), 2);
     std::vector<std::string> ids;
