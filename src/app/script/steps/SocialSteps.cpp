@@ -171,6 +171,8 @@ void SocialSteps::attach(ScriptPlayer& player)
                     for (const char* operation : kAnswered)
                         provider->script(operation, FakeKIVProvider::Answer::nextPass());
                     KIV::sharedInstance().providerRegistry().add(kind.bit, [provider] { return provider; });
+                    // The social manager asked the network at start-up: its provider gives way.
+                    KIV::sharedInstance().forgetProvider(kind.bit);
                 }
                 provider->loggedIn = words->positional[1] == "in";
                 if (auto board = words->options.find("board"); board != words->options.end()) {
