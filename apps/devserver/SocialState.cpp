@@ -80,4 +80,25 @@ Value SocialState::pendingOut() const
     return m_pendingOut.deepCopy();
 }
 
+Value SocialState::saved() const
+{
+    std::lock_guard lock(m_mutex);
+    return Value::dictionary({ { "seeded", Value(m_seeded) }, { "neighbours", m_neighbours.deepCopy() },
+        { "community", m_community.deepCopy() }, { "pendingIn", m_pendingIn.deepCopy() },
+        { "pendingOut", m_pendingOut.deepCopy() } });
+}
+
+void SocialState::restore(const Value& saved)
+{
+    if (!saved.isKeyed() || !saved["seeded"].isBool() || !saved["seeded"].asBool())
+        return;
+    std::lock_guard lock(m_mutex);
+    const auto list = [&](const char* key) { return saved[key].isArray() ? saved[key].deepCopy() : Value::array(); };
+    m_neighbours = list("neighbours");
+    m_community = list("community");
+    m_pendingIn = list("pendingIn");
+    m_pendingOut = list("pendingOut");
+    m_seeded = true;
+}
+
 } // namespace tessaly::devserver

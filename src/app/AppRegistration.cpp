@@ -48,6 +48,7 @@ void registerAppActions(ActionManager& manager)
 void registerAppPopups(ViewManager& manager)
 {
     manager.registerPopupClass(GenericPopUp::kClassName, [] { return std::make_shared<GenericPopUp>(); });
+    registerStorePopups(manager);
     manager.registerPopupClass(
         NotEnoughGoldSilverPopUp::kClassName, [] { return std::make_shared<NotEnoughGoldSilverPopUp>(); });
     manager.registerPopupClass(
