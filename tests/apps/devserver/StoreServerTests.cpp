@@ -1,6 +1,7 @@
 #include "GatewayClient.h"
 #include "StoreState.h"
 #include "foundation/StringUtils.h"
+#include "services/LocalPurchaseStore.h"
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 
@@ -200,6 +201,66 @@ TEST_F(StoreServerTests, ExchangesEnergyPacksAndCansChangeTheServersPlayer)
     ASSERT_EQ(GatewayClient::classify(can), "reply");
     EXPECT_EQ(stringValueOf(can.root()["dataVO"]["energy_cans"]), "2");
     EXPECT_EQ(longLongValueOf(user()["energy"]), longLongValueOf(after["energy"]) + 10);
+}
+
+// What the purchase store told its observer.
+class HeardQueue : public PaymentQueueObserver {
+public:
+    void paymentQueueUpdatedTransactions(const std::vector<PaymentTransaction>& transactions) override
+    {
+        seen.insert(seen.end(), transactions.begin(), transactions.end());
+    }
+    std::vector<PaymentTransaction> seen;
+};
+
+TEST_F(StoreServerTests, TheLocalStoreDeliversUnfinishedTransactionsAgainAtTheNextStart)
+{
+    DevServerProcess server(options());
+    ASSERT_TRUE(server.start());
+    const auto queue = home.root() / LocalPurchaseStore::kQueueFileName;
+    const auto address = [&] { return server.url("/store"); };
+    std::string paid;
+    {
+        LocalPurchaseStore store(address, queue);
+        EXPECT_TRUE(store.canMakePayments());
+        auto heard = std::make_shared<HeardQueue>();
+        store.setObserver(heard);
+        store.addPayment("Cn.Osterlin.Tessaly.GoldPurchase.52");
+        ASSERT_TRUE(tickUntil([&] { return heard->seen.size() >= 2; }, 10));
+        EXPECT_EQ(heard->seen[0].state, TransactionState::Purchasing);
+        EXPECT_EQ(heard->seen[1].state, TransactionState::Purchased);
+        EXPECT_FALSE(heard->seen[1].receipt.empty());
+        paid = heard->seen[1].transactionIdentifier;
+    }
+    // Not finished: the next start hears of it again, receipt and all.
+    {
+        LocalPurchaseStore store(address, queue);
+        auto heard = std::make_shared<HeardQueue>();
+        store.setObserver(heard);
+        ASSERT_TRUE(tickUntil([&] { return !heard->seen.empty(); }, 10));
+        EXPECT_EQ(heard->seen[0].transactionIdentifier, paid);
+        EXPECT_EQ(heard->seen[0].state, TransactionState::Purchased);
+        EXPECT_FALSE(heard->seen[0].receipt.empty());
+        store.finishTransaction(paid);
+        EXPECT_TRUE(store.unfinished().empty());
+
+        // A deferred payment waits; asked after at the next start, it arrives approved.
+        ASSERT_TRUE(server.controlJson("/_control/store/next", { { "outcome", "deferred" } }));
+        store.addPayment("Cn.Osterlin.Tessaly.GoldPurchase.10");
+        ASSERT_TRUE(tickUntil([&] { return heard->seen.size() >= 3; }, 10));
+        EXPECT_EQ(heard->seen[2].state, TransactionState::Deferred);
+    }
+    LocalPurchaseStore store(address, queue);
+    auto heard = std::make_shared<HeardQueue>();
+    store.setObserver(heard);
+    ASSERT_TRUE(tickUntil([&] { return !heard->seen.empty(); }, 10));
+    ASSERT_EQ(heard->seen.size(), 1u);
+    EXPECT_EQ(heard->seen[0].state, TransactionState::Purchased);
+    EXPECT_EQ(heard->seen[0].productIdentifier, "Cn.Osterlin.Tessaly.GoldPurchase.10");
+
+    // Without a store address no payment can be made.
+    LocalPurchaseStore none([] { return std::string(); }, home.root() / "other.plist");
+    EXPECT_FALSE(none.canMakePayments());
 }
 
 } // namespace
