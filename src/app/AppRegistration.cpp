@@ -62,9 +62,8 @@ void registerAppPopups(ViewManager& manager)
     registerScenePlayPopups(manager);
     // Popups not built yet: a message box with their own texts until they are.
     StandInPopUp::registerFor(manager,
-        { HOGManager::kNotEnoughEnergyPopUp, HOGSceneSelectTile::kNeedMoreCrystalPopup,
-            HOGSceneSelectTile::kTimeCrystalLockedScenePopup, SettingsMenuViewController::kHelpPopup,
-            NotEnoughGoldSilverPopUp::kStoreClassName, UpgradeBuildingPopUp::kLevelPopup,
+        { HOGSceneSelectTile::kNeedMoreCrystalPopup, HOGSceneSelectTile::kTimeCrystalLockedScenePopup,
+            SettingsMenuViewController::kHelpPopup, UpgradeBuildingPopUp::kLevelPopup,
             UpgradeBuildingPopUp::kTooltipController, UpgradeRequirementTile::kMaterialGiftPopup,
             MaterialManager::kGiftSentPopup });
 }

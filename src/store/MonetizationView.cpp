@@ -98,6 +98,7 @@ bool MonetizationView::initWithDict(const Value& data)
     });
     if (!loadLayout(kLayoutName))
         return false;
+    centreViewOnScreen();
     ViewManager::setCustomFontAndShadow(*view());
     if (wallpaper) {
         if (auto pattern = Image::namedUncached(kWallpaper))
