@@ -183,6 +183,28 @@ TEST_F(ExecutableTest, PurchasesExchangesAndEnergyPacksLeaveClientAndServerEqual
     EXPECT_EQ(credits->size(), 1u);
 }
 
+// A credit reply cut after the server applied it: the client keeps the receipt, sends it again a
+// minute later, and the server credits it once.
+TEST_F(ExecutableTest, AReceiptWhoseCreditReplyWasCutIsSentAgainAndCreditedOnce)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "store-resend.script";
+    ProcessRun result = run({ "--script", script.string(), "--edition", "zh_cn" });
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<nlohmann::json> states;
+    for (const std::string& line : stateLines(result.out))
+        states.push_back(nlohmann::json::parse(line)["store"]);
+    ASSERT_EQ(states.size(), 2u) << result.out;
+    EXPECT_EQ(states[0]["pendingReceipts"].size(), 1u);
+    EXPECT_EQ(states[1]["pendingReceipts"], nlohmann::json::array());
+    EXPECT_EQ(states[1]["gold"], 72);
+    auto credits = server().requestsFor("credit.appStorePurchase");
+    ASSERT_TRUE(credits) << credits.error();
+    EXPECT_EQ(credits->size(), 2u);
+    auto player = server().playerState();
+    ASSERT_TRUE(player) << player.error();
+    EXPECT_EQ((*player)["user"]["real_cash"], "72");
+}
+
 // Into the tea-house scene from the ready garden and back: three finds reach the mode, a miss does
 // not, and the server saw the scene's calls with their arguments.
 TEST_F(ExecutableTest, TheTeaHouseSceneCanBeEnteredTappedAndLeft)

@@ -43,6 +43,7 @@ Value storeState()
             pending.append(Value(maskedTransactionIdentifier(entry.transactionIdentifier)));
         state.set("crediting", observer->isCrediting());
     }
+    state.set("pendingCount", Value::integer(static_cast<std::int64_t>(pending.size())));
     state.set("pendingReceipts", pending);
     if (auto panel = openStorePanel()) {
         Value rows = Value::array();
