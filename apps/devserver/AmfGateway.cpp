@@ -38,6 +38,8 @@ constexpr std::string_view kAppFriends = "user.getAppFriends";
 constexpr std::string_view kSetPlayId = "user.setPlayID";
 constexpr std::string_view kSetNetwork = "user.setNetwork";
 constexpr std::size_t kLongestPlayId = 15;
+constexpr std::string_view kCredit = "credit.appStorePurchase";
+constexpr std::string_view kUseEnergyCans = "user.useEnergyCans";
 // The objectives the server counts: a mission played (its save), a decoration bought.
 constexpr std::string_view kMissionPlayedAction = "1";
 constexpr std::string_view kItemBoughtAction = "3";
@@ -71,9 +73,10 @@ Value errorMembers(int code, std::string message)
 
 } // namespace
 
-AmfGateway::AmfGateway(const ContentFolder& content, PlayerState& state)
+AmfGateway::AmfGateway(const ContentFolder& content, PlayerState& state, StoreState& store)
     : m_content(content)
     , m_state(state)
+    , m_store(store)
 {
 }
 
@@ -161,13 +164,28 @@ std::int64_t AmfGateway::neighbourCount()
     return ensureSocialSeeded() ? m_social.neighbourCount() : 0;
 }
 
+Value AmfGateway::credit(const Value& arguments)
+{
+    const Value& receipt = arguments.isArray() ? arguments.at(0) : Value();
+    if (!receipt.isString())
+        return errorMembers(kBadArguments, "the credit takes one receipt");
+    std::string product;
+    switch (m_store.credit(receipt.asString(), product)) {
+    case StoreState::Credit::Unknown: return errorMembers(kUnknownItem, "unknown receipt");
+    case StoreState::Credit::Credited: m_state.creditGold(StoreState::goldOf(product)); break;
+    case StoreState::Credit::AlreadyCredited: break;
+    }
+    return members({ { "dataVO", members({ { "real_cash", Value::integer(m_state.realCash()) } }) } });
+}
+
 Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
 {
     const std::string& command = call.command;
     const bool stateful = command == kBootstrap || command == kUserRecord || command == kBuy || command == kSell
         || command == kDecorations || command == kDecorate || command == kUpgradeDecoration
         || command == kInstantFinishWonder || command == kQuests || command == kQuestCollect
-        || command == kSetGardenInfo || command == kNonPlaceables || command == kUpgradeStage;
+        || command == kSetGardenInfo || command == kNonPlaceables || command == kUpgradeStage || command == kCredit
+        || command == kUseEnergyCans;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
@@ -179,6 +197,10 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     }
     if (command == kBuy && PlayerState::isMaterialKind(call.arguments))
         return ReplyEnvelope::wrap(m_state.buyMaterial(call.arguments), serverTime);
+    if (command == kCredit)
+        return ReplyEnvelope::wrap(credit(call.arguments), serverTime);
+    if (command == kUseEnergyCans)
+        return ReplyEnvelope::wrap(m_state.useEnergyCans(call.arguments), serverTime);
     if (command == kNonPlaceables)
         return ReplyEnvelope::wrap(m_state.nonplaceableInventory(), serverTime);
     if (command == kUpgradeStage) {

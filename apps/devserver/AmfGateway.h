@@ -3,6 +3,7 @@
 #include "ContentFolder.h"
 #include "PlayerState.h"
 #include "SocialState.h"
+#include "StoreState.h"
 #include "amf/RemotingPacket.h"
 #include "foundation/Result.h"
 #include "foundation/Value.h"
@@ -35,7 +36,7 @@ struct AmfRequest {
 // A command without a fixture answers an error record.
 class AmfGateway {
 public:
-    AmfGateway(const ContentFolder& content, PlayerState& state);
+    AmfGateway(const ContentFolder& content, PlayerState& state, StoreState& store);
 
     // The reply envelope of one call.
     Value answer(const AmfCall& call, std::int64_t serverTime);
@@ -49,12 +50,17 @@ public:
 
     static constexpr std::size_t kMaxCallsPerRequest = 64;
 
+    // The seeded player state, seeding it from the bootstrap fixture first when needed.
+    Status seedPlayer() { return ensureSeeded(); }
     // The social circle "friends.getAllFriends" answers from.
     SocialState& socialState() { return m_social; }
 
 private:
     Result<Value> fixture(std::string_view command, const Value& arguments = Value()) const;
     Status ensureSeeded();
+    // "credit.appStorePurchase" [receipt]: an issued receipt not yet credited adds its product's
+    // gold; a credited one answers the same without adding; an unknown one answers an error.
+    Value credit(const Value& arguments);
     // The player's quests start from the "quest.getAllAvailableQuests" fixture (none without one).
     void ensureQuestsSeeded();
     // The social circle starts from the "friends.getAllFriends" fixture; false without one.
@@ -69,6 +75,7 @@ private:
 
     const ContentFolder& m_content;
     PlayerState& m_state;
+    StoreState& m_store;
     SocialState m_social;
 };
 

@@ -143,7 +143,8 @@ DevServer::DevServer(DevServerSettings settings)
     : m_settings(std::move(settings))
     , m_content(m_settings.contentRoots)
     , m_holds(kMaxHeld)
-    , m_gateway(m_content, m_state)
+    , m_stateFile(m_settings.stateFile)
+    , m_gateway(m_content, m_state, m_store)
     , m_guard(std::chrono::seconds(m_settings.ioTimeoutSeconds), m_settings.clock)
     , m_serverTime(m_settings.serverTime)
     , m_clientVersions(m_settings.clientVersions)
@@ -206,6 +207,7 @@ Value DevServer::environment() const
     environment.set("readLocal", false);
     // The Facebook stand-in and its application.
     environment.set("facebookURL", base + std::string(kFacebookPrefix));
+    environment.set("storeURL", base + std::string(kStorePrefix));
     if (auto appId = m_facebook.applicationId())
         environment.set("facebookAppId", *appId);
 
@@ -263,6 +265,10 @@ Status DevServer::start()
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
+    if (Status restored = restoreState(); !restored)
+        return restored;
+    // Before the control routes, whose catch-all would take the store's control paths.
+    addStoreRoutes();
     addControlRoutes();
     addRoutes();
 
@@ -391,11 +397,17 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
             const AmfCall& first = amf->calls.front();
             entry["command"] = first.command;
             entry["arguments"] = valueJson(first.arguments);
+            // A receipt is as good as money: the log keeps its length only.
+            if (first.command == "credit.appStorePurchase")
+                entry["arguments"] = Json::array(
+                    { "receipt of " + std::to_string(stringValueOf(first.arguments.at(0)).size()) + " characters" });
             entry["response"] = first.response;
             if (amf->calls.size() > 1) {
                 Json calls = Json::array();
                 for (const AmfCall& call : amf->calls)
-                    calls.push_back({ { "command", call.command }, { "arguments", valueJson(call.arguments) },
+                    calls.push_back({ { "command", call.command },
+                        { "arguments",
+                            call.command == "credit.appStorePurchase" ? Json("a receipt") : valueJson(call.arguments) },
                         { "response", call.response } });
                 entry["calls"] = calls;
             }
@@ -477,6 +489,7 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
             answer = { 400, "text/plain; charset=utf-8", amf.error() };
         else
             answer = answerGateway(*amf, fault, badSignature, replay);
+        persistState();
         break;
     case Route::Content: answer = answerContent(request); break;
     case Route::StudioFeed:
@@ -670,6 +683,8 @@ void DevServer::addControlRoutes()
     post(control + "/reset", [this](const httplib::Request&, httplib::Response& response) {
         m_state.reset();
         m_gateway.socialState().reset();
+        m_store.reset();
+        persistState();
         answerJson(response, { { "ok", true } });
     });
     post(control + "/settings", [this](const httplib::Request& request, httplib::Response& response) {

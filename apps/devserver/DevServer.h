@@ -10,6 +10,8 @@
 #include "ReplayGuard.h"
 #include "RequestLog.h"
 #include "SlowPeerGuard.h"
+#include "StateFile.h"
+#include "StoreState.h"
 #include "foundation/Result.h"
 #include "foundation/Value.h"
 
@@ -38,6 +40,7 @@ namespace tessaly::devserver {
 //   GET  /cdn/<key>            the content folder's files (also /cdn/catalog/<key>)
 //   GET  /bi/...               the studio's analytics feed; POST /itslBI/<operation> the partner's
 //   /fb/...                    the Facebook stand-in (FacebookStandIn.h)
+//   /store/...                 the purchase store stand-in (DevServerStore.cpp)
 //   /_control/...              log, faults, holds, state and settings for tests (never logged)
 // Every other request is logged and answered 404.
 class DevServer {
@@ -63,6 +66,9 @@ public:
     FaultTable& faults() { return m_faults; }
     HoldGate& holds() { return m_holds; }
     PlayerState& playerState() { return m_state; }
+    StoreState& storeState() { return m_store; }
+    // Writes the state file (--state) when the state changed; a no-op without one.
+    void persistState();
 
     void setServerTime(std::optional<std::int64_t> seconds);
     std::int64_t serverTime() const;
@@ -75,6 +81,7 @@ public:
     static constexpr std::string_view kStudioFeedPath = "/bi/track";
     static constexpr std::string_view kPartnerFeedPrefix = "/itslBI/";
     static constexpr std::string_view kFacebookPrefix = "/fb";
+    static constexpr std::string_view kStorePrefix = "/store";
     static constexpr std::size_t kThreads = 64;
     // The executable's malloc arenas for those threads (see main.cpp).
     static constexpr int kMallocArenas = 2;
@@ -98,6 +105,11 @@ private:
         std::function<void(const httplib::Request&, httplib::Response&)> handler);
     void addRoutes();
     void addControlRoutes();
+    // In DevServerStore.cpp: the store endpoint, its control routes, and the state file.
+    void addStoreRoutes();
+    Status restoreState();
+    // Seeds the player anew from the bootstrap fixture and the content's "players/NAME.json".
+    Status reseedPlayer(const std::string& name);
     void handle(const httplib::Request& request, httplib::Response& response, Route route);
     Answer answerGateway(
         const AmfRequest& amf, const std::optional<FaultRule>& fault, bool badSignature, ReplayGuard::Verdict replay);
@@ -112,6 +124,8 @@ private:
     FaultTable m_faults;
     HoldGate m_holds;
     PlayerState m_state;
+    StoreState m_store;
+    StateFile m_stateFile;
     AmfGateway m_gateway;
     SlowPeerGuard m_guard;
     ReplayGuard m_replays;

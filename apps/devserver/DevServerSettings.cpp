@@ -21,7 +21,7 @@ template <class T> bool parseNumber(const std::string& text, T& out)
 
 // The options that take a value; the others (--quiet) stand alone.
 constexpr std::string_view kValueOptions[] = { "--content", "--port", "--salt", "--salt-file", "--client-versions",
-    "--server-time", "--log", "--fault", "--env", "--max-body" };
+    "--server-time", "--log", "--fault", "--env", "--max-body", "--state" };
 
 bool takesValue(const std::string& option)
 {
@@ -35,7 +35,7 @@ const char* DevServerSettings::usage()
     return "usage: tessaly-devserver --content DIR [--content DIR ...] [--port N]\n"
            "         [--salt TEXT | --salt-file FILE] [--client-versions X.Y] [--server-time SECONDS]\n"
            "         [--log FILE] [--fault JSON ...] [--env KEY=VALUE ...] [--max-body BYTES]\n"
-           "         [--io-timeout SECONDS] [--quiet]\n"
+           "         [--io-timeout SECONDS] [--state FILE] [--quiet]\n"
            "Serves on 127.0.0.1 and prints its address (http://127.0.0.1:PORT) as the first line.\n";
 }
 
@@ -76,6 +76,8 @@ Result<DevServerSettings> DevServerSettings::fromArguments(const std::vector<std
             settings.serverTime = seconds;
         } else if (option == "--log") {
             settings.logFile = value;
+        } else if (option == "--state") {
+            settings.stateFile = value;
         } else if (option == "--fault") {
             const auto json = nlohmann::json::parse(value, nullptr, false);
             if (json.is_discarded())

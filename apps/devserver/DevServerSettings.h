@@ -24,6 +24,8 @@ struct DevServerSettings {
     std::optional<std::string> clientVersions; // "ClientVersions" reply header
     std::optional<std::int64_t> serverTime; // fixed clock; the real one otherwise
     std::filesystem::path logFile; // JSON lines, besides the in-memory log
+    // Player, quest, social and store state, read at start and rewritten after each change.
+    std::filesystem::path stateFile;
     std::vector<FaultRule> faults;
     std::vector<std::pair<std::string, std::string>> environment; // overrides of the environment values
     std::size_t maxBodyBytes = std::size_t { 4 } << 20;

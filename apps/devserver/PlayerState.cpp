@@ -96,6 +96,9 @@ Status PlayerState::seed(const Value& bootstrapRecord)
             highest = std::max(highest, number(item, "mdid"));
     m_nextMdid = highest + 1;
     m_hintPacks = bootstrapRecord["hint_jam_costs"].deepCopy();
+    m_energyCosts
+        = bootstrapRecord["energy_costs"].isArray() ? bootstrapRecord["energy_costs"].deepCopy() : Value::array();
+    m_energyCanValue = number(bootstrapRecord, "energy_can_value");
     m_materials = bootstrapRecord["nonplaceables_inventory"].isArray()
         ? bootstrapRecord["nonplaceables_inventory"].deepCopy()
         : Value::array();
@@ -201,7 +204,7 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime, std::int
         return stateErrorMembers(
             kBadArguments, "shop.buyItems takes kind, itemId, qty, loc_x, loc_y, source, sourceMission");
     if (stringValueOf(argument(arguments, 0)) == kHintPackKind)
-        return buyHintPack(arguments);
+        return buyStoreOffer(arguments);
     if (stringValueOf(argument(arguments, 0)) != kBuildingKind)
         return shopRecord(Value::array());
 

@@ -112,6 +112,18 @@ public:
     // `requirements` are the "upgrade_reqs" rows of "museum.get_materials".
     Value upgradeStage(const Value& arguments, const Value& requirements);
 
+    // The store's commands, in PlayerStateStore.cpp. A credited purchase's gold; the new total.
+    std::int64_t creditGold(std::int64_t gold);
+    std::int64_t realCash() const;
+    // "user.useEnergyCans" [user id, "1"]: one can gives "energy_can_value" energy while the energy
+    // is below its maximum; otherwise, or without a can, an error ("notify"). {"dataVO": SimpleUserVO}.
+    Value useEnergyCans(const Value& arguments);
+    // What survives a restart of the server (the definitions come from the bootstrap fixture again).
+    Value saved() const;
+    void restore(const Value& saved);
+    // Replaces members of the seeded user record (a named player of the content).
+    void overrideUser(const Value& members);
+
     static constexpr int kMaxQuantity = 100;
     // The side of the largest garden the client draws: without an owned expansion, placements
     // are judged against it.
@@ -121,6 +133,10 @@ private:
     // Kind "3": the pack whose "id" is the item id, among the bootstrap's "hint_jam_costs", is
     // paid in gold (its cost per pack) and its uses added to that tool's stock.
     Value buyHintPack(const Value& arguments);
+    // Kind "3" from the store: the gold-for-silver exchange (source "coin_exchange_popup", items
+    // "11" to "13": 5, 10, 15 gold for 4550, 9100, 13650 silver divided by the player's price
+    // multiplier when it is at least 1) and the energy rows of "energy_costs"; otherwise a hint pack.
+    Value buyStoreOffer(const Value& arguments);
     Value shopRecord(const Value& placedNow, const Value& unlocked = Value()) const;
     const Value* definition(std::int64_t did) const;
     std::ptrdiff_t placedIndex(std::int64_t mdid) const;
@@ -156,6 +172,8 @@ private:
     Value m_unlocked = Value::array();
     std::map<std::int64_t, Value> m_definitions;
     Value m_hintPacks; // "hint_jam_costs": tool name -> offers
+    Value m_energyCosts = Value::array(); // "energy_costs"
+    std::int64_t m_energyCanValue = 0;
     std::int64_t m_nextMdid = 1;
     double m_finishSecondsPerGold = 1800;
 };

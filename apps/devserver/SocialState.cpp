@@ -189,4 +189,31 @@ bool SocialState::isPlayIdTaken(const std::string& playId) const
     return false;
 }
 
+Value SocialState::saved() const
+{
+    std::lock_guard lock(m_mutex);
+    return Value::dictionary({ { "seeded", Value(m_seeded) }, { "neighbours", m_neighbours.deepCopy() },
+        { "community", m_community.deepCopy() }, { "pendingIn", m_pendingIn.deepCopy() },
+        { "pendingOut", m_pendingOut.deepCopy() }, { "nextRequestId", Value(m_nextRequestId) },
+        { "inviteWindowStart", Value(m_inviteWindowStart) }, { "invitesInWindow", Value(m_invitesInWindow) } });
+}
+
+void SocialState::restore(const Value& saved)
+{
+    if (!saved.isKeyed() || !saved["seeded"].isBool() || !saved["seeded"].asBool())
+        return;
+    std::lock_guard lock(m_mutex);
+    const auto list = [&](const char* key) { return saved[key].isArray() ? saved[key].deepCopy() : Value::array(); };
+    m_neighbours = list("neighbours");
+    m_community = list("community");
+    m_pendingIn = list("pendingIn");
+    m_pendingOut = list("pendingOut");
+    const auto number
+        = [&](const char* key, std::int64_t fallback) { return saved[key].isNumber() ? saved[key].asInt() : fallback; };
+    m_nextRequestId = number("nextRequestId", m_nextRequestId);
+    m_inviteWindowStart = number("inviteWindowStart", 0);
+    m_invitesInWindow = number("invitesInWindow", 0);
+    m_seeded = true;
+}
+
 } // namespace tessaly::devserver

@@ -44,6 +44,10 @@ public:
     Value pendingIn() const;
     Value pendingOut() const;
 
+    // What survives a restart of the server; fields added to the circle join both.
+    Value saved() const;
+    void restore(const Value& saved);
+
 private:
     Value replyLocked() const;
 

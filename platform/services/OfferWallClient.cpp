@@ -26,9 +26,18 @@ void OfferWallClient::requestConnect(std::string publisherId, std::string key)
 std::shared_ptr<View> OfferWallClient::offersViewWithFrame(const Rect& frame)
 {
     ++m_viewsMade;
-    auto view = std::make_shared<View>(frame);
-    view->setAccessibilityIdentifier("offerWall");
-    return view;
+    if (!m_sharedView) {
+        m_sharedView = std::make_shared<View>(frame);
+        m_sharedView->setAccessibilityIdentifier("offerWall");
+    }
+    m_sharedView->setFrame(frame);
+    return m_sharedView;
+}
+
+void OfferWallClient::removeSharedViewFromSuperview()
+{
+    if (m_sharedView)
+        m_sharedView->removeFromSuperview();
 }
 
 void OfferWallClient::reset()

@@ -34,8 +34,12 @@ public:
     bool hasKey() const { return !m_key.empty(); }
     const Color& userDefinedColor() const { return m_color; }
 
+    // The one shared offers view, framed anew for each caller.
     std::shared_ptr<View> offersViewWithFrame(const Rect& frame);
     int offersViewsMade() const { return m_viewsMade; }
+    const std::shared_ptr<View>& sharedView() const { return m_sharedView; }
+    // Takes the shared view off the screen (its owner goes away).
+    void removeSharedViewFromSuperview();
 
     void reset();
 
@@ -47,6 +51,7 @@ private:
     bool m_connected = false;
     int m_connectRequests = 0;
     int m_viewsMade = 0;
+    std::shared_ptr<View> m_sharedView;
 };
 
 } // namespace tessaly

@@ -48,6 +48,7 @@ void registerAppActions(ActionManager& manager)
 void registerAppPopups(ViewManager& manager)
 {
     manager.registerPopupClass(GenericPopUp::kClassName, [] { return std::make_shared<GenericPopUp>(); });
+    registerStorePopups(manager);
     manager.registerPopupClass(
         NotEnoughGoldSilverPopUp::kClassName, [] { return std::make_shared<NotEnoughGoldSilverPopUp>(); });
     manager.registerPopupClass(
@@ -62,9 +63,8 @@ void registerAppPopups(ViewManager& manager)
     registerSocialPopups(manager);
     // Popups not built yet: a message box with their own texts until they are.
     StandInPopUp::registerFor(manager,
-        { HOGManager::kNotEnoughEnergyPopUp, HOGSceneSelectTile::kNeedMoreCrystalPopup,
-            HOGSceneSelectTile::kTimeCrystalLockedScenePopup, SettingsMenuViewController::kHelpPopup,
-            NotEnoughGoldSilverPopUp::kStoreClassName, UpgradeBuildingPopUp::kLevelPopup,
+        { HOGSceneSelectTile::kNeedMoreCrystalPopup, HOGSceneSelectTile::kTimeCrystalLockedScenePopup,
+            SettingsMenuViewController::kHelpPopup, UpgradeBuildingPopUp::kLevelPopup,
             UpgradeBuildingPopUp::kTooltipController, UpgradeRequirementTile::kMaterialGiftPopup,
             MaterialManager::kGiftSentPopup });
 }

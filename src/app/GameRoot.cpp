@@ -13,6 +13,7 @@
 #include "app/TessalyAppDelegate.h"
 #include "app/links/GameBuildingDrawerHost.h"
 #include "app/links/GameGardenBarsHost.h"
+#include "app/links/GamePlacementHost.h"
 #include "app/links/GamePopupPresenter.h"
 #include "app/links/GameQuestDisplay.h"
 #include "app/links/GameSceneSelectServices.h"
@@ -58,6 +59,7 @@
 #include "server/vo/GameRulesVO.h"
 #include "services/AppRatingPrompt.h"
 #include "services/LocalFacebookClient.h"
+#include "services/LocalPurchaseStore.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/settings/SettingsMenuViewController.h"
@@ -66,6 +68,8 @@
 #include "social/SocialStartup.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVRegistration.h"
+#include "store/PaymentTransactionObserver.h"
+#include "store/ProductIDCollection.h"
 #include "ui/ImageView.h"
 #include "ui/LayoutLoader.h"
 #include "ui/ResourcePaths.h"
@@ -206,6 +210,9 @@ struct GameRoot::Previous {
     FacebookClient::Factory facebookClients;
     std::shared_ptr<IGardenBarsHost> gardenBars;
     std::shared_ptr<IBuildingDrawerHost> buildingDrawer;
+    std::shared_ptr<PurchaseStore> purchaseStore;
+    std::shared_ptr<ProductIDCollection> productIds;
+    std::shared_ptr<PaymentTransactionObserver> purchaseObserver;
 };
 
 GameRoot::GameRoot(Options options)
@@ -230,6 +237,9 @@ GameRoot::~GameRoot()
     if (auto net = NetController::instance())
         net->cancelAllRequests();
     GameServices::install(m_previous->gameServices);
+    PaymentTransactionObserver::install(m_previous->purchaseObserver);
+    ProductIDCollection::install(m_previous->productIds);
+    PurchaseStore::install(m_previous->purchaseStore);
     QuestManager::resetSharedInstanceForTests();
     ServerServices::install(m_previous->services);
     ScenePlayWiring::uninstall(m_previous->sceneStart);
@@ -397,6 +407,21 @@ Status GameRoot::prepare()
             m_delegate->registerForPushNotification();
     };
     m_controller->init(std::move(collaborators));
+
+    // The purchase store: the environment's store service, its unfinished transactions kept in
+    // the home; the product list and the one queue observer live as long as the controller.
+    m_previous->purchaseStore = PurchaseStore::install(std::make_shared<LocalPurchaseStore>(
+        [] {
+            auto net = NetController::instance();
+            return net ? net->getStoreURL() : std::string();
+        },
+        home->root() / LocalPurchaseStore::kQueueFileName));
+    auto productIds = std::make_shared<ProductIDCollection>();
+    productIds->setAddressRule([](const std::string& key) { return GamePlacementHost().decideWhichUrl(key); });
+    m_previous->productIds = ProductIDCollection::install(productIds);
+    auto purchaseObserver = std::make_shared<PaymentTransactionObserver>();
+    m_previous->purchaseObserver = PaymentTransactionObserver::install(purchaseObserver);
+    purchaseObserver->init();
     m_prepared = true;
     return {};
 }

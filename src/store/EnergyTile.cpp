@@ -1,12 +1,35 @@
 #include "store/EnergyTile.h"
 
 #include "foundation/ConsoleLog.h"
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
+#include "server/player/UserModel.h"
+#include "server/texts/UITextManager.h"
+#include "shell/BasePanel.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
+#include "store/UseEnergyCansAction.h"
 #include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/LayoutLoader.h"
 
+#include <fmt/format.h>
+
 namespace tessaly {
+
+namespace {
+
+std::string energyTileText(int key)
+{
+    return BasePanel::panelText(key, EnergyTile::kPanelName);
+}
+
+} // namespace
 
 EnergyTile::EnergyTile()
 {
@@ -14,7 +37,10 @@ EnergyTile::EnergyTile()
     outlet("buyButton", buyButton);
     outlet("buyButtonLabel", buyButtonLabel);
     outlet("amountLabel", amountLabel);
+    outlet("energyCountLabel", energyCountLabel);
     outlet("currencyImageView", currencyImageView);
+    outlet("energyIconImageView", energyIconImageView);
+    action("buyMoreButtonPressed:", [this](Control&) { buyMoreButtonPressed(); });
 }
 
 std::shared_ptr<EnergyTile> EnergyTile::initWithNibName()
@@ -25,7 +51,125 @@ std::shared_ptr<EnergyTile> EnergyTile::initWithNibName()
         ConsoleLog::error(loaded ? std::string("the layout EnergyTile has no view") : loaded.error());
         return nullptr;
     }
+    ViewManager::setCustomFontAndShadow(*tile->view);
+    if (tile->buyButton) {
+        if (auto image = Image::named(kButtonImage))
+            tile->buyButton->setBackgroundImage(image->stretchable(10, 10));
+        tile->buyButton->setTitle(energyTileText(1));
+    }
+    auto models = ModelManager::getModelManagerInstance();
+    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    if (tile->energyCountLabel)
+        tile->energyCountLabel->setText(fmt::format("+{} {}", game ? game->m_energyCanValue : 0, energyTileText(2)));
     return tile;
+}
+
+void EnergyTile::updateData(const EnergyCostVO& row)
+{
+    energyCostVO = row;
+    if (energyCountLabel)
+        energyCountLabel->setText(fmt::format("+{} {}", row.quantity, energyTileText(2)));
+    if (amountLabel)
+        amountLabel->setText(std::to_string(row.cost));
+}
+
+void EnergyTile::setButtonTouches(bool on)
+{
+    if (buyButton)
+        buyButton->setUserInteractionEnabled(on);
+}
+
+void EnergyTile::buyMoreButtonPressed()
+{
+    TRACE_SCOPE(kTraceInfo, "mode={}", static_cast<int>(mode));
+    if (mode == Mode::Gold)
+        buyWithGold();
+    else if (mode == Mode::Can)
+        useCan();
+}
+
+void EnergyTile::buyWithGold()
+{
+    if (!energyCostVO)
+        return;
+    auto player = UserModel::shared();
+    auto views = ViewManager::sharedInstance();
+    // The currency of the row is not consulted: the offers always charge gold.
+    if (!player || player->realCash() < energyCostVO->cost) {
+        const auto text
+            = [](const char* key) { return UITextManager::getUITextByKey(key, "NotEnoughText").value_or(key); };
+        views->showPopup(kShortagePopup, nullptr,
+            Value::dictionary({ { "headerText", Value(text("crowns_title")) },
+                { "descriptionText", Value(text("crowns_desc")) }, { "type", Value(1) } }));
+        return;
+    }
+    if (const auto& play = views->hooks().playSound)
+        play(kBuySound);
+    setButtonTouches(false);
+    ActionManager::sharedInstance()->executeActionId(kGoldPurchaseActionId, HOGShopBuyItemDataAction::kClassName,
+        weak_from_this(),
+        Value::dictionary({ { "qty", Value("1") }, { "source", Value(kSource) }, { "kind", Value("3") },
+            { "itemId", Value(std::to_string(energyCostVO->itemId)) }, { "consumeType", Value("2") },
+            { "ybl", Value(std::to_string(energyCostVO->cost)) } }));
+    if (const auto& layer = views->popupLayer())
+        views->addOverlayViewWithRect(layer->frame(), *layer, kBlockingOverlayTag);
+    if (auto popup = views->getPopupIfOpen(kEnergyPopup); popup && popup->view())
+        popup->view()->setUserInteractionEnabled(false);
+}
+
+void EnergyTile::endGoldPurchase()
+{
+    setButtonTouches(true);
+    auto views = ViewManager::sharedInstance();
+    if (const auto& layer = views->popupLayer()) {
+        if (View* overlay = layer->viewWithTag(kBlockingOverlayTag))
+            overlay->removeFromSuperview();
+    }
+    if (auto popup = views->getPopupIfOpen(kEnergyPopup); popup && popup->view())
+        popup->view()->setUserInteractionEnabled(true);
+}
+
+void EnergyTile::useCan()
+{
+    auto player = UserModel::shared();
+    if (!player)
+        return;
+    TRACE_LINE(kTraceInfo, "energy:{},maxEnergy:{}", player->energy(), player->maxEnergy());
+    if (player->energy() < player->maxEnergy()) {
+        setButtonTouches(false);
+        ActionManager::sharedInstance()->executeActionId(
+            kCanActionId, UseEnergyCansAction::kClassName, weak_from_this(), Value());
+    } else {
+        GenericPopUp::showUnableToUseEnergyCanPopUp();
+    }
+}
+
+void EnergyTile::executionCompletedWithActionId(int actionId, const Value&)
+{
+    if (actionId == kGoldPurchaseActionId) {
+        endGoldPurchase();
+        return;
+    }
+    if (actionId != kCanActionId)
+        return;
+    setButtonTouches(true);
+    auto player = UserModel::shared();
+    const int cans = player ? player->energyCans() : 0;
+    if (cans <= 0) {
+        if (onLastCanUsed)
+            onLastCanUsed();
+    } else if (amountLabel) {
+        amountLabel->setText(std::to_string(cans));
+    }
+}
+
+bool EnergyTile::executionFailedWithActionId(int actionId, const Value&)
+{
+    if (actionId == kGoldPurchaseActionId)
+        endGoldPurchase();
+    else if (actionId == kCanActionId)
+        setButtonTouches(true); // the player may try again
+    return true;
 }
 
 } // namespace tessaly

@@ -17,7 +17,7 @@ public:
     virtual void loadNewsPaperData() = 0;
     // Reloads the purchase product list; posts nothing the start-up waits for.
     virtual void loadProductIds() = 0;
-    // How often the product list was asked for (the purchase store is not built yet).
+    // How often the product list was asked for.
     virtual int productListLoads() const = 0;
 
     static std::shared_ptr<IStoreStartup> sharedInstance();

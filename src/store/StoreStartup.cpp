@@ -1,6 +1,12 @@
 #include "store/StoreStartup.h"
 
+#include "shell/ViewManager.h"
 #include "store/ABTestDataLoadAction.h"
+#include "store/AppStorePurchaseAction.h"
+#include "store/MonetizationView.h"
+#include "store/NotEnoughEnergyPopUp.h"
+#include "store/ProductIDCollection.h"
+#include "store/UseEnergyCansAction.h"
 
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
@@ -40,9 +46,8 @@ void StoreStartup::loadNewsPaperData()
 
 void StoreStartup::loadProductIds()
 {
-    // The purchase store is a later piece of work: the request is only counted and traced.
     ++m_productListLoads;
-    TRACE_LINE(kTraceInfo, "product list reload asked for");
+    ProductIDCollection::sharedInstance()->loadProductIds();
 }
 
 void registerStoreActions(ActionManager& manager)
@@ -51,8 +56,17 @@ void registerStoreActions(ActionManager& manager)
         return std::make_shared<StartupCommandAction>(StoreStartup::kGetNewsPaperDataActionCommand, Value::array());
     });
     manager.registerAction<ABTestDataLoadAction>(ABTestDataLoadAction::kClassName);
+    manager.registerAction<AppStorePurchaseAction>(AppStorePurchaseAction::kClassName);
+    manager.registerAction<UseEnergyCansAction>(UseEnergyCansAction::kClassName);
     manager.registerAction(StoreStartup::kXPromoGetOffersAction,
         [] { return std::make_shared<StartupCommandAction>(StoreStartup::kXPromoGetOffersCommand, Value::array()); });
+}
+
+void registerStorePopups(ViewManager& manager)
+{
+    manager.registerPopupClass(
+        NotEnoughEnergyPopUp::kClassName, [] { return std::make_shared<NotEnoughEnergyPopUp>(); });
+    manager.registerPopupClass(MonetizationView::kClassName, [] { return std::make_shared<MonetizationView>(); });
 }
 
 } // namespace tessaly

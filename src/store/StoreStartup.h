@@ -9,6 +9,7 @@
 namespace tessaly {
 
 class ActionManager;
+class ViewManager;
 
 // The least the start-up needs of this subsystem until its own classes land: each load is the
 // action that sends the named command, and its completion posts "initial_item_loaded".
@@ -31,7 +32,9 @@ private:
     int m_productListLoads = 0;
 };
 
-// The actions above, each under its class name.
+// The actions above and the store's own, each under its class name.
 void registerStoreActions(ActionManager& manager);
+// The store's popups under their class names.
+void registerStorePopups(ViewManager& manager);
 
 } // namespace tessaly

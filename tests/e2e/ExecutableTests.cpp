@@ -106,6 +106,7 @@ struct PictureScript {
     const char* script;
     bool sceneViewer;
     std::vector<const char*> pictures;
+    const char* edition = nullptr; // the launch's edition when not the machine's
 };
 
 void PrintTo(const PictureScript& c, std::ostream* os)
@@ -121,6 +122,8 @@ TEST_P(PictureScriptTest, WritesItsScreenPictures)
     std::vector<std::string> arguments { "--script", (fs::path(TESSALY_E2E_SCRIPTS) / c.script).string() };
     if (c.sceneViewer)
         arguments.push_back("--scene-viewer");
+    if (c.edition)
+        arguments.insert(arguments.end(), { "--edition", c.edition });
     ProcessRun result = run(arguments);
     ASSERT_EQ(result.status, 0) << result.err;
     for (const char* picture : c.pictures)
@@ -147,8 +150,61 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "PlayId", "play-id.script", false, { "pictures/play-id.png" } },
         PictureScript { "Drawer", "drawer.script", false,
             { "pictures/drawer-buildings.png", "pictures/drawer-wonders.png", "pictures/drawer-expansion.png",
-                "pictures/drawer-inventory.png", "pictures/drawer-tile-back.png" } }),
+                "pictures/drawer-inventory.png", "pictures/drawer-tile-back.png" } },
+        PictureScript { "Store", "store.script", false,
+            { "pictures/store-gold.png", "pictures/store-exchange.png", "pictures/energy-offers.png" }, "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
+
+// The store against the local server: the 52-gold product credited by the server, then one
+// exchange and one energy pack; the client's last state and the server's player agree.
+TEST_F(ExecutableTest, PurchasesExchangesAndEnergyPacksLeaveClientAndServerEqual)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "store.script";
+    ProcessRun result = run({ "--script", script.string(), "--edition", "zh_cn" });
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<nlohmann::json> states;
+    for (const std::string& line : stateLines(result.out))
+        states.push_back(nlohmann::json::parse(line)["store"]);
+    ASSERT_EQ(states.size(), 2u) << result.out;
+    EXPECT_EQ(states[0]["gold"], 72);
+    EXPECT_EQ(states[0]["pendingReceipts"], nlohmann::json::array());
+    EXPECT_EQ(states[0]["panel"]["rowCount"], 6);
+    EXPECT_EQ(states[1]["energyOffers"].size(), 4u);
+    auto player = server().playerState();
+    ASSERT_TRUE(player) << player.error();
+    const auto& user = (*player)["user"];
+    const auto number = [](const nlohmann::json& value) {
+        return value.is_string() ? std::stoll(value.get<std::string>()) : value.get<long long>();
+    };
+    EXPECT_EQ(number(user["real_cash"]), states[1]["gold"].get<long long>());
+    EXPECT_EQ(number(user["ingame_cash"]), states[1]["silver"].get<long long>());
+    EXPECT_EQ(states[1]["gold"], 72 - 5 - 8);
+    auto credits = server().requestsFor("credit.appStorePurchase");
+    ASSERT_TRUE(credits) << credits.error();
+    EXPECT_EQ(credits->size(), 1u);
+}
+
+// A credit reply cut after the server applied it: the client keeps the receipt, sends it again a
+// minute later, and the server credits it once.
+TEST_F(ExecutableTest, AReceiptWhoseCreditReplyWasCutIsSentAgainAndCreditedOnce)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "store-resend.script";
+    ProcessRun result = run({ "--script", script.string(), "--edition", "zh_cn" });
+    ASSERT_EQ(result.status, 0) << result.err;
+    std::vector<nlohmann::json> states;
+    for (const std::string& line : stateLines(result.out))
+        states.push_back(nlohmann::json::parse(line)["store"]);
+    ASSERT_EQ(states.size(), 2u) << result.out;
+    EXPECT_EQ(states[0]["pendingReceipts"].size(), 1u);
+    EXPECT_EQ(states[1]["pendingReceipts"], nlohmann::json::array());
+    EXPECT_EQ(states[1]["gold"], 72);
+    auto credits = server().requestsFor("credit.appStorePurchase");
+    ASSERT_TRUE(credits) << credits.error();
+    EXPECT_EQ(credits->size(), 2u);
+    auto player = server().playerState();
+    ASSERT_TRUE(player) << player.error();
+    EXPECT_EQ((*player)["user"]["real_cash"], "72");
+}
 
 // Into the tea-house scene from the ready garden and back: three finds reach the mode, a miss does
 // not, and the server saw the scene's calls with their arguments.

@@ -96,6 +96,13 @@ public:
         return control("POST", path).ok() ? Status() : Status::failure(std::string(path));
     }
 
+    // A control request with a JSON body (POST) or none (GET); the answer's body.
+    Result<std::string> controlJson(std::string_view path, const Json& body)
+    {
+        return control("POST", path, body.dump());
+    }
+    Result<std::string> controlGet(std::string_view path) { return control("GET", path); }
+
     // The player's state as the server keeps it (user, placed buildings, inventory), in the JSON
     // form of AMF values.
     Result<Json> playerState();

@@ -21,6 +21,7 @@
 #include "DemoScenes.h"
 #include "DemoSocialPictures.h"
 #include "DemoStartupReplies.h"
+#include "DemoStore.h"
 #include "DemoTexts.h"
 #include "DemoUpgrades.h"
 
@@ -86,6 +87,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoFacebookAccounts::addTo(builder); !added)
         return added;
     if (Status added = DemoSocialPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoStore::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

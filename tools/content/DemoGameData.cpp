@@ -358,9 +358,12 @@ Value DemoGameData::bootstrapRecord()
         hintPacks.set(tool, packs);
     }
     Value energyOffers = Value::array();
-    for (int step = 1; step <= 3; ++step) {
+    // Four energy packs; their item ids stay clear of the hint packs' and the crystal tiers'.
+    const std::pair<int, int> energyRows[] = { { 5, 3 }, { 15, 8 }, { 30, 15 }, { 60, 28 } };
+    for (int row = 0; row < 4; ++row) {
         energyOffers.append(record("EnergyCostVO",
-            { { "quantity", step * 10 }, { "cost", step * 3 }, { "currency", 0 }, { "id", 20 + step } }));
+            { { "quantity", energyRows[row].first }, { "cost", energyRows[row].second }, { "currency", 0 },
+                { "id", 41 + row } }));
     }
     Value crystalCosts = Value::array();
     for (int step = 1; step <= 3; ++step)

@@ -4,6 +4,7 @@
 #include "DemoBuildings.h"
 #include "DemoQuests.h"
 #include "DemoSceneSelectPictures.h"
+#include "DemoStore.h"
 #include "DemoStories.h"
 #include "TextFileWriter.h"
 
@@ -418,7 +419,8 @@ std::string DemoTexts::bundleName(Language language, std::string_view category)
 std::string DemoTexts::fileXml(Language language, std::string_view category)
 {
     TextFileWriter writer;
-    for (std::span<const DemoText> table : { std::span<const DemoText>(kTexts), DemoSceneSelectPictures::texts() })
+    for (std::span<const DemoText> table :
+        { std::span<const DemoText>(kTexts), DemoSceneSelectPictures::texts(), DemoStore::texts() })
         for (const DemoText& text : table) {
             if (text.category == category)
                 writer.add(text.group, text.key, text.text.in(language));

@@ -34,13 +34,15 @@ Status checkServer(const ScriptCommand& c)
     }
     if (what == "commands")
         return c.args.size() >= 2 ? Status() : Status::failure("names the commands to look for");
+    if (what == "player")
+        return c.args.size() == 2 ? Status() : Status::failure("names one of the content's players");
     if (what == "held") {
         if ((c.args.size() == 2 || (c.args.size() == 4 && c.args[2] == "within" && StepWords::number(c.args[3])))
             && StepWords::wholeNumber(c.args[1]).value_or(-1) >= 0)
             return {};
         return Status::failure("waits for a number of held replies");
     }
-    return Status::failure("the server's clock, fault, clear-faults, release, held or commands");
+    return Status::failure("the server's clock, fault, clear-faults, release, held, commands or player");
 }
 
 Status runServer(ScriptContext& context, const ScriptCommand& c)
@@ -57,6 +59,12 @@ Status runServer(ScriptContext& context, const ScriptCommand& c)
     }
     if (what == "clear-faults")
         return server->clearFaults();
+    if (what == "player") {
+        // The server's player seeded anew from the content's "players/NAME.json".
+        Value body = Value::dictionary({ { "name", Value(c.args[1]) } });
+        auto posted = server->post("/player", ScriptJson::line(body));
+        return posted ? Status() : Status::failure(posted.error());
+    }
     if (what == "commands") {
         // The named commands reached the server in this order, each once (others may come between).
         auto logged = server->loggedCommands();

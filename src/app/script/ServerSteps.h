@@ -8,6 +8,7 @@ class ScriptStepRegistry;
 //   server clock SECONDS|real       server fault JSON       server clear-faults
 //   server release [N|all]          server held N [within S]
 //   server commands NAME... (each reached the server once, in this order)
+//   server player NAME       (the server's player seeded anew from the content's players/NAME.json)
 class ServerSteps {
 public:
     static void registerSteps(ScriptStepRegistry& registry);

@@ -22,6 +22,7 @@
 #include "shell/ViewManager.h"
 #include "social/ISocialStartup.h"
 #include "store/IStoreStartup.h"
+#include "store/ProductIDCollection.h"
 
 #include <filesystem>
 
@@ -124,10 +125,7 @@ void GameStartupJobs::getAllGifts()
 bool GameStartupJobs::productListNeedsReload(
     const std::optional<std::string>& storedVersion, bool cachedFileExists, const std::string& metaVersion)
 {
-    if (!storedVersion || !cachedFileExists)
-        return true;
-    const std::string version = metaVersion == kNoValue ? std::string(kNoValueStandIn) : metaVersion;
-    return version != *storedVersion;
+    return ProductIDCollection::needsReload(storedVersion, cachedFileExists, metaVersion);
 }
 
 void GameStartupJobs::reportLaunch()

@@ -398,6 +398,12 @@ std::shared_ptr<TableViewCell> BuildingDrawerController::cellForRowAtIndexPath(T
         if (m_energyTile->buyButtonLabel)
             m_energyTile->buyButtonLabel->setText(caption);
         showView(m_energyTile->currencyImageView, false);
+        m_energyTile->mode = EnergyTile::Mode::Can;
+        std::weak_ptr<BaseTableView> drawer = weak_from_this();
+        m_energyTile->onLastCanUsed = [drawer] {
+            if (auto self = std::static_pointer_cast<BuildingDrawerController>(drawer.lock()))
+                self->resetTableView();
+        };
         if (m_energyTile->amountLabel)
             m_energyTile->amountLabel->setText(std::to_string(UserModel::shared()->energyCans()));
         return cell;

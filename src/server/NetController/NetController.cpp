@@ -511,6 +511,11 @@ std::string NetController::getFacebookURL() const
 {
     return configString("facebookURL");
 }
+std::string NetController::getStoreURL() const
+{
+    return configString("storeURL");
+}
+
 std::string NetController::getFacebookAppId() const
 {
     return configString("facebookAppId");

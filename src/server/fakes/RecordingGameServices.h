@@ -62,6 +62,13 @@ public:
     {
         consumed.push_back({ type, ybl, product, level, saleType });
     }
+    void userOrder(const std::string& stat, const std::string& ybl, const std::string& money, const std::string& type,
+        const std::string& level, const std::string& state, const std::string& orderNumber1,
+        const std::string& orderNumber2) override
+    {
+        orders.push_back({ stat, ybl, money, type, level, state, orderNumber1, orderNumber2 });
+    }
+    std::vector<std::vector<std::string>> orders;
 
     int loginCountReports = 0;
     std::vector<Consume> consumed;

@@ -15,6 +15,11 @@ public:
     virtual void userConsume(const std::optional<std::string>& type, const std::string& ybl, const std::string& product,
         const std::string& level, const std::string& saleType)
         = 0;
+    // A bought in-app product: stat, gold, price, type, player level, state and the order numbers.
+    virtual void userOrder(const std::string& stat, const std::string& ybl, const std::string& money,
+        const std::string& type, const std::string& level, const std::string& state, const std::string& orderNumber1,
+        const std::string& orderNumber2)
+        = 0;
 };
 
 } // namespace tessaly

@@ -17,4 +17,12 @@ void VezPartnerReporter::userConsume(const std::optional<std::string>& type, con
         helper->userConsume(type, ybl, product, level, saleType);
 }
 
+void VezPartnerReporter::userOrder(const std::string& stat, const std::string& ybl, const std::string& money,
+    const std::string& type, const std::string& level, const std::string& state, const std::string& orderNumber1,
+    const std::string& orderNumber2)
+{
+    if (auto helper = VezBIHelper::create())
+        helper->userOrder(stat, ybl, money, type, level, state, orderNumber1, orderNumber2);
+}
+
 } // namespace tessaly

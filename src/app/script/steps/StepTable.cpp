@@ -9,6 +9,7 @@
 #include "app/script/steps/QuestSteps.h"
 #include "app/script/steps/ShellSteps.h"
 #include "app/script/steps/SocialSteps.h"
+#include "app/script/steps/StoreSteps.h"
 #include "app/script/steps/UpgradeSteps.h"
 
 namespace tessaly {
@@ -27,6 +28,7 @@ constexpr StepTableEntry kSteps[] = {
     { "upgrade", &UpgradeSteps::attach },
     // After the coordinator's steps, whose short "drawer" state it extends.
     { "drawer", &DrawerSteps::attach },
+    { "store", &StoreSteps::attach },
 };
 
 } // namespace

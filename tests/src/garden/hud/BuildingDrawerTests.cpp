@@ -114,7 +114,11 @@ TEST_F(BuildingDrawer, AnEmptyInventoryShowsItsNoticeOrTheEnergyCans)
     auto drawer = openDrawer(64);
     auto building = drawer->tileAtRow(1);
     user()->setEnergyCans(0);
-    drawer->resetTableView();
+    // The can tile's own answer to its last can reloads the strip.
+    auto canTile = drawer->energyTileController();
+    ASSERT_NE(canTile, nullptr);
+    EXPECT_EQ(canTile->mode, EnergyTile::Mode::Can);
+    canTile->executionCompletedWithActionId(EnergyTile::kCanActionId, Value());
     layOut(*drawer);
     EXPECT_EQ(drawer->tileAtRow(0), building);
     EXPECT_EQ(drawer->tableView()->numberOfRowsInSection(0), 1);

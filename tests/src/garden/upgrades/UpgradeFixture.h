@@ -26,6 +26,10 @@ public:
     {
         reports.push_back({ type.value_or(""), ybl, product, level, saleType });
     }
+    void userOrder(const std::string&, const std::string&, const std::string&, const std::string&, const std::string&,
+        const std::string&, const std::string&, const std::string&) override
+    {
+    }
     std::vector<std::vector<std::string>> reports;
 };
 

@@ -16,6 +16,8 @@
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/popups/StandInPopUp.h"
+#include "store/MonetizationView.h"
+#include "store/NotEnoughEnergyPopUp.h"
 #include "support/ConsoleCapture.h"
 #include "support/GameSession.h"
 #include "ui/Label.h"
@@ -290,26 +292,32 @@ TEST_F(PlayerPaths, APlayerInTheMiddleOfTheTutorialCanMoveTheGarden)
     EXPECT_EQ(previewCell(), "8 0");
 }
 
-// The popups the game does not have yet open a message box with their own texts (the session's
-// edition reads the traditional ones): a scene tile
-// tapped without energy, and each of the others asked for by name.
+// A scene tile tapped without energy opens the energy offers with the demo's four packs and the
+// store opens on its tab; the popups the game does not have yet open a message box with their
+// own texts (the session's edition reads the traditional ones), each asked for by name.
 TEST_F(PlayerPaths, PopupsNotBuiltYetOpenAMessageWithTheirTexts)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
     auto views = ViewManager::sharedInstance();
     UserModel::shared()->setEnergy(0);
     ASSERT_NO_FATAL_FAILURE(play("select-panel 101\nadvance 1\ntap id:tilePlay-1001\nadvance 0.5\n"));
-    auto* energy = dynamic_cast<StandInPopUp*>(views->isPopupVisible("NotEnoughEnergyPopUp"));
+    auto* energy = dynamic_cast<NotEnoughEnergyPopUp*>(views->isPopupVisible("NotEnoughEnergyPopUp"));
     ASSERT_NE(energy, nullptr);
-    EXPECT_EQ(energy->messageText->text(), "你的體力不夠進入這個場景，請稍後再來。");
-    energy->cancelButtonClicked(nullptr);
+    for (const auto& tile : energy->tiles)
+        EXPECT_NE(tile, nullptr);
+    EXPECT_EQ(energy->m_title->text(), "體力不足");
+    energy->closeButtonPressed();
     EXPECT_EQ(views->isPopupVisible("NotEnoughEnergyPopUp"), nullptr);
+    auto store = std::dynamic_pointer_cast<MonetizationView>(
+        views->showPopup("MonetizationView", nullptr, Value::dictionary({ { "type", 4 } })));
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->currentCategory, MonetizationView::kExchangeTab);
+    store->buttonDoneTapped();
 
     const std::pair<const char*, const char*> others[] = {
         { "NeedMoreCrystalPopup", "打開這個場景需要更多時光水晶。" },
         { "TimeCrystalLockedScenePopup", "用時光水晶才能解鎖這個場景。" },
         { "HelpView", "在場景裡找出清單上的物品，用賺來的銀幣裝扮你的花園。" },
-        { "MonetizationView", "商店暫時無法購買，請稍後再試。" },
     };
     for (const auto& [name, message] : others) {
         SCOPED_TRACE(name);

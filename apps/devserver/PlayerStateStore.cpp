@@ -1,0 +1,141 @@
+#include "PlayerState.h"
+#include "ReplyEnvelope.h"
+#include "foundation/StringUtils.h"
+
+namespace tessaly::devserver {
+
+namespace {
+
+constexpr const char* kExchangeSource = "coin_exchange_popup";
+constexpr std::int64_t kFirstExchangeItem = 11;
+constexpr std::int64_t kLastExchangeItem = 13;
+constexpr std::int64_t kExchangeGoldStep = 5;
+constexpr std::int64_t kExchangeSilverStep = 4550;
+
+std::int64_t storeNumber(const Value& record, std::string_view key)
+{
+    return longLongValueOf(record[key]);
+}
+
+// Keeps the form the field has: the user record sends most counts as text.
+void storeSetNumber(Value& record, const std::string& key, std::int64_t value)
+{
+    const Value* existing = record.find(key);
+    if (existing && existing->isString())
+        record.set(key, std::to_string(value));
+    else
+        record.set(key, Value::integer(value));
+}
+
+Value storeError(int code, std::string message)
+{
+    Dictionary members;
+    members.set("errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify"));
+    return Value(std::move(members));
+}
+
+} // namespace
+
+std::int64_t PlayerState::creditGold(std::int64_t gold)
+{
+    std::lock_guard lock(m_mutex);
+    const std::int64_t total = storeNumber(m_user, "real_cash") + gold;
+    storeSetNumber(m_user, "real_cash", total);
+    return total;
+}
+
+std::int64_t PlayerState::realCash() const
+{
+    std::lock_guard lock(m_mutex);
+    return storeNumber(m_user, "real_cash");
+}
+
+Value PlayerState::buyStoreOffer(const Value& arguments)
+{
+    const std::int64_t id = longLongValueOf(arguments.at(1));
+    if (stringValueOf(arguments.at(5)) == kExchangeSource && id >= kFirstExchangeItem && id <= kLastExchangeItem) {
+        const std::int64_t step = id - kFirstExchangeItem + 1;
+        const std::int64_t gold = kExchangeGoldStep * step;
+        const std::int64_t multiplier = storeNumber(m_user["ab_test_vals"]["Prices"]["prices"], "value");
+        const std::int64_t silver = kExchangeSilverStep * step / (multiplier >= 1 ? multiplier : 1);
+        if (storeNumber(m_user, "real_cash") < gold)
+            return storeError(kNotEnoughCash, "not enough gold");
+        storeSetNumber(m_user, "real_cash", storeNumber(m_user, "real_cash") - gold);
+        storeSetNumber(m_user, "ingame_cash", storeNumber(m_user, "ingame_cash") + silver);
+        return shopRecord(Value::array());
+    }
+    for (const Value& row : m_energyCosts.items()) {
+        if (!row.isKeyed() || storeNumber(row, "id") != id)
+            continue;
+        const std::int64_t cost = std::max<std::int64_t>(0, storeNumber(row, "cost"));
+        if (storeNumber(m_user, "real_cash") < cost)
+            return storeError(kNotEnoughCash, "not enough gold");
+        storeSetNumber(m_user, "real_cash", storeNumber(m_user, "real_cash") - cost);
+        storeSetNumber(
+            m_user, "energy", storeNumber(m_user, "energy") + std::max<std::int64_t>(0, storeNumber(row, "quantity")));
+        return shopRecord(Value::array());
+    }
+    return buyHintPack(arguments);
+}
+
+Value PlayerState::useEnergyCans(const Value& arguments)
+{
+    std::lock_guard lock(m_mutex);
+    if (!arguments.isArray() || stringValueOf(arguments.at(1)) != "1")
+        return storeError(kBadArguments, "one can at a time");
+    const std::int64_t cans = storeNumber(m_user, "energy_cans");
+    if (cans < 1)
+        return storeError(kNotEnoughCash, "no energy can left");
+    const std::int64_t energy = storeNumber(m_user, "energy");
+    if (energy >= storeNumber(m_user, "max_energy"))
+        return storeError(kBadArguments, "the energy is full");
+    storeSetNumber(m_user, "energy_cans", cans - 1);
+    storeSetNumber(m_user, "energy", energy + m_energyCanValue);
+    Dictionary record;
+    for (const char* key : { "energy", "energy_cans", "ingame_cash", "real_cash", "flash", "thermometer", "goggles" })
+        record.set(key, std::to_string(storeNumber(m_user, key)));
+    record.set("uid", m_user["uid"]);
+    Dictionary reply;
+    reply.set("dataVO", Value::object("SimpleUserVO", std::move(record)));
+    return Value(std::move(reply));
+}
+
+Value PlayerState::saved() const
+{
+    std::lock_guard lock(m_mutex);
+    return Value::dictionary(
+        { { "seeded", Value(m_seeded) }, { "user", m_user.deepCopy() }, { "placed", m_placed.deepCopy() },
+            { "inventory", m_inventory.deepCopy() }, { "unlocked", m_unlocked.deepCopy() },
+            { "materials", m_materials.deepCopy() }, { "questsSeeded", Value(m_questsSeeded) },
+            { "quests", m_quests.deepCopy() }, { "nextMdid", Value::integer(m_nextMdid) } });
+}
+
+void PlayerState::restore(const Value& saved)
+{
+    if (!saved.isKeyed())
+        return;
+    std::lock_guard lock(m_mutex);
+    if (saved["seeded"].isBool() && saved["seeded"].asBool() && saved["user"].isKeyed()) {
+        m_user = saved["user"].deepCopy();
+        m_placed = saved["placed"].isArray() ? saved["placed"].deepCopy() : Value::array();
+        m_inventory = saved["inventory"].isArray() ? saved["inventory"].deepCopy() : Value::array();
+        m_unlocked = saved["unlocked"].isArray() ? saved["unlocked"].deepCopy() : Value::array();
+        m_materials = saved["materials"].isArray() ? saved["materials"].deepCopy() : Value::array();
+        m_nextMdid = std::max<std::int64_t>(m_nextMdid, storeNumber(saved, "nextMdid"));
+    }
+    if (saved["questsSeeded"].isBool() && saved["questsSeeded"].asBool()) {
+        m_questsSeeded = true;
+        m_quests = saved["quests"].isArray() ? saved["quests"].deepCopy() : Value::array();
+    }
+}
+
+void PlayerState::overrideUser(const Value& members)
+{
+    if (!members.isKeyed())
+        return;
+    std::lock_guard lock(m_mutex);
+    for (const auto& [key, value] : members.entries())
+        m_user.set(key, value.deepCopy());
+}
+
+} // namespace tessaly::devserver

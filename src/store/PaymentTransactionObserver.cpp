@@ -1,0 +1,235 @@
+#include "store/PaymentTransactionObserver.h"
+
+#include "BITracker/TrackerWrapper.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/StringUtils.h"
+#include "server/ErrorVO.h"
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/GameServices.h"
+#include "server/modelInterface/IPartnerReporter.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/player/UserModel.h"
+#include "shell/BasePanel.h"
+#include "store/AppStorePurchaseAction.h"
+#include "store/ProductIDCollection.h"
+#include "store/ReceiptEncoding.h"
+#include "store/SKProduct_Coder.h"
+#include "ui/AlertView.h"
+
+#include <cmath>
+
+namespace tessaly {
+
+namespace {
+
+std::shared_ptr<PaymentTransactionObserver>& observerSlot()
+{
+    static std::shared_ptr<PaymentTransactionObserver> observer;
+    return observer;
+}
+
+} // namespace
+
+PaymentTransactionObserver::PaymentTransactionObserver() = default;
+
+PaymentTransactionObserver::~PaymentTransactionObserver()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    if (m_retry)
+        m_retry->invalidate();
+}
+
+std::shared_ptr<PaymentTransactionObserver> PaymentTransactionObserver::sharedInstance()
+{
+    return observerSlot();
+}
+
+std::shared_ptr<PaymentTransactionObserver> PaymentTransactionObserver::install(
+    std::shared_ptr<PaymentTransactionObserver> observer)
+{
+    auto previous = std::move(observerSlot());
+    observerSlot() = std::move(observer);
+    return previous;
+}
+
+void PaymentTransactionObserver::init()
+{
+    std::weak_ptr<PaymentTransactionObserver> weak = weak_from_this();
+    auto& center = NotificationCenter::defaultCenter();
+    for (const char* name : { kSystemReady, kForeground }) {
+        center.addObserver(name, nullptr, this, [weak](const Notification&) {
+            if (auto self = weak.lock())
+                self->sendPendingReceipts();
+        });
+    }
+    PurchaseStore::defaultQueue()->setObserver(weak);
+}
+
+void PaymentTransactionObserver::paymentQueueUpdatedTransactions(const std::vector<PaymentTransaction>& transactions)
+{
+    for (const PaymentTransaction& transaction : transactions) {
+        switch (transaction.state) {
+        case TransactionState::Purchasing: startingTransaction(transaction); break;
+        case TransactionState::Purchased: completedTransaction(transaction); break;
+        case TransactionState::Failed: failedTransaction(transaction); break;
+        case TransactionState::Restored: restoredTransaction(transaction); break;
+        case TransactionState::Deferred: break;
+        }
+    }
+}
+
+void PaymentTransactionObserver::startingTransaction(const PaymentTransaction&) { }
+
+std::shared_ptr<SKProduct_Coder> PaymentTransactionObserver::getProductById(const std::string& productIdentifier)
+{
+    auto cached = ProductIDCollection::readCache();
+    if (!cached || cached->empty()) {
+        if (cached)
+            TRACE_LINE(kTraceWarn, "No Valid Products Returned");
+        ProductIDCollection::sharedInstance()->loadProductIds();
+        return nullptr;
+    }
+    for (const auto& product : *cached) {
+        if (product->productIdentifier == productIdentifier)
+            return product;
+    }
+    return nullptr;
+}
+
+void PaymentTransactionObserver::completedTransaction(const PaymentTransaction& transaction)
+{
+    TRACE_SCOPE(kTraceInfo, "transaction={}, receipt length={}",
+        maskedTransactionIdentifier(transaction.transactionIdentifier), transaction.receipt.size());
+    if (auto product = getProductById(transaction.productIdentifier)) {
+        const auto dot = product->productIdentifier.rfind('.');
+        if (dot == std::string::npos)
+            TRACE(kTraceErr, "MonetizationView.completedTransaction Error product.productIdentifier!");
+        const std::string gold = dot == std::string::npos ? std::string() : product->productIdentifier.substr(dot + 1);
+        auto player = UserModel::shared();
+        if (const auto& partner = GameServices::current().partner) {
+            partner->userOrder("", gold, std::to_string(static_cast<long long>(std::trunc(product->price))), "1",
+                std::to_string(player ? player->level() : 0), "1", transaction.transactionIdentifier,
+                transaction.transactionIdentifier);
+        }
+    } else {
+        TRACE(kTraceWarn, "MonetizationView.getProductsById Error! No Valid Products Returned!");
+    }
+
+    // The receipt is kept before the purchase service lets the transaction go: from here on only
+    // the server's credit removes it.
+    Status kept = m_pending.add({ transaction.transactionIdentifier, transaction.productIdentifier,
+        encodeReceiptBase64(transaction.receipt), false });
+    if (kept)
+        PurchaseStore::defaultQueue()->finishTransaction(transaction.transactionIdentifier);
+    else
+        TRACE(kTraceErr, "the receipt cannot be kept ({}); the purchase service keeps the transaction", kept.error());
+    if (kept)
+        sendPendingReceipts();
+    NotificationCenter::defaultCenter().post(kHideMonetizationActivity, this);
+}
+
+void PaymentTransactionObserver::failedTransaction(const PaymentTransaction& transaction)
+{
+    TRACE_SCOPE(kTraceInfo, "transaction={}, cancelled={}",
+        maskedTransactionIdentifier(transaction.transactionIdentifier), transaction.cancelled);
+    NotificationCenter::defaultCenter().post(kHideMonetizationActivity, this);
+    AlertView::create(BasePanel::panelText(4, kPanelName), BasePanel::panelText(5, kPanelName), {},
+        BasePanel::panelText(6, kPanelName))
+        ->show();
+    PurchaseStore::defaultQueue()->finishTransaction(transaction.transactionIdentifier);
+    TrackerWrapper::sharedInstance().trackGameActionWithContext(
+        kTrackingContext, kGoldFailedAction, true, std::nullopt, true);
+}
+
+void PaymentTransactionObserver::restoredTransaction(const PaymentTransaction& transaction)
+{
+    TRACE_SCOPE(kTraceInfo, "transaction={}", maskedTransactionIdentifier(transaction.transactionIdentifier));
+    NotificationCenter::defaultCenter().post(kHideMonetizationActivity, this);
+    PurchaseStore::defaultQueue()->finishTransaction(transaction.transactionIdentifier);
+}
+
+void PaymentTransactionObserver::sendPendingReceipts()
+{
+    if (m_inFlight)
+        return;
+    const PendingReceipts::Entry* next = m_pending.next();
+    if (!next)
+        return;
+    if (m_retry) {
+        m_retry->invalidate();
+        m_retry.reset();
+    }
+    TRACE_LINE(kTraceInfo, "crediting transaction={}, receipt length={}",
+        maskedTransactionIdentifier(next->transactionIdentifier), next->receipt.size());
+    m_inFlight = next->transactionIdentifier;
+    auto actions = ActionManager::sharedInstance();
+    if (!actions->isRegistered(AppStorePurchaseAction::kClassName))
+        actions->registerAction<AppStorePurchaseAction>(AppStorePurchaseAction::kClassName);
+    actions->executeActionId(kCreditActionId, AppStorePurchaseAction::kClassName, weak_from_this(),
+        Value::dictionary({ { AppStorePurchaseAction::kReceiptParameter, Value(next->receipt) } }));
+}
+
+void PaymentTransactionObserver::retryLater()
+{
+    if (m_retry)
+        return;
+    std::weak_ptr<PaymentTransactionObserver> weak = weak_from_this();
+    m_retry = RunLoop::main().performAfterDelay(kRetrySeconds, [weak] {
+        if (auto self = weak.lock()) {
+            self->m_retry.reset();
+            self->sendPendingReceipts();
+        }
+    });
+}
+
+void PaymentTransactionObserver::executionCompletedWithActionId(int actionId, const Value& object)
+{
+    if (actionId != kCreditActionId)
+        return;
+    const std::optional<std::string> credited = std::move(m_inFlight);
+    m_inFlight.reset();
+    NotificationCenter::defaultCenter().post(kHideMonetizationActivity, this);
+    if (object.isNullish()) {
+        TRACE_LINE(kTraceWarn, "Server responds null");
+        retryLater();
+        return;
+    }
+    if (credited) {
+        if (Status removed = m_pending.remove(*credited); !removed)
+            TRACE_LINE(kTraceErr, "the credited receipt stays listed: {}", removed.error());
+    }
+    const Value& record = object["dataVO"];
+    auto player = UserModel::shared();
+    if (player && record.isKeyed() && record.find("real_cash")) {
+        player->beginEdit();
+        player->setRealCash(static_cast<std::int32_t>(longLongValueOf(record["real_cash"])));
+        if (auto models = ModelManager::getModelManagerInstance()) {
+            if (auto game = models->getModelAs<GameModel>(GameModel::kClassName))
+                game->isPayer = true;
+        }
+        player->update();
+    }
+    sendPendingReceipts();
+}
+
+bool PaymentTransactionObserver::executionFailedWithActionId(int actionId, const Value& object)
+{
+    if (actionId != kCreditActionId)
+        return false;
+    const std::optional<std::string> failed = std::move(m_inFlight);
+    m_inFlight.reset();
+    const Value& error = object["errorVO"];
+    const bool unconfirmed = error.isKeyed() && longLongValueOf(error["errCode"]) == ErrorVO::kUnconfirmedWrite;
+    if (failed && !unconfirmed) {
+        // The server read the receipt and refused it: asking again at once would change nothing.
+        m_pending.holdUntilNextStart(*failed);
+        sendPendingReceipts();
+    } else {
+        retryLater();
+    }
+    return false;
+}
+
+} // namespace tessaly

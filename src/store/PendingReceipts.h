@@ -1,0 +1,51 @@
+#pragma once
+
+#include "foundation/Result.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+// The paid receipts the server has not yet confirmed, oldest first, kept in the application home
+// so that neither a failed credit nor a dead process loses a purchase. Every change rewrites the
+// file atomically; an entry goes only when the server has credited it. Main thread only.
+class PendingReceipts {
+public:
+    static constexpr const char* kFileName = "pending_receipts.plist";
+
+    struct Entry {
+        std::string transactionIdentifier;
+        std::string productIdentifier;
+        std::string receipt; // as the credit command carries it
+        // The server refused it with an error record: it waits for the next start.
+        bool waitsForNextStart = false;
+    };
+
+    // Reads the file of the current application home (entries that wait are free again: a new
+    // process is the next start). A broken file is kept aside, never overwritten.
+    PendingReceipts();
+    explicit PendingReceipts(std::filesystem::path file);
+
+    const std::vector<Entry>& entries() const { return m_entries; }
+    bool contains(const std::string& transactionIdentifier) const;
+    // The oldest entry that may go out now; null when none.
+    const Entry* next() const;
+
+    // Adds (or, for a known transaction, keeps) an entry and writes the file.
+    Status add(Entry entry);
+    Status remove(const std::string& transactionIdentifier);
+    Status holdUntilNextStart(const std::string& transactionIdentifier);
+
+    const std::filesystem::path& file() const { return m_file; }
+
+private:
+    void load();
+    Status save() const;
+
+    std::filesystem::path m_file;
+    std::vector<Entry> m_entries;
+};
+
+} // namespace tessaly

@@ -1,0 +1,267 @@
+#include "GatewayClient.h"
+#include "StoreState.h"
+#include "foundation/StringUtils.h"
+#include "services/LocalPurchaseStore.h"
+#include "support/DevServerFixture.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+namespace tessaly::test {
+namespace {
+
+using Json = nlohmann::json;
+using devserver::StoreState;
+
+// The receipt as the client's credit command carries it (Base64 with a line feed).
+std::string encodedReceipt(const std::string& receipt)
+{
+    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string out;
+    for (std::size_t i = 0; i < receipt.size(); i += 3) {
+        const std::size_t left = receipt.size() - i;
+        const std::uint32_t triple = (std::uint32_t(std::uint8_t(receipt[i])) << 16)
+            | (left > 1 ? std::uint32_t(std::uint8_t(receipt[i + 1])) << 8 : 0)
+            | (left > 2 ? std::uint32_t(std::uint8_t(receipt[i + 2])) : 0);
+        out += kAlphabet[(triple >> 18) & 63];
+        out += kAlphabet[(triple >> 12) & 63];
+        out += left > 1 ? kAlphabet[(triple >> 6) & 63] : '=';
+        out += left > 2 ? kAlphabet[triple & 63] : '=';
+        if (out.size() == 8)
+            out += '\n';
+    }
+    return out;
+}
+
+TEST(StoreStateTests, AReceiptIsCreditedOnceAndSurvivesARestart)
+{
+    StoreState store;
+    const auto payment = store.pay("Cn.Osterlin.Tessaly.GoldPurchase.52");
+    EXPECT_EQ(payment.state, "purchased");
+    EXPECT_EQ(StoreState::goldOf("Cn.Osterlin.Tessaly.GoldPurchase.52"), 52);
+    EXPECT_EQ(StoreState::decodeBase64(encodedReceipt(payment.receipt)), payment.receipt);
+
+    StoreState restarted;
+    restarted.restore(store.saved());
+    std::string product;
+    EXPECT_EQ(restarted.credit(encodedReceipt(payment.receipt), product), StoreState::Credit::Credited);
+    EXPECT_EQ(product, "Cn.Osterlin.Tessaly.GoldPurchase.52");
+    EXPECT_EQ(restarted.credit(encodedReceipt(payment.receipt), product), StoreState::Credit::AlreadyCredited);
+    EXPECT_EQ(restarted.credit(encodedReceipt("receipt:forged"), product), StoreState::Credit::Unknown);
+
+    for (const char* outcome : { "failed", "cancelled", "deferred" }) {
+        ASSERT_TRUE(store.setNextOutcome(outcome));
+        const auto refused = store.pay("Cn.Osterlin.Tessaly.GoldPurchase.10");
+        EXPECT_EQ(refused.state, outcome);
+        EXPECT_TRUE(refused.receipt.empty());
+        EXPECT_EQ(store.pay("Cn.Osterlin.Tessaly.GoldPurchase.10").state, "purchased") << "one payment only";
+        if (std::string(outcome) == "deferred") {
+            auto approved = store.transaction(refused.transaction);
+            ASSERT_TRUE(approved);
+            EXPECT_EQ(approved->state, "purchased");
+            EXPECT_FALSE(approved->receipt.empty());
+        }
+    }
+    EXPECT_FALSE(store.setNextOutcome("stolen"));
+}
+
+class StoreServerTests : public ManualClockFixture {
+protected:
+    DevServerOptions options() const
+    {
+        DevServerOptions made;
+        made.extraArguments = { "--state", (home.root() / "server-state.json").string() };
+        return made;
+    }
+
+    static Json jsonOf(const HttpOutcome& outcome) { return Json::parse(outcome.text(), nullptr, false); }
+
+    Json pay(DevServerProcess& server, const std::string& product)
+    {
+        UrlRequest request(server.url("/store/pay"), "POST");
+        request.setHeader("Content-Type", "application/json");
+        request.setBody(Json({ { "product", product } }).dump());
+        return jsonOf(GatewayClient::fetch(request));
+    }
+
+    static std::int64_t gold(DevServerProcess& server)
+    {
+        auto call = GatewayClient::call(server.gatewayUrl(), "user.getVO", Value::array({ Value("10001") }));
+        return longLongValueOf(call.root()["payload"]["user"]["real_cash"]);
+    }
+
+    static GatewayClient::Call credit(DevServerProcess& server, const std::string& receipt)
+    {
+        return GatewayClient::call(
+            server.gatewayUrl(), "credit.appStorePurchase", Value::array({ Value(encodedReceipt(receipt)) }));
+    }
+
+    TempHome home;
+};
+
+TEST_F(StoreServerTests, TheStoreDescribesProductsAndSettlesPayments)
+{
+    DevServerProcess server(options());
+    ASSERT_TRUE(server.start());
+    auto products = jsonOf(GatewayClient::fetch(UrlRequest(
+        server.url("/store/products?ids=Cn.Osterlin.Tessaly.GoldPurchase.10,Cn.Osterlin.Tessaly.GoldPurchase.9"))));
+    ASSERT_EQ(products["products"].size(), 1u);
+    EXPECT_EQ(products["products"][0]["price"], 6);
+    EXPECT_EQ(products["invalid"], Json::array({ "Cn.Osterlin.Tessaly.GoldPurchase.9" }));
+
+    ASSERT_TRUE(server.controlJson("/_control/store/next", { { "outcome", "cancelled" } }));
+    EXPECT_EQ(pay(server, "Cn.Osterlin.Tessaly.GoldPurchase.10")["state"], "cancelled");
+    EXPECT_FALSE(server.controlJson("/_control/store/next", { { "outcome", "free" } }));
+}
+
+TEST_F(StoreServerTests, AReceiptIsCreditedExactlyOnceAcrossCutRepliesAndRestarts)
+{
+    std::string receipt;
+    std::int64_t before = 0;
+    {
+        DevServerProcess server(options());
+        ASSERT_TRUE(server.start());
+        before = gold(server);
+        const Json paid = pay(server, "Cn.Osterlin.Tessaly.GoldPurchase.52");
+        ASSERT_EQ(paid["state"], "purchased");
+        receipt = paid["receipt"];
+
+        // The reply is cut after the server applied the credit; the resent receipt adds nothing.
+        ASSERT_TRUE(server.addFault(
+            { { "command", "credit.appStorePurchase" }, { "kind", "truncate" }, { "bytes", 10 }, { "times", 1 } }));
+        EXPECT_NE(GatewayClient::classify(credit(server, receipt)), "reply");
+        EXPECT_EQ(gold(server), before + 52);
+        auto again = credit(server, receipt);
+        ASSERT_EQ(GatewayClient::classify(again), "reply");
+        EXPECT_EQ(longLongValueOf(again.root()["dataVO"]["real_cash"]), before + 52);
+        EXPECT_EQ(gold(server), before + 52);
+
+        // An unknown receipt is refused with an error record.
+        EXPECT_EQ(GatewayClient::classify(credit(server, "receipt:forged")), "error 410 notify");
+    }
+    // Restarted on its state file: the gold and the credited receipt are kept.
+    DevServerProcess restarted(options());
+    ASSERT_TRUE(restarted.start());
+    EXPECT_EQ(gold(restarted), before + 52);
+    auto third = credit(restarted, receipt);
+    EXPECT_EQ(longLongValueOf(third.root()["dataVO"]["real_cash"]), before + 52);
+}
+
+TEST_F(StoreServerTests, AHeldCreditLostWithTheServerIsCreditedAfterTheRestart)
+{
+    std::string receipt;
+    std::int64_t before = 0;
+    {
+        DevServerProcess server(options());
+        ASSERT_TRUE(server.start());
+        before = gold(server);
+        receipt = pay(server, "Cn.Osterlin.Tessaly.GoldPurchase.116")["receipt"];
+        ASSERT_TRUE(server.addFault({ { "command", "credit.appStorePurchase" }, { "hold", true }, { "times", 1 } }));
+        auto held = GatewayClient::start(GatewayClient::amfRequest(
+            server.gatewayUrl(), "credit.appStorePurchase", Value::array({ Value(encodedReceipt(receipt)) }), 1));
+        ASSERT_TRUE(server.waitForHeld(loop()));
+        server.stop();
+        loop().runUntil([&] { return held->done(); }, 10);
+    }
+    DevServerProcess restarted(options());
+    ASSERT_TRUE(restarted.start());
+    EXPECT_EQ(gold(restarted), before) << "the held credit was never applied";
+    ASSERT_EQ(GatewayClient::classify(credit(restarted, receipt)), "reply");
+    ASSERT_EQ(GatewayClient::classify(credit(restarted, receipt)), "reply");
+    EXPECT_EQ(gold(restarted), before + 116);
+}
+
+TEST_F(StoreServerTests, ExchangesEnergyPacksAndCansChangeTheServersPlayer)
+{
+    DevServerProcess server(options());
+    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.controlJson("/_control/player", { { "name", "cans" } }));
+    auto user = [&] {
+        return GatewayClient::call(server.gatewayUrl(), "user.getVO", Value::array({ Value("10001") }))
+            .root()["payload"]["user"];
+    };
+    const Value start = user();
+    EXPECT_EQ(longLongValueOf(start["energy_cans"]), 3);
+    const auto shop = [&](const char* item, const char* source) {
+        return GatewayClient::call(server.gatewayUrl(), "shop.buyItems",
+            Value::array({ Value("3"), Value(item), Value("1"), Value("-1"), Value("-1"), Value(source), Value("") }));
+    };
+    ASSERT_EQ(GatewayClient::classify(shop("11", "coin_exchange_popup")), "reply");
+    ASSERT_EQ(GatewayClient::classify(shop("42", "energy_popup")), "reply");
+    const Value after = user();
+    EXPECT_EQ(longLongValueOf(after["real_cash"]), longLongValueOf(start["real_cash"]) - 5 - 8);
+    EXPECT_EQ(longLongValueOf(after["ingame_cash"]), longLongValueOf(start["ingame_cash"]) + 4550);
+    EXPECT_EQ(longLongValueOf(after["energy"]), longLongValueOf(start["energy"]) + 15);
+    EXPECT_EQ(GatewayClient::classify(shop("44", "energy_popup")), "error 402 notify") << "28 gold is more than held";
+
+    auto can
+        = GatewayClient::call(server.gatewayUrl(), "user.useEnergyCans", Value::array({ Value("10001"), Value("1") }));
+    ASSERT_EQ(GatewayClient::classify(can), "reply");
+    EXPECT_EQ(stringValueOf(can.root()["dataVO"]["energy_cans"]), "2");
+    EXPECT_EQ(longLongValueOf(user()["energy"]), longLongValueOf(after["energy"]) + 10);
+}
+
+// What the purchase store told its observer.
+class HeardQueue : public PaymentQueueObserver {
+public:
+    void paymentQueueUpdatedTransactions(const std::vector<PaymentTransaction>& transactions) override
+    {
+        seen.insert(seen.end(), transactions.begin(), transactions.end());
+    }
+    std::vector<PaymentTransaction> seen;
+};
+
+TEST_F(StoreServerTests, TheLocalStoreDeliversUnfinishedTransactionsAgainAtTheNextStart)
+{
+    DevServerProcess server(options());
+    ASSERT_TRUE(server.start());
+    const auto queue = home.root() / LocalPurchaseStore::kQueueFileName;
+    const auto address = [&] { return server.url("/store"); };
+    std::string paid;
+    {
+        LocalPurchaseStore store(address, queue);
+        EXPECT_TRUE(store.canMakePayments());
+        auto heard = std::make_shared<HeardQueue>();
+        store.setObserver(heard);
+        store.addPayment("Cn.Osterlin.Tessaly.GoldPurchase.52");
+        ASSERT_TRUE(tickUntil([&] { return heard->seen.size() >= 2; }, 10));
+        EXPECT_EQ(heard->seen[0].state, TransactionState::Purchasing);
+        EXPECT_EQ(heard->seen[1].state, TransactionState::Purchased);
+        EXPECT_FALSE(heard->seen[1].receipt.empty());
+        paid = heard->seen[1].transactionIdentifier;
+    }
+    // Not finished: the next start hears of it again, receipt and all.
+    {
+        LocalPurchaseStore store(address, queue);
+        auto heard = std::make_shared<HeardQueue>();
+        store.setObserver(heard);
+        ASSERT_TRUE(tickUntil([&] { return !heard->seen.empty(); }, 10));
+        EXPECT_EQ(heard->seen[0].transactionIdentifier, paid);
+        EXPECT_EQ(heard->seen[0].state, TransactionState::Purchased);
+        EXPECT_FALSE(heard->seen[0].receipt.empty());
+        store.finishTransaction(paid);
+        EXPECT_TRUE(store.unfinished().empty());
+
+        // A deferred payment waits; asked after at the next start, it arrives approved.
+        ASSERT_TRUE(server.controlJson("/_control/store/next", { { "outcome", "deferred" } }));
+        store.addPayment("Cn.Osterlin.Tessaly.GoldPurchase.10");
+        ASSERT_TRUE(tickUntil([&] { return heard->seen.size() >= 3; }, 10));
+        EXPECT_EQ(heard->seen[2].state, TransactionState::Deferred);
+    }
+    LocalPurchaseStore store(address, queue);
+    auto heard = std::make_shared<HeardQueue>();
+    store.setObserver(heard);
+    ASSERT_TRUE(tickUntil([&] { return !heard->seen.empty(); }, 10));
+    ASSERT_EQ(heard->seen.size(), 1u);
+    EXPECT_EQ(heard->seen[0].state, TransactionState::Purchased);
+    EXPECT_EQ(heard->seen[0].productIdentifier, "Cn.Osterlin.Tessaly.GoldPurchase.10");
+
+    // Without a store address no payment can be made.
+    LocalPurchaseStore none([] { return std::string(); }, home.root() / "other.plist");
+    EXPECT_FALSE(none.canMakePayments());
+}
+
+} // namespace
+} // namespace tessaly::test
