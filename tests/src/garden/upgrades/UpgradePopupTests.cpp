@@ -331,8 +331,9 @@ TEST_F(UpgradeTiles, ATileShowsHeldAndNeedAndOffersTheWaysToTheMissingUnits)
             EXPECT_EQ(
                 tile->buyGoldLabel->text(), std::string("buy ") + (std::string(c.material) == "1603" ? "2" : "1"));
         }
-        if (c.silver)
+        if (c.silver) {
             EXPECT_EQ(tile->buySilverLabel->text(), "buy 80");
+        }
         EXPECT_EQ(streamed.back(), std::string("Buildings/mat_") + c.material + "/thumb.png");
     }
     // Off the iPad a crystal row's ask control is a little wider.
