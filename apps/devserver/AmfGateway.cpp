@@ -26,6 +26,7 @@ constexpr std::string_view kQuestCollect = "quest.collect";
 constexpr std::string_view kMaterials = "museum.get_materials";
 constexpr std::string_view kNonPlaceables = "user.getNonPlaceableInventory";
 constexpr std::string_view kUpgradeStage = "museum.upgradeStage";
+constexpr std::string_view kAskForMaterial = "requests.askForMaterial";
 // The objectives the server counts: a mission played (its save), a decoration bought.
 constexpr std::string_view kMissionPlayedAction = "1";
 constexpr std::string_view kItemBoughtAction = "3";
@@ -212,6 +213,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(m_state.instantFinishWonder(call.arguments, neighbourCount()), serverTime);
     if (command == kFriends && ensureSocialSeeded())
         return ReplyEnvelope::wrap(m_social.reply(), serverTime);
+    if (command == kAskForMaterial)
+        return ReplyEnvelope::wrap(m_social.askForMaterial(call.arguments, serverTime), serverTime);
 
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())

@@ -38,7 +38,7 @@ void SocialState::reset()
 {
     std::lock_guard lock(m_mutex);
     m_seeded = false;
-    m_neighbours = m_community = m_pendingIn = m_pendingOut = Value::array();
+    m_neighbours = m_community = m_pendingIn = m_pendingOut = m_materialRequests = Value::array();
 }
 
 Value SocialState::reply() const

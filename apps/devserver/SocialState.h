@@ -30,6 +30,13 @@ public:
     Value pendingIn() const;
     Value pendingOut() const;
 
+    // "requests.askForMaterial" [dids, user ids]: each pair lands in that neighbour's inbox; the
+    // answer's payload lists under "already_requested" every neighbour asked for materials on this
+    // server day. The user id "0" is no user and is never recorded.
+    Value askForMaterial(const Value& arguments, std::int64_t serverTime);
+    // The material requests received, one {"uid", "did", "day"} each, oldest first.
+    Value materialRequests() const;
+
 private:
     mutable std::mutex m_mutex;
     bool m_seeded = false;
@@ -37,6 +44,7 @@ private:
     Value m_community = Value::array();
     Value m_pendingIn = Value::array();
     Value m_pendingOut = Value::array();
+    Value m_materialRequests = Value::array();
 };
 
 } // namespace tessaly::devserver

@@ -13,6 +13,7 @@
 #include "app/TessalyAppDelegate.h"
 #include "app/links/GameBuildingDrawerHost.h"
 #include "app/links/GameGardenBarsHost.h"
+#include "app/links/GameLevelUpgradeHost.h"
 #include "app/links/GamePopupPresenter.h"
 #include "app/links/GameQuestDisplay.h"
 #include "app/links/GameSceneSelectServices.h"
@@ -57,6 +58,7 @@
 #include "server/vo/GameRulesVO.h"
 #include "services/AppRatingPrompt.h"
 #include "services/LocalFacebookClient.h"
+#include "services/MicroblogClient.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/settings/SettingsMenuViewController.h"
@@ -202,6 +204,7 @@ struct GameRoot::Previous {
     FacebookClient::Factory facebookClients;
     std::shared_ptr<IGardenBarsHost> gardenBars;
     std::shared_ptr<IBuildingDrawerHost> buildingDrawer;
+    std::shared_ptr<ILevelUpgradeHost> levelUpgrade;
 };
 
 GameRoot::GameRoot(Options options)
@@ -232,6 +235,8 @@ GameRoot::~GameRoot()
     GardenBars::reset();
     IGardenBarsHost::install(m_previous->gardenBars);
     IBuildingDrawerHost::install(m_previous->buildingDrawer);
+    ILevelUpgradeHost::install(m_previous->levelUpgrade);
+    MicroblogClient::sharedInstance()->setServiceResolver({});
     GameViewController::install(m_previous->controller);
     ViewManager::install(m_previous->viewManager);
     GenericPopUp::resetExitOnDismiss();
@@ -347,6 +352,13 @@ Status GameRoot::prepare()
         });
     m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>());
     m_previous->buildingDrawer = IBuildingDrawerHost::install(std::make_shared<GameBuildingDrawerHost>());
+    m_previous->levelUpgrade = ILevelUpgradeHost::install(std::make_shared<GameLevelUpgradeHost>());
+    // Where the environment names a microblog service (the local server's stand-in), the
+    // microblog client logs in and posts there.
+    MicroblogClient::sharedInstance()->setServiceResolver([] {
+        auto net = NetController::instance();
+        return net ? net->getMicroblogURL() : std::string();
+    });
     // The bars are made anew on this root's view manager.
     GardenBars::reset();
 
