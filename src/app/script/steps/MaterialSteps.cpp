@@ -15,9 +15,11 @@
 #include "server/vo/DecorationVO.h"
 #include "services/MicroblogClient.h"
 #include "shell/ViewManager.h"
+#include "shell/basegrid/BaseGridCellView.h"
 #include "social/AllNeighborsView.h"
 #include "social/NeighborTileView.h"
 #include "ui/Button.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 
 namespace tessaly {
@@ -36,6 +38,30 @@ std::shared_ptr<LevelUpgradePopup> openLevelPopup()
     auto views = ViewManager::sharedInstance();
     return views ? std::dynamic_pointer_cast<LevelUpgradePopup>(views->getPopupIfOpen(LevelUpgradePopup::kClassName))
                  : nullptr;
+}
+
+// The material tiles on show whose picture has arrived (pictures are decoded off the run loop).
+std::int64_t picturesShown(const View& view)
+{
+    std::int64_t shown = 0;
+    for (const auto& child : view.subviews()) {
+        if (auto cell = std::dynamic_pointer_cast<BaseGridCellView>(child)) {
+            for (const auto& tile : cell->tilesArray()) {
+                auto material = std::dynamic_pointer_cast<MaterialTileView>(tile);
+                if (material && material->thumbnailImage && material->thumbnailImage->image())
+                    ++shown;
+            }
+        } else {
+            shown += picturesShown(*child);
+        }
+    }
+    return shown;
+}
+
+std::int64_t shownPictures(MaterialGiftsView& grid)
+{
+    grid.tableView()->layoutIfNeeded();
+    return picturesShown(*grid.tableView());
 }
 
 bool requestAnswered()
@@ -70,6 +96,7 @@ Value requestState()
         }
         state.set("grids", bool(popup->materialGiftsView));
         state.set("materials", materials);
+        state.set("pictures", popup->materialGiftsView ? shownPictures(*popup->materialGiftsView) : 0);
         state.set("neighbours", neighbours);
         state.set("sendEnabled", popup->sendGiftButton->isEnabled());
         state.set("overlay", popup->hasWaitingOverlay());
@@ -77,7 +104,8 @@ Value requestState()
     if (auto level = openLevelPopup())
         state.set("levelPopup",
             Value::dictionary({ { "message", level->m_upgradeInfoLabel->text() },
-                { "shareShown", !level->m_tellYourFriendsButton->isHidden() } }));
+                { "shareShown", !level->m_tellYourFriendsButton->isHidden() },
+                { "thumbnail", level->m_thumbnailImage->image() != nullptr } }));
     if (auto views = ViewManager::sharedInstance())
         state.set("socialPopup", views->socialPopUpVisible());
     auto microblog = MicroblogClient::sharedInstance();
