@@ -40,6 +40,7 @@ constexpr std::string_view kSetNetwork = "user.setNetwork";
 constexpr std::size_t kLongestPlayId = 15;
 constexpr std::string_view kCredit = "credit.appStorePurchase";
 constexpr std::string_view kUseEnergyCans = "user.useEnergyCans";
+constexpr std::string_view kAskForMaterial = "requests.askForMaterial";
 // The objectives the server counts: a mission played (its save), a decoration bought.
 constexpr std::string_view kMissionPlayedAction = "1";
 constexpr std::string_view kItemBoughtAction = "3";
@@ -248,6 +249,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(m_social.reply(), serverTime);
     if (Value social = socialAnswer(call, serverTime); !social.isNullish())
         return ReplyEnvelope::wrap(social, serverTime);
+    if (command == kAskForMaterial)
+        return ReplyEnvelope::wrap(m_social.askForMaterial(call.arguments, serverTime), serverTime);
 
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())

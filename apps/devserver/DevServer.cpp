@@ -207,6 +207,7 @@ Value DevServer::environment() const
     environment.set("readLocal", false);
     // The Facebook stand-in and its application.
     environment.set("facebookURL", base + std::string(kFacebookPrefix));
+    environment.set("microblogURL", base + std::string(kMicroblogPrefix));
     environment.set("storeURL", base + std::string(kStorePrefix));
     if (auto appId = m_facebook.applicationId())
         environment.set("facebookAppId", *appId);
@@ -365,6 +366,7 @@ void DevServer::addRoutes()
     server.Post(std::string(kPartnerFeedPrefix) + "(.+)", bounded(route(Route::PartnerFeed)));
     server.Get(std::string(kFacebookPrefix) + "/.+", route(Route::Facebook));
     server.Post(std::string(kFacebookPrefix) + "/.+", bounded(route(Route::Facebook)));
+    server.Post(std::string(kMicroblogPrefix) + "/.+", bounded(route(Route::Microblog)));
     server.Get(".*", route(Route::NotFound));
     server.Post(".*", bounded(route(Route::NotFound)));
     server.Put(".*", bounded(route(Route::NotFound)));
@@ -389,6 +391,7 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
     Result<AmfRequest> amf = Result<AmfRequest>::failure("not a gateway request");
     std::vector<std::string> commands;
     FacebookStandIn::Answer facebookAnswer;
+    MicroblogStandIn::Answer microblogAnswer;
     if (route == Route::Gateway) {
         amf = AmfGateway::decodeRequest(bytesOf(request.body));
         if (amf) {
@@ -433,6 +436,11 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
         }
         facebookAnswer
             = m_facebook.answer(request.method, request.path.substr(kFacebookPrefix.size()), parameters, entry);
+    } else if (route == Route::Microblog) {
+        // The login's token is a secret: it stays out of the log.
+        entry["headers"].erase("Authorization");
+        microblogAnswer = m_microblog.answer(request.method, request.path.substr(kMicroblogPrefix.size()),
+            firstValue(query, "status"), request.get_header_value("Authorization"), request.body, entry);
     } else if (route == Route::PartnerFeed) {
         entry["feed"] = "partner";
         entry["operation"] = request.path.substr(kPartnerFeedPrefix.size());
@@ -496,6 +504,9 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
     case Route::PartnerFeed: answer.body = "OK"; break;
     case Route::Facebook:
         answer = { facebookAnswer.status, facebookAnswer.contentType, std::move(facebookAnswer.body) };
+        break;
+    case Route::Microblog:
+        answer = { microblogAnswer.status, microblogAnswer.contentType, std::move(microblogAnswer.body) };
         break;
     case Route::NotFound: answer = { 404, "text/plain; charset=utf-8", "not found" }; break;
     }
@@ -641,6 +652,10 @@ void DevServer::addControlRoutes()
     post(control + "/fb/expire", [this](const httplib::Request&, httplib::Response& response) {
         m_facebook.expireToken();
         answerJson(response, { { "expired", true } });
+    });
+    post(control + "/mb/expire", [this](const httplib::Request&, httplib::Response& response) {
+        m_microblog.expireToken();
+        answerJson(response, { { "ok", true } });
     });
     post(control + "/fb/cancel-next-authorize", [this](const httplib::Request&, httplib::Response& response) {
         m_facebook.cancelNextAuthorize();

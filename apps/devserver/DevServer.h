@@ -6,6 +6,7 @@
 #include "FacebookStandIn.h"
 #include "FaultTable.h"
 #include "HoldGate.h"
+#include "MicroblogStandIn.h"
 #include "PlayerState.h"
 #include "ReplayGuard.h"
 #include "RequestLog.h"
@@ -81,6 +82,7 @@ public:
     static constexpr std::string_view kStudioFeedPath = "/bi/track";
     static constexpr std::string_view kPartnerFeedPrefix = "/itslBI/";
     static constexpr std::string_view kFacebookPrefix = "/fb";
+    static constexpr std::string_view kMicroblogPrefix = "/mb";
     static constexpr std::string_view kStorePrefix = "/store";
     static constexpr std::size_t kThreads = 64;
     // The executable's malloc arenas for those threads (see main.cpp).
@@ -93,7 +95,17 @@ public:
     static constexpr std::size_t kMaxHeld = 48;
 
 private:
-    enum class Route { Environment, GatewayLookup, Gateway, Content, StudioFeed, PartnerFeed, Facebook, NotFound };
+    enum class Route {
+        Environment,
+        GatewayLookup,
+        Gateway,
+        Content,
+        StudioFeed,
+        PartnerFeed,
+        Facebook,
+        Microblog,
+        NotFound
+    };
     struct Answer {
         int status = 200;
         std::string contentType = "text/plain; charset=utf-8";
@@ -120,6 +132,7 @@ private:
     DevServerSettings m_settings;
     ContentFolder m_content;
     FacebookStandIn m_facebook { m_content };
+    MicroblogStandIn m_microblog;
     RequestLog m_log;
     FaultTable m_faults;
     HoldGate m_holds;

@@ -76,7 +76,7 @@ void SocialState::reset()
 {
     std::lock_guard lock(m_mutex);
     m_seeded = false;
-    m_neighbours = m_community = m_pendingIn = m_pendingOut = Value::array();
+    m_neighbours = m_community = m_pendingIn = m_pendingOut = m_materialRequests = Value::array();
 }
 
 Value SocialState::reply() const
@@ -195,7 +195,8 @@ Value SocialState::saved() const
     return Value::dictionary({ { "seeded", Value(m_seeded) }, { "neighbours", m_neighbours.deepCopy() },
         { "community", m_community.deepCopy() }, { "pendingIn", m_pendingIn.deepCopy() },
         { "pendingOut", m_pendingOut.deepCopy() }, { "nextRequestId", Value(m_nextRequestId) },
-        { "inviteWindowStart", Value(m_inviteWindowStart) }, { "invitesInWindow", Value(m_invitesInWindow) } });
+        { "inviteWindowStart", Value(m_inviteWindowStart) }, { "invitesInWindow", Value(m_invitesInWindow) },
+        { "materialRequests", m_materialRequests.deepCopy() } });
 }
 
 void SocialState::restore(const Value& saved)
@@ -213,6 +214,7 @@ void SocialState::restore(const Value& saved)
     m_nextRequestId = number("nextRequestId", m_nextRequestId);
     m_inviteWindowStart = number("inviteWindowStart", 0);
     m_invitesInWindow = number("invitesInWindow", 0);
+    m_materialRequests = list("materialRequests");
     m_seeded = true;
 }
 

@@ -47,6 +47,12 @@ public:
     // What survives a restart of the server; fields added to the circle join both.
     Value saved() const;
     void restore(const Value& saved);
+    // "requests.askForMaterial" [dids, user ids]: each pair lands in that neighbour's inbox; the
+    // answer's payload lists under "already_requested" every neighbour asked for materials on this
+    // server day. The user id "0" is no user and is never recorded.
+    Value askForMaterial(const Value& arguments, std::int64_t serverTime);
+    // The material requests received, one {"uid", "did", "day"} each, oldest first.
+    Value materialRequests() const;
 
 private:
     Value replyLocked() const;
@@ -60,6 +66,7 @@ private:
     std::int64_t m_nextRequestId = 900;
     std::int64_t m_inviteWindowStart = 0;
     std::int64_t m_invitesInWindow = 0;
+    Value m_materialRequests = Value::array();
 };
 
 } // namespace tessaly::devserver

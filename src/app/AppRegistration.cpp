@@ -2,8 +2,11 @@
 
 #include "app/AppDelegateRegistration.h"
 #include "app/startup/LoadInitialResources.h"
+#include "garden/hud/LevelUpgradePopup.h"
 #include "garden/hud/MaterialActions.h"
+#include "garden/hud/MaterialGiftPopup.h"
 #include "garden/hud/MaterialManager.h"
+#include "garden/hud/MaterialTileView.h"
 #include "garden/hud/UpgradeBuildingPopUp.h"
 #include "garden/hud/UpgradeRequirementTile.h"
 #include "garden/world/CompleteWonderPopUp.h"
@@ -18,12 +21,16 @@
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ModelRegistration.h"
 #include "shell/ViewManager.h"
+#include "shell/basegrid/BaseGridTileView.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "shell/popups/NotEnoughNeighborPopUp.h"
 #include "shell/popups/SentToInventory.h"
 #include "shell/popups/StandInPopUp.h"
 #include "shell/settings/SettingsMenuViewController.h"
+#include "social/GiftSentPopup.h"
+#include "social/NeighborTileView.h"
+#include "social/SocialPostPreviewPopup.h"
 #include "social/SocialStartup.h"
 #include "store/StoreStartup.h"
 
@@ -59,14 +66,19 @@ void registerAppPopups(ViewManager& manager)
     manager.registerPopupClass(SentToInventory::kClassName, [] { return std::make_shared<SentToInventory>(); });
     manager.registerPopupClass(
         UpgradeBuildingPopUp::kClassName, [] { return std::make_shared<UpgradeBuildingPopUp>(); });
+    manager.registerPopupClass(MaterialGiftPopup::kClassName, [] { return std::make_shared<MaterialGiftPopup>(); });
+    manager.registerPopupClass(LevelUpgradePopup::kClassName, [] { return std::make_shared<LevelUpgradePopup>(); });
+    manager.registerPopupClass(GiftSentPopup::kClassName, [] { return std::make_shared<GiftSentPopup>(); });
+    manager.registerPopupClass(
+        SocialPostPreviewPopup::kClassName, [] { return std::make_shared<SocialPostPreviewPopup>(); });
+    BaseGridTileView::registry().add<MaterialTileView>(MaterialTileView::kClassName);
+    BaseGridTileView::registry().add<NeighborTileView>(NeighborTileView::kClassName);
     registerScenePlayPopups(manager);
     registerSocialPopups(manager);
     // Popups not built yet: a message box with their own texts until they are.
     StandInPopUp::registerFor(manager,
         { HOGSceneSelectTile::kNeedMoreCrystalPopup, HOGSceneSelectTile::kTimeCrystalLockedScenePopup,
-            SettingsMenuViewController::kHelpPopup, UpgradeBuildingPopUp::kLevelPopup,
-            UpgradeBuildingPopUp::kTooltipController, UpgradeRequirementTile::kMaterialGiftPopup,
-            MaterialManager::kGiftSentPopup });
+            SettingsMenuViewController::kHelpPopup });
 }
 
 } // namespace tessaly

@@ -13,6 +13,7 @@
 #include "app/TessalyAppDelegate.h"
 #include "app/links/GameBuildingDrawerHost.h"
 #include "app/links/GameGardenBarsHost.h"
+#include "app/links/GameLevelUpgradeHost.h"
 #include "app/links/GamePlacementHost.h"
 #include "app/links/GamePopupPresenter.h"
 #include "app/links/GameQuestDisplay.h"
@@ -59,6 +60,7 @@
 #include "server/vo/GameRulesVO.h"
 #include "services/AppRatingPrompt.h"
 #include "services/LocalFacebookClient.h"
+#include "services/MicroblogClient.h"
 #include "services/LocalPurchaseStore.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
@@ -210,6 +212,7 @@ struct GameRoot::Previous {
     FacebookClient::Factory facebookClients;
     std::shared_ptr<IGardenBarsHost> gardenBars;
     std::shared_ptr<IBuildingDrawerHost> buildingDrawer;
+    std::shared_ptr<ILevelUpgradeHost> levelUpgrade;
     std::shared_ptr<PurchaseStore> purchaseStore;
     std::shared_ptr<ProductIDCollection> productIds;
     std::shared_ptr<PaymentTransactionObserver> purchaseObserver;
@@ -252,6 +255,8 @@ GameRoot::~GameRoot()
     GardenBars::reset();
     IGardenBarsHost::install(m_previous->gardenBars);
     IBuildingDrawerHost::install(m_previous->buildingDrawer);
+    ILevelUpgradeHost::install(m_previous->levelUpgrade);
+    MicroblogClient::sharedInstance()->setServiceResolver({});
     GameViewController::install(m_previous->controller);
     ViewManager::install(m_previous->viewManager);
     GenericPopUp::resetExitOnDismiss();
@@ -369,6 +374,13 @@ Status GameRoot::prepare()
         });
     m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>());
     m_previous->buildingDrawer = IBuildingDrawerHost::install(std::make_shared<GameBuildingDrawerHost>());
+    m_previous->levelUpgrade = ILevelUpgradeHost::install(std::make_shared<GameLevelUpgradeHost>());
+    // Where the environment names a microblog service (the local server's stand-in), the
+    // microblog client logs in and posts there.
+    MicroblogClient::sharedInstance()->setServiceResolver([] {
+        auto net = NetController::instance();
+        return net ? net->getMicroblogURL() : std::string();
+    });
     // The bars are made anew on this root's view manager.
     GardenBars::reset();
 

@@ -216,6 +216,10 @@ public:
     {
         return m_modeManager.get();
     }
+    std::weak_ptr<ModeManager> sharedModeManager() const
+    {
+        return m_modeManager;
+    }
     void zoom(float scale);
     void panwithX(int x, int y);
 

@@ -148,6 +148,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript {
             "Upgrade", "upgrade.script", false, { "pictures/upgrade-popup.png", "pictures/upgrade-done.png" } },
         PictureScript { "PlayId", "play-id.script", false, { "pictures/play-id.png" } },
+        PictureScript { "MaterialRequest", "material-request.script", false,
+            { "pictures/material-request.png", "pictures/upgrade-marker.png", "pictures/level-upgrade.png" } },
         PictureScript { "Drawer", "drawer.script", false,
             { "pictures/drawer-buildings.png", "pictures/drawer-wonders.png", "pictures/drawer-expansion.png",
                 "pictures/drawer-inventory.png", "pictures/drawer-tile-back.png" } },

@@ -94,6 +94,7 @@ Status GameSession::boot()
     rootOptions.autoDismissFatalPopups = m_options.autoDismissFatalPopups;
     rootOptions.backgroundWork = m_options.backgroundWork;
     rootOptions.applicationSettings = m_options.applicationSettings;
+    rootOptions.edition = m_options.edition;
     m_root = std::make_unique<GameRoot>(rootOptions);
     if (Status prepared = m_root->prepare(); !prepared)
         return Status::failure("the client did not prepare: " + prepared.error());

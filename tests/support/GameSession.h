@@ -35,6 +35,8 @@ struct GameSessionOptions {
     bool autoDismissFatalPopups = false;
     // The documents wipe and the launch ping on threads of their own, as the game runs them.
     bool backgroundWork = false;
+    // "zh_cn" or "zh_tw" chooses the edition as "--edition" does; empty leaves it to the locale.
+    std::string edition;
     // Members of the bundle's application settings ("Settings.plist").
     Value applicationSettings;
     // For a server the session starts itself.

@@ -8,6 +8,7 @@
 #include "ReplyValues.h"
 
 #include <string>
+#include <utility>
 
 namespace tessaly::content {
 
@@ -98,6 +99,50 @@ std::string requirementFill()
     return canvas.png();
 }
 
+// A tile's back for the request popup's grids: plain, or lit when picked.
+std::string giftTileBack(int width, int height, bool picked)
+{
+    PngCanvas canvas(width, height);
+    if (picked)
+        canvas.verticalGradient(Rgba { 255, 236, 150 }, Rgba { 240, 190, 70 });
+    else
+        canvas.verticalGradient(Rgba { 250, 242, 220 }, Rgba { 226, 206, 160 });
+    return canvas.png();
+}
+
+std::string giftCheck()
+{
+    PngCanvas canvas(28, 28);
+    canvas.fillEllipse(14, 14, 13, 13, Rgba { 50, 150, 60 });
+    for (int i = 0; i < 6; ++i)
+        canvas.fillRect(6 + i, 13 + i, 3, 3, Rgba { 255, 255, 255 });
+    for (int i = 0; i < 10; ++i)
+        canvas.fillRect(11 + i, 18 - i, 3, 3, Rgba { 255, 255, 255 });
+    return canvas.png();
+}
+
+// The bobbing marker over a building that can be upgraded: a gold arrow pointing down.
+std::string upgradeMarker()
+{
+    PngCanvas canvas(48, 56);
+    canvas.fillRect(16, 2, 16, 26, Rgba { 240, 190, 40 });
+    canvas.fillTriangle(4, 26, 44, 26, 24, 54, Rgba { 240, 190, 40 });
+    canvas.fillRect(20, 6, 8, 20, Rgba { 255, 236, 150 });
+    return canvas.png();
+}
+
+// The picture of a wall post: the garden's sky, a pavilion and as many stars as the stage.
+std::string viralPicture(int stars)
+{
+    PngCanvas canvas(200, 200);
+    canvas.verticalGradient(Rgba { 120, 180, 230 }, Rgba { 200, 230, 190 });
+    canvas.fillRect(50, 110, 100, 60, Rgba { 176, 60, 44 });
+    canvas.fillTriangle(30, 112, 170, 112, 100, 60, Rgba { 60, 110, 60 });
+    for (int i = 0; i < stars; ++i)
+        canvas.fillEllipse(40 + i * 40, 30, 12, 12, Rgba { 250, 210, 60 });
+    return canvas.png();
+}
+
 } // namespace
 
 Value DemoUpgrades::requirementRows()
@@ -168,6 +213,26 @@ Status DemoUpgrades::addTo(ContentBuilder& builder)
             return added;
     }
     if (Status added = builder.addFile(std::string(kBundleFolder) + "/" + kTileBack, requirementTileBack()); !added)
+        return added;
+    const std::pair<const char*, std::string> bundled[] = {
+        { "gift_tile_back.png", giftTileBack(110, 140, false) },
+        { "gift_tile_back_on.png", giftTileBack(110, 140, true) },
+        { "neighbor_tile_back.png", giftTileBack(64, 96, false) },
+        { "neighbor_tile_back_on.png", giftTileBack(64, 96, true) },
+        { "gift_check.png", giftCheck() },
+        { kMarker, upgradeMarker() },
+    };
+    for (const auto& [name, png] : bundled) {
+        if (Status added = builder.addFile(std::string(kBundleFolder) + "/" + name, png); !added)
+            return added;
+    }
+    for (int stage = 2; stage <= 4; ++stage) {
+        if (Status added
+            = builder.addAsset("newsfeeds/upgrade_level" + std::to_string(stage) + ".png", viralPicture(stage));
+            !added)
+            return added;
+    }
+    if (Status added = builder.addAsset(kGenericViralPost, viralPicture(0)); !added)
         return added;
     return builder.addFile(std::string(kBundleFolder) + "/" + kFill, requirementFill());
 }

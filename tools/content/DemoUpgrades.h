@@ -10,12 +10,15 @@ namespace tessaly::content {
 // to 4 (their own footprint and "all" rows; bricks bought with silver, timber and glazed tiles
 // asked of neighbours, one time-crystal row), the stages' rewards, the demo player's material
 // holdings, the materials' thumbnails, the two buildings' "_upgraded" thumbnails and the
-// pictures of the requirement tile.
+// pictures of the requirement tile, of the material request grids, of the upgrade marker and of
+// the wall posts after an upgrade (one per stage and the generic one).
 class DemoUpgrades {
 public:
     static constexpr int kTimeCrystalDid = 1604;
     static constexpr const char* kTileBack = "upgrade_tile_back.png";
     static constexpr const char* kFill = "upgrade_fill.png";
+    static constexpr const char* kMarker = "upgrade_marker.png";
+    static constexpr const char* kGenericViralPost = "newsfeeds/generic_viralpost.png";
 
     static Value requirementRows();
     static Value upgradeResults();

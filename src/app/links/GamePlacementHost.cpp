@@ -16,6 +16,7 @@
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/popups/GenericPopUpDelegate.h"
+#include "social/SocialPostPreviewPopup.h"
 #include "social/network/KIV.h"
 #include "ui/Image.h"
 
@@ -123,7 +124,13 @@ bool GamePlacementHost::isDeveloperBuild() const
 
 void GamePlacementHost::showPostPreview(const WonderPost& post, const std::string& linkTitle)
 {
-    TRACE_LINE(kTraceInfo, "post preview \"{}\" of {} not shown (no post preview popup yet)", linkTitle, post.link);
+    SocialPostPreviewPopup::Post preview;
+    preview.body = post.body;
+    preview.linkTitle = linkTitle;
+    preview.linkURL = post.link;
+    preview.imageURL = post.image;
+    preview.linkBody = post.linkBody;
+    SocialPostPreviewPopup::showPostPreviewWithBody(preview);
 }
 
 std::string GamePlacementHost::languageFolder() const

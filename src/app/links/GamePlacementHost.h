@@ -14,8 +14,8 @@ class World;
 // The placement confirmation's way out of the garden in the game: award effects and popups
 // through the view manager, texts through the text store, the scene coordinator's unlock check,
 // the world's stream manager for addresses, the microblog client, the social network facade
-// (provider 1: its login, its first board, the garden picture upload) and the tracker. The top
-// bar, the tutorial's flags and the post preview are not in the game yet: they answer as absent
+// (provider 1: its login, its first board, the garden picture upload), the post preview and the
+// tracker. The top bar and the tutorial's flags are not in the game yet: they answer as absent
 // (an action with a trace line).
 class GamePlacementHost final : public IPlacementHost {
 public:

@@ -2,9 +2,11 @@
 
 #include "app/GameViewController.h"
 #include "app/links/GardenBars.h"
+#include "garden/hud/BuildingUpgradeTooltip.h"
 #include "garden/world/EditModePopUp.h"
 #include "garden/world/IGardenEditHost.h"
 #include "garden/world/ModeManager.h"
+#include "isoEngine/building/BuildingView.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "shell/ViewManager.h"
@@ -106,14 +108,41 @@ void GardenConstructionHost::hideTimeCrystalToolTip(BuildingView*)
     TRACE_LINE(kTraceInfo, "time-crystal tooltip not hidden (no tooltip yet)");
 }
 
-void GardenConstructionHost::showUpgradeTooltip(BuildingView*)
+void GardenConstructionHost::showUpgradeTooltip(BuildingView* view)
 {
-    TRACE_LINE(kTraceInfo, "upgrade tooltip not shown (no tooltip yet)");
+    BuildingController* building = view ? view->owner() : nullptr;
+    if (m_detached || !building)
+        return;
+    auto& marker = m_upgradeMarkers[building];
+    if (!marker)
+        marker = std::make_shared<BuildingUpgradeTooltip>(m_controller.sharedModeManager());
+    marker->showPopoverinView(view);
 }
 
-void GardenConstructionHost::hideUpgradeTooltip(BuildingView*)
+void GardenConstructionHost::hideUpgradeTooltip(BuildingView* view)
 {
-    TRACE_LINE(kTraceInfo, "upgrade tooltip not hidden (no tooltip yet)");
+    BuildingController* building = view ? view->owner() : nullptr;
+    auto found = m_upgradeMarkers.find(building);
+    if (found == m_upgradeMarkers.end())
+        return;
+    // The building may be leaving the world: its marker goes with this hiding.
+    auto marker = std::move(found->second);
+    m_upgradeMarkers.erase(found);
+    marker->hidePopUp();
+}
+
+BuildingUpgradeTooltip* GardenConstructionHost::upgradeMarkerOver(const BuildingController* building) const
+{
+    auto found = m_upgradeMarkers.find(building);
+    return found == m_upgradeMarkers.end() ? nullptr : found->second.get();
+}
+
+void GardenConstructionHost::detach()
+{
+    m_detached = true;
+    for (auto& [building, marker] : m_upgradeMarkers)
+        marker->hidePopUp();
+    m_upgradeMarkers.clear();
 }
 
 void GardenConstructionHost::openPopup(const std::string& className, const Value& data)

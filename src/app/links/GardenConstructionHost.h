@@ -2,15 +2,19 @@
 
 #include "garden/world/IConstructionHost.h"
 
+#include <map>
+#include <memory>
+
 namespace tessaly {
 
+class BuildingUpgradeTooltip;
 class GameViewController;
 class IGardenEditHost;
 
 // Construction timers' way into the running game: the garden layer, sounds, fonts and switches
 // as garden edit mode has them, the award queue of the view manager, the friend model's garden
-// ownership and the edit popover of the main view controller. The time-crystal and upgrade
-// tooltips and the top bar are not in the game yet: a trace line each.
+// ownership, the edit popover of the main view controller and one upgrade marker per building.
+// The time-crystal tooltip is not in the game yet: a trace line.
 class GardenConstructionHost final : public IConstructionHost {
 public:
     GardenConstructionHost(GameViewController& controller, IGardenEditHost& editHost);
@@ -33,12 +37,16 @@ public:
     void openPopup(const std::string& className, const Value& data) override;
 
     // The game is going away: from now on nothing is reached and the garden reads as switching.
-    void detach() { m_detached = true; }
+    void detach();
+
+    // The marker shown over a building, if any.
+    BuildingUpgradeTooltip* upgradeMarkerOver(const BuildingController* building) const;
 
 private:
     bool m_detached = false;
     GameViewController& m_controller;
     IGardenEditHost& m_editHost;
+    std::map<const BuildingController*, std::shared_ptr<BuildingUpgradeTooltip>> m_upgradeMarkers;
 };
 
 } // namespace tessaly

@@ -5,6 +5,7 @@
 #include "foundation/StringUtils.h"
 #include "garden/hud/MaterialActions.h"
 #include "garden/hud/MaterialManager.h"
+#include "garden/hud/UpgradeBuildingTooltipController.h"
 #include "garden/hud/UpgradeLevelInfoTile.h"
 #include "garden/hud/UpgradeRequirementTile.h"
 #include "garden/world/IsoManager.h"
@@ -287,8 +288,14 @@ void UpgradeBuildingPopUp::upgradeInstantlyButtonPressed()
 
 void UpgradeBuildingPopUp::tooltipButtonPressed()
 {
-    if (auto views = ViewManager::sharedInstance())
-        views->showPopup(kTooltipController, nullptr, Value::dictionary({ { "text", popupText("tooltip") } }));
+    auto views = ViewManager::sharedInstance();
+    if (!views || !views->popupLayer())
+        return;
+    auto help = std::make_shared<UpgradeBuildingTooltipController>();
+    if (!help->init())
+        return;
+    help->updateLabelText(popupText("tooltip"));
+    views->showPopover(help, *views->popupLayer());
 }
 
 void UpgradeBuildingPopUp::closeButtonPressed()

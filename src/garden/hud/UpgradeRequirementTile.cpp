@@ -1,5 +1,8 @@
 #include "garden/hud/UpgradeRequirementTile.h"
 
+#include "garden/hud/MaterialGiftPopup.h"
+#include "garden/hud/MaterialGiftsView.h"
+#include "garden/hud/MaterialManager.h"
 #include "garden/hud/UpgradeBuildingPopUp.h"
 
 #include "foundation/StringUtils.h"
@@ -214,8 +217,14 @@ void UpgradeRequirementTile::askFriendsButtonPressed()
         views->showPopup(kNeedMoreCrystalPopup, nullptr);
         return;
     }
-    // The request popup comes with the material requests; until then it opens by name.
-    views->showPopup(kMaterialGiftPopup, nullptr);
+    auto popup = std::dynamic_pointer_cast<MaterialGiftPopup>(views->showPopup(kMaterialGiftPopup, nullptr));
+    if (!popup)
+        return;
+    // Before the popup's first answer its grids do not exist yet: it picks the material then.
+    if (MaterialManager::sharedInstance()->isNeighborlistForMaterialRequested() && popup->materialGiftsView)
+        popup->materialGiftsView->setSelectedGift(m_materialDecoration);
+    else
+        popup->setPreSelectedGift(m_materialDecoration);
 }
 
 void UpgradeRequirementTile::removePurchaseOverlay()

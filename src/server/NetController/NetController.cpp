@@ -511,6 +511,10 @@ std::string NetController::getFacebookURL() const
 {
     return configString("facebookURL");
 }
+std::string NetController::getMicroblogURL() const
+{
+    return configString("microblogURL");
+}
 std::string NetController::getStoreURL() const
 {
     return configString("storeURL");

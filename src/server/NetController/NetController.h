@@ -103,6 +103,7 @@ public:
     // The Facebook service and application of this environment; "" when it has none.
     std::string getFacebookURL() const;
     std::string getFacebookAppId() const;
+    std::string getMicroblogURL() const;
     // The purchase store of this environment; "" when it has none.
     std::string getStoreURL() const;
     std::int32_t getBILogThreshold() const;

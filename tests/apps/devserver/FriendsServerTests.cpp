@@ -93,11 +93,13 @@ TEST(SocialStateTests, RequestsAnswersAndPlayIdInvitesChangeTheCircle)
     EXPECT_FALSE(isError(state.sendWithPlayId(Value::array({ Value("TS20") }), 2, 4, 2000)));
     EXPECT_TRUE(isError(state.sendWithPlayId(Value::array({ Value("TS20") }), 2, 4, 3000))) << "past the allowance";
     {
-        // A server restarted on its state file keeps the window's count.
+        // A server restarted on its state file keeps the window's count and the material requests.
+        state.askForMaterial(Value::array({ Value::array({ Value("1601") }), Value::array({ Value("1") }) }), 3000);
         SocialState restarted;
         restarted.restore(state.saved());
         EXPECT_TRUE(isError(restarted.sendWithPlayId(Value::array({ Value("TS20") }), 2, 4, 3000)));
         EXPECT_EQ(uids(restarted.pendingOut()), (std::vector<std::string> { "21", "20" }));
+        EXPECT_EQ(uids(restarted.materialRequests()), std::vector<std::string> { "1" });
     }
     EXPECT_FALSE(isError(state.sendWithPlayId(Value::array({ Value("TS20") }), 2, 4, 1000 + 4 * 3600 + 1)))
         << "a new window";

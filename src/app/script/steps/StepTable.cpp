@@ -6,6 +6,7 @@
 #include "app/script/steps/GardenSteps.h"
 #include "app/script/steps/HogPlaySteps.h"
 #include "app/script/steps/HogSceneSteps.h"
+#include "app/script/steps/MaterialSteps.h"
 #include "app/script/steps/QuestSteps.h"
 #include "app/script/steps/ShellSteps.h"
 #include "app/script/steps/SocialSteps.h"
@@ -26,6 +27,7 @@ constexpr StepTableEntry kSteps[] = {
     { "quests", &QuestSteps::attach },
     { "hud", &GardenBarsSteps::attach },
     { "upgrade", &UpgradeSteps::attach },
+    { "materials", &MaterialSteps::attach },
     // After the coordinator's steps, whose short "drawer" state it extends.
     { "drawer", &DrawerSteps::attach },
     { "store", &StoreSteps::attach },

@@ -112,6 +112,24 @@ TEST_F(CompleteAllConstructionPopupTests, ItShowsThePriceAndSubmittingBuysHidesT
     EXPECT_EQ(m_views->getPopupIfOpen(CompleteAllConstructionPopup::kClassName), nullptr);
 }
 
+TEST_F(CompleteAllConstructionPopupTests, ThePriceIsAskedAgainOnEachReturnFromTheBackground)
+{
+    auto popup = std::dynamic_pointer_cast<CompleteAllConstructionPopup>(
+        m_views->showPopup(CompleteAllConstructionPopup::kClassName, m_views->popupLayer().get()));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_NE(popup->submitButton->currentTitle().find("20"), std::string::npos) << popup->submitButton->currentTitle();
+    // While away, one construction ran out: 600 + 300 seconds are left.
+    garden->sites[4].timeRemain = 0;
+    NotificationCenter::defaultCenter().post("userDataUpdatedInEnteringForeground");
+    for (unsigned state : { ControlStateNormal, ControlStateHighlighted, ControlStateSelected })
+        EXPECT_NE(popup->submitButton->titleForState(state).find("15"), std::string::npos)
+            << popup->submitButton->titleForState(state);
+    popup->closeButton->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_EQ(m_views->getPopupIfOpen(CompleteAllConstructionPopup::kClassName), nullptr);
+    // A closed popup hears nothing more.
+    NotificationCenter::defaultCenter().post("userDataUpdatedInEnteringForeground");
+}
+
 TEST_F(CompleteAllConstructionPopupTests, OpenedWithoutDataCancellingBuysNothing)
 {
     auto popup = std::dynamic_pointer_cast<CompleteAllConstructionPopup>(

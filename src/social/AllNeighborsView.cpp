@@ -1,0 +1,121 @@
+#include "social/AllNeighborsView.h"
+
+#include "foundation/StringUtils.h"
+#include "server/Logger/TraceLog.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "server/texts/UITextManager.h"
+#include "social/FriendModel.h"
+#include "social/NeighborTileView.h"
+#include "social/NeighborVO.h"
+#include "ui/Label.h"
+#include "ui/LayoutLoader.h"
+#include "ui/TableView.h"
+#include "ui/View.h"
+
+#include <algorithm>
+
+namespace tessaly {
+
+namespace {
+
+std::string neighborsText(const char* key)
+{
+    return UITextManager::getUITextByKey(key, AllNeighborsView::kTextClass).value_or(key);
+}
+
+} // namespace
+
+AllNeighborsView::Geometry AllNeighborsView::geometry(bool pad)
+{
+    return pad ? Geometry { 5, 64, 430, 100 } : Geometry { 4, 100, 488, 150 };
+}
+
+bool AllNeighborsView::initForView(int mode, std::set<std::string> alreadyAsked)
+{
+    outlet("gridHolder", gridHolder);
+    outlet("neighborLabel", neighborLabel);
+    outlet("noNeighborLabel", noNeighborLabel);
+    outlet("tapToSelectLabel", tapToSelectLabel);
+    auto loaded = LayoutLoader::load(kLayoutName, *this);
+    if (!loaded || loaded.value().empty()) {
+        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+        return false;
+    }
+    m_view = loaded.value().front();
+    const Geometry g = geometry(ProgramSettings::isPadDevice());
+    if (!initializeTableView(*gridHolder, g.perRow, g.tileWidth, g.rowWidth, g.rowHeight, NeighborTileView::kClassName))
+        return false;
+    neighborLabel->setText(neighborsText("neighbor"));
+    noNeighborLabel->setText(neighborsText("noNeighbor"));
+    tapToSelectLabel->setText(neighborsText("tapToSelectNeighbors"));
+    m_alreadyAsked = std::move(alreadyAsked);
+    m_specificUser
+        = NotificationCenter::defaultCenter().observe(kSetSpecificUserSelected, nullptr, [this](const Notification& n) {
+              const Value* uid = n.userInfo.find("uid");
+              if (!uid)
+                  return;
+              for (auto& neighbor : m_neighbors) {
+                  if (neighbor->userId == stringValueOf(*uid) && !neighbor->used)
+                      neighbor->selected = true;
+              }
+              reload();
+          });
+    getAllNeighborsArray(mode);
+    return true;
+}
+
+void AllNeighborsView::getAllNeighborsArray(int mode)
+{
+    m_neighbors.clear();
+    for (const auto& neighbor : FriendModel::sharedInstance()->neighborList()) {
+        if (!neighbor || !neighbor->userId || *neighbor->userId == kNoUser)
+            continue;
+        if (mode == kMaterialMode && m_alreadyAsked.count(*neighbor->userId))
+            continue;
+        auto tile = std::make_shared<NeighborTileData>();
+        tile->neighbor = neighbor;
+        tile->userId = *neighbor->userId;
+        tile->name = neighbor->garden_name.value_or(neighbor->playId.value_or(tile->userId));
+        tile->avatar = neighbor->profile_pic_id;
+        m_neighbors.push_back(std::move(tile));
+    }
+    reload();
+}
+
+void AllNeighborsView::reload()
+{
+    std::vector<Value> items;
+    for (const auto& neighbor : m_neighbors)
+        items.push_back(Value::object(NeighborTileData::kClassName, Dictionary {}, neighbor));
+    setTiles({});
+    setTiles(std::move(items));
+    if (noNeighborLabel)
+        noNeighborLabel->setHidden(!m_neighbors.empty());
+    if (tableView())
+        tableView()->reloadData();
+}
+
+std::vector<std::string> AllNeighborsView::getSelectedArray() const
+{
+    std::vector<std::string> picked;
+    for (const auto& neighbor : m_neighbors) {
+        if (neighbor->selected && !neighbor->used)
+            picked.push_back(neighbor->userId);
+    }
+    return picked;
+}
+
+void AllNeighborsView::setGiftSentToUsers(const std::optional<std::vector<std::string>>& userIds)
+{
+    for (auto& neighbor : m_neighbors) {
+        const bool named = userIds ? std::find(userIds->begin(), userIds->end(), neighbor->userId) != userIds->end()
+                                   : neighbor->selected;
+        if (named) {
+            neighbor->used = true;
+            neighbor->selected = false;
+        }
+    }
+    reload();
+}
+
+} // namespace tessaly

@@ -1,0 +1,72 @@
+#include "social/NeighborTileView.h"
+
+#include "foundation/NotificationCenter.h"
+#include "server/Logger/TraceLog.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/LayoutLoader.h"
+
+#include <fmt/format.h>
+
+namespace tessaly {
+
+namespace {
+
+constexpr const char* kNeighborAvatarFormat = "avatar64x64_{}.png";
+constexpr const char* kNeighborDefaultAvatar = "default_user.png";
+
+} // namespace
+
+NeighborTileView::NeighborTileView()
+{
+    outlet("nameLabel", nameLabel);
+    outlet("avatarImage", avatarImage);
+    outlet("backgroundImage", backgroundImage);
+    outlet("checkMark", checkMark);
+    outlet("usedImage", usedImage);
+    outlet("tapButton", tapButton);
+    action("tileSelected:", [this](Control&) { tileSelected(); });
+    auto loaded = LayoutLoader::load(kClassName, *this);
+    if (!loaded || loaded.value().empty()) {
+        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kClassName : loaded.error());
+        return;
+    }
+    setView(loaded.value().front());
+    checkMark->setHidden(true);
+    usedImage->setHidden(true);
+}
+
+std::shared_ptr<NeighborTileData> NeighborTileView::record() const
+{
+    return data().recordAs<NeighborTileData>();
+}
+
+void NeighborTileView::laoadTileData()
+{
+    auto tile = record();
+    if (!tile || !view())
+        return;
+    nameLabel->setText(tile->name);
+    avatarImage->setImage(Image::namedUncached(
+        tile->avatar > 0 ? fmt::format(kNeighborAvatarFormat, tile->avatar) : std::string(kNeighborDefaultAvatar)));
+    const bool picked = tile->selected && !tile->used;
+    backgroundImage->setHighlighted(picked);
+    checkMark->setHidden(!picked);
+    usedImage->setHidden(!tile->used);
+    view()->setAlpha(tile->used ? 0.5 : 1.0);
+}
+
+void NeighborTileView::tileSelected()
+{
+    auto tile = record();
+    if (!tile || tile->used)
+        return;
+    tile->selected = !tile->selected;
+    laoadTileData();
+    NotificationCenter::defaultCenter().post(
+        kSelectedNotification, nullptr, Value::dictionary({ { "object", data() } }));
+}
+
+} // namespace tessaly
