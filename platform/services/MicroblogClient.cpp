@@ -2,6 +2,7 @@
 
 #include "foundation/ApplicationHome.h"
 #include "foundation/ConsoleLog.h"
+#include "foundation/PrivateDefaults.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UrlEncoding.h"
 #include "foundation/UrlSession.h"
@@ -20,32 +21,22 @@ constexpr const char* kTokenKey = "MicroblogAccessToken";
 constexpr const char* kExpiryKey = "MicroblogExpirationDate";
 constexpr std::size_t kMaxAnswer = 64 * 1024;
 
-// The login's own store: a defaults-format file in a folder only the owner may enter, itself
-// readable only by the owner. One per application home.
+// The login's own store, the owner's alone (one per application home).
+PrivateDefaults& microblogLoginStore()
+{
+    static PrivateDefaults store([] { return MicroblogClient::sessionFilePath(); });
+    return store;
+}
+
 UserDefaults& microblogStore()
 {
-    static std::shared_ptr<UserDefaults> store;
-    static std::uint64_t storeGeneration = 0;
-    ApplicationHome::current();
-    if (!store || storeGeneration != ApplicationHome::generation()) {
-        fs::path file = MicroblogClient::sessionFilePath();
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
-        fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
-        store = std::make_shared<UserDefaults>(file);
-        storeGeneration = ApplicationHome::generation();
-    }
-    return *store;
+    return microblogLoginStore().store();
 }
 
 void saveMicroblogStore()
 {
-    UserDefaults& store = microblogStore();
-    if (Status saved = store.synchronize(); !saved)
+    if (Status saved = microblogLoginStore().save(); !saved)
         ConsoleLog::error("the microblog login could not be saved: " + saved.error());
-    std::error_code ec;
-    if (fs::exists(store.file(), ec))
-        fs::permissions(store.file(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
 }
 
 std::string pictureAddress(const std::string& url)

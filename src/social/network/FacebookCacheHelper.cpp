@@ -1,6 +1,7 @@
 #include "social/network/FacebookCacheHelper.h"
 
 #include "foundation/ApplicationHome.h"
+#include "foundation/PrivateDefaults.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "server/Logger/TraceLog.h"
@@ -21,32 +22,22 @@ UserDefaults& facebookDefaults()
     return *UserDefaults::standardUserDefaults();
 }
 
-// The token's own store: a defaults-format file in a folder only the owner may enter, itself
-// readable only by the owner. One per application home.
+// The login's own store, the owner's alone (one per application home).
+PrivateDefaults& facebookLoginStore()
+{
+    static PrivateDefaults store([] { return FacebookCacheHelper::sessionFile(); });
+    return store;
+}
+
 UserDefaults& facebookSessionStore()
 {
-    static std::shared_ptr<UserDefaults> store;
-    static std::uint64_t storeGeneration = 0;
-    ApplicationHome::current();
-    if (!store || storeGeneration != ApplicationHome::generation()) {
-        fs::path file = FacebookCacheHelper::sessionFile();
-        std::error_code ec;
-        fs::create_directories(file.parent_path(), ec);
-        fs::permissions(file.parent_path(), fs::perms::owner_all, fs::perm_options::replace, ec);
-        store = std::make_shared<UserDefaults>(file);
-        storeGeneration = ApplicationHome::generation();
-    }
-    return *store;
+    return facebookLoginStore().store();
 }
 
 void saveSessionStore()
 {
-    UserDefaults& store = facebookSessionStore();
-    if (Status saved = store.synchronize(); !saved)
+    if (Status saved = facebookLoginStore().save(); !saved)
         TRACE_LINE(kTraceErr, "ERROR The Facebook login could not be saved: {}", saved.error());
-    std::error_code ec;
-    if (fs::exists(store.file(), ec))
-        fs::permissions(store.file(), fs::perms::owner_read | fs::perms::owner_write, fs::perm_options::replace, ec);
 }
 
 } // namespace

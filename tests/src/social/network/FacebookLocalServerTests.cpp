@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace tessaly::test {
 namespace {
 
@@ -108,8 +110,10 @@ TEST_F(FacebookLocalServer, LoginFriendsWallPostInvitationAndAnExpiredToken)
     auto posts = facebookLog("post");
     ASSERT_EQ(posts.size(), 3u); // the player's wall, then one per invited friend
     EXPECT_EQ(posts[0]["target"], "100001");
-    EXPECT_EQ(posts[1]["target"], "100011");
-    EXPECT_EQ(posts[2]["target"], "100012");
+    // The two friends' posts go out together: the server logs them as they arrive.
+    const std::set<std::string> invited { posts[1]["target"].get<std::string>(),
+        posts[2]["target"].get<std::string>() };
+    EXPECT_EQ(invited, (std::set<std::string> { "100011", "100012" }));
     for (const auto& entry : posts)
         EXPECT_EQ(entry["form"]["access_token"], "<token>");
 
