@@ -3,6 +3,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UrlEncoding.h"
 #include "foundation/UrlSession.h"
+#include "services/BoundedFetch.h"
 
 #include <nlohmann/json.hpp>
 
@@ -136,37 +137,10 @@ void LocalFacebookClient::fetch(const std::string& method, const std::string& ur
         request.setHeader("Content-Type", "application/x-www-form-urlencoded");
         request.setBody(form);
     }
-    struct State {
-        int status = 0;
-        std::string contentType;
-        std::string body;
-        bool tooLarge = false;
-    };
-    auto state = std::make_shared<State>();
-    std::weak_ptr<bool> alive = m_alive;
-    UrlTaskHandlers handlers;
-    handlers.onResponse = [state](const UrlResponse& response) {
-        state->status = response.status;
-        state->contentType = response.header("Content-Type").value_or("");
-    };
-    handlers.onData = [state](std::span<const std::uint8_t> data) {
-        if (state->body.size() + data.size() > kMaxBody)
-            state->tooLarge = true;
-        else
-            state->body.append(data.begin(), data.end());
-    };
-    handlers.onFinish = [state, alive, done, failed] {
-        if (alive.expired())
-            return;
-        if (state->tooLarge)
-            return failed("the answer is too large");
-        done(state->status, state->contentType, state->body);
-    };
-    handlers.onFailure = [alive, failed](const UrlError& error) {
-        if (!alive.expired())
-            failed(error.message.empty() ? "the Facebook service cannot be reached" : error.message);
-    };
-    UrlSession::shared().start(std::move(request), std::move(handlers));
+    fetchBounded(
+        std::move(request), kMaxBody,
+        [done](FetchedAnswer answer) { done(answer.status, answer.contentType, answer.body); }, failed,
+        "the Facebook service cannot be reached", std::weak_ptr<const void>(m_alive));
 }
 
 void LocalFacebookClient::authorize(const std::vector<std::string>& permissions)

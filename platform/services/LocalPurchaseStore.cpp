@@ -7,6 +7,7 @@
 #include "foundation/UrlEncoding.h"
 #include "foundation/UrlSession.h"
 #include "foundation/Value.h"
+#include "services/BoundedFetch.h"
 
 #include <nlohmann/json.hpp>
 
@@ -259,33 +260,9 @@ void LocalPurchaseStore::fetch(const std::string& method, const std::string& url
         request.setHeader("Content-Type", "application/json");
         request.setBody(body);
     }
-    struct State {
-        int status = 0;
-        std::string body;
-        bool tooLarge = false;
-    };
-    auto state = std::make_shared<State>();
-    std::weak_ptr<bool> alive = m_alive;
-    UrlTaskHandlers handlers;
-    handlers.onResponse = [state](const UrlResponse& response) { state->status = response.status; };
-    handlers.onData = [state](std::span<const std::uint8_t> data) {
-        if (state->body.size() + data.size() > kMaxStoreAnswer)
-            state->tooLarge = true;
-        else
-            state->body.append(data.begin(), data.end());
-    };
-    handlers.onFinish = [state, alive, done, failed] {
-        if (alive.expired())
-            return;
-        if (state->tooLarge)
-            return failed("the store's answer is too large");
-        done(state->status, state->body);
-    };
-    handlers.onFailure = [alive, failed](const UrlError& error) {
-        if (!alive.expired())
-            failed(error.message.empty() ? "the store cannot be reached" : error.message);
-    };
-    UrlSession::shared().start(std::move(request), std::move(handlers));
+    fetchBounded(
+        std::move(request), kMaxStoreAnswer, [done](FetchedAnswer answer) { done(answer.status, answer.body); }, failed,
+        "the store cannot be reached", std::weak_ptr<const void>(m_alive));
 }
 
 } // namespace tessaly

@@ -7,6 +7,7 @@
 #include "foundation/UrlEncoding.h"
 #include "foundation/UrlSession.h"
 #include "foundation/UserDefaults.h"
+#include "services/BoundedFetch.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -49,29 +50,12 @@ std::string pictureAddress(const std::string& url)
 void fetchBytes(UrlRequest request, std::size_t limit,
     std::function<void(int status, std::vector<std::uint8_t> body)> done, std::function<void(std::string)> failed)
 {
-    struct State {
-        int status = 0;
-        std::vector<std::uint8_t> body;
-        bool tooLarge = false;
-    };
-    auto state = std::make_shared<State>();
-    UrlTaskHandlers handlers;
-    handlers.onResponse = [state](const UrlResponse& response) { state->status = response.status; };
-    handlers.onData = [state, limit](std::span<const std::uint8_t> data) {
-        if (state->body.size() + data.size() > limit)
-            state->tooLarge = true;
-        else
-            state->body.insert(state->body.end(), data.begin(), data.end());
-    };
-    handlers.onFinish = [state, done, failed] {
-        if (state->tooLarge)
-            return failed("the answer is too large");
-        done(state->status, std::move(state->body));
-    };
-    handlers.onFailure = [failed](const UrlError& error) {
-        failed(error.message.empty() ? std::string("the address cannot be reached") : error.message);
-    };
-    UrlSession::shared().start(std::move(request), std::move(handlers));
+    fetchBounded(
+        std::move(request), limit,
+        [done](FetchedAnswer answer) {
+            done(answer.status, std::vector<std::uint8_t>(answer.body.begin(), answer.body.end()));
+        },
+        [failed](const std::string& why) { failed(why); }, "the address cannot be reached");
 }
 
 } // namespace
