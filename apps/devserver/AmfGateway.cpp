@@ -1,7 +1,11 @@
 #include "AmfGateway.h"
 
+#include "ContentLayout.h"
 #include "ReplyEnvelope.h"
+#include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
+
+#include <nlohmann/json.hpp>
 
 namespace tessaly::devserver {
 
@@ -26,6 +30,14 @@ constexpr std::string_view kQuestCollect = "quest.collect";
 constexpr std::string_view kMaterials = "museum.get_materials";
 constexpr std::string_view kNonPlaceables = "user.getNonPlaceableInventory";
 constexpr std::string_view kUpgradeStage = "museum.upgradeStage";
+constexpr std::string_view kAcceptRequest = "requests.accept";
+constexpr std::string_view kIgnoreRequest = "requests.ignore";
+constexpr std::string_view kSendRequests = "requests.send";
+constexpr std::string_view kSendWithPlayId = "requests.sendWithPlayId";
+constexpr std::string_view kAppFriends = "user.getAppFriends";
+constexpr std::string_view kSetPlayId = "user.setPlayID";
+constexpr std::string_view kSetNetwork = "user.setNetwork";
+constexpr std::size_t kLongestPlayId = 15;
 // The objectives the server counts: a mission played (its save), a decoration bought.
 constexpr std::string_view kMissionPlayedAction = "1";
 constexpr std::string_view kItemBoughtAction = "3";
@@ -212,6 +224,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(m_state.instantFinishWonder(call.arguments, neighbourCount()), serverTime);
     if (command == kFriends && ensureSocialSeeded())
         return ReplyEnvelope::wrap(m_social.reply(), serverTime);
+    if (Value social = socialAnswer(call, serverTime); !social.isNullish())
+        return ReplyEnvelope::wrap(social, serverTime);
 
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())
@@ -242,6 +256,81 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(reply, serverTime);
     }
     return ReplyEnvelope::wrap(*canned, serverTime);
+}
+
+Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
+{
+    const std::string& command = call.command;
+    const Value& arguments = call.arguments;
+    const bool social = command == kAcceptRequest || command == kIgnoreRequest || command == kSendRequests
+        || command == kSendWithPlayId || command == kAppFriends || command == kSetPlayId || command == kSetNetwork;
+    if (!social)
+        return Value();
+    if (!ensureSocialSeeded())
+        return errorMembers(kServerFault, "the social circle starts from the friends.getAllFriends fixture");
+    if (command == kAcceptRequest || command == kIgnoreRequest)
+        return m_social.answerRequest(arguments, command == kAcceptRequest);
+    if (command == kSendRequests)
+        return m_social.sendRequests(arguments);
+    if (command == kAppFriends)
+        return appFriends(arguments);
+    if (Status seeded = ensureSeeded(); !seeded)
+        return errorMembers(kServerFault, seeded.error());
+    if (command == kSendWithPlayId) {
+        auto bootstrap = fixture(kBootstrap);
+        const Value& rules = bootstrap ? (*bootstrap)["dataVO"]["game_rules"] : Value();
+        return m_social.sendWithPlayId(arguments, longLongValueOf(rules["num_invites_allowed_per_day"]),
+            longLongValueOf(rules["live_tile_display_timing"]), serverTime);
+    }
+    if (command == kSetPlayId) {
+        const std::string playId = stringValueOf(arguments.at(0));
+        if (playId.empty() || playId.size() > kLongestPlayId)
+            return errorMembers(kBadArguments, "a play ID has 1 to 15 characters");
+        if (m_social.isPlayIdTaken(playId) || stringValueOf(m_state.user()["play_id"]) == playId)
+            return errorMembers(kBadArguments, "the play ID " + playId + " is taken");
+        return m_state.setUserMembers({ { "play_id", Value(playId) } });
+    }
+    // "user.setNetwork" [id, "fbm"]: only a Facebook account of the accounts file that no other
+    // game holds.
+    const std::string id = stringValueOf(arguments.at(0));
+    if (stringValueOf(arguments.at(1)) != "fbm" || !isFreeFacebookAccount(id))
+        return errorMembers(kBadArguments, "the Facebook account " + id + " cannot be bound");
+    return m_state.setUserMembers({ { "sn_id", Value(id) }, { "sn_type", Value("fbm") } });
+}
+
+Value AmfGateway::appFriends(const Value& arguments) const
+{
+    // The players among the asked Facebook ids, with their experience, from the accounts' fixture.
+    const Value& asked = arguments.at(0)["sn_type_to_id_arrays"]["fbm"];
+    auto players = fixture(kAppFriends);
+    Value answer = Value::array();
+    if (players && asked.isArray())
+        for (const Value& player : (*players)["payload"]["fbm"].items())
+            for (const Value& id : asked.items())
+                if (stringValueOf(id) == stringValueOf(player["sn_id"]))
+                    answer.append(Value(Dictionary({ { "sn_id", player["sn_id"] }, { "xp", player["xp"] } })));
+    return Value(Dictionary({ { "payload", Value(Dictionary({ { "fbm", answer } })) } }));
+}
+
+bool AmfGateway::isFreeFacebookAccount(const std::string& id) const
+{
+    auto file = m_content.file(content::kFacebookAccountsFile);
+    auto text = file ? readTextFile(*file) : Result<std::string>::failure("no accounts");
+    if (id.empty() || !text)
+        return false;
+    auto json = nlohmann::json::parse(*text, nullptr, false);
+    if (json.is_discarded() || !json.is_object())
+        return false;
+    auto matches = [&](const nlohmann::json& account) {
+        return account.is_object() && account.value("id", std::string()) == id && !account.contains("uid");
+    };
+    if (matches(json["player"]))
+        return true;
+    if (json["friends"].is_array())
+        for (const auto& account : json["friends"])
+            if (matches(account))
+                return true;
+    return false;
 }
 
 } // namespace tessaly::devserver

@@ -61,6 +61,11 @@ private:
     bool ensureSocialSeeded();
     // The neighbours of the social circle besides the player; 0 without a friends fixture.
     std::int64_t neighbourCount();
+    // The social commands that change the circle or the player's play ID and network; null for
+    // any other command.
+    Value socialAnswer(const AmfCall& call, std::int64_t serverTime);
+    Value appFriends(const Value& arguments) const;
+    bool isFreeFacebookAccount(const std::string& id) const;
 
     const ContentFolder& m_content;
     PlayerState& m_state;

@@ -292,6 +292,19 @@ Value PlayerState::setGardenInfo(const Value& arguments)
         { { "dataVO", Value(Dictionary({ { "garden_name", Value(name) }, { "profile_pic_id", avatar } })) } }));
 }
 
+Value PlayerState::setUserMembers(const std::vector<std::pair<std::string, Value>>& members)
+{
+    std::lock_guard lock(m_mutex);
+    for (const auto& [key, value] : members)
+        m_user.set(key, value);
+    // The client reads the answer as its player summary record.
+    Dictionary summary;
+    for (const auto& [key, value] : m_user.entries())
+        summary.set(key, value.deepCopy());
+    Value record = Value::object("SimpleUserVO", std::move(summary));
+    return Value(Dictionary({ { "payload", Value(Dictionary({ { "simpleUserVO", record } })) } }));
+}
+
 Value PlayerState::sell(const Value& arguments)
 {
     std::lock_guard lock(m_mutex);

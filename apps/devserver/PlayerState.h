@@ -44,6 +44,9 @@ public:
     // "bootstrap.load" and "user.getVO" then carry; an empty name answers an error ("notify") and
     // changes nothing. {"dataVO": {"garden_name", "profile_pic_id"}}.
     Value setGardenInfo(const Value& arguments);
+    // Stores a member of the user record ("play_id", "sn_id", ...), which "bootstrap.load" and
+    // "user.getVO" then carry. {"payload": {"simpleUserVO": the user record}}.
+    Value setUserMembers(const std::vector<std::pair<std::string, Value>>& members);
     // "shop.buyItems" kinds "6" (a mission, priced by its "unlock_cost") and "10" (a chapter,
     // priced by the sum of its missions' unlock costs), looked up in the stories record: pays the
     // gold and records the unlock (item type 2 or 3), which the reply and later "bootstrap.load"

@@ -1,5 +1,11 @@
 #include "SocialState.h"
 
+#include "ReplyEnvelope.h"
+#include "foundation/StringUtils.h"
+
+#include <algorithm>
+#include <cctype>
+
 namespace tessaly::devserver {
 
 namespace {
@@ -12,6 +18,38 @@ Value listOrEmpty(const Value& list)
 Value listed(const Value& list)
 {
     return Value(Dictionary({ { "list", list.deepCopy() } }));
+}
+
+Value refusal(int code, std::string message)
+{
+    return Value(Dictionary({ { "errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify") } }));
+}
+
+std::string folded(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return text;
+}
+
+// The record under another class name, with its members (a request id dropped or added).
+Value recast(const Value& record, const char* className, std::optional<std::int64_t> requestId)
+{
+    Dictionary members;
+    for (const auto& [key, value] : record.entries())
+        if (key != "req_id")
+            members.set(key, value);
+    if (requestId)
+        members.set("req_id", Value::integer(*requestId));
+    return Value::object(className, std::move(members));
+}
+
+std::vector<Value>::iterator findBy(Value& list, const char* key, const std::string& wanted, bool ignoreCase = false)
+{
+    auto& items = list.mutableItems();
+    return std::find_if(items.begin(), items.end(), [&](const Value& record) {
+        const std::string have = stringValueOf(record[key]);
+        return ignoreCase ? folded(have) == folded(wanted) : have == wanted;
+    });
 }
 
 } // namespace
@@ -44,6 +82,11 @@ void SocialState::reset()
 Value SocialState::reply() const
 {
     std::lock_guard lock(m_mutex);
+    return replyLocked();
+}
+
+Value SocialState::replyLocked() const
+{
     Value pending(Dictionary({ { "in", listed(m_pendingIn) }, { "out", listed(m_pendingOut) } }));
     Value others(Dictionary({ { "community", listed(m_community) }, { "pending", pending } }));
     Value payload(Dictionary({ { "neighbors", listed(m_neighbours) }, { "nonNeighbors", others } }));
@@ -78,6 +121,72 @@ Value SocialState::pendingOut() const
 {
     std::lock_guard lock(m_mutex);
     return m_pendingOut.deepCopy();
+}
+
+Value SocialState::answerRequest(const Value& arguments, bool accept)
+{
+    std::lock_guard lock(m_mutex);
+    const std::string requestId = stringValueOf(arguments.at(0));
+    auto found = findBy(m_pendingIn, "req_id", requestId);
+    if (requestId.empty() || found == m_pendingIn.mutableItems().end())
+        return refusal(kUnknownItem, "no request " + requestId);
+    Value sender = *found;
+    m_pendingIn.mutableItems().erase(found);
+    if (accept)
+        m_neighbours.append(recast(sender, "NeighborVO", std::nullopt));
+    return replyLocked();
+}
+
+Value SocialState::sendRequests(const Value& arguments)
+{
+    std::lock_guard lock(m_mutex);
+    const Value& ids = arguments.at(0);
+    std::vector<std::string> wanted;
+    if (ids.isArray())
+        for (const Value& id : ids.items())
+            wanted.push_back(stringValueOf(id));
+    else if (!ids.isNullish())
+        wanted.push_back(stringValueOf(ids));
+    for (const std::string& id : wanted)
+        if (findBy(m_community, "uid", id) == m_community.mutableItems().end())
+            return refusal(kUnknownItem, "no community player " + id);
+    for (const std::string& id : wanted) {
+        auto found = findBy(m_community, "uid", id);
+        if (findBy(m_pendingOut, "uid", id) == m_pendingOut.mutableItems().end())
+            m_pendingOut.append(recast(*found, "PendingUserVO", m_nextRequestId++));
+        m_community.mutableItems().erase(found);
+    }
+    return replyLocked();
+}
+
+Value SocialState::sendWithPlayId(
+    const Value& arguments, std::int64_t allowed, std::int64_t windowHours, std::int64_t now)
+{
+    std::lock_guard lock(m_mutex);
+    const std::string playId = stringValueOf(arguments.at(0));
+    auto found = findBy(m_community, "play_id", playId, true);
+    if (playId.empty() || found == m_community.mutableItems().end())
+        return refusal(kUnknownItem, "no player with the play ID " + playId);
+    if (m_invitesInWindow == 0 || now - m_inviteWindowStart > windowHours * 3600) {
+        m_inviteWindowStart = now;
+        m_invitesInWindow = 0;
+    }
+    if (m_invitesInWindow >= allowed)
+        return refusal(kBadArguments, "no free invites left before the window ends");
+    ++m_invitesInWindow;
+    if (findBy(m_pendingOut, "uid", stringValueOf((*found)["uid"])) == m_pendingOut.mutableItems().end())
+        m_pendingOut.append(recast(*found, "PendingUserVO", m_nextRequestId++));
+    return replyLocked();
+}
+
+bool SocialState::isPlayIdTaken(const std::string& playId) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const Value* list : { &m_neighbours, &m_community, &m_pendingIn, &m_pendingOut })
+        for (const Value& record : list->items())
+            if (folded(stringValueOf(record["play_id"])) == folded(playId))
+                return true;
+    return false;
 }
 
 } // namespace tessaly::devserver

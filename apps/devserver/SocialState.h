@@ -25,18 +25,37 @@ public:
     // The neighbours besides the player.
     std::int64_t neighbourCount() const;
 
+    // The commands that change the circle; each answers the reply's members, or an error record's
+    // members ({"errorVO"} with "notify") that changes nothing.
+    // "requests.accept" / "requests.ignore" [requestId]: the incoming request leaves the pending
+    // list; an accepted one makes its sender a neighbour. {"payload": the lists}.
+    Value answerRequest(const Value& arguments, bool accept);
+    // "requests.send" [ids, second]: each community user of `ids` (one id or a list) gets an
+    // outgoing request; the network ids of an invitation are taken as they are. {"payload"}.
+    Value sendRequests(const Value& arguments);
+    // "requests.sendWithPlayId" [playId]: a request to the community player of that play ID (case
+    // ignored), refused past `allowed` invites in a window of `windowHours` from its first invite.
+    Value sendWithPlayId(const Value& arguments, std::int64_t allowed, std::int64_t windowHours, std::int64_t now);
+    // Whether a user of the circle carries the play ID (case ignored).
+    bool isPlayIdTaken(const std::string& playId) const;
+
     Value neighbours() const;
     Value community() const;
     Value pendingIn() const;
     Value pendingOut() const;
 
 private:
+    Value replyLocked() const;
+
     mutable std::mutex m_mutex;
     bool m_seeded = false;
     Value m_neighbours = Value::array();
     Value m_community = Value::array();
     Value m_pendingIn = Value::array();
     Value m_pendingOut = Value::array();
+    std::int64_t m_nextRequestId = 900;
+    std::int64_t m_inviteWindowStart = 0;
+    std::int64_t m_invitesInWindow = 0;
 };
 
 } // namespace tessaly::devserver

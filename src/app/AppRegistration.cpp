@@ -59,6 +59,7 @@ void registerAppPopups(ViewManager& manager)
     manager.registerPopupClass(
         UpgradeBuildingPopUp::kClassName, [] { return std::make_shared<UpgradeBuildingPopUp>(); });
     registerScenePlayPopups(manager);
+    registerSocialPopups(manager);
     // Popups not built yet: a message box with their own texts until they are.
     StandInPopUp::registerFor(manager,
         { HOGManager::kNotEnoughEnergyPopUp, HOGSceneSelectTile::kNeedMoreCrystalPopup,

@@ -17,6 +17,7 @@
 #include "app/links/GameQuestDisplay.h"
 #include "app/links/GameSceneSelectServices.h"
 #include "app/links/GameScreens.h"
+#include "app/links/GameSocialManagerHost.h"
 #include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
 #include "app/links/KIVWallPost.h"
@@ -60,6 +61,8 @@
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/settings/SettingsMenuViewController.h"
+#include "social/ISocialManagerHost.h"
+#include "social/SocialManager.h"
 #include "social/SocialStartup.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVRegistration.h"
@@ -199,6 +202,7 @@ struct GameRoot::Previous {
     std::shared_ptr<IHOGStartup> sceneStart;
     std::shared_ptr<ISceneSelectServices> sceneSelect;
     std::shared_ptr<ISocialWallPost> wallPost;
+    std::shared_ptr<ISocialManagerHost> socialManagerHost;
     FacebookClient::Factory facebookClients;
     std::shared_ptr<IGardenBarsHost> gardenBars;
     std::shared_ptr<IBuildingDrawerHost> buildingDrawer;
@@ -231,6 +235,9 @@ GameRoot::~GameRoot()
     ScenePlayWiring::uninstall(m_previous->sceneStart);
     ISceneSelectServices::install(m_previous->sceneSelect);
     ISocialWallPost::install(m_previous->wallPost);
+    SocialManager::resetForTesting();
+    ISocialStartup::install(nullptr);
+    ISocialManagerHost::install(m_previous->socialManagerHost);
     FacebookClient::installFactory(std::move(m_previous->facebookClients));
     GardenBars::reset();
     IGardenBarsHost::install(m_previous->gardenBars);
@@ -336,6 +343,8 @@ Status GameRoot::prepare()
     // The social networks: each provider under its bit, and the result panels' wall posts on the facade.
     registerSocialProviders(KIV::sharedInstance().providerRegistry());
     m_previous->wallPost = ISocialWallPost::install(std::make_shared<KIVWallPost>());
+    // The social manager answers the start-up's social loads and reaches the bars through its host.
+    m_previous->socialManagerHost = ISocialManagerHost::install(std::make_shared<GameSocialManagerHost>());
     // Where the environment names a Facebook service (the local server's stand-in), the client
     // speaks to it and its logins come back through the application's URL route.
     m_previous->facebookClients = FacebookClient::installFactory(

@@ -6,11 +6,17 @@
 #include "server/boot/StartupCommandAction.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/RecordFields.h"
+#include "shell/ViewManager.h"
+#include "social/ChangePlayIDPopup.h"
 #include "social/CommunityUserVO.h"
+#include "social/FreeInviteTile.h"
+#include "social/FreeInviteViewController.h"
 #include "social/FriendModel.h"
 #include "social/GetAllFriendsAction.h"
 #include "social/NeighborVO.h"
 #include "social/PendingUserVO.h"
+#include "social/SocialActions.h"
+#include "social/SocialManager.h"
 
 namespace tessaly {
 
@@ -28,7 +34,7 @@ std::shared_ptr<ISocialStartup> ISocialStartup::sharedInstance()
 {
     auto& slot = sharedSlot();
     if (!slot)
-        slot = std::make_shared<SocialStartup>();
+        slot = SocialManager::sharedInstance();
     return slot;
 }
 
@@ -76,6 +82,13 @@ void SocialStartup::getAllGifts()
 void registerSocialActions(ActionManager& manager)
 {
     manager.registerAction<GetAllFriendsAction>(GetAllFriendsAction::kClassName);
+    manager.registerAction<GetAppFriendsAction>(GetAppFriendsAction::kClassName);
+    manager.registerAction<SocialRequestSend>(SocialRequestSend::kClassName);
+    manager.registerAction<SocialRequestSendWithPlayID>(SocialRequestSendWithPlayID::kClassName);
+    manager.registerAction<SocialRequestAccept>(SocialRequestAccept::kClassName);
+    manager.registerAction<SocialRequestIgnore>(SocialRequestIgnore::kClassName);
+    manager.registerAction<ChangePlayIDAction>(ChangePlayIDAction::kClassName);
+    manager.registerAction<ChangeNetworkAction>(ChangeNetworkAction::kClassName);
     manager.registerAction(SocialStartup::kGetAllGiftsAction, [] {
         return std::make_shared<StartupCommandAction>(SocialStartup::kGetAllGiftsActionCommand, Value::array());
     });
@@ -86,6 +99,13 @@ void registerSocialRecords(RecordRegistry& registry)
     registry.add<NeighborVO>(NeighborVO::kClassName);
     registry.add<CommunityUserVO>(CommunityUserVO::kClassName);
     registry.add<PendingUserVO>(PendingUserVO::kClassName);
+}
+
+void registerSocialPopups(ViewManager& manager)
+{
+    manager.registerPopupClass(ChangePlayIDPopup::kClassName, [] { return std::make_shared<ChangePlayIDPopup>(); });
+    manager.registerPopupClass(FreeInvitesPanel::kClassName, [] { return std::make_shared<FreeInvitesPanel>(); });
+    BaseGridTileView::registry().add<FreeInviteTile>(FreeInviteTile::kClassName);
 }
 
 void registerSocialModels(ModelManager& manager)

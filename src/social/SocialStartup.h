@@ -14,9 +14,11 @@ class ModelManager;
 class NeighborVO;
 class PendingUserVO;
 class RecordRegistry;
+class ViewManager;
 
-// The start-up's loads of this subsystem: the friends (whose reply fills the friend model) and the
-// gift catalogue; each completion posts "initial_item_loaded".
+// The least start-up loads of this subsystem: the friends (whose reply fills the friend model) and
+// the gift catalogue; each completion posts "initial_item_loaded". The social manager answers the
+// start-up in the game; the reply readers here are shared with it.
 class SocialStartup : public ISocialStartup {
 public:
     static constexpr const char* kGetAllFriendsAction = "GetAllFriendsAction";
@@ -55,5 +57,7 @@ void registerSocialActions(ActionManager& manager);
 void registerSocialRecords(RecordRegistry& registry);
 // The friend model.
 void registerSocialModels(ModelManager& manager);
+// The popups and grid tiles of this subsystem, by class name.
+void registerSocialPopups(ViewManager& manager);
 
 } // namespace tessaly

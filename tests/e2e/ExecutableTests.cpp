@@ -144,6 +144,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             { "pictures/garden-bars.png", "pictures/garden-bars-energy-tip.png" } },
         PictureScript {
             "Upgrade", "upgrade.script", false, { "pictures/upgrade-popup.png", "pictures/upgrade-done.png" } },
+        PictureScript { "PlayId", "play-id.script", false, { "pictures/play-id.png" } },
         PictureScript { "Drawer", "drawer.script", false,
             { "pictures/drawer-buildings.png", "pictures/drawer-wonders.png", "pictures/drawer-expansion.png",
                 "pictures/drawer-inventory.png", "pictures/drawer-tile-back.png" } }),

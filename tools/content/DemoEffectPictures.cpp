@@ -149,6 +149,9 @@ Pictures pictures()
     all.emplace_back("icon_gold.png", coinIcon(Rgba { 250, 210, 80 }, Rgba { 180, 120, 30 }));
     all.emplace_back("energybolt.png", boltIcon());
     all.emplace_back("icon_XP.png", starIcon(Rgba { 80, 170, 250 }));
+    // The invitation rewards' energy and experience icons.
+    all.emplace_back("icon_energy.png", boltIcon());
+    all.emplace_back("icon_liveTile_XP.png", starIcon(Rgba { 80, 170, 250 }));
     all.emplace_back("icon_rep.png", laurelIcon());
     all.emplace_back("final_mainloadingsceen.png", loadingPicture(1152, 768, Rgba { 230, 60, 60 }));
     all.emplace_back("final_mainloadingsceen_iphone.png", loadingPicture(576, 384, Rgba { 230, 60, 60 }));

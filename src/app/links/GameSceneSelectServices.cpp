@@ -9,7 +9,7 @@
 #include "server/modelInterface/IStoryQuests.h"
 #include "social/FriendModel.h"
 #include "social/NeighborVO.h"
-#include "social/SocialStartup.h"
+#include "social/SocialManager.h"
 
 namespace tessaly {
 
@@ -48,7 +48,7 @@ std::vector<SceneChallenge> GameSceneSelectServices::challengeList()
 
 void GameSceneSelectServices::acceptFriendRequest(const std::string& requestId, int type)
 {
-    TRACE_LINE(kTraceInfo, "request {} of type {} not accepted (no request inbox yet)", requestId, type);
+    SocialManager::sharedInstance()->acceptFriendRequest(requestId, type);
 }
 
 void GameSceneSelectServices::sendChallenge(std::int32_t uid, std::int32_t missionId)
@@ -63,7 +63,7 @@ void GameSceneSelectServices::addChallengedMission(std::int32_t uid, const std::
 
 void GameSceneSelectServices::parseGetAllFriends(const Value& reply)
 {
-    SocialStartup::parseGetAllFriends(reply);
+    SocialManager::parseGetAllFriends(reply);
 }
 
 void GameSceneSelectServices::showPostPreview(const WallPostInfo& post)

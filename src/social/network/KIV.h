@@ -89,6 +89,9 @@ public:
 
     // The classes of the provider bits (registerSocialProviders fills it).
     KIVProviderRegistry& providerRegistry() { return m_registry; }
+    // Drops the provider made for a bit, so that the next operation makes it anew from the
+    // registry (a stand-in put under the bit after the game asked the network).
+    void forgetProvider(int bit) { m_providerCache.erase(bit); }
 
     float version() const { return 1.1f; }
 

@@ -50,6 +50,53 @@ TEST(SocialStateTests, TheCircleIsSeededFromTheFixtureAndAnsweredInTheRepliesSha
     EXPECT_EQ(state.neighbourCount(), 0);
 }
 
+// The circle's commands: answers change the pending and neighbour lists, requests go out to the
+// community, play-ID invites stop at the window's allowance, and unknown ids change nothing.
+TEST(SocialStateTests, RequestsAnswersAndPlayIdInvitesChangeTheCircle)
+{
+    auto pending = [](const char* uid, int requestId) {
+        return Value::dictionary({ { "uid", uid }, { "req_id", requestId }, { "play_id", std::string("P") + uid } });
+    };
+    auto member = [](const char* uid, const char* playId) {
+        return Value::dictionary({ { "uid", uid }, { "play_id", playId } });
+    };
+    SocialState state;
+    state.seed(Value::dictionary({ { "payload",
+        Value::dictionary({ { "neighbors", Value::dictionary({ { "list", listOf({ "1" }) } }) },
+            { "nonNeighbors",
+                Value::dictionary({ { "community",
+                                        Value::dictionary({ { "list",
+                                            Value::array({ member("20", "TS20"), member("21", "TS21") }) } }) },
+                    { "pending",
+                        Value::dictionary({ { "in",
+                            Value::dictionary({ { "list",
+                                Value::array({ pending("9", 501), pending("8", 502) }) } }) } }) } }) } }) } }));
+    auto isError = [](const Value& members) { return members.contains("errorVO"); };
+
+    EXPECT_TRUE(isError(state.answerRequest(Value::array({ Value("999") }), true)));
+    Value accepted = state.answerRequest(Value::array({ Value("501") }), true);
+    EXPECT_EQ(uids(accepted["payload"]["neighbors"]["list"]), (std::vector<std::string> { "1", "9" }));
+    EXPECT_EQ(state.neighbours().at(1).className(), "NeighborVO");
+    state.answerRequest(Value::array({ Value(502) }), false);
+    EXPECT_EQ(uids(state.pendingIn()), std::vector<std::string> {});
+    EXPECT_EQ(state.neighbourCount(), 1);
+
+    EXPECT_TRUE(isError(state.sendRequests(Value::array({ Value("77"), Value("community") }))));
+    state.sendRequests(Value::array({ Value("21"), Value("community") }));
+    EXPECT_EQ(uids(state.pendingOut()), std::vector<std::string> { "21" });
+    EXPECT_EQ(uids(state.community()), std::vector<std::string> { "20" });
+
+    EXPECT_TRUE(state.isPlayIdTaken("ts20"));
+    EXPECT_FALSE(state.isPlayIdTaken("TS99"));
+    EXPECT_TRUE(isError(state.sendWithPlayId(Value::array({ Value("TS99") }), 2, 4, 1000)));
+    EXPECT_FALSE(isError(state.sendWithPlayId(Value::array({ Value("ts20") }), 2, 4, 1000)));
+    EXPECT_FALSE(isError(state.sendWithPlayId(Value::array({ Value("TS20") }), 2, 4, 2000)));
+    EXPECT_TRUE(isError(state.sendWithPlayId(Value::array({ Value("TS20") }), 2, 4, 3000))) << "past the allowance";
+    EXPECT_FALSE(isError(state.sendWithPlayId(Value::array({ Value("TS20") }), 2, 4, 1000 + 4 * 3600 + 1)))
+        << "a new window";
+    EXPECT_EQ(uids(state.pendingOut()), (std::vector<std::string> { "21", "20" }));
+}
+
 class FriendsServerTests : public DevServerFixture {
 protected:
     GatewayClient::Call friends()

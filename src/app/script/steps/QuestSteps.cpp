@@ -1,5 +1,6 @@
 #include "app/script/steps/QuestSteps.h"
 
+#include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
 #include "quests/QuestManager.h"
 

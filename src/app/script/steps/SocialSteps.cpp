@@ -4,15 +4,22 @@
 #include "app/script/ScriptPlayer.h"
 #include "app/script/ScriptStepRegistry.h"
 #include "app/script/StepWords.h"
+#include "foundation/UserDefaults.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/player/UserModel.h"
+#include "shell/ViewManager.h"
 #include "social/CommunityUserVO.h"
 #include "social/FriendModel.h"
 #include "social/NeighborVO.h"
 #include "social/PendingUserVO.h"
+#include "social/SocialManager.h"
 #include "social/SocialUser.h"
 #include "social/UserPool.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVBoard.h"
 #include "social/network/fakes/FakeKIVProvider.h"
+#include "ui/TextField.h"
 
 #include <map>
 #include <memory>
@@ -80,6 +87,41 @@ Value socialState(const StandIns& standIns)
     return state;
 }
 
+Status checkSocialPopup(const ScriptCommand& c)
+{
+    auto words = StepWords::split(c, 0, {});
+    if (!words)
+        return Status::failure(words.error());
+    if (Status counted = words->count(2, 2); !counted)
+        return counted;
+    if (words->positional[0] != "popup" && words->positional[0] != "type")
+        return Status::failure("social opens a popup or types: social popup NAME | social type TEXT");
+    return {};
+}
+
+// The social manager: logins, the lists it loaded, answers still out, queued invitations, the free
+// invites of the window and the player's play ID.
+Value managerState()
+{
+    auto manager = SocialManager::sharedInstance();
+    auto friends = FriendModel::sharedInstance();
+    auto models = ModelManager::getModelManagerInstance();
+    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto user = UserModel::shared();
+    auto defaults = UserDefaults::standardUserDefaults();
+    return Value::dictionary({ { "loginMask", Value::integer(game ? game->loginMask : 0) },
+        { "lists",
+            Value::dictionary({ { "neighbors", Value::integer(std::int64_t(friends->neighborList().size())) },
+                { "community", Value::integer(std::int64_t(friends->communityList().size())) },
+                { "pendingIn", Value::integer(std::int64_t(friends->inPendingUserList().size())) },
+                { "pendingOut", Value::integer(std::int64_t(friends->outPendingUserList().size())) },
+                { "socialUsers", Value::integer(std::int64_t(manager->socialUserCount())) } }) },
+        { "pendingAnswers", Value::integer(manager->numPendingRequests()) },
+        { "inviteQueue", Value::integer(std::int64_t(manager->requestList().size())) },
+        { "DailyInviteCount", Value::integer(defaults->integerForKey(SocialManager::kDailyInviteCount)) },
+        { "playID", user && user->playID() ? Value(*user->playID()) : Value() } });
+}
+
 Value friendsState()
 {
     auto friends = FriendModel::sharedInstance();
@@ -129,6 +171,8 @@ void SocialSteps::attach(ScriptPlayer& player)
                     for (const char* operation : kAnswered)
                         provider->script(operation, FakeKIVProvider::Answer::nextPass());
                     KIV::sharedInstance().providerRegistry().add(kind.bit, [provider] { return provider; });
+                    // The social manager asked the network at start-up: its provider gives way.
+                    KIV::sharedInstance().forgetProvider(kind.bit);
                 }
                 provider->loggedIn = words->positional[1] == "in";
                 if (auto board = words->options.find("board"); board != words->options.end()) {
@@ -139,7 +183,28 @@ void SocialSteps::attach(ScriptPlayer& player)
                 context.pump();
                 return Status();
             } });
-    player.context().setStateProvider("social", [standIns] { return socialState(*standIns); });
+    player.registry().add("social",
+        { "social popup NAME | social type TEXT", checkSocialPopup, [](ScriptContext& context, const ScriptCommand& c) {
+             auto words = StepWords::split(c, 0, {});
+             if (words->positional[0] == "type") {
+                 TextField* field = TextField::currentEditor();
+                 if (!field)
+                     return Status::failure("no text field is being edited");
+                 field->insertText(words->positional[1]);
+                 context.pump();
+                 return Status();
+             }
+             auto views = ViewManager::sharedInstance();
+             if (!views->showPopup(words->positional[1], views->popupLayer().get()))
+                 return Status::failure("no popup named \"" + words->positional[1] + "\"");
+             context.pump();
+             return Status();
+         } });
+    player.context().setStateProvider("social", [standIns] {
+        Value state = socialState(*standIns);
+        state.set("manager", managerState());
+        return state;
+    });
     player.context().setStateProvider("friends", [] { return friendsState(); });
 }
 

@@ -8,7 +8,11 @@ class ScriptPlayer;
 // "social-provider" puts a scriptable stand-in under a provider bit for the rest of the run, which
 // answers every call on the next pass with success.
 //   social-provider BIT in|out [board NAME]   the network's stand-in, logged in or out, with a wall
-//   state social                              each stand-in: logged in, and the calls it received
+//   social popup NAME                         opens a popup by its class name
+//   social type TEXT                          types into the text field being edited
+//   state social                              each stand-in: logged in, and the calls it received;
+//                                             "manager": the login mask, list sizes, answers still
+//                                             out, queued invitations, "DailyInviteCount", play ID
 //   state friends                             the friend model: neighbours with their network keys,
 //                                             community, pending requests, visited friend, messages
 class SocialSteps {

@@ -1,0 +1,176 @@
+#pragma once
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "foundation/Value.h"
+#include "server/actionInterface/ActionManagerDelegate.h"
+#include "social/ISocialStartup.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tessaly {
+
+class Control;
+class KIVInviteInfo;
+class KIVUser;
+class SocialUser;
+class StartupJobRunner;
+class View;
+
+// The one coordinator of the social features. It logs in to the edition's networks through the
+// facade and asks each for the player's friends, turns the friends into social users (remembering
+// who was invited), asks the game server which of them play, loads the neighbours at start-up and
+// again 5 s after the last answered request, sends the answers to neighbour and inbox requests and
+// counts those still unanswered, and offers the invitation services every invite screen shares.
+// One instance for the program; tests reset it. Main thread only.
+class SocialManager : public ISocialStartup,
+                      public ActionManagerDelegate,
+                      public std::enable_shared_from_this<SocialManager> {
+public:
+    // Action ids of the manager's calls.
+    static constexpr int kRequestsGetId = 100;
+    static constexpr int kPlayIdInviteId = 2991;
+    static constexpr int kNeighbourReloadId = 10002;
+    static constexpr int kFriendRequestSentId = 10003;
+    static constexpr int kFriendRequestAcceptedId = 10004;
+    static constexpr int kFriendRequestIgnoredId = 10005;
+    static constexpr int kFacebookRequestKind = 10006;
+    static constexpr int kCommunityRequestKind = 10007;
+    static constexpr int kBulkInviteId = 10008;
+    static constexpr int kAppFriendsId = 10009;
+    static constexpr int kFirstInboxKind = 10010;
+    static constexpr int kLastInboxKind = 10015;
+    static constexpr int kStartupFriendsId = 10899;
+    static constexpr int kGetAllGiftsId = 10001;
+
+    static constexpr double kRefreshDelay = 5.0;
+    static constexpr double kInviteBatchInterval = 5.0;
+    static constexpr double kInvitedFor = 172800.0;
+    static constexpr std::int32_t kAppFriendAsked = 2147483647;
+
+    // Notifications.
+    static constexpr const char* kUpdateSocialData = "UPDATE_SOCIAL_DATA";
+    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
+    static constexpr const char* kSocialUserDataUpdated = "SOCIAL_USER_DATA_UPDATED";
+    static constexpr const char* kFacebookLogin = "facebookLogin";
+    static constexpr const char* kUpdateFreeInvite = "UpdateFreeInvite";
+
+    // User defaults.
+    static constexpr const char* kMessagesShownOnce = "MESSAGES SHOWN ONCE";
+    static constexpr const char* kDailyInviteCount = "DailyInviteCount";
+    static constexpr const char* kDailyInviteTime = "DailyInviteTime";
+
+    static constexpr const char* kSocialPopUp = "SocialPopUp";
+    static constexpr int kMessagesTab = 1;
+
+    static std::shared_ptr<SocialManager> sharedInstance();
+    // Tests: drops the manager (its observers and timers); the next sharedInstance() makes a new one.
+    static void resetForTesting();
+
+    ~SocialManager() override;
+    SocialManager(const SocialManager&) = delete;
+    SocialManager& operator=(const SocialManager&) = delete;
+
+    // ---- Start-up loads (the start-up phase machine's).
+    void initializeAllFriends() override;
+    void getAllGifts() override;
+
+    // ---- Logins: the facade's operation key, none when no provider qualified.
+    std::optional<std::string> logInToFacebook();
+    std::optional<std::string> logInToOpenfeint();
+    std::optional<std::string> logInToGamecenter();
+    // The settings each login hands the facade.
+    static Value facebookLoginSettings();
+    static Value openFeintLoginSettings();
+
+    void loginComplete(const Notification& notification);
+    void loadUserData(const Notification& notification);
+    void sendBulkGetAppFriendsRequest();
+    static void parseGetAllFriends(const Value& reply);
+
+    // ---- Requests and answers.
+    void sendRequestGetAction();
+    void acceptFriendRequest(const std::string& requestId);
+    void acceptFriendRequest(const std::string& requestId, int kind);
+    void ignoreFriendRequest(const std::string& requestId);
+    void ignoreFriendRequest(const std::string& requestId, int kind);
+    // A neighbour request; `snTypeIds` (network type -> ids) goes as the second argument when given.
+    void sendFriendRequest(const Value& ids, int kind, const Value& snTypeIds = Value());
+    int numPendingRequests() const { return m_numPendingRequests; }
+    void setNumPendingRequests(int count);
+    void startOrResetTimer();
+    void updateMessageCounter();
+
+    void executionCompletedWithActionId(int actionId, const Value& object) override;
+    bool executionFailedWithActionId(int actionId, const Value& object) override;
+
+    // ---- Social users of the friends results.
+    // None before any friends result.
+    std::optional<std::vector<std::shared_ptr<SocialUser>>> getSocialUsersWithKIV(int filter) const;
+    std::vector<std::shared_ptr<SocialUser>> getUninvitedSocialUsersWithKIV(int filter) const;
+    void removeOldSocialUsers(int provider);
+    std::size_t socialUserCount() const { return m_socialUsers ? m_socialUsers->size() : 0; }
+    std::size_t contactCount() const { return m_contacts.size(); }
+
+    void launchFirstTimeSocial();
+
+    // The bottom bar's back button in a neighbour's garden.
+    void handleEvents(Control* sender);
+
+    // ---- Invitations.
+    std::string getInviteDataKey(const KIVUser& user) const;
+    bool getAndUpdateUserInviteData(KIVUser& user) const;
+    void setUserInviteData(const KIVUser& user) const;
+    std::optional<std::string> sendSocialInvite(const std::shared_ptr<KIVUser>& user);
+    void addInviteRequestToList(const std::shared_ptr<SocialUser>& user);
+    void sendBulkInviteRequests();
+    static std::shared_ptr<KIVInviteInfo> getInviteInfo(int mask);
+    // The reward line beside an invite or join button; none without a reward amount.
+    static std::shared_ptr<View> getInviteIncentiveText(const std::string& event);
+    static std::string getProviderString(int providerBit);
+    void sendInviteRequestwithPlayid(const std::string& playId);
+
+    // ---- Fields.
+    bool isFacebookConnected = false;
+    bool getKivUserCall = false;
+    bool isGetPhotoAllowed = false;
+    bool m_isRequestProccessed = false;
+    int currentProcessedRequestId = 0;
+    int numSelectedGCInvitingUsers = 0;
+    int visiting_target = 50001;
+    std::string visiting_neighbor;
+    std::string visiting_neighbor_gardenName;
+    int visiting_source = 0;
+    std::optional<std::string> operationKey;
+    const std::vector<std::shared_ptr<SocialUser>>& requestList() const { return m_requestList; }
+    bool isInviteTimerRunning() const { return m_requestTimer != nullptr; }
+    bool isRefreshScheduled() const { return m_messageCountUpdateTimer != nullptr; }
+    // The start-up friends load failed and is asked again at the next return to the foreground.
+    bool friendsReloadOwed() const { return m_friendsReloadOwed; }
+
+private:
+    SocialManager();
+    void init();
+    void runAction(int actionId, const char* actionName, Value parameters);
+    void storeSocialUser(const std::string& key, std::shared_ptr<SocialUser> user);
+    void applyReply(int actionId, const Value& object);
+    void playIdInviteAnswered(const Value& object, bool succeeded);
+    void returnedToForeground();
+
+    std::optional<std::vector<std::pair<std::string, std::shared_ptr<SocialUser>>>> m_socialUsers;
+    std::vector<std::pair<std::string, std::shared_ptr<KIVUser>>> m_contacts;
+    std::vector<std::shared_ptr<SocialUser>> m_requestList;
+    TimerRef m_requestTimer;
+    TimerRef m_messageCountUpdateTimer;
+    int m_numPendingRequests = 0;
+    bool m_friendsReloadOwed = false;
+    std::shared_ptr<StartupJobRunner> m_giftsRunner;
+};
+
+} // namespace tessaly

@@ -1,0 +1,130 @@
+// The social manager in the whole client against the local server.
+#include "support/GameSession.h"
+
+#include "foundation/UserDefaults.h"
+#include "server/player/UserModel.h"
+#include "social/CommunityUserVO.h"
+#include "social/FriendModel.h"
+#include "social/ISocialStartup.h"
+#include "social/SocialManager.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+namespace tessaly::test {
+namespace {
+
+using Json = nlohmann::json;
+
+class SocialManagerSession : public GameSessionFixture {
+protected:
+    std::size_t calls(std::string_view command)
+    {
+        auto logged = server().requestsFor(command);
+        return logged ? logged->size() : 0;
+    }
+    void ready()
+    {
+        auto outcome = session().runScript("start\nwait notification system_ready\nadvance 2\n");
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    }
+    void run(const std::string& script)
+    {
+        auto outcome = session().runScript(script);
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    }
+    // The demo's friends reply with three incoming neighbour requests.
+    Status threeIncomingRequests()
+    {
+        std::ifstream in(DevServerProcess::demoContentFolder() / "replies" / "friends.getAllFriends.json");
+        Json friends = Json::parse(in, nullptr, false);
+        if (!friends.is_object())
+            return Status::failure("no demo friends.getAllFriends");
+        Json& incoming = friends["payload"]["nonNeighbors"]["pending"]["in"]["list"];
+        if (!incoming.is_array() || incoming.empty())
+            return Status::failure("the demo friends reply has no incoming request");
+        const Json first = incoming[0];
+        incoming = Json::array();
+        for (int i = 0; i < 3; ++i) {
+            Json request = first;
+            request["req_id"] = 601 + i;
+            request["uid"] = std::to_string(30011 + i);
+            request["play_id"] = "TS" + std::to_string(30011 + i);
+            incoming.push_back(request);
+        }
+        return server().writeReply("friends.getAllFriends", friends.dump());
+    }
+};
+
+// The start-up's friends phase is the manager's: its load fills the friend model from the server.
+TEST_F(SocialManagerSession, TheStartupLoadsTheNeighboursThroughTheManager)
+{
+    ready();
+    EXPECT_EQ(
+        ISocialStartup::sharedInstance().get(), static_cast<ISocialStartup*>(SocialManager::sharedInstance().get()));
+    EXPECT_EQ(calls("friends.getAllFriends"), 1u);
+    EXPECT_FALSE(FriendModel::sharedInstance()->neighborList().empty());
+    EXPECT_FALSE(FriendModel::sharedInstance()->communityList().empty());
+}
+
+// Three answers in a row: the server's lists change, the inbox is asked once, and the neighbours
+// are reloaded once, 5 s after the last reply.
+TEST_F(SocialManagerSession, ThreeAnswersGiveOneNeighbourReload)
+{
+    ASSERT_TRUE(threeIncomingRequests());
+    ready();
+    const std::size_t neighbours = FriendModel::sharedInstance()->neighborList().size();
+    ASSERT_EQ(FriendModel::sharedInstance()->inPendingUserList().size(), 3u);
+    auto manager = SocialManager::sharedInstance();
+    manager->acceptFriendRequest("601");
+    manager->ignoreFriendRequest("602");
+    manager->acceptFriendRequest("603");
+    run("wait state social.manager.pendingAnswers 0 within 20\nadvance 4.5\n");
+    EXPECT_EQ(calls("friends.getAllFriends"), 1u);
+    EXPECT_EQ(calls("requests.get"), 2u) << "the start-up's and the one when the count came back to 0";
+    run("advance 1\nwait state social.manager.lists.pendingIn 0 within 20\n");
+    EXPECT_EQ(calls("friends.getAllFriends"), 2u);
+    EXPECT_EQ(FriendModel::sharedInstance()->neighborList().size(), neighbours + 2);
+    run("advance 10\n");
+    EXPECT_EQ(calls("friends.getAllFriends"), 2u);
+}
+
+// A play ID another player holds is refused; a free one is stored and comes back with the player.
+TEST_F(SocialManagerSession, ATakenPlayIdIsRefusedAndANewOneKept)
+{
+    ready();
+    const std::string taken = FriendModel::sharedInstance()->communityList().at(0)->playId.value_or("");
+    ASSERT_FALSE(taken.empty());
+    run("social popup ChangePlayIDPopup\nadvance 0.3\nsocial type " + taken
+        + "\ntap playId.submit\nwait gone ChangePlayIDPopup within 20\nwait view GenericPopUp within 20\n"
+          "advance 0.5\ntap button1\nadvance 0.5\n");
+    EXPECT_NE(UserModel::shared()->playID(), taken);
+    auto refusals = server().requestsFor("user.setPlayID");
+    ASSERT_TRUE(refusals);
+    EXPECT_EQ(refusals->size(), 1u);
+    run("social popup ChangePlayIDPopup\nadvance 0.3\nsocial type Lotus88\ntap playId.submit\n"
+        "wait state social.manager.playID Lotus88 within 20\n");
+    auto player = server().playerState();
+    ASSERT_TRUE(player) << player.error();
+    EXPECT_EQ((*player)["user"]["play_id"], "Lotus88") << "bootstrap.load answers this record";
+}
+
+// The window's free invites: ten are answered and counted, the eleventh is refused by the server.
+TEST_F(SocialManagerSession, TheEleventhFreeInviteOfAWindowIsRefused)
+{
+    ready();
+    const std::string playId = FriendModel::sharedInstance()->communityList().at(0)->playId.value_or("");
+    auto manager = SocialManager::sharedInstance();
+    for (int i = 0; i < 11; ++i) {
+        manager->sendInviteRequestwithPlayid(playId);
+        run("advance 0.5\n");
+    }
+    run("wait state social.manager.DailyInviteCount 10 within 20\nadvance 1\n");
+    EXPECT_EQ(calls("requests.sendWithPlayId"), 11u);
+    EXPECT_EQ(UserDefaults::standardUserDefaults()->integerForKey(SocialManager::kDailyInviteCount), 10);
+}
+
+} // namespace
+} // namespace tessaly::test
