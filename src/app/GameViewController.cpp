@@ -315,7 +315,11 @@ void GameViewController::joinGardenBuilder()
     hooks.isTutorialMode = [this] { return m_isTutorialMode; };
     hooks.refreshQuests = [] { IQuestStartup::sharedInstance()->refreashQuests(); };
     hooks.setGardenOwnership = [](int state) { FriendModel::sharedInstance()->setGardenOwnershipState(state); };
-    hooks.gardenSwitchCompleted = [] { SocialManager::sharedInstance()->gardenSwitchCompleted(); };
+    // Before the social manager exists no visit can have happened: nothing to switch back.
+    hooks.gardenSwitchCompleted = [] {
+        if (auto social = SocialManager::existingInstance())
+            social->gardenSwitchCompleted();
+    };
     hooks.updateReputationGain = [] { GardenBars::updateReputationGainWithAddedValue(); };
     hooks.makeController
         = [this](const auto&, const auto&, bool wonder) -> std::shared_ptr<IBuildingGamePlayController> {

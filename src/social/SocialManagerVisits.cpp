@@ -25,6 +25,8 @@
 #include "social/VisitFriendsGardenController.h"
 #include "ui/View.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 namespace {

@@ -9,7 +9,10 @@
 #include "hog/scene/HOGManager.h"
 #include "server/Logger/TraceLog.h"
 #include "social/SocialManager.h"
+#include "ui/Button.h"
 #include "ui/Control.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
 
 namespace tessaly {
 

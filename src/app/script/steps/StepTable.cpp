@@ -10,6 +10,7 @@
 #include "app/script/steps/ShellSteps.h"
 #include "app/script/steps/SocialSteps.h"
 #include "app/script/steps/UpgradeSteps.h"
+#include "app/script/steps/VisitSteps.h"
 
 namespace tessaly {
 
@@ -22,6 +23,7 @@ constexpr StepTableEntry kSteps[] = {
     { "hogPlay", &HogPlaySteps::attach },
     { "garden", &GardenSteps::attach },
     { "social", &SocialSteps::attach },
+    { "visit", &VisitSteps::attach },
     { "quests", &QuestSteps::attach },
     { "hud", &GardenBarsSteps::attach },
     { "upgrade", &UpgradeSteps::attach },
