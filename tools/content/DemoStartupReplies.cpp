@@ -112,7 +112,8 @@ Value DemoStartupReplies::requestsReply()
         request(711, 1, sender("10002", "竹林小筑", 1), { { "gift_type", 1 }, { "gift_id", 1201 } }),
         request(712, 1, sender("10003", "荷塘月色", 2), { { "gift_type", 3 }, { "gift_id", 1 } }),
         request(713, 1, sender("10002", "竹林小筑", 1), { { "gift_type", 3 }, { "gift_id", 6 } }),
-        request(721, 4, sender("10003", "荷塘月色", 2),
+        // From a player who is no neighbour: the scene selection offers the tea house as usual.
+        request(721, 4, sender("20001", "桃花坞", 2),
             { { "mission_id", 1001 }, { "mission_title", "茶馆清晨" }, { "mission_score", 12000 } }),
         request(731, 5, sender("10002", "竹林小筑", 1), { { "mission_id", 1001 }, { "material_id", 2001 } }),
     });

@@ -2,6 +2,7 @@
 
 #include "SocialGameHostFixture.h"
 #include "server/missions/HOGModel.h"
+#include "server/modelInterface/ProgramSettings.h"
 #include "server/vo/MissionVO.h"
 #include "social/NeighborVO.h"
 #include "social/VisitFriendsGardenController.h"
@@ -222,6 +223,30 @@ TEST_F(VisitsTests, BlitzStartsTheMissionsSceneAndNoneDoesNothing)
         (std::vector<std::string> { "startHOGBlitzScene "
             + Value::dictionary({ { "sceneName", "tea_house" }, { "mid", "77" }, { "sceneURL", "scenes/tea.zip" } })
                   .describe() }));
+}
+
+// The reward popup centres itself and takes the game font at the iPad sizes; other devices keep
+// the layout's sizes.
+TEST_F(VisitsTests, TheRewardPopupIsCentredWithIPadFonts)
+{
+    const auto settings = ProgramSettings::snapshot();
+    for (bool pad : { true, false }) {
+        ProgramSettings::setIsPadDevice(pad);
+        auto popup = std::make_shared<RewardVisitNeighbourPopUp>();
+        ASSERT_TRUE(popup->initWithDict(Value::dictionary({ { "titleText", "竹林小筑" }, { "xpText", "5" } })));
+        const Rect frame = popup->view()->frame();
+        EXPECT_EQ(frame.origin.x, double(int(ViewManager::screenWidthPoints()) / 2) - frame.size.width / 2);
+        EXPECT_EQ(frame.origin.y, ViewManager::screenHeightPoints() / 2 - frame.size.height / 2);
+        EXPECT_EQ(popup->titleText->text(), "竹林小筑");
+        EXPECT_EQ(popup->xpText->text(), "5");
+        EXPECT_EQ(popup->buttonCancle->titleForState(ControlStateNormal), "RewardVisitNeighbourPopup.a3");
+        const double sizes[] = { popup->titleText->font().size(), popup->smallTitleText->font().size(),
+            popup->messageText->font().size(), popup->xpText->font().size() };
+        const double expected[] = { pad ? 30.0 : 26.0, pad ? 14.0 : 13.0, pad ? 14.0 : 13.0, pad ? 24.0 : 22.0 };
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(sizes[i], expected[i]) << pad << " " << i;
+    }
+    ProgramSettings::restore(settings);
 }
 
 } // namespace tessaly::test
