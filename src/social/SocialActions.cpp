@@ -104,9 +104,9 @@ void RequestsGetAction::serviceCallSuccess(const Value& reply)
 
 bool RequestsGetAction::serviceCallFailure(const Value& reply)
 {
+    // The caller decides: the start-up's load claims it, so one loading-failed popup ends it.
     TRACE_LINE(kTraceWarn, "the requests inbox did not load");
-    fail(reply);
-    return false;
+    return fail(reply);
 }
 
 void RequestsGetAction::storeInbox(const Value& reply)

@@ -52,7 +52,7 @@ public:
 
 // The requests inbox: "requests.get" with the keyed argument {"type"} ("-1": every kind). Its
 // success fills the friend model's inbox lists before the whole reply goes to the caller; a
-// failure leaves the lists as they were.
+// failure leaves the lists as they were and is the caller's to claim.
 class RequestsGetAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "RequestsGetAction";

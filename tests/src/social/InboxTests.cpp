@@ -205,6 +205,24 @@ TEST_F(InboxTests, AnAcceptedGiftReachesThePlayer)
     }
 }
 
+TEST_F(InboxTests, ABuildingGiftGoesToTheInventoryUnlessItIsAMaterial)
+{
+    auto user = UserModel::shared();
+    for (const bool building : { true, false }) {
+        const std::string did = building ? "1201" : "2001";
+        loadInbox(true);
+        answer(2, 10012,
+            Value::dictionary({ { "data",
+                Value::dictionary({ { "gift_type", "1" },
+                    { "d_vo",
+                        Value::dictionary(
+                            { { "did", did }, { "kind", building ? "7" : "10" }, { "resource_path", "bld_gift" } }) },
+                    { "md_vo", Value::dictionary({ { "mdid", 55 }, { "did", did } }) } }) } }));
+        EXPECT_EQ(game->getDecorationWithDid(intValue(did)) != nullptr, building) << did;
+        EXPECT_EQ(user->getInventoryDataWithDid(Value(did)).size(), building ? 1u : 0u) << did;
+    }
+}
+
 TEST_F(InboxTests, AGiftStaysReturnableUnlessOneWentBackWithinADay)
 {
     auto friends = FriendModel::sharedInstance();
