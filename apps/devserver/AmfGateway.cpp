@@ -37,6 +37,13 @@ constexpr std::string_view kSendWithPlayId = "requests.sendWithPlayId";
 constexpr std::string_view kAppFriends = "user.getAppFriends";
 constexpr std::string_view kSetPlayId = "user.setPlayID";
 constexpr std::string_view kSetNetwork = "user.setNetwork";
+constexpr std::string_view kRequestsGet = "requests.get";
+constexpr std::string_view kChallengesGet = "challenges.get";
+constexpr std::string_view kChallengesSend = "challenges.send";
+constexpr std::string_view kChallengesAccept = "challenges.accept";
+constexpr std::string_view kChallengesDecline = "challenges.decline";
+constexpr std::string_view kMuseumLoad = "museum.load";
+constexpr std::string_view kLikedAGarden = "user.likedAGarden";
 constexpr std::size_t kLongestPlayId = 15;
 constexpr std::string_view kCredit = "credit.appStorePurchase";
 constexpr std::string_view kUseEnergyCans = "user.useEnergyCans";
@@ -287,12 +294,19 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
 {
     const std::string& command = call.command;
     const Value& arguments = call.arguments;
-    const bool social = command == kAcceptRequest || command == kIgnoreRequest || command == kSendRequests
+    const bool inbox = command == kRequestsGet || command == kChallengesGet || command == kChallengesSend
+        || command == kChallengesAccept || command == kChallengesDecline || command == kMuseumLoad
+        || command == kLikedAGarden;
+    const bool social = inbox || command == kAcceptRequest || command == kIgnoreRequest || command == kSendRequests
         || command == kSendWithPlayId || command == kAppFriends || command == kSetPlayId || command == kSetNetwork;
     if (!social)
         return Value();
     if (!ensureSocialSeeded())
         return errorMembers(kServerFault, "the social circle starts from the friends.getAllFriends fixture");
+    if (inbox || command == kAcceptRequest || command == kIgnoreRequest) {
+        if (Value answered = inboxAnswer(call, serverTime); !answered.isNullish())
+            return answered;
+    }
     if (command == kAcceptRequest || command == kIgnoreRequest)
         return m_social.answerRequest(arguments, command == kAcceptRequest);
     if (command == kSendRequests)
@@ -321,6 +335,31 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
     if (stringValueOf(arguments.at(1)) != "fbm" || !isFreeFacebookAccount(id))
         return errorMembers(kBadArguments, "the Facebook account " + id + " cannot be bound");
     return m_state.setUserMembers({ { "sn_id", Value(id) }, { "sn_type", Value("fbm") } });
+}
+
+Value AmfGateway::inboxAnswer(const AmfCall& call, std::int64_t serverTime)
+{
+    const std::string& command = call.command;
+    if (!m_social.isInboxSeeded()) {
+        auto requests = fixture(kRequestsGet);
+        auto gardens = fixture(kMuseumLoad);
+        m_social.seedInbox(requests ? *requests : Value(), gardens ? *gardens : Value());
+    }
+    if (Status seeded = ensureSeeded(); !seeded)
+        return errorMembers(kServerFault, seeded.error());
+    if (command == kRequestsGet)
+        return m_social.inbox();
+    if (command == kAcceptRequest || command == kIgnoreRequest)
+        return m_social.answerInboxRequest(stringValueOf(call.arguments.at(0)), command == kAcceptRequest, m_state);
+    if (command == kChallengesGet)
+        return m_social.challengesReceived();
+    if (command == kChallengesSend)
+        return m_social.sendChallenge(call.arguments);
+    if (command == kChallengesAccept || command == kChallengesDecline)
+        return m_social.answerChallenge(call.arguments);
+    if (command == kMuseumLoad)
+        return m_social.loadGarden(call.arguments, m_state, serverTime);
+    return m_social.likeGarden(call.arguments, stringValueOf(m_state.user()["uid"]));
 }
 
 Value AmfGateway::appFriends(const Value& arguments) const

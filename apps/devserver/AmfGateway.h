@@ -71,6 +71,8 @@ private:
     // any other command.
     Value socialAnswer(const AmfCall& call, std::int64_t serverTime);
     Value appFriends(const Value& arguments) const;
+    // The inbox, challenges and gardens; null for an answer that is no inbox request.
+    Value inboxAnswer(const AmfCall& call, std::int64_t serverTime);
     bool isFreeFacebookAccount(const std::string& id) const;
 
     const ContentFolder& m_content;

@@ -196,7 +196,11 @@ Value SocialState::saved() const
         { "community", m_community.deepCopy() }, { "pendingIn", m_pendingIn.deepCopy() },
         { "pendingOut", m_pendingOut.deepCopy() }, { "nextRequestId", Value(m_nextRequestId) },
         { "inviteWindowStart", Value(m_inviteWindowStart) }, { "invitesInWindow", Value(m_invitesInWindow) },
-        { "materialRequests", m_materialRequests.deepCopy() } });
+        { "materialRequests", m_materialRequests.deepCopy() }, { "inboxSeeded", Value(m_inboxSeeded) },
+        { "inbox", m_inbox.deepCopy() }, { "giftCatalogues", m_giftCatalogues.deepCopy() },
+        { "challengesReceived", m_challengesReceived.deepCopy() }, { "challengesSent", m_challengesSent.deepCopy() },
+        { "gardens", m_gardens.deepCopy() }, { "likes", m_likes.deepCopy() },
+        { "rewardedDays", m_rewardedDays.deepCopy() } });
 }
 
 void SocialState::restore(const Value& saved)
@@ -215,6 +219,19 @@ void SocialState::restore(const Value& saved)
     m_inviteWindowStart = number("inviteWindowStart", 0);
     m_invitesInWindow = number("invitesInWindow", 0);
     m_materialRequests = list("materialRequests");
+    // The inbox, the challenges and the neighbours' gardens come with the inbox's own seed.
+    if (saved["inboxSeeded"].isBool() && saved["inboxSeeded"].asBool()) {
+        const auto keyed
+            = [&](const char* key) { return saved[key].isKeyed() ? saved[key].deepCopy() : Value::dictionary(); };
+        m_inbox = list("inbox");
+        m_giftCatalogues = keyed("giftCatalogues");
+        m_challengesReceived = list("challengesReceived");
+        m_challengesSent = list("challengesSent");
+        m_gardens = keyed("gardens");
+        m_likes = keyed("likes");
+        m_rewardedDays = keyed("rewardedDays");
+        m_inboxSeeded = true;
+    }
     m_seeded = true;
 }
 

@@ -4,8 +4,11 @@
 
 #include <cstdint>
 #include <mutex>
+#include <string>
 
 namespace tessaly::devserver {
+
+class PlayerState;
 
 // The player's social circle as the server keeps it: the neighbours (the player's own entry
 // counted, as the client counts it), the community, and the neighbour requests received and sent.
@@ -39,6 +42,29 @@ public:
     // Whether a user of the circle carries the play ID (case ignored).
     bool isPlayIdTaken(const std::string& playId) const;
 
+    // ---- The inbox, challenges and gardens (seeded from the "requests.get" and "museum.load"
+    // fixtures; see SocialStateInbox.cpp).
+    // Takes the fixture inbox's "payload" and the fixture gardens ({"gardens": uid -> dataVO}).
+    void seedInbox(const Value& requestsFixture, const Value& gardensFixture);
+    bool isInboxSeeded() const;
+    // "requests.get": {"payload": {"requestInboxVOList", "decorations", "gifts"}}.
+    Value inbox() const;
+    // "requests.accept" / "requests.ignore" of an inbox request: null when `requestId` is no inbox
+    // request. An accepted neighbour request makes a neighbour; an accepted gift goes into the
+    // player's state and answers {"payload": {"data": the gift}}.
+    Value answerInboxRequest(const std::string& requestId, bool accept, PlayerState& player);
+    // "challenges.get" / "challenges.accept" / "challenges.decline": the challenges received.
+    Value challengesReceived() const;
+    Value answerChallenge(const Value& arguments);
+    // "challenges.send" [receiver, mission]: {"payload": {"success"}}, NO for a mission already
+    // sent to that neighbour.
+    Value sendChallenge(const Value& arguments);
+    // "museum.load" [userId, friendId]: the neighbour's garden; its reward only on the first visit
+    // of a server day, added to the player's state too.
+    Value loadGarden(const Value& arguments, PlayerState& player, std::int64_t serverTime);
+    // "user.likedAGarden" [uid]: one like per visitor; {"payload": {"communityUserVO"}}.
+    Value likeGarden(const Value& arguments, const std::string& visitor);
+
     Value neighbours() const;
     Value community() const;
     Value pendingIn() const;
@@ -64,6 +90,15 @@ private:
     Value m_pendingIn = Value::array();
     Value m_pendingOut = Value::array();
     std::int64_t m_nextRequestId = 900;
+    // The inbox, challenges and gardens.
+    bool m_inboxSeeded = false;
+    Value m_inbox = Value::array(); // RequestInboxVO records
+    Value m_giftCatalogues = Value::dictionary(); // "decorations", "gifts"
+    Value m_challengesReceived = Value::array(); // ChallengeVO records
+    Value m_challengesSent = Value::array(); // {"uid", "mission"}
+    Value m_gardens = Value::dictionary(); // uid -> LoadMuseumVO members
+    Value m_likes = Value::dictionary(); // uid -> [visitor uids]
+    Value m_rewardedDays = Value::dictionary(); // uid -> the server day of the last rewarded visit
     std::int64_t m_inviteWindowStart = 0;
     std::int64_t m_invitesInWindow = 0;
     Value m_materialRequests = Value::array();

@@ -19,6 +19,7 @@
 #include "app/links/GameQuestDisplay.h"
 #include "app/links/GameSceneSelectServices.h"
 #include "app/links/GameScreens.h"
+#include "app/links/GameSocialGameHost.h"
 #include "app/links/GameSocialManagerHost.h"
 #include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
@@ -209,6 +210,7 @@ struct GameRoot::Previous {
     std::shared_ptr<ISceneSelectServices> sceneSelect;
     std::shared_ptr<ISocialWallPost> wallPost;
     std::shared_ptr<ISocialManagerHost> socialManagerHost;
+    std::shared_ptr<ISocialGameHost> socialGameHost;
     FacebookClient::Factory facebookClients;
     std::shared_ptr<IGardenBarsHost> gardenBars;
     std::shared_ptr<IBuildingDrawerHost> buildingDrawer;
@@ -251,6 +253,7 @@ GameRoot::~GameRoot()
     SocialManager::resetForTesting();
     ISocialStartup::install(nullptr);
     ISocialManagerHost::install(m_previous->socialManagerHost);
+    ISocialGameHost::install(m_previous->socialGameHost);
     FacebookClient::installFactory(std::move(m_previous->facebookClients));
     GardenBars::reset();
     IGardenBarsHost::install(m_previous->gardenBars);
@@ -360,6 +363,7 @@ Status GameRoot::prepare()
     m_previous->wallPost = ISocialWallPost::install(std::make_shared<KIVWallPost>());
     // The social manager answers the start-up's social loads and reaches the bars through its host.
     m_previous->socialManagerHost = ISocialManagerHost::install(std::make_shared<GameSocialManagerHost>());
+    m_previous->socialGameHost = ISocialGameHost::install(std::make_shared<GameSocialGameHost>());
     // Where the environment names a Facebook service (the local server's stand-in), the client
     // speaks to it and its logins come back through the application's URL route.
     m_previous->facebookClients = FacebookClient::installFactory(

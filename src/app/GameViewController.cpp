@@ -55,6 +55,7 @@
 #include "shell/gestures/GardenGestures.h"
 #include "shell/gestures/IGardenEditState.h"
 #include "social/FriendModel.h"
+#include "social/SocialManager.h"
 #include "social/UserPool.h"
 #include "store/StoreStartup.h"
 #include "ui/Label.h"
@@ -314,7 +315,11 @@ void GameViewController::joinGardenBuilder()
     hooks.isTutorialMode = [this] { return m_isTutorialMode; };
     hooks.refreshQuests = [] { IQuestStartup::sharedInstance()->refreashQuests(); };
     hooks.setGardenOwnership = [](int state) { FriendModel::sharedInstance()->setGardenOwnershipState(state); };
-    hooks.gardenSwitchCompleted = [] { FriendModel::sharedInstance()->gardenSwitchCompleted(); };
+    // Before the social manager exists no visit can have happened: nothing to switch back.
+    hooks.gardenSwitchCompleted = [] {
+        if (auto social = SocialManager::existingInstance())
+            social->gardenSwitchCompleted();
+    };
     hooks.updateReputationGain = [] { GardenBars::updateReputationGainWithAddedValue(); };
     hooks.makeController
         = [this](const auto&, const auto&, bool wonder) -> std::shared_ptr<IBuildingGamePlayController> {
@@ -547,6 +552,9 @@ void GameViewController::tick()
     if (m_eaglView && m_eaglView->drawViewIfChanged())
         keepDrawnFrame();
     ViewManager::sharedInstance()->tickAwardEffectQueue();
+    // A visit asked for since the last frame is carried out now.
+    if (auto social = SocialManager::existingInstance())
+        social->pollVisitTarget();
     ++m_ticks;
     // The stream manager runs in the frame's steps, so what it handed over is in this tick's frame.
     const ResourceStreamManager* streams

@@ -2,9 +2,14 @@
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
+#include "server/vo/GameRulesVO.h"
 #include "server/vo/RecordFields.h"
 #include "server/vo/SimpleUserVO.h"
+#include "social/FriendModel.h"
+#include "social/RequestInboxVO.h"
 
 namespace tessaly {
 
@@ -81,13 +86,98 @@ bool SocialRequestSendWithPlayID::serviceCallFailure(const Value& reply)
     return fail(withPlayId(reply, m_actionParameter[kPlayIdKey]));
 }
 
+void RequestsGetAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "id={}", actionId());
+    // Every caller asks for all kinds; a missing type means the same.
+    const Value& given = m_actionParameter[kTypeKey];
+    const Value type = given.isNullish() ? Value("-1") : given;
+    requestType = intValueOf(type);
+    sendServiceCall(kCommand, Value::dictionary({ { kTypeKey, type } }));
+}
+
+void RequestsGetAction::serviceCallSuccess(const Value& reply)
+{
+    storeInbox(reply);
+    success(reply); // may free this action
+}
+
+bool RequestsGetAction::serviceCallFailure(const Value& reply)
+{
+    // The caller decides: the start-up's load claims it, so one loading-failed popup ends it.
+    TRACE_LINE(kTraceWarn, "the requests inbox did not load");
+    return fail(reply);
+}
+
+void RequestsGetAction::storeInbox(const Value& reply)
+{
+    const Value& payload = reply["payload"];
+    auto valuesOf = [](const Value& catalogue) {
+        std::vector<Value> values;
+        if (catalogue.isKeyed())
+            for (const auto& [key, value] : catalogue.entries())
+                values.push_back(value);
+        return values;
+    };
+    std::vector<Value> neighbours, gifts, challenges, materials;
+    for (const auto& request : recordsOf<RequestInboxVO>(payload["requestInboxVOList"])) {
+        switch (request->request_type) {
+        case RequestInboxVO::kNeighbourRequest: neighbours.push_back(request->entry()); break;
+        case RequestInboxVO::kGift: gifts.push_back(request->entry()); break;
+        case RequestInboxVO::kChallenge: challenges.push_back(request->entry()); break;
+        case RequestInboxVO::kMaterialRequest: materials.push_back(request->entry()); break;
+        default: TRACE_LINE(kTraceInfo, "inbox request of kind {} dropped", request->request_type); break;
+        }
+    }
+    auto friends = FriendModel::sharedInstance();
+    friends->setPendingUserRequestInboxVOList(std::move(neighbours));
+    friends->setChallengeList(std::move(challenges));
+    friends->setGiftsList(std::move(gifts));
+    friends->setGiftDecorationsList(valuesOf(payload["decorations"]));
+    friends->setGiftNormalGiftsList(valuesOf(payload["gifts"]));
+    auto models = ModelManager::getModelManagerInstance();
+    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    if (game && game->gameRules && game->gameRules->isUpgradeBuildingEnabled)
+        friends->setMaterialRequestList(std::move(materials));
+}
+
 void SocialRequestAnswer::execute()
 {
     TRACE_SCOPE(kTraceInfo, "id={}", actionId());
     sendServiceCall(m_command, Value::array({ m_actionParameter[kRequestIdKey] }));
 }
 
+void SocialRequestAnswer::serviceCallSuccess(const Value& reply)
+{
+    Value copy = reply.isKeyed() ? reply.deepCopy() : Value::dictionary();
+    copy.set(kActionKey, Value::dictionary({ { kParametersKey, m_actionParameter } }));
+    success(copy); // may free this action
+}
+
+int SocialRequestAnswer::requestIdOf(const Value& reply)
+{
+    const Value& id = reply[kActionKey][kParametersKey][kRequestIdKey];
+    return id.isNullish() ? -1 : intValueOf(id);
+}
+
 bool SocialRequestAnswer::serviceCallFailure(const Value& reply)
+{
+    fail(reply);
+    return false;
+}
+
+void MuseumLoadAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "id={}", actionId());
+    sendServiceCall(kCommand, Value::array({ m_actionParameter[kUserIdKey], m_actionParameter[kFriendIdKey] }));
+}
+
+void MuseumLoadAction::serviceCallSuccess(const Value& reply)
+{
+    success(reply["dataVO"]); // may free this action
+}
+
+bool MuseumLoadAction::serviceCallFailure(const Value& reply)
 {
     fail(reply);
     return false;

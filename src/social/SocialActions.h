@@ -50,17 +50,46 @@ public:
     bool serviceCallFailure(const Value& reply) override;
 };
 
-// An answer to an inbox request: "requests.accept" or "requests.ignore" [requestId].
+// The requests inbox: "requests.get" with the keyed argument {"type"} ("-1": every kind). Its
+// success fills the friend model's inbox lists before the whole reply goes to the caller; a
+// failure leaves the lists as they were and is the caller's to claim.
+class RequestsGetAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "RequestsGetAction";
+    static constexpr const char* kCommand = "requests.get";
+    static constexpr const char* kTypeKey = "type";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+
+    // The integer value of the "type" parameter.
+    int requestType = 0;
+
+    // Splits a reply's "requestInboxVOList" by kind into the friend model's lists (other kinds
+    // dropped; material requests only while building upgrades are on) and keeps its gift
+    // catalogues "decorations" and "gifts".
+    static void storeInbox(const Value& reply);
+};
+
+// An answer to an inbox request: "requests.accept" or "requests.ignore" [requestId]. The reply
+// carries the action's parameters under "action" → "m_actionParameter", where the social manager
+// reads the request id back.
 class SocialRequestAnswer : public ServerCallAction {
 public:
     static constexpr const char* kRequestIdKey = "requestId";
+    static constexpr const char* kActionKey = "action";
+    static constexpr const char* kParametersKey = "m_actionParameter";
 
     explicit SocialRequestAnswer(const char* command)
         : m_command(command)
     {
     }
     void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
     bool serviceCallFailure(const Value& reply) override;
+    // The request id an answer's reply carries, -1 without one.
+    static int requestIdOf(const Value& reply);
 
 private:
     const char* m_command;
@@ -107,6 +136,20 @@ public:
     static constexpr const char* kCommand = "user.setNetwork";
     static constexpr const char* kNetworkIdKey = "SET_NETWORK_ID";
     static constexpr const char* kNetworkTypeKey = "SET_NETWORK_TYPE";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+// A neighbour's garden: "museum.load" [userId, friendId]. Its success hands on the reply's
+// "dataVO" (a LoadMuseumVO).
+class MuseumLoadAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "MuseumLoadAction";
+    static constexpr const char* kCommand = "museum.load";
+    static constexpr const char* kUserIdKey = "userId";
+    static constexpr const char* kFriendIdKey = "friendId";
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

@@ -27,7 +27,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr const char* kRequestsGetAction = "RequestsGetAction";
 constexpr const char* kRequestsType = "-1";
 constexpr int kApprovalMask = KIV::kFacebook | KIV::kOpenFeint | KIV::kGameCenter;
 constexpr int kFriendsFilter = 1;
@@ -105,6 +104,11 @@ std::shared_ptr<SocialManager> SocialManager::sharedInstance()
     return slot;
 }
 
+std::shared_ptr<SocialManager> SocialManager::existingInstance()
+{
+    return managerSlot();
+}
+
 void SocialManager::resetForTesting()
 {
     managerSlot().reset();
@@ -122,6 +126,8 @@ SocialManager::~SocialManager()
         m_requestTimer->invalidate();
     if (m_messageCountUpdateTimer)
         m_messageCountUpdateTimer->invalidate();
+    if (m_homeBuildTimer)
+        m_homeBuildTimer->invalidate();
 }
 
 void SocialManager::init()
@@ -374,7 +380,7 @@ void SocialManager::parseGetAllFriends(const Value& reply)
 
 void SocialManager::sendRequestGetAction()
 {
-    runAction(kRequestsGetId, kRequestsGetAction, Value::dictionary({ { "type", kRequestsType } }));
+    runAction(kRequestsGetId, RequestsGetAction::kClassName, Value::dictionary({ { "type", kRequestsType } }));
 }
 
 void SocialManager::acceptFriendRequest(const std::string& requestId)
@@ -507,13 +513,14 @@ void SocialManager::executionCompletedWithActionId(int actionId, const Value& ob
         return;
     }
     case kPlayIdInviteId: playIdInviteAnswered(object, true); return;
+    case kMuseumLoadId: museumLoaded(object); return;
+    case kNeighbourGardenBuiltId: neighbourGardenShown(); return;
+    case kLikeGardenId: gardenLiked(object); return;
     default: break;
     }
     if (isInboxKind(actionId)) {
-        // The inbox record and its lists come with the requests inbox; the answer is counted here.
         TRACE_LINE(kTraceInfo, "inbox answer {} done", actionId);
-        postSocial(kUpdateSocialData, Value::dictionary({ { "actionId", Value::integer(actionId) } }));
-        startOrResetTimer();
+        inboxAnswered(actionId, object);
     }
 }
 
@@ -526,6 +533,10 @@ bool SocialManager::executionFailedWithActionId(int actionId, const Value& objec
     if (actionId == kFriendRequestAcceptedId || actionId == kFriendRequestIgnoredId || isInboxKind(actionId)) {
         setNumPendingRequests(m_numPendingRequests - 1);
         return true;
+    }
+    if (actionId == kMuseumLoadId) {
+        museumLoadFailed();
+        return false; // the gateway's handling of the error record still runs
     }
     if (actionId == kStartupFriendsId) {
         // The game runs without its neighbours; they are asked again on the next return.
@@ -590,12 +601,6 @@ void SocialManager::launchFirstTimeSocial()
         defaults->setBool(true, kMessagesShownOnce);
         defaults->synchronize();
     }
-}
-
-void SocialManager::handleEvents(Control*)
-{
-    // The way home from a neighbour's garden belongs to the visits, which are not in the game yet.
-    TRACE_LINE(kTraceInfo, "back from a neighbour's garden (no visits yet)");
 }
 
 } // namespace tessaly

@@ -22,6 +22,8 @@ class KIVUser;
 class SocialUser;
 class StartupJobRunner;
 class View;
+class MissionVO;
+class VisitFriendsGardenController;
 
 // The one coordinator of the social features. It logs in to the edition's networks through the
 // facade and asks each for the player's friends, turns the friends into social users (remembering
@@ -46,8 +48,30 @@ public:
     static constexpr int kAppFriendsId = 10009;
     static constexpr int kFirstInboxKind = 10010;
     static constexpr int kLastInboxKind = 10015;
+    // Request-answer kinds.
+    static constexpr int kNeighbourAccepted = 10010;
+    static constexpr int kChallengeAccepted = 10011;
+    static constexpr int kGiftAccepted = 10012;
+    static constexpr int kNeighbourIgnored = 10013;
+    static constexpr int kChallengeIgnored = 10014;
+    static constexpr int kMaterialAnswered = 10015;
     static constexpr int kStartupFriendsId = 10899;
     static constexpr int kGetAllGiftsId = 10001;
+    static constexpr int kMuseumLoadId = 10000;
+    static constexpr int kNeighbourGardenBuiltId = 10001;
+    static constexpr int kLikeGardenId = 76638;
+
+    // Visit requests (visiting_target), read once per frame.
+    static constexpr int kVisitNothing = 50001;
+    static constexpr int kVisitHome = 50002;
+    static constexpr int kVisitNeighbour = 50003;
+    static constexpr double kHomeBuildDelay = 0.1;
+    static constexpr const char* kVisitGardenPopup = "VisitGardenPopup";
+    static constexpr const char* kRewardVisitNeighbourPopUp = "RewardVisitNeighbourPopUp";
+    static constexpr const char* kRewardVisitLayout = "RewardVisitNeighbourPopup";
+    static constexpr const char* kBuildUserGarden = "BuildUserGarden";
+    static constexpr const char* kMuseumDecorationsKey = "museumdecorations";
+    static constexpr const char* kDecorationsKey = "decorations";
 
     static constexpr double kRefreshDelay = 5.0;
     static constexpr double kInviteBatchInterval = 5.0;
@@ -67,9 +91,14 @@ public:
     static constexpr const char* kDailyInviteTime = "DailyInviteTime";
 
     static constexpr const char* kSocialPopUp = "SocialPopUp";
+    static constexpr const char* kNotEnoughEnergyPopUp = "NotEnoughEnergyPopUp";
+    // Caches-folder dictionary: neighbour uid -> server time of the last gift sent to them.
+    static constexpr const char* kGiftTimestampsFile = "neighbors_timestamp_dict";
     static constexpr int kMessagesTab = 1;
 
     static std::shared_ptr<SocialManager> sharedInstance();
+    // The manager when one was made, without making one.
+    static std::shared_ptr<SocialManager> existingInstance();
     // Tests: drops the manager (its observers and timers); the next sharedInstance() makes a new one.
     static void resetForTesting();
 
@@ -120,8 +149,25 @@ public:
 
     void launchFirstTimeSocial();
 
+    // ---- Neighbour visits.
+    // Asks for a visit (carried out at the next frame); the caller closes the social popup.
+    void visitFriendGardenwithId(const std::string& uid, const std::string& gardenName, int source);
+    // The render loop, once per frame: carries out a pending visit request.
+    void pollVisitTarget();
+    void visitNeighbor();
+    void visitBackToSelf();
     // The bottom bar's back button in a neighbour's garden.
     void handleEvents(Control* sender);
+    // The end of a garden switch, both ways (the garden builder's own-garden completion too).
+    void gardenSwitchCompleted();
+    // A Blitz round on the mission's scene; none does nothing.
+    void gotoBlitzSceneForMission(const std::shared_ptr<MissionVO>& mission);
+    // The visit banner's like button.
+    void likeVisitedGarden();
+    // The view manager's visit banner, shown over the garden during a visit.
+    void updateVisitGardenUI(const std::string& name, int level, int likes, bool likeAllowed);
+    void removeVisitGardenUI();
+    const std::shared_ptr<VisitFriendsGardenController>& visitFriendsGardenController() const { return m_visitBanner; }
 
     // ---- Invitations.
     std::string getInviteDataKey(const KIVUser& user) const;
@@ -143,7 +189,7 @@ public:
     bool m_isRequestProccessed = false;
     int currentProcessedRequestId = 0;
     int numSelectedGCInvitingUsers = 0;
-    int visiting_target = 50001;
+    int visiting_target = kVisitNothing;
     std::string visiting_neighbor;
     std::string visiting_neighbor_gardenName;
     int visiting_source = 0;
@@ -162,6 +208,16 @@ private:
     void applyReply(int actionId, const Value& object);
     void playIdInviteAnswered(const Value& object, bool succeeded);
     void returnedToForeground();
+    // An inbox answer's reply: the kind's own steps, then the tail.
+    void inboxAnswered(int kind, const Value& reply);
+    void inboxTail(int kind);
+    // False when the challenge's scene could not start for lack of energy (the tail is done).
+    bool challengeAccepted(int requestId);
+    void giftAccepted(int requestId, const Value& reply);
+    void museumLoaded(const Value& dataVO);
+    void museumLoadFailed();
+    void neighbourGardenShown();
+    void gardenLiked(const Value& reply);
 
     std::optional<std::vector<std::pair<std::string, std::shared_ptr<SocialUser>>>> m_socialUsers;
     std::vector<std::pair<std::string, std::shared_ptr<KIVUser>>> m_contacts;
@@ -171,6 +227,8 @@ private:
     int m_numPendingRequests = 0;
     bool m_friendsReloadOwed = false;
     std::shared_ptr<StartupJobRunner> m_giftsRunner;
+    TimerRef m_homeBuildTimer;
+    std::shared_ptr<VisitFriendsGardenController> m_visitBanner;
 };
 
 } // namespace tessaly

@@ -7,16 +7,21 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/RecordFields.h"
 #include "shell/ViewManager.h"
+#include "social/ChallengeManager.h"
+#include "social/ChallengeVO.h"
 #include "social/ChangePlayIDPopup.h"
 #include "social/CommunityUserVO.h"
 #include "social/FreeInviteTile.h"
 #include "social/FreeInviteViewController.h"
 #include "social/FriendModel.h"
 #include "social/GetAllFriendsAction.h"
+#include "social/LoadMuseumVO.h"
 #include "social/NeighborVO.h"
 #include "social/PendingUserVO.h"
+#include "social/RequestInboxVO.h"
 #include "social/SocialActions.h"
 #include "social/SocialManager.h"
+#include "social/VisitPopups.h"
 
 namespace tessaly {
 
@@ -85,6 +90,13 @@ void registerSocialActions(ActionManager& manager)
     manager.registerAction<GetAppFriendsAction>(GetAppFriendsAction::kClassName);
     manager.registerAction<SocialRequestSend>(SocialRequestSend::kClassName);
     manager.registerAction<SocialRequestSendWithPlayID>(SocialRequestSendWithPlayID::kClassName);
+    manager.registerAction<RequestsGetAction>(RequestsGetAction::kClassName);
+    manager.registerAction<MuseumLoadAction>(MuseumLoadAction::kClassName);
+    manager.registerAction<GetAllChallengesAction>(GetAllChallengesAction::kClassName);
+    manager.registerAction<ChallengeSendAction>(ChallengeSendAction::kClassName);
+    manager.registerAction<ChallengeAcceptAction>(ChallengeAcceptAction::kClassName);
+    manager.registerAction<ChallengeDeclineAction>(ChallengeDeclineAction::kClassName);
+    manager.registerAction<GetFriendChallengeAction>(GetFriendChallengeAction::kClassName);
     manager.registerAction<SocialRequestAccept>(SocialRequestAccept::kClassName);
     manager.registerAction<SocialRequestIgnore>(SocialRequestIgnore::kClassName);
     manager.registerAction<ChangePlayIDAction>(ChangePlayIDAction::kClassName);
@@ -99,12 +111,19 @@ void registerSocialRecords(RecordRegistry& registry)
     registry.add<NeighborVO>(NeighborVO::kClassName);
     registry.add<CommunityUserVO>(CommunityUserVO::kClassName);
     registry.add<PendingUserVO>(PendingUserVO::kClassName);
+    registry.add<RequestInboxVO>(RequestInboxVO::kClassName);
+    registry.add<LoadMuseumVO>(LoadMuseumVO::kClassName);
+    registry.add<ChallengeVO>(ChallengeVO::kClassName);
+    registry.add<NeighborBonusVisitVO>(NeighborBonusVisitVO::kClassName);
 }
 
 void registerSocialPopups(ViewManager& manager)
 {
     manager.registerPopupClass(ChangePlayIDPopup::kClassName, [] { return std::make_shared<ChangePlayIDPopup>(); });
     manager.registerPopupClass(FreeInvitesPanel::kClassName, [] { return std::make_shared<FreeInvitesPanel>(); });
+    manager.registerPopupClass(VisitGardenPopup::kClassName, [] { return std::make_shared<VisitGardenPopup>(); });
+    manager.registerPopupClass(
+        RewardVisitNeighbourPopUp::kClassName, [] { return std::make_shared<RewardVisitNeighbourPopUp>(); });
     BaseGridTileView::registry().add<FreeInviteTile>(FreeInviteTile::kClassName);
 }
 

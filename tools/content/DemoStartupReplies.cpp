@@ -16,6 +16,9 @@ namespace tessaly::content {
 
 namespace {
 
+// The 10 x 10 expansion of the demo gardens.
+constexpr int kNeighbourLargerGardenDid = 1502;
+
 // A game user as the friends reply sends one; `extra` adds the record's own keys.
 Value friendRecord(
     const char* className, const std::string& userId, const char* garden, int xp, int avatar, Members extra = {})
@@ -91,7 +94,78 @@ Value DemoStartupReplies::giftsReply()
 
 Value DemoStartupReplies::requestsReply()
 {
-    return keyed({ { "dataVO", keyed({ { "requests", Value::array() }, { "count", 0 } }) } });
+    // The demo player's inbox: two neighbour requests, three gifts (a building, an energy can,
+    // goggles), a challenge on the tea house's morning and a material request.
+    auto sender = [](const std::string& uid, const char* garden, int avatar) {
+        return friendRecord("CommunityUserVO", uid, garden, 600, avatar);
+    };
+    auto request = [&](int id, int kind, Value from, Members extra) {
+        Dictionary members({ { "request_id", id }, { "request_type", kind }, { "create_date", "2026-12-13" },
+            { "create_date_timstamp", "1797120000" }, { "status", 0 }, { "sender", std::move(from) } });
+        for (const auto& [key, value] : extra)
+            members.set(key, value);
+        return Value::object("RequestInboxVO", std::move(members));
+    };
+    Value list = Value::array({
+        request(701, 0, sender("30003", "杏花村", 1), {}),
+        request(702, 0, sender("30004", "听雨轩", 2), {}),
+        request(711, 1, sender("10002", "竹林小筑", 1), { { "gift_type", 1 }, { "gift_id", 1201 } }),
+        request(712, 1, sender("10003", "荷塘月色", 2), { { "gift_type", 3 }, { "gift_id", 1 } }),
+        request(713, 1, sender("10002", "竹林小筑", 1), { { "gift_type", 3 }, { "gift_id", 6 } }),
+        // From a player who is no neighbour: the scene selection offers the tea house as usual.
+        request(721, 4, sender("20001", "桃花坞", 2),
+            { { "mission_id", 1001 }, { "mission_title", "茶馆清晨" }, { "mission_score", 12000 } }),
+        request(731, 5, sender("10002", "竹林小筑", 1), { { "mission_id", 1001 }, { "material_id", 2001 } }),
+    });
+    Value pavilion;
+    for (const Value& definition : DemoGameData::decorationDefinitions().items())
+        if (stringValueOf(definition["did"]) == "1201")
+            pavilion = definition;
+    return keyed({ { "payload",
+        keyed({ { "requestInboxVOList", list }, { "decorations", keyed({ { "1201", pavilion } }) },
+            { "gifts", keyed({ { "1", keyed({ { "gift_id", 1 }, { "name", "能量罐" } }) } }) } }) } });
+}
+
+Value DemoStartupReplies::gardensReply()
+{
+    // One garden per demo neighbour: a share of the demo buildings of its own, its likes, and a
+    // Blitz mission in the first one.
+    const Value neighbours = friendsReply()["payload"]["neighbors"]["list"];
+    const Value pieces = DemoGameData::placedBuildings();
+    Dictionary gardens;
+    int index = 0;
+    for (const Value& neighbour : neighbours.items()) {
+        const std::string uid = stringValueOf(neighbour["uid"]);
+        Value placed = Value::array();
+        int kept = 0;
+        for (const Value& piece : pieces.items()) {
+            // Gardens of their own: fewer buildings further down the list, the larger grid in
+            // every other one, and no way to the scenes.
+            const int did = intValueOf(piece["did"]);
+            const bool expansion = did == kNeighbourLargerGardenDid;
+            if (did == kTimeMachineDid || (expansion && index % 2 == 1) || (!expansion && kept >= 6 - index))
+                continue;
+            Dictionary members;
+            for (const auto& [key, value] : piece.entries())
+                members.set(key, value.deepCopy());
+            members.set("uid", uid);
+            placed.append(Value::object("MuseumDecorationVO", std::move(members)));
+            ++kept;
+        }
+        Dictionary user;
+        for (const auto& [key, value] : neighbour.entries())
+            user.set(key, value.deepCopy());
+        user.set("garden_liking_score", 3 + 2 * index);
+        gardens.set(uid,
+            keyed({ { "user", Value::object("NeighborVO", std::move(user)) }, { "museum_decorations", placed },
+                { "decoration_definitions", Value::array() }, { "harvests", Value::array() },
+                { "neighbor_bonus_visit",
+                    keyed({ { "xp", 800 }, { "energy", 10 }, { "ingame_cur", 50 }, { "rewarded_xp", 5 },
+                        { "rewarded_energy", 2 }, { "rewarded_ingame", 50 } }) },
+                { "has_liked", 0 }, { "is_blitz_valid", index == 0 ? 1 : 0 } }));
+        ++index;
+    }
+    return keyed({ { "gardens", Value(std::move(gardens)) } });
 }
 
 Value DemoStartupReplies::abTestReply()
@@ -130,6 +204,7 @@ Status DemoStartupReplies::addTo(ContentBuilder& builder)
         { "newspaper.getNewsPaperData", newspaperReply() },
         { "gift.getAllGifts", giftsReply() },
         { "requests.get", requestsReply() },
+        { "museum.load", gardensReply() },
         { "user.getABTestValues", abTestReply() },
         { "museum.get_materials", materialsReply() },
         { "museum.get_decorations", decorationsReply() },

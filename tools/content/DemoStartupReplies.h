@@ -16,6 +16,8 @@ public:
     static Value newspaperReply();
     static Value giftsReply();
     static Value requestsReply();
+    // "museum.load" keeps every neighbour's garden under "gardens" (uid -> the reply's dataVO).
+    static Value gardensReply();
     static Value abTestReply();
     static Value materialsReply();
     static Value decorationsReply();

@@ -159,6 +159,12 @@ constexpr DemoText kTexts[] = {
     { "panel", "UpgradeBuildingPopUp", "a1", { "等级", "等級" } },
     { "panel", "UpgradeBuildingPopUp", "a2", { "最高等级", "最高等級" } },
     { "panel", "UpgradeRequirementTile", "a1", { "获取时光水晶", "獲取時光水晶" } },
+    // Neighbour visits: the loading popup and the visit reward.
+    { "panel", "VisitGardenPopup", "a1", { "正在返回你的花园……", "正在返回你的花園……" } },
+    { "panel", "VisitGardenPopup", "a2", { "正在前往", "正在前往" } },
+    { "panel", "RewardVisitNeighbourPopup", "a2", { "感谢你的拜访！", "感謝你的拜訪！" } },
+    { "panel", "RewardVisitNeighbourPopup", "a3", { "收下", "收下" } },
+    { "panel", "RewardVisitNeighbourPopup", "a4", { "送你一份拜访奖励", "送你一份拜訪獎勵" } },
     // Changing the play ID, and the free invites by play ID.
     { "panel", "ChangePlayIDPopup", "a1", { "更改游戏编号", "更改遊戲編號" } },
     { "panel", "ChangePlayIDPopup", "a2", { "输入新的游戏编号，好友可以用它找到你（最多15个字符）。", "輸入新的遊戲編號，好友可以用它找到你（最多15個字元）。" } },

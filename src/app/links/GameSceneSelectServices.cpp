@@ -7,6 +7,7 @@
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IStoryQuests.h"
+#include "social/ChallengeManager.h"
 #include "social/FriendModel.h"
 #include "social/NeighborVO.h"
 #include "social/SocialManager.h"
@@ -53,7 +54,7 @@ void GameSceneSelectServices::acceptFriendRequest(const std::string& requestId, 
 
 void GameSceneSelectServices::sendChallenge(std::int32_t uid, std::int32_t missionId)
 {
-    TRACE_LINE(kTraceInfo, "challenge of {} on mission {} not sent (no challenge manager yet)", uid, missionId);
+    ChallengeManager::sharedInstance()->sendChallenge(std::to_string(uid), std::to_string(missionId));
 }
 
 void GameSceneSelectServices::addChallengedMission(std::int32_t uid, const std::string& missionId)

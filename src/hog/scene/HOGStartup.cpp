@@ -80,10 +80,6 @@ void registerHOGStartupActions(ActionManager& manager)
     manager.registerAction(HOGStartup::kISOLoadDecorationDataAction, [] {
         return std::make_shared<StartupCommandAction>(HOGStartup::kISOLoadDecorationDataActionCommand, Value::array());
     });
-    manager.registerAction(HOGStartup::kRequestsGetAction, [] {
-        return std::make_shared<StartupCommandAction>(
-            HOGStartup::kRequestsGetActionCommand, Value::array({ Value::dictionary({ { "type", "-1" } }) }));
-    });
 }
 
 } // namespace tessaly

@@ -95,11 +95,18 @@ TEST(SocialStateTests, RequestsAnswersAndPlayIdInvitesChangeTheCircle)
     {
         // A server restarted on its state file keeps the window's count and the material requests.
         state.askForMaterial(Value::array({ Value::array({ Value("1601") }), Value::array({ Value("1") }) }), 3000);
+        state.seedInbox(Value(),
+            Value::dictionary({ { "gardens",
+                Value::dictionary({ { "1",
+                    Value::dictionary({ { "user", Value::dictionary({ { "garden_liking_score", 4 } }) } }) } }) } }));
+        state.likeGarden(Value::array({ Value("1") }), "10001");
         SocialState restarted;
         restarted.restore(state.saved());
         EXPECT_TRUE(isError(restarted.sendWithPlayId(Value::array({ Value("TS20") }), 2, 4, 3000)));
         EXPECT_EQ(uids(restarted.pendingOut()), (std::vector<std::string> { "21", "20" }));
         EXPECT_EQ(uids(restarted.materialRequests()), std::vector<std::string> { "1" });
+        const Value liked = restarted.likeGarden(Value::array({ Value("1") }), "10001");
+        EXPECT_EQ(liked["payload"]["communityUserVO"]["garden_liking_score"].asInt(), 5) << "one like per visitor";
     }
     EXPECT_FALSE(isError(state.sendWithPlayId(Value::array({ Value("TS20") }), 2, 4, 1000 + 4 * 3600 + 1)))
         << "a new window";

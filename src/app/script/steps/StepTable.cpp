@@ -12,6 +12,7 @@
 #include "app/script/steps/SocialSteps.h"
 #include "app/script/steps/StoreSteps.h"
 #include "app/script/steps/UpgradeSteps.h"
+#include "app/script/steps/VisitSteps.h"
 
 namespace tessaly {
 
@@ -24,6 +25,7 @@ constexpr StepTableEntry kSteps[] = {
     { "hogPlay", &HogPlaySteps::attach },
     { "garden", &GardenSteps::attach },
     { "social", &SocialSteps::attach },
+    { "visit", &VisitSteps::attach },
     { "quests", &QuestSteps::attach },
     { "hud", &GardenBarsSteps::attach },
     { "upgrade", &UpgradeSteps::attach },

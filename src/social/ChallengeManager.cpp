@@ -1,0 +1,150 @@
+#include "social/ChallengeManager.h"
+
+#include "foundation/NotificationCenter.h"
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/player/UserModel.h"
+#include "server/vo/RecordFields.h"
+#include "shell/BasePanel.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
+#include "social/ChallengeVO.h"
+#include "social/FriendModel.h"
+#include "social/ISocialGameHost.h"
+#include "social/SocialManager.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr const char* kChallengesGet = "challenges.get";
+
+std::shared_ptr<ChallengeManager>& challengeSlot()
+{
+    static std::shared_ptr<ChallengeManager> manager;
+    return manager;
+}
+
+// The reply's challenges as list entries; an empty list for an empty or missing payload.
+std::vector<Value> challengesOf(const Value& reply)
+{
+    std::vector<Value> list;
+    for (const auto& challenge : recordsOf<ChallengeVO>(reply["payload"]))
+        list.push_back(challenge->entry());
+    return list;
+}
+
+} // namespace
+
+std::shared_ptr<ChallengeManager> ChallengeManager::sharedInstance()
+{
+    auto& slot = challengeSlot();
+    if (!slot)
+        slot = std::shared_ptr<ChallengeManager>(new ChallengeManager());
+    return slot;
+}
+
+void ChallengeManager::resetForTesting()
+{
+    challengeSlot().reset();
+}
+
+void ChallengeManager::run(int actionId, const char* name, Value parameters)
+{
+    ActionManager::sharedInstance()->executeActionId(actionId, name, weak_from_this(), std::move(parameters));
+}
+
+void ChallengeManager::sendChallenge(const std::string& receiverUid, const std::string& missionId)
+{
+    run(kSendId, ChallengeSendAction::kClassName,
+        Value::dictionary(
+            { { ChallengeSendAction::kReceiverKey, receiverUid }, { ChallengeSendAction::kMissionKey, missionId } }));
+}
+
+void ChallengeManager::acceptChallenge(const std::string& challengeId)
+{
+    run(kAcceptId, ChallengeAcceptAction::kClassName,
+        Value::dictionary({ { ChallengeAcceptAction::kChallengeKey, challengeId } }));
+}
+
+void ChallengeManager::declineChallenge(const std::string& challengeId)
+{
+    run(kDeclineId, ChallengeDeclineAction::kClassName,
+        Value::dictionary({ { ChallengeAcceptAction::kChallengeKey, challengeId } }));
+}
+
+void ChallengeManager::getAllChallenge()
+{
+    run(kGetAllId, GetAllChallengesAction::kClassName, Value());
+}
+
+void ChallengeManager::executionCompletedWithActionId(int actionId, const Value& object)
+{
+    auto& centre = NotificationCenter::defaultCenter();
+    switch (actionId) {
+    case kGetAllId:
+        FriendModel::sharedInstance()->setChallengeList(challengesOf(object));
+        centre.post(SocialManager::kInitialItemLoaded, nullptr);
+        return;
+    case kSendId: {
+        const Value& sent = object["payload"]["success"];
+        if (!sent.isNullish() && sent.asBool())
+            GenericPopUp::showChallengeSentPopUp();
+        else
+            GenericPopUp::showChallengeAlreadySentPopUp();
+        return;
+    }
+    case kAcceptId: {
+        FriendModel::sharedInstance()->setChallengeList(challengesOf(object));
+        centre.post(SocialManager::kUpdateSocialData, nullptr);
+        if (auto popup = ViewManager::sharedInstance()->getPopupIfOpen(SocialManager::kSocialPopUp))
+            popup->close();
+        if (auto host = ISocialGameHost::installed())
+            host->startSelectPanel();
+        return;
+    }
+    case kDeclineId:
+        FriendModel::sharedInstance()->setChallengeList(challengesOf(object));
+        centre.post(SocialManager::kUpdateSocialData, nullptr);
+        return;
+    default: return;
+    }
+}
+
+bool ChallengeAction::serviceCallFailure(const Value& reply)
+{
+    TRACE_LINE(kTraceWarn, "challenge call {} failed", actionId());
+    fail(reply);
+    return false;
+}
+
+void GetAllChallengesAction::execute()
+{
+    sendServiceCall(kChallengesGet, Value::array());
+}
+
+void ChallengeSendAction::execute()
+{
+    sendServiceCall(
+        "challenges.send", Value::array({ m_actionParameter[kReceiverKey], m_actionParameter[kMissionKey] }));
+}
+
+void ChallengeAcceptAction::execute()
+{
+    sendServiceCall("challenges.accept", Value::array({ m_actionParameter[kChallengeKey] }));
+}
+
+void ChallengeDeclineAction::execute()
+{
+    sendServiceCall("challenges.decline", Value::array({ m_actionParameter[ChallengeAcceptAction::kChallengeKey] }));
+}
+
+void GetFriendChallengeAction::execute()
+{
+    auto user = UserModel::shared();
+    sendServiceCall(kChallengesGet,
+        Value::array(
+            { Value::dictionary({ { "user_id", user && user->userId() ? Value(*user->userId()) : Value() } }) }));
+}
+
+} // namespace tessaly

@@ -1,0 +1,262 @@
+// The requests inbox: its load into the friend model's lists and what each answer kind does
+// when its reply comes back.
+
+#include "SocialGameHostFixture.h"
+#include "foundation/ApplicationHome.h"
+#include "foundation/PropertyList.h"
+#include "server/missions/HOGModel.h"
+#include "server/vo/MissionVO.h"
+#include "server/vo/StoryVO.h"
+#include "social/ISocialGameHost.h"
+#include "social/RequestInboxVO.h"
+#include "social/SocialActions.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::test {
+
+namespace {
+
+Value request(int id, int kind, Value extra = Value::dictionary())
+{
+    Value r = extra.isKeyed() ? extra : Value::dictionary();
+    r.set("request_id", Value::integer(id));
+    r.set("request_type", Value::integer(kind));
+    if (r["sender"].isNullish())
+        r.set("sender", Value::dictionary({ { "uid", "20001" }, { "play_id", "TS20001" } }));
+    return r;
+}
+
+std::vector<int> idsOf(const std::vector<Value>& list)
+{
+    std::vector<int> ids;
+    for (const Value& v : list)
+        ids.push_back(intValueOf(v["request_id"]));
+    return ids;
+}
+
+} // namespace
+
+class InboxTests : public SocialManagerFixture {
+protected:
+    InboxTests()
+    {
+        m_previousGameHost = ISocialGameHost::install(gameHost);
+        ViewManager::sharedInstance()->registerPopupClass(SocialManager::kNotEnoughEnergyPopUp,
+            [this] { return std::make_shared<RecordedSocialPanel>(popups, SocialManager::kNotEnoughEnergyPopUp); });
+    }
+    ~InboxTests() override { ISocialGameHost::install(m_previousGameHost); }
+
+    static Value inboxReply()
+    {
+        return Value::dictionary({ { "payload",
+            Value::dictionary(
+                { { "requestInboxVOList",
+                      Value::array({ request(1, 0), request(2, 1), request(3, 2),
+                          request(4, 4, Value::dictionary({ { "mission_id", 77 } })), request(5, 5), request(6, 0) }) },
+                    { "decorations", Value::dictionary({ { "501", "house" }, { "502", "tower" } }) },
+                    { "gifts", Value::dictionary({ { "1", "can" } }) } }) } });
+    }
+    void loadInbox(bool upgrades)
+    {
+        rules->isUpgradeBuildingEnabled = upgrades;
+        RequestsGetAction::storeInbox(inboxReply());
+    }
+    // Answers request `id` with `kind` and completes the reply with `payload`.
+    void answer(int id, int kind, Value payload = Value::dictionary())
+    {
+        const bool accept = kind == 10010 || kind == 10011 || kind == 10012 || kind == 10015;
+        if (accept)
+            manager()->acceptFriendRequest(std::to_string(id), kind);
+        else
+            manager()->ignoreFriendRequest(std::to_string(id), kind);
+        Value reply = Value::dictionary({ { "payload", payload },
+            { "action", Value::dictionary({ { "m_actionParameter", started.back().parameters } }) } });
+        complete(started.size() - 1, reply);
+    }
+    void missionCosting(int energyCost)
+    {
+        auto mission = std::make_shared<MissionVO>();
+        mission->mid = "77";
+        mission->energy_cost = std::to_string(energyCost);
+        mission->scene = Value::dictionary({ { "name", "tea_house" }, { "background_path", "scenes/tea.zip" } });
+        auto story = std::make_shared<StoryVO>();
+        story->stid = 101;
+        story->missions = Value::array({ Value::object("MissionVO", {}, mission) });
+        HOGModel::shared()->set_stories({ story });
+    }
+
+    std::shared_ptr<RecordingGameHost> gameHost = std::make_shared<RecordingGameHost>();
+
+private:
+    std::shared_ptr<ISocialGameHost> m_previousGameHost;
+};
+
+TEST_F(InboxTests, ALoadSplitsTheInboxByKind)
+{
+    auto friends = FriendModel::sharedInstance();
+    friends->setMaterialRequestList({ request(99, 5) });
+    struct Case {
+        bool upgrades;
+        std::vector<int> materials;
+    };
+    for (const Case& c : { Case { false, { 99 } }, Case { true, { 5 } } }) {
+        loadInbox(c.upgrades);
+        EXPECT_EQ(idsOf(friends->pendingUserRequestInboxVOList()), (std::vector<int> { 1, 6 }));
+        EXPECT_EQ(idsOf(friends->giftsList()), (std::vector<int> { 2 }));
+        EXPECT_EQ(idsOf(friends->challengeList()), (std::vector<int> { 4 }));
+        EXPECT_EQ(idsOf(friends->materialRequestList()), c.materials) << c.upgrades;
+    }
+    EXPECT_EQ(friends->giftDecorationsList().size(), 2u);
+    EXPECT_EQ(friends->giftNormalGiftsList().size(), 1u);
+    EXPECT_EQ(intValueOf(friends->challengeList()[0][RequestInboxVO::kInProgressKey]), 0);
+    EXPECT_EQ(stringValueOf(friends->challengeList()[0]["sender"]["uid"]), "20001");
+    // The coordinator's start-up load and the manager's share the action and its keyed argument.
+    manager()->sendRequestGetAction();
+    ASSERT_FALSE(started.empty());
+    EXPECT_EQ(startedNames().back(), "RequestsGetAction 100");
+    EXPECT_EQ(started.back().parameters.describe(), Value::dictionary({ { "type", "-1" } }).describe());
+}
+
+TEST_F(InboxTests, EachAnswerKindActsOnItsList)
+{
+    auto friends = FriendModel::sharedInstance();
+    struct Case {
+        int kind;
+        int id;
+        const std::vector<Value>& (FriendModel::*list)() const;
+        std::vector<int> left;
+    };
+    const Case cases[] = {
+        { 10010, 1, &FriendModel::pendingUserRequestInboxVOList, { 1, 6 } },
+        { 10013, 6, &FriendModel::pendingUserRequestInboxVOList, { 1 } },
+        { 10014, 4, &FriendModel::challengeList, {} },
+        { 10015, 5, &FriendModel::materialRequestList, {} },
+    };
+    loadInbox(true);
+    for (const Case& c : cases) {
+        answer(c.id, c.kind);
+        EXPECT_EQ(idsOf((*friends.*c.list)()), c.left) << c.kind;
+    }
+    EXPECT_EQ(intValueOf(friends->pendingUserRequestInboxVOList()[0][RequestInboxVO::kInProgressKey]), 2);
+    EXPECT_EQ(manager()->currentProcessedRequestId, 5) << "only a neighbour accept resets it";
+    answer(1, 10010);
+    EXPECT_EQ(manager()->currentProcessedRequestId, -1);
+    EXPECT_EQ(manager()->numPendingRequests(), 0);
+    EXPECT_TRUE(manager()->isRefreshScheduled());
+}
+
+TEST_F(InboxTests, AnAcceptedChallengeStartsItsSceneWhenEnergyAllows)
+{
+    auto friends = FriendModel::sharedInstance();
+    auto user = UserModel::shared();
+    missionCosting(5);
+    struct Case {
+        int energy;
+        bool started;
+    };
+    for (const Case& c : { Case { 4, false }, Case { 5, true } }) {
+        loadInbox(true);
+        gameHost->log.clear();
+        popups.clear();
+        ViewManager::sharedInstance()->showPopup("SocialPopUp", nullptr);
+        user->setEnergy(c.energy);
+        answer(4, 10011);
+        EXPECT_EQ(manager()->numPendingRequests(), 0) << "the answer is given back either way";
+        EXPECT_TRUE(manager()->isRefreshScheduled());
+        if (c.started) {
+            EXPECT_EQ(gameHost->log,
+                (std::vector<std::string> { "hideHOGScene",
+                    "startHOGScene "
+                        + Value::dictionary(
+                            { { "sceneName", "tea_house" }, { "mid", "77" }, { "sceneURL", "scenes/tea.zip" } })
+                              .describe() }));
+            EXPECT_TRUE(friends->challengeList().empty());
+            EXPECT_FALSE(ViewManager::sharedInstance()->isPopupVisible("SocialPopUp"));
+        } else {
+            EXPECT_EQ(gameHost->log, (std::vector<std::string> { "hideHOGScene" }));
+            EXPECT_EQ(idsOf(friends->challengeList()), (std::vector<int> { 4 }));
+            EXPECT_TRUE(ViewManager::sharedInstance()->isPopupVisible("NotEnoughEnergyPopUp"));
+            ViewManager::sharedInstance()->closePopup("NotEnoughEnergyPopUp");
+        }
+    }
+}
+
+TEST_F(InboxTests, AnAcceptedGiftReachesThePlayer)
+{
+    auto user = UserModel::shared();
+    struct Case {
+        const char* type;
+        const char* id;
+        int cans, thermometers, goggles;
+    };
+    const Case cases[] = { { "3", "1", 1, 0, 0 }, { "3", "5", 0, 1, 0 }, { "3", "6", 0, 0, 1 }, { "3", "9", 0, 0, 0 },
+        { "2", "1", 0, 0, 0 } };
+    for (const Case& c : cases) {
+        user->setEnergyCans(0);
+        user->setThermometer(0);
+        user->setGoggles(0);
+        loadInbox(true);
+        answer(2, 10012,
+            Value::dictionary({ { "data", Value::dictionary({ { "gift_type", c.type }, { "gift_id", c.id } }) } }));
+        EXPECT_EQ(user->energyCans(), c.cans) << c.type << c.id;
+        EXPECT_EQ(user->thermometer(), c.thermometers) << c.type << c.id;
+        EXPECT_EQ(user->goggles(), c.goggles) << c.type << c.id;
+    }
+}
+
+TEST_F(InboxTests, ABuildingGiftGoesToTheInventoryUnlessItIsAMaterial)
+{
+    auto user = UserModel::shared();
+    for (const bool building : { true, false }) {
+        const std::string did = building ? "1201" : "2001";
+        loadInbox(true);
+        answer(2, 10012,
+            Value::dictionary({ { "data",
+                Value::dictionary({ { "gift_type", "1" },
+                    { "d_vo",
+                        Value::dictionary(
+                            { { "did", did }, { "kind", building ? "7" : "10" }, { "resource_path", "bld_gift" } }) },
+                    { "md_vo", Value::dictionary({ { "mdid", 55 }, { "did", did } }) } }) } }));
+        EXPECT_EQ(game->getDecorationWithDid(intValue(did)) != nullptr, building) << did;
+        EXPECT_EQ(user->getInventoryDataWithDid(Value(did)).size(), building ? 1u : 0u) << did;
+    }
+}
+
+TEST_F(InboxTests, AGiftStaysReturnableUnlessOneWentBackWithinADay)
+{
+    auto friends = FriendModel::sharedInstance();
+    game->setM_currentServerTime(1'000'000);
+    const auto file = ApplicationHome::current()->cachesFolder() / SocialManager::kGiftTimestampsFile;
+    struct Case {
+        std::optional<int> sentAgo;
+        bool kept;
+    };
+    for (const Case& c : { Case { 86400, false }, Case { 86401, true }, Case { std::nullopt, true } }) {
+        std::filesystem::remove(file);
+        if (c.sentAgo) {
+            ASSERT_TRUE(PropertyList::writeFile(file,
+                Value::dictionary({ { "20001", Value::integer(1'000'000 - *c.sentAgo) } }), PropertyList::Format::Xml));
+        }
+        loadInbox(true);
+        answer(2, 10012);
+        ASSERT_EQ(friends->giftsList().size(), c.kept ? 1u : 0u) << c.sentAgo.value_or(-1);
+        if (c.kept) {
+            EXPECT_TRUE(friends->giftsList()[0]["canReturnFavor"].asBool());
+        }
+    }
+}
+
+TEST_F(InboxTests, TheTailPostsTheKindOnlyWhileTheSocialPopupShows)
+{
+    for (bool shown : { false, true }) {
+        if (shown)
+            ViewManager::sharedInstance()->showPopup("SocialPopUp", nullptr);
+        loadInbox(true);
+        notes.clear();
+        answer(6, 10013);
+        EXPECT_EQ(count(SocialManager::kUpdateSocialData), shown ? 1 : 0);
+    }
+}
+
+} // namespace tessaly::test

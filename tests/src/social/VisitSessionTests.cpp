@@ -1,0 +1,98 @@
+// The requests inbox, a challenge and a neighbour visit in the whole client against the local
+// server.
+#include "support/GameSession.h"
+
+#include "foundation/StringUtils.h"
+#include "server/player/UserModel.h"
+#include "server/vo/MuseumDecorationVO.h"
+#include "social/FriendModel.h"
+#include "social/NeighborVO.h"
+#include "social/SocialManager.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+namespace tessaly::test {
+namespace {
+
+class VisitSession : public GameSessionFixture {
+protected:
+    std::size_t calls(std::string_view command)
+    {
+        auto logged = server().requestsFor(command);
+        return logged ? logged->size() : 0;
+    }
+    void run(const std::string& script)
+    {
+        auto outcome = session().runScript(script);
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    }
+    std::int64_t serverUser(const char* key)
+    {
+        auto player = server().playerState();
+        return player ? longLongValueOf(
+                   Value(std::string((*player)["user"][key].is_string() ? (*player)["user"][key].get<std::string>()
+                                                                        : (*player)["user"][key].dump())))
+                      : -1;
+    }
+};
+
+TEST_F(VisitSession, TheInboxAnswersReachTheServer)
+{
+    run("start\nwait notification system_ready\nadvance 2\n");
+    auto friends = FriendModel::sharedInstance();
+    ASSERT_EQ(friends->pendingUserRequestInboxVOList().size(), 2u);
+    ASSERT_EQ(friends->giftsList().size(), 3u);
+    ASSERT_EQ(friends->challengeList().size(), 1u);
+    const std::size_t neighbours = friends->neighborList().size();
+    const std::int64_t goggles = serverUser("goggles");
+
+    run("inbox answer 10010 0\nwait state inbox.pending 0 within 20\nadvance 6\n");
+    EXPECT_EQ(friends->neighborList().size(), neighbours + 1) << "the accepted sender is a neighbour";
+
+    run("inbox answer 10012 2\nwait state inbox.pending 0 within 20\nadvance 1\n");
+    EXPECT_EQ(serverUser("goggles"), goggles + 1) << "bootstrap.load answers this record";
+
+    run("inbox answer 10011 0\nwait state inbox.pending 0 within 20\nadvance 1\n");
+    EXPECT_TRUE(friends->challengeList().empty());
+    EXPECT_GE(calls("start_scene.start"), 1u) << "the challenged mission's scene starts";
+}
+
+TEST_F(VisitSession, AVisitBuildsTheNeighboursGardenAndHomeTheOwn)
+{
+    run("start\nwait notification system_ready\nadvance 2\n");
+    auto user = UserModel::shared();
+    const std::int64_t xp = serverUser("xp");
+    auto neighbour = FriendModel::sharedInstance()->getNeighborByUserId("10002");
+    ASSERT_TRUE(neighbour);
+    ASSERT_EQ(neighbour->garden_name.value_or(""), "竹林小筑");
+
+    run("visit 10002 2\nwait state visit.ownership 60002 within 20\nadvance 0.5\n");
+    EXPECT_EQ(calls("museum.load"), 1u);
+    EXPECT_FALSE(user->neighborMuseumDecorations.empty());
+    EXPECT_EQ(serverUser("xp"), xp + 5) << "the first visit of the day is rewarded";
+    run("expect state visit.rewardPopup true\ntap visitReward.ok\nadvance 0.5\nvisit like\nadvance 1\n"
+        "expect state visit.banner.likes 4\n");
+
+    // Home through the bottom bar's back button, answered by the social manager.
+    run("tap bottomHud.backButton\nwait state visit.ownership 60001 within 20\nadvance 1\n");
+    run("visit 10002 2\nwait state visit.ownership 60002 within 20\nadvance 0.5\n");
+    EXPECT_EQ(serverUser("xp"), xp + 5) << "a second visit the same day brings nothing";
+    run("expect state visit.rewardPopup false\nexpect state visit.banner.likeButton false\n"
+        "expect state visit.banner.likes 4\n");
+
+    run("visit home\nwait state visit.ownership 60001 within 20\nadvance 1\n");
+    auto player = server().playerState();
+    ASSERT_TRUE(player);
+    std::multiset<std::string> own, served;
+    for (const auto& piece : user->museumDecorations().value_or(UserModel::DecorationList {}))
+        own.insert(std::to_string(piece->mdid));
+    for (const auto& piece : (*player)["museum_decorations"])
+        served.insert(piece["mdid"].is_string() ? piece["mdid"].get<std::string>() : piece["mdid"].dump());
+    EXPECT_EQ(own, served) << "home shows the player's garden as the server keeps it";
+}
+
+} // namespace
+} // namespace tessaly::test
