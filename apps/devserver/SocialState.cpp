@@ -189,6 +189,12 @@ bool SocialState::isPlayIdTaken(const std::string& playId) const
     return false;
 }
 
+std::int64_t SocialState::serverDay(std::int64_t serverTime)
+{
+    constexpr std::int64_t kSecondsPerDay = 86400;
+    return serverTime >= 0 ? serverTime / kSecondsPerDay : (serverTime - kSecondsPerDay + 1) / kSecondsPerDay;
+}
+
 Value SocialState::saved() const
 {
     std::lock_guard lock(m_mutex);

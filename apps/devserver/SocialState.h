@@ -80,6 +80,9 @@ public:
     // The material requests received, one {"uid", "did", "day"} each, oldest first.
     Value materialRequests() const;
 
+    // The server day of a time: whole days since 1970, earlier times rounding down.
+    static std::int64_t serverDay(std::int64_t serverTime);
+
 private:
     Value replyLocked() const;
 

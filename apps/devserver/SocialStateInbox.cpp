@@ -12,8 +12,6 @@ namespace tessaly::devserver {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
-
 Value inboxRefusal(int code, std::string message)
 {
     return Value(Dictionary({ { "errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify") } }));
@@ -192,7 +190,7 @@ Value SocialState::loadGarden(const Value& arguments, PlayerState& player, std::
             for (const Value& v : visitors.items())
                 liked = liked || stringValueOf(v) == visitor;
         }
-        const std::int64_t day = serverTime / kSecondsPerDay;
+        const std::int64_t day = serverDay(serverTime);
         const Value* last = m_rewardedDays.find(owner);
         rewarded = !last || longLongValueOf(*last) != day;
         if (rewarded)

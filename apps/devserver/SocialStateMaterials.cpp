@@ -9,13 +9,7 @@ namespace tessaly::devserver {
 
 namespace {
 
-constexpr std::int64_t kSecondsPerDay = 86400;
 constexpr const char* kNoUser = "0";
-
-std::int64_t serverDay(std::int64_t serverTime)
-{
-    return serverTime >= 0 ? serverTime / kSecondsPerDay : (serverTime - kSecondsPerDay + 1) / kSecondsPerDay;
-}
 
 Value listArgument(const Value& arguments, std::size_t index)
 {

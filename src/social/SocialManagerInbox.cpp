@@ -11,6 +11,7 @@
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
+#include "server/vo/BaseUserVO.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/MuseumDecorationVO.h"
