@@ -118,7 +118,8 @@ Value DemoStartupReplies::requestsReply()
         request(731, 5, sender("10002", "竹林小筑", 1), { { "mission_id", 1001 }, { "material_id", 2001 } }),
     });
     Value pavilion;
-    for (const Value& definition : DemoGameData::decorationDefinitions().items())
+    const Value definitions = DemoGameData::decorationDefinitions();
+    for (const Value& definition : definitions.items())
         if (stringValueOf(definition["did"]) == "1201")
             pavilion = definition;
     return keyed({ { "payload",
