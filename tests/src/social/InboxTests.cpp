@@ -43,7 +43,7 @@ protected:
     {
         m_previousGameHost = ISocialGameHost::install(gameHost);
         ViewManager::sharedInstance()->registerPopupClass(SocialManager::kNotEnoughEnergyPopUp,
-            [this] { return std::make_shared<RecordedSocialPanel>(popups, SocialManager::kNotEnoughEnergyPopUp); });
+            [this] { return std::make_shared<LoggedPanel>(popups, SocialManager::kNotEnoughEnergyPopUp); });
     }
     ~InboxTests() override { ISocialGameHost::install(m_previousGameHost); }
 

@@ -4,11 +4,11 @@
 #include "server/actionInterface/Action.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/player/UserModel.h"
-#include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "social/FriendModel.h"
 #include "social/ISocialManagerHost.h"
 #include "social/SocialManager.h"
+#include "support/LoggedPanel.h"
 #include "support/TempHome.h"
 #include "ui/View.h"
 
@@ -42,30 +42,6 @@ private:
     std::string m_name;
 };
 
-// A popup opened by class name, recorded with its data.
-class RecordedSocialPanel : public BasePanel {
-public:
-    RecordedSocialPanel(std::vector<std::string>& log, std::string name)
-        : m_log(log)
-        , m_name(std::move(name))
-    {
-    }
-    bool initWithDict(const Value& data) override
-    {
-        m_log.push_back(m_name + " " + data.describe());
-        return true;
-    }
-    bool init() override
-    {
-        m_log.push_back(m_name);
-        return true;
-    }
-
-private:
-    std::vector<std::string>& m_log;
-    std::string m_name;
-};
-
 class RecordingSocialHost : public ISocialManagerHost {
 public:
     void updateMessageCountInBottomHud() override { ++badgeRefreshes; }
@@ -94,8 +70,7 @@ protected:
         m_previousActions = ActionManager::install(actions);
         m_views = std::make_shared<ViewManager>();
         for (const char* name : kPopups)
-            m_views->registerPopupClass(
-                name, [this, name] { return std::make_shared<RecordedSocialPanel>(popups, name); });
+            m_views->registerPopupClass(name, [this, name] { return std::make_shared<LoggedPanel>(popups, name); });
         m_previousViews = ViewManager::install(m_views);
         m_root = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
         m_views->setRootView(*m_root);

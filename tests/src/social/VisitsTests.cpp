@@ -26,7 +26,7 @@ protected:
             actions->registerAction(name, [this, name] { return std::make_shared<RecordedAction>(started, name); });
         for (const char* name : { "VisitGardenPopup", "RewardVisitNeighbourPopUp" })
             ViewManager::sharedInstance()->registerPopupClass(
-                name, [this, name] { return std::make_shared<RecordedSocialPanel>(popups, name); });
+                name, [this, name] { return std::make_shared<LoggedPanel>(popups, name); });
         UserModel::shared()->setXp(100);
         UserModel::shared()->setIngameCash(50);
         UserModel::shared()->setEnergy(10);

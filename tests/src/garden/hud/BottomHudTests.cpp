@@ -12,7 +12,7 @@ protected:
     BottomHud()
     {
         m_views->registerPopupClass(
-            "SocialPopUp", [this] { return std::make_shared<RecordedPanel>(opened, "SocialPopUp"); });
+            "SocialPopUp", [this] { return std::make_shared<LoggedPanel>(opened, "SocialPopUp"); });
     }
 
     std::vector<std::shared_ptr<View>> homeViews()

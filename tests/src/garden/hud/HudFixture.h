@@ -15,6 +15,7 @@
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "support/HeldAction.h"
+#include "support/LoggedPanel.h"
 #include "support/ManualClockFixture.h"
 #include "support/TempHome.h"
 #include "ui/ResourcePaths.h"
@@ -51,30 +52,6 @@ public:
     std::vector<std::string> calls;
 };
 
-// A panel registered under a class name that only records that it was opened and with what.
-class RecordedPanel : public BasePanel {
-public:
-    explicit RecordedPanel(std::vector<std::string>& log, std::string name)
-        : m_log(log)
-        , m_name(std::move(name))
-    {
-    }
-    bool initWithDict(const Value& data) override
-    {
-        m_log.push_back(m_name + " " + data.describe());
-        return true;
-    }
-    bool init() override
-    {
-        m_log.push_back(m_name);
-        return true;
-    }
-
-private:
-    std::vector<std::string>& m_log;
-    std::string m_name;
-};
-
 // The bars over their real layouts and pictures, a fresh view manager on a root view, fresh
 // models, a held garden-name call, and the recording host; both bars made anew for each test.
 class HudFixture : public ManualClockFixture {
@@ -103,7 +80,7 @@ protected:
 
         m_views = std::make_shared<ViewManager>();
         for (const char* name : kRecordedPopups)
-            m_views->registerPopupClass(name, [this, name] { return std::make_shared<RecordedPanel>(opened, name); });
+            m_views->registerPopupClass(name, [this, name] { return std::make_shared<LoggedPanel>(opened, name); });
         m_previousViews = ViewManager::install(m_views);
         m_root = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
         m_views->setRootView(*m_root);

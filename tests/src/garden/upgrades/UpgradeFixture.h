@@ -53,7 +53,7 @@ protected:
         m_views->registerPopupClass(
             UpgradeBuildingPopUp::kClassName, [] { return std::make_shared<UpgradeBuildingPopUp>(); });
         for (const char* name : kRecorded)
-            m_views->registerPopupClass(name, [this, name] { return std::make_shared<RecordedPanel>(opened, name); });
+            m_views->registerPopupClass(name, [this, name] { return std::make_shared<LoggedPanel>(opened, name); });
         ViewManager::Hooks hooks;
         hooks.playSound = [this](const std::string& sound) { sounds.push_back(sound); };
         hooks.streamToImageView
