@@ -152,6 +152,10 @@ ViewManager::Hooks viewManagerHooks()
     hooks.showEnergyPopupFromHogToISO = [] { HOGManager::sharedInstance()->showEnergyPopupFromHogToISO(); };
     hooks.refreshQuests = [] { return QuestManager::sharedInstance()->refreashQuestsManager(); };
     hooks.hudViews = GardenBars::hudViews;
+    hooks.socialPopupShown = [] {
+        if (auto social = SocialManager::existingInstance())
+            social->m_isRequestProccessed = false;
+    };
     return hooks;
 }
 

@@ -21,6 +21,7 @@
 #include "social/RequestInboxVO.h"
 #include "social/SocialActions.h"
 #include "social/SocialManager.h"
+#include "social/SocialPopUp.h"
 #include "social/VisitPopups.h"
 
 namespace tessaly {
@@ -122,6 +123,7 @@ void registerSocialPopups(ViewManager& manager)
     manager.registerPopupClass(ChangePlayIDPopup::kClassName, [] { return std::make_shared<ChangePlayIDPopup>(); });
     manager.registerPopupClass(FreeInvitesPanel::kClassName, [] { return std::make_shared<FreeInvitesPanel>(); });
     manager.registerPopupClass(VisitGardenPopup::kClassName, [] { return std::make_shared<VisitGardenPopup>(); });
+    manager.registerPopupClass(SocialPopUp::kClassName, [] { return std::make_shared<SocialPopUp>(); });
     manager.registerPopupClass(
         RewardVisitNeighbourPopUp::kClassName, [] { return std::make_shared<RewardVisitNeighbourPopUp>(); });
     BaseGridTileView::registry().add<FreeInviteTile>(FreeInviteTile::kClassName);

@@ -20,6 +20,7 @@
 #include "DemoSceneSelectPictures.h"
 #include "DemoScenes.h"
 #include "DemoSocialPictures.h"
+#include "DemoSocialPopupPictures.h"
 #include "DemoStartupReplies.h"
 #include "DemoStore.h"
 #include "DemoTexts.h"
@@ -87,6 +88,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoFacebookAccounts::addTo(builder); !added)
         return added;
     if (Status added = DemoSocialPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoSocialPopupPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoStore::addTo(builder); !added)
         return added;
