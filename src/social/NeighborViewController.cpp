@@ -27,6 +27,18 @@ bool nameMatches(const NeighborVO& neighbour, const std::string& search)
     return false;
 }
 
+// A row of the controller's kind: one the table kept for reuse, or a new one.
+template <class Controller>
+std::shared_ptr<Controller> controllerRow(TableView& table, std::shared_ptr<TableViewCell>& made)
+{
+    auto cell = std::dynamic_pointer_cast<SocialControllerCell>(
+        table.dequeueReusableCellWithIdentifier(Controller::kLayoutName));
+    if (!cell)
+        cell = SocialControllerCell::make(Controller::kLayoutName, std::make_shared<Controller>());
+    made = cell;
+    return cell ? std::dynamic_pointer_cast<Controller>(cell->controller) : nullptr;
+}
+
 } // namespace
 
 NeighborViewController::NeighborViewController()
@@ -135,32 +147,19 @@ std::shared_ptr<TableViewCell> NeighborViewController::cellForRowAtIndexPath(Tab
         made = cell;
         break;
     }
-    case kOwnGardenRow: {
-        auto controller = std::make_shared<SocialCellVisitGardenController>();
-        made = SocialControllerCell::make(SocialCellVisitGardenController::kLayoutName, controller);
-        if (made)
+    case kOwnGardenRow:
+        if (auto controller = controllerRow<SocialCellVisitGardenController>(table, made))
             controller->setNeighborVO(ownGarden());
         break;
-    }
-    case kRequestRow: {
-        auto controller = std::make_shared<SocialNeighbourRequestCellController>();
-        made = SocialControllerCell::make(SocialNeighbourRequestCellController::kLayoutName, controller);
-        if (made)
+    case kRequestRow:
+        if (auto controller = controllerRow<SocialNeighbourRequestCellController>(table, made))
             controller->setPendingUserVO(m_requests[row.index]);
         break;
-    }
-    case kCommunityRow: {
-        auto controller = std::make_shared<SocialCommunityCellController>();
-        made = SocialControllerCell::make(SocialCommunityCellController::kLayoutName, controller);
-        if (made)
+    case kCommunityRow:
+        if (auto controller = controllerRow<SocialCommunityCellController>(table, made))
             controller->setCommunityUserVO(m_community[row.index]);
         break;
-    }
-    case kInviteRow: {
-        auto controller = std::make_shared<SocialInviteCellController>();
-        made = SocialControllerCell::make(SocialInviteCellController::kLayoutName, controller);
-        break;
-    }
+    case kInviteRow: controllerRow<SocialInviteCellController>(table, made); break;
     }
     if (!made)
         return std::make_shared<TableViewCell>();

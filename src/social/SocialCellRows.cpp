@@ -164,6 +164,7 @@ void SocialCommunityCellController::didLoad()
 void SocialCommunityCellController::setCommunityUserVO(std::shared_ptr<CommunityUserVO> user)
 {
     communityUserVO = std::move(user);
+    requestButton->setHidden(false); // a reused row shows its button again
     if (!communityUserVO)
         return;
     gardenName->setText(communityUserVO->garden_name.value_or(communityUserVO->playId.value_or("")));

@@ -156,6 +156,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "Drawer", "drawer.script", false,
             { "pictures/drawer-buildings.png", "pictures/drawer-wonders.png", "pictures/drawer-expansion.png",
                 "pictures/drawer-inventory.png", "pictures/drawer-tile-back.png" } },
+        PictureScript { "Social", "social.script", false,
+            { "pictures/social-messages.png", "pictures/social-neighbours.png" }, "zh_cn" },
         PictureScript { "Store", "store.script", false,
             { "pictures/store-gold.png", "pictures/store-exchange.png", "pictures/energy-offers.png" }, "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
