@@ -25,28 +25,28 @@ std::string messageText(int key)
     return BasePanel::panelText(key, MessageViewController::kTextPanel);
 }
 
-bool upgradesEnabled()
+bool messageUpgradesEnabled()
 {
     auto models = ModelManager::getModelManagerInstance();
     auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
     return game && game->gameRules && game->gameRules->isUpgradeBuildingEnabled;
 }
 
-void setHeight(View& view, double height)
+void setMessagePanelHeight(View& view, double height)
 {
     Rect frame = view.frame();
     frame.size.height = height;
     view.setFrame(frame);
 }
 
-void moveTo(View& view, Point origin)
+void moveMessagePanelPart(View& view, Point origin)
 {
     Rect frame = view.frame();
     frame.origin = origin;
     view.setFrame(frame);
 }
 
-void openSocialTab(int tab)
+void reopenSocialPopUpOnTab(int tab)
 {
     auto views = ViewManager::sharedInstance();
     if (views->hooks().playSound)
@@ -108,16 +108,16 @@ void MessageViewController::viewDidLoad()
     const bool pad = ProgramSettings::isPadDevice();
     if (!pad)
         scrollView->setContentSize({ 2070, 570 });
-    if (!upgradesEnabled()) {
+    if (!messageUpgradesEnabled()) {
         materialView->setHidden(true);
         if (pad) {
-            setHeight(*incomingInvitesView, 567);
-            setHeight(*tableBackGroundLeft, 567);
-            setHeight(*incomingInvitesTable, 524);
-            moveTo(*incomingInviteFooterLeft, { 3, 528 });
-            moveTo(*incomingInviteFooterRight, { 388, 528 });
-            moveTo(*haveNoInvites, { 76, 236 });
-            moveTo(*inviteButton, { 150, 294 });
+            setMessagePanelHeight(*incomingInvitesView, 567);
+            setMessagePanelHeight(*tableBackGroundLeft, 567);
+            setMessagePanelHeight(*incomingInvitesTable, 524);
+            moveMessagePanelPart(*incomingInviteFooterLeft, { 3, 528 });
+            moveMessagePanelPart(*incomingInviteFooterRight, { 388, 528 });
+            moveMessagePanelPart(*haveNoInvites, { 76, 236 });
+            moveMessagePanelPart(*inviteButton, { 150, 294 });
             tableBackGroundLeft->setImage(Image::named(kUpgradesOffFrame));
         } else {
             challengesView->setFrame(materialView->frame());
@@ -262,12 +262,12 @@ void MessageViewController::refreshTables(int actionId)
 
 void MessageViewController::inviteButtonPressed()
 {
-    openSocialTab(SocialPopUp::kInviteTab);
+    reopenSocialPopUpOnTab(SocialPopUp::kInviteTab);
 }
 
 void MessageViewController::giftButtonPressed()
 {
-    openSocialTab(SocialPopUp::kGiftsTab);
+    reopenSocialPopUpOnTab(SocialPopUp::kGiftsTab);
 }
 
 } // namespace tessaly

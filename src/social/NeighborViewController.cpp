@@ -17,7 +17,7 @@ namespace tessaly {
 
 namespace {
 
-bool nameMatches(const NeighborVO& neighbour, const std::string& search)
+bool neighbourNameMatches(const NeighborVO& neighbour, const std::string& search)
 {
     const std::string wanted = toLowerAscii(search);
     for (const std::string& name :
@@ -29,7 +29,7 @@ bool nameMatches(const NeighborVO& neighbour, const std::string& search)
 
 // A row of the controller's kind: one the table kept for reuse, or a new one.
 template <class Controller>
-std::shared_ptr<Controller> controllerRow(TableView& table, std::shared_ptr<TableViewCell>& made)
+std::shared_ptr<Controller> neighbourControllerRow(TableView& table, std::shared_ptr<TableViewCell>& made)
 {
     auto cell = std::dynamic_pointer_cast<SocialControllerCell>(
         table.dequeueReusableCellWithIdentifier(Controller::kLayoutName));
@@ -97,7 +97,7 @@ void NeighborViewController::rebuildRows()
     for (const auto& neighbour : friends->neighborList()) {
         if (!neighbour || (!own.empty() && neighbour->userId.value_or("") == own))
             continue;
-        if (m_search.empty() || nameMatches(*neighbour, m_search))
+        if (m_search.empty() || neighbourNameMatches(*neighbour, m_search))
             m_neighbours.push_back(neighbour);
     }
     m_requests.clear();
@@ -148,18 +148,18 @@ std::shared_ptr<TableViewCell> NeighborViewController::cellForRowAtIndexPath(Tab
         break;
     }
     case kOwnGardenRow:
-        if (auto controller = controllerRow<SocialCellVisitGardenController>(table, made))
+        if (auto controller = neighbourControllerRow<SocialCellVisitGardenController>(table, made))
             controller->setNeighborVO(ownGarden());
         break;
     case kRequestRow:
-        if (auto controller = controllerRow<SocialNeighbourRequestCellController>(table, made))
+        if (auto controller = neighbourControllerRow<SocialNeighbourRequestCellController>(table, made))
             controller->setPendingUserVO(m_requests[row.index]);
         break;
     case kCommunityRow:
-        if (auto controller = controllerRow<SocialCommunityCellController>(table, made))
+        if (auto controller = neighbourControllerRow<SocialCommunityCellController>(table, made))
             controller->setCommunityUserVO(m_community[row.index]);
         break;
-    case kInviteRow: controllerRow<SocialInviteCellController>(table, made); break;
+    case kInviteRow: neighbourControllerRow<SocialInviteCellController>(table, made); break;
     }
     if (!made)
         return std::make_shared<TableViewCell>();

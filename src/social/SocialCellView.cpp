@@ -52,7 +52,7 @@ std::string fillCellFormat(const std::string& format, const std::vector<std::str
     }
 }
 
-void show(const std::shared_ptr<View>& view, bool on)
+void showCellPart(const std::shared_ptr<View>& view, bool on)
 {
     if (view)
         view->setHidden(!on);
@@ -82,7 +82,7 @@ void storeListOfCellType(int cellType, std::vector<Value> list)
     }
 }
 
-std::string senderUserId(const Value& request)
+std::string cellSenderUserId(const Value& request)
 {
     const Value& sender = request["sender"];
     if (auto user = recordFrom<BaseUserVO>(sender))
@@ -90,14 +90,14 @@ std::string senderUserId(const Value& request)
     return {};
 }
 
-std::string senderGardenName(const Value& request)
+std::string cellSenderGardenName(const Value& request)
 {
     if (auto user = recordFrom<BaseUserVO>(request["sender"]))
         return user->garden_name.value_or("");
     return {};
 }
 
-std::shared_ptr<SocialPopUp> openSocialPopUp()
+std::shared_ptr<SocialPopUp> cellSocialPopUp()
 {
     return std::dynamic_pointer_cast<SocialPopUp>(
         ViewManager::sharedInstance()->getPopupIfOpen(SocialPopUp::kClassName));
@@ -225,43 +225,43 @@ void SocialCellView::setInProgress(int state)
 void SocialCellView::hideAllUIComponents()
 {
     for (const auto& label : { userNameLabel, levelLabel, buildingNameLabel, scoreLabel, hintEnergyLabel })
-        show(label, false);
+        showCellPart(label, false);
     for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>> { acceptButton, denyButton,
              labelAccept, labelDeny, visitButton, visitLabel, returnFavorButton, acceptImage, cancelImage, giftButton,
              giftButtonLabel, visitNeighborButton, visitButtonLabel, smallVisitButton })
-        show(v, false);
+        showCellPart(v, false);
 }
 
 void SocialCellView::configureIncomingInvitesUI()
 {
-    show(giftButton, false);
-    show(giftButtonLabel, false);
-    show(userNameLabel, true);
-    show(levelLabel, true);
+    showCellPart(giftButton, false);
+    showCellPart(giftButtonLabel, false);
+    showCellPart(userNameLabel, true);
+    showCellPart(levelLabel, true);
 }
 
 void SocialCellView::configureChallengesUI()
 {
     for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>> {
              giftButton, giftButtonLabel, visitButton, visitLabel, visitNeighborButton, visitButtonLabel })
-        show(v, false);
+        showCellPart(v, false);
     for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>> {
              acceptButton, denyButton, labelAccept, labelDeny, userNameLabel, buildingNameLabel, scoreLabel })
-        show(v, true);
+        showCellPart(v, true);
 }
 
 void SocialCellView::configureGiftsUI()
 {
     for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>> {
              giftButton, giftButtonLabel, visitButton, visitLabel, visitNeighborButton, visitButtonLabel, denyButton })
-        show(v, false);
-    show(acceptButton, true);
-    show(labelAccept, true);
+        showCellPart(v, false);
+    showCellPart(acceptButton, true);
+    showCellPart(labelAccept, true);
     moveAcceptX(acceptButton);
     moveAcceptX(labelAccept);
-    show(userNameLabel, true);
-    show(hintEnergyLabel, true);
-    show(avatarImage, false);
+    showCellPart(userNameLabel, true);
+    showCellPart(hintEnergyLabel, true);
+    showCellPart(avatarImage, false);
     visitNeighborButton->setTitle(cellText(1));
     giftButton->setTitle(cellText(2));
     labelAccept->setText(cellText(4));
@@ -271,18 +271,18 @@ void SocialCellView::configureGiftsUI()
 void SocialCellView::configureMateriaGiftsUI()
 {
     configureGiftsUI();
-    show(labelDeny, false);
-    show(avatarImage, true);
+    showCellPart(labelDeny, false);
+    showCellPart(avatarImage, true);
 }
 
 void SocialCellView::configureNeighborUI(bool hideGift)
 {
-    show(userNameLabel, true);
-    show(levelLabel, true);
-    show(visitNeighborButton, true);
-    show(visitButtonLabel, true);
-    show(giftButton, !hideGift);
-    show(giftButtonLabel, !hideGift);
+    showCellPart(userNameLabel, true);
+    showCellPart(levelLabel, true);
+    showCellPart(visitNeighborButton, true);
+    showCellPart(visitButtonLabel, true);
+    showCellPart(giftButton, !hideGift);
+    showCellPart(giftButtonLabel, !hideGift);
     visitNeighborButton->setTitle(cellText(1));
     giftButton->setTitle(cellText(2));
     levelLabel->setText(cellText(6));
@@ -318,17 +318,17 @@ void SocialCellView::setValueForIncomingInvitesAtRow(int row)
         setLevelFromXp(sender->xp.value_or("0"));
     const int progress = intValueOf(request[RequestInboxVO::kInProgressKey]);
     if (progress == RequestInboxVO::kAnswerDone) {
-        show(visitButton, true);
-        show(visitLabel, true);
+        showCellPart(visitButton, true);
+        showCellPart(visitLabel, true);
         hideAcceptDeny();
     } else {
         for (const std::shared_ptr<View>& v :
             std::initializer_list<std::shared_ptr<View>> { visitButton, visitLabel, giftButton, giftButtonLabel })
-            show(v, false);
+            showCellPart(v, false);
         const bool answerable = progress != RequestInboxVO::kAnswerSent;
         for (const std::shared_ptr<View>& v :
             std::initializer_list<std::shared_ptr<View>> { acceptButton, denyButton, labelAccept, labelDeny })
-            show(v, answerable);
+            showCellPart(v, answerable);
     }
     labelAccept->setText(cellText(4));
     labelDeny->setText(cellText(5));
@@ -347,7 +347,7 @@ void SocialCellView::setValueForChallengesAtRow(int row)
     const bool answerable = intValueOf(request[RequestInboxVO::kInProgressKey]) != RequestInboxVO::kAnswerSent;
     for (const std::shared_ptr<View>& v :
         std::initializer_list<std::shared_ptr<View>> { acceptButton, denyButton, labelAccept, labelDeny })
-        show(v, answerable);
+        showCellPart(v, answerable);
     if (answerable) {
         labelAccept->setText(cellText(4));
         labelDeny->setText(cellText(5));
@@ -367,8 +367,8 @@ void SocialCellView::setValueForMaterialGiftsAtRow(int row)
     if (intValueOf(request[RequestInboxVO::kInProgressKey]) == RequestInboxVO::kAnswerSent) {
         hideAcceptDeny();
     } else {
-        show(acceptButton, true);
-        show(labelAccept, true);
+        showCellPart(acceptButton, true);
+        showCellPart(labelAccept, true);
     }
 }
 
@@ -408,11 +408,11 @@ void SocialCellView::setValueForGiftsAtRow(int row)
         hintEnergyLabel->setText(title);
     const int progress = intValueOf(request[RequestInboxVO::kInProgressKey]);
     const bool answered = progress == RequestInboxVO::kAnswerSent || progress == RequestInboxVO::kAnswerDone;
-    show(acceptButton, !answered);
-    show(labelAccept, !answered);
+    showCellPart(acceptButton, !answered);
+    showCellPart(labelAccept, !answered);
     if (progress == RequestInboxVO::kAnswerDone && boolValueOf(request["canReturnFavor"])) {
         hideAcceptDeny();
-        show(returnFavorButton, true);
+        showCellPart(returnFavorButton, true);
         returnFavorButton->setTitle(cellText(3));
     }
 }
@@ -435,7 +435,7 @@ void SocialCellView::hideAcceptDeny()
 {
     for (const std::shared_ptr<View>& v :
         std::initializer_list<std::shared_ptr<View>> { acceptButton, denyButton, labelAccept, labelDeny })
-        show(v, false);
+        showCellPart(v, false);
 }
 
 void SocialCellView::acceptButtonPressed()
@@ -504,10 +504,10 @@ void SocialCellView::visitNeighborButtonPressed()
         }
     } else {
         const Value request = requestData();
-        uid = senderUserId(request);
-        garden = senderGardenName(request);
+        uid = cellSenderUserId(request);
+        garden = cellSenderGardenName(request);
     }
-    auto popup = openSocialPopUp();
+    auto popup = cellSocialPopUp();
     const bool fromMessages = popup && popup->btnMessageBase && popup->btnMessageBase->isHighlighted();
     const int source = fromMessages ? kFromMessages : kFromElsewhere;
     // Closing lets go of the table that holds this row: only the values taken above are used.
@@ -523,7 +523,7 @@ void SocialCellView::giftButtonPressed()
     auto keep = shared_from_this();
     playCellSound();
     const std::string uid = nbrData ? nbrData->userId.value_or("") : std::string();
-    if (auto popup = openSocialPopUp())
+    if (auto popup = cellSocialPopUp())
         popup->setHighlight(SocialPopUp::kGiftsTab);
     NotificationCenter::defaultCenter().post(
         AllNeighborsView::kSetSpecificUserSelected, nullptr, Value::dictionary({ { "uid", uid } }));
@@ -534,14 +534,14 @@ void SocialCellView::returnFavorButtonPressed()
 {
     auto keep = shared_from_this();
     const Value request = requestData();
-    const std::string uid = senderUserId(request);
+    const std::string uid = cellSenderUserId(request);
     auto friends = FriendModel::sharedInstance();
     auto gifts = friends->giftsList();
     if (rowIndex >= 0 && std::size_t(rowIndex) < gifts.size())
         gifts.erase(gifts.begin() + rowIndex);
     rowIndex = int(gifts.size());
     friends->setGiftsList(std::move(gifts));
-    if (auto popup = openSocialPopUp())
+    if (auto popup = cellSocialPopUp())
         popup->setHighlight(SocialPopUp::kGiftsTab);
     NotificationCenter::defaultCenter().post(
         AllNeighborsView::kSetSpecificUserSelected, nullptr, Value::dictionary({ { "uid", uid } }));

@@ -43,6 +43,10 @@ TEST_F(SocialPopUpSession, AnsweringANeighbourRequestAndAGiftLowersTheBadge)
     EXPECT_GT(calls("requests.get"), loads);
     run("wait state social.popup.badge " + std::to_string(before - 2) + " within 30\n");
     EXPECT_EQ(friends->getMessagesCount(), before - 2);
+    // Opening anew forgets the answers sent before.
+    EXPECT_TRUE(SocialManager::sharedInstance()->m_isRequestProccessed);
+    run("social open 2\n");
+    EXPECT_FALSE(SocialManager::sharedInstance()->m_isRequestProccessed);
 }
 
 } // namespace
