@@ -4,11 +4,14 @@
 #include "app/script/ScriptPlayer.h"
 #include "app/script/ScriptStepRegistry.h"
 #include "app/script/StepWords.h"
+#include "app/script/ViewSelector.h"
 #include "foundation/UserDefaults.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "shell/ViewManager.h"
+#include "shell/basegrid/BaseGridView.h"
+#include "social/AddMoreNeighborPopUp.h"
 #include "social/CommunityUserVO.h"
 #include "social/FriendModel.h"
 #include "social/NeighborVO.h"
@@ -16,10 +19,13 @@
 #include "social/SocialManager.h"
 #include "social/SocialUser.h"
 #include "social/UserPool.h"
+#include "social/UserTileView.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVBoard.h"
 #include "social/network/fakes/FakeKIVProvider.h"
+#include "ui/SyntheticTouches.h"
 #include "ui/TextField.h"
+#include "ui/Window.h"
 
 #include <map>
 #include <memory>
@@ -94,9 +100,42 @@ Status checkSocialPopup(const ScriptCommand& c)
         return Status::failure(words.error());
     if (Status counted = words->count(2, 2); !counted)
         return counted;
-    if (words->positional[0] != "popup" && words->positional[0] != "type")
-        return Status::failure("social opens a popup or types: social popup NAME | social type TEXT");
+    const std::string& verb = words->positional[0];
+    if (verb == "tile" && !StepWords::number(words->positional[1]))
+        return Status::failure("social tile takes the number of a tile: social tile N");
+    if (verb == "neighbours" && words->positional[1] != "expansion" && words->positional[1] != "tutorial")
+        return Status::failure(
+            "social neighbours opens the add-neighbours popup: social neighbours expansion|tutorial");
+    if (verb != "popup" && verb != "type" && verb != "tile" && verb != "neighbours")
+        return Status::failure("social opens a popup, types or taps a person's tile: social popup NAME | social type "
+                               "TEXT | social tile N | social neighbours expansion|tutorial");
     return {};
+}
+
+// Taps the user tile that shows item N of its grid (the first such tile on screen), where a touch
+// at its centre lands.
+Status tapUserTile(ScriptContext& context, int item)
+{
+    Window* window = context.window();
+    if (!window)
+        return Status::failure("there is no window yet");
+    window->layoutIfNeeded();
+    auto selector = ViewSelector::parse(std::string("id:") + UserTileView::kLayoutName);
+    View* tile = nullptr;
+    for (View* candidate : selector->findAll(*window))
+        if (candidate->tag() == BaseGridView::kTileTagBase + item) {
+            tile = candidate;
+            break;
+        }
+    if (!tile)
+        return Status::failure("no person's tile " + std::to_string(item) + " on screen");
+    const Point centre = tile->convertPointTo(tile->bounds().center(), nullptr);
+    View* hit = window->hitTest(centre);
+    if (!hit || (hit != tile && !hit->isDescendantOf(tile)))
+        return Status::failure("the person's tile " + std::to_string(item) + " is covered");
+    SyntheticTouches(*window).tap(centre);
+    context.pump();
+    return Status();
 }
 
 // The social manager: logins, the lists it loaded, answers still out, queued invitations, the free
@@ -184,22 +223,33 @@ void SocialSteps::attach(ScriptPlayer& player)
                 return Status();
             } });
     player.registry().add("social",
-        { "social popup NAME | social type TEXT", checkSocialPopup, [](ScriptContext& context, const ScriptCommand& c) {
-             auto words = StepWords::split(c, 0, {});
-             if (words->positional[0] == "type") {
-                 TextField* field = TextField::currentEditor();
-                 if (!field)
-                     return Status::failure("no text field is being edited");
-                 field->insertText(words->positional[1]);
-                 context.pump();
-                 return Status();
-             }
-             auto views = ViewManager::sharedInstance();
-             if (!views->showPopup(words->positional[1], views->popupLayer().get()))
-                 return Status::failure("no popup named \"" + words->positional[1] + "\"");
-             context.pump();
-             return Status();
-         } });
+        { "social popup NAME | social type TEXT | social tile N | social neighbours expansion|tutorial",
+            checkSocialPopup, [](ScriptContext& context, const ScriptCommand& c) {
+                auto words = StepWords::split(c, 0, {});
+                if (words->positional[0] == "type") {
+                    TextField* field = TextField::currentEditor();
+                    if (!field)
+                        return Status::failure("no text field is being edited");
+                    field->insertText(words->positional[1]);
+                    context.pump();
+                    return Status();
+                }
+                if (words->positional[0] == "tile")
+                    return tapUserTile(context, int(*StepWords::number(words->positional[1])));
+                auto views = ViewManager::sharedInstance();
+                if (words->positional[0] == "neighbours") {
+                    const Value data = words->positional[1] == "tutorial" ? AddMoreNeighborPopUp::tutorialData()
+                                                                          : AddMoreNeighborPopUp::expansionData();
+                    if (!views->showPopup(AddMoreNeighborPopUp::kClassName, nullptr, data))
+                        return Status::failure("the add-neighbours popup could not be opened");
+                    context.pump();
+                    return Status();
+                }
+                if (!views->showPopup(words->positional[1], views->popupLayer().get()))
+                    return Status::failure("no popup named \"" + words->positional[1] + "\"");
+                context.pump();
+                return Status();
+            } });
     player.context().setStateProvider("social", [standIns] {
         Value state = socialState(*standIns);
         state.set("manager", managerState());
