@@ -369,7 +369,11 @@ Value AmfGateway::inboxAnswer(const AmfCall& call, std::int64_t serverTime)
 Value AmfGateway::appFriends(const Value& arguments) const
 {
     // The players among the asked Facebook ids, with their experience, from the accounts' fixture.
-    const Value& asked = arguments.at(0)["sn_type_to_id_arrays"]["fbm"];
+    // The client sends the network-to-ids dictionary itself as the one argument; a wrapped one
+    // ({"sn_type_to_id_arrays": ...}) is read too.
+    const Value& first = arguments.at(0);
+    const Value& asked
+        = first.isKeyed() && first.find("sn_type_to_id_arrays") ? first["sn_type_to_id_arrays"]["fbm"] : first["fbm"];
     auto players = fixture(kAppFriends);
     Value answer = Value::array();
     if (players && asked.isArray())

@@ -139,6 +139,11 @@ bool FacebookInviteController::init()
         if (auto page = weak.lock())
             page->updateTableData();
     });
+    // The players' levels arrive after the friends: the tiles are drawn again with them.
+    centre.addObserver(SocialManager::kUpdateSocialData, nullptr, this, [weak](const Notification&) {
+        if (auto page = weak.lock())
+            page->tableView()->reloadData();
+    });
     observe(KIV::kLoginComplete, &FacebookInviteController::facebookLoginComplete);
     observe(KIV::kLogoutComplete, &FacebookInviteController::facebookLogoutComplete);
     observe(KIV::kSendInviteComplete, &FacebookInviteController::inviteSendToUsers);

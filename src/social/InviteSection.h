@@ -13,7 +13,7 @@ class Label;
 class SocialUser;
 class View;
 
-// A network's section of the invite screen in its least form: a title, a hint and a grid of the
+// A network's section of the invite screen: a title, a hint and a grid of the
 // network's friends not yet invited (user tiles), refreshed whenever the social manager's people
 // change. A section of a network without friends in the game (provider 0) shows only its texts.
 class InviteSection : public BaseGridView, public LayoutOwner {

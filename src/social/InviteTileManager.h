@@ -7,7 +7,7 @@
 
 namespace tessaly {
 
-// The rotating invite tile's manager in its least form: it keeps the tile's current type and
+// The rotating invite tile's manager, before the tile itself is built: it keeps the tile's type and
 // records what the social screens ask of it (type changes and tile refreshes), and has no tile
 // to show yet, so getUpdatedTileData answers none.
 class InviteTileManager {

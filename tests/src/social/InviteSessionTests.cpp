@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace tessaly::test {
@@ -45,7 +46,10 @@ TEST_F(InviteSession, AFacebookLoginBindsAndInvitesInOneRequest)
     auto binds = requests("user.setNetwork");
     ASSERT_EQ(binds.size(), 1u);
     EXPECT_EQ(binds[0]["arguments"], Json::parse(R"(["100001", "fbm"])"));
-    EXPECT_EQ(requests("user.getAppFriends").size(), 1u);
+    const auto checks = requests("user.getAppFriends");
+    EXPECT_TRUE(std::any_of(checks.begin(), checks.end(), [](const Json& check) {
+        return check["arguments"] == Json::parse(R"([{"fbm": ["100001"]}])");
+    })) << "the page asks which game the player's account has";
 
     run("wait view SocialTile within 30\nadvance 1\nsocial tile 0\nsocial tile 1\ntap facebookInvite.send\n"
         "wait state social.manager.inviteQueue 2 within 10\n");
