@@ -75,8 +75,10 @@ bool FirstFacebookLoginPopUp::initWithDict(const Value& data)
     const std::string level = firstLoginEntry(data, "level");
     levelText->setText(level);
     levelText->setHidden(level.empty());
-    if (m_user)
-        SocialUser::initWithKIVuser(m_user)->getProfilePicture(profileImageView);
+    if (m_user) {
+        m_person = SocialUser::initWithKIVuser(m_user);
+        m_person->getProfilePicture(profileImageView);
+    }
     ViewManager::setCustomFontAndShadow(*view());
     centreViewOnScreen();
     return true;

@@ -11,6 +11,7 @@ class ActionManagerDelegate;
 class Button;
 class KIVUser;
 class Label;
+class SocialUser;
 class View;
 
 // Who hears the bind answer of the first Facebook login popup: the popup's "Delegate" entry.
@@ -60,6 +61,8 @@ private:
 
     int m_type = kBindType;
     std::shared_ptr<KIVUser> m_user;
+    // The account's picture arrives through it.
+    std::shared_ptr<SocialUser> m_person;
     std::weak_ptr<ActionManagerDelegate> m_delegate;
     bool m_ending = false;
 };

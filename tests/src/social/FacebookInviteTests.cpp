@@ -298,3 +298,52 @@ TEST_F(FacebookInviteTests, AnyFacebookLogoutResetsThePage)
 
 } // namespace
 } // namespace tessaly
+
+namespace tessaly {
+namespace {
+
+// The first-login popup: continue binds (type 1) or stores the account and ends the program (types
+// 2 and 3); exit and close log out of Facebook.
+TEST_F(FacebookInviteTests, TheFirstLoginPopupBindsLoadsOrLogsOut)
+{
+    ActionManager::sharedInstance()->registerAction("ChangeNetworkAction",
+        [this] { return std::make_shared<test::RecordedAction>(started, "ChangeNetworkAction"); });
+    auto& facebook = *fakes[KIV::kFacebook];
+    auto open = [&](int type) {
+        auto popup = std::make_shared<FirstFacebookLoginPopUp>();
+        EXPECT_TRUE(popup->initWithDict(Value::dictionary({ { "type", type },
+            { "user", KIVUser::toValue(facebook.current) }, { "title", "綁定" }, { "message", "要綁定嗎？" },
+            { "LeftButtonText", "退出" }, { "RightButtonText", "繼續" }, { "level", "等級 4" } })));
+        return popup;
+    };
+    auto bind = open(FirstFacebookLoginPopUp::kBindType);
+    EXPECT_EQ(bind->titleText->text(), "綁定");
+    EXPECT_EQ(bind->continueButton->currentTitle(), "繼續");
+    bind->continueButtonClicked();
+    ASSERT_EQ(startedNames(), (std::vector<std::string> { "ChangeNetworkAction 10022" }));
+    EXPECT_EQ(started[0].parameters.describe(),
+        Value::dictionary({ { "SET_NETWORK_ID", "f100" }, { "SET_NETWORK_TYPE", "fbm" } }).describe());
+    EXPECT_TRUE(exits.empty());
+
+    for (int type : { FirstFacebookLoginPopUp::kLoadGameType, FirstFacebookLoginPopUp::kNewGameUserType }) {
+        SCOPED_TRACE(type);
+        exits.clear();
+        UserDefaults::standardUserDefaults()->setObject(Value(), "FacebookID");
+        open(type)->continueButtonClicked();
+        EXPECT_EQ(UserDefaults::standardUserDefaults()->stringForKey("FacebookID"), "f100");
+        EXPECT_EQ(exits.size(), 1u);
+    }
+    for (bool close : { false, true }) {
+        facebook.clearCalls();
+        auto popup = open(FirstFacebookLoginPopUp::kBindType);
+        if (close)
+            popup->closeButtonClicked();
+        else
+            popup->exitButtonClicked();
+        EXPECT_EQ(facebook.operations(), (std::vector<std::string> { "logoutUsingOperationKey" }));
+        EXPECT_EQ(tracked.back(), "first_facebook_login skip");
+    }
+}
+
+} // namespace
+} // namespace tessaly
