@@ -2,15 +2,23 @@
 
 #include "ui/ViewController.h"
 
+#include <memory>
+#include <string>
+
 namespace tessaly {
 
-// The information view shown in a popover: a clear view of a fixed frame.
+class Label;
+
+// The information popover of the Facebook invite page: one text on a clear view of 320 x 150
+// points at (115, 40).
 class InfoViewController : public ViewController {
 public:
-    static Rect frame() { return { 115, 40, 320, 150 }; }
+    static constexpr const char* kTexts = "FacebookInvite";
+    static constexpr int kInfoTextKey = 22;
 
-    InfoViewController() = default;
     void loadView() override;
+
+    std::shared_ptr<Label> infoText;
 };
 
 } // namespace tessaly

@@ -159,7 +159,11 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "Social", "social.script", false,
             { "pictures/social-messages.png", "pictures/social-neighbours.png" }, "zh_cn" },
         PictureScript { "Store", "store.script", false,
-            { "pictures/store-gold.png", "pictures/store-exchange.png", "pictures/energy-offers.png" }, "zh_cn" }),
+            { "pictures/store-gold.png", "pictures/store-exchange.png", "pictures/energy-offers.png" }, "zh_cn" },
+        PictureScript { "SocialInvite", "social-invite.script", false,
+            { "pictures/social-invite-cn.png", "pictures/add-neighbours.png" }, "zh_cn" },
+        PictureScript { "SocialFacebook", "social-facebook.script", false,
+            { "pictures/first-facebook-login.png", "pictures/social-invite-tw.png" }, "zh_tw" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one

@@ -4,11 +4,14 @@
 #include "app/script/ScriptPlayer.h"
 #include "app/script/ScriptStepRegistry.h"
 #include "app/script/StepWords.h"
+#include "app/script/ViewSelector.h"
 #include "foundation/UserDefaults.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "shell/ViewManager.h"
+#include "shell/basegrid/BaseGridView.h"
+#include "social/AddMoreNeighborPopUp.h"
 #include "social/CommunityUserVO.h"
 #include "social/FriendModel.h"
 #include "social/GiftViewController.h"
@@ -24,11 +27,14 @@
 #include "social/SocialPopUp.h"
 #include "social/SocialUser.h"
 #include "social/UserPool.h"
+#include "social/UserTileView.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVBoard.h"
 #include "social/network/fakes/FakeKIVProvider.h"
+#include "ui/SyntheticTouches.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
+#include "ui/Window.h"
 
 #include <functional>
 #include <map>
@@ -117,12 +123,45 @@ Status checkSocialPopup(const ScriptCommand& c)
         return {};
     }
     if (words->positional.size() != 2)
-        return Status::failure("social popup NAME | social type TEXT");
-    if (verb != "popup" && verb != "type")
         return Status::failure(
-            "social opens a popup or types: social popup NAME | social type TEXT | social open MASK | social tab BIT | "
-            "social row TABLE N ACTION");
+            "social popup NAME | social type TEXT | social tile N | social neighbours expansion|tutorial");
+    if (verb == "tile" && !StepWords::number(words->positional[1]))
+        return Status::failure("social tile takes the number of a tile: social tile N");
+    if (verb == "neighbours" && words->positional[1] != "expansion" && words->positional[1] != "tutorial")
+        return Status::failure(
+            "social neighbours opens the add-neighbours popup: social neighbours expansion|tutorial");
+    if (verb != "popup" && verb != "type" && verb != "tile" && verb != "neighbours")
+        return Status::failure(
+            "social opens a popup, types or taps a person's tile: social popup NAME | social type TEXT | social open "
+            "MASK | "
+            "social tab BIT | social row TABLE N ACTION | social tile N | social neighbours expansion|tutorial");
     return {};
+}
+
+// Taps the user tile that shows item N of its grid (the first such tile on screen), where a touch
+// at its centre lands.
+Status tapUserTile(ScriptContext& context, int item)
+{
+    Window* window = context.window();
+    if (!window)
+        return Status::failure("there is no window yet");
+    window->layoutIfNeeded();
+    auto selector = ViewSelector::parse(std::string("id:") + UserTileView::kLayoutName);
+    View* tile = nullptr;
+    for (View* candidate : selector->findAll(*window))
+        if (candidate->tag() == BaseGridView::kTileTagBase + item) {
+            tile = candidate;
+            break;
+        }
+    if (!tile)
+        return Status::failure("no person's tile " + std::to_string(item) + " on screen");
+    const Point centre = tile->convertPointTo(tile->bounds().center(), nullptr);
+    View* hit = window->hitTest(centre);
+    if (!hit || (hit != tile && !hit->isDescendantOf(tile)))
+        return Status::failure("the person's tile " + std::to_string(item) + " is covered");
+    SyntheticTouches(*window).tap(centre);
+    context.pump();
+    return Status();
 }
 
 // The social manager: logins, the lists it loaded, answers still out, queued invitations, the free
@@ -321,7 +360,8 @@ void SocialSteps::attach(ScriptPlayer& player)
                 return Status();
             } });
     player.registry().add("social",
-        { "social popup NAME | social type TEXT | social open MASK | social tab BIT | social row TABLE N ACTION",
+        { "social popup NAME | social type TEXT | social open MASK | social tab BIT | social row TABLE N ACTION | "
+          "social tile N | social neighbours expansion|tutorial",
             checkSocialPopup, [](ScriptContext& context, const ScriptCommand& c) {
                 auto words = StepWords::split(c, 0, {});
                 if (words->positional[0] == "type") {
@@ -350,7 +390,17 @@ void SocialSteps::attach(ScriptPlayer& player)
                     context.pump();
                     return done;
                 }
+                if (words->positional[0] == "tile")
+                    return tapUserTile(context, int(*StepWords::number(words->positional[1])));
                 auto views = ViewManager::sharedInstance();
+                if (words->positional[0] == "neighbours") {
+                    const Value data = words->positional[1] == "tutorial" ? AddMoreNeighborPopUp::tutorialData()
+                                                                          : AddMoreNeighborPopUp::expansionData();
+                    if (!views->showPopup(AddMoreNeighborPopUp::kClassName, nullptr, data))
+                        return Status::failure("the add-neighbours popup could not be opened");
+                    context.pump();
+                    return Status();
+                }
                 if (!views->showPopup(words->positional[1], views->popupLayer().get()))
                     return Status::failure("no popup named \"" + words->positional[1] + "\"");
                 context.pump();
