@@ -1,5 +1,14 @@
 #include "support/GameSession.h"
 
+#include "app/GameViewController.h"
+#include "app/links/GardenConstructionHost.h"
+#include "isoEngine/World.h"
+#include "isoEngine/building/BuildingController.h"
+#include "isoEngine/building/BuildingView.h"
+#include "server/vo/MuseumDecorationVO.h"
+#include "shell/ViewManager.h"
+#include "store/TimeCrystalToolTip.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -52,11 +61,22 @@ state offers
 offers buy
 wait view id:ChapterUnlockedPopup within 5
 state offers
+server-calls shop.buyItems
 )";
     auto outcome = session().runScript(script);
     m_output = session().output();
     ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << m_output;
     const auto states = offerStates();
+    std::vector<Json> buys;
+    std::istringstream lines(m_output);
+    for (std::string line; std::getline(lines, line);) {
+        Json parsed = Json::parse(line, nullptr, false);
+        if (parsed.is_object() && parsed.contains("command"))
+            buys.push_back(parsed["arguments"]);
+    }
+    ASSERT_EQ(buys.size(), 2u) << m_output;
+    EXPECT_EQ(buys[0], Json({ "3", "51", "1", "-1", "-1", "store", "" }));
+    EXPECT_EQ(buys[1], Json({ "10", "105", "1", "-1", "-1", "crystal_story", "" }));
     ASSERT_EQ(states.size(), 4u) << m_output;
     EXPECT_EQ(states[0]["crystals"], 3);
     EXPECT_EQ(states[0]["gold"], 50);
@@ -95,6 +115,38 @@ state offers
         unlocked.emplace_back(item["item_type"].get<int>(), item["item_id"].get<int>());
     for (const auto& wanted : { std::pair { 3, 105 }, std::pair { 2, 1301 }, std::pair { 2, 1302 } })
         EXPECT_NE(std::find(unlocked.begin(), unlocked.end(), wanted), unlocked.end()) << wanted.second;
+}
+
+// The crystal tooltip through the game's own construction host: it hangs over the pavilion in the
+// garden layer, a tap opens the pavilion's upgrade popup, and hiding it lets it go.
+TEST_F(OfferServerSession, TheCrystalTooltipOpensTheBuildingsUpgrade)
+{
+    auto outcome = session().runScript("start\nwait notification system_ready\nadvance 2\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    auto controller = GameViewController::sharedInstance();
+    World* world = controller->collaborators().world;
+    GardenConstructionHost* host = controller->constructionHost();
+    ASSERT_NE(world, nullptr);
+    ASSERT_NE(host, nullptr);
+    BuildingController* pavilion = nullptr;
+    for (const auto& building : world->buildingControllers()) {
+        auto record = std::dynamic_pointer_cast<MuseumDecorationVO>(building->simulationData());
+        if (record && record->didText() == "1201")
+            pavilion = building.get();
+    }
+    ASSERT_NE(pavilion, nullptr);
+    host->showTimeCrystalToolTip(pavilion->getView());
+    TimeCrystalToolTip* tip = host->crystalTipOver(pavilion);
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->view()->superview(), host->isoLayer());
+    const Rect frame = tip->view()->frame();
+    EXPECT_FLOAT_EQ(frame.origin.x + frame.size.width / 2, pavilion->getView()->getPopoverAnchorX());
+    EXPECT_FLOAT_EQ(frame.origin.y + frame.size.height, pavilion->getView()->getPopoverAnchorY());
+    tip->tooltipPressed();
+    ASSERT_TRUE(session().step("advance 1").ok());
+    EXPECT_NE(ViewManager::sharedInstance()->getPopupIfOpen("UpgradeBuildingPopUp"), nullptr);
+    host->hideTimeCrystalToolTip(pavilion->getView());
+    EXPECT_EQ(host->crystalTipOver(pavilion), nullptr);
 }
 
 } // namespace
