@@ -137,6 +137,8 @@ void AdChapterView::initializeChapter()
     TRACE_SCOPE(kTraceInfo, "");
     if (m_isInitialized || !m_currentStory)
         return;
+    // An offer found ended closes the panel that holds this page: keep it to the end of the filling.
+    auto self = shared_from_this();
     if (auto missions = S::missions()) {
         m_currentFeaturedStory = missions->getFeaturedStoryWithStid(m_currentStory->stid);
         // A chapter with a crystal record sells for crystals even when the caller gave none.
@@ -259,6 +261,7 @@ void AdChapterView::applicationComesFromBackground()
     TRACE_SCOPE(kTraceInfo, "");
     if (!m_isInitialized)
         return;
+    auto self = shared_from_this();
     if (remainingTime() >= 1)
         setTimerView(remainingTime());
     else
