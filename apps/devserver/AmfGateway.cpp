@@ -199,6 +199,11 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
     }
+    if (command == kBuy && PlayerState::isCrystalChapter(call.arguments)) {
+        auto stories = fixture(kStories);
+        return ReplyEnvelope::wrap(
+            m_state.buyCrystalChapter(call.arguments, stories ? (*stories)["dataVO"] : Value()), serverTime);
+    }
     if (command == kBuy && PlayerState::isUnlockKind(call.arguments)) {
         auto stories = fixture(kStories);
         return ReplyEnvelope::wrap(

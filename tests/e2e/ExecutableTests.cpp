@@ -163,7 +163,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "Store", "store.script", false,
             { "pictures/store-gold.png", "pictures/store-exchange.png", "pictures/energy-offers.png" }, "zh_cn" },
         PictureScript { "SocialFacebook", "social-facebook.script", false,
-            { "pictures/first-facebook-login.png", "pictures/social-invite-tw.png" }, "zh_tw" }),
+            { "pictures/first-facebook-login.png", "pictures/social-invite-tw.png" }, "zh_tw" },
+        PictureScript { "Offers", "offers.script", false,
+            { "pictures/need-crystals.png", "pictures/chapter-offer.png", "pictures/chapter-unlocked.png" }, "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one

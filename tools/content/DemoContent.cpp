@@ -13,6 +13,7 @@
 #include "DemoGardenEditPictures.h"
 #include "DemoGround.h"
 #include "DemoHintPictures.h"
+#include "DemoOffers.h"
 #include "DemoPlayModePictures.h"
 #include "DemoPopupPictures.h"
 #include "DemoQuests.h"
@@ -92,6 +93,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoSocialPopupPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoStore::addTo(builder); !added)
+        return added;
+    if (Status added = DemoOffers::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

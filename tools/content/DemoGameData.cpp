@@ -366,8 +366,13 @@ Value DemoGameData::bootstrapRecord()
                 { "id", 41 + row } }));
     }
     Value crystalCosts = Value::array();
-    for (int step = 1; step <= 3; ++step)
-        crystalCosts.append(keyed({ { "quantity", step * 5 }, { "cost", step * 8 }, { "id", 30 + step } }));
+    // Three crystal tiers (the last priced beside a silver icon, still paid in gold); their item
+    // ids stay clear of the hint packs' (11 to 33) and the energy rows' (41 to 44).
+    for (int step = 1; step <= 3; ++step) {
+        crystalCosts.append(record("CrystalCostVO",
+            { { "quantity", step * 5 }, { "cost", step * 8 }, { "currency", step == 3 ? 1 : 2 },
+                { "id", 50 + step } }));
+    }
 
     return record("BootstrapVO",
         {

@@ -2,6 +2,7 @@
 
 #include "ContentLayout.h"
 #include "DemoBuildings.h"
+#include "DemoOffers.h"
 #include "DemoQuests.h"
 #include "DemoSceneSelectPictures.h"
 #include "DemoStore.h"
@@ -180,9 +181,6 @@ constexpr DemoText kTexts[] = {
     { "ui", "NotEnoughEnergyPopUp", "title", { "体力不足", "體力不足" } },
     { "ui", "NotEnoughEnergyPopUp", "message", { "你的体力不够进入这个场景，请稍后再来。", "你的體力不夠進入這個場景，請稍後再來。" } },
     { "ui", "NotEnoughEnergyPopUp", "button", { "知道了", "知道了" } },
-    { "ui", "NeedMoreCrystalPopup", "title", { "时光水晶不足", "時光水晶不足" } },
-    { "ui", "NeedMoreCrystalPopup", "message", { "打开这个场景需要更多时光水晶。", "打開這個場景需要更多時光水晶。" } },
-    { "ui", "NeedMoreCrystalPopup", "button", { "知道了", "知道了" } },
     // Building upgrades: the popup, its tiles and the popups it opens by name.
     { "ui", "UpgradeBuildingPopup", "title", { "升级%s", "升級%s" } },
     { "ui", "UpgradeBuildingPopup", "upgrade", { "升级", "升級" } },
@@ -298,9 +296,6 @@ constexpr DemoText kTexts[] = {
     { "panel", "LevelUpgradePopUp", "a1", { "预览", "預覽" } },
     { "panel", "LevelUpgradePopUp", "a2", { "分享", "分享" } },
     { "panel", "LevelUpgradePopUp", "a3", { "关闭", "關閉" } },
-    { "ui", "TimeCrystalLockedScenePopup", "title", { "场景未解锁", "場景未解鎖" } },
-    { "ui", "TimeCrystalLockedScenePopup", "message", { "用时光水晶才能解锁这个场景。", "用時光水晶才能解鎖這個場景。" } },
-    { "ui", "TimeCrystalLockedScenePopup", "button", { "知道了", "知道了" } },
     { "ui", "HelpView", "title", { "帮助", "幫助" } },
     { "ui", "HelpView", "message", { "在场景里找出清单上的物品，用赚来的银币装扮你的花园。", "在場景裡找出清單上的物品，用賺來的銀幣裝扮你的花園。" } },
     { "ui", "HelpView", "button", { "关闭", "關閉" } },
@@ -516,8 +511,8 @@ std::string DemoTexts::bundleName(Language language, std::string_view category)
 std::string DemoTexts::fileXml(Language language, std::string_view category)
 {
     TextFileWriter writer;
-    for (std::span<const DemoText> table :
-        { std::span<const DemoText>(kTexts), DemoSceneSelectPictures::texts(), DemoStore::texts() })
+    for (std::span<const DemoText> table : { std::span<const DemoText>(kTexts), DemoSceneSelectPictures::texts(),
+             DemoStore::texts(), DemoOffers::texts() })
         for (const DemoText& text : table) {
             if (text.category == category)
                 writer.add(text.group, text.key, text.text.in(language));
