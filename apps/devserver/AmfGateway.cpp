@@ -5,6 +5,8 @@
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 namespace tessaly::devserver {
@@ -49,6 +51,8 @@ constexpr std::size_t kLongestPlayId = 15;
 constexpr std::string_view kCredit = "credit.appStorePurchase";
 constexpr std::string_view kUseEnergyCans = "user.useEnergyCans";
 constexpr std::string_view kAskForMaterial = "requests.askForMaterial";
+constexpr std::string_view kGiftCatalogue = "gift.getAllGifts";
+constexpr std::string_view kGiftSend = "gift.send";
 // The objectives the server counts: a mission played (its save), a decoration bought.
 constexpr std::string_view kMissionPlayedAction = "1";
 constexpr std::string_view kItemBoughtAction = "3";
@@ -264,6 +268,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(social, serverTime);
     if (command == kAskForMaterial)
         return ReplyEnvelope::wrap(m_social.askForMaterial(call.arguments, serverTime), serverTime);
+    if (command == kGiftSend)
+        return ReplyEnvelope::wrap(sendGift(call.arguments, serverTime), serverTime);
 
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())
@@ -369,6 +375,24 @@ Value AmfGateway::inboxAnswer(const AmfCall& call, std::int64_t serverTime)
     if (command == kMuseumLoad)
         return m_social.loadGarden(call.arguments, m_state, serverTime);
     return m_social.likeGarden(call.arguments, stringValueOf(m_state.user()["uid"]));
+}
+
+Value AmfGateway::sendGift(const Value& arguments, std::int64_t serverTime)
+{
+    if (!ensureSocialSeeded())
+        return errorMembers(kServerFault, "the social circle starts from the friends.getAllFriends fixture");
+    if (Status seeded = ensureSeeded(); !seeded)
+        return errorMembers(kServerFault, seeded.error());
+    // The player's level from the bootstrap's level table and the player's experience.
+    auto bootstrap = fixture(kBootstrap);
+    const std::int64_t xp = longLongValueOf(m_state.user()["xp"]);
+    std::int64_t level = 1;
+    if (bootstrap)
+        for (const Value& row : (*bootstrap)["dataVO"]["levels"].items())
+            if (longLongValueOf(row["required_xp"]) <= xp)
+                level = std::max(level, longLongValueOf(row["level"]));
+    auto catalogue = fixture(kGiftCatalogue);
+    return m_social.sendGift(arguments, catalogue ? (*catalogue)["payload"] : Value(), level, serverTime);
 }
 
 Value AmfGateway::appFriends(const Value& arguments) const

@@ -75,6 +75,8 @@ private:
     Value collectReward(const Value& arguments);
     // The inbox, challenges and gardens; null for an answer that is no inbox request.
     Value inboxAnswer(const AmfCall& call, std::int64_t serverTime);
+    // "gift.send": a gift of the "gift.getAllGifts" fixture's catalogue at the player's level.
+    Value sendGift(const Value& arguments, std::int64_t serverTime);
     bool isFreeFacebookAccount(const std::string& id) const;
 
     const ContentFolder& m_content;

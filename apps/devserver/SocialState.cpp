@@ -76,7 +76,7 @@ void SocialState::reset()
 {
     std::lock_guard lock(m_mutex);
     m_seeded = false;
-    m_neighbours = m_community = m_pendingIn = m_pendingOut = m_materialRequests = Value::array();
+    m_neighbours = m_community = m_pendingIn = m_pendingOut = m_materialRequests = m_giftsSent = Value::array();
 }
 
 Value SocialState::reply() const
@@ -202,11 +202,11 @@ Value SocialState::saved() const
         { "community", m_community.deepCopy() }, { "pendingIn", m_pendingIn.deepCopy() },
         { "pendingOut", m_pendingOut.deepCopy() }, { "nextRequestId", Value(m_nextRequestId) },
         { "inviteWindowStart", Value(m_inviteWindowStart) }, { "invitesInWindow", Value(m_invitesInWindow) },
-        { "materialRequests", m_materialRequests.deepCopy() }, { "inboxSeeded", Value(m_inboxSeeded) },
-        { "inbox", m_inbox.deepCopy() }, { "giftCatalogues", m_giftCatalogues.deepCopy() },
-        { "challengesReceived", m_challengesReceived.deepCopy() }, { "challengesSent", m_challengesSent.deepCopy() },
-        { "gardens", m_gardens.deepCopy() }, { "likes", m_likes.deepCopy() },
-        { "rewardedDays", m_rewardedDays.deepCopy() } });
+        { "materialRequests", m_materialRequests.deepCopy() }, { "giftsSent", m_giftsSent.deepCopy() },
+        { "inboxSeeded", Value(m_inboxSeeded) }, { "inbox", m_inbox.deepCopy() },
+        { "giftCatalogues", m_giftCatalogues.deepCopy() }, { "challengesReceived", m_challengesReceived.deepCopy() },
+        { "challengesSent", m_challengesSent.deepCopy() }, { "gardens", m_gardens.deepCopy() },
+        { "likes", m_likes.deepCopy() }, { "rewardedDays", m_rewardedDays.deepCopy() } });
 }
 
 void SocialState::restore(const Value& saved)
@@ -225,6 +225,7 @@ void SocialState::restore(const Value& saved)
     m_inviteWindowStart = number("inviteWindowStart", 0);
     m_invitesInWindow = number("invitesInWindow", 0);
     m_materialRequests = list("materialRequests");
+    m_giftsSent = list("giftsSent");
     // The inbox, the challenges and the neighbours' gardens come with the inbox's own seed.
     if (saved["inboxSeeded"].isBool() && saved["inboxSeeded"].asBool()) {
         const auto keyed

@@ -80,6 +80,13 @@ public:
     // The material requests received, one {"uid", "did", "day"} each, oldest first.
     Value materialRequests() const;
 
+    // "gift.send" [user ids, GiftVO]: a gift of `catalogue` ({"UNLOCKED_GIFTS", "LOCKED_GIFTS"})
+    // that `level` reaches goes to each listed neighbour not given a gift in the last 86,400 s;
+    // each gets an incoming gift. {"payload": {"recievers"}}, or a refusal for any other gift.
+    Value sendGift(const Value& arguments, const Value& catalogue, std::int64_t level, std::int64_t serverTime);
+    // The gifts sent, one {"uid", "gift_id", "title", "time"} each, oldest first.
+    Value giftsSent() const;
+
     // The server day of a time: whole days since 1970, earlier times rounding down.
     static std::int64_t serverDay(std::int64_t serverTime);
 
@@ -105,6 +112,7 @@ private:
     std::int64_t m_inviteWindowStart = 0;
     std::int64_t m_invitesInWindow = 0;
     Value m_materialRequests = Value::array();
+    Value m_giftsSent = Value::array();
 };
 
 } // namespace tessaly::devserver

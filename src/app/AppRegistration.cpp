@@ -29,6 +29,7 @@
 #include "shell/popups/StandInPopUp.h"
 #include "shell/settings/SettingsMenuViewController.h"
 #include "social/GiftSentPopup.h"
+#include "social/GiftTileView.h"
 #include "social/NeighborTileView.h"
 #include "social/SocialPostPreviewPopup.h"
 #include "social/SocialStartup.h"
@@ -78,6 +79,7 @@ void registerAppPopups(ViewManager& manager)
         SocialPostPreviewPopup::kClassName, [] { return std::make_shared<SocialPostPreviewPopup>(); });
     BaseGridTileView::registry().add<MaterialTileView>(MaterialTileView::kClassName);
     BaseGridTileView::registry().add<NeighborTileView>(NeighborTileView::kClassName);
+    BaseGridTileView::registry().add<GiftTileView>(GiftTileView::kClassName);
     registerScenePlayPopups(manager);
     registerSocialPopups(manager);
     // Popups not built yet: a message box with their own texts until they are.

@@ -2,9 +2,12 @@
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
 #include "social/FriendModel.h"
+#include "social/GiftManager.h"
 #include "social/NeighborTileView.h"
 #include "social/NeighborVO.h"
 #include "ui/Label.h"
@@ -54,8 +57,9 @@ bool AllNeighborsView::initForView(int mode, std::set<std::string> alreadyAsked)
               const Value* uid = n.userInfo.find("uid");
               if (!uid)
                   return;
+              m_selectedNeighbor = stringValueOf(*uid);
               for (auto& neighbor : m_neighbors) {
-                  if (neighbor->userId == stringValueOf(*uid) && !neighbor->used)
+                  if (neighbor->userId == m_selectedNeighbor && !neighbor->used)
                       neighbor->selected = true;
               }
               reload();
@@ -66,11 +70,25 @@ bool AllNeighborsView::initForView(int mode, std::set<std::string> alreadyAsked)
 
 void AllNeighborsView::getAllNeighborsArray(int mode)
 {
+    const auto& list = FriendModel::sharedInstance()->neighborList();
+    // No neighbours: the tiles stay as they were.
+    if (list.empty())
+        return;
+    std::optional<Value> stamps;
+    double now = 0;
+    if (mode == kGiftMode) {
+        stamps = GiftStamps::load();
+        auto models = ModelManager::getModelManagerInstance();
+        if (auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr)
+            now = static_cast<double>(game->m_currentServerTime);
+    }
     m_neighbors.clear();
-    for (const auto& neighbor : FriendModel::sharedInstance()->neighborList()) {
+    for (const auto& neighbor : list) {
         if (!neighbor || !neighbor->userId || *neighbor->userId == kNoUser)
             continue;
         if (mode == kMaterialMode && m_alreadyAsked.count(*neighbor->userId))
+            continue;
+        if (mode == kGiftMode && !GiftStamps::isEligible(stamps, *neighbor->userId, now))
             continue;
         auto tile = std::make_shared<NeighborTileData>();
         tile->neighbor = neighbor;
@@ -80,6 +98,10 @@ void AllNeighborsView::getAllNeighborsArray(int mode)
         m_neighbors.push_back(std::move(tile));
     }
     reload();
+    // A preselection survives a rebuild.
+    if (m_selectedNeighbor != kNoPreselection)
+        NotificationCenter::defaultCenter().post(
+            kSetSpecificUserSelected, nullptr, Value::dictionary({ { "uid", Value(m_selectedNeighbor) } }));
 }
 
 void AllNeighborsView::reload()

@@ -27,6 +27,8 @@ public:
     static constexpr int kMaterialMode = 1;
     // The user id the friends reply gives to no user.
     static constexpr const char* kNoUser = "0";
+    // The preselection when there is none.
+    static constexpr const char* kNoPreselection = "none";
 
     struct Geometry {
         int perRow, tileWidth, rowWidth, rowHeight;
@@ -53,6 +55,7 @@ private:
     std::shared_ptr<View> m_view;
     std::vector<std::shared_ptr<NeighborTileData>> m_neighbors;
     std::set<std::string> m_alreadyAsked;
+    std::string m_selectedNeighbor = kNoPreselection;
     ObserverToken m_specificUser;
 };
 

@@ -1,29 +1,170 @@
 #include "social/GiftViewController.h"
 
+#include "foundation/StringUtils.h"
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ProgramSettings.h"
-#include "shell/BasePanel.h"
+#include "server/texts/UITextManager.h"
 #include "shell/ViewManager.h"
 #include "social/AllNeighborsView.h"
-#include "ui/Label.h"
+#include "social/AvailableGiftsView.h"
+#include "social/GiftActions.h"
+#include "social/GiftManager.h"
+#include "social/GiftTileView.h"
+#include "social/GiftVO.h"
+#include "social/NeighborTileView.h"
+#include "ui/Button.h"
+#include "ui/LayoutLoader.h"
+#include "ui/View.h"
 
 namespace tessaly {
 
-GiftViewController::GiftViewController() = default;
+namespace {
+
+void playGiftTabSound()
+{
+    auto views = ViewManager::sharedInstance();
+    if (views && views->hooks().playSound)
+        views->hooks().playSound(GiftViewController::kTapSound);
+}
+
+Value userIdList(const std::vector<std::string>& ids)
+{
+    Value list = Value::array();
+    for (const auto& id : ids)
+        list.append(Value(id));
+    return list;
+}
+
+} // namespace
+
+GiftViewController::GiftViewController()
+{
+    outlet("allNeighBorsViewHolder", allNeighBorsViewHolder);
+    outlet("allGiftsHolder", allGiftsHolder);
+    outlet("sendGiftButton", sendGiftButton);
+    action("sendGiftButtonTouched:", [this](Control&) { sendGiftButtonTouched(); });
+}
+
 GiftViewController::~GiftViewController() = default;
 
 void GiftViewController::loadView()
 {
-    const double width = ViewManager::screenWidthPoints();
-    auto root = std::make_shared<View>(Rect { 0, kTop, width, 640 });
-    root->setAccessibilityIdentifier("giftScreen");
-    setView(root);
-    allNeighborsView = std::make_shared<AllNeighborsView>();
-    const double pickerWidth = ProgramSettings::isPadDevice() ? 430 : 488;
-    if (allNeighborsView->initForView(AllNeighborsView::kGiftMode)) {
-        allNeighborsView->view()->setFrame({ (width - pickerWidth) / 2, 20, pickerWidth, 560 });
-        root->addSubview(allNeighborsView->view());
+    auto loaded = LayoutLoader::load(kLayoutName, *this);
+    if (!loaded || loaded.value().empty()) {
+        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+        setView(std::make_shared<View>(Rect { 0, kTop, ViewManager::screenWidthPoints(), kHeight }));
+        return;
     }
-    ViewManager::setCustomFont(*root);
+    auto root = loaded.value().front();
+    root->setFrame({ 0, kTop, ViewManager::screenWidthPoints(), kHeight });
+    setView(root);
+    ViewManager::setCustomFontAndShadow(*root);
+    const bool pad = ProgramSettings::isPadDevice();
+    const double width = pad ? 430 : 488;
+    allNeighborsView = std::make_shared<AllNeighborsView>();
+    if (allNeighborsView->initForView(AllNeighborsView::kGiftMode)) {
+        allNeighborsView->view()->setFrame({ 0, 0, width, 530 });
+        allNeighBorsViewHolder->addSubview(allNeighborsView->view());
+    }
+    availableGiftsView = std::make_shared<AvailableGiftsView>();
+    if (availableGiftsView->init()) {
+        availableGiftsView->view()->setFrame({ 0, 0, width, 545 });
+        allGiftsHolder->addSubview(availableGiftsView->view());
+    }
+    auto& centre = NotificationCenter::defaultCenter();
+    m_giftObserver = centre.observe(
+        GiftTileView::kSelectedNotification, nullptr, [this](const Notification&) { giftTileSelectionChanged(); });
+    m_neighborObserver = centre.observe(NeighborTileView::kSelectedNotification, nullptr,
+        [this](const Notification&) { neighborTileSelectionChanged(); });
+    sendGiftButton->setExclusiveTouch(true);
+    sendGiftButton->setEnabled(false);
+    sendGiftButton->setTitle(UITextManager::getPanelTextByKey("1", kLayoutName).value_or(""));
+}
+
+void GiftViewController::giftTileSelectionChanged()
+{
+    if (allNeighborsView && !allNeighborsView->getSelectedArray().empty())
+        sendGiftButton->setEnabled(true);
+}
+
+void GiftViewController::neighborTileSelectionChanged()
+{
+    if (!availableGiftsView || !availableGiftsView->getSelectedGift() || !allNeighborsView)
+        return;
+    sendGiftButton->setEnabled(!allNeighborsView->getSelectedArray().empty());
+}
+
+void GiftViewController::sendGiftButtonTouched()
+{
+    TRACE_SCOPE(kTraceInfo, "Send Button Clicked");
+    playGiftTabSound();
+    auto gift = availableGiftsView ? availableGiftsView->getSelectedGift() : nullptr;
+    if (!gift || !allNeighborsView)
+        return;
+    Value parameters
+        = Value::dictionary({ { SendGiftAction::kNeighbours, userIdList(allNeighborsView->getSelectedArray()) },
+            { SendGiftAction::kGift, gift->wrapped() } });
+    m_sendAnswered = false;
+    ActionManager::sharedInstance()->executeActionId(
+        kSendActionId, SendGiftAction::kClassName, delegateSelf(), std::move(parameters));
+    TRACE_LINE(kTraceInfo, "Gift send send");
+    sendGiftButton->setEnabled(false);
+    // The answer may already have come: cover the tab only while the send is out.
+    if (m_sendAnswered)
+        return;
+    if (auto views = ViewManager::sharedInstance())
+        views->addOverlayViewWithRect(
+            Rect(0, 0, view()->frame().size.width, view()->frame().size.height), *view(), kSendActionId);
+}
+
+std::weak_ptr<ActionManagerDelegate> GiftViewController::delegateSelf()
+{
+    return std::static_pointer_cast<GiftViewController>(shared_from_this());
+}
+
+void GiftViewController::removeBusyOverlay()
+{
+    if (!view())
+        return;
+    if (View* overlay = view()->viewWithTag(kSendActionId); overlay && overlay != view().get())
+        overlay->removeFromSuperview();
+}
+
+void GiftViewController::executionCompletedWithActionId(int actionId, const Value& object)
+{
+    if (actionId != kSendActionId)
+        return;
+    auto keep = shared_from_this();
+    m_sendAnswered = true;
+    GiftStamps::record(object);
+    std::vector<std::string> receivers;
+    const Value* payload = object.isKeyed() ? object.find("payload") : nullptr;
+    const Value* list = payload && payload->isKeyed() ? payload->find("recievers") : nullptr;
+    if (list && (list->isArray() || list->isVector()))
+        for (const Value& receiver : list->items())
+            receivers.push_back(stringValueOf(receiver));
+    if (allNeighborsView)
+        allNeighborsView->setGiftSentToUsers(receivers);
+    if (availableGiftsView)
+        availableGiftsView->configureAllGifts();
+    sendGiftButton->setEnabled(false);
+    removeBusyOverlay();
+    if (auto views = ViewManager::sharedInstance()) {
+        views->showPopup(kSentPopup, nullptr,
+            Value::dictionary({ { "title", UITextManager::getPanelTextByKey("3", kSentPopup).value_or("") },
+                { "desc", UITextManager::getPanelTextByKey("4", kSentPopup).value_or("") } }));
+    }
+}
+
+bool GiftViewController::executionFailedWithActionId(int actionId, const Value&)
+{
+    if (actionId != kSendActionId)
+        return false;
+    m_sendAnswered = true;
+    removeBusyOverlay();
+    sendGiftButton->setEnabled(false);
+    return true;
 }
 
 } // namespace tessaly

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/NotificationCenter.h"
+#include "server/actionInterface/ActionManagerDelegate.h"
 #include "ui/ViewController.h"
 
 #include <memory>
@@ -7,21 +9,44 @@
 namespace tessaly {
 
 class AllNeighborsView;
-class Label;
+class AvailableGiftsView;
+class Button;
+class View;
 
-// The gifts tab of the social popup: the neighbour picker in its gift mode, which preselects the
-// neighbour named by "SetSpecificUserSelected".
-class GiftViewController : public ViewController {
+// The gifts tab of the social popup: the gift grid, the neighbour picker in its gift mode and the
+// send button. One gift goes to every chosen neighbour; the server names who received it, and
+// they are stamped for the day and shown as used.
+class GiftViewController : public ViewController, public ActionManagerDelegate {
 public:
-    static constexpr const char* kTextPanel = "GiftView";
-    static constexpr double kTop = 65;
+    static constexpr const char* kLayoutName = "GiftView";
+    static constexpr const char* kSentPopup = "GiftSentPopup";
+    static constexpr const char* kTapSound = "ButtonClickYes";
+    static constexpr int kSendActionId = 10005;
+    static constexpr double kTop = 90;
+    static constexpr double kHeight = 570;
 
     GiftViewController();
     ~GiftViewController() override;
     void loadView() override;
 
+    void giftTileSelectionChanged();
+    void neighborTileSelectionChanged();
+    void sendGiftButtonTouched();
+    void executionCompletedWithActionId(int actionId, const Value& object) override;
+    bool executionFailedWithActionId(int actionId, const Value& object) override;
+
     std::shared_ptr<AllNeighborsView> allNeighborsView;
-    std::shared_ptr<Label> titleLabel;
+    std::shared_ptr<AvailableGiftsView> availableGiftsView;
+    std::shared_ptr<View> allNeighBorsViewHolder, allGiftsHolder;
+    std::shared_ptr<Button> sendGiftButton;
+
+private:
+    void removeBusyOverlay();
+
+    std::weak_ptr<ActionManagerDelegate> delegateSelf();
+
+    ObserverToken m_giftObserver, m_neighborObserver;
+    bool m_sendAnswered = false;
 };
 
 } // namespace tessaly

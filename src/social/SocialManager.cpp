@@ -13,6 +13,7 @@
 #include "shell/popups/GenericPopUp.h"
 #include "social/FriendModel.h"
 #include "social/GetAllFriendsAction.h"
+#include "social/GiftManager.h"
 #include "social/ISocialManagerHost.h"
 #include "social/SocialActions.h"
 #include "social/SocialStartup.h"
@@ -114,10 +115,7 @@ void SocialManager::resetForTesting()
     managerSlot().reset();
 }
 
-SocialManager::SocialManager()
-    : m_giftsRunner(std::make_shared<StartupJobRunner>())
-{
-}
+SocialManager::SocialManager() = default;
 
 SocialManager::~SocialManager()
 {
@@ -189,7 +187,7 @@ void SocialManager::initializeAllFriends()
 
 void SocialManager::getAllGifts()
 {
-    m_giftsRunner->run(kGetAllGiftsId, { SocialStartup::kGetAllGiftsAction, Value(), false, {} });
+    GiftManager::sharedInstance()->getAllGifts();
 }
 
 void SocialManager::returnedToForeground()

@@ -226,7 +226,6 @@ private:
     TimerRef m_messageCountUpdateTimer;
     int m_numPendingRequests = 0;
     bool m_friendsReloadOwed = false;
-    std::shared_ptr<StartupJobRunner> m_giftsRunner;
     TimerRef m_homeBuildTimer;
     std::shared_ptr<VisitFriendsGardenController> m_visitBanner;
 };

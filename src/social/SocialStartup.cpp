@@ -3,7 +3,6 @@
 #include "amf/RecordRegistry.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
-#include "server/boot/StartupCommandAction.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/RecordFields.h"
 #include "shell/ViewManager.h"
@@ -17,6 +16,9 @@
 #include "social/FreeInviteViewController.h"
 #include "social/FriendModel.h"
 #include "social/GetAllFriendsAction.h"
+#include "social/GiftActions.h"
+#include "social/GiftManager.h"
+#include "social/GiftVO.h"
 #include "social/InviteViewController.h"
 #include "social/LoadMuseumVO.h"
 #include "social/NeighborVO.h"
@@ -86,7 +88,7 @@ void SocialStartup::parseGetAllFriends(const Value& reply)
 
 void SocialStartup::getAllGifts()
 {
-    m_runner->run(kGetAllGiftsActionId, { kGetAllGiftsAction, Value(), false, {} });
+    GiftManager::sharedInstance()->getAllGifts();
 }
 
 void registerSocialActions(ActionManager& manager)
@@ -107,9 +109,7 @@ void registerSocialActions(ActionManager& manager)
     manager.registerAction<ChangePlayIDAction>(ChangePlayIDAction::kClassName);
     manager.registerAction<ChangeNetworkAction>(ChangeNetworkAction::kClassName);
     manager.registerAction<CollectRewardAction>(CollectRewardAction::kClassName);
-    manager.registerAction(SocialStartup::kGetAllGiftsAction, [] {
-        return std::make_shared<StartupCommandAction>(SocialStartup::kGetAllGiftsActionCommand, Value::array());
-    });
+    registerGiftActions(manager);
 }
 
 void registerSocialRecords(RecordRegistry& registry)
@@ -121,6 +121,8 @@ void registerSocialRecords(RecordRegistry& registry)
     registry.add<LoadMuseumVO>(LoadMuseumVO::kClassName);
     registry.add<ChallengeVO>(ChallengeVO::kClassName);
     registry.add<NeighborBonusVisitVO>(NeighborBonusVisitVO::kClassName);
+    registry.add<GiftVO>(GiftVO::kClassName);
+    registry.add<GiftsVO>(GiftsVO::kClassName);
 }
 
 void registerSocialPopups(ViewManager& manager)

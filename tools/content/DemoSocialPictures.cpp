@@ -69,6 +69,47 @@ std::string DemoSocialPictures::badge(const std::string& network)
     return canvas.png();
 }
 
+std::string DemoSocialPictures::giftBox(Rgba paper, Rgba ribbon)
+{
+    PngCanvas canvas(80, 80);
+    canvas.fillRect(12, 30, 56, 42, paper);
+    canvas.fillRect(8, 22, 64, 12, paper);
+    canvas.fillRect(36, 22, 8, 50, ribbon);
+    canvas.fillRect(8, 26, 64, 4, ribbon);
+    canvas.fillEllipse(32, 16, 8, 6, ribbon);
+    canvas.fillEllipse(48, 16, 8, 6, ribbon);
+    return canvas.png();
+}
+
+std::string DemoSocialPictures::padlock()
+{
+    PngCanvas canvas(40, 40);
+    canvas.fillEllipse(20, 14, 10, 10, Rgba { 90, 90, 90 });
+    canvas.fillEllipse(20, 14, 6, 6, Rgba { 0, 0, 0, 0 });
+    canvas.fillRect(8, 16, 24, 20, Rgba { 200, 160, 40 });
+    canvas.fillRect(18, 22, 4, 8, Rgba { 60, 40, 10 });
+    return canvas.png();
+}
+
+std::string DemoSocialPictures::checkMark()
+{
+    PngCanvas canvas(40, 40);
+    canvas.fillEllipse(20, 20, 19, 19, Rgba { 60, 170, 70 });
+    for (int i = 0; i < 8; ++i)
+        canvas.fillRect(9 + i, 19 + i, 4, 4, Rgba { 255, 255, 255 });
+    for (int i = 0; i < 14; ++i)
+        canvas.fillRect(17 + i, 26 - i, 4, 4, Rgba { 255, 255, 255 });
+    return canvas.png();
+}
+
+std::string DemoSocialPictures::laurelAvatar()
+{
+    PngCanvas canvas(64, 64);
+    face(canvas, Rgba { 240, 225, 180 }, Rgba { 110, 110, 110 });
+    canvas.fillRect(14, 12, 36, 4, Rgba { 70, 150, 60 });
+    return canvas.png();
+}
+
 Status DemoSocialPictures::addTo(ContentBuilder& builder)
 {
     const std::string folder = std::string(kBundleFolder) + "/";
@@ -81,6 +122,15 @@ Status DemoSocialPictures::addTo(ContentBuilder& builder)
         { "img_facebook.png", badge("fbm") },
         { "img_openfeint.png", badge("openfeint") },
         { "img_gamecenter.png", badge("gamecenter") },
+        { "gift_mystery.png", giftBox(Rgba { 120, 60, 160 }, Rgba { 250, 210, 60 }) },
+        { "gift_energy.png", giftBox(Rgba { 60, 150, 220 }, Rgba { 250, 250, 250 }) },
+        { "gift_lantern.png", giftBox(Rgba { 210, 50, 40 }, Rgba { 250, 200, 60 }) },
+        { "gift_bonsai.png", giftBox(Rgba { 70, 150, 70 }, Rgba { 230, 90, 90 }) },
+        { "gift_lion.png", giftBox(Rgba { 150, 150, 150 }, Rgba { 200, 60, 60 }) },
+        { "gift_pavilion.png", giftBox(Rgba { 200, 130, 60 }, Rgba { 80, 60, 160 }) },
+        { "gift_lock.png", padlock() },
+        { "check.png", checkMark() },
+        { "avatar120x120_caesar.png", laurelAvatar() },
     };
     for (int n = 1; n <= kAvatarCount; ++n)
         files.emplace_back("avatar64x64_" + std::to_string(n) + ".png", avatar(n));

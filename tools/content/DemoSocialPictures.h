@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ContentBuilder.h"
+#include "PngCanvas.h"
 #include "foundation/Result.h"
 
 #include <string>
@@ -19,6 +20,12 @@ public:
     static std::string defaultUser();
     // "fbm", "openfeint" or "gamecenter".
     static std::string badge(const std::string& network);
+    // The gift pictures of the demo catalogue: a wrapped box.
+    static std::string giftBox(Rgba paper, Rgba ribbon);
+    // A locked gift's padlock, a receiver's check and the avatar shown on a receiver's tile.
+    static std::string padlock();
+    static std::string checkMark();
+    static std::string laurelAvatar();
     static Status addTo(ContentBuilder& builder);
 };
 

@@ -84,12 +84,22 @@ Value DemoStartupReplies::newspaperReply()
 
 Value DemoStartupReplies::giftsReply()
 {
-    return keyed({ { "dataVO",
-        keyed({ { "unlocked_gifts",
-                    Value::array({ keyed({ { "gift_id", 1 }, { "name", "灯笼" }, { "did", "1001" } }),
-                        keyed({ { "gift_id", 2 }, { "name", "盆景" }, { "did", "1002" } }) }) },
-            { "locked_gifts",
-                Value::array({ keyed({ { "gift_id", 3 }, { "name", "石狮" }, { "level", 8 } }) }) } }) } });
+    // The demo player is level 3: the first locked gift is already within reach.
+    auto gift = [](int id, int type, int level, const char* title, const char* image) {
+        return Value::object("GiftVO",
+            Dictionary({ { "title", title }, { "gift_id", Value::integer(id) }, { "gift_type", Value::integer(type) },
+                { "gift_unlock_level", Value::integer(level) }, { "gift_key", "g" + std::to_string(id) },
+                { "hash", "h" + std::to_string(id) }, { "image_url", image }, { "sender_user_id", "" },
+                { "sender_image_url", "" } }));
+    };
+    return keyed({ { "payload",
+        keyed({ { "UNLOCKED_GIFTS",
+                    Value::array({ gift(1, 3, 1, "Mystery Gift", "gift_mystery.png"),
+                        gift(2, 3, 1, "Energy +5", "gift_energy.png"), gift(3, 1, 1, "灯笼", "gift_lantern.png"),
+                        gift(4, 1, 2, "盆景", "gift_bonsai.png") }) },
+            { "LOCKED_GIFTS",
+                Value::array(
+                    { gift(5, 1, 3, "石狮", "gift_lion.png"), gift(6, 1, 12, "凉亭", "gift_pavilion.png") }) } }) } });
 }
 
 Value DemoStartupReplies::requestsReply()

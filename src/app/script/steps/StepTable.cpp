@@ -4,6 +4,7 @@
 #include "app/script/steps/DrawerSteps.h"
 #include "app/script/steps/GardenBarsSteps.h"
 #include "app/script/steps/GardenSteps.h"
+#include "app/script/steps/GiftSteps.h"
 #include "app/script/steps/HogPlaySteps.h"
 #include "app/script/steps/HogSceneSteps.h"
 #include "app/script/steps/MaterialSteps.h"
@@ -31,6 +32,7 @@ constexpr StepTableEntry kSteps[] = {
     { "hud", &GardenBarsSteps::attach },
     { "upgrade", &UpgradeSteps::attach },
     { "materials", &MaterialSteps::attach },
+    { "gifts", &GiftSteps::attach },
     // After the coordinator's steps, whose short "drawer" state it extends.
     { "drawer", &DrawerSteps::attach },
     { "store", &StoreSteps::attach },

@@ -1,0 +1,37 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+class ActionManager;
+
+// "gift.getAllGifts": the gift catalogue; the whole reply goes to the caller. A failure is
+// logged and still left to the data manager's handling of the error record.
+class GetAllGiftsAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "GetAllGiftsAction";
+    static constexpr const char* kCommand = "gift.getAllGifts";
+
+    void execute() override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+// "gift.send" [neighbour user ids, the GiftVO]: one gift to every neighbour named. The reply's
+// "payload" "recievers" lists who got it.
+class SendGiftAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "SendGiftAction";
+    static constexpr const char* kCommand = "gift.send";
+    static constexpr const char* kNeighbours = "neighborIdsArray";
+    static constexpr const char* kGift = "giftVO";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+// The two actions above, each under its class name.
+void registerGiftActions(ActionManager& manager);
+
+} // namespace tessaly

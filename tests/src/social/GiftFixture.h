@@ -1,0 +1,83 @@
+#pragma once
+
+#include "foundation/NotificationCenter.h"
+#include "server/actionInterface/ActionManager.h"
+#include "shell/IMainViewController.h"
+#include "social/GiftActions.h"
+#include "social/GiftManager.h"
+#include "social/GiftVO.h"
+#include "support/HeldAction.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessaly::test {
+
+// A fresh gift manager in a temporary home, its server calls held; counts "initial_item_loaded".
+class GiftFixture : public ::testing::Test {
+protected:
+    GiftFixture()
+    {
+        GiftManager::resetForTesting();
+        m_actions = std::make_shared<ActionManager>();
+        for (const char* name : { GetAllGiftsAction::kClassName, SendGiftAction::kClassName })
+            m_actions->registerAction(name, [name] { return std::make_shared<HeldAction>(name); });
+        m_previousActions = ActionManager::install(m_actions);
+        HeldAction::started().clear();
+        m_loaded = NotificationCenter::defaultCenter().observe(
+            GiftManager::kInitialItemLoaded, nullptr, [this](const Notification&) { ++loadedPosts; });
+    }
+    ~GiftFixture() override
+    {
+        m_loaded = {};
+        HeldAction::started().clear();
+        ActionManager::install(m_previousActions);
+        GiftManager::resetForTesting();
+    }
+
+    static std::shared_ptr<GiftManager> gifts() { return GiftManager::sharedInstance(); }
+    // The calls started under that action name, oldest first.
+    static std::vector<std::shared_ptr<HeldAction>> held(const std::string& name)
+    {
+        std::vector<std::shared_ptr<HeldAction>> out;
+        for (const auto& action : HeldAction::started())
+            if (action->name == name)
+                out.push_back(action);
+        return out;
+    }
+    static Value gift(int id, const char* title, int level = 1)
+    {
+        return Value::object(GiftVO::kClassName,
+            Dictionary({ { "title", title }, { "gift_id", Value::integer(id) }, { "gift_type", Value::integer(1) },
+                { "gift_unlock_level", Value::integer(level) }, { "hash", "h" }, { "image_url", "gift.png" } }));
+    }
+    static Value catalogue(Value unlocked, Value locked)
+    {
+        Dictionary payload;
+        if (!unlocked.isUndefined())
+            payload.set(GiftsVO::kUnlockedKey, std::move(unlocked));
+        if (!locked.isUndefined())
+            payload.set(GiftsVO::kLockedKey, std::move(locked));
+        return Value::dictionary({ { "payload", Value(std::move(payload)) } });
+    }
+    static std::vector<int> ids(const std::vector<std::shared_ptr<GiftVO>>& list)
+    {
+        std::vector<int> out;
+        for (const auto& g : list)
+            out.push_back(g->gift_id);
+        return out;
+    }
+
+    TempHome home;
+    int loadedPosts = 0;
+
+private:
+    std::shared_ptr<ActionManager> m_actions, m_previousActions;
+    ObserverToken m_loaded;
+};
+
+} // namespace tessaly::test
