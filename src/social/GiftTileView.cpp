@@ -79,6 +79,14 @@ GiftTileView::GiftTileView()
     lockedImage->setHidden(true);
 }
 
+bool GiftTileView::pictureShown() const
+{
+    for (const auto& child : thumbnailImage ? thumbnailImage->subviews() : std::vector<std::shared_ptr<View>> {})
+        if (auto picture = std::dynamic_pointer_cast<ImageView>(child); picture && picture->image())
+            return true;
+    return false;
+}
+
 std::shared_ptr<GiftTileData> GiftTileView::record() const
 {
     return data().recordAs<GiftTileData>();
@@ -107,9 +115,22 @@ void GiftTileView::laoadTileData()
     lockedImage->setHidden(!tile->isLocked);
     checkMark->setHidden(!selected);
     backgroundImage->setHighlighted(selected);
+    // Each load streams into a picture of its own inside the thumbnail, so that a load still on
+    // its way for a gift this reused view showed before lands in a picture no longer shown.
+    const std::string url = gift.image_url.value_or("");
+    if (url == m_shownUrl && !thumbnailImage->subviews().empty())
+        return;
+    while (!thumbnailImage->subviews().empty())
+        thumbnailImage->subviews().back()->removeFromSuperview();
+    m_shownUrl = url;
     auto views = ViewManager::sharedInstance();
-    if (gift.image_url && views && views->hooks().streamToImageView)
-        views->hooks().streamToImageView(*gift.image_url, thumbnailImage);
+    if (!url.empty() && views && views->hooks().streamToImageView) {
+        const Rect frame = thumbnailImage->frame();
+        auto picture = std::make_shared<ImageView>(Rect(0, 0, frame.size.width, frame.size.height));
+        picture->setContentMode(ContentMode::ScaleAspectFit);
+        thumbnailImage->addSubview(picture);
+        views->hooks().streamToImageView(url, picture);
+    }
 }
 
 void GiftTileView::tileSelected()

@@ -5,6 +5,7 @@
 #include "ui/LayoutOwner.h"
 
 #include <memory>
+#include <string>
 
 namespace tessaly {
 
@@ -43,11 +44,16 @@ public:
     void laoadTileData() override;
     void tileSelected();
     std::shared_ptr<GiftTileData> record() const;
+    // Whether the gift's picture has arrived.
+    bool pictureShown() const;
 
     std::shared_ptr<Label> titleText, descText;
     std::shared_ptr<ImageView> thumbnailImage, checkMark, backgroundImage, lockedImage;
     std::shared_ptr<Button> tapButton;
     bool selected = false;
+
+private:
+    std::string m_shownUrl;
 };
 
 } // namespace tessaly

@@ -16,6 +16,9 @@ namespace {
 
 constexpr const char* kNeighborAvatarFormat = "avatar64x64_{}.png";
 constexpr const char* kNeighborDefaultAvatar = "default_user.png";
+constexpr const char* kUsedAvatar = "avatar120x120_caesar.png";
+constexpr const char* kUsedCheck = "check.png";
+constexpr const char* kPickedCheck = "gift_check.png";
 
 } // namespace
 
@@ -49,13 +52,15 @@ void NeighborTileView::laoadTileData()
     if (!tile || !view())
         return;
     nameLabel->setText(tile->name);
-    avatarImage->setImage(Image::namedUncached(
-        tile->avatar > 0 ? fmt::format(kNeighborAvatarFormat, tile->avatar) : std::string(kNeighborDefaultAvatar)));
+    // A used tile shows the sent check over the receiver's avatar; any other its own picture.
+    avatarImage->setImage(Image::namedUncached(tile->used ? std::string(kUsedAvatar)
+            : tile->avatar > 0                            ? fmt::format(kNeighborAvatarFormat, tile->avatar)
+                                                          : std::string(kNeighborDefaultAvatar)));
     const bool picked = tile->selected && !tile->used;
     backgroundImage->setHighlighted(picked);
-    checkMark->setHidden(!picked);
+    checkMark->setImage(Image::namedUncached(tile->used ? kUsedCheck : kPickedCheck));
+    checkMark->setHidden(!picked && !tile->used);
     usedImage->setHidden(!tile->used);
-    view()->setAlpha(tile->used ? 0.5 : 1.0);
 }
 
 void NeighborTileView::tileSelected()

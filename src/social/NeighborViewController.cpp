@@ -11,20 +11,35 @@
 #include "social/PendingUserVO.h"
 #include "social/SocialCellRows.h"
 #include "social/SocialCellView.h"
+#include "social/SocialUser.h"
+#include "social/UserPool.h"
+#include "social/network/KIVUser.h"
 #include "ui/Label.h"
 
 namespace tessaly {
 
 namespace {
 
+bool startsWithLowered(const std::string& text, const std::string& lowered)
+{
+    return toLowerAscii(text).rfind(lowered, 0) == 0;
+}
+
+// A prefix of the network first or last name (for a person the user pool knows), of the garden
+// name or of the play ID, case ignored.
 bool neighbourNameMatches(const NeighborVO& neighbour, const std::string& search)
 {
     const std::string wanted = toLowerAscii(search);
-    for (const std::string& name :
-        { neighbour.firstName, neighbour.lastName, neighbour.garden_name.value_or(""), neighbour.playId.value_or("") })
-        if (contains(toLowerAscii(name), wanted))
+    if (neighbour.sn_id && neighbour.sn_type) {
+        auto social = UserPool::sharedInstance()->getSocialUserForSocialKey(
+            SocialUser::getUniqueSocialKeyFromSocialId(*neighbour.sn_id, *neighbour.sn_type));
+        if (social && social->user
+            && (startsWithLowered(social->user->firstName, wanted)
+                || startsWithLowered(social->user->lastName, wanted)))
             return true;
-    return false;
+    }
+    return startsWithLowered(neighbour.garden_name.value_or(""), wanted)
+        || startsWithLowered(neighbour.playId.value_or(""), wanted);
 }
 
 // A row of the controller's kind: one the table kept for reuse, or a new one.

@@ -122,12 +122,6 @@ Status DemoSocialPictures::addTo(ContentBuilder& builder)
         { "img_facebook.png", badge("fbm") },
         { "img_openfeint.png", badge("openfeint") },
         { "img_gamecenter.png", badge("gamecenter") },
-        { "gift_mystery.png", giftBox(Rgba { 120, 60, 160 }, Rgba { 250, 210, 60 }) },
-        { "gift_energy.png", giftBox(Rgba { 60, 150, 220 }, Rgba { 250, 250, 250 }) },
-        { "gift_lantern.png", giftBox(Rgba { 210, 50, 40 }, Rgba { 250, 200, 60 }) },
-        { "gift_bonsai.png", giftBox(Rgba { 70, 150, 70 }, Rgba { 230, 90, 90 }) },
-        { "gift_lion.png", giftBox(Rgba { 150, 150, 150 }, Rgba { 200, 60, 60 }) },
-        { "gift_pavilion.png", giftBox(Rgba { 200, 130, 60 }, Rgba { 80, 60, 160 }) },
         { "gift_lock.png", padlock() },
         { "check.png", checkMark() },
         { "avatar120x120_caesar.png", laurelAvatar() },
@@ -136,6 +130,18 @@ Status DemoSocialPictures::addTo(ContentBuilder& builder)
         files.emplace_back("avatar64x64_" + std::to_string(n) + ".png", avatar(n));
     for (const auto& [name, bytes] : files)
         if (Status added = builder.addFile(folder + name, bytes); !added)
+            return added;
+    // The demo catalogue's gift pictures, streamed by their "image_url".
+    const std::pair<const char*, std::string> gifts[] = {
+        { "gift_mystery.png", giftBox(Rgba { 120, 60, 160 }, Rgba { 250, 210, 60 }) },
+        { "gift_energy.png", giftBox(Rgba { 60, 150, 220 }, Rgba { 250, 250, 250 }) },
+        { "gift_lantern.png", giftBox(Rgba { 210, 50, 40 }, Rgba { 250, 200, 60 }) },
+        { "gift_bonsai.png", giftBox(Rgba { 70, 150, 70 }, Rgba { 230, 90, 90 }) },
+        { "gift_lion.png", giftBox(Rgba { 150, 150, 150 }, Rgba { 200, 60, 60 }) },
+        { "gift_pavilion.png", giftBox(Rgba { 200, 130, 60 }, Rgba { 80, 60, 160 }) },
+    };
+    for (const auto& [name, bytes] : gifts)
+        if (Status added = builder.addAsset(name, bytes); !added)
             return added;
     return {};
 }

@@ -14,6 +14,9 @@
 #include "social/PendingUserVO.h"
 #include "social/SocialCellRows.h"
 #include "social/SocialCellView.h"
+#include "social/UserPool.h"
+#include "social/network/KIV.h"
+#include "social/network/KIVUser.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/TableView.h"
@@ -268,7 +271,14 @@ TEST_F(SocialCellTests, TheNeighboursTabListsThePlayerNeighboursRequestsCommunit
 {
     auto neighbour = std::make_shared<NeighborVO>();
     neighbour->userId = "555";
-    neighbour->firstName = "Ann";
+    neighbour->sn_id = "fb555";
+    neighbour->sn_type = "fbm";
+    // Names come from the network user the pool knows.
+    auto networkAnn = std::make_shared<KIVUser>();
+    networkAnn->userID = "fb555";
+    networkAnn->associatedProvider = KIV::kFacebook;
+    networkAnn->firstName = "Ann";
+    UserPool::sharedInstance()->addKIVUser(networkAnn);
     auto self = std::make_shared<NeighborVO>();
     self->userId = "u1";
     auto pending = std::make_shared<PendingUserVO>();
@@ -294,6 +304,7 @@ TEST_F(SocialCellTests, TheNeighboursTabListsThePlayerNeighboursRequestsCommunit
     EXPECT_EQ(screen->shownNeighbours().size(), 1u);
     screen->updateSearchArray("bob");
     EXPECT_TRUE(screen->shownNeighbours().empty());
+    screen->updateSearchArray("");
 
     // Visits from the smaller rows: the own garden and requests with -1, the community with 4.
     struct Visit {

@@ -5,6 +5,7 @@
 #include "app/script/ScriptStepRegistry.h"
 #include "app/script/StepWords.h"
 #include "shell/ViewManager.h"
+#include "shell/basegrid/BaseGridCellView.h"
 #include "social/AllNeighborsView.h"
 #include "social/AvailableGiftsView.h"
 #include "social/GiftManager.h"
@@ -35,6 +36,22 @@ bool giftSendAnswered()
         || tab->view()->viewWithTag(GiftViewController::kSendActionId) == tab->view().get();
 }
 
+// The gift tiles on show whose picture has arrived (pictures are decoded off the run loop).
+std::int64_t giftPicturesShown(const View& view)
+{
+    std::int64_t shown = 0;
+    for (const auto& child : view.subviews()) {
+        if (auto cell = std::dynamic_pointer_cast<BaseGridCellView>(child)) {
+            for (const auto& tile : cell->tilesArray())
+                if (auto gift = std::dynamic_pointer_cast<GiftTileView>(tile); gift && gift->pictureShown())
+                    ++shown;
+        } else {
+            shown += giftPicturesShown(*child);
+        }
+    }
+    return shown;
+}
+
 Value giftIds(const std::vector<std::shared_ptr<GiftVO>>& gifts)
 {
     Value ids = Value::array();
@@ -57,6 +74,8 @@ Value giftState()
                 { "locked", tile->isLocked }, { "selected", tile->selected } }));
         state.set("tiles", tiles);
         auto chosen = tab->availableGiftsView->getSelectedGift();
+        tab->availableGiftsView->tableView()->layoutIfNeeded();
+        state.set("pictures", giftPicturesShown(*tab->availableGiftsView->tableView()));
         state.set("chosen", chosen ? Value::integer(chosen->gift_id) : Value());
         Value picker = Value::array();
         for (const auto& tile : tab->allNeighborsView->neighbors())

@@ -130,7 +130,7 @@ Status checkSocialPopup(const ScriptCommand& c)
     if (verb == "neighbours" && words->positional[1] != "expansion" && words->positional[1] != "tutorial")
         return Status::failure(
             "social neighbours opens the add-neighbours popup: social neighbours expansion|tutorial");
-    if (verb != "popup" && verb != "type" && verb != "tile" && verb != "neighbours")
+    if (verb != "popup" && verb != "type" && verb != "tile" && verb != "neighbours" && verb != "search")
         return Status::failure(
             "social opens a popup, types or taps a person's tile: social popup NAME | social type TEXT | social open "
             "MASK | "
@@ -360,7 +360,8 @@ void SocialSteps::attach(ScriptPlayer& player)
                 return Status();
             } });
     player.registry().add("social",
-        { "social popup NAME | social type TEXT | social open MASK | social tab BIT | social row TABLE N ACTION | "
+        { "social popup NAME | social type TEXT | social search TEXT | social open MASK | social tab BIT | social row "
+          "TABLE N ACTION | "
           "social tile N | social neighbours expansion|tutorial",
             checkSocialPopup, [](ScriptContext& context, const ScriptCommand& c) {
                 auto words = StepWords::split(c, 0, {});
@@ -392,6 +393,17 @@ void SocialSteps::attach(ScriptPlayer& player)
                 }
                 if (words->positional[0] == "tile")
                     return tapUserTile(context, int(*StepWords::number(words->positional[1])));
+                if (words->positional[0] == "search") {
+                    // The neighbours tab's search, as ending the field's editing runs it.
+                    auto popup = openSocialPopUp();
+                    auto screen = popup ? popup->neighborViewController : nullptr;
+                    if (!screen || !screen->searchField)
+                        return Status::failure("the neighbours tab is not open");
+                    screen->searchField->setText(words->positional[1]);
+                    screen->textFieldDidEndEditing(*screen->searchField);
+                    context.pump();
+                    return Status();
+                }
                 auto views = ViewManager::sharedInstance();
                 if (words->positional[0] == "neighbours") {
                     const Value data = words->positional[1] == "tutorial" ? AddMoreNeighborPopUp::tutorialData()
