@@ -39,6 +39,7 @@ bool AllNeighborsView::initForView(int mode, std::set<std::string> alreadyAsked)
     outlet("neighborLabel", neighborLabel);
     outlet("noNeighborLabel", noNeighborLabel);
     outlet("tapToSelectLabel", tapToSelectLabel);
+    outlet("m_search", m_search);
     auto loaded = LayoutLoader::load(kLayoutName, *this);
     if (!loaded || loaded.value().empty()) {
         TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
@@ -51,6 +52,10 @@ bool AllNeighborsView::initForView(int mode, std::set<std::string> alreadyAsked)
     neighborLabel->setText(neighborsText("neighbor"));
     noNeighborLabel->setText(neighborsText("noNeighbor"));
     tapToSelectLabel->setText(neighborsText("tapToSelectNeighbors"));
+    if (m_search) {
+        m_search->setPlaceholder(UITextManager::getPanelTextByKey("1", kLayoutName).value_or(""));
+        m_search->setDelegate(std::dynamic_pointer_cast<AllNeighborsView>(shared_from_this()));
+    }
     m_alreadyAsked = std::move(alreadyAsked);
     m_specificUser
         = NotificationCenter::defaultCenter().observe(kSetSpecificUserSelected, nullptr, [this](const Notification& n) {
@@ -58,7 +63,7 @@ bool AllNeighborsView::initForView(int mode, std::set<std::string> alreadyAsked)
               if (!uid)
                   return;
               m_selectedNeighbor = stringValueOf(*uid);
-              for (auto& neighbor : m_neighbors) {
+              for (auto& neighbor : m_shown) {
                   if (neighbor->userId == m_selectedNeighbor && !neighbor->used)
                       neighbor->selected = true;
               }
@@ -97,6 +102,8 @@ void AllNeighborsView::getAllNeighborsArray(int mode)
         tile->avatar = neighbor->profile_pic_id;
         m_neighbors.push_back(std::move(tile));
     }
+    // A rebuild ends any search.
+    m_shown = m_neighbors;
     reload();
     // A preselection survives a rebuild.
     if (m_selectedNeighbor != kNoPreselection)
@@ -107,12 +114,12 @@ void AllNeighborsView::getAllNeighborsArray(int mode)
 void AllNeighborsView::reload()
 {
     std::vector<Value> items;
-    for (const auto& neighbor : m_neighbors)
+    for (const auto& neighbor : m_shown)
         items.push_back(Value::object(NeighborTileData::kClassName, Dictionary {}, neighbor));
     setTiles({});
     setTiles(std::move(items));
     if (noNeighborLabel)
-        noNeighborLabel->setHidden(!m_neighbors.empty());
+        noNeighborLabel->setHidden(true);
     if (tableView())
         tableView()->reloadData();
 }
@@ -120,7 +127,7 @@ void AllNeighborsView::reload()
 std::vector<std::string> AllNeighborsView::getSelectedArray() const
 {
     std::vector<std::string> picked;
-    for (const auto& neighbor : m_neighbors) {
+    for (const auto& neighbor : m_shown) {
         if (neighbor->selected && !neighbor->used)
             picked.push_back(neighbor->userId);
     }
@@ -129,7 +136,7 @@ std::vector<std::string> AllNeighborsView::getSelectedArray() const
 
 void AllNeighborsView::setGiftSentToUsers(const std::optional<std::vector<std::string>>& userIds)
 {
-    for (auto& neighbor : m_neighbors) {
+    for (auto& neighbor : m_shown) {
         const bool named = userIds ? std::find(userIds->begin(), userIds->end(), neighbor->userId) != userIds->end()
                                    : neighbor->selected;
         if (named) {
@@ -138,6 +145,35 @@ void AllNeighborsView::setGiftSentToUsers(const std::optional<std::vector<std::s
         }
     }
     reload();
+}
+
+void AllNeighborsView::updateSearchArray(const std::string& text)
+{
+    if (text.empty()) {
+        m_shown = m_neighbors;
+        reload();
+        return;
+    }
+    const std::string wanted = toLowerAscii(text);
+    auto begins = [&](const std::string& name) { return toLowerAscii(name).rfind(wanted, 0) == 0; };
+    m_shown.clear();
+    for (const auto& tile : m_neighbors) {
+        const auto& n = tile->neighbor;
+        if (n && (begins(n->garden_name.value_or("")) || begins(n->firstName) || begins(n->lastName)))
+            m_shown.push_back(tile);
+    }
+    reload();
+}
+
+void AllNeighborsView::textFieldDidEndEditing(TextField& field)
+{
+    updateSearchArray(field.text());
+}
+
+bool AllNeighborsView::textFieldShouldReturn(TextField& field)
+{
+    field.resignFirstResponder();
+    return false;
 }
 
 } // namespace tessaly

@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "shell/basegrid/BaseGridView.h"
 #include "ui/LayoutOwner.h"
+#include "ui/TextField.h"
 
 #include <memory>
 #include <optional>
@@ -18,7 +19,7 @@ class View;
 
 // The neighbour picker: a grid of the friend model's neighbours to pick from, for gifts (mode 0)
 // or material requests (mode 1, leaving out the neighbours already asked).
-class AllNeighborsView : public BaseGridView, public LayoutOwner {
+class AllNeighborsView : public BaseGridView, public LayoutOwner, public TextFieldDelegate {
 public:
     static constexpr const char* kLayoutName = "AllNeighborsView";
     static constexpr const char* kTextClass = "MaterialGiftPopup";
@@ -45,15 +46,25 @@ public:
     void setGiftSentToUsers(const std::optional<std::vector<std::string>>& userIds);
 
     const std::shared_ptr<View>& view() const { return m_view; }
+    // Shows the tiles whose garden, first or last name begins with the text (case ignored); the
+    // empty text shows every tile. The shown tiles hold the same records.
+    void updateSearchArray(const std::string& text);
+    void textFieldDidEndEditing(TextField& field) override;
+    bool textFieldShouldReturn(TextField& field) override;
+
+    // Every eligible neighbour, and the tiles shown now.
     const std::vector<std::shared_ptr<NeighborTileData>>& neighbors() const { return m_neighbors; }
+    const std::vector<std::shared_ptr<NeighborTileData>>& getpTilesArray() const { return m_shown; }
     void reload();
 
     std::shared_ptr<View> gridHolder;
     std::shared_ptr<Label> neighborLabel, noNeighborLabel, tapToSelectLabel;
+    std::shared_ptr<TextField> m_search;
 
 private:
     std::shared_ptr<View> m_view;
     std::vector<std::shared_ptr<NeighborTileData>> m_neighbors;
+    std::vector<std::shared_ptr<NeighborTileData>> m_shown;
     std::set<std::string> m_alreadyAsked;
     std::string m_selectedNeighbor = kNoPreselection;
     ObserverToken m_specificUser;

@@ -15,7 +15,8 @@ public:
 
     // Loads the neighbours ("friends.getAllFriends"); posts "initial_item_loaded" when done.
     virtual void initializeAllFriends() = 0;
-    // Loads the gift catalogue ("gift.getAllGifts"); posts "initial_item_loaded" when done.
+    // Loads the gift catalogue ("gift.getAllGifts"); posts "initial_item_loaded" when done, a
+    // failure included (the game starts without gifts and asks again in the foreground).
     virtual void getAllGifts() = 0;
 
     static std::shared_ptr<ISocialStartup> sharedInstance();

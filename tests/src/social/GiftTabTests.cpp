@@ -290,5 +290,82 @@ TEST_F(GiftTab, APreselectionSurvivesARebuildAndNilMarksEveryChosenTileUsed)
     EXPECT_EQ(neighbours(picker), (std::vector<std::string> { "10002", "10003-", "10004-" }));
 }
 
+// A tile view shows whatever record it is given last: no lock or unlock line left over from a
+// locked gift, no used marks left over from a receiver, and taps accepted again.
+TEST_F(GiftTab, AReusedTileViewShowsOnlyItsNewRecord)
+{
+    auto manager = GiftManager::sharedInstance();
+    GiftTileView giftView;
+    auto locked = GiftTileData::initWithLockedGift(manager->lockedGiftArray()[1]);
+    auto choosable = GiftTileData::initWithUnLockedGift(manager->unLockedGiftArray()[2]);
+    giftView.setData(Value::object(GiftTileData::kClassName, Dictionary {}, locked));
+    giftView.laoadTileData();
+    EXPECT_FALSE(giftView.lockedImage->isHidden());
+    EXPECT_FALSE(giftView.descText->isHidden());
+    giftView.tileSelected();
+    EXPECT_FALSE(locked->selected);
+    giftView.setData(Value::object(GiftTileData::kClassName, Dictionary {}, choosable));
+    giftView.laoadTileData();
+    EXPECT_TRUE(giftView.lockedImage->isHidden());
+    EXPECT_TRUE(giftView.descText->isHidden());
+    giftView.tileSelected();
+    EXPECT_TRUE(choosable->selected);
+
+    NeighborTileView neighbourView;
+    auto used = std::make_shared<NeighborTileData>();
+    used->userId = "10002";
+    used->used = true;
+    auto other = std::make_shared<NeighborTileData>();
+    other->userId = "10003";
+    neighbourView.setData(Value::object(NeighborTileData::kClassName, Dictionary {}, used));
+    neighbourView.laoadTileData();
+    EXPECT_FALSE(neighbourView.checkMark->isHidden());
+    neighbourView.tileSelected();
+    EXPECT_FALSE(used->selected);
+    neighbourView.setData(Value::object(NeighborTileData::kClassName, Dictionary {}, other));
+    neighbourView.laoadTileData();
+    EXPECT_TRUE(neighbourView.checkMark->isHidden());
+    EXPECT_TRUE(neighbourView.usedImage->isHidden());
+    neighbourView.tileSelected();
+    EXPECT_TRUE(other->selected);
+}
+
+// The picker's search runs over the neighbour records' own names, by prefix and in any case; a
+// chosen tile hidden by a search is not sent to.
+TEST_F(GiftTab, ThePickerSearchesTheRecordsNamesByPrefix)
+{
+    auto& list = FriendModel::sharedInstance()->neighborList();
+    list[1]->firstName = "Robin";
+    list[2]->lastName = "Rowe";
+    list[3]->garden_name = "Rose Court";
+    auto shared = std::make_shared<AllNeighborsView>();
+    AllNeighborsView& picker = *shared;
+    ASSERT_TRUE(picker.initForView(AllNeighborsView::kGiftMode));
+    ASSERT_NE(picker.m_search, nullptr);
+    tapTile(picker, 0);
+    const struct {
+        const char* text;
+        std::vector<std::string> shown;
+        std::vector<std::string> selected;
+    } cases[] = {
+        { "ro", { "10002*", "10003", "10004" }, { "10002" } },
+        { "ROW", { "10003" }, {} },
+        { "rose", { "10004" }, {} },
+        { "obin", {}, {} },
+        { "", { "10002*", "10003", "10004" }, { "10002" } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        picker.m_search->setText(c.text);
+        picker.textFieldDidEndEditing(*picker.m_search);
+        std::vector<std::string> shown;
+        for (const auto& tile : picker.getpTilesArray())
+            shown.push_back(tile->userId + (tile->selected ? "*" : ""));
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(picker.getSelectedArray(), c.selected);
+    }
+    EXPECT_TRUE(picker.noNeighborLabel->isHidden());
+}
+
 } // namespace
 } // namespace tessaly::test
