@@ -15,6 +15,7 @@
 #include "DemoHintPictures.h"
 #include "DemoPlayModePictures.h"
 #include "DemoPopupPictures.h"
+#include "DemoPromotions.h"
 #include "DemoQuests.h"
 #include "DemoScenePlayPictures.h"
 #include "DemoSceneSelectPictures.h"
@@ -87,6 +88,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoFacebookAccounts::addTo(builder); !added)
         return added;
     if (Status added = DemoSocialPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoPromotions::addTo(builder); !added)
         return added;
     if (Status added = DemoStore::addTo(builder); !added)
         return added;

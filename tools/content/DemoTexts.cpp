@@ -2,6 +2,7 @@
 
 #include "ContentLayout.h"
 #include "DemoBuildings.h"
+#include "DemoPromotions.h"
 #include "DemoQuests.h"
 #include "DemoSceneSelectPictures.h"
 #include "DemoStore.h"
@@ -435,8 +436,8 @@ std::string DemoTexts::bundleName(Language language, std::string_view category)
 std::string DemoTexts::fileXml(Language language, std::string_view category)
 {
     TextFileWriter writer;
-    for (std::span<const DemoText> table :
-        { std::span<const DemoText>(kTexts), DemoSceneSelectPictures::texts(), DemoStore::texts() })
+    for (std::span<const DemoText> table : { std::span<const DemoText>(kTexts), DemoSceneSelectPictures::texts(),
+             DemoStore::texts(), DemoPromotions::texts() })
         for (const DemoText& text : table) {
             if (text.category == category)
                 writer.add(text.group, text.key, text.text.in(language));

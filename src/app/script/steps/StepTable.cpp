@@ -1,5 +1,6 @@
 #include "app/script/steps/StepTable.h"
 
+#include "app/script/steps/AdSteps.h"
 #include "app/script/steps/DevToolSteps.h"
 #include "app/script/steps/DrawerSteps.h"
 #include "app/script/steps/GardenBarsSteps.h"
@@ -33,6 +34,7 @@ constexpr StepTableEntry kSteps[] = {
     // After the coordinator's steps, whose short "drawer" state it extends.
     { "drawer", &DrawerSteps::attach },
     { "store", &StoreSteps::attach },
+    { "ads", &AdSteps::attach },
 };
 
 } // namespace
