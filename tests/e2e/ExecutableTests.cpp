@@ -157,7 +157,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             { "pictures/drawer-buildings.png", "pictures/drawer-wonders.png", "pictures/drawer-expansion.png",
                 "pictures/drawer-inventory.png", "pictures/drawer-tile-back.png" } },
         PictureScript { "Store", "store.script", false,
-            { "pictures/store-gold.png", "pictures/store-exchange.png", "pictures/energy-offers.png" }, "zh_cn" }),
+            { "pictures/store-gold.png", "pictures/store-exchange.png", "pictures/energy-offers.png" }, "zh_cn" },
+        PictureScript { "OffersAds", "offers-ads.script", false,
+            { "pictures/more-games.png", "pictures/share-app.png", "pictures/interstitial.png" }, "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one
