@@ -1,5 +1,6 @@
 #include "services/AdMediationClient.h"
 
+#include "foundation/RunLoop.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
 #include "ui/Font.h"
@@ -146,6 +147,8 @@ void AdMediationClient::closeCard()
         return;
     auto card = std::move(m_card);
     card->removeFromSuperview();
+    // A tap closes the card from inside its own touch handling: it is let go on the next turn.
+    RunLoop::main().performOnMain([card] {});
     if (auto listener = delegate())
         listener->adDismissesFullScreen();
 }
