@@ -1,6 +1,5 @@
 #include "DemoPromotions.h"
 
-#include "ContentLayout.h"
 #include "PngCanvas.h"
 #include "ReplyValues.h"
 
@@ -115,9 +114,7 @@ Status DemoPromotions::addTo(ContentBuilder& builder)
     int index = 1;
     for (const DemoPromotedGame& game : kGames) {
         const std::string n = std::to_string(index++);
-        if (Status added
-            = builder.addFile(std::string(kCdnFolder) + "/xpromo/tile_" + n + ".png", gamePicture(game, 220, 150));
-            !added)
+        if (Status added = builder.addAsset("xpromo/tile_" + n + ".png", gamePicture(game, 220, 150)); !added)
             return added;
         if (Status added = builder.addAsset("xpromo/share_" + n + ".png", gamePicture(game, 120, 120)); !added)
             return added;
