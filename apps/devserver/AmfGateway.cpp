@@ -37,6 +37,7 @@ constexpr std::string_view kSendWithPlayId = "requests.sendWithPlayId";
 constexpr std::string_view kAppFriends = "user.getAppFriends";
 constexpr std::string_view kSetPlayId = "user.setPlayID";
 constexpr std::string_view kSetNetwork = "user.setNetwork";
+constexpr std::string_view kCollectReward = "user.collectReward";
 constexpr std::string_view kRequestsGet = "requests.get";
 constexpr std::string_view kChallengesGet = "challenges.get";
 constexpr std::string_view kChallengesSend = "challenges.send";
@@ -201,6 +202,11 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
     }
+    if (command == kBuy && PlayerState::isCrystalChapter(call.arguments)) {
+        auto stories = fixture(kStories);
+        return ReplyEnvelope::wrap(
+            m_state.buyCrystalChapter(call.arguments, stories ? (*stories)["dataVO"] : Value()), serverTime);
+    }
     if (command == kBuy && PlayerState::isUnlockKind(call.arguments)) {
         auto stories = fixture(kStories);
         return ReplyEnvelope::wrap(
@@ -355,7 +361,8 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
         || command == kChallengesAccept || command == kChallengesDecline || command == kMuseumLoad
         || command == kLikedAGarden;
     const bool social = inbox || command == kAcceptRequest || command == kIgnoreRequest || command == kSendRequests
-        || command == kSendWithPlayId || command == kAppFriends || command == kSetPlayId || command == kSetNetwork;
+        || command == kSendWithPlayId || command == kAppFriends || command == kSetPlayId || command == kSetNetwork
+        || command == kCollectReward;
     if (!social)
         return Value();
     if (!ensureSocialSeeded())
@@ -372,6 +379,8 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
         return appFriends(arguments);
     if (Status seeded = ensureSeeded(); !seeded)
         return errorMembers(kServerFault, seeded.error());
+    if (command == kCollectReward)
+        return collectReward(arguments);
     if (command == kSendWithPlayId) {
         auto bootstrap = fixture(kBootstrap);
         const Value& rules = bootstrap ? (*bootstrap)["dataVO"]["game_rules"] : Value();
@@ -422,7 +431,11 @@ Value AmfGateway::inboxAnswer(const AmfCall& call, std::int64_t serverTime)
 Value AmfGateway::appFriends(const Value& arguments) const
 {
     // The players among the asked Facebook ids, with their experience, from the accounts' fixture.
-    const Value& asked = arguments.at(0)["sn_type_to_id_arrays"]["fbm"];
+    // The client sends the network-to-ids dictionary itself as the one argument; a wrapped one
+    // ({"sn_type_to_id_arrays": ...}) is read too.
+    const Value& first = arguments.at(0);
+    const Value& asked
+        = first.isKeyed() && first.find("sn_type_to_id_arrays") ? first["sn_type_to_id_arrays"]["fbm"] : first["fbm"];
     auto players = fixture(kAppFriends);
     Value answer = Value::array();
     if (players && asked.isArray())
@@ -431,6 +444,36 @@ Value AmfGateway::appFriends(const Value& arguments) const
                 if (stringValueOf(id) == stringValueOf(player["sn_id"]))
                     answer.append(Value(Dictionary({ { "sn_id", player["sn_id"] }, { "xp", player["xp"] } })));
     return Value(Dictionary({ { "payload", Value(Dictionary({ { "fbm", answer } })) } }));
+}
+
+Value AmfGateway::collectReward(const Value& arguments)
+{
+    // "user.collectReward" [event, {"total_receivers": n}]: the e-mail invitation reward of the
+    // bootstrap's incentives, paid per receiver while rewarded invites are left; the answer is the
+    // player's new totals.
+    constexpr std::int64_t kInviteEmailEvent = 1;
+    constexpr std::string_view kInviteEmailIncentive = "invite_email";
+    if (!arguments.isArray() || arguments.size() < 2 || !arguments.at(1).isKeyed())
+        return errorMembers(kBadArguments, "user.collectReward takes [event, {total_receivers}]");
+    const std::int64_t receivers = std::max<std::int64_t>(0, longLongValueOf(arguments.at(1)["total_receivers"]));
+    auto bootstrap = fixture(kBootstrap);
+    const Value* incentive = nullptr;
+    if (bootstrap && longLongValueOf(arguments.at(0)) == kInviteEmailEvent)
+        for (const Value& entry : (*bootstrap)["dataVO"]["incentives"].items())
+            if (stringValueOf(entry["event_name"]) == kInviteEmailIncentive)
+                incentive = &entry;
+    static constexpr const char* kPurses[] = { "ingame_cash", "real_cash", "energy", "xp" };
+    const std::int64_t type = incentive ? longLongValueOf((*incentive)["reward_type"]) : 0;
+    if (!incentive || type < 1 || type > 4)
+        return m_state.setUserMembers({});
+    std::int64_t& paid = m_rewardsPaid[std::string(kInviteEmailIncentive)];
+    const std::int64_t left = std::max<std::int64_t>(0, longLongValueOf((*incentive)["remaining_invites"]) - paid);
+    const std::int64_t rewarded = std::min(left, receivers);
+    paid += rewarded;
+    const char* purse = kPurses[type - 1];
+    const std::int64_t total
+        = longLongValueOf(m_state.user()[purse]) + rewarded * longLongValueOf((*incentive)["reward_amount"]);
+    return m_state.setUserMembers({ { purse, Value::integer(total) } });
 }
 
 bool AmfGateway::isFreeFacebookAccount(const std::string& id) const

@@ -78,6 +78,7 @@ private:
     // any other command.
     Value socialAnswer(const AmfCall& call, std::int64_t serverTime);
     Value appFriends(const Value& arguments) const;
+    Value collectReward(const Value& arguments);
     // The inbox, challenges and gardens; null for an answer that is no inbox request.
     Value inboxAnswer(const AmfCall& call, std::int64_t serverTime);
     bool isFreeFacebookAccount(const std::string& id) const;
@@ -93,6 +94,8 @@ private:
     PlayerState& m_state;
     StoreState& m_store;
     SocialState m_social;
+    // Rewarded invitations paid so far, by incentive.
+    std::map<std::string, std::int64_t> m_rewardsPaid;
 };
 
 } // namespace tessaly::devserver

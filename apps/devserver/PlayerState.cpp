@@ -99,6 +99,8 @@ Status PlayerState::seed(const Value& bootstrapRecord)
     m_energyCosts
         = bootstrapRecord["energy_costs"].isArray() ? bootstrapRecord["energy_costs"].deepCopy() : Value::array();
     m_energyCanValue = number(bootstrapRecord, "energy_can_value");
+    m_crystalCosts
+        = bootstrapRecord["crystal_costs"].isArray() ? bootstrapRecord["crystal_costs"].deepCopy() : Value::array();
     m_materials = bootstrapRecord["nonplaceables_inventory"].isArray()
         ? bootstrapRecord["nonplaceables_inventory"].deepCopy()
         : Value::array();
@@ -155,6 +157,8 @@ Value PlayerState::snapshot() const
     members.set(kUser, m_user.deepCopy());
     members.set(kPlaced, m_placed.deepCopy());
     members.set(kInventory, m_inventory.deepCopy());
+    members.set("nonplaceables_inventory", m_materials.deepCopy());
+    members.set("unlocked_items", m_unlocked.deepCopy());
     return Value(std::move(members));
 }
 

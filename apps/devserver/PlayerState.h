@@ -27,7 +27,7 @@ public:
     Value user() const;
     // The bootstrap record with this state's user and buildings in place of its own.
     Value bootstrapRecord(const Value& fixtureRecord) const;
-    // {"user", "museum_decorations", "user_inventory"}.
+    // {"user", "museum_decorations", "user_inventory", "nonplaceables_inventory", "unlocked_items"}.
     Value snapshot() const;
 
     // "shop.buyItems" [kind, itemId, qty, loc_x, loc_y, source, sourceMission] and
@@ -112,6 +112,14 @@ public:
     // `requirements` are the "upgrade_reqs" rows of "museum.get_materials".
     Value upgradeStage(const Value& arguments, const Value& requirements);
 
+    // Time crystals, in PlayerStateCrystals.cpp. "shop.buyItems" kind "10" from the source
+    // "crystal_story": the chapter's "crystal_req" of the stories record's "crystal_stories" is
+    // paid in crystals (the material of kind 11) and the chapter and its missions are unlocked;
+    // short of crystals, an error ("notify") and nothing changes. The ShopVO with the unlocked
+    // items and {"payload": {"nonplaceable_inventory"}}.
+    static bool isCrystalChapter(const Value& arguments);
+    Value buyCrystalChapter(const Value& arguments, const Value& storiesRecord);
+
     // The store's commands, in PlayerStateStore.cpp. A credited purchase's gold; the new total.
     std::int64_t creditGold(std::int64_t gold);
     std::int64_t realCash() const;
@@ -137,6 +145,12 @@ private:
     // "11" to "13": 5, 10, 15 gold for 4550, 9100, 13650 silver divided by the player's price
     // multiplier when it is at least 1) and the energy rows of "energy_costs"; otherwise a hint pack.
     Value buyStoreOffer(const Value& arguments);
+    // Kind "3" whose item id is a tier of the bootstrap's "crystal_costs": its cost is paid in
+    // gold (currency 2) or silver (currency 1) and its quantity added to the crystals, answering
+    // the ShopVO and {"payload": {"nonplaceable_inventory"}}; none for another item id.
+    std::optional<Value> buyCrystalTier(const Value& arguments);
+    // The did of the time-crystal material: the held one's, else the first definition of kind 11.
+    std::string crystalDid() const;
     Value shopRecord(const Value& placedNow, const Value& unlocked = Value()) const;
     const Value* definition(std::int64_t did) const;
     std::ptrdiff_t placedIndex(std::int64_t mdid) const;
@@ -173,6 +187,7 @@ private:
     std::map<std::int64_t, Value> m_definitions;
     Value m_hintPacks; // "hint_jam_costs": tool name -> offers
     Value m_energyCosts = Value::array(); // "energy_costs"
+    Value m_crystalCosts = Value::array(); // "crystal_costs"
     std::int64_t m_energyCanValue = 0;
     std::int64_t m_nextMdid = 1;
     double m_finishSecondsPerGold = 1800;

@@ -64,6 +64,8 @@ Value PlayerState::buyStoreOffer(const Value& arguments)
         storeSetNumber(m_user, "ingame_cash", storeNumber(m_user, "ingame_cash") + silver);
         return shopRecord(Value::array());
     }
+    if (auto crystals = buyCrystalTier(arguments))
+        return std::move(*crystals);
     for (const Value& row : m_energyCosts.items()) {
         if (!row.isKeyed() || storeNumber(row, "id") != id)
             continue;

@@ -125,6 +125,16 @@ Value PlayerState::buyUnlock(const Value& arguments, const Value& storiesRecord)
         item.set("item_type", Value::integer(type));
         item.set("item_id", Value::integer(id));
         m_unlocked.append(Value::object("UserUnlockedItemsVO", std::move(item)));
+        // A chapter opens its scenes with it, as the client records them.
+        if (chapter)
+            for (const Value& story : storiesRecord["stories"].items())
+                if (story.isKeyed() && longLongValueOf(story["stid"]) == id)
+                    for (const Value& mission : story["missions"].items()) {
+                        Dictionary scene;
+                        scene.set("item_type", Value::integer(kMissionItem));
+                        scene.set("item_id", Value::integer(longLongValueOf(mission["mid"])));
+                        m_unlocked.append(Value::object("UserUnlockedItemsVO", std::move(scene)));
+                    }
     }
     return shopRecord(Value::array(), m_unlocked.deepCopy());
 }

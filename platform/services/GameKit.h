@@ -21,6 +21,9 @@ struct GameKitPlayer {
 // thread only.
 class GameKit {
 public:
+    // The most people one friend request can name.
+    static constexpr int kMaxFriendRequestRecipients = 15;
+
     using Error = std::optional<std::string>;
     struct FriendRequest {
         std::vector<std::string> playerIDs;

@@ -32,6 +32,8 @@
 #include "social/NeighborTileView.h"
 #include "social/SocialPostPreviewPopup.h"
 #include "social/SocialStartup.h"
+#include "store/AdChapterView.h"
+#include "store/OfferRegistration.h"
 #include "store/StoreStartup.h"
 
 namespace tessaly {
@@ -56,6 +58,9 @@ void registerAppPopups(ViewManager& manager)
 {
     manager.registerPopupClass(GenericPopUp::kClassName, [] { return std::make_shared<GenericPopUp>(); });
     registerStorePopups(manager);
+    registerOfferPopups(manager);
+    // A chapter on sale stands in the scene selection as the store's offer page.
+    ISceneSelectPage::installOfferPageMaker(&AdChapterView::make);
     manager.registerPopupClass(
         NotEnoughGoldSilverPopUp::kClassName, [] { return std::make_shared<NotEnoughGoldSilverPopUp>(); });
     manager.registerPopupClass(
@@ -76,9 +81,7 @@ void registerAppPopups(ViewManager& manager)
     registerScenePlayPopups(manager);
     registerSocialPopups(manager);
     // Popups not built yet: a message box with their own texts until they are.
-    StandInPopUp::registerFor(manager,
-        { HOGSceneSelectTile::kNeedMoreCrystalPopup, HOGSceneSelectTile::kTimeCrystalLockedScenePopup,
-            SettingsMenuViewController::kHelpPopup });
+    StandInPopUp::registerFor(manager, { SettingsMenuViewController::kHelpPopup });
 }
 
 } // namespace tessaly

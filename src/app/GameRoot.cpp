@@ -14,6 +14,7 @@
 #include "app/links/GameBuildingDrawerHost.h"
 #include "app/links/GameGardenBarsHost.h"
 #include "app/links/GameLevelUpgradeHost.h"
+#include "app/links/GameOfferHost.h"
 #include "app/links/GamePlacementHost.h"
 #include "app/links/GamePopupPresenter.h"
 #include "app/links/GameQuestDisplay.h"
@@ -71,6 +72,7 @@
 #include "social/SocialStartup.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVRegistration.h"
+#include "store/IOfferHost.h"
 #include "store/PaymentTransactionObserver.h"
 #include "store/ProductIDCollection.h"
 #include "ui/ImageView.h"
@@ -152,6 +154,10 @@ ViewManager::Hooks viewManagerHooks()
     hooks.showEnergyPopupFromHogToISO = [] { HOGManager::sharedInstance()->showEnergyPopupFromHogToISO(); };
     hooks.refreshQuests = [] { return QuestManager::sharedInstance()->refreashQuestsManager(); };
     hooks.hudViews = GardenBars::hudViews;
+    hooks.socialPopupShown = [] {
+        if (auto social = SocialManager::existingInstance())
+            social->m_isRequestProccessed = false;
+    };
     return hooks;
 }
 
@@ -215,6 +221,7 @@ struct GameRoot::Previous {
     std::shared_ptr<IGardenBarsHost> gardenBars;
     std::shared_ptr<IBuildingDrawerHost> buildingDrawer;
     std::shared_ptr<ILevelUpgradeHost> levelUpgrade;
+    std::shared_ptr<IOfferHost> offerHost;
     std::shared_ptr<PurchaseStore> purchaseStore;
     std::shared_ptr<ProductIDCollection> productIds;
     std::shared_ptr<PaymentTransactionObserver> purchaseObserver;
@@ -258,6 +265,7 @@ GameRoot::~GameRoot()
     GardenBars::reset();
     IGardenBarsHost::install(m_previous->gardenBars);
     IBuildingDrawerHost::install(m_previous->buildingDrawer);
+    IOfferHost::install(m_previous->offerHost);
     ILevelUpgradeHost::install(m_previous->levelUpgrade);
     MicroblogClient::sharedInstance()->setServiceResolver({});
     GameViewController::install(m_previous->controller);
@@ -379,6 +387,7 @@ Status GameRoot::prepare()
     m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>());
     m_previous->buildingDrawer = IBuildingDrawerHost::install(std::make_shared<GameBuildingDrawerHost>());
     m_previous->levelUpgrade = ILevelUpgradeHost::install(std::make_shared<GameLevelUpgradeHost>());
+    m_previous->offerHost = IOfferHost::install(std::make_shared<GameOfferHost>());
     // Where the environment names a microblog service (the local server's stand-in), the
     // microblog client logs in and posts there.
     MicroblogClient::sharedInstance()->setServiceResolver([] {

@@ -129,6 +129,11 @@ public:
     {
         return m_collaborators;
     }
+    // The buildings' way into the running game (their markers and tooltips); null before the garden.
+    GardenConstructionHost* constructionHost() const
+    {
+        return m_constructionHost.get();
+    }
 
     // ---- State other parts read
     bool isSystemReady() const

@@ -232,8 +232,20 @@ void ViewManager::showSceneSelect(const Value& data)
 
 void ViewManager::showSocialPopup(const Value& data)
 {
+    // On the iPad the popup curls down over the whole screen.
+    View* root = m_popupLayer ? m_popupLayer->superview() : nullptr;
+    const bool curl = ProgramSettings::isPadDevice() && root;
+    if (curl) {
+        View::beginAnimations(kSocialPopUp);
+        View::setAnimationDuration(kSocialPopUpCurlDuration);
+        View::setAnimationTransition(ViewAnimationTransition::CurlDown, root, true);
+    }
     showPopup(kSocialPopUp, nullptr, data);
+    if (curl)
+        View::commitAnimations();
     m_socialPopUpVisible = true;
+    if (m_hooks.socialPopupShown)
+        m_hooks.socialPopupShown();
 }
 
 void ViewManager::showErrorMessagePopup(const std::string& message)

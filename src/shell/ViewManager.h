@@ -36,6 +36,7 @@ public:
     static constexpr const char* kWindowOpenSound = "WindowOpen";
     static constexpr float kPopupSoundVolume = 0.9f;
     static constexpr const char* kSocialPopUp = "SocialPopUp";
+    static constexpr double kSocialPopUpCurlDuration = 1.0;
     static constexpr const char* kSceneSelectPanel = "SceneSelectPanel";
     static constexpr const char* kGenericPopUp = "GenericPopUp";
     static constexpr const char* kPopupNameKey = "popupName";
@@ -69,6 +70,9 @@ public:
         std::function<void()> showEnergyPopupFromHogToISO;
         // The garden's heads-up views to bring to the front, in order (bringHUDsToFront).
         std::function<std::vector<View*>()> hudViews;
+        // The social popup was opened by showSocialPopup (the social manager forgets the answers
+        // sent before).
+        std::function<void()> socialPopupShown;
     };
 
     // The program's manager, made on first use.

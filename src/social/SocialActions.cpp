@@ -214,4 +214,24 @@ bool ChangeNetworkAction::serviceCallFailure(const Value& reply)
     return true;
 }
 
+void CollectRewardAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "id={}", actionId());
+    const Value& event = m_actionParameter[kEventKey];
+    const char* key = intValueOf(event) == kGameEvent ? "game_id" : "total_receivers";
+    sendServiceCall(kCommand, Value::array({ event, Value::dictionary({ { key, m_actionParameter[kValueKey] } }) }));
+}
+
+void CollectRewardAction::serviceCallSuccess(const Value& reply)
+{
+    storeSimpleUserOf(reply);
+    success(reply); // may free this action
+}
+
+bool CollectRewardAction::serviceCallFailure(const Value& reply)
+{
+    fail(reply);
+    return false;
+}
+
 } // namespace tessaly

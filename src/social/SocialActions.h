@@ -159,4 +159,19 @@ public:
 // Stores a reply's payload "simpleUserVO" in the user model, when it has one.
 void storeSimpleUserOf(const Value& reply);
 
+// An invitation reward: "user.collectReward" [event, {"total_receivers": value}] (for event 9
+// {"game_id": value}); the reply's "simpleUserVO" goes into the user model.
+class CollectRewardAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "CollectRewardAction";
+    static constexpr const char* kCommand = "user.collectReward";
+    static constexpr const char* kEventKey = "SET_EVENT_ID";
+    static constexpr const char* kValueKey = "SET_PARAM_TYPE";
+    static constexpr int kGameEvent = 9;
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
 } // namespace tessaly

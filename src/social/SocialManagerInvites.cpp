@@ -233,6 +233,9 @@ std::shared_ptr<View> SocialManager::getInviteIncentiveText(const std::string& e
     amountLabel->setTextColor(colour);
     amountLabel->setTextAlignment(TextAlignment::Right);
     amountLabel->setFont(font);
+    // The caption and amount shrink to the label rather than lose the amount.
+    amountLabel->setAdjustsFontSizeToFitWidth(true);
+    amountLabel->setMinimumFontSize(9);
     auto second = std::make_shared<Label>(Rect { join ? 120.0 : 100.0, 0, 300, 20 });
     second->setTextColor(colour);
     second->setFont(font);

@@ -7,20 +7,25 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/RecordFields.h"
 #include "shell/ViewManager.h"
+#include "social/AddMoreNeighborPopUp.h"
 #include "social/ChallengeManager.h"
 #include "social/ChallengeVO.h"
 #include "social/ChangePlayIDPopup.h"
 #include "social/CommunityUserVO.h"
+#include "social/FirstFacebookLoginPopUp.h"
 #include "social/FreeInviteTile.h"
 #include "social/FreeInviteViewController.h"
 #include "social/FriendModel.h"
 #include "social/GetAllFriendsAction.h"
+#include "social/InviteViewController.h"
 #include "social/LoadMuseumVO.h"
 #include "social/NeighborVO.h"
 #include "social/PendingUserVO.h"
 #include "social/RequestInboxVO.h"
 #include "social/SocialActions.h"
 #include "social/SocialManager.h"
+#include "social/SocialPopUp.h"
+#include "social/UserTileView.h"
 #include "social/VisitPopups.h"
 
 namespace tessaly {
@@ -101,6 +106,7 @@ void registerSocialActions(ActionManager& manager)
     manager.registerAction<SocialRequestIgnore>(SocialRequestIgnore::kClassName);
     manager.registerAction<ChangePlayIDAction>(ChangePlayIDAction::kClassName);
     manager.registerAction<ChangeNetworkAction>(ChangeNetworkAction::kClassName);
+    manager.registerAction<CollectRewardAction>(CollectRewardAction::kClassName);
     manager.registerAction(SocialStartup::kGetAllGiftsAction, [] {
         return std::make_shared<StartupCommandAction>(SocialStartup::kGetAllGiftsActionCommand, Value::array());
     });
@@ -122,9 +128,16 @@ void registerSocialPopups(ViewManager& manager)
     manager.registerPopupClass(ChangePlayIDPopup::kClassName, [] { return std::make_shared<ChangePlayIDPopup>(); });
     manager.registerPopupClass(FreeInvitesPanel::kClassName, [] { return std::make_shared<FreeInvitesPanel>(); });
     manager.registerPopupClass(VisitGardenPopup::kClassName, [] { return std::make_shared<VisitGardenPopup>(); });
+    manager.registerPopupClass(SocialPopUp::kClassName, [] { return std::make_shared<SocialPopUp>(); });
     manager.registerPopupClass(
         RewardVisitNeighbourPopUp::kClassName, [] { return std::make_shared<RewardVisitNeighbourPopUp>(); });
     BaseGridTileView::registry().add<FreeInviteTile>(FreeInviteTile::kClassName);
+    manager.registerPopupClass(
+        AddMoreNeighborPopUp::kClassName, [] { return std::make_shared<AddMoreNeighborPopUp>(); });
+    manager.registerPopupClass(
+        FirstFacebookLoginPopUp::kClassName, [] { return std::make_shared<FirstFacebookLoginPopUp>(); });
+    manager.registerPopupClass(InviteViewPanel::kClassName, [] { return std::make_shared<InviteViewPanel>(); });
+    BaseGridTileView::registry().add<UserTileView>(UserTileView::kClassName);
 }
 
 void registerSocialModels(ModelManager& manager)

@@ -13,6 +13,7 @@
 #include "DemoGardenEditPictures.h"
 #include "DemoGround.h"
 #include "DemoHintPictures.h"
+#include "DemoOffers.h"
 #include "DemoPlayModePictures.h"
 #include "DemoPopupPictures.h"
 #include "DemoPromotions.h"
@@ -21,6 +22,7 @@
 #include "DemoSceneSelectPictures.h"
 #include "DemoScenes.h"
 #include "DemoSocialPictures.h"
+#include "DemoSocialPopupPictures.h"
 #include "DemoStartupReplies.h"
 #include "DemoStore.h"
 #include "DemoTexts.h"
@@ -91,7 +93,11 @@ Status DemoContent::addAll(ContentBuilder& builder)
         return added;
     if (Status added = DemoPromotions::addTo(builder); !added)
         return added;
+    if (Status added = DemoSocialPopupPictures::addTo(builder); !added)
+        return added;
     if (Status added = DemoStore::addTo(builder); !added)
+        return added;
+    if (Status added = DemoOffers::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

@@ -368,8 +368,13 @@ Value DemoGameData::bootstrapRecord()
                 { "id", 41 + row } }));
     }
     Value crystalCosts = Value::array();
-    for (int step = 1; step <= 3; ++step)
-        crystalCosts.append(keyed({ { "quantity", step * 5 }, { "cost", step * 8 }, { "id", 30 + step } }));
+    // Three crystal tiers (the last priced beside a silver icon, still paid in gold); their item
+    // ids stay clear of the hint packs' (11 to 33) and the energy rows' (41 to 44).
+    for (int step = 1; step <= 3; ++step) {
+        crystalCosts.append(record("CrystalCostVO",
+            { { "quantity", step * 5 }, { "cost", step * 8 }, { "currency", step == 3 ? 1 : 2 },
+                { "id", 50 + step } }));
+    }
 
     return record("BootstrapVO",
         {
@@ -393,8 +398,17 @@ Value DemoGameData::bootstrapRecord()
             { "recommended_gardens_leaderboard", Value::array() },
             { "incentives",
                 Value::array({ record("IncentiveVO",
-                    { { "event_name", "invite_sent" }, { "reward_type", 1 }, { "reward_amount", 100 },
-                        { "remaining_invites", 5 } }) }) },
+                                   { { "event_name", "invite_sent" }, { "reward_type", 1 }, { "reward_amount", 100 },
+                                       { "remaining_invites", 5 } }),
+                    record("IncentiveVO",
+                        { { "event_name", "invite_email" }, { "reward_type", 1 }, { "reward_amount", 50 },
+                            { "remaining_invites", 10 } }),
+                    record("IncentiveVO",
+                        { { "event_name", "join_fb" }, { "reward_type", 2 }, { "reward_amount", 5 },
+                            { "remaining_invites", 1 } }),
+                    record("IncentiveVO",
+                        { { "event_name", "send_invite_fb" }, { "reward_type", 1 }, { "reward_amount", 100 },
+                            { "remaining_invites", 5 } }) }) },
             { "sponsor_screen", DemoPromotions::sponsorScreen() },
             { "nonplaceables_inventory", DemoUpgrades::materialHoldings() },
             { "upgrade_results", DemoUpgrades::upgradeResults() },

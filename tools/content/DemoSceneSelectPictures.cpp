@@ -52,6 +52,21 @@ std::string star(Rgba colour)
     return canvas.png();
 }
 
+// Three friends side by side, the one in the middle in front: the add-neighbours popup's picture.
+std::string neighboursPicture()
+{
+    PngCanvas canvas(152, 148);
+    const Rgba colours[] = { { 90, 160, 220, 255 }, { 230, 140, 90, 255 }, { 110, 190, 120, 255 } };
+    const int centres[] = { 36, 116, 76 };
+    for (int i = 0; i < 3; ++i) {
+        const int x = centres[i];
+        const int top = i == 2 ? 40 : 26;
+        canvas.fillEllipse(x, top + 20, 17, 19, Rgba { 250, 215, 180, 255 });
+        canvas.fillEllipse(x, top + 84, 30, 40, colours[i]);
+    }
+    return canvas.png();
+}
+
 std::string check()
 {
     PngCanvas canvas(35, 35);
@@ -168,6 +183,7 @@ Status DemoSceneSelectPictures::addTo(ContentBuilder& builder)
         { "star_full.png", star(gold) },
         { "star_empty.png", star(Rgba { 90, 80, 60, 200 }) },
         { "icon_check35x35.png", check() },
+        { "img_addNeighbors.png", neighboursPicture() },
         { "btn_green24x24.png", disc(24, Rgba { 60, 150, 60, 255 }, Rgba { 30, 90, 30, 255 }) },
         { "bg_popup612x436.png", panelBackground() },
         { "icon_timeCrystal.png", crystal() },

@@ -3,6 +3,7 @@
 #include "app/GameViewController.h"
 #include "app/links/GardenBars.h"
 #include "garden/hud/BuildingUpgradeTooltip.h"
+#include "garden/hud/MaterialManager.h"
 #include "garden/world/EditModePopUp.h"
 #include "garden/world/IGardenEditHost.h"
 #include "garden/world/ModeManager.h"
@@ -11,6 +12,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "shell/ViewManager.h"
 #include "social/FriendModel.h"
+#include "store/TimeCrystalToolTip.h"
 
 namespace tessaly {
 
@@ -98,14 +100,40 @@ void GardenConstructionHost::hideEditPopoverOver(const BuildingController* build
         modes->editModePopUp().hidePopUp();
 }
 
-void GardenConstructionHost::showTimeCrystalToolTip(BuildingView*)
+void GardenConstructionHost::showTimeCrystalToolTip(BuildingView* view)
 {
-    TRACE_LINE(kTraceInfo, "time-crystal tooltip not shown (no tooltip yet)");
+    BuildingController* building = view ? view->owner() : nullptr;
+    View* layer = isoLayer();
+    if (m_detached || !building || !layer)
+        return;
+    auto& tip = m_crystalTips[building];
+    if (!tip) {
+        // The building's records are read at the tap: an upgrade may have replaced them since.
+        tip = std::make_shared<TimeCrystalToolTip>([building] {
+            MaterialManager::sharedInstance()->showUpgradeBuildingPopUp(
+                ModeManager::recordOf(building), ModeManager::definitionOf(building));
+        });
+    }
+    tip->hidePopUp();
+    tip->showPopoverinView(*view, *layer);
 }
 
-void GardenConstructionHost::hideTimeCrystalToolTip(BuildingView*)
+void GardenConstructionHost::hideTimeCrystalToolTip(BuildingView* view)
 {
-    TRACE_LINE(kTraceInfo, "time-crystal tooltip not hidden (no tooltip yet)");
+    BuildingController* building = view ? view->owner() : nullptr;
+    auto found = m_crystalTips.find(building);
+    if (found == m_crystalTips.end())
+        return;
+    // The building may be leaving the world: its tooltip goes with this hiding.
+    auto tip = std::move(found->second);
+    m_crystalTips.erase(found);
+    tip->hidePopUp();
+}
+
+TimeCrystalToolTip* GardenConstructionHost::crystalTipOver(const BuildingController* building) const
+{
+    auto found = m_crystalTips.find(building);
+    return found == m_crystalTips.end() ? nullptr : found->second.get();
 }
 
 void GardenConstructionHost::showUpgradeTooltip(BuildingView* view)
@@ -143,6 +171,9 @@ void GardenConstructionHost::detach()
     for (auto& [building, marker] : m_upgradeMarkers)
         marker->hidePopUp();
     m_upgradeMarkers.clear();
+    for (auto& [building, tip] : m_crystalTips)
+        tip->hidePopUp();
+    m_crystalTips.clear();
 }
 
 void GardenConstructionHost::openPopup(const std::string& className, const Value& data)

@@ -8,13 +8,14 @@
 namespace tessaly {
 
 class BuildingUpgradeTooltip;
+class TimeCrystalToolTip;
 class GameViewController;
 class IGardenEditHost;
 
 // Construction timers' way into the running game: the garden layer, sounds, fonts and switches
 // as garden edit mode has them, the award queue of the view manager, the friend model's garden
-// ownership, the edit popover of the main view controller and one upgrade marker per building.
-// The time-crystal tooltip is not in the game yet: a trace line.
+// ownership, the edit popover of the main view controller, one upgrade marker per building
+// and one time-crystal tooltip per crystal building.
 class GardenConstructionHost final : public IConstructionHost {
 public:
     GardenConstructionHost(GameViewController& controller, IGardenEditHost& editHost);
@@ -41,12 +42,14 @@ public:
 
     // The marker shown over a building, if any.
     BuildingUpgradeTooltip* upgradeMarkerOver(const BuildingController* building) const;
+    TimeCrystalToolTip* crystalTipOver(const BuildingController* building) const;
 
 private:
     bool m_detached = false;
     GameViewController& m_controller;
     IGardenEditHost& m_editHost;
     std::map<const BuildingController*, std::shared_ptr<BuildingUpgradeTooltip>> m_upgradeMarkers;
+    std::map<const BuildingController*, std::shared_ptr<TimeCrystalToolTip>> m_crystalTips;
 };
 
 } // namespace tessaly

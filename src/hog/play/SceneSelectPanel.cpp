@@ -1,7 +1,7 @@
 #include "hog/play/SceneSelectPanel.h"
 
-#include "hog/play/AdChapterView.h"
 #include "hog/play/ChapterView.h"
+#include "hog/play/ISceneSelectPage.h"
 #include "hog/play/SceneSelectHelpers.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -205,12 +205,11 @@ SceneSelectPanel::Page SceneSelectPanel::createChapterView(int page, std::shared
     return chapter;
 }
 
-SceneSelectPanel::Page SceneSelectPanel::createAdChapterView(int page, std::shared_ptr<StoryVO> story)
+SceneSelectPanel::Page SceneSelectPanel::createAdChapterView(
+    int page, std::shared_ptr<StoryVO> story, std::shared_ptr<CrystalStoryVO> crystalOffer)
 {
     const Rect frame = pad() ? Rect { page * pageWidth(), 20, pageWidth(), 624 } : Rect { page * 480.0, 0, 480, 250 };
-    auto offer = std::make_shared<AdChapterView>(frame);
-    offer->m_currentStory = std::move(story);
-    return offer;
+    return ISceneSelectPage::makeOfferPage(frame, std::move(story), std::move(crystalOffer));
 }
 
 void SceneSelectPanel::initializeSceneSelect(const Value& data)
@@ -250,8 +249,10 @@ void SceneSelectPanel::initializeSceneSelect(const Value& data)
                     || requested == story->stid)
                     choose(kCrystal, index);
             } else if (offer && offer->m_endDate > now) {
-                auto page = createAdChapterView(index, story);
-                std::static_pointer_cast<AdChapterView>(page)->m_currentCrystalStory = offer;
+                auto page = createAdChapterView(index, story, offer);
+                // Without the store's offer page the chapter has no page until it is bought.
+                if (!page)
+                    continue;
                 addPage(kCrystal, page);
                 if (crystalOpen && !H::tutorial() && checkMinimumLevelForTCChapter()) {
                     choose(kCrystal, index);
@@ -275,7 +276,10 @@ void SceneSelectPanel::initializeSceneSelect(const Value& data)
                     || requested == story->stid)
                     choose(kFeatured, index);
             } else if (auto offer = model->getFeaturedStoryWithStid(story->stid); offer && offer->m_endDate > now) {
-                addPage(kFeatured, createAdChapterView(index, story));
+                auto page = createAdChapterView(index, story, nullptr);
+                if (!page)
+                    continue;
+                addPage(kFeatured, page);
                 if (featuredOpen && crystalOpen && !H::tutorial() && checkMinimumLevelForFeaturedChapter()) {
                     choose(kFeatured, index);
                     featuredOpen = false;

@@ -11,6 +11,7 @@
 namespace tessaly {
 
 class Button;
+class CrystalStoryVO;
 class ISceneSelectPage;
 class Label;
 class StoryVO;
@@ -69,7 +70,7 @@ public:
 private:
     void initializeSceneSelect(const Value& data);
     Page createChapterView(int page, std::shared_ptr<StoryVO> story);
-    Page createAdChapterView(int page, std::shared_ptr<StoryVO> story);
+    Page createAdChapterView(int page, std::shared_ptr<StoryVO> story, std::shared_ptr<CrystalStoryVO> crystalOffer);
     void choose(int tab, int page);
     std::vector<Page>& tabArray(int tab);
     std::shared_ptr<ScrollView> tabScroll(int tab) const;

@@ -4,23 +4,39 @@
 #include "app/script/ScriptPlayer.h"
 #include "app/script/ScriptStepRegistry.h"
 #include "app/script/StepWords.h"
+#include "app/script/ViewSelector.h"
 #include "foundation/UserDefaults.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "shell/ViewManager.h"
+#include "shell/basegrid/BaseGridView.h"
+#include "social/AddMoreNeighborPopUp.h"
 #include "social/CommunityUserVO.h"
 #include "social/FriendModel.h"
+#include "social/GiftViewController.h"
+#include "social/InviteViewController.h"
+#include "social/LeaderBoardViewController.h"
+#include "social/MessageViewController.h"
 #include "social/NeighborVO.h"
+#include "social/NeighborViewController.h"
 #include "social/PendingUserVO.h"
+#include "social/SocialCellRows.h"
+#include "social/SocialCellView.h"
 #include "social/SocialManager.h"
+#include "social/SocialPopUp.h"
 #include "social/SocialUser.h"
 #include "social/UserPool.h"
+#include "social/UserTileView.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVBoard.h"
 #include "social/network/fakes/FakeKIVProvider.h"
+#include "ui/SyntheticTouches.h"
+#include "ui/TableView.h"
 #include "ui/TextField.h"
+#include "ui/Window.h"
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -92,11 +108,60 @@ Status checkSocialPopup(const ScriptCommand& c)
     auto words = StepWords::split(c, 0, {});
     if (!words)
         return Status::failure(words.error());
-    if (Status counted = words->count(2, 2); !counted)
+    if (Status counted = words->count(2, 4); !counted)
         return counted;
-    if (words->positional[0] != "popup" && words->positional[0] != "type")
-        return Status::failure("social opens a popup or types: social popup NAME | social type TEXT");
+    const std::string& verb = words->positional[0];
+    if (verb == "row") {
+        auto row = StepWords::split(c, 0, {});
+        if (row->positional.size() != 4 || !StepWords::wholeNumber(row->positional[2]))
+            return Status::failure("social row TABLE N ACTION");
+        return {};
+    }
+    if (verb == "open" || verb == "tab") {
+        if (!StepWords::wholeNumber(words->positional[1]))
+            return Status::failure("social " + verb + " takes a tab mask");
+        return {};
+    }
+    if (words->positional.size() != 2)
+        return Status::failure(
+            "social popup NAME | social type TEXT | social tile N | social neighbours expansion|tutorial");
+    if (verb == "tile" && !StepWords::number(words->positional[1]))
+        return Status::failure("social tile takes the number of a tile: social tile N");
+    if (verb == "neighbours" && words->positional[1] != "expansion" && words->positional[1] != "tutorial")
+        return Status::failure(
+            "social neighbours opens the add-neighbours popup: social neighbours expansion|tutorial");
+    if (verb != "popup" && verb != "type" && verb != "tile" && verb != "neighbours")
+        return Status::failure(
+            "social opens a popup, types or taps a person's tile: social popup NAME | social type TEXT | social open "
+            "MASK | "
+            "social tab BIT | social row TABLE N ACTION | social tile N | social neighbours expansion|tutorial");
     return {};
+}
+
+// Taps the user tile that shows item N of its grid (the first such tile on screen), where a touch
+// at its centre lands.
+Status tapUserTile(ScriptContext& context, int item)
+{
+    Window* window = context.window();
+    if (!window)
+        return Status::failure("there is no window yet");
+    window->layoutIfNeeded();
+    auto selector = ViewSelector::parse(std::string("id:") + UserTileView::kLayoutName);
+    View* tile = nullptr;
+    for (View* candidate : selector->findAll(*window))
+        if (candidate->tag() == BaseGridView::kTileTagBase + item) {
+            tile = candidate;
+            break;
+        }
+    if (!tile)
+        return Status::failure("no person's tile " + std::to_string(item) + " on screen");
+    const Point centre = tile->convertPointTo(tile->bounds().center(), nullptr);
+    View* hit = window->hitTest(centre);
+    if (!hit || (hit != tile && !hit->isDescendantOf(tile)))
+        return Status::failure("the person's tile " + std::to_string(item) + " is covered");
+    SyntheticTouches(*window).tap(centre);
+    context.pump();
+    return Status();
 }
 
 // The social manager: logins, the lists it loaded, answers still out, queued invitations, the free
@@ -155,6 +220,117 @@ Value friendsState()
         { "photos", std::int64_t(UserPool::sharedInstance()->photoCount()) } });
 }
 
+std::shared_ptr<SocialPopUp> openSocialPopUp()
+{
+    return std::dynamic_pointer_cast<SocialPopUp>(
+        ViewManager::sharedInstance()->getPopupIfOpen(SocialPopUp::kClassName));
+}
+
+// The messages screen's table of that name, or none.
+TableView* messageTable(SocialPopUp& popup, const std::string& name)
+{
+    auto& screen = popup.messageViewController;
+    if (!screen)
+        return nullptr;
+    if (name == "requests")
+        return screen->incomingInvitesTable.get();
+    if (name == "challenges")
+        return screen->challengesTable.get();
+    if (name == "materials")
+        return screen->materialRequestsTable.get();
+    if (name == "gifts")
+        return screen->giftsTable.get();
+    return nullptr;
+}
+
+std::shared_ptr<TableViewCell> socialRow(TableView& table, int row)
+{
+    if (row < 0 || row >= table.numberOfRowsInSection(0))
+        return nullptr;
+    table.scrollToRowAtIndexPath(IndexPath::forRow(row), TableViewScrollPosition::Top, false);
+    table.layoutSubviews();
+    return table.cellForRowAtIndexPath(IndexPath::forRow(row));
+}
+
+// Presses a button of a row of the social popup: accept, deny, visit, gift or favor on the inbox
+// and neighbour rows; accept, decline, visit, request or invite on the smaller rows.
+Status pressSocialRow(const std::string& tableName, int index, const std::string& action)
+{
+    auto popup = openSocialPopUp();
+    if (!popup)
+        return Status::failure("the social popup is not open");
+    TableView* table = tableName == "neighbours"
+        ? (popup->neighborViewController ? popup->neighborViewController->neighborTable.get() : nullptr)
+        : messageTable(*popup, tableName);
+    if (!table)
+        return Status::failure(
+            "no open table \"" + tableName + "\" (requests, challenges, materials, gifts, neighbours)");
+    auto cell = socialRow(*table, index);
+    if (!cell)
+        return Status::failure("table \"" + tableName + "\" has no row " + std::to_string(index));
+    if (auto row = std::dynamic_pointer_cast<SocialCellView>(cell)) {
+        const std::map<std::string, std::function<void()>> actions { { "accept", [&] { row->acceptButtonPressed(); } },
+            { "deny", [&] { row->denyButtonPressed(); } }, { "visit", [&] { row->visitNeighborButtonPressed(); } },
+            { "gift", [&] { row->giftButtonPressed(); } }, { "favor", [&] { row->returnFavorButtonPressed(); } } };
+        auto it = actions.find(action);
+        if (it == actions.end())
+            return Status::failure("a row answers accept, deny, visit, gift or favor");
+        it->second();
+        return {};
+    }
+    auto holder = std::dynamic_pointer_cast<SocialControllerCell>(cell);
+    auto controller = holder ? holder->controller : nullptr;
+    if (auto own = std::dynamic_pointer_cast<SocialCellVisitGardenController>(controller); own && action == "visit")
+        own->onVisitButtonPressed();
+    else if (auto invite = std::dynamic_pointer_cast<SocialInviteCellController>(controller);
+             invite && action == "invite")
+        invite->onInviteButtonPressed();
+    else if (auto member = std::dynamic_pointer_cast<SocialCommunityCellController>(controller);
+             member && action == "request")
+        member->onRequestButtonPressed();
+    else if (member && action == "visit")
+        member->onVisitButtonPressed();
+    else if (auto request = std::dynamic_pointer_cast<SocialNeighbourRequestCellController>(controller);
+             request && action == "accept")
+        request->onAcceptButtonPressed();
+    else if (request && action == "decline")
+        request->onDeclineButtonPressed();
+    else if (request && action == "visit")
+        request->onVisitButtonPressed();
+    else
+        return Status::failure("row " + std::to_string(index) + " of \"" + tableName + "\" has no \"" + action + "\"");
+    return {};
+}
+
+// The social popup: tab mask, title, the screens shown, the rows of their tables and the badge.
+Value popupState()
+{
+    Value state = Value::dictionary({ { "badge", Value::integer(FriendModel::sharedInstance()->getMessagesCount()) } });
+    auto popup = openSocialPopUp();
+    state.set("open", Value(bool(popup)));
+    if (!popup)
+        return state;
+    state.set("tab", Value::integer(popup->highlightedMask()));
+    state.set("title", Value(popup->tabTitle()));
+    state.set("closePopup", Value(popup->closePopup));
+    Value screens = Value::array();
+    const std::pair<const char*, bool> shown[] = { { "messages", bool(popup->messageViewController) },
+        { "neighbours", bool(popup->neighborViewController) }, { "invite", bool(popup->inviteViewController) },
+        { "gifts", bool(popup->giftViewController) }, { "leaderboard", bool(popup->leaderBoardController) } };
+    for (const auto& [name, on] : shown)
+        if (on)
+            screens.append(Value(name));
+    state.set("screens", screens);
+    Value rows = Value::dictionary();
+    for (const char* name : { "requests", "challenges", "materials", "gifts" })
+        if (TableView* table = messageTable(*popup, name))
+            rows.set(name, Value::integer(table->numberOfRowsInSection(0)));
+    if (popup->neighborViewController && popup->neighborViewController->neighborTable)
+        rows.set("neighbours", Value::integer(popup->neighborViewController->neighborTable->numberOfRowsInSection(0)));
+    state.set("rows", rows);
+    return state;
+}
+
 } // namespace
 
 void SocialSteps::attach(ScriptPlayer& player)
@@ -184,25 +360,56 @@ void SocialSteps::attach(ScriptPlayer& player)
                 return Status();
             } });
     player.registry().add("social",
-        { "social popup NAME | social type TEXT", checkSocialPopup, [](ScriptContext& context, const ScriptCommand& c) {
-             auto words = StepWords::split(c, 0, {});
-             if (words->positional[0] == "type") {
-                 TextField* field = TextField::currentEditor();
-                 if (!field)
-                     return Status::failure("no text field is being edited");
-                 field->insertText(words->positional[1]);
-                 context.pump();
-                 return Status();
-             }
-             auto views = ViewManager::sharedInstance();
-             if (!views->showPopup(words->positional[1], views->popupLayer().get()))
-                 return Status::failure("no popup named \"" + words->positional[1] + "\"");
-             context.pump();
-             return Status();
-         } });
+        { "social popup NAME | social type TEXT | social open MASK | social tab BIT | social row TABLE N ACTION | "
+          "social tile N | social neighbours expansion|tutorial",
+            checkSocialPopup, [](ScriptContext& context, const ScriptCommand& c) {
+                auto words = StepWords::split(c, 0, {});
+                if (words->positional[0] == "type") {
+                    TextField* field = TextField::currentEditor();
+                    if (!field)
+                        return Status::failure("no text field is being edited");
+                    field->insertText(words->positional[1]);
+                    context.pump();
+                    return Status();
+                }
+                const std::string& verb = words->positional[0];
+                if (verb == "open" || verb == "tab" || verb == "row") {
+                    Status done;
+                    if (verb == "open") {
+                        ViewManager::sharedInstance()->showSocialPopup(Value::dictionary({ { SocialPopUp::kIndexKey,
+                            Value::integer(*StepWords::wholeNumber(words->positional[1])) } }));
+                    } else if (verb == "tab") {
+                        auto popup = openSocialPopUp();
+                        if (!popup)
+                            return Status::failure("the social popup is not open");
+                        popup->setHighlight(int(*StepWords::wholeNumber(words->positional[1])));
+                    } else {
+                        done = pressSocialRow(words->positional[1], int(*StepWords::wholeNumber(words->positional[2])),
+                            words->positional[3]);
+                    }
+                    context.pump();
+                    return done;
+                }
+                if (words->positional[0] == "tile")
+                    return tapUserTile(context, int(*StepWords::number(words->positional[1])));
+                auto views = ViewManager::sharedInstance();
+                if (words->positional[0] == "neighbours") {
+                    const Value data = words->positional[1] == "tutorial" ? AddMoreNeighborPopUp::tutorialData()
+                                                                          : AddMoreNeighborPopUp::expansionData();
+                    if (!views->showPopup(AddMoreNeighborPopUp::kClassName, nullptr, data))
+                        return Status::failure("the add-neighbours popup could not be opened");
+                    context.pump();
+                    return Status();
+                }
+                if (!views->showPopup(words->positional[1], views->popupLayer().get()))
+                    return Status::failure("no popup named \"" + words->positional[1] + "\"");
+                context.pump();
+                return Status();
+            } });
     player.context().setStateProvider("social", [standIns] {
         Value state = socialState(*standIns);
         state.set("manager", managerState());
+        state.set("popup", popupState());
         return state;
     });
     player.context().setStateProvider("friends", [] { return friendsState(); });

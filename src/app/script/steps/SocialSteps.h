@@ -10,6 +10,9 @@ class ScriptPlayer;
 //   social-provider BIT in|out [board NAME]   the network's stand-in, logged in or out, with a wall
 //   social popup NAME                         opens a popup by its class name
 //   social type TEXT                          types into the text field being edited
+//   social tile N                             taps the person's tile that shows item N of its grid
+//   social neighbours expansion|tutorial      opens the add-neighbours popup as the drawer's
+//                                             expansion lock or the tutorial opens it
 //   state social                              each stand-in: logged in, and the calls it received;
 //                                             "manager": the login mask, list sizes, answers still
 //                                             out, queued invitations, "DailyInviteCount", play ID

@@ -8,6 +8,7 @@
 #include "app/script/steps/HogPlaySteps.h"
 #include "app/script/steps/HogSceneSteps.h"
 #include "app/script/steps/MaterialSteps.h"
+#include "app/script/steps/OfferSteps.h"
 #include "app/script/steps/QuestSteps.h"
 #include "app/script/steps/ShellSteps.h"
 #include "app/script/steps/SocialSteps.h"
@@ -34,6 +35,7 @@ constexpr StepTableEntry kSteps[] = {
     // After the coordinator's steps, whose short "drawer" state it extends.
     { "drawer", &DrawerSteps::attach },
     { "store", &StoreSteps::attach },
+    { "offers", &OfferSteps::attach },
     { "ads", &AdSteps::attach },
 };
 

@@ -1,10 +1,12 @@
 #include "SceneSelectFixture.h"
 
-#include "hog/play/AdChapterView.h"
+#include "app/links/GameOfferHost.h"
 #include "hog/play/ChapterView.h"
 #include "hog/play/HOGSceneSelectTile.h"
 #include "hog/play/SceneSelectPanel.h"
 #include "server/vo/UserNonPlaceableVO.h"
+#include "store/AdChapterView.h"
+#include "store/IOfferHost.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -14,6 +16,27 @@ namespace {
 
 class SceneSelectPanelTests : public SceneSelectFixture {
 protected:
+    // Offer pages are the store's, and their ending goes through the game's coordinator.
+    SceneSelectPanelTests()
+        : m_previousMaker(ISceneSelectPage::installOfferPageMaker(&AdChapterView::make))
+        , m_previousHost(IOfferHost::install(std::make_shared<GameOfferHost>()))
+    {
+    }
+    ~SceneSelectPanelTests() override
+    {
+        ISceneSelectPage::installOfferPageMaker(std::move(m_previousMaker));
+        IOfferHost::install(std::move(m_previousHost));
+    }
+    // Seconds of play: the server clock moves with them, as the main view controller moves it.
+    void play(int seconds)
+    {
+        for (int i = 0; i < seconds; ++i) {
+            game()->m_currentServerTime += 1;
+            advance(1);
+        }
+    }
+    ISceneSelectPage::OfferPageMaker m_previousMaker;
+    std::shared_ptr<IOfferHost> m_previousHost;
     std::shared_ptr<SceneSelectPanel> open(const Value& data = Value())
     {
         m_views->showSceneSelect(data);
@@ -186,10 +209,10 @@ TEST_F(SceneSelectPanelTests, AnOfferRunningOutClosesThePanel)
     ASSERT_EQ(panel->m_currentTab, SceneSelectPanel::kFeatured);
     auto offer = std::dynamic_pointer_cast<AdChapterView>(panel->m_featuredChapterViewArray[0]);
     ASSERT_NE(offer, nullptr);
-    advance(2);
+    play(2);
     EXPECT_NE(m_views->getPopupIfOpen(SceneSelectPanel::kClassName), nullptr);
-    advance(1);
-    EXPECT_EQ(offer->timeLabel->text(), AdChapterView::kExpired);
+    play(1);
+    EXPECT_EQ(offer->m_timerText->text(), AdChapterView::kExpired);
     EXPECT_EQ(offer->m_countdownTimer, nullptr);
     EXPECT_EQ(m_views->getPopupIfOpen(SceneSelectPanel::kClassName), nullptr);
     EXPECT_NE(m_views->getPopupIfOpen(GenericPopUp::kClassName), nullptr);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,11 +15,12 @@ using Json = nlohmann::json;
 
 class SceneUnlockSession : public GameSessionFixture { };
 
-// The selection opens on the running offer of the lantern festival (two scenes at 8), which the
-// demo player's 50 gold buy; the panel reopens on it, and one of its premium scenes is bought from its lock popup. Both
-// calls reach the server as "shop.buyItems" with their kind and source; the premium purchase names no mission as its
-// source whatever opened it.
-TEST_F(SceneUnlockSession, AFeaturedChapterAndAPremiumSceneAreBought)
+// The selection opens on the running offer of the lantern festival (two premium scenes at 8),
+// which the demo player's 50 gold buy for 16: the call reaches the server as "shop.buyItems" kind
+// "10" from the featured source, the chapter and both its scenes are unlocked on both sides, and
+// the unlocked popup's play button reopens the panel on it, where a premium scene starts at once
+// without a lock popup.
+TEST_F(SceneUnlockSession, AFeaturedChapterIsBoughtWithItsPremiumScenes)
 {
     const char* script = R"(start
 wait notification system_ready
@@ -25,14 +28,14 @@ advance 2
 select-panel
 advance 1
 expect view id:featuredTabSelected
-tap id:adChapterBuy
+tap id:adChapter.buy
+advance 2
+expect view id:ChapterUnlockedPopup
+tap id:chapterUnlocked.playNow
 advance 2
 expect view id:tile-1201
 tap id:tilePlay-1201
 advance 0.5
-expect view id:LockPremiumScenePopUp
-tap id:premiumBuy
-advance 2
 server-calls shop.buyItems
 state popups
 )";
@@ -48,18 +51,20 @@ state popups
         else if (parsed.contains("popups"))
             popups = parsed["popups"];
     }
-    ASSERT_EQ(buys.size(), 2u) << session().output();
+    ASSERT_EQ(buys.size(), 1u) << session().output();
     EXPECT_EQ(buys[0][0], "10");
     EXPECT_EQ(buys[0][1], "104");
-    EXPECT_EQ(buys[1][0], "6");
-    EXPECT_EQ(buys[1][1], "1201");
-    EXPECT_EQ(buys[1][5], "newspaper_scene_premium");
-    EXPECT_EQ(buys[1][6], "") << buys[1];
+    EXPECT_EQ(buys[0][5], "featued_story");
     for (const auto& name : popups)
         EXPECT_NE(name, "LockPremiumScenePopUp") << session().output();
     auto state = session().server().playerState();
     ASSERT_TRUE(state) << state.error();
-    EXPECT_EQ((*state)["user"]["real_cash"], "26") << state->dump(); // 50 - 16 - 8
+    EXPECT_EQ((*state)["user"]["real_cash"], "34") << state->dump(); // 50 - 16
+    std::vector<std::pair<int, int>> unlocked;
+    for (const auto& item : (*state)["unlocked_items"])
+        unlocked.emplace_back(item["item_type"].get<int>(), item["item_id"].get<int>());
+    for (const auto& wanted : { std::pair { 3, 104 }, std::pair { 2, 1201 }, std::pair { 2, 1202 } })
+        EXPECT_NE(std::find(unlocked.begin(), unlocked.end(), wanted), unlocked.end()) << wanted.second;
 }
 
 } // namespace

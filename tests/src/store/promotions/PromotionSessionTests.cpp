@@ -47,7 +47,7 @@ protected:
 
 // A level-3 player who has never paid and whose A/B values allow ads: the wrapper is made at
 // start-up with an ad precached, and the saved scene's result is covered by the ad card (the tap
-// that closes it is in the e2e script offers-ads.script).
+// that closes it is in the e2e script offers.script).
 TEST_F(PromotionSession, ThePlayerWhoMaySeeAdsGetsTheCardOverTheSavedScenesResult)
 {
     playSavedScene("ads");

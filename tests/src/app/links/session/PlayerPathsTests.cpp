@@ -17,7 +17,9 @@
 #include "shell/popups/GenericPopUp.h"
 #include "shell/popups/StandInPopUp.h"
 #include "store/MonetizationView.h"
+#include "store/NeedMoreCrystalPopup.h"
 #include "store/NotEnoughEnergyPopUp.h"
+#include "store/TimeCrystalLockedScenePopup.h"
 #include "support/ConsoleCapture.h"
 #include "support/GameSession.h"
 #include "ui/Label.h"
@@ -314,9 +316,20 @@ TEST_F(PlayerPaths, PopupsNotBuiltYetOpenAMessageWithTheirTexts)
     EXPECT_EQ(store->currentCategory, MonetizationView::kExchangeTab);
     store->buttonDoneTapped();
 
+    // The crystal popups are the game's own now, with the edition's texts.
+    auto crystals
+        = std::dynamic_pointer_cast<NeedMoreCrystalPopup>(views->showPopup("NeedMoreCrystalPopup", nullptr, Value()));
+    ASSERT_NE(crystals, nullptr);
+    auto* crystalsTitle = dynamic_cast<Label*>(crystals->view()->viewWithTag(NeedMoreCrystalPopup::kFirstLabelTag));
+    ASSERT_NE(crystalsTitle, nullptr);
+    EXPECT_EQ(crystalsTitle->text(), "時光水晶不足");
+    crystals->btnClosePressed();
+    auto locked = std::dynamic_pointer_cast<TimeCrystalLockedScenePopup>(
+        views->showPopup("TimeCrystalLockedScenePopup", nullptr, Value()));
+    ASSERT_NE(locked, nullptr);
+    EXPECT_EQ(locked->lblDescription1Text->text(), "完成任務即可解鎖這個場景。");
+    locked->closeButtonPressed();
     const std::pair<const char*, const char*> others[] = {
-        { "NeedMoreCrystalPopup", "打開這個場景需要更多時光水晶。" },
-        { "TimeCrystalLockedScenePopup", "用時光水晶才能解鎖這個場景。" },
         { "HelpView", "在場景裡找出清單上的物品，用賺來的銀幣裝扮你的花園。" },
     };
     for (const auto& [name, message] : others) {

@@ -1,0 +1,130 @@
+#include "social/FirstFacebookLoginPopUp.h"
+
+#include "foundation/StringUtils.h"
+#include "foundation/UserDefaults.h"
+#include "server/Backend/ProcessExit.h"
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "shell/ViewManager.h"
+#include "social/InviteSupport.h"
+#include "social/SocialActions.h"
+#include "social/SocialManager.h"
+#include "social/SocialUser.h"
+#include "social/network/KIV.h"
+#include "social/network/KIVUser.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+#include "ui/View.h"
+
+namespace tessaly {
+
+namespace {
+
+std::string firstLoginEntry(const Value& data, const char* key)
+{
+    const Value* entry = data.isDictionary() ? data.find(key) : nullptr;
+    return entry ? stringValueOf(*entry) : std::string();
+}
+
+} // namespace
+
+Value ActionDelegateRecord::toValue(std::weak_ptr<ActionManagerDelegate> delegate)
+{
+    auto record = std::make_shared<ActionDelegateRecord>();
+    record->delegate = std::move(delegate);
+    return Value::object(kClassName, Dictionary {}, record);
+}
+
+std::weak_ptr<ActionManagerDelegate> ActionDelegateRecord::from(const Value& value)
+{
+    auto record = value.recordAs<ActionDelegateRecord>();
+    return record ? record->delegate : std::weak_ptr<ActionManagerDelegate>();
+}
+
+FirstFacebookLoginPopUp::FirstFacebookLoginPopUp()
+{
+    outlet("titleText", titleText);
+    outlet("messageText", messageText);
+    outlet("levelText", levelText);
+    outlet("profileImageView", profileImageView);
+    outlet("exitButton", exitButton);
+    outlet("continueButton", continueButton);
+    outlet("closeButton", closeButton);
+    action("continueButtonClicked:", [this](Control&) { continueButtonClicked(); });
+    action("exitButtonClicked:", [this](Control&) { exitButtonClicked(); });
+    action("closeButtonClicked:", [this](Control&) { closeButtonClicked(); });
+}
+
+bool FirstFacebookLoginPopUp::initWithDict(const Value& data)
+{
+    BasePanel::initWithDict(data);
+    if (!loadLayout(kClassName))
+        return false;
+    if (data.isDictionary()) {
+        if (const Value* type = data.find("type"))
+            m_type = intValueOf(*type);
+        if (const Value* user = data.find("user"))
+            m_user = KIVUser::from(*user);
+        if (const Value* delegate = data.find("Delegate"))
+            m_delegate = ActionDelegateRecord::from(*delegate);
+    }
+    titleText->setText(firstLoginEntry(data, "title"));
+    messageText->setText(firstLoginEntry(data, "message"));
+    exitButton->setTitle(firstLoginEntry(data, "LeftButtonText"));
+    continueButton->setTitle(firstLoginEntry(data, "RightButtonText"));
+    const std::string level = firstLoginEntry(data, "level");
+    levelText->setText(level);
+    levelText->setHidden(level.empty());
+    if (m_user) {
+        m_person = SocialUser::initWithKIVuser(m_user);
+        m_person->getProfilePicture(profileImageView);
+    }
+    ViewManager::setCustomFontAndShadow(*view());
+    centreViewOnScreen();
+    return true;
+}
+
+void FirstFacebookLoginPopUp::continueButtonClicked()
+{
+    auto self = shared_from_this();
+    const std::string facebookId = m_user ? m_user->userID : std::string();
+    if (m_type == kBindType) {
+        ActionManager::sharedInstance()->executeActionId(kBindActionId, ChangeNetworkAction::kClassName, m_delegate,
+            Value::dictionary({ { ChangeNetworkAction::kNetworkIdKey, facebookId },
+                { ChangeNetworkAction::kNetworkTypeKey, SocialManager::getProviderString(KIV::kFacebook) } }));
+        close();
+        return;
+    }
+    if (facebookId.empty()) {
+        TRACE_LINE(kTraceErr, "the first Facebook login popup has no Facebook user");
+        close();
+        return;
+    }
+    auto defaults = UserDefaults::standardUserDefaults();
+    defaults->setString(facebookId, kFacebookIdDefault);
+    defaults->synchronize();
+    m_ending = true;
+    // The next start loads the game of that Facebook account.
+    ProcessExit::end(FatalCause::IdentityChanged);
+}
+
+void FirstFacebookLoginPopUp::exitButtonClicked()
+{
+    logOutAndClose();
+}
+
+void FirstFacebookLoginPopUp::closeButtonClicked()
+{
+    logOutAndClose();
+}
+
+void FirstFacebookLoginPopUp::logOutAndClose()
+{
+    auto self = shared_from_this();
+    invite::track({ "first_facebook_login", "skip", true, std::nullopt, true });
+    KIV::sharedInstance().logoutOfProviders(KIV::kFacebook);
+    SocialManager::sharedInstance()->removeOldSocialUsers(KIV::kFacebook);
+    close();
+}
+
+} // namespace tessaly

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+class GameModel;
+class GameRulesVO;
+class SocialUser;
+
+// What the invite screens share: the game model and its rules, the analytics events they report,
+// and the name search of their grids.
+namespace invite {
+
+std::shared_ptr<GameModel> gameModel();
+std::shared_ptr<GameRulesVO> gameRules();
+
+// One analytics game action, sent through the tracker; an installed observer sees it too.
+struct TrackedAction {
+    std::string context;
+    std::string action;
+    bool stats = true;
+    std::optional<std::string> name;
+    bool engaged = true;
+};
+void track(const TrackedAction& event);
+using TrackObserver = std::function<void(const TrackedAction&)>;
+// Answers the previous observer.
+TrackObserver setTrackObserver(TrackObserver observer);
+
+// The people whose network first or last name begins with the text, ignoring case, in order; all
+// of them for an empty text.
+std::vector<std::shared_ptr<SocialUser>> matchingNames(
+    const std::vector<std::shared_ptr<SocialUser>>& people, const std::string& text);
+
+} // namespace invite
+} // namespace tessaly

@@ -1,0 +1,168 @@
+#include "store/NeedMoreCrystalPopup.h"
+
+#include "foundation/StringUtils.h"
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/missions/HOGModel.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/player/UserModel.h"
+#include "server/vo/DecorationVO.h"
+#include "server/vo/UserNonPlaceableVO.h"
+#include "shell/ViewManager.h"
+#include "store/CrystalCostVO.h"
+#include "store/IOfferHost.h"
+#include "store/OfferSupport.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+
+#include <cstdio>
+
+namespace tessaly {
+
+namespace {
+
+using S = OfferSupport;
+
+constexpr const char* kLabelKeys[]
+    = { "title", "subtitle", "leftheader", "leftsubheader", "rightheader", "rightsubheader" };
+
+std::string tierTitle(const CrystalCostVO& row)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%d Crystals for %d", row.m_quantity, row.m_cost);
+    return text;
+}
+
+// The crystal material's definition: the held one's, else the first definition of its kind.
+std::shared_ptr<DecorationVO> crystalDefinition()
+{
+    auto game = S::game();
+    if (!game)
+        return nullptr;
+    if (auto holding = game->getTimeCrystalMaterial(); holding && holding->did)
+        return game->getDecorationWithDid(static_cast<std::int32_t>(longLongValueOf(Value(*holding->did))));
+    const auto* kind = game->getDecorationDefinitionWithKind(NeedMoreCrystalPopup::kMaterialKind);
+    if (!kind || kind->empty() || !kind->front() || !kind->front()->did)
+        return nullptr;
+    return game->getDecorationWithDid(static_cast<std::int32_t>(longLongValueOf(Value(*kind->front()->did))));
+}
+
+} // namespace
+
+NeedMoreCrystalPopup::NeedMoreCrystalPopup()
+    : BasePanel(kLayoutName)
+{
+    setPanelName(kLayoutName);
+    for (std::size_t i = 0; i < kTiers; ++i) {
+        const std::string n = std::to_string(i + 1);
+        outlet("btnTier" + n, btnTier[i]);
+        outlet("tier" + n + "Crystal", tierCrystal[i]);
+        outlet("tier" + n + "Gold", tierGold[i]);
+        action("btnTier" + n + "Pressed:", [this, i](Control&) { sendTCBuyCall(static_cast<int>(i)); });
+    }
+    outlet("btnRequestFriends", btnRequestFriends);
+    action("btnRequestFriendsPressed:", [this](Control&) { btnRequestFriendsPressed(); });
+    action("btnClosePressed:", [this](Control&) { btnClosePressed(); });
+}
+
+bool NeedMoreCrystalPopup::initWithDict(const Value& data)
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    BasePanel::initWithDict(data);
+    if (!loadLayout(kLayoutName))
+        return false;
+    centreViewOnScreen();
+    for (std::size_t i = 0; i < kTiers; ++i)
+        for (View* part : { static_cast<View*>(btnTier[i].get()), static_cast<View*>(tierCrystal[i].get()),
+                 static_cast<View*>(tierGold[i].get()) })
+            if (part)
+                part->setHidden(true);
+    auto missions = S::missions();
+    if (btnRequestFriends && (!missions || missions->isAllTCChaptersExpired()))
+        btnRequestFriends->setEnabled(false);
+    for (int i = 0; i < 6; ++i)
+        if (auto* label = dynamic_cast<Label*>(view()->viewWithTag(kFirstLabelTag + i)))
+            label->setText(S::uiText(kLabelKeys[i], kTexts));
+    auto game = S::game();
+    const std::vector<CrystalCostVO> rows = CrystalCostVO::rowsOf(game ? game->m_timeCrystalCost : Value());
+    // Rows past the third have no place on the popup.
+    for (std::size_t i = 0; i < kTiers && i < rows.size(); ++i) {
+        for (View* part : { static_cast<View*>(btnTier[i].get()), static_cast<View*>(tierCrystal[i].get()),
+                 static_cast<View*>(tierGold[i].get()) })
+            if (part)
+                part->setHidden(false);
+        if (tierGold[i] && rows[i].m_currency == CrystalCostVO::kGold)
+            tierGold[i]->setImage(Image::namedUncached("icon_gold.png"));
+        else if (tierGold[i] && rows[i].m_currency == CrystalCostVO::kSilver)
+            tierGold[i]->setImage(Image::namedUncached("icon_silver.png"));
+        if (btnTier[i]) {
+            btnTier[i]->setTitle(tierTitle(rows[i]), ControlStateNormal);
+            btnTier[i]->setTitle(tierTitle(rows[i]), ControlStateHighlighted);
+        }
+    }
+    ViewManager::setCustomFontAndShadow(*view());
+    if (!S::pad())
+        S::applyPhoneTransform(*view());
+    return true;
+}
+
+void NeedMoreCrystalPopup::sendTCBuyCall(int tier)
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    auto game = S::game();
+    const std::vector<CrystalCostVO> rows = CrystalCostVO::rowsOf(game ? game->m_timeCrystalCost : Value());
+    if (tier < 0 || static_cast<std::size_t>(tier) >= rows.size())
+        return;
+    const CrystalCostVO& row = rows[static_cast<std::size_t>(tier)];
+    // Every tier is paid from the gold, whatever icon stands beside its price.
+    auto player = S::user();
+    if (!player || player->realCash() < row.m_cost) {
+        S::showGoldShortage();
+        return;
+    }
+    auto self = std::dynamic_pointer_cast<NeedMoreCrystalPopup>(shared_from_this());
+    ActionManager::sharedInstance()->executeActionId(kActionId, "HOGShopBuyItemDataAction",
+        std::weak_ptr<ActionManagerDelegate>(self),
+        Value::dictionary({ { "kind", "3" }, { "itemId", Value(std::to_string(row.m_id)) }, { "qty", "1" } }));
+    S::addOverlay(kOverlayTag);
+}
+
+void NeedMoreCrystalPopup::btnRequestFriendsPressed()
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    auto host = IOfferHost::installed();
+    if (!host)
+        return;
+    host->showMaterialGiftPopup();
+    auto material = crystalDefinition();
+    if (!material)
+        return;
+    if (host->isNeighborlistForMaterialRequested())
+        host->selectMaterial(material);
+    else
+        host->preselectMaterial(material);
+}
+
+void NeedMoreCrystalPopup::btnClosePressed()
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    close();
+}
+
+void NeedMoreCrystalPopup::executionCompletedWithActionId(int actionId, const Value&)
+{
+    if (actionId == kActionId)
+        S::removeOverlay(kOverlayTag);
+}
+
+bool NeedMoreCrystalPopup::executionFailedWithActionId(int actionId, const Value&)
+{
+    // A failed purchase changes nothing the player needs to be told about: the popup stays.
+    if (actionId == kActionId)
+        S::removeOverlay(kOverlayTag);
+    return true;
+}
+
+} // namespace tessaly

@@ -1,0 +1,150 @@
+#include "store/OfferSupport.h"
+
+#include "foundation/StringUtils.h"
+#include "server/missions/HOGModel.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "server/player/UserModel.h"
+#include "server/texts/UITextManager.h"
+#include "server/vo/DecorationVO.h"
+#include "server/vo/UserNonPlaceableVO.h"
+#include "shell/ViewManager.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+
+namespace tessaly {
+
+namespace {
+
+// Names from the server become parts of content paths: they must stay plain names.
+bool plainName(const std::string& name, bool allowSlash)
+{
+    if (name.empty() || name.find("..") != std::string::npos || name.find('\\') != std::string::npos)
+        return false;
+    return allowSlash ? name.front() != '/' : name.find('/') == std::string::npos;
+}
+
+} // namespace
+
+std::shared_ptr<GameModel> OfferSupport::game()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+}
+
+std::shared_ptr<UserModel> OfferSupport::user()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<UserModel>(UserModel::kClassName) : nullptr;
+}
+
+std::shared_ptr<HOGModel> OfferSupport::missions()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<HOGModel>(HOGModel::kClassName) : nullptr;
+}
+
+bool OfferSupport::pad()
+{
+    return ProgramSettings::isPadDevice();
+}
+
+int OfferSupport::crystalCount()
+{
+    auto model = game();
+    auto holding = model ? model->getTimeCrystalMaterial() : nullptr;
+    return holding && holding->count ? static_cast<int>(longLongValueOf(Value(*holding->count))) : 0;
+}
+
+std::int64_t OfferSupport::serverTime()
+{
+    auto model = game();
+    return model ? model->m_currentServerTime : 0;
+}
+
+std::string OfferSupport::uiText(const std::string& key, const std::string& className)
+{
+    return UITextManager::getUITextByKey(key, className).value_or(key);
+}
+
+std::string OfferSupport::missionText(const std::string& key)
+{
+    return UITextManager::getMissionTextByKey(key).value_or(key);
+}
+
+std::string OfferSupport::storyText(const std::string& key)
+{
+    return UITextManager::getStoriesTextByKey(key).value_or(key);
+}
+
+void OfferSupport::replaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    if (from.empty())
+        return;
+    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+}
+
+void OfferSupport::setText(const std::shared_ptr<Label>& label, const std::string& text)
+{
+    if (label)
+        label->setText(text);
+}
+
+std::optional<std::string> OfferSupport::sceneThumbnail(const std::string& scene)
+{
+    if (!plainName(scene, false))
+        return std::nullopt;
+    return "Scenes/thumbnails/" + scene + ".jpg";
+}
+
+std::optional<std::string> OfferSupport::decorationThumbnail(const DecorationVO& decoration)
+{
+    const std::string path = decoration.image_path.value_or("");
+    if (!plainName(path, true))
+        return std::nullopt;
+    return "Buildings/" + path + "/thumb.png";
+}
+
+std::optional<std::string> OfferSupport::chapterBackground(const std::string& story)
+{
+    if (!plainName(story, false))
+        return std::nullopt;
+    return "Chapters/" + story + "_background.png";
+}
+
+void OfferSupport::stream(const std::optional<std::string>& key, const std::shared_ptr<ImageView>& view)
+{
+    const auto& streamTo = ViewManager::sharedInstance()->hooks().streamToImageView;
+    if (key && view && streamTo)
+        streamTo(*key, view);
+}
+
+void OfferSupport::showGoldShortage()
+{
+    ViewManager::sharedInstance()->showPopup(kShortagePopup, nullptr,
+        Value::dictionary({ { "headerText", Value(uiText("crowns_title", kShortageTexts)) },
+            { "descriptionText", Value(uiText("crowns_desc", kShortageTexts)) }, { "type", 1 } }));
+}
+
+void OfferSupport::addOverlay(int tag)
+{
+    auto views = ViewManager::sharedInstance();
+    if (const auto& layer = views->popupLayer())
+        views->addOverlayViewWithRect(layer->frame(), *layer, tag);
+}
+
+void OfferSupport::removeOverlay(int tag)
+{
+    const auto& layer = ViewManager::sharedInstance()->popupLayer();
+    while (View* overlay = layer ? layer->viewWithTag(tag) : nullptr)
+        overlay->removeFromSuperview();
+}
+
+void OfferSupport::applyPhoneTransform(View& view)
+{
+    view.setTransform(view.transform().translated(kPhoneShiftX, kPhoneShiftY).scaled(kPhoneScale, kPhoneScale));
+}
+
+} // namespace tessaly

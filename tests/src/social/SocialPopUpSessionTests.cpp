@@ -1,0 +1,53 @@
+// The social popup in the whole client against the local server.
+#include "support/GameSession.h"
+
+#include "social/FriendModel.h"
+#include "social/SocialManager.h"
+#include "social/SocialPopUp.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tessaly::test {
+namespace {
+
+class SocialPopUpSession : public GameSessionFixture {
+protected:
+    void run(const std::string& script)
+    {
+        auto outcome = session().runScript(script);
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    }
+    std::size_t calls(std::string_view command)
+    {
+        auto logged = server().requestsFor(command);
+        return logged ? logged->size() : 0;
+    }
+};
+
+// A neighbour request and a gift answered on the messages tab: the server takes both, and the
+// inbox asked again on closing counts two messages fewer.
+TEST_F(SocialPopUpSession, AnsweringANeighbourRequestAndAGiftLowersTheBadge)
+{
+    run("start\nwait notification system_ready\nadvance 2\nsocial open 1\n"
+        "wait state social.popup.rows.requests 2 within 20\n");
+    auto friends = FriendModel::sharedInstance();
+    const int before = friends->getMessagesCount();
+    ASSERT_GT(before, 2);
+    const std::size_t loads = calls("requests.get");
+    run("social row requests 0 accept\nwait state social.manager.pendingAnswers 0 within 20\n"
+        "social row gifts 1 accept\nwait state social.manager.pendingAnswers 0 within 20\n");
+    EXPECT_EQ(calls("requests.accept"), 2u);
+    run("tap socialDone\nwait state social.popup.open false within 20\nadvance 1\n");
+    EXPECT_GT(calls("requests.get"), loads);
+    run("wait state social.popup.badge " + std::to_string(before - 2) + " within 30\n");
+    EXPECT_EQ(friends->getMessagesCount(), before - 2);
+    // Opening anew forgets the answers sent before.
+    EXPECT_TRUE(SocialManager::sharedInstance()->m_isRequestProccessed);
+    run("social open 2\n");
+    EXPECT_FALSE(SocialManager::sharedInstance()->m_isRequestProccessed);
+}
+
+} // namespace
+} // namespace tessaly::test

@@ -1,0 +1,227 @@
+// The social popup: its tab mask, the messages tab's inbox reload, closing and its extras, the
+// notifications it answers and the quest arrow.
+
+#include "SocialPopUpFixture.h"
+#include "server/modelInterface/GameModel.h"
+#include "social/AllNeighborsView.h"
+#include "social/GiftViewController.h"
+#include "social/InviteViewController.h"
+#include "social/LeaderBoardViewController.h"
+#include "social/MessageViewController.h"
+#include "social/NeighborVO.h"
+#include "social/NeighborViewController.h"
+#include "social/SocialStartup.h"
+#include "ui/Animation.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/Layer.h"
+#include "ui/TableView.h"
+
+#include <gtest/gtest.h>
+
+namespace tessaly::test {
+
+class SocialPopUpTests : public SocialPopUpFixture { };
+
+TEST_F(SocialPopUpTests, TheMaskNamesTheTabsShown)
+{
+    struct Case {
+        Value data;
+        int mask;
+        std::string title;
+        bool messages, neighbours, invite, gifts, leaderboard;
+    };
+    const Case cases[] = {
+        { Value(), 0, "", false, false, false, false, false },
+        { Value::dictionary(), 0, "", false, false, false, false, false },
+        { tab(1), 1, "SocialPopUp.a2", true, false, false, false, false },
+        { tab(6), 6, "SocialPopUp.a4", false, true, true, false, false },
+        { tab(8), 8, "SocialPopUp.a1", false, false, false, true, false },
+        { tab(16), 16, "SocialPopUp.a5", false, false, false, false, true },
+    };
+    for (const Case& c : cases) {
+        auto popup = open(c.data);
+        ASSERT_TRUE(popup) << c.data.describe();
+        EXPECT_EQ(popup->highlightedMask(), c.mask) << c.data.describe();
+        EXPECT_EQ(popup->tabTitle(), c.title) << c.data.describe();
+        EXPECT_EQ(bool(popup->messageViewController), c.messages);
+        EXPECT_EQ(bool(popup->neighborViewController), c.neighbours);
+        EXPECT_EQ(bool(popup->inviteViewController), c.invite);
+        EXPECT_EQ(bool(popup->giftViewController), c.gifts);
+        EXPECT_EQ(bool(popup->leaderBoardController), c.leaderboard);
+        EXPECT_FALSE(popup->LeaderBoardBase->isHidden());
+    }
+    // Screens lie in the popup's body, the later above the earlier.
+    auto popup = open(tab(6));
+    auto& children = popup->view()->subviews();
+    auto at = [&](const std::shared_ptr<View>& v) {
+        return std::find(children.begin(), children.end(), v) - children.begin();
+    };
+    EXPECT_LT(at(popup->neighborViewController->view()), at(popup->inviteViewController->view()));
+    // A change of tab lets the screens go.
+    popup->giftButtonPressed();
+    EXPECT_FALSE(popup->neighborViewController);
+    EXPECT_FALSE(popup->inviteViewController);
+    ASSERT_TRUE(popup->giftViewController);
+    EXPECT_EQ(popup->highlightedMask(), 8);
+}
+
+TEST_F(SocialPopUpTests, TheMessagesTabReloadsTheInboxAndRefreshesOnTheReply)
+{
+    auto popup = open(tab(1));
+    ASSERT_EQ(startedNames(), (std::vector<std::string> { "RequestsGetAction 2133" }));
+    EXPECT_EQ(started[0].parameters, Value::dictionary({ { "type", "-1" } }));
+    auto& requests = *popup->messageViewController->incomingInvitesTable;
+    EXPECT_EQ(requests.numberOfRowsInSection(0), 0);
+    FriendModel::sharedInstance()->setPendingUserRequestInboxVOList({ inboxRequest(1), inboxRequest(2) });
+    complete(0, Value::dictionary());
+    EXPECT_EQ(requests.numberOfRowsInSection(0), 2);
+    // Re-selecting the open tab makes its screen anew and reloads again.
+    popup->messageButtonPressed();
+    EXPECT_EQ(startedNames().size(), 2u);
+}
+
+TEST_F(SocialPopUpTests, LowResolutionPhonesHideTheLeaderboardTabButStillBuildIt)
+{
+    ProgramSettings::setIsLowResolutionPhone(true);
+    auto popup = open(tab(16));
+    EXPECT_TRUE(popup->LeaderBoardBase->isHidden());
+    EXPECT_TRUE(popup->leaderBoardController);
+}
+
+TEST_F(SocialPopUpTests, AFacebookLoginClosesOnlyAPopupOpenedToCloseOnIt)
+{
+    struct Case {
+        Value closeValue;
+        bool closes;
+    };
+    for (const Case& c : { Case { Value(false), false }, Case { Value(), false }, Case { Value(true), true } }) {
+        Value data = tab(4);
+        if (!c.closeValue.isNullish())
+            data.set("closePopup", c.closeValue);
+        auto popup = open(data);
+        EXPECT_EQ(popup->closePopup, c.closes);
+        NotificationCenter::defaultCenter().post(SocialManager::kFacebookLogin);
+        EXPECT_EQ(openPopUp() == nullptr, c.closes) << data.describe();
+    }
+}
+
+TEST_F(SocialPopUpTests, ClosingPlaysItsSoundCountsAsksAgainAndOffersEnergyOnlyOnce)
+{
+    auto game = ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
+    struct Case {
+        bool firstLoadDone;
+        int energy;
+        bool answersOut;
+        bool energyPopup;
+    };
+    const Case cases[] = {
+        { false, 9, false, true },
+        { false, 10, true, false },
+        { true, 0, false, false },
+    };
+    for (const Case& c : cases) {
+        game->firstSocialLoad = c.firstLoadDone;
+        UserModel::shared()->setEnergy(c.energy);
+        auto popup = open(tab(2));
+        manager()->m_isRequestProccessed = c.answersOut;
+        sounds.clear();
+        popups.clear();
+        started.clear();
+        const int badges = host->badgeRefreshes;
+        popup->doneButtonPressed();
+        EXPECT_FALSE(openPopUp());
+        EXPECT_FALSE(popup->neighborViewController);
+        EXPECT_EQ(sounds, (std::vector<std::string> { SocialPopUp::kClosedSound }));
+        EXPECT_EQ(host->badgeRefreshes, badges + 1);
+        EXPECT_TRUE(game->firstSocialLoad);
+        EXPECT_EQ(startedNames(),
+            c.answersOut ? std::vector<std::string> { "RequestsGetAction 100" } : std::vector<std::string> {});
+        EXPECT_EQ(popups.size(), c.energyPopup ? 1u : 0u) << c.energy;
+        // Once closed the popup no longer hears the social manager.
+        NotificationCenter::defaultCenter().post(SocialManager::kUpdateSocialData);
+        EXPECT_EQ(host->badgeRefreshes, badges + 1);
+    }
+}
+
+TEST_F(SocialPopUpTests, OnTheIPadThePopupCurlsInAndOut)
+{
+    ProgramSettings::setIsPadDevice(true);
+    auto views = ViewManager::sharedInstance();
+    View* root = views->popupLayer()->superview();
+    views->showSocialPopup(tab(2));
+    auto curl = root->layer().animationForKey("transition");
+    ASSERT_TRUE(curl);
+    EXPECT_DOUBLE_EQ(curl->duration, 1.0);
+    EXPECT_TRUE(views->socialPopUpVisible());
+    root->layer().removeAllAnimations();
+    openPopUp()->closeSocialPopup();
+    auto out = views->popupLayer()->layer().animationForKey("transition");
+    ASSERT_TRUE(out);
+    EXPECT_DOUBLE_EQ(out->duration, 1.0);
+    EXPECT_FALSE(views->socialPopUpVisible());
+
+    ProgramSettings::setIsPadDevice(false);
+    views->popupLayer()->layer().removeAllAnimations();
+    views->showSocialPopup(tab(2));
+    openPopUp()->closeSocialPopup();
+    EXPECT_FALSE(views->popupLayer()->layer().animationForKey("transition"));
+}
+
+TEST_F(SocialPopUpTests, SocialUpdatesRefreshTheOpenScreens)
+{
+    FriendModel::sharedInstance()->setPendingUserRequestInboxVOList({ inboxRequest(1) });
+    auto popup = open(tab(1));
+    auto& requests = *popup->messageViewController->incomingInvitesTable;
+    auto& gifts = *popup->messageViewController->giftsTable;
+    FriendModel::sharedInstance()->setPendingUserRequestInboxVOList({});
+    FriendModel::sharedInstance()->setGiftsList({ inboxRequest(5) });
+    const int badges = host->badgeRefreshes;
+    NotificationCenter::defaultCenter().post(SocialManager::kUpdateSocialData);
+    EXPECT_EQ(requests.numberOfRowsInSection(0), 1) << "no user info: the messages stay";
+    EXPECT_EQ(host->badgeRefreshes, badges + 1);
+    NotificationCenter::defaultCenter().post(
+        SocialManager::kUpdateSocialData, nullptr, Value::dictionary({ { "actionId", 10013 } }));
+    EXPECT_EQ(requests.numberOfRowsInSection(0), 0);
+    EXPECT_EQ(gifts.numberOfRowsInSection(0), 0) << "only the requests table reloads";
+
+    // The neighbours list shows everyone again; the gift picker reloads.
+    popup->setHighlight(SocialPopUp::kNeighboursTab | SocialPopUp::kGiftsTab);
+    popup->neighborViewController->updateSearchArray("zzz");
+    FriendModel::sharedInstance()->setNeighborList({ std::make_shared<NeighborVO>() });
+    FriendModel::sharedInstance()->neighborList()[0]->userId = "777";
+    NotificationCenter::defaultCenter().post(SocialManager::kUpdateSocialData);
+    EXPECT_EQ(popup->neighborViewController->shownNeighbours().size(), 1u);
+    EXPECT_EQ(popup->giftViewController->allNeighborsView->neighbors().size(), 1u);
+}
+
+TEST_F(SocialPopUpTests, TheQuestArrowPointsAtTheNeighboursTabUntilItIsPressed)
+{
+    for (bool pad : { true, false }) {
+        ProgramSettings::setIsPadDevice(pad);
+        SocialPopUp::setShowNeighborTabArrow(true);
+        auto popup = open(tab(1));
+        View* arrow = popup->view()->viewWithTag(SocialPopUp::kQuestArrowTag);
+        ASSERT_TRUE(arrow && arrow != popup->view().get());
+        EXPECT_EQ(arrow->frame().origin, (pad ? Point { 450, 655 } : Point { 468, 615 }));
+        EXPECT_FALSE(SocialPopUp::showNeighborTabArrow());
+        popup->neighboursButtonPressed();
+        EXPECT_FALSE(popup->view()->viewWithTag(SocialPopUp::kQuestArrowTag));
+        EXPECT_EQ(popup->highlightedMask(), 2);
+        EXPECT_FALSE(open(tab(1))->view()->viewWithTag(SocialPopUp::kQuestArrowTag));
+    }
+}
+
+TEST_F(SocialPopUpTests, AnInviteReceivedInTheGardenFindsThePopupOnItsMessagesTab)
+{
+    ViewManager views;
+    registerSocialPopups(views);
+    ASSERT_TRUE(views.hasPopupClass(SocialPopUp::kClassName));
+    auto popup = std::dynamic_pointer_cast<SocialPopUp>(views.showPopup(
+        SocialPopUp::kClassName, nullptr, Value::dictionary({ { "index", 1 }, { "closePopup", true } })));
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->highlightedMask(), 1);
+    EXPECT_TRUE(popup->closePopup);
+}
+
+} // namespace tessaly::test
