@@ -53,6 +53,9 @@ constexpr std::string_view kUseEnergyCans = "user.useEnergyCans";
 constexpr std::string_view kAskForMaterial = "requests.askForMaterial";
 constexpr std::string_view kGiftCatalogue = "gift.getAllGifts";
 constexpr std::string_view kGiftSend = "gift.send";
+constexpr std::string_view kPromotionOffers = "xpromo.getOffers";
+constexpr std::string_view kPromotionClick = "xpromo.click";
+constexpr std::string_view kABTestValues = "user.getABTestValues";
 // The objectives the server counts: a mission played (its save), a decoration bought.
 constexpr std::string_view kMissionPlayedAction = "1";
 constexpr std::string_view kItemBoughtAction = "3";
@@ -270,6 +273,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(m_social.askForMaterial(call.arguments, serverTime), serverTime);
     if (command == kGiftSend)
         return ReplyEnvelope::wrap(sendGift(call.arguments, serverTime), serverTime);
+    if (Value promotion = promotionAnswer(call); !promotion.isNullish())
+        return ReplyEnvelope::wrap(promotion, serverTime);
 
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())
@@ -296,10 +301,62 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     }
     if (command == kBootstrap) {
         Value reply = canned->deepCopy();
-        reply.set("dataVO", m_state.bootstrapRecord((*canned)["dataVO"]));
+        Value record = m_state.bootstrapRecord((*canned)["dataVO"]);
+        // A named player of the content may have paid before.
+        if (const Value payer = m_state.user()["isPayer"]; payer.isBool() && record.isKeyed())
+            record.set("isPayer", payer);
+        reply.set("dataVO", record);
         return ReplyEnvelope::wrap(reply, serverTime);
     }
     return ReplyEnvelope::wrap(*canned, serverTime);
+}
+
+Value AmfGateway::promotionAnswer(const AmfCall& call)
+{
+    const std::string& command = call.command;
+    if (command == kABTestValues) {
+        // Without a player (a test's own content) the content's reply answers.
+        if (!ensureSeeded())
+            return {};
+        const Value ads = m_state.user()["showFullScreenAd"];
+        return members({ { "payload",
+            Value::object("ABTestVO", Dictionary({ { "showFullScreenAd", Value(ads.isBool() && ads.asBool()) } })) } });
+    }
+    if (command == kPromotionOffers) {
+        auto canned = fixture(command, call.arguments);
+        Value offers = Value::array();
+        if (canned && (*canned)["payload"].isArray()) {
+            for (const Value& offer : (*canned)["payload"].items()) {
+                Value copy = offer.deepCopy();
+                const std::string picture = stringValueOf(copy["image_url"]);
+                if (copy.isKeyed() && !picture.empty() && picture.front() == '/')
+                    copy.set("image_url", Value(m_baseAddress + picture));
+                offers.append(copy);
+            }
+        }
+        return members({ { "payload", offers } });
+    }
+    if (command == kPromotionClick) {
+        const Value& arguments = call.arguments;
+        const bool numbered = arguments.isArray() && arguments.size() == 1 && arguments.at(0).isNumber();
+        if (!numbered)
+            return errorMembers(kServerFault, "xpromo.click takes one game id");
+        const std::int64_t game = arguments.at(0).asInt();
+        std::int64_t count = 0;
+        {
+            std::lock_guard lock(m_promotionMutex);
+            count = ++m_promotionClicks[game];
+        }
+        return members(
+            { { "payload", members({ { "game_id", Value::integer(game) }, { "clicks", Value::integer(count) } }) } });
+    }
+    return {};
+}
+
+std::map<std::int64_t, std::int64_t> AmfGateway::promotionClicks() const
+{
+    std::lock_guard lock(m_promotionMutex);
+    return m_promotionClicks;
 }
 
 Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <map>
+#include <mutex>
 #include <optional>
 #include <span>
 #include <string>
@@ -55,6 +56,11 @@ public:
     Status seedPlayer() { return ensureSeeded(); }
     // The social circle "friends.getAllFriends" answers from.
     SocialState& socialState() { return m_social; }
+    // The address the server answers on ("http://127.0.0.1:PORT"): offer pictures named by a path
+    // ("/cdn/...") are sent as addresses on it.
+    void setBaseAddress(std::string address) { m_baseAddress = std::move(address); }
+    // The cross-promotion clicks received, per game id.
+    std::map<std::int64_t, std::int64_t> promotionClicks() const;
 
 private:
     Result<Value> fixture(std::string_view command, const Value& arguments = Value()) const;
@@ -79,7 +85,14 @@ private:
     Value sendGift(const Value& arguments, std::int64_t serverTime);
     bool isFreeFacebookAccount(const std::string& id) const;
 
+    // "xpromo.getOffers", "xpromo.click" [gameId] and "user.getABTestValues" (the player record's
+    // "showFullScreenAd"); null for any other command.
+    Value promotionAnswer(const AmfCall& call);
+
     const ContentFolder& m_content;
+    std::string m_baseAddress;
+    mutable std::mutex m_promotionMutex;
+    std::map<std::int64_t, std::int64_t> m_promotionClicks;
     PlayerState& m_state;
     StoreState& m_store;
     SocialState m_social;

@@ -280,6 +280,7 @@ Status DevServer::start()
         return Status::failure("cannot listen on " + std::string(kHost) + ":" + std::to_string(m_settings.port));
     }
     widenListenBacklog(m_port);
+    m_gateway.setBaseAddress("http://" + std::string(kHost) + ":" + std::to_string(m_port));
     m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
     m_guard.start(m_port, kGuardInterval);
     // stop() only works on a server that runs; the socket accepts connections meanwhile anyway.

@@ -57,7 +57,9 @@
 #include "social/FriendModel.h"
 #include "social/SocialManager.h"
 #include "social/UserPool.h"
+#include "store/InterstialScreen.h"
 #include "store/StoreStartup.h"
+#include "store/XPromoGetOffersAction.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
 #include "window/Application.h"
@@ -218,7 +220,10 @@ void GameViewController::init(Collaborators collaborators)
                 self->startGame();
         });
         NotificationCenter::defaultCenter().addObserver(
-            kCloseSponsorPopup, nullptr, this, [](const Notification&) { /* no sponsor screen is ever shown */ });
+            kCloseSponsorPopup, nullptr, this, [weakSelf](const Notification&) {
+                if (auto self = weakSelf.lock())
+                    self->closeSponsorPopup();
+            });
         makeGardenEditMode();
         m_serverClockTimer = RunLoop::main().scheduleTimer(kServerClockInterval, true, [](Timer&) {
             if (auto game = controllerGameModel())
@@ -419,11 +424,34 @@ void GameViewController::executionCompletedWithActionId(int actionId, const Valu
     }
 }
 
+void GameViewController::loadSponsorPopup()
+{
+    if (m_sponsorScreen)
+        return;
+    auto parent = view();
+    m_sponsorScreen = std::make_shared<InterstialScreen>();
+    auto screen = m_sponsorScreen->view();
+    screen->setAlpha(0);
+    m_sponsorScreen->addViewTo(*parent, false);
+    View::animate(kSponsorFadeSeconds, [screen] { screen->setAlpha(1); });
+}
+
+void GameViewController::closeSponsorPopup()
+{
+    auto screen = std::move(m_sponsorScreen);
+    if (!screen)
+        return;
+    auto shown = screen->view();
+    View::animate(
+        kSponsorFadeSeconds, [shown] { shown->setAlpha(0); },
+        [screen](bool) { screen->removeViewFromSuperview(false); });
+}
+
 void GameViewController::requestXPromoOffers()
 {
     auto rules = gameRules();
     if (rules && rules->show_xpromo) {
-        ActionManager::sharedInstance()->executeActionId(kXPromoActionId, StoreStartup::kXPromoGetOffersAction,
+        ActionManager::sharedInstance()->executeActionId(kXPromoActionId, XPromoGetOffersAction::kClassName,
             std::static_pointer_cast<GameViewController>(ViewController::shared_from_this()), Value());
     }
 }

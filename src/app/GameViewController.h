@@ -37,6 +37,7 @@ class ModeManager;
 class Label;
 class ServerRequestParameters;
 class World;
+class InterstialScreen;
 
 // The single main screen: owns the garden's GL view, starts the start-up phases, and once the
 // system is ready decides the first screen and runs the render loop (a display link) and the
@@ -74,6 +75,7 @@ public:
     static constexpr double kTutorialGameplayInterval = 0.2;
     static constexpr double kServerClockInterval = 1.0;
     static constexpr double kGardenFadeSeconds = 0.5;
+    static constexpr double kSponsorFadeSeconds = 0.6;
     // A phone shows the 1152 x 768 point scene at this scale.
     static constexpr double kPhoneSceneScale = 0.417;
 
@@ -287,6 +289,13 @@ public:
     // "userDataUpdatedInEnteringForeground".
     void updateUserInfo();
     void requestXPromoOffers() override;
+    // The sponsor screen fades in over the main view; "closesponsorpopup" fades it out and drops it.
+    void loadSponsorPopup();
+    void closeSponsorPopup();
+    const std::shared_ptr<InterstialScreen>& sponsorScreen() const
+    {
+        return m_sponsorScreen;
+    }
     std::shared_ptr<IStartupJobs> startupJobs() override
     {
         return m_collaborators.startupJobs;
@@ -357,6 +366,7 @@ protected:
     std::unique_ptr<GardenGestures> m_gardenGestures;
     PixelImage m_lastFrame;
     std::shared_ptr<View> m_splashScreen;
+    std::shared_ptr<InterstialScreen> m_sponsorScreen;
     std::shared_ptr<SplashScreenController> m_splashController;
     double m_progress = 0;
 

@@ -19,7 +19,13 @@ void ABTestDataLoadAction::serviceCallSuccess(const Value& reply)
     auto models = ModelManager::getModelManagerInstance();
     if (auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr)
         game->abTest = ABTestVO::fromValue(record);
-    success(reply);
+    success(Value());
+}
+
+bool ABTestDataLoadAction::serviceCallFailure(const Value& reply)
+{
+    TRACE_LINE(kTraceErr, "A/B values could not be loaded");
+    return fail(reply);
 }
 
 } // namespace tessaly

@@ -14,6 +14,7 @@ public:
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
 };
 
 } // namespace tessaly

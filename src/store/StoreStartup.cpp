@@ -4,9 +4,12 @@
 #include "store/ABTestDataLoadAction.h"
 #include "store/AppStorePurchaseAction.h"
 #include "store/MonetizationView.h"
+#include "store/MoreGamesViewController.h"
 #include "store/NotEnoughEnergyPopUp.h"
 #include "store/ProductIDCollection.h"
+#include "store/ShareAppPopUp.h"
 #include "store/UseEnergyCansAction.h"
+#include "store/XPromoGetOffersAction.h"
 
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
@@ -58,8 +61,8 @@ void registerStoreActions(ActionManager& manager)
     manager.registerAction<ABTestDataLoadAction>(ABTestDataLoadAction::kClassName);
     manager.registerAction<AppStorePurchaseAction>(AppStorePurchaseAction::kClassName);
     manager.registerAction<UseEnergyCansAction>(UseEnergyCansAction::kClassName);
-    manager.registerAction(StoreStartup::kXPromoGetOffersAction,
-        [] { return std::make_shared<StartupCommandAction>(StoreStartup::kXPromoGetOffersCommand, Value::array()); });
+    manager.registerAction<XPromoGetOffersAction>(XPromoGetOffersAction::kClassName);
+    manager.registerAction<XPromoClickedAction>(XPromoClickedAction::kClassName);
 }
 
 void registerStorePopups(ViewManager& manager)
@@ -67,6 +70,9 @@ void registerStorePopups(ViewManager& manager)
     manager.registerPopupClass(
         NotEnoughEnergyPopUp::kClassName, [] { return std::make_shared<NotEnoughEnergyPopUp>(); });
     manager.registerPopupClass(MonetizationView::kClassName, [] { return std::make_shared<MonetizationView>(); });
+    manager.registerPopupClass(
+        MoreGamesViewController::kClassName, [] { return std::make_shared<MoreGamesViewController>(); });
+    manager.registerPopupClass(ShareAppPopUp::kClassName, [] { return std::make_shared<ShareAppPopUp>(); });
 }
 
 } // namespace tessaly

@@ -20,8 +20,6 @@ public:
     static constexpr const char* kGetNewsPaperDataActionCommand = "newspaper.getNewsPaperData";
 
     void loadNewsPaperData() override;
-    static constexpr const char* kXPromoGetOffersAction = "XPromoGetOffersAction";
-    static constexpr const char* kXPromoGetOffersCommand = "xpromo.getOffers";
     void loadProductIds() override;
     int productListLoads() const override { return m_productListLoads; }
 

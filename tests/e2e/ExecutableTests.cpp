@@ -167,7 +167,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "SocialFacebook", "social-facebook.script", false,
             { "pictures/first-facebook-login.png", "pictures/social-invite-tw.png" }, "zh_tw" },
         PictureScript { "Offers", "offers.script", false,
-            { "pictures/need-crystals.png", "pictures/chapter-offer.png", "pictures/chapter-unlocked.png" }, "zh_cn" }),
+            { "pictures/need-crystals.png", "pictures/chapter-offer.png", "pictures/chapter-unlocked.png",
+                "pictures/more-games.png", "pictures/share-app.png", "pictures/interstitial.png" },
+            "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one

@@ -16,6 +16,7 @@
 #include "DemoOffers.h"
 #include "DemoPlayModePictures.h"
 #include "DemoPopupPictures.h"
+#include "DemoPromotions.h"
 #include "DemoQuests.h"
 #include "DemoScenePlayPictures.h"
 #include "DemoSceneSelectPictures.h"
@@ -89,6 +90,8 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoFacebookAccounts::addTo(builder); !added)
         return added;
     if (Status added = DemoSocialPictures::addTo(builder); !added)
+        return added;
+    if (Status added = DemoPromotions::addTo(builder); !added)
         return added;
     if (Status added = DemoSocialPopupPictures::addTo(builder); !added)
         return added;

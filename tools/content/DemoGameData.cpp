@@ -1,4 +1,6 @@
 #include "DemoGameData.h"
+
+#include "DemoPromotions.h"
 #include "ReplyValues.h"
 
 #include "AmfJson.h"
@@ -256,7 +258,7 @@ Value DemoGameData::gameRules()
             { "FB_icon_allowed", false },
             { "OpenFeint_icon_allowed", false },
             { "GameCenter_icon_allowed", false },
-            { "interstitial_ad_level_limit", 5 },
+            { "interstitial_ad_level_limit", 3 },
             { "hours_force_restart", 72 },
             { "rating_unlock_level", 5 },
             { "rating_unlock_days", 3 },
@@ -407,15 +409,14 @@ Value DemoGameData::bootstrapRecord()
                     record("IncentiveVO",
                         { { "event_name", "send_invite_fb" }, { "reward_type", 1 }, { "reward_amount", 100 },
                             { "remaining_invites", 5 } }) }) },
-            { "sponsor_screen",
-                keyed({ { "image_url", Value() }, { "url", Value() }, { "type", 0 }, { "duration", 0 } }) },
+            { "sponsor_screen", DemoPromotions::sponsorScreen() },
             { "nonplaceables_inventory", DemoUpgrades::materialHoldings() },
             { "upgrade_results", DemoUpgrades::upgradeResults() },
-            { "burstly_info", keyed({}) },
+            { "burstly_info", DemoPromotions::burstlyInfo() },
             { "isPayer", false },
             { "instant_finish_time_per_unit", 1800 },
             { "crystal_costs", crystalCosts },
-            { "cross_promotions", Value::array() },
+            { "cross_promotions", DemoPromotions::crossPromotions() },
         });
 }
 

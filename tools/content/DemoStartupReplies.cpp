@@ -1,4 +1,6 @@
 #include "DemoStartupReplies.h"
+
+#include "DemoPromotions.h"
 #include "DemoUpgrades.h"
 #include "ReplyValues.h"
 #include "foundation/StringUtils.h"
@@ -207,7 +209,7 @@ Value DemoStartupReplies::decorationsReply()
 
 Value DemoStartupReplies::xpromoReply()
 {
-    return keyed({ { "dataVO", keyed({ { "offers", Value::array() } }) } });
+    return DemoPromotions::offersReply();
 }
 
 Status DemoStartupReplies::addTo(ContentBuilder& builder)

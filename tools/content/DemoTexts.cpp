@@ -3,6 +3,7 @@
 #include "ContentLayout.h"
 #include "DemoBuildings.h"
 #include "DemoOffers.h"
+#include "DemoPromotions.h"
 #include "DemoQuests.h"
 #include "DemoSceneSelectPictures.h"
 #include "DemoStore.h"
@@ -523,7 +524,7 @@ std::string DemoTexts::fileXml(Language language, std::string_view category)
 {
     TextFileWriter writer;
     for (std::span<const DemoText> table : { std::span<const DemoText>(kTexts), DemoSceneSelectPictures::texts(),
-             DemoStore::texts(), DemoOffers::texts() })
+             DemoStore::texts(), DemoOffers::texts(), DemoPromotions::texts() })
         for (const DemoText& text : table) {
             if (text.category == category)
                 writer.add(text.group, text.key, text.text.in(language));

@@ -19,7 +19,9 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ModelServices.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "shell/IMainViewController.h"
 #include "social/FriendModel.h"
+#include "store/BurstlyInterstitialAd.h"
 #include "store/IABTestVO.h"
 
 namespace tessaly {
@@ -156,6 +158,14 @@ std::shared_ptr<IHOGStartup> ScenePlayWiring::install(const std::shared_ptr<Game
     services.world = garden;
     ModelServices::install(services);
     startup.isPad = [] { return ProgramSettings::isPadDevice(); };
+    // The ad wrapper presents over the main view controller (an empty setting is none).
+    startup.makeAd = [](const std::string& pubId, const std::string& zone) -> std::shared_ptr<IInterstitialAd> {
+        const auto given
+            = [](const std::string& text) { return text.empty() ? std::nullopt : std::optional<std::string>(text); };
+        std::weak_ptr<ViewController> controller
+            = std::dynamic_pointer_cast<ViewController>(IMainViewController::shared());
+        return BurstlyInterstitialAd::initWithPubId(given(pubId), given(zone), controller);
+    };
     manager->setStartupCollaborators(std::move(startup));
     return IHOGStartup::install(manager);
 }

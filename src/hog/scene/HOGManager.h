@@ -6,6 +6,7 @@
 #include "isoEngine/IHOGManager.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/popups/GenericPopUpDelegate.h"
+#include "store/IInterstitialAd.h"
 
 #include <functional>
 #include <memory>
@@ -23,14 +24,6 @@ class MovieClip;
 class ScenePlayMode;
 class UITextManagerDelegate;
 class View;
-
-// The after-play full-screen ad as the coordinator uses it.
-class IInterstitialAd {
-public:
-    virtual ~IInterstitialAd() = default;
-    virtual void preCacheInterstitial() = 0;
-    virtual void showInterstitial() = 0;
-};
 
 // The coordinator of a hidden-object scene play: opens the scene selection, sets a play up,
 // gathers its four parts (scene data, art, item texts, start acknowledgement) in any order, shows
@@ -167,6 +160,7 @@ public:
     static constexpr int kStoriesActionId = 2000;
     static constexpr int kRequestsActionId = 1007;
     static constexpr int kABTestActionId = 1009;
+    static constexpr const char* kUserDataUpdatedInEnteringForeground = "userDataUpdatedInEnteringForeground";
     static constexpr int kFinishAllActionId = 2033;
     static constexpr const char* kNewScenePopUp = "NewScenePopUp";
     static constexpr const char* kNotEnoughGoldSilverPopUp = "NotEnoughGoldSilverPopUp";
@@ -239,6 +233,9 @@ private:
     void startupCompleted(int actionId);
     bool startupFailed(int actionId);
     void initBurstly();
+    // A failed A/B load is asked again at the next return to the foreground.
+    void observeForegroundForABTest();
+    void retryABTestData();
     void finishAllCompleted();
     void finishAllFailed();
     // The reputation change (once the user model exists) and the drawer's notifications.
@@ -251,6 +248,10 @@ private:
     bool m_isBuildingDrawerVisible = false;
     int m_currentBuildingDrawerTab = kBuildingTab;
     bool m_loadingFailedShown = false;
+    bool m_abTestRetryDue = false;
+    bool m_abTestRetry = false;
+    bool m_foregroundObserved = false;
+    ObserverToken m_foregroundObserver;
     bool m_reputationObserved = false;
     bool m_drawerObserved = false;
     std::shared_ptr<View> m_rootView;

@@ -21,7 +21,6 @@
 #include "server/texts/UITextManager.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
-#include "services/BurstlyInterstitialAd.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "store/IABTestVO.h"
@@ -122,20 +121,6 @@ bool counts(const IHOGGardenLink::Construction& c)
     return c.activeState == 0 && c.kind != std::optional<std::string>(kWonderKind);
 }
 
-// The platform's wrapper behind the coordinator's ad interface.
-class PlatformInterstitialAd : public IInterstitialAd {
-public:
-    PlatformInterstitialAd(std::string pubId, std::string zone)
-        : m_ad(std::move(pubId), std::move(zone))
-    {
-    }
-    void preCacheInterstitial() override { m_ad.preCacheInterstitial(); }
-    void showInterstitial() override { m_ad.showInterstitial(); }
-
-private:
-    BurstlyInterstitialAd m_ad;
-};
-
 } // namespace
 
 // The delegate of the start-up loads and the finish-all call.
@@ -209,6 +194,13 @@ void HOGManager::startupCompleted(int actionId)
     case kStoriesActionId:
     case kRequestsActionId:
     case kABTestActionId:
+        if (actionId == kABTestActionId && m_abTestRetry) {
+            // A load asked again on a return to the foreground: the start-up is long over.
+            m_abTestRetry = false;
+            TRACE_LINE(kTraceInfo, "A/B values loaded on return to the foreground");
+            initBurstly();
+            break;
+        }
         TRACE_LINE(kTraceInfo, "start-up load {} done", actionId);
         NotificationCenter::defaultCenter().post(kInitialItemLoaded);
         if (actionId == kABTestActionId)
@@ -225,6 +217,21 @@ bool HOGManager::startupFailed(int actionId)
         finishAllFailed();
         return false;
     }
+    if (actionId == kABTestActionId && m_abTestRetry) {
+        m_abTestRetry = false;
+        m_abTestRetryDue = true;
+        TRACE_LINE(kTraceWarn, "A/B values failed again: asked at the next return to the foreground");
+        return true;
+    }
+    if (actionId == kABTestActionId) {
+        // The game runs without its A/B values (they keep their defaults, so no ads): the start-up
+        // moves on and the values are asked for again at the next return to the foreground.
+        TRACE_LINE(kTraceWarn, "start-up load {} failed: the game starts without its A/B values", actionId);
+        m_abTestRetryDue = true;
+        observeForegroundForABTest();
+        NotificationCenter::defaultCenter().post(kInitialItemLoaded);
+        return true;
+    }
     // A failed start-up load ends the start-up: the loading-failed popup (its dismissal ends the
     // process) is shown here whatever the error's action, so a "notify" or "ignore" never leaves
     // the phases waiting behind a dismissed message.
@@ -237,6 +244,24 @@ bool HOGManager::startupFailed(int actionId)
     return true;
 }
 
+void HOGManager::observeForegroundForABTest()
+{
+    if (m_foregroundObserved)
+        return;
+    m_foregroundObserved = true;
+    m_foregroundObserver = NotificationCenter::defaultCenter().observe(
+        kUserDataUpdatedInEnteringForeground, nullptr, [this](const Notification&) { retryABTestData(); });
+}
+
+void HOGManager::retryABTestData()
+{
+    if (!m_abTestRetryDue || m_abTestRetry)
+        return;
+    m_abTestRetryDue = false;
+    m_abTestRetry = true;
+    startupLoad(kABTestActionId, IABTestVO::kLoadAction, Value());
+}
+
 void HOGManager::initBurstly()
 {
     auto game = startupGameModel();
@@ -246,8 +271,11 @@ void HOGManager::initBurstly()
     const bool pad = m_startup.isPad ? m_startup.isPad() : false;
     const std::string pubId = textOfValue(game->burstlyParameters[kPubIdKey]);
     const std::string zone = textOfValue(game->burstlyParameters[pad ? kPadZoneKey : kPhoneZoneKey]);
-    m_collaborators.ad
-        = m_startup.makeAd ? m_startup.makeAd(pubId, zone) : std::make_shared<PlatformInterstitialAd>(pubId, zone);
+    if (!m_startup.makeAd) {
+        TRACE_LINE(kTraceWarn, "no ad client: full-screen ads stay off");
+        return;
+    }
+    m_collaborators.ad = m_startup.makeAd(pubId, zone);
 }
 
 void HOGManager::observeStartupNotifications()

@@ -1,4 +1,5 @@
 #include "app/script/steps/GardenBarsSteps.h"
+#include "app/script/steps/LabelState.h"
 
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
@@ -13,11 +14,6 @@
 namespace tessaly {
 
 namespace {
-
-Value labelText(const std::shared_ptr<Label>& label)
-{
-    return label ? Value(label->text()) : Value();
-}
 
 bool shown(const std::shared_ptr<View>& view)
 {
@@ -38,11 +34,11 @@ Value topBarState()
             { "timerRunning", top->energyTimer != nullptr && top->energyTimer->isValid() } }));
     state.set("offerShown", shown(top->getMoreEnergyButton));
     state.set("labels",
-        Value::dictionary({ { "gardenName", labelText(top->displayName) }, { "energy", labelText(top->energyLabel) },
-            { "xp", labelText(top->xpLabel) }, { "reputation", labelText(top->reputationlabel) },
-            { "level", labelText(top->currentLevelLabel) }, { "silver", labelText(top->silverText) },
-            { "gold", labelText(top->goldText) }, { "timeCrystals", labelText(top->timeCrystalText) },
-            { "offer", labelText(top->getMoreEnergyLabel) } }));
+        Value::dictionary({ { "gardenName", labelState(top->displayName) }, { "energy", labelState(top->energyLabel) },
+            { "xp", labelState(top->xpLabel) }, { "reputation", labelState(top->reputationlabel) },
+            { "level", labelState(top->currentLevelLabel) }, { "silver", labelState(top->silverText) },
+            { "gold", labelState(top->goldText) }, { "timeCrystals", labelState(top->timeCrystalText) },
+            { "offer", labelState(top->getMoreEnergyLabel) } }));
     state.set("fills",
         Value::dictionary({ { "energy", Value::integer(top->energyFill) }, { "xp", Value::integer(top->xpFill) },
             { "reputation", Value::integer(top->reputationFill) },
@@ -60,7 +56,7 @@ Value bottomBarState()
             { "badge",
                 Value::dictionary({ { "shown", shown(badge) },
                     { "image", badge && badge->image() ? Value(badge->image()->name()) : Value() },
-                    { "text", labelText(bottom->numMessagesLabel) } }) },
+                    { "text", labelState(bottom->numMessagesLabel) } }) },
             { "lastTabVisited", Value::integer(bottom->lastTabVisited) },
             { "lastRowVisitedAtBuildDrawer", Value::integer(bottom->lastRowVisitedAtBuildDrawer) } });
 }

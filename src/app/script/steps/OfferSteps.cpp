@@ -1,4 +1,5 @@
 #include "app/script/steps/OfferSteps.h"
+#include "app/script/steps/LabelState.h"
 
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
@@ -25,11 +26,6 @@ namespace {
 template <class T> std::shared_ptr<T> openOfferPopup(const char* className)
 {
     return std::dynamic_pointer_cast<T>(ViewManager::sharedInstance()->getPopupIfOpen(className));
-}
-
-Value labelText(const std::shared_ptr<Label>& label)
-{
-    return label ? Value(label->text()) : Value();
 }
 
 bool shown(const View* view)
@@ -93,8 +89,8 @@ Value offersState()
     if (auto popup = openOfferPopup<TimeCrystalLockedScenePopup>(TimeCrystalLockedScenePopup::kClassName)) {
         state.set("lockedScene",
             Value::dictionary(
-                { { "header", labelText(popup->lblHeaderText) }, { "subheader", labelText(popup->lblSubHeaderText) },
-                    { "progress", labelText(popup->lblUnlockProgressText) },
+                { { "header", labelState(popup->lblHeaderText) }, { "subheader", labelState(popup->lblSubHeaderText) },
+                    { "progress", labelState(popup->lblUnlockProgressText) },
                     { "barWidth",
                         popup->imgQuestProgressFront ? Value(popup->imgQuestProgressFront->frame().size.width)
                                                      : Value() } }));
@@ -108,8 +104,8 @@ Value offersState()
             Value::dictionary({ { "stid", Value::integer(page->m_currentStory ? page->m_currentStory->stid : 0) },
                 { "crystal", page->m_currentCrystalStory != nullptr },
                 { "title", Value(page->titlePart1Text ? page->titlePart1Text->text() : std::string()) },
-                { "subtitle", labelText(page->titlePart2Text) }, { "name", labelText(page->m_chapterNameText) },
-                { "caption", labelText(page->m_timeExpireText) }, { "timer", labelText(page->m_timerText) },
+                { "subtitle", labelState(page->titlePart2Text) }, { "name", labelState(page->m_chapterNameText) },
+                { "caption", labelState(page->m_timeExpireText) }, { "timer", labelState(page->m_timerText) },
                 { "counting", page->m_countdownTimer != nullptr },
                 { "price", page->m_buyButton ? Value(page->m_buyButton->titleForState(ControlStateNormal)) : Value() },
                 { "scenes", scenes },
@@ -118,7 +114,7 @@ Value offersState()
     if (auto popup = openOfferPopup<ChapterUnlockedPopup>(ChapterUnlockedPopup::kClassName)) {
         state.set("unlockedPopup",
             Value::dictionary(
-                { { "title", labelText(popup->m_popupTitle) }, { "name", labelText(popup->m_chapterName) },
+                { { "title", labelState(popup->m_popupTitle) }, { "name", labelState(popup->m_chapterName) },
                     { "stid", Value::integer(popup->m_currentStory ? popup->m_currentStory->stid : 0) } }));
     }
     return state;

@@ -1,5 +1,6 @@
 #include "app/script/steps/StepTable.h"
 
+#include "app/script/steps/AdSteps.h"
 #include "app/script/steps/DevToolSteps.h"
 #include "app/script/steps/DrawerSteps.h"
 #include "app/script/steps/GardenBarsSteps.h"
@@ -37,6 +38,7 @@ constexpr StepTableEntry kSteps[] = {
     { "drawer", &DrawerSteps::attach },
     { "store", &StoreSteps::attach },
     { "offers", &OfferSteps::attach },
+    { "ads", &AdSteps::attach },
 };
 
 } // namespace

@@ -64,6 +64,10 @@ TEST_F(SceneStartLoadsTests, TheRequestsInboxAsksForEveryType)
 TEST_F(SceneStartLoadsTests, AFailedLoadIsClaimedWithOneLoadingFailedPopupAndMovesNothing)
 {
     for (const Load& load : loads()) {
+        // The game starts without its A/B values: that failure moves the start-up on (the
+        // offers' tests).
+        if (load.id == HOGManager::kABTestActionId)
+            continue;
         SCOPED_TRACE(load.name);
         freshManager();
         m_popups->clear();

@@ -57,6 +57,9 @@ TEST_F(SceneStartServerTests, AFailedLoadEndsTheStartUpWithOneLoadingFailedPopup
 {
     for (const std::string action : { "notify", "ignore", "restart" }) {
         for (const std::string& command : kCoordinatorCommands) {
+            // The game starts without its A/B values (below).
+            if (command == "user.getABTestValues")
+                continue;
             SCOPED_TRACE(command + " " + action);
             ASSERT_TRUE(server().clearFaults().ok());
             ASSERT_TRUE(
@@ -72,6 +75,25 @@ TEST_F(SceneStartServerTests, AFailedLoadEndsTheStartUpWithOneLoadingFailedPopup
             EXPECT_EQ(readyPosts, 0);
             m_root.reset();
         }
+    }
+}
+
+TEST_F(SceneStartServerTests, AFailedABLoadLetsTheGameStartWithoutAds)
+{
+    for (const std::string action : { "notify", "ignore", "restart" }) {
+        SCOPED_TRACE(action);
+        ASSERT_TRUE(server().clearFaults().ok());
+        ASSERT_TRUE(server()
+                        .addFault({ { "kind", "errorVO" }, { "command", "user.getABTestValues" }, { "action", action },
+                            { "code", 501 } })
+                        .ok());
+        exits.clear();
+        readyPosts = 0;
+        launch();
+        ASSERT_TRUE(runUntil([&] { return readyPosts > 0; })) << server().serverOutput();
+        EXPECT_TRUE(exits.empty());
+        EXPECT_EQ(HOGManager::sharedInstance()->bm(), nullptr);
+        m_root.reset();
     }
 }
 

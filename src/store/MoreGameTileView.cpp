@@ -1,0 +1,136 @@
+#include "store/MoreGameTileView.h"
+
+#include "BITracker/TrackerWrapper.h"
+#include "foundation/UrlSession.h"
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "shell/ViewManager.h"
+#include "store/XPromoGetOffersAction.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/LayoutLoader.h"
+#include "window/Application.h"
+
+#include <cstdio>
+
+namespace tessaly {
+
+MoreGameTileView::MoreGameTileView()
+{
+    outlet("view", [this](const std::shared_ptr<View>& v) {
+        setView(v);
+        return true;
+    });
+    outlet("thumbnail", thumbnail);
+    outlet("titleImage", titleImage);
+    outlet("goldIcon", goldIcon);
+    outlet("silverIcon", silverIcon);
+    outlet("nameText", nameText);
+    outlet("goldText", goldText);
+    outlet("adButton", adButton);
+    outlet("wallpaper", wallpaper);
+    action("adButtonPressed:", [this](Control&) { adButtonPressed(); });
+}
+
+MoreGameTileView::~MoreGameTileView()
+{
+    if (urlConnection)
+        urlConnection->cancel();
+}
+
+std::shared_ptr<MoreGameTileView> MoreGameTileView::initWithData(const XPromoOfferVO& offer)
+{
+    std::shared_ptr<MoreGameTileView> tile(new MoreGameTileView());
+    auto loaded = LayoutLoader::load(kLayoutName, *tile);
+    if (!loaded || !tile->view()) {
+        // A tile without its layout still shows its texts and answers its button.
+        TRACE_LINE(kTraceErr, "layout {}: {}", kLayoutName, loaded ? "no view" : loaded.error());
+        tile->setView(std::make_shared<View>(Rect(0, 0, 300, 400)));
+    }
+    tile->data = offer;
+    ViewManager::setCustomFont(*tile->view());
+    tile->laoadTileData();
+    return tile;
+}
+
+void MoreGameTileView::laoadTileData()
+{
+    const bool gold = data.reward_type == XPromoOfferVO::kGoldReward;
+    if (goldIcon)
+        goldIcon->setHidden(!gold);
+    if (silverIcon)
+        silverIcon->setHidden(gold);
+    if (nameText)
+        nameText->setText(data.game_title);
+    if (goldText) {
+        char text[48];
+        std::snprintf(text, sizeof text, "Get %d", data.reward_value);
+        goldText->setText(text);
+    }
+    loadImageFromURL(data.image_url);
+}
+
+void MoreGameTileView::dropConnection()
+{
+    if (urlConnection)
+        urlConnection->cancel();
+    urlConnection.reset();
+    imageData.clear();
+}
+
+void MoreGameTileView::loadImageFromURL(const std::string& address)
+{
+    dropConnection();
+    if (address.empty())
+        return;
+    UrlRequest request(address);
+    request.timeoutSeconds = kPictureTimeoutSeconds;
+    std::weak_ptr<MoreGameTileView> weak = weak_from_this();
+    UrlTaskHandlers handlers;
+    handlers.onData = [weak](std::span<const std::uint8_t> bytes) {
+        if (auto tile = weak.lock())
+            tile->imageData.insert(tile->imageData.end(), bytes.begin(), bytes.end());
+    };
+    handlers.onFinish = [weak] {
+        if (auto tile = weak.lock())
+            tile->connectionDidFinishLoading();
+    };
+    handlers.onFailure = [weak](const UrlError&) {
+        // The layout's picture stays; there is no second try.
+        if (auto tile = weak.lock()) {
+            TRACE_LINE(kTraceWarn, "tile picture {} could not be loaded", tile->data.image_url);
+            tile->urlConnection.reset();
+            tile->imageData.clear();
+        }
+    };
+    urlConnection = UrlSession::shared().start(std::move(request), std::move(handlers));
+}
+
+void MoreGameTileView::connectionDidFinishLoading()
+{
+    auto picture = Image::fromData(imageData);
+    if (picture && *picture && thumbnail) {
+        thumbnail->setImage(*picture);
+        thumbnail->setNeedsLayout();
+    } else {
+        TRACE_LINE(kTraceWarn, "tile picture {} is not a picture", data.image_url);
+    }
+    urlConnection.reset();
+    imageData.clear();
+}
+
+void MoreGameTileView::adButtonPressed()
+{
+    TRACE_SCOPE(kTraceInfo, "game {}", data.game_id);
+    const std::string name = std::to_string(data.game_id);
+    TrackerWrapper::sharedInstance().trackGameActionWithContext(kTrackContext, kTrackAction, true, name, true);
+    ActionManager::sharedInstance()->executeActionId(kClickActionId, XPromoClickedAction::kClassName,
+        shared_from_this(),
+        Value::dictionary({ { XPromoClickedAction::kGameIdParameter, Value::integer(data.game_id) } }));
+    if (!data.game_url.empty())
+        Application::shared().openURL(data.game_url);
+}
+
+} // namespace tessaly

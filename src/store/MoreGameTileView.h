@@ -1,0 +1,58 @@
+#pragma once
+
+#include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/basegrid/BaseTileView.h"
+#include "store/XPromoOfferVO.h"
+#include "ui/LayoutOwner.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace tessaly {
+
+class Button;
+class ImageView;
+class Label;
+class UrlTask;
+
+// One tile of the "more games" strip: the promoted game's picture (downloaded, the layout's until
+// it arrives), its name and the reward it promises in gold or silver. A tap reports the click to
+// analytics and the server and opens the game's address without waiting for the server.
+class MoreGameTileView : public BaseTileView,
+                         public LayoutOwner,
+                         public ActionManagerDelegate,
+                         public std::enable_shared_from_this<MoreGameTileView> {
+public:
+    static constexpr const char* kLayoutName = "MoreGameTile";
+    static constexpr const char* kRewardText = "Get %d";
+    static constexpr const char* kTrackContext = "moregames";
+    static constexpr const char* kTrackAction = "tap_xpromo";
+    static constexpr int kClickActionId = 12313;
+    static constexpr double kPictureTimeoutSeconds = 60;
+
+    static std::shared_ptr<MoreGameTileView> initWithData(const XPromoOfferVO& offer);
+    ~MoreGameTileView() override;
+
+    void laoadTileData();
+    void adButtonPressed();
+    void loadImageFromURL(const std::string& address);
+    void executionCompletedWithActionId(int, const Value&) override { }
+
+    std::string cellIdentifier() const override { return "ads"; }
+
+    XPromoOfferVO data;
+    std::shared_ptr<ImageView> thumbnail, titleImage, goldIcon, silverIcon;
+    std::shared_ptr<Label> nameText, goldText;
+    std::shared_ptr<Button> adButton;
+    std::shared_ptr<View> wallpaper;
+    std::shared_ptr<UrlTask> urlConnection;
+    std::vector<std::uint8_t> imageData;
+
+private:
+    MoreGameTileView();
+    void connectionDidFinishLoading();
+    void dropConnection();
+};
+
+} // namespace tessaly

@@ -1,0 +1,45 @@
+#include "store/XPromoGetOffersAction.h"
+
+#include "foundation/StringUtils.h"
+#include "server/Logger/TraceLog.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+
+namespace tessaly {
+
+void XPromoGetOffersAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    sendServiceCall(kCommand, Value::array());
+}
+
+void XPromoGetOffersAction::serviceCallSuccess(const Value& reply)
+{
+    const Value& payload = reply["payload"];
+    Value offers = Value::array();
+    if (payload.isArray()) {
+        for (const Value& offer : payload.items())
+            if (offer.isKeyed())
+                offers.append(offer);
+    }
+    auto models = ModelManager::getModelManagerInstance();
+    if (auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr)
+        game->x_promo_offers = offers;
+    success(Value());
+}
+
+bool XPromoGetOffersAction::serviceCallFailure(const Value& reply)
+{
+    TRACE_LINE(kTraceErr, "cross-promotion offers could not be loaded");
+    return fail(reply);
+}
+
+void XPromoClickedAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    const Value& parameters = actionParameter();
+    const Value gameId = parameters.isKeyed() ? parameters[kGameIdParameter] : Value();
+    sendServiceCall(kCommand, Value::array({ Value::integer(longLongValueOf(gameId)) }));
+}
+
+} // namespace tessaly

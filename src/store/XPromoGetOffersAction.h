@@ -1,0 +1,29 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+// The cross-promotion offers: sends "xpromo.getOffers" without arguments and puts the reply's
+// "payload" list in the game model's x_promo_offers (a reply without a list leaves none).
+class XPromoGetOffersAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "XPromoGetOffersAction";
+    static constexpr const char* kCommand = "xpromo.getOffers";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+// A tap on an offer: sends "xpromo.click" with the game id ("SET_PARAM_TYPE") as a number.
+class XPromoClickedAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "XPromoClickedAction";
+    static constexpr const char* kCommand = "xpromo.click";
+    static constexpr const char* kGameIdParameter = "SET_PARAM_TYPE";
+
+    void execute() override;
+};
+
+} // namespace tessaly
