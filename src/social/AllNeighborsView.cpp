@@ -6,6 +6,7 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
+#include "shell/LayoutRoot.h"
 #include "social/FriendModel.h"
 #include "social/GiftManager.h"
 #include "social/NeighborTileView.h"
@@ -40,12 +41,11 @@ bool AllNeighborsView::initForView(int mode, std::set<std::string> alreadyAsked)
     outlet("noNeighborLabel", noNeighborLabel);
     outlet("tapToSelectLabel", tapToSelectLabel);
     outlet("m_search", m_search);
-    auto loaded = LayoutLoader::load(kLayoutName, *this);
-    if (!loaded || loaded.value().empty()) {
-        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+    auto loadedRoot = loadLayoutRoot(kLayoutName, *this);
+    if (!loadedRoot) {
         return false;
     }
-    m_view = loaded.value().front();
+    m_view = loadedRoot;
     const Geometry g = geometry(ProgramSettings::isPadDevice());
     if (!initializeTableView(*gridHolder, g.perRow, g.tileWidth, g.rowWidth, g.rowHeight, NeighborTileView::kClassName))
         return false;

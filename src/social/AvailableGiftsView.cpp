@@ -3,6 +3,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
+#include "shell/LayoutRoot.h"
 #include "shell/ViewManager.h"
 #include "social/GiftManager.h"
 #include "social/GiftTileView.h"
@@ -25,12 +26,11 @@ bool AvailableGiftsView::init()
     outlet("noGiftText", noGiftText);
     outlet("m_tap", m_tap);
     outlet("gridHolder", gridHolder);
-    auto loaded = LayoutLoader::load(kLayoutName, *this);
-    if (!loaded || loaded.value().empty()) {
-        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+    auto loadedRoot = loadLayoutRoot(kLayoutName, *this);
+    if (!loadedRoot) {
         return false;
     }
-    m_view = loaded.value().front();
+    m_view = loadedRoot;
     ViewManager::setCustomFontAndShadow(*m_view);
     const Geometry g = geometry(ProgramSettings::isPadDevice());
     if (!initializeTableView(*gridHolder, g.perRow, g.tileWidth, g.rowWidth, g.rowHeight, GiftTileView::kClassName))

@@ -5,6 +5,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
+#include "shell/LayoutRoot.h"
 #include "shell/ViewManager.h"
 #include "social/GiftVO.h"
 #include "ui/Button.h"
@@ -67,12 +68,11 @@ GiftTileView::GiftTileView()
     outlet("lockedImage", lockedImage);
     outlet("tapButton", tapButton);
     action("tileSelected:", [this](Control&) { tileSelected(); });
-    auto loaded = LayoutLoader::load(kLayoutName, *this);
-    if (!loaded || loaded.value().empty()) {
-        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+    auto loadedRoot = loadLayoutRoot(kLayoutName, *this);
+    if (!loadedRoot) {
         return;
     }
-    setView(loaded.value().front());
+    setView(loadedRoot);
     ViewManager::setCustomFont(*view());
     checkMark->setHidden(true);
     descText->setHidden(true);

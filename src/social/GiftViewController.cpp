@@ -5,6 +5,7 @@
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
+#include "shell/LayoutRoot.h"
 #include "shell/ViewManager.h"
 #include "social/AllNeighborsView.h"
 #include "social/AvailableGiftsView.h"
@@ -50,13 +51,11 @@ GiftViewController::~GiftViewController() = default;
 
 void GiftViewController::loadView()
 {
-    auto loaded = LayoutLoader::load(kLayoutName, *this);
-    if (!loaded || loaded.value().empty()) {
-        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+    auto root = loadLayoutRoot(kLayoutName, *this);
+    if (!root) {
         setView(std::make_shared<View>(Rect { 0, kTop, ViewManager::screenWidthPoints(), kHeight }));
         return;
     }
-    auto root = loaded.value().front();
     root->setFrame({ 0, kTop, ViewManager::screenWidthPoints(), kHeight });
     setView(root);
     ViewManager::setCustomFontAndShadow(*root);

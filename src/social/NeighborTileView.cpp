@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
+#include "shell/LayoutRoot.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
@@ -31,12 +32,11 @@ NeighborTileView::NeighborTileView()
     outlet("usedImage", usedImage);
     outlet("tapButton", tapButton);
     action("tileSelected:", [this](Control&) { tileSelected(); });
-    auto loaded = LayoutLoader::load(kClassName, *this);
-    if (!loaded || loaded.value().empty()) {
-        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kClassName : loaded.error());
+    auto loadedRoot = loadLayoutRoot(kClassName, *this);
+    if (!loadedRoot) {
         return;
     }
-    setView(loaded.value().front());
+    setView(loadedRoot);
     checkMark->setHidden(true);
     usedImage->setHidden(true);
 }

@@ -5,6 +5,7 @@
 #include "server/modelInterface/GameModel.h"
 #include "services/GameKit.h"
 #include "shell/BasePanel.h"
+#include "shell/LayoutRoot.h"
 #include "shell/ViewManager.h"
 #include "social/InviteSupport.h"
 #include "social/SocialManager.h"
@@ -56,12 +57,11 @@ UserTileView::UserTileView()
     outlet("backgroundImage", backgroundImage);
     outlet("tapButton", tapButton);
     action("tileSelected:", [this](Control&) { tileSelected(); });
-    auto loaded = LayoutLoader::load(kLayoutName, *this);
-    if (!loaded || loaded.value().empty()) {
-        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+    auto loadedRoot = loadLayoutRoot(kLayoutName, *this);
+    if (!loadedRoot) {
         return;
     }
-    setView(loaded.value().front());
+    setView(loadedRoot);
     ViewManager::setCustomFontAndShadow(*view());
     checkMark->setHidden(true);
 }

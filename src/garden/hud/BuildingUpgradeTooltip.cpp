@@ -9,6 +9,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MuseumDecorationVO.h"
+#include "shell/LayoutRoot.h"
 #include "ui/Button.h"
 #include "ui/LayoutLoader.h"
 #include "ui/View.h"
@@ -43,13 +44,12 @@ void BuildingUpgradeTooltip::showPopoverinView(BuildingView* buildingView)
     if (!building || !modes)
         return;
     if (!isViewLoaded()) {
-        auto loaded = LayoutLoader::load(kLayoutName, *this);
-        if (!loaded || loaded.value().empty()) {
-            TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+        auto loadedRoot = loadLayoutRoot(kLayoutName, *this);
+        if (!loadedRoot) {
             return;
         }
         if (!isViewLoaded())
-            setView(loaded.value().front());
+            setView(loadedRoot);
     }
     m_building = building;
     m_decoration = ModeManager::definitionOf(building);

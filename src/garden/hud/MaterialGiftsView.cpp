@@ -10,6 +10,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/DecorationVO.h"
+#include "shell/LayoutRoot.h"
 #include "shell/ViewManager.h"
 #include "ui/Label.h"
 #include "ui/LayoutLoader.h"
@@ -51,12 +52,11 @@ bool MaterialGiftsView::init()
     outlet("giftText", giftText);
     outlet("noGiftText", noGiftText);
     outlet("gridHolder", gridHolder);
-    auto loaded = LayoutLoader::load(kLayoutName, *this);
-    if (!loaded || loaded.value().empty()) {
-        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+    auto loadedRoot = loadLayoutRoot(kLayoutName, *this);
+    if (!loadedRoot) {
         return false;
     }
-    m_view = loaded.value().front();
+    m_view = loadedRoot;
     ViewManager::setCustomFont(*m_view);
     const Geometry g = geometry(ProgramSettings::isPadDevice());
     if (!initializeTableView(*gridHolder, g.perRow, g.tileWidth, g.rowWidth, g.rowHeight, MaterialTileView::kClassName))

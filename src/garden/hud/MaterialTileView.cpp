@@ -4,6 +4,7 @@
 #include "garden/hud/MaterialTileData.h"
 #include "server/Logger/TraceLog.h"
 #include "server/vo/DecorationVO.h"
+#include "shell/LayoutRoot.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -24,12 +25,11 @@ MaterialTileView::MaterialTileView()
     outlet("lockedImage", lockedImage);
     outlet("tapButton", tapButton);
     action("tileSelected:", [this](Control&) { tileSelected(); });
-    auto loaded = LayoutLoader::load(kLayoutName, *this);
-    if (!loaded || loaded.value().empty()) {
-        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+    auto loadedRoot = loadLayoutRoot(kLayoutName, *this);
+    if (!loadedRoot) {
         return;
     }
-    setView(loaded.value().front());
+    setView(loadedRoot);
     ViewManager::setCustomFont(*view());
     checkMark->setHidden(true);
     descText->setHidden(true);

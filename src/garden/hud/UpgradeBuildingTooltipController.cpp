@@ -3,6 +3,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "shell/BasePanel.h"
+#include "shell/LayoutRoot.h"
 #include "shell/ViewManager.h"
 #include "ui/Label.h"
 #include "ui/LayoutLoader.h"
@@ -17,13 +18,12 @@ UpgradeBuildingTooltipController::UpgradeBuildingTooltipController()
 
 bool UpgradeBuildingTooltipController::init()
 {
-    auto loaded = LayoutLoader::load(kClassName, *this);
-    if (!loaded || loaded.value().empty()) {
-        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kClassName : loaded.error());
+    auto loadedRoot = loadLayoutRoot(kClassName, *this);
+    if (!loadedRoot) {
         return false;
     }
     if (!isViewLoaded())
-        setView(loaded.value().front());
+        setView(loadedRoot);
     const Origin at = origin(ProgramSettings::isPadDevice());
     const Rect frame = view()->frame();
     view()->setFrame({ at.x, at.y, frame.size.width, frame.size.height });

@@ -2,6 +2,7 @@
 
 #include "server/Logger/TraceLog.h"
 #include "server/vo/DecorationVO.h"
+#include "shell/LayoutRoot.h"
 #include "shell/ViewManager.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -23,13 +24,12 @@ UpgradeLevelInfoTile::UpgradeLevelInfoTile()
 
 bool UpgradeLevelInfoTile::init()
 {
-    auto loaded = LayoutLoader::load(kLayoutName, *this);
-    if (!loaded || loaded.value().empty()) {
-        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+    auto loadedRoot = loadLayoutRoot(kLayoutName, *this);
+    if (!loadedRoot) {
         return false;
     }
     if (!isViewLoaded())
-        setView(loaded.value().front());
+        setView(loadedRoot);
     ViewManager::setCustomFontAndShadow(*view());
     return true;
 }

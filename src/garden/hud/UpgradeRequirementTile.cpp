@@ -4,6 +4,7 @@
 #include "garden/hud/MaterialGiftsView.h"
 #include "garden/hud/MaterialManager.h"
 #include "garden/hud/UpgradeBuildingPopUp.h"
+#include "shell/LayoutRoot.h"
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
@@ -72,13 +73,12 @@ UpgradeRequirementTile::UpgradeRequirementTile()
 
 bool UpgradeRequirementTile::initWithRequirement(std::shared_ptr<UpgradeRequirementVO> requirement)
 {
-    auto loaded = LayoutLoader::load(kLayoutName, *this);
-    if (!loaded || loaded.value().empty()) {
-        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+    auto loadedRoot = loadLayoutRoot(kLayoutName, *this);
+    if (!loadedRoot) {
         return false;
     }
     if (!isViewLoaded())
-        setView(loaded.value().front());
+        setView(loadedRoot);
     ViewManager::setCustomFontAndShadow(*view());
     is_TimeCrystal = false;
     m_requirement = std::move(requirement);

@@ -6,6 +6,7 @@
 #include "hog/scene/HogBottomHudController.h"
 #include "server/Logger/TraceLog.h"
 #include "server/texts/UITextManager.h"
+#include "shell/LayoutRoot.h"
 #include "shell/ViewManager.h"
 #include "ui/Label.h"
 #include "ui/LayoutLoader.h"
@@ -23,13 +24,12 @@ BlitzGameStartPopUp::BlitzGameStartPopUp()
 
 bool BlitzGameStartPopUp::initWithNibName()
 {
-    auto loaded = LayoutLoader::load(kLayoutName, *this);
-    if (!loaded || loaded.value().empty()) {
-        TRACE_LINE(kTraceErr, "{}", loaded ? std::string("empty layout ") + kLayoutName : loaded.error());
+    auto loadedRoot = loadLayoutRoot(kLayoutName, *this);
+    if (!loadedRoot) {
         return false;
     }
     if (!isViewLoaded())
-        setView(loaded.value().front());
+        setView(loadedRoot);
     auto panel = view();
     ViewManager::setCustomFontAndShadow(*panel);
     const Size size = panel->frame().size;
