@@ -17,6 +17,9 @@ public:
     static const RecordFieldTable<SimpleUserVO>& fields();
 
     std::optional<std::string> energy, energy_cans, ingame_cash, real_cash, flash, thermometer, goggles;
+    // Carried for the record; the player model takes none of these three.
+    std::optional<std::string> max_energy, photo;
+    std::int32_t sn_credit_balance = 0;
 };
 
 } // namespace tessaly

@@ -2,6 +2,7 @@
 
 #include "foundation/ApplicationHome.h"
 #include "foundation/PropertyList.h"
+#include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
 #include "shell/basegrid/BaseGridCellView.h"
 #include "social/AvailableGiftsView.h"
@@ -123,6 +124,25 @@ TEST_F(GiftTab, TheGridListsUnlockedThenLockedAndLocksOnlyWhatTheLevelDoesNotRea
     const std::string one = UITextManager::getPanelTextByKey("1", "GiftTile").value_or("");
     EXPECT_EQ(giftTile(5)->descText->text(), two + " 12 " + one);
     EXPECT_FALSE(streamed.empty());
+}
+
+// The unlock line names the level; the iPad's wider tile has room for the closing words too.
+TEST_F(GiftTab, TheUnlockLineFitsTheDevice)
+{
+    const ProgramSettings::Snapshot settings = ProgramSettings::snapshot();
+    const std::string two = UITextManager::getPanelTextByKey("2", "GiftTile").value_or("");
+    const std::string one = UITextManager::getPanelTextByKey("1", "GiftTile").value_or("");
+    for (const bool pad : { true, false }) {
+        SCOPED_TRACE(pad ? "iPad" : "phone");
+        ProgramSettings::setIsPadDevice(pad);
+        open();
+        tapTile(*tab->availableGiftsView, 5);
+        GiftTileView* tile = giftTile(5);
+        ASSERT_NE(tile, nullptr);
+        EXPECT_EQ(tile->descText->text(), pad ? two + " 12 " + one : two + " 12");
+        tab.reset();
+    }
+    ProgramSettings::restore(settings);
 }
 
 TEST_F(GiftTab, OneGiftIsChosenAndTwoRecordsOfOneIdAreChosenTogether)

@@ -161,7 +161,9 @@ template <> Keys serverKeys<BaseUserVO>()
 // Its own keys, after the base record's.
 template <> Keys serverKeys<SimpleUserVO>()
 {
-    return texts({ "energy", "energy_cans", "ingame_cash", "real_cash", "flash", "thermometer", "goggles" });
+    return texts({ "energy", "max_energy", "energy_cans", "ingame_cash", "real_cash", "flash", "photo", "thermometer",
+               "goggles" })
+        + Keys { { "sn_credit_balance", I } };
 }
 
 // Its own keys, after the base record's; "scene_scores" is merged into the player model's scores
