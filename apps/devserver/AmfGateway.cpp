@@ -579,7 +579,8 @@ Value AmfGateway::setSecondaryNetwork(const Value& arguments)
     if (id.empty() || (type != "gamecenter" && type != "openfeint"))
         return errorMembers(kBadArguments, "user.setSecondaryNetwork takes [id, \"gamecenter\" | \"openfeint\"]");
     Value networks = Value::array();
-    if (const Value& known = m_state.user()["secondary_networks"]; known.isArray())
+    const Value user = m_state.user();
+    if (const Value& known = user["secondary_networks"]; known.isArray())
         for (const Value& entry : known.items())
             if (stringValueOf(entry["sn_type"]) != type)
                 networks.append(entry.deepCopy());

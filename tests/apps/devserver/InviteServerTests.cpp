@@ -69,8 +69,9 @@ TEST_F(InviteServerTests, RewardsArePaidWhileLeftAndOncePerGame)
 
     auto bootstrap = call("bootstrap.load", Value::array());
     for (const Value& incentive : bootstrap.root()["dataVO"]["incentives"].items())
-        if (stringValueOf(incentive["event_name"]) == "invite_email")
+        if (stringValueOf(incentive["event_name"]) == "invite_email") {
             EXPECT_EQ(longLongValueOf(incentive["remaining_limit"]), 0);
+        }
 }
 
 // A further network joins the player's record (one per network) and comes back with the next
@@ -94,11 +95,12 @@ TEST_F(InviteServerTests, FurtherNetworksJoinThePlayersRecord)
         SCOPED_TRACE(c.arguments.describe());
         auto answer = call("user.setSecondaryNetwork", c.arguments);
         EXPECT_EQ(refused(answer), c.error);
-        if (!c.error)
+        if (!c.error) {
             EXPECT_TRUE(answer.root()["payload"]["simpleUserVO"].isKeyed());
+        }
     }
     const Value networks = call("bootstrap.load", Value::array()).root()["dataVO"]["user"]["secondary_networks"];
-    ASSERT_EQ(networks.size(), 2u);
+    ASSERT_EQ(networks.size(), 2u) << networks.describe();
     EXPECT_EQ(networks.items()[0]["sn_id"].asString(), "OF:9");
     EXPECT_EQ(networks.items()[1]["sn_id"].asString(), "G:2");
     EXPECT_EQ(networks.items()[1]["sn_type"].asString(), "gamecenter");

@@ -106,7 +106,7 @@ TEST_F(InviteCallsTests, ThePlayersShortRecordComesIntoThePlayer)
                 Value::dictionary({ { "simpleUserVO",
                     typed("SimpleUserVO",
                         { { "ingame_cash", std::to_string(1000 + step) }, { "real_cash", std::to_string(20 + step) },
-                            { "energy", std::to_string(10 + step) }, { "xp", std::to_string(150 + step) } }) } }) } });
+                            { "energy", std::to_string(10 + step) }, { "xp", 150 + step } }) } }) } });
         EXPECT_EQ(player()->ingameCash(), 1000 + step);
         EXPECT_EQ(player()->realCash(), 20 + step);
         EXPECT_EQ(player()->energy(), 10 + step);

@@ -10,6 +10,7 @@
 #include "social/InviteTileManager.h"
 #include "social/LiveInviteTileController.h"
 #include "social/network/KIVUser.h"
+#include "ui/Button.h"
 
 #include <gtest/gtest.h>
 
@@ -85,10 +86,10 @@ TEST_F(LiveTileSession, AContactInvitedFromTheTileIsRewardedOnce)
     ASSERT_TRUE(state);
     EXPECT_EQ((*state)["incentives_left"]["invite_email"], 9);
 
-    // Invited now: the contact is not offered again, and nothing more is paid.
-    tiles->currentTileType = 1;
-    tiles->updateLiveTileUIForced(true);
-    EXPECT_NE(tiles->state()["record"]["type"].asString(), "2");
+    // Invited now: the contact is not drawn again, and the tile's button stays off.
+    EXPECT_TRUE(contact->invited);
+    EXPECT_EQ(tiles->getNonInvitedContacts(), nullptr);
+    EXPECT_FALSE(tiles->liveTile()->invite->isEnabled());
     run(session(), "advance 2\n");
     EXPECT_EQ(requests("user.collectReward").size(), 1u);
 }
@@ -117,8 +118,8 @@ TEST_F(LiveTileSession, AGameCenterNetworkReachesTheNextBootstrap)
     EXPECT_EQ(network["sn_id"].asString(), "G:1234");
 }
 
-// Another reward event is refused by the server; a promoted game's reward is paid once.
-TEST_F(LiveTileSession, TheServerPaysAGamesRewardOnceAndRefusesOtherEvents)
+// A promoted game's reward is paid once.
+TEST_F(LiveTileSession, TheServerPaysAGamesRewardOnce)
 {
     run(session(), "start\nwait notification system_ready\nadvance 1\n");
     const auto gold = UserModel::shared()->realCash();

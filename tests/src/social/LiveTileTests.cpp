@@ -569,7 +569,7 @@ TEST_F(LiveTileTests, TheInvitationsResultIsFollowed)
         { "friend sent", 1, 0, false, false, true, false },
         { "Facebook refused (5)", 1, 5, false, true, false, true },
         { "OpenFeint refused (5)", 4, 5, false, false, false, true },
-        { "Game Center failed", 8, 3, false, false, false, true },
+        { "Facebook failed otherwise", 1, 3, false, false, false, true },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
