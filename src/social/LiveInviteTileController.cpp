@@ -2,6 +2,7 @@
 
 #include "foundation/DeviceInfo.h"
 #include "foundation/StringUtils.h"
+#include "foundation/UrlSession.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/Utils.h"
@@ -95,12 +96,50 @@ void LiveInviteTileController::init()
 LiveInviteTileController::~LiveInviteTileController()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
+    dropPictureTask();
+}
+
+void LiveInviteTileController::dropPictureTask()
+{
+    if (m_pictureTask)
+        m_pictureTask->cancel();
+    m_pictureTask.reset();
+}
+
+void LiveInviteTileController::loadPictureFromAddress(const std::string& address)
+{
+    dropPictureTask();
+    UrlRequest request(address);
+    request.timeoutSeconds = kPictureTimeoutSeconds;
+    std::weak_ptr<LiveInviteTileController> weak = weak_from_this();
+    auto bytes = std::make_shared<std::vector<std::uint8_t>>();
+    UrlTaskHandlers handlers;
+    handlers.onData
+        = [bytes](std::span<const std::uint8_t> chunk) { bytes->insert(bytes->end(), chunk.begin(), chunk.end()); };
+    handlers.onFinish = [weak, bytes, address] {
+        auto tile = weak.lock();
+        if (!tile)
+            return;
+        tile->m_pictureTask.reset();
+        auto picture = Image::fromData(*bytes);
+        if (picture && *picture && tile->m_thumbnailName == address)
+            tile->thumbnailImage->setImage(*picture);
+        else if (!picture || !*picture)
+            TRACE_LINE(kTraceWarn, "live tile picture {} is not a picture", address);
+    };
+    handlers.onFailure = [weak, address](const UrlError&) {
+        TRACE_LINE(kTraceWarn, "live tile picture {} could not be loaded", address);
+        if (auto tile = weak.lock())
+            tile->m_pictureTask.reset();
+    };
+    m_pictureTask = UrlSession::shared().start(std::move(request), std::move(handlers));
 }
 
 void LiveInviteTileController::updateTile(const Value& record)
 {
     if (!record.isKeyed() || !invite)
         return;
+    dropPictureTask();
     invite->setEnabled(true);
     checkMark->setHidden(true);
     silverIcon->setHidden(true);
@@ -133,11 +172,10 @@ void LiveInviteTileController::updateTile(const Value& record)
         xPromoData = data;
         nameText->setText(stringValueOf(data["game_title"]));
         const std::string picture = stringValueOf(data["image_url"]);
-        auto views = ViewManager::sharedInstance();
-        if (picture.find("://") != std::string::npos && views && views->hooks().streamToImageView) {
-            // An offer that names its picture by address (as the more-games panel streams it).
+        if (picture.find("://") != std::string::npos) {
+            // An offer that names its picture by address, as the more-games panel reads it.
             m_thumbnailName = picture;
-            views->hooks().streamToImageView(picture, thumbnailImage);
+            loadPictureFromAddress(picture);
         } else {
             m_thumbnailName = fmt::format("img/xpromo/{}.jpg", picture);
             Utils::loadImageForPath(m_thumbnailName, thumbnailImage);

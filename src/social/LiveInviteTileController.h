@@ -17,6 +17,7 @@ class KIVResult;
 class KIVUser;
 class Label;
 class SocialUser;
+class UrlTask;
 class View;
 
 // The live invite tile's card (layout "LiveTile"): draws a record of the manager (a network to log
@@ -31,6 +32,7 @@ public:
     static constexpr int kRewardActionId = 12313;
     static constexpr int kContactRewardEvent = 1;
     static constexpr int kFacebookInviteFailed = 5;
+    static constexpr double kPictureTimeoutSeconds = 60;
 
     // A tile with its layout loaded (a bare view when the layout is missing).
     static std::shared_ptr<LiveInviteTileController> create();
@@ -69,6 +71,11 @@ public:
 private:
     LiveInviteTileController();
     void init();
+    // An offer's picture named by its address: fetched, shown when it arrives (the default
+    // picture stays when it fails or the content changed meanwhile).
+    void loadPictureFromAddress(const std::string& address);
+    void dropPictureTask();
+    std::shared_ptr<UrlTask> m_pictureTask;
     std::string m_thumbnailName;
     std::string m_iconName;
 };
