@@ -176,6 +176,24 @@ TEST_F(LiveTileTests, TheTileShowsAboveItsLevelInTheIdleOwnGarden)
     }
 }
 
+// The rules run the tile only on the iPad of the traditional edition.
+TEST_F(LiveTileTests, OnlyTheTraditionalEditionOnTheIPadHasTheTile)
+{
+    struct Case {
+        const char* folder;
+        bool pad;
+        bool tile;
+    };
+    for (const Case& c : { Case { "zh_tw/", true, true }, Case { "zh_cn/", true, false },
+             Case { "zh_tw/", false, false }, Case { "zh_cn/", false, false } }) {
+        SCOPED_TRACE(std::string(c.folder) + (c.pad ? " iPad" : " phone"));
+        rules->applyClientNetworkRule(c.folder, c.pad, false);
+        freshTiles();
+        frame();
+        EXPECT_EQ(bool(tile()), c.tile);
+    }
+}
+
 // Created at the device's place and size; a record resizes it for its incentive strip.
 TEST_F(LiveTileTests, TheTileIsPlacedAndSizedByDeviceAndIncentive)
 {
