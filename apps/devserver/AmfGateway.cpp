@@ -40,6 +40,8 @@ constexpr std::string_view kAppFriends = "user.getAppFriends";
 constexpr std::string_view kSetPlayId = "user.setPlayID";
 constexpr std::string_view kSetNetwork = "user.setNetwork";
 constexpr std::string_view kCollectReward = "user.collectReward";
+constexpr std::string_view kSetSecondaryNetwork = "user.setSecondaryNetwork";
+constexpr std::string_view kCommunityOnNetwork = "user.getCommunityOnNetwork";
 constexpr std::string_view kRequestsGet = "requests.get";
 constexpr std::string_view kChallengesGet = "challenges.get";
 constexpr std::string_view kChallengesSend = "challenges.send";
@@ -305,6 +307,21 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         // A named player of the content may have paid before.
         if (const Value payer = m_state.user()["isPayer"]; payer.isBool() && record.isKeyed())
             record.set("isPayer", payer);
+        // Rewarded invitations paid so far count against the incentives' limits.
+        if (record.isKeyed() && record["incentives"].isArray()) {
+            Value incentives = Value::array();
+            for (const Value& entry : record["incentives"].items()) {
+                Value copy = entry.deepCopy();
+                std::lock_guard lock(m_rewardsMutex);
+                auto paid = m_rewardsPaid.find(stringValueOf(entry["event_name"]));
+                if (paid != m_rewardsPaid.end() && copy.isKeyed())
+                    copy.set("remaining_limit",
+                        Value::integer(
+                            std::max<std::int64_t>(0, longLongValueOf(entry["remaining_limit"]) - paid->second)));
+                incentives.append(std::move(copy));
+            }
+            record.set("incentives", std::move(incentives));
+        }
         reply.set("dataVO", record);
         return ReplyEnvelope::wrap(reply, serverTime);
     }
@@ -368,7 +385,7 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
         || command == kLikedAGarden;
     const bool social = inbox || command == kAcceptRequest || command == kIgnoreRequest || command == kSendRequests
         || command == kSendWithPlayId || command == kAppFriends || command == kSetPlayId || command == kSetNetwork
-        || command == kCollectReward;
+        || command == kCollectReward || command == kSetSecondaryNetwork || command == kCommunityOnNetwork;
     if (!social)
         return Value();
     if (!ensureSocialSeeded())
@@ -387,6 +404,15 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
         return errorMembers(kServerFault, seeded.error());
     if (command == kCollectReward)
         return collectReward(arguments);
+    if (command == kSetSecondaryNetwork)
+        return setSecondaryNetwork(arguments);
+    if (command == kCommunityOnNetwork) {
+        // The content's community of a network, whatever ids were asked.
+        auto community = fixture(kCommunityOnNetwork);
+        if (!community)
+            return errorMembers(kServerFault, "no user.getCommunityOnNetwork fixture");
+        return community->deepCopy();
+    }
     if (command == kSendWithPlayId) {
         auto bootstrap = fixture(kBootstrap);
         const Value& rules = bootstrap ? (*bootstrap)["dataVO"]["game_rules"] : Value();
@@ -472,32 +498,95 @@ Value AmfGateway::appFriends(const Value& arguments) const
 
 Value AmfGateway::collectReward(const Value& arguments)
 {
-    // "user.collectReward" [event, {"total_receivers": n}]: the e-mail invitation reward of the
-    // bootstrap's incentives, paid per receiver while rewarded invites are left; the answer is the
-    // player's new totals.
+    // "user.collectReward" [1, {"total_receivers": n}]: the e-mail invitation reward of the
+    // bootstrap's incentives, paid per receiver while rewarded invites are left;
+    // [9, {"game_id": g}]: the promoted game's reward of the offers, once per game. The answer is
+    // the player's new totals; any other event is refused.
     constexpr std::int64_t kInviteEmailEvent = 1;
+    constexpr std::int64_t kGameEvent = 9;
     constexpr std::string_view kInviteEmailIncentive = "invite_email";
+    static constexpr const char* kPurses[] = { "ingame_cash", "real_cash", "energy", "xp" };
     if (!arguments.isArray() || arguments.size() < 2 || !arguments.at(1).isKeyed())
-        return errorMembers(kBadArguments, "user.collectReward takes [event, {total_receivers}]");
+        return errorMembers(kBadArguments, "user.collectReward takes [event, {total_receivers | game_id}]");
+    const std::int64_t event = longLongValueOf(arguments.at(0));
+    if (event == kGameEvent) {
+        const std::int64_t game = longLongValueOf(arguments.at(1)["game_id"]);
+        auto offers = fixture(kPromotionOffers);
+        const Value* offer = nullptr;
+        if (offers)
+            for (const Value& entry : (*offers)["payload"].items())
+                if (longLongValueOf(entry["game_id"]) == game)
+                    offer = &entry;
+        if (!offer)
+            return errorMembers(kBadArguments, "no promoted game " + std::to_string(game));
+        {
+            std::lock_guard lock(m_rewardsMutex);
+            if (!m_gamesRewarded.insert(game).second)
+                return m_state.setUserMembers({});
+        }
+        // Gold for reward type 2, silver otherwise (as the offers promise).
+        const char* purse = longLongValueOf((*offer)["reward_type"]) == 2 ? "real_cash" : "ingame_cash";
+        const std::int64_t total = longLongValueOf(m_state.user()[purse]) + longLongValueOf((*offer)["reward_value"]);
+        return m_state.setUserMembers({ { purse, Value::integer(total) } });
+    }
+    if (event != kInviteEmailEvent)
+        return errorMembers(kBadArguments, "no reward for event " + std::to_string(event));
     const std::int64_t receivers = std::max<std::int64_t>(0, longLongValueOf(arguments.at(1)["total_receivers"]));
     auto bootstrap = fixture(kBootstrap);
     const Value* incentive = nullptr;
-    if (bootstrap && longLongValueOf(arguments.at(0)) == kInviteEmailEvent)
+    if (bootstrap)
         for (const Value& entry : (*bootstrap)["dataVO"]["incentives"].items())
             if (stringValueOf(entry["event_name"]) == kInviteEmailIncentive)
                 incentive = &entry;
-    static constexpr const char* kPurses[] = { "ingame_cash", "real_cash", "energy", "xp" };
     const std::int64_t type = incentive ? longLongValueOf((*incentive)["reward_type"]) : 0;
     if (!incentive || type < 1 || type > 4)
         return m_state.setUserMembers({});
+    std::lock_guard lock(m_rewardsMutex);
     std::int64_t& paid = m_rewardsPaid[std::string(kInviteEmailIncentive)];
-    const std::int64_t left = std::max<std::int64_t>(0, longLongValueOf((*incentive)["remaining_invites"]) - paid);
+    const std::int64_t left = std::max<std::int64_t>(0, longLongValueOf((*incentive)["remaining_limit"]) - paid);
     const std::int64_t rewarded = std::min(left, receivers);
     paid += rewarded;
     const char* purse = kPurses[type - 1];
     const std::int64_t total
         = longLongValueOf(m_state.user()[purse]) + rewarded * longLongValueOf((*incentive)["reward_amount"]);
     return m_state.setUserMembers({ { purse, Value::integer(total) } });
+}
+
+Value AmfGateway::incentivesLeft() const
+{
+    Value left = Value::dictionary();
+    auto bootstrap = fixture(kBootstrap);
+    if (!bootstrap)
+        return left;
+    std::lock_guard lock(m_rewardsMutex);
+    for (const Value& entry : (*bootstrap)["dataVO"]["incentives"].items()) {
+        const std::string event = stringValueOf(entry["event_name"]);
+        auto paid = m_rewardsPaid.find(event);
+        const std::int64_t spent = paid == m_rewardsPaid.end() ? 0 : paid->second;
+        left.set(event, Value::integer(std::max<std::int64_t>(0, longLongValueOf(entry["remaining_limit"]) - spent)));
+    }
+    return left;
+}
+
+Value AmfGateway::setSecondaryNetwork(const Value& arguments)
+{
+    // "user.setSecondaryNetwork" [id, "gamecenter" | "openfeint"]: the account joins the player's
+    // further networks (once; a later id of the same network replaces it).
+    const std::string id
+        = arguments.isArray() && arguments.size() >= 2 ? stringValueOf(arguments.at(0)) : std::string();
+    const std::string type
+        = arguments.isArray() && arguments.size() >= 2 ? stringValueOf(arguments.at(1)) : std::string();
+    if (id.empty() || (type != "gamecenter" && type != "openfeint"))
+        return errorMembers(kBadArguments, "user.setSecondaryNetwork takes [id, \"gamecenter\" | \"openfeint\"]");
+    Value networks = Value::array();
+    const Value user = m_state.user();
+    if (const Value& known = user["secondary_networks"]; known.isArray())
+        for (const Value& entry : known.items())
+            if (stringValueOf(entry["sn_type"]) != type)
+                networks.append(entry.deepCopy());
+    networks.append(
+        Value::object("SecondaryNetworkMappingVO", Dictionary({ { "sn_id", Value(id) }, { "sn_type", Value(type) } })));
+    return m_state.setUserMembers({ { "secondary_networks", std::move(networks) } });
 }
 
 bool AmfGateway::isFreeFacebookAccount(const std::string& id) const

@@ -12,6 +12,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -61,6 +62,8 @@ public:
     void setBaseAddress(std::string address) { m_baseAddress = std::move(address); }
     // The cross-promotion clicks received, per game id.
     std::map<std::int64_t, std::int64_t> promotionClicks() const;
+    // The rewarded invitations still left of each incentive of the bootstrap ({event: count}).
+    Value incentivesLeft() const;
 
 private:
     Result<Value> fixture(std::string_view command, const Value& arguments = Value()) const;
@@ -79,6 +82,7 @@ private:
     Value socialAnswer(const AmfCall& call, std::int64_t serverTime);
     Value appFriends(const Value& arguments) const;
     Value collectReward(const Value& arguments);
+    Value setSecondaryNetwork(const Value& arguments);
     // The inbox, challenges and gardens; null for an answer that is no inbox request.
     Value inboxAnswer(const AmfCall& call, std::int64_t serverTime);
     // "gift.send": a gift of the "gift.getAllGifts" fixture's catalogue at the player's level.
@@ -98,6 +102,9 @@ private:
     SocialState m_social;
     // Rewarded invitations paid so far, by incentive.
     std::map<std::string, std::int64_t> m_rewardsPaid;
+    mutable std::mutex m_rewardsMutex;
+    // Promoted games whose reward was paid.
+    std::set<std::int64_t> m_gamesRewarded;
 };
 
 } // namespace tessaly::devserver

@@ -694,7 +694,9 @@ void DevServer::addControlRoutes()
             if (Status status = m_state.seed((**seeded)["dataVO"]); !status)
                 return answerError(response, 409, status.error());
         }
-        answerJson(response, valueJson(m_state.snapshot()));
+        Value snapshot = m_state.snapshot();
+        snapshot.set("incentives_left", m_gateway.incentivesLeft());
+        answerJson(response, valueJson(snapshot));
     });
     post(control + "/reset", [this](const httplib::Request&, httplib::Response& response) {
         m_state.reset();

@@ -55,6 +55,7 @@
 #include "shell/gestures/GardenGestures.h"
 #include "shell/gestures/IGardenEditState.h"
 #include "social/FriendModel.h"
+#include "social/InviteTileManager.h"
 #include "social/SocialManager.h"
 #include "social/UserPool.h"
 #include "store/InterstialScreen.h"
@@ -560,6 +561,14 @@ void GameViewController::setAnimationFrameInterval(int interval)
         m_displayLink->setFrameInterval(interval);
 }
 
+void GameViewController::updateLiveInviteTile()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    if (m_isSystemReady && game && game->gameRules && game->gameRules->isLiveTileEnable)
+        InviteTileManager::sharedInstance()->updateLiveTileUIForced(false);
+}
+
 void GameViewController::tick()
 {
     const double now = RunLoop::main().now();
@@ -580,6 +589,7 @@ void GameViewController::tick()
     if (m_eaglView && m_eaglView->drawViewIfChanged())
         keepDrawnFrame();
     ViewManager::sharedInstance()->tickAwardEffectQueue();
+    updateLiveInviteTile();
     // A visit asked for since the last frame is carried out now.
     if (auto social = SocialManager::existingInstance())
         social->pollVisitTarget();

@@ -340,6 +340,8 @@ public:
 
 protected:
     void tick();
+    // The live invite tile, every frame while the rules run it.
+    void updateLiveInviteTile();
     void keepDrawnFrame();
     void gameplayTick();
     void initEAGLView();

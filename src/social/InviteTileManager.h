@@ -2,37 +2,115 @@
 
 #include "foundation/Value.h"
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <memory>
+#include <random>
+#include <string>
 #include <vector>
 
 namespace tessaly {
 
-// The rotating invite tile's manager, before the tile itself is built: it keeps the tile's type and
-// records what the social screens ask of it (type changes and tile refreshes), and has no tile
-// to show yet, so getUpdatedTileData answers none.
+class KIVUser;
+class LiveInviteTileController;
+
+// The rotating invite tile on the garden screen: decides whether the tile shows, when its content
+// changes (every refresh period of the rules) and what comes next, in the order friend invitation,
+// contact invitation, another game, network login. It keeps the keys of the people not yet
+// invited and draws one at random. One instance for the program; tests reset it. Main thread.
 class InviteTileManager {
 public:
+    // Tile kinds (a record's "type").
     static constexpr int kLoginTile = 0;
+    static constexpr int kSocialInviteTile = 1;
+    static constexpr int kContactsInviteTile = 2;
+    static constexpr int kCrossPromoTile = 3;
+
+    static constexpr int kNormalMode = 8;
+    static constexpr const char* kTexts = "LiveTile";
+
+    // What the manager reads of the game and the world; an empty hook uses the program's own
+    // (the main loop's wall clock, the world's tutorial flag, mode and drawer, a random engine).
+    struct Hooks {
+        // Seconds since 1970.
+        std::function<double()> now;
+        // A uniformly drawn index below the count (the count is never 0).
+        std::function<std::size_t(std::size_t count)> drawIndex;
+        std::function<bool()> isTutorialMode;
+        std::function<int()> currentMode;
+        std::function<bool()> isBuildingDrawerVisible;
+    };
 
     static std::shared_ptr<InviteTileManager> sharedInstance();
-    // Tests: the next sharedInstance() makes a fresh manager.
+    // The manager when one was made, without making one.
+    static std::shared_ptr<InviteTileManager> existingInstance();
+    // Tests: the next sharedInstance() makes a fresh manager (its tile goes with it).
     static void resetForTesting();
 
-    void setCurrentTileType(int type);
-    int currentTileType() const { return m_currentTileType; }
-    // The data of the tile for its current type; none while there is no tile.
-    Value getUpdatedTileData() const { return Value(); }
-    // The live tile redraws itself from the data.
-    void updateTile(const Value& data);
-    void updateLiveTileUIForced(bool forced);
+    InviteTileManager();
+    ~InviteTileManager();
+    InviteTileManager(const InviteTileManager&) = delete;
+    InviteTileManager& operator=(const InviteTileManager&) = delete;
 
-    // What was asked, in order: {"call": "setCurrentTileType" | "updateTile" | "updateLiveTileUIForced",
-    // "value": the argument}.
-    const std::vector<Value>& calls() const { return m_calls; }
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // Draws come from a fresh engine of this seed.
+    void seedDraws(std::uint32_t seed) { m_engine.seed(seed); }
+
+    // The start-up's last phase.
+    void loadData();
+    // One update: the visibility checks, then a content change when the period has passed (at
+    // once when forced). Called every frame, after a garden switch and after every tap.
+    void updateLiveTileUIForced(bool forced);
+    // Advances the current kind's own rotation and builds its record; none when the kind has
+    // nothing to show.
+    Value getUpdatedTileData();
+    // The next change comes after half a period.
+    void setLiveTileTimeOut();
+    void setliveTileVisibility(bool hidden);
+    std::shared_ptr<KIVUser> getNonInvitedKIVUser();
+    std::shared_ptr<KIVUser> getNonInvitedContacts();
+
+    // The tile made by the first visible update; none before.
+    const std::shared_ptr<LiveInviteTileController>& liveTile() const { return m_liveTile; }
+    // Other screens show a login tile at once this way (the record's type set to "0").
+    void updateTile(const Value& data);
+
+    void setCurrentTileType(int type) { currentTileType = type; }
+    int getCurrentTileType() const { return currentTileType; }
+
+    int currentTileType = kLoginTile;
+    int currentSocialLoginIndex = 0;
+    int currentCorssPromoIndex = 0;
+    double lastTime = 0;
+    int counter = -1;
+    bool isDataLoaded = false;
+    std::vector<std::string> toDisplaySocialKeys;
+    std::vector<std::string> toDisplayContactKeys;
+
+    std::size_t lastSocialUsersMarker() const { return m_lastSocialUsersMarker; }
+    std::size_t lastContactUsersMarker() const { return m_lastContactUsersMarker; }
+    double now() const;
+    // The tile's state for scripts and tests: {"visible", "kind", "record", "frame", "lastTime",
+    // "indexes", "candidates"}.
+    Value state() const;
 
 private:
-    int m_currentTileType = kLoginTile;
-    std::vector<Value> m_calls;
+    bool isTileAllowedHere() const;
+    Value loginRecord();
+    Value socialInviteRecord();
+    Value contactInviteRecord();
+    Value crossPromoRecord();
+    std::shared_ptr<KIVUser> drawCandidate(
+        const Value& source, std::vector<std::string>& keys, std::size_t& marker, const char* what);
+    std::size_t drawIndex(std::size_t count);
+
+    Hooks m_hooks;
+    std::mt19937 m_engine { std::random_device {}() };
+    std::shared_ptr<LiveInviteTileController> m_liveTile;
+    std::size_t m_lastSocialUsersMarker = 0;
+    std::size_t m_lastContactUsersMarker = 0;
+    Value m_lastRecord;
 };
 
 } // namespace tessaly

@@ -218,8 +218,15 @@ void CollectRewardAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "id={}", actionId());
     const Value& event = m_actionParameter[kEventKey];
-    const char* key = intValueOf(event) == kGameEvent ? "game_id" : "total_receivers";
-    sendServiceCall(kCommand, Value::array({ event, Value::dictionary({ { key, m_actionParameter[kValueKey] } }) }));
+    const int eventId = intValueOf(event);
+    Value detail = Value::dictionary();
+    if (eventId == kGameEvent)
+        detail.set("game_id", m_actionParameter[kValueKey]);
+    else if (eventId == kInviteEvent)
+        detail.set("total_receivers", m_actionParameter[kValueKey]);
+    else
+        TRACE_LINE(kTraceWarn, "reward event {} carries no detail", eventId);
+    sendServiceCall(kCommand, Value::array({ event, std::move(detail) }));
 }
 
 void CollectRewardAction::serviceCallSuccess(const Value& reply)
@@ -230,6 +237,38 @@ void CollectRewardAction::serviceCallSuccess(const Value& reply)
 
 bool CollectRewardAction::serviceCallFailure(const Value& reply)
 {
+    fail(reply);
+    return false;
+}
+
+void AddNetworkAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "id={}", actionId());
+    sendServiceCall(kCommand, Value::array({ m_actionParameter[kNetworkIdKey], m_actionParameter[kNetworkTypeKey] }));
+}
+
+void AddNetworkAction::serviceCallSuccess(const Value& reply)
+{
+    storeSimpleUserOf(reply);
+    success(reply); // may free this action
+}
+
+bool AddNetworkAction::serviceCallFailure(const Value& reply)
+{
+    TRACE_LINE(kTraceWarn, "the further network was not added");
+    fail(reply);
+    return false;
+}
+
+void GetCommunityNeighbourAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "id={}", actionId());
+    sendServiceCall(kCommand, Value::array({ m_actionParameter[kIdsKey], m_actionParameter[kTypeKey] }));
+}
+
+bool GetCommunityNeighbourAction::serviceCallFailure(const Value& reply)
+{
+    TRACE_LINE(kTraceWarn, "the network's community did not load");
     fail(reply);
     return false;
 }

@@ -159,18 +159,50 @@ public:
 // Stores a reply's payload "simpleUserVO" in the user model, when it has one.
 void storeSimpleUserOf(const Value& reply);
 
-// An invitation reward: "user.collectReward" [event, {"total_receivers": value}] (for event 9
-// {"game_id": value}); the reply's "simpleUserVO" goes into the user model.
+// An invitation reward: "user.collectReward" [event, {"total_receivers": value}] for event 1,
+// [9, {"game_id": value}] for event 9 and [event, {}] for any other; the reply's "simpleUserVO"
+// goes into the user model.
 class CollectRewardAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "CollectRewardAction";
     static constexpr const char* kCommand = "user.collectReward";
     static constexpr const char* kEventKey = "SET_EVENT_ID";
     static constexpr const char* kValueKey = "SET_PARAM_TYPE";
+    static constexpr int kInviteEvent = 1;
     static constexpr int kGameEvent = 9;
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+// Attaches a further network account (Game Center or OpenFeint) to the player:
+// "user.setSecondaryNetwork" [SET_NETWORK_ID, SET_NETWORK_TYPE]. The reply's "simpleUserVO" goes
+// into the user model.
+class AddNetworkAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "AddNetworkAction";
+    static constexpr const char* kCommand = "user.setSecondaryNetwork";
+    static constexpr const char* kNetworkIdKey = "SET_NETWORK_ID";
+    static constexpr const char* kNetworkTypeKey = "SET_NETWORK_TYPE";
+    // The invite screens' action id after a login on their network.
+    static constexpr int kActionId = 1002;
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+// The community users of a network: "user.getCommunityOnNetwork" [social_network_ids, sn_type];
+// the reply goes whole to the caller.
+class GetCommunityNeighbourAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "GetCommunityNeighbourAction";
+    static constexpr const char* kCommand = "user.getCommunityOnNetwork";
+    static constexpr const char* kIdsKey = "social_network_ids";
+    static constexpr const char* kTypeKey = "sn_type";
+
+    void execute() override;
     bool serviceCallFailure(const Value& reply) override;
 };
 

@@ -279,6 +279,12 @@ void SocialManager::loginComplete(const Notification& notification)
 
 void SocialManager::storeSocialUser(const std::string& key, std::shared_ptr<SocialUser> user)
 {
+    // The game model's copy (key -> network user) is what the live invite tile draws from.
+    if (auto game = managerGameModel(); game && user && user->user) {
+        if (!game->socialUserWithKIVData.isKeyed())
+            game->socialUserWithKIVData = Value::dictionary();
+        game->socialUserWithKIVData.set(key, KIVUser::toValue(user->user));
+    }
     if (!m_socialUsers)
         m_socialUsers.emplace();
     for (auto& [existing, stored] : *m_socialUsers)
@@ -578,9 +584,12 @@ void SocialManager::removeOldSocialUsers(int provider)
     if (!m_socialUsers)
         return;
     std::vector<std::pair<std::string, std::shared_ptr<SocialUser>>> kept;
+    auto game = managerGameModel();
     for (auto& entry : *m_socialUsers)
         if (!entry.second || !entry.second->user || entry.second->user->associatedProvider != provider)
             kept.push_back(std::move(entry));
+        else if (game && game->socialUserWithKIVData.isKeyed())
+            game->socialUserWithKIVData.remove(entry.first);
     *m_socialUsers = std::move(kept);
 }
 

@@ -19,6 +19,7 @@
 #include "shell/ViewManager.h"
 #include "social/FriendModel.h"
 #include "social/ISocialGameHost.h"
+#include "social/InviteTileManager.h"
 #include "social/LoadMuseumVO.h"
 #include "social/NeighborVO.h"
 #include "social/SocialActions.h"
@@ -201,6 +202,7 @@ void SocialManager::gardenSwitchCompleted()
             host->setGardenNamePartsVisible(false);
         }
     }
+    InviteTileManager::sharedInstance()->updateLiveTileUIForced(false);
 }
 
 void SocialManager::handleEvents(Control*)

@@ -109,6 +109,8 @@ void registerSocialActions(ActionManager& manager)
     manager.registerAction<ChangePlayIDAction>(ChangePlayIDAction::kClassName);
     manager.registerAction<ChangeNetworkAction>(ChangeNetworkAction::kClassName);
     manager.registerAction<CollectRewardAction>(CollectRewardAction::kClassName);
+    manager.registerAction<AddNetworkAction>(AddNetworkAction::kClassName);
+    manager.registerAction<GetCommunityNeighbourAction>(GetCommunityNeighbourAction::kClassName);
     registerGiftActions(manager);
 }
 

@@ -169,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "Offers", "offers.script", false,
             { "pictures/need-crystals.png", "pictures/chapter-offer.png", "pictures/chapter-unlocked.png",
                 "pictures/more-games.png", "pictures/share-app.png", "pictures/interstitial.png" },
-            "zh_cn" }),
+            "zh_cn" },
+        // The live invite tile on the iPad.
+        PictureScript { "LiveTile", "live-tile.script", false,
+            { "pictures/live-tile-invite.png", "pictures/live-tile-promo.png" }, "zh_tw" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one

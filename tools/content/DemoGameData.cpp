@@ -21,6 +21,13 @@ Value text(int number)
     return Value(std::to_string(number));
 }
 
+// An invitation incentive of the bootstrap record.
+Value incentive(const char* event, int type, int amount, int left)
+{
+    return record("IncentiveVO",
+        { { "event_name", event }, { "reward_type", type }, { "reward_amount", amount }, { "remaining_limit", left } });
+}
+
 // The expansion the demo player owns, and the side of the garden a new player starts with.
 constexpr int kLargerGardenDid = 1502;
 constexpr int kStartingSide = 8;
@@ -239,7 +246,7 @@ Value DemoGameData::gameRules()
         {
             { "max_tutorial_stage", 10 },
             { "num_invites_allowed_per_day", 10 },
-            { "live_tile_display_timing", 4 },
+            { "live_tile_display_timing", 10 },
             { "show_xpromo", 0 },
             { "admob_enabled", false },
             { "upgrade_buildings_feature_enabled", true },
@@ -396,19 +403,13 @@ Value DemoGameData::bootstrapRecord()
             { "energy_costs", energyOffers },
             { "global_like_gardens_leaderboard", Value::array() },
             { "recommended_gardens_leaderboard", Value::array() },
+            // The invitation incentives: silver, gold, energy and experience; the Game Center
+            // invitation has none left.
             { "incentives",
-                Value::array({ record("IncentiveVO",
-                                   { { "event_name", "invite_sent" }, { "reward_type", 1 }, { "reward_amount", 100 },
-                                       { "remaining_invites", 5 } }),
-                    record("IncentiveVO",
-                        { { "event_name", "invite_email" }, { "reward_type", 1 }, { "reward_amount", 50 },
-                            { "remaining_invites", 10 } }),
-                    record("IncentiveVO",
-                        { { "event_name", "join_fb" }, { "reward_type", 2 }, { "reward_amount", 5 },
-                            { "remaining_invites", 1 } }),
-                    record("IncentiveVO",
-                        { { "event_name", "send_invite_fb" }, { "reward_type", 1 }, { "reward_amount", 100 },
-                            { "remaining_invites", 5 } }) }) },
+                Value::array({ incentive("join_fb", 2, 5, 1), incentive("join_openfeint", 1, 200, 1),
+                    incentive("join_gamecenter", 3, 10, 1), incentive("send_invite_fb", 1, 100, 5),
+                    incentive("send_invite_openfeint", 4, 25, 5), incentive("send_invite_gamecenter", 1, 100, 0),
+                    incentive("invite_email", 1, 50, 10) }) },
             { "sponsor_screen", DemoPromotions::sponsorScreen() },
             { "nonplaceables_inventory", DemoUpgrades::materialHoldings() },
             { "upgrade_results", DemoUpgrades::upgradeResults() },

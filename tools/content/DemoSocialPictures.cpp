@@ -125,12 +125,19 @@ Status DemoSocialPictures::addTo(ContentBuilder& builder)
         { "gift_lock.png", padlock() },
         { "check.png", checkMark() },
         { "avatar120x120_caesar.png", laurelAvatar() },
+        // The live invite tile's network logos.
+        { "fb_logo.png", badge("fbm") },
+        { "of_logo.png", badge("openfeint") },
+        { "gc_logo.png", badge("gamecenter") },
     };
     for (int n = 1; n <= kAvatarCount; ++n)
         files.emplace_back("avatar64x64_" + std::to_string(n) + ".png", avatar(n));
     for (const auto& [name, bytes] : files)
         if (Status added = builder.addFile(folder + name, bytes); !added)
             return added;
+    // A player of level 6 (1600 experience), above the live invite tile's minimum level.
+    if (Status added = builder.addFile("players/social.json", "{\n \"user\": {\n  \"xp\": 1600\n }\n}\n"); !added)
+        return added;
     // The demo catalogue's gift pictures, streamed by their "image_url".
     const std::pair<const char*, std::string> gifts[] = {
         { "gift_mystery.png", giftBox(Rgba { 120, 60, 160 }, Rgba { 250, 210, 60 }) },

@@ -212,6 +212,14 @@ Value DemoStartupReplies::xpromoReply()
     return DemoPromotions::offersReply();
 }
 
+Value DemoStartupReplies::communityOnNetworkReply()
+{
+    // Two community players of the game found on a network.
+    return keyed({ { "payload",
+        Value::array({ friendRecord("CommunityUserVO", "20011", "竹影", 900, 3, { { "sn_type", "gamecenter" } }),
+            friendRecord("CommunityUserVO", "20012", "石泉", 1500, 4, { { "sn_type", "gamecenter" } }) }) } });
+}
+
 Status DemoStartupReplies::addTo(ContentBuilder& builder)
 {
     const std::pair<const char*, Value> replies[] = {
@@ -224,6 +232,7 @@ Status DemoStartupReplies::addTo(ContentBuilder& builder)
         { "museum.get_materials", materialsReply() },
         { "museum.get_decorations", decorationsReply() },
         { "xpromo.getOffers", xpromoReply() },
+        { "user.getCommunityOnNetwork", communityOnNetworkReply() },
         { "error.logClientError", keyed({ { "dataVO", keyed({ { "logged", true } }) } }) },
     };
     return DemoGameData::addReplies(builder, replies);

@@ -22,6 +22,7 @@ public:
     static Value materialsReply();
     static Value decorationsReply();
     static Value xpromoReply();
+    static Value communityOnNetworkReply();
 
     // "replies/<command>.json" for each of them.
     static Status addTo(ContentBuilder& builder);

@@ -220,6 +220,12 @@ constexpr DemoText kTexts[] = {
     { "panel", "ChangePlayIDPopup", "a5", { "游戏编号为空", "遊戲編號為空" } },
     { "panel", "ChangePlayIDPopup", "a6", { "请输入一个游戏编号。", "請輸入一個遊戲編號。" } },
     { "panel", "ChangePlayIDPopup", "a7", { "好的", "好的" } },
+    // The live invite tile: the word before an incentive's amount and the button of each kind.
+    { "panel", "LiveTile", "a1", { "奖励", "獎勵" } },
+    { "panel", "LiveTile", "a2", { "登录", "登入" } },
+    { "panel", "LiveTile", "a3", { "邀请", "邀請" } },
+    { "panel", "LiveTile", "a4", { "发邮件", "寄郵件" } },
+    { "panel", "LiveTile", "a5", { "去看看", "去看看" } },
     { "panel", "FreeInvitesView", "a1", { "免费邀请", "免費邀請" } },
     { "panel", "FreeInvitesView", "a2", { "免费邀请好友", "免費邀請好友" } },
     { "panel", "FreeInvitesView", "a3", { "点击邀请", "點擊邀請" } },

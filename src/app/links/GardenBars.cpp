@@ -4,6 +4,8 @@
 #include "garden/hud/ISOTopHudController.h"
 #include "server/Logger/TraceLog.h"
 #include "shell/ViewManager.h"
+#include "social/InviteTileManager.h"
+#include "social/LiveInviteTileController.h"
 #include "ui/View.h"
 
 namespace tessaly {
@@ -83,6 +85,9 @@ std::vector<View*> GardenBars::hudViews()
     for (const auto& view : { bottom->view, bottom->leftButtonsView, bottom->rightButtonView })
         if (view)
             views.push_back(view.get());
+    // The live invite tile stands in front of the bars.
+    if (auto tiles = InviteTileManager::existingInstance(); tiles && tiles->liveTile() && tiles->liveTile()->view)
+        views.push_back(tiles->liveTile()->view.get());
     return views;
 }
 

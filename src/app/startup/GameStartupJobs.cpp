@@ -21,6 +21,7 @@
 #include "server/vo/GameRulesVO.h"
 #include "shell/ViewManager.h"
 #include "social/ISocialStartup.h"
+#include "social/InviteTileManager.h"
 #include "store/IStoreStartup.h"
 #include "store/ProductIDCollection.h"
 
@@ -187,6 +188,7 @@ void GameStartupJobs::buildViews()
     GardenBars::updateMessageCountInBottomHud();
     // The bar's button groups stand over its strip, which the coordinator added after them.
     ViewManager::sharedInstance()->bringHUDsToFront();
+    InviteTileManager::sharedInstance()->loadData();
 }
 
 bool GameStartupJobs::isUpgradeBuildingEnabled() const

@@ -11,7 +11,7 @@ const RecordFieldTable<IncentiveVO>& IncentiveVO::fields()
         recordField<I>("event_name", &I::event_name, ReadKind::Text),
         recordField<I>("reward_type", &I::reward_type, ReadKind::ObjectInteger),
         recordField<I>("reward_amount", &I::reward_amount, ReadKind::ObjectInteger),
-        recordField<I>("remaining_invites", &I::remaining_invites, ReadKind::ObjectInteger),
+        recordField<I>("remaining_limit", &I::remaining_invites, ReadKind::ObjectInteger),
     };
     return table;
 }

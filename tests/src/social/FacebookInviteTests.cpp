@@ -290,10 +290,10 @@ TEST_F(FacebookInviteTests, AnyFacebookLogoutResetsThePage)
     EXPECT_FALSE(page->facebookInitialLoginView->isHidden());
     EXPECT_TRUE(page->facebookFriendsView->isHidden());
     EXPECT_EQ(game->loginMask, 0);
+    // No tile exists yet: the login kind is chosen and nothing is drawn.
     auto tiles = InviteTileManager::sharedInstance();
-    ASSERT_EQ(tiles->calls().size(), 1u);
-    EXPECT_EQ(tiles->calls()[0]["call"].asString(), "setCurrentTileType");
-    EXPECT_EQ(tiles->currentTileType(), 0);
+    EXPECT_EQ(tiles->currentTileType, 0);
+    EXPECT_FALSE(tiles->liveTile());
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "app/script/steps/GiftSteps.h"
 #include "app/script/steps/HogPlaySteps.h"
 #include "app/script/steps/HogSceneSteps.h"
+#include "app/script/steps/LiveTileSteps.h"
 #include "app/script/steps/MaterialSteps.h"
 #include "app/script/steps/OfferSteps.h"
 #include "app/script/steps/QuestSteps.h"
@@ -39,6 +40,8 @@ constexpr StepTableEntry kSteps[] = {
     { "store", &StoreSteps::attach },
     { "offers", &OfferSteps::attach },
     { "ads", &AdSteps::attach },
+    // The live invite tile.
+    { "livetile", &LiveTileSteps::attach },
 };
 
 } // namespace

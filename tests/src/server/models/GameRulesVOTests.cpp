@@ -104,7 +104,7 @@ TEST_F(GameRulesVOTests, IncentivesAreReplacedWholeAndLookedUpByEventName)
 {
     auto incentive = [](Value name, int type, int amount, int left) {
         return std::make_shared<IncentiveVO>(KeyedDecoder(Value::dictionary({ { "event_name", name },
-            { "reward_type", type }, { "reward_amount", amount }, { "remaining_invites", left } })));
+            { "reward_type", type }, { "reward_amount", amount }, { "remaining_limit", left } })));
     };
     GameRulesVO rules;
     rules.updateGameRulesWithIncentive({ incentive("invite", 1, 50, 3), incentive("visit", 2, 5, 1) });

@@ -235,7 +235,7 @@ template <> Keys serverKeys<SecondaryNetworkMappingVO>()
 // Invite incentives: the counts are numbers, taken from texts as well.
 template <> Keys serverKeys<IncentiveVO>()
 {
-    return { { "event_name", T }, { "reward_type", OI }, { "reward_amount", OI }, { "remaining_invites", OI } };
+    return { { "event_name", T }, { "reward_type", OI }, { "reward_amount", OI }, { "remaining_limit", OI } };
 }
 
 // Upgrade rows and holdings keep every field as the text the server sent.
