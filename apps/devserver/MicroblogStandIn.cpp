@@ -2,6 +2,7 @@
 
 #include "foundation/Md5.h"
 
+#include <algorithm>
 #include <random>
 
 namespace tessaly::devserver {
@@ -36,6 +37,20 @@ std::string base64(const std::string& bytes)
     return out;
 }
 
+// A form field's value (not decoded: presence is all the stand-in checks).
+std::string microblogFormField(const std::string& form, const std::string& name)
+{
+    std::size_t start = 0;
+    while (start <= form.size()) {
+        const auto end = std::min(form.find('&', start), form.size());
+        const std::string pair = form.substr(start, end - start);
+        if (pair.compare(0, name.size() + 1, name + "=") == 0)
+            return pair.substr(name.size() + 1);
+        start = end + 1;
+    }
+    return {};
+}
+
 std::string errorBody(const std::string& message)
 {
     return nlohmann::json { { "error", message } }.dump();
@@ -49,10 +64,18 @@ MicroblogStandIn::Answer MicroblogStandIn::answer(const std::string& method, con
     std::lock_guard lock(m_mutex);
     if (method == "POST" && path == "/login") {
         entry["microblog"] = "login";
+        if (microblogFormField(body, "client_id").empty() || microblogFormField(body, "client_secret").empty()) {
+            entry["refused"] = "no application identity";
+            return { 401, "application/json", errorBody("invalid_client") };
+        }
+        entry["client_id"] = microblogFormField(body, "client_id");
         std::random_device random;
         m_token = "mb-" + std::to_string(++m_logins) + "-" + std::to_string(random()) + std::to_string(random());
-        return { 200, "application/json",
+        Answer login { 200, "application/json",
             nlohmann::json { { "access_token", m_token }, { "expires_in", kTokenLifetime } }.dump() };
+        login.headers = { { "Set-Cookie", "mb_session=" + std::to_string(m_logins) + "; Path=/; HttpOnly" },
+            { "Set-Cookie", "mb_device=known; Path=/; Max-Age=31536000" } };
+        return login;
     }
     if (method == "POST" && path == "/statuses/upload") {
         entry["microblog"] = "post";

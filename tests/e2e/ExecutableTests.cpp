@@ -169,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "Offers", "offers.script", false,
             { "pictures/need-crystals.png", "pictures/chapter-offer.png", "pictures/chapter-unlocked.png",
                 "pictures/more-games.png", "pictures/share-app.png", "pictures/interstitial.png" },
-            "zh_cn" }),
+            "zh_cn" },
+        // The microblog page logged in and the Chinese invitation in the post preview.
+        PictureScript { "Microblog", "microblog.script", false,
+            { "pictures/microblog-page.png", "pictures/post-preview.png" }, "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one
