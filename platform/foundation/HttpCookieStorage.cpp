@@ -169,7 +169,8 @@ std::optional<HttpCookie> HttpCookieStorage::parseSetCookie(
         const std::string_view part = parts[i];
         const auto eq = part.find('=');
         const std::string key = toLowerAscii(cookieTrim(part.substr(0, eq)));
-        const std::string_view value = eq == std::string_view::npos ? std::string_view() : cookieTrim(part.substr(eq + 1));
+        const std::string_view value
+            = eq == std::string_view::npos ? std::string_view() : cookieTrim(part.substr(eq + 1));
         if (key == "domain" && !value.empty()) {
             std::string domain = toLowerAscii(value.front() == '.' ? value.substr(1) : value);
             // A host may set cookies for itself and the domains above it, never for another.

@@ -483,9 +483,8 @@ void UrlSession::deliverPending(const std::shared_ptr<UrlTask>& task)
         task->m_headPending = false;
         task->m_headDelivered = true;
         armTimeout(task);
-        HttpCookieStorage::sharedStorage().setCookiesFromHeaders(
-            task->m_head.headers, task->m_head.url.empty() ? task->m_request.url : task->m_head.url,
-            double(std::time(nullptr)));
+        HttpCookieStorage::sharedStorage().setCookiesFromHeaders(task->m_head.headers,
+            task->m_head.url.empty() ? task->m_request.url : task->m_head.url, double(std::time(nullptr)));
         if (auto handler = task->m_handlers.onResponse)
             handler(task->m_head);
         if (!task->m_running)

@@ -472,7 +472,8 @@ void GameRoot::launch(Window& window, const Value& launchOptions)
     parts.popups = std::make_shared<AppDelegatePopups>(
         m_options.popups, [] { return ViewManager::sharedInstance()->viewMode(); });
     parts.settings = AppServiceSettings::fromBundle(*Bundle::mainBundle());
-    MicroblogClient::sharedInstance()->setCredentials(parts.settings.microblogAppKey, parts.settings.microblogAppSecret);
+    MicroblogClient::sharedInstance()->setCredentials(
+        parts.settings.microblogAppKey, parts.settings.microblogAppSecret);
     parts.backgroundWork = m_options.backgroundWork;
     parts.notificationSources = std::make_shared<GameNotificationSources>();
     // The system's own sources: low memory (none on a desktop but the resident size), and the

@@ -136,8 +136,8 @@ Value SinaInviteController::invitationData()
     auto user = UserModel::shared();
     const std::string link = rules ? rules->appstoreShortLinkUrl.value_or("") : std::string();
     const std::string playId = user ? user->playID().value_or("") : std::string();
-    Value data = Value::dictionary({ { "linkTitle", sinaText(1) }, { "linkBody", invitationText(link, playId) },
-        { "invitePreview", true } });
+    Value data = Value::dictionary(
+        { { "linkTitle", sinaText(1) }, { "linkBody", invitationText(link, playId) }, { "invitePreview", true } });
     // The bundle's picture, read afresh rather than kept in the image cache.
     if (auto picture = Image::namedUncached(kInvitePicture))
         data.set("image", ImageRecord::toValue(picture));

@@ -55,8 +55,8 @@ Notification friendsNotification(const std::vector<std::shared_ptr<KIVUser>>& pe
 {
     std::vector<Value> objects, keys;
     for (const auto& user : people) {
-        objects.push_back(KIVResult::toValue(KIVResult::resultWithProvider(user->associatedProvider, "7",
-            Value::array({ KIVUser::toValue(user) }), Value(KIVResult::kUsersKey))));
+        objects.push_back(KIVResult::toValue(KIVResult::resultWithProvider(
+            user->associatedProvider, "7", Value::array({ KIVUser::toValue(user) }), Value(KIVResult::kUsersKey))));
         keys.push_back(Value(user->associatedProvider));
     }
     auto collected = std::make_shared<KIVResult>(objects, keys);
@@ -156,10 +156,10 @@ TEST_F(MicroblogInviteTests, ThePageOffersTheButtonsOfTheLogin)
         ASSERT_TRUE(page);
         EXPECT_EQ(buttons(*page), c.shown);
         EXPECT_EQ(client->delegate(), page);
-        EXPECT_EQ(page->sinaLogin->currentTitle(), "8");
-        EXPECT_EQ(page->sinaLogout->currentTitle(), "9");
-        EXPECT_EQ(page->sinaInvite->currentTitle(), "10");
-        EXPECT_EQ(page->descLabel->text(), "11");
+        EXPECT_EQ(page->sinaLogin->currentTitle(), "SinaInvite.a8");
+        EXPECT_EQ(page->sinaLogout->currentTitle(), "SinaInvite.a9");
+        EXPECT_EQ(page->sinaInvite->currentTitle(), "SinaInvite.a10");
+        EXPECT_EQ(page->descLabel->text(), "SinaInvite.a11");
     }
 }
 
@@ -173,8 +173,8 @@ TEST_F(MicroblogInviteTests, TheInvitationCarriesTheAddressAndPlayIdIntoThePrevi
     page->sinaInvitePressed();
     ASSERT_EQ(previews.size(), 1u);
     const Value& data = previews[0];
-    EXPECT_EQ(data["linkBody"].asString(), "2 https://tessaly.example/s 3 AB12CD\u3002");
-    EXPECT_EQ(data["linkTitle"].asString(), "1");
+    EXPECT_EQ(data["linkBody"].asString(), "SinaInvite.a2 https://tessaly.example/s SinaInvite.a3 AB12CD\u3002");
+    EXPECT_EQ(data["linkTitle"].asString(), "SinaInvite.a1");
     EXPECT_TRUE(data.find("invitePreview"));
     auto picture = ImageRecord::from(data["image"]);
     ASSERT_TRUE(picture);
@@ -198,7 +198,7 @@ TEST_F(MicroblogInviteTests, LoginLogoutAndFailureAnswerWithTheirAlerts)
     strip->addSubview(page->view);
 
     page->sinaLoginPressed(); // no service: the login fails
-    EXPECT_EQ(alerts(), (std::vector<std::pair<int, std::string>> { { 0, "6/7" } }));
+    EXPECT_EQ(alerts(), (std::vector<std::pair<int, std::string>> { { 0, "SinaInvite.a6/SinaInvite.a7" } }));
     EXPECT_EQ(buttons(*page), "login ");
     AlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
 
@@ -209,12 +209,12 @@ TEST_F(MicroblogInviteTests, LoginLogoutAndFailureAnswerWithTheirAlerts)
     ASSERT_TRUE(tickUntil([&] { return !alerts().empty(); }, 10));
     EXPECT_FALSE(client->loginSheet());
     EXPECT_EQ(container->subviews().size(), 1u);
-    EXPECT_EQ(alerts(), (std::vector<std::pair<int, std::string>> { { 100, "4/7" } }));
+    EXPECT_EQ(alerts(), (std::vector<std::pair<int, std::string>> { { 100, "SinaInvite.a4/SinaInvite.a7" } }));
     EXPECT_EQ(buttons(*page), "logout invite");
     AlertView::visibleAlerts()[0]->dismissWithClickedButtonIndex(0, false);
 
     page->sinaLogoutPressed();
-    EXPECT_EQ(alerts(), (std::vector<std::pair<int, std::string>> { { 101, "5/7" } }));
+    EXPECT_EQ(alerts(), (std::vector<std::pair<int, std::string>> { { 101, "SinaInvite.a5/SinaInvite.a7" } }));
     EXPECT_EQ(buttons(*page), "login ");
 }
 
@@ -266,11 +266,11 @@ TEST_F(MicroblogInviteTests, TheImageCacheButtonIsADeveloperTool)
 TEST_F(MicroblogInviteTests, ThePreviewTakesItsPictureWithoutWaiting)
 {
     LoopbackServer server;
-    auto png = Image::draw({ 8, 8 }, 1, [](GraphicsContext&) { })->pngData();
+    auto png = Image::draw({ 8, 8 }, 1, [](GraphicsContext&) {})->pngData();
     ASSERT_TRUE(png);
     server.setReply("/pic.png", LoopbackServer::Reply::text(std::string(png->begin(), png->end())).held());
     server.setReply("/missing.png", LoopbackServer::Reply::text("no", 404));
-    auto given = Image::draw({ 20, 10 }, 1, [](GraphicsContext&) { });
+    auto given = Image::draw({ 20, 10 }, 1, [](GraphicsContext&) {});
 
     auto both = openPreview(Value::dictionary({ { "image", ImageRecord::toValue(given) },
         { "imageURL", server.url("/pic.png") }, { "linkURL", "https://tessaly.example" }, { "linkBody", "b" } }));
@@ -292,7 +292,7 @@ TEST_F(MicroblogInviteTests, ThePreviewTakesItsPictureWithoutWaiting)
     EXPECT_FALSE(fetched->labelGarden->isHidden());
     EXPECT_TRUE(fetched->okButton->isHidden());
     EXPECT_FALSE(fetched->inviteButton->isHidden());
-    EXPECT_EQ(fetched->inviteButton->currentTitle(), "3");
+    EXPECT_EQ(fetched->inviteButton->currentTitle(), "SocialPostPreviewPopup.a3");
     ASSERT_TRUE(tickUntil([&] { return server.requestCount() >= 1; }, 10));
     server.release();
     ASSERT_TRUE(tickUntil([&] { return !fetched->isWaitingForPicture(); }, 10));
@@ -315,8 +315,8 @@ TEST_F(MicroblogInviteTests, InvitePostsTheLinkBodyWithThePictureAndCloses)
         bool loggedIn, expired;
         std::size_t posts;
     };
-    const Case cases[] = { { "logged in", true, false, 1 }, { "logged out", false, false, 0 },
-        { "expired", true, true, 0 } };
+    const Case cases[]
+        = { { "logged in", true, false, 1 }, { "logged out", false, false, 0 }, { "expired", true, true, 0 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         client->clear();
@@ -329,7 +329,7 @@ TEST_F(MicroblogInviteTests, InvitePostsTheLinkBodyWithThePictureAndCloses)
         EXPECT_FALSE(previewOpen());
         ASSERT_EQ(client->posts().size(), c.posts);
         if (c.posts) {
-            EXPECT_EQ(client->posts()[0].text, "2 https://tessaly.example/s 3 AB12CD\u3002");
+            EXPECT_EQ(client->posts()[0].text, "SinaInvite.a2 https://tessaly.example/s SinaInvite.a3 AB12CD\u3002");
             EXPECT_GT(client->posts()[0].pictureBytes, 100u);
         }
     }
@@ -350,9 +350,9 @@ TEST_F(MicroblogInviteTests, TheFirstFacebookLoginContinuesOrDeclines)
     auto delegate = std::make_shared<ActionDelegateProbe>();
     auto open = [&](int type) {
         auto popup = std::make_shared<FirstFacebookLoginPopUp>();
-        EXPECT_TRUE(popup->initWithDict(Value::dictionary({ { "type", type },
-            { "user", KIVUser::toValue(facebook.current) },
-            { "Delegate", ActionDelegateRecord::toValue(delegate) } })));
+        EXPECT_TRUE(
+            popup->initWithDict(Value::dictionary({ { "type", type }, { "user", KIVUser::toValue(facebook.current) },
+                { "Delegate", ActionDelegateRecord::toValue(delegate) } })));
         return popup;
     };
     auto defaults = UserDefaults::standardUserDefaults();

@@ -55,8 +55,8 @@ Value microblogState()
                 { "invite", !page->sinaInvite->isHidden() },
                 { "clearCache", page->updateXmlButton && !page->updateXmlButton->isHidden() } }));
     auto views = ViewManager::sharedInstance();
-    if (auto preview = std::dynamic_pointer_cast<SocialPostPreviewPopup>(
-            views->getPopupIfOpen(SocialPostPreviewPopup::kClassName)))
+    if (auto preview
+        = std::dynamic_pointer_cast<SocialPostPreviewPopup>(views->getPopupIfOpen(SocialPostPreviewPopup::kClassName)))
         state.set("preview",
             Value::dictionary({ { "linkTitle", preview->linkTitle->text() }, { "linkBody", preview->linkBody->text() },
                 { "okShown", !preview->okButton->isHidden() }, { "inviteShown", !preview->inviteButton->isHidden() },
@@ -125,8 +125,8 @@ Status runMicroblogStep(ScriptContext& context, const ScriptCommand& c)
 
 void MicroblogSteps::attach(ScriptPlayer& player)
 {
-    player.registry().add("microblog",
-        { "microblog login|logout|fail|expire|dismiss", checkMicroblogStep, runMicroblogStep });
+    player.registry().add(
+        "microblog", { "microblog login|logout|fail|expire|dismiss", checkMicroblogStep, runMicroblogStep });
     player.context().setStateProvider(kStateName, microblogState);
 }
 
