@@ -66,7 +66,7 @@ MicroblogStandIn::Answer MicroblogStandIn::answer(const std::string& method, con
         entry["microblog"] = "login";
         if (microblogFormField(body, "client_id").empty() || microblogFormField(body, "client_secret").empty()) {
             entry["refused"] = "no application identity";
-            return { 401, "application/json", errorBody("invalid_client") };
+            return { 401, "application/json", errorBody("invalid_client"), {} };
         }
         entry["client_id"] = microblogFormField(body, "client_id");
         std::random_device random;
@@ -84,7 +84,7 @@ MicroblogStandIn::Answer MicroblogStandIn::answer(const std::string& method, con
             && authorization.compare(0, scheme.size(), scheme) == 0 && authorization.substr(scheme.size()) == m_token;
         if (!valid) {
             entry["refused"] = "no valid login";
-            return { 401, "application/json", errorBody("expired_token") };
+            return { 401, "application/json", errorBody("expired_token"), {} };
         }
         entry["text"] = status;
         entry["picture_bytes"] = body.size();
@@ -93,7 +93,7 @@ MicroblogStandIn::Answer MicroblogStandIn::answer(const std::string& method, con
         return { 200, "application/json", nlohmann::json { { "id", m_logins * 1000 + 1 } }.dump() };
     }
     entry["microblog"] = "unknown";
-    return { 404, "application/json", errorBody("no such microblog call") };
+    return { 404, "application/json", errorBody("no such microblog call"), {} };
 }
 
 void MicroblogStandIn::expireToken()

@@ -1,11 +1,11 @@
 #include "foundation/UrlSession.h"
 
 #include "foundation/HttpCookieStorage.h"
-
 #include "foundation/PropertyList.h"
 #include "foundation/StringUtils.h"
 
 #include <algorithm>
+#include <ctime>
 #include <curl/curl.h>
 #include <mutex>
 
