@@ -71,11 +71,10 @@ MicroblogStandIn::Answer MicroblogStandIn::answer(const std::string& method, con
         entry["client_id"] = microblogFormField(body, "client_id");
         std::random_device random;
         m_token = "mb-" + std::to_string(++m_logins) + "-" + std::to_string(random()) + std::to_string(random());
-        Answer login { 200, "application/json",
-            nlohmann::json { { "access_token", m_token }, { "expires_in", kTokenLifetime } }.dump() };
-        login.headers = { { "Set-Cookie", "mb_session=" + std::to_string(m_logins) + "; Path=/; HttpOnly" },
-            { "Set-Cookie", "mb_device=known; Path=/; Max-Age=31536000" } };
-        return login;
+        return { 200, "application/json",
+            nlohmann::json { { "access_token", m_token }, { "expires_in", kTokenLifetime } }.dump(),
+            { { "Set-Cookie", "mb_session=" + std::to_string(m_logins) + "; Path=/; HttpOnly" },
+                { "Set-Cookie", "mb_device=known; Path=/; Max-Age=31536000" } } };
     }
     if (method == "POST" && path == "/statuses/upload") {
         entry["microblog"] = "post";
@@ -90,7 +89,7 @@ MicroblogStandIn::Answer MicroblogStandIn::answer(const std::string& method, con
         entry["picture_bytes"] = body.size();
         entry["picture_md5"] = md5Hex(std::string_view(body));
         entry["picture"] = base64(body);
-        return { 200, "application/json", nlohmann::json { { "id", m_logins * 1000 + 1 } }.dump() };
+        return { 200, "application/json", nlohmann::json { { "id", m_logins * 1000 + 1 } }.dump(), {} };
     }
     entry["microblog"] = "unknown";
     return { 404, "application/json", errorBody("no such microblog call"), {} };
