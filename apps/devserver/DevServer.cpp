@@ -440,6 +440,7 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
     } else if (route == Route::Microblog) {
         // The login's token is a secret: it stays out of the log.
         entry["headers"].erase("Authorization");
+        entry["headers"].erase("Cookie");
         microblogAnswer = m_microblog.answer(request.method, request.path.substr(kMicroblogPrefix.size()),
             firstValue(query, "status"), request.get_header_value("Authorization"), request.body, entry);
     } else if (route == Route::PartnerFeed) {
@@ -508,6 +509,8 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
         break;
     case Route::Microblog:
         answer = { microblogAnswer.status, microblogAnswer.contentType, std::move(microblogAnswer.body) };
+        for (const auto& [name, value] : microblogAnswer.headers)
+            response.headers.emplace(name, value);
         break;
     case Route::NotFound: answer = { 404, "text/plain; charset=utf-8", "not found" }; break;
     }

@@ -2,6 +2,7 @@
 
 #include "foundation/Md5.h"
 
+#include <algorithm>
 #include <random>
 
 namespace tessaly::devserver {
@@ -36,6 +37,20 @@ std::string base64(const std::string& bytes)
     return out;
 }
 
+// A form field's value (not decoded: presence is all the stand-in checks).
+std::string microblogFormField(const std::string& form, const std::string& name)
+{
+    std::size_t start = 0;
+    while (start <= form.size()) {
+        const auto end = std::min(form.find('&', start), form.size());
+        const std::string pair = form.substr(start, end - start);
+        if (pair.compare(0, name.size() + 1, name + "=") == 0)
+            return pair.substr(name.size() + 1);
+        start = end + 1;
+    }
+    return {};
+}
+
 std::string errorBody(const std::string& message)
 {
     return nlohmann::json { { "error", message } }.dump();
@@ -49,10 +64,17 @@ MicroblogStandIn::Answer MicroblogStandIn::answer(const std::string& method, con
     std::lock_guard lock(m_mutex);
     if (method == "POST" && path == "/login") {
         entry["microblog"] = "login";
+        if (microblogFormField(body, "client_id").empty() || microblogFormField(body, "client_secret").empty()) {
+            entry["refused"] = "no application identity";
+            return { 401, "application/json", errorBody("invalid_client"), {} };
+        }
+        entry["client_id"] = microblogFormField(body, "client_id");
         std::random_device random;
         m_token = "mb-" + std::to_string(++m_logins) + "-" + std::to_string(random()) + std::to_string(random());
         return { 200, "application/json",
-            nlohmann::json { { "access_token", m_token }, { "expires_in", kTokenLifetime } }.dump() };
+            nlohmann::json { { "access_token", m_token }, { "expires_in", kTokenLifetime } }.dump(),
+            { { "Set-Cookie", "mb_session=" + std::to_string(m_logins) + "; Path=/; HttpOnly" },
+                { "Set-Cookie", "mb_device=known; Path=/; Max-Age=31536000" } } };
     }
     if (method == "POST" && path == "/statuses/upload") {
         entry["microblog"] = "post";
@@ -61,16 +83,16 @@ MicroblogStandIn::Answer MicroblogStandIn::answer(const std::string& method, con
             && authorization.compare(0, scheme.size(), scheme) == 0 && authorization.substr(scheme.size()) == m_token;
         if (!valid) {
             entry["refused"] = "no valid login";
-            return { 401, "application/json", errorBody("expired_token") };
+            return { 401, "application/json", errorBody("expired_token"), {} };
         }
         entry["text"] = status;
         entry["picture_bytes"] = body.size();
         entry["picture_md5"] = md5Hex(std::string_view(body));
         entry["picture"] = base64(body);
-        return { 200, "application/json", nlohmann::json { { "id", m_logins * 1000 + 1 } }.dump() };
+        return { 200, "application/json", nlohmann::json { { "id", m_logins * 1000 + 1 } }.dump(), {} };
     }
     entry["microblog"] = "unknown";
-    return { 404, "application/json", errorBody("no such microblog call") };
+    return { 404, "application/json", errorBody("no such microblog call"), {} };
 }
 
 void MicroblogStandIn::expireToken()

@@ -1,9 +1,11 @@
 #include "foundation/UrlSession.h"
 
+#include "foundation/HttpCookieStorage.h"
 #include "foundation/PropertyList.h"
 #include "foundation/StringUtils.h"
 
 #include <algorithm>
+#include <ctime>
 #include <curl/curl.h>
 #include <mutex>
 
@@ -343,6 +345,13 @@ bool UrlSession::configure(UrlTask& task)
     curl_slist* list = nullptr;
     bool hasExpect = false;
     bool hasAgent = false;
+    // The jar's cookies for this address, unless the caller chose its own.
+    if (!request.header("Cookie")) {
+        const std::string cookies
+            = HttpCookieStorage::sharedStorage().cookieHeaderForUrl(request.url, double(std::time(nullptr)));
+        if (!cookies.empty() && !hasLineBreak(cookies))
+            list = curl_slist_append(list, ("Cookie: " + cookies).c_str());
+    }
     for (const auto& [name, value] : request.headers) {
         // A line break would let a value smuggle in headers of its own.
         if (name.empty() || hasLineBreak(name) || hasLineBreak(value) || name.find(':') != std::string::npos)
@@ -474,6 +483,8 @@ void UrlSession::deliverPending(const std::shared_ptr<UrlTask>& task)
         task->m_headPending = false;
         task->m_headDelivered = true;
         armTimeout(task);
+        HttpCookieStorage::sharedStorage().setCookiesFromHeaders(task->m_head.headers,
+            task->m_head.url.empty() ? task->m_request.url : task->m_head.url, double(std::time(nullptr)));
         if (auto handler = task->m_handlers.onResponse)
             handler(task->m_head);
         if (!task->m_running)

@@ -2,12 +2,15 @@
 
 #include "foundation/ApplicationHome.h"
 #include "foundation/ConsoleLog.h"
+#include "foundation/HttpCookieStorage.h"
 #include "foundation/PrivateDefaults.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UrlEncoding.h"
 #include "foundation/UrlSession.h"
 #include "foundation/UserDefaults.h"
 #include "services/BoundedFetch.h"
+#include "ui/ActivityIndicatorView.h"
+#include "ui/View.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -90,18 +93,86 @@ std::optional<double> MicroblogClient::loginExpiry() const
 bool MicroblogClient::isLoggedIn() const
 {
     if (m_recordedLogin)
-        return *m_recordedLogin;
+        return *m_recordedLogin && !m_recordedExpired;
     auto expiry = loginExpiry();
     return storedToken() && expiry && RunLoop::main().now() < *expiry;
 }
 
-void MicroblogClient::logout()
+bool MicroblogClient::isAuthorizeExpired() const
+{
+    if (m_recordedLogin)
+        return m_recordedExpired;
+    auto expiry = loginExpiry();
+    return storedToken() && (!expiry || RunLoop::main().now() >= *expiry);
+}
+
+void MicroblogClient::expireAuthorization()
+{
+    if (m_recordedLogin) {
+        m_recordedExpired = *m_recordedLogin;
+        return;
+    }
+    if (!storedToken())
+        return;
+    microblogStore().setObject(Value(RunLoop::main().now()), kExpiryKey);
+    saveMicroblogStore();
+}
+
+void MicroblogClient::setCredentials(std::string appKey, std::string appSecret)
+{
+    m_appKey = std::move(appKey);
+    m_appSecret = std::move(appSecret);
+}
+
+std::string MicroblogClient::webDomain() const
+{
+    return HttpCookieStorage::hostOf(serviceURL());
+}
+
+void MicroblogClient::logOut()
 {
     m_recordedLogin.reset();
+    m_recordedExpired = false;
     UserDefaults& store = microblogStore();
     store.removeObjectForKey(kTokenKey);
     store.removeObjectForKey(kExpiryKey);
     saveMicroblogStore();
+    if (auto listener = m_delegate.lock())
+        listener->microblogDidLogOut(*this);
+}
+
+void MicroblogClient::finishLogin(bool ok, const std::string& error, const std::function<void(bool)>& done)
+{
+    if (m_sheet) {
+        m_sheet->removeFromSuperview();
+        m_sheet.reset();
+    }
+    if (done)
+        done(ok);
+    if (auto listener = m_delegate.lock()) {
+        if (ok)
+            listener->microblogDidLogIn(*this);
+        else
+            listener->microblogDidFailToLogIn(*this, error);
+    }
+}
+
+void MicroblogClient::logIn(const std::shared_ptr<View>& view)
+{
+    if (m_sheet)
+        return; // a login is on its way
+    if (view) {
+        // The service's login sheet: the view dimmed with a spinner until the login has ended.
+        m_sheet = std::make_shared<View>(view->bounds());
+        m_sheet->setAccessibilityIdentifier("microblogLoginSheet");
+        m_sheet->setBackgroundColor(Color::rgba(0, 0, 0, 0.35));
+        auto spinner = std::make_shared<ActivityIndicatorView>();
+        spinner->setFrame({ view->bounds().size.width / 2 - 18, view->bounds().size.height / 2 - 18, 36, 36 });
+        spinner->startAnimating();
+        m_sheet->addSubview(spinner);
+        view->addSubview(m_sheet);
+    }
+    login();
 }
 
 void MicroblogClient::login(std::function<void(bool)> done)
@@ -109,13 +180,14 @@ void MicroblogClient::login(std::function<void(bool)> done)
     const std::string service = serviceURL();
     if (service.empty()) {
         ConsoleLog::error("no microblog service to log in at");
-        if (done)
-            done(false);
+        finishLogin(false, "no microblog service", done);
         return;
     }
     UrlRequest request(service + "/login", "POST");
     request.setHeader("Content-Type", "application/x-www-form-urlencoded");
-    request.setBody("");
+    // The application's key and secret travel in the body, never in the address or a log.
+    request.setBody(
+        "client_id=" + UrlEncoding::escape(m_appKey) + "&client_secret=" + UrlEncoding::escape(m_appSecret));
     fetchBytes(
         std::move(request), kMaxAnswer,
         [this, done](int status, std::vector<std::uint8_t> body) {
@@ -132,13 +204,11 @@ void MicroblogClient::login(std::function<void(bool)> done)
                 store.setObject(Value(RunLoop::main().now() + answer["expires_in"].get<double>()), kExpiryKey);
                 saveMicroblogStore();
             }
-            if (done)
-                done(ok);
+            finishLogin(ok, ok ? std::string() : "HTTP " + std::to_string(status), done);
         },
-        [done](const std::string& error) {
+        [this, done](const std::string& error) {
             ConsoleLog::error("the microblog login failed: " + error);
-            if (done)
-                done(false);
+            finishLogin(false, error, done);
         });
 }
 
@@ -170,6 +240,17 @@ bool MicroblogClient::postStatus(const std::string& text, const std::string& pic
             ConsoleLog::error("the microblog picture " + pictureURL + " did not arrive: " + error);
             finished();
         });
+    return true;
+}
+
+bool MicroblogClient::postStatus(const std::string& text, std::vector<std::uint8_t> picture)
+{
+    if (!isLoggedIn())
+        return false;
+    m_posts.push_back({ text, std::string(), picture.size() });
+    if (serviceURL().empty() || m_recordedLogin)
+        return true;
+    sendPost(text, picture);
     return true;
 }
 

@@ -31,6 +31,8 @@ AppServiceSettings AppServiceSettings::fromApplicationSettings(const Value& sett
     readText(settings, "launchPingAppId", result.launchPingAppId);
     readText(settings, "offerWallPublisherId", result.offerWallPublisherId);
     readText(settings, "offerWallKey", result.offerWallKey);
+    readText(settings, "microblogAppKey", result.microblogAppKey);
+    readText(settings, "microblogAppSecret", result.microblogAppSecret);
     readCount(settings, "memoryWarningMegabytes", result.memoryWarningMegabytes);
     return result;
 }

@@ -16,6 +16,10 @@ struct AppServiceSettings {
     std::string launchPingAppId = "tessaly"; // "launchPingAppId": the store identifier it reports
     std::string offerWallPublisherId = "publisherid"; // "offerWallPublisherId"
     std::string offerWallKey = "key"; // "offerWallKey"; a secret: never traced
+    // The microblog application's identity at its service; secrets, never traced. Empty without
+    // settings: the service then refuses the login.
+    std::string microblogAppKey; // "microblogAppKey"
+    std::string microblogAppSecret; // "microblogAppSecret"
     // "memoryWarningMegabytes": a resident size above it counts as the system's low-memory
     // warning (a desktop sends none); 0 turns the warning off.
     std::uint64_t memoryWarningMegabytes = kDefaultMemoryWarningMegabytes;

@@ -268,6 +268,7 @@ GameRoot::~GameRoot()
     IOfferHost::install(m_previous->offerHost);
     ILevelUpgradeHost::install(m_previous->levelUpgrade);
     MicroblogClient::sharedInstance()->setServiceResolver({});
+    MicroblogClient::sharedInstance()->setCredentials({}, {});
     GameViewController::install(m_previous->controller);
     ViewManager::install(m_previous->viewManager);
     GenericPopUp::resetExitOnDismiss();
@@ -311,8 +312,10 @@ Status GameRoot::prepare()
     if (Status written = PropertyList::writeFile(bundleFolder / "Info.plist", info, PropertyList::Format::Xml);
         !written)
         return written;
-    // The application settings of this build: the launch ping reports to the local server.
-    Value settings = Value::dictionary({ { "launchPingAddress", Value(originOf(m_options.environmentURL)) } });
+    // The application settings of this build: the launch ping reports to the local server, and
+    // the microblog application is the local stand-in's.
+    Value settings = Value::dictionary({ { "launchPingAddress", Value(originOf(m_options.environmentURL)) },
+        { "microblogAppKey", kLocalMicroblogAppKey }, { "microblogAppSecret", kLocalMicroblogAppSecret } });
     if (m_options.applicationSettings.isKeyed())
         for (const auto& [key, value] : m_options.applicationSettings.entries())
             settings.set(key, value);
@@ -469,6 +472,8 @@ void GameRoot::launch(Window& window, const Value& launchOptions)
     parts.popups = std::make_shared<AppDelegatePopups>(
         m_options.popups, [] { return ViewManager::sharedInstance()->viewMode(); });
     parts.settings = AppServiceSettings::fromBundle(*Bundle::mainBundle());
+    MicroblogClient::sharedInstance()->setCredentials(
+        parts.settings.microblogAppKey, parts.settings.microblogAppSecret);
     parts.backgroundWork = m_options.backgroundWork;
     parts.notificationSources = std::make_shared<GameNotificationSources>();
     // The system's own sources: low memory (none on a desktop but the resident size), and the

@@ -33,6 +33,9 @@ class Window;
 class GameRoot {
 public:
     static constexpr const char* kLocalEnvironment = "local";
+    // The local microblog stand-in's application identity (no real service knows it).
+    static constexpr const char* kLocalMicroblogAppKey = "tessaly-local";
+    static constexpr const char* kLocalMicroblogAppSecret = "local-stand-in";
     static constexpr const char* kBundleIdentifier = "com.tessaly.game";
     static constexpr const char* kBundleVersion = "1.2.5";
 

@@ -4,6 +4,7 @@
 #include "foundation/UserDefaults.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/Logger/TraceLog.h"
+#include "server/Logger/TraceMasking.h"
 #include "server/actionInterface/ActionManager.h"
 #include "shell/ViewManager.h"
 #include "social/InviteSupport.h"
@@ -46,6 +47,7 @@ FirstFacebookLoginPopUp::FirstFacebookLoginPopUp()
     outlet("titleText", titleText);
     outlet("messageText", messageText);
     outlet("levelText", levelText);
+    outlet("nameText", nameText);
     outlet("profileImageView", profileImageView);
     outlet("exitButton", exitButton);
     outlet("continueButton", continueButton);
@@ -78,6 +80,8 @@ bool FirstFacebookLoginPopUp::initWithDict(const Value& data)
     if (m_user) {
         m_person = SocialUser::initWithKIVuser(m_user);
         m_person->getProfilePicture(profileImageView);
+        if (nameText)
+            m_person->getProfileName(nameText);
     }
     ViewManager::setCustomFontAndShadow(*view());
     centreViewOnScreen();
@@ -87,6 +91,7 @@ bool FirstFacebookLoginPopUp::initWithDict(const Value& data)
 void FirstFacebookLoginPopUp::continueButtonClicked()
 {
     auto self = shared_from_this();
+    invite::track({ "first_facebook_login", "load", true, std::nullopt, true });
     const std::string facebookId = m_user ? m_user->userID : std::string();
     if (m_type == kBindType) {
         ActionManager::sharedInstance()->executeActionId(kBindActionId, ChangeNetworkAction::kClassName, m_delegate,
@@ -101,8 +106,20 @@ void FirstFacebookLoginPopUp::continueButtonClicked()
         return;
     }
     auto defaults = UserDefaults::standardUserDefaults();
+    const std::optional<Value> previous = defaults->objectForKey(kFacebookIdDefault);
     defaults->setString(facebookId, kFacebookIdDefault);
-    defaults->synchronize();
+    if (Status written = defaults->synchronize(); !written) {
+        // Ending now would bring the old game back at the next start: the player stays here.
+        TRACE_LINE(kTraceErr, "the Facebook account could not be stored: {}", written.error());
+        if (previous)
+            defaults->setObject(*previous, kFacebookIdDefault);
+        else
+            defaults->removeObjectForKey(kFacebookIdDefault);
+        close();
+        return;
+    }
+    // The account's id is an identifier like the device's: the trace shows only its start.
+    TRACE_LINE(kTraceInfo, "the device now plays the game of the Facebook account {}", maskedIdentifier(facebookId));
     m_ending = true;
     // The next start loads the game of that Facebook account.
     ProcessExit::end(FatalCause::IdentityChanged);

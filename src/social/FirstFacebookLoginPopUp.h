@@ -52,7 +52,7 @@ public:
 
     int type() const { return m_type; }
 
-    std::shared_ptr<Label> titleText, messageText, levelText;
+    std::shared_ptr<Label> titleText, messageText, levelText, nameText;
     std::shared_ptr<View> profileImageView;
     std::shared_ptr<Button> exitButton, continueButton, closeButton;
 

@@ -172,7 +172,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             "zh_cn" },
         // The live invite tile on the iPad.
         PictureScript { "LiveTile", "live-tile.script", false,
-            { "pictures/live-tile-invite.png", "pictures/live-tile-promo.png" }, "zh_tw" }),
+            { "pictures/live-tile-invite.png", "pictures/live-tile-promo.png" }, "zh_tw" },
+        // The microblog page logged in and the Chinese invitation in the post preview.
+        PictureScript { "Microblog", "microblog.script", false,
+            { "pictures/microblog-page.png", "pictures/post-preview.png" }, "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one

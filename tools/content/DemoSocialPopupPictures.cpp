@@ -61,6 +61,29 @@ std::string questArrow()
     return canvas.png();
 }
 
+// The microblog invitation's picture: a garden gate under a blossom branch on a warm red card.
+std::string microblogInvitePicture()
+{
+    PngCanvas canvas(200, 200);
+    canvas.verticalGradient(Rgba { 236, 120, 96 }, Rgba { 190, 58, 48 });
+    canvas.fillRect(10, 10, 180, 180, Rgba { 255, 243, 214 });
+    canvas.fillRect(10, 130, 180, 60, Rgba { 120, 178, 90 });
+    // The gate: two posts, a beam and the open doors.
+    canvas.fillRect(52, 70, 14, 90, Rgba { 150, 90, 50 });
+    canvas.fillRect(134, 70, 14, 90, Rgba { 150, 90, 50 });
+    canvas.fillRect(44, 62, 112, 14, Rgba { 170, 60, 40 });
+    canvas.fillRect(70, 92, 26, 68, Rgba { 205, 150, 90 });
+    canvas.fillRect(104, 92, 26, 68, Rgba { 205, 150, 90 });
+    // Blossoms over the beam.
+    for (int i = 0; i < 7; ++i)
+        canvas.fillEllipse(30 + i * 24, 44 + (i % 2) * 8, 10, 10, Rgba { 240, 120, 150 });
+    for (int i = 0; i < 7; ++i)
+        canvas.fillEllipse(30 + i * 24, 44 + (i % 2) * 8, 4, 4, Rgba { 255, 220, 90 });
+    // A path to the gate.
+    canvas.fillTriangle(100, 160, 70, 190, 130, 190, Rgba { 225, 200, 150 });
+    return canvas.png();
+}
+
 } // namespace
 
 Status DemoSocialPopupPictures::addTo(ContentBuilder& builder)
@@ -75,6 +98,7 @@ Status DemoSocialPopupPictures::addTo(ContentBuilder& builder)
         { "social_footer_left.png", footer(true) },
         { "social_footer_right.png", footer(false) },
         { "quest_arrow.png", questArrow() },
+        { "sinaInvite.png", microblogInvitePicture() },
     };
     for (const auto& [name, bytes] : files)
         if (Status added = builder.addFile(folder + name, bytes); !added)

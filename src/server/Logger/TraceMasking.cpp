@@ -21,6 +21,13 @@ bool isMasked(std::string_view key)
 
 } // namespace
 
+std::string maskedIdentifier(std::string_view id)
+{
+    if (id.size() <= 4)
+        return "***";
+    return std::string(id.substr(0, 4)) + "***";
+}
+
 std::string maskSensitiveQuery(std::string_view url)
 {
     auto question = url.find('?');

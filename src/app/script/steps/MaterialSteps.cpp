@@ -216,29 +216,6 @@ Status runLevel(ScriptContext& context, const ScriptCommand& c)
         [microblog] { return microblog->pendingCount() == 0; }, context.defaultWaitSeconds, "the microblog post");
 }
 
-Status checkMicroblog(const ScriptCommand& c)
-{
-    if (c.args.size() == 1 && (c.args[0] == "login" || c.args[0] == "logout"))
-        return Status();
-    return Status::failure("login or logout");
-}
-
-Status runMicroblog(ScriptContext& context, const ScriptCommand& c)
-{
-    auto microblog = MicroblogClient::sharedInstance();
-    if (c.args[0] == "logout") {
-        microblog->logout();
-        return Status();
-    }
-    auto outcome = std::make_shared<std::optional<bool>>();
-    microblog->login([outcome](bool ok) { *outcome = ok; });
-    if (Status waited = context.waitUntil(
-            [outcome] { return outcome->has_value(); }, context.defaultWaitSeconds, "the microblog login");
-        !waited)
-        return waited;
-    return **outcome ? Status() : Status::failure("the microblog login was refused");
-}
-
 } // namespace
 
 void MaterialSteps::attach(ScriptPlayer& player)
@@ -246,7 +223,6 @@ void MaterialSteps::attach(ScriptPlayer& player)
     player.registry().add(
         "materials", { "materials ask ROW | pick DID | neighbour UID | send | back", checkMaterials, runMaterials });
     player.registry().add("level", { "level share|preview|close", checkLevel, runLevel });
-    player.registry().add("microblog", { "microblog login|logout", checkMicroblog, runMicroblog });
     player.context().setStateProvider(kStateName, requestState);
 }
 

@@ -4,13 +4,12 @@ namespace tessaly {
 
 class ScriptPlayer;
 
-// Material requests, the upgrade congratulation and the microblog:
+// Material requests and the upgrade congratulation (the microblog's steps: MicroblogSteps):
 //   "materials ask ROW"        the upgrade popup's ROW-th tile asks friends (the request popup
 //                              opens; waits until its grids are there)
 //   "materials pick DID"       taps the material's tile; "materials neighbour UID" the neighbour's
 //   "materials send"           presses send and waits for the answer; "materials back" closes
 //   "level share|preview|close"  the congratulation's buttons
-//   "microblog login|logout"   logs the microblog client in at the local server (waits) or out
 // The member "materials" of "state": the request popup (materials, neighbours, the send button,
 // the overlay), the neighbours recorded as asked, the open congratulation and the microblog
 // client (logged in, posts taken, posts on their way).

@@ -10,6 +10,7 @@
 #include "app/script/steps/HogSceneSteps.h"
 #include "app/script/steps/LiveTileSteps.h"
 #include "app/script/steps/MaterialSteps.h"
+#include "app/script/steps/MicroblogSteps.h"
 #include "app/script/steps/OfferSteps.h"
 #include "app/script/steps/QuestSteps.h"
 #include "app/script/steps/ShellSteps.h"
@@ -42,6 +43,8 @@ constexpr StepTableEntry kSteps[] = {
     { "ads", &AdSteps::attach },
     // The live invite tile.
     { "livetile", &LiveTileSteps::attach },
+    // The microblog client, its page on the invite screen and the post preview.
+    { "microblog", &MicroblogSteps::attach },
 };
 
 } // namespace

@@ -22,7 +22,7 @@ protected:
     void TearDown() override
     {
         MaterialManager::resetForTesting();
-        MicroblogClient::sharedInstance()->logout();
+        MicroblogClient::sharedInstance()->logOut();
         MicroblogClient::sharedInstance()->clear();
         GameSessionFixture::TearDown();
     }
