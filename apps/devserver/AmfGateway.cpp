@@ -56,6 +56,8 @@ constexpr std::string_view kGiftSend = "gift.send";
 constexpr std::string_view kPromotionOffers = "xpromo.getOffers";
 constexpr std::string_view kPromotionClick = "xpromo.click";
 constexpr std::string_view kABTestValues = "user.getABTestValues";
+constexpr std::string_view kNewspaper = "newspaper.getNewsPaperData";
+constexpr std::string_view kDailyBonusCount = "newspaper.updateDailyBonusCount";
 // The objectives the server counts: a mission played (its save), a decoration bought.
 constexpr std::string_view kMissionPlayedAction = "1";
 constexpr std::string_view kItemBoughtAction = "3";
@@ -201,7 +203,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         || command == kDecorations || command == kDecorate || command == kUpgradeDecoration
         || command == kInstantFinishWonder || command == kQuests || command == kQuestCollect
         || command == kSetGardenInfo || command == kNonPlaceables || command == kUpgradeStage || command == kCredit
-        || command == kUseEnergyCans;
+        || command == kUseEnergyCans || command == kDailyBonusCount;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
@@ -222,6 +224,13 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(credit(call.arguments), serverTime);
     if (command == kUseEnergyCans)
         return ReplyEnvelope::wrap(m_state.useEnergyCans(call.arguments), serverTime);
+    if (command == kDailyBonusCount) {
+        auto newspaper = fixture(kNewspaper);
+        return ReplyEnvelope::wrap(
+            m_state.updateDailyBonusCount(
+                call.arguments, serverTime, newspaper ? (*newspaper)["dataVO"]["daily_bonus"] : Value()),
+            serverTime);
+    }
     if (command == kNonPlaceables)
         return ReplyEnvelope::wrap(m_state.nonplaceableInventory(), serverTime);
     if (command == kUpgradeStage) {
@@ -300,6 +309,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(reply, serverTime);
     }
     if (command == kBootstrap) {
+        m_state.recordLogin(serverTime);
         Value reply = canned->deepCopy();
         Value record = m_state.bootstrapRecord((*canned)["dataVO"]);
         // A named player of the content may have paid before.

@@ -3,6 +3,7 @@
 #include "shell/ViewManager.h"
 #include "store/ABTestDataLoadAction.h"
 #include "store/AppStorePurchaseAction.h"
+#include "store/DailyBonusCountAction.h"
 #include "store/MonetizationView.h"
 #include "store/MoreGamesViewController.h"
 #include "store/NotEnoughEnergyPopUp.h"
@@ -63,6 +64,9 @@ void registerStoreActions(ActionManager& manager)
     manager.registerAction<UseEnergyCansAction>(UseEnergyCansAction::kClassName);
     manager.registerAction<XPromoGetOffersAction>(XPromoGetOffersAction::kClassName);
     manager.registerAction<XPromoClickedAction>(XPromoClickedAction::kClassName);
+
+    // The daily bonus's collect call.
+    manager.registerAction<DailyBonusCountAction>(DailyBonusCountAction::kClassName);
 }
 
 void registerStorePopups(ViewManager& manager)
