@@ -75,6 +75,7 @@
 #include "store/IOfferHost.h"
 #include "store/PaymentTransactionObserver.h"
 #include "store/ProductIDCollection.h"
+#include "store/StoreStartup.h"
 #include "ui/ImageView.h"
 #include "ui/LayoutLoader.h"
 #include "ui/ResourcePaths.h"
@@ -339,6 +340,7 @@ Status GameRoot::prepare()
     registerGardenRecords(*sharedRecordRegistry());
     registerQuestRecords(*sharedRecordRegistry());
     registerSocialRecords(*sharedRecordRegistry());
+    registerStoreRecords(*sharedRecordRegistry());
     m_previous->models = ModelManager::install(models);
     auto actions = std::make_shared<ActionManager>();
     registerAppActions(*actions);
