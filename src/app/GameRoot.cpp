@@ -13,6 +13,7 @@
 #include "app/TessalyAppDelegate.h"
 #include "app/links/GameBuildingDrawerHost.h"
 #include "app/links/GameGardenBarsHost.h"
+#include "app/links/GameDailyBonusPostHost.h"
 #include "app/links/GameLevelUpgradeHost.h"
 #include "app/links/GameOfferHost.h"
 #include "app/links/GamePlacementHost.h"
@@ -222,6 +223,7 @@ struct GameRoot::Previous {
     std::shared_ptr<IGardenBarsHost> gardenBars;
     std::shared_ptr<IBuildingDrawerHost> buildingDrawer;
     std::shared_ptr<ILevelUpgradeHost> levelUpgrade;
+    std::shared_ptr<IDailyBonusPostHost> dailyBonusPost;
     std::shared_ptr<IOfferHost> offerHost;
     std::shared_ptr<PurchaseStore> purchaseStore;
     std::shared_ptr<ProductIDCollection> productIds;
@@ -268,6 +270,7 @@ GameRoot::~GameRoot()
     IBuildingDrawerHost::install(m_previous->buildingDrawer);
     IOfferHost::install(m_previous->offerHost);
     ILevelUpgradeHost::install(m_previous->levelUpgrade);
+    IDailyBonusPostHost::install(m_previous->dailyBonusPost);
     MicroblogClient::sharedInstance()->setServiceResolver({});
     GameViewController::install(m_previous->controller);
     ViewManager::install(m_previous->viewManager);
@@ -389,6 +392,7 @@ Status GameRoot::prepare()
     m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>());
     m_previous->buildingDrawer = IBuildingDrawerHost::install(std::make_shared<GameBuildingDrawerHost>());
     m_previous->levelUpgrade = ILevelUpgradeHost::install(std::make_shared<GameLevelUpgradeHost>());
+    m_previous->dailyBonusPost = IDailyBonusPostHost::install(std::make_shared<GameDailyBonusPostHost>());
     m_previous->offerHost = IOfferHost::install(std::make_shared<GameOfferHost>());
     // Where the environment names a microblog service (the local server's stand-in), the
     // microblog client logs in and posts there.

@@ -169,7 +169,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "Offers", "offers.script", false,
             { "pictures/need-crystals.png", "pictures/chapter-offer.png", "pictures/chapter-unlocked.png",
                 "pictures/more-games.png", "pictures/share-app.png", "pictures/interstitial.png" },
-            "zh_cn" }),
+            "zh_cn" },
+        // The newspaper's daily bonus collected and a featured card turned over.
+        PictureScript { "DailyBonus", "daily-bonus.script", false,
+            { "pictures/daily-bonus-collected.png", "pictures/featured-back.png" }, "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one

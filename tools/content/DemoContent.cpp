@@ -4,6 +4,7 @@
 #include "ContentLayout.h"
 #include "DemoBuildingArt.h"
 #include "DemoConstructionPictures.h"
+#include "DemoDailyBonus.h"
 #include "DemoDevToolFiles.h"
 #include "DemoDrawerPictures.h"
 #include "DemoEffectPictures.h"
@@ -96,6 +97,9 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoSocialPopupPictures::addTo(builder); !added)
         return added;
     if (Status added = DemoStore::addTo(builder); !added)
+        return added;
+    // The daily bonus and the featured strip.
+    if (Status added = DemoDailyBonus::addTo(builder); !added)
         return added;
     if (Status added = DemoOffers::addTo(builder); !added)
         return added;

@@ -5,6 +5,9 @@
 #include "server/Logger/TraceLog.h"
 #include "services/AppRatingPrompt.h"
 #include "shell/ViewManager.h"
+#include "store/DailyBonusController.h"
+#include "store/NewsPaperController.h"
+#include "store/NewsPaperManager.h"
 
 namespace tessaly {
 
@@ -40,7 +43,12 @@ void GameScreens::updateReputation()
 
 void GameScreens::dailyBonusInit()
 {
-    TRACE_LINE(kTraceInfo, "daily bonus refresh (no newspaper yet)");
+    // The open newspaper's strip follows a day change while it is shown.
+    auto paper = NewsPaperManager::sharedInstance()->newsPaper();
+    if (paper && paper->dailyBonusController)
+        paper->dailyBonusController->dailyBonusInit();
+    else
+        TRACE_LINE(kTraceInfo, "daily bonus refresh without an open newspaper");
 }
 
 void GameScreens::userDidSignificantEvent()

@@ -1,6 +1,7 @@
 #include "app/script/steps/StepTable.h"
 
 #include "app/script/steps/AdSteps.h"
+#include "app/script/steps/DailyBonusSteps.h"
 #include "app/script/steps/DevToolSteps.h"
 #include "app/script/steps/DrawerSteps.h"
 #include "app/script/steps/GardenBarsSteps.h"
@@ -39,6 +40,8 @@ constexpr StepTableEntry kSteps[] = {
     { "store", &StoreSteps::attach },
     { "offers", &OfferSteps::attach },
     { "ads", &AdSteps::attach },
+    // The newspaper's daily bonus and featured strip.
+    { "dailyBonus", &DailyBonusSteps::attach },
 };
 
 } // namespace
