@@ -13,6 +13,7 @@
 #include "DemoGardenEditPictures.h"
 #include "DemoGround.h"
 #include "DemoHintPictures.h"
+#include "DemoNewsPaper.h"
 #include "DemoOffers.h"
 #include "DemoPlayModePictures.h"
 #include "DemoPopupPictures.h"
@@ -98,6 +99,9 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoStore::addTo(builder); !added)
         return added;
     if (Status added = DemoOffers::addTo(builder); !added)
+        return added;
+    // The newspaper's pictures.
+    if (Status added = DemoNewsPaper::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

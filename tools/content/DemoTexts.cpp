@@ -2,6 +2,7 @@
 
 #include "ContentLayout.h"
 #include "DemoBuildings.h"
+#include "DemoNewsPaper.h"
 #include "DemoOffers.h"
 #include "DemoPromotions.h"
 #include "DemoQuests.h"
@@ -524,7 +525,7 @@ std::string DemoTexts::fileXml(Language language, std::string_view category)
 {
     TextFileWriter writer;
     for (std::span<const DemoText> table : { std::span<const DemoText>(kTexts), DemoSceneSelectPictures::texts(),
-             DemoStore::texts(), DemoOffers::texts(), DemoPromotions::texts() })
+             DemoStore::texts(), DemoOffers::texts(), DemoPromotions::texts(), DemoNewsPaper::texts() })
         for (const DemoText& text : table) {
             if (text.category == category)
                 writer.add(text.group, text.key, text.text.in(language));
