@@ -12,9 +12,12 @@ class Button;
 class DailyBonusController;
 class FeatureItemsController;
 class GameModel;
+class HOGModel;
 class ImageView;
 class Label;
 class View;
+class ViewManager;
+class Timer;
 
 // The newspaper: the masthead with today's date, a news zone whose pictures lead elsewhere in
 // the game (the store, invitations, a premium scene, a chapter), the featured-items strip and the
@@ -28,6 +31,7 @@ public:
     static constexpr const char* kUiTexts = "NewspaperPopup";
     static constexpr int kLoaderTag = 6677;
     static constexpr double kLoaderSeconds = 3.0;
+    static constexpr const char* kDateFormat = "%b %d, %Y"; // "MMM dd, yyyy"
 
     NewsPaperController();
     ~NewsPaperController() override;
@@ -55,15 +59,23 @@ public:
     std::shared_ptr<DailyBonusController> dailyBonusController;
     std::shared_ptr<View> adMobView;
     std::shared_ptr<ImageView> adMobImageView;
-    std::shared_ptr<View> gameAdsView;
+    std::shared_ptr<ImageView> gameAdsView;
     std::shared_ptr<Button> gameAdsButton, ingameAdButton;
     std::shared_ptr<View> featuredAdView, ad1View, ad2View, ad3View;
     std::shared_ptr<Button> doneButton;
     std::shared_ptr<GameModel> gameModel;
 
+    bool isClosed() const { return m_closed; }
+
 private:
+    void addStrip(const std::shared_ptr<View>& container, const std::shared_ptr<View>& strip);
+    void runNewsAction(const std::string& action);
+    void openPremiumScene(const HOGModel& missions, const std::string& name, ViewManager& views);
+    void openChapter(const HOGModel& missions, const std::string& name);
+
     ObserverToken m_closeObserver;
-    bool m_closing = false;
+    std::shared_ptr<Timer> m_loaderTimer;
+    bool m_closed = false;
 };
 
 } // namespace tessaly

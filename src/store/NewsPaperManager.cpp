@@ -12,6 +12,7 @@
 #include "store/FeaturedItemVO.h"
 #include "store/NewsPaperController.h"
 #include "store/OfferSupport.h"
+#include "ui/View.h"
 
 #include <mutex>
 #include <vector>
@@ -46,6 +47,12 @@ std::shared_ptr<NewsPaperManager> NewsPaperManager::sharedInstance()
     if (!slot)
         slot = std::make_shared<NewsPaperManager>();
     return slot;
+}
+
+std::shared_ptr<NewsPaperManager> NewsPaperManager::sharedInstanceIfMade()
+{
+    std::lock_guard guard(newsPaperManagerLock());
+    return newsPaperManagerSlot();
 }
 
 void NewsPaperManager::resetSharedInstanceForTests()
@@ -237,8 +244,18 @@ void NewsPaperManager::launchNewsPaper()
     auto views = ViewManager::sharedInstance();
     if (!views)
         return;
-    // The view manager replaces a newspaper that is already open.
+    // The view manager replaces a newspaper that is already open. On the iPad the page curls down
+    // over the whole screen.
+    View* root = views->popupLayer() ? views->popupLayer()->superview() : nullptr;
+    const bool curl = OfferSupport::pad() && root;
+    if (curl) {
+        View::beginAnimations(kPopupClass);
+        View::setAnimationDuration(kCurlSeconds);
+        View::setAnimationTransition(ViewAnimationTransition::CurlDown, root, false);
+    }
     views->showPopup(kPopupClass, views->popupLayer().get());
+    if (curl)
+        View::commitAnimations();
 }
 
 void NewsPaperManager::clearNewsPaper(const NewsPaperController* popup)

@@ -34,12 +34,15 @@ public:
     static constexpr const char* kPopupClass = "NewsPaperController";
     static constexpr const char* kLoadAction = "GetNewsPaperDataAction";
     static constexpr int kLoadActionId = 2001;
+    static constexpr double kCurlSeconds = 1.0;
 
     using DailyBonusDict = std::map<std::string, std::shared_ptr<DailyBonusVO>>;
     using FeaturedItems = std::map<std::string, std::shared_ptr<FeaturedItemVO>>;
     using FeaturedItemsDict = std::map<std::string, FeaturedItems>;
 
     static std::shared_ptr<NewsPaperManager> sharedInstance();
+    // The shared manager when one was made (never makes one).
+    static std::shared_ptr<NewsPaperManager> sharedInstanceIfMade();
     // Drops the shared manager and its observers (tests); the next use makes a fresh one.
     static void resetSharedInstanceForTests();
 

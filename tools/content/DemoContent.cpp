@@ -14,6 +14,7 @@
 #include "DemoGardenEditPictures.h"
 #include "DemoGround.h"
 #include "DemoHintPictures.h"
+#include "DemoNewsPaper.h"
 #include "DemoOffers.h"
 #include "DemoPlayModePictures.h"
 #include "DemoPopupPictures.h"
@@ -102,6 +103,9 @@ Status DemoContent::addAll(ContentBuilder& builder)
     if (Status added = DemoDailyBonus::addTo(builder); !added)
         return added;
     if (Status added = DemoOffers::addTo(builder); !added)
+        return added;
+    // The newspaper's pictures.
+    if (Status added = DemoNewsPaper::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

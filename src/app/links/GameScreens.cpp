@@ -43,12 +43,11 @@ void GameScreens::updateReputation()
 
 void GameScreens::dailyBonusInit()
 {
-    // The open newspaper's strip follows a day change while it is shown.
-    auto paper = NewsPaperManager::sharedInstance()->newsPaper();
-    if (paper && paper->dailyBonusController)
-        paper->dailyBonusController->dailyBonusInit();
-    else
-        TRACE_LINE(kTraceInfo, "daily bonus refresh without an open newspaper");
+    // Only the open newspaper: a closed one has left the manager.
+    auto manager = NewsPaperManager::sharedInstanceIfMade();
+    auto newsPaper = manager ? manager->newsPaper() : nullptr;
+    if (newsPaper && newsPaper->dailyBonusController)
+        newsPaper->dailyBonusController->dailyBonusInit();
 }
 
 void GameScreens::userDidSignificantEvent()

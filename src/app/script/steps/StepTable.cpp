@@ -10,6 +10,7 @@
 #include "app/script/steps/HogPlaySteps.h"
 #include "app/script/steps/HogSceneSteps.h"
 #include "app/script/steps/MaterialSteps.h"
+#include "app/script/steps/NewsPaperSteps.h"
 #include "app/script/steps/OfferSteps.h"
 #include "app/script/steps/QuestSteps.h"
 #include "app/script/steps/ShellSteps.h"
@@ -40,6 +41,8 @@ constexpr StepTableEntry kSteps[] = {
     { "store", &StoreSteps::attach },
     { "offers", &OfferSteps::attach },
     { "ads", &AdSteps::attach },
+    // The newspaper and its strips.
+    { "newspaper", &NewsPaperSteps::attach },
     // The newspaper's daily bonus and featured strip.
     { "dailyBonus", &DailyBonusSteps::attach },
 };
