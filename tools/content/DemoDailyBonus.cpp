@@ -58,9 +58,9 @@ std::string mysteryGift()
 // The collect button's highlight: a warm glow around the button.
 std::string collectGlow()
 {
-    PngCanvas canvas(116, 38);
-    canvas.fillRect(0, 0, 116, 38, Rgba { 255, 220, 80, 200 });
-    canvas.fillRect(4, 4, 108, 30, Rgba { 255, 245, 170, 120 });
+    PngCanvas canvas(108, 30);
+    canvas.fillRect(0, 0, 108, 30, Rgba { 255, 220, 80, 210 });
+    canvas.fillRect(3, 3, 102, 24, Rgba { 255, 245, 170, 140 });
     return canvas.png();
 }
 
@@ -81,10 +81,8 @@ std::string coinHeap()
 
 std::string featuredBackground()
 {
-    PngCanvas canvas(790, 250);
+    PngCanvas canvas(900, 118);
     canvas.verticalGradient(Rgba { 240, 228, 196 }, Rgba { 222, 204, 160 });
-    canvas.fillRect(0, 0, 790, 3, Rgba { 150, 110, 60 });
-    canvas.fillRect(0, 247, 790, 3, Rgba { 150, 110, 60 });
     return canvas.png();
 }
 
