@@ -18,6 +18,7 @@
 #include "ui/Label.h"
 #include "window/Application.h"
 
+#include <cstdlib>
 #include <utility>
 
 namespace tessaly {

@@ -2,6 +2,7 @@
 
 #include "BITracker/TrackerWrapper.h"
 #include "foundation/ConsoleLog.h"
+#include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"

@@ -65,7 +65,10 @@ void featureButtonTitle(const std::shared_ptr<Button>& button, const std::string
 
 FeatureTile::FeatureTile()
 {
-    outlet("view", view);
+    outlet("view", [this](const std::shared_ptr<View>& root) {
+        setView(root);
+        return root != nullptr;
+    });
     outlet("pTileFrontView", pTileFrontView);
     outlet("pTileBackView", pTileBackView);
     outlet("fTileTitle", fTileTitle);
@@ -98,11 +101,10 @@ std::shared_ptr<FeatureTile> FeatureTile::initializeView()
 {
     std::shared_ptr<FeatureTile> tile(new FeatureTile());
     auto loaded = LayoutLoader::load(kLayoutName, *tile);
-    if (!loaded || !tile->view) {
+    if (!loaded || !tile->view()) {
         ConsoleLog::error(loaded ? std::string("Failed to load view") : loaded.error());
         return nullptr;
     }
-    tile->setView(tile->view);
     if (auto image = Image::named(kButtonImage)) {
         for (const auto& button : { tile->fTileBuyButton, tile->bTileBuyButton })
             if (button)
@@ -110,7 +112,7 @@ std::shared_ptr<FeatureTile> FeatureTile::initializeView()
     }
     featureShow(tile->pTileFrontView, false);
     featureShow(tile->pTileBackView, false);
-    ViewManager::setCustomFontAndShadow(*tile->view);
+    ViewManager::setCustomFontAndShadow(*tile->view());
     return tile;
 }
 
@@ -246,13 +248,13 @@ void FeatureTile::flipTile()
         NotificationCenter::defaultCenter().post(kCloseNewspaper);
         return;
     }
-    if (!view)
+    if (!view())
         return;
     const bool front = frontShowing();
     View::beginAnimations("FlipTile");
     View::setAnimationDuration(kFlipSeconds);
     View::setAnimationTransition(
-        front ? ViewAnimationTransition::FlipFromRight : ViewAnimationTransition::FlipFromLeft, view.get(), true);
+        front ? ViewAnimationTransition::FlipFromRight : ViewAnimationTransition::FlipFromLeft, view().get(), true);
     featureShow(pTileFrontView, !front);
     featureShow(pTileBackView, front);
     View::commitAnimations();

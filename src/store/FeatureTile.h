@@ -71,7 +71,7 @@ public:
     std::shared_ptr<MissionVO> missionVO;
     std::shared_ptr<DecorationVO> decorationVO;
 
-    std::shared_ptr<View> view, pTileFrontView, pTileBackView;
+    std::shared_ptr<View> pTileFrontView, pTileBackView;
     std::shared_ptr<Label> fTileTitle, fTileXpText, fTileClockText, fTileCostText, fTileBuyButtonLabel;
     std::shared_ptr<ImageView> fTileXpIcon, fTileClockIcon, fTileCoinIcon, fTileGoldIcon, fTileThumbnail,
         fTileSceneThumbnail, fTileThumbBackground, fTileStarView, fTileSpecialView;

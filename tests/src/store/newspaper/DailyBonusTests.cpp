@@ -2,6 +2,7 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/RunLoop.h"
+#include "server/texts/UITextManager.h"
 #include "server/vo/GameRulesVO.h"
 #include "services/MicroblogClient.h"
 #include "store/DailyBonusController.h"
@@ -18,6 +19,12 @@ namespace {
 
 using C = DailyBonusController;
 constexpr int kStamp = 1300000000;
+
+// A text of the strip as the strip looks it up.
+std::string stripText(const char* key)
+{
+    return UITextManager::getUITextByKey(key, C::kTextClass).value_or(key);
+}
 
 class DailyBonusTests : public DailyBonusFixture {
 protected:
@@ -112,7 +119,7 @@ TEST_F(DailyBonusTests, ReadinessPicksTheStreakAndEachDaysStatus)
     }
     // The day texts: the mystery gift's tile reads "tomorrow" when it is one day off.
     setStreak(3, 100000);
-    EXPECT_EQ(strip()->dailyBonusTiles[4]->bonusTitleText->text(), "tomorrow");
+    EXPECT_EQ(strip()->dailyBonusTiles[4]->bonusTitleText->text(), stripText("tomorrow"));
 }
 
 TEST_F(DailyBonusTests, AmountsComeFromTheNewspaperAndADayWithoutEntryShowsZero)
@@ -169,7 +176,7 @@ TEST_F(DailyBonusTests, CollectingSendsTheDayUnderItsOverlayAndAppliesTheReplyIn
     EXPECT_EQ(player()->dailyBonusStamp(), kStamp + 90000);
     EXPECT_EQ(player()->lastLoginDate(), kStamp + 90001);
     EXPECT_EQ(popupLayerView(DailyBonusTile::kOverlayTag), nullptr);
-    EXPECT_EQ(tile->bonusTitleText->text(), "completed");
+    EXPECT_EQ(tile->bonusTitleText->text(), stripText("completed"));
     EXPECT_FALSE(tile->checkIcon->isHidden());
 
     const Value* popup = lastOpened(GenericPopUp::kClassName);
@@ -387,7 +394,7 @@ TEST_F(DailyBonusTests, TheConsoleCheatMarksTheTileAndTearingDownStopsTheBlink)
     EXPECT_FALSE(controller->collectDailyBonusTile(0));
     EXPECT_FALSE(controller->collectDailyBonusTile(6));
     EXPECT_TRUE(controller->collectDailyBonusTile(2));
-    EXPECT_EQ(controller->dailyBonusTiles[1]->bonusTitleText->text(), "completed");
+    EXPECT_EQ(controller->dailyBonusTiles[1]->bonusTitleText->text(), stripText("completed"));
     EXPECT_NE(collectedPopup(), nullptr);
     collectedPopup()->close();
 

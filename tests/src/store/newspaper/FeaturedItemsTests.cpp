@@ -1,6 +1,7 @@
 #include "DailyBonusFixture.h"
 
 #include "server/player/HOGShopBuyItemDataAction.h"
+#include "server/texts/UITextManager.h"
 #include "store/FeatureItemsController.h"
 #include "store/FeatureTile.h"
 #include "store/FeaturedItemVO.h"
@@ -85,7 +86,8 @@ TEST_F(FeaturedItemsTests, CardsShowTheirFrontAndBackTextsUnderATurningStar)
 
     EXPECT_FALSE(decoration->pTileFrontView->isHidden());
     EXPECT_TRUE(decoration->pTileBackView->isHidden());
-    EXPECT_EQ(decoration->fTileTitle->text(), "deco_golden_lantern");
+    EXPECT_EQ(decoration->fTileTitle->text(),
+        UITextManager::getDecorationTextByKey("deco_golden_lantern.title").value_or("deco_golden_lantern"));
     EXPECT_EQ(decoration->fTileXpText->text(), "40");
     EXPECT_EQ(decoration->fTileCostText->text(), "1,250");
     EXPECT_EQ(decoration->fTileBuyButtonLabel->text(), "Buy");
@@ -93,7 +95,8 @@ TEST_F(FeaturedItemsTests, CardsShowTheirFrontAndBackTextsUnderATurningStar)
     EXPECT_EQ(decoration->bTileRepText->text(), "+9");
     EXPECT_EQ(decoration->bTileBuyButtonLabel->text(), "FeatureTile.a1");
 
-    EXPECT_EQ(scene->fTileTitle->text(), "mission_lantern_street");
+    EXPECT_EQ(scene->fTileTitle->text(),
+        UITextManager::getMissionTextByKey("mission_lantern_street.title").value_or("mission_lantern_street"));
     EXPECT_TRUE(scene->fTileXpText->isHidden());
     EXPECT_TRUE(scene->fTileClockText->isHidden());
     EXPECT_EQ(scene->fTileCostText->text(), "15");
