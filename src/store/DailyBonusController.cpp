@@ -74,8 +74,11 @@ DailyBonusController::~DailyBonusController()
     for (const auto& tile : dailyBonusTiles)
         if (tile)
             tile->stopButtonAni();
-    if (ratingAlert)
+    // The prompt belongs to the strip: it goes, unanswered, with the newspaper.
+    if (ratingAlert) {
         ratingAlert->setDelegate({});
+        ratingAlert->dismissWithClickedButtonIndex(ratingAlert->cancelButtonIndex(), false);
+    }
 }
 
 void DailyBonusController::viewDidLoad()

@@ -151,4 +151,9 @@ void DailyBonusSteps::attach(ScriptPlayer& player)
     player.context().setStateProvider(kStateName, dailyBonusState);
 }
 
+Value DailyBonusSteps::state()
+{
+    return dailyBonusState();
+}
+
 } // namespace tessaly

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/Value.h"
+
 namespace tessaly {
 
 class ScriptPlayer;
@@ -15,6 +17,8 @@ public:
     static constexpr const char* kStateName = "dailyBonus";
 
     static void attach(ScriptPlayer& player);
+    // The member "dailyBonus" of "state": also what the newspaper's own state may show of its strips.
+    static Value state();
 };
 
 } // namespace tessaly
