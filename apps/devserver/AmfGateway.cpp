@@ -226,9 +226,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(m_state.useEnergyCans(call.arguments), serverTime);
     if (command == kDailyBonusCount) {
         auto newspaper = fixture(kNewspaper);
-        return ReplyEnvelope::wrap(
-            m_state.updateDailyBonusCount(
-                call.arguments, serverTime, newspaper ? (*newspaper)["dataVO"]["daily_bonus"] : Value()),
+        return ReplyEnvelope::wrap(m_state.updateDailyBonusCount(call.arguments, serverTime,
+                                       newspaper ? (*newspaper)["dataVO"]["daily_bonus"] : Value()),
             serverTime);
     }
     if (command == kNonPlaceables)

@@ -64,8 +64,8 @@ Value PlayerState::updateDailyBonusCount(const Value& arguments, std::int64_t se
     const std::int64_t dayCount = day.isNullish() ? 0 : longLongValueOf(day);
     if (dayCount < 1 || dayCount > kLastDay)
         return bonusRefusal(kBadArguments, "newspaper.updateDailyBonusCount takes the user id and a day from 1 to 5");
-    const std::int64_t due = dueBonusDay(
-        bonusNumber(m_user, "come_back_count"), bonusNumber(m_user, "daily_bonus_timestamp"), serverTime);
+    const std::int64_t due
+        = dueBonusDay(bonusNumber(m_user, "come_back_count"), bonusNumber(m_user, "daily_bonus_timestamp"), serverTime);
     if (due != dayCount)
         return bonusRefusal(kBadArguments,
             due == 0 ? std::string("the daily bonus was collected less than 23 hours ago")

@@ -210,10 +210,22 @@ void DailyBonusController::updateTileStatus(int status, int index)
     std::string body = tile.amountText;
     bool check = false, silver = true, gift = false, button = false, enabled = false;
     switch (status) {
-    case STATUS_COMPLETED: title = bonusUiText("completed"); check = true; break;
-    case STATUS_READY_TO_BE_COLLECTED: title = bonusUiText("collect"); button = enabled = true; break;
-    case STATUS_COLLECT_TOMORROW: title = bonusUiText("tomorrow"); button = true; break;
-    case STATUS_DAYS_LEFT: title = daysText(left); button = true; break;
+    case STATUS_COMPLETED:
+        title = bonusUiText("completed");
+        check = true;
+        break;
+    case STATUS_READY_TO_BE_COLLECTED:
+        title = bonusUiText("collect");
+        button = enabled = true;
+        break;
+    case STATUS_COLLECT_TOMORROW:
+        title = bonusUiText("tomorrow");
+        button = true;
+        break;
+    case STATUS_DAYS_LEFT:
+        title = daysText(left);
+        button = true;
+        break;
     case STATUS_MYSTERY_LOCKED:
         title = daysText(left);
         body = bonusUiText("mystery_gift");
@@ -279,9 +291,9 @@ void DailyBonusController::showRatingPrompt()
 {
     const auto text = [](int key) { return BasePanel::panelText(key, kPanelName); };
     std::vector<std::string> others { text(4), text(5) };
-    ratingAlert = AlertView::create(text(1), text(2),
-        std::static_pointer_cast<DailyBonusController>(shared_from_this()), m_context.isPad ? text(3) : std::string(),
-        std::move(others));
+    ratingAlert
+        = AlertView::create(text(1), text(2), std::static_pointer_cast<DailyBonusController>(shared_from_this()),
+            m_context.isPad ? text(3) : std::string(), std::move(others));
     ratingAlert->show();
 }
 

@@ -219,8 +219,7 @@ void DailyBonusTile::showDailyBonusCollectedPopUp()
 {
     Value data = Value::dictionary({ { GenericPopUp::kStyleKey, 5 },
         { GenericPopUp::kTitleKey, Value(dailyBonusTileText(3)) },
-        { GenericPopUp::kMessageKey,
-            Value(dailyBonusTileText(1) + " " + amountText + " " + dailyBonusTileText(2)) },
+        { GenericPopUp::kMessageKey, Value(dailyBonusTileText(1) + " " + amountText + " " + dailyBonusTileText(2)) },
         { "LeftButtonText", Value(dailyBonusTileText(4)) }, { "RightButtonText", Value(dailyBonusTileText(5)) },
         { "Delegate", Value("DailyBonusTile") }, { "messageTextAlignment", "1" },
         { "local_image", Value(kCoinsImage) } });

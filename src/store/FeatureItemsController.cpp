@@ -49,8 +49,7 @@ std::shared_ptr<TableViewCell> FeaturedItemsStrip::cellForRowAtIndexPath(TableVi
     }
     if (row->tile)
         row->tile->setIndexPath(path);
-    return holderCell(
-        table, FeatureTile::kCellIdentifier, row->tile ? row->tile->view() : std::shared_ptr<View>());
+    return holderCell(table, FeatureTile::kCellIdentifier, row->tile ? row->tile->view() : std::shared_ptr<View>());
 }
 
 void FeaturedItemsStrip::willDisplayCell(TableView&, TableViewCell&, const IndexPath& path)

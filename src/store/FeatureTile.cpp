@@ -304,13 +304,13 @@ void FeatureTile::buy()
         play(kBuySound);
     const bool scene = kind == kKindScene;
     const std::string itemId = scene ? missionVO->mid.value_or("0") : decorationVO->did.value_or("0");
-    const std::string ybl = scene ? std::to_string(featureNumber(missionVO->unlock_cost))
-                                  : decorationVO->real_cash_cost.value_or("0");
+    const std::string ybl
+        = scene ? std::to_string(featureNumber(missionVO->unlock_cost)) : decorationVO->real_cash_cost.value_or("0");
     ActionManager::sharedInstance()->executeActionId(scene ? kSceneActionId : kDecorationActionId,
         HOGShopBuyItemDataAction::kClassName, weak_from_this(),
         Value::dictionary({ { "kind", Value(scene ? "6" : "1") }, { "itemId", Value(itemId) }, { "qty", Value("1") },
-            { "source", Value(scene ? kSceneSource : kDecorationSource) },
-            { "consumeType", Value(scene ? "5" : "6") }, { "ybl", Value(ybl) } }));
+            { "source", Value(scene ? kSceneSource : kDecorationSource) }, { "consumeType", Value(scene ? "5" : "6") },
+            { "ybl", Value(ybl) } }));
 }
 
 void FeatureTile::removeOverlay()
@@ -338,8 +338,8 @@ void FeatureTile::executionCompletedWithActionId(int actionId, const Value& obje
         return;
     const Value& data = object.isKeyed() ? object["dataVO"] : Value();
     const Value* made = data.isKeyed() ? data.find("md_vos") : nullptr;
-    auto record = made && made->isArray() && made->size() > 0 ? made->items()[0].recordAs<MuseumDecorationVO>()
-                                                              : nullptr;
+    auto record
+        = made && made->isArray() && made->size() > 0 ? made->items()[0].recordAs<MuseumDecorationVO>() : nullptr;
     removeOverlay();
     if (!record) {
         TRACE_LINE(kTraceWarn, "the featured purchase answered no placed record: nothing added");

@@ -23,7 +23,8 @@ namespace {
 
 std::shared_ptr<NewsPaperController> openNewspaper()
 {
-    return NewsPaperManager::sharedInstance()->newsPaper();
+    auto manager = NewsPaperManager::sharedInstanceIfMade();
+    return manager ? manager->newsPaper() : nullptr;
 }
 
 Value bonusLabel(const std::shared_ptr<Label>& label)
@@ -64,7 +65,10 @@ Value dailyBonusState()
         for (const auto& row : featured->rows()) {
             const bool scene = row.mission != nullptr;
             Value entry = Value::dictionary({ { "type", Value(row.itemType) },
-                { "id", Value(scene ? row.mission->mid.value_or("") : row.decoration ? row.decoration->did.value_or("") : "") },
+                { "id",
+                    Value(scene              ? row.mission->mid.value_or("")
+                            : row.decoration ? row.decoration->did.value_or("")
+                                             : "") },
                 { "priority", Value::integer(row.priority) } });
             if (row.tile && row.tile->dataLoaded()) {
                 entry.set("side", Value(row.tile->frontShowing() ? "front" : "back"));

@@ -84,8 +84,8 @@ protected:
         ProgramSettings::setLanguageFolder("zh_cn/");
         NewsPaperManager::resetSharedInstanceForTests();
         m_views = std::make_shared<ViewManager>();
-        for (const char* name : { "NotEnoughGoldSilverPopUp", "SentToInventory", "LockPremiumScenePopUp",
-                 "SocialPopUp" })
+        for (const char* name :
+            { "NotEnoughGoldSilverPopUp", "SentToInventory", "LockPremiumScenePopUp", "SocialPopUp" })
             m_views->registerPopupClass(name, [this, name] { return std::make_shared<NoteTakingPanel>(opened, name); });
         m_views->registerPopupClass(
             GenericPopUp::kClassName, [this] { return std::make_shared<NotedGenericPopUp>(opened); });

@@ -19,12 +19,12 @@ protected:
                                                { "ingame_cash_cost", "200" }, { "name", "deco_bonsai" } }),
             Value::dictionary({ { "did", "1008" }, { "kind", "8" }, { "ingame_cash_cost", "100" } }),
             Value::dictionary({ { "did", "3001" }, { "kind", "7" }, { "ingame_cash_cost", "50" } }) });
-        EXPECT_TRUE(state.seed(Value::dictionary({ { "user",
-                                                        Value::dictionary({ { "uid", "u1" }, { "ingame_cash", "1000" },
-                                                            { "come_back_count", "1" }, { "daily_bonus_timestamp", "0" },
-                                                            { "last_login_date", "0" } }) },
-            { "decoration_definitions", definitions }, { "museum_decorations", Value::array() },
-            { "user_inventory", Value::array() } })));
+        EXPECT_TRUE(state.seed(Value::dictionary(
+            { { "user",
+                  Value::dictionary({ { "uid", "u1" }, { "ingame_cash", "1000" }, { "come_back_count", "1" },
+                      { "daily_bonus_timestamp", "0" }, { "last_login_date", "0" } }) },
+                { "decoration_definitions", definitions }, { "museum_decorations", Value::array() },
+                { "user_inventory", Value::array() } })));
         state.recordLogin(kLogin);
     }
 
@@ -76,8 +76,8 @@ TEST_F(DailyBonusStateTests, OnlyTheDueDayIsPaidOnceAndTheStreakFallsBackAfter47
 
 TEST_F(DailyBonusStateTests, TheFifthDayStoresTheCheapestDecorationAndLeavesSilver)
 {
-    state.overrideUser(Value::dictionary(
-        { { "come_back_count", "4" }, { "daily_bonus_timestamp", std::to_string(kLogin - 90000) } }));
+    state.overrideUser(
+        Value::dictionary({ { "come_back_count", "4" }, { "daily_bonus_timestamp", std::to_string(kLogin - 90000) } }));
     const Value paid = state.updateDailyBonusCount(day(5), kLogin, days);
     ASSERT_FALSE(refused(paid));
     EXPECT_EQ(stringValueOf(paid["dataVO"]["museum_deco"]["did"]), "1008");

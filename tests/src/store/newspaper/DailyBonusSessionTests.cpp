@@ -92,7 +92,8 @@ TEST_F(DailyBonusSession, AFeaturedDecorationAndSceneAreBoughtAsTheServerKeepsTh
     const std::string did = featured->rows()[decorationRow].decoration->did.value_or("");
     const std::string mid = featured->rows()[sceneRow].mission->mid.value_or("");
 
-    run("featured buy " + std::to_string(decorationRow) + "\nwait state dailyBonus.buying false within 10\nadvance 0.5\n");
+    run("featured buy " + std::to_string(decorationRow)
+        + "\nwait state dailyBonus.buying false within 10\nadvance 0.5\n");
     EXPECT_EQ(UserModel::shared()->getInventoryDataWithDid(Value(did)).size(), 1u);
     EXPECT_EQ(serverUser("real_cash"), UserModel::shared()->realCash());
     auto player = server().playerState();
@@ -114,7 +115,8 @@ TEST_F(DailyBonusSession, AFeaturedDecorationAndSceneAreBoughtAsTheServerKeepsTh
     ASSERT_TRUE(player);
     bool unlocked = false;
     for (const auto& item : (*player)["unlocked_items"])
-        unlocked = unlocked || std::to_string(item.value("item_id", 0)) == mid || item.dump().find(mid) != std::string::npos;
+        unlocked
+            = unlocked || std::to_string(item.value("item_id", 0)) == mid || item.dump().find(mid) != std::string::npos;
     EXPECT_TRUE(unlocked);
 }
 

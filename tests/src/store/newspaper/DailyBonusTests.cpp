@@ -68,7 +68,8 @@ protected:
             { { "dataVO",
                 Value::dictionary({ { "user_entity",
                     typed("UserEntity",
-                        { { "ingame_cash", 1200 }, { "come_back_count", 2 }, { "daily_bonus_timestamp", kStamp + 90000 },
+                        { { "ingame_cash", 1200 }, { "come_back_count", 2 },
+                            { "daily_bonus_timestamp", kStamp + 90000 },
                             { "last_login_date", kStamp + 90000 } }) } }) } });
         return controller;
     }
@@ -162,8 +163,8 @@ TEST_F(DailyBonusTests, CollectingSendsTheDayUnderItsOverlayAndAppliesTheReplyIn
     EXPECT_EQ(call->arguments(), Value::array({ Value("u7"), Value("2") }));
 
     int silverNotes = 0;
-    auto token = NotificationCenter::defaultCenter().observe(
-        player()->getNotificationNameFromProperties("ingameCash"), nullptr, [&](const Notification&) { ++silverNotes; });
+    auto token = NotificationCenter::defaultCenter().observe(player()->getNotificationNameFromProperties("ingameCash"),
+        nullptr, [&](const Notification&) { ++silverNotes; });
     answer(call,
         { { "dataVO",
             Value::dictionary({ { "user_entity",
@@ -230,11 +231,12 @@ TEST_F(DailyBonusTests, TheFifthDayPutsTheGiftInTheInventoryAndLeavesSilverAlone
             Value::dictionary(
                 { { "user_entity",
                       typed("UserEntity",
-                          { { "ingame_cash", 99999 }, { "come_back_count", 5 }, { "daily_bonus_timestamp", kStamp + 90000 },
-                              { "last_login_date", kStamp + 90000 } }) },
+                          { { "ingame_cash", 99999 }, { "come_back_count", 5 },
+                              { "daily_bonus_timestamp", kStamp + 90000 }, { "last_login_date", kStamp + 90000 } }) },
                     { "museum_deco", typed("MuseumDecorationVO", { { "mdid", 77 }, { "did", "1001" } }) },
                     { "deco_vo",
-                        typed("DecorationVO", { { "did", "1001" }, { "name", "deco_stone_lantern" }, { "kind", "8" } }) } }) } });
+                        typed("DecorationVO",
+                            { { "did", "1001" }, { "name", "deco_stone_lantern" }, { "kind", "8" } }) } }) } });
     EXPECT_EQ(player()->ingameCash(), 1000);
     EXPECT_EQ(player()->comeBackCount(), 5);
     ASSERT_NE(game()->getDecorationWithDid(1001), nullptr);
