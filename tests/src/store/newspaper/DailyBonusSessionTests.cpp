@@ -115,10 +115,10 @@ TEST_F(DailyBonusSession, AFeaturedDecorationAndSceneAreBoughtAsTheServerKeepsTh
     ASSERT_TRUE(player);
     bool unlocked = false;
     for (const auto& item : (*player)["unlocked_items"])
-        unlocked
-            = unlocked || std::to_string(item.value("item_id", 0)) == mid || item.dump().find(mid) != std::string::npos;
+        unlocked = unlocked || item.dump().find(mid) != std::string::npos;
     EXPECT_TRUE(unlocked);
 }
 
 } // namespace
 } // namespace tessaly::test
+

@@ -264,7 +264,7 @@ TEST_F(DailyBonusTests, AFifthDayWithoutItsGiftOnlyMovesTheStreak)
                                       { "last_login_date", kStamp + 90000 } }) },
             { "museum_deco", typed("MuseumDecorationVO", { { "mdid", 78 }, { "did", "1001" } }) },
             { "deco_vo", typed("DecorationVO", { { "did", "1001" }, { "name", "deco_stone_lantern" } }) } };
-        data.erase(missing);
+        data.remove(missing);
         answer(heldCall(DailyBonusCountAction::kCommand), { { "dataVO", Value(std::move(data)) } });
         EXPECT_EQ(player()->comeBackCount(), 5);
         EXPECT_TRUE(opened.empty());
