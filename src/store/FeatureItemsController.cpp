@@ -94,7 +94,11 @@ void FeatureItemsController::resetTableView()
         for (const auto& [id, item] : items) {
             if (!item)
                 continue;
-            rows.push_back({ item->mission(), item->decoration(), item->priority, item->itemType.value_or(type), {} });
+            // The definition is read as its type says: any keyed record would pass for either.
+            const std::string itemType = item->itemType.value_or(type);
+            const bool scene = itemType == FeaturedItemVO::kSceneType;
+            rows.push_back({ scene ? item->mission() : nullptr, scene ? nullptr : item->decoration(), item->priority,
+                itemType, {} });
         }
     }
     std::stable_sort(

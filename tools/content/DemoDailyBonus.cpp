@@ -65,21 +65,6 @@ std::string collectGlow()
     return canvas.png();
 }
 
-// Gold and silver coins heaped up, the collected popup's picture.
-std::string coinHeap()
-{
-    PngCanvas canvas(120, 100);
-    const int xs[] = { 30, 60, 90, 45, 75, 60 };
-    const int ys[] = { 78, 80, 78, 60, 60, 42 };
-    for (int i = 0; i < 6; ++i) {
-        const bool gold = i % 2 == 0;
-        canvas.fillEllipse(xs[i], ys[i] + 3, 22, 14, gold ? Rgba { 160, 110, 20 } : Rgba { 110, 110, 120 });
-        canvas.fillEllipse(xs[i], ys[i], 22, 14, gold ? Rgba { 250, 200, 60 } : Rgba { 210, 212, 220 });
-        canvas.fillEllipse(xs[i], ys[i] - 1, 13, 7, gold ? Rgba { 255, 230, 130 } : Rgba { 240, 240, 245 });
-    }
-    return canvas.png();
-}
-
 std::string featuredBackground()
 {
     PngCanvas canvas(900, 118);
@@ -100,7 +85,6 @@ Status DemoDailyBonus::addTo(ContentBuilder& builder)
         { "daily_bonus_silver.png", silverCoins() },
         { "daily_bonus_gift.png", mysteryGift() },
         { "daily_bonus_glow.png", collectGlow() },
-        { "coins.png", coinHeap() },
         { "bg_featureditems.png", featuredBackground() },
     };
     for (const auto& [name, bytes] : pictures)

@@ -9,8 +9,8 @@
 namespace tessaly::content {
 
 // The newspaper's daily bonus and featured strip: the bundle pictures of the day tiles (silver,
-// mystery gift, the collect highlight), the collected popup's coins, the featured strip's
-// background, and their texts (joined to the text files by DemoTexts).
+// mystery gift, the collect highlight) and the featured strip's background, and their texts
+// (joined to the text files by DemoTexts).
 class DemoDailyBonus {
 public:
     static Status addTo(ContentBuilder& builder);

@@ -98,6 +98,9 @@ protected:
         m_previousPostHost = IDailyBonusPostHost::install(postHost);
         Application::shared().reset();
         player()->setUserId("u7");
+        // The bootstrap's (empty) garden and inventory.
+        player()->setMuseumDecorationsArray({});
+        player()->setUserInventory({});
         game()->setTheGameRules(std::make_shared<GameRulesVO>());
     }
 
@@ -148,7 +151,7 @@ protected:
     std::vector<std::string> sounds;
 
 private:
-    std::vector<std::string> m_folders;
+    std::vector<std::filesystem::path> m_folders;
     std::shared_ptr<ViewManager> m_previousViews;
     std::shared_ptr<IDailyBonusPostHost> m_previousPostHost;
 };

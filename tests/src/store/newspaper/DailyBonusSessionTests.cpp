@@ -121,4 +121,3 @@ TEST_F(DailyBonusSession, AFeaturedDecorationAndSceneAreBoughtAsTheServerKeepsTh
 
 } // namespace
 } // namespace tessaly::test
-

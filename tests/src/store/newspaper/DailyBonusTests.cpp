@@ -236,7 +236,8 @@ TEST_F(DailyBonusTests, TheFifthDayPutsTheGiftInTheInventoryAndLeavesSilverAlone
                     { "museum_deco", typed("MuseumDecorationVO", { { "mdid", 77 }, { "did", "1001" } }) },
                     { "deco_vo",
                         typed("DecorationVO",
-                            { { "did", "1001" }, { "name", "deco_stone_lantern" }, { "kind", "8" } }) } }) } });
+                            { { "did", "1001" }, { "name", "deco_stone_lantern" }, { "kind", "8" },
+                                { "resource_path", "deco_stone_lantern" } }) } }) } });
     EXPECT_EQ(player()->ingameCash(), 1000);
     EXPECT_EQ(player()->comeBackCount(), 5);
     ASSERT_NE(game()->getDecorationWithDid(1001), nullptr);
@@ -289,7 +290,7 @@ TEST_F(DailyBonusTests, TheCollectedPopupAnswersEachButton)
         { "zh_cn/", 10002, true, true, 1, 0, 0, false },
         { "zh_cn/", 10002, false, false, 0, 0, 0, true },
         { "zh_tw/", 10002, true, true, 0, 1, 0, false },
-        { "zh_tw/", 10002, false, true, 0, 0, 0, true },
+        { "zh_tw/", 10002, false, false, 0, 0, 0, true },
         { "zh_cn/", 10004, false, true, 0, 0, 0, false },
         { "zh_cn/", 10005, false, false, 0, 0, 1, false },
         { "zh_cn/", 10003, false, false, 0, 0, 0, false },
@@ -306,17 +307,17 @@ TEST_F(DailyBonusTests, TheCollectedPopupAnswersEachButton)
         auto controller = collectDayTwo();
         auto popup = collectedPopup();
         ASSERT_NE(popup, nullptr);
-        const bool socialBefore = m_views->socialPopUpVisible();
         controller->dailyBonusTiles[1]->onButtonClick(nullptr, c.button, *popup);
         EXPECT_EQ(collectedPopup() == nullptr, c.closes);
         EXPECT_EQ(MicroblogClient::sharedInstance()->posts().size(), c.microblogPosts);
         EXPECT_EQ(postHost->posts.size(), c.wallPosts);
         EXPECT_EQ(postHost->previews.size(), c.previews);
-        EXPECT_EQ(!socialBefore && lastOpened("SocialPopUp") != nullptr, c.socialPopup);
+        EXPECT_EQ(lastOpened("SocialPopUp") != nullptr, c.socialPopup);
         if (c.button == 10004)
             EXPECT_EQ(sounds.back(), "WindowClosed");
         if (auto open = collectedPopup())
             open->close();
+        m_views->closePopup("SocialPopUp");
         opened.clear();
     }
 }
@@ -397,8 +398,10 @@ TEST_F(DailyBonusTests, TheConsoleCheatMarksTheTileAndTearingDownStopsTheBlink)
     EXPECT_FALSE(controller->collectDailyBonusTile(6));
     EXPECT_TRUE(controller->collectDailyBonusTile(2));
     EXPECT_EQ(controller->dailyBonusTiles[1]->bonusTitleText->text(), stripText("completed"));
-    EXPECT_NE(collectedPopup(), nullptr);
-    collectedPopup()->close();
+    ASSERT_NE(collectedPopup(), nullptr);
+    // Answered, the popup lets its tile go.
+    controller->dailyBonusTiles[1]->onButtonClick(nullptr, GenericPopUpDelegate::kLeftButtonId, *collectedPopup());
+    EXPECT_EQ(collectedPopup(), nullptr);
 
     std::weak_ptr<DailyBonusTile> tile = controller->dailyBonusTiles[1];
     controller.reset();

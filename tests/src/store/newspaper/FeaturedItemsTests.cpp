@@ -2,6 +2,7 @@
 
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/texts/UITextManager.h"
+#include "server/vo/MissionVO.h"
 #include "store/FeatureItemsController.h"
 #include "store/FeatureTile.h"
 #include "store/FeaturedItemVO.h"
@@ -70,8 +71,10 @@ TEST_F(FeaturedItemsTests, RowsFollowThePrioritiesAndAStripWithoutItemsIsEmpty)
     EXPECT_EQ(rowNames(*controller), (std::vector<std::string> { "104", "1102", "1101" }));
     EXPECT_EQ(controller->strip()->tableView()->numberOfRowsInSection(0), 3);
     // Cards are filled on the next turn of the run loop, after the table laid them out.
-    advance(0);
+    controller->strip()->tableView()->layoutIfNeeded();
     ASSERT_TRUE(controller->rows()[0].tile);
+    EXPECT_FALSE(controller->rows()[0].tile->dataLoaded());
+    advance(0.01);
     EXPECT_TRUE(controller->rows()[0].tile->dataLoaded());
 }
 
@@ -164,7 +167,9 @@ TEST_F(FeaturedItemsTests, PurchasesCheckThePurseAndSendTheShopCall)
         NewsPaperManager::sharedInstance()->featuredItemsDict().clear();
         opened.clear();
         sounds.clear();
-        m_net->cancelAllRequests();
+        if (View* overlay = popupLayerView(FeatureTile::kOverlayTag))
+            overlay->removeFromSuperview();
+        const std::size_t sent = heldCount(HOGShopBuyItemDataAction::kCommand);
         feature(c.type, c.type[0] == '1' ? "104" : "1101", 1, c.definition);
         player()->setRealCash(c.gold);
         player()->setIngameCash(c.silver);
@@ -172,13 +177,13 @@ TEST_F(FeaturedItemsTests, PurchasesCheckThePurseAndSendTheShopCall)
         controller->tileAt(0)->buyButtonTouched();
         auto call = heldCall(HOGShopBuyItemDataAction::kCommand);
         if (c.shortageType) {
-            EXPECT_EQ(call, nullptr);
+            EXPECT_EQ(heldCount(HOGShopBuyItemDataAction::kCommand), sent);
             const Value* shortage = lastOpened("NotEnoughGoldSilverPopUp");
             ASSERT_NE(shortage, nullptr);
             EXPECT_EQ((*shortage)["type"], Value(c.shortageType));
             EXPECT_EQ(popupLayerView(FeatureTile::kOverlayTag), nullptr);
         } else {
-            ASSERT_NE(call, nullptr);
+            ASSERT_EQ(heldCount(HOGShopBuyItemDataAction::kCommand), sent + 1);
             EXPECT_EQ(call->arguments(), c.arguments);
             EXPECT_NE(popupLayerView(FeatureTile::kOverlayTag), nullptr);
             EXPECT_EQ(sounds, (std::vector<std::string> { "BuySell" }));
