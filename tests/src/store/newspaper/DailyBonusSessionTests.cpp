@@ -1,4 +1,6 @@
 #include "server/player/UserModel.h"
+#include "server/vo/DecorationVO.h"
+#include "server/vo/MissionVO.h"
 #include "store/DailyBonusController.h"
 #include "store/DailyBonusTile.h"
 #include "store/FeatureItemsController.h"
@@ -27,7 +29,10 @@ protected:
     void openNewspaper()
     {
         ASSERT_TRUE(server().setServerTime(kToday));
-        run("start\nwait notification system_ready\nadvance 4\ntap id:bottomHud.newsButton\nadvance 1\n");
+        // The start-up opens the newspaper, and the rating prompt over it is answered "later".
+        ASSERT_NO_FATAL_FAILURE(
+            run("start\nwait notification system_ready\nwait view id:NewsPaper within 10\nadvance 4\n"
+                "tap id:alert-button-2\nadvance 1\n"));
         ASSERT_NE(paper(), nullptr);
     }
     static std::shared_ptr<NewsPaperController> paper() { return NewsPaperManager::sharedInstance()->newsPaper(); }
@@ -45,13 +50,14 @@ protected:
 
 TEST_F(DailyBonusSession, DayTwoIsPaidOnceAndTheStreakFallsBackAfter47Hours)
 {
-    openNewspaper();
+    ASSERT_NO_FATAL_FAILURE(openNewspaper());
     ASSERT_NE(bonus(), nullptr);
     EXPECT_EQ(bonus()->bonusStreak, 1);
     EXPECT_TRUE(bonus()->dailyBonusReadyToBeCollected);
     const std::int64_t silver = UserModel::shared()->ingameCash();
 
-    run("daily-bonus collect 2\nwait state dailyBonus.collecting false within 10\nadvance 0.5\n");
+    ASSERT_NO_FATAL_FAILURE(
+        run("daily-bonus collect 2\nwait state dailyBonus.collecting false within 10\nadvance 0.5\n"));
     EXPECT_EQ(UserModel::shared()->ingameCash(), silver + 200);
     EXPECT_EQ(UserModel::shared()->comeBackCount(), 2);
     // What the next "bootstrap.load" answers.
@@ -61,14 +67,14 @@ TEST_F(DailyBonusSession, DayTwoIsPaidOnceAndTheStreakFallsBackAfter47Hours)
     // A second collect that day is refused: nothing changes, and the button comes back.
     auto tile = bonus()->dailyBonusTiles[1];
     tile->loadDailyBonus(2);
-    run("wait state dailyBonus.collecting false within 10\nadvance 0.5\n");
+    ASSERT_NO_FATAL_FAILURE(run("wait state dailyBonus.collecting false within 10\nadvance 0.5\n"));
     EXPECT_EQ(serverUser("ingame_cash"), silver + 200);
     EXPECT_EQ(UserModel::shared()->ingameCash(), silver + 200);
     EXPECT_FALSE(tile->getBonusButton->isHidden());
 
     // 47 hours later, back from the background: the strip starts again at day 2.
     ASSERT_TRUE(server().setServerTime(kToday + 47 * 3600));
-    run("background\nadvance 1\nforeground\nadvance 3\n");
+    ASSERT_NO_FATAL_FAILURE(run("background\nadvance 1\nforeground\nadvance 3\n"));
     ASSERT_NE(bonus(), nullptr);
     EXPECT_EQ(bonus()->bonusStreak, 1);
     EXPECT_TRUE(bonus()->dailyBonusReadyToBeCollected);
@@ -77,7 +83,7 @@ TEST_F(DailyBonusSession, DayTwoIsPaidOnceAndTheStreakFallsBackAfter47Hours)
 
 TEST_F(DailyBonusSession, AFeaturedDecorationAndSceneAreBoughtAsTheServerKeepsThem)
 {
-    openNewspaper();
+    ASSERT_NO_FATAL_FAILURE(openNewspaper());
     auto featured = paper()->featureItemsController;
     ASSERT_NE(featured, nullptr);
     std::size_t decorationRow = featured->rows().size(), sceneRow = featured->rows().size();
@@ -92,8 +98,8 @@ TEST_F(DailyBonusSession, AFeaturedDecorationAndSceneAreBoughtAsTheServerKeepsTh
     const std::string did = featured->rows()[decorationRow].decoration->did.value_or("");
     const std::string mid = featured->rows()[sceneRow].mission->mid.value_or("");
 
-    run("featured buy " + std::to_string(decorationRow)
-        + "\nwait state dailyBonus.buying false within 10\nadvance 0.5\n");
+    ASSERT_NO_FATAL_FAILURE(run("featured buy " + std::to_string(decorationRow)
+        + "\nwait state dailyBonus.buying false within 10\nadvance 0.5\n"));
     EXPECT_EQ(UserModel::shared()->getInventoryDataWithDid(Value(did)).size(), 1u);
     EXPECT_EQ(serverUser("real_cash"), UserModel::shared()->realCash());
     auto player = server().playerState();
@@ -108,7 +114,8 @@ TEST_F(DailyBonusSession, AFeaturedDecorationAndSceneAreBoughtAsTheServerKeepsTh
     for (std::size_t i = 0; i < featured->rows().size(); ++i)
         if (featured->rows()[i].mission && featured->rows()[i].mission->mid.value_or("") == mid)
             sceneRow = i;
-    run("featured buy " + std::to_string(sceneRow) + "\nwait state dailyBonus.buying false within 10\nadvance 0.5\n");
+    ASSERT_NO_FATAL_FAILURE(run(
+        "featured buy " + std::to_string(sceneRow) + "\nwait state dailyBonus.buying false within 10\nadvance 0.5\n"));
     EXPECT_EQ(featured->rows().size(), rowsBefore - 1);
     EXPECT_EQ(serverUser("real_cash"), UserModel::shared()->realCash());
     player = server().playerState();
