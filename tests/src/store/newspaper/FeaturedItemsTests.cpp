@@ -116,6 +116,8 @@ TEST_F(FeaturedItemsTests, CardsShowTheirFrontAndBackTextsUnderATurningStar)
     auto turn = std::dynamic_pointer_cast<BasicAnimation>(decoration->animation());
     ASSERT_TRUE(turn);
     EXPECT_DOUBLE_EQ(turn->duration, 10.0);
+    ASSERT_TRUE(turn->byValue && std::holds_alternative<double>(*turn->byValue));
+    EXPECT_DOUBLE_EQ(std::get<double>(*turn->byValue), 2 * std::numbers::pi);
     EXPECT_TRUE(std::isinf(turn->repeatCount));
 }
 
