@@ -56,6 +56,8 @@ constexpr std::string_view kGiftSend = "gift.send";
 constexpr std::string_view kPromotionOffers = "xpromo.getOffers";
 constexpr std::string_view kPromotionClick = "xpromo.click";
 constexpr std::string_view kABTestValues = "user.getABTestValues";
+// The newspaper.
+constexpr std::string_view kNewsPaperData = "newspaper.getNewsPaperData";
 // The objectives the server counts: a mission played (its save), a decoration bought.
 constexpr std::string_view kMissionPlayedAction = "1";
 constexpr std::string_view kItemBoughtAction = "3";
@@ -275,6 +277,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(sendGift(call.arguments, serverTime), serverTime);
     if (Value promotion = promotionAnswer(call); !promotion.isNullish())
         return ReplyEnvelope::wrap(promotion, serverTime);
+    if (Value newsPaper = newsPaperAnswer(call, serverTime); !newsPaper.isNullish())
+        return ReplyEnvelope::wrap(newsPaper, serverTime);
 
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())
@@ -309,6 +313,22 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(reply, serverTime);
     }
     return ReplyEnvelope::wrap(*canned, serverTime);
+}
+
+Value AmfGateway::newsPaperAnswer(const AmfCall& call, std::int64_t)
+{
+    const std::string& command = call.command;
+    if (command == kNewsPaperData) {
+        // One keyed record naming the player, never a list.
+        const Value& arguments = call.arguments;
+        if (!arguments.isKeyed() || stringValueOf(arguments["user_id"]).empty())
+            return errorMembers(kBadArguments, "newspaper.getNewsPaperData takes the record {\"user_id\"}");
+        auto canned = fixture(command, arguments);
+        if (!canned)
+            return {};
+        return *canned;
+    }
+    return {};
 }
 
 Value AmfGateway::promotionAnswer(const AmfCall& call)

@@ -166,7 +166,11 @@ bool NewsPaperController::init()
     OfferSupport::setText(rightSideText, panelText(1, kPanelTexts));
     OfferSupport::setText(featuredItemTitle, panelText(2, kPanelTexts));
 
-    NewsPaperManager::sharedInstance()->setNewsPaper(self);
+    // A newspaper this one replaces hears nothing more.
+    auto manager = NewsPaperManager::sharedInstance();
+    if (auto replaced = manager->newsPaper(); replaced && replaced != self)
+        replaced->retire();
+    manager->setNewsPaper(self);
     return true;
 }
 
@@ -178,16 +182,21 @@ void NewsPaperController::addStrip(const std::shared_ptr<View>& container, const
     container->addSubview(strip);
 }
 
-void NewsPaperController::close()
+void NewsPaperController::retire()
 {
-    if (m_closed)
-        return;
     m_closed = true;
     m_closeObserver.reset();
     if (m_loaderTimer)
         m_loaderTimer->invalidate();
     if (auto manager = NewsPaperManager::sharedInstanceIfMade())
         manager->clearNewsPaper(this);
+}
+
+void NewsPaperController::close()
+{
+    if (m_closed)
+        return;
+    retire();
     BasePanel::close();
 }
 

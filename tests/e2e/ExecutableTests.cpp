@@ -169,7 +169,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "Offers", "offers.script", false,
             { "pictures/need-crystals.png", "pictures/chapter-offer.png", "pictures/chapter-unlocked.png",
                 "pictures/more-games.png", "pictures/share-app.png", "pictures/interstitial.png" },
-            "zh_cn" }),
+            "zh_cn" },
+        // The newspaper as the ready garden opens it.
+        PictureScript { "NewsPaper", "newspaper.script", false, { "pictures/newspaper.png" }, "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one
@@ -467,7 +469,7 @@ TEST_P(ReadyGardenFrameTest, TheWholeFenceIsInThePictureAndCentred)
     // however busy the machine.
     // Then a bench from the drawer: its preview starts where the player looks, the view's middle.
     const fs::path script = writeScript("ready.script",
-        "start\nwait notification system_ready\nadvance 2\nscreenshot garden.png\n"
+        "start\nwait notification system_ready\nclose-start-popups\nadvance 2\nscreenshot garden.png\n"
         "garden-mode create 1008\nstate garden\n");
     ProcessRun result = run({ "--device", c.device, "--script", script.string() });
     ASSERT_EQ(result.status, 0) << result.err;
