@@ -63,8 +63,24 @@ TEST_F(NewsPaperSession, TheReadyGardenOpensTheNewspaperOnTheServersData)
     EXPECT_EQ((*calls)[0]["arguments"], Json({ { "user_id", "10001" } }));
 }
 
-// A failed newspaper load, whatever the error's action, lets the game start without it: no
-// newspaper and no end of the game; the return to the foreground asks again, and the data that
+// The third news leads to the premium lantern scene; once bought there, the scene leaves the
+// newspaper's featured items.
+TEST_F(NewsPaperSession, ASceneBoughtFromTheNewsLeavesTheFeaturedItems)
+{
+    auto outcome = session().runScript("start\nwait notification system_ready\nadvance 4\nnewspaper news 3\n"
+                                       "wait view id:premiumBuy within 5\nstate newspaper\ntap id:premiumBuy\n"
+                                       "wait gone id:LockPremiumScenePopUp within 20\nstate newspaper\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    auto states = newsStates();
+    ASSERT_EQ(states.size(), 2u);
+    EXPECT_EQ(states[0]["open"], false) << "the news action closed the newspaper";
+    ASSERT_EQ(states[0]["featured"].size(), 2u);
+    ASSERT_EQ(states[1]["featured"].size(), 1u) << states[1].dump();
+    EXPECT_EQ(states[1]["featured"][0]["id"], "1012");
+}
+
+// A failed newspaper load, even one whose error record would end the game, lets the game start
+// without it: no newspaper and no end of the game; the return to the foreground asks again, and the data that
 // then comes opens the newspaper from the bottom bar.
 TEST_F(NewsPaperSession, AFailedLoadLetsTheGameStartAndTheForegroundLoadsItAgain)
 {
