@@ -157,7 +157,7 @@ bool NewsPaperController::init()
     if (headerImage)
         headerImage->setImage(Image::namedUncached("header_newspaper.png"));
     if (!gameModel || !gameModel->firstNewspaperLoad) {
-        ViewManager::sharedInstance()->addOverlayViewWithRect(view()->frame(), *view(), kLoaderTag);
+        ViewManager::sharedInstance()->addOverlayViewWithRect(view()->bounds(), *view(), kLoaderTag);
         m_loaderTimer = RunLoop::main().performAfterDelay(kLoaderSeconds, [weak = std::weak_ptr(self)] {
             if (auto popup = weak.lock())
                 popup->removeLoaderView();
