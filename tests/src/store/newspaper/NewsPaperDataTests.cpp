@@ -155,6 +155,7 @@ TEST_F(NewsPaperData, LaunchingTwiceLeavesOneNewspaper)
 TEST_F(NewsPaperData, AFailedLoadLetsTheGameStartAndIsAskedAgainInTheForeground)
 {
     loadNewsTexts({ "gold", "send_gift", "send_gift" });
+    posted->clear(); // the text store's own start-up post
     newsManager()->loadNewsPaperData();
     auto load = held(NewsPaperManager::kLoadAction);
     ASSERT_TRUE(load);
