@@ -56,7 +56,8 @@ constexpr std::string_view kGiftSend = "gift.send";
 constexpr std::string_view kPromotionOffers = "xpromo.getOffers";
 constexpr std::string_view kPromotionClick = "xpromo.click";
 constexpr std::string_view kABTestValues = "user.getABTestValues";
-constexpr std::string_view kNewspaper = "newspaper.getNewsPaperData";
+// The newspaper.
+constexpr std::string_view kNewsPaperData = "newspaper.getNewsPaperData";
 constexpr std::string_view kDailyBonusCount = "newspaper.updateDailyBonusCount";
 // The objectives the server counts: a mission played (its save), a decoration bought.
 constexpr std::string_view kMissionPlayedAction = "1";
@@ -225,7 +226,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     if (command == kUseEnergyCans)
         return ReplyEnvelope::wrap(m_state.useEnergyCans(call.arguments), serverTime);
     if (command == kDailyBonusCount) {
-        auto newspaper = fixture(kNewspaper);
+        auto newspaper = fixture(kNewsPaperData);
         return ReplyEnvelope::wrap(m_state.updateDailyBonusCount(call.arguments, serverTime,
                                        newspaper ? (*newspaper)["dataVO"]["daily_bonus"] : Value()),
             serverTime);
@@ -283,6 +284,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(sendGift(call.arguments, serverTime), serverTime);
     if (Value promotion = promotionAnswer(call); !promotion.isNullish())
         return ReplyEnvelope::wrap(promotion, serverTime);
+    if (Value newsPaper = newsPaperAnswer(call, serverTime); !newsPaper.isNullish())
+        return ReplyEnvelope::wrap(newsPaper, serverTime);
 
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())
@@ -318,6 +321,22 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(reply, serverTime);
     }
     return ReplyEnvelope::wrap(*canned, serverTime);
+}
+
+Value AmfGateway::newsPaperAnswer(const AmfCall& call, std::int64_t)
+{
+    const std::string& command = call.command;
+    if (command == kNewsPaperData) {
+        // One keyed record naming the player, never a list.
+        const Value& arguments = call.arguments;
+        if (!arguments.isKeyed() || stringValueOf(arguments["user_id"]).empty())
+            return errorMembers(kBadArguments, "newspaper.getNewsPaperData takes the record {\"user_id\"}");
+        auto canned = fixture(command, arguments);
+        if (!canned)
+            return {};
+        return *canned;
+    }
+    return {};
 }
 
 Value AmfGateway::promotionAnswer(const AmfCall& call)

@@ -157,7 +157,7 @@ bool NewsPaperController::init()
     if (headerImage)
         headerImage->setImage(Image::namedUncached("header_newspaper.png"));
     if (!gameModel || !gameModel->firstNewspaperLoad) {
-        ViewManager::sharedInstance()->addOverlayViewWithRect(view()->frame(), *view(), kLoaderTag);
+        ViewManager::sharedInstance()->addOverlayViewWithRect(view()->bounds(), *view(), kLoaderTag);
         m_loaderTimer = RunLoop::main().performAfterDelay(kLoaderSeconds, [weak = std::weak_ptr(self)] {
             if (auto popup = weak.lock())
                 popup->removeLoaderView();
@@ -166,7 +166,11 @@ bool NewsPaperController::init()
     OfferSupport::setText(rightSideText, panelText(1, kPanelTexts));
     OfferSupport::setText(featuredItemTitle, panelText(2, kPanelTexts));
 
-    NewsPaperManager::sharedInstance()->setNewsPaper(self);
+    // A newspaper this one replaces hears nothing more.
+    auto manager = NewsPaperManager::sharedInstance();
+    if (auto replaced = manager->newsPaper(); replaced && replaced != self)
+        replaced->retire();
+    manager->setNewsPaper(self);
     return true;
 }
 
@@ -178,16 +182,21 @@ void NewsPaperController::addStrip(const std::shared_ptr<View>& container, const
     container->addSubview(strip);
 }
 
-void NewsPaperController::close()
+void NewsPaperController::retire()
 {
-    if (m_closed)
-        return;
     m_closed = true;
     m_closeObserver.reset();
     if (m_loaderTimer)
         m_loaderTimer->invalidate();
     if (auto manager = NewsPaperManager::sharedInstanceIfMade())
         manager->clearNewsPaper(this);
+}
+
+void NewsPaperController::close()
+{
+    if (m_closed)
+        return;
+    retire();
     BasePanel::close();
 }
 

@@ -66,6 +66,9 @@ public:
     std::shared_ptr<GameModel> gameModel;
 
     bool isClosed() const { return m_closed; }
+    // Closed or replaced: it stops listening and leaves the manager, its view going with the
+    // view manager.
+    void retire();
 
 private:
     void addStrip(const std::shared_ptr<View>& container, const std::shared_ptr<View>& strip);

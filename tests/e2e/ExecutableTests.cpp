@@ -170,6 +170,8 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             { "pictures/need-crystals.png", "pictures/chapter-offer.png", "pictures/chapter-unlocked.png",
                 "pictures/more-games.png", "pictures/share-app.png", "pictures/interstitial.png" },
             "zh_cn" },
+        // The newspaper as the ready garden opens it.
+        PictureScript { "NewsPaper", "newspaper.script", false, { "pictures/newspaper.png" }, "zh_cn" },
         // The newspaper's daily bonus collected and a featured card turned over.
         PictureScript { "DailyBonus", "daily-bonus.script", false,
             { "pictures/daily-bonus-collected.png", "pictures/featured-back.png" }, "zh_cn" }),
@@ -470,7 +472,7 @@ TEST_P(ReadyGardenFrameTest, TheWholeFenceIsInThePictureAndCentred)
     // however busy the machine.
     // Then a bench from the drawer: its preview starts where the player looks, the view's middle.
     const fs::path script = writeScript("ready.script",
-        "start\nwait notification system_ready\nadvance 2\nscreenshot garden.png\n"
+        "start\nwait notification system_ready\nclose-start-popups\nadvance 2\nscreenshot garden.png\n"
         "garden-mode create 1008\nstate garden\n");
     ProcessRun result = run({ "--device", c.device, "--script", script.string() });
     ASSERT_EQ(result.status, 0) << result.err;

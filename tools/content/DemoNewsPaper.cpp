@@ -58,13 +58,11 @@ Value featured(int priority, const char* type, const std::string& id, Value defi
             { "itemDefinition", std::move(definition) } });
 }
 
-// Newsprint: a warm paper with faint columns.
+// Newsprint: a warm paper in a brown frame.
 std::string paperPicture(int width, int height)
 {
     PngCanvas canvas(width, height);
     canvas.verticalGradient(Rgba { 250, 244, 226 }, Rgba { 236, 224, 196 });
-    for (int x = 40; x < width - 40; x += 6)
-        canvas.fillRect(x, height - 14, 3, 2, Rgba { 200, 186, 150 });
     canvas.fillRect(0, 0, width, 4, Rgba { 120, 90, 50 });
     canvas.fillRect(0, height - 4, width, 4, Rgba { 120, 90, 50 });
     canvas.fillRect(0, 0, 4, height, Rgba { 120, 90, 50 });
@@ -93,7 +91,7 @@ std::string introPicture(int width, int height, Rgba sky)
 {
     PngCanvas canvas(width, height);
     canvas.verticalGradient(sky, Rgba { 230, 150, 90 });
-    canvas.fillEllipse(width * 4 / 5, height / 4, 26, 26, Rgba { 255, 240, 190 });
+    canvas.fillEllipse(width * 4 / 5, height / 2, 26, 26, Rgba { 255, 240, 190 });
     canvas.fillRect(0, height * 2 / 3, width, height / 3, Rgba { 90, 60, 50 });
     for (int i = 0; i < 6; ++i) {
         const int x = 40 + i * (width - 80) / 5;

@@ -114,7 +114,9 @@ std::shared_ptr<IBuildingDrawer> HOGGardenLink::makeBuildingDrawer()
 
 void HOGGardenLink::removeMission(const MissionVO& mission)
 {
-    NewsPaperManager::sharedInstance()->removeMission(mission);
+    // Nothing is featured before the newspaper's manager exists.
+    if (auto newsPaper = NewsPaperManager::sharedInstanceIfMade())
+        newsPaper->removeMission(mission);
 }
 
 } // namespace tessaly
