@@ -94,7 +94,7 @@ TEST_F(ExecutableTest, AShortScriptPrintsItsStateAndWritesThePicture)
     const std::string stateLine = lastStateLine(result.out);
     ASSERT_FALSE(stateLine.empty()) << result.out;
     auto state = nlohmann::json::parse(stateLine);
-    EXPECT_EQ(state["line"], 12); // "state" is the last line of the script
+    EXPECT_EQ(state["line"], 13); // "state" is the last line of the script
     EXPECT_EQ(state["ready"], true);
     EXPECT_GT(state["framesDrawn"].get<int>(), 0);
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/garden.png")), std::make_pair(1024, 768));

@@ -144,7 +144,7 @@ TEST_F(StartupTest, AScriptFileDrivesTheSessionToTheFirstScreen)
                              "state popups\n";
     auto outcome = session().runScriptFile(script);
     ASSERT_TRUE(outcome.ok()) << outcome.message;
-    EXPECT_EQ(session().output().rfind("{\"line\":7,\"popups\":", 0), 0u) << session().output();
+    EXPECT_EQ(session().output().rfind("{\"line\":8,\"popups\":", 0), 0u) << session().output();
 }
 
 TEST_F(StartupTest, BackAndForthFromTheBackgroundRefreshesThePlayer)

@@ -101,12 +101,12 @@ Value newsPaperState()
     return state;
 }
 
-Status runCloseStartPopups(ScriptContext& context, const ScriptCommand&)
+// The ready garden opens its popups in the same turn as "system_ready": they are put away without
+// a turn of the loop, so the run goes on exactly as it would from the bare garden.
+Status runCloseStartPopups(ScriptContext&, const ScriptCommand&)
 {
-    context.pump();
     if (auto popup = openNewsPaper())
         popup->close();
-    context.pump();
     return {};
 }
 
