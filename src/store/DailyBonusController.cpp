@@ -74,10 +74,15 @@ DailyBonusController::~DailyBonusController()
     for (const auto& tile : dailyBonusTiles)
         if (tile)
             tile->stopButtonAni();
+    dismissRatingPrompt();
+}
+
+void DailyBonusController::dismissRatingPrompt()
+{
     // The prompt belongs to the strip: it goes, unanswered, with the newspaper.
-    if (ratingAlert) {
-        ratingAlert->setDelegate({});
-        ratingAlert->dismissWithClickedButtonIndex(ratingAlert->cancelButtonIndex(), false);
+    if (auto alert = std::move(ratingAlert)) {
+        alert->setDelegate({});
+        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
     }
 }
 

@@ -75,6 +75,8 @@ public:
     // Due for a returning player (streak above 0) while the caches hold no "rating.txt".
     static bool isRatingDue(int streak);
     void showRatingPrompt();
+    // Takes the prompt away unanswered (the newspaper closes, or the strip goes).
+    void dismissRatingPrompt();
     void alertViewClickedButtonAtIndex(AlertView& alert, int buttonIndex) override;
 
     const NewsPaperStripContext& context() const { return m_context; }

@@ -176,11 +176,11 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         // The microblog page logged in and the Chinese invitation in the post preview.
         PictureScript { "Microblog", "microblog.script", false,
             { "pictures/microblog-page.png", "pictures/post-preview.png" }, "zh_cn" },
-        // The newspaper as the ready garden opens it.
-        PictureScript { "NewsPaper", "newspaper.script", false, { "pictures/newspaper.png" }, "zh_cn" },
-        // The newspaper's daily bonus collected and a featured card turned over.
-        PictureScript { "DailyBonus", "daily-bonus.script", false,
-            { "pictures/daily-bonus-collected.png", "pictures/featured-back.png" }, "zh_cn" }),
+        // The newspaper as the ready garden opens it, its daily bonus collected and a featured card
+        // turned over.
+        PictureScript { "NewsPaper", "newspaper.script", false,
+            { "pictures/newspaper.png", "pictures/daily-bonus-collected.png", "pictures/featured-back.png" },
+            "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one

@@ -2,6 +2,7 @@
 
 #include "app/script/ScriptContext.h"
 #include "app/script/ScriptPlayer.h"
+#include "app/script/steps/DailyBonusSteps.h"
 #include "app/script/steps/LabelState.h"
 #include "foundation/NotificationCenter.h"
 #include "server/texts/UITextManager.h"
@@ -64,9 +65,10 @@ Value daysState(const NewsPaperManager& manager)
 }
 
 // The daily-bonus strip of the open newspaper: its streak, readiness and the days' statuses.
+// The strips of the open popup, as the daily-bonus steps see them.
 Value dailyBonusStripState(const NewsPaperController&)
 {
-    return Value::dictionary({});
+    return DailyBonusSteps::state();
 }
 
 Value popupState(NewsPaperController& popup)

@@ -82,7 +82,8 @@ TEST_F(GardenCameraSession, TheGardenPansAndZoomsWithinItsLimits)
 TEST_F(GardenCameraSession, TheSettingsMenuUnfoldsOverTheGarden)
 {
     ASSERT_TRUE(session().runToReady());
-    ASSERT_TRUE(session().step("tap id:settingsButton"));
+    const Status tapped = session().step("tap id:settingsButton");
+    ASSERT_TRUE(tapped) << tapped.error();
     EXPECT_TRUE(session().step("wait view id:musicButton within 1"));
     EXPECT_TRUE(session().step("wait view id:helpButton within 1"));
 }

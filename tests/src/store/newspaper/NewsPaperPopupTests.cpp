@@ -1,9 +1,11 @@
 #include "NewsPaperFixture.h"
 
+#include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/StoryVO.h"
 #include "store/DailyBonusController.h"
 #include "store/FeatureItemsController.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -196,6 +198,22 @@ TEST_F(NewsPaperPopup, TheManagerHoldsTheNewspaperOnlyWhileItIsOpen)
     NotificationCenter::defaultCenter().post(NewsPaperManager::kCloseNewspaper);
     EXPECT_FALSE(newsManager()->newsPaper());
     EXPECT_FALSE(isOpen());
+}
+
+// The rating prompt of a returning player belongs to the newspaper: closing the popup takes it
+// away unanswered, even while something still holds the popup.
+TEST_F(NewsPaperPopup, ClosingTakesTheRatingPromptAway)
+{
+    auto user = UserModel::shared();
+    ASSERT_NE(user, nullptr);
+    user->setComeBackCount(2);
+    user->setDailyBonusStamp(1300000000);
+    user->setLastLoginDate(1300000000 + 90000);
+    auto popup = open({ "gold", "send_gift", "send_gift" });
+    ASSERT_TRUE(popup);
+    ASSERT_FALSE(AlertView::visibleAlerts().empty());
+    popup->closeNewsPaper();
+    EXPECT_TRUE(AlertView::visibleAlerts().empty());
 }
 
 } // namespace
