@@ -58,6 +58,9 @@ constexpr std::string_view kGiftSend = "gift.send";
 constexpr std::string_view kPromotionOffers = "xpromo.getOffers";
 constexpr std::string_view kPromotionClick = "xpromo.click";
 constexpr std::string_view kABTestValues = "user.getABTestValues";
+// The newspaper.
+constexpr std::string_view kNewsPaperData = "newspaper.getNewsPaperData";
+constexpr std::string_view kDailyBonusCount = "newspaper.updateDailyBonusCount";
 // The objectives the server counts: a mission played (its save), a decoration bought.
 constexpr std::string_view kMissionPlayedAction = "1";
 constexpr std::string_view kItemBoughtAction = "3";
@@ -203,7 +206,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         || command == kDecorations || command == kDecorate || command == kUpgradeDecoration
         || command == kInstantFinishWonder || command == kQuests || command == kQuestCollect
         || command == kSetGardenInfo || command == kNonPlaceables || command == kUpgradeStage || command == kCredit
-        || command == kUseEnergyCans;
+        || command == kUseEnergyCans || command == kDailyBonusCount;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
@@ -224,6 +227,12 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(credit(call.arguments), serverTime);
     if (command == kUseEnergyCans)
         return ReplyEnvelope::wrap(m_state.useEnergyCans(call.arguments), serverTime);
+    if (command == kDailyBonusCount) {
+        auto newspaper = fixture(kNewsPaperData);
+        return ReplyEnvelope::wrap(m_state.updateDailyBonusCount(call.arguments, serverTime,
+                                       newspaper ? (*newspaper)["dataVO"]["daily_bonus"] : Value()),
+            serverTime);
+    }
     if (command == kNonPlaceables)
         return ReplyEnvelope::wrap(m_state.nonplaceableInventory(), serverTime);
     if (command == kUpgradeStage) {
@@ -277,6 +286,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(sendGift(call.arguments, serverTime), serverTime);
     if (Value promotion = promotionAnswer(call); !promotion.isNullish())
         return ReplyEnvelope::wrap(promotion, serverTime);
+    if (Value newsPaper = newsPaperAnswer(call, serverTime); !newsPaper.isNullish())
+        return ReplyEnvelope::wrap(newsPaper, serverTime);
 
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())
@@ -302,6 +313,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(reply, serverTime);
     }
     if (command == kBootstrap) {
+        m_state.recordLogin(serverTime);
         Value reply = canned->deepCopy();
         Value record = m_state.bootstrapRecord((*canned)["dataVO"]);
         // A named player of the content may have paid before.
@@ -326,6 +338,22 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(reply, serverTime);
     }
     return ReplyEnvelope::wrap(*canned, serverTime);
+}
+
+Value AmfGateway::newsPaperAnswer(const AmfCall& call, std::int64_t)
+{
+    const std::string& command = call.command;
+    if (command == kNewsPaperData) {
+        // One keyed record naming the player, never a list.
+        const Value& arguments = call.arguments;
+        if (!arguments.isKeyed() || stringValueOf(arguments["user_id"]).empty())
+            return errorMembers(kBadArguments, "newspaper.getNewsPaperData takes the record {\"user_id\"}");
+        auto canned = fixture(command, arguments);
+        if (!canned)
+            return {};
+        return *canned;
+    }
+    return {};
 }
 
 Value AmfGateway::promotionAnswer(const AmfCall& call)

@@ -92,6 +92,8 @@ private:
     // "xpromo.getOffers", "xpromo.click" [gameId] and "user.getABTestValues" (the player record's
     // "showFullScreenAd"); null for any other command.
     Value promotionAnswer(const AmfCall& call);
+    // "newspaper.getNewsPaperData" {"user_id"}: the content's newspaper; null for any other command.
+    Value newsPaperAnswer(const AmfCall& call, std::int64_t serverTime);
 
     const ContentFolder& m_content;
     std::string m_baseAddress;

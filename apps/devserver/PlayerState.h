@@ -126,6 +126,18 @@ public:
     // "user.useEnergyCans" [user id, "1"]: one can gives "energy_can_value" energy while the energy
     // is below its maximum; otherwise, or without a can, an error ("notify"). {"dataVO": SimpleUserVO}.
     Value useEnergyCans(const Value& arguments);
+    // The daily bonus, in PlayerStateDailyBonus.cpp. Each "bootstrap.load" records the login.
+    void recordLogin(std::int64_t serverTime);
+    // The day (1 to 5) a player may collect now, 0 for none: the streak's next day once 23 hours
+    // have passed since the last collection (day 2 after 47 hours, a new cycle after day 5).
+    static std::int64_t dueBonusDay(std::int64_t streak, std::int64_t stamp, std::int64_t now);
+    // "newspaper.updateDailyBonusCount" [user id, day]: only the due day is paid (days 1 to 4 the
+    // silver of `dailyBonus`'s record of the day, day 5 a decoration into the inventory answered
+    // as "museum_deco" and "deco_vo"); the streak, stamp and login become the day and the server
+    // time. {"dataVO": {"user_entity", ...}}; any other day answers an error ("notify") and
+    // changes nothing. `dailyBonus` is the newspaper's "daily_bonus" record.
+    Value updateDailyBonusCount(const Value& arguments, std::int64_t serverTime, const Value& dailyBonus);
+
     // What survives a restart of the server (the definitions come from the bootstrap fixture again).
     Value saved() const;
     void restore(const Value& saved);
@@ -169,6 +181,8 @@ private:
 
     // The progress record of the player's counters against `userBefore` and the changed quests.
     Value questProgress(const Value& userBefore, const Value& changedQuests) const;
+
+    std::int64_t mysteryGiftDid(const Value& fifthDay) const;
 
     Value materialsPayload() const;
     std::int64_t materialHeld(const std::string& did) const;

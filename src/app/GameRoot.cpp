@@ -12,8 +12,10 @@
 #include "app/ServerRequestParameters.h"
 #include "app/TessalyAppDelegate.h"
 #include "app/links/GameBuildingDrawerHost.h"
+#include "app/links/GameDailyBonusPostHost.h"
 #include "app/links/GameGardenBarsHost.h"
 #include "app/links/GameLevelUpgradeHost.h"
+#include "app/links/GameNewsPaperHost.h"
 #include "app/links/GameOfferHost.h"
 #include "app/links/GamePlacementHost.h"
 #include "app/links/GamePopupPresenter.h"
@@ -72,9 +74,14 @@
 #include "social/SocialStartup.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVRegistration.h"
+#include "store/DailyBonusController.h"
+#include "store/INewsPaperHost.h"
 #include "store/IOfferHost.h"
+#include "store/NewsPaperController.h"
+#include "store/NewsPaperManager.h"
 #include "store/PaymentTransactionObserver.h"
 #include "store/ProductIDCollection.h"
+#include "store/StoreStartup.h"
 #include "ui/ImageView.h"
 #include "ui/LayoutLoader.h"
 #include "ui/ResourcePaths.h"
@@ -110,6 +117,13 @@ std::shared_ptr<SettingsMenuViewController> makeSettingsMenuForGame()
         = [](const std::string& quest) { QuestManager::sharedInstance()->questCheatV2ServiceCall(quest); };
     neighbours.questTrigger = [](const std::string& quest, int status) {
         QuestManager::sharedInstance()->questCheatServiceCall(quest, status);
+    };
+    // The daily-bonus cheat reaches the open newspaper only.
+    neighbours.collectDailyBonusTile = [](int day) {
+        auto manager = NewsPaperManager::sharedInstanceIfMade();
+        auto newsPaper = manager ? manager->newsPaper() : nullptr;
+        return newsPaper && newsPaper->dailyBonusController
+            && newsPaper->dailyBonusController->collectDailyBonusTile(day);
     };
     neighbours.isPadDevice = ProgramSettings::isPadDevice();
     return SettingsMenuViewController::create(std::move(neighbours));
@@ -221,7 +235,9 @@ struct GameRoot::Previous {
     std::shared_ptr<IGardenBarsHost> gardenBars;
     std::shared_ptr<IBuildingDrawerHost> buildingDrawer;
     std::shared_ptr<ILevelUpgradeHost> levelUpgrade;
+    std::shared_ptr<IDailyBonusPostHost> dailyBonusPost;
     std::shared_ptr<IOfferHost> offerHost;
+    std::shared_ptr<INewsPaperHost> newsPaperHost;
     std::shared_ptr<PurchaseStore> purchaseStore;
     std::shared_ptr<ProductIDCollection> productIds;
     std::shared_ptr<PaymentTransactionObserver> purchaseObserver;
@@ -266,7 +282,10 @@ GameRoot::~GameRoot()
     IGardenBarsHost::install(m_previous->gardenBars);
     IBuildingDrawerHost::install(m_previous->buildingDrawer);
     IOfferHost::install(m_previous->offerHost);
+    INewsPaperHost::install(m_previous->newsPaperHost);
+    NewsPaperManager::resetSharedInstanceForTests();
     ILevelUpgradeHost::install(m_previous->levelUpgrade);
+    IDailyBonusPostHost::install(m_previous->dailyBonusPost);
     MicroblogClient::sharedInstance()->setServiceResolver({});
     MicroblogClient::sharedInstance()->setCredentials({}, {});
     GameViewController::install(m_previous->controller);
@@ -342,6 +361,7 @@ Status GameRoot::prepare()
     registerGardenRecords(*sharedRecordRegistry());
     registerQuestRecords(*sharedRecordRegistry());
     registerSocialRecords(*sharedRecordRegistry());
+    registerStoreRecords(*sharedRecordRegistry());
     m_previous->models = ModelManager::install(models);
     auto actions = std::make_shared<ActionManager>();
     registerAppActions(*actions);
@@ -390,7 +410,9 @@ Status GameRoot::prepare()
     m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>());
     m_previous->buildingDrawer = IBuildingDrawerHost::install(std::make_shared<GameBuildingDrawerHost>());
     m_previous->levelUpgrade = ILevelUpgradeHost::install(std::make_shared<GameLevelUpgradeHost>());
+    m_previous->dailyBonusPost = IDailyBonusPostHost::install(std::make_shared<GameDailyBonusPostHost>());
     m_previous->offerHost = IOfferHost::install(std::make_shared<GameOfferHost>());
+    m_previous->newsPaperHost = INewsPaperHost::install(std::make_shared<GameNewsPaperHost>());
     // Where the environment names a microblog service (the local server's stand-in), the
     // microblog client logs in and posts there.
     MicroblogClient::sharedInstance()->setServiceResolver([] {

@@ -3,17 +3,23 @@
 #include "shell/ViewManager.h"
 #include "store/ABTestDataLoadAction.h"
 #include "store/AppStorePurchaseAction.h"
+#include "store/DailyBonusCountAction.h"
+#include "store/DailyBonusVO.h"
+#include "store/FeaturedItemVO.h"
+#include "store/GetNewsPaperDataAction.h"
 #include "store/MonetizationView.h"
 #include "store/MoreGamesViewController.h"
+#include "store/NewsPaperController.h"
+#include "store/NewsPaperManager.h"
 #include "store/NotEnoughEnergyPopUp.h"
 #include "store/ProductIDCollection.h"
 #include "store/ShareAppPopUp.h"
 #include "store/UseEnergyCansAction.h"
 #include "store/XPromoGetOffersAction.h"
 
+#include "amf/RecordRegistry.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
-#include "server/boot/StartupCommandAction.h"
 
 namespace tessaly {
 
@@ -44,7 +50,7 @@ std::shared_ptr<IStoreStartup> IStoreStartup::install(std::shared_ptr<IStoreStar
 
 void StoreStartup::loadNewsPaperData()
 {
-    m_runner->run(kGetNewsPaperDataActionId, { kGetNewsPaperDataAction, Value(), false, {} });
+    NewsPaperManager::sharedInstance()->loadNewsPaperData();
 }
 
 void StoreStartup::loadProductIds()
@@ -55,14 +61,15 @@ void StoreStartup::loadProductIds()
 
 void registerStoreActions(ActionManager& manager)
 {
-    manager.registerAction(StoreStartup::kGetNewsPaperDataAction, [] {
-        return std::make_shared<StartupCommandAction>(StoreStartup::kGetNewsPaperDataActionCommand, Value::array());
-    });
+    manager.registerAction<GetNewsPaperDataAction>(GetNewsPaperDataAction::kClassName);
     manager.registerAction<ABTestDataLoadAction>(ABTestDataLoadAction::kClassName);
     manager.registerAction<AppStorePurchaseAction>(AppStorePurchaseAction::kClassName);
     manager.registerAction<UseEnergyCansAction>(UseEnergyCansAction::kClassName);
     manager.registerAction<XPromoGetOffersAction>(XPromoGetOffersAction::kClassName);
     manager.registerAction<XPromoClickedAction>(XPromoClickedAction::kClassName);
+
+    // The daily bonus's collect call.
+    manager.registerAction<DailyBonusCountAction>(DailyBonusCountAction::kClassName);
 }
 
 void registerStorePopups(ViewManager& manager)
@@ -73,6 +80,13 @@ void registerStorePopups(ViewManager& manager)
     manager.registerPopupClass(
         MoreGamesViewController::kClassName, [] { return std::make_shared<MoreGamesViewController>(); });
     manager.registerPopupClass(ShareAppPopUp::kClassName, [] { return std::make_shared<ShareAppPopUp>(); });
+    manager.registerPopupClass(NewsPaperController::kClassName, [] { return std::make_shared<NewsPaperController>(); });
+}
+
+void registerStoreRecords(RecordRegistry& registry)
+{
+    registry.add<DailyBonusVO>(DailyBonusVO::kClassName);
+    registry.add<FeaturedItemVO>(FeaturedItemVO::kClassName);
 }
 
 } // namespace tessaly

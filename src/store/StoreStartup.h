@@ -1,6 +1,5 @@
 #pragma once
 
-#include "server/boot/StartupJobRunner.h"
 #include "store/IStoreStartup.h"
 
 #include <memory>
@@ -9,24 +8,18 @@
 namespace tessaly {
 
 class ActionManager;
+class RecordRegistry;
 class ViewManager;
 
-// The least the start-up needs of this subsystem until its own classes land: each load is the
-// action that sends the named command, and its completion posts "initial_item_loaded".
+// What the start-up asks of the store: the newspaper through its manager, the product list
+// through its collection.
 class StoreStartup : public IStoreStartup {
 public:
-    static constexpr const char* kGetNewsPaperDataAction = "GetNewsPaperDataAction";
-    static constexpr int kGetNewsPaperDataActionId = 2001;
-    static constexpr const char* kGetNewsPaperDataActionCommand = "newspaper.getNewsPaperData";
-
     void loadNewsPaperData() override;
     void loadProductIds() override;
     int productListLoads() const override { return m_productListLoads; }
 
-    const std::shared_ptr<StartupJobRunner>& runner() const { return m_runner; }
-
 private:
-    std::shared_ptr<StartupJobRunner> m_runner = std::make_shared<StartupJobRunner>();
     int m_productListLoads = 0;
 };
 
@@ -34,5 +27,7 @@ private:
 void registerStoreActions(ActionManager& manager);
 // The store's popups under their class names.
 void registerStorePopups(ViewManager& manager);
+// The store's records the gateway decodes from typed objects.
+void registerStoreRecords(RecordRegistry& registry);
 
 } // namespace tessaly

@@ -175,7 +175,12 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             { "pictures/live-tile-invite.png", "pictures/live-tile-promo.png" }, "zh_tw" },
         // The microblog page logged in and the Chinese invitation in the post preview.
         PictureScript { "Microblog", "microblog.script", false,
-            { "pictures/microblog-page.png", "pictures/post-preview.png" }, "zh_cn" }),
+            { "pictures/microblog-page.png", "pictures/post-preview.png" }, "zh_cn" },
+        // The newspaper as the ready garden opens it.
+        PictureScript { "NewsPaper", "newspaper.script", false, { "pictures/newspaper.png" }, "zh_cn" },
+        // The newspaper's daily bonus collected and a featured card turned over.
+        PictureScript { "DailyBonus", "daily-bonus.script", false,
+            { "pictures/daily-bonus-collected.png", "pictures/featured-back.png" }, "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one
@@ -473,7 +478,7 @@ TEST_P(ReadyGardenFrameTest, TheWholeFenceIsInThePictureAndCentred)
     // however busy the machine.
     // Then a bench from the drawer: its preview starts where the player looks, the view's middle.
     const fs::path script = writeScript("ready.script",
-        "start\nwait notification system_ready\nadvance 2\nscreenshot garden.png\n"
+        "start\nwait notification system_ready\nclose-start-popups\nadvance 2\nscreenshot garden.png\n"
         "garden-mode create 1008\nstate garden\n");
     ProcessRun result = run({ "--device", c.device, "--script", script.string() });
     ASSERT_EQ(result.status, 0) << result.err;

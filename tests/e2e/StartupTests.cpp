@@ -95,7 +95,7 @@ TEST_F(StartupTest, AHeldReplyHoldsStartUpUntilItIsReleased)
     auto outcome = session().runScript("server held 1 within 20\nadvance 30\nexpect state ready false\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message;
     EXPECT_EQ(commandsIn(server()).back(), "bootstrap.load");
-    outcome = session().runScript("server release\nwait notification system_ready within 300\n");
+    outcome = session().runScript("server release\nwait notification system_ready within 300\nclose-start-popups\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message;
     EXPECT_FALSE(session().exitStatus());
 }
@@ -136,7 +136,7 @@ TEST_F(StartupTest, AScriptFileDrivesTheSessionToTheFirstScreen)
 {
     const auto script = session().home() / "first-screen.script";
     std::ofstream(script) << "start\n"
-                             "wait notification system_ready\n"
+                             "wait notification system_ready\nclose-start-popups\n"
                              "advance 1\n"
                              "expect state ready true\n"
                              "expect notification LAUNCH_NEWSPAPER count 1\n"

@@ -132,6 +132,10 @@ Result<double> GameSession::runToReady(double gameSeconds)
         return Result<double>::failure(started.error());
     if (Status ready = step("wait notification system_ready within " + std::to_string(gameSeconds)); !ready)
         return Result<double>::failure(ready.error());
+    if (m_options.closeStartPopups) {
+        if (Status closed = step("close-start-popups"); !closed)
+            return Result<double>::failure(closed.error());
+    }
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
 }
 

@@ -41,6 +41,8 @@ struct GameSessionOptions {
     Value applicationSettings;
     // For a server the session starts itself.
     DevServerOptions server;
+    // runToReady() puts away what the ready garden opens over itself (the newspaper).
+    bool closeStartPopups = true;
 };
 
 // The whole client in this process: the composition root on the headless window driver, a
@@ -65,7 +67,8 @@ public:
     Status boot();
     // The script's "start": the application launches and the start-up phases begin.
     Status start();
-    // start() and the wait for "system_ready"; answers the real seconds from start to ready.
+    // start(), the wait for "system_ready" and, unless told otherwise, "close-start-popups";
+    // answers the real seconds from start to ready.
     Result<double> runToReady(double gameSeconds = 300);
 
     // One step of the script player: `step("wait view id:alert within 10")`.

@@ -4,6 +4,7 @@
 #include "ContentLayout.h"
 #include "DemoBuildingArt.h"
 #include "DemoConstructionPictures.h"
+#include "DemoDailyBonus.h"
 #include "DemoDevToolFiles.h"
 #include "DemoDrawerPictures.h"
 #include "DemoEffectPictures.h"
@@ -13,6 +14,7 @@
 #include "DemoGardenEditPictures.h"
 #include "DemoGround.h"
 #include "DemoHintPictures.h"
+#include "DemoNewsPaper.h"
 #include "DemoOffers.h"
 #include "DemoPlayModePictures.h"
 #include "DemoPopupPictures.h"
@@ -97,7 +99,13 @@ Status DemoContent::addAll(ContentBuilder& builder)
         return added;
     if (Status added = DemoStore::addTo(builder); !added)
         return added;
+    // The daily bonus and the featured strip.
+    if (Status added = DemoDailyBonus::addTo(builder); !added)
+        return added;
     if (Status added = DemoOffers::addTo(builder); !added)
+        return added;
+    // The newspaper's pictures.
+    if (Status added = DemoNewsPaper::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

@@ -418,6 +418,8 @@ Value DemoGameData::bootstrapRecord()
             { "instant_finish_time_per_unit", 1800 },
             { "crystal_costs", crystalCosts },
             { "cross_promotions", DemoPromotions::crossPromotions() },
+            // Where the daily bonus's rating prompt sends a player who rates the game.
+            { "self_app_rating_url", "https://apps.example.com/tessaly/rate" },
         });
 }
 

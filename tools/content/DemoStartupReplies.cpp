@@ -1,5 +1,6 @@
 #include "DemoStartupReplies.h"
 
+#include "DemoNewsPaper.h"
 #include "DemoPromotions.h"
 #include "DemoUpgrades.h"
 #include "ReplyValues.h"
@@ -77,11 +78,7 @@ Value DemoStartupReplies::friendsReplyWith(int entries)
 
 Value DemoStartupReplies::newspaperReply()
 {
-    return keyed({ { "dataVO",
-        keyed({ { "headline", "花园日报：春季庙会开幕" },
-            { "articles",
-                Value::array({ keyed({ { "title", "新建筑：石拱桥" }, { "body", "本周在商店限时出售。" } }),
-                    keyed({ { "title", "每日奖励" }, { "body", "连续登录五天可获得特别装饰。" } }) }) } }) } });
+    return DemoNewsPaper::reply();
 }
 
 Value DemoStartupReplies::giftsReply()

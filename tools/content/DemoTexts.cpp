@@ -2,6 +2,8 @@
 
 #include "ContentLayout.h"
 #include "DemoBuildings.h"
+#include "DemoDailyBonus.h"
+#include "DemoNewsPaper.h"
 #include "DemoOffers.h"
 #include "DemoPromotions.h"
 #include "DemoQuests.h"
@@ -542,7 +544,9 @@ std::string DemoTexts::fileXml(Language language, std::string_view category)
 {
     TextFileWriter writer;
     for (std::span<const DemoText> table : { std::span<const DemoText>(kTexts), DemoSceneSelectPictures::texts(),
-             DemoStore::texts(), DemoOffers::texts(), DemoPromotions::texts() })
+             DemoStore::texts(), DemoOffers::texts(), DemoPromotions::texts(), DemoNewsPaper::texts(),
+             // The daily bonus and the featured strip.
+             DemoDailyBonus::texts() })
         for (const DemoText& text : table) {
             if (text.category == category)
                 writer.add(text.group, text.key, text.text.in(language));

@@ -48,31 +48,36 @@ std::string TextFileWriter::toXml() const
     std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<root>\n";
     for (const Group& group : m_groups) {
         xml += "<" + group.name + ">";
-        // Keys "a.b" are texts "b" of a nested group "a", written where "a" first appears.
-        std::vector<std::string> nestedWritten;
-        for (const auto& [key, text] : group.texts) {
-            const auto dot = key.find('.');
-            if (dot == std::string::npos) {
-                xml += "<" + key + ">" + textContent(text) + "</" + key + ">";
-                continue;
-            }
-            const std::string nested = key.substr(0, dot);
-            if (std::find(nestedWritten.begin(), nestedWritten.end(), nested) != nestedWritten.end())
-                continue;
-            nestedWritten.push_back(nested);
-            xml += "<" + nested + ">";
-            for (const auto& [inner, innerText] : group.texts) {
-                if (inner.size() > dot && inner.compare(0, dot + 1, nested + ".") == 0) {
-                    const std::string leaf = inner.substr(dot + 1);
-                    xml += "<" + leaf + ">" + textContent(innerText) + "</" + leaf + ">";
-                }
-            }
-            xml += "</" + nested + ">";
-        }
+        writeNested(xml, group.texts, "");
         xml += "</" + group.name + ">\n";
     }
     xml += "</root>\n";
     return xml;
+}
+
+// Keys "a.b.c" are texts "c" of group "b" nested in group "a", each group written where it
+// first appears.
+void TextFileWriter::writeNested(
+    std::string& xml, const std::vector<std::pair<std::string, std::string>>& texts, const std::string& prefix)
+{
+    std::vector<std::string> nestedWritten;
+    for (const auto& [key, text] : texts) {
+        if (key.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string rest = key.substr(prefix.size());
+        const auto dot = rest.find('.');
+        if (dot == std::string::npos) {
+            xml += "<" + rest + ">" + textContent(text) + "</" + rest + ">";
+            continue;
+        }
+        const std::string nested = rest.substr(0, dot);
+        if (std::find(nestedWritten.begin(), nestedWritten.end(), nested) != nestedWritten.end())
+            continue;
+        nestedWritten.push_back(nested);
+        xml += "<" + nested + ">";
+        writeNested(xml, texts, prefix + nested + ".");
+        xml += "</" + nested + ">";
+    }
 }
 
 } // namespace tessaly::content

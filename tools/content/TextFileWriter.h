@@ -16,7 +16,7 @@ namespace tessaly::content {
 class TextFileWriter {
 public:
     // Texts keep the order of their first addition; a group and key added again replaces the text.
-    // A key "a.b" is the text "b" of a nested group "a" (one level deep).
+    // A key "a.b" is the text "b" of a nested group "a" (groups nest to any depth: "a.b.c").
     void add(std::string_view group, std::string_view key, std::string_view text);
     bool empty() const { return m_groups.empty(); }
     std::string toXml() const;
@@ -26,6 +26,9 @@ public:
     static bool isValidName(std::string_view name);
 
 private:
+    static void writeNested(
+        std::string& xml, const std::vector<std::pair<std::string, std::string>>& texts, const std::string& prefix);
+
     struct Group {
         std::string name;
         std::vector<std::pair<std::string, std::string>> texts;

@@ -5,6 +5,9 @@
 #include "server/Logger/TraceLog.h"
 #include "services/AppRatingPrompt.h"
 #include "shell/ViewManager.h"
+#include "store/DailyBonusController.h"
+#include "store/NewsPaperController.h"
+#include "store/NewsPaperManager.h"
 
 namespace tessaly {
 
@@ -40,7 +43,11 @@ void GameScreens::updateReputation()
 
 void GameScreens::dailyBonusInit()
 {
-    TRACE_LINE(kTraceInfo, "daily bonus refresh (no newspaper yet)");
+    // Only the open newspaper: a closed one has left the manager.
+    auto manager = NewsPaperManager::sharedInstanceIfMade();
+    auto newsPaper = manager ? manager->newsPaper() : nullptr;
+    if (newsPaper && newsPaper->dailyBonusController)
+        newsPaper->dailyBonusController->dailyBonusInit();
 }
 
 void GameScreens::userDidSignificantEvent()

@@ -14,6 +14,7 @@
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/MuseumDecorationVO.h"
+#include "store/NewsPaperManager.h"
 
 namespace tessaly {
 
@@ -113,7 +114,9 @@ std::shared_ptr<IBuildingDrawer> HOGGardenLink::makeBuildingDrawer()
 
 void HOGGardenLink::removeMission(const MissionVO& mission)
 {
-    TRACE_LINE(kTraceInfo, "mission {} stays featured (no newspaper yet)", mission.mid.value_or(""));
+    // Nothing is featured before the newspaper's manager exists.
+    if (auto newsPaper = NewsPaperManager::sharedInstanceIfMade())
+        newsPaper->removeMission(mission);
 }
 
 } // namespace tessaly

@@ -10,8 +10,8 @@ namespace tessaly {
 class World;
 
 // The scene coordinator's view of the garden in the running game: the world's placed buildings
-// with their construction controllers, and the garden's bars. The quests' banners and the
-// newspaper are not built yet: their calls are trace lines. It also
+// with their construction controllers, the garden's bars and the newspaper's featured scenes.
+// The quests' banners are not built yet: their calls are trace lines. It also
 // tells the game model what is under construction, so the finish-all price counts the world's
 // buildings.
 class HOGGardenLink : public IHOGGardenLink, public IWorldBuildings {

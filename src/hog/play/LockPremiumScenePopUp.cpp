@@ -3,6 +3,8 @@
 #include "foundation/NotificationCenter.h"
 #include "hog/play/ScenePurchase.h"
 #include "hog/play/SceneSelectHelpers.h"
+#include "hog/scene/HOGManager.h"
+#include "hog/scene/IHOGGardenLink.h"
 #include "server/vo/MissionVO.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
@@ -79,6 +81,9 @@ void LockPremiumScenePopUp::executionCompletedWithActionId(int actionId, const V
         return;
     ScenePurchase::removeOverlay(kOverlayTag);
     ScenePurchase::recordUnlock(*mission);
+    // The bought scene is no longer on offer in the newspaper.
+    if (const auto& garden = HOGManager::sharedInstance()->startupCollaborators().garden)
+        garden->removeMission(*mission);
     close();
     NotificationCenter::defaultCenter().post(kFeatureItemsChanged);
 }

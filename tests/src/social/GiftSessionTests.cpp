@@ -62,7 +62,7 @@ protected:
 // stay out of the picker and a send naming them is refused for them; a day later they are back.
 TEST_F(GiftSession, AGiftKeepsItsReceiversOutOfThePickerForADay)
 {
-    run("start\nwait notification system_ready\nadvance 2\nserver clock 1800000000\n"
+    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\nserver clock 1800000000\n"
         "social open 8\nwait state gifts.open true within 20\nadvance 1\n"
         "gifts pick 1\ngifts neighbour 10002\ngifts neighbour 10003\n"
         "wait state gifts.sendEnabled true within 5\ngifts send\nadvance 0.5\n");

@@ -27,7 +27,7 @@ protected:
     }
     void ready()
     {
-        auto outcome = session().runScript("start\nwait notification system_ready\nadvance 2\n");
+        auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n");
         ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
     }
     void run(const std::string& script)

@@ -30,7 +30,7 @@ protected:
 // inbox asked again on closing counts two messages fewer.
 TEST_F(SocialPopUpSession, AnsweringANeighbourRequestAndAGiftLowersTheBadge)
 {
-    run("start\nwait notification system_ready\nadvance 2\nsocial open 1\n"
+    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\nsocial open 1\n"
         "wait state social.popup.rows.requests 2 within 20\n");
     auto friends = FriendModel::sharedInstance();
     const int before = friends->getMessagesCount();

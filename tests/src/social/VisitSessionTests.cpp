@@ -41,7 +41,7 @@ protected:
 
 TEST_F(VisitSession, TheInboxAnswersReachTheServer)
 {
-    run("start\nwait notification system_ready\nadvance 2\n");
+    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n");
     auto friends = FriendModel::sharedInstance();
     ASSERT_EQ(friends->pendingUserRequestInboxVOList().size(), 2u);
     ASSERT_EQ(friends->giftsList().size(), 3u);
@@ -62,7 +62,7 @@ TEST_F(VisitSession, TheInboxAnswersReachTheServer)
 
 TEST_F(VisitSession, AVisitBuildsTheNeighboursGardenAndHomeTheOwn)
 {
-    run("start\nwait notification system_ready\nadvance 2\n");
+    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n");
     auto user = UserModel::shared();
     const std::int64_t xp = serverUser("xp");
     auto neighbour = FriendModel::sharedInstance()->getNeighborByUserId("10002");

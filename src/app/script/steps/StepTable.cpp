@@ -1,6 +1,7 @@
 #include "app/script/steps/StepTable.h"
 
 #include "app/script/steps/AdSteps.h"
+#include "app/script/steps/DailyBonusSteps.h"
 #include "app/script/steps/DevToolSteps.h"
 #include "app/script/steps/DrawerSteps.h"
 #include "app/script/steps/GardenBarsSteps.h"
@@ -11,6 +12,7 @@
 #include "app/script/steps/LiveTileSteps.h"
 #include "app/script/steps/MaterialSteps.h"
 #include "app/script/steps/MicroblogSteps.h"
+#include "app/script/steps/NewsPaperSteps.h"
 #include "app/script/steps/OfferSteps.h"
 #include "app/script/steps/QuestSteps.h"
 #include "app/script/steps/ShellSteps.h"
@@ -45,6 +47,10 @@ constexpr StepTableEntry kSteps[] = {
     { "livetile", &LiveTileSteps::attach },
     // The microblog client, its page on the invite screen and the post preview.
     { "microblog", &MicroblogSteps::attach },
+    // The newspaper and its strips.
+    { "newspaper", &NewsPaperSteps::attach },
+    // The newspaper's daily bonus and featured strip.
+    { "dailyBonus", &DailyBonusSteps::attach },
 };
 
 } // namespace

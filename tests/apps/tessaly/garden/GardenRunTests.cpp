@@ -363,7 +363,7 @@ TEST_F(GardenRun, TheScriptedRunKeepsClientAndServerOnTheSameGarden)
     // The reconnect: a new process against the same server builds the same garden.
     TempHome folder;
     const fs::path dump = folder.root() / "dump.script";
-    std::ofstream(dump) << "start\nwait notification system_ready\nadvance 2\nstate garden\n";
+    std::ofstream(dump) << "start\nwait notification system_ready\nclose-start-popups\nadvance 2\nstate garden\n";
     ProcessRun again = runTessaly(folder.root(),
         { "--environment", server().environmentUrl(), "--home", (folder.root() / "home").string(), "--script",
             dump.string() },

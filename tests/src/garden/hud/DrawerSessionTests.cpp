@@ -59,7 +59,7 @@ protected:
     void openExpansionTabAndBuy()
     {
         auto outcome = session().runScript("start\n"
-                                           "wait notification system_ready\n"
+                                           "wait notification system_ready\nclose-start-popups\n"
                                            "advance 2\n"
                                            "drawer-open 32\n"
                                            "advance 1\n"

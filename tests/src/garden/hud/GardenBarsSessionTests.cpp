@@ -58,7 +58,7 @@ protected:
 TEST_F(GardenBarsSession, TheReadyGardenShowsThePlayerAndFollowsAPurchase)
 {
     auto outcome = session().runScript("start\n"
-                                       "wait notification system_ready\n"
+                                       "wait notification system_ready\nclose-start-popups\n"
                                        "advance 2\n"
                                        "state hud\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
@@ -101,7 +101,7 @@ TEST_F(GardenBarsSession, ANamelessGardenIsNamedOnceAndItsEnergyRegenerates)
 {
     ASSERT_TRUE(useSecondPlayer());
     auto outcome = session().runScript("start\n"
-                                       "wait notification system_ready\n"
+                                       "wait notification system_ready\nclose-start-popups\n"
                                        "advance 2\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
     std::string expected = DeviceInfo::current()->deviceName();
@@ -144,7 +144,7 @@ TEST_F(GardenBarsSession, ARefusedGardenNameIsShownAndTriedAgain)
     ASSERT_TRUE(server().addFault(Json {
         { "kind", "errorVO" }, { "command", "user.setGardenInfo" }, { "times", 1 }, { "message", "这个名字不能用" } }));
     auto outcome = session().runScript("start\n"
-                                       "wait notification system_ready\n"
+                                       "wait notification system_ready\nclose-start-popups\n"
                                        "advance 2\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
     auto popup = std::dynamic_pointer_cast<GenericPopUp>(ViewManager::sharedInstance()->getPopupIfOpen("GenericPopUp"));

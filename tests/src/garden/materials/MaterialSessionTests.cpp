@@ -52,7 +52,7 @@ protected:
 TEST_F(MaterialSession, TwoNeighboursAskedForTimberAreGoneWhenThePopupOpensAgain)
 {
     auto outcome = session().runScript("start\n"
-                                       "wait notification system_ready\n"
+                                       "wait notification system_ready\nclose-start-popups\n"
                                        "advance 2\n"
                                        "upgrade 1201\n"
                                        "materials ask 2\n"
@@ -100,7 +100,7 @@ protected:
 TEST_F(MicroblogSession, TheShareReachesTheMicroblogAndAnExpiredLoginAsksForAnother)
 {
     auto outcome = session().runScript("start\n"
-                                       "wait notification system_ready\n"
+                                       "wait notification system_ready\nclose-start-popups\n"
                                        "advance 2\n"
                                        "microblog login\n"
                                        "upgrade 1201\n"

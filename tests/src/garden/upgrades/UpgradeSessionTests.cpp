@@ -55,7 +55,7 @@ protected:
 TEST_F(UpgradeSession, ThePavilionIsUpgradedForThePopupsAmountAndAChangedPriceIsRefused)
 {
     auto outcome = session().runScript("start\n"
-                                       "wait notification system_ready\n"
+                                       "wait notification system_ready\nclose-start-popups\n"
                                        "advance 2\n"
                                        "upgrade 1201\n"
                                        "state upgrade\n"

@@ -24,6 +24,7 @@ TEST_F(SceneUnlockSession, AFeaturedChapterIsBoughtWithItsPremiumScenes)
 {
     const char* script = R"(start
 wait notification system_ready
+close-start-popups
 advance 2
 select-panel
 advance 1

@@ -46,6 +46,7 @@ TEST_F(OfferServerSession, CrystalsAreBoughtAndPayForTheCrystalChapter)
 {
     const char* script = R"(start
 wait notification system_ready
+close-start-popups
 advance 2
 tap id:topHud.timeCrystalButton
 wait view id:NeedMoreCrystalPopup within 2
@@ -121,7 +122,7 @@ server-calls shop.buyItems
 // garden layer, a tap opens the pavilion's upgrade popup, and hiding it lets it go.
 TEST_F(OfferServerSession, TheCrystalTooltipOpensTheBuildingsUpgrade)
 {
-    auto outcome = session().runScript("start\nwait notification system_ready\nadvance 2\n");
+    auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
     auto controller = GameViewController::sharedInstance();
     World* world = controller->collaborators().world;

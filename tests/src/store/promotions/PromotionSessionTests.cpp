@@ -31,7 +31,7 @@ protected:
         auto outcome = session().runScript("server player " + player
             + "\n"
               "start\n"
-              "wait notification system_ready\n"
+              "wait notification system_ready\nclose-start-popups\n"
               "advance 2\n"
               "state ads\n"
               "play-scene 1001\n"
@@ -76,7 +76,7 @@ TEST_F(PromotionSession, APayerSeesNoCardAfterTheSavedScene)
 // The demo player's A/B values keep ads off: no wrapper at all.
 TEST_F(PromotionSession, TheDemoPlayerHasNoAdWrapper)
 {
-    auto outcome = session().runScript("start\nwait notification system_ready\nadvance 2\nstate ads\n");
+    auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\nstate ads\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message;
     auto states = adStates();
     ASSERT_EQ(states.size(), 1u);

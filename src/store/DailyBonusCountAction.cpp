@@ -1,0 +1,37 @@
+#include "store/DailyBonusCountAction.h"
+
+#include "foundation/ConsoleLog.h"
+#include "server/Logger/TraceLog.h"
+#include "server/player/UserModel.h"
+
+namespace tessaly {
+
+Value DailyBonusCountAction::argumentsFor(const std::string& userId, const Value& parameters)
+{
+    Value arguments = Value::array({ Value(userId) });
+    if (const Value* day = parameters.isKeyed() ? parameters.find(kDayCountKey) : nullptr; day && !day->isNullish())
+        arguments.append(*day);
+    return arguments;
+}
+
+void DailyBonusCountAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    auto player = UserModel::shared();
+    const std::string userId = player && player->userId() ? *player->userId() : std::string();
+    sendServiceCall(kCommand, argumentsFor(userId, m_actionParameter));
+}
+
+void DailyBonusCountAction::serviceCallSuccess(const Value& reply)
+{
+    TRACE_SCOPE(kTraceInfo, "");
+    success(reply);
+}
+
+bool DailyBonusCountAction::serviceCallFailure(const Value& reply)
+{
+    ConsoleLog::error(std::string(kCommand) + " failed: " + reply["errorVO"].describe());
+    return fail(reply);
+}
+
+} // namespace tessaly

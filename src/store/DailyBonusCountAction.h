@@ -1,0 +1,24 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+// Collects a day of the daily bonus: sends "newspaper.updateDailyBonusCount" [user id, day] (the
+// day only when the parameters carry "dayCount") and hands the whole reply to its caller, which
+// reads the user entity and, on the fifth day, the decoration. A failure is logged and handed on.
+class DailyBonusCountAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "DailyBonusCountAction";
+    static constexpr const char* kCommand = "newspaper.updateDailyBonusCount";
+    static constexpr const char* kDayCountKey = "dayCount";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+
+    // The positional arguments for the parameters.
+    static Value argumentsFor(const std::string& userId, const Value& parameters);
+};
+
+} // namespace tessaly

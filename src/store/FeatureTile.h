@@ -1,0 +1,91 @@
+#pragma once
+
+#include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/basegrid/BaseTileView.h"
+#include "ui/LayoutOwner.h"
+
+#include <memory>
+#include <string>
+
+namespace tessaly {
+
+class Button;
+class DecorationVO;
+class ImageView;
+class Label;
+class MissionVO;
+class View;
+
+// A featured item of the newspaper: a two-sided card. The front shows the picture, title,
+// experience, build time, gold price and the buy button under a turning star; the back the
+// description and the reputation. A decoration flips and is bought into the inventory; a premium
+// scene opens its unlock popup from the info button and is unlocked for gold. The decoration
+// card also serves as a reward row elsewhere.
+class FeatureTile : public BaseTileView,
+                    public LayoutOwner,
+                    public ActionManagerDelegate,
+                    public std::enable_shared_from_this<FeatureTile> {
+public:
+    static constexpr const char* kLayoutName = "FeatureTile";
+    static constexpr const char* kPanelName = "FeatureTile";
+    static constexpr const char* kCellIdentifier = "BuildingTile";
+    static constexpr const char* kButtonImage = "btn_green24x24.png";
+    static constexpr const char* kBuyLabel = "Buy";
+    static constexpr const char* kUnlockLabel = "Unlock";
+    static constexpr const char* kLockPremiumScenePopUp = "LockPremiumScenePopUp";
+    static constexpr const char* kShortagePopup = "NotEnoughGoldSilverPopUp";
+    static constexpr const char* kSentToInventory = "SentToInventory";
+    static constexpr const char* kCloseNewspaper = "CLOSE_NEWSPAPER";
+    static constexpr const char* kUpdateFeatureItems = "UPDATE_FEATUREITEMS";
+    static constexpr const char* kBuySound = "BuySell";
+    static constexpr const char* kStarAnimationKey = "rotationAnimation";
+    static constexpr const char* kDecorationSource = "newspaper_deco_premium";
+    static constexpr const char* kSceneSource = "newspaper_scene_premium";
+    static constexpr double kStarTurnSeconds = 10.0;
+    static constexpr double kFlipSeconds = 0.5;
+    static constexpr int kOverlayTag = 1123581113;
+    static constexpr int kDecorationActionId = 1;
+    static constexpr int kSceneActionId = 6;
+    static constexpr int kKindScene = 1;
+    static constexpr int kKindDecoration = 2;
+    static constexpr int kUnlockedMissionType = 2;
+
+    // A card over its layout; none, traced, when the layout has no view.
+    static std::shared_ptr<FeatureTile> initWithMissionInfo(std::shared_ptr<MissionVO> mission);
+    static std::shared_ptr<FeatureTile> initWithDecorationInfo(std::shared_ptr<DecorationVO> decoration);
+
+    std::string cellIdentifier() const override { return kCellIdentifier; }
+    // Fills the card once; later displays only restart the star.
+    void loadTileData() override;
+    void configureBackTile();
+    void setFlashingStar();
+    void flipTile();
+    bool frontShowing() const;
+    void buyButtonTouched();
+    void executionCompletedWithActionId(int actionId, const Value& object) override;
+    // Not claimed: the overlay goes and the data manager acts on the error record.
+    bool executionFailedWithActionId(int actionId, const Value& object) override;
+    static std::string getTimeFormat(std::int64_t seconds);
+
+    int kind = 0;
+    std::shared_ptr<MissionVO> missionVO;
+    std::shared_ptr<DecorationVO> decorationVO;
+
+    std::shared_ptr<View> pTileFrontView, pTileBackView;
+    std::shared_ptr<Label> fTileTitle, fTileXpText, fTileClockText, fTileCostText, fTileBuyButtonLabel;
+    std::shared_ptr<ImageView> fTileXpIcon, fTileClockIcon, fTileCoinIcon, fTileGoldIcon, fTileThumbnail,
+        fTileSceneThumbnail, fTileThumbBackground, fTileStarView, fTileSpecialView;
+    std::shared_ptr<Button> fTileBuyButton, fTileInfoButton;
+    std::shared_ptr<Label> bTileDesText, bTileRepText, bTileBuyButtonLabel;
+    std::shared_ptr<ImageView> bTileRepIcon;
+    std::shared_ptr<Button> bTileBackButton, bTileBuyButton;
+
+private:
+    FeatureTile();
+    static std::shared_ptr<FeatureTile> initializeView();
+    void buy();
+    void removeOverlay();
+    void showShortage(const char* header, const char* description, int type);
+};
+
+} // namespace tessaly

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <memory>
+
+namespace tessaly {
+
+class INewsPaperHost;
+class NewsPaperController;
+
+// What the newspaper hands the strips it hosts (the daily bonus, the featured items) when it
+// builds them: the popup itself and the host of the neighbouring subsystems. The strips may add
+// what else they need here; the popup fills it in one place.
+struct NewsPaperStripContext {
+    // The popup that owns the strip; gone once the popup is torn down.
+    std::weak_ptr<NewsPaperController> newsPaper;
+    // Null when the game has installed none (tests): nothing is asked then.
+    std::shared_ptr<INewsPaperHost> host;
+    bool isPad = true;
+};
+
+} // namespace tessaly
