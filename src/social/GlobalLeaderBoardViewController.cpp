@@ -3,7 +3,6 @@
 #include "foundation/DeviceInfo.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/Utils.h"
 #include "server/vo/BaseUserVO.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
@@ -36,7 +35,7 @@ void GlobalLeaderBoardViewController::viewDidLoad()
     tableView->setAllowsSelection(false);
     ViewManager::setCustomFontAndShadow(*view());
     loadTileData(kGlobal);
-    auto picture = Utils::UIImageNotCached(kButtonPicture);
+    auto picture = Image::namedUncached(kButtonPicture);
     auto makeButton = [&](const std::shared_ptr<View>& place, int text, const char* identifier,
                           void (GlobalLeaderBoardViewController::*pressed)()) {
         auto button = std::make_shared<Button>(place->frame());

@@ -3,7 +3,6 @@
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/Utils.h"
 #include "server/player/UserModel.h"
 #include "server/vo/BaseUserVO.h"
 #include "server/vo/GameRulesVO.h"
@@ -14,6 +13,7 @@
 #include "social/SocialUser.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
+#include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/LayoutLoader.h"
@@ -100,7 +100,7 @@ void LeaderBoardTileController::updateData(int row)
     static constexpr const char* kMedals[] = { kGoldMedal, kSilverMedal, kBronzeMedal };
     if (row >= 0 && row < 3) {
         m_medal = kMedals[row];
-        badgeView->setImage(Utils::UIImageNotCached(m_medal));
+        badgeView->setImage(Image::namedUncached(m_medal));
     } else {
         m_medal.clear();
         badgeView->setHidden(true);

@@ -7,7 +7,6 @@
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/modelInterface/UserLikeGardenAction.h"
-#include "server/modelInterface/Utils.h"
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/MissionVO.h"
@@ -17,6 +16,7 @@
 #include "social/NeighborVO.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
+#include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/View.h"
@@ -85,7 +85,7 @@ bool VisitFriendsGardenController::init()
             banner->updateBlitzButton();
     });
     if (ProgramSettings::languageFolder() != "zh_cn/")
-        if (auto picture = Utils::UIImageNotCached(kLikeButtonPicture))
+        if (auto picture = Image::namedUncached(kLikeButtonPicture))
             likeButton->setBackgroundImage(picture);
     return true;
 }
