@@ -2,8 +2,11 @@
 // scriptable providers: the grid, logins and logouts, the search, invitations and their answers,
 // and a picture of both pages logged out and logged in.
 
+#include "AssetManager/RecordingResourceStream.h"
 #include "InvitePagesFixture.h"
 #include "foundation/DeviceInfo.h"
+#include "server/modelInterface/ModelServices.h"
+#include "server/texts/UITextManager.h"
 #include "social/GameCenterInviteController.h"
 #include "social/OpenFientInviteController.h"
 #include "social/SocialActions.h"
@@ -32,6 +35,7 @@ protected:
     GameNetworkPagesTests()
     {
         ResourcePaths::addFolder(TESSALY_BUNDLE_PICTURES_DIR);
+        m_settings = ProgramSettings::snapshot();
         // A device with the friend-request composer (Game Center can invite) and a stand-in that can
         // log out.
         add(KIV::kGameCenter, kGameCenterCaps | KIV::kCapInvites | KIV::kCapLogout);
@@ -52,7 +56,11 @@ protected:
         fakes[KIV::kGameCenter]->current = person(KIV::kGameCenter, "gc-me", "小明");
         fakes[KIV::kOpenFeint]->current = person(KIV::kOpenFeint, "of-me", "小红");
     }
-    ~GameNetworkPagesTests() override { DeviceInfo::install(nullptr); }
+    ~GameNetworkPagesTests() override
+    {
+        DeviceInfo::install(nullptr);
+        ProgramSettings::restore(m_settings);
+    }
 
     static void setPad(bool pad)
     {
@@ -60,6 +68,7 @@ protected:
         options.screen = pad ? ScreenKind::Pad : ScreenKind::RetinaPhone;
         DeviceInfo::install(std::make_shared<DeviceInfo>(options));
     }
+    ProgramSettings::Snapshot m_settings;
 
     // A page of that network logged in through its own button, its friends arrived.
     template <class Page> std::shared_ptr<Page> loggedIn(std::shared_ptr<Page> page)
@@ -304,6 +313,18 @@ TEST_F(GameNetworkPagesTests, BothPagesArePictured)
     const std::filesystem::path folder = TESSALY_PICTURES_OUT;
     std::filesystem::create_directories(folder);
     setPad(true);
+    // The demo content's simplified-Chinese texts, as the game loads them.
+    auto stream = std::make_shared<RecordingResourceStream>();
+    const auto previousServices = ModelServices::install({ stream, nullptr, nullptr });
+    const auto previousTexts = UITextManager::install(std::make_shared<UITextManager>());
+    ProgramSettings::setLanguageFolder("zh_cn/");
+    UITextManager::existing()->initialize();
+    for (const std::string& file : UITextManager::fileNames()) {
+        std::ifstream in(std::filesystem::path(TESSALY_CONTENT_XML) / "zh_cn" / file, std::ios::binary);
+        const std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        stream->deliver(
+            UITextManager::resourceKey("zh_cn/", file), std::vector<std::uint8_t>(body.begin(), body.end()));
+    }
     auto picture = [&](const std::shared_ptr<View>& view, const std::string& name) {
         auto image = Compositor::snapshot(*view, 1);
         ASSERT_TRUE(image);
@@ -330,6 +351,9 @@ TEST_F(GameNetworkPagesTests, BothPagesArePictured)
     for (const char* name : { "gamecenter-logged-out.png", "openfeint-logged-out.png", "gamecenter-logged-in.png",
              "openfeint-logged-in.png" })
         EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+    EXPECT_EQ(gc->hintText->text(), "选择好友，发送好友请求") << "the texts are the content's";
+    UITextManager::install(previousTexts);
+    ModelServices::install(previousServices);
 }
 
 } // namespace
