@@ -180,7 +180,11 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "NewsPaper", "newspaper.script", false, { "pictures/newspaper.png" }, "zh_cn" },
         // The newspaper's daily bonus collected and a featured card turned over.
         PictureScript { "DailyBonus", "daily-bonus.script", false,
-            { "pictures/daily-bonus-collected.png", "pictures/featured-back.png" }, "zh_cn" }),
+            { "pictures/daily-bonus-collected.png", "pictures/featured-back.png" }, "zh_cn" },
+        // Both leaderboards and a neighbour's garden with the banner after a like.
+        PictureScript { "Leaderboards", "leaderboards.script", false,
+            { "pictures/leaderboard-friends.png", "pictures/leaderboard-global.png", "pictures/visit-banner.png" },
+            "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one

@@ -4,6 +4,7 @@
 #include "app/script/ScriptPlayer.h"
 #include "app/script/ScriptStepRegistry.h"
 #include "app/script/StepWords.h"
+#include "foundation/StringUtils.h"
 #include "server/vo/BaseUserVO.h"
 #include "shell/ViewManager.h"
 #include "social/FriendLeaderBoardViewController.h"
@@ -55,8 +56,9 @@ Value rowsState(const std::vector<std::shared_ptr<BaseUserVO>>& rows, int kind)
         if (!tile->medalName().empty())
             row.set("medal", Value(tile->medalName()));
         else
-            row.set("rank", Value(tile->rankText->text()));
+            row.set("rank", Value::integer(intValue(tile->rankText->text())));
         row.set("likes", tile->likeText->isHidden() ? Value() : Value(tile->likeText->text()));
+        row.set("likeCount", Value::integer(rows[i]->garden_liking_score));
         row.set("level", Value(tile->levelText->text()));
         row.set("itsYou", Value(!tile->itsYou->isHidden()));
         row.set("visit", Value(!tile->visitButton->isHidden()));
