@@ -17,6 +17,7 @@
 #include "social/NeighborVO.h"
 #include "social/UserLikedGardensVO.h"
 #include "social/VisitFriendsGardenController.h"
+#include "social/VisitPopups.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -447,6 +448,17 @@ TEST_F(VisitBannerTests, TheMarkOpensTheBlitzHelp)
             EXPECT_TRUE(data.isKeyed() && !data.find("mission")) << "no mission: the help alone";
         }
     }
+}
+
+// The loading popup of a garden switch: its text from "desc", centred on the screen.
+TEST_F(VisitBannerTests, TheVisitPopupShowsItsText)
+{
+    auto popup = std::make_shared<VisitGardenPopup>();
+    ASSERT_TRUE(popup->initWithDict(Value::dictionary({ { "desc", "正在前往 竹林小筑" } })));
+    EXPECT_EQ(popup->descText->text(), "正在前往 竹林小筑");
+    const Rect frame = popup->view()->frame();
+    EXPECT_EQ(frame.origin.x, double(int(ViewManager::screenWidthPoints()) / 2) - frame.size.width / 2);
+    EXPECT_EQ(frame.origin.y, ViewManager::screenHeightPoints() / 2 - frame.size.height / 2);
 }
 
 } // namespace
