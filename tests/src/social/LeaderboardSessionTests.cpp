@@ -1,6 +1,7 @@
 // Likes and the neighbours' leaderboard in the whole client against the local server.
 #include "support/GameSession.h"
 
+#include "hog/scene/HOGManager.h"
 #include "server/vo/BaseUserVO.h"
 #include "shell/ViewManager.h"
 #include "social/FriendLeaderBoardViewController.h"
@@ -60,6 +61,10 @@ TEST_F(LeaderboardSession, ALikeReachesTheBannerAndTheBoard)
         "expect state visit.banner.likeButton true\nexpect state visit.banner.likes 5\n");
     run("visit like\nadvance 1\nexpect state visit.banner.likes 6\nexpect state visit.banner.likeButton false\n");
     EXPECT_EQ(calls("user.likedAGarden"), 1u);
+    // The scene coordinator's hide reaches the banner through the game's wiring.
+    run("expect state visit.banner.exclamation.shown true\nexpect state visit.banner.exclamation.hopping true\n");
+    HOGManager::sharedInstance()->hideBlitzExclamation();
+    run("expect state visit.banner.exclamation.shown false\nexpect state visit.banner.exclamation.hopping false\n");
     run("visit home\nwait state visit.ownership 60001 within 20\nadvance 1\n");
     run("visit 10002\nwait state visit.ownership 60002 within 20\nadvance 0.5\n"
         "expect state visit.banner.likeButton false\nexpect state visit.banner.likesShown true\n"
