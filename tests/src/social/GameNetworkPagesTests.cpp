@@ -143,7 +143,6 @@ TEST_F(GameNetworkPagesTests, TheGridAndTheFirstState)
 // ignored; a refused login leaves the page logged out and tells nobody.
 TEST_F(GameNetworkPagesTests, LoginsSwitchTheViewsAndTellTheServer)
 {
-    auto extraGameCenter = person(KIV::kGameCenter, "gc-two", "Two");
     auto gc = loggedIn(GameCenterInviteController::create());
     EXPECT_TRUE(gc->isLoggedInShown());
     EXPECT_EQ(names(gc->shownFriends()), (std::vector<std::string> { "Anna", "Bob", "Joanne" }));

@@ -167,8 +167,9 @@ TEST_F(LeaderboardTests, TheNeighboursBoardRanksByLikes)
         EXPECT_EQ(tile->medalName(), medals[i]);
         EXPECT_EQ(tile->badgeView->isHidden(), i == 3);
         EXPECT_EQ(tile->rankText->isHidden(), i != 3);
-        if (i < 3)
+        if (i < 3) {
             EXPECT_TRUE(tile->badgeView->image()) << "the medal picture is on show";
+        }
     }
     EXPECT_EQ(row(*board, 3)->rankText->text(), "4");
     auto own = row(*board, 1);
@@ -340,8 +341,9 @@ TEST_F(VisitBannerTests, FillsShowTheLikesOrTheButton)
         visited->userId = c.uid;
         rules->isGardenLikeEnable = c.likesOn;
         auto b = banner();
-        if (!c.likesOn)
+        if (!c.likesOn) {
             EXPECT_TRUE(b->likeButton->isHidden() && b->likes->isHidden()) << "likes off: neither at creation";
+        }
         b->updateName("竹林小筑", 4, 41, c.allowed);
         EXPECT_EQ(!b->likeButton->isHidden(), c.button) << c.uid << c.allowed;
         EXPECT_EQ(!b->likes->isHidden(), c.likes) << c.uid << c.allowed;
@@ -418,10 +420,11 @@ TEST_F(VisitBannerTests, TheMarkHopsEveryThreeSeconds)
         advance(3.0);
         advance(0.2);
         EXPECT_NEAR(b->exclamationOffset(), 0, 0.5) << "stopped";
-        if (stopper == 0)
+        if (stopper == 0) {
             EXPECT_TRUE(b->exclamation->isHidden());
-        else
+        } else {
             EXPECT_FALSE(b->view()->superview());
+        }
     }
 }
 
