@@ -89,7 +89,16 @@ Value SocialState::replyLocked() const
 {
     Value pending(Dictionary({ { "in", listed(m_pendingIn) }, { "out", listed(m_pendingOut) } }));
     Value others(Dictionary({ { "community", listed(m_community) }, { "pending", pending } }));
-    Value payload(Dictionary({ { "neighbors", listed(m_neighbours) }, { "nonNeighbors", others } }));
+    // A neighbour's record carries the likes its garden received here since the server started.
+    Value neighbours = m_neighbours.deepCopy();
+    if (neighbours.isArray())
+        for (Value& neighbour : neighbours.mutableItems()) {
+            const Value& visitors = m_likes[stringValueOf(neighbour["uid"])];
+            if (neighbour.isKeyed() && visitors.isArray() && visitors.size() > 0)
+                neighbour.set("garden_liking_score",
+                    Value::integer(longLongValueOf(neighbour["garden_liking_score"]) + std::int64_t(visitors.size())));
+        }
+    Value payload(Dictionary({ { "neighbors", listed(neighbours) }, { "nonNeighbors", others } }));
     return Value(Dictionary({ { "payload", payload } }));
 }
 

@@ -18,6 +18,7 @@
 #include "hog/scene/HOGStartup.h"
 #include "hog/scene/SceneRegistration.h"
 #include "quests/QuestManager.h"
+#include "quests/QuestPopupRegistration.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ModelRegistration.h"
 #include "shell/ViewManager.h"
@@ -82,6 +83,7 @@ void registerAppPopups(ViewManager& manager)
     BaseGridTileView::registry().add<GiftTileView>(GiftTileView::kClassName);
     registerScenePlayPopups(manager);
     registerSocialPopups(manager);
+    registerQuestPopups(manager);
     // Popups not built yet: a message box with their own texts until they are.
     StandInPopUp::registerFor(manager, { SettingsMenuViewController::kHelpPopup });
 }

@@ -1,25 +1,47 @@
 #include "social/LeaderBoardViewController.h"
 
+#include "foundation/UserDefaults.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
-#include "ui/Label.h"
+#include "social/FriendLeaderBoardViewController.h"
+#include "social/GlobalLeaderBoardViewController.h"
+#include "ui/View.h"
 
 namespace tessaly {
 
-LeaderBoardViewController::LeaderBoardViewController() = default;
+LeaderBoardViewController::LeaderBoardViewController()
+    : ViewController(kLayoutName)
+{
+    outlet("friendLeaderBoardView", friendLeaderBoardView);
+    outlet("globalLeaderBoardView", globalLeaderBoardView);
+}
+
 LeaderBoardViewController::~LeaderBoardViewController() = default;
 
-void LeaderBoardViewController::loadView()
+void LeaderBoardViewController::viewDidLoad()
 {
-    const double width = ViewManager::screenWidthPoints();
-    auto root = std::make_shared<View>(Rect { 0, kTop, width, 640 });
-    root->setAccessibilityIdentifier("leaderboardScreen");
-    setView(root);
-    titleLabel = std::make_shared<Label>(Rect { 0, 20, width, 40 });
-    titleLabel->setText(BasePanel::panelText(5, kTextPanel));
-    titleLabel->setTextAlignment(TextAlignment::Center);
-    root->addSubview(titleLabel);
-    ViewManager::setCustomFont(*root);
+    if (!loadStatus() || !friendLeaderBoardView || !globalLeaderBoardView)
+        return; // the layout's error is on the console
+    view()->setFrame({ 0, kTop, ViewManager::screenWidthPoints(), kHeight });
+    ViewManager::setCustomFontAndShadow(*view());
+    friendLeaderBoard = std::make_shared<FriendLeaderBoardViewController>();
+    globalLeaderBoard = std::make_shared<GlobalLeaderBoardViewController>();
+    friendLeaderBoardView->addSubview(friendLeaderBoard->view());
+    globalLeaderBoardView->addSubview(globalLeaderBoard->view());
+    showFirstVisitMessage();
+}
+
+void LeaderBoardViewController::showFirstVisitMessage()
+{
+    auto defaults = UserDefaults::standardUserDefaults();
+    if (!defaults->objectForKey(kFirstLoginDefault)) {
+        auto views = ViewManager::sharedInstance();
+        views->showPopup(ViewManager::kGenericPopUp, views->popupLayer().get(),
+            Value::dictionary({ { "style", 0 }, { "title", BasePanel::panelText(1, kTexts) },
+                { "message", BasePanel::panelText(2, kTexts) }, { "button1Text", BasePanel::panelText(3, kTexts) } }));
+    }
+    defaults->setBool(true, kFirstLoginDefault);
+    defaults->synchronize();
 }
 
 } // namespace tessaly

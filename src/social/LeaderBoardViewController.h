@@ -6,19 +6,30 @@
 
 namespace tessaly {
 
-class Label;
+class FriendLeaderBoardViewController;
+class GlobalLeaderBoardViewController;
+class View;
 
-// The leaderboard tab of the social popup: for now its title over an empty board.
+// The leaderboard tab of the social popup: the neighbours' board beside the global board. The
+// first opening on an installation explains the boards in a message box.
 class LeaderBoardViewController : public ViewController {
 public:
-    static constexpr const char* kTextPanel = "SocialPopUp";
-    static constexpr double kTop = 65;
+    static constexpr const char* kLayoutName = "LeaderBoardView";
+    static constexpr const char* kTexts = "LeaderBoardView";
+    static constexpr const char* kFirstLoginDefault = "FIRST_LOGIN";
+    static constexpr double kTop = 100;
+    static constexpr double kHeight = 570;
 
     LeaderBoardViewController();
     ~LeaderBoardViewController() override;
-    void loadView() override;
+    void viewDidLoad() override;
 
-    std::shared_ptr<Label> titleLabel;
+    std::shared_ptr<View> friendLeaderBoardView, globalLeaderBoardView;
+    std::shared_ptr<FriendLeaderBoardViewController> friendLeaderBoard;
+    std::shared_ptr<GlobalLeaderBoardViewController> globalLeaderBoard;
+
+private:
+    void showFirstVisitMessage();
 };
 
 } // namespace tessaly

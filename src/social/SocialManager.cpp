@@ -519,7 +519,6 @@ void SocialManager::executionCompletedWithActionId(int actionId, const Value& ob
     case kPlayIdInviteId: playIdInviteAnswered(object, true); return;
     case kMuseumLoadId: museumLoaded(object); return;
     case kNeighbourGardenBuiltId: neighbourGardenShown(); return;
-    case kLikeGardenId: gardenLiked(object); return;
     default: break;
     }
     if (isInboxKind(actionId)) {

@@ -164,6 +164,8 @@ public:
     void gotoBlitzSceneForMission(const std::shared_ptr<MissionVO>& mission);
     // The visit banner's like button.
     void likeVisitedGarden();
+    // The scene's end hides the banner's Blitz mark and stops its hop.
+    void hideBlitzExclamation();
     // The view manager's visit banner, shown over the garden during a visit.
     void updateVisitGardenUI(const std::string& name, int level, int likes, bool likeAllowed);
     void removeVisitGardenUI();
@@ -217,7 +219,6 @@ private:
     void museumLoaded(const Value& dataVO);
     void museumLoadFailed();
     void neighbourGardenShown();
-    void gardenLiked(const Value& reply);
 
     std::optional<std::vector<std::pair<std::string, std::shared_ptr<SocialUser>>>> m_socialUsers;
     std::vector<std::pair<std::string, std::shared_ptr<KIVUser>>> m_contacts;

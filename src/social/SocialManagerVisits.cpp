@@ -23,6 +23,7 @@
 #include "social/LoadMuseumVO.h"
 #include "social/NeighborVO.h"
 #include "social/SocialActions.h"
+#include "social/SocialUser.h"
 #include "social/VisitFriendsGardenController.h"
 #include "ui/View.h"
 
@@ -245,21 +246,8 @@ void SocialManager::gotoBlitzSceneForMission(const std::shared_ptr<MissionVO>& m
 
 void SocialManager::likeVisitedGarden()
 {
-    auto neighbour = FriendModel::sharedInstance()->activeFriend();
-    if (!neighbour || !neighbour->userId)
-        return;
     if (m_visitBanner)
-        m_visitBanner->hideLikeButton();
-    runAction(kLikeGardenId, UserLikeGardenAction::kClassName,
-        Value::dictionary({ { UserLikeGardenAction::kVisitorKey, *neighbour->userId } }));
-}
-
-void SocialManager::gardenLiked(const Value& reply)
-{
-    const Value& score = reply["payload"]["communityUserVO"]["garden_liking_score"];
-    FriendModel::sharedInstance()->activeFriend_has_liked = true;
-    if (m_visitBanner && !score.isNullish())
-        m_visitBanner->setLikes(intValueOf(score));
+        m_visitBanner->likeButtonPressed();
 }
 
 void SocialManager::updateVisitGardenUI(const std::string& name, int level, int likes, bool likeAllowed)
@@ -271,10 +259,28 @@ void SocialManager::updateVisitGardenUI(const std::string& name, int level, int 
             return;
         }
     }
-    m_visitBanner->updateName(name, level, likes, likeAllowed);
-    m_visitBanner->setBlitzMarkVisible(FriendModel::sharedInstance()->activeFriend_is_blitz_valid);
+    auto friends = FriendModel::sharedInstance();
+    // The neighbour as a person: the avatar and the name on the networks, else the garden's.
+    std::string shownName = name;
+    if (auto neighbour = friends->activeFriend()) {
+        m_visitBanner->socialUser = SocialUser::initWithBaseUser(neighbour);
+        if (m_visitBanner->socialUser) {
+            m_visitBanner->socialUser->getProfilePicture(m_visitBanner->nbrPhoto);
+            m_visitBanner->displayNameLabel->setText(name);
+            m_visitBanner->socialUser->getProfileName(m_visitBanner->displayNameLabel);
+            shownName = m_visitBanner->displayNameLabel->text();
+        }
+    }
+    m_visitBanner->updateName(shownName, level, likes, likeAllowed);
+    m_visitBanner->setBlitzMarkVisible(friends->activeFriend_is_blitz_valid);
     if (auto layer = ViewManager::sharedInstance()->isoLayer())
         layer->addSubview(m_visitBanner->view());
+}
+
+void SocialManager::hideBlitzExclamation()
+{
+    if (m_visitBanner)
+        m_visitBanner->hideBlitzExclamation();
 }
 
 void SocialManager::removeVisitGardenUI()

@@ -27,6 +27,7 @@
 #include "social/SocialActions.h"
 #include "social/SocialManager.h"
 #include "social/SocialPopUp.h"
+#include "social/UserLikedGardensVO.h"
 #include "social/UserTileView.h"
 #include "social/VisitPopups.h"
 
@@ -125,6 +126,7 @@ void registerSocialRecords(RecordRegistry& registry)
     registry.add<NeighborBonusVisitVO>(NeighborBonusVisitVO::kClassName);
     registry.add<GiftVO>(GiftVO::kClassName);
     registry.add<GiftsVO>(GiftsVO::kClassName);
+    registry.add<UserLikedGardensVO>(UserLikedGardensVO::kClassName);
 }
 
 void registerSocialPopups(ViewManager& manager)

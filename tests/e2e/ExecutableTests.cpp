@@ -180,6 +180,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         // turned over.
         PictureScript { "NewsPaper", "newspaper.script", false,
             { "pictures/newspaper.png", "pictures/daily-bonus-collected.png", "pictures/featured-back.png" },
+            "zh_cn" },
+        // Both leaderboards and a neighbour's garden with the banner after a like.
+        PictureScript { "Leaderboards", "leaderboards.script", false,
+            { "pictures/leaderboard-friends.png", "pictures/leaderboard-global.png", "pictures/visit-banner.png" },
             "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 

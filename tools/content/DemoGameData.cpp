@@ -213,6 +213,40 @@ Value offer(const char* className, int storyId, int priority, int rewardDid, boo
     return Value::object(className, std::move(members));
 }
 
+// The bootstrap's leaderboards: the most liked gardens of the whole game (the player among them,
+// at its own likes) and a few recommended ones, as the server ranks them.
+Value likedGardens(bool global)
+{
+    struct Garden {
+        const char* uid;
+        const char* playId;
+        const char* name;
+        int likes;
+        int xp;
+    };
+    static constexpr Garden kGlobal[]
+        = { { "40001", "TS40001", "御花园", 96, 5200 }, { "40002", "TS40002", "拙政园", 75, 4100 },
+              { "40003", "TS40003", "留园", 41, 2600 }, { "40004", "TS40004", "个园", 18, 1500 },
+              { DemoGameData::kUserId, "TS10001", "晨曦花园", 7, 350 }, { "40005", "TS40005", "寄畅园", 6, 900 } };
+    static constexpr Garden kRecommended[] = { { "40006", "TS40006", "网师园", 33, 2200 },
+        { "40007", "TS40007", "沧浪亭", 21, 1700 }, { "40008", "TS40008", "豫园", 12, 1100 } };
+    Value list = Value::array();
+    auto add = [&](const Garden& g, int index) {
+        list.append(Value::object("UserLikedGardensVO",
+            Dictionary({ { "uid", g.uid }, { "play_id", g.playId }, { "sn_id", std::string("lb") + g.uid },
+                { "sn_type", "iphone" }, { "garden_name", g.name }, { "garden_liking_score", Value::integer(g.likes) },
+                { "xp", Value::integer(g.xp) }, { "profile_pic_id", Value::integer(1 + index % 4) } })));
+    };
+    int index = 0;
+    if (global)
+        for (const Garden& g : kGlobal)
+            add(g, index++);
+    else
+        for (const Garden& g : kRecommended)
+            add(g, index++);
+    return list;
+}
+
 } // namespace
 
 Value DemoGameData::levels()
@@ -295,7 +329,7 @@ Value DemoGameData::user()
             { "play_id", "TS10001" },
             { "garden_name", "晨曦花园" },
             { "profile_pic_id", 1 },
-            { "garden_liking_score", 3 },
+            { "garden_liking_score", 7 },
             { "xp", 350 },
             { "energy", "20" },
             { "max_energy", "26" },
@@ -401,8 +435,8 @@ Value DemoGameData::bootstrapRecord()
             { "game_rules", gameRules() },
             { "hint_jam_costs", hintPacks },
             { "energy_costs", energyOffers },
-            { "global_like_gardens_leaderboard", Value::array() },
-            { "recommended_gardens_leaderboard", Value::array() },
+            { "global_like_gardens_leaderboard", likedGardens(true) },
+            { "recommended_gardens_leaderboard", likedGardens(false) },
             // The invitation incentives: silver, gold, energy and experience; the Game Center
             // invitation has none left.
             { "incentives",

@@ -36,6 +36,15 @@ std::string ribbon(int width, int height, Rgba colour)
     return canvas.png();
 }
 
+// A flat button face with a rim.
+std::string plate(int width, int height, Rgba colour, Rgba rim)
+{
+    PngCanvas canvas(width, height);
+    canvas.fillRect(0, 0, width, height, rim);
+    canvas.fillRect(3, 3, width - 6, height - 6, colour);
+    return canvas.png();
+}
+
 std::string disc(int size, Rgba colour, Rgba rim)
 {
     PngCanvas canvas(size, size);
@@ -187,6 +196,9 @@ Status DemoSceneSelectPictures::addTo(ContentBuilder& builder)
         { "btn_green24x24.png", disc(24, Rgba { 60, 150, 60, 255 }, Rgba { 30, 90, 30, 255 }) },
         { "bg_popup612x436.png", panelBackground() },
         { "icon_timeCrystal.png", crystal() },
+        // The leaderboard's list buttons and the traditional edition's like button.
+        { "_btn_red_sml_2x.png", plate(160, 44, Rgba { 190, 50, 50, 255 }, Rgba { 240, 200, 90, 255 }) },
+        { "_btn_like_tw.png", disc(48, Rgba { 70, 110, 200, 255 }, Rgba { 240, 200, 90, 255 }) },
     };
     for (const auto& [name, bytes] : files)
         if (Status added = builder.addFile(folder + name, bytes); !added)

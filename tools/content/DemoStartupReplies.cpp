@@ -51,17 +51,20 @@ Value DemoStartupReplies::friendsReplyWith(int entries)
 {
     Value neighbours = Value::array();
     const char* const gardens[] = { "竹林小筑", "荷塘月色", "松风阁", "梅园", "竹溪" };
+    // The likes the neighbours' gardens received: the leaderboard orders them (the player has 7).
+    const int likes[] = { 5, 12, 0, 3, 8 };
     for (int i = 0; i < entries; ++i) {
         const std::string id = std::to_string(10002 + i);
         // The first neighbour plays on Game Center too.
         Value secondaries = Value::array(
             { record("SecondaryNetworkMappingVO", { { "sn_type", "gamecenter" }, { "sn_id", "G:" + id } }) });
+        const int avatar = 1 + i % DemoSocialPictures::kAvatarCount;
         if (i == 0)
-            neighbours.append(friendRecord("NeighborVO", id, gardens[i % 5], 800 + 150 * i,
-                1 + i % DemoSocialPictures::kAvatarCount, { { "secondary_networks", secondaries } }));
+            neighbours.append(friendRecord("NeighborVO", id, gardens[i % 5], 800 + 150 * i, avatar,
+                { { "garden_liking_score", likes[i % 5] }, { "secondary_networks", secondaries } }));
         else
             neighbours.append(friendRecord(
-                "NeighborVO", id, gardens[i % 5], 800 + 150 * i, 1 + i % DemoSocialPictures::kAvatarCount));
+                "NeighborVO", id, gardens[i % 5], 800 + 150 * i, avatar, { { "garden_liking_score", likes[i % 5] } }));
     }
     Value community = Value::array({ friendRecord("CommunityUserVO", "20001", "桃花坞", 2100, 2),
         friendRecord("CommunityUserVO", "20002", "兰亭", 450, 0) });
@@ -167,7 +170,6 @@ Value DemoStartupReplies::gardensReply()
         Dictionary user;
         for (const auto& [key, value] : neighbour.entries())
             user.set(key, value.deepCopy());
-        user.set("garden_liking_score", 3 + 2 * index);
         gardens.set(uid,
             keyed({ { "user", Value::object("NeighborVO", std::move(user)) }, { "museum_decorations", placed },
                 { "decoration_definitions", Value::array() }, { "harvests", Value::array() },

@@ -21,6 +21,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "shell/IMainViewController.h"
 #include "social/FriendModel.h"
+#include "social/SocialManager.h"
 #include "store/BurstlyInterstitialAd.h"
 #include "store/IABTestVO.h"
 
@@ -134,7 +135,7 @@ std::shared_ptr<IHOGStartup> ScenePlayWiring::install(const std::shared_ptr<Game
         closed(0);
     };
     c.showGardenBars = [] { GardenBars::showGardenBars(); };
-    c.hideBlitzExclamation = [] { TRACE_LINE(kTraceInfo, "blitz mark stays (no visit banner yet)"); };
+    c.hideBlitzExclamation = [] { SocialManager::sharedInstance()->hideBlitzExclamation(); };
     // The scene's pictures need the room the garden's art takes.
     c.emptyArtCaches = [] {
         World* world = GardenWorld::shared();

@@ -113,6 +113,35 @@ TEST(SocialStateTests, RequestsAnswersAndPlayIdInvitesChangeTheCircle)
     EXPECT_EQ(uids(state.pendingOut()), (std::vector<std::string> { "21", "20" }));
 }
 
+// A neighbour's record in the friends reply carries the likes its garden received here, one per
+// visitor, so a leaderboard built from the reply shows them.
+TEST(SocialStateTests, TheFriendsReplyCountsTheLikesOfEachGarden)
+{
+    SocialState state;
+    state.seed(Value::dictionary({ { "payload",
+        Value::dictionary({ { "neighbors",
+            Value::dictionary({ { "list",
+                Value::array({ Value::dictionary({ { "uid", "1" }, { "garden_liking_score", 4 } }),
+                    Value::dictionary({ { "uid", "2" }, { "garden_liking_score", 9 } }) }) } }) } }) } }));
+    state.seedInbox(Value(),
+        Value::dictionary({ { "gardens",
+            Value::dictionary({ { "1",
+                Value::dictionary({ { "user", Value::dictionary({ { "garden_liking_score", 4 } }) } }) } }) } }));
+    auto likes = [&] {
+        std::vector<std::int64_t> out;
+        const Value reply = state.reply();
+        for (const Value& n : reply["payload"]["neighbors"]["list"].items())
+            out.push_back(longLongValueOf(n["garden_liking_score"]));
+        return out;
+    };
+    EXPECT_EQ(likes(), (std::vector<std::int64_t> { 4, 9 }));
+    state.likeGarden(Value::array({ Value("1") }), "10001");
+    state.likeGarden(Value::array({ Value("1") }), "10001");
+    EXPECT_EQ(likes(), (std::vector<std::int64_t> { 5, 9 })) << "one like per visitor";
+    state.likeGarden(Value::array({ Value("1") }), "10005");
+    EXPECT_EQ(likes(), (std::vector<std::int64_t> { 6, 9 }));
+}
+
 class FriendsServerTests : public DevServerFixture {
 protected:
     GatewayClient::Call friends()

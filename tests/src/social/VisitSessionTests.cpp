@@ -74,14 +74,14 @@ TEST_F(VisitSession, AVisitBuildsTheNeighboursGardenAndHomeTheOwn)
     EXPECT_FALSE(user->neighborMuseumDecorations.empty());
     EXPECT_EQ(serverUser("xp"), xp + 5) << "the first visit of the day is rewarded";
     run("expect state visit.rewardPopup true\ntap visitReward.ok\nadvance 0.5\nvisit like\nadvance 1\n"
-        "expect state visit.banner.likes 4\n");
+        "expect state visit.banner.likes 6\n");
 
     // Home through the bottom bar's back button, answered by the social manager.
     run("tap bottomHud.backButton\nwait state visit.ownership 60001 within 20\nadvance 1\n");
     run("visit 10002 2\nwait state visit.ownership 60002 within 20\nadvance 0.5\n");
     EXPECT_EQ(serverUser("xp"), xp + 5) << "a second visit the same day brings nothing";
     run("expect state visit.rewardPopup false\nexpect state visit.banner.likeButton false\n"
-        "expect state visit.banner.likes 4\n");
+        "expect state visit.banner.likes 6\n");
 
     run("visit home\nwait state visit.ownership 60001 within 20\nadvance 1\n");
     auto player = server().playerState();

@@ -94,9 +94,10 @@ TEST_F(VisitsTests, TheRoadGoesToTheNeighbourAndBackHome)
         (std::vector<std::string> { "showBackButton", "questIcons off", "nameParts off", "updateReputationGain" }));
     auto banner = m->visitFriendsGardenController();
     ASSERT_TRUE(banner);
-    EXPECT_EQ(banner->displayNameLabel->text(), "Bamboo88");
-    EXPECT_EQ(banner->levelLabel->text(), std::to_string(game->calculateLevelWithXp(250)));
-    EXPECT_EQ(banner->likesLabel->text(), "7");
+    EXPECT_EQ(banner->displayNameLabel->text(), "竹林小筑") << "the person's name: the garden's without a network";
+    EXPECT_EQ(banner->level->text(),
+        "VisitFriendsGardenController.a3 " + std::to_string(game->calculateLevelWithXp(250)));
+    EXPECT_EQ(banner->likes->text(), "VisitFriendsGardenController.a4 7");
     EXPECT_FALSE(banner->likeButton->isHidden());
     EXPECT_FALSE(banner->exclamation->isHidden());
     EXPECT_EQ(banner->view()->superview(), ViewManager::sharedInstance()->isoLayer().get());
@@ -192,7 +193,7 @@ TEST_F(VisitsTests, ALikeIsOfferedOnceAndCounted)
     complete(started.size() - 1,
         Value::dictionary({ { "payload",
             Value::dictionary({ { "communityUserVO", Value::dictionary({ { "garden_liking_score", 8 } }) } }) } }));
-    EXPECT_EQ(banner->likesLabel->text(), "8");
+    EXPECT_EQ(banner->likes->text(), "Likes 8");
 }
 
 TEST_F(VisitsTests, ComingHomeReopensTheSocialPopupOnlyForATab)

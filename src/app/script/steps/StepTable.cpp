@@ -9,6 +9,7 @@
 #include "app/script/steps/GiftSteps.h"
 #include "app/script/steps/HogPlaySteps.h"
 #include "app/script/steps/HogSceneSteps.h"
+#include "app/script/steps/LeaderboardSteps.h"
 #include "app/script/steps/LiveTileSteps.h"
 #include "app/script/steps/MaterialSteps.h"
 #include "app/script/steps/MicroblogSteps.h"
@@ -51,6 +52,8 @@ constexpr StepTableEntry kSteps[] = {
     { "newspaper", &NewsPaperSteps::attach },
     // The newspaper's daily bonus and featured strip.
     { "dailyBonus", &DailyBonusSteps::attach },
+    // The social popup's leaderboards.
+    { "leaderboard", &LeaderboardSteps::attach },
 };
 
 } // namespace

@@ -132,13 +132,24 @@ Value visitState()
         { "hasLiked", Value(friends->activeFriend_has_liked) },
         { "blitzValid", Value(friends->activeFriend_is_blitz_valid) } });
     auto banner = social ? social->visitFriendsGardenController() : nullptr;
-    if (banner)
+    if (banner) {
+        // A label reads "<prefix> <figure>": the figure is the last word.
+        auto figure = [](const std::string& text) {
+            const auto space = text.rfind(' ');
+            return Value::integer(intValue(space == std::string::npos ? text : text.substr(space + 1)));
+        };
         state.set("banner",
-            Value::dictionary({ { "name", Value(banner->displayNameLabel->text()) },
-                { "level", Value::integer(intValue(banner->levelLabel->text())) },
-                { "likes", Value::integer(intValue(banner->likesLabel->text())) },
-                { "likeButton", Value(!banner->likeButton->isHidden()) },
-                { "blitzMark", Value(!banner->exclamation->isHidden()) } }));
+            Value::dictionary(
+                { { "name", Value(banner->displayNameLabel->text()) }, { "level", figure(banner->level->text()) },
+                    { "levelText", Value(banner->level->text()) }, { "likes", figure(banner->likes->text()) },
+                    { "likesText", Value(banner->likes->text()) }, { "likesShown", Value(!banner->likes->isHidden()) },
+                    { "likeButton", Value(!banner->likeButton->isHidden()) },
+                    { "blitzMark", Value(!banner->exclamation->isHidden()) },
+                    { "exclamation",
+                        Value::dictionary({ { "shown", Value(!banner->exclamation->isHidden()) },
+                            { "offset", Value(banner->exclamationOffset()) },
+                            { "hopping", Value(banner->isHopping()) } }) } }));
+    }
     state.set("rewardPopup",
         Value(ViewManager::sharedInstance()->isPopupVisible(SocialManager::kRewardVisitNeighbourPopUp) != nullptr));
     return state;

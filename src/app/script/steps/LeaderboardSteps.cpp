@@ -1,0 +1,137 @@
+#include "app/script/steps/LeaderboardSteps.h"
+
+#include "app/script/ScriptContext.h"
+#include "app/script/ScriptPlayer.h"
+#include "app/script/ScriptStepRegistry.h"
+#include "app/script/StepWords.h"
+#include "foundation/StringUtils.h"
+#include "server/vo/BaseUserVO.h"
+#include "shell/ViewManager.h"
+#include "social/FriendLeaderBoardViewController.h"
+#include "social/GlobalLeaderBoardViewController.h"
+#include "social/LeaderBoardTileController.h"
+#include "social/LeaderBoardViewController.h"
+#include "social/SocialPopUp.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
+
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+namespace {
+
+std::shared_ptr<LeaderBoardViewController> openLeaderboard()
+{
+    auto popup = std::dynamic_pointer_cast<SocialPopUp>(
+        ViewManager::sharedInstance()->getPopupIfOpen(SocialPopUp::kClassName));
+    return popup ? popup->leaderBoardController : nullptr;
+}
+
+// A row as the board draws it: a tile filled with the row's entry.
+std::shared_ptr<LeaderBoardTileController> leaderboardRow(
+    const std::vector<std::shared_ptr<BaseUserVO>>& rows, int kind, std::size_t index)
+{
+    if (index >= rows.size())
+        return nullptr;
+    auto tile = LeaderBoardTileController::initWithStyle(
+        TableViewCell::Style::Default, LeaderBoardTileController::kReuseIdentifier);
+    if (!tile)
+        return nullptr;
+    tile->data = rows[index];
+    tile->kind = kind;
+    tile->updateData(int(index));
+    return tile;
+}
+
+Value rowsState(const std::vector<std::shared_ptr<BaseUserVO>>& rows, int kind)
+{
+    Value list = Value::array();
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto tile = leaderboardRow(rows, kind, i);
+        if (!tile)
+            continue;
+        Value row = Value::dictionary({ { "uid", Value(rows[i]->userId.value_or("")) } });
+        if (!tile->medalName().empty())
+            row.set("medal", Value(tile->medalName()));
+        else
+            row.set("rank", Value::integer(intValue(tile->rankText->text())));
+        row.set("likes", tile->likeText->isHidden() ? Value() : Value(tile->likeText->text()));
+        row.set("likeCount", Value::integer(rows[i]->garden_liking_score));
+        row.set("level", Value(tile->levelText->text()));
+        row.set("itsYou", Value(!tile->itsYou->isHidden()));
+        row.set("visit", Value(!tile->visitButton->isHidden()));
+        list.append(std::move(row));
+    }
+    return list;
+}
+
+Value leaderboardState()
+{
+    auto board = openLeaderboard();
+    Value state = Value::dictionary({ { "open", Value(bool(board)) } });
+    if (!board)
+        return state;
+    if (board->friendLeaderBoard)
+        state.set("friends", rowsState(board->friendLeaderBoard->tilesData, LeaderBoardTileController::kNeighbours));
+    if (board->globalLeaderBoard)
+        state.set("global", rowsState(board->globalLeaderBoard->tileData, LeaderBoardTileController::kGlobal));
+    return state;
+}
+
+Status checkLeaderboard(const ScriptCommand& c)
+{
+    auto words = StepWords::split(c, 0, {});
+    if (!words)
+        return Status::failure(words.error());
+    if (Status counted = words->count(1, 3); !counted)
+        return counted;
+    const std::string& first = words->positional[0];
+    if ((first == "recommended" || first == "global") && words->positional.size() == 1)
+        return {};
+    if (first == "visit" && words->positional.size() == 3
+        && (words->positional[1] == "friends" || words->positional[1] == "global")
+        && StepWords::wholeNumber(words->positional[2]))
+        return {};
+    return Status::failure("leaderboard recommended|global | leaderboard visit friends|global ROW");
+}
+
+Status runLeaderboard(ScriptContext&, const ScriptCommand& c)
+{
+    auto words = StepWords::split(c, 0, {});
+    auto board = openLeaderboard();
+    if (!board || !board->friendLeaderBoard || !board->globalLeaderBoard)
+        return Status::failure("the leaderboard tab is not open");
+    const std::string& first = words->positional[0];
+    if (first == "recommended") {
+        board->globalLeaderBoard->recommand_click();
+        return {};
+    }
+    if (first == "global") {
+        board->globalLeaderBoard->global_click();
+        return {};
+    }
+    const bool friends = words->positional[1] == "friends";
+    const auto& rows = friends ? board->friendLeaderBoard->tilesData : board->globalLeaderBoard->tileData;
+    const std::size_t index = std::size_t(*StepWords::wholeNumber(words->positional[2]));
+    auto tile = leaderboardRow(
+        rows, friends ? LeaderBoardTileController::kNeighbours : LeaderBoardTileController::kGlobal, index);
+    if (!tile)
+        return Status::failure("the board has no row " + std::to_string(index));
+    if (tile->visitButton->isHidden())
+        return Status::failure("row " + std::to_string(index) + " has no visit button");
+    tile->visitButtonTouched();
+    return {};
+}
+
+} // namespace
+
+void LeaderboardSteps::attach(ScriptPlayer& player)
+{
+    player.registry().add("leaderboard",
+        { "leaderboard recommended|global | leaderboard visit friends|global ROW", checkLeaderboard, runLeaderboard });
+    player.context().setStateProvider("leaderboard", [] { return leaderboardState(); });
+}
+
+} // namespace tessaly

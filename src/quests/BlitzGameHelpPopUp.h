@@ -1,0 +1,38 @@
+#pragma once
+
+#include "shell/BasePanel.h"
+
+#include <memory>
+
+namespace tessaly {
+
+class Button;
+class Label;
+class MissionVO;
+
+// Explains the blitz mode before a neighbour's blitz scene, shows the energy it costs and starts
+// it. Opened by class name with BlitzGameHelpPopUp::dataForMission(mission) ({"mission":
+// mission}) or without data (the fixed texts only; OK then just closes).
+class BlitzGameHelpPopUp : public BasePanel {
+public:
+    static constexpr const char* kClassName = "BlitzGameHelpPopUp";
+    static constexpr const char* kLayoutName = "BlitzHelpPopup";
+    static constexpr const char* kPanelName = "BlitzHelpPopup";
+    static constexpr const char* kMissionKey = "mission";
+    static constexpr const char* kEnergyPopup = "NotEnoughEnergyPopUp";
+
+    static Value dataForMission(std::shared_ptr<MissionVO> mission);
+
+    BlitzGameHelpPopUp();
+    bool initWithDict(const Value& data) override;
+    bool init() override { return initWithDict(Value()); }
+
+    void okButtonPressed();
+    void crossButtonPressed();
+
+    std::shared_ptr<MissionVO> m_mission;
+    std::shared_ptr<Label> m_title, m_textInfo, m_textEnergy, m_textOtherInfo, m_surething;
+    std::shared_ptr<Button> m_okButton;
+};
+
+} // namespace tessaly

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "quests/IQuestPopupHost.h"
+#include "shell/BasePanel.h"
+
+#include <memory>
+#include <string>
+
+namespace tessaly {
+
+class Button;
+class FeatureTile;
+class ImageView;
+class Label;
+class QuestObject;
+class TableView;
+class View;
+
+// Congratulates the player on a collected quest: its title, the reward (an amount, or a building
+// with its tile, or a new scene), the building and scene rewards granted on the device when the
+// popup is built, and the post that tells friends. Opened by class name with
+// QuestRewardPopUp::dataForQuest(quest) ({"questObject": quest}); it holds its quest while open.
+class QuestRewardPopUp : public BasePanel {
+public:
+    static constexpr const char* kClassName = "QuestRewardPopUp";
+    static constexpr const char* kWonderLayout = "QuestRewardPopUpForWonder";
+    static constexpr const char* kPanelName = "QuestRewardPopUp";
+    static constexpr const char* kTutorialQuest = "tutorial_quest";
+    static constexpr int kTutorialStep = 29;
+    static constexpr int kTileContainerTag = 1992;
+
+    // {"questObject": quest}.
+    static Value dataForQuest(std::shared_ptr<QuestObject> quest);
+    // The reward's name by type ("" for types without one).
+    static std::string getRewardNameByID(const std::string& rewardType);
+
+    QuestRewardPopUp();
+    ~QuestRewardPopUp() override;
+    bool initWithDict(const Value& data) override;
+    bool init() override { return initWithDict(Value()); }
+
+    void closeButtonClicked();
+    void crossButtonClicked() { closeButtonClicked(); }
+    void viralTellFriendsButtonPressed();
+    void viralPreviewButtonPressed();
+    IQuestPopupHost::Post getPostInfo() const;
+    void sendViralPost(IQuestPopupHost::Post post);
+    void loginToFacebook();
+    void showTutorialStepAndCheckForSceneUnlock();
+
+    std::shared_ptr<QuestObject> qObj;
+    std::shared_ptr<Label> headerText, questNameText, m_reward, m_you, questRewardText, shareTextLabel;
+    std::shared_ptr<View> wonderSymbols;
+    std::shared_ptr<ImageView> m_inventoryImageView;
+    std::shared_ptr<TableView> tableView;
+    std::shared_ptr<FeatureTile> featureTile;
+    std::shared_ptr<Button> viralTellFriendsButton, viralPreviewButton, closeButton, crossButton;
+
+    // The layout loaded ("QuestRewardPopUp" or "QuestRewardPopUpForWonder").
+    const std::string& layoutLoaded() const { return m_layoutLoaded; }
+
+private:
+    void applyRewards();
+    std::string m_layoutLoaded;
+};
+
+} // namespace tessaly

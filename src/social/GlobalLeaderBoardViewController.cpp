@@ -1,0 +1,117 @@
+#include "social/GlobalLeaderBoardViewController.h"
+
+#include "foundation/DeviceInfo.h"
+#include "server/Logger/TraceLog.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/vo/BaseUserVO.h"
+#include "shell/BasePanel.h"
+#include "shell/ViewManager.h"
+#include "social/InviteSupport.h"
+#include "social/LeaderBoardTileController.h"
+#include "ui/Button.h"
+#include "ui/Color.h"
+#include "ui/Image.h"
+#include "ui/View.h"
+
+namespace tessaly {
+
+GlobalLeaderBoardViewController::GlobalLeaderBoardViewController()
+    : ViewController(kLayoutName)
+{
+    outlet("tableView", tableView);
+    outlet("btnView1", btnView1);
+    outlet("btnView2", btnView2);
+}
+
+GlobalLeaderBoardViewController::~GlobalLeaderBoardViewController() = default;
+
+void GlobalLeaderBoardViewController::viewDidLoad()
+{
+    if (!loadStatus() || !tableView || !btnView1 || !btnView2)
+        return; // the layout's error is on the console
+    auto self = std::dynamic_pointer_cast<GlobalLeaderBoardViewController>(shared_from_this());
+    tableView->setDataSource(self);
+    tableView->setDelegate(self);
+    tableView->setAllowsSelection(false);
+    ViewManager::setCustomFontAndShadow(*view());
+    loadTileData(kGlobal);
+    auto picture = Image::namedUncached(kButtonPicture);
+    auto makeButton = [&](const std::shared_ptr<View>& place, int text, const char* identifier,
+                          void (GlobalLeaderBoardViewController::*pressed)()) {
+        auto button = std::make_shared<Button>(place->frame());
+        button->setTitle(BasePanel::panelText(text, kTexts));
+        if (picture)
+            button->setBackgroundImage(picture);
+        // The glow of a touched button: a bright title while it is held.
+        button->setTitleColor(Color::whiteColor());
+        button->setTitleColor(Color::rgba(1, 0.9, 0.4), ControlStateHighlighted);
+        button->setAccessibilityIdentifier(identifier);
+        std::weak_ptr<GlobalLeaderBoardViewController> weak = self;
+        button->addTarget(
+            [weak, pressed](Control&) {
+                if (auto board = weak.lock())
+                    ((*board).*pressed)();
+            },
+            ControlEventTouchUpInside);
+        view()->addSubview(button);
+        return button;
+    };
+    leader_recommand
+        = makeButton(btnView1, 1, "globalLeaderBoard.recommended", &GlobalLeaderBoardViewController::recommand_click);
+    leader_global = makeButton(btnView2, 2, "globalLeaderBoard.global", &GlobalLeaderBoardViewController::global_click);
+    ViewManager::setCustomFontAndShadow(*view());
+}
+
+void GlobalLeaderBoardViewController::loadTileData(int list)
+{
+    auto game = invite::gameModel();
+    const Value none;
+    const Value& entries = !game ? none : list == kGlobal ? game->globalLeaderBoard : game->reLeaderBoard;
+    TRACE_LINE(kTraceInfo, "gameModel.globalLeaderBoard is {} entries", entries.isArray() ? entries.size() : 0);
+    // A list the bootstrap did not carry keeps the rows shown before.
+    if (!entries.isArray())
+        return;
+    tileData = recordsOf<BaseUserVO>(entries);
+}
+
+void GlobalLeaderBoardViewController::recommand_click()
+{
+    loadTileData(kRecommended);
+    tableView->reloadData();
+}
+
+void GlobalLeaderBoardViewController::global_click()
+{
+    loadTileData(kGlobal);
+    tableView->reloadData();
+}
+
+int GlobalLeaderBoardViewController::numberOfRowsInSection(TableView&, int)
+{
+    return int(tileData.size());
+}
+
+double GlobalLeaderBoardViewController::heightForRowAtIndexPath(TableView&, const IndexPath&)
+{
+    return DeviceInfo::current()->isPad() ? 86 : 106;
+}
+
+std::shared_ptr<TableViewCell> GlobalLeaderBoardViewController::cellForRowAtIndexPath(
+    TableView& table, const IndexPath& path)
+{
+    auto tile = std::dynamic_pointer_cast<LeaderBoardTileController>(
+        table.dequeueReusableCellWithIdentifier(LeaderBoardTileController::kReuseIdentifier));
+    if (!tile)
+        tile = LeaderBoardTileController::initWithStyle(
+            TableViewCell::Style::Default, LeaderBoardTileController::kReuseIdentifier);
+    if (!tile)
+        return std::make_shared<TableViewCell>(
+            TableViewCell::Style::Default, LeaderBoardTileController::kReuseIdentifier);
+    const std::size_t row = std::size_t(path.row);
+    tile->data = row < tileData.size() ? tileData[row] : nullptr;
+    tile->kind = LeaderBoardTileController::kGlobal;
+    tile->updateData(path.row);
+    return tile;
+}
+
+} // namespace tessaly

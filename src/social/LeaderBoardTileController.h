@@ -1,0 +1,58 @@
+#pragma once
+
+#include "ui/LayoutOwner.h"
+#include "ui/TableViewCell.h"
+
+#include <memory>
+#include <string>
+
+namespace tessaly {
+
+class BaseUserVO;
+class Button;
+class ImageView;
+class Label;
+class SocialUser;
+class View;
+
+// One leaderboard row: the medal (first three rows) or the rank, the owner's avatar, name, level
+// and likes, and the visit button, or the player's own mark on the player's row. The board sets
+// `data` and `kind` and calls updateData with the row's index.
+class LeaderBoardTileController : public TableViewCell, public LayoutOwner {
+public:
+    static constexpr const char* kLayoutName = "LeaderBoardTile";
+    static constexpr const char* kReuseIdentifier = "leaderTile";
+    static constexpr const char* kTexts = "LeaderBoardTile";
+    static constexpr const char* kGoldMedal = "ldbd_medal_gold.png";
+    static constexpr const char* kSilverMedal = "ldbd_medal_silver.png";
+    static constexpr const char* kBronzeMedal = "ldbd_medal_bronze.png";
+    static constexpr const char* kClickSound = "ButtonClickYes";
+    static constexpr const char* kSocialPopUp = "SocialPopUp";
+    static constexpr int kVisitSource = 16;
+    enum Kind { kNeighbours = 1, kGlobal = 2 };
+
+    // A row made from its layout; none when the layout cannot be loaded.
+    static std::shared_ptr<LeaderBoardTileController> initWithStyle(Style style, const std::string& reuseIdentifier);
+    ~LeaderBoardTileController() override;
+
+    void updateData(int row);
+    void visitButtonTouched();
+    // The medal picture on show, empty without one.
+    const std::string& medalName() const { return m_medal; }
+
+    std::shared_ptr<View> view, thumbNailView;
+    std::shared_ptr<Label> nameText, levelText, likeText, rankText, itsYou, visitLabel;
+    std::shared_ptr<ImageView> badgeView;
+    std::shared_ptr<Button> visitButton;
+    std::shared_ptr<BaseUserVO> data;
+    int kind = 0;
+    std::shared_ptr<SocialUser> socialUser;
+
+private:
+    LeaderBoardTileController(Style style, const std::string& reuseIdentifier);
+    bool load();
+
+    std::string m_medal;
+};
+
+} // namespace tessaly

@@ -1,0 +1,10 @@
+#include "social/UserLikedGardensVO.h"
+
+namespace tessaly {
+
+UserLikedGardensVO::UserLikedGardensVO(const KeyedDecoder& decoder)
+    : BaseUserVO(decoder, kClassName)
+{
+}
+
+} // namespace tessaly
