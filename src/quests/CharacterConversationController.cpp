@@ -1,17 +1,17 @@
 #include "quests/CharacterConversationController.h"
 
-#include "foundation/Bundle.h"
 #include "foundation/StringUtils.h"
 #include "quests/ActionObject.h"
 #include "quests/QuestPopupData.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
-#include "server/modelInterface/Utils.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/LayoutLoader.h"
+#include "ui/ResourcePaths.h"
 
 #include <algorithm>
 #include <cctype>
@@ -289,7 +289,8 @@ void CharacterConversationController::showPageText()
 void CharacterConversationController::setArt(
     const std::shared_ptr<ImageView>& character, std::string& shown, const std::string& fileName)
 {
-    auto image = Utils::UIImageNotCached(fileName);
+    // The application's pictures, read past the image cache: a dialogue's art is seen once.
+    auto image = Image::namedUncached(fileName);
     shown = image ? fileName : std::string();
     character->setImage(image);
 }
@@ -394,7 +395,7 @@ void CharacterConversationController::animationStopped()
 std::string CharacterConversationController::artNameFor(const std::string& speaker, const std::string& frame)
 {
     const std::string name = speaker == kDialogueAliasedSpeaker ? std::string(kDialogueAliasArt) : speaker;
-    if (!frame.empty() && Bundle::mainBundle()->pathForResource(name + "_" + frame, "png"))
+    if (!frame.empty() && ResourcePaths::find(name + "_" + frame + ".png"))
         return name + "_" + frame + ".png";
     return name + ".png";
 }

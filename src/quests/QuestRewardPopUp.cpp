@@ -150,7 +150,7 @@ public:
         for (const std::shared_ptr<View>& part : std::initializer_list<std::shared_ptr<View>> { tile->bTileBuyButton,
                  tile->fTileBuyButton, tile->fTileInfoButton, tile->fTileClockText, tile->fTileClockIcon,
                  tile->fTileXpIcon, tile->fTileXpText, tile->fTileGoldIcon, tile->bTileBuyButtonLabel,
-                 tile->bTileRepIcon, tile->bTileRepText, tile->fTileCoinIcon })
+                 tile->bTileRepIcon, tile->bTileRepText, tile->fTileCoinIcon, tile->fTileBuyButtonLabel })
             rewardSetShown(part, false);
         rewardSetShown(tile->fTileCostText, true);
         rewardSetLabel(tile->fTileCostText, rewardText(18));
