@@ -93,8 +93,8 @@ bool GameSceneSelectServices::showOutroFor(std::int32_t missionId, std::function
     if (!action)
         return false;
     // The dialogue after the scene; the way home goes on when it closes.
-    QuestDialogueLink::showSceneDialogue(action, CharacterConversationController::kSceneOutroType,
-        [closed = std::move(closed)](int) {
+    QuestDialogueLink::showSceneDialogue(
+        action, CharacterConversationController::kSceneOutroType, [closed = std::move(closed)](int) {
             if (closed)
                 closed();
         });

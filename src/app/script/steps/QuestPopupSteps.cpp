@@ -28,15 +28,18 @@ namespace tessaly {
 
 namespace {
 
-bool shownOf(const std::shared_ptr<View>& view) { return view && !view->isHidden(); }
+bool shownOf(const std::shared_ptr<View>& view)
+{
+    return view && !view->isHidden();
+}
 
 Value speakerState(const std::shared_ptr<ImageView>& character, const std::string& art)
 {
     if (!character)
         return Value();
     const Point centre = character->center();
-    return Value::dictionary({ { "art", art }, { "x", centre.x }, { "y", centre.y },
-        { "shown", shownOf(character) }, { "mirrored", character->transform().a < 0 } });
+    return Value::dictionary({ { "art", art }, { "x", centre.x }, { "y", centre.y }, { "shown", shownOf(character) },
+        { "mirrored", character->transform().a < 0 } });
 }
 
 // An open dialogue: its view stands in a layer.
@@ -112,15 +115,14 @@ Status runQuestPopup(ScriptContext& context, const ScriptCommand& c)
         if (!quest)
             return Status::failure("no quest " + c.args[1]);
         const bool intro = c.args[2] == "intro";
-        Value data = Value::dictionary(
-            { { CharacterConversationController::kLeftCharacterKey,
-                  intro ? quest->introCharacter : quest->outroCharacter },
-                { CharacterConversationController::kDescriptionKey,
-                    intro ? quest->introDialogues : quest->outroDialogues },
-                { QuestPopupData::kQuestObjectKey, QuestPopupData::questValue(quest) } });
+        Value data = Value::dictionary({ { CharacterConversationController::kLeftCharacterKey,
+                                             intro ? quest->introCharacter : quest->outroCharacter },
+            { CharacterConversationController::kDescriptionKey, intro ? quest->introDialogues : quest->outroDialogues },
+            { QuestPopupData::kQuestObjectKey, QuestPopupData::questValue(quest) } });
         auto dialogue = CharacterConversationController::getInstance();
         dialogue->showNormalCharacterConversion(true, data, {},
-            intro ? CharacterConversationController::kQuestIntroType : CharacterConversationController::kQuestOutroType);
+            intro ? CharacterConversationController::kQuestIntroType
+                  : CharacterConversationController::kQuestOutroType);
         if (const auto& layer = views->isoLayer()) {
             layer->addSubview(dialogue->view());
             ViewManager::setCustomFont(*dialogue->view());
@@ -212,19 +214,20 @@ Value QuestPopupSteps::rewardState()
         tile = Value::dictionary({ { "title", labelState(reward->featureTile->fTileTitle) },
             { "cost", labelState(reward->featureTile->fTileCostText) },
             { "buyShown", shownOf(reward->featureTile->fTileBuyButton) } });
-    return Value::dictionary({ { "layout", reward->layoutLoaded() }, { "qid", reward->qObj ? reward->qObj->questId : "" },
-        { "header", labelState(reward->headerText) }, { "questName", labelState(reward->questNameText) },
-        { "amount", shownOf(reward->questRewardText) ? labelState(reward->questRewardText) : Value() },
-        { "share", labelState(reward->shareTextLabel) }, { "wonder", shownOf(reward->wonderSymbols) },
-        { "inventory", shownOf(reward->m_inventoryImageView) }, { "tile", tile },
-        { "tellFriends", shownOf(reward->viralTellFriendsButton) }, { "preview", shownOf(reward->viralPreviewButton) },
-        { "close", shownOf(reward->closeButton) } });
+    return Value::dictionary(
+        { { "layout", reward->layoutLoaded() }, { "qid", reward->qObj ? reward->qObj->questId : "" },
+            { "header", labelState(reward->headerText) }, { "questName", labelState(reward->questNameText) },
+            { "amount", shownOf(reward->questRewardText) ? labelState(reward->questRewardText) : Value() },
+            { "share", labelState(reward->shareTextLabel) }, { "wonder", shownOf(reward->wonderSymbols) },
+            { "inventory", shownOf(reward->m_inventoryImageView) }, { "tile", tile },
+            { "tellFriends", shownOf(reward->viralTellFriendsButton) },
+            { "preview", shownOf(reward->viralPreviewButton) }, { "close", shownOf(reward->closeButton) } });
 }
 
 Value QuestPopupSteps::state()
 {
-    Value out = Value::dictionary({ { "dialogue", dialogueState() }, { "reward", rewardState() },
-        { "tooltip", tooltipState() } });
+    Value out = Value::dictionary(
+        { { "dialogue", dialogueState() }, { "reward", rewardState() }, { "tooltip", tooltipState() } });
     if (auto blitz = openPopup<BlitzGameHelpPopUp>(BlitzGameHelpPopUp::kClassName))
         out.set("blitzHelp",
             Value::dictionary({ { "title", labelState(blitz->m_title) }, { "energy", labelState(blitz->m_textEnergy) },

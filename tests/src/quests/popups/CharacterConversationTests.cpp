@@ -4,8 +4,8 @@
 #include "quests/QuestPopupData.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
-#include "ui/Layer.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
 
 #include <filesystem>
 #include <fstream>
