@@ -4,10 +4,13 @@
 #include "hog/scene/HOGManager.h"
 #include "quests/CharacterConversationController.h"
 #include "server/player/UserModel.h"
+#include "shell/ViewManager.h"
 #include "support/GameSession.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 namespace tessaly::test {
 namespace {
@@ -71,6 +74,26 @@ TEST_F(QuestPopupSession, AWondersRewardIsInTheInventoryWhenThePopupShows)
     EXPECT_EQ(UserModel::shared()->getInventoryDataWithDid(Value("1301")).size(), held + 1);
     play("tap id:closeButton\nadvance 1\n");
     EXPECT_TRUE(session().context().state("questpopups")["questpopups"]["reward"].isNull());
+}
+
+// A quest's dialogue in the garden stays in front of the garden's bars when the layer is reordered.
+TEST_F(QuestPopupSession, AQuestDialogueStaysInFrontOfTheBars)
+{
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\nquest-popup dialogue 3 intro\nadvance 1.2\n");
+    auto views = ViewManager::sharedInstance();
+    auto top = views->isoLayer()->viewWithAccessibilityIdentifier("isoTopHud");
+    ASSERT_NE(top, nullptr);
+    views->isoLayer()->bringSubviewToFront(top);
+    views->bringHUDsToFront();
+    const auto& layer = views->isoLayer()->subviews();
+    auto at = [&](const View* view) {
+        return std::find_if(layer.begin(), layer.end(), [&](const auto& v) { return v.get() == view; }) - layer.begin();
+    };
+    auto dialogue = CharacterConversationController::getInstanceIfMade();
+    ASSERT_NE(dialogue, nullptr);
+    EXPECT_GT(at(dialogue->view().get()), at(top));
+    play("dialogue close\n");
 }
 
 } // namespace
