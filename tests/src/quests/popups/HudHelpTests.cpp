@@ -70,11 +70,13 @@ TEST_F(HudHelpTests, BlitzHelpStartsTheSceneOnlyWithEnoughEnergy)
         ASSERT_FALSE(sounds.empty());
         EXPECT_EQ(sounds.front(), "ButtonClickYes");
         EXPECT_EQ(opened.size(), c.energyOffers);
-        if (!opened.empty())
+        if (!opened.empty()) {
             EXPECT_EQ(opened[0], "NotEnoughEnergyPopUp null");
+        }
         ASSERT_EQ(host->blitzes.size(), c.blitzes);
-        if (c.blitzes)
+        if (c.blitzes) {
             EXPECT_EQ(host->blitzes[0], mission);
+        }
         EXPECT_EQ(views()->isPopupVisible(BlitzGameHelpPopUp::kClassName), nullptr);
     }
     auto help = views()->showPopup(BlitzGameHelpPopUp::kClassName, nullptr, Value());

@@ -104,8 +104,9 @@ TEST_F(QuestRewardPopUpTests, EachRewardShowsItsAmountOrItsBuilding)
         EXPECT_EQ(popup->headerText->text(), rewardKey(1));
         EXPECT_EQ(popup->questNameText->text(), "茶館的秘密");
         EXPECT_EQ(shown(popup->questRewardText), !c.amount.empty());
-        if (!c.amount.empty())
+        if (!c.amount.empty()) {
             EXPECT_EQ(popup->questRewardText->text(), c.amount);
+        }
         EXPECT_EQ(popup->shareTextLabel->text(), c.share);
         EXPECT_EQ(shown(popup->wonderSymbols), c.wonder);
         EXPECT_EQ(shown(popup->m_inventoryImageView), c.inventoryPicture);
