@@ -27,8 +27,6 @@
 #include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "shell/popups/NotEnoughNeighborPopUp.h"
 #include "shell/popups/SentToInventory.h"
-#include "shell/popups/StandInPopUp.h"
-#include "shell/settings/SettingsMenuViewController.h"
 #include "social/GiftSentPopup.h"
 #include "social/GiftTileView.h"
 #include "social/NeighborTileView.h"
@@ -84,8 +82,6 @@ void registerAppPopups(ViewManager& manager)
     registerScenePlayPopups(manager);
     registerSocialPopups(manager);
     registerQuestPopups(manager);
-    // Popups not built yet: a message box with their own texts until they are.
-    StandInPopUp::registerFor(manager, { SettingsMenuViewController::kHelpPopup });
 }
 
 } // namespace tessaly

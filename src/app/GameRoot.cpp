@@ -20,6 +20,7 @@
 #include "app/links/GamePlacementHost.h"
 #include "app/links/GamePopupPresenter.h"
 #include "app/links/GameQuestDisplay.h"
+#include "app/links/GameQuestPopupHost.h"
 #include "app/links/GameSceneSelectServices.h"
 #include "app/links/GameScreens.h"
 #include "app/links/GameSocialGameHost.h"
@@ -48,6 +49,7 @@
 #include "hog/scene/SceneRegistration.h"
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
+#include "quests/CharacterConversationController.h"
 #include "quests/QuestManager.h"
 #include "server/Backend/DataManager.h"
 #include "server/Backend/ProcessExit.h"
@@ -236,6 +238,8 @@ struct GameRoot::Previous {
     std::shared_ptr<IBuildingDrawerHost> buildingDrawer;
     std::shared_ptr<ILevelUpgradeHost> levelUpgrade;
     std::shared_ptr<IDailyBonusPostHost> dailyBonusPost;
+    // The quest popups' way to the social networks and the blitz scene.
+    std::shared_ptr<IQuestPopupHost> questPopupHost;
     std::shared_ptr<IOfferHost> offerHost;
     std::shared_ptr<INewsPaperHost> newsPaperHost;
     std::shared_ptr<PurchaseStore> purchaseStore;
@@ -286,6 +290,8 @@ GameRoot::~GameRoot()
     NewsPaperManager::resetSharedInstanceForTests();
     ILevelUpgradeHost::install(m_previous->levelUpgrade);
     IDailyBonusPostHost::install(m_previous->dailyBonusPost);
+    IQuestPopupHost::install(m_previous->questPopupHost);
+    CharacterConversationController::resetSharedInstanceForTests();
     MicroblogClient::sharedInstance()->setServiceResolver({});
     MicroblogClient::sharedInstance()->setCredentials({}, {});
     GameViewController::install(m_previous->controller);
@@ -411,6 +417,7 @@ Status GameRoot::prepare()
     m_previous->buildingDrawer = IBuildingDrawerHost::install(std::make_shared<GameBuildingDrawerHost>());
     m_previous->levelUpgrade = ILevelUpgradeHost::install(std::make_shared<GameLevelUpgradeHost>());
     m_previous->dailyBonusPost = IDailyBonusPostHost::install(std::make_shared<GameDailyBonusPostHost>());
+    m_previous->questPopupHost = IQuestPopupHost::install(std::make_shared<GameQuestPopupHost>());
     m_previous->offerHost = IOfferHost::install(std::make_shared<GameOfferHost>());
     m_previous->newsPaperHost = INewsPaperHost::install(std::make_shared<GameNewsPaperHost>());
     // Where the environment names a microblog service (the local server's stand-in), the

@@ -3,6 +3,7 @@
 #include "quests/IQuestPopupHost.h"
 #include "shell/BasePanel.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +14,7 @@ class FeatureTile;
 class ImageView;
 class Label;
 class QuestObject;
+class QuestRewardTileRow;
 class TableView;
 class View;
 
@@ -56,12 +58,21 @@ public:
     std::shared_ptr<FeatureTile> featureTile;
     std::shared_ptr<Button> viralTellFriendsButton, viralPreviewButton, closeButton, crossButton;
 
+    // Hears each analytics event the popup logs (tests); the tracker hears them all the same.
+    using EventSink = std::function<void(const std::string& context, const std::string& action)>;
+    static void setEventSink(EventSink sink);
+
     // The layout loaded ("QuestRewardPopUp" or "QuestRewardPopUpForWonder").
     const std::string& layoutLoaded() const { return m_layoutLoaded; }
 
 private:
     void applyRewards();
+    void grantBuilding(const Value& definition);
+    void unlockScene(const std::string& value);
+    void showAmount(const std::string& value, const std::string& name);
+
     std::string m_layoutLoaded;
+    std::shared_ptr<QuestRewardTileRow> m_tileRow;
 };
 
 } // namespace tessaly

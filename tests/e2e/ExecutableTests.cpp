@@ -179,12 +179,14 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         // The newspaper as the ready garden opens it, its daily bonus collected and a featured card
         // turned over.
         PictureScript { "NewsPaper", "newspaper.script", false,
-            { "pictures/newspaper.png", "pictures/daily-bonus-collected.png", "pictures/featured-back.png" },
-            "zh_cn" },
+            { "pictures/newspaper.png", "pictures/daily-bonus-collected.png", "pictures/featured-back.png" }, "zh_cn" },
         // Both leaderboards and a neighbour's garden with the banner after a like.
         PictureScript { "Leaderboards", "leaderboards.script", false,
             { "pictures/leaderboard-friends.png", "pictures/leaderboard-global.png", "pictures/visit-banner.png" },
-            "zh_cn" }),
+            "zh_cn" },
+        // The quest popups: the story quest's introduction told by its character, a wonder's reward.
+        PictureScript { "QuestPopups", "quest-popups.script", false,
+            { "pictures/quest-dialogue.png", "pictures/quest-reward.png" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one

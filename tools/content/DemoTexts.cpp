@@ -6,6 +6,7 @@
 #include "DemoNewsPaper.h"
 #include "DemoOffers.h"
 #include "DemoPromotions.h"
+#include "DemoQuestPopups.h"
 #include "DemoQuests.h"
 #include "DemoSceneSelectPictures.h"
 #include "DemoStore.h"
@@ -571,7 +572,9 @@ std::string DemoTexts::fileXml(Language language, std::string_view category)
     for (std::span<const DemoText> table : { std::span<const DemoText>(kTexts), DemoSceneSelectPictures::texts(),
              DemoStore::texts(), DemoOffers::texts(), DemoPromotions::texts(), DemoNewsPaper::texts(),
              // The daily bonus and the featured strip.
-             DemoDailyBonus::texts() })
+             DemoDailyBonus::texts(),
+             // The quest popups, dialogues, tooltips and help.
+             DemoQuestPopups::texts() })
         for (const DemoText& text : table) {
             if (text.category == category)
                 writer.add(text.group, text.key, text.text.in(language));

@@ -2,6 +2,7 @@
 
 #include "garden/hud/ISOBottomHudController.h"
 #include "garden/hud/ISOTopHudController.h"
+#include "quests/CharacterConversationController.h"
 #include "server/Logger/TraceLog.h"
 #include "shell/ViewManager.h"
 #include "social/InviteTileManager.h"
@@ -85,6 +86,10 @@ std::vector<View*> GardenBars::hudViews()
     for (const auto& view : { bottom->view, bottom->leftButtonsView, bottom->rightButtonView })
         if (view)
             views.push_back(view.get());
+    // A quest's dialogue in the garden stands in front of the bars.
+    if (auto dialogue = CharacterConversationController::getInstanceIfMade(); dialogue && dialogue->isViewLoaded()
+        && dialogue->view()->superview() == ViewManager::sharedInstance()->isoLayer().get())
+        views.push_back(dialogue->view().get());
     // The live invite tile stands in front of the bars.
     if (auto tiles = InviteTileManager::existingInstance(); tiles && tiles->liveTile() && tiles->liveTile()->view)
         views.push_back(tiles->liveTile()->view.get());
