@@ -19,6 +19,7 @@
 #include "DemoPlayModePictures.h"
 #include "DemoPopupPictures.h"
 #include "DemoPromotions.h"
+#include "DemoQuestHudPictures.h"
 #include "DemoQuests.h"
 #include "DemoScenePlayPictures.h"
 #include "DemoSceneSelectPictures.h"
@@ -106,6 +107,9 @@ Status DemoContent::addAll(ContentBuilder& builder)
         return added;
     // The newspaper's pictures.
     if (Status added = DemoNewsPaper::addTo(builder); !added)
+        return added;
+    // The quest icons, banners, arrows and the reminder's pictures.
+    if (Status added = DemoQuestHudPictures::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

@@ -6,6 +6,7 @@
 #include "DemoNewsPaper.h"
 #include "DemoOffers.h"
 #include "DemoPromotions.h"
+#include "DemoQuestHudPictures.h"
 #include "DemoQuests.h"
 #include "DemoSceneSelectPictures.h"
 #include "DemoStore.h"
@@ -546,7 +547,9 @@ std::string DemoTexts::fileXml(Language language, std::string_view category)
     for (std::span<const DemoText> table : { std::span<const DemoText>(kTexts), DemoSceneSelectPictures::texts(),
              DemoStore::texts(), DemoOffers::texts(), DemoPromotions::texts(), DemoNewsPaper::texts(),
              // The daily bonus and the featured strip.
-             DemoDailyBonus::texts() })
+             DemoDailyBonus::texts(),
+             // The quest icons and the reminder.
+             DemoQuestHudPictures::texts() })
         for (const DemoText& text : table) {
             if (text.category == category)
                 writer.add(text.group, text.key, text.text.in(language));

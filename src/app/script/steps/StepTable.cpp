@@ -14,6 +14,7 @@
 #include "app/script/steps/MicroblogSteps.h"
 #include "app/script/steps/NewsPaperSteps.h"
 #include "app/script/steps/OfferSteps.h"
+#include "app/script/steps/QuestHudSteps.h"
 #include "app/script/steps/QuestSteps.h"
 #include "app/script/steps/ShellSteps.h"
 #include "app/script/steps/SocialSteps.h"
@@ -51,6 +52,8 @@ constexpr StepTableEntry kSteps[] = {
     { "newspaper", &NewsPaperSteps::attach },
     // The newspaper's daily bonus and featured strip.
     { "dailyBonus", &DailyBonusSteps::attach },
+    // The quest icons, their banners and arrows, and the quest popups.
+    { "questhud", &QuestHudSteps::attach },
 };
 
 } // namespace
