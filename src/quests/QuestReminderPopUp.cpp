@@ -16,6 +16,7 @@
 #include "shell/IMainViewController.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
+#include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
@@ -129,7 +130,7 @@ bool QuestReminderPopUp::initWithDict(const Value& data)
                 questStatusText[i]->setText(fmt::format("{} / {}", action->completedCount, action->actionValue));
             }
             if (auto icon = quests->getActionIcon(action->actionType))
-                questImage[i]->setImage(Utils::UIImageNotCached(*icon));
+                questImage[i]->setImage(Image::namedUncached(*icon));
         }
     }
     closeButton->setTitle(UITextManager::getPanelTextByKey("1", kPanelName).value_or(std::string(kPanelName) + ".a1"));

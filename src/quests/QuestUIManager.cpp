@@ -404,7 +404,7 @@ void QuestUIManager::animateArrowBy(Point at, int direction, int repeatCount, Vi
         TRACE_LINE(kTraceInfo, "arrow {} not drawn: the garden is not idle", tag);
         return;
     }
-    auto image = Utils::UIImageNotCached(kArrowImage);
+    auto image = Image::namedUncached(kArrowImage);
     const Size size = image ? image->size() : Size { 0, 0 };
     auto arrow = std::make_shared<ImageView>(image);
     arrow->setFrame({ at.x - size.width / 2, at.y - size.height / 2, size.width, size.height });

@@ -70,7 +70,7 @@ void QuestUIViewController::initViewPosition(Point anchor)
     isShowTapMe = true;
     const bool pad = ProgramSettings::isPadDevice();
 
-    auto placeholder = Utils::UIImageNotCached(kPlaceholderImage);
+    auto placeholder = Image::namedUncached(kPlaceholderImage);
     const Size icon = pictureSize(placeholder);
     iconButton = Button::withType(ButtonType::Custom);
     iconButton->setFrame({ anchor.x + 30, anchor.y + 30, 0.8 * icon.width, 0.8 * icon.height });
@@ -85,7 +85,7 @@ void QuestUIViewController::initViewPosition(Point anchor)
         },
         ControlEventTouchUpInside);
 
-    auto background = Utils::UIImageNotCached(kBannerImage);
+    auto background = Image::namedUncached(kBannerImage);
     tapMeButton = Button::withType(ButtonType::Custom);
     const double bannerX = anchor.x + 25 + 0.8 * icon.width;
     if (pad) {
@@ -178,7 +178,7 @@ void QuestUIViewController::saveIconImageCallback(std::shared_ptr<RLMCallbackInf
 
 void QuestUIViewController::addCheckMark()
 {
-    auto check = Utils::UIImageNotCached(kCheckImage);
+    auto check = Image::namedUncached(kCheckImage);
     const Size size = pictureSize(check);
     if (checkImageView)
         checkImageView->removeFromSuperview();

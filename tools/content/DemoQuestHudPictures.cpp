@@ -85,19 +85,19 @@ std::string actionPicture(Rgba ground, int mark)
     return canvas.png();
 }
 
-// A quest's icon: a round badge in the quest's colour, brighter once it is under way.
+// A quest's icon: a round badge in the quest's colour, brighter once it is under way; as wide as
+// the icon button (0.8 of the placeholder).
 std::string questIcon(int number, bool opened)
 {
     const Rgba colours[] = { { 70, 130, 200 }, { 80, 160, 90 }, { 190, 90, 60 }, { 150, 90, 170 } };
     const Rgba c = colours[number % 4];
-    PngCanvas canvas(100, 100);
-    canvas.fillEllipse(50, 50, 47, 47, Rgba { 250, 220, 120 });
-    canvas.fillEllipse(50, 50, 41, 41,
-        opened ? Rgba { static_cast<unsigned char>(std::min(255, c.r + 50)),
-            static_cast<unsigned char>(std::min(255, c.g + 50)), static_cast<unsigned char>(std::min(255, c.b + 50)) }
-               : c);
-    canvas.fillTriangle(50, 22, 74, 70, 26, 70, Rgba { 255, 250, 235 });
-    canvas.fillEllipse(50, 56, 7, 7, c);
+    const auto lift
+        = [opened](std::uint8_t v) { return static_cast<std::uint8_t>(opened ? std::min(255, v + 50) : v); };
+    PngCanvas canvas(80, 80);
+    canvas.fillEllipse(40, 40, 38, 38, Rgba { 250, 220, 120 });
+    canvas.fillEllipse(40, 40, 33, 33, Rgba { lift(c.r), lift(c.g), lift(c.b) });
+    canvas.fillTriangle(40, 18, 59, 56, 21, 56, Rgba { 255, 250, 235 });
+    canvas.fillEllipse(40, 45, 6, 6, c);
     return canvas.png();
 }
 

@@ -7,7 +7,6 @@
 
 #include "AssetManager/RLMCallbackInfo.h"
 #include "QuestFixture.h"
-#include "foundation/Bundle.h"
 #include "quests/CharacterConversationController.h"
 #include "quests/QuestHudRegistration.h"
 #include "quests/QuestObject.h"
@@ -17,6 +16,7 @@
 #include "server/modelInterface/Utils.h"
 #include "shell/ViewManager.h"
 #include "support/LoggedPanel.h"
+#include "ui/Image.h"
 #include "ui/ResourcePaths.h"
 #include "ui/Window.h"
 
@@ -35,7 +35,7 @@ protected:
         ProgramSettings::setIsLowResolutionPhone(false);
         m_folders = ResourcePaths::folders();
         ResourcePaths::addFolder(TESSALY_RESOURCES_DIR);
-        m_previousBundle = Bundle::install(std::make_shared<Bundle>(TESSALY_BUNDLE_PICTURES_DIR, Value::dictionary()));
+        ResourcePaths::addFolder(TESSALY_BUNDLE_PICTURES_DIR);
         views = std::make_shared<ViewManager>();
         registerQuestHudPopups(*views);
         views->registerPopupClass(QuestUIManager::kRewardPopUp,
@@ -72,7 +72,6 @@ protected:
         ViewManager::install(m_previousViews);
         views.reset();
         loop().pump();
-        Bundle::install(m_previousBundle);
         ResourcePaths::setFolders(m_folders);
         ProgramSettings::restore(m_settings);
     }
@@ -104,7 +103,7 @@ protected:
         for (auto it = pictures.rbegin(); it != pictures.rend(); ++it)
             if ((*it)->UrlString == url) {
                 if (auto delegate = (*it)->delegate.lock()) {
-                    delegate->getImage(Utils::UIImageNotCached("check1.png"));
+                    delegate->getImage(Image::namedUncached("check1.png"));
                     return true;
                 }
                 return false;
@@ -130,7 +129,6 @@ protected:
 private:
     ProgramSettings::Snapshot m_settings;
     std::vector<std::filesystem::path> m_folders;
-    std::shared_ptr<Bundle> m_previousBundle;
     std::shared_ptr<ViewManager> m_previousViews;
 };
 

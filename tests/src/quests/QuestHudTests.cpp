@@ -93,7 +93,7 @@ TEST_F(QuestHudTest, EachIconShowsThePictureOfItsQuestsState)
     }
     // The check mark of the icon anchored at (0, 190).
     EXPECT_EQ(icon(1)->checkImageView->frame().origin, (Point { 45, 250 }));
-    EXPECT_EQ(icon(1)->checkImageView->frame().size, Utils::UIImageNotCached("check1.png")->size());
+    EXPECT_EQ(icon(1)->checkImageView->frame().size, Image::namedUncached("check1.png")->size());
     ASSERT_TRUE(deliverPicture("img/QuestIcons/q2_1.png"));
     EXPECT_EQ(icon(1)->iconPicture(), "q2_1.png");
     EXPECT_FALSE(icon(1)->iconImageCallback) << "the request is let go once answered";
@@ -101,8 +101,8 @@ TEST_F(QuestHudTest, EachIconShowsThePictureOfItsQuestsState)
 
 TEST_F(QuestHudTest, IconAndBannerFramesFollowThePlaceholderAndTheDevice)
 {
-    const Size build = Utils::UIImageNotCached("build.png")->size();
-    const Size banner = Utils::UIImageNotCached("tap_me_bg.png")->size();
+    const Size build = Image::namedUncached("build.png")->size();
+    const Size banner = Image::namedUncached("tap_me_bg.png")->size();
     for (bool pad : { true, false }) {
         ProgramSettings::setIsPadDevice(pad);
         auto i = std::make_shared<QuestUIViewController>();
@@ -117,7 +117,7 @@ TEST_F(QuestHudTest, IconAndBannerFramesFollowThePlaceholderAndTheDevice)
         EXPECT_FALSE(i->tapMeButton->superview()) << "the banner joins the layer only for a run";
     }
     // Without the placeholder picture the button has no size and the banner starts at x + 25.
-    Bundle::install(std::make_shared<Bundle>(std::filesystem::temp_directory_path(), Value::dictionary()));
+    ResourcePaths::setFolders({ TESSALY_RESOURCES_DIR });
     auto bare = std::make_shared<QuestUIViewController>();
     bare->initViewPosition({ 0, 100 });
     EXPECT_EQ(bare->iconButton->frame(), (Rect { 30, 130, 0, 0 }));
@@ -156,7 +156,7 @@ TEST_F(QuestHudTest, APictureForAnEarlierRequestOrAGoneIconIsDropped)
     icon(0)->updateQuestIcon("other.png");
     EXPECT_TRUE(first->delegate.expired()) << "the earlier request was detached";
     // The earlier answer still reaches the icon: it is not the request the icon waits for.
-    firstListener->getImage(Utils::UIImageNotCached("check1.png"));
+    firstListener->getImage(Image::namedUncached("check1.png"));
     EXPECT_EQ(icon(0)->iconPicture(), "build.png");
     ASSERT_TRUE(icon(0)->iconImageCallback) << "the current request stays";
 
@@ -166,7 +166,7 @@ TEST_F(QuestHudTest, APictureForAnEarlierRequestOrAGoneIconIsDropped)
     manager()->questsDictionary.clear();
     hud()->updateQuestUIManger();
     EXPECT_TRUE(hud()->questViewControllerArray.empty());
-    current->getImage(Utils::UIImageNotCached("check1.png"));
+    current->getImage(Image::namedUncached("check1.png"));
     EXPECT_EQ(gardenLayer()->subviews().size(), 0u);
 }
 
@@ -229,8 +229,8 @@ TEST_F(QuestHudTest, ABannerRunBouncesFiveTimesAndLeavesTheLayer)
     hud()->updateQuestUIManger();
     hud()->setTapMeBannerVisibility(true);
     auto banner = icon(0)->tapMeButton;
-    const double rest = 25 + 0.8 * Utils::UIImageNotCached("build.png")->size().width
-        + Utils::UIImageNotCached("tap_me_bg.png")->size().width / 2;
+    const double rest = 25 + 0.8 * Image::namedUncached("build.png")->size().width
+        + Image::namedUncached("tap_me_bg.png")->size().width / 2;
     EXPECT_EQ(banner->center().x, rest + 50) << "the rebuild started the first run: out by 50";
     // Out after 0.2 s for 0.2 s, back after 1.0 s for 0.2 s: 1.6 s a bounce.
     const struct {
