@@ -28,8 +28,6 @@
 #include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "shell/popups/NotEnoughNeighborPopUp.h"
 #include "shell/popups/SentToInventory.h"
-#include "shell/popups/StandInPopUp.h"
-#include "shell/settings/SettingsMenuViewController.h"
 #include "social/GiftSentPopup.h"
 #include "social/GiftTileView.h"
 #include "social/NeighborTileView.h"
@@ -86,8 +84,6 @@ void registerAppPopups(ViewManager& manager)
     registerSocialPopups(manager);
     registerQuestPopups(manager);
     registerQuestHudPopups(manager);
-    // Popups not built yet: a message box with their own texts until they are.
-    StandInPopUp::registerFor(manager, { SettingsMenuViewController::kHelpPopup });
 }
 
 } // namespace tessaly

@@ -13,6 +13,7 @@
 #include "app/TessalyAppDelegate.h"
 #include "app/links/GameBuildingDrawerHost.h"
 #include "app/links/GameDailyBonusPostHost.h"
+#include "app/links/GameQuestPopupHost.h"
 #include "app/links/GameGardenBarsHost.h"
 #include "app/links/GameLevelUpgradeHost.h"
 #include "app/links/GameNewsPaperHost.h"
@@ -48,6 +49,7 @@
 #include "hog/scene/SceneRegistration.h"
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
+#include "quests/CharacterConversationController.h"
 #include "quests/QuestManager.h"
 #include "quests/QuestUIManager.h"
 #include "server/Backend/DataManager.h"
@@ -237,6 +239,8 @@ struct GameRoot::Previous {
     std::shared_ptr<IBuildingDrawerHost> buildingDrawer;
     std::shared_ptr<ILevelUpgradeHost> levelUpgrade;
     std::shared_ptr<IDailyBonusPostHost> dailyBonusPost;
+    // The quest popups' way to the social networks and the blitz scene.
+    std::shared_ptr<IQuestPopupHost> questPopupHost;
     std::shared_ptr<IOfferHost> offerHost;
     std::shared_ptr<INewsPaperHost> newsPaperHost;
     std::shared_ptr<PurchaseStore> purchaseStore;
@@ -288,6 +292,8 @@ GameRoot::~GameRoot()
     NewsPaperManager::resetSharedInstanceForTests();
     ILevelUpgradeHost::install(m_previous->levelUpgrade);
     IDailyBonusPostHost::install(m_previous->dailyBonusPost);
+    IQuestPopupHost::install(m_previous->questPopupHost);
+    CharacterConversationController::resetSharedInstanceForTests();
     MicroblogClient::sharedInstance()->setServiceResolver({});
     MicroblogClient::sharedInstance()->setCredentials({}, {});
     GameViewController::install(m_previous->controller);
@@ -413,6 +419,7 @@ Status GameRoot::prepare()
     m_previous->buildingDrawer = IBuildingDrawerHost::install(std::make_shared<GameBuildingDrawerHost>());
     m_previous->levelUpgrade = ILevelUpgradeHost::install(std::make_shared<GameLevelUpgradeHost>());
     m_previous->dailyBonusPost = IDailyBonusPostHost::install(std::make_shared<GameDailyBonusPostHost>());
+    m_previous->questPopupHost = IQuestPopupHost::install(std::make_shared<GameQuestPopupHost>());
     m_previous->offerHost = IOfferHost::install(std::make_shared<GameOfferHost>());
     m_previous->newsPaperHost = INewsPaperHost::install(std::make_shared<GameNewsPaperHost>());
     // Where the environment names a microblog service (the local server's stand-in), the

@@ -1,8 +1,36 @@
 #include "quests/BlitzGameHelpPopUp.h"
 
+#include "foundation/StringUtils.h"
+#include "quests/IQuestPopupHost.h"
+#include "server/Logger/TraceLog.h"
+#include "server/player/UserModel.h"
 #include "server/vo/MissionVO.h"
+#include "shell/ViewManager.h"
+#include "ui/Button.h"
+#include "ui/Label.h"
 
 namespace tessaly {
+
+namespace {
+
+constexpr const char* kBlitzHelpClickSound = "ButtonClickYes";
+constexpr const char* kBlitzHelpCloseSound = "ClosePopup";
+
+std::string blitzHelpText(int key) { return BasePanel::panelText(key, BlitzGameHelpPopUp::kPanelName); }
+
+void playBlitzHelpSound(const char* key)
+{
+    if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
+        play(key);
+}
+
+void setBlitzHelpLabel(const std::shared_ptr<Label>& label, const std::string& text)
+{
+    if (label)
+        label->setText(text);
+}
+
+} // namespace
 
 Value BlitzGameHelpPopUp::dataForMission(std::shared_ptr<MissionVO> mission)
 {
@@ -11,22 +39,60 @@ Value BlitzGameHelpPopUp::dataForMission(std::shared_ptr<MissionVO> mission)
     return Value::dictionary({ { kMissionKey, Value::object("MissionVO", Dictionary {}, std::move(mission)) } });
 }
 
-BlitzGameHelpPopUp::BlitzGameHelpPopUp() = default;
+BlitzGameHelpPopUp::BlitzGameHelpPopUp()
+{
+    outlet("m_title", m_title);
+    outlet("m_textInfo", m_textInfo);
+    outlet("m_textEnergy", m_textEnergy);
+    outlet("m_textOtherInfo", m_textOtherInfo);
+    outlet("m_surething", m_surething);
+    outlet("m_okButton", m_okButton);
+    action("okButtonPressed:", [this](Control&) { okButtonPressed(); });
+    action("crossButtonPressed:", [this](Control&) { crossButtonPressed(); });
+}
 
 bool BlitzGameHelpPopUp::initWithDict(const Value& data)
 {
     BasePanel::initWithDict(data);
+    setPanelName(kPanelName);
+    if (!loadLayout(kLayoutName))
+        return false;
+    centreViewOnScreen();
     if (const Value* mission = data.isKeyed() ? data.find(kMissionKey) : nullptr)
         m_mission = mission->recordAs<MissionVO>();
+    if (m_mission)
+        setBlitzHelpLabel(m_textEnergy, blitzHelpText(3) + m_mission->energy_cost.value_or(""));
+    setBlitzHelpLabel(m_title, blitzHelpText(1));
+    setBlitzHelpLabel(m_textInfo, blitzHelpText(2));
+    setBlitzHelpLabel(m_textOtherInfo, blitzHelpText(4));
+    setBlitzHelpLabel(m_surething, blitzHelpText(5));
+    ViewManager::setCustomFontAndShadow(*view());
     return true;
 }
 
 void BlitzGameHelpPopUp::okButtonPressed()
 {
+    auto keep = shared_from_this();
+    playBlitzHelpSound(kBlitzHelpClickSound);
+    if (m_mission) {
+        auto user = UserModel::shared();
+        const std::int32_t energy = user ? user->energy() : 0;
+        const auto cost = std::int32_t(longLongValueOf(Value(m_mission->energy_cost.value_or("0"))));
+        if (energy < cost) {
+            ViewManager::sharedInstance()->showPopup(kEnergyPopup, nullptr, Value());
+        } else if (auto host = IQuestPopupHost::installed()) {
+            host->gotoBlitzSceneForMission(m_mission);
+        } else {
+            TRACE_LINE(kTraceWarn, "no way to start the blitz scene of {}", m_mission->name.value_or(""));
+        }
+    }
     close();
 }
+
 void BlitzGameHelpPopUp::crossButtonPressed()
 {
+    auto keep = shared_from_this();
+    playBlitzHelpSound(kBlitzHelpCloseSound);
     close();
 }
 

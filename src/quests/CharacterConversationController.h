@@ -2,8 +2,10 @@
 
 #include "foundation/Value.h"
 #include "quests/CharacterConversationControllerDelegate.h"
+#include "ui/Geometry.h"
 #include "ui/ViewController.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +37,8 @@ public:
 
     // The controller; every call also un-hides its view.
     static std::shared_ptr<CharacterConversationController> getInstance();
+    // The controller when one was made, without making one or showing its view.
+    static std::shared_ptr<CharacterConversationController> getInstanceIfMade();
     static void resetSharedInstanceForTests();
 
     CharacterConversationController();
@@ -85,7 +89,18 @@ public:
 
 private:
     bool reloadLayout();
+    // Fills the pages and shows the first; false when there is nothing to show.
+    bool showPages(const Value& data);
+    void showPageText();
+    void setArt(const std::shared_ptr<ImageView>& character, std::string& shown, const std::string& fileName);
+    // A slide of a character; `tellEnd` reports the end to animationStopped.
+    void slide(const std::shared_ptr<ImageView>& character, Point to, bool tellEnd);
+
     std::string m_leftArt, m_rightArt;
+    std::uint64_t m_dialogue = 0; // counts the dialogues opened
+    std::uint64_t m_slide = 0; // counts the slides started
+    bool m_closing = false; // done was pressed
+    bool m_told = false; // the delegate heard of this dialogue's end
 };
 
 } // namespace tessaly

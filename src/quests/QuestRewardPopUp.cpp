@@ -1,44 +1,410 @@
 #include "quests/QuestRewardPopUp.h"
 
+#include "BITracker/TrackerWrapper.h"
+#include "foundation/NotificationCenter.h"
+#include "foundation/StringUtils.h"
 #include "quests/QuestObject.h"
 #include "quests/QuestPopupData.h"
+#include "server/Logger/TraceLog.h"
+#include "server/missions/HOGModel.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "server/player/UserModel.h"
+#include "server/vo/DecorationVO.h"
+#include "server/vo/GameRulesVO.h"
+#include "server/vo/MissionVO.h"
+#include "server/vo/MuseumDecorationVO.h"
+#include "server/vo/RecordFields.h"
+#include "services/MicroblogClient.h"
+#include "shell/IMainViewController.h"
+#include "shell/ViewManager.h"
 #include "store/FeatureTile.h"
+#include "ui/Button.h"
+#include "ui/ImageView.h"
+#include "ui/Label.h"
+#include "ui/TableView.h"
+#include "ui/TableViewCell.h"
 
 namespace tessaly {
+
+namespace {
+
+constexpr const char* kRewardBuildingType = "3";
+constexpr const char* kRewardSceneType = "5";
+constexpr const char* kRewardWonderKind = "2";
+constexpr const char* kRewardMicroblogEdition = "zh_cn/";
+constexpr const char* kRewardNewScenePopUp = "NewScenePopUp";
+constexpr const char* kRewardTutorialNotification = "TutorialStepNotification";
+constexpr const char* kRewardAnalyticsContext = "QuestReward";
+constexpr const char* kRewardViralAction = "viral_message";
+constexpr const char* kRewardQuestTitleMark = "%quest%";
+constexpr int kRewardUnlockedMissionType = 2;
+constexpr int kRewardInviteTab = 4;
+constexpr int kRewardTutorialStepMode = 1;
+constexpr double kRewardPadRowHeight = 160;
+constexpr double kRewardPhoneRowHeight = 300;
+constexpr double kRewardTileScale = 0.75;
+
+std::string rewardText(int key) { return BasePanel::panelText(key, QuestRewardPopUp::kPanelName); }
+
+std::shared_ptr<GameModel> rewardGameModel()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+}
+
+template <class R> std::shared_ptr<R> rewardRecordOf(const Value& value)
+{
+    if (value.isNullish())
+        return nullptr;
+    if (auto typed = value.recordAs<R>())
+        return typed;
+    return isUntypedRecord(value) || value.isKeyed() ? std::make_shared<R>(KeyedDecoder(value)) : nullptr;
+}
+
+void rewardSetShown(const std::shared_ptr<View>& view, bool shown)
+{
+    if (view)
+        view->setHidden(!shown);
+}
+
+void rewardSetLabel(const std::shared_ptr<Label>& label, const std::string& text)
+{
+    if (label)
+        label->setText(text);
+}
+
+void rewardSetTitle(const std::shared_ptr<Button>& button, const std::string& text)
+{
+    if (button)
+        button->setTitle(text);
+}
+
+void rewardReplaceEvery(std::string& text, const std::string& mark, const std::string& with)
+{
+    for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + with.size()))
+        text.replace(at, mark.size(), with);
+}
+
+} // namespace
+
+// The one row of the reward's building: the newspaper's card, shrunk and stripped of its prices.
+class QuestRewardTileRow : public TableViewDataSource, public TableViewDelegate {
+public:
+    explicit QuestRewardTileRow(QuestRewardPopUp& popup)
+        : m_popup(popup)
+    {
+    }
+
+    int numberOfRowsInSection(TableView&, int) override { return 1; }
+    double heightForRowAtIndexPath(TableView&, const IndexPath&) override
+    {
+        return ProgramSettings::isPadDevice() ? kRewardPadRowHeight : kRewardPhoneRowHeight;
+    }
+    double heightForHeaderInSection(TableView&, int) override { return 0; }
+
+    std::shared_ptr<TableViewCell> cellForRowAtIndexPath(TableView& table, const IndexPath&) override
+    {
+        auto cell = table.dequeueReusableCellWithIdentifier(FeatureTile::kCellIdentifier);
+        if (!cell)
+            cell = std::make_shared<TableViewCell>(TableViewCell::Style::Default, FeatureTile::kCellIdentifier);
+        cell->setBackgroundColor(Color::clear());
+        cell->setSelectionStyle(TableViewCell::SelectionStyle::None);
+        if (auto old = cell->contentView().viewWithTag(QuestRewardPopUp::kTileContainerTag))
+            old->removeFromSuperview();
+        const auto& tile = m_popup.featureTile;
+        auto tileView = tile ? tile->view() : nullptr;
+        const Size size = tileView ? tileView->frame().size : Size { 0, 0 };
+        const double height = heightForRowAtIndexPath(table, {});
+        auto container = std::make_shared<View>(Rect { 0, 0, size.width, size.height });
+        container->setTag(QuestRewardPopUp::kTileContainerTag);
+        container->setBackgroundColor(Color::clear());
+        container->setClipsToBounds(true);
+        container->setCenter({ table.frame().size.width / 2, height / 2 });
+        container->setTransform(AffineTransform::scale(kRewardTileScale, kRewardTileScale));
+        if (tileView) {
+            tileView->setFrame({ 0, 0, size.width, size.height });
+            container->addSubview(tileView);
+        }
+        cell->contentView().addSubview(container);
+        return cell;
+    }
+
+    void willDisplayCell(TableView& table, TableViewCell&, const IndexPath&) override
+    {
+        const auto& tile = m_popup.featureTile;
+        if (!tile)
+            return;
+        if (!table.isHidden())
+            tile->loadTileData();
+        for (const std::shared_ptr<View>& part : std::initializer_list<std::shared_ptr<View>> { tile->bTileBuyButton,
+                 tile->fTileBuyButton, tile->fTileInfoButton, tile->fTileClockText, tile->fTileClockIcon,
+                 tile->fTileXpIcon, tile->fTileXpText, tile->fTileGoldIcon, tile->bTileBuyButtonLabel,
+                 tile->bTileRepIcon, tile->bTileRepText, tile->fTileCoinIcon })
+            rewardSetShown(part, false);
+        rewardSetShown(tile->fTileCostText, true);
+        rewardSetLabel(tile->fTileCostText, rewardText(18));
+        if (!ProgramSettings::isPadDevice()) {
+            if (tile->fTileTitle) {
+                Rect frame = tile->fTileTitle->frame();
+                frame.origin.x -= 20;
+                tile->fTileTitle->setFrame(frame);
+                tile->fTileTitle->setFont(Font { ViewManager::kGameFont, 26 });
+            }
+            if (tile->fTileCostText)
+                tile->fTileCostText->setFont(Font { ViewManager::kGameFont, 26 });
+        }
+    }
+
+private:
+    QuestRewardPopUp& m_popup;
+};
 
 Value QuestRewardPopUp::dataForQuest(std::shared_ptr<QuestObject> quest)
 {
     return QuestPopupData::forQuest(std::move(quest));
 }
 
-std::string QuestRewardPopUp::getRewardNameByID(const std::string&)
+std::string QuestRewardPopUp::getRewardNameByID(const std::string& rewardType)
 {
+    static const std::pair<const char*, int> kNames[] = { { "0", 15 }, { "8", 15 }, { "1", 16 }, { "2", 17 },
+        { "3", 10 }, { "4", 11 }, { "5", 12 }, { "6", 13 }, { "7", 14 } };
+    for (const auto& [type, key] : kNames)
+        if (rewardType == type)
+            return rewardText(key);
     return {};
 }
 
-QuestRewardPopUp::QuestRewardPopUp() = default;
+QuestRewardPopUp::QuestRewardPopUp()
+{
+    outlet("headerText", headerText);
+    outlet("questNameText", questNameText);
+    outlet("m_reward", m_reward);
+    outlet("m_you", m_you);
+    outlet("questRewardText", questRewardText);
+    outlet("shareTextLabel", shareTextLabel);
+    outlet("wonderSymbols", wonderSymbols);
+    outlet("m_inventoryImageView", m_inventoryImageView);
+    outlet("tableView", tableView);
+    outlet("viralTellFriendsButton", viralTellFriendsButton);
+    outlet("viralPreviewButton", viralPreviewButton);
+    outlet("closeButton", closeButton);
+    outlet("crossButton", crossButton);
+    action("closeButtonClicked:", [this](Control&) { closeButtonClicked(); });
+    action("crossButtonClicked:", [this](Control&) { crossButtonClicked(); });
+    action("viralTellFriendsButtonPressed:", [this](Control&) { viralTellFriendsButtonPressed(); });
+    action("viralPreviewButtonPressed:", [this](Control&) { viralPreviewButtonPressed(); });
+}
+
 QuestRewardPopUp::~QuestRewardPopUp() = default;
 
 bool QuestRewardPopUp::initWithDict(const Value& data)
 {
     BasePanel::initWithDict(data);
+    setPanelName(kPanelName);
     qObj = QuestPopupData::questFrom(data);
+    bool building = false;
+    if (qObj)
+        for (const auto& [key, reward] : qObj->rewardsDictionary)
+            building = building
+                || (reward && reward->reward_type.value_or("") == kRewardBuildingType
+                    && !reward->reward_definition.isNullish());
+    m_layoutLoaded = building ? kWonderLayout : kClassName;
+    if (!loadLayout(m_layoutLoaded))
+        return false;
+    rewardSetShown(m_inventoryImageView, false);
+    auto main = IMainViewController::shared();
+    const bool tutorial = main && main->isTutorialMode();
+    const bool offerPosts = !tutorial && !ProgramSettings::isLowResolutionPhone();
+    rewardSetShown(viralTellFriendsButton, offerPosts);
+    rewardSetShown(viralPreviewButton, offerPosts);
+    rewardSetShown(closeButton, !offerPosts);
+    ViewManager::setCustomFontAndShadow(*view());
+    centreViewOnScreen();
+    if (tableView) {
+        m_tileRow = std::make_shared<QuestRewardTileRow>(*this);
+        tableView->setDataSource(m_tileRow);
+        tableView->setDelegate(m_tileRow);
+        tableView->setSeparatorStyle(TableViewCellSeparatorStyle::None);
+    }
+    if (data.isKeyed()) {
+        rewardSetLabel(headerText, rewardText(1));
+        rewardSetLabel(questNameText, qObj ? qObj->title : std::string());
+        applyRewards();
+    }
+    rewardSetLabel(m_reward, rewardText(2));
+    rewardSetLabel(m_you, rewardText(3));
+    rewardSetTitle(viralTellFriendsButton, rewardText(6));
+    rewardSetTitle(viralPreviewButton, rewardText(7));
+    rewardSetTitle(closeButton, rewardText(5));
     return true;
+}
+
+void QuestRewardPopUp::applyRewards()
+{
+    if (!qObj)
+        return;
+    for (const auto& [key, reward] : qObj->rewardsDictionary) {
+        if (!reward)
+            continue;
+        const std::string type = reward->reward_type.value_or("");
+        const std::string value = reward->reward_value.value_or("");
+        if (type == kRewardBuildingType && !reward->reward_definition.isNullish())
+            grantBuilding(reward->reward_definition);
+        else if (type == kRewardSceneType)
+            unlockScene(value);
+        else
+            showAmount(value, getRewardNameByID(type));
+    }
+}
+
+void QuestRewardPopUp::grantBuilding(const Value& definition)
+{
+    auto game = rewardGameModel();
+    auto user = UserModel::shared();
+    auto decoration = rewardRecordOf<DecorationVO>(definition["decoVO"]);
+    auto placed = rewardRecordOf<MuseumDecorationVO>(definition["mdVO"]);
+    if (!decoration && placed && game)
+        decoration = game->getDecorationWithDid(std::int32_t(longLongValueOf(placed->did)));
+    bool wonder = false;
+    if (decoration) {
+        if (game)
+            game->setDecorationDictionary({ decoration });
+        if (placed && user) {
+            user->addToUserMuseumDecorationList(placed);
+            user->moveToInventoryWithMuseum(placed);
+        }
+        wonder = decoration->kind.value_or("") == kRewardWonderKind;
+    } else {
+        TRACE_LINE(kTraceWarn, "quest {}: building reward without a known definition",
+            qObj ? qObj->questId : std::string());
+    }
+    rewardSetLabel(shareTextLabel, rewardText(wonder ? 8 : 9));
+    rewardSetShown(wonderSymbols, wonder);
+    rewardSetShown(m_inventoryImageView, !wonder);
+    rewardSetShown(questRewardText, false);
+    if (tableView) {
+        tableView->setHidden(false);
+        tableView->setBackgroundColor(Color::clear());
+    }
+    featureTile = decoration ? FeatureTile::initWithDecorationInfo(decoration) : nullptr;
+    if (tableView)
+        tableView->reloadData();
+}
+
+void QuestRewardPopUp::unlockScene(const std::string& value)
+{
+    const std::int32_t missionId = std::int32_t(longLongValueOf(Value(value)));
+    if (auto game = rewardGameModel())
+        game->addUnlockItem(kRewardUnlockedMissionType, missionId);
+    auto hog = HOGModel::shared();
+    auto mission = hog ? hog->getMissionVO(missionId) : nullptr;
+    if (!mission) {
+        // Unlocked all the same; a popup without its scene would show nothing to play.
+        TRACE_LINE(kTraceWarn, "scene reward {}: no such mission, no new-scene popup", missionId);
+        return;
+    }
+    ViewManager::sharedInstance()->addQueuedPopup(kRewardNewScenePopUp,
+        Value::dictionary({ { "missions", Value::array({ Value::object("MissionVO", Dictionary {}, mission) }) } }));
+}
+
+void QuestRewardPopUp::showAmount(const std::string& value, const std::string& name)
+{
+    rewardSetLabel(shareTextLabel, std::string());
+    rewardSetShown(wonderSymbols, false);
+    rewardSetShown(questRewardText, true);
+    rewardSetLabel(questRewardText, "+" + value + " " + name);
+    rewardSetShown(tableView, false);
 }
 
 void QuestRewardPopUp::closeButtonClicked()
 {
+    auto keep = shared_from_this();
+    showTutorialStepAndCheckForSceneUnlock();
+    if (const auto& energy = ViewManager::sharedInstance()->hooks().showEnergyPopupFromHogToISO)
+        energy();
     close();
 }
-void QuestRewardPopUp::viralTellFriendsButtonPressed() { }
-void QuestRewardPopUp::viralPreviewButtonPressed() { }
+
+void QuestRewardPopUp::viralTellFriendsButtonPressed()
+{
+    auto keep = shared_from_this();
+    if (ProgramSettings::languageFolder() == kRewardMicroblogEdition) {
+        const auto post = getPostInfo();
+        if (MicroblogClient::sharedInstance()->postStatus(post.linkBody, post.imageURL))
+            close();
+        else
+            loginToFacebook();
+    } else {
+        auto host = IQuestPopupHost::installed();
+        if (host && host->isSocialLoggedIn())
+            sendViralPost(getPostInfo());
+        else
+            loginToFacebook();
+    }
+    if (const auto& energy = ViewManager::sharedInstance()->hooks().showEnergyPopupFromHogToISO)
+        energy();
+}
+
+void QuestRewardPopUp::viralPreviewButtonPressed()
+{
+    auto host = IQuestPopupHost::installed();
+    if (!host)
+        return;
+    auto game = rewardGameModel();
+    const auto& rules = game ? game->gameRules : nullptr;
+    host->showPostPreview(getPostInfo(), rules ? rules->linkTitleFacebook.value_or("") : std::string());
+}
+
 IQuestPopupHost::Post QuestRewardPopUp::getPostInfo() const
 {
-    return {};
+    IQuestPopupHost::Post post;
+    auto game = rewardGameModel();
+    const auto& rules = game ? game->gameRules : nullptr;
+    if (rules) {
+        post.linkBody = rules->linkBodyFBQuestCompleteViral.value_or("");
+        rewardReplaceEvery(post.linkBody, kRewardQuestTitleMark, qObj ? qObj->title : std::string());
+        post.linkURL = rules->appstoreLinkUrl.value_or("");
+        post.linkTitle = rules->linkTitleFacebook.value_or("");
+    }
+    const std::string picture = rules ? rules->genericFacebookWallpostImageURL.value_or("") : std::string();
+    auto host = IQuestPopupHost::installed();
+    post.imageURL = host ? host->decideWhichUrl(picture) : picture;
+    if (ProgramSettings::languageFolder() == kRewardMicroblogEdition)
+        post.linkBody += " " + (rules ? rules->appstoreShortLinkUrl.value_or("") : std::string());
+    return post;
 }
-void QuestRewardPopUp::sendViralPost(IQuestPopupHost::Post) { }
-void QuestRewardPopUp::loginToFacebook() { }
-void QuestRewardPopUp::showTutorialStepAndCheckForSceneUnlock() { }
-void QuestRewardPopUp::applyRewards() { }
+
+void QuestRewardPopUp::sendViralPost(IQuestPopupHost::Post post)
+{
+    auto keep = shared_from_this();
+    if (auto host = IQuestPopupHost::installed()) {
+        std::vector<Value> boards = host->findBoards();
+        if (!boards.empty())
+            post.board = boards.front();
+        TrackerWrapper::sharedInstance().trackGameActionWithContext(
+            kRewardAnalyticsContext, kRewardViralAction, true, std::nullopt, true);
+        host->postToBoard(post);
+    }
+    close();
+}
+
+void QuestRewardPopUp::loginToFacebook()
+{
+    auto keep = shared_from_this();
+    ViewManager::sharedInstance()->showSocialPopup(
+        Value::dictionary({ { "index", kRewardInviteTab }, { "closePopup", true } }));
+    close();
+}
+
+void QuestRewardPopUp::showTutorialStepAndCheckForSceneUnlock()
+{
+    auto main = IMainViewController::shared();
+    if (!main || !main->isTutorialMode() || !qObj || qObj->questName != kTutorialQuest)
+        return;
+    NotificationCenter::defaultCenter().post(kRewardTutorialNotification, nullptr,
+        Value::dictionary({ { "TutorialStep", kTutorialStep }, { "StepMode", kRewardTutorialStepMode } }));
+}
 
 } // namespace tessaly

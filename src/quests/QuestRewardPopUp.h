@@ -13,6 +13,7 @@ class FeatureTile;
 class ImageView;
 class Label;
 class QuestObject;
+class QuestRewardTileRow;
 class TableView;
 class View;
 
@@ -61,7 +62,12 @@ public:
 
 private:
     void applyRewards();
+    void grantBuilding(const Value& definition);
+    void unlockScene(const std::string& value);
+    void showAmount(const std::string& value, const std::string& name);
+
     std::string m_layoutLoaded;
+    std::shared_ptr<QuestRewardTileRow> m_tileRow;
 };
 
 } // namespace tessaly

@@ -20,6 +20,7 @@
 #include "DemoPopupPictures.h"
 #include "DemoPromotions.h"
 #include "DemoQuestHudPictures.h"
+#include "DemoQuestPopups.h"
 #include "DemoQuests.h"
 #include "DemoScenePlayPictures.h"
 #include "DemoSceneSelectPictures.h"
@@ -110,6 +111,9 @@ Status DemoContent::addAll(ContentBuilder& builder)
         return added;
     // The quest icons, banners, arrows and the reminder's pictures.
     if (Status added = DemoQuestHudPictures::addTo(builder); !added)
+        return added;
+    // The quest popups, dialogues, tooltips and help.
+    if (Status added = DemoQuestPopups::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

@@ -7,6 +7,7 @@
 #include "DemoOffers.h"
 #include "DemoPromotions.h"
 #include "DemoQuestHudPictures.h"
+#include "DemoQuestPopups.h"
 #include "DemoQuests.h"
 #include "DemoSceneSelectPictures.h"
 #include "DemoStore.h"
@@ -549,7 +550,9 @@ std::string DemoTexts::fileXml(Language language, std::string_view category)
              // The daily bonus and the featured strip.
              DemoDailyBonus::texts(),
              // The quest icons and the reminder.
-             DemoQuestHudPictures::texts() })
+             DemoQuestHudPictures::texts(),
+             // The quest popups, dialogues, tooltips and help.
+             DemoQuestPopups::texts() })
         for (const DemoText& text : table) {
             if (text.category == category)
                 writer.add(text.group, text.key, text.text.in(language));

@@ -1,7 +1,9 @@
 #include "app/links/GameSceneSelectServices.h"
 
+#include "app/links/QuestDialogueLink.h"
 #include "foundation/StringUtils.h"
 #include "hog/scene/HOGManager.h"
+#include "quests/CharacterConversationController.h"
 #include "quests/QuestManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/missions/HOGModel.h"
@@ -90,11 +92,12 @@ bool GameSceneSelectServices::showOutroFor(std::int32_t missionId, std::function
     auto action = QuestManager::sharedInstance()->showShowIntersticialsOutro(missionId);
     if (!action)
         return false;
-    // The character dialogue is not on screen yet: the steps are traced and it closes at once.
-    TRACE_LINE(kTraceInfo, "mission {}: outro dialogue {} of {} steps (no dialogue overlay yet)", missionId,
-        action->questActionName, action->outroInterstitialsArray.size());
-    if (closed)
-        closed();
+    // The dialogue after the scene; the way home goes on when it closes.
+    QuestDialogueLink::showSceneDialogue(action, CharacterConversationController::kSceneOutroType,
+        [closed = std::move(closed)](int) {
+            if (closed)
+                closed();
+        });
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
 #include "app/links/HOGGardenLink.h"
+#include "app/links/QuestDialogueLink.h"
 #include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
 #include "foundation/StringUtils.h"
@@ -13,6 +14,7 @@
 #include "hog/scene/IHOGStartup.h"
 #include "hog/scene/UIHOGScene.h"
 #include "isoEngine/World.h"
+#include "quests/CharacterConversationController.h"
 #include "quests/QuestManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
@@ -125,13 +127,10 @@ std::shared_ptr<IHOGStartup> ScenePlayWiring::install(const std::shared_ptr<Game
         if (auto object = introAction(action))
             object->isIntroInterstitialShown = true;
     };
-    // The character dialogue is not on screen yet: the loaded steps are traced and the dialogue
-    // closes at once, as an empty one does.
+    // The dialogue before the scene; play starts when it closes.
     c.showIntroConversation = [](const Value& action, std::function<void(int type)> closed) {
-        auto object = introAction(action);
-        TRACE_LINE(kTraceInfo, "intro dialogue {} of {} steps (no dialogue overlay yet)",
-            stringValueOf(action["questActionName"]), object ? object->introInterstitialsArray.size() : 0);
-        closed(0);
+        QuestDialogueLink::showSceneDialogue(
+            introAction(action), CharacterConversationController::kSceneIntroType, std::move(closed));
     };
     c.showGardenBars = [] { GardenBars::showGardenBars(); };
     c.hideBlitzExclamation = [] { TRACE_LINE(kTraceInfo, "blitz mark stays (no visit banner yet)"); };
@@ -180,6 +179,7 @@ void ScenePlayWiring::uninstall(std::shared_ptr<IHOGStartup> previous)
     HogBottomHudController::resetSharedInstanceForTests();
     HogTopHudController::resetSharedInstanceForTests();
     introWaiterSlot().reset();
+    QuestDialogueLink::resetForTests();
     UIHOGScene::resetSharedInstanceForTests();
 }
 

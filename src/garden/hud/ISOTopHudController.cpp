@@ -3,8 +3,10 @@
 #include "foundation/ConsoleLog.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
-#include "garden/hud/GardenTooltips.h"
 #include "garden/hud/IGardenBarsHost.h"
+#include "quests/EnergyTooltipController.h"
+#include "quests/ReputionTooltipController.h"
+#include "quests/XPTooltipController.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
@@ -74,12 +76,6 @@ std::int32_t levelOf(const UserModel& user)
     if (const auto& definition = user.currentLevelDefinition())
         return static_cast<std::int32_t>(intValueOf(definition->level));
     return user.level();
-}
-
-// The tooltip panels stand under the bar that opened them.
-double tooltipX(const std::shared_ptr<View>& bar)
-{
-    return bar ? bar->frame().origin.x : 0;
 }
 
 } // namespace
@@ -526,7 +522,7 @@ void ISOTopHudController::energyBarClicked()
     auto views = ViewManager::sharedInstance();
     if (!views->isoLayer())
         return;
-    energyTooltipController = std::make_shared<EnergyTooltipController>(tooltipX(energyView));
+    energyTooltipController = std::make_shared<EnergyTooltipController>();
     energyTooltipController->updateEnergyText(energyTooltipText());
     views->showPopover(energyTooltipController, *views->isoLayer());
 }
@@ -536,7 +532,7 @@ void ISOTopHudController::xpBarClicked()
     auto views = ViewManager::sharedInstance();
     if (!views->isoLayer())
         return;
-    auto tooltip = std::make_shared<XPTooltipController>(tooltipX(xpView));
+    auto tooltip = std::make_shared<XPTooltipController>();
     tooltip->updateExperienceText(experienceTooltipText());
     views->showPopover(tooltip, *views->isoLayer());
 }
@@ -546,7 +542,7 @@ void ISOTopHudController::reputationBarClicked()
     auto views = ViewManager::sharedInstance();
     if (!views->isoLayer())
         return;
-    auto tooltip = std::make_shared<ReputionTooltipController>(tooltipX(repView));
+    auto tooltip = std::make_shared<ReputionTooltipController>();
     tooltip->updateReputationText(reputationTooltipText());
     views->showPopover(tooltip, *views->isoLayer());
 }

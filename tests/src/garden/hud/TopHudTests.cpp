@@ -1,7 +1,7 @@
 #include "HudFixture.h"
 
 #include "foundation/UserDefaults.h"
-#include "garden/hud/GardenTooltips.h"
+#include "quests/EnergyTooltipController.h"
 #include "server/vo/UserNonPlaceableVO.h"
 #include "shell/effects/HudAnimatedBars.h"
 #include "shell/popups/CustomPopoverController.h"

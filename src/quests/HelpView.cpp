@@ -1,0 +1,68 @@
+#include "quests/HelpView.h"
+
+#include "server/NetController/NetController.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "shell/ViewManager.h"
+#include "ui/Label.h"
+#include "ui/WebView.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr const char* kHelpSimplifiedFolder = "zh_cn/";
+
+} // namespace
+
+std::string HelpView::pageURL(const std::string& cdnBaseURL, const std::string& languageFolder)
+{
+    // The environment names the base without a closing "/"; joined bare, the page would be a
+    // sibling of the content folder instead of inside it.
+    const std::string separator = cdnBaseURL.empty() || cdnBaseURL.back() == '/' ? "" : "/";
+    return cdnBaseURL + separator + (languageFolder == kHelpSimplifiedFolder ? kSimplifiedPage : kTraditionalPage);
+}
+
+HelpView::HelpView()
+{
+    outlet("pWebView", pWebView);
+    outlet("pTitle", pTitle);
+    action("backButtonTouched:", [this](Control&) { backButtonTouched(); });
+}
+
+HelpView::~HelpView()
+{
+    if (pWebView) {
+        pWebView->stopLoading();
+        pWebView->removeFromSuperview();
+    }
+}
+
+bool HelpView::initWithDict(const Value& data)
+{
+    BasePanel::initWithDict(data);
+    setPanelName(kPanelName);
+    if (!loadLayout(kClassName))
+        return false;
+    const double width = ViewManager::screenWidthPoints();
+    view()->setFrame({ 0, 0, width, ViewManager::screenHeightPoints() });
+    if (pWebView && !ProgramSettings::isPadDevice()) {
+        const Rect frame = pWebView->frame();
+        pWebView->setFrame({ width / 2 - kPhoneWebWidth / 2, frame.origin.y, kPhoneWebWidth, frame.size.height });
+    }
+    if (pTitle)
+        pTitle->setText(panelText(1, kPanelName));
+    if (pWebView) {
+        auto net = NetController::instance();
+        pWebView->loadRequest(pageURL(net ? net->getCDNBaseURL() : std::string(), ProgramSettings::languageFolder()));
+    }
+    ViewManager::setCustomFontAndShadow(*view());
+    return true;
+}
+
+void HelpView::backButtonTouched()
+{
+    auto keep = shared_from_this();
+    close();
+}
+
+} // namespace tessaly

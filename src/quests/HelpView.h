@@ -1,0 +1,37 @@
+#pragma once
+
+#include "shell/BasePanel.h"
+
+#include <memory>
+#include <string>
+
+namespace tessaly {
+
+class Label;
+class WebView;
+
+// The help page of the settings menu: the help index of the content server in a web view, the
+// "zh_cn/" edition's page or the other one.
+class HelpView : public BasePanel {
+public:
+    static constexpr const char* kClassName = "HelpView";
+    static constexpr const char* kPanelName = "HelpView";
+    static constexpr const char* kSimplifiedPage = "static/helpview/HelpIndex.html";
+    static constexpr const char* kTraditionalPage = "static/helpview/HelpIndex_taiwan.html";
+    static constexpr double kPhoneWebWidth = 1024;
+
+    // The page for a content base address and language folder.
+    static std::string pageURL(const std::string& cdnBaseURL, const std::string& languageFolder);
+
+    HelpView();
+    ~HelpView() override;
+    bool initWithDict(const Value& data) override;
+    bool init() override { return initWithDict(Value()); }
+
+    void backButtonTouched();
+
+    std::shared_ptr<WebView> pWebView;
+    std::shared_ptr<Label> pTitle;
+};
+
+} // namespace tessaly
