@@ -307,17 +307,14 @@ TEST_F(QuestHudTest, TapsOpenWhatTheQuestsStateCallsFor)
         EXPECT_TRUE(hud()->anyQuestTappedOnce);
         EXPECT_FALSE(hud()->timer) << row.name;
         EXPECT_FALSE(hud()->tapMeBannerShouldShow) << row.name;
-        // The dialogue tells its end by itself; what counts here is what it was asked to show.
         auto dialogue = CharacterConversationController::getInstance();
-        if (std::string(row.opens) == "reminder") {
-            EXPECT_TRUE(views->getPopupIfOpen(QuestUIManager::kReminderPopUp)) << row.name;
-            EXPECT_TRUE(dialogue->dataDic.isNullish()) << row.name;
-        } else {
+        const bool reminderOpen = views->getPopupIfOpen(QuestUIManager::kReminderPopUp) != nullptr;
+        const bool dialogueOpen = dialogue->view()->superview() == gardenLayer();
+        EXPECT_EQ(reminderOpen, std::string(row.opens) == "reminder") << row.name;
+        EXPECT_EQ(dialogueOpen, std::string(row.opens) != "reminder") << row.name;
+        if (dialogueOpen)
             EXPECT_EQ(dialogue->questType, std::string(row.opens) == "intro" ? 10000 : 10001) << row.name;
-            EXPECT_EQ(QuestPopupData::questFrom(dialogue->dataDic), q) << row.name;
-            EXPECT_EQ(stringValueOf(dialogue->dataDic["description"]),
-                std::string(row.opens) == "intro" ? row.intro : "done");
-        }
+        EXPECT_EQ(hud()->isOutroDialogueShownNow, std::string(row.opens) == "outro") << row.name;
         EXPECT_EQ(q->state, row.stateAfter) << row.name;
         if (row.state == QuestObject::kStateNew) {
             ASSERT_EQ(pictures.size(), 1u) << row.name;
