@@ -216,9 +216,11 @@ void QuestUIManager::handleQuestViewEvents(Control&, QuestUIViewController& icon
     setTapMeBannerVisibility(false);
 }
 
-void QuestUIManager::addDialogueToGarden()
+void QuestUIManager::openDialogue(const Value& data, int type)
 {
     auto dialogue = CharacterConversationController::getInstance();
+    dialogue->showNormalCharacterConversion(
+        true, data, std::static_pointer_cast<CharacterConversationControllerDelegate>(shared_from_this()), type);
     auto views = ViewManager::sharedInstance();
     if (views && views->isoLayer()) {
         views->isoLayer()->addSubview(dialogue->view());
@@ -233,9 +235,7 @@ void QuestUIManager::showIntroDialogues(const std::shared_ptr<QuestObject>& ques
     Value data = Value::dictionary({ { CharacterConversationController::kLeftCharacterKey, quest->introCharacter },
         { CharacterConversationController::kDescriptionKey, quest->introDialogues },
         { QuestPopupData::kQuestObjectKey, QuestPopupData::questValue(quest) } });
-    CharacterConversationController::getInstance()->showNormalCharacterConversion(
-        true, data, std::static_pointer_cast<CharacterConversationControllerDelegate>(shared_from_this()), kIntroType);
-    addDialogueToGarden();
+    openDialogue(data, kIntroType);
 }
 
 void QuestUIManager::showOutroDialogues(const std::shared_ptr<QuestObject>& quest)
@@ -252,9 +252,7 @@ void QuestUIManager::showOutroDialogues(const std::shared_ptr<QuestObject>& ques
     Value data = Value::dictionary({ { CharacterConversationController::kLeftCharacterKey, quest->outroCharacter },
         { CharacterConversationController::kDescriptionKey, quest->outroDialogues },
         { QuestPopupData::kQuestObjectKey, QuestPopupData::questValue(quest) } });
-    CharacterConversationController::getInstance()->showNormalCharacterConversion(
-        true, data, std::static_pointer_cast<CharacterConversationControllerDelegate>(shared_from_this()), kOutroType);
-    addDialogueToGarden();
+    openDialogue(data, kOutroType);
 }
 
 void QuestUIManager::viewClosed(const Value& data, int type)

@@ -125,7 +125,8 @@ private:
     int currentMode() const;
     bool isBuildingDrawerVisible() const;
     void stopTimer();
-    void addDialogueToGarden();
+    // Opens the character dialogue on the garden layer with this manager as its delegate.
+    void openDialogue(const Value& data, int type);
 
     Hooks m_hooks;
     int m_bannerIndex = 0;
