@@ -16,7 +16,10 @@ namespace {
 constexpr const char* kBlitzHelpClickSound = "ButtonClickYes";
 constexpr const char* kBlitzHelpCloseSound = "ClosePopup";
 
-std::string blitzHelpText(int key) { return BasePanel::panelText(key, BlitzGameHelpPopUp::kPanelName); }
+std::string blitzHelpText(int key)
+{
+    return BasePanel::panelText(key, BlitzGameHelpPopUp::kPanelName);
+}
 
 void playBlitzHelpSound(const char* key)
 {

@@ -50,7 +50,10 @@ void playConversationSound(const char* key)
         play(key);
 }
 
-double dialogueRightInPlaceX() { return ProgramSettings::isPadDevice() ? kDialogueRightInPlacePad : kDialogueRightInPlacePhone; }
+double dialogueRightInPlaceX()
+{
+    return ProgramSettings::isPadDevice() ? kDialogueRightInPlacePad : kDialogueRightInPlacePhone;
+}
 
 void dialogueMirror(const std::shared_ptr<ImageView>& view, bool mirrored)
 {
@@ -100,7 +103,10 @@ std::shared_ptr<CharacterConversationController> CharacterConversationController
     return conversationSlot();
 }
 
-void CharacterConversationController::resetSharedInstanceForTests() { conversationSlot().reset(); }
+void CharacterConversationController::resetSharedInstanceForTests()
+{
+    conversationSlot().reset();
+}
 
 CharacterConversationController::CharacterConversationController()
     : ViewController(kClassName)
@@ -130,8 +136,9 @@ bool CharacterConversationController::reloadLayout()
     setView(root);
     // Every page's text in the dialogue font: a low-resolution phone cannot draw the game font small.
     if (textLabel)
-        textLabel->setFont(Font { ProgramSettings::isLowResolutionPhone() ? kDialogueLowResolutionFont : ViewManager::kGameFont,
-            ProgramSettings::isPadDevice() ? 16.0 : 26.0 });
+        textLabel->setFont(
+            Font { ProgramSettings::isLowResolutionPhone() ? kDialogueLowResolutionFont : ViewManager::kGameFont,
+                ProgramSettings::isPadDevice() ? 16.0 : 26.0 });
     return true;
 }
 
@@ -223,8 +230,8 @@ bool CharacterConversationController::showPages(const Value& data)
         auto action = QuestPopupData::actionFrom(data);
         if (!action)
             return false;
-        const Value& steps = interstitialType == kSceneIntroType ? action->introInterstitialsArray
-                                                                : action->outroInterstitialsArray;
+        const Value& steps
+            = interstitialType == kSceneIntroType ? action->introInterstitialsArray : action->outroInterstitialsArray;
         if (steps.isArray())
             for (const Value& step : steps.items())
                 splitedDescriptionArray.push_back(step.deepCopy());

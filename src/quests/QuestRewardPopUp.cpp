@@ -46,7 +46,16 @@ constexpr double kRewardPadRowHeight = 160;
 constexpr double kRewardPhoneRowHeight = 300;
 constexpr double kRewardTileScale = 0.75;
 
-std::string rewardText(int key) { return BasePanel::panelText(key, QuestRewardPopUp::kPanelName); }
+QuestRewardPopUp::EventSink& rewardEventSink()
+{
+    static QuestRewardPopUp::EventSink sink;
+    return sink;
+}
+
+std::string rewardText(int key)
+{
+    return BasePanel::panelText(key, QuestRewardPopUp::kPanelName);
+}
 
 std::shared_ptr<GameModel> rewardGameModel()
 {
@@ -160,6 +169,11 @@ public:
 private:
     QuestRewardPopUp& m_popup;
 };
+
+void QuestRewardPopUp::setEventSink(EventSink sink)
+{
+    rewardEventSink() = std::move(sink);
+}
 
 Value QuestRewardPopUp::dataForQuest(std::shared_ptr<QuestObject> quest)
 {
@@ -277,8 +291,8 @@ void QuestRewardPopUp::grantBuilding(const Value& definition)
         }
         wonder = decoration->kind.value_or("") == kRewardWonderKind;
     } else {
-        TRACE_LINE(kTraceWarn, "quest {}: building reward without a known definition",
-            qObj ? qObj->questId : std::string());
+        TRACE_LINE(
+            kTraceWarn, "quest {}: building reward without a known definition", qObj ? qObj->questId : std::string());
     }
     rewardSetLabel(shareTextLabel, rewardText(wonder ? 8 : 9));
     rewardSetShown(wonderSymbols, wonder);
@@ -385,6 +399,8 @@ void QuestRewardPopUp::sendViralPost(IQuestPopupHost::Post post)
             post.board = boards.front();
         TrackerWrapper::sharedInstance().trackGameActionWithContext(
             kRewardAnalyticsContext, kRewardViralAction, true, std::nullopt, true);
+        if (const auto& sink = rewardEventSink())
+            sink(kRewardAnalyticsContext, kRewardViralAction);
         host->postToBoard(post);
     }
     close();

@@ -3,6 +3,7 @@
 #include "quests/IQuestPopupHost.h"
 #include "shell/BasePanel.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -56,6 +57,10 @@ public:
     std::shared_ptr<TableView> tableView;
     std::shared_ptr<FeatureTile> featureTile;
     std::shared_ptr<Button> viralTellFriendsButton, viralPreviewButton, closeButton, crossButton;
+
+    // Hears each analytics event the popup logs (tests); the tracker hears them all the same.
+    using EventSink = std::function<void(const std::string& context, const std::string& action)>;
+    static void setEventSink(EventSink sink);
 
     // The layout loaded ("QuestRewardPopUp" or "QuestRewardPopUpForWonder").
     const std::string& layoutLoaded() const { return m_layoutLoaded; }

@@ -22,8 +22,8 @@ ReputionTooltipController::ReputionTooltipController()
 
 void ReputionTooltipController::loadView()
 {
-    loadTooltip(kClassName,
-        ProgramSettings::isPadDevice() ? kReputationTooltipPadFrame : kReputationTooltipPhoneFrame, false);
+    loadTooltip(
+        kClassName, ProgramSettings::isPadDevice() ? kReputationTooltipPadFrame : kReputationTooltipPhoneFrame, false);
     if (m_incres)
         m_incres->setText(tooltipText(kClassName, 1));
     if (m_cons)

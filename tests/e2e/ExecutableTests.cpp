@@ -183,7 +183,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "NewsPaper", "newspaper.script", false, { "pictures/newspaper.png" }, "zh_cn" },
         // The newspaper's daily bonus collected and a featured card turned over.
         PictureScript { "DailyBonus", "daily-bonus.script", false,
-            { "pictures/daily-bonus-collected.png", "pictures/featured-back.png" }, "zh_cn" }),
+            { "pictures/daily-bonus-collected.png", "pictures/featured-back.png" }, "zh_cn" },
+        // The quest popups: the story quest's introduction told by its character, a wonder's reward.
+        PictureScript { "QuestPopups", "quest-popups.script", false,
+            { "pictures/quest-dialogue.png", "pictures/quest-reward.png" } }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one

@@ -148,15 +148,6 @@ std::string blitzClock()
     return canvas.png();
 }
 
-// The tip of a tooltip, pointing up at the bar.
-std::string tooltipPointer()
-{
-    PngCanvas canvas(40, 28);
-    canvas.fillTriangle(20, 0, 0, 28, 40, 28, kPopupRim);
-    canvas.fillTriangle(20, 6, 6, 28, 34, 28, Rgba { 59, 38, 20 });
-    return canvas.png();
-}
-
 std::string helpPage(bool simplified)
 {
     const char* title = simplified ? "游戏帮助" : "遊戲幫助";
@@ -221,10 +212,10 @@ Status DemoQuestPopups::addTo(ContentBuilder& builder)
 {
     const CharacterLook shopkeeper { Rgba { 176, 62, 44 }, Rgba { 132, 40, 28 }, kPopupRim, Rgba { 40, 30, 26 },
         Rgba { 40, 30, 26 }, true, false };
-    const CharacterLook guide { Rgba { 60, 120, 170 }, Rgba { 36, 84, 130 }, Rgba { 240, 240, 230 }, Rgba { 30, 24, 22 },
-        Rgba { 90, 150, 90 }, false, false };
-    CharacterLook elder { Rgba { 110, 80, 150 }, Rgba { 78, 54, 110 }, kPopupRim, Rgba { 220, 220, 220 }, Rgba { 60, 40, 90 },
-        true, false };
+    const CharacterLook guide { Rgba { 60, 120, 170 }, Rgba { 36, 84, 130 }, Rgba { 240, 240, 230 },
+        Rgba { 30, 24, 22 }, Rgba { 90, 150, 90 }, false, false };
+    CharacterLook elder { Rgba { 110, 80, 150 }, Rgba { 78, 54, 110 }, kPopupRim, Rgba { 220, 220, 220 },
+        Rgba { 60, 40, 90 }, true, false };
     const std::string folder = std::string(kBundleFolder) + "/";
     std::vector<std::pair<std::string, std::string>> files = {
         { "shopkeeper.png", characterArt(shopkeeper) },
@@ -235,7 +226,6 @@ Status DemoQuestPopups::addTo(ContentBuilder& builder)
         { "reward_wonder_symbols.png", wonderSymbols() },
         { "reward_inventory.png", inventoryChest() },
         { "blitz_clock.png", blitzClock() },
-        { "tooltip_pointer.png", tooltipPointer() },
     };
     // The elder's greeting pose, drawn from the frame the dialogues name.
     elder.armRaised = true;

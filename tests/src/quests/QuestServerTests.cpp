@@ -42,11 +42,12 @@ protected:
         ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << server().serverOutput();
     }
 
-    // One tea-house play to its end and back to the garden.
-    void playTeaHouse()
+    // One tea-house play to its end, reading the story's dialogue before the scene when it has one.
+    void playTeaHouse(bool introDialogue)
     {
-        play("play-scene 1001\nscene-wait playing within 20\nadvance 1.5\ntap-listed all every 1\nadvance 3\n"
-             "expect view id:FinalScorePanel\n");
+        play(std::string("play-scene 1001\n") + (introDialogue ? "dialogue close within 20\n" : "")
+            + "scene-wait playing within 20\nadvance 1.5\ntap-listed all every 1\nadvance 3\n"
+              "expect view id:FinalScorePanel\n");
     }
 
     static std::shared_ptr<QuestObject> quest(const char* qid)
@@ -82,7 +83,7 @@ TEST_F(QuestServer, AStoryQuestRunsFromStartupThroughTwoPlaysToItsCollect)
     play("advance 2\n");
 
     // The first play: the dialogue before the scene is loaded (and shown) before the start call.
-    ASSERT_NO_FATAL_FAILURE(playTeaHouse());
+    ASSERT_NO_FATAL_FAILURE(playTeaHouse(true));
     auto action = quest(kStoryQuest)->actionsDictionary["1"];
     EXPECT_TRUE(action->isIntroInterstitialShown);
     EXPECT_EQ(action->introInterstitialsArray.size(), 2u);
@@ -91,14 +92,14 @@ TEST_F(QuestServer, AStoryQuestRunsFromStartupThroughTwoPlaysToItsCollect)
     EXPECT_LT(dialogue, firstLogged("start_scene.start"));
     EXPECT_EQ(quest(kStoryQuest)->state, QuestObject::kStateStarted) << "the save's reply counted one play";
     EXPECT_TRUE(manager->refreash) << "waits for the garden";
-    play("tap id:returnToGardenButton\nscene-wait garden within 10\nadvance 1\n");
+    play("tap id:returnToGardenButton\ndialogue close within 20\nscene-wait garden within 10\nadvance 1\n");
     EXPECT_FALSE(manager->refreash);
 
     // The second play completes it; back in the garden its conclusion starts, once.
-    ASSERT_NO_FATAL_FAILURE(playTeaHouse());
+    ASSERT_NO_FATAL_FAILURE(playTeaHouse(false));
     EXPECT_EQ(quest(kStoryQuest)->state, QuestObject::kStateComplete);
     EXPECT_FALSE(manager->hasIntroIntersticials(1001)) << "the intro is shown once";
-    play("tap id:returnToGardenButton\nscene-wait garden within 10\nadvance 1\n");
+    play("tap id:returnToGardenButton\ndialogue close within 20\nscene-wait garden within 10\nadvance 1\n");
     EXPECT_EQ(manager->questAlreadyCompletedArray, std::vector<std::string> { kStoryQuest });
 
     // Collected once: silver paid, the quest dropped on the server; a second collect is refused.

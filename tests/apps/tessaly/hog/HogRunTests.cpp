@@ -153,7 +153,9 @@ bool hasFixture(const fs::path& content, const std::string& command)
 // loading screen, the scene.
 const std::string kTapTheFirstTile = std::string("select-panel\nadvance 1\nexpect view id:SceneSelectPanel\n")
     + "tap id:mainTab\nadvance 0.5\ntap id:tilePlay-" + kTeaHouseMission + "\n";
-const std::string kEnterTeaHouse = kTapTheFirstTile + "scene-wait loading\nscene-wait playing within 10\nadvance 1.5\n";
+// The story's dialogue before the scene is read to its end first.
+const std::string kEnterTeaHouse
+    = kTapTheFirstTile + "scene-wait loading\ndialogue close within 20\nscene-wait playing within 10\nadvance 1.5\n";
 // Two finds a second apart: a combo.
 const std::string kComboFinds = "tap-listed 2 every 1\n";
 // The first listed item's picture (a tap takes a tick of the clock).
@@ -167,7 +169,9 @@ const std::string kLastFinds = "advance 13\ntap-listed all every 1\n";
 const std::string kRestOfTheFinds = kLastFinds + "advance 2\n";
 // The result panel opens on the save's reply; its tally, then the step to its final score.
 const std::string kTallyToItsEnd = "advance 1\nexpect view id:FinalScorePanel\nadvance 4\n";
-const std::string kReturnFromThePanel = "tap id:returnToGardenButton\nscene-wait garden within 5\nadvance 2\n";
+// The story's dialogue after the scene stands between the panel and the garden.
+const std::string kReturnFromThePanel
+    = "tap id:returnToGardenButton\ndialogue close within 20\nscene-wait garden within 5\nadvance 2\n";
 // The whole play from the scene to the garden, for the fault runs.
 const std::string kWholePlay = kComboFinds + kItemPicture + kPauseFindAndSpotlight + kGogglesUse + kRestOfTheFinds;
 
@@ -415,6 +419,9 @@ Status truncatedItemTexts(DevServerProcess& server)
 }
 
 const std::string kAwaitPopup = kTapTheFirstTile + "wait view id:genericMessage within 30\n";
+// The start is asked for once the dialogue before the scene has been read.
+const std::string kAwaitStartPopup
+    = kTapTheFirstTile + "dialogue close within 30\nwait view id:genericMessage within 30\n";
 
 class HogFaultRunTest : public HogRunTest, public ::testing::WithParamInterface<FaultRun> { };
 
@@ -469,7 +476,7 @@ TEST_P(HogFaultRunTest, EndsInTheGardenWithTheRequestsUpToTheFault)
 INSTANTIATE_TEST_SUITE_P(Faults, HogFaultRunTest,
     ::testing::Values(
         FaultRun { "StartAnswersNotify", [](DevServerProcess& s) { return errorRecordFor(s, "start_scene.start"); },
-            kAwaitPopup, "", false, "start_scene.start", kNotice },
+            kAwaitStartPopup, "", false, "start_scene.start", kNotice },
         FaultRun { "SaveAnswersAnError", [](DevServerProcess& s) { return errorRecordFor(s, "scene_progress.store"); },
             kEnterTeaHouse, kWholePlay + "scene-wait garden within 10\n", false, "scene_progress.store", kNotice },
         FaultRun {

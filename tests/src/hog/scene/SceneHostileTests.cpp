@@ -174,6 +174,8 @@ TEST_P(HostileScene, EndsAsItShould)
     ASSERT_TRUE(session().step(std::string("play-scene ") + kMission).ok());
 
     if (c.outcome == Outcome::Plays) {
+        // The story's dialogue before the scene is read first.
+        ASSERT_TRUE(session().step("dialogue close within 60").ok());
         const Status waited = session().context().waitUntil(playing, 120, "the scene playing");
         ASSERT_TRUE(waited.ok()) << waited.error();
         auto root = HOGManager::sharedInstance()->sceneRoot;

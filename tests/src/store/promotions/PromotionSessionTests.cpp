@@ -35,6 +35,7 @@ protected:
               "advance 2\n"
               "state ads\n"
               "play-scene 1001\n"
+              "dialogue close within 20\n"
               "scene-wait playing\n"
               "advance 1.5\n"
               "tap-listed all every 1\n"
@@ -76,7 +77,8 @@ TEST_F(PromotionSession, APayerSeesNoCardAfterTheSavedScene)
 // The demo player's A/B values keep ads off: no wrapper at all.
 TEST_F(PromotionSession, TheDemoPlayerHasNoAdWrapper)
 {
-    auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\nstate ads\n");
+    auto outcome
+        = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\nstate ads\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message;
     auto states = adStates();
     ASSERT_EQ(states.size(), 1u);

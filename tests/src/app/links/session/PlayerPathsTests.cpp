@@ -5,6 +5,8 @@
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
+#include "quests/HelpView.h"
+#include "server/NetController/NetController.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -15,7 +17,6 @@
 #include "server/vo/SceneVO.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
-#include "shell/popups/StandInPopUp.h"
 #include "store/MonetizationView.h"
 #include "store/NeedMoreCrystalPopup.h"
 #include "store/NotEnoughEnergyPopUp.h"
@@ -24,6 +25,7 @@
 #include "support/GameSession.h"
 #include "ui/Label.h"
 #include "ui/View.h"
+#include "ui/WebView.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -141,7 +143,7 @@ TEST_F(PlayerPaths, ContinuingASavedSceneOpensTheScene)
     ASSERT_NE(question, nullptr);
     ASSERT_EQ(question->panelName(), GenericPopUp::kSkipScenePopup);
     question->rightButtonPressed(nullptr);
-    ASSERT_NO_FATAL_FAILURE(play("scene-wait playing within 20\n"));
+    ASSERT_NO_FATAL_FAILURE(play("dialogue close within 20\nscene-wait playing within 20\n"));
     EXPECT_EQ(HOGManager::sharedInstance()->currentMissionId, "1001");
     EXPECT_EQ(contentRequests("text_manager_items_mission_"), 0u);
     EXPECT_GE(contentRequests("text_manager_items_scene_"), 1u);
@@ -329,16 +331,14 @@ TEST_F(PlayerPaths, PopupsNotBuiltYetOpenAMessageWithTheirTexts)
     ASSERT_NE(locked, nullptr);
     EXPECT_EQ(locked->lblDescription1Text->text(), "完成任務即可解鎖這個場景。");
     locked->closeButtonPressed();
-    const std::pair<const char*, const char*> others[] = {
-        { "HelpView", "在場景裡找出清單上的物品，用賺來的銀幣裝扮你的花園。" },
-    };
-    for (const auto& [name, message] : others) {
-        SCOPED_TRACE(name);
-        auto popup = std::dynamic_pointer_cast<StandInPopUp>(views->showPopup(name, nullptr, Value()));
-        ASSERT_NE(popup, nullptr);
-        EXPECT_EQ(popup->messageText->text(), message);
-        popup->cancelButtonClicked(nullptr);
-    }
+    // The settings menu's help is the help page of the content server, in this edition's form.
+    auto help = std::dynamic_pointer_cast<HelpView>(views->showPopup("HelpView", nullptr, Value()));
+    ASSERT_NE(help, nullptr);
+    EXPECT_EQ(help->pTitle->text(), "遊戲幫助");
+    EXPECT_EQ(help->pWebView->currentURL(),
+        NetController::instance()->getCDNBaseURL() + "/static/helpview/HelpIndex_taiwan.html");
+    help->backButtonTouched();
+    EXPECT_EQ(views->isPopupVisible("HelpView"), nullptr);
 }
 
 } // namespace

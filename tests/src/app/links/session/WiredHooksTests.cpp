@@ -147,8 +147,9 @@ TEST_F(WiredHooks, APurchaseThatWouldReachASceneOffersToFinishTheConstructions)
 TEST_F(WiredHooks, AFriendsBestScoreShowsOnTheFinalScorePanelAndCanBeChallenged)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_NO_FATAL_FAILURE(play("play-scene 1001\nscene-wait playing within 10\nadvance 1.5\ntap-listed all every 1\n"
-                                 "advance 3\nexpect view id:FinalScorePanel\nadvance 3\n"));
+    ASSERT_NO_FATAL_FAILURE(play(
+        "play-scene 1001\ndialogue close within 20\nscene-wait playing within 10\nadvance 1.5\ntap-listed all every 1\n"
+        "advance 3\nexpect view id:FinalScorePanel\nadvance 3\n"));
     auto panel = std::dynamic_pointer_cast<FinalScorePanelController>(
         ViewManager::sharedInstance()->getPopupIfOpen(FinalScorePanelController::kClassName));
     ASSERT_NE(panel, nullptr);
@@ -187,9 +188,10 @@ TEST_F(WiredHooks, TheWallPostsReachTheSocialNetworkFacade)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
     ProgramRegion::setLanguageFolder("zh_tw/");
-    ASSERT_NO_FATAL_FAILURE(play("social-provider 1 in board wall\nplay-scene 1001\nscene-wait playing within 10\n"
-                                 "advance 1.5\ntap-listed all every 1\nadvance 3\nexpect view id:FinalScorePanel\n"
-                                 "advance 3\n"));
+    ASSERT_NO_FATAL_FAILURE(play(
+        "social-provider 1 in board wall\nplay-scene 1001\ndialogue close within 20\nscene-wait playing within 10\n"
+        "advance 1.5\ntap-listed all every 1\nadvance 3\nexpect view id:FinalScorePanel\n"
+        "advance 3\n"));
     auto panel = std::dynamic_pointer_cast<FinalScorePanelController>(
         ViewManager::sharedInstance()->getPopupIfOpen(FinalScorePanelController::kClassName));
     ASSERT_NE(panel, nullptr);
