@@ -10,7 +10,6 @@
 #include "support/GameSession.h"
 
 #include <gtest/gtest.h>
-#include <iostream>
 #include <nlohmann/json.hpp>
 
 namespace tessaly::test {
@@ -23,13 +22,19 @@ protected:
     void play(const std::string& lines)
     {
         ScriptOutcome outcome = session().runScript(lines);
-        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << server().serverOutput();
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
     }
-    void playTeaHouse()
+    // One tea-house play and back, reading the story's dialogue before the scene when it has one
+    // and the one after it.
+    void playTeaHouse(bool introDialogue)
     {
-        play("play-scene 1001\nscene-wait playing within 20\nadvance 1.5\ntap-listed all every 1\nadvance 3\n"
-             "expect view id:FinalScorePanel\ntap id:returnToGardenButton\nscene-wait garden within 10\n"
-             "advance 1\n");
+        play(std::string("play-scene 1001\n") + (introDialogue ? "dialogue close within 20\n" : "")
+            + "scene-wait playing within 20\nadvance 1.5\ntap-listed all every 1\nadvance 3\n"
+              "expect view id:FinalScorePanel\ntap id:returnToGardenButton\n"
+            // After the second play the quest's conclusion follows the scene's dialogue at once.
+            + (introDialogue ? "dialogue close within 20\n"
+                             : "dialogue next within 5\nadvance 1.5\ndialogue done within 5\nadvance 2\n")
+            + "scene-wait garden within 10\nadvance 1\n");
     }
     static std::vector<std::string> icons()
     {
@@ -52,10 +57,7 @@ TEST_F(QuestHudSession, TheStoryQuestRunsFromItsIconToItsReward)
     ASSERT_NE(std::find(shown.begin(), shown.end(), kStoryQuest), shown.end()) << "the story quest has an icon";
 
     // Its introduction, two pages, then its reminder.
-    std::cerr << "INTRO[" << QuestManager::sharedInstance()->questsDictionary[kStoryQuest]->introDialogues << "]\n";
-    play("tap id:questIcon-3\nstate questpopups\nadvance 1.5\nstate questhud\nstate questpopups\n");
-    std::cerr << session().output() << std::endl;
-    play("dialogue next within 5\nadvance 1.5\ndialogue done within 5\n"
+    play("tap id:questIcon-3\nadvance 1.5\ndialogue next within 5\nadvance 1.5\ndialogue done within 5\n"
          "advance 2\n");
     auto reminder = std::dynamic_pointer_cast<QuestReminderPopUp>(popup(QuestReminderPopUp::kClassName));
     ASSERT_TRUE(reminder);
@@ -63,8 +65,8 @@ TEST_F(QuestHudSession, TheStoryQuestRunsFromItsIconToItsReward)
     EXPECT_EQ(QuestManager::sharedInstance()->questsDictionary[kStoryQuest]->state, QuestObject::kStateOpened);
     play("tap id:questReminder.close\nadvance 1\n");
 
-    ASSERT_NO_FATAL_FAILURE(playTeaHouse());
-    ASSERT_NO_FATAL_FAILURE(playTeaHouse());
+    ASSERT_NO_FATAL_FAILURE(playTeaHouse(true));
+    ASSERT_NO_FATAL_FAILURE(playTeaHouse(false));
     // Back in the garden the conclusion is on screen; its end collects the quest.
     EXPECT_TRUE(QuestUIManager::sharedInstance()->isOutroDialogueShownNow);
     play("dialogue done within 5\nadvance 3\n");
