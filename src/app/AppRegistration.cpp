@@ -17,6 +17,7 @@
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HOGStartup.h"
 #include "hog/scene/SceneRegistration.h"
+#include "quests/QuestHudRegistration.h"
 #include "quests/QuestManager.h"
 #include "quests/QuestPopupRegistration.h"
 #include "server/actionInterface/ActionManager.h"
@@ -82,6 +83,7 @@ void registerAppPopups(ViewManager& manager)
     registerScenePlayPopups(manager);
     registerSocialPopups(manager);
     registerQuestPopups(manager);
+    registerQuestHudPopups(manager);
 }
 
 } // namespace tessaly

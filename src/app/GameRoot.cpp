@@ -51,6 +51,7 @@
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "quests/CharacterConversationController.h"
 #include "quests/QuestManager.h"
+#include "quests/QuestUIManager.h"
 #include "server/Backend/DataManager.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/NetController/IErrorTracker.h"
@@ -273,6 +274,7 @@ GameRoot::~GameRoot()
     ProductIDCollection::install(m_previous->productIds);
     PurchaseStore::install(m_previous->purchaseStore);
     QuestManager::resetSharedInstanceForTests();
+    QuestUIManager::resetSharedInstanceForTests();
     ServerServices::install(m_previous->services);
     ScenePlayWiring::uninstall(m_previous->sceneStart);
     ISceneSelectServices::install(m_previous->sceneSelect);
@@ -435,6 +437,9 @@ Status GameRoot::prepare()
     // The quests of this game session: the progress of every reply, the story questions.
     auto quests = QuestManager::sharedInstance();
     quests->setDisplay(std::make_shared<GameQuestDisplay>());
+    // The quest icons of this session.
+    QuestUIManager::resetSharedInstanceForTests();
+    GameQuestDisplay::installQuestHudHooks();
     services.quests = quests;
     services.texts = std::make_shared<TextStorePanelTexts>();
     services.tracker = std::make_shared<TrackerErrorSink>();

@@ -2,6 +2,7 @@
 
 #include "BITracker/TrackerWrapper.h"
 #include "foundation/StringUtils.h"
+#include "quests/QuestUIManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
@@ -28,10 +29,10 @@ namespace tessaly {
 
 namespace {
 
+// The quest HUD manager's request that the neighbours tab be pointed at.
 bool& neighborTabArrowFlag()
 {
-    static bool flag = false;
-    return flag;
+    return QuestUIManager::sharedInstance()->showNeighborTabArrow4LuluQuest;
 }
 
 void playPopupSound(const char* sound)
@@ -169,20 +170,10 @@ void SocialPopUp::showQuestArrow()
         if (View* old = views->isoLayer()->viewWithTag(kIsoArrowTag); old && old != views->isoLayer().get())
             old->removeFromSuperview();
     }
-    const Point at = ProgramSettings::isPadDevice() ? Point { 450, 655 } : Point { 468, 615 };
-    auto arrow = std::make_shared<ImageView>(Image::named(kQuestArrowImage));
-    // Direction 2 points down: the arrow drops onto its point from above, four times.
-    arrow->setFrame({ at.x, at.y - 20, 60, 60 });
-    arrow->setTag(kQuestArrowTag);
-    arrow->setAccessibilityIdentifier("socialQuestArrow");
-    arrow->setUserInteractionEnabled(false);
-    view()->addSubview(arrow);
-    View::beginAnimations("questArrow");
-    View::setAnimationDuration(0.5);
-    View::setAnimationRepeatCount(kQuestArrowRepeats);
-    View::setAnimationRepeatAutoreverses(true);
-    arrow->setFrame({ at.x, at.y, 60, 60 });
-    View::commitAnimations();
+    // The centre of the arrow above the neighbours tab; direction 2 points down at it.
+    const Point at = ProgramSettings::isPadDevice() ? Point { 480, 665 } : Point { 498, 625 };
+    QuestUIManager::sharedInstance()->animateArrowBy(
+        at, kQuestArrowDirection, kQuestArrowRepeats, view().get(), kQuestArrowTag);
     neighborTabArrowFlag() = false;
 }
 

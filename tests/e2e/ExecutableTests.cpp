@@ -170,6 +170,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             { "pictures/need-crystals.png", "pictures/chapter-offer.png", "pictures/chapter-unlocked.png",
                 "pictures/more-games.png", "pictures/share-app.png", "pictures/interstitial.png" },
             "zh_cn" },
+        // The quest icons with a banner and a check mark, and a quest's reminder.
+        PictureScript { "QuestHud", "quest-hud.script", false,
+            { "pictures/quest-icons.png", "pictures/quest-reminder.png" }, "zh_cn" },
         // The live invite tile on the iPad.
         PictureScript { "LiveTile", "live-tile.script", false,
             { "pictures/live-tile-invite.png", "pictures/live-tile-promo.png" }, "zh_tw" },

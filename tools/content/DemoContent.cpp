@@ -19,6 +19,7 @@
 #include "DemoPlayModePictures.h"
 #include "DemoPopupPictures.h"
 #include "DemoPromotions.h"
+#include "DemoQuestHudPictures.h"
 #include "DemoQuestPopups.h"
 #include "DemoQuests.h"
 #include "DemoScenePlayPictures.h"
@@ -107,6 +108,9 @@ Status DemoContent::addAll(ContentBuilder& builder)
         return added;
     // The newspaper's pictures.
     if (Status added = DemoNewsPaper::addTo(builder); !added)
+        return added;
+    // The quest icons, banners, arrows and the reminder's pictures.
+    if (Status added = DemoQuestHudPictures::addTo(builder); !added)
         return added;
     // The quest popups, dialogues, tooltips and help.
     if (Status added = DemoQuestPopups::addTo(builder); !added)

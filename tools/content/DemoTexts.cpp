@@ -6,6 +6,7 @@
 #include "DemoNewsPaper.h"
 #include "DemoOffers.h"
 #include "DemoPromotions.h"
+#include "DemoQuestHudPictures.h"
 #include "DemoQuestPopups.h"
 #include "DemoQuests.h"
 #include "DemoSceneSelectPictures.h"
@@ -573,6 +574,8 @@ std::string DemoTexts::fileXml(Language language, std::string_view category)
              DemoStore::texts(), DemoOffers::texts(), DemoPromotions::texts(), DemoNewsPaper::texts(),
              // The daily bonus and the featured strip.
              DemoDailyBonus::texts(),
+             // The quest icons and the reminder.
+             DemoQuestHudPictures::texts(),
              // The quest popups, dialogues, tooltips and help.
              DemoQuestPopups::texts() })
         for (const DemoText& text : table) {

@@ -1,13 +1,34 @@
 #include "app/links/GameQuestDisplay.h"
 
+#include "AssetManager/ResourceLoadMediator.h"
 #include "app/GameViewController.h"
+#include "app/links/GardenWorld.h"
 #include "garden/world/ModeManager.h"
 #include "hog/scene/HOGManager.h"
+#include "isoEngine/World.h"
 #include "quests/QuestObject.h"
-#include "server/Logger/TraceLog.h"
+#include "quests/QuestUIManager.h"
 #include "shell/ViewManager.h"
+#include "social/FriendModel.h"
 
 namespace tessaly {
+
+void GameQuestDisplay::installQuestHudHooks()
+{
+    QuestUIManager::Hooks hooks;
+    hooks.currentMode = [] { return GameQuestDisplay().currentMode(); };
+    hooks.isBuildingDrawerVisible = [] { return HOGManager::sharedInstance()->isBuildingDrawerVisible(); };
+    hooks.gardenOwnershipState = [] {
+        auto friends = FriendModel::sharedInstance();
+        return friends ? friends->gardenOwnershipState() : FriendModel::kOwnGarden;
+    };
+    hooks.streamImage = [](const std::string& url, std::weak_ptr<ResourceLoadImageDelegate> delegate) {
+        World* world = GardenWorld::shared();
+        ResourceLoadMediator* mediator = world ? world->getResourceLoadMediator() : nullptr;
+        return mediator ? mediator->streamImage(url, std::move(delegate)) : nullptr;
+    };
+    QuestUIManager::sharedInstance()->setHooks(std::move(hooks));
+}
 
 int GameQuestDisplay::viewMode() const
 {
@@ -29,17 +50,20 @@ bool GameQuestDisplay::isBuildingDrawerVisible() const
 
 void GameQuestDisplay::updateQuestUIManger()
 {
-    ++m_iconRebuilds;
-    TRACE_LINE(kTraceInfo, "quest icons rebuilt ({} so far; no icons on screen yet)", m_iconRebuilds);
+    QuestUIManager::sharedInstance()->updateQuestUIManger();
+    // The icons stand in front of the bars.
+    if (auto views = ViewManager::sharedInstance())
+        views->bringHUDsToFront();
 }
 
 void GameQuestDisplay::showOutroDialogues(const std::shared_ptr<QuestObject>& quest)
 {
-    if (!quest)
-        return;
-    m_conclusions.push_back(quest->questId);
-    TRACE_LINE(kTraceInfo, "conclusion of quest {} ({}) started (no dialogue on screen yet)", quest->questId,
-        quest->questName);
+    QuestUIManager::sharedInstance()->showOutroDialogues(quest);
+}
+
+bool GameQuestDisplay::isOutroDialogueShownNow() const
+{
+    return QuestUIManager::sharedInstance()->isOutroDialogueShownNow;
 }
 
 void GameQuestDisplay::showEnergyPopupFromHogToISO()

@@ -2,32 +2,23 @@
 
 #include "quests/IQuestDisplay.h"
 
-#include <string>
-#include <vector>
-
 namespace tessaly {
 
 // The quest manager's view of the running game: the garden's view mode (view manager), edit
-// mode (mode manager) and building drawer (scene coordinator), and the energy popup of the
-// coordinator. The quest icons and the conclusion dialogue are not on screen yet: their calls are
-// trace lines, and the conclusions started are kept for the script player to print.
+// mode (mode manager) and building drawer (scene coordinator), the quest icons and conclusion
+// dialogues of the quest HUD manager, and the energy popup of the coordinator.
 class GameQuestDisplay : public IQuestDisplay {
 public:
+    // Gives the quest HUD manager the garden's mode, drawer, ownership and picture stream.
+    static void installQuestHudHooks();
+
     int viewMode() const override;
     int currentMode() const override;
     bool isBuildingDrawerVisible() const override;
     void updateQuestUIManger() override;
     void showOutroDialogues(const std::shared_ptr<QuestObject>& quest) override;
-    bool isOutroDialogueShownNow() const override { return false; }
+    bool isOutroDialogueShownNow() const override;
     void showEnergyPopupFromHogToISO() override;
-
-    // Quest ids whose conclusion started, oldest first.
-    const std::vector<std::string>& conclusionsStarted() const { return m_conclusions; }
-    int iconRebuilds() const { return m_iconRebuilds; }
-
-private:
-    std::vector<std::string> m_conclusions;
-    int m_iconRebuilds = 0;
 };
 
 } // namespace tessaly

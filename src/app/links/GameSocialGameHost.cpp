@@ -7,6 +7,7 @@
 #include "garden/hud/ISOTopHudController.h"
 #include "garden/world/IGardenStartup.h"
 #include "hog/scene/HOGManager.h"
+#include "quests/QuestUIManager.h"
 #include "server/Logger/TraceLog.h"
 #include "social/SocialManager.h"
 #include "ui/Button.h"
@@ -92,7 +93,7 @@ void GameSocialGameHost::setGardenNamePartsVisible(bool visible)
 
 void GameSocialGameHost::setQuestIconsVisible(bool visible)
 {
-    TRACE_LINE(kTraceInfo, "quest icons {} (none on screen yet)", visible ? "shown" : "hidden");
+    QuestUIManager::sharedInstance()->setQuestIconsVisibility(visible);
 }
 
 void GameSocialGameHost::updateReputationGain()

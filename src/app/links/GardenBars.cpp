@@ -3,6 +3,8 @@
 #include "garden/hud/ISOBottomHudController.h"
 #include "garden/hud/ISOTopHudController.h"
 #include "quests/CharacterConversationController.h"
+#include "quests/QuestUIManager.h"
+#include "quests/QuestUIViewController.h"
 #include "server/Logger/TraceLog.h"
 #include "shell/ViewManager.h"
 #include "social/InviteTileManager.h"
@@ -90,6 +92,13 @@ std::vector<View*> GardenBars::hudViews()
     if (auto dialogue = CharacterConversationController::getInstanceIfMade(); dialogue && dialogue->isViewLoaded()
         && dialogue->view()->superview() == ViewManager::sharedInstance()->isoLayer().get())
         views.push_back(dialogue->view().get());
+    // The quest icons stand in front of the bars, with their banners and check marks.
+    if (auto hud = QuestUIManager::existingInstance())
+        for (const auto& icon : hud->questViewControllerArray)
+            for (View* part : { static_cast<View*>(icon->iconButton.get()), static_cast<View*>(icon->tapMeButton.get()),
+                     static_cast<View*>(icon->checkImageView.get()) })
+                if (part && part->superview())
+                    views.push_back(part);
     // The live invite tile stands in front of the bars.
     if (auto tiles = InviteTileManager::existingInstance(); tiles && tiles->liveTile() && tiles->liveTile()->view)
         views.push_back(tiles->liveTile()->view.get());

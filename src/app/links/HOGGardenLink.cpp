@@ -1,6 +1,7 @@
 #include "app/links/HOGGardenLink.h"
 #include "garden/hud/BuildingDrawerController.h"
 #include "quests/QuestManager.h"
+#include "quests/QuestUIManager.h"
 
 #include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
@@ -99,7 +100,7 @@ void HOGGardenLink::hideBottomHud()
 
 void HOGGardenLink::setTapMeBannerVisibility(bool visible)
 {
-    TRACE_LINE(kTraceInfo, "quest banners visible: {} (no quest banners yet)", visible);
+    QuestUIManager::sharedInstance()->setTapMeBannerVisibility(visible);
 }
 
 void HOGGardenLink::buildingDrawerReleased()

@@ -99,7 +99,10 @@ TEST_F(QuestServer, AStoryQuestRunsFromStartupThroughTwoPlaysToItsCollect)
     ASSERT_NO_FATAL_FAILURE(playTeaHouse(false));
     EXPECT_EQ(quest(kStoryQuest)->state, QuestObject::kStateComplete);
     EXPECT_FALSE(manager->hasIntroIntersticials(1001)) << "the intro is shown once";
-    play("tap id:returnToGardenButton\ndialogue close within 20\nscene-wait garden within 10\nadvance 1\n");
+    // The scene's dialogue after the play is read; the quest's conclusion follows it at once and
+    // stays open (its end would collect the quest: the collects below are made by hand).
+    play("tap id:returnToGardenButton\ndialogue next within 5\nadvance 1.5\ndialogue done within 5\nadvance 2\n"
+         "scene-wait garden within 10\nadvance 1\n");
     EXPECT_EQ(manager->questAlreadyCompletedArray, std::vector<std::string> { kStoryQuest });
 
     // Collected once: silver paid, the quest dropped on the server; a second collect is refused.

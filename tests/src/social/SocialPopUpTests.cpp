@@ -203,7 +203,8 @@ TEST_F(SocialPopUpTests, TheQuestArrowPointsAtTheNeighboursTabUntilItIsPressed)
         auto popup = open(tab(1));
         View* arrow = popup->view()->viewWithTag(SocialPopUp::kQuestArrowTag);
         ASSERT_TRUE(arrow && arrow != popup->view().get());
-        EXPECT_EQ(arrow->frame().origin, (pad ? Point { 450, 655 } : Point { 468, 615 }));
+        // The quest HUD manager's arrow, 10 points below its point above the tab (direction 2).
+        EXPECT_EQ(arrow->center(), (pad ? Point { 480, 675 } : Point { 498, 635 }));
         EXPECT_FALSE(SocialPopUp::showNeighborTabArrow());
         popup->neighboursButtonPressed();
         EXPECT_FALSE(popup->view()->viewWithTag(SocialPopUp::kQuestArrowTag));

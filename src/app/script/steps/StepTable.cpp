@@ -15,6 +15,7 @@
 #include "app/script/steps/MicroblogSteps.h"
 #include "app/script/steps/NewsPaperSteps.h"
 #include "app/script/steps/OfferSteps.h"
+#include "app/script/steps/QuestHudSteps.h"
 #include "app/script/steps/QuestPopupSteps.h"
 #include "app/script/steps/QuestSteps.h"
 #include "app/script/steps/ShellSteps.h"
@@ -55,6 +56,8 @@ constexpr StepTableEntry kSteps[] = {
     { "dailyBonus", &DailyBonusSteps::attach },
     // The social popup's leaderboards.
     { "leaderboard", &LeaderboardSteps::attach },
+    // The quest icons, their banners and arrows, and the quest popups.
+    { "questhud", &QuestHudSteps::attach },
     // The character dialogue, the quest reward, the tooltips, the blitz help and the help page.
     { "questpopups", &QuestPopupSteps::attach },
 };

@@ -11,6 +11,7 @@
 #include "hog/scene/SceneDefinitionReader.h"
 #include "hog/scene/SceneModel.h"
 #include "hog/scene/UIHOGScene.h"
+#include "quests/QuestUIManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/player/UserModel.h"
 #include "shell/ViewManager.h"
@@ -225,6 +226,8 @@ protected:
         // Timers fire at their own times whatever the step; larger steps only draw fewer frames.
         const double tick = session().context().tickSeconds;
         session().context().tickSeconds = 1.0;
+        // The quest icons' banners would bounce (with their animation timers) through the run.
+        QuestUIManager::sharedInstance()->setTapMeBannerVisibility(false);
         play("advance 60\n");
         session().context().tickSeconds = tick;
         m_baseTimers = session().loop().scheduledTimerCount();
@@ -254,6 +257,9 @@ protected:
     // popup is open.
     void expectNothingLeftOver()
     {
+        // Back in the garden the banners are on again: put away, their last run ends in 8 s.
+        QuestUIManager::sharedInstance()->setTapMeBannerVisibility(false);
+        play("advance 10\n");
         EXPECT_EQ(session().loop().scheduledTimerCount(), m_baseTimers);
         auto message = session().context().shownView("id:genericMessage");
         const auto* label = message ? dynamic_cast<Label*>(*message) : nullptr;

@@ -4,6 +4,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "isoEngine/World.h"
+#include "quests/QuestUIManager.h"
 #include "server/Backend/IPopupPresenter.h"
 #include "shell/popups/GenericPopUp.h"
 #include "support/GameSession.h"
@@ -31,6 +32,9 @@ protected:
     void readyAndSettled()
     {
         ASSERT_TRUE(session().runToReady());
+        // The quest icons' tap-me banners bounce for a while after every rebuild: a still garden
+        // has them put away, and the run already started ends within 8 s (below).
+        QuestUIManager::sharedInstance()->setTapMeBannerVisibility(false);
         m_composer = RunLoop::main().scheduleTimer(0.05, true, [this](Timer&) {
             auto controller = GameViewController::sharedInstance();
             const PixelImage* image = controller->gardenFrame();
@@ -41,6 +45,7 @@ protected:
             session().host().composeFrameIfChanged(image ? &frame : nullptr);
         });
         ASSERT_TRUE(session().step("wait state gardenSettled true within 60"));
+        ASSERT_TRUE(session().step("advance 9"));
         m_label = std::make_shared<Label>(Rect { 10, 10, 300, 30 });
         m_label->setText("a label");
         GameViewController::sharedInstance()->view()->addSubview(m_label);
