@@ -170,9 +170,12 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             { "pictures/need-crystals.png", "pictures/chapter-offer.png", "pictures/chapter-unlocked.png",
                 "pictures/more-games.png", "pictures/share-app.png", "pictures/interstitial.png" },
             "zh_cn" },
-        // The quest icons with a banner and a check mark, and a quest's reminder.
+        // The quest icons with a banner and a check mark, a quest's reminder, the story quest's
+        // introduction told by its character and a wonder's reward.
         PictureScript { "QuestHud", "quest-hud.script", false,
-            { "pictures/quest-icons.png", "pictures/quest-reminder.png" }, "zh_cn" },
+            { "pictures/quest-icons.png", "pictures/quest-reminder.png", "pictures/quest-dialogue.png",
+                "pictures/quest-reward.png" },
+            "zh_cn" },
         // The live invite tile on the iPad.
         PictureScript { "LiveTile", "live-tile.script", false,
             { "pictures/live-tile-invite.png", "pictures/live-tile-promo.png" }, "zh_tw" },
@@ -186,10 +189,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         // Both leaderboards and a neighbour's garden with the banner after a like.
         PictureScript { "Leaderboards", "leaderboards.script", false,
             { "pictures/leaderboard-friends.png", "pictures/leaderboard-global.png", "pictures/visit-banner.png" },
-            "zh_cn" },
-        // The quest popups: the story quest's introduction told by its character, a wonder's reward.
-        PictureScript { "QuestPopups", "quest-popups.script", false,
-            { "pictures/quest-dialogue.png", "pictures/quest-reward.png" } }),
+            "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one

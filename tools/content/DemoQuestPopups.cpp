@@ -233,10 +233,10 @@ Status DemoQuestPopups::addTo(ContentBuilder& builder)
     for (const auto& [name, bytes] : files)
         if (Status added = builder.addFile(folder + name, bytes); !added)
             return added;
-    if (Status added = builder.addFile(std::string(kCdnFolder) + "/static/helpview/HelpIndex.html", helpPage(true));
-        !added)
+    // Served from the content server like every asset, so the catalogue lists them too.
+    if (Status added = builder.addAsset("static/helpview/HelpIndex.html", helpPage(true)); !added)
         return added;
-    return builder.addFile(std::string(kCdnFolder) + "/static/helpview/HelpIndex_taiwan.html", helpPage(false));
+    return builder.addAsset("static/helpview/HelpIndex_taiwan.html", helpPage(false));
 }
 
 } // namespace tessaly::content

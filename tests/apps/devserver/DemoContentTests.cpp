@@ -15,8 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace tessaly::content {
 namespace {
@@ -92,7 +94,13 @@ TEST(DemoContentTests, TheCatalogueListsEveryServedAssetAndNothingElse)
     for (const auto& [path, bytes] : demo().files())
         if (hasPrefix(path, "cdn/") && path != "cdn/" + std::string(kCatalogFileName))
             servedKeys.insert(path.substr(4));
-    EXPECT_EQ(listed, servedKeys);
+    std::vector<std::string> unlisted, unserved;
+    std::set_difference(
+        servedKeys.begin(), servedKeys.end(), listed.begin(), listed.end(), std::back_inserter(unlisted));
+    std::set_difference(
+        listed.begin(), listed.end(), servedKeys.begin(), servedKeys.end(), std::back_inserter(unserved));
+    EXPECT_EQ(unlisted, std::vector<std::string> {}) << "served but not in the catalogue";
+    EXPECT_EQ(unserved, std::vector<std::string> {}) << "in the catalogue but not served";
     EXPECT_GE(listed.size(), 30u); // the 15 text files in both language folders, plus art and scenes
 }
 

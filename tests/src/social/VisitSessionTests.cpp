@@ -55,7 +55,8 @@ TEST_F(VisitSession, TheInboxAnswersReachTheServer)
     run("inbox answer 10012 2\nwait state inbox.pending 0 within 20\nadvance 1\n");
     EXPECT_EQ(serverUser("goggles"), goggles + 1) << "bootstrap.load answers this record";
 
-    run("inbox answer 10011 0\nwait state inbox.pending 0 within 20\nadvance 1\n");
+    // The scene opens with its story dialogue, which waits for the player.
+    run("inbox answer 10011 0\nwait state inbox.pending 0 within 20\ndialogue close within 20\nadvance 1\n");
     EXPECT_TRUE(friends->challengeList().empty());
     EXPECT_GE(calls("start_scene.start"), 1u) << "the challenged mission's scene starts";
 }

@@ -81,7 +81,12 @@ TEST_F(GardenBarsSession, TheReadyGardenShowsThePlayerAndFollowsAPurchase)
     const auto& order = garden->subviews();
     auto at = [&](View* v) { return std::find_if(order.begin(), order.end(), [&](auto& s) { return s.get() == v; }); };
     EXPECT_LT(at(bottom->view.get()), at(bottom->leftButtonsView.get()));
-    EXPECT_EQ(GardenBars::hudViews().size(), 4u);
+    // The bars lead the views brought to the front; the quest icons follow them.
+    const std::vector<View*> fronted = GardenBars::hudViews();
+    ASSERT_GE(fronted.size(), 4u);
+    EXPECT_EQ(std::vector<View*>(fronted.begin(), fronted.begin() + 4),
+        (std::vector<View*> {
+            top->view().get(), bottom->view.get(), bottom->leftButtonsView.get(), bottom->rightButtonView.get() }));
 
     outcome = session().runScript("garden-mode create 1201\n"
                                   "advance 0.1\n"
