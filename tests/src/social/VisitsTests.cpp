@@ -95,8 +95,8 @@ TEST_F(VisitsTests, TheRoadGoesToTheNeighbourAndBackHome)
     auto banner = m->visitFriendsGardenController();
     ASSERT_TRUE(banner);
     EXPECT_EQ(banner->displayNameLabel->text(), "竹林小筑") << "the person's name: the garden's without a network";
-    EXPECT_EQ(banner->level->text(),
-        "VisitFriendsGardenController.a3 " + std::to_string(game->calculateLevelWithXp(250)));
+    EXPECT_EQ(
+        banner->level->text(), "VisitFriendsGardenController.a3 " + std::to_string(game->calculateLevelWithXp(250)));
     EXPECT_EQ(banner->likes->text(), "VisitFriendsGardenController.a4 7");
     EXPECT_FALSE(banner->likeButton->isHidden());
     EXPECT_FALSE(banner->exclamation->isHidden());

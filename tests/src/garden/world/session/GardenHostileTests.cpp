@@ -58,7 +58,8 @@ TEST_P(HostileGarden, AnExpansionPastTheWorldIsBuiltAtTheLargestSideDrawn)
     const HostileGardenCase& c = GetParam();
     ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrapWithExpansion(c.width, c.length).dump()).ok());
     ConsoleCapture console;
-    auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\nstate garden\n");
+    auto outcome
+        = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\nstate garden\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message;
 
     Json garden;
