@@ -1,10 +1,7 @@
 #include "app/links/GameDailyBonusPostHost.h"
 
-#include "AssetManager/ResourceStreamManager.h"
+#include "app/links/GamePostSupport.h"
 #include "app/links/GardenWorld.h"
-#include "app/links/KIVWallPost.h"
-#include "isoEngine/World.h"
-#include "social/SocialPostPreviewPopup.h"
 
 namespace tessaly {
 
@@ -26,35 +23,36 @@ World* GameDailyBonusPostHost::world() const
 
 std::string GameDailyBonusPostHost::decideWhichUrl(const std::string& key) const
 {
-    World* w = world();
-    ResourceStreamManager* streams = w ? w->getResourceManager() : nullptr;
-    return streams ? streams->decideWhichUrl(key) : key;
+    return GamePostSupport::decideWhichUrl(world(), key);
 }
 
 bool GameDailyBonusPostHost::isSocialLoggedIn()
 {
-    return KIVWallPost().isLoggedInToFirstProvider();
+    return GamePostSupport::isFirstProviderLoggedIn();
 }
 
 std::vector<Value> GameDailyBonusPostHost::findBoards()
 {
-    return KIVWallPost().findBoardsFromProviders(ISocialWallPost::kFirstProvider, kDailyBonusBoardFilter);
+    return GamePostSupport::firstProviderBoards(kDailyBonusBoardFilter);
 }
+
+namespace {
+
+GamePostSupport::SharedPost dailyBonusPost(const GameDailyBonusPostHost::Post& post)
+{
+    return { post.body, post.linkBody, post.linkURL, post.linkTitle, post.imageURL, post.board };
+}
+
+} // namespace
 
 void GameDailyBonusPostHost::postToBoard(const Post& post)
 {
-    KIVWallPost().postToBoardWithPostInfo({ post.linkBody, post.linkURL, post.linkTitle, post.imageURL, post.board });
+    GamePostSupport::postToBoard(dailyBonusPost(post));
 }
 
 void GameDailyBonusPostHost::showPostPreview(const Post& post, const std::string& linkTitle)
 {
-    SocialPostPreviewPopup::Post preview;
-    preview.body = post.body;
-    preview.linkTitle = linkTitle;
-    preview.linkURL = post.linkURL;
-    preview.imageURL = post.imageURL;
-    preview.linkBody = post.linkBody;
-    SocialPostPreviewPopup::showPostPreviewWithBody(preview);
+    GamePostSupport::showPostPreview(dailyBonusPost(post), linkTitle);
 }
 
 } // namespace tessaly

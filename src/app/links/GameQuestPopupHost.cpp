@@ -1,11 +1,8 @@
 #include "app/links/GameQuestPopupHost.h"
 
-#include "AssetManager/ResourceStreamManager.h"
+#include "app/links/GamePostSupport.h"
 #include "app/links/GardenWorld.h"
-#include "app/links/KIVWallPost.h"
-#include "isoEngine/World.h"
 #include "social/SocialManager.h"
-#include "social/SocialPostPreviewPopup.h"
 
 namespace tessaly {
 
@@ -27,36 +24,41 @@ World* GameQuestPopupHost::world() const
 
 std::string GameQuestPopupHost::decideWhichUrl(const std::string& key) const
 {
-    World* w = world();
-    ResourceStreamManager* streams = w ? w->getResourceManager() : nullptr;
-    return streams ? streams->decideWhichUrl(key) : key;
+    return GamePostSupport::decideWhichUrl(world(), key);
 }
 
 bool GameQuestPopupHost::isSocialLoggedIn()
 {
-    return KIVWallPost().isLoggedInToFirstProvider();
+    return GamePostSupport::isFirstProviderLoggedIn();
 }
 
 std::vector<Value> GameQuestPopupHost::findBoards()
 {
-    return KIVWallPost().findBoardsFromProviders(ISocialWallPost::kFirstProvider, kQuestRewardBoardFilter);
+    return GamePostSupport::firstProviderBoards(kQuestRewardBoardFilter);
 }
+
+namespace {
+
+GamePostSupport::SharedPost questRewardPost(const GameQuestPopupHost::Post& post)
+{
+    GamePostSupport::SharedPost shared { std::nullopt, post.linkBody, post.linkURL, post.linkTitle, post.imageURL,
+        post.board };
+    // An empty body leaves the preview its own.
+    if (!post.body.empty())
+        shared.body = post.body;
+    return shared;
+}
+
+} // namespace
 
 void GameQuestPopupHost::postToBoard(const Post& post)
 {
-    KIVWallPost().postToBoardWithPostInfo({ post.linkBody, post.linkURL, post.linkTitle, post.imageURL, post.board });
+    GamePostSupport::postToBoard(questRewardPost(post));
 }
 
 void GameQuestPopupHost::showPostPreview(const Post& post, const std::string& linkTitle)
 {
-    SocialPostPreviewPopup::Post preview;
-    if (!post.body.empty())
-        preview.body = post.body;
-    preview.linkTitle = linkTitle;
-    preview.linkURL = post.linkURL;
-    preview.imageURL = post.imageURL;
-    preview.linkBody = post.linkBody;
-    SocialPostPreviewPopup::showPostPreviewWithBody(preview);
+    GamePostSupport::showPostPreview(questRewardPost(post), linkTitle);
 }
 
 void GameQuestPopupHost::gotoBlitzSceneForMission(const std::shared_ptr<MissionVO>& mission)
