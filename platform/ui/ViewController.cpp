@@ -13,8 +13,9 @@ namespace {
 
 std::vector<ViewController*>& liveControllers()
 {
-    static std::vector<ViewController*> list;
-    return list;
+    // Never destroyed: controllers held by singletons go at exit after function-local statics.
+    static auto* list = new std::vector<ViewController*>;
+    return *list;
 }
 
 } // namespace
