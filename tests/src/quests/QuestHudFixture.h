@@ -64,8 +64,7 @@ protected:
 
     ~QuestHudFixture() override
     {
-        for (const auto& request : pictures)
-            request->cleanup();
+        forgetPictureRequests();
         QuestUIManager::resetSharedInstanceForTests();
         CharacterConversationController::resetSharedInstanceForTests();
         window.reset();
@@ -77,6 +76,15 @@ protected:
     }
 
     static std::shared_ptr<QuestUIManager> hud() { return QuestUIManager::sharedInstance(); }
+
+    // Drops the picture requests made so far. A request holds itself until its load ends, which
+    // never comes here, so each is let go first.
+    void forgetPictureRequests()
+    {
+        for (const auto& request : pictures)
+            request->cleanup();
+        pictures.clear();
+    }
 
     // A quest put straight into the quest manager.
     static std::shared_ptr<QuestObject> addQuest(const std::string& qid, const std::string& priority,

@@ -300,7 +300,7 @@ TEST_F(QuestHudTest, TapsOpenWhatTheQuestsStateCallsFor)
         q->introDialogues = row.intro;
         q->outroDialogues = "done";
         hud()->updateQuestUIManger();
-        pictures.clear();
+        forgetPictureRequests();
         tapIcon("1");
         ASSERT_FALSE(sounds.empty()) << row.name;
         EXPECT_EQ(sounds.front(), "ButtonClickYes") << row.name;

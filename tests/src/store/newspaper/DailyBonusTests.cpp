@@ -322,6 +322,20 @@ TEST_F(DailyBonusTests, TheCollectedPopupAnswersEachButton)
     }
 }
 
+TEST_F(DailyBonusTests, AnOpenCollectedPopupKeepsItsTileUntilItClosesHoweverItCloses)
+{
+    markRated();
+    auto controller = collectDayTwo();
+    std::weak_ptr<DailyBonusTile> tile = controller->dailyBonusTiles[1];
+    controller.reset();
+    ASSERT_FALSE(tile.expired()); // the popup still waits for its answer
+    ASSERT_NE(collectedPopup(), nullptr);
+    collectedPopup()->close(); // not through one of the tile's buttons
+    EXPECT_EQ(collectedPopup(), nullptr);
+    loop().pump(); // a closed popup is released at the end of the turn, and its tile with it
+    EXPECT_TRUE(tile.expired());
+}
+
 TEST_F(DailyBonusTests, ThePostCarriesTheRulesLinksAndTheShortLinkOnTheMicroblog)
 {
     auto rules = std::make_shared<GameRulesVO>();
@@ -405,6 +419,7 @@ TEST_F(DailyBonusTests, TheConsoleCheatMarksTheTileAndTearingDownStopsTheBlink)
 
     std::weak_ptr<DailyBonusTile> tile = controller->dailyBonusTiles[1];
     controller.reset();
+    loop().pump(); // the closed popup goes at the end of the turn
     EXPECT_TRUE(tile.expired()); // no timer keeps it
 }
 
