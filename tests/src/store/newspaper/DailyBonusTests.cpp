@@ -106,8 +106,9 @@ TEST_F(DailyBonusTests, ReadinessPicksTheStreakAndEachDaysStatus)
         EXPECT_EQ(controller->bonusStreak, c.expectedStreak);
         EXPECT_EQ(controller->dailyBonusReadyToBeCollected, c.ready);
         EXPECT_EQ(controller->statuses, c.statuses);
-        if (c.statuses[4] == ML)
+        if (c.statuses[4] == ML) {
             EXPECT_EQ(C::daysUntil(4, controller->bonusStreak, c.ready), c.mysteryIn);
+        }
         // Exactly the collectable day offers an enabled, blinking button.
         for (int k = 0; k < C::kDays; ++k) {
             const auto& tile = controller->dailyBonusTiles[std::size_t(k)];
@@ -313,8 +314,9 @@ TEST_F(DailyBonusTests, TheCollectedPopupAnswersEachButton)
         EXPECT_EQ(postHost->posts.size(), c.wallPosts);
         EXPECT_EQ(postHost->previews.size(), c.previews);
         EXPECT_EQ(lastOpened("SocialPopUp") != nullptr, c.socialPopup);
-        if (c.button == 10004)
+        if (c.button == 10004) {
             EXPECT_EQ(sounds.back(), "WindowClosed");
+        }
         if (auto open = collectedPopup())
             open->close();
         m_views->closePopup("SocialPopUp");
