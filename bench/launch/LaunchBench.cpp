@@ -46,9 +46,19 @@ constexpr StartupJob kStartupJobs[] = {
     { "the A/B values", "user.getABTestValues" },
 };
 
+// The live tile made, with the record it drew (whether it shows depends on what covers the
+// garden).
+bool liveTileDrawn()
+{
+    auto tile = InviteTileManager::existingInstance();
+    const Value state = tile ? tile->state() : Value();
+    return state["exists"].isBool() && state["exists"].asBool() && state["record"].isKeyed()
+        && !state["record"].entries().empty();
+}
+
 // The first start-up job that did not really run; empty when every one did. The product list is
 // real when the store endpoint's products reached the cache (the store stand-in's own routes stay
-// out of the request log); the live tile's when the tile shows a record drawn from the friends and
+// out of the request log); the live tile's when the tile holds a record drawn from the friends and
 // the rules (the demo rules leave the cross-promotion offers off).
 std::string missingStartupJob(test::DevServerProcess& server)
 {
@@ -64,9 +74,7 @@ std::string missingStartupJob(test::DevServerProcess& server)
     auto products = ProductIDCollection::readCache();
     if (ProductIDCollection::sharedInstance()->requestsStarted() == 0 || !products || products->empty())
         return "the launch got no product list from the store endpoint";
-    auto tile = InviteTileManager::existingInstance();
-    const Value tileState = tile ? tile->state() : Value();
-    if (!tileState["visible"].isBool() || !tileState["visible"].asBool() || tileState["record"].isNullish())
+    if (!liveTileDrawn())
         return "the live tile shows no record at the ready garden";
     return {};
 }
@@ -134,6 +142,8 @@ LaunchRun launchOnce()
         run.error = "the garden did not settle or draw";
         return run;
     }
+    // The live tile draws its first record on the garden's first ticks.
+    RunLoop::main().runUntil(liveTileDrawn, kSettleLimitSeconds);
     if (std::string missing = missingStartupJob(session.server()); !missing.empty()) {
         run.error = missing;
         return run;

@@ -115,18 +115,16 @@ long long numberOf(const Json& value)
     return -1;
 }
 
-ReadyMark::ReadyMark(DevServerProcess& server)
+ReadyMark::ReadyMark(std::function<std::uint64_t()> newestSeq)
 {
-    // The server outlives the mark: the callback goes with the mark's owner token.
-    DevServerProcess* target = &server;
     auto seq = m_seq;
     auto posted = m_posted;
-    NotificationCenter::defaultCenter().addObserver(
-        kSystemReady, nullptr, std::weak_ptr<const void>(m_owner), [target, seq, posted](const Notification&) {
+    NotificationCenter::defaultCenter().addObserver(kSystemReady, nullptr, std::weak_ptr<const void>(m_owner),
+        [newestSeq = std::move(newestSeq), seq, posted](const Notification&) {
             if (*posted)
                 return;
             *posted = true;
-            *seq = lastLogSeq(*target);
+            *seq = newestSeq();
         });
 }
 

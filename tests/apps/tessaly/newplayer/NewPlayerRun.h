@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -49,15 +50,17 @@ std::string firstDifference(const Json& expected, const Json& actual);
 long long numberOf(const Json& value);
 
 // Marks the server's log at the client's "system_ready": the newest entry when the notification
-// is posted, before the game's own observers of it send anything.
+// is posted. Made before the game registers its own observers (before the session boots), it
+// reads the log before any of them sends anything.
 class ReadyMark {
 public:
-    explicit ReadyMark(DevServerProcess& server);
+    // `newestSeq` reads the server's newest log entry (lastLogSeq of the run's server).
+    explicit ReadyMark(std::function<std::uint64_t()> newestSeq);
     ~ReadyMark();
     ReadyMark(const ReadyMark&) = delete;
     ReadyMark& operator=(const ReadyMark&) = delete;
 
-    bool isSet() const { return *m_seq > 0 || *m_posted; }
+    bool isSet() const { return *m_posted; }
     std::uint64_t seq() const { return *m_seq; }
 
 private:

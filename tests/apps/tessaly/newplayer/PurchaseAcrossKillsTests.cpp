@@ -133,8 +133,8 @@ protected:
         const fs::path folder = m_scratch.path() / name;
         fs::create_directories(folder);
         return runTessaly(folder,
-            { "--environment", m_server->environmentUrl(), "--home", home().string(), "--edition", "zh_cn",
-                "--script", (runFolder() / script).string() },
+            { "--environment", m_server->environmentUrl(), "--home", home().string(), "--edition", "zh_cn", "--script",
+                (runFolder() / script).string() },
             kRunSeconds, options);
     }
 

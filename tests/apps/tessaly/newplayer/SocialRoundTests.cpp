@@ -30,6 +30,19 @@ std::string idOf(const Json& value)
 
 class SocialRound : public GameSessionFixture {
 protected:
+    void SetUp() override
+    {
+        // Before the game's own observers of "system_ready", which the session's boot registers.
+        m_ready = std::make_unique<ReadyMark>([this] { return lastLogSeq(server()); });
+        GameSessionFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        GameSessionFixture::TearDown();
+        m_ready.reset();
+    }
+
     GameSessionOptions sessionOptions() const override
     {
         GameSessionOptions options;
@@ -67,8 +80,9 @@ protected:
         return base + static_cast<long long>(social["likes"].value(uid, Json::array()).size());
     }
 
-    // The client's and the server's neighbours, gift stamps, likes and balances, after `step`.
-    void expectClientEqualsServer(const std::string& step)
+    // The client's and the server's neighbours, gift stamps, likes and balances, after `step`;
+    // `onVisit`: in a neighbour's garden, whose banner shows its likes.
+    void expectClientEqualsServer(const std::string& step, bool onVisit = false)
     {
         SCOPED_TRACE("after " + step);
         auto player = server().playerState();
@@ -92,29 +106,31 @@ protected:
         // Stamped today: every neighbour the server recorded a gift for, and no other.
         std::set<std::string> stamped, gifted;
         if (auto stamps = GiftStamps::load(); stamps && stamps->isKeyed())
-            for (const std::string& uid : stamps->keys())
+            for (const std::string& uid : stamps->entries().keys())
                 stamped.insert(uid);
         for (const Json& gift : social.value("giftsSent", Json::array()))
             gifted.insert(idOf(gift.value("uid", Json(""))));
         EXPECT_EQ(stamped, gifted) << "gift stamps";
 
-        // Likes: the visited garden's banner while it shows.
-        auto friends = FriendModel::sharedInstance();
-        if (auto visited = friends->activeFriendUserId(); visited && !visited->empty()) {
-            play("state visit\n");
-            const Json state = lastStateLine();
-            if (state.is_object() && state["visit"].contains("banner"))
-                EXPECT_EQ(numberOf(state["visit"]["banner"]["likes"]), serverLikes(social, *visited)) << "likes";
-        }
+        // Likes: the visited garden's banner, while a visit shows one.
+        if (!onVisit)
+            return;
+        const auto visited = FriendModel::sharedInstance()->activeFriendUserId();
+        ASSERT_TRUE(visited && !visited->empty()) << "no visited neighbour";
+        ASSERT_NO_FATAL_FAILURE(play("state visit\n"));
+        const Json state = lastStateLine();
+        ASSERT_TRUE(state.is_object() && state["visit"].contains("banner")) << "no visit banner";
+        EXPECT_EQ(numberOf(state["visit"]["banner"]["likes"]), serverLikes(social, *visited)) << "likes";
     }
+
+    std::unique_ptr<ReadyMark> m_ready;
 };
 
 TEST_F(SocialRound, AVisitALikeAGiftAndAnInboxAnswerLeaveClientAndServerEqual)
 {
-    ReadyMark ready(server());
     auto launched = session().runToReady();
     ASSERT_TRUE(launched) << launched.error();
-    ASSERT_TRUE(ready.isSet());
+    ASSERT_TRUE(m_ready->isSet()) << "no \"system_ready\" reached the mark";
     ASSERT_NO_FATAL_FAILURE(play("close-start-popups\nadvance 2\n"));
     expectClientEqualsServer("the start popups");
     const Json before = serverSocial();
@@ -126,11 +142,11 @@ TEST_F(SocialRound, AVisitALikeAGiftAndAnInboxAnswerLeaveClientAndServerEqual)
         + "\nwait state visit.ownership 60002 within 20\nadvance 0.5\nexpect state visit.rewardPopup true\n"
           "tap visitReward.ok\nadvance 0.5\nexpect state visit.banner.likeButton true\n"));
     EXPECT_GT(UserModel::shared()->xp(), xpBefore) << "the day's first visit is rewarded";
-    expectClientEqualsServer("the visit");
+    expectClientEqualsServer("the visit", true);
 
     ASSERT_NO_FATAL_FAILURE(play("visit like\nadvance 1\nexpect state visit.banner.likeButton false\n"));
     EXPECT_EQ(serverLikes(serverSocial(), kNeighbour), likesBefore + 1);
-    expectClientEqualsServer("the like");
+    expectClientEqualsServer("the like", true);
 
     ASSERT_NO_FATAL_FAILURE(play("visit home\nwait state visit.ownership 60001 within 20\nadvance 1\n"));
     expectClientEqualsServer("the way home");
@@ -147,11 +163,15 @@ TEST_F(SocialRound, AVisitALikeAGiftAndAnInboxAnswerLeaveClientAndServerEqual)
     ASSERT_NO_FATAL_FAILURE(play("inbox answer 10010 0\nwait state inbox.pending 0 within 20\nadvance 6\n"));
     EXPECT_EQ(FriendModel::sharedInstance()->neighborList().size(), neighbours + 1);
     expectClientEqualsServer("the inbox answer");
+    // The neighbours' records the answer brought carry the like the server counted.
+    auto liked = FriendModel::sharedInstance()->getNeighborByUserId(kNeighbour);
+    ASSERT_TRUE(liked);
+    EXPECT_EQ(liked->garden_liking_score, serverLikes(serverSocial(), kNeighbour));
 
     EXPECT_TRUE(noUnknownCommands(server()));
     bool rewritten = false;
     EXPECT_TRUE(matchesExpectedLog(
-        runFolder() / "expected_social_requests.json", gameCommandsAfter(server(), ready.seq()), rewritten));
+        runFolder() / "expected_social_requests.json", gameCommandsAfter(server(), m_ready->seq()), rewritten));
     if (rewritten)
         GTEST_SKIP() << "wrote expected_social_requests.json";
 }
