@@ -199,6 +199,18 @@ Value AmfGateway::credit(const Value& arguments)
     return members({ { "dataVO", members({ { "real_cash", Value::integer(m_state.realCash()) } }) } });
 }
 
+std::vector<std::string> AmfGateway::unknownCommands() const
+{
+    std::lock_guard lock(m_unknownMutex);
+    return m_unknownCommands;
+}
+
+void AmfGateway::clearUnknownCommands()
+{
+    std::lock_guard lock(m_unknownMutex);
+    m_unknownCommands.clear();
+}
+
 Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
 {
     const std::string& command = call.command;
@@ -299,8 +311,13 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         reply.set("payload", payload);
         return ReplyEnvelope::wrap(reply, serverTime);
     }
-    if (!canned)
+    if (!canned) {
+        {
+            std::lock_guard lock(m_unknownMutex);
+            m_unknownCommands.push_back(command);
+        }
         return ReplyEnvelope::wrap(errorMembers(kUnknownCommand, "unknown command " + command), serverTime);
+    }
     if ((command == kSceneStore || command == kSceneEnd) && (*canned)["dataVO"].isKeyed() && ensureSeeded()) {
         // The garden shows what the play earned: totals from the player's state.
         Value reply = canned->deepCopy();
