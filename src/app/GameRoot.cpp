@@ -1,4 +1,5 @@
 #include "app/GameRoot.h"
+#include "quests/TutorialManager.h"
 #include "app/devtools/DevToolNavigationController.h"
 #include "app/devtools/SceneViewerLauncher.h"
 
@@ -459,6 +460,7 @@ Status GameRoot::prepare()
     }
     m_startupJobs = std::make_shared<GameStartupJobs>(m_controller);
     collaborators.startupJobs = m_startupJobs;
+    collaborators.canResumeTutorialAt = TutorialManager::canResumeAt;
     collaborators.applicationLaunched = [] {
         auto prompt = AppRatingPrompt::sharedPrompt();
         prompt->setThresholds(ratingThresholds(prompt->thresholds()));

@@ -19,9 +19,6 @@ public:
     virtual void setIsTutorialMode(bool on) = 0;
     virtual void startGameplayLoop() = 0;
     virtual void setRefreashQuestLater(bool on) = 0;
-    virtual bool isIPad() const = 0;
-    // The logical screen width the steps lay out in: 1024 on iPad, 1152 otherwise.
-    virtual double screenWidth() const = 0;
 
     // ---- The garden
     // Moves the camera by the delta divided by the zoom, within the grid's limits.

@@ -8,7 +8,10 @@
 
 namespace tessaly {
 
+class ActionManager;
 class ITutorialHost;
+class QuestObject;
+class View;
 struct Notification;
 
 // The first-run tutorial: a script of steps 0 to 30, each with a show action and a clean-up action.
@@ -47,6 +50,12 @@ public:
     void setHost(std::weak_ptr<ITutorialHost> host) { m_host = std::move(host); }
     std::shared_ptr<ITutorialHost> host() const { return m_host.lock(); }
 
+    // The step a stored stage resumes at. A stage without a row of its own resumes where the
+    // script can go on: below 10 at the start, 17 or more at the last step, whose popup ends it.
+    static int resumeStepForStage(int stage);
+    // Every stage below the rules' last one can be resumed.
+    static bool canResumeAt(int stage) { return true; }
+
     // ---- Dispatch
     void TutorialStepNotificationObserver(const Notification& notification);
     void TutorialStepObserverLocal(const Value& info);
@@ -68,8 +77,18 @@ public:
     bool primaryAnubisReady() const { return m_primaryAnubisReady; }
     void setPrimaryAnubisReady(bool on) { m_primaryAnubisReady = on; }
 
+    // The local quests of steps 18 and 29, not registered with the quest manager.
+    static std::shared_ptr<QuestObject> tutorialQuest();
+    static std::shared_ptr<QuestObject> tutorialRewardQuest();
+
 private:
     void dispatch(const Value& info);
+    void showNext(int step);
+    void saveStage(const char* stage);
+    void showBubbleStep(int step);
+    void showOverlayStep(int step);
+    void addQuestButton(View& layer);
+    void endTutorial();
 
     std::weak_ptr<ITutorialHost> m_host;
     int m_currentTutorialStep = 0;
@@ -77,5 +96,8 @@ private:
     bool m_secondAnubisHandled = false;
     bool m_primaryAnubisReady = false;
 };
+
+// The tutorial's server action ("UpdateTutorialStageAction").
+void registerTutorialActions(ActionManager& manager);
 
 } // namespace tessaly
