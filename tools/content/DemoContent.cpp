@@ -21,6 +21,7 @@
 #include "DemoPromotions.h"
 #include "DemoQuestHudPictures.h"
 #include "DemoQuestPopups.h"
+#include "DemoTutorial.h"
 #include "DemoQuests.h"
 #include "DemoScenePlayPictures.h"
 #include "DemoSceneSelectPictures.h"
@@ -114,6 +115,9 @@ Status DemoContent::addAll(ContentBuilder& builder)
         return added;
     // The quest popups, dialogues, tooltips and help.
     if (Status added = DemoQuestPopups::addTo(builder); !added)
+        return added;
+    // The first-run tutorial's pictures and its player.
+    if (Status added = DemoTutorial::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }
