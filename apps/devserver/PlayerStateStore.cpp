@@ -107,12 +107,11 @@ Value PlayerState::useEnergyCans(const Value& arguments)
 Value PlayerState::saved() const
 {
     std::lock_guard lock(m_mutex);
-    return Value::dictionary(
-        { { "seeded", Value(m_seeded) }, { "user", m_user.deepCopy() }, { "placed", m_placed.deepCopy() },
-            { "inventory", m_inventory.deepCopy() }, { "unlocked", m_unlocked.deepCopy() },
-            { "materials", m_materials.deepCopy() }, { "questsSeeded", Value(m_questsSeeded) },
-            { "quests", m_quests.deepCopy() }, { "nextMdid", Value::integer(m_nextMdid) },
-            { "rules", m_rulesOverride.deepCopy() } });
+    return Value::dictionary({ { "seeded", Value(m_seeded) }, { "user", m_user.deepCopy() },
+        { "placed", m_placed.deepCopy() }, { "inventory", m_inventory.deepCopy() },
+        { "unlocked", m_unlocked.deepCopy() }, { "materials", m_materials.deepCopy() },
+        { "questsSeeded", Value(m_questsSeeded) }, { "quests", m_quests.deepCopy() },
+        { "nextMdid", Value::integer(m_nextMdid) }, { "rules", m_rulesOverride.deepCopy() } });
 }
 
 void PlayerState::restore(const Value& saved)

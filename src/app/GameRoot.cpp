@@ -1,7 +1,7 @@
 #include "app/GameRoot.h"
-#include "quests/TutorialManager.h"
 #include "app/devtools/DevToolNavigationController.h"
 #include "app/devtools/SceneViewerLauncher.h"
+#include "quests/TutorialManager.h"
 
 #include "AssetManager/ResourceLoadMediator.h"
 #include "AssetManager/ResourceStreamManager.h"

@@ -8,6 +8,7 @@
 #include "app/JpegEncoder.h"
 #include "app/ServerRequestParameters.h"
 #include "app/links/GamePlacementHost.h"
+#include "app/links/GameTutorialHost.h"
 #include "app/links/GardenBars.h"
 #include "app/links/GardenConstructionHost.h"
 #include "app/links/GardenEditHost.h"
@@ -37,7 +38,6 @@
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "quests/IQuestStartup.h"
 #include "quests/TutorialManager.h"
-#include "app/links/GameTutorialHost.h"
 #include "server/Backend/IPopupPresenter.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/Logger/TraceLog.h"
@@ -123,7 +123,6 @@ std::int64_t integerOf(const Value& value)
     }
     return value.isNumber() ? value.asInt() : 0;
 }
-
 
 // An identifier as the overlay may show it: enough to tell two devices apart, not to use.
 std::string maskIdentifier(const std::string& id)
@@ -516,8 +515,7 @@ void GameViewController::postTutorialResumeStep()
         m_tutorialHost = std::make_shared<GameTutorialHost>(*this);
     TutorialManager::sharedInstance()->setHost(m_tutorialHost);
     NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-        Value::dictionary(
-            { { kTutorialStepKey, TutorialManager::resumeStepForStage(stage) }, { kStepModeKey, 0 } }));
+        Value::dictionary({ { kTutorialStepKey, TutorialManager::resumeStepForStage(stage) }, { kStepModeKey, 0 } }));
 }
 
 // ---- Render loop

@@ -16,9 +16,9 @@
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IGameScreens.h"
 #include "server/modelInterface/ProgramSettings.h"
-#include "server/vo/LevelDefinitionVO.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
+#include "server/vo/LevelDefinitionVO.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -78,7 +78,8 @@ void showTutorialPopup(const char* className, const Value& data)
         TRACE_LINE(kTraceWarn, "tutorial popup {} did not open", className);
 }
 
-std::shared_ptr<ActionObject> tutorialQuestAction(const char* descriptionKey, const char* type, const char* value, int done)
+std::shared_ptr<ActionObject> tutorialQuestAction(
+    const char* descriptionKey, const char* type, const char* value, int done)
 {
     auto action = std::make_shared<ActionObject>();
     action->description = tutorialText(descriptionKey);
@@ -163,12 +164,13 @@ void TutorialManager::dispatch(const Value& info)
 
 void TutorialManager::showNext(int step)
 {
-    TutorialStepObserverLocal(Value::dictionary(
-        { { kTutorialStepKey, Value::integer(step) }, { kStepModeKey, Value::integer(kShowMode) } }));
+    TutorialStepObserverLocal(
+        Value::dictionary({ { kTutorialStepKey, Value::integer(step) }, { kStepModeKey, Value::integer(kShowMode) } }));
 }
 
 void TutorialManager::saveStage(const char* stage)
 {
+    m_savedStages.emplace_back(stage);
     ActionManager::sharedInstance()->executeActionId(kStageActionId, UpdateTutorialStageAction::kClassName, {},
         Value::dictionary({ { UpdateTutorialStageAction::kStageKey, stage } }));
 }

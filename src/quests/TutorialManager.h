@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 
@@ -76,6 +77,8 @@ public:
     void setSecondAnubisHandled(bool on) { m_secondAnubisHandled = on; }
     bool primaryAnubisReady() const { return m_primaryAnubisReady; }
     void setPrimaryAnubisReady(bool on) { m_primaryAnubisReady = on; }
+    // The stages this run has started to save, in order (the script player's record).
+    const std::vector<std::string>& savedStages() const { return m_savedStages; }
 
     // The local quests of steps 18 and 29, not registered with the quest manager.
     static std::shared_ptr<QuestObject> tutorialQuest();
@@ -95,6 +98,7 @@ private:
     bool m_primaryAnubisStamped = false;
     bool m_secondAnubisHandled = false;
     bool m_primaryAnubisReady = false;
+    std::vector<std::string> m_savedStages;
 };
 
 // The tutorial's server action ("UpdateTutorialStageAction").

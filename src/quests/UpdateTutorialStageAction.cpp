@@ -11,12 +11,14 @@ void UpdateTutorialStageAction::execute()
     auto user = UserModel::shared();
     const std::string stage = stringValueOf(m_actionParameter[kStageKey]);
     TRACE_LINE(kTraceInfo, "service call user.updateTutorialStage starting...param:stage={}", stage);
-    sendServiceCall(kCommand, Value::array({ Value(user ? user->userId().value_or("") : std::string()), Value(stage) }));
+    sendServiceCall(
+        kCommand, Value::array({ Value(user ? user->userId().value_or("") : std::string()), Value(stage) }));
 }
 
 void UpdateTutorialStageAction::serviceCallSuccess(const Value& reply)
 {
-    TRACE_LINE(kTraceInfo, "user.updateTutorialStage BE call loaded successfully, obj={}", static_cast<const void*>(this));
+    TRACE_LINE(
+        kTraceInfo, "user.updateTutorialStage BE call loaded successfully, obj={}", static_cast<const void*>(this));
     success(reply);
 }
 

@@ -21,7 +21,6 @@
 #include "DemoPromotions.h"
 #include "DemoQuestHudPictures.h"
 #include "DemoQuestPopups.h"
-#include "DemoTutorial.h"
 #include "DemoQuests.h"
 #include "DemoScenePlayPictures.h"
 #include "DemoSceneSelectPictures.h"
@@ -31,6 +30,7 @@
 #include "DemoStartupReplies.h"
 #include "DemoStore.h"
 #include "DemoTexts.h"
+#include "DemoTutorial.h"
 #include "DemoUpgrades.h"
 
 #include <nlohmann/json.hpp>

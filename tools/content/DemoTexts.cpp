@@ -8,11 +8,11 @@
 #include "DemoPromotions.h"
 #include "DemoQuestHudPictures.h"
 #include "DemoQuestPopups.h"
-#include "DemoTutorial.h"
 #include "DemoQuests.h"
 #include "DemoSceneSelectPictures.h"
 #include "DemoStore.h"
 #include "DemoStories.h"
+#include "DemoTutorial.h"
 #include "TextFileWriter.h"
 
 #include <string>

@@ -204,8 +204,8 @@ Status DemoTutorial::addTo(ContentBuilder& builder)
         if (Status added = builder.addFile(folder + name, bytes); !added)
             return added;
     // A new player at the tutorial's start, under rules whose last stage the tutorial reaches.
-    const nlohmann::ordered_json player = { { "user", { { "xp", 0 }, { "tutorial_stage", "10" } } },
-        { "rules", { { "max_tutorial_stage", 17 } } } };
+    const nlohmann::ordered_json player
+        = { { "user", { { "xp", 0 }, { "tutorial_stage", "10" } } }, { "rules", { { "max_tutorial_stage", 17 } } } };
     return builder.addFile("players/tutorial.json", player.dump(1));
 }
 
