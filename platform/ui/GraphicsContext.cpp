@@ -195,32 +195,6 @@ void GraphicsContext::fillRect(const Rect& r)
     cairo_fill(m_cr);
 }
 
-void GraphicsContext::drawRadialGradient(
-    Point centre, double startRadius, const Color& startColor, double endRadius, const Color& endColor)
-{
-    cairo_t* cr = cairo();
-    cairo_pattern_t* gradient
-        = cairo_pattern_create_radial(centre.x, centre.y, startRadius, centre.x, centre.y, endRadius);
-    cairo_pattern_add_color_stop_rgba(
-        gradient, 0, startColor.red, startColor.green, startColor.blue, startColor.alpha * m_alpha);
-    cairo_pattern_add_color_stop_rgba(
-        gradient, 1, endColor.red, endColor.green, endColor.blue, endColor.alpha * m_alpha);
-    // Beyond the end circle the end colour holds; inside the start circle nothing is painted.
-    cairo_pattern_set_extend(gradient, CAIRO_EXTEND_PAD);
-    cairo_save(cr);
-    cairo_new_path(cr);
-    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
-    cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
-    cairo_new_sub_path(cr);
-    cairo_arc_negative(cr, centre.x, centre.y, std::max(0.0, startRadius), 0, -2 * 3.14159265358979323846);
-    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
-    cairo_set_source(cr, gradient);
-    cairo_fill(cr);
-    cairo_restore(cr);
-    cairo_pattern_destroy(gradient);
-}
-
 void GraphicsContext::strokeRect(const Rect& r)
 {
     setSource(m_stroke);

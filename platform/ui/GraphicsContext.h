@@ -83,10 +83,6 @@ public:
     void fillPath(const Path& p);
     void strokePath(const Path& p);
     void fillEllipse(const Rect& r) { fillPath(Path::ellipseInRect(r)); }
-    // Paints the whole clip with a radial gradient between two circles of one centre: nothing
-    // inside the start radius, the colours blended between the radii, the end colour beyond.
-    void drawRadialGradient(
-        Point centre, double startRadius, const Color& startColor, double endRadius, const Color& endColor);
 
     // Draws the image into the rectangle, honouring its stretch caps.
     void drawImage(const Image& image, const Rect& r);

@@ -10,6 +10,8 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
+#include <cairo.h>
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -244,11 +246,28 @@ void TutorialViewController::draw(GraphicsContext& ctx, const Rect&)
     const double sy = w > h ? 1 : h / w;
     const Point centre = m_holeRect.center();
     const double r = std::min(w, h) / 2;
-    ctx.save();
-    ctx.scale(sx, sy);
-    ctx.drawRadialGradient({ centre.x / sx, centre.y / sy }, r - kRimHalfWidth, Color::rgba(0, 0, 0, 0),
-        r + kRimHalfWidth, Color::rgba(0, 0, 0, kDimAlpha));
-    ctx.restore();
+    cairo_t* cr = ctx.cairo();
+    cairo_save(cr);
+    cairo_scale(cr, sx, sy);
+    const double cx = centre.x / sx;
+    const double cy = centre.y / sy;
+    const double inner = std::max(0.0, r - kRimHalfWidth);
+    cairo_pattern_t* gradient = cairo_pattern_create_radial(cx, cy, inner, cx, cy, r + kRimHalfWidth);
+    cairo_pattern_add_color_stop_rgba(gradient, 0, 0, 0, 0, 0);
+    cairo_pattern_add_color_stop_rgba(gradient, 1, 0, 0, 0, kDimAlpha);
+    // Beyond the rim the half black holds; inside it nothing is drawn.
+    cairo_pattern_set_extend(gradient, CAIRO_EXTEND_PAD);
+    double x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    cairo_clip_extents(cr, &x1, &y1, &x2, &y2);
+    cairo_new_path(cr);
+    cairo_rectangle(cr, x1, y1, x2 - x1, y2 - y1);
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, cx, cy, inner, 0, 2 * std::numbers::pi);
+    cairo_set_fill_rule(cr, CAIRO_FILL_RULE_EVEN_ODD);
+    cairo_set_source(cr, gradient);
+    cairo_fill(cr);
+    cairo_pattern_destroy(gradient);
+    cairo_restore(cr);
 }
 
 View* TutorialViewController::hitTest(Point p)
