@@ -6,6 +6,7 @@
 // and a recording host for the main view controller, the camera and analytics.
 
 #include "AssetManager/RecordingResourceStream.h"
+#include "foundation/StringUtils.h"
 #include "quests/ITutorialHost.h"
 #include "quests/TutorialConversationController.h"
 #include "quests/TutorialManager.h"

@@ -54,9 +54,10 @@ TEST_F(TutorialStepMachine, DispatchActsOnlyInTutorialModeOnModesZeroAndOneAndSt
                 // Only an in-range step draws: 7 its bubble, the clean-up of 7 the bubble of 8.
                 const bool drawn = (shown && step.inRange) || cleaned;
                 EXPECT_EQ(bubbleUp(), drawn);
-                if (drawn)
+                if (drawn) {
                     EXPECT_EQ(intValueOf(TutorialConversationController::getInstance()->dataDic["tutorialStep"]),
                         shown ? 7 : 8);
+                }
             }
         }
     }
@@ -135,12 +136,14 @@ TEST_F(TutorialStepMachine, EveryCleanUpRemovesItsViewShowsTheNextStepAndSavesAf
 
         switch (c.removes) {
         case Removes::Bubble:
-            if (!c.next || TutorialStepTable::kindOf(*c.next) != TutorialStepTable::Kind::Bubble)
+            if (!c.next || TutorialStepTable::kindOf(*c.next) != TutorialStepTable::Kind::Bubble) {
                 EXPECT_FALSE(bubbleUp());
+            }
             break;
         case Removes::Overlay:
-            if (!c.next || TutorialStepTable::kindOf(*c.next) != TutorialStepTable::Kind::Overlay)
+            if (!c.next || TutorialStepTable::kindOf(*c.next) != TutorialStepTable::Kind::Overlay) {
                 EXPECT_FALSE(overlayUp());
+            }
             break;
         case Removes::Both:
             EXPECT_FALSE(bubbleUp());
@@ -152,8 +155,9 @@ TEST_F(TutorialStepMachine, EveryCleanUpRemovesItsViewShowsTheNextStepAndSavesAf
         case Removes::Nothing:
             if (!c.next || TutorialStepTable::kindOf(*c.next) == TutorialStepTable::Kind::Other) {
                 EXPECT_EQ(bubbleUp(), bubbleBefore);
-                if (c.step != 30)
+                if (c.step != 30) {
                     EXPECT_EQ(overlayUp(), overlayBefore);
+                }
             }
             break;
         }

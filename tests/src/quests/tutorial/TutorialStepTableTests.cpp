@@ -38,10 +38,11 @@ void expectOverlay(const Value& data, const OverlayExpect& e, const std::string&
     EXPECT_EQ(data[T::kTitleKey].asString(), title);
     EXPECT_EQ(data[T::kDescriptionKey].asString(), std::string(e.key) + ".desc");
     EXPECT_EQ(data[T::kIsBubbleKey].asBool(), e.step == 2);
-    if (e.step == 2)
+    if (e.step == 2) {
         EXPECT_EQ(data.find(T::kCharacterHiddenKey), nullptr) << "step 2 shows the guide";
-    else
+    } else {
         EXPECT_TRUE(data[T::kCharacterHiddenKey].asBool());
+    }
     EXPECT_EQ(intValueOf(data[T::kArrowDirectionKey]), e.direction);
     EXPECT_EQ(T::pointFrom(data[T::kBubblePositionKey]), e.bubble);
     EXPECT_EQ(T::pointFrom(data[T::kArrowPositionKey]), e.arrow);

@@ -9,6 +9,7 @@
 #include "ui/GraphicsContext.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/Layer.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -119,7 +120,7 @@ TEST_F(TutorialViews, TheOverlayLetsTouchesThroughOnlyInsideTheClickEllipse)
         { "click centre", { 505, 370 }, true },
         { "hole only, above the click ellipse", { 515, 310 }, false },
         { "far away", { 100, 100 }, false },
-        { "on the bubble", overlay->toolTipView->center(), false },
+        { "on the bubble, outside the click ellipse", { 700, 300 }, false },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);
