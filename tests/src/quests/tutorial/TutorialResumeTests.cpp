@@ -3,6 +3,7 @@
 
 #include "app/GameViewController.h"
 #include "foundation/NotificationCenter.h"
+#include "foundation/StringUtils.h"
 #include "quests/TutorialManager.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "server/modelInterface/GameModel.h"

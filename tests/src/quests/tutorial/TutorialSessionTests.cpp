@@ -3,6 +3,7 @@
 // picks the script up where the stored stage says.
 
 #include "foundation/NotificationCenter.h"
+#include "foundation/StringUtils.h"
 #include "quests/TutorialManager.h"
 #include "server/player/UserModel.h"
 #include "support/GameSession.h"
@@ -39,6 +40,13 @@ protected:
         }
     }
 
+    // The game ends; the next start is a new process, which has no tutorial manager yet.
+    void relaunch()
+    {
+        endSession();
+        TutorialManager::resetSharedInstanceForTests();
+    }
+
     std::vector<std::string> savedStages()
     {
         std::vector<std::string> stages;
@@ -71,7 +79,7 @@ TEST_F(TutorialSession, ANewPlayerSavesTheSixStagesInOrderAndResumesFromTheLast)
     EXPECT_EQ((*calls)[0]["arguments"][0].get<std::string>(), uid);
 
     // The next start reads the last stage back: at the rules' last stage there is no tutorial.
-    endSession();
+    relaunch();
     GameSession again(sessionOptions(), &server());
     ASSERT_TRUE(again.boot().ok());
     run(again, "start\nwait notification system_ready\nadvance 1\n");
@@ -84,7 +92,7 @@ TEST_F(TutorialSession, ARelaunchAfterStageFourteenStartsAtTheQuestButton)
     run(session(), "server player tutorial\nstart\nwait notification system_ready\ntutorial-wait 0 within 5\n");
     cleanUp(session(), { 1, 3, 15 });
     EXPECT_EQ(savedStages(), (std::vector<std::string> { "11", "12", "14" }));
-    endSession();
+    relaunch();
 
     GameSession again(sessionOptions(), &server());
     ASSERT_TRUE(again.boot().ok());
