@@ -18,6 +18,7 @@ constexpr std::string_view kUserRecord = "user.getVO";
 constexpr std::string_view kBuy = "shop.buyItems";
 constexpr std::string_view kSell = "shop.sellItem";
 constexpr std::string_view kSetGardenInfo = "user.setGardenInfo";
+constexpr std::string_view kUpdateTutorialStage = "user.updateTutorialStage";
 constexpr std::string_view kDecorations = "museum.get_decorations";
 constexpr std::string_view kDecorate = "museum.decorate";
 constexpr std::string_view kSceneStore = "scene_progress.store";
@@ -218,7 +219,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         || command == kDecorations || command == kDecorate || command == kUpgradeDecoration
         || command == kInstantFinishWonder || command == kQuests || command == kQuestCollect
         || command == kSetGardenInfo || command == kNonPlaceables || command == kUpgradeStage || command == kCredit
-        || command == kUseEnergyCans || command == kDailyBonusCount;
+        || command == kUseEnergyCans || command == kDailyBonusCount || command == kUpdateTutorialStage;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
@@ -280,6 +281,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(m_state.sell(call.arguments), serverTime);
     if (command == kSetGardenInfo)
         return ReplyEnvelope::wrap(m_state.setGardenInfo(call.arguments), serverTime);
+    if (command == kUpdateTutorialStage)
+        return ReplyEnvelope::wrap(m_state.updateTutorialStage(call.arguments), serverTime);
     if (command == kDecorations)
         return ReplyEnvelope::wrap(m_state.decorations(), serverTime);
     if (command == kDecorate)

@@ -20,6 +20,7 @@
 #include "quests/QuestHudRegistration.h"
 #include "quests/QuestManager.h"
 #include "quests/QuestPopupRegistration.h"
+#include "quests/TutorialManager.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ModelRegistration.h"
 #include "shell/ViewManager.h"
@@ -46,6 +47,7 @@ void registerAppActions(ActionManager& manager)
     manager.registerAction<LoadInitialResources>(LoadInitialResources::kClassName);
     registerSocialActions(manager);
     registerQuestActions(manager);
+    registerTutorialActions(manager);
     registerStoreActions(manager);
     registerMaterialActions(manager);
     registerHOGStartupActions(manager);

@@ -1,6 +1,7 @@
 #include "app/GameRoot.h"
 #include "app/devtools/DevToolNavigationController.h"
 #include "app/devtools/SceneViewerLauncher.h"
+#include "quests/TutorialManager.h"
 
 #include "AssetManager/ResourceLoadMediator.h"
 #include "AssetManager/ResourceStreamManager.h"
@@ -459,6 +460,7 @@ Status GameRoot::prepare()
     }
     m_startupJobs = std::make_shared<GameStartupJobs>(m_controller);
     collaborators.startupJobs = m_startupJobs;
+    collaborators.canResumeTutorialAt = TutorialManager::canResumeAt;
     collaborators.applicationLaunched = [] {
         auto prompt = AppRatingPrompt::sharedPrompt();
         prompt->setThresholds(ratingThresholds(prompt->thresholds()));

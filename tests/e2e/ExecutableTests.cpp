@@ -189,7 +189,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         // Both leaderboards and a neighbour's garden with the banner after a like.
         PictureScript { "Leaderboards", "leaderboards.script", false,
             { "pictures/leaderboard-friends.png", "pictures/leaderboard-global.png", "pictures/visit-banner.png" },
-            "zh_cn" }),
+            "zh_cn" },
+        // The first-run tutorial of a new player: the guide's speech bubble.
+        PictureScript { "Tutorial", "tutorial-views.script", false, { "pictures/tutorial-bubble.png" }, "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one
