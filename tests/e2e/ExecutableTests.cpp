@@ -189,6 +189,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         // Both leaderboards and a neighbour's garden with the banner after a like.
         PictureScript { "Leaderboards", "leaderboards.script", false,
             { "pictures/leaderboard-friends.png", "pictures/leaderboard-global.png", "pictures/visit-banner.png" },
+            "zh_cn" },
+        // The tutorial's welcome, the garden name with a name typed and the level-up popup.
+        PictureScript { "TutorialPopups", "tutorial-views.script", false,
+            { "pictures/tutorial-welcome.png", "pictures/tutorial-garden-name.png", "pictures/tutorial-levelup.png" },
             "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 

@@ -12,6 +12,7 @@
 #include "DemoSceneSelectPictures.h"
 #include "DemoStore.h"
 #include "DemoStories.h"
+#include "DemoTutorialPopups.h"
 #include "TextFileWriter.h"
 
 #include <string>
@@ -577,7 +578,9 @@ std::string DemoTexts::fileXml(Language language, std::string_view category)
              // The quest icons and the reminder.
              DemoQuestHudPictures::texts(),
              // The quest popups, dialogues, tooltips and help.
-             DemoQuestPopups::texts() })
+             DemoQuestPopups::texts(),
+             // The tutorial's popups and the level-up popup.
+             DemoTutorialPopups::texts() })
         for (const DemoText& text : table) {
             if (text.category == category)
                 writer.add(text.group, text.key, text.text.in(language));
