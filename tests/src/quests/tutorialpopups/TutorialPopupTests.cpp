@@ -280,7 +280,7 @@ TEST_F(TutorialPopups, ReturnSavesAndCancelMovesTheTutorialOn)
     EXPECT_EQ(popup->view()->frame().origin.y, y - GardenNamePopup::kKeyboardLift);
     popup->gardenName->insertText("\n");
     ASSERT_EQ(heldCount(SetGardenInfoAction::kCommand), 1u);
-    EXPECT_EQ(stringValueOf(heldCall(SetGardenInfoAction::kCommand)->arguments()[0]), "竹林小院");
+    EXPECT_EQ(stringValueOf(heldCall(SetGardenInfoAction::kCommand)->arguments().items().at(0)), "竹林小院");
     EXPECT_FALSE(isOpen(GardenNamePopup::kClassName));
     popup->gardenName->resignFirstResponder(true);
 

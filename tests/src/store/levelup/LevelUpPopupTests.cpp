@@ -139,7 +139,10 @@ TEST_F(LevelUp, TheFramesShowTheShopItemsOfThisLevelAndTheNext)
     EXPECT_EQ(popup->viralTellFriendsButton->currentTitle(), "LevelUpPopUp.a5");
     EXPECT_EQ(popup->closeButton->currentTitle(), "LevelUpPopUp.a6");
     EXPECT_EQ(popup->viralPreviewButton->currentTitle(), "LevelUpPopUp.a7");
-    EXPECT_EQ(sounds, (std::vector<std::string> { "LevelComplete", "LevelUp" }));
+    // After the view manager's own opening sound.
+    ASSERT_GE(sounds.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(sounds.end() - 2, sounds.end()),
+        (std::vector<std::string> { "LevelComplete", "LevelUp" }));
     EXPECT_EQ(host->reportedLevels, std::vector<int> { 7 });
     popup->closeButtonClicked();
     EXPECT_FALSE(isOpen());
