@@ -26,9 +26,18 @@ bool tutorialPopupShown(const std::shared_ptr<View>& view)
     return view && !view->isHidden();
 }
 
+// The popup of that class on screen: opened at once, or the queue's one now showing.
+std::shared_ptr<BasePanel> shownTutorialPopup(const std::string& className)
+{
+    auto views = ViewManager::sharedInstance();
+    if (auto open = views->getPopupIfOpen(className))
+        return open;
+    return views->activeQueuedPopupName() == className ? views->activeQueuedPopup() : nullptr;
+}
+
 template <class P> std::shared_ptr<P> openTutorialPopup(const char* className)
 {
-    return std::dynamic_pointer_cast<P>(ViewManager::sharedInstance()->getPopupIfOpen(className));
+    return std::dynamic_pointer_cast<P>(shownTutorialPopup(className));
 }
 
 Value tutorialPopupsState()
@@ -112,7 +121,7 @@ Status runTutorialPopupStep(ScriptContext& context, const ScriptCommand& c)
     } else if (what == "level-up") {
         done = openLevelUp();
     } else {
-        auto open = views->getPopupIfOpen(c.args[1]);
+        auto open = shownTutorialPopup(c.args[1]);
         if (!open)
             return Status::failure("no open popup named \"" + c.args[1] + "\"");
         open->close();
