@@ -138,6 +138,7 @@ TEST_F(TutorialPopups, SavingRefusesForbiddenAndBlankNamesAndSendsAGoodOneTrimme
         SCOPED_TRACE(c.name);
         opened.clear();
         layerSwitches.clear();
+        consoleLines.clear();
         player()->setProfile_pic_id(3);
         auto popup = openGardenName();
         ASSERT_NE(popup, nullptr);
@@ -164,6 +165,10 @@ TEST_F(TutorialPopups, SavingRefusesForbiddenAndBlankNamesAndSendsAGoodOneTrimme
             EXPECT_EQ(layerSwitches, std::vector<std::string> { ViewManager::kInactivateIsoLayer });
             EXPECT_FALSE(isOpen(GardenNamePopup::kClassName));
             EXPECT_TRUE(logged("The garden Name is: " + c.sent));
+            // Started under the garden name's action id, as the top bar starts it.
+            EXPECT_TRUE(std::any_of(consoleLines.begin(), consoleLines.end(), [](const std::string& line) {
+                return line.find("actionId=1007, actionName=SetGardenInfoAction") != std::string::npos;
+            }));
         }
     }
 }
@@ -313,8 +318,9 @@ TEST_F(TutorialPopups, TheHintUnlockShowsTheToolOfItsType)
             "UnlockHintPopup.a6" },
         { "flash", Value::dictionary({ { "type", "3" } }), "UnlockHintPopup.a2", "hint_flash.png",
             "UnlockHintPopup.a5" },
-        { "unknown type", Value::dictionary({ { "type", "4" } }), "新的提示道具！", "", "在场景里用它更快找到物品。" },
-        { "no data", Value(), "新的提示道具！", "", "在场景里用它更快找到物品。" },
+        { "unknown type", Value::dictionary({ { "type", "4" } }), "新的提示道具解锁了！", "",
+            "在场景里用它更快找到物品。" },
+        { "no data", Value(), "新的提示道具解锁了！", "", "在场景里用它更快找到物品。" },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
