@@ -38,5 +38,24 @@ TEST_F(TutorialPopupSession, ASavedNameAndAvatarReachTheServerAndTheTopBar)
     EXPECT_EQ(ISOTopHudController::sharedInstance()->displayName->text(), "荷风小院");
 }
 
+// A level rise from experience ends with the level-up popup from the queue; at level 5 the
+// goggles' unlock waits for the next scene and shows there.
+TEST_F(TutorialPopupSession, ALevelRiseShowsTheLevelUpPopupAndTheHintUnlockInTheNextScene)
+{
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\n");
+    // Level 5 of the demo table: 50 × 5 × 4 experience.
+    UserModel::shared()->setXp(1000);
+    play("advance 1\nwait view id:levelUp.tellFriends within 5\nstate tutorialPopups\n");
+    Value shown = session().context().state("tutorialPopups")["tutorialPopups"];
+    EXPECT_EQ(shown["levelUp"]["level"].asString(), "5");
+    EXPECT_TRUE(shown["hintUnlock"].isNull());
+    play("tap id:levelUp.cross\nadvance 1\nplay-scene 1001\nwait view id:unlockHint.ok within 30\n");
+    shown = session().context().state("tutorialPopups")["tutorialPopups"];
+    EXPECT_EQ(shown["hintUnlock"]["type"].asInt(), 1);
+    EXPECT_EQ(shown["hintUnlock"]["picture"].asString(), "icon_gog.png");
+    EXPECT_TRUE(shown["levelUp"].isNull());
+}
+
 } // namespace
 } // namespace tessaly::test
