@@ -21,6 +21,7 @@
 #include "quests/QuestManager.h"
 #include "quests/QuestPopupRegistration.h"
 #include "quests/TutorialManager.h"
+#include "quests/TutorialPopupRegistration.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ModelRegistration.h"
 #include "shell/ViewManager.h"
@@ -86,6 +87,8 @@ void registerAppPopups(ViewManager& manager)
     registerSocialPopups(manager);
     registerQuestPopups(manager);
     registerQuestHudPopups(manager);
+    // The tutorial's welcome, the garden name and the hint unlock.
+    registerTutorialPopups(manager);
 }
 
 } // namespace tessaly

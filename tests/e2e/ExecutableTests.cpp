@@ -190,8 +190,12 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "Leaderboards", "leaderboards.script", false,
             { "pictures/leaderboard-friends.png", "pictures/leaderboard-global.png", "pictures/visit-banner.png" },
             "zh_cn" },
-        // The first-run tutorial of a new player: the guide's speech bubble.
-        PictureScript { "Tutorial", "tutorial-views.script", false, { "pictures/tutorial-bubble.png" }, "zh_cn" }),
+        // The first-run tutorial of a new player: the welcome, the garden name with a name typed,
+        // the guide's speech bubble and the level-up popup.
+        PictureScript { "Tutorial", "tutorial-views.script", false,
+            { "pictures/tutorial-welcome.png", "pictures/tutorial-garden-name.png", "pictures/tutorial-bubble.png",
+                "pictures/tutorial-levelup.png" },
+            "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one

@@ -13,6 +13,7 @@
 #include "DemoStore.h"
 #include "DemoStories.h"
 #include "DemoTutorial.h"
+#include "DemoTutorialPopups.h"
 #include "TextFileWriter.h"
 
 #include <string>
@@ -580,7 +581,9 @@ std::string DemoTexts::fileXml(Language language, std::string_view category)
              // The quest popups, dialogues, tooltips and help.
              DemoQuestPopups::texts(),
              // The first-run tutorial.
-             DemoTutorial::texts() })
+             DemoTutorial::texts(),
+             // The tutorial's popups and the level-up popup.
+             DemoTutorialPopups::texts() })
         for (const DemoText& text : table) {
             if (text.category == category)
                 writer.add(text.group, text.key, text.text.in(language));

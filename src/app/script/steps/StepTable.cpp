@@ -22,6 +22,7 @@
 #include "app/script/steps/SocialSteps.h"
 #include "app/script/steps/StoreSteps.h"
 #include "app/script/steps/TutorialSteps.h"
+#include "app/script/steps/TutorialPopupSteps.h"
 #include "app/script/steps/UpgradeSteps.h"
 #include "app/script/steps/VisitSteps.h"
 
@@ -63,6 +64,8 @@ constexpr StepTableEntry kSteps[] = {
     { "questpopups", &QuestPopupSteps::attach },
     // The first-run tutorial's step machine and its views.
     { "tutorial", &TutorialSteps::attach },
+    // The tutorial's welcome, garden-name and hint-unlock popups and the level-up popup.
+    { "tutorialPopups", &TutorialPopupSteps::attach },
 };
 
 } // namespace
