@@ -21,8 +21,8 @@
 #include "app/script/steps/ShellSteps.h"
 #include "app/script/steps/SocialSteps.h"
 #include "app/script/steps/StoreSteps.h"
-#include "app/script/steps/TutorialSteps.h"
 #include "app/script/steps/TutorialPopupSteps.h"
+#include "app/script/steps/TutorialSteps.h"
 #include "app/script/steps/UpgradeSteps.h"
 #include "app/script/steps/VisitSteps.h"
 
