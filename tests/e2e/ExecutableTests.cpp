@@ -435,9 +435,15 @@ TEST_F(ExecutableTest, AScreenshotIntoAMissingFolderFailsBeforeTheLoad)
 }
 
 // SIGTERM and SIGINT end the headless game as closing a window does: at once, with status 0, its
-// user defaults saved.
+// user defaults saved. "At once" is a couple of seconds; under the sanitizers the leak checker's
+// scan at exit alone can take that long on a busy machine.
 TEST_F(ExecutableTest, AStopSignalEndsTheHeadlessGameCleanly)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr double kStopSeconds = 10;
+#else
+    constexpr double kStopSeconds = 2;
+#endif
     for (int signal : { SIGTERM, SIGINT }) {
         SCOPED_TRACE(signal);
         const fs::path home = folder() / ("signalled" + std::to_string(signal));
@@ -451,7 +457,7 @@ TEST_F(ExecutableTest, AStopSignalEndsTheHeadlessGameCleanly)
             120, options);
         EXPECT_EQ(result.status, 0) << result.err;
         ASSERT_GE(result.secondsAfterSignal, 0) << "the game ended before it was ready: " << result.err;
-        EXPECT_LT(result.secondsAfterSignal, 2);
+        EXPECT_LT(result.secondsAfterSignal, kStopSeconds);
         auto defaults = PropertyList::fromFile(home / "defaults.plist");
         ASSERT_TRUE(defaults.ok());
         EXPECT_TRUE(defaults->contains(GameViewController::kMemoryStatusKey)) << "the defaults were saved at the end";
