@@ -21,24 +21,6 @@ fs::path runFolder()
     return TESSALY_NEWPLAYER_RUN_DIR;
 }
 
-bool rewriteRequested()
-{
-    if (const char* env = std::getenv("TESSALY_REWRITE_EXPECTED"); env && std::string(env) == "1")
-        return true;
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string argument;
-    while (std::getline(in, argument, '\0'))
-        if (argument == "--rewrite-expected")
-            return true;
-    return false;
-}
-
-Json readJsonFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    return Json::parse(in, nullptr, false);
-}
-
 std::uint64_t lastLogSeq(DevServerProcess& server)
 {
     auto log = server.requestLog();
@@ -76,7 +58,7 @@ std::string firstDifference(const Json& expected, const Json& actual)
 ::testing::AssertionResult matchesExpectedLog(const fs::path& file, const Json& actual, bool& rewritten)
 {
     rewritten = false;
-    if (rewriteRequested()) {
+    if (rewriteExpectedRequested()) {
         std::ofstream out(file);
         out << actual.dump(2) << "\n";
         if (!out)

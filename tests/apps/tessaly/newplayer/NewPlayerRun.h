@@ -5,6 +5,7 @@
 // rewritten on request), and the reads of the server's state through its control endpoint.
 
 #include "support/DevServerFixture.h"
+#include "support/ExpectedFiles.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -22,12 +23,6 @@ using Json = nlohmann::json;
 
 // The folder of the runs: their expected logs and scripts.
 std::filesystem::path runFolder();
-
-// Whether the expected logs are to be written anew: the test program's --rewrite-expected or
-// TESSALY_REWRITE_EXPECTED=1. A commit that changes one says why.
-bool rewriteRequested();
-
-Json readJsonFile(const std::filesystem::path& path);
 
 // The sequence number of the server's newest log entry (0 for an empty log).
 std::uint64_t lastLogSeq(DevServerProcess& server);
