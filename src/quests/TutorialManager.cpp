@@ -333,6 +333,32 @@ void TutorialManager::questButtonPressed()
     showNext(17);
 }
 
+void TutorialManager::tutorialBuildingDue(View& gardenLayer, View& tapToFinishView, View* placementPopover)
+{
+    const auto toFront = [](View* view) {
+        if (view && view->superview())
+            view->superview()->bringSubviewToFront(view);
+    };
+    auto overlay = TutorialViewController::getInstanceIfMade();
+    if (m_primaryAnubisReady) {
+        toFront(gardenLayer.viewWithTag(kReadyBuildingTag));
+        toFront(overlay.get());
+        if (auto bubble = TutorialConversationController::getInstanceIfMade(); bubble && bubble->isViewLoaded())
+            toFront(bubble->view().get());
+        return;
+    }
+    m_primaryAnubisReady = true;
+    tapToFinishView.setTag(kReadyBuildingTag);
+    if (m_secondAnubisHandled) {
+        NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
+            Value::dictionary(
+                { { kTutorialStepKey, Value::integer(24) }, { kStepModeKey, Value::integer(kCleanUpMode) } }));
+        return;
+    }
+    toFront(placementPopover);
+    toFront(overlay.get());
+}
+
 // ---- Clean-up
 
 void TutorialManager::CleanUpTutorialStep(int step)

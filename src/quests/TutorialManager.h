@@ -34,6 +34,7 @@ public:
     static constexpr const char* kTutorialBuilding = "egyptian_standing_anubis";
     // The tutorial's quest button in the garden layer (step 16).
     static constexpr int kQuestButtonTag = 420;
+    static constexpr int kReadyBuildingTag = 421;
 
     static std::shared_ptr<TutorialManager> sharedInstance();
     // The manager when one was made; never makes one (features that only read the flags).
@@ -77,6 +78,12 @@ public:
     void setSecondAnubisHandled(bool on) { m_secondAnubisHandled = on; }
     bool primaryAnubisReady() const { return m_primaryAnubisReady; }
     void setPrimaryAnubisReady(bool on) { m_primaryAnubisReady = on; }
+    // The tutorial building's construction is due and its tap-to-finish popover is on the garden
+    // layer. The first time the building becomes ready and its popover is tagged: once the
+    // second statue has been dealt with the tutorial cleans up step 24, otherwise the placement
+    // popover (when up) and the overlay come to the front. Later, the tagged popover, the overlay
+    // and the bubble come to the front, in that order.
+    void tutorialBuildingDue(View& gardenLayer, View& tapToFinishView, View* placementPopover);
     // The stages this run has started to save, in order (the script player's record).
     const std::vector<std::string>& savedStages() const { return m_savedStages; }
 

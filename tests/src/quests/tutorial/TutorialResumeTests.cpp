@@ -2,8 +2,12 @@
 // the manager made before the first post, and the phone zoom.
 
 #include "app/GameViewController.h"
+#include "foundation/DeviceInfo.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
+#include "gl/RecordingGl.h"
+#include "isoEngine/World.h"
+#include "isoEngine/isoRenderer/Renderer.h"
 #include "quests/TutorialManager.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "server/modelInterface/GameModel.h"
@@ -34,6 +38,24 @@ protected:
     {
         TutorialManager::resetSharedInstanceForTests();
         ModelManager::install(m_previousModels);
+    }
+    // A started main view controller at a stored stage under the rules' last stage.
+    std::shared_ptr<GameViewController> startAt(int stage, World* world = nullptr, int lastStage = 17)
+    {
+        TutorialManager::resetSharedInstanceForTests();
+        auto rules = std::make_shared<GameRulesVO>();
+        rules->maxTutorialStage = lastStage;
+        game()->setTheGameRules(rules);
+        user()->setTutorialStage(stage);
+        auto controller = std::make_shared<GameViewController>();
+        GameViewController::Collaborators collaborators;
+        collaborators.popups = std::make_shared<RecordingPopupPresenter>();
+        collaborators.cachesFolder = m_home.home().cachesFolder();
+        collaborators.canResumeTutorialAt = TutorialManager::canResumeAt;
+        collaborators.world = world;
+        controller->init(std::move(collaborators));
+        controller->startGame();
+        return controller;
     }
     std::shared_ptr<UserModel> user() { return m_models->getModelAs<UserModel>(UserModel::kClassName); }
     std::shared_ptr<GameModel> game() { return m_models->getModelAs<GameModel>(GameModel::kClassName); }
@@ -68,11 +90,6 @@ TEST_F(TutorialResume, EveryStoredStageResumesWhereTheScriptCanGoOn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("stage " + std::to_string(c.stage) + " of " + std::to_string(c.lastStage));
-        TutorialManager::resetSharedInstanceForTests();
-        auto rules = std::make_shared<GameRulesVO>();
-        rules->maxTutorialStage = c.lastStage;
-        game()->setTheGameRules(rules);
-        user()->setTutorialStage(c.stage);
         bool managerAtPost = false;
         std::optional<int> posted, mode;
         auto token = NotificationCenter::defaultCenter().observe(
@@ -81,13 +98,7 @@ TEST_F(TutorialResume, EveryStoredStageResumesWhereTheScriptCanGoOn)
                 posted = intValueOf(n.userInfo[TutorialManager::kTutorialStepKey]);
                 mode = intValueOf(n.userInfo[TutorialManager::kStepModeKey]);
             });
-        auto controller = std::make_shared<GameViewController>();
-        GameViewController::Collaborators collaborators;
-        collaborators.popups = std::make_shared<RecordingPopupPresenter>();
-        collaborators.cachesFolder = m_home.home().cachesFolder();
-        collaborators.canResumeTutorialAt = TutorialManager::canResumeAt;
-        controller->init(std::move(collaborators));
-        controller->startGame();
+        auto controller = startAt(c.stage, nullptr, c.lastStage);
         EXPECT_EQ(controller->isTutorialMode(), c.step.has_value());
         EXPECT_EQ(posted, c.step);
         if (c.step) {
@@ -99,6 +110,46 @@ TEST_F(TutorialResume, EveryStoredStageResumesWhereTheScriptCanGoOn)
         }
         controller->stopGameLoop();
         controller->stopGameplayLoop();
+    }
+}
+
+// Stage 15's step shows a building off the first screen: the camera moves before the post. A
+// phone's garden starts at zoom 1.0; the iPad keeps its own.
+TEST_F(TutorialResume, StageFifteenMovesTheCameraFirstAndAPhoneStartsAtZoomOne)
+{
+    const struct {
+        ScreenKind screen;
+        int stage;
+        bool moved;
+        bool zoomOne;
+    } cases[] = { { ScreenKind::Pad, 15, true, false }, { ScreenKind::Pad, 14, false, false },
+        { ScreenKind::Phone, 15, true, true }, { ScreenKind::RetinaPhone, 16, false, true } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("screen " + std::to_string(int(c.screen)) + ", stage " + std::to_string(c.stage));
+        DeviceInfo::Options options;
+        options.screen = c.screen;
+        auto previous = DeviceInfo::install(std::make_shared<DeviceInfo>(options));
+        RecordingGl gl;
+        Renderer renderer { gl };
+        World world(renderer);
+        world.setZoom(1.4f);
+        world.setWorld({ 10, 20, 0, 1 });
+        std::optional<std::pair<float, float>> cameraAtPost;
+        std::optional<int> posted;
+        auto token = NotificationCenter::defaultCenter().observe(
+            TutorialManager::kTutorialStepNotification, nullptr, [&](const Notification& n) {
+                cameraAtPost = std::make_pair(world.world().x, world.world().y);
+                posted = intValueOf(n.userInfo[TutorialManager::kTutorialStepKey]);
+            });
+        auto controller = startAt(c.stage, &world);
+        ASSERT_TRUE(cameraAtPost.has_value());
+        EXPECT_EQ(*posted, TutorialManager::resumeStepForStage(c.stage));
+        const auto expected = c.moved ? std::make_pair(325.0f, 50.0f) : std::make_pair(10.0f, 20.0f);
+        EXPECT_EQ(*cameraAtPost, expected);
+        EXPECT_FLOAT_EQ(world.zoom(), c.zoomOne ? 1.0f : 1.4f);
+        controller->stopGameLoop();
+        controller->stopGameplayLoop();
+        DeviceInfo::install(previous);
     }
 }
 

@@ -206,6 +206,58 @@ TEST_F(TutorialStepMachine, StepTwentyThreeGoesToTwentyFiveOnceTheBuildingIsRead
     }
 }
 
+// The building controller reports the tutorial building due, once for the first statue and
+// again for the second.
+TEST_F(TutorialStepMachine, TheDueBuildingIsMarkedReadyOnceAndItsViewsKeptInFront)
+{
+    View& layer = *views->isoLayer();
+    const auto tail = [&layer](std::size_t n) {
+        const auto& all = layer.subviews();
+        std::vector<View*> last;
+        for (std::size_t i = all.size() >= n ? all.size() - n : 0; i < all.size(); ++i)
+            last.push_back(all[i].get());
+        return last;
+    };
+    manager()->ShowTutorialStep(22);
+    auto overlay = TutorialViewController::getInstanceIfMade();
+    ASSERT_TRUE(overlay && overlay->superview() == &layer);
+    auto placement = std::make_shared<View>();
+    auto popover = std::make_shared<View>();
+    layer.addSubview(placement);
+    layer.addSubview(popover);
+
+    // First due while the second statue is still being placed.
+    manager()->tutorialBuildingDue(layer, *popover, placement.get());
+    EXPECT_TRUE(manager()->primaryAnubisReady());
+    EXPECT_EQ(popover->tag(), TutorialManager::kReadyBuildingTag);
+    EXPECT_EQ(tail(2), (std::vector<View*> { placement.get(), overlay.get() }));
+    EXPECT_EQ(manager()->currentTutorialStep(), 22) << "the tutorial does not move on";
+
+    // Due again (the second statue): the first popover, the overlay, then the bubble to the front.
+    auto secondPopover = std::make_shared<View>();
+    layer.addSubview(secondPopover);
+    manager()->tutorialBuildingDue(layer, *secondPopover, placement.get());
+    EXPECT_EQ(secondPopover->tag(), 0) << "only the first popover is tagged";
+    auto bubble = TutorialConversationController::getInstanceIfMade();
+    const bool bubbleOnLayer = bubble && bubble->isViewLoaded() && bubble->view()->superview() == &layer;
+    std::vector<View*> front { popover.get(), overlay.get() };
+    if (bubbleOnLayer)
+        front.push_back(bubble->view().get());
+    EXPECT_EQ(tail(front.size()), front);
+    EXPECT_TRUE(manager()->primaryAnubisReady());
+
+    // Ready after the second statue was handled: step 24's wait is cleaned up.
+    resetTutorial();
+    manager()->setSecondAnubisHandled(true);
+    manager()->ShowTutorialStep(24);
+    auto third = std::make_shared<View>();
+    layer.addSubview(third);
+    manager()->tutorialBuildingDue(layer, *third, nullptr);
+    EXPECT_TRUE(manager()->primaryAnubisReady());
+    EXPECT_EQ(third->tag(), TutorialManager::kReadyBuildingTag);
+    EXPECT_EQ(manager()->currentTutorialStep(), 25);
+}
+
 TEST_F(TutorialStepMachine, StepTwentyTwoStampsTheFirstBuilding)
 {
     EXPECT_FALSE(manager()->primaryAnubisStamped());
