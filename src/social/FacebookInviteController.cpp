@@ -179,12 +179,7 @@ void FacebookInviteController::showLoggedIn(bool loggedIn)
 
 void FacebookInviteController::showTiles(std::vector<std::shared_ptr<SocialUser>> people)
 {
-    m_shown = std::move(people);
-    std::vector<Value> items;
-    for (const auto& person : m_shown)
-        items.push_back(SocialUserTile::toValue(person));
-    setTiles(std::move(items));
-    tableView()->reloadData();
+    invite::showPeople(*this, m_shown, std::move(people));
 }
 
 void FacebookInviteController::updateTableData()

@@ -110,12 +110,7 @@ bool GameNetworkInvitePage::isLoggedInShown() const
 
 void GameNetworkInvitePage::showTiles(std::vector<std::shared_ptr<SocialUser>> people)
 {
-    m_shown = std::move(people);
-    std::vector<Value> items;
-    for (const auto& person : m_shown)
-        items.push_back(SocialUserTile::toValue(person));
-    setTiles(std::move(items));
-    tableView()->reloadData();
+    invite::showPeople(*this, m_shown, std::move(people));
 }
 
 void GameNetworkInvitePage::updateTableData()

@@ -4,8 +4,11 @@
 #include "foundation/StringUtils.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
+#include "shell/basegrid/BaseGridView.h"
 #include "social/SocialUser.h"
+#include "social/UserTileView.h"
 #include "social/network/KIVUser.h"
+#include "ui/TableView.h"
 
 namespace tessaly::invite {
 
@@ -61,6 +64,18 @@ std::vector<std::shared_ptr<SocialUser>> matchingNames(
             && (beginsWithFolded(person->user->firstName, folded) || beginsWithFolded(person->user->lastName, folded)))
             found.push_back(person);
     return found;
+}
+
+void showPeople(BaseGridView& grid, std::vector<std::shared_ptr<SocialUser>>& shown,
+    std::vector<std::shared_ptr<SocialUser>> people)
+{
+    shown = std::move(people);
+    std::vector<Value> items;
+    items.reserve(shown.size());
+    for (const auto& person : shown)
+        items.push_back(SocialUserTile::toValue(person));
+    grid.setTiles(std::move(items));
+    grid.tableView()->reloadData();
 }
 
 bool SearchFieldDelegate::textFieldShouldReturn(TextField& field)

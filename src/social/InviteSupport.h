@@ -10,6 +10,7 @@
 
 namespace tessaly {
 
+class BaseGridView;
 class GameModel;
 class GameRulesVO;
 class SocialUser;
@@ -38,6 +39,11 @@ TrackObserver setTrackObserver(TrackObserver observer);
 // of them for an empty text.
 std::vector<std::shared_ptr<SocialUser>> matchingNames(
     const std::vector<std::shared_ptr<SocialUser>>& people, const std::string& text);
+
+// Shows `people` as the grid's tiles, one per person in order, and keeps them in `shown` (what the
+// grid's taps and the send read back).
+void showPeople(BaseGridView& grid, std::vector<std::shared_ptr<SocialUser>>& shown,
+    std::vector<std::shared_ptr<SocialUser>> people);
 
 // The invite grids' search field: the return key puts the keyboard away, and the text searches
 // when editing ends.
