@@ -135,6 +135,11 @@ Result<ServerControl> ScriptContext::server() const
 void ScriptContext::pump()
 {
     loop().pump();
+    // A shown frame lays the views out before drawing them, and what a layout starts (a table's new
+    // cells loading their tiles on the next turn) runs from then on. The player draws only for a
+    // picture, so it lays out here, at every step of the clock, as the shown game would.
+    if (Window* shown = window())
+        shown->layoutIfNeeded();
     if (m_frameHook && !m_frameHook())
         m_stopped = true;
 }

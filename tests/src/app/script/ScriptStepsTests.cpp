@@ -159,6 +159,28 @@ TEST_F(ScriptStepsTest, WaitsMoveTheClockOnlyAsFarAsNeeded)
     EXPECT_TRUE(run("advance 3\nwait notification initial_item_loaded within 0\n").ok());
 }
 
+// What a layout starts happens while the clock runs, as in the shown game, whose every frame lays
+// the views out: a table's new cells load their tiles on the next turn, so a picture taken later
+// shows them loaded, not still empty.
+TEST_F(ScriptStepsTest, TheClockLaysTheViewsOutAndWhatALayoutStartsRuns)
+{
+    struct LoadingView : View {
+        int layouts = 0;
+        std::shared_ptr<bool> loaded = std::make_shared<bool>(false);
+        void layoutSubviews() override
+        {
+            ++layouts;
+            RunLoop::main().performAfterDelay(0, [loaded = loaded] { *loaded = true; });
+        }
+    };
+    auto view = std::make_shared<LoadingView>();
+    m_window->addSubview(view);
+    view->setNeedsLayout();
+    ASSERT_TRUE(run("advance 0.1\n").ok());
+    EXPECT_EQ(view->layouts, 1);
+    EXPECT_TRUE(*view->loaded);
+}
+
 // A wait is met by game time alone: however slowly the machine steps the clock (here each tick
 // costs more real time than the whole real-time guard), it waits its game seconds, and only a
 // stand-still for a reply or a job counts real time.
