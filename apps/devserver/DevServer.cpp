@@ -30,6 +30,8 @@ using Json = nlohmann::ordered_json;
 constexpr const char* kHost = "127.0.0.1";
 constexpr const char* kAmfType = "application/x-amf";
 constexpr const char* kControl = "/_control";
+// The client marks its first call of a launch (sent before the meta data arrives).
+constexpr const char* kInitialRequestParameter = "initialAMFRequest";
 // How often the slow-peer guard looks at the connections.
 constexpr std::chrono::milliseconds kGuardInterval { 250 };
 // Log entries keep at most this much of a value, so one huge request cannot swell the log.
@@ -454,7 +456,8 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
     ReplayGuard::Verdict replay = ReplayGuard::Verdict::Fresh;
     if (amf && !badSignature) {
         replay = m_replays.admit(firstValue(query, "mb_sig_user"),
-            firstValue(query, RequestSignature::kSignatureParameter), signedTime(query), request.body);
+            firstValue(query, RequestSignature::kSignatureParameter), signedTime(query), request.body,
+            firstValue(query, kInitialRequestParameter) == "1");
         if (replay == ReplayGuard::Verdict::Replayed)
             entry["replay"] = "replayed";
     }

@@ -4,13 +4,17 @@
 
 namespace tessaly::devserver {
 
-ReplayGuard::Verdict ReplayGuard::admit(
-    std::string_view playerId, std::string_view nonce, std::optional<std::int64_t> signedTime, std::string_view body)
+ReplayGuard::Verdict ReplayGuard::admit(std::string_view playerId, std::string_view nonce,
+    std::optional<std::int64_t> signedTime, std::string_view body, bool opensLaunch)
 {
-    if (nonce.empty())
-        return Verdict::Fresh;
     std::lock_guard lock(m_mutex);
     auto found = m_players.find(playerId);
+    if (opensLaunch && found != m_players.end()) {
+        m_players.erase(found);
+        found = m_players.end();
+    }
+    if (nonce.empty())
+        return Verdict::Fresh;
     if (found == m_players.end()) {
         // A table this full belongs to a flood of made-up players, not to the ones playing.
         if (m_players.size() >= kMaxPlayers)

@@ -18,7 +18,10 @@ namespace tessaly::devserver {
 // Each player's requests are kept for a window of their signed time ("mb_sig_time") behind the
 // newest that player has signed. An older request is not refused: clients on a manual clock
 // (scripts, tests) start again from the same date, and this server's clock may be fixed, so
-// signed times tell order within a run, not how old a request is. Any thread.
+// signed times tell order within a run, not how old a request is. A launch's first call (the one
+// the client marks "initialAMFRequest") starts the player's record afresh: a new process numbers
+// its calls from the start again and signs them with the same seconds as a launch just before it,
+// so its calls would match the earlier launch's without being copies of them. Any thread.
 class ReplayGuard {
 public:
     enum class Verdict {
@@ -32,9 +35,9 @@ public:
     static constexpr std::size_t kMaxPlayers = 1 << 12;
 
     // `signedTime` is the request's "mb_sig_time" (none: the player's newest). An empty nonce is
-    // an unsigned request, never judged.
-    Verdict admit(
-        std::string_view player, std::string_view nonce, std::optional<std::int64_t> signedTime, std::string_view body);
+    // an unsigned request, never judged. `opensLaunch`: the client's first call of a launch.
+    Verdict admit(std::string_view player, std::string_view nonce, std::optional<std::int64_t> signedTime,
+        std::string_view body, bool opensLaunch = false);
 
 private:
     struct Player {

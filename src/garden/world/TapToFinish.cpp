@@ -1,9 +1,11 @@
 #include "garden/world/TapToFinish.h"
 
+#include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
 #include "garden/world/BuildingGamePlayController.h"
 #include "garden/world/IConstructionHost.h"
 #include "garden/world/PlacementPopover.h"
+#include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
 #include "isoEngine/building/BuildingView.h"
 #include "server/vo/DecorationVO.h"
@@ -60,6 +62,13 @@ void TapToFinish::tapToFinishPressed()
         m_host.queueAward(record->m_x, record->m_z, "+" + std::to_string(reputation), kAwardEffect, kReputationIcon);
     m_initiator.setStateOfBuilding(1);
     m_initiator.removeFromQueue();
+    if (m_host.isTutorialMode()) {
+        World* world = m_initiator.buildingController() ? m_initiator.buildingController()->world() : nullptr;
+        (world ? world->notificationCenter() : NotificationCenter::defaultCenter())
+            .post(kTutorialStepNotification, nullptr,
+                Value::dictionary({ { kTutorialStepKey, Value::integer(kTutorialStep) },
+                    { kStepModeKey, Value::integer(kCleanUpMode) } }));
+    }
 }
 
 } // namespace tessaly

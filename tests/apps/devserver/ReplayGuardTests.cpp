@@ -65,6 +65,25 @@ TEST_P(ReplayGuardTests, JudgesEachRequest)
     }
 }
 
+// A launch's first call starts the player's record again: the next process sends the same calls
+// under the same seconds, and they are carried out. A copy within the launch is still refused,
+// and another player's record stays.
+TEST(ReplayGuardLaunch, ANewLaunchStartsThePlayersRecordAgain)
+{
+    ReplayGuard guard;
+    EXPECT_EQ(guard.admit("p", "n1", kT, "/1 meta", true), Verdict::Fresh);
+    EXPECT_EQ(guard.admit("p", "n1", kT, "/4 decorations"), Verdict::Fresh);
+    EXPECT_EQ(guard.admit("q", "n1", kT, "/4 decorations"), Verdict::Fresh);
+    // The next launch, within the same second.
+    EXPECT_EQ(guard.admit("p", "n1", kT, "/1 meta", true), Verdict::Fresh);
+    EXPECT_EQ(guard.admit("p", "n1", kT, "/4 decorations"), Verdict::Fresh);
+    EXPECT_EQ(guard.admit("p", "n1", kT, "/4 decorations"), Verdict::Replayed);
+    EXPECT_EQ(guard.admit("q", "n1", kT, "/4 decorations"), Verdict::Replayed);
+    // An unsigned first call opens a launch as well.
+    EXPECT_EQ(guard.admit("p", "", kT, "/1 meta", true), Verdict::Fresh);
+    EXPECT_EQ(guard.admit("p", "n1", kT, "/4 decorations"), Verdict::Fresh);
+}
+
 INSTANTIATE_TEST_SUITE_P(DevServer, ReplayGuardTests, ::testing::ValuesIn(kCases),
     [](const ::testing::TestParamInfo<GuardCase>& info) { return std::string(info.param.what); });
 

@@ -255,6 +255,26 @@ Value gardenState()
     state.set("placementButtons",
         Value::dictionary({ { "shown", placement.isShown() }, { "accept", placement.acceptButton->isEnabled() },
             { "flip", placement.flipButton->isEnabled() }, { "cancel", placement.cancelButton->isEnabled() } }));
+    // The camera, and where each shown tap-to-finish button lies on the screen (window points):
+    // a script taps through the tutorial's overlay at a place it can check.
+    if (World* world = gardenWorld()) {
+        const Vector4& camera = world->world();
+        state.set("camera",
+            Value::dictionary(
+                { { "x", double(camera.x) }, { "y", double(camera.y) }, { "zoom", double(world->zoom()) } }));
+        Value shown = Value::array();
+        for (const auto& building : world->buildingControllers()) {
+            auto play = std::dynamic_pointer_cast<BuildingGamePlayController>(building->gamePlayController());
+            TapToFinish* tap = play ? play->tapToFinishPopup() : nullptr;
+            if (!tap || !tap->isViewLoaded() || !tap->view()->superview() || !tap->tapToFinishButton)
+                continue;
+            const Rect frame = tap->tapToFinishButton->convertRectTo(tap->tapToFinishButton->bounds(), nullptr);
+            shown.append(Value::dictionary(
+                { { "mdid", Value::integer(play->record() ? play->record()->mdid : -1) }, { "x", frame.origin.x },
+                    { "y", frame.origin.y }, { "width", frame.size.width }, { "height", frame.size.height } }));
+        }
+        state.set("tapToFinish", std::move(shown));
+    }
     if (auto user = stepsUserModel()) {
         state.set("silver", Value::integer(user->ingameCash()));
         state.set("gold", Value::integer(user->realCash()));

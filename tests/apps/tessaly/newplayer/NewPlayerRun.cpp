@@ -1,10 +1,14 @@
 #include "NewPlayerRun.h"
 
+#include "foundation/FileUtils.h"
 #include "foundation/NotificationCenter.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
+
+#include <stdlib.h>
 
 namespace tessaly::test::newplayer {
 
@@ -95,6 +99,42 @@ long long numberOf(const Json& value)
     if (value.is_string())
         return std::atoll(value.get<std::string>().c_str());
     return -1;
+}
+
+ScratchFolder::ScratchFolder()
+{
+    std::string pattern = (fs::temp_directory_path() / "tessaly-newplayer-XXXXXX").string();
+    if (::mkdtemp(pattern.data()))
+        m_path = pattern;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    if (!m_path.empty())
+        removePath(m_path);
+}
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::vector<Json> stateLines(const std::string& out)
+{
+    std::vector<Json> states;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line.front() != '{')
+            continue;
+        Json parsed = Json::parse(line, nullptr, false);
+        if (!parsed.is_discarded())
+            states.push_back(std::move(parsed));
+    }
+    return states;
 }
 
 ReadyMark::ReadyMark(std::function<std::uint64_t()> newestSeq)

@@ -44,6 +44,24 @@ std::string firstDifference(const Json& expected, const Json& actual);
 // A number as the server keeps it (AMF values often carry numbers as strings).
 long long numberOf(const Json& value);
 
+// A temporary folder for the processes' homes and outputs, removed with it.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+std::string readText(const std::filesystem::path& path);
+
+// The "state" lines a run printed, as JSON.
+std::vector<Json> stateLines(const std::string& out);
+
 // Marks the server's log at the client's "system_ready": the newest entry when the notification
 // is posted. Made before the game registers its own observers (before the session boots), it
 // reads the log before any of them sends anything.

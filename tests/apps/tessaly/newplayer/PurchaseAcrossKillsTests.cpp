@@ -29,52 +29,6 @@ constexpr const char* kCredit = "credit.appStorePurchase";
 // A headless run draws every tick on the software GL driver; the bound only meets a hung run.
 constexpr double kRunSeconds = 600;
 
-// A temporary folder for the processes' homes and outputs, removed with the test.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tessaly-newplayer-XXXXXX").string();
-        if (::mkdtemp(pattern.data()))
-            m_path = pattern;
-    }
-    ~ScratchFolder()
-    {
-        if (!m_path.empty())
-            removePath(m_path);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-std::string readText(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-// The "state" lines a run printed, as JSON.
-std::vector<Json> stateLines(const std::string& out)
-{
-    std::vector<Json> states;
-    std::istringstream lines(out);
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.empty() || line.front() != '{')
-            continue;
-        Json parsed = Json::parse(line, nullptr, false);
-        if (!parsed.is_discarded())
-            states.push_back(std::move(parsed));
-    }
-    return states;
-}
-
 // The pending receipts file wherever the home keeps it (empty when there is none).
 fs::path pendingReceiptsFile(const fs::path& home)
 {

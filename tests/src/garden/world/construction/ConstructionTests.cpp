@@ -1,5 +1,6 @@
 #include "ConstructionFixture.h"
 #include "foundation/StringUtils.h"
+#include "garden/world/TapToFinish.h"
 #include "garden/world/UpgradeVO.h"
 #include "isoEngine/building/BuildingView.h"
 
@@ -186,6 +187,36 @@ TEST_F(ConstructionTests, TheTapAsksToFinishWithSoundAwardAndALockedLayer)
         EXPECT_EQ(player()->reputation(), 80);
         EXPECT_EQ(player()->realCash(), 9);
         ++mdid;
+    }
+}
+
+// In the tutorial the tap ends the wait for the first building: it cleans up the tutorial's step
+// 25 once, after asking to finish; outside the tutorial nothing is posted.
+TEST_F(ConstructionTests, ATapInTheTutorialCleansUpItsFinishStep)
+{
+    int mdid = 40;
+    for (bool tutorialMode : { true, false }) {
+        SCOPED_TRACE(tutorialMode ? "in the tutorial" : "outside it");
+        host.tutorialMode = tutorialMode;
+        std::vector<std::pair<long long, long long>> steps;
+        bool finishAskedFirst = false;
+        auto token = center.observe(TapToFinish::kTutorialStepNotification, nullptr, [&](const Notification& n) {
+            steps.emplace_back(
+                n.userInfo[TapToFinish::kTutorialStepKey].asInt(), n.userInfo[TapToFinish::kStepModeKey].asInt());
+            finishAskedFirst = heldCall(MuseumUpgradeDecoration::kCommand) != nullptr;
+        });
+        auto d = building("1201");
+        d->name = Controller::kTutorialBuilding;
+        auto call = tapToFinish(place(d, ++mdid));
+        ASSERT_NE(call, nullptr);
+        if (tutorialMode) {
+            EXPECT_EQ(steps, (std::vector<std::pair<long long, long long>> { { 25, 1 } }));
+            EXPECT_TRUE(finishAskedFirst);
+        } else {
+            EXPECT_TRUE(steps.empty());
+        }
+        answer(call, { { "dataVO", typed("UpgradeVO", { { "to_stage", 1 } }) } });
+        world->removeAllBuilding();
     }
 }
 
