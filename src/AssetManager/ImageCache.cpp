@@ -49,10 +49,13 @@ std::optional<fs::path> ImageCache::fileFor(std::string_view address) const
     return getFileNameForKey(name);
 }
 
+// Nothing empty is ever stored: an empty file is a write the disk lost (the cache is not flushed),
+// so the address is fetched again.
 bool ImageCache::hasImageDataWithKey(std::string_view address) const
 {
     auto file = fileFor(address);
-    return file && fileExists(*file);
+    std::error_code error;
+    return file && fileExists(*file) && fs::file_size(*file, error) > 0 && !error;
 }
 
 std::optional<std::vector<std::uint8_t>> ImageCache::imageDataForKey(std::string_view address) const
@@ -61,7 +64,7 @@ std::optional<std::vector<std::uint8_t>> ImageCache::imageDataForKey(std::string
     if (!file)
         return std::nullopt;
     auto bytes = readFile(*file);
-    if (!bytes)
+    if (!bytes || bytes->empty())
         return std::nullopt;
     return std::move(bytes).value();
 }
@@ -75,7 +78,8 @@ Status ImageCache::storeData(std::span<const std::uint8_t> bytes, std::string_vi
         return Status::failure("no cache name for " + std::string(address));
     if (Status created = createFolder(getCacheDirectoryName()); !created)
         return created;
-    return writeFileAtomically(*file, bytes);
+    // The server hands the file out again, so the download never waits for the disk.
+    return writeFileAtomically(*file, bytes, WriteDurability::Renamed);
 }
 
 void ImageCache::deleteData(std::string_view address)
