@@ -1,5 +1,5 @@
-// Launch to "system_ready" against the local server, on the machine's clock, against its floor: the
-// start-up phase machine with jobs that end at once, measured in the same loop, the two taking
+// Launch to "system_ready" (from the making of the composition root) against the local server, on the machine's clock,
+// against its floor: the start-up phase machine with jobs that end at once, measured in the same loop, the two taking
 // turns. Every launch must make the garden's renderer and draw with it, and every start-up job must
 // be real (the newspaper, the quests, the gifts, the product list from the local store endpoint, the
 // A/B values and the live tile's record), or the benchmark fails.
@@ -25,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -124,25 +125,32 @@ LaunchRun launchOnce()
 {
     LaunchRun run;
     resetPeakMemory();
+    // The server is up and the player seeded before the clock starts; from there on everything
+    // is the launch: the application home, the composition root, the window and the start-up.
+    test::DevServerProcess server;
+    if (Status started = server.start(); !started) {
+        run.error = "the local server did not start: " + started.error();
+        return run;
+    }
+    if (auto seeded = server.controlJson("/_control/player", { { "name", kPlayer } }); !seeded) {
+        run.error = seeded.error();
+        return run;
+    }
     test::GameSessionOptions options;
     options.manualClock = false;
     options.backgroundWork = true;
     options.edition = "zh_tw";
-    test::GameSession session(options);
+    test::GameSession session(options, &server);
+    const auto begin = std::chrono::steady_clock::now();
     if (Status status = session.boot(); !status) {
         run.error = status.error();
         return run;
     }
-    if (Status seeded = session.step(std::string("server player ") + kPlayer); !seeded) {
-        run.error = seeded.error();
+    if (auto ready = session.runToReady(); !ready) {
+        run.error = ready.error();
         return run;
     }
-    auto seconds = session.runToReady();
-    if (!seconds) {
-        run.error = seconds.error();
-        return run;
-    }
-    run.seconds = *seconds;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     auto controller = GameViewController::sharedInstance();
     if (!controller->eaglView() || !controller->eaglView()->renderer()) {
         run.error = "the launch made no garden renderer";
