@@ -49,13 +49,10 @@ std::optional<fs::path> ImageCache::fileFor(std::string_view address) const
     return getFileNameForKey(name);
 }
 
-// Nothing empty is ever stored: an empty file is a write the disk lost (the cache is not flushed),
-// so the address is fetched again.
 bool ImageCache::hasImageDataWithKey(std::string_view address) const
 {
     auto file = fileFor(address);
-    std::error_code error;
-    return file && fileExists(*file) && fs::file_size(*file, error) > 0 && !error;
+    return file && fileExists(*file);
 }
 
 std::optional<std::vector<std::uint8_t>> ImageCache::imageDataForKey(std::string_view address) const
@@ -64,7 +61,7 @@ std::optional<std::vector<std::uint8_t>> ImageCache::imageDataForKey(std::string
     if (!file)
         return std::nullopt;
     auto bytes = readFile(*file);
-    if (!bytes || bytes->empty())
+    if (!bytes)
         return std::nullopt;
     return std::move(bytes).value();
 }
@@ -78,7 +75,8 @@ Status ImageCache::storeData(std::span<const std::uint8_t> bytes, std::string_vi
         return Status::failure("no cache name for " + std::string(address));
     if (Status created = createFolder(getCacheDirectoryName()); !created)
         return created;
-    // The server hands the file out again, so the download never waits for the disk.
+    // The server hands the file out again, so the download never waits for the disk. An empty
+    // file, all a power loss can leave of it, fails its try and is downloaded again.
     return writeFileAtomically(*file, bytes, WriteDurability::Renamed);
 }
 

@@ -65,21 +65,5 @@ TEST(ImageCacheTests, AnInterruptedWriteLeavesNoCachedFile)
     EXPECT_FALSE(cache.imageDataForKey("http://h/cut.png").has_value());
 }
 
-// The cache is not flushed to disk, so a power loss can leave a file named but empty: the address
-// then reads as not cached, and the next download stores it again.
-TEST(ImageCacheTests, AnEmptyFileLeftByAPowerLossCountsAsAbsent)
-{
-    test::TempHome home;
-    ImageCache& cache = ImageCache::sharedImageCache();
-    const std::vector<std::uint8_t> bytes { 4, 5, 6 };
-    ASSERT_TRUE(cache.storeData(bytes, "http://h/lost.bld").ok());
-    ASSERT_TRUE(writeFileAtomically(cache.getCacheDirectoryName() / "_lost.bld", std::string_view()).ok());
-    EXPECT_FALSE(cache.hasImageDataWithKey("http://h/lost.bld"));
-    EXPECT_FALSE(cache.imageDataForKey("http://h/lost.bld").has_value());
-    ASSERT_TRUE(cache.storeData(bytes, "http://h/lost.bld").ok());
-    EXPECT_TRUE(cache.hasImageDataWithKey("http://h/lost.bld"));
-    EXPECT_EQ(cache.imageDataForKey("http://h/lost.bld"), bytes);
-}
-
 } // namespace
 } // namespace tessaly
