@@ -1,8 +1,9 @@
-// Launch to "system_ready" (from the making of the composition root) against the local server, on the machine's clock,
-// against its floor: the start-up phase machine with jobs that end at once, measured in the same loop, the two taking
-// turns. Every launch must make the garden's renderer and draw with it, and every start-up job must
-// be real (the newspaper, the quests, the gifts, the product list from the local store endpoint, the
-// A/B values and the live tile's record), or the benchmark fails.
+// Launch to "system_ready", from the making of the composition root, against the local server on
+// the machine's clock, beside its floor: the start-up phase machine with jobs that end at once,
+// measured in the same loop, the two taking turns. Every launch must make the garden's renderer
+// and draw with it, and every start-up job must be real (the newspaper, the quests, the gifts, the
+// product list from the local store endpoint, the A/B values and the live tile's record), or the
+// benchmark fails.
 // Each launch runs in a process of its own (this program, started again with --one-launch), as a
 // player's launch does: the graphics driver is loaded and its shaders compiled in every launch, and
 // no launch inherits the heap or the caches of another. The floor runs here, between the launches.
