@@ -33,7 +33,7 @@ Result<bool> copyIfAbsent(const std::filesystem::path& from, const std::filesyst
 // How far a write goes before it answers. A file the game needs after a crash or a power loss
 // (settings, markers, receipts) is flushed to disk with its folder; a copy of what the server
 // hands out again (the content cache) is only renamed into place, so the caller never waits for
-// the disk. A power loss can then leave such a file empty, which its reader treats as absent.
+// the disk. A power loss can then leave such a file empty: its reader must take that for a loss.
 enum class WriteDurability { Flushed, Renamed };
 
 // Writes through a temporary file in the same folder, renamed over the target when complete, so
