@@ -1,8 +1,12 @@
-// Launch to "system_ready" against the local server, on the machine's clock, against its floor: the
-// start-up phase machine with jobs that end at once, measured in the same loop, the two taking
-// turns. Every launch must make the garden's renderer and draw with it, and every start-up job must
-// be real (the newspaper, the quests, the gifts, the product list from the local store endpoint, the
-// A/B values and the live tile's record), or the benchmark fails.
+// Launch to "system_ready", from the making of the composition root, against the local server on
+// the machine's clock, beside its floor: the start-up phase machine with jobs that end at once,
+// measured in the same loop, the two taking turns. Every launch must make the garden's renderer
+// and draw with it, and every start-up job must be real (the newspaper, the quests, the gifts, the
+// product list from the local store endpoint, the A/B values and the live tile's record), or the
+// benchmark fails.
+// Each launch runs in a process of its own (this program, started again with --one-launch), as a
+// player's launch does: the graphics driver is loaded and its shaders compiled in every launch, and
+// no launch inherits the heap or the caches of another. The floor runs here, between the launches.
 // The player is one the live tile shows for, on the iPad's traditional edition. Memory is read once
 // the garden has settled (the stream manager idle and a frame drawn after), with the peak resident
 // memory of the whole launch beside it.
@@ -16,13 +20,19 @@
 #include "social/InviteTileManager.h"
 #include "store/ProductIDCollection.h"
 #include "support/GameSession.h"
+#include "support/TempHome.h"
+#include "support/TessalyProcess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace tessaly;
@@ -31,6 +41,11 @@ namespace {
 
 constexpr int kRounds = 3;
 constexpr double kSettleLimitSeconds = 30;
+constexpr double kLaunchBoundSeconds = 180;
+// The child's command line, and the line it answers with on standard output.
+constexpr std::string_view kOneLaunch = "--one-launch";
+constexpr std::string_view kFiguresPrefix = "launch figures: ";
+constexpr std::string_view kErrorPrefix = "launch failed: ";
 // A level-6 player of the demo content: above the live tile's lowest level.
 constexpr const char* kPlayer = "social";
 
@@ -111,25 +126,32 @@ LaunchRun launchOnce()
 {
     LaunchRun run;
     resetPeakMemory();
+    // The server is up and the player seeded before the clock starts; from there on everything
+    // is the launch: the application home, the composition root, the window and the start-up.
+    test::DevServerProcess server;
+    if (Status started = server.start(); !started) {
+        run.error = "the local server did not start: " + started.error();
+        return run;
+    }
+    if (auto seeded = server.controlJson("/_control/player", { { "name", kPlayer } }); !seeded) {
+        run.error = seeded.error();
+        return run;
+    }
     test::GameSessionOptions options;
     options.manualClock = false;
     options.backgroundWork = true;
     options.edition = "zh_tw";
-    test::GameSession session(options);
+    test::GameSession session(options, &server);
+    const auto begin = std::chrono::steady_clock::now();
     if (Status status = session.boot(); !status) {
         run.error = status.error();
         return run;
     }
-    if (Status seeded = session.step(std::string("server player ") + kPlayer); !seeded) {
-        run.error = seeded.error();
+    if (auto ready = session.runToReady(); !ready) {
+        run.error = ready.error();
         return run;
     }
-    auto seconds = session.runToReady();
-    if (!seconds) {
-        run.error = seconds.error();
-        return run;
-    }
-    run.seconds = *seconds;
+    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
     auto controller = GameViewController::sharedInstance();
     if (!controller->eaglView() || !controller->eaglView()->renderer()) {
         run.error = "the launch made no garden renderer";
@@ -155,6 +177,42 @@ LaunchRun launchOnce()
     return run;
 }
 
+// Run in the child: one launch, its figures (or its failure) as one line on standard output.
+int oneLaunch()
+{
+    const LaunchRun run = launchOnce();
+    if (!run.error.empty())
+        std::printf("%s%s\n", kErrorPrefix.data(), run.error.c_str());
+    else
+        std::printf("%s%.6f %.3f %.3f %.3f %.3f\n", kFiguresPrefix.data(), run.seconds, run.settledMb, run.anonymousMb,
+            run.fileMb, run.peakMb);
+    std::fflush(stdout);
+    return run.error.empty() ? 0 : 1;
+}
+
+// One launch in a fresh process of this program.
+LaunchRun launchInChild()
+{
+    LaunchRun run;
+    test::TempHome folder;
+    const auto self = std::filesystem::read_symlink("/proc/self/exe");
+    const test::ProcessRun child
+        = test::runProcess(folder.root(), { self.string(), std::string(kOneLaunch) }, kLaunchBoundSeconds);
+    const auto figures = child.out.find(kFiguresPrefix);
+    if (figures == std::string::npos) {
+        const auto failed = child.out.find(kErrorPrefix);
+        run.error = failed != std::string::npos ? child.out.substr(
+                        failed + kErrorPrefix.size(), child.out.find('\n', failed) - failed - kErrorPrefix.size())
+                                                : "the launch's process ended (status " + std::to_string(child.status)
+                + ") without figures: " + child.err.substr(child.err.size() > 400 ? child.err.size() - 400 : 0);
+        return run;
+    }
+    std::istringstream in(child.out.substr(figures + kFiguresPrefix.size()));
+    if (!(in >> run.seconds >> run.settledMb >> run.anonymousMb >> run.fileMb >> run.peakMb))
+        run.error = "the launch's figures cannot be read";
+    return run;
+}
+
 std::vector<double> g_floor;
 std::vector<LaunchRun> g_launches;
 
@@ -167,7 +225,7 @@ void BM_LaunchAgainstFloor(benchmark::State& state)
             state.SkipWithError("the phase machine did not end");
             return;
         }
-        LaunchRun launch = launchOnce();
+        LaunchRun launch = launchInChild();
         if (!launch.error.empty()) {
             state.SkipWithError(launch.error.c_str());
             return;
@@ -184,6 +242,8 @@ BENCHMARK(BM_LaunchAgainstFloor)->Iterations(kRounds)->UseManualTime()->Unit(ben
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && argv[1] == kOneLaunch)
+        return oneLaunch();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;
@@ -205,15 +265,19 @@ int main(int argc, char** argv)
         files.push_back(g_launches[i].fileMb);
         peaks.push_back(g_launches[i].peakMb);
     }
-    const double nominal = LoadInitialResources::kPhasesWithUpgrades * LoadInitialResources::kUpdateFrequency;
+    // A job that ends at once costs the machine one tick: one per job, and one for the garden.
+    const int ticks = (LoadInitialResources::kPhasesWithUpgrades + 1) / 2;
     std::printf(
         "\nLaunch to \"system_ready\", floor and launch in turns (median of %d; renderer drawing in each; every\n"
         "start-up job real: the newspaper, the quests, the gifts, the product list, the A/B values, the live\n"
         "tile's data):\n",
         kRounds);
-    std::printf("  phase machine, jobs that end at once: %.3f s (nominal 29 phases x 0.05 s: %.3f s)\n",
-        bench::medianOf(g_floor), nominal);
-    std::printf("  launch against the local server:     %.3f s\n", bench::medianOf(launches));
+    std::printf("  phase machine, jobs that end at once: %.3f s (%d ticks of %.2f s)\n", bench::medianOf(g_floor),
+        ticks, LoadInitialResources::kUpdateFrequency);
+    std::printf("  launch against the local server, a fresh process each: %.3f s (", bench::medianOf(launches));
+    for (std::size_t i = 0; i < launches.size(); ++i)
+        std::printf("%s%.3f", i ? ", " : "", launches[i]);
+    std::printf(")\n");
     std::printf("  launch / phase machine of the same round: %.2fx (goal: at most 1.2x)\n", bench::medianOf(ratios));
     std::printf("  resident memory at the ready garden: %.1f MB (goal: under 120 MB), peak of the launch %.1f MB\n",
         bench::medianOf(settled), bench::medianOf(peaks));

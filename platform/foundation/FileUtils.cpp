@@ -172,8 +172,9 @@ Result<bool> copyIfAbsent(const fs::path& from, const fs::path& to)
     return true;
 }
 
-Status writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes)
+Status writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, WriteDurability durability)
 {
+    const bool flush = durability == WriteDurability::Flushed;
     if (path.filename().empty())
         return Status::failure("no file name in " + path.string());
     fs::path folder = path.parent_path();
@@ -189,7 +190,7 @@ Status writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> b
         return Status::failure(describeErrno("cannot create a temporary file for", path, errno));
     fs::path temporary(name.data());
     ::fchmod(fd, 0644);
-    if (!writeAll(fd, bytes.data(), bytes.size()) || ::fsync(fd) != 0) {
+    if (!writeAll(fd, bytes.data(), bytes.size()) || (flush && ::fsync(fd) != 0)) {
         int error = errno;
         ::close(fd);
         ::unlink(temporary.c_str());
@@ -212,14 +213,15 @@ Status writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> b
         ::unlink(temporary.c_str());
         return Status::failure(describeErrno("cannot replace", path, error));
     }
-    syncFolder(folder);
+    if (flush)
+        syncFolder(folder);
     return {};
 }
 
-Status writeFileAtomically(const fs::path& path, std::string_view bytes)
+Status writeFileAtomically(const fs::path& path, std::string_view bytes, WriteDurability durability)
 {
-    return writeFileAtomically(
-        path, std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()));
+    return writeFileAtomically(path,
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), durability);
 }
 
 void setAtomicWriteInterruption(std::function<bool(const fs::path& temporary)> hook)

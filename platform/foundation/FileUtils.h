@@ -30,10 +30,18 @@ bool folderExists(const std::filesystem::path& path);
 // whole or not at all.
 Result<bool> copyIfAbsent(const std::filesystem::path& from, const std::filesystem::path& to);
 
-// Writes through a temporary file in the same folder, flushed to disk and then renamed over
-// the target, so that a crash leaves either the old file or the new one, never a mixture.
-Status writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
-Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes);
+// How far a write goes before it answers. A file the game needs after a crash or a power loss
+// (settings, markers, receipts) is flushed to disk with its folder; a copy of what the server
+// hands out again (the content cache) is only renamed into place, so the caller never waits for
+// the disk. A power loss can then leave such a file empty: its reader must take that for a loss.
+enum class WriteDurability { Flushed, Renamed };
+
+// Writes through a temporary file in the same folder, renamed over the target when complete, so
+// that a crash leaves either the old file or the new one, never a mixture.
+Status writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+    WriteDurability durability = WriteDurability::Flushed);
+Status writeFileAtomically(
+    const std::filesystem::path& path, std::string_view bytes, WriteDurability durability = WriteDurability::Flushed);
 // The temporary files of writeFileAtomically are named "<target name>" + this + a random suffix.
 inline constexpr std::string_view kAtomicWriteInfix = ".tmp-";
 

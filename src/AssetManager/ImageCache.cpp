@@ -75,7 +75,9 @@ Status ImageCache::storeData(std::span<const std::uint8_t> bytes, std::string_vi
         return Status::failure("no cache name for " + std::string(address));
     if (Status created = createFolder(getCacheDirectoryName()); !created)
         return created;
-    return writeFileAtomically(*file, bytes);
+    // The server hands the file out again, so the download never waits for the disk. An empty
+    // file, all a power loss can leave of it, fails its try and is downloaded again.
+    return writeFileAtomically(*file, bytes, WriteDurability::Renamed);
 }
 
 void ImageCache::deleteData(std::string_view address)

@@ -16,7 +16,9 @@ namespace tessaly {
 // current application home. A file is named after its address's path with every "/" made "_":
 // host and query never enter the name, so every version of one path shares one file (the
 // bootstrap's local-text copies and the text-version wipe rely on that). Plain copies, no index,
-// no size limit. Files are written whole (temporary file, then rename). Main thread only.
+// no size limit. Files are written whole (temporary file, then rename) but not flushed to disk:
+// the stream manager takes an empty file, all a power loss can leave, for a failed try and
+// downloads it again. Main thread only.
 class ImageCache {
 public:
     static constexpr std::string_view kFolderName = "ImageCacheFolder";

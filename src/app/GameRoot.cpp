@@ -39,6 +39,7 @@
 #include "audio/AudioManager.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/Bundle.h"
+#include "foundation/FileUtils.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
@@ -97,6 +98,16 @@
 namespace tessaly {
 
 namespace {
+
+// The bundle's property lists are written anew from this build at every start, before anything
+// reads them, so a write the disk loses costs nothing: they are not flushed.
+Status writeBundleFile(const std::filesystem::path& path, const Value& value)
+{
+    auto bytes = PropertyList::toBytes(value, PropertyList::Format::Xml);
+    if (!bytes)
+        return Status::failure(bytes.error());
+    return writeFileAtomically(path, std::span<const std::uint8_t>(*bytes), WriteDurability::Renamed);
+}
 
 // The game's settings menu: the world's audio manager, popups through the view manager, the main
 // view controller's tutorial flag, the scene coordinator's scene start, and the process's end
@@ -340,8 +351,7 @@ Status GameRoot::prepare()
         = Value::dictionary({ { "tsl_env", kLocalEnvironment }, { "local_plist_url", Value(m_options.environmentURL) },
             { "CFBundleVersion", kBundleVersion }, { "CFBundleIdentifier", kBundleIdentifier }, { "MainApp", true },
             { TessalyAppDelegate::kSceneTestAppKey, m_options.sceneViewer } });
-    if (Status written = PropertyList::writeFile(bundleFolder / "Info.plist", info, PropertyList::Format::Xml);
-        !written)
+    if (Status written = writeBundleFile(bundleFolder / "Info.plist", info); !written)
         return written;
     // The application settings of this build: the launch ping reports to the local server, and
     // the microblog application is the local stand-in's.
@@ -350,8 +360,7 @@ Status GameRoot::prepare()
     if (m_options.applicationSettings.isKeyed())
         for (const auto& [key, value] : m_options.applicationSettings.entries())
             settings.set(key, value);
-    if (Status written = PropertyList::writeFile(bundleFolder / "Settings.plist", settings, PropertyList::Format::Xml);
-        !written)
+    if (Status written = writeBundleFile(bundleFolder / "Settings.plist", settings); !written)
         return written;
     m_previous->bundle = Bundle::install(std::make_shared<Bundle>(bundleFolder));
 

@@ -80,34 +80,45 @@ TEST_F(FileUtilsTest, SafeJoinRefusesASymbolicLinkThatLeadsOut)
     EXPECT_TRUE(safeJoin(dir, "alias/file"));
 }
 
+// A write that is only renamed into place (the content cache's) keeps every promise of a flushed
+// one but the flush: whole or not at all, nothing left behind.
+constexpr WriteDurability kDurabilities[] = { WriteDurability::Flushed, WriteDurability::Renamed };
+
 TEST_F(FileUtilsTest, AtomicWriteReplacesTheFileAndLeavesNoTemporary)
 {
-    fs::path file = dir / "data.bin";
-    ASSERT_TRUE(writeFileAtomically(file, "first"));
-    ASSERT_TRUE(writeFileAtomically(file, "second"));
-    EXPECT_EQ(*readTextFile(file), "second");
-    EXPECT_TRUE(leftovers(dir, "data.bin").empty());
+    for (const WriteDurability durability : kDurabilities) {
+        SCOPED_TRACE(durability == WriteDurability::Flushed ? "flushed" : "renamed");
+        fs::path file = dir / "data.bin";
+        ASSERT_TRUE(writeFileAtomically(file, "first", durability));
+        ASSERT_TRUE(writeFileAtomically(file, "second", durability));
+        EXPECT_EQ(*readTextFile(file), "second");
+        EXPECT_TRUE(leftovers(dir, "data.bin").empty());
+    }
 }
 
 TEST_F(FileUtilsTest, WriteInterruptedBeforeRenameLeavesThePreviousFileIntact)
 {
-    fs::path file = dir / "data.bin";
-    ASSERT_TRUE(writeFileAtomically(file, "previous contents"));
+    for (const WriteDurability durability : kDurabilities) {
+        SCOPED_TRACE(durability == WriteDurability::Flushed ? "flushed" : "renamed");
+        const std::string name = durability == WriteDurability::Flushed ? "flushed.bin" : "renamed.bin";
+        fs::path file = dir / name;
+        ASSERT_TRUE(writeFileAtomically(file, "previous contents", durability));
 
-    fs::path seenTemporary;
-    setAtomicWriteInterruption([&](const fs::path& temporary) {
-        seenTemporary = temporary;
-        return false;
-    });
-    Status written = writeFileAtomically(file, "new contents that never land");
-    setAtomicWriteInterruption({});
+        fs::path seenTemporary;
+        setAtomicWriteInterruption([&](const fs::path& temporary) {
+            seenTemporary = temporary;
+            return false;
+        });
+        Status written = writeFileAtomically(file, "new contents that never land", durability);
+        setAtomicWriteInterruption({});
 
-    EXPECT_FALSE(written);
-    EXPECT_EQ(*readTextFile(file), "previous contents");
-    // The temporary sits beside the target, complete, exactly as a crash would leave it.
-    EXPECT_EQ(seenTemporary.parent_path(), dir);
-    EXPECT_EQ(*readTextFile(seenTemporary), "new contents that never land");
-    EXPECT_EQ(leftovers(dir, "data.bin").size(), 1u);
+        EXPECT_FALSE(written);
+        EXPECT_EQ(*readTextFile(file), "previous contents");
+        // The temporary sits beside the target, complete, exactly as a crash would leave it.
+        EXPECT_EQ(seenTemporary.parent_path(), dir);
+        EXPECT_EQ(*readTextFile(seenTemporary), "new contents that never land");
+        EXPECT_EQ(leftovers(dir, name).size(), 1u);
+    }
 }
 
 TEST_F(FileUtilsTest, WriteIntoAMissingFolderFailsCleanly)
