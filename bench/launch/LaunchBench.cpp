@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -180,6 +181,10 @@ LaunchRun launchOnce()
 // Run in the child: one launch, its figures (or its failure) as one line on standard output.
 int oneLaunch()
 {
+    // The launch measured is the headless game's, which keeps the audio layer off the sound card
+    // (apps/tessaly does the same): a machine without a sound device would otherwise wait out the
+    // device's failed opening.
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
     const LaunchRun run = launchOnce();
     if (!run.error.empty())
         std::printf("%s%s\n", kErrorPrefix.data(), run.error.c_str());
