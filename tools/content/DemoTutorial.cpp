@@ -213,7 +213,7 @@ Status DemoTutorial::addTo(ContentBuilder& builder)
     };
     const nlohmann::ordered_json player
         = { { "user", { { "xp", 0 }, { "tutorial_stage", "10" } } }, { "rules", { { "max_tutorial_stage", 17 } } },
-              { "placed", { at(99, 4, 5), at(6, 0, 0), at(7, 1, 0), at(5, 0, 1) } },
+              { "placed", { at(99, 3, 4), at(6, 0, 0), at(7, 1, 0), at(5, 0, 1) } },
               { "missionsFirst", { { "101", { 28 } } } } };
     return builder.addFile("players/tutorial.json", player.dump(1));
 }

@@ -1,9 +1,11 @@
 #include "garden/world/TapToFinish.h"
 
+#include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
 #include "garden/world/BuildingGamePlayController.h"
 #include "garden/world/IConstructionHost.h"
 #include "garden/world/PlacementPopover.h"
+#include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
 #include "isoEngine/building/BuildingView.h"
 #include "server/vo/DecorationVO.h"
@@ -59,7 +61,14 @@ void TapToFinish::tapToFinishPressed()
     if (reputation > 0 && record)
         m_host.queueAward(record->m_x, record->m_z, "+" + std::to_string(reputation), kAwardEffect, kReputationIcon);
     m_initiator.setStateOfBuilding(1);
+    // The building's world posts the garden's notifications; the controller may go with the queue.
+    World* world = m_initiator.buildingController() ? m_initiator.buildingController()->world() : nullptr;
+    NotificationCenter* center = m_host.isTutorialMode() && world ? &world->notificationCenter() : nullptr;
     m_initiator.removeFromQueue();
+    if (center)
+        center->post(kTutorialStepNotification, nullptr,
+            Value::dictionary({ { kTutorialStepKey, Value::integer(kTutorialStep) },
+                { kStepModeKey, Value::integer(kCleanUpMode) } }));
 }
 
 } // namespace tessaly

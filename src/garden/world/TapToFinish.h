@@ -18,6 +18,12 @@ public:
     static constexpr const char* kFinishSound = "FinishBuilding";
     static constexpr int kAwardEffect = 1;
     static constexpr int kReputationIcon = 5;
+    // In the tutorial, the tap finishes its step 25.
+    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
+    static constexpr const char* kTutorialStepKey = "TutorialStep";
+    static constexpr const char* kStepModeKey = "StepMode";
+    static constexpr int kTutorialStep = 25;
+    static constexpr int kCleanUpMode = 1;
 
     TapToFinish(BuildingGamePlayController& initiator, IConstructionHost& host);
 

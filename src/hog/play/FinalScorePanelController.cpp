@@ -286,7 +286,8 @@ void FinalScorePanelController::layOut()
         // button, which a touch could not reach outside its bounds.
         if (returnToGardenButton) {
             if (View* box = returnToGardenButton->superview()) {
-                const double bottom = returnToGardenButton->frame().origin.y + returnToGardenButton->frame().size.height;
+                const double bottom
+                    = returnToGardenButton->frame().origin.y + returnToGardenButton->frame().size.height;
                 Rect frame = box->frame();
                 if (bottom + kTutorialBoxMargin > frame.size.height) {
                     frame.size.height = bottom + kTutorialBoxMargin;

@@ -350,7 +350,7 @@ TEST_F(DevServerTests, TheTutorialPlayerHasItsOwnGardenAndFirstChapter)
         const char* firstMission;
         std::size_t chapters; // the tutorial's own chapter is left empty, so dropped
     };
-    const Case cases[] = { { nullptr, 0, 0, "1001", 6 }, { "tutorial", 4, 5, "28", 5 } };
+    const Case cases[] = { { nullptr, 0, 0, "1001", 6 }, { "tutorial", 3, 4, "28", 5 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.player ? c.player : "demo player");
         if (c.player)

@@ -189,6 +189,30 @@ TEST_F(ConstructionTests, TheTapAsksToFinishWithSoundAwardAndALockedLayer)
     }
 }
 
+// In the tutorial the tap on any tap-to-finish cleans up its step 25; outside it nothing is posted.
+TEST_F(ConstructionTests, TheTapCleansUpTheTutorialsStepInTutorialModeOnly)
+{
+    int mdid = 30;
+    for (const bool tutorialMode : { true, false }) {
+        SCOPED_TRACE(tutorialMode ? "in the tutorial" : "outside it");
+        host.tutorialMode = tutorialMode;
+        std::vector<Value> heard;
+        auto token = center.observe(TapToFinish::kTutorialStepNotification, nullptr,
+            [&](const Notification& n) { heard.push_back(n.userInfo.deepCopy()); });
+        auto d = building("1201");
+        d->name = "piece_1201";
+        ASSERT_NE(tapToFinish(place(d, ++mdid)), nullptr);
+        if (tutorialMode) {
+            ASSERT_EQ(heard.size(), 1u);
+            EXPECT_EQ(heard[0],
+                Value::dictionary({ { "TutorialStep", Value::integer(25) }, { "StepMode", Value::integer(1) } }));
+        } else {
+            EXPECT_TRUE(heard.empty());
+        }
+        world->removeAllBuilding();
+    }
+}
+
 TEST_F(ConstructionTests, AFailedFinishPutsTheTapToFinishBackAtTheNextTick)
 {
     auto controller = place(building("1201"));
