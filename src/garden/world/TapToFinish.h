@@ -24,6 +24,7 @@ public:
     static constexpr const char* kStepModeKey = "StepMode";
     static constexpr int kTutorialStep = 25;
     static constexpr int kCleanUpMode = 1;
+    static constexpr const char* kResetModes = "resetModes";
 
     TapToFinish(BuildingGamePlayController& initiator, IConstructionHost& host);
 

@@ -189,16 +189,20 @@ TEST_F(ConstructionTests, TheTapAsksToFinishWithSoundAwardAndALockedLayer)
     }
 }
 
-// In the tutorial the tap on any tap-to-finish cleans up its step 25; outside it nothing is posted.
+// In the tutorial the tap on any tap-to-finish cleans up its step 25, resets the garden's modes
+// and brings the bottom bar back; outside it none of that happens.
 TEST_F(ConstructionTests, TheTapCleansUpTheTutorialsStepInTutorialModeOnly)
 {
     int mdid = 30;
     for (const bool tutorialMode : { true, false }) {
         SCOPED_TRACE(tutorialMode ? "in the tutorial" : "outside it");
         host.tutorialMode = tutorialMode;
+        host.log.clear();
         std::vector<Value> heard;
+        int resets = 0;
         auto token = center.observe(TapToFinish::kTutorialStepNotification, nullptr,
             [&](const Notification& n) { heard.push_back(n.userInfo.deepCopy()); });
+        auto resetToken = center.observe(TapToFinish::kResetModes, nullptr, [&](const Notification&) { ++resets; });
         auto d = building("1201");
         d->name = "piece_1201";
         ASSERT_NE(tapToFinish(place(d, ++mdid)), nullptr);
@@ -209,6 +213,8 @@ TEST_F(ConstructionTests, TheTapCleansUpTheTutorialsStepInTutorialModeOnly)
         } else {
             EXPECT_TRUE(heard.empty());
         }
+        EXPECT_EQ(resets, tutorialMode ? 1 : 0);
+        EXPECT_EQ(host.count("showBottomHud"), tutorialMode ? 1 : 0);
         world->removeAllBuilding();
     }
 }
