@@ -307,6 +307,11 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())
         return ReplyEnvelope::wrap(errorMembers(kServerFault, canned.error()), serverTime);
+    if (command == kStories && canned && (*canned)["dataVO"].isKeyed()) {
+        Value reply = canned->deepCopy();
+        reply.set("dataVO", m_state.storiesFor((*canned)["dataVO"]));
+        return ReplyEnvelope::wrap(reply, serverTime);
+    }
     if (command == kUserRecord) {
         Value reply = canned ? canned->deepCopy() : members({});
         Value payload = reply["payload"].isKeyed() ? reply["payload"] : members({});

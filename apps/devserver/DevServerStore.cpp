@@ -5,7 +5,9 @@
 //   GET  /store/transaction?id=T     the transaction's state now (a deferred one is approved)
 //   POST /_control/store/next {"outcome": "purchased"|"failed"|"cancelled"|"deferred"}
 //   POST /_control/player {"name"}   reseeds the player from "players/NAME.json" ({"user": members
-//                                    of the user record, "rules": members of the game rules})
+//                                    of the user record, "rules": members of the game rules,
+//                                    "placed": [{"mdid", members of that placed building}],
+//                                    "missionsFirst": {"stid": [mids its chapter lists first]}})
 //   GET  /_control/store             the receipts issued and whether each was credited
 
 #include "AmfJson.h"
@@ -134,6 +136,8 @@ Status DevServer::reseedPlayer(const std::string& name)
         return seeded;
     m_state.overrideUser((*members)["user"]);
     m_state.overrideRules((*members)["rules"]);
+    m_state.overridePlaced((*members)["placed"]);
+    m_state.overrideMissionsFirst((*members)["missionsFirst"]);
     persistState();
     return {};
 }

@@ -124,6 +124,7 @@ void PlayerState::reset()
     m_seeded = false;
     m_user = Value();
     m_rulesOverride = Value();
+    m_missionsFirst = Value();
     m_placed = Value();
     m_inventory = Value();
     m_definitions.clear();

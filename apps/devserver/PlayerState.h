@@ -146,6 +146,16 @@ public:
     // Replaces members of the bootstrap's game rules for this player (a named player of the
     // content that plays under other rules, such as the tutorial's last stage).
     void overrideRules(const Value& members);
+    // Moves placed buildings of the seeded garden (a named player whose garden differs): each
+    // entry {"mdid", members...} replaces those members of the placed piece with that "mdid";
+    // an entry naming no placed piece changes nothing.
+    void overridePlaced(const Value& pieces);
+    // The scenes a named player meets first: {"stid": [mid, ...]} moves those missions, in that
+    // order, to the front of that main chapter in the player's stories reply (a new player's
+    // first chapter opens with the tutorial's scene); a chapter left empty is dropped.
+    void overrideMissionsFirst(const Value& storyMissions);
+    // The stories reply's "dataVO" as this player gets it.
+    Value storiesFor(const Value& stories) const;
     // "user.updateTutorialStage" [user id, stage]: the stage, two digits, is stored as the user's
     // "tutorial_stage" ({"dataVO": {"tutorial_stage"}}); anything else answers an error record.
     Value updateTutorialStage(const Value& arguments);
@@ -202,6 +212,7 @@ private:
     bool m_seeded = false;
     Value m_user;
     Value m_rulesOverride; // members of "game_rules" this player plays under
+    Value m_missionsFirst; // {"stid": [mid, ...]}: missions this player's chapter lists first
     Value m_placed;
     Value m_inventory;
     Value m_unlocked = Value::array();

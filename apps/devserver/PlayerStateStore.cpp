@@ -3,6 +3,7 @@
 #include "foundation/StringUtils.h"
 
 #include <cctype>
+#include <vector>
 
 namespace tessaly::devserver {
 
@@ -107,11 +108,12 @@ Value PlayerState::useEnergyCans(const Value& arguments)
 Value PlayerState::saved() const
 {
     std::lock_guard lock(m_mutex);
-    return Value::dictionary({ { "seeded", Value(m_seeded) }, { "user", m_user.deepCopy() },
-        { "placed", m_placed.deepCopy() }, { "inventory", m_inventory.deepCopy() },
-        { "unlocked", m_unlocked.deepCopy() }, { "materials", m_materials.deepCopy() },
-        { "questsSeeded", Value(m_questsSeeded) }, { "quests", m_quests.deepCopy() },
-        { "nextMdid", Value::integer(m_nextMdid) }, { "rules", m_rulesOverride.deepCopy() } });
+    return Value::dictionary(
+        { { "seeded", Value(m_seeded) }, { "user", m_user.deepCopy() }, { "placed", m_placed.deepCopy() },
+            { "inventory", m_inventory.deepCopy() }, { "unlocked", m_unlocked.deepCopy() },
+            { "materials", m_materials.deepCopy() }, { "questsSeeded", Value(m_questsSeeded) },
+            { "quests", m_quests.deepCopy() }, { "nextMdid", Value::integer(m_nextMdid) },
+            { "rules", m_rulesOverride.deepCopy() }, { "missionsFirst", m_missionsFirst.deepCopy() } });
 }
 
 void PlayerState::restore(const Value& saved)
@@ -128,6 +130,8 @@ void PlayerState::restore(const Value& saved)
         m_nextMdid = std::max<std::int64_t>(m_nextMdid, storeNumber(saved, "nextMdid"));
         if (saved["rules"].isKeyed())
             m_rulesOverride = saved["rules"].deepCopy();
+        if (saved["missionsFirst"].isKeyed())
+            m_missionsFirst = saved["missionsFirst"].deepCopy();
     }
     if (saved["questsSeeded"].isBool() && saved["questsSeeded"].asBool()) {
         m_questsSeeded = true;
@@ -150,6 +154,84 @@ void PlayerState::overrideRules(const Value& members)
         return;
     std::lock_guard lock(m_mutex);
     m_rulesOverride = members.deepCopy();
+}
+
+void PlayerState::overridePlaced(const Value& pieces)
+{
+    if (!pieces.isArray())
+        return;
+    std::lock_guard lock(m_mutex);
+    for (const Value& change : pieces.items()) {
+        if (!change.isKeyed() || !change.find("mdid"))
+            continue;
+        const std::int64_t mdid = storeNumber(change, "mdid");
+        for (Value& piece : m_placed.mutableItems()) {
+            if (storeNumber(piece, "mdid") != mdid)
+                continue;
+            for (const auto& [key, value] : change.entries())
+                if (key != "mdid")
+                    piece.set(key, value.deepCopy());
+        }
+    }
+}
+
+void PlayerState::overrideMissionsFirst(const Value& storyMissions)
+{
+    if (!storyMissions.isKeyed())
+        return;
+    std::lock_guard lock(m_mutex);
+    m_missionsFirst = storyMissions.deepCopy();
+}
+
+Value PlayerState::storiesFor(const Value& stories) const
+{
+    std::lock_guard lock(m_mutex);
+    const Value* list = stories.isKeyed() ? stories.find("stories") : nullptr;
+    if (!m_missionsFirst.isKeyed() || m_missionsFirst.entries().empty() || !list || !list->isArray())
+        return stories;
+    Value chapters = list->deepCopy();
+    for (const auto& [stid, mids] : m_missionsFirst.entries()) {
+        if (!mids.isArray())
+            continue;
+        auto named = [&](const Value& mission) {
+            for (const Value& mid : mids.items())
+                if (storeNumber(mission, "mid") == longLongValueOf(mid))
+                    return true;
+            return false;
+        };
+        // The missions named, taken from whichever chapter held them, in the order named.
+        Value moved = Value::array();
+        for (const Value& mid : mids.items())
+            for (const Value& chapter : chapters.items())
+                for (const Value& mission : chapter["missions"].items())
+                    if (storeNumber(mission, "mid") == longLongValueOf(mid))
+                        moved.append(mission.deepCopy());
+        for (Value& chapter : chapters.mutableItems()) {
+            if (!chapter.isKeyed() || !chapter["missions"].isArray())
+                continue;
+            const bool target = std::to_string(storeNumber(chapter, "stid")) == stid;
+            Value missions = Value::array();
+            if (target) {
+                for (const Value& mission : moved.items()) {
+                    Value copy = mission.deepCopy();
+                    copy.set("parent_stid", Value(stid));
+                    missions.append(std::move(copy));
+                }
+            }
+            for (const Value& mission : chapter["missions"].items())
+                if (!named(mission))
+                    missions.append(mission.deepCopy());
+            chapter.set("missions", std::move(missions));
+        }
+    }
+    // A chapter left without missions has no page.
+    Value kept = Value::array();
+    for (const Value& chapter : chapters.items())
+        if (!chapter.isKeyed() || !chapter["missions"].isArray() || chapter["missions"].size() > 0)
+            kept.append(chapter.deepCopy());
+    Value reply = stories.deepCopy();
+    reply.set("stories", std::move(kept));
+    return reply;
 }
 
 Value PlayerState::updateTutorialStage(const Value& arguments)

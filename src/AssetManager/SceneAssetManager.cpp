@@ -12,6 +12,7 @@
 #include "foundation/UserDefaults.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerSettings.h"
+#include "ui/ResourcePaths.h"
 
 #include <fmt/format.h>
 
@@ -177,7 +178,11 @@ bool SceneAssetManager::getSceneAssetsWithUrl(
         return false;
     }
     if (fromBundle) {
-        if (auto bundled = Bundle::mainBundle()->pathForResource(sceneName, "zip")) {
+        auto bundled = Bundle::mainBundle()->pathForResource(sceneName, "zip");
+        // The content generator's bundle sits in a resource folder beside the main bundle.
+        if (!bundled)
+            bundled = ResourcePaths::find(sceneName + ".zip");
+        if (bundled) {
             context->archiveFilePath = *bundled;
             TRACE_LINE(kTraceInfo, "scene exists in bundle. Path={}", bundled->string());
         } else {

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <vector>
 
@@ -100,6 +101,25 @@ TEST_F(ExecutableTest, AShortScriptPrintsItsStateAndWritesThePicture)
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/garden.png")), std::make_pair(1024, 768));
 }
 
+// How many different colours a PNG holds, sampled every 8 pixels both ways: a blank or flat
+// screen has one or two, a drawn one dozens.
+std::size_t coloursOf(const fs::path& png)
+{
+    cairo_surface_t* surface = cairo_image_surface_create_from_png(png.c_str());
+    std::set<std::uint32_t> colours;
+    if (cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS) {
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const int width = cairo_image_surface_get_width(surface);
+        const int height = cairo_image_surface_get_height(surface);
+        for (int y = 0; y < height; y += 8)
+            for (int x = 0; x < width; x += 8)
+                colours.insert(*reinterpret_cast<const std::uint32_t*>(data + std::size_t(y) * stride + x * 4));
+    }
+    cairo_surface_destroy(surface);
+    return colours.size();
+}
+
 // The headless pictures of the effects and of the developer scene viewer.
 struct PictureScript {
     const char* label;
@@ -107,6 +127,7 @@ struct PictureScript {
     bool sceneViewer;
     std::vector<const char*> pictures;
     const char* edition = nullptr; // the launch's edition when not the machine's
+    bool notBlank = false; // each picture is also checked for drawn content
 };
 
 void PrintTo(const PictureScript& c, std::ostream* os)
@@ -126,8 +147,11 @@ TEST_P(PictureScriptTest, WritesItsScreenPictures)
         arguments.insert(arguments.end(), { "--edition", c.edition });
     ProcessRun result = run(arguments);
     ASSERT_EQ(result.status, 0) << result.err;
-    for (const char* picture : c.pictures)
+    for (const char* picture : c.pictures) {
         EXPECT_EQ(pngSize(readAll(folder() / picture)), std::make_pair(1024, 768)) << picture;
+        if (c.notBlank)
+            EXPECT_GT(coloursOf(folder() / picture), 24u) << picture << " looks blank";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
@@ -195,7 +219,18 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         PictureScript { "Tutorial", "tutorial-views.script", false,
             { "pictures/tutorial-welcome.png", "pictures/tutorial-garden-name.png", "pictures/tutorial-bubble.png",
                 "pictures/tutorial-levelup.png" },
-            "zh_cn" }),
+            "zh_cn" },
+        // The whole tutorial of a new player against the local server, from the welcome to the
+        // more-neighbours popup that ends it.
+        PictureScript { "TutorialWalk", "tutorial-walk.script", false,
+            { "pictures/tutorial-00-welcome.png", "pictures/tutorial-02-garden-name.png",
+                "pictures/tutorial-05-time-machine.png", "pictures/tutorial-06-scene-list.png",
+                "pictures/tutorial-09-biplane.png", "pictures/tutorial-15-level-up.png",
+                "pictures/tutorial-16-quest-button.png", "pictures/tutorial-18-reminder.png",
+                "pictures/tutorial-21-anubis-tile.png", "pictures/tutorial-22-placement.png",
+                "pictures/tutorial-25-tap-to-finish.png", "pictures/tutorial-26-new-scene.png",
+                "pictures/tutorial-29-reward.png", "pictures/tutorial-30-more-neighbours.png" },
+            "zh_cn", true }),
     [](const auto& info) { return std::string(info.param.label); });
 
 // The store against the local server: the 52-gold product credited by the server, then one

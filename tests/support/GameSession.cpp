@@ -81,7 +81,7 @@ Status GameSession::boot()
     auto device = DeviceProfile::named(m_options.device);
     if (!device)
         return Status::failure("no device named \"" + m_options.device + "\"");
-    m_home = std::make_unique<TempHome>();
+    m_home = m_options.home ? m_options.home : std::make_shared<TempHome>();
     m_host = std::make_unique<WindowHost>(std::make_unique<HeadlessDriver>(), *device);
     if (Status opened = m_host->open(); !opened)
         return opened;

@@ -43,6 +43,9 @@ struct GameSessionOptions {
     DevServerOptions server;
     // runToReady() puts away what the ready garden opens over itself (the newspaper).
     bool closeStartPopups = true;
+    // An application home the test keeps across sessions (a relaunch on the same home); empty:
+    // the session makes a temporary one of its own.
+    std::shared_ptr<TempHome> home;
 };
 
 // The whole client in this process: the composition root on the headless window driver, a
@@ -95,7 +98,7 @@ private:
     std::unique_ptr<ScopedManualRunLoop> m_manualLoop;
     std::shared_ptr<RunLoop> m_previousLoop;
     bool m_replacedLoop = false;
-    std::unique_ptr<TempHome> m_home;
+    std::shared_ptr<TempHome> m_home;
     std::unique_ptr<WindowHost> m_host;
     std::unique_ptr<GameRoot> m_root;
     std::ostringstream m_out;

@@ -46,6 +46,11 @@ constexpr DemoBuilding kBuildings[] = {
       { "金色喷泉", "金色噴泉" },
       { "闪闪发光的喷泉，是花园里最亮眼的装饰。", "閃閃發光的噴泉，是花園裡最亮眼的裝飾。" } },
     // Artifacts.
+    // The first-run tutorial's statue: quick to build, and its reputation opens the next scene;
+    // first of its tab, where the tutorial points at the tab's first tile.
+    { 1107, "egyptian_standing_anubis", kArtifact, 1, 1, 250, 0, 5, 10, 1, 30, 0,
+      { "阿努比斯立像", "阿努比斯立像" },
+      { "守护金字塔的胡狼头神像。", "守護金字塔的胡狼頭神像。" } },
     { 1101, "art_sundial", kArtifact, 1, 1, 600, 0, 15, 5, 1, 0, 0,
       { "日晷", "日晷" },
       { "古人用来看时间的日晷。", "古人用來看時間的日晷。" } },
@@ -64,10 +69,6 @@ constexpr DemoBuilding kBuildings[] = {
     { 1106, "art_stone_tablet", kArtifact, 1, 1, 400, 0, 10, 3, 1, 0, 0,
       { "石碑", "石碑" },
       { "刻满诗文的古老石碑。", "刻滿詩文的古老石碑。" } },
-    // The first-run tutorial's statue: quick to build, and its reputation opens the next scene.
-    { 1107, "egyptian_standing_anubis", kArtifact, 1, 1, 250, 0, 5, 10, 1, 30, 0,
-      { "阿努比斯立像", "阿努比斯立像" },
-      { "守护金字塔的胡狼头神像。", "守護金字塔的胡狼頭神像。" } },
     // Buildings.
     { 1201, "bld_pavilion", kBuilding, 2, 2, 1000, 0, 25, 10, 1, 60, 0,
       { "凉亭", "涼亭" },

@@ -180,10 +180,10 @@ Status DemoSceneSelectPictures::addTo(ContentBuilder& builder)
             !added)
             return added;
     const std::string folder = std::string(kBundleFolder) + "/";
-    // The tutorial scene's thumbnail comes with the application, as its scene does.
+    // The tutorial scene's thumbnail comes with the application, as its scene does: the tile asks
+    // for "bundle_NAME.jpg", which the stream manager reads as "NAME.jpg" from the resources.
     if (const DemoScene* tutorial = findDemoScene(kTutorialSceneSid)) {
-        if (Status added
-            = builder.addFile(folder + "bundle_" + std::string(tutorial->name) + ".jpg", thumbnail(tutorial->sid));
+        if (Status added = builder.addFile(folder + std::string(tutorial->name) + ".jpg", thumbnail(tutorial->sid));
             !added)
             return added;
     }

@@ -204,8 +204,17 @@ Status DemoTutorial::addTo(ContentBuilder& builder)
         if (Status added = builder.addFile(folder + name, bytes); !added)
             return added;
     // A new player at the tutorial's start, under rules whose last stage the tutorial reaches.
+    // Its garden has the time machine where the step that asks for it points (mid-garden, left
+    // of the lotus pond; the paths and the bonsai that stood there moved to the corner), and its
+    // first chapter opens with the tutorial's scene, under the scene list's first tile.
+    const auto at = [](int mdid, int x, int y) {
+        return nlohmann::ordered_json { { "mdid", mdid }, { "loc_x", std::to_string(x) },
+            { "loc_y", std::to_string(y) } };
+    };
     const nlohmann::ordered_json player
-        = { { "user", { { "xp", 0 }, { "tutorial_stage", "10" } } }, { "rules", { { "max_tutorial_stage", 17 } } } };
+        = { { "user", { { "xp", 0 }, { "tutorial_stage", "10" } } }, { "rules", { { "max_tutorial_stage", 17 } } },
+              { "placed", { at(99, 3, 4), at(6, 0, 0), at(7, 1, 0), at(5, 0, 1) } },
+              { "missionsFirst", { { "101", { 28 } } } } };
     return builder.addFile("players/tutorial.json", player.dump(1));
 }
 

@@ -53,9 +53,13 @@ const std::vector<Placement> kScholarStudy = {
     { "tray", 800, 492, Motion::Still, "cup", -16, -8 },
     { "coin", 470, 570 },
 };
-// The tutorial's riverfront: the biplane to find first, by the water under the pyramids.
+// The tutorial's riverfront: the biplane to find first, high in the sky where the tutorial's
+// hole for it opens (100 x 100 points whose middle is 130 down the screen and 320 across on
+// iPad, 385 across in the wider layout, whose scene sits 65 further right). The cup on the tray
+// leads the list, so it is sought beside its tray: found after the tray it would be gone with it.
 const std::vector<Placement> kGizaRiverfront = {
-    { "biplane", 520, 240, Motion::Bob },
+    { "tray", 700, 560, Motion::Still, "cup", 20, -8 },
+    { "biplane", 320, 74, Motion::Bob },
     { "vase", 140, 300 },
     { "key", 300, 470 },
     { "drum", 760, 470 },
@@ -66,7 +70,6 @@ const std::vector<Placement> kGizaRiverfront = {
     { "scroll", 880, 540 },
     { "bird", 180, 120, Motion::Bob },
     { "lantern", 60, 200, Motion::Flicker },
-    { "tray", 700, 560, Motion::Still, "cup", 20, -8 },
 };
 // Spots for the scenes placed by pattern: on shelves, the table and the floor.
 constexpr std::array<std::pair<int, int>, 13> kSpots = { {

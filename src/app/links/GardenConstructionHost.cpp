@@ -191,6 +191,12 @@ bool GardenConstructionHost::isTutorialMode() const
     return !m_detached && m_editHost.isTutorialMode();
 }
 
+void GardenConstructionHost::showBottomHud()
+{
+    if (!m_detached)
+        m_editHost.showBottomHud();
+}
+
 void GardenConstructionHost::tutorialBuildingDue(View& tapToFinishView)
 {
     View* layer = isoLayer();

@@ -38,6 +38,7 @@ public:
     void openPopup(const std::string& className, const Value& data) override;
     bool isTutorialMode() const override;
     void tutorialBuildingDue(View& tapToFinishView) override;
+    void showBottomHud() override;
 
     // The game is going away: from now on nothing is reached and the garden reads as switching.
     void detach();

@@ -50,6 +50,8 @@ public:
     // The tutorial's own building is due and its tap-to-finish popover is up: the tutorial marks
     // it ready and decides what comes to the front.
     virtual void tutorialBuildingDue(View& tapToFinishView) = 0;
+    // The garden's bottom bar comes back (the tutorial's tap-to-finish leaves edit mode).
+    virtual void showBottomHud() = 0;
 };
 
 } // namespace tessaly

@@ -61,14 +61,21 @@ void TapToFinish::tapToFinishPressed()
     if (reputation > 0 && record)
         m_host.queueAward(record->m_x, record->m_z, "+" + std::to_string(reputation), kAwardEffect, kReputationIcon);
     m_initiator.setStateOfBuilding(1);
+    // The building's world posts the garden's notifications; the controller may go with the queue,
+    // the popover itself with the mode reset.
+    World* world = m_initiator.buildingController() ? m_initiator.buildingController()->world() : nullptr;
+    NotificationCenter* center = m_host.isTutorialMode() && world ? &world->notificationCenter() : nullptr;
+    IConstructionHost& host = m_host;
     m_initiator.removeFromQueue();
-    if (m_host.isTutorialMode()) {
-        World* world = m_initiator.buildingController() ? m_initiator.buildingController()->world() : nullptr;
-        (world ? world->notificationCenter() : NotificationCenter::defaultCenter())
-            .post(kTutorialStepNotification, nullptr,
-                Value::dictionary({ { kTutorialStepKey, Value::integer(kTutorialStep) },
-                    { kStepModeKey, Value::integer(kCleanUpMode) } }));
-    }
+    if (!center)
+        return;
+    // The tutorial's placement has no mode bar to leave edit mode by: the garden goes back to
+    // normal with its bottom bar.
+    center->post(kTutorialStepNotification, nullptr,
+        Value::dictionary(
+            { { kTutorialStepKey, Value::integer(kTutorialStep) }, { kStepModeKey, Value::integer(kCleanUpMode) } }));
+    center->post(kResetModes, this);
+    host.showBottomHud();
 }
 
 } // namespace tessaly

@@ -18,12 +18,13 @@ public:
     static constexpr const char* kFinishSound = "FinishBuilding";
     static constexpr int kAwardEffect = 1;
     static constexpr int kReputationIcon = 5;
-    // In the tutorial a tap here ends the wait for the first building: its step is cleaned up.
+    // In the tutorial, the tap finishes its step 25.
     static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
     static constexpr const char* kTutorialStepKey = "TutorialStep";
     static constexpr const char* kStepModeKey = "StepMode";
     static constexpr int kTutorialStep = 25;
     static constexpr int kCleanUpMode = 1;
+    static constexpr const char* kResetModes = "resetModes";
 
     TapToFinish(BuildingGamePlayController& initiator, IConstructionHost& host);
 

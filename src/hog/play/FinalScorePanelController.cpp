@@ -32,6 +32,9 @@ namespace tessaly {
 
 namespace {
 
+// Room under the tutorial's return button inside the box.
+constexpr double kTutorialBoxMargin = 12;
+
 using H = SceneSelectHelpers;
 
 constexpr const char* kUpdateTutorialStage = "UpdateTutorialStageAction";
@@ -278,6 +281,19 @@ void FinalScorePanelController::layOut()
                     { returnToGardenLabel, { 453, 640 } } })
                 if (v)
                     v->setFrame({ origin, v->frame().size });
+        }
+        // Our box is shorter than the panel these frames were made for: it grows to hold the
+        // button, which a touch could not reach outside its bounds.
+        if (returnToGardenButton) {
+            if (View* box = returnToGardenButton->superview()) {
+                const double bottom
+                    = returnToGardenButton->frame().origin.y + returnToGardenButton->frame().size.height;
+                Rect frame = box->frame();
+                if (bottom + kTutorialBoxMargin > frame.size.height) {
+                    frame.size.height = bottom + kTutorialBoxMargin;
+                    box->setFrame(frame);
+                }
+            }
         }
     }
     if (!pad && ProgramSettings::isLowResolutionPhone()) {

@@ -247,7 +247,8 @@ TEST(DemoContentTests, TheTutorialsSceneIsBundledAndItsStatueOpensTheNextScene)
     EXPECT_TRUE(zipped->starts_with("PK"));
     EXPECT_EQ(demo().file("cdn/scenes/" + scene + ".zip"), nullptr);
     EXPECT_EQ(demo().file("cdn/" + std::string(kCatalogFileName))->find(scene + ".zip"), std::string::npos);
-    EXPECT_NE(demo().file(std::string(kBundleFolder) + "/bundle_" + scene + ".jpg"), nullptr);
+    // The tile's key "bundle_NAME.jpg" is read from the resources without its prefix.
+    EXPECT_NE(demo().file(std::string(kBundleFolder) + "/" + scene + ".jpg"), nullptr);
 
     const Value items = fixture("start_scene.load.mid=28")["dataVO"]["items"];
     ASSERT_TRUE(items.isArray());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 namespace tessaly::test {
 namespace {
 
@@ -335,6 +337,51 @@ TEST_F(SignedDevServerTests, SendsTheClientVersionsHeaderWhileConfigured)
     const auto without = GatewayClient::call(signedAddress("dev-1"), "service_meta.get_meta_data");
     ASSERT_TRUE(without.packet.ok());
     EXPECT_EQ(without.packet->header("ClientVersions"), nullptr);
+}
+
+// The tutorial's new player: the time machine stands mid-garden, where the step that asks for it
+// points, on cells no other piece takes, and its first chapter opens with the tutorial's scene.
+// The demo player keeps the time machine in its corner and the chapters as the content lists them.
+TEST_F(DevServerTests, TheTutorialPlayerHasItsOwnGardenAndFirstChapter)
+{
+    struct Case {
+        const char* player;
+        long long timeMachineX, timeMachineY;
+        const char* firstMission;
+        std::size_t chapters; // the tutorial's own chapter is left empty, so dropped
+    };
+    const Case cases[] = { { nullptr, 0, 0, "1001", 6 }, { "tutorial", 3, 4, "28", 5 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.player ? c.player : "demo player");
+        if (c.player)
+            ASSERT_TRUE(server().controlJson("/_control/player", { { "name", c.player } }));
+        const Value placed = call("bootstrap.load").root()["dataVO"]["museum_decorations"];
+        ASSERT_TRUE(placed.isArray());
+        std::set<std::pair<long long, long long>> taken;
+        bool timeMachine = false;
+        for (const Value& piece : placed.items()) {
+            const long long did = longLongValueOf(piece["did"]);
+            const long long x = longLongValueOf(piece["loc_x"]), y = longLongValueOf(piece["loc_y"]);
+            if (did == 1502)
+                continue; // the expansion sizes the garden and stands nowhere
+            const int side = did == 1701 || did == 1201 || did == 1004 ? 2 : 1;
+            for (int dx = 0; dx < side; ++dx)
+                for (int dy = 0; dy < side; ++dy)
+                    EXPECT_TRUE(taken.insert({ x + dx, y + dy }).second) << "two pieces on " << x + dx << "," << y + dy;
+            if (did == 1701) {
+                timeMachine = true;
+                EXPECT_EQ(x, c.timeMachineX);
+                EXPECT_EQ(y, c.timeMachineY);
+            }
+        }
+        EXPECT_TRUE(timeMachine);
+        const Value stories = call("stories.get_stories").root()["dataVO"]["stories"];
+        ASSERT_TRUE(stories.isArray());
+        EXPECT_EQ(stories.size(), c.chapters);
+        const Value& first = stories.at(0)["missions"].at(0);
+        EXPECT_EQ(stringValueOf(first["mid"]), c.firstMission);
+        EXPECT_EQ(stringValueOf(first["parent_stid"]), stringValueOf(stories.at(0)["stid"]));
+    }
 }
 
 } // namespace

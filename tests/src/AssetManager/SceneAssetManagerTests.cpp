@@ -4,8 +4,11 @@
 #include "AssetManager/ResourceLoadDescriptor.h"
 #include "foundation/FileUtils.h"
 #include "foundation/UserDefaults.h"
+#include "ui/ResourcePaths.h"
 
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 namespace tessaly::test {
 namespace {
@@ -140,6 +143,30 @@ TEST_F(SceneAssetManagerTests, TheBundledSceneIsUnpackedFromTheResourcesInAnyCas
     EXPECT_EQ(savedSource(scene), SceneAssetManager::kFromBundle);
     EXPECT_TRUE(fileExists(sceneCache() / scene / scene / "scene_definition.xml"));
     EXPECT_FALSE(fs::exists(sceneCache() / (scene + ".zip"))) << "nothing downloaded";
+}
+
+// The game's own launch installs a main bundle of settings only; the content generator's bundle,
+// which carries the tutorial's scene, is a resource folder beside it.
+TEST_F(SceneAssetManagerTests, TheBundledSceneIsFoundInAResourceFolderBesideTheMainBundle)
+{
+    const std::string scene = "DizovudAvevOzedurodev";
+    const fs::path folder = m_resources.folder() / "generated";
+    fs::create_directories(folder);
+    {
+        const std::string bytes = archiveOf(scene);
+        std::ofstream(folder / (scene + ".zip"), std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    const auto previousFolders = ResourcePaths::folders();
+    ResourcePaths::addFolder(folder);
+
+    auto delegate = std::make_shared<RecordingSceneDelegate>();
+    m_scenes->getSceneAssetsWithUrl("scenes/" + scene + ".zip", scene, false, delegate);
+    ASSERT_TRUE(drain([&] { return delegate->answers() > 0; }));
+    ResourcePaths::setFolders(previousFolders);
+    EXPECT_EQ(delegate->loaded, 1);
+    EXPECT_EQ(delegate->failed, 0);
+    EXPECT_EQ(savedSource(scene), SceneAssetManager::kFromBundle);
+    EXPECT_TRUE(fileExists(sceneCache() / scene / scene / "scene_definition.xml"));
 }
 
 TEST_F(SceneAssetManagerTests, AnUncataloguedSceneMissingFromTheResourcesFails)

@@ -31,17 +31,26 @@ std::uint64_t lastLogSeq(DevServerProcess& server)
     return log && !log->empty() ? log->back().value("seq", std::uint64_t { 0 }) : 0;
 }
 
-Json gameCommandsAfter(DevServerProcess& server, std::uint64_t afterSeq)
+Json gameCommandsAfter(DevServerProcess& server, std::uint64_t afterSeq, CommandOrder order)
 {
     Json out = Json::array();
     auto log = server.requestLog();
     if (!log)
         return out;
+    std::vector<std::pair<long long, Json>> commands;
     for (const Json& entry : *log) {
         if (entry.value("seq", std::uint64_t { 0 }) <= afterSeq || !entry.contains("command"))
             continue;
-        out.push_back({ { "command", entry["command"] }, { "arguments", entry.value("arguments", Json()) } });
+        const std::string response = entry.value("response", std::string());
+        const long long number = response.size() > 1 ? std::atoll(response.c_str() + 1) : 0;
+        commands.push_back(
+            { number, { { "command", entry["command"] }, { "arguments", entry.value("arguments", Json()) } } });
     }
+    if (order == CommandOrder::Client)
+        std::stable_sort(
+            commands.begin(), commands.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    for (auto& [number, command] : commands)
+        out.push_back(std::move(command));
     return out;
 }
 

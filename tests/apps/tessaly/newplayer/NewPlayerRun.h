@@ -27,9 +27,14 @@ std::filesystem::path runFolder();
 // The sequence number of the server's newest log entry (0 for an empty log).
 std::uint64_t lastLogSeq(DevServerProcess& server);
 
+// In which order the commands are listed: as they reached the server, or as one client process
+// made them (its remoting response numbers "/N"), which two calls started in the same turn keep
+// however their requests race to the server.
+enum class CommandOrder { Arrival, Client };
+
 // The game-server commands the server logged after entry `afterSeq`, oldest first, each as
 // {"command", "arguments"}: headers, signatures and nonces are left out.
-Json gameCommandsAfter(DevServerProcess& server, std::uint64_t afterSeq);
+Json gameCommandsAfter(DevServerProcess& server, std::uint64_t afterSeq, CommandOrder order = CommandOrder::Arrival);
 
 // Empty when the two logs agree; otherwise the first difference, by its position.
 std::string firstDifference(const Json& expected, const Json& actual);

@@ -393,5 +393,30 @@ TEST_F(StarAndScoreTests, LayoutAdjustments)
     }
 }
 
+// In the tutorial the return button moves below the box's own height; the box grows to hold it,
+// so a touch on the button reaches it (on iPad, where the panel is on screen).
+TEST_F(StarAndScoreTests, TheTutorialsMovedReturnButtonTakesTouches)
+{
+    for (const bool tutorialMode : { true, false }) {
+        ProgramSettings::setIsPadDevice(true);
+        ProgramSettings::setIsLowResolutionPhone(false);
+        tutorial = tutorialMode;
+        mission->m_crystalCost = 0;
+        auto panel = open(status(1000, 0, 0, 0));
+        ASSERT_NE(panel, nullptr);
+        View& root = *panel->view();
+        root.layoutIfNeeded();
+        View* button = root.viewWithAccessibilityIdentifier("returnToGardenButton");
+        ASSERT_NE(button, nullptr);
+        const Point centre = button->convertPointTo(button->bounds().center(), &root);
+        View* hit = root.hitTest(centre);
+        EXPECT_TRUE(hit == button || (hit && hit->isDescendantOf(button))) << "tutorial " << tutorialMode;
+        View* box = root.viewWithAccessibilityIdentifier("finalScoreBox");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->frame().size.height, tutorialMode ? 480 : 436) << "tutorial " << tutorialMode;
+        panel->close();
+    }
+}
+
 } // namespace
 } // namespace tessaly::test

@@ -54,6 +54,7 @@ public:
         log.push_back("tutorialBuildingDue");
         dueViews.push_back(&tapToFinishView);
     }
+    void showBottomHud() override { log.push_back("showBottomHud"); }
 
     int count(const std::string& entry) const { return int(std::count(log.begin(), log.end(), entry)); }
 

@@ -190,31 +190,37 @@ TEST_F(ConstructionTests, TheTapAsksToFinishWithSoundAwardAndALockedLayer)
     }
 }
 
-// In the tutorial the tap ends the wait for the first building: it cleans up the tutorial's step
-// 25 once, after asking to finish; outside the tutorial nothing is posted.
-TEST_F(ConstructionTests, ATapInTheTutorialCleansUpItsFinishStep)
+// In the tutorial the tap on any tap-to-finish cleans up its step 25 once, after asking to finish,
+// resets the garden's modes and brings the bottom bar back; outside it none of that happens.
+TEST_F(ConstructionTests, TheTapCleansUpTheTutorialsStepInTutorialModeOnly)
 {
-    int mdid = 40;
-    for (bool tutorialMode : { true, false }) {
+    int mdid = 30;
+    for (const bool tutorialMode : { true, false }) {
         SCOPED_TRACE(tutorialMode ? "in the tutorial" : "outside it");
         host.tutorialMode = tutorialMode;
-        std::vector<std::pair<long long, long long>> steps;
+        host.log.clear();
+        std::vector<Value> heard;
         bool finishAskedFirst = false;
+        int resets = 0;
         auto token = center.observe(TapToFinish::kTutorialStepNotification, nullptr, [&](const Notification& n) {
-            steps.emplace_back(
-                n.userInfo[TapToFinish::kTutorialStepKey].asInt(), n.userInfo[TapToFinish::kStepModeKey].asInt());
+            heard.push_back(n.userInfo.deepCopy());
             finishAskedFirst = heldCall(MuseumUpgradeDecoration::kCommand) != nullptr;
         });
+        auto resetToken = center.observe(TapToFinish::kResetModes, nullptr, [&](const Notification&) { ++resets; });
         auto d = building("1201");
-        d->name = Controller::kTutorialBuilding;
+        d->name = "piece_1201";
         auto call = tapToFinish(place(d, ++mdid));
         ASSERT_NE(call, nullptr);
         if (tutorialMode) {
-            EXPECT_EQ(steps, (std::vector<std::pair<long long, long long>> { { 25, 1 } }));
+            ASSERT_EQ(heard.size(), 1u);
+            EXPECT_EQ(heard[0],
+                Value::dictionary({ { "TutorialStep", Value::integer(25) }, { "StepMode", Value::integer(1) } }));
             EXPECT_TRUE(finishAskedFirst);
         } else {
-            EXPECT_TRUE(steps.empty());
+            EXPECT_TRUE(heard.empty());
         }
+        EXPECT_EQ(resets, tutorialMode ? 1 : 0);
+        EXPECT_EQ(host.count("showBottomHud"), tutorialMode ? 1 : 0);
         answer(call, { { "dataVO", typed("UpgradeVO", { { "to_stage", 1 } }) } });
         world->removeAllBuilding();
     }

@@ -1,0 +1,220 @@
+// The first-run tutorial of a new player ("server player tutorial") walked from its welcome to its
+// end in this process against the local server, with the walk of tests/e2e/scripts (its pictures
+// left out): every step's view carries the step table's dictionary for the device, taps beside the
+// holes of steps 5 and 9 do nothing, the stages reach the server in order, step 26's silver is the
+// device's own until the next "user.getVO", and the game is left as outside the tutorial. Every
+// game-server command from "system_ready" on, in the order the client made them, is compared
+// with expected_tutorial_requests.json (--rewrite-expected writes it anew). A relaunch on the same
+// home then starts without the tutorial and opens the newspaper.
+#include "NewPlayerRun.h"
+
+#include "app/GameViewController.h"
+#include "app/script/ScriptJson.h"
+#include "foundation/StringUtils.h"
+#include "quests/TutorialConversationController.h"
+#include "quests/TutorialManager.h"
+#include "quests/TutorialStepTable.h"
+#include "server/player/UserModel.h"
+#include "server/texts/UITextManager.h"
+#include "shell/ViewManager.h"
+#include "support/GameSession.h"
+#include "support/TempHome.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tessaly::test::newplayer {
+namespace {
+
+constexpr std::int64_t kServerTime = 1300000000;
+// Where the walk's second part starts: step 26 is up with its present of silver.
+constexpr const char* kAfterThePresent = "tap id:newSceneClose";
+
+// The walk as the headless run plays it, without its pictures.
+std::string walkScript()
+{
+    std::ifstream in(std::filesystem::path(TESSALY_E2E_SCRIPTS) / "tutorial-walk.script");
+    std::string text, line;
+    while (std::getline(in, line))
+        if (line.rfind("screenshot ", 0) != 0)
+            text += line + "\n";
+    return text;
+}
+
+// Every state line "state tutorial" printed, in order.
+std::vector<Json> tutorialStates(const std::string& out)
+{
+    std::vector<Json> states;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("{\"line\":", 0) != 0)
+            continue;
+        Json state = Json::parse(line, nullptr, false);
+        if (state.is_object() && state.contains("tutorial"))
+            states.push_back(state["tutorial"]);
+    }
+    return states;
+}
+
+Json jsonOf(const Value& value)
+{
+    return Json::parse(ScriptJson::line(value), nullptr, false);
+}
+
+// What the step table gives a step's view on this device (the manager adds the panel's text to
+// step 6's title off iPad).
+Json expectedDictionary(int step, bool pad)
+{
+    if (TutorialStepTable::kindOf(step) == TutorialStepTable::Kind::Bubble)
+        return jsonOf(TutorialStepTable::bubbleData(step));
+    Value data = TutorialStepTable::overlayData(step, pad, pad ? 1024 : 1152, 1.0f);
+    if (step == 6 && !pad)
+        data.set(TutorialStepTable::kTitleKey,
+            stringValueOf(data[TutorialStepTable::kTitleKey])
+                + UITextManager::getPanelTextByKey("3", TutorialConversationController::kClassName).value_or(""));
+    return jsonOf(data);
+}
+
+class TutorialWalk : public GameSessionFixture {
+protected:
+    void SetUp() override
+    {
+        m_ready = std::make_unique<ReadyMark>([this] { return lastLogSeq(server()); });
+        GameSessionFixture::SetUp();
+    }
+
+    void TearDown() override
+    {
+        GameSessionFixture::TearDown();
+        m_ready.reset();
+    }
+
+    DevServerOptions serverOptions() const override
+    {
+        DevServerOptions options;
+        options.serverTime = kServerTime;
+        return options;
+    }
+
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.closeStartPopups = false;
+        options.edition = "zh_cn";
+        options.home = m_home;
+        return options;
+    }
+
+    void play(const std::string& lines)
+    {
+        ScriptOutcome outcome = session().runScript(lines);
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    }
+
+    long long serverSilver()
+    {
+        auto player = server().playerState();
+        return player && player->is_object() ? numberOf((*player)["user"]["ingame_cash"]) : -1;
+    }
+
+    std::shared_ptr<TempHome> m_home = std::make_shared<TempHome>();
+    std::unique_ptr<ReadyMark> m_ready;
+};
+
+TEST_F(TutorialWalk, ANewPlayerWalksEveryStepAndARelaunchStartsWithoutTheTutorial)
+{
+    const bool pad = true;
+    const std::string walk = walkScript();
+    const std::size_t split = walk.find(kAfterThePresent);
+    ASSERT_NE(split, std::string::npos) << "the walk has no step 26 to pause at";
+
+    // Up to step 26: its present of silver is the device's only.
+    ASSERT_NO_FATAL_FAILURE(play(walk.substr(0, split)));
+    ASSERT_TRUE(m_ready->isSet()) << "no \"system_ready\" reached the mark";
+    EXPECT_EQ(UserModel::shared()->ingameCash(), serverSilver() + 1000) << "step 26's present";
+    ASSERT_NO_FATAL_FAILURE(play(walk.substr(split)));
+
+    // Every step was shown, in order, each view with the step table's dictionary.
+    const std::vector<Json> states = tutorialStates(session().output());
+    std::vector<int> steps;
+    for (const Json& state : states) {
+        const int step = state["step"].get<int>();
+        if (steps.empty() || steps.back() != step)
+            steps.push_back(step);
+        SCOPED_TRACE("step " + std::to_string(step));
+        const Json& view = !state["bubble"].is_null() ? state["bubble"] : state["overlay"];
+        if (TutorialStepTable::kindOf(step) == TutorialStepTable::Kind::Other || !state["mode"].get<bool>())
+            continue;
+        ASSERT_FALSE(view.is_null()) << "no view up";
+        EXPECT_EQ(view["data"], expectedDictionary(step, pad));
+    }
+    std::vector<int> all;
+    for (int step = TutorialManager::kFirstStep; step <= TutorialManager::kLastStep; ++step)
+        all.push_back(step);
+    EXPECT_EQ(steps, all);
+
+    // The stages in order, each with the player's id.
+    auto stages = server().requestsFor("user.updateTutorialStage");
+    ASSERT_TRUE(stages) << stages.error();
+    std::vector<std::string> sent;
+    for (const Json& request : *stages) {
+        EXPECT_EQ(request["arguments"][0], "10001");
+        sent.push_back(request["arguments"][1].get<std::string>());
+    }
+    EXPECT_EQ(sent, (std::vector<std::string> { "11", "12", "13", "14", "15", "16", "17" }));
+
+    // The game as outside the tutorial: no mode, the usual loop, the quests' icons, nothing of
+    // the tutorial left on screen.
+    auto game = GameViewController::sharedInstance();
+    ASSERT_TRUE(game);
+    EXPECT_FALSE(game->isTutorialMode());
+    EXPECT_TRUE(game->isGameplayLoopRunning());
+    EXPECT_DOUBLE_EQ(game->gameplayInterval(), 1.0);
+    const Json& last = states.back();
+    EXPECT_TRUE(last["bubble"].is_null());
+    EXPECT_TRUE(last["overlay"].is_null());
+    auto views = ViewManager::sharedInstance();
+    ASSERT_TRUE(views && views->isoLayer());
+    EXPECT_EQ(views->isoLayer()->viewWithTag(TutorialManager::kQuestButtonTag), nullptr);
+    EXPECT_EQ(views->isoLayer()->viewWithTag(TutorialManager::kReadyBuildingTag), nullptr);
+    const std::string out = session().output();
+    const std::string hud = out.substr(out.rfind("{\"line\":"));
+    const Json questHud = Json::parse(hud, nullptr, false);
+    ASSERT_TRUE(questHud.is_object()) << hud;
+    EXPECT_FALSE(questHud["questhud"]["icons"].empty()) << "the demo quests' icons";
+    EXPECT_NE(out.find("\"popups\":[]"), std::string::npos) << "a popup is left";
+
+    // The next refresh of the player shows the server's silver.
+    ASSERT_NO_FATAL_FAILURE(
+        play("background\nadvance 1\nforeground\nwait notification userDataUpdatedInEnteringForeground "
+             "within 10\nadvance 1\n"));
+    EXPECT_EQ(UserModel::shared()->ingameCash(), serverSilver());
+
+    EXPECT_TRUE(noUnknownCommands(server()));
+    bool rewritten = false;
+    EXPECT_TRUE(matchesExpectedLog(runFolder() / "expected_tutorial_requests.json",
+        gameCommandsAfter(server(), m_ready->seq(), CommandOrder::Client), rewritten));
+
+    // A relaunch on the same home and server: stage 17 is the last, so no tutorial, and the
+    // newspaper opens.
+    endSession();
+    GameSessionOptions again = sessionOptions();
+    GameSession relaunch(again, &server());
+    ASSERT_TRUE(relaunch.boot());
+    auto ready = relaunch.runToReady();
+    ASSERT_TRUE(ready) << ready.error();
+    ScriptOutcome opened = relaunch.runScript("advance 3\nstate tutorial\nstate popups\n");
+    ASSERT_TRUE(opened.ok()) << opened.message;
+    EXPECT_FALSE(GameViewController::sharedInstance()->isTutorialMode());
+    EXPECT_NE(relaunch.output().find("NewsPaper"), std::string::npos) << relaunch.output();
+    if (rewritten)
+        GTEST_SKIP() << "wrote expected_tutorial_requests.json";
+}
+
+} // namespace
+} // namespace tessaly::test::newplayer
