@@ -86,6 +86,7 @@
 #include "store/ProductIDCollection.h"
 #include "store/StoreStartup.h"
 #include "ui/ImageView.h"
+#include "ui/Layer.h"
 #include "ui/LayoutLoader.h"
 #include "ui/ResourcePaths.h"
 #include "ui/Window.h"
@@ -267,6 +268,9 @@ GameRoot::~GameRoot()
         // they show again on their way out still stand.
         m_controller->releaseGardenModes();
     }
+    // The run loop stops driving this game's views: their animations end here, or a completion
+    // holding its view would keep the view, its layer and itself alive past the root.
+    Layer::abandonAllAnimations();
     if (auto net = NetController::instance())
         net->cancelAllRequests();
     GameServices::install(m_previous->gameServices);
