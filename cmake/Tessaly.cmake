@@ -10,17 +10,20 @@ function(tessaly_add_children top)
 endfunction()
 
 # The test files themselves are built for debugging (-Og), a third cheaper to compile than -O2.
-# Under the sanitizers they are not optimised (-O0) and carry AddressSanitizer alone: the
-# undefined-behaviour checks doubled the cost of compiling a test's long bodies, and the optimiser
-# then worked through every check; together that was two thirds of a test file's compile. The
-# code under test keeps the preset's optimisation and both sanitizers either way.
-# Test programs are linked as fixed-address executables: each case runs in a process of its own,
-# and relocating a position-independent sanitizer build was a quarter of the 0.65 s such a
-# process needed to start. The game's own programs stay position independent.
+# Under the sanitizers they are neither optimised (-O0) nor instrumented: the checks doubled the
+# cost of compiling a test's long bodies (a third to a half of a test batch's compile), and what
+# they would watch is the test's own code. The code under test keeps the preset's optimisation and
+# both sanitizers, its allocations and leaks are checked wherever they come from, and an inline
+# function of a header the test also compiles may run from the test's uninstrumented copy.
+# Test programs are linked as fixed-address executables: relocating a position-independent
+# sanitizer build was a quarter of the time a process needed to start. The game's own programs
+# stay position independent.
 function(tessaly_test_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
   if(TESSALY_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=address,undefined)
+    # What __SANITIZE_ADDRESS__ says in the code under test, said to the tests.
+    target_compile_definitions(${target} PRIVATE TESSALY_SANITIZER_BUILD=1)
   endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")

@@ -17,6 +17,7 @@
 #include "shell/ViewManager.h"
 #include "support/LoggedPanel.h"
 #include "ui/Image.h"
+#include "ui/Layer.h"
 #include "ui/ResourcePaths.h"
 #include "ui/Window.h"
 
@@ -71,6 +72,8 @@ protected:
         window.reset();
         ViewManager::install(m_previousViews);
         views.reset();
+        // The icons' bounces and arrows still running hold their views: this test's loop ends here.
+        Layer::abandonAllAnimations();
         loop().pump();
         ResourcePaths::setFolders(m_folders);
         ProgramSettings::restore(m_settings);
