@@ -43,6 +43,7 @@ endfunction()
 #                         cases are shared out to (1)
 #   TESSALY_TEST_ALONE    gtest filter patterns ("Suite.*", "Group/Suite.Case/*") of the cases that
 #                         run one process each even then; "*" for every case of the program
+# A program named in TESSALY_TESTS_UNBATCHED (tests/CMakeLists.txt) runs as with "*".
 function(tessaly_test)
   cmake_parse_arguments(T "" "NAME;ADDRESS_LIMIT_KB" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -88,6 +89,9 @@ function(tessaly_register_test target)
   endif()
   if(NOT alone)
     set(alone "")
+  endif()
+  if(target IN_LIST TESSALY_TESTS_UNBATCHED)
+    set(alone "*")
   endif()
   set(environment "")
   if(TESSALY_SANITIZE)
