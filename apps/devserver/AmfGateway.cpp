@@ -18,6 +18,7 @@ constexpr std::string_view kUserRecord = "user.getVO";
 constexpr std::string_view kBuy = "shop.buyItems";
 constexpr std::string_view kSell = "shop.sellItem";
 constexpr std::string_view kSetGardenInfo = "user.setGardenInfo";
+constexpr std::string_view kUpdateTutorialStage = "user.updateTutorialStage";
 constexpr std::string_view kDecorations = "museum.get_decorations";
 constexpr std::string_view kDecorate = "museum.decorate";
 constexpr std::string_view kSceneStore = "scene_progress.store";
@@ -199,6 +200,18 @@ Value AmfGateway::credit(const Value& arguments)
     return members({ { "dataVO", members({ { "real_cash", Value::integer(m_state.realCash()) } }) } });
 }
 
+std::vector<std::string> AmfGateway::unknownCommands() const
+{
+    std::lock_guard lock(m_unknownMutex);
+    return m_unknownCommands;
+}
+
+void AmfGateway::clearUnknownCommands()
+{
+    std::lock_guard lock(m_unknownMutex);
+    m_unknownCommands.clear();
+}
+
 Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
 {
     const std::string& command = call.command;
@@ -206,7 +219,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         || command == kDecorations || command == kDecorate || command == kUpgradeDecoration
         || command == kInstantFinishWonder || command == kQuests || command == kQuestCollect
         || command == kSetGardenInfo || command == kNonPlaceables || command == kUpgradeStage || command == kCredit
-        || command == kUseEnergyCans || command == kDailyBonusCount;
+        || command == kUseEnergyCans || command == kDailyBonusCount || command == kUpdateTutorialStage;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
@@ -268,6 +281,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(m_state.sell(call.arguments), serverTime);
     if (command == kSetGardenInfo)
         return ReplyEnvelope::wrap(m_state.setGardenInfo(call.arguments), serverTime);
+    if (command == kUpdateTutorialStage)
+        return ReplyEnvelope::wrap(m_state.updateTutorialStage(call.arguments), serverTime);
     if (command == kDecorations)
         return ReplyEnvelope::wrap(m_state.decorations(), serverTime);
     if (command == kDecorate)
@@ -299,8 +314,13 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         reply.set("payload", payload);
         return ReplyEnvelope::wrap(reply, serverTime);
     }
-    if (!canned)
+    if (!canned) {
+        {
+            std::lock_guard lock(m_unknownMutex);
+            m_unknownCommands.push_back(command);
+        }
         return ReplyEnvelope::wrap(errorMembers(kUnknownCommand, "unknown command " + command), serverTime);
+    }
     if ((command == kSceneStore || command == kSceneEnd) && (*canned)["dataVO"].isKeyed() && ensureSeeded()) {
         // The garden shows what the play earned: totals from the player's state.
         Value reply = canned->deepCopy();

@@ -65,6 +65,11 @@ public:
     // The rewarded invitations still left of each incentive of the bootstrap ({event: count}).
     Value incentivesLeft() const;
 
+    // The commands answered "unknown command" since the start or the last clear, oldest first:
+    // a run that meets one sent something no fixture or state answers.
+    std::vector<std::string> unknownCommands() const;
+    void clearUnknownCommands();
+
 private:
     Result<Value> fixture(std::string_view command, const Value& arguments = Value()) const;
     Status ensureSeeded();
@@ -107,6 +112,8 @@ private:
     mutable std::mutex m_rewardsMutex;
     // Promoted games whose reward was paid.
     std::set<std::int64_t> m_gamesRewarded;
+    mutable std::mutex m_unknownMutex;
+    std::vector<std::string> m_unknownCommands;
 };
 
 } // namespace tessaly::devserver

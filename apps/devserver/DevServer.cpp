@@ -726,6 +726,18 @@ void DevServer::addControlRoutes()
         }
         answerJson(response, { { "ok", true } });
     });
+    // The end-to-end runs' reads: the social circle, inbox, likes and gifts as the server keeps
+    // them, and the game-server commands it had no answer for.
+    server.Get(control + "/social", [this](const httplib::Request&, httplib::Response& response) {
+        answerJson(response, valueJson(m_gateway.socialState().saved()));
+    });
+    server.Get(control + "/unknown", [this](const httplib::Request&, httplib::Response& response) {
+        answerJson(response, { { "commands", m_gateway.unknownCommands() } });
+    });
+    post(control + "/unknown/clear", [this](const httplib::Request&, httplib::Response& response) {
+        m_gateway.clearUnknownCommands();
+        answerJson(response, { { "ok", true } });
+    });
     // Unknown control paths answer 404 without entering the request log.
     server.Get(control + "/.*", [](const httplib::Request&, httplib::Response& response) {
         answerError(response, 404, "unknown control endpoint");

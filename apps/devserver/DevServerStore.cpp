@@ -4,7 +4,8 @@
 //   POST /store/pay {"product"}      {"transaction", "state", "receipt"} under the next outcome
 //   GET  /store/transaction?id=T     the transaction's state now (a deferred one is approved)
 //   POST /_control/store/next {"outcome": "purchased"|"failed"|"cancelled"|"deferred"}
-//   POST /_control/player {"name"}   reseeds the player from "players/NAME.json"
+//   POST /_control/player {"name"}   reseeds the player from "players/NAME.json" ({"user": members
+//                                    of the user record, "rules": members of the game rules})
 //   GET  /_control/store             the receipts issued and whether each was credited
 
 #include "AmfJson.h"
@@ -132,6 +133,7 @@ Status DevServer::reseedPlayer(const std::string& name)
     if (Status seeded = m_gateway.seedPlayer(); !seeded)
         return seeded;
     m_state.overrideUser((*members)["user"]);
+    m_state.overrideRules((*members)["rules"]);
     persistState();
     return {};
 }

@@ -123,6 +123,7 @@ void PlayerState::reset()
     std::lock_guard lock(m_mutex);
     m_seeded = false;
     m_user = Value();
+    m_rulesOverride = Value();
     m_placed = Value();
     m_inventory = Value();
     m_definitions.clear();
@@ -146,6 +147,12 @@ Value PlayerState::bootstrapRecord(const Value& fixtureRecord) const
     record.set(kPlaced, m_placed.deepCopy());
     record.set(kInventory, m_inventory.deepCopy());
     record.set("unlocked_items", m_unlocked.deepCopy());
+    if (m_rulesOverride.isKeyed() && record["game_rules"].isKeyed()) {
+        Value rules = record["game_rules"].deepCopy();
+        for (const auto& [key, value] : m_rulesOverride.entries())
+            rules.set(key, value.deepCopy());
+        record.set("game_rules", rules);
+    }
     record.set("nonplaceables_inventory", m_materials.deepCopy());
     return record;
 }

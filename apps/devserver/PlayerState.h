@@ -143,6 +143,12 @@ public:
     void restore(const Value& saved);
     // Replaces members of the seeded user record (a named player of the content).
     void overrideUser(const Value& members);
+    // Replaces members of the bootstrap's game rules for this player (a named player of the
+    // content that plays under other rules, such as the tutorial's last stage).
+    void overrideRules(const Value& members);
+    // "user.updateTutorialStage" [user id, stage]: the stage, two digits, is stored as the user's
+    // "tutorial_stage" ({"dataVO": {"tutorial_stage"}}); anything else answers an error record.
+    Value updateTutorialStage(const Value& arguments);
 
     static constexpr int kMaxQuantity = 100;
     // The side of the largest garden the client draws: without an owned expansion, placements
@@ -195,6 +201,7 @@ private:
     Value m_quests = Value::array();
     bool m_seeded = false;
     Value m_user;
+    Value m_rulesOverride; // members of "game_rules" this player plays under
     Value m_placed;
     Value m_inventory;
     Value m_unlocked = Value::array();

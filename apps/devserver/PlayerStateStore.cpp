@@ -2,6 +2,8 @@
 #include "ReplyEnvelope.h"
 #include "foundation/StringUtils.h"
 
+#include <cctype>
+
 namespace tessaly::devserver {
 
 namespace {
@@ -105,11 +107,11 @@ Value PlayerState::useEnergyCans(const Value& arguments)
 Value PlayerState::saved() const
 {
     std::lock_guard lock(m_mutex);
-    return Value::dictionary(
-        { { "seeded", Value(m_seeded) }, { "user", m_user.deepCopy() }, { "placed", m_placed.deepCopy() },
-            { "inventory", m_inventory.deepCopy() }, { "unlocked", m_unlocked.deepCopy() },
-            { "materials", m_materials.deepCopy() }, { "questsSeeded", Value(m_questsSeeded) },
-            { "quests", m_quests.deepCopy() }, { "nextMdid", Value::integer(m_nextMdid) } });
+    return Value::dictionary({ { "seeded", Value(m_seeded) }, { "user", m_user.deepCopy() },
+        { "placed", m_placed.deepCopy() }, { "inventory", m_inventory.deepCopy() },
+        { "unlocked", m_unlocked.deepCopy() }, { "materials", m_materials.deepCopy() },
+        { "questsSeeded", Value(m_questsSeeded) }, { "quests", m_quests.deepCopy() },
+        { "nextMdid", Value::integer(m_nextMdid) }, { "rules", m_rulesOverride.deepCopy() } });
 }
 
 void PlayerState::restore(const Value& saved)
@@ -124,6 +126,8 @@ void PlayerState::restore(const Value& saved)
         m_unlocked = saved["unlocked"].isArray() ? saved["unlocked"].deepCopy() : Value::array();
         m_materials = saved["materials"].isArray() ? saved["materials"].deepCopy() : Value::array();
         m_nextMdid = std::max<std::int64_t>(m_nextMdid, storeNumber(saved, "nextMdid"));
+        if (saved["rules"].isKeyed())
+            m_rulesOverride = saved["rules"].deepCopy();
     }
     if (saved["questsSeeded"].isBool() && saved["questsSeeded"].asBool()) {
         m_questsSeeded = true;
@@ -138,6 +142,27 @@ void PlayerState::overrideUser(const Value& members)
     std::lock_guard lock(m_mutex);
     for (const auto& [key, value] : members.entries())
         m_user.set(key, value.deepCopy());
+}
+
+void PlayerState::overrideRules(const Value& members)
+{
+    if (!members.isKeyed())
+        return;
+    std::lock_guard lock(m_mutex);
+    m_rulesOverride = members.deepCopy();
+}
+
+Value PlayerState::updateTutorialStage(const Value& arguments)
+{
+    const Value stage = arguments.isArray() && arguments.size() >= 2 ? arguments.at(1) : Value();
+    const std::string text = stage.isString() ? stage.asString() : std::string();
+    const bool twoDigits = text.size() == 2 && std::isdigit(static_cast<unsigned char>(text[0]))
+        && std::isdigit(static_cast<unsigned char>(text[1]));
+    if (!twoDigits)
+        return storeError(kBadArguments, "user.updateTutorialStage takes [user id, stage of two digits]");
+    std::lock_guard lock(m_mutex);
+    m_user.set("tutorial_stage", Value(text));
+    return Value(Dictionary({ { "dataVO", Value(Dictionary({ { "tutorial_stage", Value(text) } })) } }));
 }
 
 } // namespace tessaly::devserver

@@ -1,8 +1,11 @@
 // Launch to "system_ready" against the local server, on the machine's clock, against its floor: the
 // start-up phase machine with jobs that end at once, measured in the same loop, the two taking
-// turns. Every launch must make the garden's renderer and draw with it, or the benchmark fails.
-// Memory is read once the garden has settled (the stream manager idle and a frame drawn after),
-// with the peak resident memory of the whole launch beside it.
+// turns. Every launch must make the garden's renderer and draw with it, and every start-up job must
+// be real (the newspaper, the quests, the gifts, the product list from the local store endpoint, the
+// A/B values and the live tile's record), or the benchmark fails.
+// The player is one the live tile shows for, on the iPad's traditional edition. Memory is read once
+// the garden has settled (the stream manager idle and a frame drawn after), with the peak resident
+// memory of the whole launch beside it.
 #include "PhaseFloor.h"
 
 #include "Alternating.h"
@@ -10,10 +13,13 @@
 #include "app/startup/LoadInitialResources.h"
 #include "foundation/RunLoop.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
+#include "social/InviteTileManager.h"
+#include "store/ProductIDCollection.h"
 #include "support/GameSession.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -25,6 +31,53 @@ namespace {
 
 constexpr int kRounds = 3;
 constexpr double kSettleLimitSeconds = 30;
+// A level-6 player of the demo content: above the live tile's lowest level.
+constexpr const char* kPlayer = "social";
+
+// The start-up jobs that talk to the game server, by their command.
+struct StartupJob {
+    const char* name;
+    const char* command;
+};
+constexpr StartupJob kStartupJobs[] = {
+    { "the newspaper", "newspaper.getNewsPaperData" },
+    { "the quests", "quest.getAllAvailableQuests" },
+    { "the gifts", "gift.getAllGifts" },
+    { "the A/B values", "user.getABTestValues" },
+};
+
+// The live tile made, with the record it drew (whether it shows depends on what covers the
+// garden).
+bool liveTileDrawn()
+{
+    auto tile = InviteTileManager::existingInstance();
+    const Value state = tile ? tile->state() : Value();
+    return state["exists"].isBool() && state["exists"].asBool() && state["record"].isKeyed()
+        && !state["record"].entries().empty();
+}
+
+// The first start-up job that did not really run; empty when every one did. The product list is
+// real when the store endpoint's products reached the cache (the store stand-in's own routes stay
+// out of the request log); the live tile's when the tile holds a record drawn from the friends and
+// the rules (the demo rules leave the cross-promotion offers off).
+std::string missingStartupJob(test::DevServerProcess& server)
+{
+    auto log = server.requestLog();
+    if (!log)
+        return "the server's log cannot be read: " + log.error();
+    for (const StartupJob& job : kStartupJobs) {
+        const bool seen = std::any_of(log->begin(), log->end(),
+            [&](const auto& entry) { return entry.value("command", std::string()) == job.command; });
+        if (!seen)
+            return std::string("the launch made no request for ") + job.name;
+    }
+    auto products = ProductIDCollection::readCache();
+    if (ProductIDCollection::sharedInstance()->requestsStarted() == 0 || !products || products->empty())
+        return "the launch got no product list from the store endpoint";
+    if (!liveTileDrawn())
+        return "the live tile shows no record at the ready garden";
+    return {};
+}
 
 // A /proc/self/status field in megabytes ("VmRSS:", "VmHWM:").
 double statusMegabytes(const char* field)
@@ -61,9 +114,14 @@ LaunchRun launchOnce()
     test::GameSessionOptions options;
     options.manualClock = false;
     options.backgroundWork = true;
+    options.edition = "zh_tw";
     test::GameSession session(options);
     if (Status status = session.boot(); !status) {
         run.error = status.error();
+        return run;
+    }
+    if (Status seeded = session.step(std::string("server player ") + kPlayer); !seeded) {
+        run.error = seeded.error();
         return run;
     }
     auto seconds = session.runToReady();
@@ -82,6 +140,12 @@ LaunchRun launchOnce()
             [&] { return controller->isGardenSettled() && controller->framesDrawn() > drawnAtReady; },
             kSettleLimitSeconds)) {
         run.error = "the garden did not settle or draw";
+        return run;
+    }
+    // The live tile draws its first record on the garden's first ticks.
+    RunLoop::main().runUntil(liveTileDrawn, kSettleLimitSeconds);
+    if (std::string missing = missingStartupJob(session.server()); !missing.empty()) {
+        run.error = missing;
         return run;
     }
     run.settledMb = statusMegabytes("VmRSS:");
@@ -143,12 +207,15 @@ int main(int argc, char** argv)
     }
     const double nominal = LoadInitialResources::kPhasesWithUpgrades * LoadInitialResources::kUpdateFrequency;
     std::printf(
-        "\nLaunch to \"system_ready\", floor and launch in turns (median of %d; renderer drawing in each):\n", kRounds);
+        "\nLaunch to \"system_ready\", floor and launch in turns (median of %d; renderer drawing in each; every\n"
+        "start-up job real: the newspaper, the quests, the gifts, the product list, the A/B values, the live\n"
+        "tile's data):\n",
+        kRounds);
     std::printf("  phase machine, jobs that end at once: %.3f s (nominal 29 phases x 0.05 s: %.3f s)\n",
         bench::medianOf(g_floor), nominal);
     std::printf("  launch against the local server:     %.3f s\n", bench::medianOf(launches));
-    std::printf("  launch / phase machine of the same round: %.2fx (goal: at most 1.3x)\n", bench::medianOf(ratios));
-    std::printf("  resident memory at the settled garden: %.1f MB (goal: under 110 MB), peak of the launch %.1f MB\n",
+    std::printf("  launch / phase machine of the same round: %.2fx (goal: at most 1.2x)\n", bench::medianOf(ratios));
+    std::printf("  resident memory at the ready garden: %.1f MB (goal: under 120 MB), peak of the launch %.1f MB\n",
         bench::medianOf(settled), bench::medianOf(peaks));
     std::printf("    of it the process's own pages %.1f MB, mapped files (program, libraries, GL driver) %.1f MB\n",
         bench::medianOf(anonymous), bench::medianOf(files));

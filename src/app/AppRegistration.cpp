@@ -20,6 +20,8 @@
 #include "quests/QuestHudRegistration.h"
 #include "quests/QuestManager.h"
 #include "quests/QuestPopupRegistration.h"
+#include "quests/TutorialManager.h"
+#include "quests/TutorialPopupRegistration.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ModelRegistration.h"
 #include "shell/ViewManager.h"
@@ -46,6 +48,7 @@ void registerAppActions(ActionManager& manager)
     manager.registerAction<LoadInitialResources>(LoadInitialResources::kClassName);
     registerSocialActions(manager);
     registerQuestActions(manager);
+    registerTutorialActions(manager);
     registerStoreActions(manager);
     registerMaterialActions(manager);
     registerHOGStartupActions(manager);
@@ -84,6 +87,8 @@ void registerAppPopups(ViewManager& manager)
     registerSocialPopups(manager);
     registerQuestPopups(manager);
     registerQuestHudPopups(manager);
+    // The tutorial's welcome, the garden name and the hint unlock.
+    registerTutorialPopups(manager);
 }
 
 } // namespace tessaly

@@ -1,6 +1,7 @@
 #include "app/GameRoot.h"
 #include "app/devtools/DevToolNavigationController.h"
 #include "app/devtools/SceneViewerLauncher.h"
+#include "quests/TutorialManager.h"
 
 #include "AssetManager/ResourceLoadMediator.h"
 #include "AssetManager/ResourceStreamManager.h"
@@ -14,6 +15,7 @@
 #include "app/links/GameBuildingDrawerHost.h"
 #include "app/links/GameDailyBonusPostHost.h"
 #include "app/links/GameGardenBarsHost.h"
+#include "app/links/GameLevelUpHost.h"
 #include "app/links/GameLevelUpgradeHost.h"
 #include "app/links/GameNewsPaperHost.h"
 #include "app/links/GameOfferHost.h"
@@ -242,6 +244,7 @@ struct GameRoot::Previous {
     std::shared_ptr<IDailyBonusPostHost> dailyBonusPost;
     // The quest popups' way to the social networks and the blitz scene.
     std::shared_ptr<IQuestPopupHost> questPopupHost;
+    std::shared_ptr<ILevelUpHost> levelUpHost;
     std::shared_ptr<IOfferHost> offerHost;
     std::shared_ptr<INewsPaperHost> newsPaperHost;
     std::shared_ptr<PurchaseStore> purchaseStore;
@@ -297,6 +300,7 @@ GameRoot::~GameRoot()
     ILevelUpgradeHost::install(m_previous->levelUpgrade);
     IDailyBonusPostHost::install(m_previous->dailyBonusPost);
     IQuestPopupHost::install(m_previous->questPopupHost);
+    ILevelUpHost::install(m_previous->levelUpHost);
     CharacterConversationController::resetSharedInstanceForTests();
     MicroblogClient::sharedInstance()->setServiceResolver({});
     MicroblogClient::sharedInstance()->setCredentials({}, {});
@@ -424,6 +428,7 @@ Status GameRoot::prepare()
     m_previous->levelUpgrade = ILevelUpgradeHost::install(std::make_shared<GameLevelUpgradeHost>());
     m_previous->dailyBonusPost = IDailyBonusPostHost::install(std::make_shared<GameDailyBonusPostHost>());
     m_previous->questPopupHost = IQuestPopupHost::install(std::make_shared<GameQuestPopupHost>());
+    m_previous->levelUpHost = ILevelUpHost::install(std::make_shared<GameLevelUpHost>());
     m_previous->offerHost = IOfferHost::install(std::make_shared<GameOfferHost>());
     m_previous->newsPaperHost = INewsPaperHost::install(std::make_shared<GameNewsPaperHost>());
     // Where the environment names a microblog service (the local server's stand-in), the
@@ -463,6 +468,7 @@ Status GameRoot::prepare()
     }
     m_startupJobs = std::make_shared<GameStartupJobs>(m_controller);
     collaborators.startupJobs = m_startupJobs;
+    collaborators.canResumeTutorialAt = TutorialManager::canResumeAt;
     collaborators.applicationLaunched = [] {
         auto prompt = AppRatingPrompt::sharedPrompt();
         prompt->setThresholds(ratingThresholds(prompt->thresholds()));

@@ -8,6 +8,7 @@
 #include "app/JpegEncoder.h"
 #include "app/ServerRequestParameters.h"
 #include "app/links/GamePlacementHost.h"
+#include "app/links/GameTutorialHost.h"
 #include "app/links/GardenBars.h"
 #include "app/links/GardenConstructionHost.h"
 #include "app/links/GardenEditHost.h"
@@ -36,6 +37,7 @@
 #include "isoEngine/building/IGamePlayUpdater.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
 #include "quests/IQuestStartup.h"
+#include "quests/TutorialManager.h"
 #include "server/Backend/IPopupPresenter.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/Logger/TraceLog.h"
@@ -120,21 +122,6 @@ std::int64_t integerOf(const Value& value)
         }
     }
     return value.isNumber() ? value.asInt() : 0;
-}
-
-// Stage → step of the tutorial to resume; a stage without a row resumes at stage - 10.
-int tutorialStepForStage(int stage)
-{
-    switch (stage) {
-    case 10:
-    case 11:
-    case 12: return 0;
-    case 13: return 13;
-    case 14: return 16;
-    case 15: return 25;
-    case 16: return 28;
-    default: return stage - 10;
-    }
 }
 
 // An identifier as the overlay may show it: enough to tell two devices apart, not to use.
@@ -523,8 +510,12 @@ void GameViewController::postTutorialResumeStep()
         // The step shows a building that sits off the first screen.
         GardenWorld::moveCamera(*m_collaborators.world, 325, 50);
     }
+    // The manager observes the step notification: it must exist before the first post.
+    if (!m_tutorialHost)
+        m_tutorialHost = std::make_shared<GameTutorialHost>(*this);
+    TutorialManager::sharedInstance()->setHost(m_tutorialHost);
     NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-        Value::dictionary({ { kTutorialStepKey, tutorialStepForStage(stage) }, { kStepModeKey, 0 } }));
+        Value::dictionary({ { kTutorialStepKey, TutorialManager::resumeStepForStage(stage) }, { kStepModeKey, 0 } }));
 }
 
 // ---- Render loop

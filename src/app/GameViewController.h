@@ -21,6 +21,8 @@
 
 namespace tessaly {
 
+class GameTutorialHost;
+
 class SplashScreenController;
 class BldManager;
 class EAGLView;
@@ -355,6 +357,8 @@ protected:
     bool m_initialized = false;
     bool m_isSystemReady = false;
     bool m_isTutorialMode = false;
+    // The tutorial's way back to this controller, made when the tutorial starts.
+    std::shared_ptr<GameTutorialHost> m_tutorialHost;
     bool m_stopGameLoading = false;
     bool m_refreashQuestLater = false;
     bool m_iPad = true;

@@ -201,16 +201,19 @@ void QuestUIViewController::initializeForAnimation()
 
 void QuestUIViewController::startIconAnimation()
 {
-    std::weak_ptr<QuestUIViewController> weak = weak_from_this();
-    auto button = iconButton;
+    // The animations live on the button's own layer: a block holding the button strongly would
+    // keep it alive for good if the animation never ends.
+    std::weak_ptr<Button> weakButton = iconButton;
     View::animate(
         0.2,
-        [button] {
-            button->setCenter({ button->center().x + kEntryOffset + kEntryOvershoot, button->center().y });
+        [weakButton] {
+            if (auto button = weakButton.lock())
+                button->setCenter({ button->center().x + kEntryOffset + kEntryOvershoot, button->center().y });
         },
-        [button](bool) {
-            View::animate(0.2, [button] {
-                button->setCenter({ button->center().x - kEntryOvershoot, button->center().y });
+        [weakButton](bool) {
+            View::animate(0.2, [weakButton] {
+                if (auto button = weakButton.lock())
+                    button->setCenter({ button->center().x - kEntryOvershoot, button->center().y });
             });
         });
 }
@@ -219,8 +222,11 @@ void QuestUIViewController::startTapMeBanner()
 {
     if (View* layer = questGardenLayer())
         layer->addSubview(tapMeButton);
-    auto banner = tapMeButton;
-    View::animate(0.5, [banner] { banner->setAlpha(1); });
+    std::weak_ptr<Button> weakBanner = tapMeButton;
+    View::animate(0.5, [weakBanner] {
+        if (auto banner = weakBanner.lock())
+            banner->setAlpha(1);
+    });
     setTapMeState();
     bounce();
 }
@@ -228,21 +234,24 @@ void QuestUIViewController::startTapMeBanner()
 void QuestUIViewController::bounce()
 {
     std::weak_ptr<QuestUIViewController> weak = weak_from_this();
-    auto banner = tapMeButton;
+    std::weak_ptr<Button> weakBanner = tapMeButton;
     View::animate(
         0.2, 0.2, AnimationOptionNone,
-        [banner] {
-            banner->setCenter({ banner->center().x + kBounceDistance, banner->center().y });
+        [weakBanner] {
+            if (auto banner = weakBanner.lock())
+                banner->setCenter({ banner->center().x + kBounceDistance, banner->center().y });
         },
-        [weak, banner](bool) {
+        [weak, weakBanner](bool) {
             View::animate(
                 0.2, 1.0, AnimationOptionNone,
-                [banner] {
-                    banner->setCenter({ banner->center().x - kBounceDistance, banner->center().y });
+                [weakBanner] {
+                    if (auto banner = weakBanner.lock())
+                        banner->setCenter({ banner->center().x - kBounceDistance, banner->center().y });
                 },
-                [weak, banner](bool) {
+                [weak, weakBanner](bool) {
                     auto self = weak.lock();
-                    if (!self)
+                    auto banner = weakBanner.lock();
+                    if (!self || !banner)
                         return;
                     ++self->bounceCount;
                     self->setTapMeState();

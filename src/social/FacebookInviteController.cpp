@@ -201,17 +201,6 @@ void FacebookInviteController::applySearch(const std::string& text)
     showTiles(invite::matchingNames(facebookFriendArray, text));
 }
 
-bool FacebookInviteController::textFieldShouldReturn(TextField& field)
-{
-    field.resignFirstResponder();
-    return false;
-}
-
-void FacebookInviteController::textFieldDidEndEditing(TextField& field)
-{
-    applySearch(field.text());
-}
-
 void FacebookInviteController::toggleSendLogoutButtons()
 {
     const bool any = std::any_of(m_shown.begin(), m_shown.end(), [](const auto& p) { return p && p->selected; });

@@ -4,8 +4,8 @@
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/basegrid/BaseGridView.h"
 #include "shell/popups/GenericPopUpDelegate.h"
+#include "social/InviteSupport.h"
 #include "ui/LayoutOwner.h"
-#include "ui/TextField.h"
 
 #include <memory>
 #include <optional>
@@ -29,7 +29,7 @@ class View;
 // this game, to load that game, or to play on as a new user of the account.
 class FacebookInviteController : public BaseGridView,
                                  public LayoutOwner,
-                                 public TextFieldDelegate,
+                                 public invite::SearchFieldDelegate,
                                  public GenericPopUpDelegate,
                                  public ActionManagerDelegate {
 public:
@@ -60,7 +60,7 @@ public:
     void toggleSendLogoutButtons();
 
     void updateTableData();
-    void applySearch(const std::string& text);
+    void applySearch(const std::string& text) override;
     void firstTimeFacebookLogin();
     void loadFacebookGamePopup(const Value& xp);
     void newGameUser();
@@ -68,8 +68,6 @@ public:
 
     void executionCompletedWithActionId(int actionId, const Value& object) override;
     void onButtonClick(Control* sender, int buttonId, GenericPopUp& popup) override;
-    bool textFieldShouldReturn(TextField& field) override;
-    void textFieldDidEndEditing(TextField& field) override;
 
     // The people the grid shows now (after any search).
     std::vector<std::shared_ptr<SocialUser>> shownFriends() const { return m_shown; }

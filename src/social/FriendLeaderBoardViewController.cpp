@@ -1,6 +1,5 @@
 #include "social/FriendLeaderBoardViewController.h"
 
-#include "foundation/DeviceInfo.h"
 #include "server/Logger/TraceLog.h"
 #include "server/player/UserModel.h"
 #include "server/vo/BaseUserVO.h"
@@ -101,25 +100,13 @@ int FriendLeaderBoardViewController::numberOfRowsInSection(TableView&, int)
 
 double FriendLeaderBoardViewController::heightForRowAtIndexPath(TableView&, const IndexPath&)
 {
-    return DeviceInfo::current()->isPad() ? 86 : 106;
+    return LeaderBoardTileController::rowHeight();
 }
 
 std::shared_ptr<TableViewCell> FriendLeaderBoardViewController::cellForRowAtIndexPath(
     TableView& table, const IndexPath& path)
 {
-    auto tile = std::dynamic_pointer_cast<LeaderBoardTileController>(
-        table.dequeueReusableCellWithIdentifier(LeaderBoardTileController::kReuseIdentifier));
-    if (!tile)
-        tile = LeaderBoardTileController::initWithStyle(
-            TableViewCell::Style::Default, LeaderBoardTileController::kReuseIdentifier);
-    if (!tile)
-        return std::make_shared<TableViewCell>(
-            TableViewCell::Style::Default, LeaderBoardTileController::kReuseIdentifier);
-    const std::size_t row = std::size_t(path.row);
-    tile->data = row < tilesData.size() ? tilesData[row] : nullptr;
-    tile->kind = LeaderBoardTileController::kNeighbours;
-    tile->updateData(path.row);
-    return tile;
+    return LeaderBoardTileController::cellForRow(table, path, tilesData, LeaderBoardTileController::kNeighbours);
 }
 
 } // namespace tessaly

@@ -136,17 +136,6 @@ void GameNetworkInvitePage::applySearch(const std::string& text)
     showTiles(invite::matchingNames(friendsArray, text));
 }
 
-bool GameNetworkInvitePage::textFieldShouldReturn(TextField& field)
-{
-    field.resignFirstResponder();
-    return false;
-}
-
-void GameNetworkInvitePage::textFieldDidEndEditing(TextField& field)
-{
-    applySearch(field.text());
-}
-
 void GameNetworkInvitePage::loginAnswered(const Notification& notification)
 {
     auto result = KIVResult::from(notification.userInfo);

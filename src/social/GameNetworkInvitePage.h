@@ -3,8 +3,8 @@
 #include "foundation/NotificationCenter.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/basegrid/BaseGridView.h"
+#include "social/InviteSupport.h"
 #include "ui/LayoutOwner.h"
-#include "ui/TextField.h"
 
 #include <memory>
 #include <optional>
@@ -26,7 +26,7 @@ class View;
 // logged out. One facade operation is followed at a time, by its key.
 class GameNetworkInvitePage : public BaseGridView,
                               public LayoutOwner,
-                              public TextFieldDelegate,
+                              public invite::SearchFieldDelegate,
                               public ActionManagerDelegate {
 public:
     static constexpr const char* kGridButtonPicture = "btn_green24x24.png";
@@ -49,11 +49,9 @@ public:
     ~GameNetworkInvitePage() override;
 
     void updateTableData();
-    void applySearch(const std::string& text);
+    void applySearch(const std::string& text) override;
     bool isLoggedInShown() const;
 
-    bool textFieldShouldReturn(TextField& field) override;
-    void textFieldDidEndEditing(TextField& field) override;
     void executionCompletedWithActionId(int, const Value&) override { }
 
     // The people the grid shows now (after any search).

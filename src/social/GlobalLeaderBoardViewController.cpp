@@ -1,6 +1,5 @@
 #include "social/GlobalLeaderBoardViewController.h"
 
-#include "foundation/DeviceInfo.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/vo/BaseUserVO.h"
@@ -93,25 +92,13 @@ int GlobalLeaderBoardViewController::numberOfRowsInSection(TableView&, int)
 
 double GlobalLeaderBoardViewController::heightForRowAtIndexPath(TableView&, const IndexPath&)
 {
-    return DeviceInfo::current()->isPad() ? 86 : 106;
+    return LeaderBoardTileController::rowHeight();
 }
 
 std::shared_ptr<TableViewCell> GlobalLeaderBoardViewController::cellForRowAtIndexPath(
     TableView& table, const IndexPath& path)
 {
-    auto tile = std::dynamic_pointer_cast<LeaderBoardTileController>(
-        table.dequeueReusableCellWithIdentifier(LeaderBoardTileController::kReuseIdentifier));
-    if (!tile)
-        tile = LeaderBoardTileController::initWithStyle(
-            TableViewCell::Style::Default, LeaderBoardTileController::kReuseIdentifier);
-    if (!tile)
-        return std::make_shared<TableViewCell>(
-            TableViewCell::Style::Default, LeaderBoardTileController::kReuseIdentifier);
-    const std::size_t row = std::size_t(path.row);
-    tile->data = row < tileData.size() ? tileData[row] : nullptr;
-    tile->kind = LeaderBoardTileController::kGlobal;
-    tile->updateData(path.row);
-    return tile;
+    return LeaderBoardTileController::cellForRow(table, path, tileData, LeaderBoardTileController::kGlobal);
 }
 
 } // namespace tessaly

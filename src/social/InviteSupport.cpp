@@ -63,4 +63,15 @@ std::vector<std::shared_ptr<SocialUser>> matchingNames(
     return found;
 }
 
+bool SearchFieldDelegate::textFieldShouldReturn(TextField& field)
+{
+    field.resignFirstResponder();
+    return false;
+}
+
+void SearchFieldDelegate::textFieldDidEndEditing(TextField& field)
+{
+    applySearch(field.text());
+}
+
 } // namespace tessaly::invite

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/TextField.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,6 +38,15 @@ TrackObserver setTrackObserver(TrackObserver observer);
 // of them for an empty text.
 std::vector<std::shared_ptr<SocialUser>> matchingNames(
     const std::vector<std::shared_ptr<SocialUser>>& people, const std::string& text);
+
+// The invite grids' search field: the return key puts the keyboard away, and the text searches
+// when editing ends.
+class SearchFieldDelegate : public TextFieldDelegate {
+public:
+    virtual void applySearch(const std::string& text) = 0;
+    bool textFieldShouldReturn(TextField& field) override;
+    void textFieldDidEndEditing(TextField& field) override;
+};
 
 } // namespace invite
 } // namespace tessaly

@@ -1,5 +1,6 @@
 #include "social/LeaderBoardTileController.h"
 
+#include "foundation/DeviceInfo.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
@@ -48,6 +49,27 @@ std::shared_ptr<LeaderBoardTileController> LeaderBoardTileController::initWithSt
     if (!tile->load())
         return nullptr;
     return tile;
+}
+
+std::shared_ptr<TableViewCell> LeaderBoardTileController::cellForRow(
+    TableView& table, const IndexPath& path, const std::vector<std::shared_ptr<BaseUserVO>>& rows, Kind kind)
+{
+    auto tile = std::dynamic_pointer_cast<LeaderBoardTileController>(
+        table.dequeueReusableCellWithIdentifier(kReuseIdentifier));
+    if (!tile)
+        tile = initWithStyle(TableViewCell::Style::Default, kReuseIdentifier);
+    if (!tile)
+        return std::make_shared<TableViewCell>(TableViewCell::Style::Default, kReuseIdentifier);
+    const std::size_t row = std::size_t(path.row);
+    tile->data = row < rows.size() ? rows[row] : nullptr;
+    tile->kind = kind;
+    tile->updateData(path.row);
+    return tile;
+}
+
+double LeaderBoardTileController::rowHeight()
+{
+    return DeviceInfo::current()->isPad() ? 86 : 106;
 }
 
 bool LeaderBoardTileController::load()

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "ui/LayoutOwner.h"
+#include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 
@@ -33,6 +35,12 @@ public:
 
     // A row made from its layout; none when the layout cannot be loaded.
     static std::shared_ptr<LeaderBoardTileController> initWithStyle(Style style, const std::string& reuseIdentifier);
+    // The boards' rows: a reused (or new) tile dressed with the row's entry of `rows` (none past
+    // the end) for a board of `kind`; a plain cell when the layout cannot be loaded.
+    static std::shared_ptr<TableViewCell> cellForRow(
+        TableView& table, const IndexPath& path, const std::vector<std::shared_ptr<BaseUserVO>>& rows, Kind kind);
+    // The height of a board's row on this device.
+    static double rowHeight();
     ~LeaderBoardTileController() override;
 
     void updateData(int row);

@@ -229,15 +229,4 @@ void NativeContactsInviteController::applySearch(const std::string& text)
     showContacts(invite::matchingNames(nativeContactArray, text));
 }
 
-bool NativeContactsInviteController::textFieldShouldReturn(TextField& field)
-{
-    field.resignFirstResponder();
-    return false;
-}
-
-void NativeContactsInviteController::textFieldDidEndEditing(TextField& field)
-{
-    applySearch(field.text());
-}
-
 } // namespace tessaly

@@ -3,8 +3,8 @@
 #include "foundation/NotificationCenter.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/basegrid/BaseGridView.h"
+#include "social/InviteSupport.h"
 #include "ui/LayoutOwner.h"
-#include "ui/TextField.h"
 
 #include <memory>
 #include <optional>
@@ -25,7 +25,7 @@ class View;
 // to are remembered and earn the invitation reward.
 class NativeContactsInviteController : public BaseGridView,
                                        public LayoutOwner,
-                                       public TextFieldDelegate,
+                                       public invite::SearchFieldDelegate,
                                        public ActionManagerDelegate {
 public:
     static constexpr const char* kLayoutName = "NativeContactsInvite";
@@ -43,11 +43,9 @@ public:
     void inviteSendToUsers(const Notification& notification);
     void sendButtonClicked();
     std::string createEmail() const;
-    void applySearch(const std::string& text);
+    void applySearch(const std::string& text) override;
     static std::shared_ptr<KIVResult> unpackKIVResultForProvider(int provider, const KIVResult& metaResult);
 
-    bool textFieldShouldReturn(TextField& field) override;
-    void textFieldDidEndEditing(TextField& field) override;
     // The reward call's completion changes nothing here.
     void executionCompletedWithActionId(int, const Value&) override { }
 

@@ -225,15 +225,15 @@ void DailyBonusTile::showDailyBonusCollectedPopUp()
         { "local_image", Value(kCoinsImage) } });
     if (!ProgramSettings::isPadDevice())
         data.set(GenericPopUp::kPopupSizeKey, "small");
-    if (GenericPopUp::open({ data, false }, weak_from_this()))
-        m_retainedForPopup = shared_from_this();
+    // The popup keeps the tile alive until it closes, by an answer or otherwise.
+    if (auto popup = GenericPopUp::open({ data, false }, weak_from_this()))
+        popup->keepAlive(shared_from_this());
 }
 
 void DailyBonusTile::closeCollectedPopup(GenericPopUp& popup)
 {
     auto keep = shared_from_this();
     popup.close();
-    m_retainedForPopup.reset();
 }
 
 void DailyBonusTile::onButtonClick(Control*, int buttonId, GenericPopUp& popup)

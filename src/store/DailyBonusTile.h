@@ -85,8 +85,6 @@ private:
     void applyDecorationDay(const Value& data);
 
     TimerRef m_blinkTimer;
-    // Kept alive while the collected popup waits for its answer.
-    std::shared_ptr<DailyBonusTile> m_retainedForPopup;
 };
 
 } // namespace tessaly

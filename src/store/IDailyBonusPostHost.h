@@ -1,39 +1,16 @@
 #pragma once
 
-#include "foundation/Value.h"
+#include "shell/popups/ISocialPostHost.h"
 
 #include <memory>
-#include <string>
-#include <vector>
 
 namespace tessaly {
 
 // What the daily bonus's collected popup reaches outside the store to share the news: the asset
 // addresses, the social networks' wall posts and the post preview. The game installs its own at
 // start; with none installed sharing only opens nothing.
-class IDailyBonusPostHost {
+class IDailyBonusPostHost : public ISocialPostHost {
 public:
-    struct Post {
-        std::string body; // left empty
-        std::string linkBody;
-        std::string linkURL;
-        std::string linkTitle;
-        std::string imageURL;
-        Value board; // the board to post on; null for none
-    };
-
-    virtual ~IDailyBonusPostHost() = default;
-
-    // The address the asset streamer picks for an asset key.
-    virtual std::string decideWhichUrl(const std::string& key) const = 0;
-    // The social facade's first provider is logged in.
-    virtual bool isSocialLoggedIn() = 0;
-    // The first provider's boards, filter 1, for no particular user.
-    virtual std::vector<Value> findBoards() = 0;
-    // Posts on the post's board; the result is not awaited.
-    virtual void postToBoard(const Post& post) = 0;
-    virtual void showPostPreview(const Post& post, const std::string& linkTitle) = 0;
-
     static std::shared_ptr<IDailyBonusPostHost> installed();
     // Answers the one it replaces.
     static std::shared_ptr<IDailyBonusPostHost> install(std::shared_ptr<IDailyBonusPostHost> host);

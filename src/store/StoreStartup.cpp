@@ -7,6 +7,7 @@
 #include "store/DailyBonusVO.h"
 #include "store/FeaturedItemVO.h"
 #include "store/GetNewsPaperDataAction.h"
+#include "store/LevelUpPopup.h"
 #include "store/MonetizationView.h"
 #include "store/MoreGamesViewController.h"
 #include "store/NewsPaperController.h"
@@ -81,6 +82,8 @@ void registerStorePopups(ViewManager& manager)
         MoreGamesViewController::kClassName, [] { return std::make_shared<MoreGamesViewController>(); });
     manager.registerPopupClass(ShareAppPopUp::kClassName, [] { return std::make_shared<ShareAppPopUp>(); });
     manager.registerPopupClass(NewsPaperController::kClassName, [] { return std::make_shared<NewsPaperController>(); });
+    // The congratulation on a new level.
+    manager.registerPopupClass(LevelUpPopup::kClassName, [] { return std::make_shared<LevelUpPopup>(); });
 }
 
 void registerStoreRecords(RecordRegistry& registry)

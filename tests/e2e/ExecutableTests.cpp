@@ -189,6 +189,12 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         // Both leaderboards and a neighbour's garden with the banner after a like.
         PictureScript { "Leaderboards", "leaderboards.script", false,
             { "pictures/leaderboard-friends.png", "pictures/leaderboard-global.png", "pictures/visit-banner.png" },
+            "zh_cn" },
+        // The first-run tutorial of a new player: the welcome, the garden name with a name typed,
+        // the guide's speech bubble and the level-up popup.
+        PictureScript { "Tutorial", "tutorial-views.script", false,
+            { "pictures/tutorial-welcome.png", "pictures/tutorial-garden-name.png", "pictures/tutorial-bubble.png",
+                "pictures/tutorial-levelup.png" },
             "zh_cn" }),
     [](const auto& info) { return std::string(info.param.label); });
 
@@ -429,9 +435,15 @@ TEST_F(ExecutableTest, AScreenshotIntoAMissingFolderFailsBeforeTheLoad)
 }
 
 // SIGTERM and SIGINT end the headless game as closing a window does: at once, with status 0, its
-// user defaults saved.
+// user defaults saved. "At once" is a couple of seconds; under the sanitizers the leak checker's
+// scan at exit alone can take that long on a busy machine.
 TEST_F(ExecutableTest, AStopSignalEndsTheHeadlessGameCleanly)
 {
+#if defined(TESSALY_SANITIZER_BUILD)
+    constexpr double kStopSeconds = 10;
+#else
+    constexpr double kStopSeconds = 2;
+#endif
     for (int signal : { SIGTERM, SIGINT }) {
         SCOPED_TRACE(signal);
         const fs::path home = folder() / ("signalled" + std::to_string(signal));
@@ -445,7 +457,7 @@ TEST_F(ExecutableTest, AStopSignalEndsTheHeadlessGameCleanly)
             120, options);
         EXPECT_EQ(result.status, 0) << result.err;
         ASSERT_GE(result.secondsAfterSignal, 0) << "the game ended before it was ready: " << result.err;
-        EXPECT_LT(result.secondsAfterSignal, 2);
+        EXPECT_LT(result.secondsAfterSignal, kStopSeconds);
         auto defaults = PropertyList::fromFile(home / "defaults.plist");
         ASSERT_TRUE(defaults.ok());
         EXPECT_TRUE(defaults->contains(GameViewController::kMemoryStatusKey)) << "the defaults were saved at the end";

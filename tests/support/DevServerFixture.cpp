@@ -143,7 +143,10 @@ Status DevServerProcess::start()
             return Status::failure("no demo content at " + demo.string() + " (build tessaly_demo_content)");
         arguments.insert(arguments.end(), { "--content", demo.string() });
     }
-    arguments.insert(arguments.end(), { "--port", "0", "--quiet" });
+    // A restart takes the port of the last process, so a client's addresses stay good.
+    arguments.insert(arguments.end(), { "--port", m_port > 0 ? std::to_string(m_port) : "0", "--quiet" });
+    if (!m_options.stateFile.empty())
+        arguments.insert(arguments.end(), { "--state", m_options.stateFile.string() });
     if (!m_options.salt.empty()) {
         const fs::path saltFile = m_folder / "salt";
         if (Status written = writeFileAtomically(saltFile, m_options.salt); !written)
@@ -241,6 +244,26 @@ void DevServerProcess::stop()
         m_exitStatus = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     m_pid = -1;
+}
+
+void DevServerProcess::kill()
+{
+    if (m_pid <= 0)
+        return;
+    ::kill(m_pid, SIGKILL);
+    int status = 0;
+    ::waitpid(m_pid, &status, 0);
+    m_exitStatus = -1;
+    m_pid = -1;
+}
+
+Status DevServerProcess::restart()
+{
+    if (m_pid > 0)
+        return Status::failure("the server is running already");
+    if (m_folder.empty())
+        return Status::failure("the server never started: nothing to restart");
+    return start();
 }
 
 Result<std::string> DevServerProcess::control(std::string_view method, std::string_view path, const std::string& body)
@@ -372,6 +395,25 @@ Result<DevServerProcess::Json> DevServerProcess::playerState()
     if (!reply)
         return Result<Json>::failure(reply.error());
     return Json::parse(*reply, nullptr, false);
+}
+
+Result<DevServerProcess::Json> DevServerProcess::socialState()
+{
+    auto reply = control("GET", "/_control/social");
+    if (!reply)
+        return Result<Json>::failure(reply.error());
+    return Json::parse(*reply, nullptr, false);
+}
+
+Result<std::vector<std::string>> DevServerProcess::unknownCommands()
+{
+    auto reply = control("GET", "/_control/unknown");
+    if (!reply)
+        return Result<std::vector<std::string>>::failure(reply.error());
+    const Json answer = Json::parse(*reply, nullptr, false);
+    if (!answer.is_object() || !answer.value("commands", Json()).is_array())
+        return Result<std::vector<std::string>>::failure("unexpected answer: " + *reply);
+    return answer["commands"].get<std::vector<std::string>>();
 }
 
 Status DevServerProcess::resetPlayerState()

@@ -32,6 +32,9 @@ struct DevServerOptions {
     std::vector<std::string> extraArguments;
     // The server's address space, as `ulimit -v` sets it (kilobytes); none: the test's own.
     std::optional<std::uint64_t> addressLimitKb;
+    // The file the server keeps its state in ("--state"), so a restart carries on where the last
+    // process stopped; empty: the state lives in memory only.
+    std::filesystem::path stateFile;
 };
 
 // The local game and content server, the built tessaly-devserver, as a child process on a free
@@ -55,6 +58,13 @@ public:
     Status start();
     // Asks the server to stop and waits for it (then kills it if it hangs). Safe to call twice.
     void stop();
+    // Ends the server at once (SIGKILL), as a crash or a pulled plug would: held requests are
+    // never released and nothing is written on the way out. The content folder, the state file
+    // and the port stay for restart(). Safe to call when it is not running.
+    void kill();
+    // Starts a new server process on the same content folder, state file and port as the last
+    // one, and returns once it answers. The request log, faults and holds start empty.
+    Status restart();
     bool isRunning() const { return m_pid > 0; }
     // The child's exit status after stop(), -1 before or when it did not exit normally.
     int exitStatus() const { return m_exitStatus; }
@@ -107,6 +117,10 @@ public:
     // form of AMF values.
     Result<Json> playerState();
     Status resetPlayerState();
+    // The social circle as the server keeps it: neighbours, requests, inbox, likes, gifts sent.
+    Result<Json> socialState();
+    // The game-server commands the server answered "unknown command", oldest first.
+    Result<std::vector<std::string>> unknownCommands();
     Status setClientVersions(std::optional<std::string> versions);
     Status setServerTime(std::optional<std::int64_t> seconds);
 

@@ -64,6 +64,10 @@ constexpr DemoBuilding kBuildings[] = {
     { 1106, "art_stone_tablet", kArtifact, 1, 1, 400, 0, 10, 3, 1, 0, 0,
       { "石碑", "石碑" },
       { "刻满诗文的古老石碑。", "刻滿詩文的古老石碑。" } },
+    // The first-run tutorial's statue: quick to build, and its reputation opens the next scene.
+    { 1107, "egyptian_standing_anubis", kArtifact, 1, 1, 250, 0, 5, 10, 1, 30, 0,
+      { "阿努比斯立像", "阿努比斯立像" },
+      { "守护金字塔的胡狼头神像。", "守護金字塔的胡狼頭神像。" } },
     // Buildings.
     { 1201, "bld_pavilion", kBuilding, 2, 2, 1000, 0, 25, 10, 1, 60, 0,
       { "凉亭", "涼亭" },

@@ -30,6 +30,8 @@
 #include "DemoStartupReplies.h"
 #include "DemoStore.h"
 #include "DemoTexts.h"
+#include "DemoTutorial.h"
+#include "DemoTutorialPopups.h"
 #include "DemoUpgrades.h"
 
 #include <nlohmann/json.hpp>
@@ -114,6 +116,12 @@ Status DemoContent::addAll(ContentBuilder& builder)
         return added;
     // The quest popups, dialogues, tooltips and help.
     if (Status added = DemoQuestPopups::addTo(builder); !added)
+        return added;
+    // The first-run tutorial's pictures and its player.
+    if (Status added = DemoTutorial::addTo(builder); !added)
+        return added;
+    // The garden-name popup's characters and forbidden words.
+    if (Status added = DemoTutorialPopups::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

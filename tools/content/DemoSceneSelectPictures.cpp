@@ -15,6 +15,8 @@ namespace {
 
 // A small landscape for each scene: sky and ground colours from its number, a sun and a roof.
 // The key ends in ".jpg" as the client asks for it; the client reads pictures by their content.
+constexpr int kTutorialSceneSid = 28;
+
 std::string thumbnail(int sid)
 {
     const auto c = static_cast<std::uint8_t>(40 + (sid * 37) % 160);
@@ -178,6 +180,13 @@ Status DemoSceneSelectPictures::addTo(ContentBuilder& builder)
             !added)
             return added;
     const std::string folder = std::string(kBundleFolder) + "/";
+    // The tutorial scene's thumbnail comes with the application, as its scene does.
+    if (const DemoScene* tutorial = findDemoScene(kTutorialSceneSid)) {
+        if (Status added
+            = builder.addFile(folder + "bundle_" + std::string(tutorial->name) + ".jpg", thumbnail(tutorial->sid));
+            !added)
+            return added;
+    }
     const Rgba red { 200, 40, 40, 255 }, gold { 240, 200, 90, 255 }, blue { 70, 110, 200, 255 };
     const std::pair<std::string, std::string> files[] = {
         { "scene_questRibbon.png", ribbon(42, 60, red) },

@@ -1,5 +1,6 @@
 #include "DemoScenes.h"
 
+#include "ContentLayout.h"
 #include "DemoSceneRecords.h"
 #include "DemoStories.h"
 #include "FixtureScenes.h"
@@ -46,7 +47,11 @@ Status DemoScenes::addTo(ContentBuilder& builder)
         auto zipped = archive(name);
         if (!zipped)
             return Status::failure("scene archive " + std::string(name) + ": " + zipped.error());
-        if (Status added = builder.addAsset(archiveKey(name), std::move(zipped).value()); !added)
+        // The tutorial's scene is never downloaded: the application carries it as "<name>.zip".
+        Status added = name == SceneLayouts::kTutorialScene
+            ? builder.addFile(std::string(kBundleFolder) + "/" + std::string(name) + ".zip", std::move(zipped).value())
+            : builder.addAsset(archiveKey(name), std::move(zipped).value());
+        if (!added)
             return added;
     }
     return DemoSceneRecords::addTo(builder);

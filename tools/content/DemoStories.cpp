@@ -21,6 +21,8 @@ constexpr DemoScene kScenes[] = {
     { 11, "scene_riddle_pavilion", { "灯谜亭", "燈謎亭" } },
     { 12, "scene_clock_tower", { "时光钟楼", "時光鐘樓" } },
     { 13, "scene_observatory", { "观星台", "觀星台" } },
+    // The first-run tutorial's scene, carried in the application's resources.
+    { 28, "DizovudAvevOzedurodev", { "吉萨河畔", "吉薩河畔" } },
 };
 
 constexpr DemoMission kSpringMissions[] = {
@@ -47,6 +49,9 @@ constexpr DemoMission kCrystalMissions[] = {
     { 1301, "mission_clock_tower", 12, 0, 6, 0, 3, { "时光钟楼", "時光鐘樓" } },
     { 1302, "mission_star_observatory", 13, 0, 6, 0, 5, { "观星台", "觀星台" } },
 };
+constexpr DemoMission kGizaMissions[] = {
+    { 28, "egypt_giza_riverfront", 28, 0, 5, 0, 0, { "吉萨河畔", "吉薩河畔" } },
+};
 
 constexpr DemoStory kStories[] = {
     { 101, "story_spring_garden", kMainStory, { "春日花园", "春日花園" },
@@ -59,6 +64,8 @@ constexpr DemoStory kStories[] = {
       { "在热闹的灯会上猜灯谜、赏花灯。", "在熱鬧的燈會上猜燈謎、賞花燈。" }, kFestivalMissions },
     { 105, "story_time_crystal", kTimeCrystalStory, { "时光秘境", "時光秘境" },
       { "用时光水晶打开通往过去的大门。", "用時光水晶打開通往過去的大門。" }, kCrystalMissions },
+    { 106, "story_giza_riverfront", kMainStory, { "尼罗河畔", "尼羅河畔" },
+      { "坐上时光机，到金字塔下的河畔寻宝。", "坐上時光機，到金字塔下的河畔尋寶。" }, kGizaMissions },
 };
 // clang-format on
 

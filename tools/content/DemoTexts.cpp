@@ -12,6 +12,8 @@
 #include "DemoSceneSelectPictures.h"
 #include "DemoStore.h"
 #include "DemoStories.h"
+#include "DemoTutorial.h"
+#include "DemoTutorialPopups.h"
 #include "TextFileWriter.h"
 
 #include <string>
@@ -577,7 +579,11 @@ std::string DemoTexts::fileXml(Language language, std::string_view category)
              // The quest icons and the reminder.
              DemoQuestHudPictures::texts(),
              // The quest popups, dialogues, tooltips and help.
-             DemoQuestPopups::texts() })
+             DemoQuestPopups::texts(),
+             // The first-run tutorial.
+             DemoTutorial::texts(),
+             // The tutorial's popups and the level-up popup.
+             DemoTutorialPopups::texts() })
         for (const DemoText& text : table) {
             if (text.category == category)
                 writer.add(text.group, text.key, text.text.in(language));

@@ -36,6 +36,7 @@ constexpr SceneThing kThings[] = {
     { "tray", { "托盘", "托盤" }, 64, 20, 1 },
     { "inkstone", { "砚台", "硯台" }, 40, 24, 1 },
     { "comb", { "木梳", "木梳" }, 36, 20, 1 },
+    { "biplane", { "双翼飞机", "雙翼飛機" }, 76, 44, 1 },
 };
 // clang-format on
 
@@ -187,6 +188,16 @@ void drawThing(PngCanvas& c, std::string_view object, int frame, std::uint32_t s
         rimmedRect(c, 0, 0, w, h / 2, kWood);
         for (int x = 2; x < w - 2; x += 4)
             c.fillRect(x, h / 2, 2, h / 2, kWood);
+    } else if (object == "biplane") {
+        // Two wings joined by struts, the body between them, the tail fin and a propeller.
+        rimmedRect(c, 8, 4, w - 24, 7, vary(kRed, seed));
+        rimmedRect(c, 8, h - 17, w - 24, 7, vary(kRed, seed));
+        c.fillRect(16, 10, 3, h - 26, kInk);
+        c.fillRect(w - 26, 10, 3, h - 26, kInk);
+        rimmedEllipse(c, w / 2 - 4, h / 2, w / 2 - 8, 6, kPaper);
+        c.fillTriangle(0, h / 2 - 12, 10, h / 2, 0, h / 2 + 2, vary(kRed, seed));
+        c.fillRect(w - 5, h / 2 - 11, 4, 22, kWood);
+        c.fillEllipse(w - 8, h / 2, 3, 3, kInk);
     }
 }
 

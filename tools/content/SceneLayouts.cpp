@@ -53,6 +53,21 @@ const std::vector<Placement> kScholarStudy = {
     { "tray", 800, 492, Motion::Still, "cup", -16, -8 },
     { "coin", 470, 570 },
 };
+// The tutorial's riverfront: the biplane to find first, by the water under the pyramids.
+const std::vector<Placement> kGizaRiverfront = {
+    { "biplane", 520, 240, Motion::Bob },
+    { "vase", 140, 300 },
+    { "key", 300, 470 },
+    { "drum", 760, 470 },
+    { "mask", 900, 300, Motion::Sway },
+    { "coin", 420, 560 },
+    { "mirror", 640, 350 },
+    { "fish", 260, 560, Motion::Bob },
+    { "scroll", 880, 540 },
+    { "bird", 180, 120, Motion::Bob },
+    { "lantern", 60, 200, Motion::Flicker },
+    { "tray", 700, 560, Motion::Still, "cup", 20, -8 },
+};
 // Spots for the scenes placed by pattern: on shelves, the table and the floor.
 constexpr std::array<std::pair<int, int>, 13> kSpots = { {
     { 140, 280 }, { 260, 282 }, { 420, 280 }, { 600, 462 }, { 720, 464 }, { 860, 462 },
@@ -154,6 +169,8 @@ SceneLayout SceneLayouts::layoutOf(std::string_view sceneName)
         layout = { std::string(sceneName), Backdrop::LotusPond, 4, true, true, kLotusPond };
     else if (sceneName == "scene_scholar_study")
         layout = { std::string(sceneName), Backdrop::ScholarStudy, 2, false, false, kScholarStudy };
+    else if (sceneName == kTutorialScene)
+        layout = { std::string(sceneName), Backdrop::Generic, 1, false, false, kGizaRiverfront };
     else
         layout = patterned(sceneName);
     // Every thing stays whole between the top bar and the bottom bar: one under a bar could

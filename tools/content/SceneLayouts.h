@@ -44,6 +44,8 @@ public:
     // under the top bar and the bottom bar covers it from 591 down.
     static constexpr int kPlayableTop = 0;
     static constexpr int kPlayableBottom = 591;
+    // The scene the first-run tutorial plays; the application carries it in its resources.
+    static constexpr std::string_view kTutorialScene = "DizovudAvevOzedurodev";
 
     // The layout of a demo scene: by hand for three scenes, placed by a seeded pattern otherwise.
     static SceneLayout layoutOf(std::string_view sceneName);

@@ -1,4 +1,5 @@
 #include "app/links/GamePlacementHost.h"
+#include "quests/TutorialManager.h"
 
 #include "AssetManager/ResourceStreamManager.h"
 #include "BITracker/TrackerWrapper.h"
@@ -109,8 +110,8 @@ void GamePlacementHost::newSceneUnlockCheck(int reputation, int pending, bool co
 
 bool GamePlacementHost::secondAnubisHandled() const
 {
-    // The tutorial manager's flags land with the tutorial.
-    return false;
+    auto tutorial = TutorialManager::existingInstance();
+    return tutorial && tutorial->secondAnubisHandled();
 }
 
 bool GamePlacementHost::isDeveloperBuild() const

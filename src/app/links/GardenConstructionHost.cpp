@@ -7,7 +7,9 @@
 #include "garden/world/EditModePopUp.h"
 #include "garden/world/IGardenEditHost.h"
 #include "garden/world/ModeManager.h"
+#include "garden/world/PlacementPopover.h"
 #include "isoEngine/building/BuildingView.h"
+#include "quests/TutorialManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "shell/ViewManager.h"
@@ -182,6 +184,25 @@ void GardenConstructionHost::openPopup(const std::string& className, const Value
         return;
     if (auto manager = ViewManager::sharedInstance())
         manager->showPopup(className, manager->popupLayer().get(), data);
+}
+
+bool GardenConstructionHost::isTutorialMode() const
+{
+    return !m_detached && m_editHost.isTutorialMode();
+}
+
+void GardenConstructionHost::tutorialBuildingDue(View& tapToFinishView)
+{
+    View* layer = isoLayer();
+    auto tutorial = TutorialManager::existingInstance();
+    if (m_detached || !layer || !tutorial)
+        return;
+    // The placement popover counts only while it is up (the second statue being placed).
+    ModeManager* modes = m_controller.modeManager();
+    View* placement = nullptr;
+    if (modes && modes->visiblePopup() == IModeManager::kPopupPlacement)
+        placement = modes->placementPopover().view().get();
+    tutorial->tutorialBuildingDue(*layer, tapToFinishView, placement);
 }
 
 } // namespace tessaly

@@ -36,6 +36,8 @@ public:
     void showUpgradeTooltip(BuildingView* view) override;
     void hideUpgradeTooltip(BuildingView* view) override;
     void openPopup(const std::string& className, const Value& data) override;
+    bool isTutorialMode() const override;
+    void tutorialBuildingDue(View& tapToFinishView) override;
 
     // The game is going away: from now on nothing is reached and the garden reads as switching.
     void detach();

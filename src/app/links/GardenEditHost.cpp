@@ -1,4 +1,6 @@
 #include "app/links/GardenEditHost.h"
+#include "quests/TutorialManager.h"
+#include "quests/TutorialViewController.h"
 
 #include "garden/world/BuildingGamePlayController.h"
 #include "garden/world/BuildingStatusController.h"
@@ -127,8 +129,7 @@ Size GardenEditHost::layoutScreenSize() const
 
 View* GardenEditHost::tutorialOverlay() const
 {
-    // The tutorial's overlay lands with the tutorial.
-    return nullptr;
+    return TutorialViewController::getInstanceIfMade().get();
 }
 
 void GardenEditHost::bringHUDsToFront()
@@ -210,18 +211,22 @@ void GardenEditHost::zoom(float scale)
 
 bool GardenEditHost::primaryAnubisStamped() const
 {
-    // The tutorial manager's flags land with the tutorial.
-    return false;
+    auto tutorial = TutorialManager::existingInstance();
+    return tutorial && tutorial->primaryAnubisStamped();
 }
 
 bool GardenEditHost::primaryAnubisReady() const
 {
-    return false;
+    auto tutorial = TutorialManager::existingInstance();
+    return tutorial && tutorial->primaryAnubisReady();
 }
 
 void GardenEditHost::setSecondAnubisHandled(bool handled)
 {
-    TRACE_LINE(kTraceInfo, "second tutorial building handled: {} (no tutorial manager yet)", handled);
+    if (auto tutorial = TutorialManager::existingInstance())
+        tutorial->setSecondAnubisHandled(handled);
+    else
+        TRACE_LINE(kTraceInfo, "second tutorial building handled: {} outside a tutorial run", handled);
 }
 
 GardenEditHost::~GardenEditHost() = default;

@@ -1,15 +1,19 @@
 #include "garden/hud/SetGardenInfoAction.h"
 
 #include "amf/AmfOptions.h"
+#include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
-#include "garden/hud/IGardenBarsHost.h"
 #include "server/ErrorVO.h"
 #include "server/Logger/TraceLog.h"
+#include "server/modelInterface/GameServices.h"
+#include "server/modelInterface/IGameScreens.h"
 #include "server/player/UserModel.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
+
+#include <fmt/format.h>
 
 namespace tessaly {
 
@@ -29,22 +33,25 @@ std::string errorMessageOf(const Value& reply)
 void SetGardenInfoAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "");
-    sendServiceCall(kCommand,
-        Value::array({ Value(stringValueOf(m_actionParameter[kGardenNameKey])),
-            Value(stringValueOf(m_actionParameter[kAvatarIdKey])) }),
-        kParserTypeRecords);
+    const std::string name = stringValueOf(m_actionParameter[kGardenNameKey]);
+    const std::string avatar = stringValueOf(m_actionParameter[kAvatarIdKey]);
+    ConsoleLog::debug(fmt::format("The parameters are : {} {}", name, avatar));
+    TRACE(kTraceInfo, "service call user.setGardenInfo starting...param:gardenName={},avatarId={}", name, avatar);
+    sendServiceCall(kCommand, Value::array({ Value(name), Value(avatar) }), kParserTypeRecords);
 }
 
 void SetGardenInfoAction::serviceCallSuccess(const Value& reply)
 {
     TRACE_SCOPE(kTraceInfo, "");
+    TRACE(kTraceInfo, "user.setGardenInfo BE call loaded successfully, obj={}", static_cast<const void*>(this));
     if (auto user = UserModel::shared()) {
         user->setProfile_pic_id(intValueOf(m_actionParameter[kAvatarIdKey]));
         user->setTheGardenName(stringValueOf(m_actionParameter[kGardenNameKey]));
     }
     NotificationCenter::defaultCenter().post(ViewManager::kActivateIsoLayer, this);
-    auto host = IGardenBarsHost::installed();
-    if (host && host->isTutorialMode())
+    // Whoever started the save, a success in the tutorial finishes its garden-name step.
+    const auto& screens = GameServices::current().screens;
+    if (screens && screens->isTutorialMode())
         NotificationCenter::defaultCenter().post("TutorialStepNotification", nullptr,
             Value::dictionary({ { "TutorialStep", kSavedTutorialStep }, { "StepMode", 1 } }));
     success(reply); // may free this action
@@ -54,10 +61,12 @@ bool SetGardenInfoAction::serviceCallFailure(const Value& reply)
 {
     TRACE_SCOPE(kTraceWarn, "");
     NotificationCenter::defaultCenter().post(ViewManager::kActivateIsoLayer, this);
-    GenericPopUp::open({ Value::dictionary({ { "style", 0 }, { "title", BasePanel::panelText(1, kGardenInfoTexts) },
-                             { "message", errorMessageOf(reply) },
-                             { "button1Text", BasePanel::panelText(2, kGardenInfoTexts) }, { "popupSize", "small" } }),
-        false });
+    TRACE(kTraceWarn, "user.setGardenInfo BE call failed, obj={}", static_cast<const void*>(this));
+    const Value data = Value::dictionary(
+        { { "style", 0 }, { "title", BasePanel::panelText(1, kGardenInfoTexts) }, { "message", errorMessageOf(reply) },
+            { "button1Text", BasePanel::panelText(2, kGardenInfoTexts) }, { "popupSize", "small" } });
+    GenericPopUp::open({ data, false });
+    TRACE(kTraceInfo, "data: {}", data.describe());
     fail(reply); // may free this action
     // The server's message is shown: the gateway need not act on the record again.
     return true;

@@ -193,6 +193,11 @@ void BuildingGamePlayController::tick()
             m_tapToFinishPopup->hidePopUp();
         m_tapToFinishPopup->showPopoverinView(m_parent->getView());
         m_isTapToFinishVisible = true;
+        if (m_host->isTutorialMode() && d->name && *d->name == kTutorialBuilding) {
+            // The tutorial takes this popover over; the building waits off the loop for the tap.
+            m_host->tutorialBuildingDue(*m_tapToFinishPopup->view());
+            removeFromQueue();
+        }
         m_timeRemain = double(finish - now);
         m_host->hideEditPopoverOver(m_parent);
         return;

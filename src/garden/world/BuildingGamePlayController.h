@@ -35,6 +35,8 @@ public:
     static constexpr const char* kActivateIsoLayer = "activateIsoLayer";
     static constexpr const char* kSuccessLog = "Upgrade decoration successful.";
     static constexpr const char* kFailureLog = "Upgrade decoration failure";
+    // The first-run tutorial's own building: when it is due the tutorial takes over.
+    static constexpr const char* kTutorialBuilding = "egyptian_standing_anubis";
 
     // `honoursFinishCheat`: the developer switch that finishes constructions from a tick; only
     // developer builds have it.

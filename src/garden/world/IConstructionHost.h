@@ -44,6 +44,12 @@ public:
     virtual void hideUpgradeTooltip(BuildingView* view) = 0;
     // Opens a popup by class name on the view manager's popup layer.
     virtual void openPopup(const std::string& className, const Value& data) = 0;
+
+    // ---- The first-run tutorial
+    virtual bool isTutorialMode() const = 0;
+    // The tutorial's own building is due and its tap-to-finish popover is up: the tutorial marks
+    // it ready and decides what comes to the front.
+    virtual void tutorialBuildingDue(View& tapToFinishView) = 0;
 };
 
 } // namespace tessaly

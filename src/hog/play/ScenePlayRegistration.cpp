@@ -17,7 +17,6 @@
 #include "hog/play/SceneProgressBlitzAction.h"
 #include "hog/play/SceneSelectPanel.h"
 #include "hog/play/TakeItEasyPopup.h"
-#include "hog/play/UpdateTutorialStageAction.h"
 #include "server/actionInterface/ActionManager.h"
 #include "shell/ViewManager.h"
 
@@ -31,8 +30,6 @@ void registerScenePlayActions(ActionManager& manager)
     manager.registerAction<SceneProgressAction>(SceneProgressAction::kClassName);
     manager.registerAction<SceneProgressBlitzAction>(SceneProgressBlitzAction::kClassName);
     manager.registerAction<HogSceneUpdateHintUsedAction>(HogSceneUpdateHintUsedAction::kClassName);
-    if (!manager.isRegistered(UpdateTutorialStageAction::kClassName))
-        manager.registerAction<UpdateTutorialStageAction>(UpdateTutorialStageAction::kClassName);
 }
 
 void registerScenePlayRecords(RecordRegistry& registry)

@@ -56,6 +56,10 @@ public:
     int style() const { return m_style; }
     void setDelegate(std::weak_ptr<GenericPopUpDelegate> delegate) { m_delegate = std::move(delegate); }
     bool hasDelegate() const { return !m_delegate.expired(); }
+    // The delegate is held weakly. An owner that must outlive nothing but this popup (a tile whose
+    // strip may go while its popup waits for an answer) is kept here and let go with the popup,
+    // however it closes.
+    void keepAlive(std::shared_ptr<void> owner) { m_keptAlive = std::move(owner); }
     const std::optional<FatalCause>& fatalCause() const { return m_fatalCause; }
 
     // The program-wide exit flag (the cause of the fatal popup on screen), none at start.
@@ -136,6 +140,7 @@ private:
 
     int m_style = 0;
     std::weak_ptr<GenericPopUpDelegate> m_delegate;
+    std::shared_ptr<void> m_keptAlive;
     std::optional<FatalCause> m_fatalCause;
 };
 

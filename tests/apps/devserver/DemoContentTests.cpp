@@ -236,6 +236,53 @@ TEST(DemoContentTests, TheBootstrapRecordHoldsAConsistentGarden)
     EXPECT_TRUE(record["game_rules"].contains("xml_version"));
 }
 
+// The first-run tutorial's content: its scene with the biplane comes with the application (never
+// from the catalogue) with its thumbnail, its mission is on offer with a record, and one statue
+// from the artifacts tab, built in 30 s, lifts the player's reputation to the next locked scene.
+TEST(DemoContentTests, TheTutorialsSceneIsBundledAndItsStatueOpensTheNextScene)
+{
+    const std::string scene(SceneLayouts::kTutorialScene);
+    const std::string* zipped = demo().file(std::string(kBundleFolder) + "/" + scene + ".zip");
+    ASSERT_NE(zipped, nullptr);
+    EXPECT_TRUE(zipped->starts_with("PK"));
+    EXPECT_EQ(demo().file("cdn/scenes/" + scene + ".zip"), nullptr);
+    EXPECT_EQ(demo().file("cdn/" + std::string(kCatalogFileName))->find(scene + ".zip"), std::string::npos);
+    EXPECT_NE(demo().file(std::string(kBundleFolder) + "/bundle_" + scene + ".jpg"), nullptr);
+
+    const Value items = fixture("start_scene.load.mid=28")["dataVO"]["items"];
+    ASSERT_TRUE(items.isArray());
+    bool biplane = false;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        biplane = biplane || items.at(i)["name"].asString().starts_with("biplane_");
+    EXPECT_TRUE(biplane);
+    const DemoMission* tutorialMission = nullptr;
+    int lockedAbove = 0;
+    const int reputation = intValueOf(fixture("bootstrap.load")["dataVO"]["user"]["reputation"]);
+    for (const DemoStory& story : demoStories()) {
+        for (const DemoMission& mission : story.missions) {
+            if (mission.mid == 28)
+                tutorialMission = &mission;
+            if (story.disposition == kMainStory && mission.reputation > reputation
+                && (lockedAbove == 0 || mission.reputation < lockedAbove))
+                lockedAbove = mission.reputation;
+        }
+    }
+    ASSERT_NE(tutorialMission, nullptr);
+    EXPECT_EQ(tutorialMission->name, "egypt_giza_riverfront");
+    ASSERT_NE(findDemoScene(tutorialMission->sceneSid), nullptr);
+    EXPECT_EQ(findDemoScene(tutorialMission->sceneSid)->name, scene);
+    EXPECT_EQ(tutorialMission->reputation, 0) << "open from the start";
+
+    const auto statue = std::find_if(demoBuildings().begin(), demoBuildings().end(),
+        [](const DemoBuilding& b) { return b.name == "egyptian_standing_anubis"; });
+    ASSERT_NE(statue, demoBuildings().end());
+    EXPECT_EQ(statue->kind, kArtifact);
+    EXPECT_EQ(statue->buildSeconds, 30);
+    EXPECT_EQ(statue->unlockLevel, 1);
+    ASSERT_GT(lockedAbove, 0);
+    EXPECT_GE(reputation + statue->reputation, lockedAbove);
+}
+
 // What a player meets in the demo garden: every building on offer has art the garden can draw,
 // its sell thumbnail is that art, and the time machine stands in the garden without being sold.
 TEST(DemoContentTests, EveryBuildingOnOfferHasArtAndAThumbnailOfItsOwn)

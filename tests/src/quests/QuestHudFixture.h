@@ -17,7 +17,6 @@
 #include "shell/ViewManager.h"
 #include "support/LoggedPanel.h"
 #include "ui/Image.h"
-#include "ui/Layer.h"
 #include "ui/ResourcePaths.h"
 #include "ui/Window.h"
 
@@ -65,21 +64,27 @@ protected:
 
     ~QuestHudFixture() override
     {
-        for (const auto& request : pictures)
-            request->cleanup();
+        forgetPictureRequests();
         QuestUIManager::resetSharedInstanceForTests();
         CharacterConversationController::resetSharedInstanceForTests();
         window.reset();
         ViewManager::install(m_previousViews);
         views.reset();
-        // The icons' bounces and arrows still running hold their views: this test's loop ends here.
-        Layer::abandonAllAnimations();
         loop().pump();
         ResourcePaths::setFolders(m_folders);
         ProgramSettings::restore(m_settings);
     }
 
     static std::shared_ptr<QuestUIManager> hud() { return QuestUIManager::sharedInstance(); }
+
+    // Drops the picture requests made so far. A request holds itself until its load ends, which
+    // never comes here, so each is let go first.
+    void forgetPictureRequests()
+    {
+        for (const auto& request : pictures)
+            request->cleanup();
+        pictures.clear();
+    }
 
     // A quest put straight into the quest manager.
     static std::shared_ptr<QuestObject> addQuest(const std::string& qid, const std::string& priority,

@@ -300,10 +300,7 @@ TEST_F(QuestHudTest, TapsOpenWhatTheQuestsStateCallsFor)
         q->introDialogues = row.intro;
         q->outroDialogues = "done";
         hud()->updateQuestUIManger();
-        // The requests hold themselves until answered or cleaned up, as the fixture does at its end.
-        for (const auto& request : pictures)
-            request->cleanup();
-        pictures.clear();
+        forgetPictureRequests();
         tapIcon("1");
         ASSERT_FALSE(sounds.empty()) << row.name;
         EXPECT_EQ(sounds.front(), "ButtonClickYes") << row.name;

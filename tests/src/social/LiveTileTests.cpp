@@ -606,8 +606,9 @@ TEST_F(LiveTileTests, TheInvitationsResultIsFollowed)
         auto stored = person(c.bit, "p1", "Pat");
         EXPECT_EQ(social->getAndUpdateUserInviteData(*stored), c.invited) << "what the defaults remember";
         EXPECT_EQ(tile()->invite->isEnabled(), c.buttonEnabled);
-        if (c.buttonEnabled)
+        if (c.buttonEnabled) {
             EXPECT_TRUE(tile()->checkMark->isHidden());
+        }
         if (c.rewarded) {
             ASSERT_EQ(startedNames(), std::vector<std::string> { "CollectRewardAction 12313" });
             EXPECT_EQ(started[0].parameters, Value::dictionary({ { "SET_EVENT_ID", 1 }, { "SET_PARAM_TYPE", 1 } }));

@@ -21,6 +21,8 @@
 #include "app/script/steps/ShellSteps.h"
 #include "app/script/steps/SocialSteps.h"
 #include "app/script/steps/StoreSteps.h"
+#include "app/script/steps/TutorialPopupSteps.h"
+#include "app/script/steps/TutorialSteps.h"
 #include "app/script/steps/UpgradeSteps.h"
 #include "app/script/steps/VisitSteps.h"
 
@@ -60,6 +62,10 @@ constexpr StepTableEntry kSteps[] = {
     { "questhud", &QuestHudSteps::attach },
     // The character dialogue, the quest reward, the tooltips, the blitz help and the help page.
     { "questpopups", &QuestPopupSteps::attach },
+    // The first-run tutorial's step machine and its views.
+    { "tutorial", &TutorialSteps::attach },
+    // The tutorial's welcome, garden-name and hint-unlock popups and the level-up popup.
+    { "tutorialPopups", &TutorialPopupSteps::attach },
 };
 
 } // namespace

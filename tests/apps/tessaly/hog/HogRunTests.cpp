@@ -15,6 +15,7 @@
 #include "server/missions/HOGModel.h"
 #include "server/player/UserModel.h"
 #include "shell/ViewManager.h"
+#include "support/ExpectedFiles.h"
 #include "support/GameSession.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -53,29 +54,11 @@ constexpr const char* kLoad = "start_scene.load";
 constexpr const char* kBlitzLoad = "start_scene.loadblitz";
 constexpr const char* kPlayer = "10001";
 
-bool rewriteRequested()
-{
-    if (const char* env = std::getenv("TESSALY_REWRITE_EXPECTED"); env && std::string(env) == "1")
-        return true;
-    std::ifstream in("/proc/self/cmdline", std::ios::binary);
-    std::string argument;
-    while (std::getline(in, argument, '\0'))
-        if (argument == "--rewrite-expected")
-            return true;
-    return false;
-}
-
-Json readJson(const fs::path& path)
-{
-    std::ifstream in(path);
-    return Json::parse(in, nullptr, false);
-}
-
 // The run's own player: the demo record at level 10 with goggles in stock.
 Status writeRunPlayer(DevServerProcess& server)
 {
-    Json record = readJson(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
-    const Json player = readJson(kRunDir / "hog_player.json");
+    Json record = readJsonFile(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
+    const Json player = readJsonFile(kRunDir / "hog_player.json");
     if (record.is_discarded() || player.is_discarded())
         return Status::failure("the player record or its overrides are not JSON");
     record["dataVO"]["user"].update(player);
@@ -366,11 +349,11 @@ TEST_F(HogRunTest, TheTeaHouseAndABlitzRoundFromLaunchToTheGarden)
 
     const Json actual = runLog();
     expectEveryCommandAnswered(actual);
-    if (rewriteRequested()) {
+    if (rewriteExpectedRequested()) {
         std::ofstream(kExpectedFile) << actual.dump(2) << "\n";
         GTEST_SKIP() << "wrote " << kExpectedFile;
     }
-    const Json expected = readJson(kExpectedFile);
+    const Json expected = readJsonFile(kExpectedFile);
     ASSERT_FALSE(expected.is_discarded()) << kExpectedFile;
     const std::string difference = firstDifference(expected, actual);
     EXPECT_TRUE(difference.empty()) << difference;
@@ -471,7 +454,7 @@ TEST_P(HogFaultRunTest, EndsInTheGardenWithTheRequestsUpToTheFault)
     }
     expectNothingLeftOver();
 
-    const Json expected = readJson(kExpectedFile);
+    const Json expected = readJsonFile(kExpectedFile);
     ASSERT_FALSE(expected.is_discarded()) << kExpectedFile;
     const Json actual = runLog();
     const std::ptrdiff_t count = *c.throughCommand ? throughFirst(expected, c.throughCommand) : -1;

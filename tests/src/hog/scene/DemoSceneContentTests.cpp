@@ -74,7 +74,9 @@ TEST_F(DemoSceneContentTests, ItemTextsAreInTheCatalogueForBothLanguageFolders)
             const std::string key = "xml/" + std::string(folder) + "text_manager_items_" + std::string(scene) + ".xml";
             EXPECT_TRUE(keys.count(key)) << key;
         }
-        EXPECT_TRUE(keys.count(content::DemoScenes::archiveKey(scene))) << scene;
+        // The tutorial's scene comes with the application and is never downloaded.
+        const bool bundled = scene == content::SceneLayouts::kTutorialScene;
+        EXPECT_EQ(keys.count(content::DemoScenes::archiveKey(scene)), bundled ? 0u : 1u) << scene;
     }
     const std::string* texts
         = m_builder.file(std::string(content::kCdnFolder) + "/xml/zh_cn/text_manager_items_scene_tea_house.xml");

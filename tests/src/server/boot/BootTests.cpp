@@ -283,7 +283,7 @@ TEST_F(BootTests, TheStartUpJobsLoadTheDemoPlayerAndAPurchaseFollows)
 
     // The mission model: the chapters, the blitz missions and the next mission to unlock.
     auto missions = m_models->getModelAs<HOGModel>(HOGModel::kClassName);
-    EXPECT_EQ(missions->_stories().size(), 4u);
+    EXPECT_EQ(missions->_stories().size(), 5u);
     EXPECT_EQ(missions->_blitzMissions().size(), 2u);
     ASSERT_NE(g->nextMissionToBeUnlocked, nullptr);
     EXPECT_EQ(g->nextMissionToBeUnlocked->mid, "1003");

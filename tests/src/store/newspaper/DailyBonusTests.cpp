@@ -106,8 +106,9 @@ TEST_F(DailyBonusTests, ReadinessPicksTheStreakAndEachDaysStatus)
         EXPECT_EQ(controller->bonusStreak, c.expectedStreak);
         EXPECT_EQ(controller->dailyBonusReadyToBeCollected, c.ready);
         EXPECT_EQ(controller->statuses, c.statuses);
-        if (c.statuses[4] == ML)
+        if (c.statuses[4] == ML) {
             EXPECT_EQ(C::daysUntil(4, controller->bonusStreak, c.ready), c.mysteryIn);
+        }
         // Exactly the collectable day offers an enabled, blinking button.
         for (int k = 0; k < C::kDays; ++k) {
             const auto& tile = controller->dailyBonusTiles[std::size_t(k)];
@@ -313,13 +314,28 @@ TEST_F(DailyBonusTests, TheCollectedPopupAnswersEachButton)
         EXPECT_EQ(postHost->posts.size(), c.wallPosts);
         EXPECT_EQ(postHost->previews.size(), c.previews);
         EXPECT_EQ(lastOpened("SocialPopUp") != nullptr, c.socialPopup);
-        if (c.button == 10004)
+        if (c.button == 10004) {
             EXPECT_EQ(sounds.back(), "WindowClosed");
+        }
         if (auto open = collectedPopup())
             open->close();
         m_views->closePopup("SocialPopUp");
         opened.clear();
     }
+}
+
+TEST_F(DailyBonusTests, AnOpenCollectedPopupKeepsItsTileUntilItClosesHoweverItCloses)
+{
+    markRated();
+    auto controller = collectDayTwo();
+    std::weak_ptr<DailyBonusTile> tile = controller->dailyBonusTiles[1];
+    controller.reset();
+    ASSERT_FALSE(tile.expired()); // the popup still waits for its answer
+    ASSERT_NE(collectedPopup(), nullptr);
+    collectedPopup()->close(); // not through one of the tile's buttons
+    EXPECT_EQ(collectedPopup(), nullptr);
+    loop().pump(); // a closed popup is released at the end of the turn, and its tile with it
+    EXPECT_TRUE(tile.expired());
 }
 
 TEST_F(DailyBonusTests, ThePostCarriesTheRulesLinksAndTheShortLinkOnTheMicroblog)
@@ -405,6 +421,7 @@ TEST_F(DailyBonusTests, TheConsoleCheatMarksTheTileAndTearingDownStopsTheBlink)
 
     std::weak_ptr<DailyBonusTile> tile = controller->dailyBonusTiles[1];
     controller.reset();
+    loop().pump(); // the closed popup goes at the end of the turn
     EXPECT_TRUE(tile.expired()); // no timer keeps it
 }
 

@@ -6,6 +6,7 @@
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
 #include "quests/HelpView.h"
+#include "quests/TutorialManager.h"
 #include "server/NetController/NetController.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -283,7 +284,9 @@ TEST_F(PlayerPaths, ADragGrabsTheBuildingWhereTheFingerCameDown)
 
 // A player saved in the middle of the tutorial, which the game cannot pick up, plays the garden:
 // it pans and its buildings move.
-TEST_F(PlayerPaths, APlayerInTheMiddleOfTheTutorialCanMoveTheGarden)
+// A stored stage below the tutorial's own (5) starts the tutorial from its first step rather
+// than leaving the garden in a tutorial mode nothing could end.
+TEST_F(PlayerPaths, APlayerWithAStageBelowTheTutorialsStartsItFromTheFirstStep)
 {
     Json bootstrap = demoReply("bootstrap.load");
     ASSERT_FALSE(bootstrap.is_discarded());
@@ -291,9 +294,11 @@ TEST_F(PlayerPaths, APlayerInTheMiddleOfTheTutorialCanMoveTheGarden)
     ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
     ASSERT_NO_FATAL_FAILURE(launch());
     EXPECT_EQ(UserModel::shared()->tutorialStage(), 5);
-    EXPECT_FALSE(GameViewController::sharedInstance()->isTutorialMode());
-    ASSERT_NO_FATAL_FAILURE(dragPreview(kPottedBonsai, "8 0"));
-    EXPECT_EQ(previewCell(), "8 0");
+    EXPECT_TRUE(GameViewController::sharedInstance()->isTutorialMode());
+    ASSERT_NE(TutorialManager::existingInstance(), nullptr);
+    EXPECT_EQ(TutorialManager::existingInstance()->currentTutorialStep(), 0);
+    // The script goes on from there: the welcome's close shows the guide's first bubble.
+    play("tutorial-post 0 1\ntutorial-wait 1 within 2\nexpect view id:tutorialBubble\n");
 }
 
 // A scene tile tapped without energy opens the energy offers with the demo's four packs and the

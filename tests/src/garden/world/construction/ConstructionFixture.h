@@ -48,6 +48,13 @@ public:
         log.push_back("popup " + className + " " + data.describe());
     }
 
+    bool isTutorialMode() const override { return tutorialMode; }
+    void tutorialBuildingDue(View& tapToFinishView) override
+    {
+        log.push_back("tutorialBuildingDue");
+        dueViews.push_back(&tapToFinishView);
+    }
+
     int count(const std::string& entry) const { return int(std::count(log.begin(), log.end(), entry)); }
 
     std::shared_ptr<View> layer = std::make_shared<View>();
@@ -55,7 +62,9 @@ public:
     bool crystalChapters = false;
     bool upgrades = false;
     std::string language = "en/";
+    bool tutorialMode = false;
     std::vector<std::string> log;
+    std::vector<View*> dueViews;
 };
 
 // Garden edit mode's host as the popovers use it: texts as "t<key>", the upgrade switch, the

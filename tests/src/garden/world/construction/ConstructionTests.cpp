@@ -93,6 +93,41 @@ TEST_F(ConstructionTests, TheFinishTimeItselfIsNotDueOneSecondLaterIs)
     EXPECT_EQ(host.count("hideEditPopover"), 1) << "the edit popover over it hides when it falls due";
 }
 
+TEST_F(ConstructionTests, OnlyTheTutorialsBuildingInTutorialModeIsHandedToTheTutorialWhenDue)
+{
+    const struct {
+        const char* name;
+        bool tutorialMode;
+        bool handed;
+    } cases[] = { { Controller::kTutorialBuilding, true, true }, { Controller::kTutorialBuilding, false, false },
+        { "piece_1201", true, false } };
+    int mdid = 20;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + (c.tutorialMode ? " in the tutorial" : " outside it"));
+        host.log.clear();
+        host.dueViews.clear();
+        host.tutorialMode = c.tutorialMode;
+        auto d = building("1201");
+        d->name = c.name;
+        setServerTime(kCreated);
+        auto controller = place(d, ++mdid);
+        setServerTime(kCreated + kBuildTime - 1);
+        controller->tick();
+        EXPECT_EQ(host.count("tutorialBuildingDue"), 0) << "not before it is due";
+        setServerTime(kCreated + kBuildTime + 1);
+        controller->tick();
+        EXPECT_TRUE(tapShown(*controller)) << "the tap-to-finish shows either way";
+        EXPECT_EQ(host.count("tutorialBuildingDue"), c.handed ? 1 : 0);
+        EXPECT_EQ(inQueue(controller), !c.handed) << "the tutorial's building waits off the loop";
+        if (c.handed) {
+            ASSERT_EQ(host.dueViews.size(), 1u);
+            EXPECT_EQ(host.dueViews[0], controller->tapToFinishPopup()->view().get());
+        }
+        EXPECT_EQ(host.count("hideEditPopover"), 1);
+        world->removeAllBuilding();
+    }
+}
+
 TEST_F(ConstructionTests, AnOpenDrawerHoldsTheTapToFinishUntilItCloses)
 {
     auto controller = place(building("1201"));

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "quests/ITutorialHost.h"
+
+namespace tessaly {
+
+class GameViewController;
+
+// The tutorial's way to the game: the main view controller's tutorial flag and loops, the
+// program's world and camera, the quests, the scene coordinator and analytics.
+class GameTutorialHost : public ITutorialHost {
+public:
+    explicit GameTutorialHost(GameViewController& controller)
+        : m_controller(controller)
+    {
+    }
+
+    bool isTutorialMode() const override;
+    void setIsTutorialMode(bool on) override;
+    void startGameplayLoop() override;
+    void setRefreashQuestLater(bool on) override;
+    void panCamera(int dx, int dy) override;
+    void setZoom(float zoom) override;
+    float zoom() const override;
+    void refreshTapToFinishPopovers() override;
+    void refreashQuests() override;
+    void hideHOGScene() override;
+    void reportTutorialStep(int step) override;
+    void trackPageview(const std::string& name) override;
+
+private:
+    GameViewController& m_controller;
+};
+
+} // namespace tessaly

@@ -1,0 +1,480 @@
+#include "quests/TutorialManager.h"
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/StringUtils.h"
+#include "quests/ActionObject.h"
+#include "quests/ITutorialHost.h"
+#include "quests/QuestObject.h"
+#include "quests/QuestPopupData.h"
+#include "quests/QuestRewardVO.h"
+#include "quests/TutorialConversationController.h"
+#include "quests/TutorialStepTable.h"
+#include "quests/TutorialViewController.h"
+#include "quests/UpdateTutorialStageAction.h"
+#include "server/Logger/TraceLog.h"
+#include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/GameServices.h"
+#include "server/modelInterface/IGameScreens.h"
+#include "server/modelInterface/ProgramSettings.h"
+#include "server/player/UserModel.h"
+#include "server/texts/UITextManager.h"
+#include "server/vo/LevelDefinitionVO.h"
+#include "shell/ViewManager.h"
+#include "ui/Button.h"
+#include "ui/Image.h"
+
+namespace tessaly {
+
+namespace {
+
+constexpr const char* kWelcomePopUp = "WelcomePopUp";
+constexpr const char* kLevelUpPopup = "LevelUpPopup";
+constexpr const char* kQuestReminderPopUp = "QuestReminderPopUp";
+constexpr const char* kQuestRewardPopUp = "QuestRewardPopUp";
+constexpr const char* kAddMoreNeighborPopUp = "AddMoreNeighborPopUp";
+constexpr const char* kMoreNeighboursTexts = "GetMoreNeighborPopup";
+constexpr const char* kTutorialQuestName = "tutorial_quest";
+constexpr const char* kTutorialQuestTitle = "TutorialStep_18_Quest1.qTitle";
+constexpr const char* kQuestButtonArt = "quest_zezadad.png";
+constexpr const char* kPageViewPrefix = "new_user_flow";
+constexpr int kStageActionId = 1;
+constexpr int kSilverGift = 1000;
+constexpr float kUsualPhoneZoom = 1.4f;
+constexpr double kQuestButtonScale = 0.8;
+
+std::shared_ptr<TutorialManager>& tutorialManagerSlot()
+{
+    static std::shared_ptr<TutorialManager> manager;
+    return manager;
+}
+
+std::string tutorialText(const char* key)
+{
+    return UITextManager::getTutorialTextByKey(key).value_or(key);
+}
+
+View* tutorialLayer(TutorialStepTable::Layer layer)
+{
+    auto views = ViewManager::sharedInstance();
+    if (!views)
+        return nullptr;
+    switch (layer) {
+    case TutorialStepTable::Layer::Garden: return views->isoLayer().get();
+    case TutorialStepTable::Layer::Scene: return views->hogLayer().get();
+    case TutorialStepTable::Layer::Popups: return views->popupLayer().get();
+    }
+    return nullptr;
+}
+
+// Opens a popup by name on the popup layer; a popup the game does not know is traced, not shown.
+void showTutorialPopup(const char* className, const Value& data)
+{
+    auto views = ViewManager::sharedInstance();
+    if (!views || !views->hasPopupClass(className)) {
+        TRACE_LINE(kTraceErr, "tutorial popup {} is not available", className);
+        return;
+    }
+    if (!views->showPopup(className, nullptr, data))
+        TRACE_LINE(kTraceWarn, "tutorial popup {} did not open", className);
+}
+
+std::shared_ptr<ActionObject> tutorialQuestAction(
+    const char* descriptionKey, const char* type, const char* value, int done)
+{
+    auto action = std::make_shared<ActionObject>();
+    action->description = tutorialText(descriptionKey);
+    action->actionType = type;
+    action->actionValue = value;
+    action->completedCount = done;
+    return action;
+}
+
+} // namespace
+
+std::shared_ptr<TutorialManager> TutorialManager::sharedInstance()
+{
+    auto& slot = tutorialManagerSlot();
+    if (!slot) {
+        slot = std::make_shared<TutorialManager>();
+        std::weak_ptr<TutorialManager> weak = slot;
+        NotificationCenter::defaultCenter().addObserver(kTutorialStepNotification, nullptr,
+            std::weak_ptr<const void>(slot), [weak](const Notification& notification) {
+                if (auto self = weak.lock())
+                    self->TutorialStepNotificationObserver(notification);
+            });
+    }
+    return slot;
+}
+
+std::shared_ptr<TutorialManager> TutorialManager::existingInstance()
+{
+    return tutorialManagerSlot();
+}
+
+void TutorialManager::resetSharedInstanceForTests()
+{
+    auto& slot = tutorialManagerSlot();
+    if (slot)
+        NotificationCenter::defaultCenter().removeObserver(slot.get());
+    slot.reset();
+}
+
+TutorialManager::TutorialManager() = default;
+TutorialManager::~TutorialManager() = default;
+
+int TutorialManager::resumeStepForStage(int stage)
+{
+    switch (stage) {
+    case 13: return 13;
+    case 14: return 16;
+    case 15: return 25;
+    case 16: return 28;
+    default: return stage >= 17 ? kLastStep : kFirstStep;
+    }
+}
+
+// ---- Dispatch
+
+void TutorialManager::TutorialStepNotificationObserver(const Notification& notification)
+{
+    dispatch(notification.userInfo);
+}
+
+void TutorialManager::TutorialStepObserverLocal(const Value& info)
+{
+    dispatch(info);
+}
+
+void TutorialManager::dispatch(const Value& info)
+{
+    auto game = host();
+    if (!game || !game->isTutorialMode())
+        return;
+    const Value* stepValue = info.isKeyed() ? info.find(kTutorialStepKey) : nullptr;
+    const Value* modeValue = info.isKeyed() ? info.find(kStepModeKey) : nullptr;
+    if (!stepValue || !modeValue)
+        return;
+    const int step = intValueOf(*stepValue);
+    const int mode = intValueOf(*modeValue);
+    if (mode == kShowMode)
+        ShowTutorialStep(step);
+    else if (mode == kCleanUpMode)
+        CleanUpTutorialStep(step);
+}
+
+void TutorialManager::showNext(int step)
+{
+    TutorialStepObserverLocal(
+        Value::dictionary({ { kTutorialStepKey, Value::integer(step) }, { kStepModeKey, Value::integer(kShowMode) } }));
+}
+
+void TutorialManager::saveStage(const char* stage)
+{
+    m_savedStages.emplace_back(stage);
+    ActionManager::sharedInstance()->executeActionId(kStageActionId, UpdateTutorialStageAction::kClassName, {},
+        Value::dictionary({ { UpdateTutorialStageAction::kStageKey, stage } }));
+}
+
+// ---- Show
+
+void TutorialManager::ShowTutorialStep(int step)
+{
+    auto game = host();
+    if (step > 0 && game)
+        game->reportTutorialStep(step);
+    TRACE_LINE(kTraceInfo, "self={}, step={}", static_cast<const void*>(this), step);
+    m_currentTutorialStep = step;
+    if (game)
+        game->trackPageview(std::string(kPageViewPrefix) + ":" + std::to_string(m_currentTutorialStep));
+    if (step < kFirstStep || step > kLastStep)
+        return;
+
+    switch (TutorialStepTable::kindOf(step)) {
+    case TutorialStepTable::Kind::Bubble: showBubbleStep(step); return;
+    case TutorialStepTable::Kind::Overlay: showOverlayStep(step); return;
+    case TutorialStepTable::Kind::Other: break;
+    }
+
+    switch (step) {
+    case 0:
+        if (game)
+            game->panCamera(100, 0);
+        showTutorialPopup(kWelcomePopUp, Value());
+        break;
+    case 3: TRACE_LINE(kTraceInfo, "Garden info popup shown...."); break;
+    case 15: {
+        auto user = UserModel::shared();
+        auto level = user ? user->currentLevelDefinition() : nullptr;
+        Value levelDef = level ? Value::object("LevelDefinitionVO", Dictionary {}, level) : Value();
+        if (const auto& screens = GameServices::current().screens)
+            screens->addQueuedPopup(kLevelUpPopup, Value::dictionary({ { "levelDef", levelDef } }));
+        else
+            TRACE_LINE(kTraceErr, "no screens: the level-up popup of the tutorial is not queued");
+        break;
+    }
+    case 18: showTutorialPopup(kQuestReminderPopUp, QuestPopupData::forQuest(tutorialQuest())); break;
+    case 26: {
+        if (game && !ProgramSettings::isPadDevice())
+            game->setZoom(kUsualPhoneZoom);
+        // A present on the device only; the next refresh of the player shows the server's count.
+        if (auto user = UserModel::shared()) {
+            user->beginEdit();
+            user->setIngameCash(user->ingameCash() + kSilverGift);
+            user->update();
+        }
+        break;
+    }
+    case 29:
+        if (game) {
+            game->panCamera(0, 0);
+            game->refreshTapToFinishPopovers();
+        }
+        showTutorialPopup(kQuestRewardPopUp, QuestPopupData::forQuest(tutorialRewardQuest()));
+        break;
+    case 30:
+        showTutorialPopup(kAddMoreNeighborPopUp,
+            Value::dictionary(
+                { { "headerText", UITextManager::getUITextByKey("title", kMoreNeighboursTexts).value_or("") },
+                    { "descriptionText", UITextManager::getUITextByKey("desc", kMoreNeighboursTexts).value_or("") } }));
+        break;
+    default: break;
+    }
+}
+
+void TutorialManager::showBubbleStep(int step)
+{
+    const TutorialStepTable::BubbleRow* row = TutorialStepTable::bubbleRow(step);
+    if (step == 7) {
+        // The scene list's overlay may still be up.
+        if (auto overlay = TutorialViewController::getInstanceIfMade())
+            overlay->removeSelfFromSuperView();
+    }
+    auto bubble = TutorialConversationController::getInstance();
+    bubble->showCharacterConversionWithData(TutorialStepTable::bubbleData(step));
+    View* layer = tutorialLayer(row->layer);
+    if (layer && bubble->isViewLoaded())
+        layer->addSubview(bubble->view());
+    else
+        TRACE_LINE(kTraceErr, "tutorial step {}: no layer for its bubble", step);
+}
+
+void TutorialManager::showOverlayStep(int step)
+{
+    const TutorialStepTable::OverlayRow* row = TutorialStepTable::overlayRow(step);
+    auto game = host();
+    const bool pad = ProgramSettings::isPadDevice();
+    Value data = TutorialStepTable::overlayData(
+        step, pad, ViewManager::screenWidthPoints(), game ? game->zoom() : kUsualPhoneZoom);
+    if (step == 6 && !pad) {
+        data.set(TutorialStepTable::kTitleKey,
+            stringValueOf(data[TutorialStepTable::kTitleKey])
+                + UITextManager::getPanelTextByKey("3", TutorialConversationController::kClassName).value_or(""));
+    }
+    View* layer = tutorialLayer(row->layer);
+    if (step == 16 && layer)
+        addQuestButton(*layer);
+    auto overlay = TutorialViewController::getInstance();
+    overlay->showCharacterConversionWithData(data);
+    if (layer)
+        layer->addSubview(overlay);
+    else
+        TRACE_LINE(kTraceErr, "tutorial step {}: no layer for its overlay", step);
+}
+
+void TutorialManager::addQuestButton(View& layer)
+{
+    if (View* old = layer.viewWithTag(kQuestButtonTag))
+        old->removeFromSuperview();
+    auto button = std::make_shared<Button>();
+    auto picture = Image::namedUncached(kQuestButtonArt);
+    const Size size = picture ? picture->size() : Size { 0, 0 };
+    button->setImage(picture);
+    button->setFrame({ 30, ProgramSettings::isPadDevice() ? 100.0 : 140.0, size.width * kQuestButtonScale,
+        size.height * kQuestButtonScale });
+    button->setTag(kQuestButtonTag);
+    button->setAccessibilityIdentifier("tutorialQuestButton");
+    std::weak_ptr<TutorialManager> weak = weak_from_this();
+    button->addTarget(
+        [weak](Control&) {
+            if (auto self = weak.lock())
+                self->questButtonPressed();
+        },
+        ControlEventTouchUpInside);
+    layer.addSubview(button);
+}
+
+std::shared_ptr<QuestObject> TutorialManager::tutorialQuest()
+{
+    auto quest = std::make_shared<QuestObject>();
+    quest->questName = kTutorialQuestName;
+    quest->title = tutorialText(kTutorialQuestTitle);
+    quest->hint = "";
+    quest->actionsDictionary["1"] = tutorialQuestAction("TutorialStep_18_Quest1.action1Text", "3", "1", 0);
+    quest->actionsDictionary["2"] = tutorialQuestAction("TutorialStep_18_Quest1.action2Text", "2", "80", 30);
+    return quest;
+}
+
+std::shared_ptr<QuestObject> TutorialManager::tutorialRewardQuest()
+{
+    auto quest = std::make_shared<QuestObject>();
+    quest->title = tutorialText(kTutorialQuestTitle);
+    quest->questName = kTutorialQuestName;
+    auto reward = std::make_shared<QuestRewardVO>();
+    reward->reward_type = "1";
+    reward->reward_value = "2000";
+    quest->rewardsDictionary["100100"] = reward;
+    return quest;
+}
+
+void TutorialManager::questButtonPressed()
+{
+    if (auto overlay = TutorialViewController::getInstanceIfMade())
+        overlay->removeSelfFromSuperView();
+    showNext(17);
+}
+
+void TutorialManager::tutorialBuildingDue(View& gardenLayer, View& tapToFinishView, View* placementPopover)
+{
+    const auto toFront = [](View* view) {
+        if (view && view->superview())
+            view->superview()->bringSubviewToFront(view);
+    };
+    auto overlay = TutorialViewController::getInstanceIfMade();
+    if (m_primaryAnubisReady) {
+        toFront(gardenLayer.viewWithTag(kReadyBuildingTag));
+        toFront(overlay.get());
+        if (auto bubble = TutorialConversationController::getInstanceIfMade(); bubble && bubble->isViewLoaded())
+            toFront(bubble->view().get());
+        return;
+    }
+    m_primaryAnubisReady = true;
+    tapToFinishView.setTag(kReadyBuildingTag);
+    if (m_secondAnubisHandled) {
+        NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
+            Value::dictionary(
+                { { kTutorialStepKey, Value::integer(24) }, { kStepModeKey, Value::integer(kCleanUpMode) } }));
+        return;
+    }
+    toFront(placementPopover);
+    toFront(overlay.get());
+}
+
+// ---- Clean-up
+
+void TutorialManager::CleanUpTutorialStep(int step)
+{
+    auto removeBubble = [] {
+        if (auto bubble = TutorialConversationController::getInstanceIfMade())
+            bubble->removeSelfFromSuperView();
+    };
+    auto removeOverlay = [] {
+        if (auto overlay = TutorialViewController::getInstanceIfMade())
+            overlay->removeSelfFromSuperView();
+    };
+    switch (step) {
+    case 0:
+        TRACE_LINE(kTraceInfo, "Get Started Closed..................................");
+        showNext(1);
+        break;
+    case 1:
+        removeBubble();
+        showNext(2);
+        saveStage("11");
+        break;
+    case 2:
+        // Without the fade: the garden-name popup opens at once.
+        if (auto overlay = TutorialViewController::getInstanceIfMade())
+            overlay->removeFromSuperview();
+        showNext(3);
+        break;
+    case 3:
+        showNext(4);
+        saveStage("12");
+        break;
+    case 4:
+    case 7:
+    case 8:
+    case 14:
+    case 17:
+    case 28:
+        removeBubble();
+        showNext(step + 1);
+        break;
+    case 5: removeOverlay(); break;
+    case 6:
+        removeOverlay();
+        removeBubble();
+        break;
+    case 9:
+    case 20:
+    case 24:
+        removeOverlay();
+        showNext(step + 1);
+        break;
+    case 10: removeBubble(); break;
+    case 11:
+    case 13:
+    case 16:
+    case 18:
+    case 19:
+    case 26:
+    case 27: showNext(step + 1); break;
+    case 12:
+        removeBubble();
+        if (auto game = host())
+            game->hideHOGScene();
+        showNext(13);
+        break;
+    case 15:
+        showNext(16);
+        saveStage("14");
+        break;
+    case 21: removeOverlay(); break;
+    case 22:
+        removeOverlay();
+        m_primaryAnubisStamped = true;
+        showNext(23);
+        saveStage("15");
+        break;
+    case 23:
+        removeOverlay();
+        m_secondAnubisHandled = true;
+        showNext(m_primaryAnubisReady ? 25 : 24);
+        break;
+    case 25:
+        removeOverlay();
+        showNext(26);
+        saveStage("16");
+        break;
+    case 29:
+        if (auto views = ViewManager::sharedInstance(); views && views->isoLayer()) {
+            if (View* button = views->isoLayer()->viewWithTag(kQuestButtonTag))
+                button->removeFromSuperview();
+        }
+        showNext(30);
+        saveStage("17");
+        break;
+    case 30: endTutorial(); break;
+    default: break;
+    }
+}
+
+void TutorialManager::endTutorial()
+{
+    auto game = host();
+    if (!game)
+        return;
+    game->setIsTutorialMode(false);
+    game->startGameplayLoop();
+    game->refreashQuests();
+    game->setRefreashQuestLater(false);
+}
+
+void TutorialManager::executionCompletedWithActionId(int, const Value&) { }
+
+void registerTutorialActions(ActionManager& manager)
+{
+    manager.registerAction<UpdateTutorialStageAction>(UpdateTutorialStageAction::kClassName);
+}
+
+} // namespace tessaly

@@ -1,0 +1,211 @@
+#include "quests/TutorialStepTable.h"
+
+#include "server/texts/UITextManager.h"
+
+#include <array>
+
+namespace tessaly {
+
+namespace {
+
+using L = TutorialStepTable::Layer;
+using B = TutorialStepTable::BubbleRow;
+using O = TutorialStepTable::OverlayRow;
+using G = TutorialStepTable::OverlayGeometry;
+
+const std::array<B, 12>& tutorialBubbleRows()
+{
+    static const std::array<B, 12> rows { {
+        { 1, "TutorialStep_2_AlisterWelcome", false, false, false, false, L::Garden },
+        { 4, "TutorialStep_5_AlisterWelcome2", false, false, false, false, L::Garden },
+        { 7, "TutorialStep_8_AlisterIntro", false, false, true, false, L::Scene },
+        { 8, "TutorialStep_9_AlisterIntro2", false, false, true, false, L::Scene },
+        { 10, "TutorialStep_11_HogIntro2", false, true, false, true, L::Scene },
+        { 11, "TutorialStep_12_AlisterCongrats", false, false, true, false, L::Scene },
+        { 12, "TutorialStep_13_AlisterHmmmm", true, false, true, false, L::Scene },
+        { 13, "TutorialStep_14_AlisterGardenIntro", false, false, false, false, L::Garden },
+        { 14, "TutorialStep_15_AlisterGardenIntro2", false, false, false, false, L::Garden },
+        { 17, "TutorialStep_17_AlisterGardenIntro3", true, false, false, false, L::Garden },
+        { 27, "kTutorialStep_23_AlisterGardenIntro4Reputation", false, false, false, false, L::Garden },
+        { 28, "TutorialStep_23_AlisterGardenIntro4", false, false, false, false, L::Garden },
+    } };
+    return rows;
+}
+
+// Step 2 centres on the screen width and step 25 follows the zoom: their rows hold placeholders
+// that overlayGeometry() replaces.
+const std::array<O, 12>& tutorialOverlayRows()
+{
+    static const std::array<O, 12> rows { {
+        { 2, "TutorialStep_3_ChangeGardenNameAvatar", L::Garden, 1, G {}, G {} },
+        { 5, "TutorialStep_6_TapTimeMachine", L::Garden, 3,
+            G { { 500, 580 }, { 635, 370 }, { 450, 305, 130, 130 }, { 450, 315, 110, 110 } },
+            G { { 500, 580 }, { 700, 370 }, { 515, 305, 130, 130 }, { 515, 315, 110, 110 } } },
+        { 6, "TutorialStep_7_SceneSelectArrow", L::Popups, 3,
+            G { { 700, 250 }, { 420, 255 }, { 130, 145, 210, 210 }, { 145, 160, 200, 170 } },
+            G { { 700, 250 }, { 420, 220 }, { 107, 110, 210, 210 }, { 122, 125, 200, 170 } } },
+        { 9, "TutorialStep_10_HogIntro", L::Scene, 3,
+            G { { 700, 120 }, { 420, 120 }, { 270, 80, 100, 100 }, { 270, 80, 100, 100 } },
+            G { { 765, 120 }, { 485, 120 }, { 335, 80, 100, 100 }, { 335, 80, 100, 100 } } },
+        { 16, "kTutorialStep_17_NewQuestReady", L::Garden, 3,
+            G { { 510, 150 }, { 230, 150 }, { 33, 108, 90, 90 }, { 35, 110, 85, 85 } },
+            G { { 510, 190 }, { 230, 190 }, { 33, 148, 90, 90 }, { 35, 150, 85, 85 } } },
+        { 19, "TutorialStep_19_BuildIconArrow", L::Garden, 2,
+            G { { 240, 460 }, { 128, 621 }, { 100, 688, 60, 60 }, { 100, 688, 60, 60 } },
+            G { { 240, 460 }, { 178, 586 }, { 145, 643, 80, 80 }, { 145, 643, 80, 80 } } },
+        { 20, "kTutorialStep_19_BuildIconArrow2ArtEffects", L::Garden, 2,
+            G { { 310, 470 }, { 325, 630 }, { 297, 695, 60, 60 }, { 297, 695, 60, 60 } },
+            G { { 310, 435 }, { 205, 595 }, { 170, 650, 80, 80 }, { 170, 650, 80, 80 } } },
+        { 21, "kTutorialStep_20_AnubisArrow_Part1", L::Garden, 2,
+            G { { 238, 310 }, { 86, 475 }, { 0, 550, 160, 160 }, { 0, 550, 160, 160 } },
+            G { { 308, 190 }, { 156, 355 }, { 70, 430, 160, 160 }, { 70, 430, 160, 160 } } },
+        { 22, "kTutorialStep_20_AnubisArrow_Part2", L::Garden, 3,
+            G { { 240, 267 }, { 670, 255 }, { 570, 220, 60, 60 }, { 570, 220, 60, 60 } },
+            G { { 240, 267 }, { 832, 92 }, { 732, 57, 90, 90 }, { 732, 57, 90, 90 } } },
+        { 23, "kTutorialStep_20_AnubisArrow_Part3Stamp", L::Garden, 3,
+            G { { 250, 285 }, { 730, 280 }, { 520, 250, 150, 60 }, { 510, 250, 150, 60 } },
+            G { { 250, 140 }, { 995, 135 }, { 520, 105, 415, 85 }, { 510, 105, 415, 85 } } },
+        // The click area is empty: the overlay swallows every touch while construction runs.
+        { 24, "kTutorialStep_20_AnubisArrow_Part4Wait", L::Garden, 3,
+            G { { 250, 370 }, { 650, 370 }, { 520, 340, 60, 60 }, { 530, 350, 0, 0 } },
+            G { { 325, 350 }, { 725, 350 }, { 595, 320, 60, 60 }, { 605, 330, 0, 0 } } },
+        { 25, "TutorialStep_21_CompleteArrow", L::Garden, 3, G {}, G {} },
+    } };
+    return rows;
+}
+
+// Step 25: offsets, hole and click sizes by device and zoom.
+G completeArrowGeometry(bool iPad, float zoom)
+{
+    double dx = 0, dy = 0, hole = 70, click = 60;
+    if (!iPad) {
+        hole = click = 140;
+        if (zoom >= 2.0f) {
+            dx = 60;
+            dy = -115;
+        } else {
+            dx = 30;
+            dy = -65;
+        }
+    }
+    return G { { 250 + dx, 280 + dy }, { 650 + dx, 285 + dy }, { 510 + dx, 245 + dy, hole, hole },
+        { 510 + dx, 245 + dy, click, click } };
+}
+
+// Step 2: the garden name in the middle of the top bar.
+G gardenNameGeometry(bool iPad, double width)
+{
+    const double top = iPad ? 40 : 50;
+    return G { { width / 2 - 12, 335 }, { width / 2 - 12, 125 }, { width / 2 - 100, top, 200, 40 },
+        { width / 2 - 80, top, 170, 40 } };
+}
+
+double tutorialNumber(const Value& value, const char* key)
+{
+    const Value* found = value.isKeyed() ? value.find(key) : nullptr;
+    return found && found->isNumber() ? found->asDouble() : 0;
+}
+
+} // namespace
+
+TutorialStepTable::Kind TutorialStepTable::kindOf(int step)
+{
+    if (bubbleRow(step))
+        return Kind::Bubble;
+    if (overlayRow(step))
+        return Kind::Overlay;
+    return Kind::Other;
+}
+
+const TutorialStepTable::BubbleRow* TutorialStepTable::bubbleRow(int step)
+{
+    for (const B& row : tutorialBubbleRows())
+        if (row.step == step)
+            return &row;
+    return nullptr;
+}
+
+const TutorialStepTable::OverlayRow* TutorialStepTable::overlayRow(int step)
+{
+    for (const O& row : tutorialOverlayRows())
+        if (row.step == step)
+            return &row;
+    return nullptr;
+}
+
+std::optional<TutorialStepTable::OverlayGeometry> TutorialStepTable::overlayGeometry(
+    int step, bool iPad, double screenWidth, float zoom)
+{
+    const OverlayRow* row = overlayRow(step);
+    if (!row)
+        return std::nullopt;
+    if (step == 2)
+        return gardenNameGeometry(iPad, screenWidth);
+    if (step == 25)
+        return completeArrowGeometry(iPad, zoom);
+    return iPad ? row->pad : row->other;
+}
+
+std::string TutorialStepTable::titleOf(const std::string& key)
+{
+    return UITextManager::getTutorialTextByKey(key + ".title").value_or(key + ".title");
+}
+
+std::string TutorialStepTable::descriptionOf(const std::string& key)
+{
+    return UITextManager::getTutorialTextByKey(key + ".desc").value_or(key + ".desc");
+}
+
+Value TutorialStepTable::bubbleData(int step)
+{
+    const BubbleRow* row = bubbleRow(step);
+    if (!row)
+        return Value();
+    return Value::dictionary({ { kStepKey, Value::integer(step) }, { kTitleKey, titleOf(row->textKey) },
+        { kDescriptionKey, descriptionOf(row->textKey) }, { kThinkingKey, row->thinking },
+        { kCharacterHiddenKey, row->characterHidden }, { kSkipModeKey, row->skipMode },
+        { kBoxBubbleKey, row->boxBubble } });
+}
+
+Value TutorialStepTable::overlayData(int step, bool iPad, double screenWidth, float zoom)
+{
+    const OverlayRow* row = overlayRow(step);
+    const auto geometry = overlayGeometry(step, iPad, screenWidth, zoom);
+    if (!row || !geometry)
+        return Value();
+    Value data = Value::dictionary({ { kStepKey, Value::integer(step) }, { kTitleKey, titleOf(row->textKey) },
+        { kDescriptionKey, descriptionOf(row->textKey) }, { kIsBubbleKey, step == 2 } });
+    // Step 2 shows the guide; the others hide it.
+    if (step != 2)
+        data.set(kCharacterHiddenKey, true);
+    data.set(kBubblePositionKey, pointValue(geometry->bubble));
+    data.set(kArrowDirectionKey, Value::integer(row->arrowDirection));
+    data.set(kArrowPositionKey, pointValue(geometry->arrow));
+    data.set(kHoleRectKey, rectValue(geometry->hole));
+    data.set(kClickRectKey, rectValue(geometry->click));
+    return data;
+}
+
+Value TutorialStepTable::pointValue(Point p)
+{
+    return Value::dictionary({ { "x", p.x }, { "y", p.y } });
+}
+
+Value TutorialStepTable::rectValue(const Rect& r)
+{
+    return Value::dictionary(
+        { { "x", r.origin.x }, { "y", r.origin.y }, { "width", r.size.width }, { "height", r.size.height } });
+}
+
+Point TutorialStepTable::pointFrom(const Value& value)
+{
+    return { tutorialNumber(value, "x"), tutorialNumber(value, "y") };
+}
+
+Rect TutorialStepTable::rectFrom(const Value& value)
+{
+    return { tutorialNumber(value, "x"), tutorialNumber(value, "y"), tutorialNumber(value, "width"),
+        tutorialNumber(value, "height") };
+}
+
+} // namespace tessaly

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "server/actionInterface/ServerCallAction.h"
+
+namespace tessaly {
+
+// "user.updateTutorialStage" [user id, stage]: saves how far the player has come in the tutorial
+// (the parameter "stage", two digits). The reply is not read; the client keeps its own record of
+// the stage as it was loaded.
+class UpdateTutorialStageAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "UpdateTutorialStageAction";
+    static constexpr const char* kCommand = "user.updateTutorialStage";
+    static constexpr const char* kStageKey = "stage";
+
+    void execute() override;
+    void serviceCallSuccess(const Value& reply) override;
+    bool serviceCallFailure(const Value& reply) override;
+};
+
+} // namespace tessaly

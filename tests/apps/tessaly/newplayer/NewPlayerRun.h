@@ -1,0 +1,67 @@
+#pragma once
+
+// What the new player's runs share: the game-server commands a run sent as the server logged them,
+// their comparison with an expected log beside the tests (the first difference printed, the file
+// rewritten on request), and the reads of the server's state through its control endpoint.
+
+#include "support/DevServerFixture.h"
+#include "support/ExpectedFiles.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessaly::test::newplayer {
+
+using Json = nlohmann::json;
+
+// The folder of the runs: their expected logs and scripts.
+std::filesystem::path runFolder();
+
+// The sequence number of the server's newest log entry (0 for an empty log).
+std::uint64_t lastLogSeq(DevServerProcess& server);
+
+// The game-server commands the server logged after entry `afterSeq`, oldest first, each as
+// {"command", "arguments"}: headers, signatures and nonces are left out.
+Json gameCommandsAfter(DevServerProcess& server, std::uint64_t afterSeq);
+
+// Empty when the two logs agree; otherwise the first difference, by its position.
+std::string firstDifference(const Json& expected, const Json& actual);
+
+// Compares `actual` with the expected log in `file`, or writes it there when a rewrite was asked
+// for (then `rewritten` is set and the caller skips the rest of the comparison).
+::testing::AssertionResult matchesExpectedLog(const std::filesystem::path& file, const Json& actual, bool& rewritten);
+
+// Every command the server answered had an answer of its own: none met "unknown command".
+::testing::AssertionResult noUnknownCommands(DevServerProcess& server);
+
+// A number as the server keeps it (AMF values often carry numbers as strings).
+long long numberOf(const Json& value);
+
+// Marks the server's log at the client's "system_ready": the newest entry when the notification
+// is posted. Made before the game registers its own observers (before the session boots), it
+// reads the log before any of them sends anything.
+class ReadyMark {
+public:
+    // `newestSeq` reads the server's newest log entry (lastLogSeq of the run's server).
+    explicit ReadyMark(std::function<std::uint64_t()> newestSeq);
+    ~ReadyMark();
+    ReadyMark(const ReadyMark&) = delete;
+    ReadyMark& operator=(const ReadyMark&) = delete;
+
+    bool isSet() const { return *m_posted; }
+    std::uint64_t seq() const { return *m_seq; }
+
+private:
+    std::shared_ptr<std::uint64_t> m_seq = std::make_shared<std::uint64_t>(0);
+    std::shared_ptr<bool> m_posted = std::make_shared<bool>(false);
+    std::shared_ptr<int> m_owner = std::make_shared<int>(0);
+};
+
+} // namespace tessaly::test::newplayer

@@ -1,0 +1,281 @@
+// A paid receipt across a killed server and a killed client, in real processes: the local server
+// keeps its state in a file, the game runs its scripts headless on one application home. The
+// credit is held at the server, both processes are killed, and the relaunched pair settle it once.
+#include "NewPlayerRun.h"
+
+#include "foundation/FileUtils.h"
+#include "store/PendingReceipts.h"
+#include "store/ReceiptEncoding.h"
+#include "support/TessalyProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tessaly::test::newplayer {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kProduct = "Cn.Osterlin.Tessaly.GoldPurchase.52";
+constexpr long long kProductGold = 52;
+constexpr const char* kCredit = "credit.appStorePurchase";
+// A headless run draws every tick on the software GL driver; the bound only meets a hung run.
+constexpr double kRunSeconds = 600;
+
+// A temporary folder for the processes' homes and outputs, removed with the test.
+class ScratchFolder {
+public:
+    ScratchFolder()
+    {
+        std::string pattern = (fs::temp_directory_path() / "tessaly-newplayer-XXXXXX").string();
+        if (::mkdtemp(pattern.data()))
+            m_path = pattern;
+    }
+    ~ScratchFolder()
+    {
+        if (!m_path.empty())
+            removePath(m_path);
+    }
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const fs::path& path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The "state" lines a run printed, as JSON.
+std::vector<Json> stateLines(const std::string& out)
+{
+    std::vector<Json> states;
+    std::istringstream lines(out);
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.empty() || line.front() != '{')
+            continue;
+        Json parsed = Json::parse(line, nullptr, false);
+        if (!parsed.is_discarded())
+            states.push_back(std::move(parsed));
+    }
+    return states;
+}
+
+// The pending receipts file wherever the home keeps it (empty when there is none).
+fs::path pendingReceiptsFile(const fs::path& home)
+{
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(home, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+        if (it->path().filename() == PendingReceipts::kFileName)
+            return it->path();
+    return {};
+}
+
+// Every file under `folder` that holds `secret`, besides the two stores that must keep it.
+std::vector<std::string> filesHolding(const fs::path& folder, const std::string& secret)
+{
+    std::vector<std::string> holding;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error)) {
+        if (!it->is_regular_file())
+            continue;
+        const std::string name = it->path().filename().string();
+        if (name == PendingReceipts::kFileName || name == "payment_queue.plist")
+            continue;
+        if (readText(it->path()).find(secret) != std::string::npos)
+            holding.push_back(fs::relative(it->path(), folder).string());
+    }
+    return holding;
+}
+
+class PurchaseAcrossKills : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(m_scratch.path().empty());
+        DevServerOptions options;
+        options.stateFile = m_scratch.path() / "server-state.json";
+        m_server = std::make_unique<DevServerProcess>(options);
+        const Status started = m_server->start();
+        ASSERT_TRUE(started.ok()) << started.error();
+        fs::create_directories(home());
+    }
+
+    void TearDown() override
+    {
+        if (m_server && m_server->isRunning()) {
+            m_server->stop();
+            EXPECT_EQ(m_server->exitStatus(), 0) << m_server->serverOutput();
+        }
+    }
+
+    fs::path home() const { return m_scratch.path() / "home"; }
+
+    // The game on the shared home, working in a folder of its own; `options` may kill it.
+    ProcessRun launch(const std::string& name, const char* script, const ProcessOptions& options = {})
+    {
+        const fs::path folder = m_scratch.path() / name;
+        fs::create_directories(folder);
+        return runTessaly(folder,
+            { "--environment", m_server->environmentUrl(), "--home", home().string(), "--edition", "zh_cn", "--script",
+                (runFolder() / script).string() },
+            kRunSeconds, options);
+    }
+
+    long long serverGold()
+    {
+        auto player = m_server->playerState();
+        return player && player->is_object() ? numberOf((*player)["user"]["real_cash"]) : -1;
+    }
+
+    // The server's store: every receipt it issued and whether it was credited.
+    Json storeState()
+    {
+        auto reply = m_server->controlGet("/_control/store");
+        return reply ? Json::parse(*reply, nullptr, false) : Json();
+    }
+
+    ScratchFolder m_scratch;
+    std::unique_ptr<DevServerProcess> m_server;
+};
+
+TEST_F(PurchaseAcrossKills, APaidReceiptIsCreditedOnceAfterTheServerAndTheGameWereKilled)
+{
+    // A player with cans whose gold the purchase adds to.
+    ASSERT_TRUE(m_server->controlJson("/_control/player", { { "name", "cans" } }));
+    const long long goldBefore = serverGold();
+    ASSERT_GE(goldBefore, 0);
+
+    // Once the server holds the credit, the server and then the game are killed outright.
+    ProcessOptions killAtHold;
+    killAtHold.signal = SIGKILL;
+    killAtHold.signalWhen = [this] {
+        auto held = m_server->heldCount();
+        if (!held || *held < 1)
+            return false;
+        m_server->kill();
+        return true;
+    };
+    const ProcessRun held = launch("held", "purchase_held.script", killAtHold);
+    ASSERT_GE(held.secondsAfterSignal, 0) << "the credit was never held\n" << held.out << held.err;
+    EXPECT_EQ(held.status, -1) << "the game ended before it was killed\n" << held.err;
+    ASSERT_FALSE(m_server->isRunning());
+
+    // The receipt waits in the home; the killed server credited nothing.
+    const fs::path pendingFile = pendingReceiptsFile(home());
+    ASSERT_FALSE(pendingFile.empty()) << "no " << PendingReceipts::kFileName << " under the home";
+    const PendingReceipts pendingAfterKill(pendingFile);
+    ASSERT_EQ(pendingAfterKill.entries().size(), 1u);
+    const PendingReceipts::Entry paid = pendingAfterKill.entries().front();
+    EXPECT_EQ(paid.productIdentifier, kProduct);
+    ASSERT_FALSE(paid.receipt.empty());
+    ASSERT_FALSE(paid.transactionIdentifier.empty());
+
+    ASSERT_TRUE(m_server->restart().ok()) << m_server->serverOutput();
+    EXPECT_EQ(serverGold(), goldBefore) << "the held credit was carried out by the killed server";
+    // The restarted server knows the one receipt it issued, not yet credited: the pending one.
+    const Json issued = storeState().value("receipts", Json::array());
+    ASSERT_EQ(issued.size(), 1u) << issued.dump();
+    EXPECT_EQ(issued[0]["credited"], false);
+    EXPECT_EQ(issued[0]["transaction"], paid.transactionIdentifier);
+    const std::string issuedReceipt = issued[0].value("receipt", std::string());
+    const std::vector<std::uint8_t> receiptBytes(issuedReceipt.begin(), issuedReceipt.end());
+    EXPECT_EQ(encodeReceiptBase64(receiptBytes), paid.receipt) << "the pending receipt is not the one issued";
+
+    // The relaunch sends the receipt at "system_ready", once, and the gold arrives.
+    const ProcessRun relaunch = launch("relaunch", "purchase_relaunch.script");
+    ASSERT_EQ(relaunch.status, 0) << relaunch.err;
+    auto credits = m_server->requestsFor(kCredit);
+    ASSERT_TRUE(credits) << credits.error();
+    ASSERT_EQ(credits->size(), 1u) << "the receipt reaches the new server exactly once";
+    // The log keeps a receipt's length only: the pending one's.
+    EXPECT_EQ((*credits)[0]["arguments"],
+        Json::array({ "receipt of " + std::to_string(paid.receipt.size()) + " characters" }));
+    const Json settled = storeState().value("receipts", Json::array());
+    ASSERT_EQ(settled.size(), 1u) << settled.dump();
+    EXPECT_EQ(settled[0]["credited"], true) << "the server did not credit the pending receipt";
+
+    const std::vector<Json> states = stateLines(relaunch.out);
+    ASSERT_EQ(states.size(), 1u) << relaunch.out;
+    const Json& store = states.back()["store"];
+    EXPECT_EQ(store["gold"], goldBefore + kProductGold);
+    EXPECT_EQ(store["pendingReceipts"], Json::array());
+    EXPECT_EQ(serverGold(), goldBefore + kProductGold) << "\"user.getVO\" answers the credited gold";
+    EXPECT_TRUE(PendingReceipts(pendingFile).entries().empty()) << readText(pendingFile);
+    EXPECT_TRUE(noUnknownCommands(*m_server));
+
+    // A third launch has nothing to send.
+    ASSERT_TRUE(m_server->clearLog());
+    const ProcessRun third = launch("third", "purchase_third.script");
+    ASSERT_EQ(third.status, 0) << third.err;
+    credits = m_server->requestsFor(kCredit);
+    ASSERT_TRUE(credits) << credits.error();
+    EXPECT_TRUE(credits->empty()) << "a credited receipt went out again";
+    const std::vector<Json> thirdStates = stateLines(third.out);
+    ASSERT_EQ(thirdStates.size(), 1u) << third.out;
+    EXPECT_EQ(thirdStates.back()["store"]["gold"], goldBefore + kProductGold);
+    EXPECT_EQ(serverGold(), goldBefore + kProductGold);
+
+    // Neither the receipt nor its transaction is written anywhere but the two stores that keep
+    // them: no trace, log or terminal output of the three runs.
+    std::string unwrapped = paid.receipt;
+    std::erase(unwrapped, '\n');
+    for (const std::string& secret : { paid.receipt, unwrapped, issuedReceipt, paid.transactionIdentifier }) {
+        EXPECT_EQ(filesHolding(home(), secret), std::vector<std::string>()) << "the home holds a secret";
+        for (const char* run : { "held", "relaunch", "third" })
+            EXPECT_EQ(filesHolding(m_scratch.path() / run, secret), std::vector<std::string>()) << run;
+    }
+}
+
+// The server's own restart: killed outright it answers nothing more, and started again on its
+// state file it answers on the same port with the state it had written.
+TEST(DevServerRestart, AKilledServerStartsAgainOnItsStateFileAndPort)
+{
+    ScratchFolder scratch;
+    ASSERT_FALSE(scratch.path().empty());
+    DevServerOptions options;
+    options.stateFile = scratch.path() / "state.json";
+    DevServerProcess server(options);
+    ASSERT_TRUE(server.start().ok()) << server.serverOutput();
+    ASSERT_TRUE(server.controlJson("/_control/player", { { "name", "cans" } }));
+    auto before = server.playerState();
+    ASSERT_TRUE(before);
+    const int port = server.port();
+
+    server.kill();
+    EXPECT_FALSE(server.isRunning());
+    EXPECT_EQ(server.exitStatus(), -1);
+    EXPECT_FALSE(server.heldCount()) << "a killed server still answers";
+    server.kill(); // a second kill is no error
+
+    ASSERT_TRUE(server.restart().ok()) << server.serverOutput();
+    EXPECT_FALSE(server.restart().ok()) << "a running server is not started twice";
+    EXPECT_EQ(server.port(), port);
+    auto after = server.playerState();
+    ASSERT_TRUE(after);
+    EXPECT_EQ((*after)["user"], (*before)["user"]);
+    auto log = server.requestLog();
+    ASSERT_TRUE(log);
+    EXPECT_TRUE(log->empty()) << "the new process starts with an empty log";
+    server.stop();
+    EXPECT_EQ(server.exitStatus(), 0) << server.serverOutput();
+}
+
+} // namespace
+} // namespace tessaly::test::newplayer

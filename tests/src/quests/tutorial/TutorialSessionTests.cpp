@@ -1,0 +1,105 @@
+// The tutorial of the whole client against the local server: a new player starts at step 0, the
+// six stage saves reach the server in order and come back with the next bootstrap, and a relaunch
+// picks the script up where the stored stage says.
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/StringUtils.h"
+#include "quests/TutorialManager.h"
+#include "server/player/UserModel.h"
+#include "support/GameSession.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace tessaly::test {
+namespace {
+
+class TutorialSession : public GameSessionFixture {
+protected:
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.withGL = false;
+        return options;
+    }
+
+    static void run(GameSession& game, const std::string& lines)
+    {
+        ScriptOutcome outcome = game.runScript(lines);
+        ASSERT_TRUE(outcome.ok()) << outcome.message;
+    }
+
+    // Cleans the steps up as the features would, each answered by the server before the next.
+    static void cleanUp(GameSession& game, std::initializer_list<int> steps)
+    {
+        for (int step : steps) {
+            NotificationCenter::defaultCenter().post(TutorialManager::kTutorialStepNotification, nullptr,
+                Value::dictionary({ { TutorialManager::kTutorialStepKey, step },
+                    { TutorialManager::kStepModeKey, TutorialManager::kCleanUpMode } }));
+            run(game, "advance 1\n");
+        }
+    }
+
+    // The game ends; the next start is a new process, which has no tutorial manager yet.
+    void relaunch()
+    {
+        endSession();
+        TutorialManager::resetSharedInstanceForTests();
+    }
+
+    std::vector<std::string> savedStages()
+    {
+        std::vector<std::string> stages;
+        auto calls = server().requestsFor("user.updateTutorialStage");
+        if (!calls)
+            return stages;
+        for (const auto& call : *calls) {
+            const auto& arguments = call["arguments"];
+            EXPECT_EQ(arguments.size(), 2u) << arguments.dump();
+            if (arguments.size() == 2)
+                stages.push_back(arguments[1].get<std::string>());
+        }
+        return stages;
+    }
+};
+
+TEST_F(TutorialSession, ANewPlayerSavesTheSixStagesInOrderAndResumesFromTheLast)
+{
+    run(session(), "server player tutorial\nstart\nwait notification system_ready\ntutorial-wait 0 within 5\n");
+    auto manager = TutorialManager::existingInstance();
+    ASSERT_NE(manager, nullptr);
+    EXPECT_EQ(manager->currentTutorialStep(), 0);
+    const std::string uid = UserModel::shared()->userId().value_or("");
+    ASSERT_FALSE(uid.empty());
+
+    cleanUp(session(), { 1, 3, 15, 22, 25, 29 });
+    EXPECT_EQ(savedStages(), (std::vector<std::string> { "11", "12", "14", "15", "16", "17" }));
+    auto calls = server().requestsFor("user.updateTutorialStage");
+    ASSERT_TRUE(calls && !calls->empty());
+    EXPECT_EQ((*calls)[0]["arguments"][0].get<std::string>(), uid);
+
+    // The next start reads the last stage back: at the rules' last stage there is no tutorial.
+    relaunch();
+    GameSession again(sessionOptions(), &server());
+    ASSERT_TRUE(again.boot().ok());
+    run(again, "start\nwait notification system_ready\nadvance 1\n");
+    EXPECT_EQ(UserModel::shared()->tutorialStage(), 17);
+    EXPECT_FALSE(again.runScript("tutorial-wait 30 within 1\n").ok());
+}
+
+TEST_F(TutorialSession, ARelaunchAfterStageFourteenStartsAtTheQuestButton)
+{
+    run(session(), "server player tutorial\nstart\nwait notification system_ready\ntutorial-wait 0 within 5\n");
+    cleanUp(session(), { 1, 3, 15 });
+    EXPECT_EQ(savedStages(), (std::vector<std::string> { "11", "12", "14" }));
+    relaunch();
+
+    GameSession again(sessionOptions(), &server());
+    ASSERT_TRUE(again.boot().ok());
+    run(again, "start\nwait notification system_ready\ntutorial-wait 16 within 5\n");
+    EXPECT_EQ(UserModel::shared()->tutorialStage(), 14);
+    run(again, "expect view id:tutorialQuestButton\n");
+}
+
+} // namespace
+} // namespace tessaly::test
