@@ -274,6 +274,12 @@ GameRoot::~GameRoot()
     // The run loop stops driving this game's views: their animations end here, or a completion
     // holding its view would keep the view, its layer and itself alive past the root.
     Layer::abandonAllAnimations();
+    // The world and its stream manager stay for a later game; this game's picture requests go
+    // with it (the controller, and the asset pipeline it keeps, may outlive the root).
+    if (World* world = GardenWorld::shared()) {
+        if (ResourceLoadMediator* mediator = world->getResourceLoadMediator())
+            mediator->withdrawAll();
+    }
     if (auto net = NetController::instance())
         net->cancelAllRequests();
     GameServices::install(m_previous->gameServices);
