@@ -147,26 +147,25 @@ TEST_F(ResourceLoadMediatorTests, ARequestWithdrawnBeforeItsAnswerIsGoneAndHears
     }
 }
 
-// Requests answered but not yet let go (that happens in the run loop's next turn) go with the
-// mediator too, and so does the bookkeeping of those already gone.
+// The mediator counts the requests still alive: an answered request that let go of itself is
+// not, one its caller keeps is (no longer holding itself), and the caller's stays its own when the
+// mediator goes.
 TEST_F(ResourceLoadMediatorTests, TheMediatorCountsOnlyTheRequestsStillAlive)
 {
     std::optional<ResourceLoadMediator> mediator(std::in_place, m_world);
     auto catcher = std::make_shared<ImageCatcher>();
-    std::weak_ptr<RLMCallbackInfo> answered = mediator->streamImage("ui/badge.png", catcher);
-    settle();
-    ASSERT_EQ(catcher->images.size(), 1u);
-    ASSERT_FALSE(answered.expired()) << "let go in the next turn only";
-    EXPECT_EQ(mediator->liveRequestCount(), 1u);
-    mediator.reset();
-    EXPECT_TRUE(answered.expired());
-    advance(0); // the pending release finds nothing to release
-
-    mediator.emplace(m_world);
-    mediator->streamImage("ui/badge.png", catcher);
+    std::weak_ptr<RLMCallbackInfo> released = mediator->streamImage("ui/badge.png", catcher);
+    auto kept = mediator->streamImage("ui/badge.png", catcher);
+    EXPECT_EQ(mediator->liveRequestCount(), 2u);
     settle();
     advance(0);
-    EXPECT_EQ(mediator->liveRequestCount(), 0u);
+    ASSERT_EQ(catcher->images.size(), 2u);
+    EXPECT_TRUE(released.expired());
+    EXPECT_FALSE(kept->isHeld());
+    EXPECT_EQ(mediator->liveRequestCount(), 1u);
+    mediator.reset();
+    EXPECT_EQ(kept.use_count(), 1) << "the caller's own";
+    EXPECT_EQ(catcher->images.size(), 2u);
 }
 
 } // namespace

@@ -145,7 +145,7 @@ TEST_F(GameRootTests, AGameEndingWithPicturesOnTheirWayLeavesNoRequestAlive)
     ASSERT_EQ(descriptor->callbackCount(), 2u);
     ASSERT_FALSE(request.expired());
 
-    m_root.reset();
+    endGame();
     EXPECT_TRUE(request.expired());
     EXPECT_TRUE(viewWatch.expired());
     EXPECT_EQ(descriptor->callbackCount(), 0u);
