@@ -10,17 +10,20 @@ function(tessaly_add_children top)
 endfunction()
 
 # The test files themselves are built for debugging (-Og), a third cheaper to compile than -O2.
-# Under the sanitizers they are not optimised (-O0) and carry AddressSanitizer alone: the
-# undefined-behaviour checks doubled the cost of compiling a test's long bodies, and the optimiser
-# then worked through every check; together that was two thirds of a test file's compile. The
-# code under test keeps the preset's optimisation and both sanitizers either way.
-# Test programs are linked as fixed-address executables: each case runs in a process of its own,
-# and relocating a position-independent sanitizer build was a quarter of the 0.65 s such a
-# process needed to start. The game's own programs stay position independent.
+# Under the sanitizers they are neither optimised (-O0) nor instrumented: the checks doubled the
+# cost of compiling a test's long bodies (a third to a half of a test batch's compile), and what
+# they would watch is the test's own code. The code under test keeps the preset's optimisation and
+# both sanitizers, its allocations and leaks are checked wherever they come from, and an inline
+# function of a header the test also compiles may run from the test's uninstrumented copy.
+# Test programs are linked as fixed-address executables: relocating a position-independent
+# sanitizer build was a quarter of the time a process needed to start. The game's own programs
+# stay position independent.
 function(tessaly_test_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
   if(TESSALY_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=undefined)
+    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=address,undefined)
+    # What __SANITIZE_ADDRESS__ says in the code under test, said to the tests.
+    target_compile_definitions(${target} PRIVATE TESSALY_SANITIZER_BUILD=1)
   endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
@@ -30,9 +33,17 @@ endfunction()
 
 # tessaly_test(NAME <target> LABELS <label...> SOURCES <files...> LIBS <targets...>
 #              [ADDRESS_LIMIT_KB <kilobytes>])
-# One GoogleTest executable whose cases CTest discovers at test time, labelled by area. With
-# ADDRESS_LIMIT_KB each case runs under that address-space limit (`ulimit -v`), children included;
-# not under the sanitizers, whose shadow memory reserves far more address space than it uses.
+# One GoogleTest executable, labelled by area. With ADDRESS_LIMIT_KB each case runs under that
+# address-space limit (`ulimit -v`), children included; not under the sanitizers, whose shadow
+# memory reserves far more address space than it uses. The program's tests are registered at the
+# end of the folder's CMakeLists.txt (tessaly_register_test), so the properties below may be set
+# after this call:
+#   TESSALY_TEST_TIMEOUT  seconds one case may take (300)
+#   TESSALY_TEST_BATCHES  with -DTESSALY_TEST_BATCHES=ON, the number of processes the program's
+#                         cases are shared out to (1)
+#   TESSALY_TEST_ALONE    gtest filter patterns ("Suite.*", "Group/Suite.Case/*") of the cases that
+#                         run one process each even then; "*" for every case of the program
+# A program named in TESSALY_TESTS_UNBATCHED (tests/CMakeLists.txt) runs as with "*".
 function(tessaly_test)
   cmake_parse_arguments(T "" "NAME;ADDRESS_LIMIT_KB" "LABELS;SOURCES;LIBS" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
@@ -40,28 +51,112 @@ function(tessaly_test)
   set_property(GLOBAL APPEND PROPERTY TESSALY_TEST_PROGRAMS ${T_NAME})
   tessaly_test_flags(${T_NAME})
   if(T_ADDRESS_LIMIT_KB AND NOT TESSALY_SANITIZE)
-    # gtest_discover_tests runs the cases (and their listing) through the target's emulator.
+    # The cases (and their listing) run through the target's emulator.
     set_target_properties(${T_NAME} PROPERTIES
       CROSSCOMPILING_EMULATOR "${CMAKE_SOURCE_DIR}/tests/support/address-limit;${T_ADDRESS_LIMIT_KB}")
   endif()
-  # NO_PRETTY_VALUES: a case is named by its name generator or its index, never by its printed
-  # parameter, so names stay short and the same from run to run.
-  set(sanitizer_environment "")
-  if(TESSALY_SANITIZE)
-    set(sanitizer_environment ENVIRONMENT "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  set_target_properties(${T_NAME} PROPERTIES TESSALY_TEST_LABELS "${T_LABELS}")
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL tessaly_register_test [[${T_NAME}]])")
+endfunction()
+
+define_property(TARGET PROPERTY TESSALY_TEST_LABELS BRIEF_DOCS "The CTest labels of a test program's tests"
+  FULL_DOCS "See tessaly_test in cmake/Tessaly.cmake.")
+define_property(TARGET PROPERTY TESSALY_TEST_TIMEOUT BRIEF_DOCS "Seconds one case of a test program may take"
+  FULL_DOCS "See tessaly_test in cmake/Tessaly.cmake.")
+define_property(TARGET PROPERTY TESSALY_TEST_BATCHES
+  BRIEF_DOCS "How many processes a test program's cases are shared out to when tests run in batches"
+  FULL_DOCS "See tessaly_test in cmake/Tessaly.cmake.")
+define_property(TARGET PROPERTY TESSALY_TEST_ALONE
+  BRIEF_DOCS "gtest filter patterns of the cases that run one process each even when tests run in batches"
+  FULL_DOCS "See tessaly_test in cmake/Tessaly.cmake.")
+
+# The CTest tests of one test program. One process per case, each a test named after it
+# ("Suite.Case", what `ctest -R` is given), discovered when CTest runs. With TESSALY_TEST_BATCHES
+# (the sanitizer preset) the cases share one process per batch instead, tests named after the
+# program ("<program>", or "<program>/<i>" for batch i of several, GoogleTest's sharding dealing
+# the cases out): every sanitizer process pays for its start and for the leak checker's scan at
+# exit, most of a trivial case's time. A batch's leak report and failures name their cases.
+function(tessaly_register_test target)
+  get_target_property(labels ${target} TESSALY_TEST_LABELS)
+  get_target_property(timeout ${target} TESSALY_TEST_TIMEOUT)
+  get_target_property(batches ${target} TESSALY_TEST_BATCHES)
+  get_target_property(alone ${target} TESSALY_TEST_ALONE)
+  if(NOT timeout)
+    set(timeout 300)
   endif()
-  gtest_discover_tests(${T_NAME}
-    NO_PRETTY_VALUES
-    DISCOVERY_MODE PRE_TEST
-    DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 300 ${sanitizer_environment}
-    WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-  # The labels are set by a file CTest reads after the discovered tests: a list passed through
-  # PROPERTIES loses all but its first element (the rest become property names).
-  set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${T_NAME}_labels.cmake)
-  file(WRITE ${labels_file}
-    "if(${T_NAME}_TESTS)\n  set_tests_properties(\${${T_NAME}_TESTS} PROPERTIES LABELS \"${T_LABELS}\")\nendif()\n")
-  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  if(NOT batches)
+    set(batches 1)
+  endif()
+  if(NOT alone)
+    set(alone "")
+  endif()
+  if(target IN_LIST TESSALY_TESTS_UNBATCHED)
+    set(alone "*")
+  endif()
+  set(environment "")
+  if(TESSALY_SANITIZE)
+    set(environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  endif()
+
+  set(per_case TRUE)
+  set(filter "")
+  if(TESSALY_TEST_BATCHES AND NOT alone STREQUAL "*")
+    set(per_case FALSE)
+    if(alone)
+      list(JOIN alone ":" filter)
+      set(per_case TRUE)
+    endif()
+  endif()
+  if(per_case)
+    set(filter_option "")
+    if(filter)
+      set(filter_option TEST_FILTER "${filter}")
+    endif()
+    # NO_PRETTY_VALUES: a case is named by its name generator or its index, never by its printed
+    # parameter, so names stay short and the same from run to run.
+    set(environment_property "")
+    if(environment)
+      set(environment_property ENVIRONMENT "${environment}")
+    endif()
+    gtest_discover_tests(${target}
+      NO_PRETTY_VALUES
+      DISCOVERY_MODE PRE_TEST
+      DISCOVERY_TIMEOUT 60
+      ${filter_option}
+      PROPERTIES TIMEOUT ${timeout} ${environment_property}
+      WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+    # The labels are set by a file CTest reads after the discovered tests: a list passed through
+    # PROPERTIES loses all but its first element (the rest become property names).
+    set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
+    file(WRITE ${labels_file}
+      "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
+  endif()
+  if(TESSALY_TEST_BATCHES AND NOT alone STREQUAL "*")
+    set(filter_argument "")
+    if(filter)
+      set(filter_argument "--gtest_filter=-${filter}")
+    endif()
+    # A batch may take as long as a few of its slowest cases.
+    math(EXPR batch_timeout "${timeout} * 5")
+    math(EXPR last "${batches} - 1")
+    foreach(index RANGE ${last})
+      if(batches EQUAL 1)
+        set(name ${target})
+        set(batch_environment ${environment})
+      else()
+        set(name ${target}/${index})
+        set(batch_environment ${environment} GTEST_TOTAL_SHARDS=${batches} GTEST_SHARD_INDEX=${index})
+      endif()
+      # --gtest_brief: a failing batch shows its failures, not the hundreds of cases that passed.
+      add_test(NAME ${name} COMMAND ${target} --gtest_brief=1 ${filter_argument}
+        WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
+      set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${batch_timeout})
+      if(batch_environment)
+        set_tests_properties(${name} PROPERTIES ENVIRONMENT "${batch_environment}")
+      endif()
+    endforeach()
+  endif()
 endfunction()
 
 # tessaly_fuzzer(NAME <target> SOURCES <files...> LIBS <targets...>)

@@ -7,6 +7,18 @@
 
 namespace tessaly {
 
+namespace {
+
+// Every layer that has had an animation, for abandonAllAnimations; the ones gone are swept out
+// as the list grows.
+std::vector<std::weak_ptr<Layer>>& animatedLayers()
+{
+    static std::vector<std::weak_ptr<Layer>> layers;
+    return layers;
+}
+
+} // namespace
+
 double Layer::currentTime()
 {
     return RunLoop::main().time();
@@ -61,8 +73,36 @@ std::shared_ptr<LayerAnimation> Layer::add(const LayerAnimation& animation, std:
     }
     auto running = r.animation;
     m_running.push_back(std::move(r));
+    if (!m_listedAsAnimated) {
+        auto& layers = animatedLayers();
+        if (layers.size() == layers.capacity())
+            std::erase_if(layers, [](const std::weak_ptr<Layer>& layer) { return layer.expired(); });
+        layers.push_back(weak);
+        m_listedAsAnimated = true;
+    }
     View::noteDisplayChange();
     return running;
+}
+
+void Layer::abandonAllAnimations()
+{
+    std::vector<std::weak_ptr<Layer>> layers;
+    layers.swap(animatedLayers());
+    for (const auto& weak : layers) {
+        auto layer = weak.lock();
+        if (!layer)
+            continue;
+        layer->m_listedAsAnimated = false;
+        std::vector<Running> dropped;
+        dropped.swap(layer->m_running);
+        for (auto& r : dropped) {
+            if (r.startTimer)
+                r.startTimer->invalidate();
+            if (r.endTimer)
+                r.endTimer->invalidate();
+        }
+        // `dropped` goes here, and with it what the completions held.
+    }
 }
 
 void Layer::notifyStart(LayerAnimation& animation)

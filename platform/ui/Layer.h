@@ -57,6 +57,11 @@ public:
     bool hasAnimations() const { return !m_running.empty(); }
     // An animation not yet ended (one kept after its end shows a still picture).
     bool isAnimating() const;
+    // Drops the animations of every layer without calling their completions, for whoever ends
+    // the run loop they run on (the game root going away). A completion often holds its view,
+    // whose layer holds the animation: with nothing left to end it, the three would keep each
+    // other for ever.
+    static void abandonAllAnimations();
 
     State modelState() const;
     // What is on screen now: the model with every applying animation laid over it in order.
@@ -99,6 +104,7 @@ private:
     View* m_owner;
     std::vector<Running> m_running;
     std::uint64_t m_nextId = 1;
+    bool m_listedAsAnimated = false; // in the list abandonAllAnimations goes through
 };
 
 // Reads and writes one key path ("opacity", "position", "position.x", "position.y", "bounds",

@@ -2,9 +2,12 @@
 
 #include "AssetManager/ResourceLoadDescriptor.h"
 #include "AssetManager/ResourceLoadImageDelegate.h"
+#include "AssetManager/ResourceStreamManager.h"
 #include "foundation/RunLoop.h"
 #include "server/Logger/TraceLog.h"
 #include "ui/ImageView.h"
+
+#include <utility>
 
 namespace tessaly {
 
@@ -21,8 +24,15 @@ std::shared_ptr<RLMCallbackInfo> RLMCallbackInfo::create()
 
 RLMCallbackInfo::~RLMCallbackInfo() = default;
 
+void RLMCallbackInfo::waitOn(ResourceStreamManager& manager, const std::string& key)
+{
+    m_waitingOn = &manager;
+    m_key = key;
+}
+
 void RLMCallbackInfo::onArtLoadedCallbackSuccess(ResourceLoadDescriptor& descriptor)
 {
+    m_waitingOn = nullptr; // the descriptor has let go of the callbacks before calling
     if (imageView) {
         imageView->setImage(descriptor.fetchUIImage());
         imageView->setHidden(false);
@@ -34,6 +44,7 @@ void RLMCallbackInfo::onArtLoadedCallbackSuccess(ResourceLoadDescriptor& descrip
 
 void RLMCallbackInfo::onArtLoadedCallbackFailed(ResourceLoadDescriptor& descriptor)
 {
+    m_waitingOn = nullptr;
     TRACE_LINE(kTraceErr, "RLMCallbackInfo:onArtLoadedCallbackFailed: for URL {}", UrlString);
     cleanupSoon();
 }
@@ -49,7 +60,9 @@ void RLMCallbackInfo::cleanupSoon()
 
 void RLMCallbackInfo::cleanup()
 {
-    m_self.reset();
+    if (ResourceStreamManager* manager = std::exchange(m_waitingOn, nullptr))
+        manager->unregisterForUpdates(m_key, &m_success, &m_failure);
+    m_self.reset(); // last: it may end this object
 }
 
 } // namespace tessaly

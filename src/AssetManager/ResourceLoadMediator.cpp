@@ -6,7 +6,29 @@
 #include "server/Logger/TraceLog.h"
 #include "ui/ImageView.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tessaly {
+
+ResourceLoadMediator::~ResourceLoadMediator()
+{
+    withdrawAll();
+}
+
+void ResourceLoadMediator::withdrawAll()
+{
+    for (const auto& request : std::exchange(m_requests, {})) {
+        if (auto info = request.lock())
+            info->cleanup();
+    }
+}
+
+std::size_t ResourceLoadMediator::liveRequestCount() const
+{
+    return static_cast<std::size_t>(
+        std::count_if(m_requests.begin(), m_requests.end(), [](const auto& request) { return !request.expired(); }));
+}
 
 std::shared_ptr<RLMCallbackInfo> ResourceLoadMediator::request(
     const std::string& url, std::shared_ptr<RLMCallbackInfo> info)
@@ -17,6 +39,9 @@ std::shared_ptr<RLMCallbackInfo> ResourceLoadMediator::request(
         info->cleanup();
         return info;
     }
+    std::erase_if(m_requests, [](const auto& request) { return request.expired(); });
+    m_requests.push_back(info);
+    info->waitOn(*manager, url);
     manager->stream(url, IResourceStream::kClassNow, false, info->nonBuildingArtLoadedCallbackSuccess(),
         info->nonBuildingArtLoadedCallbackFailure());
     return info;

@@ -63,7 +63,12 @@ std::shared_ptr<SceneAssetManager> SceneAssetManager::create()
 
 std::shared_ptr<SceneAssetManager> SceneAssetManager::sharedInstance()
 {
-    static std::shared_ptr<SceneAssetManager> instance = create();
+    // One per main run loop, as the URL session: the manager answers on the loop it was made on,
+    // and an unpack of a game on a later main loop (sessions one after another in one process)
+    // would post its outcome to a loop nobody runs, its unpack counted as running for ever.
+    static std::shared_ptr<SceneAssetManager> instance;
+    if (!instance || instance->m_loop != RunLoop::mainShared())
+        instance = create();
     return instance;
 }
 

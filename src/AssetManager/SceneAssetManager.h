@@ -48,7 +48,7 @@ public:
     static constexpr const char* kMaxUnpackedBytesSetting = "sceneArchiveMaxUnpackedBytes";
     static constexpr const char* kMaxEntriesSetting = "sceneArchiveMaxEntries";
 
-    // The program's one manager.
+    // The program's one manager: one per main run loop, made anew when the main loop changes.
     static std::shared_ptr<SceneAssetManager> sharedInstance();
     // A manager of its own (tests); the scene cache is that of the current application home.
     static std::shared_ptr<SceneAssetManager> create();

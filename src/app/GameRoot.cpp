@@ -89,6 +89,7 @@
 #include "store/ProductIDCollection.h"
 #include "store/StoreStartup.h"
 #include "ui/ImageView.h"
+#include "ui/Layer.h"
 #include "ui/LayoutLoader.h"
 #include "ui/ResourcePaths.h"
 #include "ui/Window.h"
@@ -280,6 +281,15 @@ GameRoot::~GameRoot()
         // The window may keep the controller past this root: its modes go now, while the bars
         // they show again on their way out still stand.
         m_controller->releaseGardenModes();
+    }
+    // The run loop stops driving this game's views: their animations end here, or a completion
+    // holding its view would keep the view, its layer and itself alive past the root.
+    Layer::abandonAllAnimations();
+    // The world and its stream manager stay for a later game; this game's picture requests go
+    // with it (the controller, and the asset pipeline it keeps, may outlive the root).
+    if (World* world = GardenWorld::shared()) {
+        if (ResourceLoadMediator* mediator = world->getResourceLoadMediator())
+            mediator->withdrawAll();
     }
     if (auto net = NetController::instance())
         net->cancelAllRequests();

@@ -474,7 +474,7 @@ TEST_F(ExecutableTest, AScreenshotIntoAMissingFolderFailsBeforeTheLoad)
 // scan at exit alone can take that long on a busy machine.
 TEST_F(ExecutableTest, AStopSignalEndsTheHeadlessGameCleanly)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TESSALY_SANITIZER_BUILD)
     constexpr double kStopSeconds = 10;
 #else
     constexpr double kStopSeconds = 2;

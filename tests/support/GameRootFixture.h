@@ -6,6 +6,8 @@
 #include "app/GameRoot.h"
 #include "app/GameViewController.h"
 #include "foundation/NotificationCenter.h"
+#include "garden/world/IsoManager.h"
+#include "isoEngine/World.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/Logger/TraceLog.h"
 #include "support/ConsoleCapture.h"
@@ -34,7 +36,7 @@ protected:
     }
     void TearDown() override
     {
-        m_root.reset();
+        endGame();
         ProcessExit::setHook(m_previousHook);
         DevServerFixture::TearDown();
     }
@@ -58,6 +60,18 @@ protected:
     }
     // Runs once the game is prepared, before its start-up begins.
     virtual void beforeLaunch() { }
+
+    // Ends the game as the program's exit does. The world lives as long as the process; its fence
+    // and buildings hold art of this game's caches, which go with the root: they go first, so a
+    // later game in the same process starts from an empty garden.
+    void endGame()
+    {
+        if (m_root && World::madeInstance()) {
+            IsoManager::sharedInstance()->removeFence();
+            World::madeInstance()->removeAllBuilding();
+        }
+        m_root.reset();
+    }
 
     // Serves the network while the game's clock moves in start-up ticks, until `done` holds
     // (bounded in real time).

@@ -59,9 +59,14 @@ AssetPipeline::AssetPipeline()
 
 AssetPipeline::~AssetPipeline()
 {
-    // The world outlives the pipeline; nothing of it may point here afterwards.
-    if (World* world = m_parts->world)
+    // The world outlives the pipeline; nothing of it may point here afterwards. Its picture
+    // requests end with the game: one still waiting would hold itself and its view until the next
+    // game replaces the stream manager, or for good.
+    if (World* world = m_parts->world) {
         world->setAudioManager(nullptr);
+        if (ResourceLoadMediator* mediator = world->getResourceLoadMediator())
+            mediator->withdrawAll();
+    }
 }
 
 void AssetPipeline::create(World* world)

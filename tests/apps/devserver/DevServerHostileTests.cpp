@@ -175,7 +175,7 @@ protected:
     DevServerOptions serverOptions() const override
     {
         DevServerOptions options;
-#if !defined(__SANITIZE_ADDRESS__) // its shadow memory alone is past any such limit: the test is skipped
+#if !defined(TESSALY_SANITIZER_BUILD) // its shadow memory alone is past any such limit: the test is skipped
         options.addressLimitKb = 1000000;
 #endif
         // Sixty readers on a loaded machine may each stall past the usual 5 s between writes: the
@@ -187,7 +187,7 @@ protected:
 
 TEST_F(CrowdedServer, SixtyConcurrentRequestsInALimitedAddressSpace)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(TESSALY_SANITIZER_BUILD)
     GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
 #endif
     // Four megabytes each: every worker allocates at once, which is what makes glibc add arenas.

@@ -279,6 +279,58 @@ TEST_F(AnimationTests, ADelegateMayRemoveTheViewWhenItsAnimationStops)
     EXPECT_TRUE(weak.expired());
 }
 
+// Views whose animations still run when the loop that drives them goes (a block's completion
+// holding its own view, a repeat that never ends) are freed once their animations are abandoned,
+// and no completion runs for them.
+TEST_F(AnimationTests, AbandonedAnimationsLetTheirViewsGoWithoutCompleting)
+{
+    std::weak_ptr<View> bouncing;
+    std::weak_ptr<View> spinning;
+    int completions = 0;
+    {
+        auto banner = std::make_shared<View>(Rect { 0, 0, 10, 10 });
+        View::animate(
+            1.0, 0, AnimationOptionNone,
+            [banner] {
+                banner->setCenter({ 50, 5 });
+            },
+            [banner, &completions](bool) {
+                ++completions;
+                banner->setAlpha(0);
+            });
+        bouncing = banner;
+        auto arrow = std::make_shared<View>(Rect { 0, 0, 10, 10 });
+        auto spin = BasicAnimation::withKeyPath("transform.rotation");
+        spin->toValue = 2 * std::numbers::pi;
+        spin->duration = 1;
+        spin->repeatCount = LayerAnimation::infinity;
+        spin->onStop = [arrow, &completions](LayerAnimation&, bool) { ++completions; };
+        arrow->layer().addAnimation(*spin, "spin");
+        spinning = arrow;
+    }
+    advance(0.5);
+    EXPECT_FALSE(bouncing.expired()) << "a running animation holds its view";
+    EXPECT_FALSE(spinning.expired());
+    view->setAlpha(0);
+    View::animate(1.0, [&] { view->setAlpha(1); });
+
+    Layer::abandonAllAnimations();
+    EXPECT_TRUE(bouncing.expired());
+    EXPECT_TRUE(spinning.expired());
+    EXPECT_FALSE(view->layer().hasAnimations());
+    EXPECT_EQ(shownAlpha(), 1) << "the model value shows at once";
+    advance(5);
+    EXPECT_EQ(completions, 0);
+    // Layers animate as before afterwards.
+    view->setAlpha(0);
+    View::animate(
+        1.0, 0, AnimationOptionCurveLinear, [&] { view->setAlpha(1); }, [&](bool) { ++completions; });
+    advance(0.5);
+    EXPECT_NEAR(shownAlpha(), 0.5, 1e-9);
+    advance(1);
+    EXPECT_EQ(completions, 1);
+}
+
 TEST_F(AnimationTests, KeyframesMoveAlongAPathAtEvenSpeed)
 {
     Path path;

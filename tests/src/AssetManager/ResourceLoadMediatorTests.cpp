@@ -9,6 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <optional>
+
 namespace tessaly::test {
 namespace {
 
@@ -97,6 +100,72 @@ TEST_F(ResourceLoadMediatorTests, EmptyKeysAndMissingViewsAreRefused)
     m_mediator.streamToImageView("ui/badge.png", nullptr, false);
     EXPECT_FALSE(m_mediator.streamImage("", std::weak_ptr<ResourceLoadImageDelegate>()));
     EXPECT_EQ(m_manager->descriptorCount(), before);
+}
+
+// A request still waiting for its picture when its game ends, its mediator goes or its caller
+// lets go is withdrawn from the stream manager, which keeps its callbacks by address: nothing is
+// left holding itself (or its view), and the load's later answer reaches no one.
+TEST_F(ResourceLoadMediatorTests, ARequestWithdrawnBeforeItsAnswerIsGoneAndHearsNothing)
+{
+    struct Row {
+        const char* name;
+        std::function<void(std::optional<ResourceLoadMediator>&, std::shared_ptr<RLMCallbackInfo>&)> end;
+        std::size_t callbacksLeft; // the picture view's request stays when only the delegate's goes
+    };
+    const Row rows[] = {
+        { "the game's end withdraws them", [](auto& mediator, auto&) { mediator->withdrawAll(); }, 0 },
+        { "the mediator goes", [](auto& mediator, auto&) { mediator.reset(); }, 0 },
+        { "the caller cleans up", [](auto&, auto& request) { request->cleanup(); }, 1 },
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::optional<ResourceLoadMediator> mediator(std::in_place, m_world);
+        auto view = std::make_shared<ImageView>();
+        auto catcher = std::make_shared<ImageCatcher>();
+        mediator->streamToImageView("ui/badge.png", view, false);
+        auto request = mediator->streamImage("ui/badge.png", catcher);
+        std::weak_ptr<RLMCallbackInfo> watch = request;
+        std::weak_ptr<ImageView> viewWatch = view;
+        auto descriptor = m_manager->descriptorFor("ui/badge.png");
+        ASSERT_TRUE(descriptor);
+        EXPECT_EQ(descriptor->callbackCount(), 2u);
+        EXPECT_EQ(mediator->liveRequestCount(), 2u);
+
+        row.end(mediator, request);
+        EXPECT_EQ(descriptor->callbackCount(), row.callbacksLeft) << "the withdrawn callbacks left the manager";
+        request.reset();
+        EXPECT_TRUE(watch.expired()) << "no request keeps itself";
+        view.reset();
+        EXPECT_EQ(viewWatch.expired(), row.callbacksLeft == 0) << "nor the view it was to fill";
+        if (row.callbacksLeft)
+            mediator->withdrawAll();
+        settle();
+        advance(0);
+        EXPECT_TRUE(catcher->images.empty()) << "the load's answer reaches no withdrawn request";
+        EXPECT_EQ(descriptor->callbackCount(), 0u);
+        EXPECT_TRUE(viewWatch.expired());
+    }
+}
+
+// The mediator counts the requests still alive: an answered request that let go of itself is
+// not, one its caller keeps is (no longer holding itself), and the caller's stays its own when the
+// mediator goes.
+TEST_F(ResourceLoadMediatorTests, TheMediatorCountsOnlyTheRequestsStillAlive)
+{
+    std::optional<ResourceLoadMediator> mediator(std::in_place, m_world);
+    auto catcher = std::make_shared<ImageCatcher>();
+    std::weak_ptr<RLMCallbackInfo> released = mediator->streamImage("ui/badge.png", catcher);
+    auto kept = mediator->streamImage("ui/badge.png", catcher);
+    EXPECT_EQ(mediator->liveRequestCount(), 2u);
+    settle();
+    advance(0);
+    ASSERT_EQ(catcher->images.size(), 2u);
+    EXPECT_TRUE(released.expired());
+    EXPECT_FALSE(kept->isHeld());
+    EXPECT_EQ(mediator->liveRequestCount(), 1u);
+    mediator.reset();
+    EXPECT_EQ(kept.use_count(), 1) << "the caller's own";
+    EXPECT_EQ(catcher->images.size(), 2u);
 }
 
 } // namespace

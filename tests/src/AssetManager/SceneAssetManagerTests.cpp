@@ -4,6 +4,7 @@
 #include "AssetManager/ResourceLoadDescriptor.h"
 #include "foundation/FileUtils.h"
 #include "foundation/UserDefaults.h"
+#include "support/ScopedManualRunLoop.h"
 #include "ui/ResourcePaths.h"
 
 #include <gtest/gtest.h>
@@ -65,6 +66,22 @@ TEST_F(SceneAssetManagerTests, AFirstRequestDownloadsUnpacksAndAnswersOnce)
     advance(100);
     drain();
     EXPECT_EQ(delegate->answers(), 1);
+}
+
+// The shared manager answers on the main loop of its time: a game on a later main loop in the
+// same process gets a manager of its own, not one posting to a loop that no longer runs.
+TEST_F(SceneAssetManagerTests, TheSharedManagerFollowsTheMainRunLoop)
+{
+    auto first = SceneAssetManager::sharedInstance();
+    EXPECT_EQ(SceneAssetManager::sharedInstance(), first);
+    std::weak_ptr<SceneAssetManager> earlier = first;
+    first.reset();
+    {
+        ScopedManualRunLoop later;
+        auto second = SceneAssetManager::sharedInstance();
+        EXPECT_TRUE(earlier.expired()) << "the manager of the earlier loop is let go";
+        EXPECT_EQ(SceneAssetManager::sharedInstance(), second);
+    }
 }
 
 TEST_F(SceneAssetManagerTests, TheAnswerAlwaysComesInALaterTurn)

@@ -3,9 +3,15 @@
 // server with the demo content: it reaches "system_ready" with every start-up command sent once,
 // in the order of the phases, and a fatal popup ends the process with the gateway's status.
 
+#include "AssetManager/RLMCallbackInfo.h"
+#include "AssetManager/ResourceLoadDescriptor.h"
+#include "AssetManager/ResourceLoadImageDelegate.h"
+#include "AssetManager/ResourceLoadMediator.h"
+#include "AssetManager/ResourceStreamManager.h"
 #include "bldManager/BldManager.h"
 #include "isoEngine/World.h"
 #include "support/GameRootFixture.h"
+#include "ui/ImageView.h"
 
 #include <gtest/gtest.h>
 
@@ -111,6 +117,41 @@ TEST_F(GameRootTests, TheGardenSnapshotHasTheFramebuffersPixelSize)
     const std::size_t budget = world->bldManager()->textureCacheSizeThreshold();
     controller->didReceiveMemoryWarning();
     EXPECT_LT(world->bldManager()->textureCacheSizeThreshold(), budget);
+}
+
+// The world and its stream manager stay for a later game in the same process; the pictures the
+// game still waited for when it ended do not: no request holds itself, its view or its delegate,
+// and the stream manager keeps no callback of theirs.
+TEST_F(GameRootTests, AGameEndingWithPicturesOnTheirWayLeavesNoRequestAlive)
+{
+    struct Listener : ResourceLoadImageDelegate {
+        void getImage(std::shared_ptr<Image>) override { ++pictures; }
+        int pictures = 0;
+    };
+    launch(true);
+    ASSERT_TRUE(runUntil([&] { return readyPosts > 0; })) << server().serverOutput();
+    World* world = m_root->gameViewController()->collaborators().world;
+    ASSERT_NE(world, nullptr);
+    ResourceLoadMediator* mediator = world->getResourceLoadMediator();
+    ASSERT_NE(mediator, nullptr);
+    const std::string key = "ui/quests/no_such_icon.png";
+    auto listener = std::make_shared<Listener>();
+    std::weak_ptr<RLMCallbackInfo> request = mediator->streamImage(key, listener);
+    auto view = std::make_shared<ImageView>();
+    std::weak_ptr<ImageView> viewWatch = view;
+    mediator->streamToImageView(key, std::move(view), false);
+    auto descriptor = world->getResourceManager()->descriptorFor(key);
+    ASSERT_TRUE(descriptor);
+    ASSERT_EQ(descriptor->callbackCount(), 2u);
+    ASSERT_FALSE(request.expired());
+
+    endGame();
+    EXPECT_TRUE(request.expired());
+    EXPECT_TRUE(viewWatch.expired());
+    EXPECT_EQ(descriptor->callbackCount(), 0u);
+    if (ResourceLoadMediator* kept = world->getResourceLoadMediator())
+        EXPECT_EQ(kept->liveRequestCount(), 0u);
+    EXPECT_EQ(listener->pictures, 0);
 }
 
 } // namespace
