@@ -281,6 +281,7 @@ GameRoot::~GameRoot()
         // The window may keep the controller past this root: its modes go now, while the bars
         // they show again on their way out still stand.
         m_controller->releaseGardenModes();
+        m_controller->detachFromGame();
     }
     // The run loop stops driving this game's views: their animations end here, or a completion
     // holding its view would keep the view, its layer and itself alive past the root.

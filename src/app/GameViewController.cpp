@@ -168,6 +168,13 @@ void GameViewController::releaseGardenModes()
     m_modeManager.reset();
 }
 
+void GameViewController::detachFromGame()
+{
+    NotificationCenter::defaultCenter().removeObserver(this);
+    m_collaborators.registerForPushNotification = nullptr;
+    m_collaborators.applicationLaunched = nullptr;
+}
+
 std::shared_ptr<GameViewController> GameViewController::sharedInstance()
 {
     auto& slot = sharedSlot();

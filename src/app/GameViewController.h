@@ -269,6 +269,9 @@ public:
     // Takes the garden's modes down (selector, popups, fake building) while the bars and the views
     // they reach still stand; the game's teardown calls it before it resets the bars.
     void releaseGardenModes();
+    // The game that made this controller has ended (the window may keep the controller): it stops
+    // hearing the notifications of a later game and lets go of the callbacks into the ended one.
+    void detachFromGame();
     bool isGameplayLoopRunning() const
     {
         return m_gameplayTimer && m_gameplayTimer->isValid();

@@ -8,7 +8,9 @@
 #include "AssetManager/ResourceLoadImageDelegate.h"
 #include "AssetManager/ResourceLoadMediator.h"
 #include "AssetManager/ResourceStreamManager.h"
+#include "app/GameViewController.h"
 #include "bldManager/BldManager.h"
+#include "foundation/NotificationCenter.h"
 #include "isoEngine/World.h"
 #include "support/GameRootFixture.h"
 #include "ui/ImageView.h"
@@ -122,6 +124,19 @@ TEST_F(GameRootTests, TheGardenSnapshotHasTheFramebuffersPixelSize)
 // The world and its stream manager stay for a later game in the same process; the pictures the
 // game still waited for when it ended do not: no request holds itself, its view or its delegate,
 // and the stream manager keeps no callback of theirs.
+// The window may keep the controller past its game: a later game's "system_ready" must not start
+// the ended game again through it (its loops, and the callbacks into the root that is gone).
+TEST_F(GameRootTests, AControllerKeptPastItsGameDoesNotHearTheNextOne)
+{
+    launch(true);
+    ASSERT_TRUE(runUntil([&] { return readyPosts > 0; })) << server().serverOutput();
+    std::shared_ptr<GameViewController> kept = m_root->gameViewController();
+    endGame();
+    ASSERT_FALSE(kept->isGameplayLoopRunning());
+    NotificationCenter::defaultCenter().post(GameViewController::kSystemReady);
+    EXPECT_FALSE(kept->isGameplayLoopRunning());
+}
+
 TEST_F(GameRootTests, AGameEndingWithPicturesOnTheirWayLeavesNoRequestAlive)
 {
     struct Listener : ResourceLoadImageDelegate {
