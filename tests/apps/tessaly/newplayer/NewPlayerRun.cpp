@@ -164,4 +164,34 @@ ReadyMark::~ReadyMark()
     NotificationCenter::defaultCenter().removeObserver(m_owner.get());
 }
 
+void ProcessRunFixture::SetUp()
+{
+    ASSERT_FALSE(m_scratch.path().empty());
+    m_server = std::make_unique<DevServerProcess>(serverOptions());
+    const Status started = m_server->start();
+    ASSERT_TRUE(started.ok()) << started.error();
+    std::filesystem::create_directories(home());
+}
+
+void ProcessRunFixture::TearDown()
+{
+    if (m_server && m_server->isRunning()) {
+        m_server->stop();
+        EXPECT_EQ(m_server->exitStatus(), 0) << m_server->serverOutput();
+    }
+}
+
+void MarkedSessionFixture::SetUp()
+{
+    // Before the game's own observers of "system_ready", which the session's boot registers.
+    m_ready = std::make_unique<ReadyMark>([this] { return lastLogSeq(server()); });
+    GameSessionFixture::SetUp();
+}
+
+void MarkedSessionFixture::TearDown()
+{
+    GameSessionFixture::TearDown();
+    m_ready.reset();
+}
+
 } // namespace tessaly::test::newplayer

@@ -6,6 +6,7 @@
 
 #include "support/DevServerFixture.h"
 #include "support/ExpectedFiles.h"
+#include "support/GameSession.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -85,6 +86,28 @@ private:
     std::shared_ptr<std::uint64_t> m_seq = std::make_shared<std::uint64_t>(0);
     std::shared_ptr<bool> m_posted = std::make_shared<bool>(false);
     std::shared_ptr<int> m_owner = std::make_shared<int>(0);
+};
+
+// Real processes on one home against a server of their own: the server starts before each case
+// (with `serverOptions()`) and must have stopped cleanly after it.
+class ProcessRunFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    virtual DevServerOptions serverOptions() const { return {}; }
+    std::filesystem::path home() const { return m_scratch.path() / "home"; }
+
+    ScratchFolder m_scratch;
+    std::unique_ptr<DevServerProcess> m_server;
+};
+
+// A game session in this process whose server log is marked at "system_ready" (`m_ready`).
+class MarkedSessionFixture : public GameSessionFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    std::unique_ptr<ReadyMark> m_ready;
 };
 
 } // namespace tessaly::test::newplayer

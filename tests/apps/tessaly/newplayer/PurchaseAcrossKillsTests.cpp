@@ -58,28 +58,14 @@ std::vector<std::string> filesHolding(const fs::path& folder, const std::string&
     return holding;
 }
 
-class PurchaseAcrossKills : public ::testing::Test {
+class PurchaseAcrossKills : public ProcessRunFixture {
 protected:
-    void SetUp() override
+    DevServerOptions serverOptions() const override
     {
-        ASSERT_FALSE(m_scratch.path().empty());
         DevServerOptions options;
         options.stateFile = m_scratch.path() / "server-state.json";
-        m_server = std::make_unique<DevServerProcess>(options);
-        const Status started = m_server->start();
-        ASSERT_TRUE(started.ok()) << started.error();
-        fs::create_directories(home());
+        return options;
     }
-
-    void TearDown() override
-    {
-        if (m_server && m_server->isRunning()) {
-            m_server->stop();
-            EXPECT_EQ(m_server->exitStatus(), 0) << m_server->serverOutput();
-        }
-    }
-
-    fs::path home() const { return m_scratch.path() / "home"; }
 
     // The game on the shared home, working in a folder of its own; `options` may kill it.
     ProcessRun launch(const std::string& name, const char* script, const ProcessOptions& options = {})
@@ -104,9 +90,6 @@ protected:
         auto reply = m_server->controlGet("/_control/store");
         return reply ? Json::parse(*reply, nullptr, false) : Json();
     }
-
-    ScratchFolder m_scratch;
-    std::unique_ptr<DevServerProcess> m_server;
 };
 
 TEST_F(PurchaseAcrossKills, APaidReceiptIsCreditedOnceAfterTheServerAndTheGameWereKilled)

@@ -28,21 +28,8 @@ std::string idOf(const Json& value)
     return value.is_string() ? value.get<std::string>() : value.dump();
 }
 
-class SocialRound : public GameSessionFixture {
+class SocialRound : public MarkedSessionFixture {
 protected:
-    void SetUp() override
-    {
-        // Before the game's own observers of "system_ready", which the session's boot registers.
-        m_ready = std::make_unique<ReadyMark>([this] { return lastLogSeq(server()); });
-        GameSessionFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        GameSessionFixture::TearDown();
-        m_ready.reset();
-    }
-
     GameSessionOptions sessionOptions() const override
     {
         GameSessionOptions options;
@@ -122,8 +109,6 @@ protected:
         ASSERT_TRUE(state.is_object() && state["visit"].contains("banner")) << "no visit banner";
         EXPECT_EQ(numberOf(state["visit"]["banner"]["likes"]), serverLikes(social, *visited)) << "likes";
     }
-
-    std::unique_ptr<ReadyMark> m_ready;
 };
 
 TEST_F(SocialRound, AVisitALikeAGiftAndAnInboxAnswerLeaveClientAndServerEqual)

@@ -47,27 +47,8 @@ std::vector<Json> statues(const Json& garden)
     return found;
 }
 
-class TutorialResumeRun : public ::testing::Test {
+class TutorialResumeRun : public ProcessRunFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_FALSE(m_scratch.path().empty());
-        m_server = std::make_unique<DevServerProcess>();
-        const Status started = m_server->start();
-        ASSERT_TRUE(started.ok()) << started.error();
-        fs::create_directories(home());
-    }
-
-    void TearDown() override
-    {
-        if (m_server && m_server->isRunning()) {
-            m_server->stop();
-            EXPECT_EQ(m_server->exitStatus(), 0) << m_server->serverOutput();
-        }
-    }
-
-    fs::path home() const { return m_scratch.path() / "home"; }
-
     // The game on the shared home (iPad, simplified Chinese), working in a folder of its own.
     ProcessRun launch(const std::string& name, const char* script)
     {
@@ -113,9 +94,6 @@ protected:
         const Json& stage = (*player)["user"].value("tutorial_stage", Json());
         return stage.is_string() ? stage.get<std::string>() : stage.dump();
     }
-
-    ScratchFolder m_scratch;
-    std::unique_ptr<DevServerProcess> m_server;
 };
 
 TEST_F(TutorialResumeRun, AfterStageFourteenANewProcessStartsAtTheQuestButton)

@@ -80,20 +80,8 @@ Json expectedDictionary(int step, bool pad)
     return jsonOf(data);
 }
 
-class TutorialWalk : public GameSessionFixture {
+class TutorialWalk : public MarkedSessionFixture {
 protected:
-    void SetUp() override
-    {
-        m_ready = std::make_unique<ReadyMark>([this] { return lastLogSeq(server()); });
-        GameSessionFixture::SetUp();
-    }
-
-    void TearDown() override
-    {
-        GameSessionFixture::TearDown();
-        m_ready.reset();
-    }
-
     DevServerOptions serverOptions() const override
     {
         DevServerOptions options;
@@ -123,7 +111,6 @@ protected:
     }
 
     std::shared_ptr<TempHome> m_home = std::make_shared<TempHome>();
-    std::unique_ptr<ReadyMark> m_ready;
 };
 
 TEST_F(TutorialWalk, ANewPlayerWalksEveryStepAndARelaunchStartsWithoutTheTutorial)
