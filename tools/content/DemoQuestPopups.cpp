@@ -17,16 +17,6 @@ constexpr Rgba kPopupRim { 242, 207, 107 };
 constexpr Rgba kPopupRimShade { 190, 130, 30 };
 constexpr Rgba kCharacterSkin { 246, 214, 176 };
 
-// A rectangle with round corners of radius r.
-void questRoundedRect(PngCanvas& canvas, int x, int y, int w, int h, int r, Rgba colour)
-{
-    canvas.fillRect(x + r, y, w - 2 * r, h, colour);
-    canvas.fillRect(x, y + r, w, h - 2 * r, colour);
-    for (const auto& [cx, cy] : { std::pair { x + r, y + r }, std::pair { x + w - r - 1, y + r },
-             std::pair { x + r, y + h - r - 1 }, std::pair { x + w - r - 1, y + h - r - 1 } })
-        canvas.fillEllipse(cx, cy, r, r, colour);
-}
-
 struct CharacterLook {
     Rgba robe, robeShade, sash, hair, hat;
     bool beard = false;
@@ -42,7 +32,7 @@ std::string characterArt(const CharacterLook& look)
     canvas.fillTriangle(40, 420, 90, 190, 90, 420, look.robeShade);
     canvas.fillTriangle(220, 420, 170, 190, 170, 420, look.robeShade);
     canvas.fillRect(86, 186, 88, 234, look.robe);
-    questRoundedRect(canvas, 60, 180, 140, 60, 26, look.robe);
+    canvas.fillRoundedRect(60, 180, 140, 60, 26, look.robe);
     // Crossed collar and sash.
     canvas.fillTriangle(100, 182, 130, 182, 130, 250, kPopupCream);
     canvas.fillTriangle(160, 182, 130, 182, 130, 250, look.robeShade);
@@ -83,9 +73,9 @@ std::string speechBubble()
 {
     PngCanvas canvas(560, 210);
     canvas.fillTriangle(0, 206, 70, 150, 110, 176, kPopupRimShade);
-    questRoundedRect(canvas, 20, 0, 540, 184, 30, kPopupRimShade);
-    questRoundedRect(canvas, 26, 6, 528, 172, 26, kPopupRim);
-    questRoundedRect(canvas, 32, 12, 516, 160, 22, kPopupCream);
+    canvas.fillRoundedRect(20, 0, 540, 184, 30, kPopupRimShade);
+    canvas.fillRoundedRect(26, 6, 528, 172, 26, kPopupRim);
+    canvas.fillRoundedRect(32, 12, 516, 160, 22, kPopupCream);
     canvas.fillTriangle(10, 198, 72, 156, 100, 172, kPopupCream);
     return canvas.png();
 }
@@ -99,8 +89,8 @@ std::string rewardBanner()
     canvas.fillRect(0, 10, 40, 60, shade);
     canvas.fillTriangle(560, 10, 520, 10, 540, 40, shade);
     canvas.fillRect(520, 10, 40, 60, shade);
-    questRoundedRect(canvas, 24, 0, 512, 64, 12, kPopupRim);
-    questRoundedRect(canvas, 30, 5, 500, 54, 10, red);
+    canvas.fillRoundedRect(24, 0, 512, 64, 12, kPopupRim);
+    canvas.fillRoundedRect(30, 5, 500, 54, 10, red);
     return canvas.png();
 }
 
@@ -127,7 +117,7 @@ std::string inventoryChest()
 {
     PngCanvas canvas(70, 70);
     const Rgba wood { 150, 92, 44 }, dark { 96, 56, 24 };
-    questRoundedRect(canvas, 4, 14, 62, 24, 10, dark);
+    canvas.fillRoundedRect(4, 14, 62, 24, 10, dark);
     canvas.fillRect(4, 30, 62, 36, wood);
     canvas.fillRect(4, 30, 62, 5, dark);
     canvas.fillRect(30, 28, 10, 16, kPopupRim);

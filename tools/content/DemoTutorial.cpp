@@ -22,15 +22,6 @@ constexpr Rgba kTutorialRobe { 46, 110, 96 };
 constexpr Rgba kTutorialRobeShade { 28, 78, 66 };
 constexpr Rgba kTutorialHair { 236, 236, 230 };
 
-void tutorialRoundedRect(PngCanvas& canvas, int x, int y, int w, int h, int r, Rgba colour)
-{
-    canvas.fillRect(x + r, y, w - 2 * r, h, colour);
-    canvas.fillRect(x, y + r, w, h - 2 * r, colour);
-    for (const auto& [cx, cy] : { std::pair { x + r, y + r }, std::pair { x + w - r - 1, y + r },
-             std::pair { x + r, y + h - r - 1 }, std::pair { x + w - r - 1, y + h - r - 1 } })
-        canvas.fillEllipse(cx, cy, r, r, colour);
-}
-
 // The guide, an old time traveller with goggles on his cap; thinking, his hand is at his chin
 // and three bubbles rise beside his head.
 std::string tutorialGuide(bool thinking)
@@ -39,7 +30,7 @@ std::string tutorialGuide(bool thinking)
     canvas.fillTriangle(40, 400, 100, 190, 100, 400, kTutorialRobeShade);
     canvas.fillTriangle(260, 400, 200, 190, 200, 400, kTutorialRobeShade);
     canvas.fillRect(96, 186, 108, 214, kTutorialRobe);
-    tutorialRoundedRect(canvas, 66, 180, 168, 64, 28, kTutorialRobe);
+    canvas.fillRoundedRect(66, 180, 168, 64, 28, kTutorialRobe);
     canvas.fillTriangle(120, 182, 150, 182, 150, 256, kTutorialCream);
     canvas.fillTriangle(180, 182, 150, 182, 150, 256, kTutorialRobeShade);
     canvas.fillRect(86, 292, 128, 20, kTutorialRim);
@@ -85,15 +76,15 @@ std::string tutorialBubble(bool box)
 {
     PngCanvas canvas(480, 284);
     if (box) {
-        tutorialRoundedRect(canvas, 0, 0, 480, 284, 18, kTutorialRimShade);
-        tutorialRoundedRect(canvas, 6, 6, 468, 272, 14, kTutorialRim);
-        tutorialRoundedRect(canvas, 12, 12, 456, 260, 10, kTutorialCream);
+        canvas.fillRoundedRect(0, 0, 480, 284, 18, kTutorialRimShade);
+        canvas.fillRoundedRect(6, 6, 468, 272, 14, kTutorialRim);
+        canvas.fillRoundedRect(12, 12, 456, 260, 10, kTutorialCream);
         return canvas.png();
     }
     canvas.fillTriangle(0, 276, 60, 200, 110, 230, kTutorialRimShade);
-    tutorialRoundedRect(canvas, 20, 0, 460, 250, 40, kTutorialRimShade);
-    tutorialRoundedRect(canvas, 26, 6, 448, 238, 36, kTutorialRim);
-    tutorialRoundedRect(canvas, 32, 12, 436, 226, 32, kTutorialCream);
+    canvas.fillRoundedRect(20, 0, 460, 250, 40, kTutorialRimShade);
+    canvas.fillRoundedRect(26, 6, 448, 238, 36, kTutorialRim);
+    canvas.fillRoundedRect(32, 12, 436, 226, 32, kTutorialCream);
     canvas.fillTriangle(10, 266, 62, 208, 100, 228, kTutorialCream);
     return canvas.png();
 }
@@ -101,8 +92,8 @@ std::string tutorialBubble(bool box)
 std::string tutorialButton(Rgba face, Rgba shade)
 {
     PngCanvas canvas(130, 46);
-    tutorialRoundedRect(canvas, 0, 0, 130, 46, 16, shade);
-    tutorialRoundedRect(canvas, 3, 3, 124, 38, 13, face);
+    canvas.fillRoundedRect(0, 0, 130, 46, 16, shade);
+    canvas.fillRoundedRect(3, 3, 124, 38, 13, face);
     canvas.fillRect(16, 8, 98, 6, Rgba { 255, 255, 255, 70 });
     return canvas.png();
 }

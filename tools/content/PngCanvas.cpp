@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <utility>
 
 namespace tessaly::content {
 
@@ -65,6 +66,16 @@ void PngCanvas::fillRect(int x, int y, int width, int height, Rgba colour)
         for (int column = std::max(0, x); column < std::min(m_width, x + width); ++column)
             set(column, row, colour);
     }
+}
+
+void PngCanvas::fillRoundedRect(int x, int y, int width, int height, int radius, Rgba colour)
+{
+    const int r = radius;
+    fillRect(x + r, y, width - 2 * r, height, colour);
+    fillRect(x, y + r, width, height - 2 * r, colour);
+    for (const auto& [cx, cy] : { std::pair { x + r, y + r }, std::pair { x + width - r - 1, y + r },
+             std::pair { x + r, y + height - r - 1 }, std::pair { x + width - r - 1, y + height - r - 1 } })
+        fillEllipse(cx, cy, r, r, colour);
 }
 
 void PngCanvas::fillEllipse(int centreX, int centreY, int radiusX, int radiusY, Rgba colour)

@@ -27,6 +27,8 @@ public:
     void verticalGradient(Rgba top, Rgba bottom);
     void fillRect(int x, int y, int width, int height, Rgba colour);
     void fillEllipse(int centreX, int centreY, int radiusX, int radiusY, Rgba colour);
+    // A rectangle with round corners of radius `radius`.
+    void fillRoundedRect(int x, int y, int width, int height, int radius, Rgba colour);
     // The triangle's inside, by edge tests.
     void fillTriangle(int x0, int y0, int x1, int y1, int x2, int y2, Rgba colour);
 
