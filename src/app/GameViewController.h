@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/startup/IStartupHost.h"
+#include "foundation/BuildInfo.h"
 #include "foundation/DisplayLink.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Result.h"
@@ -82,12 +83,6 @@ public:
     static constexpr double kPhoneSceneScale = 0.417;
 
     // What the controller reaches outside the shell; set by the composition root, each optional.
-#ifdef TESSALY_DEVELOPER_BUILD
-    static constexpr bool kDeveloperBuild = true;
-#else
-    static constexpr bool kDeveloperBuild = false;
-#endif
-
     struct Collaborators {
         std::shared_ptr<IStartupJobs> startupJobs;
         std::shared_ptr<IPopupPresenter> popups;
@@ -109,7 +104,7 @@ public:
         // selection.
         std::function<IGardenEditState*()> gardenEditState;
         // The debug overlay (device, identifier, memory) shows only in developer builds.
-        bool developerBuild = kDeveloperBuild;
+        bool developerBuild = isDeveloperBuild();
         // The tutorial's own rule for picking up a player at a stage below the rules' last one.
         // None while the game has no tutorial: such a player plays without tutorial mode.
         std::function<bool(int stage)> canResumeTutorialAt;
@@ -127,89 +122,35 @@ public:
     // The init steps that need the run loop and the notification centre: program-wide values,
     // observers, the server clock. Called once by whoever made the controller.
     void init(Collaborators collaborators);
-    const Collaborators& collaborators() const
-    {
-        return m_collaborators;
-    }
+    const Collaborators& collaborators() const { return m_collaborators; }
     // The buildings' way into the running game (their markers and tooltips); null before the garden.
-    GardenConstructionHost* constructionHost() const
-    {
-        return m_constructionHost.get();
-    }
+    GardenConstructionHost* constructionHost() const { return m_constructionHost.get(); }
 
     // ---- State other parts read
-    bool isSystemReady() const
-    {
-        return m_isSystemReady;
-    }
-    bool isTutorialMode() const override
-    {
-        return m_isTutorialMode;
-    }
-    bool isViewLoaded() const override
-    {
-        return ViewController::isViewLoaded();
-    }
-    std::shared_ptr<View> view() override
-    {
-        return ViewController::view();
-    }
-    void setIsTutorialMode(bool on)
-    {
-        m_isTutorialMode = on;
-    }
-    bool stopGameLoading() const override
-    {
-        return m_stopGameLoading;
-    }
-    void setStopGameLoading(bool on)
-    {
-        m_stopGameLoading = on;
-    }
-    bool refreashQuestLater() const
-    {
-        return m_refreashQuestLater;
-    }
-    void setRefreashQuestLater(bool on)
-    {
-        m_refreashQuestLater = on;
-    }
+    bool isSystemReady() const { return m_isSystemReady; }
+    bool isTutorialMode() const override { return m_isTutorialMode; }
+    bool isViewLoaded() const override { return ViewController::isViewLoaded(); }
+    std::shared_ptr<View> view() override { return ViewController::view(); }
+    void setIsTutorialMode(bool on) { m_isTutorialMode = on; }
+    bool stopGameLoading() const override { return m_stopGameLoading; }
+    void setStopGameLoading(bool on) { m_stopGameLoading = on; }
+    bool refreashQuestLater() const { return m_refreashQuestLater; }
+    void setRefreashQuestLater(bool on) { m_refreashQuestLater = on; }
     bool moveBuilding() const override;
-    bool iPad() const
-    {
-        return m_iPad;
-    }
-    int screenWidth() const
-    {
-        return m_screenWidth;
-    }
-    int screenHeight() const
-    {
-        return m_screenHeight;
-    }
+    bool iPad() const { return m_iPad; }
+    int screenWidth() const { return m_screenWidth; }
+    int screenHeight() const { return m_screenHeight; }
 
     // ---- View
     void loadView() override;
     void viewDidLoad() override;
     // The garden's view in the tree (hidden until the game starts) and its GL view.
-    const std::shared_ptr<View>& gardenView() const
-    {
-        return m_gardenView;
-    }
-    EAGLView* eaglView() const
-    {
-        return m_eaglView.get();
-    }
+    const std::shared_ptr<View>& gardenView() const { return m_gardenView; }
+    EAGLView* eaglView() const { return m_eaglView.get(); }
     // The splash screen, until the game starts.
-    const std::shared_ptr<View>& splashScreen() const
-    {
-        return m_splashScreen;
-    }
+    const std::shared_ptr<View>& splashScreen() const { return m_splashScreen; }
     void updateProgressBarWith(double progress);
-    double progress() const
-    {
-        return m_progress;
-    }
+    double progress() const { return m_progress; }
     // The garden's last drawn frame, for the window to compose the views over; none while the
     // garden is hidden.
     const PixelImage* gardenFrame() const;
@@ -217,51 +158,24 @@ public:
     const PixelImage* drawGardenFrame();
 
     // ---- Garden camera (the gestures' camera moves, for other parts to call)
-    GardenGestures* gardenGestures() const
-    {
-        return m_gardenGestures.get();
-    }
-    ModeManager* modeManager() const
-    {
-        return m_modeManager.get();
-    }
-    std::weak_ptr<ModeManager> sharedModeManager() const
-    {
-        return m_modeManager;
-    }
+    GardenGestures* gardenGestures() const { return m_gardenGestures.get(); }
+    ModeManager* modeManager() const { return m_modeManager.get(); }
+    std::weak_ptr<ModeManager> sharedModeManager() const { return m_modeManager; }
     void zoom(float scale);
     void panwithX(int x, int y);
 
     // ---- Render loop
     void startGameLoop();
     void stopGameLoop();
-    bool isRenderLoopRunning() const
-    {
-        return m_displayLinkAddedToRunLoop;
-    }
-    bool hasDisplayLink() const
-    {
-        return m_displayLink != nullptr;
-    }
-    int animationFrameInterval() const
-    {
-        return m_animationFrameInterval;
-    }
+    bool isRenderLoopRunning() const { return m_displayLinkAddedToRunLoop; }
+    bool hasDisplayLink() const { return m_displayLink != nullptr; }
+    int animationFrameInterval() const { return m_animationFrameInterval; }
     void setAnimationFrameInterval(int interval);
     // Garden frames drawn (only when the picture changed) and display-link ticks.
-    std::uint64_t framesDrawn() const
-    {
-        return m_framesDrawn;
-    }
-    std::uint64_t ticks() const
-    {
-        return m_ticks;
-    }
+    std::uint64_t framesDrawn() const { return m_framesDrawn; }
+    std::uint64_t ticks() const { return m_ticks; }
     // The garden is ready, its stream manager idle and the last tick's frame shows all that arrived.
-    bool isGardenSettled() const
-    {
-        return m_gardenSettled;
-    }
+    bool isGardenSettled() const { return m_gardenSettled; }
 
     // ---- Game-play loop
     void startGameplayLoop();
@@ -272,20 +186,11 @@ public:
     // The game that made this controller has ended (the window may keep the controller): it stops
     // hearing the notifications of a later game and lets go of the callbacks into the ended one.
     void detachFromGame();
-    bool isGameplayLoopRunning() const
-    {
-        return m_gameplayTimer && m_gameplayTimer->isValid();
-    }
-    double gameplayInterval() const
-    {
-        return m_gameplayTimer ? m_gameplayTimer->interval() : 0;
-    }
+    bool isGameplayLoopRunning() const { return m_gameplayTimer && m_gameplayTimer->isValid(); }
+    double gameplayInterval() const { return m_gameplayTimer ? m_gameplayTimer->interval() : 0; }
     void addToGamplayQueue(std::shared_ptr<IGamePlayUpdater> object) override;
     void removeFromGameplayQueue(const std::shared_ptr<IGamePlayUpdater>& object) override;
-    std::size_t gameplayQueueSize() const
-    {
-        return m_gameplayUpdateObjects.size();
-    }
+    std::size_t gameplayQueueSize() const { return m_gameplayUpdateObjects.size(); }
 
     // ---- Start
     void startGame();
@@ -297,14 +202,8 @@ public:
     // The sponsor screen fades in over the main view; "closesponsorpopup" fades it out and drops it.
     void loadSponsorPopup();
     void closeSponsorPopup();
-    const std::shared_ptr<InterstialScreen>& sponsorScreen() const
-    {
-        return m_sponsorScreen;
-    }
-    std::shared_ptr<IStartupJobs> startupJobs() override
-    {
-        return m_collaborators.startupJobs;
-    }
+    const std::shared_ptr<InterstialScreen>& sponsorScreen() const { return m_sponsorScreen; }
+    std::shared_ptr<IStartupJobs> startupJobs() override { return m_collaborators.startupJobs; }
     // The pending crash report goes up as one "error.logClientError" record.
     void uploadCrashData();
 
@@ -321,27 +220,18 @@ public:
     std::optional<std::string> getBuildInformation();
     void displayBuildInformation();
     void updateBuildInformation();
-    const std::shared_ptr<Label>& buildInformationLabel() const
-    {
-        return m_platformView;
-    }
+    const std::shared_ptr<Label>& buildInformationLabel() const { return m_platformView; }
 
     // ---- Garden snapshot
     // The GL view's pixels at the framebuffer's pixel size, top row first; kept as a JPEG in the
     // caches folder.
     Result<PixelImage> getGardenImage();
     Status cacheGardenImage(const PixelImage& image);
-    bool cachedGardenImage() const
-    {
-        return m_cachedGardenImage;
-    }
+    bool cachedGardenImage() const { return m_cachedGardenImage; }
 
     // ---- Signed parameters
     std::string getParametersURL(const std::string& gatewayURL);
-    const std::shared_ptr<ServerRequestParameters>& requestParameters() const
-    {
-        return m_requestParameters;
-    }
+    const std::shared_ptr<ServerRequestParameters>& requestParameters() const { return m_requestParameters; }
 
 protected:
     void tick();

@@ -1,5 +1,7 @@
 #include "app/LaunchOptions.h"
 
+#include "foundation/BuildInfo.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -56,7 +58,7 @@ Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& argum
             options.sceneViewer = true;
         } else if (arg == "--play-scene" && hasValue) {
             // Starts a scene past its lock and energy: a developer's door, closed in release builds.
-            if (!kDeveloperBuild)
+            if (!isDeveloperBuild())
                 return R::failure("--play-scene is only in developer builds");
             options.playScene = arguments[++i];
         } else if (arg == "--idle-report" && hasValue) {

@@ -11,11 +11,6 @@ namespace tessaly {
 
 // The command line of the `tessaly` executable.
 struct LaunchOptions {
-#ifdef TESSALY_DEVELOPER_BUILD
-    static constexpr bool kDeveloperBuild = true;
-#else
-    static constexpr bool kDeveloperBuild = false;
-#endif
     static constexpr const char* kUsage
         = "usage: tessaly [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]\n"
           "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--script FILE] [--scene-viewer]\n"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/BuildInfo.h"
 #include "foundation/Value.h"
 #include "server/NetController/IServerParametersSource.h"
 
@@ -14,18 +15,12 @@ namespace tessaly {
 class ServerRequestParameters : public IServerParametersSource {
 public:
     static constexpr const char* kDefaultSignatureSalt = "qzvkbwtrhxmgjdlycnfsaoeupi";
-#ifdef TESSALY_DEVELOPER_BUILD
-    static constexpr bool kDeveloperBuild = true;
-#else
-    static constexpr bool kDeveloperBuild = false;
-#endif
-
     struct Options {
         // The secret of the signature; never logged.
         std::string signatureSalt = kDefaultSignatureSalt;
         // Whether the user-defaults "DebugUDID" replaces the identity; effective only in
         // developer builds.
-        bool honourDebugUDID = kDeveloperBuild;
+        bool honourDebugUDID = isDeveloperBuild();
 
         // "signatureSalt" of the application's settings, when it is a non-empty text.
         static Options fromApplicationSettings(const Value& settings);
@@ -44,10 +39,7 @@ public:
     // Lower-case hex MD5 of the text up to its first zero byte.
     static std::string md5HexDigest(std::string_view text);
 
-    bool honoursDebugUDID() const
-    {
-        return m_options.honourDebugUDID && kDeveloperBuild;
-    }
+    bool honoursDebugUDID() const { return m_options.honourDebugUDID && isDeveloperBuild(); }
 
 private:
     Options m_options;

@@ -1,5 +1,6 @@
 // The `tessaly` executable itself, as a child process against the local server.
 #include "app/GameViewController.h"
+#include "foundation/BuildInfo.h"
 #include "foundation/PropertyList.h"
 #include "hog/scene/HOGLoadSceneDataAction.h"
 #include "server/Backend/ProcessExit.h"
@@ -474,11 +475,7 @@ TEST_F(ExecutableTest, AScreenshotIntoAMissingFolderFailsBeforeTheLoad)
 // scan at exit alone can take that long on a busy machine.
 TEST_F(ExecutableTest, AStopSignalEndsTheHeadlessGameCleanly)
 {
-#if defined(TESSALY_SANITIZER_BUILD)
-    constexpr double kStopSeconds = 10;
-#else
-    constexpr double kStopSeconds = 2;
-#endif
+    const double kStopSeconds = isSanitizerBuild() ? 10 : 2;
     for (int signal : { SIGTERM, SIGINT }) {
         SCOPED_TRACE(signal);
         const fs::path home = folder() / ("signalled" + std::to_string(signal));

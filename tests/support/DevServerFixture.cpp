@@ -2,6 +2,7 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/RunLoop.h"
+#include "support/TessalyProcess.h"
 
 #include <httplib.h>
 
@@ -27,13 +28,6 @@ namespace {
 constexpr const char* kHost = "127.0.0.1";
 constexpr double kStartSeconds = 20;
 constexpr double kStopSeconds = 10;
-
-fs::path ownFolder()
-{
-    std::error_code error;
-    const fs::path self = fs::read_symlink("/proc/self/exe", error);
-    return error ? fs::current_path() : self.parent_path();
-}
 
 // Reads the child's first line (its address) within the time limit.
 Result<std::string> readFirstLine(int fd, double seconds)
@@ -91,14 +85,15 @@ fs::path DevServerProcess::executable()
 {
     if (const char* given = std::getenv("TESSALY_DEVSERVER"); given && *given)
         return given;
-    return ownFolder() / "tessaly-devserver";
+    return siblingProgram("tessaly-devserver");
 }
 
 fs::path DevServerProcess::demoContentFolder()
 {
     if (const char* given = std::getenv("TESSALY_DEMO_CONTENT"); given && *given)
         return given;
-    return ownFolder().parent_path() / "content";
+    // bin/ and content/ are folders of the same build tree.
+    return siblingProgram("tessaly-devserver").parent_path().parent_path() / "content";
 }
 
 std::string DevServerProcess::baseUrl() const

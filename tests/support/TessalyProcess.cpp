@@ -85,11 +85,17 @@ ProcessRun runProcess(
     return result;
 }
 
+fs::path siblingProgram(const std::string& name)
+{
+    std::error_code error;
+    const fs::path self = fs::read_symlink("/proc/self/exe", error);
+    return (error ? fs::current_path() : self.parent_path()) / name;
+}
+
 ProcessRun runTessaly(
     const fs::path& folder, const std::vector<std::string>& arguments, double seconds, const ProcessOptions& options)
 {
-    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
-    std::vector<std::string> args { program.string(), "--headless" };
+    std::vector<std::string> args { siblingProgram("tessaly").string(), "--headless" };
     args.insert(args.end(), arguments.begin(), arguments.end());
     return runProcess(folder, std::move(args), seconds, options);
 }

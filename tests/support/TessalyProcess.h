@@ -27,6 +27,11 @@ struct ProcessOptions {
 
 // `arguments` (the program first) as a child process working in `folder`, its output kept in
 // "out.txt" and "err.txt" there, bounded by `seconds` of real time (only a hung child meets it).
+// A program built beside the running test program (bin/NAME of the same build tree); the test
+// programs find the game, the local server and the tools there rather than through a path compiled
+// in, so one test object serves every build tree it is linked into.
+std::filesystem::path siblingProgram(const std::string& name);
+
 ProcessRun runProcess(const std::filesystem::path& folder, std::vector<std::string> arguments, double seconds,
     const ProcessOptions& options = {});
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/BuildInfo.h"
 #include "garden/world/IEditGamePlay.h"
 #include "isoEngine/building/IBuildingGamePlayController.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
@@ -14,12 +15,6 @@ class GameModel;
 class IConstructionHost;
 class MuseumDecorationVO;
 class TapToFinish;
-
-#ifdef TESSALY_DEVELOPER_BUILD
-inline constexpr bool kHonoursFinishCheat = true;
-#else
-inline constexpr bool kHonoursFinishCheat = false;
-#endif
 
 // An ordinary building's or path's construction: decides at creation whether the piece is built,
 // counts its construction down on the game-play loop, shows the tap-to-finish popover when the
@@ -41,7 +36,7 @@ public:
     // `honoursFinishCheat`: the developer switch that finishes constructions from a tick; only
     // developer builds have it.
     explicit BuildingGamePlayController(
-        std::shared_ptr<IConstructionHost> host, bool honoursFinishCheat = kHonoursFinishCheat);
+        std::shared_ptr<IConstructionHost> host, bool honoursFinishCheat = isDeveloperBuild());
     ~BuildingGamePlayController() override;
 
     // IBuildingGamePlayController

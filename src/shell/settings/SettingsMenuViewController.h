@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/BuildInfo.h"
 #include "foundation/Value.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "ui/AlertView.h"
@@ -19,12 +20,6 @@ class Button;
 class Control;
 class Switch;
 class TextField;
-
-#ifdef TESSALY_DEVELOPER_BUILD
-inline constexpr bool kDeveloperBuild = true;
-#else
-inline constexpr bool kDeveloperBuild = false;
-#endif
 
 // The settings tool bar: a settings button that unfolds the music, sound-effect and help buttons.
 // Outside production, a developer build's help button opens the developer console instead: an
@@ -83,7 +78,7 @@ public:
         std::function<void()> endProcess;
         bool isPadDevice = true;
         // The console exists only in developer builds.
-        bool developerConsole = kDeveloperBuild;
+        bool developerConsole = isDeveloperBuild();
     };
 
     explicit SettingsMenuViewController(Neighbours neighbours);

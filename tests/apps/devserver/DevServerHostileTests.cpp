@@ -4,6 +4,7 @@
 
 #include "GatewayClient.h"
 #include "RequestSignature.h"
+#include "foundation/BuildInfo.h"
 #include "foundation/StringUtils.h"
 #include "support/DevServerFixture.h"
 
@@ -175,9 +176,8 @@ protected:
     DevServerOptions serverOptions() const override
     {
         DevServerOptions options;
-#if !defined(TESSALY_SANITIZER_BUILD) // its shadow memory alone is past any such limit: the test is skipped
-        options.addressLimitKb = 1000000;
-#endif
+        if (!isSanitizerBuild()) // its shadow memory alone is past any such limit: the test is skipped
+            options.addressLimitKb = 1000000;
         // Sixty readers on a loaded machine may each stall past the usual 5 s between writes: the
         // test is of memory, not of slow peers.
         options.extraArguments = { "--io-timeout", "30" };
@@ -187,9 +187,8 @@ protected:
 
 TEST_F(CrowdedServer, SixtyConcurrentRequestsInALimitedAddressSpace)
 {
-#if defined(TESSALY_SANITIZER_BUILD)
-    GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
-#endif
+    if (isSanitizerBuild())
+        GTEST_SKIP() << "the sanitizer's shadow memory needs more address space than the limit";
     // Four megabytes each: every worker allocates at once, which is what makes glibc add arenas.
     constexpr std::size_t kBytes = std::size_t { 4 } << 20;
     ASSERT_TRUE(server().writeContentFile("crowd.bin", std::string(kBytes, 'c')).ok());

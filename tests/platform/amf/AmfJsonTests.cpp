@@ -3,6 +3,7 @@
 #include "amf/Amf3Decoder.h"
 #include "amf/Amf3Encoder.h"
 #include "amf/RemotingRequest.h"
+#include "support/TessalyProcess.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -203,7 +204,7 @@ protected:
     int run(const std::string& arguments, const Bytes& input)
     {
         std::ofstream(m_dir / "in", std::ios::binary).write(reinterpret_cast<const char*>(input.data()), input.size());
-        const std::string command = std::string("'") + TESSALY_AMF_TOOL + "' " + arguments + " < '"
+        const std::string command = "'" + siblingProgram("tessaly-amf").string() + "' " + arguments + " < '"
             + (m_dir / "in").string() + "' > '" + (m_dir / "out").string() + "' 2> '" + (m_dir / "err").string() + "'";
         const int status = std::system(command.c_str());
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

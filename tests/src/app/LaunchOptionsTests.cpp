@@ -1,6 +1,7 @@
 // The tessaly executable's command line.
 
 #include "app/LaunchOptions.h"
+#include "foundation/BuildInfo.h"
 
 #include <gtest/gtest.h>
 
@@ -28,7 +29,7 @@ TEST(LaunchOptionsTests, EveryOptionIsRead)
 TEST(LaunchOptionsTests, ThePlaySceneDoorIsOnlyInDeveloperBuilds)
 {
     auto parsed = LaunchOptions::parse({ "--headless", "--play-scene", "1001" });
-    if (LaunchOptions::kDeveloperBuild) {
+    if (isDeveloperBuild()) {
         ASSERT_TRUE(parsed.ok()) << parsed.error();
         EXPECT_EQ(parsed->playScene, "1001");
     } else {

@@ -162,7 +162,7 @@ TEST_F(ServerRequestParametersTest, DebugUdidOnlyInDeveloperBuilds)
     ServerRequestParameters parameters;
     Value values = parameters.generateServerParameters();
     EXPECT_EQ(values["device_id"].asString(), kDevice);
-    if (ServerRequestParameters::kDeveloperBuild) {
+    if (isDeveloperBuild()) {
         EXPECT_EQ(values["mb_sig_user"].asString(), "debug-udid-1");
         EXPECT_EQ(values["mb_sig_nonce"].asString(), "bc932e095680fe2f93b245dce572baa9");
     } else {

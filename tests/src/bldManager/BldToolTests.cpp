@@ -2,6 +2,7 @@
 // description, `dump` describes a file and `render` draws a frame to a PNG.
 
 #include "BldFixtures.h"
+#include "support/TessalyProcess.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,8 +39,8 @@ protected:
     int run(const std::string& arguments, std::string* output = nullptr) const
     {
         const std::string out = path("stdout.txt");
-        const int status
-            = std::system((std::string(TESSALY_BLDTOOL) + " " + arguments + " > " + out + " 2>&1").c_str());
+        const int status = std::system(
+            (test::siblingProgram("tessaly-bldtool").string() + " " + arguments + " > " + out + " 2>&1").c_str());
         if (output) {
             std::ifstream in(out);
             output->assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());

@@ -30,7 +30,7 @@ TEST_F(BasicHintTests, ToolsUnlockByLevelWithTheirIconAndCountOrBuyButton)
         { 5, false, true, true, false, false },
         { 10, false, false, true, true, false },
         { 15, false, true, true, true, true },
-        { 1, true, false, kCheatBuild, kCheatBuild, kCheatBuild },
+        { 1, true, false, isDeveloperBuild(), isDeveloperBuild(), isDeveloperBuild() },
     };
     playWith(kItems);
     for (const auto& row : rows) {

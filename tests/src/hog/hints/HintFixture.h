@@ -1,6 +1,7 @@
 #pragma once
 
 #include "GamePlayFixture.h"
+#include "foundation/BuildInfo.h"
 #include "hog/play/GogglesHintView.h"
 #include "hog/play/HintJamPopup.h"
 #include "hog/play/HogSceneUpdateHintUsedAction.h"
@@ -14,13 +15,6 @@
 #include "server/vo/LevelDefinitionVO.h"
 
 namespace tessaly::test {
-
-// The scene cheat exists only in developer builds; elsewhere it changes nothing.
-#ifdef TESSALY_DEVELOPER_BUILD
-inline constexpr bool kCheatBuild = true;
-#else
-inline constexpr bool kCheatBuild = false;
-#endif
 
 // A play of "fx_scene" with the player's level and tool stocks set, the hint-used call held and
 // the target pick's draw fixed.

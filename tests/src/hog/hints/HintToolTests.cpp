@@ -97,8 +97,8 @@ TEST_F(HintToolTests, WithTheSceneCheatToolsCostNothingAndSendNothing)
     player(1, 0, 0, 0);
     bar()->hintSetup();
     use(HogBottomHudController::kGoggles);
-    EXPECT_EQ(bar()->goggleView != nullptr, kCheatBuild);
-    EXPECT_EQ(shop() != nullptr, !kCheatBuild);
+    EXPECT_EQ(bar()->goggleView != nullptr, isDeveloperBuild());
+    EXPECT_EQ(shop() != nullptr, !isDeveloperBuild());
     EXPECT_EQ(user()->goggles(), 0);
     EXPECT_TRUE(usedCalls().empty());
 }

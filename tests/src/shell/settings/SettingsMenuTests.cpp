@@ -283,8 +283,9 @@ INSTANTIATE_TEST_SUITE_P(Builds, SettingsHelpTest,
 
 TEST_F(SettingsMenuTest, TheBuildDecidesWhetherTheConsoleExists)
 {
-    EXPECT_EQ(SettingsMenuViewController::Neighbours {}.developerConsole, kDeveloperBuild);
-#ifndef TESSALY_DEVELOPER_BUILD
+    EXPECT_EQ(SettingsMenuViewController::Neighbours {}.developerConsole, isDeveloperBuild());
+    if (isDeveloperBuild())
+        return;
     // A release build opens help whatever the environment.
     SettingsMenuViewController::Neighbours n;
     n.showPopup = [this](const std::string& name, const Value&) { popups.push_back(name); };
@@ -292,7 +293,6 @@ TEST_F(SettingsMenuTest, TheBuildDecidesWhetherTheConsoleExists)
     menu->helpButtonTouched();
     EXPECT_FALSE(menu->console());
     EXPECT_EQ(popups, std::vector<std::string> { "HelpView" });
-#endif
 }
 
 TEST_F(SettingsMenuTest, ADailyBonusReplyForAnOrdinaryDayUpdatesTheSilver)

@@ -163,7 +163,7 @@ TEST_F(StartupHooks, TheDebugOverlayShowsOnlyInDeveloperBuilds)
     ASSERT_NO_FATAL_FAILURE(play("advance 0.5\n"));
     View* overlay = session().host().window().viewWithAccessibilityIdentifier(
         GameViewController::kBuildInformationAccessibilityId);
-    EXPECT_EQ(overlay != nullptr, GameViewController::kDeveloperBuild);
+    EXPECT_EQ(overlay != nullptr, isDeveloperBuild());
 }
 
 } // namespace

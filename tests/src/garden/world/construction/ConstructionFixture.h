@@ -145,7 +145,7 @@ protected:
 
     // Places a piece with a fresh construction controller.
     std::shared_ptr<BuildingGamePlayController> place(
-        const std::shared_ptr<DecorationVO>& d, int mdid = 7, int stage = 0, bool honoursCheat = kHonoursFinishCheat)
+        const std::shared_ptr<DecorationVO>& d, int mdid = 7, int stage = 0, bool honoursCheat = isDeveloperBuild())
     {
         auto record = piece(mdid, *d->did, 1, 2);
         record->cur_stage = stage;
