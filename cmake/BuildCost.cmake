@@ -188,7 +188,8 @@ function(tessaly_assign_pch)
     endforeach()
   endforeach()
   get_property(test_programs GLOBAL PROPERTY TESSALY_TEST_PROGRAMS)
-  if(test_programs)
+  # Test programs linking another tree's objects compile nothing of their own.
+  if(test_programs AND NOT TESSALY_TEST_OBJECTS_FROM)
     tessaly_pch_hosts(PREFIX tessaly_test_pch KIND executable
       HEADERS <gtest/gtest.h> <gmock/gmock.h> ${TESSALY_PCH_HEADERS} LIBS GTest::gtest GTest::gmock)
     tessaly_test_flags(tessaly_test_pch)

@@ -22,8 +22,6 @@ function(tessaly_test_flags target)
   target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
   if(TESSALY_SANITIZE)
     target_compile_options(${target} PRIVATE -O0 -fno-sanitize=address,undefined)
-    # What __SANITIZE_ADDRESS__ says in the code under test, said to the tests.
-    target_compile_definitions(${target} PRIVATE TESSALY_SANITIZER_BUILD=1)
   endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
@@ -44,9 +42,32 @@ endfunction()
 #   TESSALY_TEST_ALONE    gtest filter patterns ("Suite.*", "Group/Suite.Case/*") of the cases that
 #                         run one process each even then; "*" for every case of the program
 # A program named in TESSALY_TESTS_UNBATCHED (tests/CMakeLists.txt) runs as with "*".
+#
+# Test objects shared between build trees: a test's own sources compile to the same objects in every
+# tree (the build kind is asked of the game's libraries at run time, foundation/BuildInfo.h, and the
+# programs a test runs are found beside it), so with TESSALY_TEST_OBJECTS_FROM=<tree> a tree links
+# the objects that tree compiled (its test-objects/<program>.txt lists them) instead of compiling
+# them again. scripts/test gives the sanitizer build the plain build's; before linking, the other
+# tree's test programs are brought up to date (tessaly_test_programs there).
 function(tessaly_test)
   cmake_parse_arguments(T "" "NAME;ADDRESS_LIMIT_KB" "LABELS;SOURCES;LIBS" ${ARGN})
-  add_executable(${T_NAME} ${T_SOURCES})
+  set(manifest ${TESSALY_TEST_OBJECTS_FROM}/test-objects/${T_NAME}.txt)
+  if(TESSALY_TEST_OBJECTS_FROM AND NOT EXISTS ${manifest})
+    # A program the other tree has not configured yet compiles here.
+    message(STATUS "Tessaly: ${T_NAME} compiles its own objects (${manifest} is missing)")
+  endif()
+  if(TESSALY_TEST_OBJECTS_FROM AND EXISTS ${manifest})
+    # The other tree rewrites the list when its objects change names: this tree configures again.
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
+    file(READ ${manifest} objects)
+    add_executable(${T_NAME} ${objects})
+    set_source_files_properties(${objects} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+    add_dependencies(${T_NAME} tessaly_shared_test_objects)
+    set_property(GLOBAL APPEND PROPERTY TESSALY_SHARED_TEST_OBJECTS ${objects})
+  else()
+    add_executable(${T_NAME} ${T_SOURCES})
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-objects/${T_NAME}.txt CONTENT "$<TARGET_OBJECTS:${T_NAME}>")
+  endif()
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tessaly_test_support GTest::gtest_main GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY TESSALY_TEST_PROGRAMS ${T_NAME})
   tessaly_test_flags(${T_NAME})
