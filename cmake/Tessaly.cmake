@@ -9,19 +9,19 @@ function(tessaly_add_children top)
   endforeach()
 endfunction()
 
-# The test files themselves are built for debugging (-Og), a third cheaper to compile than -O2.
-# Under the sanitizers they are neither optimised (-O0) nor instrumented: the checks doubled the
-# cost of compiling a test's long bodies (a third to a half of a test batch's compile), and what
-# they would watch is the test's own code. The code under test keeps the preset's optimisation and
-# both sanitizers, its allocations and leaks are checked wherever they come from, and an inline
-# function of a header the test also compiles may run from the test's uninstrumented copy.
+# The test files themselves are not optimised (-O0): a test's long bodies of expectations cost a
+# fifth more to compile at -Og, and what runs long in a test is the code under test, which keeps the
+# preset's optimisation. Under the sanitizers they are not instrumented either: what the checks
+# would watch is the test's own code, while the code under test keeps both sanitizers and its
+# allocations and leaks are checked wherever they come from. An inline function of a header the
+# test also compiles may run from the test's copy.
 # Test programs are linked as fixed-address executables: relocating a position-independent
 # sanitizer build was a quarter of the time a process needed to start. The game's own programs
 # stay position independent.
 function(tessaly_test_flags target)
-  target_compile_options(${target} PRIVATE $<$<CONFIG:RelWithDebInfo>:-Og>)
+  target_compile_options(${target} PRIVATE -O0)
   if(TESSALY_SANITIZE)
-    target_compile_options(${target} PRIVATE -O0 -fno-sanitize=address,undefined)
+    target_compile_options(${target} PRIVATE -fno-sanitize=address,undefined)
   endif()
   get_target_property(type ${target} TYPE)
   if(type STREQUAL "EXECUTABLE")
