@@ -127,8 +127,10 @@ public:
     // The init steps that need the run loop and the notification centre: program-wide values,
     // observers, the server clock. Called once by whoever made the controller.
     void init(Collaborators collaborators);
+    // Asking for them makes the garden's GL view if the start-up has not yet (see ensureGLView).
     const Collaborators& collaborators() const
     {
+        ensureGLView();
         return m_collaborators;
     }
     // The buildings' way into the running game (their markers and tooltips); null before the garden.
@@ -198,6 +200,7 @@ public:
     }
     EAGLView* eaglView() const
     {
+        ensureGLView();
         return m_eaglView.get();
     }
     // The splash screen, until the game starts.
@@ -350,6 +353,14 @@ protected:
     void keepDrawnFrame();
     void gameplayTick();
     void initEAGLView();
+    // The garden's GL view (and with it the world) is made at the start-up's first need of the
+    // world or of the view, not when the main view loads: meanwhile the graphics driver loads in
+    // the background. Nothing once made, or once the controller has let go of its game.
+    void ensureGLView() const;
+    void makeGLView();
+    // The world, its GL view made first if need be.
+    World* gardenWorld() const;
+    void joinGardenWorld();
     void attachGardenGestures();
     void makeGardenEditMode();
     void joinGardenBuilder();
@@ -371,6 +382,7 @@ protected:
 
     std::shared_ptr<View> m_gardenView;
     std::unique_ptr<EAGLView> m_eaglView;
+    bool m_glViewPending = false;
     std::unique_ptr<IGardenSurface> m_gardenSurface;
     std::unique_ptr<GardenGestures> m_gardenGestures;
     PixelImage m_lastFrame;
