@@ -6,17 +6,32 @@
 
 namespace tessaly {
 
-std::shared_ptr<PendingGlContext> PendingGlContext::startHeadless(GlContext::Options options)
+std::shared_ptr<PendingGlContext> PendingGlContext::headless(GlContext::Options options)
 {
     // The driver reads its settings from the environment, which only this thread may write.
     GlContext::applyDriverSettings();
     return std::make_shared<PendingGlContext>([options] { return GlContext::createHeadlessWithSettings(options); });
 }
 
-PendingGlContext::PendingGlContext(Factory make)
+std::shared_ptr<PendingGlContext> PendingGlContext::startHeadless(GlContext::Options options)
 {
-    m_thread = std::thread([this, make = std::move(make)] {
-        Made made = make();
+    auto pending = headless(options);
+    pending->start();
+    return pending;
+}
+
+PendingGlContext::PendingGlContext(Factory make)
+    : m_make(std::move(make))
+{
+}
+
+void PendingGlContext::start()
+{
+    if (m_started || m_taken)
+        return;
+    m_started = true;
+    m_thread = std::thread([this] {
+        Made made = m_make();
         // Current nowhere, so that another thread may make it current.
         if (made)
             made.value()->release();
@@ -36,6 +51,7 @@ PendingGlContext::Made PendingGlContext::take()
 {
     if (m_taken)
         return Made::failure("the context made in the background was handed over already");
+    start();
     if (m_thread.joinable())
         m_thread.join();
     m_taken = true;

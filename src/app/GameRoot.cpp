@@ -353,10 +353,10 @@ Status GameRoot::prepare()
     // The graphics driver's compiled shaders are the game's files too.
     GlContext::setShaderCacheFolder(home->cachesFolder());
     // Loading the graphics driver takes a third of a second of processor time: it runs on a
-    // thread of its own while the launch goes on, and the garden's GL view takes the context when
-    // the start-up first needs the world.
+    // thread of its own from the main view's loading on, and the garden's GL view takes the
+    // context when the start-up first needs the world.
     if (m_options.withGL && !m_options.sceneViewer)
-        m_pendingGl = PendingGlContext::startHeadless();
+        m_pendingGl = PendingGlContext::headless();
     if (!m_options.edition.empty())
         LaunchLocale::chooseEdition(m_options.edition, home->cachesFolder());
 
@@ -489,6 +489,10 @@ Status GameRoot::prepare()
         // The controller may outlive this root; a context never taken goes with the root.
         collaborators.makeGLView = [pending = std::weak_ptr(m_pendingGl)](int pixelWidth, int pixelHeight) {
             return GardenWorld::makeGLView(pixelWidth, pixelHeight, pending.lock());
+        };
+        collaborators.loadGLInBackground = [pending = std::weak_ptr(m_pendingGl)] {
+            if (auto loading = pending.lock())
+                loading->start();
         };
     }
     m_startupJobs = std::make_shared<GameStartupJobs>(m_controller);

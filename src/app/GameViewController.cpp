@@ -256,9 +256,13 @@ void GameViewController::initEAGLView()
     m_gardenView->setAccessibilityIdentifier(kGardenAccessibilityId);
     m_gardenView->setHidden(true);
     root->addSubview(m_gardenView);
-    if (m_collaborators.makeGLView && !m_eaglView)
+    if (m_collaborators.makeGLView && !m_eaglView) {
+        // The launch's own threads are made by now (a thread made while the driver's libraries
+        // load waits for them).
         m_glViewPending = true;
-    else
+        if (m_collaborators.loadGLInBackground)
+            m_collaborators.loadGLInBackground();
+    } else
         joinGardenWorld();
     attachGardenGestures();
 }

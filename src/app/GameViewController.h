@@ -97,6 +97,9 @@ public:
         std::function<void()> applicationLaunched;
         // Makes the garden's GL view; none in unit tests that need no drawing.
         std::function<std::unique_ptr<EAGLView>(int pixelWidth, int pixelHeight)> makeGLView;
+        // Starts loading the graphics driver in the background for makeGLView; none: it loads
+        // when the view is made.
+        std::function<void()> loadGLInBackground;
         // The world the GL view draws; made with the GL view when not given.
         World* world = nullptr;
         // Cuts the building-art cache's budget once; by default the world's cache.
