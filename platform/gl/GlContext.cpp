@@ -73,13 +73,23 @@ void GlContext::setShaderCacheFolder(const std::filesystem::path& folder)
     shaderCacheFolder() = folder;
 }
 
+void GlContext::applyDriverSettings()
+{
+    applyShaderCacheSetting();
+}
+
 Result<std::unique_ptr<GlContext>> GlContext::createHeadless(Options options)
+{
+    applyShaderCacheSetting();
+    return createHeadlessWithSettings(options);
+}
+
+Result<std::unique_ptr<GlContext>> GlContext::createHeadlessWithSettings(Options options)
 {
     using R = Result<std::unique_ptr<GlContext>>;
     std::unique_ptr<GlContext> ctx(new GlContext);
     std::string lastError = "no EGL display";
 
-    applyShaderCacheSetting();
     EGLDisplay display = surfacelessDisplay();
     if (display == EGL_NO_DISPLAY)
         display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
@@ -146,9 +156,18 @@ GlContext::~GlContext()
 
 bool GlContext::makeCurrent()
 {
+    // The API is the thread's own setting: a context made on another thread finds it unset here.
+    eglBindAPI(EGL_OPENGL_ES_API);
     return eglMakeCurrent(
                m_display, m_surface ? m_surface : EGL_NO_SURFACE, m_surface ? m_surface : EGL_NO_SURFACE, m_context)
         == EGL_TRUE;
+}
+
+bool GlContext::release()
+{
+    if (!isCurrent())
+        return true;
+    return eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT) == EGL_TRUE;
 }
 
 bool GlContext::isCurrent() const

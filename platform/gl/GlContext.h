@@ -23,6 +23,11 @@ public:
 
     static Result<std::unique_ptr<GlContext>> createHeadless(Options options);
     static Result<std::unique_ptr<GlContext>> createHeadless() { return createHeadless(Options {}); }
+    // The driver's settings (the shader cache below) go into the environment, which the driver
+    // reads when it opens its display. createHeadless() applies them itself; a context made on
+    // another thread has them applied first on the thread that owns the environment.
+    static void applyDriverSettings();
+    static Result<std::unique_ptr<GlContext>> createHeadlessWithSettings(Options options);
 
     // Where the driver keeps compiled shaders between runs: the application home's caches, never
     // the user's own cache folder. Until a folder is given, contexts are made with the driver's
@@ -34,6 +39,8 @@ public:
     GlContext& operator=(const GlContext&) = delete;
 
     bool makeCurrent();
+    // Current on no thread any more (this thread lets go), so another thread may make it current.
+    bool release();
     bool isCurrent() const;
     Kind kind() const { return m_kind; }
 

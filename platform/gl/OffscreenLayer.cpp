@@ -1,6 +1,7 @@
 #include "gl/OffscreenLayer.h"
 
 #include "gl/Gl.h"
+#include "gl/PendingGlContext.h"
 
 namespace tessaly {
 
@@ -11,8 +12,18 @@ OffscreenLayer::OffscreenLayer(int pixelWidth, int pixelHeight, GlContext::Optio
 {
 }
 
+OffscreenLayer::OffscreenLayer(int pixelWidth, int pixelHeight, std::shared_ptr<PendingGlContext> pending)
+    : m_width(pixelWidth)
+    , m_height(pixelHeight)
+    , m_pending(std::move(pending))
+{
+}
+
 Result<std::unique_ptr<GlContext>> OffscreenLayer::createContext()
 {
+    // The context started in the background is this layer's once; a later one is made here.
+    if (m_pending && !m_pending->isTaken())
+        return m_pending->take();
     return GlContext::createHeadless(m_contextOptions);
 }
 

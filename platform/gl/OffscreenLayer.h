@@ -3,16 +3,21 @@
 #include "gl/GlLayer.h"
 
 #include <functional>
+#include <memory>
 
 namespace tessaly {
 
+class PendingGlContext;
+
 // A layer with no screen behind it: a headless context and renderbuffer storage of a fixed pixel
 // size. Each present is counted and handed to an optional hook (a snapshot, a window's blit).
+// Given a context already being made in the background, the layer's context is that one.
 class OffscreenLayer final : public GlLayer {
 public:
     using PresentHook = std::function<void(Gl&)>;
 
     OffscreenLayer(int pixelWidth, int pixelHeight, GlContext::Options contextOptions = {});
+    OffscreenLayer(int pixelWidth, int pixelHeight, std::shared_ptr<PendingGlContext> pending);
 
     Result<std::unique_ptr<GlContext>> createContext() override;
     bool renderbufferStorage(Gl& gl) override;
@@ -27,6 +32,7 @@ private:
     int m_width;
     int m_height;
     GlContext::Options m_contextOptions;
+    std::shared_ptr<PendingGlContext> m_pending;
     PresentHook m_presentHook;
     int m_presentCount = 0;
 };

@@ -45,6 +45,7 @@
 #include "foundation/UserDefaults.h"
 #include "garden/world/GardenRegistration.h"
 #include "gl/GlContext.h"
+#include "gl/PendingGlContext.h"
 #include "hog/play/ISceneSelectServices.h"
 #include "hog/play/ScenePlayRegistration.h"
 #include "hog/scene/HOGManager.h"
@@ -351,6 +352,11 @@ Status GameRoot::prepare()
     m_previous->home = ApplicationHome::install(home);
     // The graphics driver's compiled shaders are the game's files too.
     GlContext::setShaderCacheFolder(home->cachesFolder());
+    // Loading the graphics driver takes a third of a second of processor time: it runs on a
+    // thread of its own from the main view's loading on, and the garden's GL view takes the
+    // context when the start-up first needs the world.
+    if (m_options.withGL && !m_options.sceneViewer)
+        m_pendingGl = PendingGlContext::headless();
     if (!m_options.edition.empty())
         LaunchLocale::chooseEdition(m_options.edition, home->cachesFolder());
 
@@ -480,7 +486,14 @@ Status GameRoot::prepare()
     collaborators.popups = m_options.popups;
     collaborators.cachesFolder = home->cachesFolder();
     if (m_options.withGL) {
-        collaborators.makeGLView = GardenWorld::makeGLView;
+        // The controller may outlive this root; a context never taken goes with the root.
+        collaborators.makeGLView = [pending = std::weak_ptr(m_pendingGl)](int pixelWidth, int pixelHeight) {
+            return GardenWorld::makeGLView(pixelWidth, pixelHeight, pending.lock());
+        };
+        collaborators.loadGLInBackground = [pending = std::weak_ptr(m_pendingGl)] {
+            if (auto loading = pending.lock())
+                loading->start();
+        };
     }
     m_startupJobs = std::make_shared<GameStartupJobs>(m_controller);
     collaborators.startupJobs = m_startupJobs;

@@ -23,6 +23,7 @@ class GameViewController;
 class IPopupPresenter;
 class ModelManager;
 class NetController;
+class PendingGlContext;
 class UITextManager;
 class Window;
 
@@ -88,6 +89,8 @@ private:
     std::shared_ptr<ViewController> m_sceneViewer;
     std::shared_ptr<GameStartupJobs> m_startupJobs;
     std::unique_ptr<MemoryWarningSource> m_memoryWarnings;
+    // The garden's GL context, loading in the background from the start of the launch.
+    std::shared_ptr<PendingGlContext> m_pendingGl;
 
     // What was installed before, put back at the end.
     struct Previous;

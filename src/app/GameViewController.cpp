@@ -141,6 +141,7 @@ GameViewController::GameViewController()
 
 GameViewController::~GameViewController()
 {
+    m_glViewPending = false;
     stopGameLoop();
     stopGameplayLoop();
     if (m_serverClockTimer)
@@ -157,6 +158,8 @@ GameViewController::~GameViewController()
 
 void GameViewController::releaseGardenModes()
 {
+    // A controller on its way out makes no GL view any more.
+    m_glViewPending = false;
     if (!m_modeManager)
         return;
     if (ModeManager::sharedInstance() == m_modeManager)
@@ -170,6 +173,7 @@ void GameViewController::releaseGardenModes()
 
 void GameViewController::detachFromGame()
 {
+    m_glViewPending = false;
     NotificationCenter::defaultCenter().removeObserver(this);
     m_collaborators.registerForPushNotification = nullptr;
     m_collaborators.applicationLaunched = nullptr;
@@ -252,15 +256,39 @@ void GameViewController::initEAGLView()
     m_gardenView->setAccessibilityIdentifier(kGardenAccessibilityId);
     m_gardenView->setHidden(true);
     root->addSubview(m_gardenView);
-    if (m_collaborators.makeGLView) {
-        // The framebuffer has the screen's pixels, not its points.
-        const double scale = Screen::main().scale();
-        const Size points = Screen::main().bounds().size;
-        m_eaglView = m_collaborators.makeGLView(int(points.width * scale), int(points.height * scale));
-        if (m_eaglView && m_eaglView->renderer() && !m_collaborators.world)
-            m_collaborators.world = GardenWorld::shared();
-    }
+    if (m_collaborators.makeGLView && !m_eaglView) {
+        // The launch's own threads are made by now (a thread made while the driver's libraries
+        // load waits for them).
+        m_glViewPending = true;
+        if (m_collaborators.loadGLInBackground)
+            m_collaborators.loadGLInBackground();
+    } else
+        joinGardenWorld();
     attachGardenGestures();
+}
+
+void GameViewController::ensureGLView() const
+{
+    if (m_glViewPending)
+        const_cast<GameViewController*>(this)->makeGLView();
+}
+
+void GameViewController::makeGLView()
+{
+    m_glViewPending = false;
+    // The framebuffer has the screen's pixels, not its points.
+    const double scale = Screen::main().scale();
+    const Size points = Screen::main().bounds().size;
+    m_eaglView = m_collaborators.makeGLView(int(points.width * scale), int(points.height * scale));
+    if (m_eaglView && m_eaglView->renderer() && !m_collaborators.world)
+        m_collaborators.world = GardenWorld::shared();
+    joinGardenWorld();
+}
+
+World* GameViewController::gardenWorld() const
+{
+    ensureGLView();
+    return m_collaborators.world;
 }
 
 void GameViewController::makeGardenEditMode()
@@ -271,7 +299,7 @@ void GameViewController::makeGardenEditMode()
         editHost->setConstructionHost(m_constructionHost);
         m_gardenEditHost = std::move(editHost);
     }
-    auto placementHost = std::make_unique<GamePlacementHost>([this] { return m_collaborators.world; });
+    auto placementHost = std::make_unique<GamePlacementHost>([this] { return gardenWorld(); });
     GamePlacementHost& placement = *placementHost;
     m_placementHost = std::move(placementHost);
     auto modeManager = std::make_shared<ConfirmingModeManager>(*m_gardenEditHost, *m_placementHost);
@@ -293,7 +321,7 @@ void GameViewController::joinGardenBuilder()
     // The garden builder reaches the edit mode, the quests and the world through this controller.
     GardenHooks hooks;
     hooks.world = [this]() -> World* {
-        World* world = m_collaborators.world;
+        World* world = gardenWorld();
         return world && world->getMainView() ? world : nullptr;
     };
     hooks.mainApp = [this] { return m_gardenEditHost && m_gardenEditHost->isMainApp(); };
@@ -329,7 +357,7 @@ void GameViewController::joinGardenBuilder()
     IsoManager::sharedInstance()->setHooks(std::move(hooks));
 }
 
-void GameViewController::attachGardenGestures()
+void GameViewController::joinGardenWorld()
 {
     if (m_collaborators.world && m_modeManager)
         m_collaborators.world->setModeManager(m_modeManager.get());
@@ -339,7 +367,11 @@ void GameViewController::attachGardenGestures()
         m_collaborators.world->setGameViewController(this);
         m_collaborators.world->setHOGManager(HOGManager::sharedInstance());
     }
-    m_gardenSurface = std::make_unique<WorldGardenSurface>([this] { return m_collaborators.world; });
+}
+
+void GameViewController::attachGardenGestures()
+{
+    m_gardenSurface = std::make_unique<WorldGardenSurface>([this] { return gardenWorld(); });
     GardenGestures::Neighbours neighbours;
     neighbours.gardenOwnershipState = [] { return FriendModel::sharedInstance()->gardenOwnershipState(); };
     neighbours.editState = m_collaborators.gardenEditState;
@@ -390,6 +422,7 @@ const PixelImage* GameViewController::gardenFrame() const
 
 const PixelImage* GameViewController::drawGardenFrame()
 {
+    ensureGLView();
     if (m_gardenView && !m_gardenView->isHidden() && m_eaglView && m_eaglView->renderer()) {
         m_eaglView->drawView();
         keepDrawnFrame();
@@ -459,6 +492,8 @@ void GameViewController::updateUserInfo()
 
 void GameViewController::startGame()
 {
+    // The garden shows from here on: its GL view is made by now in any start-up.
+    ensureGLView();
     m_isSystemReady = true;
     if (m_collaborators.registerForPushNotification)
         m_collaborators.registerForPushNotification();
@@ -472,8 +507,8 @@ void GameViewController::startGame()
             stage, rules->maxTutorialStage);
     } else if (user && rules && stage < rules->maxTutorialStage) {
         m_isTutorialMode = true;
-        if (!m_iPad && m_collaborators.world)
-            GardenWorld::setZoom(*m_collaborators.world, 1.0f);
+        if (!m_iPad && gardenWorld())
+            GardenWorld::setZoom(*gardenWorld(), 1.0f);
     }
     if (m_refreashQuestLater && !m_isTutorialMode) {
         IQuestStartup::sharedInstance()->refreashQuests();
@@ -513,7 +548,7 @@ void GameViewController::postTutorialResumeStep()
 {
     auto user = controllerUserModel();
     const int stage = user ? user->tutorialStage() : 0;
-    if (stage == 15 && m_collaborators.world) {
+    if (stage == 15 && gardenWorld()) {
         // The step shows a building that sits off the first screen.
         GardenWorld::moveCamera(*m_collaborators.world, 325, 50);
     }
@@ -593,8 +628,7 @@ void GameViewController::tick()
         social->pollVisitTarget();
     ++m_ticks;
     // The stream manager runs in the frame's steps, so what it handed over is in this tick's frame.
-    const ResourceStreamManager* streams
-        = m_collaborators.world ? m_collaborators.world->getResourceManager() : nullptr;
+    const ResourceStreamManager* streams = gardenWorld() ? gardenWorld()->getResourceManager() : nullptr;
     m_gardenSettled = m_isSystemReady && (!streams || streams->isIdle());
     if (m_gardenSettled && !m_startupHeapReturned) {
         // The start-up's replies, archives and decoded art are freed by now, but the allocator

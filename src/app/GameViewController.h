@@ -92,6 +92,9 @@ public:
         std::function<void()> applicationLaunched;
         // Makes the garden's GL view; none in unit tests that need no drawing.
         std::function<std::unique_ptr<EAGLView>(int pixelWidth, int pixelHeight)> makeGLView;
+        // Starts loading the graphics driver in the background for makeGLView; none: it loads
+        // when the view is made.
+        std::function<void()> loadGLInBackground;
         // The world the GL view draws; made with the GL view when not given.
         World* world = nullptr;
         // Cuts the building-art cache's budget once; by default the world's cache.
@@ -122,7 +125,12 @@ public:
     // The init steps that need the run loop and the notification centre: program-wide values,
     // observers, the server clock. Called once by whoever made the controller.
     void init(Collaborators collaborators);
-    const Collaborators& collaborators() const { return m_collaborators; }
+    // Asking for them makes the garden's GL view if the start-up has not yet (see ensureGLView).
+    const Collaborators& collaborators() const
+    {
+        ensureGLView();
+        return m_collaborators;
+    }
     // The buildings' way into the running game (their markers and tooltips); null before the garden.
     GardenConstructionHost* constructionHost() const { return m_constructionHost.get(); }
 
@@ -146,7 +154,11 @@ public:
     void viewDidLoad() override;
     // The garden's view in the tree (hidden until the game starts) and its GL view.
     const std::shared_ptr<View>& gardenView() const { return m_gardenView; }
-    EAGLView* eaglView() const { return m_eaglView.get(); }
+    EAGLView* eaglView() const
+    {
+        ensureGLView();
+        return m_eaglView.get();
+    }
     // The splash screen, until the game starts.
     const std::shared_ptr<View>& splashScreen() const { return m_splashScreen; }
     void updateProgressBarWith(double progress);
@@ -240,6 +252,14 @@ protected:
     void keepDrawnFrame();
     void gameplayTick();
     void initEAGLView();
+    // The garden's GL view (and with it the world) is made at the start-up's first need of the
+    // world or of the view, not when the main view loads: meanwhile the graphics driver loads in
+    // the background. Nothing once made, or once the controller has let go of its game.
+    void ensureGLView() const;
+    void makeGLView();
+    // The world, its GL view made first if need be.
+    World* gardenWorld() const;
+    void joinGardenWorld();
     void attachGardenGestures();
     void makeGardenEditMode();
     void joinGardenBuilder();
@@ -261,6 +281,7 @@ protected:
 
     std::shared_ptr<View> m_gardenView;
     std::unique_ptr<EAGLView> m_eaglView;
+    bool m_glViewPending = false;
     std::unique_ptr<IGardenSurface> m_gardenSurface;
     std::unique_ptr<GardenGestures> m_gardenGestures;
     PixelImage m_lastFrame;

@@ -5,6 +5,7 @@
 #include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
 #include "gl/OffscreenLayer.h"
+#include "gl/PendingGlContext.h"
 #include "isoEngine/ArtPipeline.h"
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
@@ -15,6 +16,13 @@ namespace tessaly {
 std::unique_ptr<EAGLView> GardenWorld::makeGLView(int pixelWidth, int pixelHeight)
 {
     return std::make_unique<EAGLView>(std::make_unique<OffscreenLayer>(pixelWidth, pixelHeight),
+        []() -> RenderWorld& { return World::makeInstance(); });
+}
+
+std::unique_ptr<EAGLView> GardenWorld::makeGLView(
+    int pixelWidth, int pixelHeight, std::shared_ptr<PendingGlContext> pending)
+{
+    return std::make_unique<EAGLView>(std::make_unique<OffscreenLayer>(pixelWidth, pixelHeight, std::move(pending)),
         []() -> RenderWorld& { return World::makeInstance(); });
 }
 

@@ -7,6 +7,7 @@ namespace tessaly {
 
 class AudioManager;
 class EAGLView;
+class PendingGlContext;
 class ResourceStreamManager;
 class World;
 
@@ -17,6 +18,10 @@ public:
     // The GL view over an offscreen layer of that pixel size; its renderer draws the program's
     // world. Without a GL context the view has no renderer.
     static std::unique_ptr<EAGLView> makeGLView(int pixelWidth, int pixelHeight);
+    // The same, drawing with the context being made in the background (made here if it was
+    // handed over already).
+    static std::unique_ptr<EAGLView> makeGLView(
+        int pixelWidth, int pixelHeight, std::shared_ptr<PendingGlContext> pending);
     // The program's world; only once a GL view has made it.
     static World* shared();
 

@@ -1,0 +1,81 @@
+#include "gl/GlesBackend.h"
+#include "gl/OffscreenLayer.h"
+#include "gl/PendingGlContext.h"
+#include "gl/PixelReadback.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace tessaly {
+namespace {
+
+using Made = PendingGlContext::Made;
+
+// The context is made on another thread and must work here: current on this thread only once
+// made current here, drawing into a framebuffer of its own and reading the pixels back.
+TEST(PendingGlContext, ContextMadeOnAnotherThreadDrawsHere)
+{
+    auto pending = PendingGlContext::startHeadless();
+    auto context = pending->take();
+    ASSERT_TRUE(context) << context.error();
+    GlContext& ctx = *context.value();
+    EXPECT_FALSE(ctx.isCurrent());
+    ASSERT_TRUE(ctx.makeCurrent());
+    EXPECT_TRUE(ctx.isCurrent());
+
+    GlesBackend gl;
+    GLuint fb = 0;
+    GLuint rb = 0;
+    gl.genFramebuffers(1, &fb);
+    gl.bindFramebuffer(GL_FRAMEBUFFER_OES, fb);
+    gl.genRenderbuffers(1, &rb);
+    gl.bindRenderbuffer(GL_RENDERBUFFER_OES, rb);
+    gl.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, 4, 2);
+    gl.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, rb);
+    ASSERT_EQ(gl.checkFramebufferStatus(GL_FRAMEBUFFER_OES), GLenum(GL_FRAMEBUFFER_COMPLETE_OES));
+    gl.clearColor(1, 0, 0, 1);
+    gl.clear(GL_COLOR_BUFFER_BIT);
+    auto pixels = readPixels(gl, 4, 2);
+    ASSERT_TRUE(pixels) << pixels.error();
+    EXPECT_EQ(pixels.value().rgba[0], 255);
+    EXPECT_EQ(pixels.value().rgba[1], 0);
+    gl.deleteRenderbuffers(1, &rb);
+    gl.deleteFramebuffers(1, &fb);
+
+    // Handed over once: a second take is an error, not a second context.
+    auto again = pending->take();
+    EXPECT_FALSE(again);
+    EXPECT_NE(again.error().find("handed over already"), std::string::npos) << again.error();
+}
+
+// What the making thread failed with reaches the taker, and through the layer the renderer's
+// error path; the making runs on a thread other than the taker's.
+TEST(PendingGlContext, FailureOnTheMakingThreadReachesTheTaker)
+{
+    std::thread::id madeOn;
+    auto pending = std::make_shared<PendingGlContext>([&madeOn] {
+        madeOn = std::this_thread::get_id();
+        return Made::failure("eglInitialize failed (EGL error 0x3001)");
+    });
+    OffscreenLayer layer(8, 8, pending);
+    auto context = layer.createContext();
+    ASSERT_FALSE(context);
+    EXPECT_EQ(context.error(), "eglInitialize failed (EGL error 0x3001)");
+    EXPECT_NE(madeOn, std::this_thread::get_id());
+    EXPECT_TRUE(pending->isTaken());
+}
+
+// A context never taken goes with its pending holder, which waits for the making thread.
+TEST(PendingGlContext, UntakenContextIsDroppedSafely)
+{
+    auto pending = PendingGlContext::startHeadless();
+    pending.reset();
+    // The driver still gives contexts afterwards.
+    auto context = GlContext::createHeadless();
+    ASSERT_TRUE(context) << context.error();
+    EXPECT_TRUE(context.value()->isCurrent());
+}
+
+} // namespace
+} // namespace tessaly
