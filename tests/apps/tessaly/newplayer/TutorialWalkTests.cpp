@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -63,6 +64,12 @@ const WalkDevice kWalkDevices[] = {
             { "tap id:bottomHud.buildButton", "press id:bottomHud.buildButton" },
         } },
 };
+
+// A case's parameter is printed by its name, so the case keeps its name from run to run.
+void PrintTo(const WalkDevice& device, std::ostream* out)
+{
+    *out << device.name;
+}
 
 // The walk as the headless run plays it, without its pictures, with the device's own lines.
 std::string walkScript(const WalkDevice& device)
