@@ -59,9 +59,6 @@ const WalkDevice kWalkDevices[] = {
             // Step 6: the phone's scene list is the small screen's, shown enlarged; its first tile
             // lies below the hole. The tile takes two presses there: the first enlarges it.
             { "tap id:tile-28", "press id:tilePlay-28\nadvance 1\npress id:tilePlay-28" },
-            // Step 19: the phone's bottom bar keeps the iPad's button sizes; the build button lies
-            // left of and above the hole.
-            { "tap id:bottomHud.buildButton", "press id:bottomHud.buildButton" },
         } },
 };
 
