@@ -241,6 +241,27 @@ void GameViewController::loadView()
     setView(std::make_shared<View>(Rect { 0, 0, double(m_screenWidth), double(m_screenHeight) }));
 }
 
+void GameViewController::viewWillAppear(bool)
+{
+    // The window has just given the view its own frame.
+    fitSceneToScreen(view()->frame());
+}
+
+void GameViewController::fitSceneToScreen(const Rect& screen)
+{
+    auto root = view();
+    root->setTransform(AffineTransform());
+    root->setBounds({ 0, 0, double(m_screenWidth), double(m_screenHeight) });
+    if (m_iPad) {
+        root->setCenter(screen.center());
+        return;
+    }
+    // Moved, then scaled: the scene's points land 0.417 apart, 26 points to the right of where
+    // the centre alone would put them, so the centre sits that much to the left.
+    root->setTransform(AffineTransform().translated(kPhoneSceneShiftX, 0).scaled(kPhoneSceneScale, kPhoneSceneScale));
+    root->setCenter({ screen.center().x - kPhoneSceneShiftX, screen.center().y });
+}
+
 void GameViewController::viewDidLoad()
 {
     initEAGLView();
@@ -276,10 +297,9 @@ void GameViewController::ensureGLView() const
 void GameViewController::makeGLView()
 {
     m_glViewPending = false;
-    // The framebuffer has the screen's pixels, not its points.
-    const double scale = Screen::main().scale();
-    const Size points = Screen::main().bounds().size;
-    m_eaglView = m_collaborators.makeGLView(int(points.width * scale), int(points.height * scale));
+    // The GL view covers the scene, a pixel to a point of it: the world picks and places in the
+    // garden view's own points on every device (a phone shows them scaled down).
+    m_eaglView = m_collaborators.makeGLView(m_screenWidth, m_screenHeight);
     if (m_eaglView && m_eaglView->renderer() && !m_collaborators.world)
         m_collaborators.world = GardenWorld::shared();
     joinGardenWorld();

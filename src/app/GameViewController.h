@@ -79,8 +79,9 @@ public:
     static constexpr double kServerClockInterval = 1.0;
     static constexpr double kGardenFadeSeconds = 0.5;
     static constexpr double kSponsorFadeSeconds = 0.6;
-    // A phone shows the 1152 x 768 point scene at this scale.
+    // A phone shows the 1152 x 768 point scene at this scale, moved along x by this many points.
     static constexpr double kPhoneSceneScale = 0.417;
+    static constexpr double kPhoneSceneShiftX = 26;
 
     // What the controller reaches outside the shell; set by the composition root, each optional.
     struct Collaborators {
@@ -152,6 +153,12 @@ public:
     // ---- View
     void loadView() override;
     void viewDidLoad() override;
+    // The window gives its root view the screen's frame; off iPad the view keeps the scene's
+    // screenWidth x screenHeight points and shows them scaled down to fill that screen.
+    void viewWillAppear(bool animated) override;
+    // Lays the view out over `screen` (in its superview's points): the scene's points as its
+    // bounds, and off iPad the phone transform with the centre that makes the scene fill it.
+    void fitSceneToScreen(const Rect& screen);
     // The garden's view in the tree (hidden until the game starts) and its GL view.
     const std::shared_ptr<View>& gardenView() const { return m_gardenView; }
     EAGLView* eaglView() const

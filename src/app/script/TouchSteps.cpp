@@ -45,7 +45,8 @@ Result<Point> touchPoint(ScriptContext& context, std::string_view text)
     Point center = (*view)->convertPointTo((*view)->bounds().center(), nullptr);
     View* hit = (*window)->hitTest(center);
     if (!hit || (hit != *view && !hit->isDescendantOf(*view)))
-        return R::failure("\"" + std::string(text) + "\" is covered at its centre by "
+        return R::failure("\"" + std::string(text) + "\" is covered at its centre (" + std::to_string(int(center.x))
+            + "," + std::to_string(int(center.y)) + ") by "
             + (hit ? ViewSelector::describe(*hit) : std::string("nothing that takes touches")));
     return center;
 }

@@ -33,6 +33,16 @@ constexpr Point kWideLeftButtons { 0, 610 };
 constexpr Point kPadRightButtons { 840, 678 };
 constexpr Point kWideRightButtons { 915, 610 };
 
+// A phone shows the 1152-point garden at 0.417 of its size: there the left group's buttons are
+// larger than the iPad's (80 points, a fingertip on the phone's screen), the build button where
+// the tutorial's step on it points.
+constexpr Size kWideLeftGroup { 390, 118 };
+const Rect kWideAdventure { 57, 33, 80, 80 };
+const Rect kWideBuild { 145, 33, 80, 80 };
+const Rect kWideInventory { 233, 45, 68, 68 };
+const Rect kWideCollection { 309, 45, 68, 68 };
+const Rect kWideBackLabel { 145, 57, 200, 30 };
+
 void moveTo(const std::shared_ptr<View>& view, Point origin)
 {
     if (view)
@@ -109,6 +119,19 @@ ISOBottomHudController::ISOBottomHudController()
 
 ISOBottomHudController::~ISOBottomHudController() = default;
 
+void ISOBottomHudController::layOutLeftButtonsForPhone()
+{
+    leftButtonsView->setFrame({ leftButtonsView->frame().origin, kWideLeftGroup });
+    const std::pair<std::shared_ptr<View>, Rect> frames[]
+        = { { imageViewAdventure, kWideAdventure }, { buttonAdventure, kWideAdventure }, { buttonBack, kWideAdventure },
+              { imageViewBuild, kWideBuild }, { buttonBuild, kWideBuild }, { imageViewInventory, kWideInventory },
+              { buttonInventory, kWideInventory }, { imageViewCollection, kWideCollection },
+              { buttonCollection, kWideCollection }, { backLabel, kWideBackLabel } };
+    for (const auto& [view, frame] : frames)
+        if (view)
+            view->setFrame(frame);
+}
+
 void ISOBottomHudController::build()
 {
     auto loaded = LayoutLoader::load(kLayoutName, *this);
@@ -124,6 +147,8 @@ void ISOBottomHudController::build()
     showIf(backLabel, false);
     const bool pad = barsOnPad();
     moveTo(leftButtonsView, pad ? kPadLeftButtons : kWideLeftButtons);
+    if (!pad)
+        layOutLeftButtonsForPhone();
     moveTo(rightButtonView, pad ? kPadRightButtons : kWideRightButtons);
     if (const auto& garden = ViewManager::sharedInstance()->isoLayer()) {
         garden->addSubview(leftButtonsView);

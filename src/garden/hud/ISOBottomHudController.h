@@ -79,6 +79,8 @@ public:
 
 private:
     void build();
+    // Off iPad the left group's buttons take the phone's larger frames.
+    void layOutLeftButtonsForPhone();
     void setHomeButtonsShown(bool shown);
 };
 

@@ -291,6 +291,11 @@ void FinalScorePanelController::layOut()
                 Rect frame = box->frame();
                 if (bottom + kTutorialBoxMargin > frame.size.height) {
                     frame.size.height = bottom + kTutorialBoxMargin;
+                    // The phone's frames reach lower than the iPad's: the grown box moves up as
+                    // far as it must to stay on the screen.
+                    if (View* panel = box->superview())
+                        frame.origin.y
+                            = std::max(0.0, std::min(frame.origin.y, panel->bounds().height() - frame.size.height));
                     box->setFrame(frame);
                 }
             }

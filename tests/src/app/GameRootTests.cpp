@@ -86,8 +86,8 @@ TEST_F(GameRootTests, AHeldReplyKeepsTheStartUpWaitingUntilItIsReleased)
     EXPECT_TRUE(exits.empty());
 }
 
-// The garden is drawn through OpenGL ES; its snapshot has the framebuffer's pixels, which on a
-// retina phone are twice its points.
+// The garden is drawn through OpenGL ES; its snapshot has the framebuffer's pixels, one to a point
+// of the scene the GL view covers: 1152 x 768 on a phone, whose screen shows the scene scaled down.
 TEST_F(GameRootTests, TheGardenSnapshotHasTheFramebuffersPixelSize)
 {
     Screen::main().configure({ 480, 320 }, 2);
@@ -102,8 +102,8 @@ TEST_F(GameRootTests, TheGardenSnapshotHasTheFramebuffersPixelSize)
     ASSERT_TRUE(runUntil([&] { return ++frames > 3 && m_root->isArtSettled(); })) << "the art never settled";
     auto image = controller->getGardenImage();
     ASSERT_TRUE(image.ok()) << image.error();
-    EXPECT_EQ(image->width, 960);
-    EXPECT_EQ(image->height, 640);
+    EXPECT_EQ(image->width, 1152);
+    EXPECT_EQ(image->height, 768);
     EXPECT_TRUE(controller->cachedGardenImage());
     EXPECT_TRUE(std::filesystem::exists(m_home.home().cachesFolder() / GameViewController::kGardenImageFile));
     // Not one flat colour: the ground and the buildings are drawn.
@@ -119,6 +119,47 @@ TEST_F(GameRootTests, TheGardenSnapshotHasTheFramebuffersPixelSize)
     const std::size_t budget = world->bldManager()->textureCacheSizeThreshold();
     controller->didReceiveMemoryWarning();
     EXPECT_LT(world->bldManager()->textureCacheSizeThreshold(), budget);
+}
+
+// Every device lays the game out in its scene's points; a phone's window shows the 1152 x 768
+// point scene moved and scaled down so that it fills the 480 x 320 point screen, and a touch on
+// the screen reaches the view under it in the scene.
+TEST_F(GameRootTests, TheSceneFillsTheScreenOfEveryDevice)
+{
+    struct Case {
+        ScreenKind device;
+        Size points;
+        double scale;
+        Size scene;
+    };
+    const Case cases[]
+        = { { ScreenKind::Pad, { 1024, 768 }, 1, { 1024, 768 } }, { ScreenKind::Phone, { 480, 320 }, 1, { 1152, 768 } },
+              { ScreenKind::RetinaPhone, { 480, 320 }, 2, { 1152, 768 } } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scene.width == 1024 ? "pad" : c.scale == 2 ? "retina phone" : "phone");
+        Screen::main().configure(c.points, c.scale);
+        m_window = std::make_shared<Window>(Screen::main().bounds());
+        launch(false, c.device);
+        auto controller = m_root->gameViewController();
+        auto root = controller->view();
+        EXPECT_EQ(root->bounds().size, c.scene);
+        EXPECT_EQ(controller->gardenView()->bounds().size, c.scene);
+        // The scene's corners are the screen's, to a point (1152 x 0.417 is 480.4).
+        const Rect shown = root->frame();
+        EXPECT_NEAR(shown.x(), 0, 0.5);
+        EXPECT_NEAR(shown.y(), 0, 0.5);
+        EXPECT_NEAR(shown.maxX(), c.points.width, 0.5);
+        EXPECT_NEAR(shown.maxY(), c.points.height, 0.5);
+        // A button at the scene's point (900, 600) takes a touch at the screen's place of it.
+        auto button = std::make_shared<View>(Rect { 880, 580, 40, 40 });
+        root->addSubview(button);
+        const Point onScreen = root->convertPointTo({ 900, 600 }, nullptr);
+        EXPECT_NEAR(onScreen.x, c.points.width * 900 / c.scene.width, 1);
+        EXPECT_NEAR(onScreen.y, c.points.height * 600 / c.scene.height, 1);
+        EXPECT_EQ(m_window->hitTest(onScreen), button.get());
+        button->removeFromSuperview();
+        endGame();
+    }
 }
 
 // The world and its stream manager stay for a later game in the same process; the pictures the

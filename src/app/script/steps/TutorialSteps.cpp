@@ -8,7 +8,9 @@
 #include "quests/TutorialConversationController.h"
 #include "quests/TutorialManager.h"
 #include "quests/TutorialViewController.h"
+#include "ui/SyntheticTouches.h"
 #include "ui/View.h"
+#include "ui/Window.h"
 
 namespace tessaly {
 
@@ -77,6 +79,48 @@ Status checkTutorialPost(const ScriptCommand& c)
     return Status();
 }
 
+Status checkTutorialTap(const ScriptCommand& c)
+{
+    auto words = StepWords::split(c, 0, {});
+    if (!words)
+        return Status::failure(words.error());
+    if (Status s = words->count(1, 2); !s)
+        return s;
+    const std::string& where = words->positional[0];
+    if (where == "click")
+        return words->positional.size() == 1 ? Status() : Status::failure("\"click\" takes no offset");
+    if (where == "beside")
+        return words->positional.size() == 2 && StepWords::point(words->positional[1])
+            ? Status()
+            : Status::failure("\"beside\" takes an offset DX,DY in the layout's points");
+    return Status::failure("taps \"click\" or \"beside DX,DY\"");
+}
+
+// A finger on the overlay's click area (its centre), or beside it: the centre moved by an offset
+// in the layout's points. The same words reach the same place on every device's layout.
+Status runTutorialTap(ScriptContext& context, const ScriptCommand& c)
+{
+    auto words = *StepWords::split(c, 0, {});
+    auto overlay = TutorialViewController::getInstanceIfMade();
+    if (!overlay || !overlay->superview())
+        return Status::failure("no tutorial overlay is up");
+    Window* window = context.window();
+    if (!window)
+        return Status::failure("there is no window yet");
+    Point at = overlay->clickRect().center();
+    if (words.positional[0] == "beside") {
+        const Point offset = *StepWords::point(words.positional[1]);
+        at = { at.x + offset.x, at.y + offset.y };
+    }
+    window->layoutIfNeeded();
+    const Point onScreen = overlay->convertPointTo(at, nullptr);
+    if (!window->bounds().contains(onScreen))
+        return Status::failure("the point is off the screen");
+    SyntheticTouches(*window).tap(onScreen, 1);
+    context.pump();
+    return Status();
+}
+
 } // namespace
 
 void TutorialSteps::attach(ScriptPlayer& player)
@@ -101,6 +145,7 @@ void TutorialSteps::attach(ScriptPlayer& player)
              context.out() << "tutorial step " << step << "\n";
              return Status();
          } });
+    player.registry().add("tutorial-tap", { "tutorial-tap click|beside DX,DY", checkTutorialTap, runTutorialTap });
     // What a feature posts at its event, for scripts that stand in for a popup or a tap.
     player.registry().add("tutorial-post",
         { "tutorial-post STEP MODE", checkTutorialPost, [](ScriptContext& context, const ScriptCommand& c) {

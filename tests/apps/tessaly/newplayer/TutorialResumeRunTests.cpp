@@ -207,10 +207,13 @@ TEST_F(TutorialResumeAtFinish, AfterStageFifteenTheCameraMovesAndTheFinishOverla
 }
 
 // The whole promise of the resumed step: the tap-to-finish lies under the click area, so a tap
-// there finishes the statue, shows step 26 and saves stage "16". In this garden the popover of
-// the statue that step 22 placed at the screen's middle stands right of and below the click
-// area after the resume's camera move, so the tap reaches the ground instead (the printed
-// frame says where it is). Enabled once the statue's place and the step rectangles agree.
+// there finishes the statue, shows step 26 and saves stage "16". It does not hold in this game:
+// step 22 places the statue on the cell under the screen's middle while the camera stands where
+// step 0 put it, (100, 0), and step 25's rectangles point just above that middle, near where the
+// statue's tap-to-finish stands when the walk goes on in one process. The resume sets the camera
+// to (325, 50) instead, which shows the garden (225, 50) points further right and down: the
+// tap-to-finish stands there (the printed frame says where) and the tap reaches the ground.
+// Enabled once the resumed camera and the step's rectangles agree.
 TEST_F(TutorialResumeAtFinish, DISABLED_ATapInsideTheClickAreaReachesTheTapToFinish)
 {
     ASSERT_NO_FATAL_FAILURE(playToTheFinish());

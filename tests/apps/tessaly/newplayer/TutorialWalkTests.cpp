@@ -1,16 +1,19 @@
 // The first-run tutorial of a new player ("server player tutorial") walked from its welcome to its
 // end in this process against the local server, with the walk of tests/e2e/scripts (its pictures
-// left out): every step's view carries the step table's dictionary for the device, taps beside the
-// holes of steps 5 and 9 do nothing, the stages reach the server in order, step 26's silver is the
-// device's own until the next "user.getVO", and the game is left as outside the tutorial. Every
-// game-server command from "system_ready" on, in the order the client made them, is compared
-// with expected_tutorial_requests.json (--rewrite-expected writes it anew). A relaunch on the same
-// home then starts without the tutorial and opens the newspaper.
+// left out), on the iPad and on a phone's 1152-point layout: every step's view carries the step
+// table's dictionary for the device, taps beside the holes of steps 5 and 9 do nothing, the stages
+// reach the server in order, step 26's silver is the device's own until the next "user.getVO", and
+// the game is left as outside the tutorial. Every game-server command from "system_ready" on, in
+// the order the client made them, is compared with the device's expected log,
+// expected_tutorial_requests.json or expected_tutorial_requests_phone.json (--rewrite-expected
+// writes it anew). A relaunch on the same home then starts without the
+// tutorial and opens the newspaper.
 #include "NewPlayerRun.h"
 
 #include "app/GameViewController.h"
 #include "app/script/ScriptJson.h"
 #include "foundation/StringUtils.h"
+#include "garden/hud/ISOBottomHudController.h"
 #include "quests/TutorialConversationController.h"
 #include "quests/TutorialManager.h"
 #include "quests/TutorialStepTable.h"
@@ -22,7 +25,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
+#include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
@@ -35,14 +40,52 @@ constexpr std::int64_t kServerTime = 1300000000;
 // Where the walk's second part starts: step 26 is up with its present of silver.
 constexpr const char* kAfterThePresent = "tap id:newSceneClose";
 
-// The walk as the headless run plays it, without its pictures.
-std::string walkScript()
+// A device of the walk, and the lines its layout plays otherwise: where the phone's own screens
+// put a control elsewhere than the hole of its step, the control is pressed directly, as the walk
+// itself does on every device for the drawer and the placement.
+struct WalkDevice {
+    const char* name;
+    bool pad;
+    // The expected request log: the scene's finds carry their times, which the device's own
+    // screens move.
+    const char* expectedLog;
+    std::vector<std::pair<std::string, std::string>> otherwise;
+};
+
+const WalkDevice kWalkDevices[] = {
+    { "ipad", true, "expected_tutorial_requests.json", {} },
+    { "phone", false, "expected_tutorial_requests_phone.json",
+        {
+            // Step 6: the phone's scene list is the small screen's, shown enlarged; its first tile
+            // lies below the hole. The tile takes two presses there: the first enlarges it.
+            { "tap id:tile-28", "press id:tilePlay-28\nadvance 1\npress id:tilePlay-28" },
+        } },
+};
+
+// A case's parameter is printed by its name, so the case keeps its name from run to run.
+void PrintTo(const WalkDevice& device, std::ostream* out)
+{
+    *out << device.name;
+}
+
+// The walk as the headless run plays it, without its pictures, with the device's own lines.
+std::string walkScript(const WalkDevice& device)
 {
     std::ifstream in(std::filesystem::path(TESSALY_E2E_SCRIPTS) / "tutorial-walk.script");
     std::string text, line;
-    while (std::getline(in, line))
-        if (line.rfind("screenshot ", 0) != 0)
-            text += line + "\n";
+    std::size_t replaced = 0;
+    while (std::getline(in, line)) {
+        if (line.rfind("screenshot ", 0) == 0)
+            continue;
+        auto other = std::find_if(
+            device.otherwise.begin(), device.otherwise.end(), [&line](const auto& pair) { return pair.first == line; });
+        if (other != device.otherwise.end()) {
+            line = other->second;
+            ++replaced;
+        }
+        text += line + "\n";
+    }
+    EXPECT_EQ(replaced, device.otherwise.size()) << "a line the device plays otherwise is gone from the walk";
     return text;
 }
 
@@ -67,12 +110,14 @@ Json jsonOf(const Value& value)
 }
 
 // What the step table gives a step's view on this device (the manager adds the panel's text to
-// step 6's title off iPad).
+// step 6's title off iPad). Off iPad step 25 follows the garden's zoom: the build button's 2.0,
+// which the purchase leaves as it is (only the drawer's back button zooms out again).
 Json expectedDictionary(int step, bool pad)
 {
     if (TutorialStepTable::kindOf(step) == TutorialStepTable::Kind::Bubble)
         return jsonOf(TutorialStepTable::bubbleData(step));
-    Value data = TutorialStepTable::overlayData(step, pad, pad ? 1024 : 1152, 1.0f);
+    const float zoom = !pad && step == 25 ? ISOBottomHudController::kPhoneDrawerZoom : 1.0f;
+    Value data = TutorialStepTable::overlayData(step, pad, pad ? 1024 : 1152, zoom);
     if (step == 6 && !pad)
         data.set(TutorialStepTable::kTitleKey,
             stringValueOf(data[TutorialStepTable::kTitleKey])
@@ -80,7 +125,7 @@ Json expectedDictionary(int step, bool pad)
     return jsonOf(data);
 }
 
-class TutorialWalk : public MarkedSessionFixture {
+class TutorialWalk : public MarkedSessionFixture, public ::testing::WithParamInterface<WalkDevice> {
 protected:
     DevServerOptions serverOptions() const override
     {
@@ -94,6 +139,7 @@ protected:
         GameSessionOptions options;
         options.closeStartPopups = false;
         options.edition = "zh_cn";
+        options.device = GetParam().name;
         options.home = m_home;
         return options;
     }
@@ -113,10 +159,10 @@ protected:
     std::shared_ptr<TempHome> m_home = std::make_shared<TempHome>();
 };
 
-TEST_F(TutorialWalk, ANewPlayerWalksEveryStepAndARelaunchStartsWithoutTheTutorial)
+TEST_P(TutorialWalk, ANewPlayerWalksEveryStepAndARelaunchStartsWithoutTheTutorial)
 {
-    const bool pad = true;
-    const std::string walk = walkScript();
+    const bool pad = GetParam().pad;
+    const std::string walk = walkScript(GetParam());
     const std::size_t split = walk.find(kAfterThePresent);
     ASSERT_NE(split, std::string::npos) << "the walk has no step 26 to pause at";
 
@@ -184,7 +230,7 @@ TEST_F(TutorialWalk, ANewPlayerWalksEveryStepAndARelaunchStartsWithoutTheTutoria
 
     EXPECT_TRUE(noUnknownCommands(server()));
     bool rewritten = false;
-    EXPECT_TRUE(matchesExpectedLog(runFolder() / "expected_tutorial_requests.json",
+    EXPECT_TRUE(matchesExpectedLog(runFolder() / GetParam().expectedLog,
         gameCommandsAfter(server(), m_ready->seq(), CommandOrder::Client), rewritten));
 
     // A relaunch on the same home and server: stage 17 is the last, so no tutorial, and the
@@ -200,8 +246,11 @@ TEST_F(TutorialWalk, ANewPlayerWalksEveryStepAndARelaunchStartsWithoutTheTutoria
     EXPECT_FALSE(GameViewController::sharedInstance()->isTutorialMode());
     EXPECT_NE(relaunch.output().find("NewsPaper"), std::string::npos) << relaunch.output();
     if (rewritten)
-        GTEST_SKIP() << "wrote expected_tutorial_requests.json";
+        GTEST_SKIP() << "wrote " << GetParam().expectedLog;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, TutorialWalk, ::testing::ValuesIn(kWalkDevices), [](const auto& info) { return info.param.name; });
 
 } // namespace
 } // namespace tessaly::test::newplayer

@@ -95,6 +95,30 @@ TEST_F(BottomHud, TheBarAndItsGroupsStandWhereTheDeviceWantsThem)
     }
 }
 
+// Off iPad the left group's buttons are the phone's larger ones, each inside its group (so a touch
+// reaches it) and the build button where the tutorial's step on it points on that layout.
+TEST_F(BottomHud, APhonesLeftButtonsAreLargerAndTheBuildButtonStandsUnderTheTutorialsHole)
+{
+    struct Case {
+        bool pad;
+        Rect build;
+    };
+    for (const Case& c : { Case { true, { 92, 682, 76, 76 } }, Case { false, { 145, 643, 80, 80 } } }) {
+        SCOPED_TRACE(c.pad ? "pad" : "phone");
+        resetBars();
+        host->pad = c.pad;
+        auto b = bottom();
+        View& group = *b->leftButtonsView;
+        const Rect build = b->buttonBuild->convertRectTo(b->buttonBuild->bounds(), group.superview());
+        EXPECT_EQ(build, c.build);
+        EXPECT_EQ(b->imageViewBuild->frame(), b->buttonBuild->frame());
+        for (const auto& button : { b->buttonAdventure, b->buttonBuild, b->buttonInventory, b->buttonCollection }) {
+            const Point centre = button->convertPointTo(button->bounds().center(), &group);
+            EXPECT_EQ(group.hitTest(centre), button.get()) << button->accessibilityIdentifier();
+        }
+    }
+}
+
 // The build tap covers the garden, then 0.1 s later opens the drawer on the last tab, steps the
 // tutorial when it runs, takes the cover away and zooms in off the iPad.
 TEST_F(BottomHud, TheBuildTapOpensTheDrawerOnTheLastTabAfterACover)

@@ -394,13 +394,20 @@ TEST_F(StarAndScoreTests, LayoutAdjustments)
 }
 
 // In the tutorial the return button moves below the box's own height; the box grows to hold it,
-// so a touch on the button reaches it (on iPad, where the panel is on screen).
+// so a touch on the button reaches it, and stays on the panel's screen (the phone's button sits
+// lower than the iPad's: there the grown box moves up).
 TEST_F(StarAndScoreTests, TheTutorialsMovedReturnButtonTakesTouches)
 {
-    for (const bool tutorialMode : { true, false }) {
-        ProgramSettings::setIsPadDevice(true);
+    struct Case {
+        bool pad, tutorialMode;
+        double boxHeight;
+    };
+    const Case cases[] = { { true, true, 480 }, { true, false, 436 }, { false, true, 685 }, { false, false, 436 } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.pad ? "pad" : "phone") + (c.tutorialMode ? ", tutorial" : ""));
+        ProgramSettings::setIsPadDevice(c.pad);
         ProgramSettings::setIsLowResolutionPhone(false);
-        tutorial = tutorialMode;
+        tutorial = c.tutorialMode;
         mission->m_crystalCost = 0;
         auto panel = open(status(1000, 0, 0, 0));
         ASSERT_NE(panel, nullptr);
@@ -409,11 +416,13 @@ TEST_F(StarAndScoreTests, TheTutorialsMovedReturnButtonTakesTouches)
         View* button = root.viewWithAccessibilityIdentifier("returnToGardenButton");
         ASSERT_NE(button, nullptr);
         const Point centre = button->convertPointTo(button->bounds().center(), &root);
+        EXPECT_TRUE(root.bounds().contains(centre)) << centre.x << "," << centre.y;
         View* hit = root.hitTest(centre);
-        EXPECT_TRUE(hit == button || (hit && hit->isDescendantOf(button))) << "tutorial " << tutorialMode;
+        EXPECT_TRUE(hit == button || (hit && hit->isDescendantOf(button)));
         View* box = root.viewWithAccessibilityIdentifier("finalScoreBox");
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->frame().size.height, tutorialMode ? 480 : 436) << "tutorial " << tutorialMode;
+        EXPECT_EQ(box->frame().size.height, c.boxHeight);
+        EXPECT_LE(box->frame().maxY(), root.bounds().height());
         panel->close();
     }
 }
