@@ -1,3 +1,4 @@
+#include "ColourFramebuffer.h"
 #include "gl/FramebufferExt.h"
 #include "gl/GlContext.h"
 #include "gl/GlesBackend.h"
@@ -26,18 +27,9 @@ TEST_P(GlContextKinds, GivesAnEs11ContextWithFramebufferObjects)
 
     // A framebuffer of our own must be complete with one RGBA8 colour renderbuffer and no depth.
     GlesBackend gl;
-    GLuint fb = 0;
-    GLuint rb = 0;
-    gl.genFramebuffers(1, &fb);
-    gl.bindFramebuffer(GL_FRAMEBUFFER_OES, fb);
-    gl.genRenderbuffers(1, &rb);
-    gl.bindRenderbuffer(GL_RENDERBUFFER_OES, rb);
-    gl.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, 32, 16);
-    gl.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, rb);
-    EXPECT_EQ(gl.checkFramebufferStatus(GL_FRAMEBUFFER_OES), GLenum(GL_FRAMEBUFFER_COMPLETE_OES));
+    test::ColourFramebuffer framebuffer(gl, 32, 16);
+    EXPECT_EQ(framebuffer.status(), GLenum(GL_FRAMEBUFFER_COMPLETE_OES));
     EXPECT_EQ(gl.getError(), GLenum(GL_NO_ERROR));
-    gl.deleteRenderbuffers(1, &rb);
-    gl.deleteFramebuffers(1, &fb);
 }
 
 INSTANTIATE_TEST_SUITE_P(Headless, GlContextKinds, ::testing::Values(true, false),

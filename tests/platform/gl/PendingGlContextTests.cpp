@@ -1,3 +1,4 @@
+#include "ColourFramebuffer.h"
 #include "gl/GlesBackend.h"
 #include "gl/OffscreenLayer.h"
 #include "gl/PendingGlContext.h"
@@ -24,24 +25,17 @@ TEST(PendingGlContext, ContextMadeOnAnotherThreadDrawsHere)
     ASSERT_TRUE(ctx.makeCurrent());
     EXPECT_TRUE(ctx.isCurrent());
 
-    GlesBackend gl;
-    GLuint fb = 0;
-    GLuint rb = 0;
-    gl.genFramebuffers(1, &fb);
-    gl.bindFramebuffer(GL_FRAMEBUFFER_OES, fb);
-    gl.genRenderbuffers(1, &rb);
-    gl.bindRenderbuffer(GL_RENDERBUFFER_OES, rb);
-    gl.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, 4, 2);
-    gl.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, rb);
-    ASSERT_EQ(gl.checkFramebufferStatus(GL_FRAMEBUFFER_OES), GLenum(GL_FRAMEBUFFER_COMPLETE_OES));
-    gl.clearColor(1, 0, 0, 1);
-    gl.clear(GL_COLOR_BUFFER_BIT);
-    auto pixels = readPixels(gl, 4, 2);
-    ASSERT_TRUE(pixels) << pixels.error();
-    EXPECT_EQ(pixels.value().rgba[0], 255);
-    EXPECT_EQ(pixels.value().rgba[1], 0);
-    gl.deleteRenderbuffers(1, &rb);
-    gl.deleteFramebuffers(1, &fb);
+    {
+        GlesBackend gl;
+        test::ColourFramebuffer framebuffer(gl, 4, 2);
+        ASSERT_EQ(framebuffer.status(), GLenum(GL_FRAMEBUFFER_COMPLETE_OES));
+        gl.clearColor(1, 0, 0, 1);
+        gl.clear(GL_COLOR_BUFFER_BIT);
+        auto pixels = readPixels(gl, 4, 2);
+        ASSERT_TRUE(pixels) << pixels.error();
+        EXPECT_EQ(pixels.value().rgba[0], 255);
+        EXPECT_EQ(pixels.value().rgba[1], 0);
+    }
 
     // Handed over once: a second take is an error, not a second context.
     auto again = pending->take();
