@@ -1,9 +1,12 @@
+#include "ColourFramebuffer.h"
 #include "gl/GlContext.h"
 #include "gl/GlesBackend.h"
 #include "gl/PixelReadback.h"
 #include "gl/RecordingGl.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace tessaly {
 namespace {
@@ -22,13 +25,8 @@ protected:
         auto context = GlContext::createHeadless();
         ASSERT_TRUE(context) << context.error();
         m_context = std::move(context).value();
-        m_gl.genFramebuffers(1, &m_fb);
-        m_gl.bindFramebuffer(GL_FRAMEBUFFER_OES, m_fb);
-        m_gl.genRenderbuffers(1, &m_rb);
-        m_gl.bindRenderbuffer(GL_RENDERBUFFER_OES, m_rb);
-        m_gl.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, kPixelWidth, kPixelHeight);
-        m_gl.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, m_rb);
-        ASSERT_EQ(m_gl.checkFramebufferStatus(GL_FRAMEBUFFER_OES), GLenum(GL_FRAMEBUFFER_COMPLETE_OES));
+        m_framebuffer.emplace(m_gl, kPixelWidth, kPixelHeight);
+        ASSERT_EQ(m_framebuffer->status(), GLenum(GL_FRAMEBUFFER_COMPLETE_OES));
         // Blue everywhere, red in the top-right pixel block (GL's rows count from the bottom).
         m_gl.clearColor(0, 0, 1, 1);
         m_gl.clear(GL_COLOR_BUFFER_BIT);
@@ -38,18 +36,11 @@ protected:
         m_gl.clear(GL_COLOR_BUFFER_BIT);
         glDisable(GL_SCISSOR_TEST);
     }
-    void TearDown() override
-    {
-        if (m_context) {
-            m_gl.deleteRenderbuffers(1, &m_rb);
-            m_gl.deleteFramebuffers(1, &m_fb);
-        }
-    }
+    void TearDown() override { m_framebuffer.reset(); }
 
     std::unique_ptr<GlContext> m_context;
     GlesBackend m_gl;
-    GLuint m_fb = 0;
-    GLuint m_rb = 0;
+    std::optional<test::ColourFramebuffer> m_framebuffer;
 };
 
 TEST_F(PixelReadbackOnMesa, ReadsTheWholeFramebufferTopRowFirst)
