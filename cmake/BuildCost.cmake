@@ -1,4 +1,6 @@
 # What a build costs, kept down in three ways, each with its switch in the top CMakeLists.txt.
+# (A fourth is the compiler: the presets choose clang, which compiles this code in about half of
+# GCC's time, the test files at -O0 most of all. GCC builds it too; its warnings are handled below.)
 #
 # Unity builds: every target compiles its sources in batches of TESSALY_UNITY_BATCH_SIZE, one
 # compiler run per batch, so the headers a batch shares are read once. Sources stay separate files;

@@ -190,7 +190,9 @@ Value PlayerState::storiesFor(const Value& stories) const
     if (!m_missionsFirst.isKeyed() || m_missionsFirst.entries().empty() || !list || !list->isArray())
         return stories;
     Value chapters = list->deepCopy();
-    for (const auto& [stid, mids] : m_missionsFirst.entries()) {
+    for (const auto& entry : m_missionsFirst.entries()) {
+        const auto& stid = entry.first;
+        const Value& mids = entry.second;
         if (!mids.isArray())
             continue;
         auto named = [&](const Value& mission) {

@@ -272,7 +272,7 @@ void MicroblogClient::sendPost(const std::string& text, const std::vector<std::u
     };
     fetchBytes(
         std::move(request), kMaxAnswer,
-        [this, finished](int status, std::vector<std::uint8_t>) {
+        [finished](int status, std::vector<std::uint8_t>) {
             if (status == 401) {
                 // The service no longer knows the login: the next share asks for a new one.
                 ConsoleLog::error("the microblog login has expired");

@@ -17,8 +17,8 @@ namespace {
 const char* const kAmf3Streams[] = {
     // A typed reply with sealed and dynamic members, an array of records sharing traits and
     // strings, and a second reference to that array.
-    "0a 2b 0b 'Reply' 0b 'items' 0b 'again' 09 05 01 0a 23 09 'Item' 05 'id' 09 'name' 04 01 06 07 'axe'"
-    " 0a 05 04 02 06 0c 09 02 09 'note' 06 0c 01",
+    ("0a 2b 0b 'Reply' 0b 'items' 0b 'again' 09 05 01 0a 23 09 'Item' 05 'id' 09 'name' 04 01 06 07 'axe'"
+     " 0a 05 04 02 06 0c 09 02 09 'note' 06 0c 01"),
     // Every referenceable kind, each referenced once more.
     "09 15 01 0c 03 07 0b 09 '<a/>' 0a 0b 01 01 11 01 00 0d 01 00 0d 0a 11 08 0a 06 0b 04 0c 02",
     // A mixed array holding a dictionary keyed by objects and a date.

@@ -133,11 +133,11 @@ TEST_F(LiveTileTests, TheTileShowsAboveItsLevelInTheIdleOwnGarden)
         int counter;
     };
     const Case cases[] = {
-        { "level at the minimum", false, [this] { UserModel::shared()->setXp(200); }, false, false, -1 },
-        { "one level above", false, [this] {}, true, true, 0 },
+        { "level at the minimum", false, [] { UserModel::shared()->setXp(200); }, false, false, -1 },
+        { "one level above", false, [] {}, true, true, 0 },
         { "tutorial", true, [this] { tutorial = true; }, true, false, 0 },
         { "neighbour's garden", true,
-            [this] { FriendModel::sharedInstance()->setGardenOwnershipState(FriendModel::kNeighbourGarden); }, true,
+            [] { FriendModel::sharedInstance()->setGardenOwnershipState(FriendModel::kNeighbourGarden); }, true,
             false, 0 },
         { "edit mode", true, [this] { mode = 3; }, true, false, 0 },
         { "drawer open", true, [this] { drawer = true; }, true, false, 0 },
@@ -423,9 +423,9 @@ TEST_F(LiveTileTests, RecordsCarryTheirEventsIncentive)
         };
     };
     const Case cases[] = {
-        { "Facebook login", [this] { tiles()->currentSocialLoginIndex = 0; }, 0, "5", "2" },
-        { "OpenFeint login, no amount", [this] { tiles()->currentSocialLoginIndex = 1; }, 0, Value(), "1" },
-        { "Game Center login, no incentive", [this] { tiles()->currentSocialLoginIndex = 2; }, 0, Value(), "0" },
+        { "Facebook login", [] { tiles()->currentSocialLoginIndex = 0; }, 0, "5", "2" },
+        { "OpenFeint login, no amount", [] { tiles()->currentSocialLoginIndex = 1; }, 0, Value(), "1" },
+        { "Game Center login, no incentive", [] { tiles()->currentSocialLoginIndex = 2; }, 0, Value(), "0" },
         { "Facebook friend", friendOn(1), 1, "100", "1" },
         { "OpenFeint friend", friendOn(4), 1, "25", "4" },
         { "Game Center friend, none left", friendOn(8), 1, Value(), Value() },
