@@ -127,7 +127,8 @@ void ModeManager::initializeListeners()
     };
     NotificationCenter& center = m_host.notifications();
     for (const auto& [name, handler] : handlers)
-        center.addObserver(name, nullptr, this, [this, member = handler](const Notification& n) { (this->*member)(n); });
+        center.addObserver(
+            name, nullptr, this, [this, member = handler](const Notification& n) { (this->*member)(n); });
     center.addObserver(
         kUpdateUpgradedBuilding, nullptr, this, [this](const Notification&) { updateUpgradedBuilding(); });
     center.addObserver(

@@ -86,7 +86,7 @@ TEST_F(InviteScreenTests, TheStripHoldsTheSectionsTheRulesSwitchOn)
             EXPECT_EQ(section->frame(), Rect(10 + 440 * double(i), 0, 430, 420));
         }
         EXPECT_EQ(ids, c.sections);
-        EXPECT_EQ(screen.inviteScrollView->contentSize(), (Size{10 + 440 * double(c.sections.size()), 420}));
+        EXPECT_EQ(screen.inviteScrollView->contentSize(), (Size { 10 + 440 * double(c.sections.size()), 420 }));
         EXPECT_EQ(screen.m_get->text(), "InviteView.a1");
         EXPECT_EQ(screen.m_get2->text(), "InviteView.a1");
         EXPECT_EQ(screen.m_challenge->text(), "InviteView.a5");
