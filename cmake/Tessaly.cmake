@@ -116,7 +116,14 @@ function(tessaly_register_test target)
   endif()
   set(environment "")
   if(TESSALY_SANITIZE)
-    set(environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+    # intercept_tls_get_addr=0: the leak checker learns each thread's dynamic TLS blocks through
+    # __tls_get_addr, and takes a block whose address lies 16 bytes into a page for the layout of
+    # a glibc older than ours, reading its start and size from the 16 bytes before it (the
+    # allocator's chunk header here). It then scans from a small number and crashes at exit
+    # ("Tracer caught signal 11" in ScanRangeForPointers) when an allocation happens to land
+    # there: about one sanitizer run in two. With our glibc the blocks are heap chunks the
+    # checker reaches through each thread's descriptor all the same, so no leak goes unseen.
+    set(environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:intercept_tls_get_addr=0")
   endif()
 
   set(per_case TRUE)
