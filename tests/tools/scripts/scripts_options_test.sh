@@ -34,7 +34,7 @@ expect() {
   [ ! -s "$calls" ] || fail "$name: ran $(tr '\n' ';' <"$calls")"
 }
 
-for script in play test garden-run setup check-layers; do
+for script in play test garden-run setup check-layers configure; do
   expect 0 out "usage: scripts/$script" "$script" --help
   expect 0 out "usage: scripts/$script" "$script" -h
   expect 2 err "usage: scripts/$script" "$script" --no-such-option
@@ -64,6 +64,30 @@ expect 2 err "was not made by garden-run" garden-run "$work/file"
 [ "$(cat "$work/file")" = "a file" ] || fail "garden-run changed a file given as OUT_DIR"
 expect 2 err "one OUT_DIR at most" garden-run "$work/a" "$work/b"
 [ ! -e "$work/a" ] || fail "garden-run made a folder for a refused command line"
+
+# scripts/configure configures a tree afresh when its cache names another compiler than the
+# presets or has lost the preset's build type; otherwise it keeps the cache. It runs in a copy of
+# the tree's top with a cmake stub that notes its arguments.
+top="$work/top"
+mkdir -p "$top/scripts" "$top/stubs"
+cp "$root/scripts/configure" "$top/scripts/"
+cp "$root/CMakePresets.json" "$top/"
+printf '#!/bin/sh\necho "cmake $*" >"%s"\n' "$top/args" >"$top/stubs/cmake"
+chmod +x "$top/stubs/cmake"
+while IFS='|' read -r name cache wanted; do
+  rm -rf "$top/build" "$top/args"
+  if [ -n "$cache" ]; then
+    mkdir -p "$top/build/default"
+    printf '%b' "$cache" >"$top/build/default/CMakeCache.txt"
+  fi
+  PATH="$top/stubs:$PATH" "$top/scripts/configure" default -DX=1 >/dev/null 2>&1 || fail "configure, $name: failed"
+  [ "$(cat "$top/args" 2>/dev/null)" = "$wanted" ] || fail "configure, $name: ran '$(cat "$top/args" 2>/dev/null)', wanted '$wanted'"
+done <<'CASES'
+no tree yet||cmake --preset default -DX=1
+a GCC tree|CMAKE_BUILD_TYPE:STRING=RelWithDebInfo\nCMAKE_CXX_COMPILER:FILEPATH=/usr/bin/c++\n|cmake --preset default --fresh -DX=1
+a clang tree that lost its build type|CMAKE_BUILD_TYPE:STRING=\nCMAKE_CXX_COMPILER:STRING=/usr/bin/clang++\n|cmake --preset default --fresh -DX=1
+a clang tree as the preset made it|CMAKE_BUILD_TYPE:STRING=RelWithDebInfo\nCMAKE_CXX_COMPILER:STRING=/usr/bin/clang++\n|cmake --preset default -DX=1
+CASES
 
 [ "$failures" -eq 0 ] && echo "scripts: all cases pass"
 exit $((failures > 0))
