@@ -63,6 +63,7 @@
 #include "store/InterstialScreen.h"
 #include "store/StoreStartup.h"
 #include "store/XPromoGetOffersAction.h"
+#include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
 #include "window/Application.h"
@@ -565,6 +566,8 @@ void GameViewController::startGame()
         }
     }
     TrackerWrapper::sharedInstance().preloadComplete();
+    // The newspaper's pictures, decoded during the start-up, were taken if it opened.
+    Image::discardPrepared();
 }
 
 void GameViewController::postTutorialResumeStep()
