@@ -12,6 +12,7 @@
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
+#include <mutex>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -210,6 +211,16 @@ void CrashReporter::setCrashCallback(Callback callback, void* context)
     g_callback.store(callback);
 }
 
+void CrashReporter::loadUnwinder()
+{
+    // Its first use may allocate, which a signal handler must not do.
+    static std::once_flag loaded;
+    std::call_once(loaded, [] {
+        void* probe[1];
+        ::backtrace(probe, 1);
+    });
+}
+
 Status CrashReporter::enable()
 {
     std::filesystem::path report = pendingReportPath();
@@ -220,9 +231,7 @@ Status CrashReporter::enable()
     if (m_enabled)
         return {};
 
-    // Loads the unwinder now: its first use may allocate, which a signal handler must not do.
-    void* probe[1];
-    ::backtrace(probe, 1);
+    loadUnwinder();
 
     stack_t stack;
     std::memset(&stack, 0, sizeof(stack));

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <future>
 #include <map>
 
 namespace tessaly {
@@ -27,6 +28,13 @@ std::map<std::string, std::shared_ptr<Image>, std::less<>>& imageCache()
 {
     static std::map<std::string, std::shared_ptr<Image>, std::less<>> cache;
     return cache;
+}
+
+// Pictures decoding (or decoded) on threads of their own, each waiting to be taken once.
+std::map<std::string, std::future<std::shared_ptr<Image>>, std::less<>>& preparedImages()
+{
+    static std::map<std::string, std::future<std::shared_ptr<Image>>, std::less<>> prepared;
+    return prepared;
 }
 
 struct ReadState {
@@ -172,7 +180,7 @@ std::shared_ptr<Image> Image::draw(Size size, double scale, const std::function<
     return std::shared_ptr<Image>(new Image(s, scale));
 }
 
-std::shared_ptr<Image> Image::load(std::string_view name)
+std::optional<std::pair<std::filesystem::path, double>> Image::locate(std::string_view name)
 {
     bool explicitDouble = contains(name, "@2x.");
     std::optional<std::filesystem::path> path;
@@ -185,12 +193,23 @@ std::shared_ptr<Image> Image::load(std::string_view name)
     if (!path)
         path = ResourcePaths::find(name);
     if (!path)
-        return nullptr;
-    auto image = fromFile(*path, scale);
+        return std::nullopt;
+    return std::pair { *path, scale };
+}
+
+std::shared_ptr<Image> Image::decodeNamed(const std::filesystem::path& path, double scale, std::string_view name)
+{
+    auto image = fromFile(path, scale);
     if (!image)
         return nullptr;
     image.value()->m_name = std::string(name);
     return image.value();
+}
+
+std::shared_ptr<Image> Image::load(std::string_view name)
+{
+    auto found = locate(name);
+    return found ? decodeNamed(found->first, found->second, name) : nullptr;
 }
 
 std::shared_ptr<Image> Image::named(std::string_view name)
@@ -206,7 +225,38 @@ std::shared_ptr<Image> Image::named(std::string_view name)
 
 std::shared_ptr<Image> Image::namedUncached(std::string_view name)
 {
+    auto& prepared = preparedImages();
+    if (auto it = prepared.find(name); it != prepared.end()) {
+        auto decoding = std::move(it->second);
+        prepared.erase(it);
+        return decoding.get();
+    }
     return load(name);
+}
+
+void Image::prepareUncached(std::string_view name)
+{
+    auto& prepared = preparedImages();
+    if (prepared.count(name))
+        return;
+    // Found here: the resource folders belong to the main thread. Decoding needs nothing of it.
+    auto found = locate(name);
+    if (!found)
+        return;
+    prepared.emplace(std::string(name),
+        std::async(std::launch::async, [path = found->first, scale = found->second, owned = std::string(name)] {
+            return decodeNamed(path, scale, owned);
+        }));
+}
+
+void Image::discardPrepared()
+{
+    preparedImages().clear();
+}
+
+std::size_t Image::preparedCount()
+{
+    return preparedImages().size();
 }
 
 void Image::purgeCache()

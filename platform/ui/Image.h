@@ -7,9 +7,11 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 typedef struct _cairo_surface cairo_surface_t;
@@ -39,8 +41,16 @@ public:
     // A resource by name through ResourcePaths, kept in the image cache; null when it cannot be
     // found or decoded. On a scale-2 screen "name@2x.ext" is preferred when present.
     static std::shared_ptr<Image> named(std::string_view name);
-    // The same lookup, read from disk every time and not cached.
+    // The same lookup, read from disk every time and not cached (a prepared picture is taken instead).
     static std::shared_ptr<Image> namedUncached(std::string_view name);
+    // Starts decoding a named picture on a thread of its own; the next namedUncached() of that name
+    // takes it (waiting for the decode if it still runs) instead of reading the file. For a picture
+    // certain to be shown soon, decoded while the main thread waits for something else. Main thread
+    // only; a picture is held until taken or discarded.
+    static void prepareUncached(std::string_view name);
+    // Drops the prepared pictures nobody took (waiting for decodes still running).
+    static void discardPrepared();
+    static std::size_t preparedCount();
     static Result<std::shared_ptr<Image>> fromFile(const std::filesystem::path& path, double scale = 1);
     // PNG decodes here; GIF through the installed decoder (the game installs its own at start).
     static Result<std::shared_ptr<Image>> fromData(std::span<const std::uint8_t> bytes, double scale = 1);
@@ -80,6 +90,9 @@ public:
 private:
     Image(cairo_surface_t* surface, double scale);
     static std::shared_ptr<Image> load(std::string_view name);
+    // Where a named picture is found and at which scale.
+    static std::optional<std::pair<std::filesystem::path, double>> locate(std::string_view name);
+    static std::shared_ptr<Image> decodeNamed(const std::filesystem::path& path, double scale, std::string_view name);
 
     cairo_surface_t* m_surface = nullptr; // one reference owned
     int m_pixelWidth = 0;

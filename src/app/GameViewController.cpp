@@ -63,6 +63,7 @@
 #include "store/InterstialScreen.h"
 #include "store/StoreStartup.h"
 #include "store/XPromoGetOffersAction.h"
+#include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
 #include "window/Application.h"
@@ -265,9 +266,12 @@ void GameViewController::fitSceneToScreen(const Rect& screen)
 void GameViewController::viewDidLoad()
 {
     initEAGLView();
-    buildSplashScreen();
+    // The start-up action only schedules its first tick here, which comes from the run loop once
+    // this launch's work is done, the splash shown by then: the splash (and the rest of the
+    // application delegate's launch) is made during the phase machine's first wait, not before it.
     ActionManager::sharedInstance()->executeActionId(kStartupActionId, LoadInitialResources::kClassName,
         std::static_pointer_cast<GameViewController>(ViewController::shared_from_this()), Value());
+    buildSplashScreen();
 }
 
 void GameViewController::initEAGLView()
@@ -562,6 +566,8 @@ void GameViewController::startGame()
         }
     }
     TrackerWrapper::sharedInstance().preloadComplete();
+    // The newspaper's pictures, decoded during the start-up, were taken if it opened.
+    Image::discardPrepared();
 }
 
 void GameViewController::postTutorialResumeStep()

@@ -153,9 +153,9 @@ bool NewsPaperController::init()
     if (dailyBonusTitle)
         dailyBonusTitle->setHidden(!pad);
     if (backgroundImage)
-        backgroundImage->setImage(Image::namedUncached("bg_newspaper.png"));
+        backgroundImage->setImage(Image::namedUncached(kBackgroundPicture));
     if (headerImage)
-        headerImage->setImage(Image::namedUncached("header_newspaper.png"));
+        headerImage->setImage(Image::namedUncached(kHeaderPicture));
     if (!gameModel || !gameModel->firstNewspaperLoad) {
         ViewManager::sharedInstance()->addOverlayViewWithRect(view()->bounds(), *view(), kLoaderTag);
         m_loaderTimer = RunLoop::main().performAfterDelay(kLoaderSeconds, [weak = std::weak_ptr(self)] {
@@ -310,6 +310,19 @@ void NewsPaperController::removeLoaderView()
         loader->removeFromSuperview();
 }
 
+const char* NewsPaperController::promotionPicture()
+{
+    return ProgramSettings::languageFolder() == "zh_cn/" ? kPromotionPicture : kPromotionPictureTw;
+}
+
+void NewsPaperController::preparePictures()
+{
+    Image::prepareUncached(kBackgroundPicture);
+    Image::prepareUncached(kHeaderPicture);
+    if (OfferSupport::pad())
+        Image::prepareUncached(promotionPicture());
+}
+
 void NewsPaperController::initInGameAds()
 {
     if (gameAdsView) {
@@ -319,8 +332,7 @@ void NewsPaperController::initInGameAds()
     if (!OfferSupport::pad())
         return;
     if (gameAdsView) {
-        const bool simplified = ProgramSettings::languageFolder() == "zh_cn/";
-        gameAdsView->setImage(Image::namedUncached(simplified ? "intro_575x250.png" : "intro_575x250_tw.png"));
+        gameAdsView->setImage(Image::namedUncached(promotionPicture()));
     }
 }
 

@@ -32,11 +32,17 @@ public:
     static constexpr int kLoaderTag = 6677;
     static constexpr double kLoaderSeconds = 3.0;
     static constexpr const char* kDateFormat = "%b %d, %Y"; // "MMM dd, yyyy"
+    static constexpr const char* kBackgroundPicture = "bg_newspaper.png";
+    static constexpr const char* kHeaderPicture = "header_newspaper.png";
+    static constexpr const char* kPromotionPicture = "intro_575x250.png";
+    static constexpr const char* kPromotionPictureTw = "intro_575x250_tw.png";
 
     NewsPaperController();
     ~NewsPaperController() override;
 
     bool init() override;
+    // Starts decoding the pictures every newspaper shows, for the next one made to take.
+    static void preparePictures();
     void close() override;
 
     void closeNewsPaper();
@@ -75,6 +81,7 @@ private:
     void runNewsAction(const std::string& action);
     void openPremiumScene(const HOGModel& missions, const std::string& name, ViewManager& views);
     void openChapter(const HOGModel& missions, const std::string& name);
+    static const char* promotionPicture();
 
     ObserverToken m_closeObserver;
     std::shared_ptr<Timer> m_loaderTimer;

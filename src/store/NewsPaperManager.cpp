@@ -75,6 +75,10 @@ void NewsPaperManager::loadNewsPaperData()
 {
     TRACE_SCOPE(kTraceInfo, "");
     sendLoad();
+    // The newspaper opens over the ready garden unless the tutorial or an unfinished scene comes
+    // first: its pictures decode while the start-up waits for the replies, and the ready garden
+    // drops them when it did not open it.
+    NewsPaperController::preparePictures();
 }
 
 void NewsPaperManager::sendLoad()

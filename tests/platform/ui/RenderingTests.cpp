@@ -213,6 +213,32 @@ TEST_F(RenderingTests, NamedImagesAreCachedAndPreferTheirDoubleScaleArt)
     EXPECT_EQ(retina->pixelWidth(), 16);
 }
 
+TEST_F(RenderingTests, APreparedPictureIsTakenOnceByItsNextUncachedLoad)
+{
+    writeImage("page.png", { 8, 8 }, Color::rgba(1, 0, 0));
+    writeImage("page@2x.png", { 8, 8 }, Color::rgba(0, 0, 1), 2);
+    Screen::main().configure({ 480, 320 }, 2);
+    Image::prepareUncached("page.png");
+    Image::prepareUncached("page.png"); // asked twice: one decode
+    Image::prepareUncached("missing.png"); // nothing to decode: nothing held
+    EXPECT_EQ(Image::preparedCount(), 1u);
+    auto prepared = Image::namedUncached("page.png");
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_EQ(Image::preparedCount(), 0u);
+    // Found as a plain load finds it: the double-scale art, under the name asked for.
+    EXPECT_EQ(prepared->scale(), 2);
+    EXPECT_EQ(prepared->name(), "page.png");
+    auto again = Image::namedUncached("page.png");
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, prepared) << "taken once; the next load reads the file";
+    EXPECT_EQ(Image::named("page.png") == prepared, false) << "never put into the named cache";
+    // A picture nobody takes goes at discardPrepared().
+    Image::prepareUncached("page.png");
+    Image::discardPrepared();
+    EXPECT_EQ(Image::preparedCount(), 0u);
+    EXPECT_EQ(Image::namedUncached("missing.png"), nullptr);
+}
+
 TEST_F(RenderingTests, AStretchableImageKeepsItsCaps)
 {
     // 9x9: a 1-point dark frame around white; caps of 4 keep the frame 1 point wide when drawn big.

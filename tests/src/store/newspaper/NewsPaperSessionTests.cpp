@@ -1,4 +1,8 @@
+#include "store/NewsPaperController.h"
+#include "store/NewsPaperManager.h"
 #include "support/GameSession.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +65,25 @@ TEST_F(NewsPaperSession, TheReadyGardenOpensTheNewspaperOnTheServersData)
     ASSERT_TRUE(calls);
     ASSERT_EQ(calls->size(), 1u);
     EXPECT_EQ((*calls)[0]["arguments"], Json({ { "user_id", "10001" } }));
+}
+
+// The start-up decodes the newspaper's pictures while it waits for the server: the newspaper the
+// ready garden opens shows them, and none is held past "system_ready".
+TEST_F(NewsPaperSession, TheReadyGardensNewspaperShowsThePicturesDecodedDuringTheStartUp)
+{
+    ASSERT_TRUE(session().start());
+    ASSERT_TRUE(session().step("wait state newspaper.loaded true"));
+    EXPECT_GE(Image::preparedCount(), 2u) << "the pictures decode from the newspaper's phase on";
+    ASSERT_TRUE(session().step("wait notification system_ready"));
+    EXPECT_EQ(Image::preparedCount(), 0u);
+    auto popup = NewsPaperManager::sharedInstance()->newsPaper();
+    ASSERT_NE(popup, nullptr);
+    for (const auto& [view, name] : { std::pair { popup->backgroundImage, NewsPaperController::kBackgroundPicture },
+             std::pair { popup->headerImage, NewsPaperController::kHeaderPicture } }) {
+        ASSERT_TRUE(view && view->image()) << name;
+        EXPECT_EQ(view->image()->name(), name);
+        EXPECT_GT(view->image()->pixelWidth(), 1) << name;
+    }
 }
 
 // The third news leads to the premium lantern scene; once bought there, the scene leaves the
