@@ -35,7 +35,10 @@ ProcessRun runProcess(
         for (const auto& library : options.leakingLibraries)
             file << "leak:" << library << "\n";
     }
-    std::string lsanOptions = "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0";
+    // intercept_tls_get_addr=0 as for the test programs themselves (cmake/Tessaly.cmake): the leak
+    // checker misreads a dynamic TLS block that lies 16 bytes into a page and crashes at exit.
+    std::string lsanOptions
+        = "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0:intercept_tls_get_addr=0";
     const fs::path out = folder / "out.txt";
     const fs::path err = folder / "err.txt";
     ProcessRun result;
