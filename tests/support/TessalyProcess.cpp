@@ -1,6 +1,7 @@
 #include "support/TessalyProcess.h"
 
 #include <chrono>
+#include <cstdlib>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
@@ -35,10 +36,11 @@ ProcessRun runProcess(
         for (const auto& library : options.leakingLibraries)
             file << "leak:" << library << "\n";
     }
-    // intercept_tls_get_addr=0 as for the test programs themselves (cmake/Tessaly.cmake): the leak
-    // checker misreads a dynamic TLS block that lies 16 bytes into a page and crashes at exit.
-    std::string lsanOptions
-        = "LSAN_OPTIONS=suppressions=" + suppressions.string() + ":print_suppressions=0:intercept_tls_get_addr=0";
+    // The test's own leak checker options (cmake/Tessaly.cmake) carry over; a later flag wins, so
+    // this suppressions file replaces the test's.
+    const char* inherited = std::getenv("LSAN_OPTIONS");
+    std::string lsanOptions = "LSAN_OPTIONS=" + std::string(inherited ? inherited : "")
+        + ":suppressions=" + suppressions.string() + ":print_suppressions=0";
     const fs::path out = folder / "out.txt";
     const fs::path err = folder / "err.txt";
     ProcessRun result;
