@@ -282,11 +282,12 @@ void GameViewController::initEAGLView()
     m_gardenView->setHidden(true);
     root->addSubview(m_gardenView);
     if (m_collaborators.makeGLView && !m_eaglView) {
-        // The launch's own threads are made by now (a thread made while the driver's libraries
-        // load waits for them).
+        // The driver starts loading on the loop's next turn, once the application's launch is
+        // done: a thread made while the driver's libraries load waits for the loader's lock, and
+        // the launch makes some (the launch ping's) after this view has loaded.
         m_glViewPending = true;
-        if (m_collaborators.loadGLInBackground)
-            m_collaborators.loadGLInBackground();
+        if (auto load = m_collaborators.loadGLInBackground)
+            RunLoop::main().performOnMain(std::move(load));
     } else
         joinGardenWorld();
     attachGardenGestures();

@@ -7,6 +7,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "isoEngine/building/IGamePlayUpdater.h"
+#include "isoEngine/isoRenderer/EAGLView.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -274,6 +275,32 @@ TEST_F(GameViewControllerTests, AMemoryWarningReachesTheArtCacheTheSceneCacheAnd
     EXPECT_EQ(UserPool::sharedInstance()->photoCount(), UserPool::kPhotoCacheKeep);
     // The memory sample is kept for the next crash report.
     EXPECT_TRUE(UserDefaults::standardUserDefaults()->stringForKey(GameViewController::kMemoryStatusKey));
+}
+
+// ---- Graphics driver
+
+TEST_F(GameViewControllerTests, TheDriverStartsLoadingOnTheLoopsNextTurnAfterTheViewHasLoaded)
+{
+    // The application's launch goes on after the main view loads and makes threads of its own;
+    // made while the driver's libraries load, each would wait for the loader's lock.
+    int loadsStarted = 0;
+    int viewsMade = 0;
+    GameViewController::Collaborators collaborators;
+    collaborators.cachesFolder = m_home.home().cachesFolder();
+    collaborators.loadGLInBackground = [&] { ++loadsStarted; };
+    collaborators.makeGLView = [&](int, int) {
+        ++viewsMade;
+        return std::unique_ptr<EAGLView>();
+    };
+    auto controller = std::make_shared<GameViewController>();
+    controller->init(std::move(collaborators));
+    controller->view();
+    EXPECT_EQ(loadsStarted, 0) << "started during the view's loading";
+    loop().runOnce(0);
+    EXPECT_EQ(loadsStarted, 1);
+    loop().runOnce(0);
+    EXPECT_EQ(loadsStarted, 1);
+    EXPECT_EQ(viewsMade, 0) << "the GL view is made when the start-up first needs the world";
 }
 
 // ---- Debug overlay
