@@ -106,6 +106,30 @@ double statusMegabytes(const char* field)
     return 0;
 }
 
+// The resident megabytes of the graphics driver's own mappings (its compiler, the rasteriser, the
+// GL dispatch): what the process holds for the software renderer on a machine without a GPU, on
+// top of which the game's own memory sits. Their heap allocations are not among them.
+double driverMappingsMegabytes()
+{
+    static constexpr std::string_view kDriverFiles[]
+        = { "/dri/", "libLLVM", "libz3.", "libglapi.", "libEGL_mesa.", "libgbm.", "libGLdispatch.", "libdrm." };
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    bool driver = false;
+    double kilobytes = 0;
+    while (std::getline(smaps, line)) {
+        // A mapping's header: "start-end perms offset dev inode [path]"; its fields follow.
+        const auto dash = line.find('-');
+        if (dash != std::string::npos && dash > 0 && line.find_first_not_of("0123456789abcdef") == dash) {
+            driver = std::any_of(std::begin(kDriverFiles), std::end(kDriverFiles),
+                [&](std::string_view name) { return line.find(name) != std::string::npos; });
+        } else if (driver && line.rfind("Rss:", 0) == 0) {
+            kilobytes += std::stod(line.substr(4));
+        }
+    }
+    return kilobytes / 1024.0;
+}
+
 // The peak resident memory starts again from what the process holds now.
 void resetPeakMemory()
 {
@@ -119,6 +143,8 @@ struct LaunchRun {
     // (the program, its libraries and the graphics driver's compiler).
     double anonymousMb = 0;
     double fileMb = 0;
+    // Of the settled figure: the graphics driver's libraries.
+    double driverMb = 0;
     double peakMb = 0;
     std::string error;
 };
@@ -174,6 +200,7 @@ LaunchRun launchOnce()
     run.settledMb = statusMegabytes("VmRSS:");
     run.anonymousMb = statusMegabytes("RssAnon:");
     run.fileMb = statusMegabytes("RssFile:");
+    run.driverMb = driverMappingsMegabytes();
     run.peakMb = statusMegabytes("VmHWM:");
     return run;
 }
@@ -189,8 +216,8 @@ int oneLaunch()
     if (!run.error.empty())
         std::printf("%s%s\n", kErrorPrefix.data(), run.error.c_str());
     else
-        std::printf("%s%.6f %.3f %.3f %.3f %.3f\n", kFiguresPrefix.data(), run.seconds, run.settledMb, run.anonymousMb,
-            run.fileMb, run.peakMb);
+        std::printf("%s%.6f %.3f %.3f %.3f %.3f %.3f\n", kFiguresPrefix.data(), run.seconds, run.settledMb,
+            run.anonymousMb, run.fileMb, run.peakMb, run.driverMb);
     std::fflush(stdout);
     return run.error.empty() ? 0 : 1;
 }
@@ -213,7 +240,7 @@ LaunchRun launchInChild()
         return run;
     }
     std::istringstream in(child.out.substr(figures + kFiguresPrefix.size()));
-    if (!(in >> run.seconds >> run.settledMb >> run.anonymousMb >> run.fileMb >> run.peakMb))
+    if (!(in >> run.seconds >> run.settledMb >> run.anonymousMb >> run.fileMb >> run.peakMb >> run.driverMb))
         run.error = "the launch's figures cannot be read";
     return run;
 }
@@ -261,7 +288,7 @@ int main(int argc, char** argv)
         std::printf("\nA launch failed (see above): no figures.\n");
         return 1;
     }
-    std::vector<double> launches, ratios, settled, anonymous, files, peaks;
+    std::vector<double> launches, ratios, settled, anonymous, files, peaks, drivers;
     for (std::size_t i = 0; i < g_launches.size(); ++i) {
         launches.push_back(g_launches[i].seconds);
         ratios.push_back(g_launches[i].seconds / g_floor[i]);
@@ -269,6 +296,7 @@ int main(int argc, char** argv)
         anonymous.push_back(g_launches[i].anonymousMb);
         files.push_back(g_launches[i].fileMb);
         peaks.push_back(g_launches[i].peakMb);
+        drivers.push_back(g_launches[i].driverMb);
     }
     // A job that ends at once costs the machine one tick: one per job, and one for the garden.
     const int ticks = (LoadInitialResources::kPhasesWithUpgrades + 1) / 2;
@@ -288,5 +316,7 @@ int main(int argc, char** argv)
         bench::medianOf(settled), bench::medianOf(peaks));
     std::printf("    of it the process's own pages %.1f MB, mapped files (program, libraries, GL driver) %.1f MB\n",
         bench::medianOf(anonymous), bench::medianOf(files));
+    std::printf("    of it the software GL driver's libraries (its shader compiler, the rasteriser) %.1f MB\n",
+        bench::medianOf(drivers));
     return 0;
 }
