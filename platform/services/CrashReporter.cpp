@@ -12,7 +12,6 @@
 #include <exception>
 #include <execinfo.h>
 #include <fcntl.h>
-#include <mutex>
 #include <ucontext.h>
 #include <unistd.h>
 
@@ -211,16 +210,6 @@ void CrashReporter::setCrashCallback(Callback callback, void* context)
     g_callback.store(callback);
 }
 
-void CrashReporter::loadUnwinder()
-{
-    // Its first use may allocate, which a signal handler must not do.
-    static std::once_flag loaded;
-    std::call_once(loaded, [] {
-        void* probe[1];
-        ::backtrace(probe, 1);
-    });
-}
-
 Status CrashReporter::enable()
 {
     std::filesystem::path report = pendingReportPath();
@@ -231,7 +220,9 @@ Status CrashReporter::enable()
     if (m_enabled)
         return {};
 
-    loadUnwinder();
+    // Loads the unwinder now: its first use may allocate, which a signal handler must not do.
+    void* probe[1];
+    ::backtrace(probe, 1);
 
     stack_t stack;
     std::memset(&stack, 0, sizeof(stack));

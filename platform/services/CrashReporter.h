@@ -34,10 +34,6 @@ public:
 
     // Installs the handlers (once per process; a second call only refreshes the paths).
     Status enable();
-    // Loads the unwinder the handler's backtrace needs (a library load), once per process;
-    // enable() does it too. Called before a thread starts loading large libraries (the graphics
-    // driver), it keeps enable() from waiting for the loader's lock until those are loaded.
-    static void loadUnwinder();
     bool isEnabled() const { return m_enabled; }
     // Puts the previous handlers back (tests).
     void disable();

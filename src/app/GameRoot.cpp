@@ -70,7 +70,6 @@
 #include "server/texts/UITextManager.h"
 #include "server/vo/GameRulesVO.h"
 #include "services/AppRatingPrompt.h"
-#include "services/CrashReporter.h"
 #include "services/LocalFacebookClient.h"
 #include "services/LocalPurchaseStore.h"
 #include "services/MicroblogClient.h"
@@ -354,14 +353,11 @@ Status GameRoot::prepare()
     // The graphics driver's compiled shaders are the game's files too.
     GlContext::setShaderCacheFolder(home->cachesFolder());
     // Loading the graphics driver takes a third of a second of processor time: it runs on a
-    // thread of its own from the main view's loading on, and the garden's GL view takes the
-    // context when the start-up first needs the world.
-    if (m_options.withGL && !m_options.sceneViewer) {
+    // thread of its own from the run loop's turn after the application's launch (the main view
+    // asks for it), and the garden's GL view takes the context when the start-up first needs the
+    // world.
+    if (m_options.withGL && !m_options.sceneViewer)
         m_pendingGl = PendingGlContext::headless();
-        // The crash reporter's unwinder is a library load too: made while the driver's load holds
-        // the loader's lock, it would hold up the launch until the driver is in (60 ms).
-        CrashReporter::loadUnwinder();
-    }
     if (!m_options.edition.empty())
         LaunchLocale::chooseEdition(m_options.edition, home->cachesFolder());
 
