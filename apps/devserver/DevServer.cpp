@@ -268,8 +268,14 @@ Status DevServer::start()
         int yes = 1;
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
-    if (Status restored = restoreState(); !restored)
-        return restored;
+    bool restored = false;
+    if (Status read = restoreState(restored); !read)
+        return read;
+    // A state of its own: the player it was told to start with.
+    if (!restored && !m_settings.startingPlayer.empty()) {
+        if (Status seeded = reseedPlayer(m_settings.startingPlayer); !seeded)
+            return Status::failure("--player: " + seeded.error());
+    }
     // Before the control routes, whose catch-all would take the store's control paths.
     addStoreRoutes();
     addControlRoutes();

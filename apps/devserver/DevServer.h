@@ -119,7 +119,8 @@ private:
     void addControlRoutes();
     // In DevServerStore.cpp: the store endpoint, its control routes, and the state file.
     void addStoreRoutes();
-    Status restoreState();
+    // Reads the state file; `restored` tells whether it held a state.
+    Status restoreState(bool& restored);
     // Seeds the player anew from the bootstrap fixture and the content's "players/NAME.json".
     Status reseedPlayer(const std::string& name);
     void handle(const httplib::Request& request, httplib::Response& response, Route route);

@@ -21,7 +21,7 @@ template <class T> bool parseNumber(const std::string& text, T& out)
 
 // The options that take a value; the others (--quiet) stand alone.
 constexpr std::string_view kValueOptions[] = { "--content", "--port", "--salt", "--salt-file", "--client-versions",
-    "--server-time", "--log", "--fault", "--env", "--max-body", "--state" };
+    "--server-time", "--log", "--fault", "--env", "--max-body", "--state", "--player" };
 
 bool takesValue(const std::string& option)
 {
@@ -35,14 +35,18 @@ const char* DevServerSettings::usage()
     return "usage: tessaly-devserver --content DIR [--content DIR ...] [--port N]\n"
            "         [--salt TEXT | --salt-file FILE] [--client-versions X.Y] [--server-time SECONDS]\n"
            "         [--log FILE] [--fault JSON ...] [--env KEY=VALUE ...] [--max-body BYTES]\n"
-           "         [--io-timeout SECONDS] [--state FILE] [--quiet]\n"
-           "Serves on 127.0.0.1 and prints its address (http://127.0.0.1:PORT) as the first line.\n";
+           "         [--io-timeout SECONDS] [--state FILE] [--player NAME|demo] [--quiet]\n"
+           "Serves on 127.0.0.1 and prints its address (http://127.0.0.1:PORT) as the first line.\n"
+           "A fresh state plays a new player at the start of the tutorial (players/tutorial.json);\n"
+           "--player demo plays the demo garden (a level-3 player whose tutorial is done), --player NAME\n"
+           "the content's players/NAME.json.\n";
 }
 
 Result<DevServerSettings> DevServerSettings::fromArguments(const std::vector<std::string>& arguments)
 {
     using Answer = Result<DevServerSettings>;
     DevServerSettings settings;
+    settings.startingPlayer = kNewPlayer;
     for (std::size_t i = 0; i < arguments.size(); ++i) {
         const std::string& option = arguments[i];
         if (option == "--quiet") {
@@ -78,6 +82,8 @@ Result<DevServerSettings> DevServerSettings::fromArguments(const std::vector<std
             settings.logFile = value;
         } else if (option == "--state") {
             settings.stateFile = value;
+        } else if (option == "--player") {
+            settings.startingPlayer = value == kDemoGarden ? std::string() : value;
         } else if (option == "--fault") {
             const auto json = nlohmann::json::parse(value, nullptr, false);
             if (json.is_discarded())

@@ -26,6 +26,9 @@ struct DevServerSettings {
     std::filesystem::path logFile; // JSON lines, besides the in-memory log
     // Player, quest, social and store state, read at start and rewritten after each change.
     std::filesystem::path stateFile;
+    // Who a fresh state plays: a "players/NAME.json" of the content, or empty for the content's
+    // demo garden. The command line starts a new player ("tutorial") unless told otherwise.
+    std::string startingPlayer;
     std::vector<FaultRule> faults;
     std::vector<std::pair<std::string, std::string>> environment; // overrides of the environment values
     std::size_t maxBodyBytes = std::size_t { 4 } << 20;
@@ -35,6 +38,9 @@ struct DevServerSettings {
     // The clock of that deadline; empty: the steady clock.
     std::function<std::chrono::steady_clock::time_point()> clock;
     bool quiet = false;
+
+    static constexpr const char* kNewPlayer = "tutorial";
+    static constexpr const char* kDemoGarden = "demo";
 
     static Result<DevServerSettings> fromArguments(const std::vector<std::string>& arguments);
     static const char* usage();

@@ -142,8 +142,9 @@ Status DevServer::reseedPlayer(const std::string& name)
     return {};
 }
 
-Status DevServer::restoreState()
+Status DevServer::restoreState(bool& restored)
 {
+    restored = false;
     if (!m_stateFile.isEnabled())
         return {};
     auto read = m_stateFile.read();
@@ -151,6 +152,7 @@ Status DevServer::restoreState()
         return Status::failure("--state: " + read.error());
     if (!*read)
         return {};
+    restored = true;
     const Value& saved = **read;
     if (saved["player"]["seeded"].isBool() && saved["player"]["seeded"].asBool()) {
         if (Status seeded = m_gateway.seedPlayer(); !seeded)

@@ -19,6 +19,8 @@ constexpr const char* kDefinitions = "decoration_definitions";
 constexpr const char* kBuildingKind = "1";
 constexpr const char* kHintPackKind = "3";
 constexpr std::int64_t kExpansionKind = 4;
+constexpr std::int64_t kPathKind = 6;
+constexpr std::int64_t kDecorationKind = 8;
 
 std::int64_t number(const Value& record, std::string_view key)
 {
@@ -66,6 +68,14 @@ Value building(
     members.set("uid", owner);
     members.set("upgrade_stage", "0");
     return Value::object("MuseumDecorationVO", std::move(members));
+}
+
+// Pieces the client shows built from the start, with no construction to finish: paths,
+// decorations and whatever is paid in gold.
+bool builtAtOnce(const Value& item)
+{
+    const std::int64_t kind = number(item, "kind");
+    return kind == kPathKind || kind == kDecorationKind || number(item, "real_cash_cost") != 0;
 }
 
 } // namespace
@@ -253,10 +263,15 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime, std::int
 
     setNumber(m_user, purse, balance - cost);
     setNumber(m_user, "xp", number(m_user, "xp") + number(*item, "xp") * quantity);
-    const std::int64_t reputation = number(m_user, "reputation") + number(*item, "reputation") * quantity;
-    setNumber(m_user, "reputation", reputation);
-    if (reputation > number(m_user, "max_reputation"))
-        setNumber(m_user, "max_reputation", reputation);
+    // A building's reputation counts once its construction is done (finish below): the client
+    // adds what running constructions will bring to the player's own figure itself. What the
+    // client shows built at once (paths, decorations, gold-priced pieces) counts now.
+    if (builtAtOnce(*item)) {
+        const std::int64_t reputation = number(m_user, "reputation") + number(*item, "reputation") * quantity;
+        setNumber(m_user, "reputation", reputation);
+        if (reputation > number(m_user, "max_reputation"))
+            setNumber(m_user, "max_reputation", reputation);
+    }
 
     Value made = Value::array();
     for (std::int64_t i = 0; i < quantity; ++i) {
@@ -343,7 +358,9 @@ Value PlayerState::sell(const Value& arguments)
             refund = static_cast<std::int64_t>(std::round(silver * 0.2));
         else if (silver == 0 && gold > 0)
             refund = static_cast<std::int64_t>(gold * 200);
-        reputationLost = number(*item, "reputation");
+        // Only a finished building had brought its reputation.
+        if (number(*it, "cur_stage") > 0 || builtAtOnce(*item))
+            reputationLost = number(*item, "reputation");
     }
     pieces.erase(it);
     setNumber(m_user, "ingame_cash", number(m_user, "ingame_cash") + refund);
@@ -543,11 +560,17 @@ Value PlayerState::finish(const std::vector<std::size_t>& pieces, std::int64_t g
     if (gold > 0)
         setNumber(m_user, "real_cash", number(m_user, "real_cash") - gold);
     Value last;
+    std::int64_t reputation = number(m_user, "reputation");
     for (std::size_t at : pieces) {
         Value& piece = m_placed.mutableItems()[at];
         setNumber(piece, "cur_stage", 1);
+        if (const Value* item = definition(number(piece, "did")); item && !builtAtOnce(*item))
+            reputation += std::max<std::int64_t>(0, number(*item, "reputation"));
         last = piece;
     }
+    setNumber(m_user, "reputation", reputation);
+    if (reputation > number(m_user, "max_reputation"))
+        setNumber(m_user, "max_reputation", reputation);
     Dictionary members;
     members.set("to_stage", Value::integer(1));
     for (const char* key : { "reputation", "max_energy", "real_cash" })

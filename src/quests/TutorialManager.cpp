@@ -279,6 +279,18 @@ void TutorialManager::showOverlayStep(int step)
         layer->addSubview(overlay);
     else
         TRACE_LINE(kTraceErr, "tutorial step {}: no layer for its overlay", step);
+    // The hole stands over the control the step names wherever the device's layout put it, and
+    // follows it; the table's geometry holds while the control is not on screen yet.
+    if (const char* target = row->target) {
+        std::weak_ptr<View> weakOverlay = overlay;
+        overlay->setTarget([weakOverlay, target]() -> View* {
+            auto shown = weakOverlay.lock();
+            View* top = shown ? shown->superview() : nullptr;
+            while (top && top->superview())
+                top = top->superview();
+            return top ? TutorialStepTable::findTarget(*top, target) : nullptr;
+        });
+    }
 }
 
 void TutorialManager::addQuestButton(View& layer)

@@ -1,7 +1,9 @@
 #include "quests/TutorialStepTable.h"
 
 #include "server/texts/UITextManager.h"
+#include "ui/View.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tessaly {
@@ -37,39 +39,41 @@ const std::array<B, 12>& tutorialBubbleRows()
 const std::array<O, 12>& tutorialOverlayRows()
 {
     static const std::array<O, 12> rows { {
-        { 2, "TutorialStep_3_ChangeGardenNameAvatar", L::Garden, 1, G {}, G {} },
+        { 2, "TutorialStep_3_ChangeGardenNameAvatar", L::Garden, 1, G {}, G {}, "topHud.gardenNameButton" },
         { 5, "TutorialStep_6_TapTimeMachine", L::Garden, 3,
             G { { 500, 580 }, { 635, 370 }, { 450, 305, 130, 130 }, { 450, 315, 110, 110 } },
             G { { 500, 580 }, { 700, 370 }, { 515, 305, 130, 130 }, { 515, 315, 110, 110 } } },
         { 6, "TutorialStep_7_SceneSelectArrow", L::Popups, 3,
             G { { 700, 250 }, { 420, 255 }, { 130, 145, 210, 210 }, { 145, 160, 200, 170 } },
-            G { { 700, 250 }, { 420, 220 }, { 107, 110, 210, 210 }, { 122, 125, 200, 170 } } },
+            G { { 700, 250 }, { 420, 220 }, { 107, 110, 210, 210 }, { 122, 125, 200, 170 } }, "tile-28" },
         { 9, "TutorialStep_10_HogIntro", L::Scene, 3,
             G { { 700, 120 }, { 420, 120 }, { 270, 80, 100, 100 }, { 270, 80, 100, 100 } },
             G { { 765, 120 }, { 485, 120 }, { 335, 80, 100, 100 }, { 335, 80, 100, 100 } } },
         { 16, "kTutorialStep_17_NewQuestReady", L::Garden, 3,
             G { { 510, 150 }, { 230, 150 }, { 33, 108, 90, 90 }, { 35, 110, 85, 85 } },
-            G { { 510, 190 }, { 230, 190 }, { 33, 148, 90, 90 }, { 35, 150, 85, 85 } } },
+            G { { 510, 190 }, { 230, 190 }, { 33, 148, 90, 90 }, { 35, 150, 85, 85 } }, "tutorialQuestButton" },
         { 19, "TutorialStep_19_BuildIconArrow", L::Garden, 2,
             G { { 240, 460 }, { 128, 621 }, { 100, 688, 60, 60 }, { 100, 688, 60, 60 } },
-            G { { 240, 460 }, { 178, 586 }, { 145, 643, 80, 80 }, { 145, 643, 80, 80 } } },
+            G { { 240, 460 }, { 178, 586 }, { 145, 643, 80, 80 }, { 145, 643, 80, 80 } }, "bottomHud.buildButton" },
         { 20, "kTutorialStep_19_BuildIconArrow2ArtEffects", L::Garden, 2,
             G { { 310, 470 }, { 325, 630 }, { 297, 695, 60, 60 }, { 297, 695, 60, 60 } },
-            G { { 310, 435 }, { 205, 595 }, { 170, 650, 80, 80 }, { 170, 650, 80, 80 } } },
+            G { { 310, 435 }, { 205, 595 }, { 170, 650, 80, 80 }, { 170, 650, 80, 80 } }, "drawer.tabButton.artifact" },
         { 21, "kTutorialStep_20_AnubisArrow_Part1", L::Garden, 2,
             G { { 238, 310 }, { 86, 475 }, { 0, 550, 160, 160 }, { 0, 550, 160, 160 } },
-            G { { 308, 190 }, { 156, 355 }, { 70, 430, 160, 160 }, { 70, 430, 160, 160 } } },
+            G { { 308, 190 }, { 156, 355 }, { 70, 430, 160, 160 }, { 70, 430, 160, 160 } },
+            "buildTile-egyptian_standing_anubis/buildTile.buyFront" },
         { 22, "kTutorialStep_20_AnubisArrow_Part2", L::Garden, 3,
             G { { 240, 267 }, { 670, 255 }, { 570, 220, 60, 60 }, { 570, 220, 60, 60 } },
-            G { { 240, 267 }, { 832, 92 }, { 732, 57, 90, 90 }, { 732, 57, 90, 90 } } },
+            G { { 240, 267 }, { 832, 92 }, { 732, 57, 90, 90 }, { 732, 57, 90, 90 } },
+            "PlacementPopover/acceptButton" },
         { 23, "kTutorialStep_20_AnubisArrow_Part3Stamp", L::Garden, 3,
             G { { 250, 285 }, { 730, 280 }, { 520, 250, 150, 60 }, { 510, 250, 150, 60 } },
-            G { { 250, 140 }, { 995, 135 }, { 520, 105, 415, 85 }, { 510, 105, 415, 85 } } },
+            G { { 250, 140 }, { 995, 135 }, { 520, 105, 415, 85 }, { 510, 105, 415, 85 } }, "PlacementPopover" },
         // The click area is empty: the overlay swallows every touch while construction runs.
         { 24, "kTutorialStep_20_AnubisArrow_Part4Wait", L::Garden, 3,
             G { { 250, 370 }, { 650, 370 }, { 520, 340, 60, 60 }, { 530, 350, 0, 0 } },
             G { { 325, 350 }, { 725, 350 }, { 595, 320, 60, 60 }, { 605, 330, 0, 0 } } },
-        { 25, "TutorialStep_21_CompleteArrow", L::Garden, 3, G {}, G {} },
+        { 25, "TutorialStep_21_CompleteArrow", L::Garden, 3, G {}, G {}, "tag:421/tapToFinishButton" },
     } };
     return rows;
 }
@@ -144,6 +148,107 @@ std::optional<TutorialStepTable::OverlayGeometry> TutorialStepTable::overlayGeom
     if (step == 25)
         return completeArrowGeometry(iPad, zoom);
     return iPad ? row->pad : row->other;
+}
+
+namespace {
+
+// A rectangle of `size` centred on `centre`.
+Rect centredRect(Point centre, Size size)
+{
+    return { centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height };
+}
+
+bool overlaps(const Rect& a, const Rect& b)
+{
+    return a.origin.x < b.origin.x + b.size.width && b.origin.x < a.origin.x + a.size.width
+        && a.origin.y < b.origin.y + b.size.height && b.origin.y < a.origin.y + a.size.height;
+}
+
+// An ellipse inscribed in a rectangle covers the rectangle's corners once it is √2 times as large.
+constexpr double kCoverScale = 1.42;
+// The bubble's size as the overlay draws it, on the larger device.
+constexpr Size kBubbleSize { 485, 292 };
+
+} // namespace
+
+View* TutorialStepTable::findTarget(View& root, std::string_view path)
+{
+    View* at = &root;
+    while (at && !path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view part = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (part.starts_with("tag:")) {
+            int tag = 0;
+            for (char c : part.substr(4))
+                tag = tag * 10 + (c - '0');
+            at = at->viewWithTag(tag);
+        } else {
+            at = at->viewWithAccessibilityIdentifier(part);
+        }
+    }
+    return at;
+}
+
+TutorialStepTable::OverlayGeometry TutorialStepTable::anchoredGeometry(
+    const OverlayGeometry& table, const Rect& target, Size screen)
+{
+    const Point centre = target.center();
+    const Point tableCentre = table.hole.center();
+    const double dx = centre.x - tableCentre.x;
+    const double dy = centre.y - tableCentre.y;
+    OverlayGeometry g;
+    g.hole = centredRect(centre,
+        { std::max(table.hole.size.width, target.size.width * kCoverScale),
+            std::max(table.hole.size.height, target.size.height * kCoverScale) });
+    const bool noClick = table.click.size.width <= 0 || table.click.size.height <= 0;
+    g.click = noClick ? centredRect(centre, { 0, 0 })
+                      : centredRect(centre,
+                          { std::max(table.click.size.width, target.size.width * kCoverScale),
+                              std::max(table.click.size.height, target.size.height * kCoverScale) });
+    g.arrow = { table.arrow.x + dx, table.arrow.y + dy };
+    // The arrow's tip keeps to the screen.
+    g.arrow.x = std::clamp(g.arrow.x, 0.0, screen.width);
+    g.arrow.y = std::clamp(g.arrow.y, 0.0, screen.height);
+    // The bubble keeps its place on the screen unless the hole moved under it; then it goes to
+    // the half of the screen the hole is not in.
+    g.bubble = table.bubble;
+    auto bubbleRect = [&] { return centredRect(g.bubble, kBubbleSize); };
+    if (overlaps(bubbleRect(), g.hole)) {
+        const double halfW = kBubbleSize.width / 2, halfH = kBubbleSize.height / 2;
+        const double above = g.hole.origin.y - halfH - 10;
+        const double below = g.hole.origin.y + g.hole.size.height + halfH + 10;
+        if (above - halfH >= 0)
+            g.bubble.y = above;
+        else if (below + halfH <= screen.height)
+            g.bubble.y = below;
+        else
+            g.bubble.x = centre.x < screen.width / 2 ? screen.width - halfW - 10 : halfW + 10;
+    }
+    g.bubble.x = std::clamp(
+        g.bubble.x, kBubbleSize.width / 2, std::max(kBubbleSize.width / 2, screen.width - kBubbleSize.width / 2));
+    g.bubble.y = std::clamp(
+        g.bubble.y, kBubbleSize.height / 2, std::max(kBubbleSize.height / 2, screen.height - kBubbleSize.height / 2));
+    return g;
+}
+
+void TutorialStepTable::setGeometry(Value& data, const OverlayGeometry& g)
+{
+    data.set(kBubblePositionKey, pointValue(g.bubble));
+    data.set(kArrowPositionKey, pointValue(g.arrow));
+    data.set(kHoleRectKey, rectValue(g.hole));
+    data.set(kClickRectKey, rectValue(g.click));
+}
+
+TutorialStepTable::OverlayGeometry TutorialStepTable::geometryOf(const Value& data)
+{
+    auto entry = [&](const char* key) {
+        static const Value none;
+        const Value* v = data.isKeyed() ? data.find(key) : nullptr;
+        return v ? *v : none;
+    };
+    return { pointFrom(entry(kBubblePositionKey)), pointFrom(entry(kArrowPositionKey)), rectFrom(entry(kHoleRectKey)),
+        rectFrom(entry(kClickRectKey)) };
 }
 
 std::string TutorialStepTable::titleOf(const std::string& key)

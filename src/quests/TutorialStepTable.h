@@ -5,8 +5,11 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tessaly {
+
+class View;
 
 // What each tutorial step shows, as data: the speech-bubble steps with their text key and looks,
 // the overlay steps with their hole, click area, arrow and bubble per device, and which layer they
@@ -56,6 +59,10 @@ public:
         int arrowDirection; // 1 up, 2 down, 3 left, 4 right
         OverlayGeometry pad;
         OverlayGeometry other;
+        // The control the step points at, as accessibility identifiers from the screen's top
+        // down, joined by "/" ("tag:N" names a view by its tag); null where the step points at
+        // something drawn in the garden or the scene rather than a view.
+        const char* target = nullptr;
     };
 
     static Kind kindOf(int step);
@@ -65,6 +72,17 @@ public:
     // follows the garden zoom off iPad.
     static std::optional<OverlayGeometry> overlayGeometry(int step, bool iPad, double screenWidth, float zoom);
 
+    // The table's geometry moved onto the control the step names, whose frame `target` is given
+    // in the overlay's points: the hole and click area centre on it and grow to cover it (an empty
+    // click area stays empty), the arrow and the bubble keep their places relative to the hole,
+    // the bubble stays on a screen of `screen` points and off the hole.
+    // The view that a row's target path names under `root` (depth first, the first match of each
+    // part), or null.
+    static View* findTarget(View& root, std::string_view path);
+    static OverlayGeometry anchoredGeometry(const OverlayGeometry& table, const Rect& target, Size screen);
+    // The geometry entries of an overlay's data dictionary replaced by `geometry`.
+    static void setGeometry(Value& data, const OverlayGeometry& geometry);
+    static OverlayGeometry geometryOf(const Value& data);
     // The two texts of a key ("K.title", "K.desc"); the key itself when the text store lacks one.
     static std::string titleOf(const std::string& key);
     static std::string descriptionOf(const std::string& key);

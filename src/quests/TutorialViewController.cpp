@@ -138,6 +138,12 @@ void TutorialViewController::showCharacterConversionWithData(const Value& data)
     leftCharacter->setHidden(overlayFlag(data, TutorialStepTable::kCharacterHiddenKey));
     m_bubbleArt = overlayFlag(data, TutorialStepTable::kIsBubbleKey) ? kBubbleArt : kBoxBubbleArt;
     bubbleImgView->setImage(Image::namedUncached(m_bubbleArt));
+    stopFollowing();
+    applyGeometry(dataDic);
+}
+
+void TutorialViewController::applyGeometry(const Value& data)
+{
     animateArrowBy(TutorialStepTable::pointFrom(overlayEntry(data, TutorialStepTable::kArrowPositionKey)),
         static_cast<int>(longLongValueOf(overlayEntry(data, TutorialStepTable::kArrowDirectionKey))));
     toolTipView->setCenter(TutorialStepTable::pointFrom(overlayEntry(data, TutorialStepTable::kBubblePositionKey)));
@@ -145,8 +151,66 @@ void TutorialViewController::showCharacterConversionWithData(const Value& data)
     setClickRect(TutorialStepTable::rectFrom(overlayEntry(data, TutorialStepTable::kClickRectKey)));
 }
 
+void TutorialViewController::setTarget(std::function<View*()> finder)
+{
+    stopFollowing();
+    m_targetFinder = std::move(finder);
+    if (!m_targetFinder)
+        return;
+    followTarget();
+    std::weak_ptr<View> weak = weak_from_this();
+    m_followTimer = RunLoop::main().scheduleTimer(kFollowSeconds, true, [weak](Timer& timer) {
+        auto self = std::static_pointer_cast<TutorialViewController>(weak.lock());
+        if (!self || !self->m_targetFinder) {
+            timer.invalidate();
+            return;
+        }
+        if (self->superview())
+            self->followTarget();
+    });
+}
+
+bool TutorialViewController::followTarget()
+{
+    View* target = m_targetFinder ? m_targetFinder() : nullptr;
+    // Only a target that is on screen with the overlay: a hidden control or one in another
+    // window's tree cannot be touched through the hole.
+    bool shown = target != nullptr && superview() != nullptr;
+    for (const View* v = target; shown && v; v = v->superview())
+        shown = !v->isHidden();
+    if (!shown) {
+        m_targetFrame = Rect();
+        return false;
+    }
+    const Rect frame = target->convertRectTo(target->bounds(), this);
+    // A control without a size (its picture missing) takes no touch: the step's own place holds.
+    if (frame.size.isEmpty()) {
+        m_targetFrame = Rect();
+        return false;
+    }
+    if (frame == m_targetFrame)
+        return true;
+    m_targetFrame = frame;
+    // The step's own geometry is the design; the anchor moves it onto the control as laid out.
+    Value placed = dataDic.deepCopy();
+    TutorialStepTable::setGeometry(
+        placed, TutorialStepTable::anchoredGeometry(TutorialStepTable::geometryOf(dataDic), frame, bounds().size));
+    applyGeometry(placed);
+    return true;
+}
+
+void TutorialViewController::stopFollowing()
+{
+    if (m_followTimer)
+        m_followTimer->invalidate();
+    m_followTimer.reset();
+    m_targetFinder = nullptr;
+    m_targetFrame = Rect();
+}
+
 void TutorialViewController::removeSelfFromSuperView()
 {
+    stopFollowing();
     hideUI(true);
     removeFromSuperview();
 }

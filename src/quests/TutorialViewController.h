@@ -1,9 +1,11 @@
 #pragma once
 
+#include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 #include "ui/Path.h"
 #include "ui/View.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -65,8 +67,26 @@ public:
 
     const std::string& bubbleArt() const { return m_bubbleArt; }
 
+    // The control the step names, found again while the overlay is up: the hole, click area,
+    // arrow and bubble stand over it wherever the layout put it, and follow it when it moves (a
+    // drawer sliding in, a popover following its building). Without one, or while the finder
+    // answers nothing, the step's own geometry holds. Showing new data forgets the finder.
+    void setTarget(std::function<View*()> finder);
+    // Places the overlay over the target now; true when it was found.
+    bool followTarget();
+    // Where the target was last found, in the overlay's points (empty when not found).
+    const Rect& targetFrame() const { return m_targetFrame; }
+
+    static constexpr double kFollowSeconds = 0.2;
+
 private:
     void buildLayout();
+    void applyGeometry(const Value& data);
+    void stopFollowing();
+
+    std::function<View*()> m_targetFinder;
+    TimerRef m_followTimer;
+    Rect m_targetFrame;
 
     Rect m_holeRect;
     Rect m_clickRect;

@@ -142,6 +142,7 @@ Status DevServerProcess::start()
     arguments.insert(arguments.end(), { "--port", m_port > 0 ? std::to_string(m_port) : "0", "--quiet" });
     if (!m_options.stateFile.empty())
         arguments.insert(arguments.end(), { "--state", m_options.stateFile.string() });
+    arguments.insert(arguments.end(), { "--player", m_options.player });
     if (!m_options.salt.empty()) {
         const fs::path saltFile = m_folder / "salt";
         if (Status written = writeFileAtomically(saltFile, m_options.salt); !written)

@@ -35,6 +35,9 @@ struct DevServerOptions {
     // The file the server keeps its state in ("--state"), so a restart carries on where the last
     // process stopped; empty: the state lives in memory only.
     std::filesystem::path stateFile;
+    // Who a fresh state plays ("--player"): the demo garden, a level-3 player whose tutorial is
+    // done, unless a test asks for a player of the content ("tutorial": a new player).
+    std::string player = "demo";
 };
 
 // The local game and content server, the built tessaly-devserver, as a child process on a free

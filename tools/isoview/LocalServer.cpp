@@ -65,7 +65,7 @@ Status LocalServer::start(const fs::path& program, const fs::path& contentFolder
         return Status::failure(
             "no content server at " + program.string() + " (build tessaly-devserver or give --server)");
     std::vector<std::string> arguments
-        = { program.string(), "--content", contentFolder.string(), "--port", "0", "--quiet" };
+        = { program.string(), "--content", contentFolder.string(), "--port", "0", "--player", "demo", "--quiet" };
     std::vector<char*> argv;
     for (std::string& argument : arguments)
         argv.push_back(argument.data());

@@ -11,6 +11,7 @@
 #include "foundation/RunLoop.h"
 #include "ui/Window.h"
 
+#include <cmath>
 #include <functional>
 #include <ostream>
 
@@ -255,6 +256,44 @@ void GenericSteps::installState(ScriptContext& context)
             for (const auto& sub : window->subviews())
                 visit(*sub);
         return shown;
+    });
+    // Every shown view that a script can name, front-most last, with its frame on screen and
+    // whether it takes touches: where a finger's tap goes, for whoever wonders why a control is
+    // covered.
+    context.setStateProvider("tree", [&context] {
+        std::function<Value(View&)> visit = [&](View& view) -> Value {
+            if (!ViewSelector::isShown(view))
+                return Value();
+            Value children = Value::array();
+            for (const auto& sub : view.subviews())
+                if (Value child = visit(*sub); !child.isNull())
+                    children.append(std::move(child));
+            const bool named = !view.accessibilityIdentifier().empty() || !view.layoutName().empty();
+            if (!named && children.size() == 0)
+                return Value();
+            if (!named && children.size() == 1)
+                return children.items()[0];
+            const Rect frame = view.convertRectTo(view.bounds(), nullptr);
+            Value entry = Value::dictionary({ { "class", view.className() } });
+            if (!view.accessibilityIdentifier().empty())
+                entry.set("id", view.accessibilityIdentifier());
+            if (!view.layoutName().empty())
+                entry.set("layout", view.layoutName());
+            entry.set("frame",
+                Value::array({ Value(std::round(frame.origin.x)), Value(std::round(frame.origin.y)),
+                    Value(std::round(frame.size.width)), Value(std::round(frame.size.height)) }));
+            if (!view.isUserInteractionEnabled())
+                entry.set("touches", false);
+            if (children.size() > 0)
+                entry.set("subviews", std::move(children));
+            return entry;
+        };
+        Value tree = Value::array();
+        if (Window* window = context.window())
+            for (const auto& sub : window->subviews())
+                if (Value child = visit(*sub); !child.isNull())
+                    tree.append(std::move(child));
+        return tree;
     });
 }
 

@@ -3,6 +3,8 @@
 #include "app/script/ViewSelector.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UrlSession.h"
+#include "ui/SyntheticTouches.h"
+#include "ui/View.h"
 #include "ui/Window.h"
 
 #include <algorithm>
@@ -57,6 +59,54 @@ Result<View*> ScriptContext::shownView(std::string_view text) const
     if (!view)
         return R::failure("no view on screen matches \"" + std::string(text) + "\"");
     return view;
+}
+
+Result<Point> ScriptContext::touchPointOf(View& view, std::string_view name) const
+{
+    using R = Result<Point>;
+    Window* shown = window();
+    if (!shown)
+        return R::failure("there is no window yet");
+    shown->layoutIfNeeded();
+    for (const View* v = &view; v; v = v->superview())
+        if (v->isHidden() || v->alpha() < 0.01)
+            return R::failure("\"" + std::string(name) + "\" is not shown");
+    if (!view.isDescendantOf(shown) && &view != shown)
+        return R::failure("\"" + std::string(name) + "\" is not on screen");
+    const Point center = view.convertPointTo(view.bounds().center(), nullptr);
+    const std::string at = "(" + std::to_string(int(center.x)) + "," + std::to_string(int(center.y)) + ")";
+    if (!shown->bounds().contains(center))
+        return R::failure("\"" + std::string(name) + "\" has its centre " + at + " outside the screen");
+    View* hit = shown->hitTest(center);
+    if (!hit || (hit != &view && !hit->isDescendantOf(&view)))
+        return R::failure("\"" + std::string(name) + "\" is covered at its centre " + at + " by "
+            + (hit ? ViewSelector::describe(*hit) : std::string("nothing that takes touches")));
+    return center;
+}
+
+Status ScriptContext::tapView(View& view, std::string_view name)
+{
+    auto point = touchPointOf(view, name);
+    if (!point)
+        return Status::failure(point.error());
+    SyntheticTouches(*window()).tap(*point);
+    pump();
+    return {};
+}
+
+Status ScriptContext::tapView(View* view, std::string_view name)
+{
+    if (!view)
+        return Status::failure("\"" + std::string(name) + "\" is not on screen");
+    return tapView(*view, name);
+}
+
+Status ScriptContext::tapSelector(std::string_view selector)
+{
+    auto view = shownView(selector);
+    if (!view)
+        return Status::failure(view.error());
+    return tapView(**view, selector);
 }
 
 Status ScriptContext::writeScreenshot(const std::filesystem::path& path) const

@@ -4,6 +4,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Result.h"
 #include "foundation/Value.h"
+#include "ui/Geometry.h"
 
 #include <filesystem>
 #include <functional>
@@ -42,6 +43,16 @@ public:
     {
         m_screenshot = std::move(writer);
     }
+    // A finger on `view`: the view must be on screen, inside the window, and be what the window's
+    // hit test reaches at its centre (or a view inside it); the answer is that centre in window
+    // coordinates, else an error naming `name` and whatever covers it.
+    Result<Point> touchPointOf(View& view, std::string_view name) const;
+    // A tap there through the window's own event path (the way an SDL finger or mouse comes),
+    // then a turn of the loop. Every step that stands for a player's press comes through here.
+    Status tapView(View& view, std::string_view name);
+    Status tapView(View* view, std::string_view name);
+    // The same for the first shown view a selector names.
+    Status tapSelector(std::string_view selector);
     // Writes what is on screen as a PNG at `path`, by a temporary file beside it and a rename; a
     // path that exists as anything but a regular file (a pipe, a device, a link) is refused.
     Status writeScreenshot(const std::filesystem::path& path) const;

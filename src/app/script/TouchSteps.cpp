@@ -28,8 +28,8 @@ Result<Window*> windowOf(ScriptContext& context)
     return window;
 }
 
-// Where a touch on `text` lands, in window coordinates. A view must be shown and be what a touch
-// at its centre reaches: a tap on a covered button would silently touch whatever covers it.
+// Where a touch on `text` lands, in window coordinates: a point as it stands, or the centre of
+// the view it names, which must be what a finger there reaches.
 Result<Point> touchPoint(ScriptContext& context, std::string_view text)
 {
     using R = Result<Point>;
@@ -42,13 +42,7 @@ Result<Point> touchPoint(ScriptContext& context, std::string_view text)
     auto view = context.shownView(text);
     if (!view)
         return R::failure(view.error());
-    Point center = (*view)->convertPointTo((*view)->bounds().center(), nullptr);
-    View* hit = (*window)->hitTest(center);
-    if (!hit || (hit != *view && !hit->isDescendantOf(*view)))
-        return R::failure("\"" + std::string(text) + "\" is covered at its centre (" + std::to_string(int(center.x))
-            + "," + std::to_string(int(center.y)) + ") by "
-            + (hit ? ViewSelector::describe(*hit) : std::string("nothing that takes touches")));
-    return center;
+    return context.touchPointOf(**view, text);
 }
 
 Status checkTap(const ScriptCommand& c)
@@ -149,9 +143,9 @@ Status checkSelectorOnly(const ScriptCommand& c)
     return selector ? Status() : Status::failure(selector.error());
 }
 
-// A button's action without a finger: for controls that a finger cannot reach in a picture-less
-// run, and for steps that must not move the clock.
-Status runPress(ScriptContext& context, const ScriptCommand& c)
+// A button's action without a finger, for unit-level checks only: it skips the hit test, so a
+// covered or misplaced control still answers. End-to-end scripts never use it.
+Status runForcePress(ScriptContext& context, const ScriptCommand& c)
 {
     auto view = context.shownView(c.args[0]);
     if (!view)
@@ -173,7 +167,7 @@ void TouchSteps::registerSteps(ScriptStepRegistry& registry)
     registry.add("tap", { "tap SELECTOR|X,Y [taps N]", checkTap, runTap });
     registry.add("drag", { "drag SELECTOR|X,Y SELECTOR|X,Y [steps N] [seconds S]", checkDrag, runDrag });
     registry.add("pinch", { "pinch SELECTOR|X,Y FROM_SPREAD TO_SPREAD [steps N] [seconds S]", checkPinch, runPinch });
-    registry.add("press", { "press SELECTOR", checkSelectorOnly, runPress });
+    registry.add("force-press", { "force-press SELECTOR", checkSelectorOnly, runForcePress });
 }
 
 } // namespace tessaly

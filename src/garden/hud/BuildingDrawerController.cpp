@@ -144,7 +144,12 @@ bool BuildingDrawerController::init()
         }
     }
     m_view->setAccessibilityIdentifier(kAccessibilityId);
-    if (initializeTableView(*m_drawerView) && !onPad()) {
+    // The strip stands on the panel at the foot of drawerView (which spans the screen so the
+    // slide moves the whole drawer); a layout without that panel keeps the strip in drawerView.
+    View* panel = m_drawerView.get();
+    if (View* strip = m_drawerView->viewWithTag(kTableTag); strip && strip->superview())
+        panel = strip->superview();
+    if (initializeTableView(*panel) && !onPad()) {
         const Rect frame = tableView()->frame();
         tableView()->setFrame({ 0, 0, frame.size.width * kWideScale - 260, frame.size.height * kWideScale });
     }
@@ -217,7 +222,9 @@ void BuildingDrawerController::setHighlight(int tab)
     if (onTabChanged)
         onTabChanged(tab);
     ISOBottomHudController::getSharedInstance()->lastTabVisited = tab;
-    const double base = onPad() ? kPadTabTop : kWideTabTop;
+    // The tabs rest on the panel's top edge on every device: the wide layout's panel starts where
+    // the pad's does, so a lower rest would put them over the tiles.
+    const double base = kPadTabTop;
     for (const Tab& t : tabs()) {
         const bool selected = (tab & t.bit) != 0;
         if (const auto& highlight = this->*t.highlight)
@@ -417,10 +424,10 @@ std::shared_ptr<TableViewCell> BuildingDrawerController::cellForRowAtIndexPath(T
         if (!tile)
             return std::make_shared<TableViewCell>();
         if (!pad) {
+            // The faces grow with everything on them, so their buttons stay inside them, where
+            // a finger reaches them.
             scaleTileView(*tile->view());
-            for (const auto& face : { tile->pTileBackView, tile->pTileFrontView })
-                if (face)
-                    ViewManager::resetPositionsForView(*face, kWideScale);
+            ViewManager::resetPositionsForView(*tile->view(), kWideScale);
         }
         tile->tileIndex = path.row;
         if (row.building && drawerNumber(row.building->is_upgradable) > 0)

@@ -38,7 +38,6 @@ public:
     static constexpr double kWideTileWidth = 302.4;
     static constexpr double kWideScale = 1.2;
     static constexpr double kPadTabTop = 237;
-    static constexpr double kWideTabTop = 453;
     static constexpr double kSelectedTabRise = 5;
     static constexpr float kWideCloseZoom = 1.4f;
     static constexpr int kShopList = 2;

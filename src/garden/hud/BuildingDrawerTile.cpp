@@ -157,6 +157,9 @@ std::shared_ptr<BuildingDrawerTile> BuildingDrawerTile::initWithDecorationInfo(s
     tile->initializeView();
     tile->decorationVO = std::move(definition);
     tile->kind = tile->decorationVO ? numberOf(tile->decorationVO->kind) : 0;
+    // Named after its building, so a finger (or the tutorial's hole) can find one tile among many.
+    if (tile->decorationVO && tile->decorationVO->name)
+        tile->view()->setAccessibilityIdentifier("buildTile-" + *tile->decorationVO->name);
     return tile;
 }
 

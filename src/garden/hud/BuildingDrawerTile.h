@@ -70,6 +70,8 @@ public:
     void configureBackTile();
     void flipTile();
     void buyButtonTouched();
+    // The front face is up (the back shows after a flip).
+    bool frontShowing() const;
     void buyButtonTapped();
     void useButtonTouched();
     std::string cellIdentifier() const override { return kCellIdentifier; }
@@ -104,7 +106,6 @@ private:
     void setBuyControlsShown(bool front, bool back);
     void setBuyButtonsEnabled(bool on);
     void expansionBought(const Value& reply);
-    bool frontShowing() const;
 
     bool m_inventoryUse = false;
     // Kept alive while an expansion purchase waits for its reply.

@@ -38,7 +38,8 @@ protected:
                 { "instant_finish_time_per_unit", "1800" },
                 { "decoration_definitions",
                     Value::array({
-                        record("DecorationVO", { { "did", "11" }, { "kind", "7" }, { "build_time", "3600" } }),
+                        record("DecorationVO",
+                            { { "did", "11" }, { "kind", "7" }, { "build_time", "3600" }, { "reputation", "5" } }),
                         record("DecorationVO", { { "did", "12" }, { "kind", "8" }, { "build_time", "60" } }),
                         record("DecorationVO", { { "did", "13" }, { "kind", "2" }, { "wonder_stages", stages } }),
                         record("DecorationVO", { { "did", "14" }, { "kind", "2" } }),
@@ -100,6 +101,9 @@ TEST_F(ConstructionStateTests, ADueFinishIsFreeAPaidOneCostsTheFinishAllPrice)
     EXPECT_EQ(stringValueOf(due["dataVO"]["real_cash"]), "20");
     EXPECT_EQ(longLongValueOf(due["dataVO"]["md_vo"]["cur_stage"]), 1);
     EXPECT_EQ(field(1, "cur_stage"), 1);
+    // The finished building's reputation joins the player's now, in the answer the client stores.
+    EXPECT_EQ(stringValueOf(due["dataVO"]["reputation"]), "12");
+    EXPECT_EQ(longLongValueOf(state.snapshot()["user"]["reputation"]), 12);
 }
 
 TEST_F(ConstructionStateTests, BoughtFinishesArePricedByTheirRemainingTime)

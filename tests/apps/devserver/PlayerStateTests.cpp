@@ -15,7 +15,8 @@ Value record(const char* className, std::initializer_list<Dictionary::Entry> mem
 
 Value piece(int mdid, const char* did)
 {
-    return record("MuseumDecorationVO", { { "mdid", mdid }, { "did", did }, { "loc_x", "1" }, { "loc_y", "1" } });
+    return record("MuseumDecorationVO",
+        { { "mdid", mdid }, { "did", did }, { "loc_x", "1" }, { "loc_y", "1" }, { "cur_stage", "1" } });
 }
 
 class PlayerStateTests : public ::testing::Test {
@@ -59,13 +60,14 @@ TEST_F(PlayerStateTests, BuyingPaysPlacesAndAnswersTheNewTotals)
     EXPECT_EQ(shop(reply).className(), "ShopVO");
     EXPECT_EQ(shop(reply)["ingame_cash"].asInt(), 750);
     EXPECT_EQ(shop(reply)["xp"].asInt(), 70);
-    EXPECT_EQ(shop(reply)["reputation"].asInt(), 11);
+    // A building's reputation comes when its construction is done, not at the purchase.
+    EXPECT_EQ(shop(reply)["reputation"].asInt(), 5);
     EXPECT_EQ(shop(reply)["real_cash"].asInt(), 10);
 
     // Counts keep the form the record had: the user record sends silver as text.
     EXPECT_TRUE(state.user()["ingame_cash"].isString());
     EXPECT_EQ(user("ingame_cash"), 750);
-    EXPECT_EQ(user("max_reputation"), 11);
+    EXPECT_EQ(user("max_reputation"), 5);
     EXPECT_EQ(placed(), 3u);
 
     // New pieces get fresh ids above every existing one, at the asked cell, made now.
@@ -128,11 +130,17 @@ TEST_F(PlayerStateTests, SellingPaysWhatTheSellPopupPromises)
     reply = state.sell(Value::array({ "1", "7" }));
     ASSERT_TRUE(reply["errorVO"].isNullish()) << reply.describe();
     EXPECT_EQ(user("ingame_cash"), 1625);
+    EXPECT_EQ(user("reputation"), 2) << "a piece built at once takes back what it brought";
 
     // Stored pieces and unknown ids are not for sale; nothing changes.
     EXPECT_EQ(errorCode(state.sell(Value::array({ "1", "6" }))), kUnknownItem);
     EXPECT_EQ(errorCode(state.sell(Value::array({ "3", "4" }))), kBadArguments);
     EXPECT_EQ(user("ingame_cash"), 1625);
+
+    // A building sold under construction had brought no reputation, and takes none.
+    ASSERT_TRUE(state.buy(Value::array({ "1", "1", "1", "5", "5" }), 0)["errorVO"].isNullish());
+    ASSERT_TRUE(state.sell(Value::array({ "1", "8" }))["errorVO"].isNullish());
+    EXPECT_EQ(user("reputation"), 2);
 }
 
 // The garden's name and picture are kept for the next load; a nameless garden is refused.

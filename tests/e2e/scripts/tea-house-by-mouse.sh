@@ -6,7 +6,7 @@
 set -u
 build=${1:-build/debug}
 work=$(mktemp -d -t tessaly-mouse.XXXXXX)
-"$build/bin/tessaly-devserver" --content "$build/content" --port 0 >"$work/server.log" 2>&1 &
+"$build/bin/tessaly-devserver" --content "$build/content" --port 0 --player demo >"$work/server.log" 2>&1 &
 server=$!
 Xvfb :77 -screen 0 1280x1024x24 >/dev/null 2>&1 &
 xserver=$!

@@ -79,7 +79,7 @@ TEST_F(GiftSession, AGiftKeepsItsReceiversOutOfThePickerForADay)
     run("wait state gifts.sendEnabled false within 5\n");
 
     // Reopened the same day: both left out; a send naming them anyway reaches neither.
-    run("press id:giftSentOk\nsocial tab 2\nsocial tab 8\nwait state gifts.open true within 10\n");
+    run("tap id:giftSentOk\nsocial tab 2\nsocial tab 8\nwait state gifts.open true within 10\n");
     auto sameDay = offered();
     EXPECT_EQ(std::count(sameDay.begin(), sameDay.end(), "10002"), 0);
     EXPECT_EQ(std::count(sameDay.begin(), sameDay.end(), "10003"), 0);

@@ -105,12 +105,12 @@ void DrawerSteps::attach(ScriptPlayer& player)
                 auto tile = drawer->tileAtRow(row);
                 if (!tile)
                     return Status::failure("row " + c.args[0] + " has no tile on screen");
+                // A finger on the face that shows: its buy button, or its flip button.
+                const bool front = tile->frontShowing();
+                const std::string name = "row " + c.args[0] + "'s " + c.args[1] + " button";
                 if (c.args[1] == "buy")
-                    tile->buyButtonTouched();
-                else
-                    tile->flipTile();
-                context.pump();
-                return Status();
+                    return context.tapView(front ? tile->fTileBuyButton.get() : tile->bTileBuyButton.get(), name);
+                return context.tapView(front ? tile->fTileInfoButton.get() : tile->bTileBackButton.get(), name);
             } });
     // In place of the coordinator's short form of the same name.
     player.context().setStateProvider(kStateName, drawerState);

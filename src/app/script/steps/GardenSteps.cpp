@@ -384,9 +384,7 @@ void GardenSteps::attach(ScriptPlayer& player)
                     return Status::failure("\"" + c.args[0] + "\" is not on screen");
                 if (!button->isEnabled())
                     return Status::failure("\"" + c.args[0] + "\" is disabled");
-                button->sendActionsForControlEvents(ControlEventTouchUpInside);
-                context.pump();
-                return Status();
+                return context.tapView(*button, c.args[0]);
             } });
     player.context().setStateProvider(kStateName, gardenState);
     attachConstruction(player);
@@ -472,10 +470,8 @@ void attachConstruction(ScriptPlayer& player)
                 auto controller = newestOf(c.args[0]);
                 if (!controller || !tapShown(*controller))
                     return Status::failure("no tap-to-finish over " + c.args[0]);
-                controller->tapToFinishPopup()->tapToFinishButton->sendActionsForControlEvents(
-                    ControlEventTouchUpInside);
-                context.pump();
-                return Status();
+                return context.tapView(
+                    controller->tapToFinishPopup()->tapToFinishButton.get(), "the tap-to-finish over " + c.args[0]);
             } });
 }
 } // namespace

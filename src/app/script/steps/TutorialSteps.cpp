@@ -7,6 +7,7 @@
 #include "foundation/NotificationCenter.h"
 #include "quests/TutorialConversationController.h"
 #include "quests/TutorialManager.h"
+#include "quests/TutorialStepTable.h"
 #include "quests/TutorialViewController.h"
 #include "ui/SyntheticTouches.h"
 #include "ui/View.h"
@@ -31,8 +32,19 @@ Value tutorialOverlayState()
     auto overlay = TutorialViewController::getInstanceIfMade();
     if (!overlay || !overlay->superview())
         return Value();
-    return Value::dictionary({ { "data", overlay->dataDic.deepCopy() },
-        { "touchHandling", overlay->isUserInteractionEnabled() }, { "bubble", overlay->bubbleArt() } });
+    // Where the hole and the click area stand as shown (over the step's control when it was
+    // found), beside the step's own data.
+    Value state = Value::dictionary(
+        { { "data", overlay->dataDic.deepCopy() }, { "touchHandling", overlay->isUserInteractionEnabled() },
+            { "bubble", overlay->bubbleArt() }, { "hole", TutorialStepTable::rectValue(overlay->holeRect()) },
+            { "click", TutorialStepTable::rectValue(overlay->clickRect()) } });
+    if (overlay->arrowImgView)
+        state.set("arrow", TutorialStepTable::pointValue(overlay->arrowImgView->center()));
+    if (overlay->toolTipView)
+        state.set("bubbleFrame", TutorialStepTable::rectValue(overlay->toolTipView->frame()));
+    state.set("target",
+        overlay->targetFrame().size.isEmpty() ? Value() : TutorialStepTable::rectValue(overlay->targetFrame()));
+    return state;
 }
 
 Value tutorialState()

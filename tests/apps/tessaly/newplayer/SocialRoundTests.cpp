@@ -139,7 +139,7 @@ TEST_F(SocialRound, AVisitALikeAGiftAndAnInboxAnswerLeaveClientAndServerEqual)
     // A gift to two neighbours from the social popup's gift tab.
     ASSERT_NO_FATAL_FAILURE(play(std::string("social open 8\nwait state gifts.open true within 20\nadvance 1\n")
         + "gifts pick 1\ngifts neighbour " + kNeighbour + "\ngifts neighbour " + kSecondNeighbour
-        + "\nwait state gifts.sendEnabled true within 5\ngifts send\nadvance 0.5\npress id:giftSentOk\nadvance 0.5\n"));
+        + "\nwait state gifts.sendEnabled true within 5\ngifts send\nadvance 0.5\ntap id:giftSentOk\nadvance 0.5\n"));
     EXPECT_EQ(serverSocial().value("giftsSent", Json::array()).size(), 2u);
     expectClientEqualsServer("the gift");
 

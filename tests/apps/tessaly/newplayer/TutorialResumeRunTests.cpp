@@ -200,28 +200,26 @@ TEST_F(TutorialResumeAtFinish, AfterStageFifteenTheCameraMovesAndTheFinishOverla
     EXPECT_TRUE(tutorial[2]["overlay"].is_object());
     EXPECT_EQ(garden[2]["selectedBuildingIndex"], -1);
     EXPECT_EQ(statues(garden[2]), std::vector<Json> { statue });
-    auto stageCalls = m_server->requestsFor(kResumeStageCall);
-    ASSERT_TRUE(stageCalls);
-    EXPECT_TRUE(stageCalls->empty());
+    EXPECT_EQ(tutorial[3]["step"], 26) << "only the tap inside moved on";
     EXPECT_TRUE(noUnknownCommands(*m_server));
 }
 
-// The whole promise of the resumed step: the tap-to-finish lies under the click area, so a tap
-// there finishes the statue, shows step 26 and saves stage "16". It does not hold in this game:
-// step 22 places the statue on the cell under the screen's middle while the camera stands where
-// step 0 put it, (100, 0), and step 25's rectangles point just above that middle, near where the
-// statue's tap-to-finish stands when the walk goes on in one process. The resume sets the camera
-// to (325, 50) instead, which shows the garden (225, 50) points further right and down: the
-// tap-to-finish stands there (the printed frame says where) and the tap reaches the ground.
-// Enabled once the resumed camera and the step's rectangles agree.
-TEST_F(TutorialResumeAtFinish, DISABLED_ATapInsideTheClickAreaReachesTheTapToFinish)
+// The whole promise of the resumed step: the overlay's click area stands over the tap-to-finish
+// wherever the resumed camera shows it, so a tap there finishes the statue, shows step 26 and saves
+// stage "16".
+TEST_F(TutorialResumeAtFinish, ATapInsideTheClickAreaReachesTheTapToFinish)
 {
     ASSERT_NO_FATAL_FAILURE(playToTheFinish());
     ASSERT_EQ(garden[1]["tapToFinish"].size(), 1u);
     const Json& button = garden[1]["tapToFinish"][0];
     const double cx = button["x"].get<double>() + button["width"].get<double>() / 2;
     const double cy = button["y"].get<double>() + button["height"].get<double>() / 2;
-    EXPECT_LT(std::hypot(cx - 540, cy - 275), 30) << "the tap-to-finish is at " << button.dump();
+    const Json& click = tutorial[1]["overlay"]["click"];
+    const double clickX = click["x"].get<double>() + click["width"].get<double>() / 2;
+    const double clickY = click["y"].get<double>() + click["height"].get<double>() / 2;
+    EXPECT_LT(std::hypot(cx - clickX, cy - clickY), 1)
+        << "the tap-to-finish is at " << button.dump() << ", the click area at " << click.dump();
+    EXPECT_GE(click["width"].get<double>(), button["width"].get<double>()) << "the click area covers the button";
     EXPECT_EQ(tutorial[3]["step"], 26) << "the tap inside the click area finished the statue";
     EXPECT_EQ(savedStages(), std::vector<std::string> { "16" });
 }

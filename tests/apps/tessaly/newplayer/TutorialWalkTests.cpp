@@ -40,9 +40,9 @@ constexpr std::int64_t kServerTime = 1300000000;
 // Where the walk's second part starts: step 26 is up with its present of silver.
 constexpr const char* kAfterThePresent = "tap id:newSceneClose";
 
-// A device of the walk, and the lines its layout plays otherwise: where the phone's own screens
-// put a control elsewhere than the hole of its step, the control is pressed directly, as the walk
-// itself does on every device for the drawer and the placement.
+// A device of the walk, and the lines its layout plays otherwise: the phone's own screens take
+// some controls in two taps. Every line is a finger's: the holes stand over the controls their
+// steps name on every device.
 struct WalkDevice {
     const char* name;
     bool pad;
@@ -58,7 +58,12 @@ const WalkDevice kWalkDevices[] = {
         {
             // Step 6: the phone's scene list is the small screen's, shown enlarged; its first tile
             // lies below the hole. The tile takes two presses there: the first enlarges it.
-            { "tap id:tile-28", "press id:tilePlay-28\nadvance 1\npress id:tilePlay-28" },
+            { "tap id:tile-28", "tap id:tilePlay-28\nadvance 1\ntap id:tilePlay-28" },
+        } },
+    // The phone of screen scale 1: the same layout in half the pixels.
+    { "phone1x", false, "expected_tutorial_requests_phone.json",
+        {
+            { "tap id:tile-28", "tap id:tilePlay-28\nadvance 1\ntap id:tilePlay-28" },
         } },
 };
 
@@ -211,12 +216,20 @@ TEST_P(TutorialWalk, ANewPlayerWalksEveryStepAndARelaunchStartsWithoutTheTutoria
     const Json& last = states.back();
     EXPECT_TRUE(last["bubble"].is_null());
     EXPECT_TRUE(last["overlay"].is_null());
+    // A playable garden: its bottom bar up, and the time machine's tap (the walk's last) opened
+    // the scenes rather than the edit popover.
+    EXPECT_TRUE(session().context().state("hud")["hud"]["bottom"]["shown"].asBool());
+    EXPECT_TRUE(session().context().shownView("id:SceneSelectPanel").ok());
+    EXPECT_FALSE(session().context().shownView("id:EditModePopUp").ok());
     auto views = ViewManager::sharedInstance();
     ASSERT_TRUE(views && views->isoLayer());
     EXPECT_EQ(views->isoLayer()->viewWithTag(TutorialManager::kQuestButtonTag), nullptr);
     EXPECT_EQ(views->isoLayer()->viewWithTag(TutorialManager::kReadyBuildingTag), nullptr);
     const std::string out = session().output();
-    const std::string hud = out.substr(out.rfind("{\"line\":"));
+    const std::size_t questLine = out.rfind("\"questhud\":");
+    ASSERT_NE(questLine, std::string::npos) << "no quest icons printed";
+    const std::size_t lineStart = out.rfind("{\"line\":", questLine);
+    const std::string hud = out.substr(lineStart, out.find('\n', questLine) - lineStart);
     const Json questHud = Json::parse(hud, nullptr, false);
     ASSERT_TRUE(questHud.is_object()) << hud;
     EXPECT_FALSE(questHud["questhud"]["icons"].empty()) << "the demo quests' icons";

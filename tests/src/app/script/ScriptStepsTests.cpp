@@ -3,6 +3,7 @@
 #include "app/script/ViewSelector.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "ui/Button.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Label.h"
 #include "ui/LayoutLoader.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <nlohmann/json.hpp>
 
 namespace tessaly::test {
@@ -114,9 +116,64 @@ TEST_F(ScriptStepsTest, TapOnACoveredViewFailsNamingWhatCoversIt)
     EXPECT_EQ(outcome.line, 2);
     EXPECT_NE(outcome.message.find("popupShade"), std::string::npos) << outcome.message;
     EXPECT_EQ(m_menu.closes, 0);
-    // press reaches the control's action without a finger.
-    EXPECT_TRUE(run("press outlet:closeButton").ok());
+    // force-press reaches the control's action without a finger, for unit-level checks.
+    EXPECT_TRUE(run("force-press outlet:closeButton").ok());
     EXPECT_EQ(m_menu.closes, 1);
+    EXPECT_EQ(run("press outlet:closeButton").status, 1) << "no step presses without a finger under a plain name";
+}
+
+// Every step that stands for a finger finds its control through the hit test: a control that is
+// hidden (or in a hidden view), outside the screen or covered does not answer, and the step says why.
+TEST_F(ScriptStepsTest, AFingerReachesOnlyWhatIsShownOnTheScreenAndOnTop)
+{
+    auto button = std::make_shared<Button>();
+    button->setAccessibilityIdentifier("probe");
+    int presses = 0;
+    button->addTarget([&](Control&) { ++presses; }, ControlEventTouchUpInside);
+    auto holder = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
+    holder->addSubview(button);
+    m_window->addSubview(holder);
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        const char* said;
+    };
+    const Case cases[] = {
+        { "shown",
+            [&] {
+                button->setFrame({ 100, 100, 80, 40 });
+            },
+            nullptr },
+        { "hidden holder", [&] { holder->setHidden(true); }, "no view on screen" },
+        { "off the screen",
+            [&] {
+                button->setFrame({ 1100, 100, 80, 40 });
+            },
+            "outside the screen" },
+        // The holder is only as tall as the button's top: the button lies outside its parent.
+        { "outside its parent",
+            [&] {
+                holder->setFrame({ 0, 0, 1024, 110 });
+            },
+            "covered" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        holder->setHidden(false);
+        holder->setFrame({ 0, 0, 1024, 768 });
+        button->setFrame({ 100, 100, 80, 40 });
+        c.arrange();
+        const int before = presses;
+        auto outcome = run("tap id:probe\n");
+        if (!c.said) {
+            EXPECT_TRUE(outcome.ok()) << outcome.message;
+            EXPECT_EQ(presses, before + 1);
+        } else {
+            EXPECT_EQ(outcome.status, 1);
+            EXPECT_NE(outcome.message.find(c.said), std::string::npos) << outcome.message;
+            EXPECT_EQ(presses, before);
+        }
+    }
 }
 
 TEST_F(ScriptStepsTest, DragAndPinchReachTheRealRecognisers)

@@ -78,8 +78,13 @@ void checkOverlays(TutorialFixture& fixture, ViewManager& views, const std::vect
         EXPECT_EQ(overlay->superview(), layerNamed(views, e.layer));
         const std::string title = e.step == 6 ? "选择场景" : std::string(e.key) + ".title";
         expectOverlay(overlay->dataDic, e, ProgramSettings::isPadDevice() || e.step != 6 ? title : title + "继续");
-        EXPECT_EQ(overlay->holeRect(), e.hole);
-        EXPECT_EQ(overlay->clickRect(), e.click);
+        // Without the step's control on screen the overlay stands where the table puts it.
+        if (overlay->targetFrame().size.isEmpty()) {
+            EXPECT_EQ(overlay->holeRect(), e.hole);
+            EXPECT_EQ(overlay->clickRect(), e.click);
+        } else {
+            EXPECT_EQ(overlay->holeRect().center(), overlay->targetFrame().center());
+        }
         (void)fixture;
     }
 }

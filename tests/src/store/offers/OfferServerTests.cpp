@@ -54,7 +54,7 @@ state offers
 offers tier 1
 wait state offers.crystals 8 within 5
 state offers
-press id:closeButton
+tap id:closeButton
 advance 1
 select-panel 105
 advance 1

@@ -47,7 +47,6 @@ namespace {
 using Json = nlohmann::json;
 
 constexpr const char* kPavilion = "1201"; // 1000 silver, 25 experience, 10 reputation, 60 s to build
-constexpr const char* kMoonGate = "1206"; // 8 reputation, 120 s to build
 constexpr const char* kBench = "1008"; // 1 reputation, built at once
 
 // From the garden's create mode: one building's preview, once drawn, dragged to a free cell,
@@ -116,8 +115,9 @@ protected:
 
 // With the rules' "normal" offer, a purchase whose construction would bring the reputation a locked
 // scene needs offers to finish the constructions and unlock it. The server counts a building's
-// reputation at purchase; the offer adds what is still under construction: the bench (30 + 1)
-// falls short of the scene at 40, the moon gate (31 + 8, 8 more under construction) reaches it.
+// reputation once it is built (a bench at once, the rest when their construction ends); the offer
+// adds what is still under construction: the bench (30 + 1) falls short of the scene at 40, the
+// pavilion (31 + 10 under construction) reaches it.
 TEST_F(WiredHooks, APurchaseThatWouldReachASceneOffersToFinishTheConstructions)
 {
     std::ifstream in(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
@@ -131,7 +131,7 @@ TEST_F(WiredHooks, APurchaseThatWouldReachASceneOffersToFinishTheConstructions)
     ASSERT_NO_FATAL_FAILURE(play(buy(kBench, "8 1") + "garden-press placement.cancelButton\nadvance 0.5\n"));
     EXPECT_EQ(views->getPopupIfOpen(NewScenePopUp::kClassName), nullptr);
 
-    ASSERT_NO_FATAL_FAILURE(play(buy(kMoonGate) + "advance 0.5\n"));
+    ASSERT_NO_FATAL_FAILURE(play(buy(kPavilion) + "advance 0.5\n"));
     auto offer = std::dynamic_pointer_cast<NewScenePopUp>(views->getPopupIfOpen(NewScenePopUp::kClassName));
     ASSERT_NE(offer, nullptr);
     EXPECT_FALSE(offer->isNewSceneUnlocked) << "the unlocked form, not the offer";
