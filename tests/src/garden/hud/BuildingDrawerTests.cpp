@@ -217,10 +217,17 @@ TEST_F(BuildingDrawer, OffTheIPadTheStripAndItsTilesAreLarger)
         auto drawer = openDrawer(2);
         EXPECT_DOUBLE_EQ(
             drawer->heightForRowAtIndexPath(*drawer->tableView(), IndexPath::forRow(0)), pad ? 154.0 : 302.4);
-        EXPECT_DOUBLE_EQ(drawer->BuildingBase->frame().origin.y, pad ? 232 : 448);
+        // The tabs rest on the panel's top edge on every device, off the tiles.
+        EXPECT_DOUBLE_EQ(drawer->BuildingBase->frame().origin.y, 232);
         auto tile = drawer->tileAtRow(0);
         ASSERT_NE(tile, nullptr);
         EXPECT_NEAR(tile->view()->frame().size.width, pad ? 151 : 151 * 1.2, 0.01);
+        // The face grows with what stands on it: its buy button lies inside it, where a touch
+        // reaches it.
+        const Rect face = tile->pTileFrontView->bounds();
+        const Rect buy
+            = tile->fTileBuyButton->convertRectTo(tile->fTileBuyButton->bounds(), tile->pTileFrontView.get());
+        EXPECT_TRUE(face.contains(buy.center())) << "the buy button lies outside its face";
         const Rect table = drawer->tableView()->frame();
         EXPECT_NEAR(table.size.width, pad ? 1024 : 1024 * 1.2 - 260, 0.01);
         EXPECT_NEAR(table.size.height, pad ? 250 : 250 * 1.2, 0.01);

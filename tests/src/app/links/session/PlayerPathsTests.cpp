@@ -83,7 +83,7 @@ protected:
     {
         dragPreview(did, cell);
         play("garden-press placement.acceptButton\nwait notification activateIsoLayer\n"
-             "garden-press placement.cancelButton\nadvance 1\n");
+             "advance 0.5\ngarden-press placement.cancelButton\nadvance 1\n");
     }
 
     void launch()
