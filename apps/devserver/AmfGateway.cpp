@@ -3,6 +3,7 @@
 #include "ContentLayout.h"
 #include "ReplyEnvelope.h"
 #include "foundation/FileUtils.h"
+#include "foundation/JsonField.h"
 #include "foundation/StringUtils.h"
 
 #include <algorithm>
@@ -93,7 +94,63 @@ Value errorMembers(int code, std::string message)
     return members({ { "errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify") } });
 }
 
+// The characters of well-formed UTF-8.
+std::vector<char32_t> charactersOf(std::string_view text)
+{
+    std::vector<char32_t> characters;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const std::size_t length = lead < 0x80 ? 1 : lead < 0xe0 ? 2 : lead < 0xf0 ? 3 : 4;
+        char32_t c = length == 1 ? lead : lead & (0x7f >> length);
+        for (std::size_t k = 1; k < length; ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3f);
+        characters.push_back(c);
+        i += length;
+    }
+    return characters;
+}
+
+bool isBlank(char32_t c)
+{
+    return c == ' ' || (c >= 0x09 && c <= 0x0d) || c == 0x85 || c == 0xa0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200b)
+        || c == 0x2028 || c == 0x2029 || c == 0x202f || c == 0x205f || c == 0x3000 || c == 0xfeff;
+}
+
+// Control characters, and the marks that turn the direction of text, which make an ID show as
+// another or not at all.
+bool isControlOrDirection(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f
+        || (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Why a play ID cannot be had, or nothing: another player has to type it and find it, so it is
+// 1 to 15 characters (not bytes) of UTF-8, not only blanks, and free of control and direction marks.
+std::optional<std::string> playIdFault(const std::string& playId)
+{
+    if (!isValidUtf8(playId))
+        return "a play ID is text";
+    const std::vector<char32_t> characters = charactersOf(playId);
+    if (characters.empty() || characters.size() > kLongestPlayId)
+        return "a play ID has 1 to 15 characters";
+    if (std::all_of(characters.begin(), characters.end(), isBlank))
+        return "a play ID is more than blanks";
+    if (std::any_of(characters.begin(), characters.end(), isControlOrDirection))
+        return "a play ID has no control or direction characters";
+    return std::nullopt;
+}
+
 } // namespace
+
+bool AmfGateway::changesState(std::string_view command)
+{
+    static constexpr std::string_view kWrites[] = { kBuy, kSell, kSetGardenInfo, kUpdateTutorialStage, kDecorate,
+        kSceneStore, kSceneEnd, kUpgradeDecoration, kInstantFinishWonder, kSceneStart, kQuestCollect, kUpgradeStage,
+        kAcceptRequest, kIgnoreRequest, kSendRequests, kSendWithPlayId, kSetPlayId, kSetNetwork, kCollectReward,
+        kSetSecondaryNetwork, kChallengesSend, kChallengesAccept, kChallengesDecline, kLikedAGarden, kCredit,
+        kUseEnergyCans, kAskForMaterial, kGiftSend, kPromotionClick, kDailyBonusCount };
+    return std::find(std::begin(kWrites), std::end(kWrites), command) != std::end(kWrites);
+}
 
 AmfGateway::AmfGateway(const ContentFolder& content, PlayerState& state, StoreState& store)
     : m_content(content)
@@ -192,9 +249,16 @@ Value AmfGateway::credit(const Value& arguments)
     if (!receipt.isString())
         return errorMembers(kBadArguments, "the credit takes one receipt");
     std::string product;
-    switch (m_store.credit(receipt.asString(), product)) {
+    // Only a product of the catalogue is paid, and only the gold its name states.
+    const std::set<std::string> catalogue = StoreState::catalogue(m_content);
+    const auto pay = [&](const std::string& paid) {
+        const std::optional<std::int64_t> gold = StoreState::goldOf(paid);
+        return catalogue.contains(paid) && gold && m_state.creditGold(*gold);
+    };
+    switch (m_store.credit(receipt.asString(), product, pay)) {
     case StoreState::Credit::Unknown: return errorMembers(kUnknownItem, "unknown receipt");
-    case StoreState::Credit::Credited: m_state.creditGold(StoreState::goldOf(product)); break;
+    case StoreState::Credit::Refused: return errorMembers(kBadArguments, "the receipt's product pays no gold");
+    case StoreState::Credit::Credited:
     case StoreState::Credit::AlreadyCredited: break;
     }
     return members({ { "dataVO", members({ { "real_cash", Value::integer(m_state.realCash()) } }) } });
@@ -474,8 +538,8 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
     }
     if (command == kSetPlayId) {
         const std::string playId = stringValueOf(arguments.at(0));
-        if (playId.empty() || playId.size() > kLongestPlayId)
-            return errorMembers(kBadArguments, "a play ID has 1 to 15 characters");
+        if (auto fault = playIdFault(playId))
+            return errorMembers(kBadArguments, *fault);
         if (m_social.isPlayIdTaken(playId) || stringValueOf(m_state.user()["play_id"]) == playId)
             return errorMembers(kBadArguments, "the play ID " + playId + " is taken");
         return m_state.setUserMembers({ { "play_id", Value(playId) } });
@@ -504,8 +568,11 @@ Value AmfGateway::inboxAnswer(const AmfCall& call, std::int64_t serverTime)
         return m_social.answerInboxRequest(stringValueOf(call.arguments.at(0)), command == kAcceptRequest, m_state);
     if (command == kChallengesGet)
         return m_social.challengesReceived();
-    if (command == kChallengesSend)
-        return m_social.sendChallenge(call.arguments);
+    if (command == kChallengesSend) {
+        auto stories = fixture(kStories);
+        return m_social.sendChallenge(
+            call.arguments, stringValueOf(m_state.user()["uid"]), stories ? (*stories)["dataVO"] : Value());
+    }
     if (command == kChallengesAccept || command == kChallengesDecline)
         return m_social.answerChallenge(call.arguments);
     if (command == kMuseumLoad)
@@ -652,7 +719,8 @@ bool AmfGateway::isFreeFacebookAccount(const std::string& id) const
     if (json.is_discarded() || !json.is_object())
         return false;
     auto matches = [&](const nlohmann::json& account) {
-        return account.is_object() && account.value("id", std::string()) == id && !account.contains("uid");
+        return readJsonField(account, "id", std::string(), content::kFacebookAccountsFile).value == id
+            && !account.contains("uid");
     };
     if (matches(json["player"]))
         return true;

@@ -53,6 +53,10 @@ public:
 
     static constexpr std::size_t kMaxCallsPerRequest = 64;
 
+    // Whether the command changes the player's state (a purchase, a sale, a credit, a request
+    // sent...): such a call is carried out only when it is signed, so that a copy of it is known.
+    static bool changesState(std::string_view command);
+
     // The seeded player state, seeding it from the bootstrap fixture first when needed.
     Status seedPlayer() { return ensureSeeded(); }
     // The social circle "friends.getAllFriends" answers from.

@@ -6,6 +6,7 @@
 #include "ReplyEnvelope.h"
 #include "RequestSignature.h"
 #include "foundation/FileUtils.h"
+#include "foundation/JsonField.h"
 #include "foundation/ListeningSocket.h"
 #include "foundation/PropertyList.h"
 #include "foundation/StringUtils.h"
@@ -553,6 +554,9 @@ DevServer::Answer DevServer::answerGateway(
             body.value = ReplyEnvelope::error(kBadSignature, "bad signature", "notify", now);
         } else if (replay == ReplayGuard::Verdict::Replayed) {
             body.value = ReplyEnvelope::error(kReplayedRequest, "this request was carried out already", "notify", now);
+        } else if (replay == ReplayGuard::Verdict::Unsigned && AmfGateway::changesState(call.command)) {
+            // The client signs every call; without the nonce a copy could not be told apart.
+            body.value = ReplyEnvelope::error(kBadSignature, "a change is signed (mb_sig_nonce)", "notify", now);
         } else {
             body.value = m_gateway.answer(call, now);
         }
@@ -685,14 +689,16 @@ void DevServer::addControlRoutes()
         if (!body.is_object())
             return answerError(response, 400, "the body is a JSON object: {\"count\": n} or {\"all\": true}");
         std::size_t released = 0;
-        if (body.value("all", false)) {
+        const auto all = readJsonField(body, "all", false, "/_control/release");
+        const auto count = readJsonField(body, "count", std::int64_t { 1 }, "/_control/release");
+        if (all.wrongType)
+            return answerError(response, 400, all.complaint("all"));
+        if (count.wrongType || count.value < 0)
+            return answerError(response, 400, "\"count\" is a number of requests");
+        if (all.value)
             released = m_holds.releaseAll();
-        } else {
-            const Json count = body.value("count", Json(1));
-            if (!count.is_number_integer() || count.get<long long>() < 0)
-                return answerError(response, 400, "\"count\" is a number of requests");
-            released = m_holds.release(count.get<std::size_t>());
-        }
+        else
+            released = m_holds.release(static_cast<std::size_t>(count.value));
         answerJson(response, { { "released", released }, { "held", m_holds.held() } });
     });
     server.Get(control + "/held", [this](const httplib::Request&, httplib::Response& response) {

@@ -1,7 +1,9 @@
 // The purchase store stand-in, its control routes and the server's state file.
 //   GET  /store/products?ids=A,B     {"products": [{"id", "title", "description", "price", "locale"}],
 //                                     "invalid": [ids]} from the content's "store/products.json"
-//   POST /store/pay {"product"}      {"transaction", "state", "receipt"} under the next outcome
+//   POST /store/pay {"product"}      {"transaction", "state", "receipt"} under the next outcome;
+//                                    404 for a product the catalogue does not hold
+// A body field of the wrong type is answered 400 naming it.
 //   GET  /store/transaction?id=T     the transaction's state now (a deferred one is approved)
 //   POST /_control/store/next {"outcome": "purchased"|"failed"|"cancelled"|"deferred"}
 //   POST /_control/player {"name"}   reseeds the player from "players/NAME.json" ({"user": members
@@ -13,6 +15,7 @@
 #include "AmfJson.h"
 #include "DevServer.h"
 #include "foundation/FileUtils.h"
+#include "foundation/JsonField.h"
 #include "foundation/StringUtils.h"
 
 #include <httplib.h>
@@ -67,9 +70,10 @@ void DevServer::addStoreRoutes()
         StoreJson products = StoreJson::array();
         std::set<std::string> found;
         for (const auto& product : catalogue) {
-            if (product.is_object() && product.value("id", std::string()) != "" && asked.count(product["id"])) {
+            const auto id = readJsonField(product, "id", std::string(), "store/products.json");
+            if (!id.value.empty() && asked.count(id.value)) {
                 products.push_back(product);
-                found.insert(product["id"].get<std::string>());
+                found.insert(id.value);
             }
         }
         StoreJson invalid = StoreJson::array();
@@ -82,9 +86,15 @@ void DevServer::addStoreRoutes()
     // such routes first.
     server.Post(store + "/pay", bounded([this](const httplib::Request& request, httplib::Response& response) {
         const StoreJson body = StoreJson::parse(request.body, nullptr, false);
-        if (!body.is_object() || !body.value("product", StoreJson()).is_string())
+        const auto product = readJsonField(body, "product", std::string(), "/store/pay");
+        if (product.wrongType)
+            return storeAnswer(response, { { "error", product.complaint("product") } }, 400);
+        if (!body.is_object() || !product.present)
             return storeAnswer(response, { { "error", "the body is {\"product\": id}" } }, 400);
-        const StoreState::Payment payment = m_store.pay(body["product"].get<std::string>());
+        // A product the catalogue does not hold is sold by no one.
+        if (!StoreState::catalogue(m_content).contains(product.value))
+            return storeAnswer(response, { { "error", "no product " + product.value + " in the catalogue" } }, 404);
+        const StoreState::Payment payment = m_store.pay(product.value);
         persistState();
         storeAnswer(response, paymentJson(payment));
     }));
@@ -99,7 +109,10 @@ void DevServer::addStoreRoutes()
     const std::string control = "/_control";
     server.Post(control + "/store/next", bounded([this](const httplib::Request& request, httplib::Response& response) {
         const StoreJson body = StoreJson::parse(request.body, nullptr, false);
-        const std::string outcome = body.is_object() ? body.value("outcome", std::string()) : std::string();
+        const auto read = readJsonField(body, "outcome", std::string(), "/_control/store/next");
+        if (read.wrongType)
+            return storeAnswer(response, { { "error", read.complaint("outcome") } }, 400);
+        const std::string& outcome = read.value;
         if (!m_store.setNextOutcome(outcome))
             return storeAnswer(
                 response, { { "error", "\"outcome\" is purchased, failed, cancelled or deferred" } }, 400);
@@ -111,7 +124,10 @@ void DevServer::addStoreRoutes()
     });
     server.Post(control + "/player", bounded([this](const httplib::Request& request, httplib::Response& response) {
         const StoreJson body = StoreJson::parse(request.body, nullptr, false);
-        const std::string name = body.is_object() ? body.value("name", std::string()) : std::string();
+        const auto read = readJsonField(body, "name", std::string(), "/_control/player");
+        if (read.wrongType)
+            return storeAnswer(response, { { "error", read.complaint("name") } }, 400);
+        const std::string& name = read.value;
         if (Status seeded = reseedPlayer(name); !seeded)
             return storeAnswer(response, { { "error", seeded.error() } }, 409);
         storeAnswer(response, { { "player", name } });

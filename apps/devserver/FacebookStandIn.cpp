@@ -2,6 +2,7 @@
 
 #include "ContentLayout.h"
 #include "foundation/FileUtils.h"
+#include "foundation/JsonField.h"
 #include "foundation/UrlEncoding.h"
 
 #include <random>
@@ -80,10 +81,10 @@ std::optional<nlohmann::json> FacebookStandIn::accounts() const
 std::optional<nlohmann::json> FacebookStandIn::account(const Json& accounts, const std::string& id) const
 {
     const Json& player = accounts["player"];
-    if (id == "me" || player.value("id", "") == id)
+    if (id == "me" || readJsonField(player, "id", std::string(), "the Facebook accounts file").value == id)
         return player;
     for (const Json& each : accounts["friends"])
-        if (each.is_object() && each.value("id", "") == id)
+        if (readJsonField(each, "id", std::string(), "the Facebook accounts file").value == id)
             return each;
     return std::nullopt;
 }
@@ -175,12 +176,15 @@ FacebookStandIn::Answer FacebookStandIn::graph(
     if (!post && edge == "friends" && id == "me") {
         Json data = Json::array();
         for (const Json& each : (*all)["friends"])
-            data.push_back({ { "id", each.value("id", "") }, { "name", each.value("name", "") } });
+            data.push_back({ { "id", readJsonField(each, "id", std::string(), "the Facebook accounts file").value },
+                { "name", readJsonField(each, "name", std::string(), "the Facebook accounts file").value } });
         return jsonAnswer({ { "data", data } });
     }
     if (!post && edge == "picture") {
         auto found = account(*all, id);
-        auto file = found ? m_content.file(found->value("photo", "")) : std::nullopt;
+        auto file = found
+            ? m_content.file(readJsonField(*found, "photo", std::string(), "the Facebook accounts file").value)
+            : std::nullopt;
         auto bytes = file ? readFile(*file) : Result<std::vector<std::uint8_t>>::failure("no photo");
         if (!bytes)
             return graphError("No picture");
@@ -191,7 +195,8 @@ FacebookStandIn::Answer FacebookStandIn::graph(
     if (post && (edge == "feed" || edge == "likes" || edge == "albums" || edge == "photos")) {
         const char* kind = edge == "feed" ? "post" : edge == "likes" ? "like" : edge == "albums" ? "album" : "photo";
         entry["facebook"] = kind;
-        entry["target"] = id == "me" ? player.value("id", "") : id;
+        entry["target"]
+            = id == "me" ? readJsonField(player, "id", std::string(), "the Facebook accounts file").value : id;
         std::lock_guard lock(m_mutex);
         const std::string created = entry["target"].get<std::string>() + "_" + std::to_string(m_nextId++);
         if (edge == "likes")

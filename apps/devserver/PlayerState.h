@@ -120,8 +120,9 @@ public:
     static bool isCrystalChapter(const Value& arguments);
     Value buyCrystalChapter(const Value& arguments, const Value& storiesRecord);
 
-    // The store's commands, in PlayerStateStore.cpp. A credited purchase's gold; the new total.
-    std::int64_t creditGold(std::int64_t gold);
+    // The store's commands, in PlayerStateStore.cpp. A credited purchase's gold; the new total,
+    // or none (nothing changed) for no gold or a total past the client's 32-bit gold.
+    std::optional<std::int64_t> creditGold(std::int64_t gold);
     std::int64_t realCash() const;
     // "user.useEnergyCans" [user id, "1"]: one can gives "energy_can_value" energy while the energy
     // is below its maximum; otherwise, or without a can, an error ("notify"). {"dataVO": SimpleUserVO}.

@@ -3,6 +3,7 @@
 #include "foundation/StringUtils.h"
 
 #include <cctype>
+#include <limits>
 #include <vector>
 
 namespace tessaly::devserver {
@@ -39,10 +40,13 @@ Value storeError(int code, std::string message)
 
 } // namespace
 
-std::int64_t PlayerState::creditGold(std::int64_t gold)
+std::optional<std::int64_t> PlayerState::creditGold(std::int64_t gold)
 {
     std::lock_guard lock(m_mutex);
-    const std::int64_t total = storeNumber(m_user, "real_cash") + gold;
+    std::int64_t total = 0;
+    if (gold <= 0 || __builtin_add_overflow(storeNumber(m_user, "real_cash"), gold, &total)
+        || total > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
     storeSetNumber(m_user, "real_cash", total);
     return total;
 }

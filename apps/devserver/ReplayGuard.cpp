@@ -14,7 +14,7 @@ ReplayGuard::Verdict ReplayGuard::admit(std::string_view playerId, std::string_v
         found = m_players.end();
     }
     if (nonce.empty())
-        return Verdict::Fresh;
+        return Verdict::Unsigned;
     if (found == m_players.end()) {
         // A table this full belongs to a flood of made-up players, not to the ones playing.
         if (m_players.size() >= kMaxPlayers)

@@ -27,6 +27,7 @@ public:
     enum class Verdict {
         Fresh, // first seen: carry it out
         Replayed, // seen before: answer an error, change nothing
+        Unsigned, // no nonce: a copy could not be told from it, so it may only read
     };
 
     static constexpr std::int64_t kWindowSeconds = 15 * 60;
@@ -35,7 +36,7 @@ public:
     static constexpr std::size_t kMaxPlayers = 1 << 12;
 
     // `signedTime` is the request's "mb_sig_time" (none: the player's newest). An empty nonce is
-    // an unsigned request, never judged. `opensLaunch`: the client's first call of a launch.
+    // an unsigned request, never remembered. `opensLaunch`: the client's first call of a launch.
     Verdict admit(std::string_view player, std::string_view nonce, std::optional<std::int64_t> signedTime,
         std::string_view body, bool opensLaunch = false);
 

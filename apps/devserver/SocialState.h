@@ -2,6 +2,7 @@
 
 #include "foundation/Value.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -57,8 +58,11 @@ public:
     Value challengesReceived() const;
     Value answerChallenge(const Value& arguments);
     // "challenges.send" [receiver, mission]: {"payload": {"success"}}, NO for a mission already
-    // sent to that neighbour.
-    Value sendChallenge(const Value& arguments);
+    // sent to that neighbour. The receiver is a neighbour other than `sender`, the mission one of
+    // `storiesRecord` (the stories reply's "dataVO"); anything else is refused. The challenges sent
+    // are kept up to kMaxChallengesSent, the oldest going first.
+    Value sendChallenge(const Value& arguments, const std::string& sender, const Value& storiesRecord);
+    static constexpr std::size_t kMaxChallengesSent = 256;
     // "museum.load" [userId, friendId]: the neighbour's garden; its reward only on the first visit
     // of a server day, added to the player's state too.
     Value loadGarden(const Value& arguments, PlayerState& player, std::int64_t serverTime);

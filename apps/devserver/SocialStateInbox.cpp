@@ -156,16 +156,30 @@ Value SocialState::answerChallenge(const Value& arguments)
     return payloadOf(m_challengesReceived.deepCopy());
 }
 
-Value SocialState::sendChallenge(const Value& arguments)
+Value SocialState::sendChallenge(const Value& arguments, const std::string& sender, const Value& storiesRecord)
 {
     const std::string receiver = stringValueOf(arguments.at(0));
     const std::string mission = stringValueOf(arguments.at(1));
     if (receiver.empty() || mission.empty())
         return inboxRefusal(kBadArguments, "challenges.send takes a receiver and a mission");
+    bool missionKnown = false;
+    for (const Value& story : storiesRecord["stories"].items())
+        for (const Value& each : story["missions"].items())
+            missionKnown = missionKnown || stringValueOf(each["mid"]) == mission;
+    if (!missionKnown)
+        return inboxRefusal(kUnknownItem, "no mission " + mission);
     std::lock_guard lock(m_mutex);
+    const bool neighbour = receiver != sender
+        && std::any_of(m_neighbours.items().begin(), m_neighbours.items().end(),
+            [&](const Value& n) { return stringValueOf(n["uid"]) == receiver; });
+    if (!neighbour)
+        return inboxRefusal(kUnknownItem, "no neighbour " + receiver);
     for (const Value& sent : m_challengesSent.items())
         if (stringValueOf(sent["uid"]) == receiver && stringValueOf(sent["mission"]) == mission)
             return payloadOf(Value(Dictionary({ { "success", false } })));
+    auto& sent = m_challengesSent.mutableItems();
+    if (sent.size() >= kMaxChallengesSent)
+        sent.erase(sent.begin(), sent.begin() + std::ptrdiff_t(sent.size() - kMaxChallengesSent + 1));
     m_challengesSent.append(Value(Dictionary({ { "uid", receiver }, { "mission", mission } })));
     return payloadOf(Value(Dictionary({ { "success", true } })));
 }

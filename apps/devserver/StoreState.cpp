@@ -1,6 +1,12 @@
 #include "StoreState.h"
 
+#include "foundation/FileUtils.h"
+#include "foundation/JsonField.h"
 #include "foundation/StringUtils.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
 
 #include <random>
 
@@ -62,7 +68,8 @@ bool StoreState::setNextOutcome(const std::string& outcome)
     return true;
 }
 
-StoreState::Credit StoreState::credit(const std::string& encodedReceipt, std::string& product)
+StoreState::Credit StoreState::credit(
+    const std::string& encodedReceipt, std::string& product, const std::function<bool(const std::string& product)>& pay)
 {
     const std::string receipt = decodeBase64(encodedReceipt);
     std::lock_guard lock(m_mutex);
@@ -72,14 +79,42 @@ StoreState::Credit StoreState::credit(const std::string& encodedReceipt, std::st
     product = issued->second.product;
     if (issued->second.credited)
         return Credit::AlreadyCredited;
+    if (pay && !pay(product))
+        return Credit::Refused;
     issued->second.credited = true;
     return Credit::Credited;
 }
 
-std::int64_t StoreState::goldOf(const std::string& product)
+std::optional<std::int64_t> StoreState::goldOf(const std::string& product)
 {
     const auto dot = product.rfind('.');
-    return dot == std::string::npos ? 0 : longLongValue(product.substr(dot + 1));
+    if (dot == std::string::npos)
+        return std::nullopt;
+    const std::string figure = product.substr(dot + 1);
+    constexpr std::size_t kLongestFigure = 9; // below a billion: no sum of a few of them overflows
+    if (figure.empty() || figure.size() > kLongestFigure
+        || !std::all_of(figure.begin(), figure.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return std::nullopt;
+    const std::int64_t gold = std::stoll(figure);
+    return gold > 0 ? std::optional(gold) : std::nullopt;
+}
+
+std::set<std::string> StoreState::catalogue(const ContentFolder& content)
+{
+    std::set<std::string> ids;
+    const auto file = content.file("store/products.json");
+    auto text = file ? readTextFile(*file) : Result<std::string>::failure("missing");
+    if (!text)
+        return ids;
+    const nlohmann::json products = nlohmann::json::parse(*text, nullptr, false);
+    if (!products.is_array())
+        return ids;
+    for (const auto& product : products) {
+        auto id = readJsonField(product, "id", std::string(), "store/products.json");
+        if (!id.value.empty())
+            ids.insert(std::move(id.value));
+    }
+    return ids;
 }
 
 std::string StoreState::decodeBase64(const std::string& encoded)

@@ -1,11 +1,14 @@
 #pragma once
 
+#include "ContentFolder.h"
 #include "foundation/Value.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace tessaly::devserver {
@@ -30,12 +33,18 @@ public:
     // "purchased", "failed", "cancelled" or "deferred"; false for anything else.
     bool setNextOutcome(const std::string& outcome);
 
-    enum class Credit { Credited, AlreadyCredited, Unknown };
-    // The product of a receipt sent in its Base64 form (line feeds ignored); marks it credited.
-    Credit credit(const std::string& encodedReceipt, std::string& product);
+    enum class Credit { Credited, AlreadyCredited, Unknown, Refused };
+    // The product of a receipt sent in its Base64 form (line feeds ignored); marks it credited once
+    // `pay` has paid its product (false: Refused, the receipt stays as it was).
+    Credit credit(const std::string& encodedReceipt, std::string& product,
+        const std::function<bool(const std::string& product)>& pay = {});
 
-    // The gold a product grants: the figure after its last ".".
-    static std::int64_t goldOf(const std::string& product);
+    // The gold a product grants: the figure after its last ".", 1 to 9 digits and more than
+    // nothing; none for any other name.
+    static std::optional<std::int64_t> goldOf(const std::string& product);
+    // The product identifiers of the content's "store/products.json" (none when it is missing or
+    // broken): the only products paid for.
+    static std::set<std::string> catalogue(const ContentFolder& content);
     static std::string decodeBase64(const std::string& encoded);
 
     // What survives a restart of the server.

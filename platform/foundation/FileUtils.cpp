@@ -57,14 +57,22 @@ void syncFolder(const fs::path& folder)
 
 template <class Container> Result<Container> readWhole(const fs::path& path)
 {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // O_NONBLOCK: opening a FIFO for reading would wait for a writer; on a regular file it changes
+    // nothing.
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return Result<Container>::failure(describeErrno("cannot open", path, errno));
     struct stat info { };
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    if (::fstat(fd, &info) != 0) {
+        int error = errno;
         ::close(fd);
-        return Result<Container>::failure(describeErrno("cannot read", path, error ? error : EINVAL));
+        return Result<Container>::failure(describeErrno("cannot read", path, error));
+    }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        if (S_ISDIR(info.st_mode))
+            return Result<Container>::failure(describeErrno("cannot read", path, EISDIR));
+        return Result<Container>::failure("cannot read " + path.string() + ": not a regular file");
     }
     Container out;
     if (info.st_size > 0)
@@ -172,7 +180,8 @@ Result<bool> copyIfAbsent(const fs::path& from, const fs::path& to)
     return true;
 }
 
-Status writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, WriteDurability durability)
+Status writeFileAtomically(
+    const fs::path& path, std::span<const std::uint8_t> bytes, WriteDurability durability, FileAccess access)
 {
     const bool flush = durability == WriteDurability::Flushed;
     if (path.filename().empty())
@@ -189,7 +198,7 @@ Status writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> b
     if (fd < 0)
         return Status::failure(describeErrno("cannot create a temporary file for", path, errno));
     fs::path temporary(name.data());
-    ::fchmod(fd, 0644);
+    ::fchmod(fd, access == FileAccess::OwnerOnly ? 0600 : 0644);
     if (!writeAll(fd, bytes.data(), bytes.size()) || (flush && ::fsync(fd) != 0)) {
         int error = errno;
         ::close(fd);
@@ -218,10 +227,11 @@ Status writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> b
     return {};
 }
 
-Status writeFileAtomically(const fs::path& path, std::string_view bytes, WriteDurability durability)
+Status writeFileAtomically(const fs::path& path, std::string_view bytes, WriteDurability durability, FileAccess access)
 {
     return writeFileAtomically(path,
-        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), durability);
+        std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), durability,
+        access);
 }
 
 void setAtomicWriteInterruption(std::function<bool(const fs::path& temporary)> hook)

@@ -36,12 +36,16 @@ Result<bool> copyIfAbsent(const std::filesystem::path& from, const std::filesyst
 // the disk. A power loss can then leave such a file empty: its reader must take that for a loss.
 enum class WriteDurability { Flushed, Renamed };
 
+// Who may read the file written: everyone (0644), or its owner alone (0600) for a file that holds
+// a receipt or a login's token, which other users of the machine must not read.
+enum class FileAccess { Shared, OwnerOnly };
+
 // Writes through a temporary file in the same folder, renamed over the target when complete, so
 // that a crash leaves either the old file or the new one, never a mixture.
 Status writeFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-    WriteDurability durability = WriteDurability::Flushed);
-Status writeFileAtomically(
-    const std::filesystem::path& path, std::string_view bytes, WriteDurability durability = WriteDurability::Flushed);
+    WriteDurability durability = WriteDurability::Flushed, FileAccess access = FileAccess::Shared);
+Status writeFileAtomically(const std::filesystem::path& path, std::string_view bytes,
+    WriteDurability durability = WriteDurability::Flushed, FileAccess access = FileAccess::Shared);
 // The temporary files of writeFileAtomically are named "<target name>" + this + a random suffix.
 inline constexpr std::string_view kAtomicWriteInfix = ".tmp-";
 
@@ -50,6 +54,8 @@ inline constexpr std::string_view kAtomicWriteInfix = ".tmp-";
 // the target is untouched) and the write reports a failure. An empty hook removes it.
 void setAtomicWriteInterruption(std::function<bool(const std::filesystem::path& temporary)> hook);
 
+// Reads a regular file whole. Anything else (a folder, a FIFO, a device) is refused without
+// waiting on it: a FIFO left where a file belongs would otherwise block the reader for ever.
 Result<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path);
 Result<std::string> readTextFile(const std::filesystem::path& path);
 

@@ -383,12 +383,12 @@ Result<std::vector<std::uint8_t>> PropertyList::toBytes(const Value& value, Form
     return std::vector<std::uint8_t>(xml->begin(), xml->end());
 }
 
-Status PropertyList::writeFile(const std::filesystem::path& path, const Value& value, Format format)
+Status PropertyList::writeFile(const std::filesystem::path& path, const Value& value, Format format, FileAccess access)
 {
     auto bytes = toBytes(value, format);
     if (!bytes)
         return Status::failure(bytes.error());
-    return writeFileAtomically(path, std::span<const std::uint8_t>(*bytes));
+    return writeFileAtomically(path, std::span<const std::uint8_t>(*bytes), WriteDurability::Flushed, access);
 }
 
 Status PropertyList::check(const Value& value)

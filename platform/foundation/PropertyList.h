@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileUtils.h"
 #include "Result.h"
 #include "Value.h"
 
@@ -31,7 +32,8 @@ public:
     static Result<std::vector<std::uint8_t>> toBytes(const Value& value, Format format);
     // Dates outside what 32-bit seconds from 2001 hold (about 1933 to 2069) are clamped to that range.
     // Written atomically (temporary file, then rename).
-    static Status writeFile(const std::filesystem::path& path, const Value& value, Format format);
+    static Status writeFile(
+        const std::filesystem::path& path, const Value& value, Format format, FileAccess access = FileAccess::Shared);
 
     // Whether toXml/toBinary would accept the value (every member a property-list kind).
     static Status check(const Value& value);

@@ -36,6 +36,8 @@ void UserDefaults::load()
     std::lock_guard lock(m_mutex);
     m_values.clear();
     m_dirty = false;
+    if (m_file.empty())
+        return;
 
     // Temporary files of a write that never reached its rename hold nothing worth keeping.
     fs::path folder = m_file.parent_path();
@@ -216,17 +218,26 @@ Status UserDefaults::synchronize()
     std::lock_guard lock(m_mutex);
     if (!m_dirty)
         return {};
+    if (m_file.empty())
+        return Status::failure("the defaults have no file");
     Status written;
     if (!m_file.parent_path().empty())
         written = createFolder(m_file.parent_path());
     if (written)
-        written = PropertyList::writeFile(m_file, Value(m_values), PropertyList::Format::Binary);
+        written = PropertyList::writeFile(m_file, Value(m_values), PropertyList::Format::Binary,
+            m_ownerOnly ? FileAccess::OwnerOnly : FileAccess::Shared);
     if (!written) {
         ConsoleLog::error("User defaults not saved: " + written.error());
         return written;
     }
     m_dirty = false;
     return {};
+}
+
+void UserDefaults::setOwnerOnly(bool ownerOnly)
+{
+    std::lock_guard lock(m_mutex);
+    m_ownerOnly = ownerOnly;
 }
 
 } // namespace tessaly

@@ -21,6 +21,7 @@ namespace tessaly {
 // reported on the console and the defaults start empty; it is replaced at the next synchronize.
 class UserDefaults {
 public:
+    // An empty path keeps the defaults in memory only: synchronize() reports a failure.
     explicit UserDefaults(std::filesystem::path file);
 
     // The defaults of the current application home; a new instance after every home install.
@@ -53,6 +54,8 @@ public:
 
     // Writes the file when something changed since the last write.
     Status synchronize();
+    // Writes the file readable by its owner alone from now on (defaults that hold a secret).
+    void setOwnerOnly(bool ownerOnly);
 
     const std::filesystem::path& file() const { return m_file; }
 
@@ -64,6 +67,7 @@ private:
     mutable std::mutex m_mutex;
     Dictionary m_values;
     bool m_dirty = false;
+    bool m_ownerOnly = false;
 };
 
 } // namespace tessaly

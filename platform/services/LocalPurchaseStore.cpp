@@ -2,6 +2,7 @@
 
 #include "foundation/ConsoleLog.h"
 #include "foundation/FileUtils.h"
+#include "foundation/JsonField.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
 #include "foundation/UrlEncoding.h"
@@ -43,6 +44,44 @@ std::optional<TransactionState> storeStateNamed(const std::string& name)
     return std::nullopt;
 }
 
+constexpr const char* kProductReader = "the store's product answer";
+constexpr const char* kPaymentReader = "the store's payment answer";
+constexpr const char* kLocalPrefix = "local-";
+
+// The products of an answer; a failure when it is not the answer asked for or any field has
+// another type than it should (the whole answer is then unusable, not the product alone).
+Result<std::pair<std::vector<StoreProduct>, std::vector<std::string>>> readProducts(int status, const std::string& body)
+{
+    using Answer = Result<std::pair<std::vector<StoreProduct>, std::vector<std::string>>>;
+    const Answer unusable = Answer::failure("the store's product answer is unusable");
+    const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+    const auto list = readJsonField(json, "products", nlohmann::json::array_t(), kProductReader);
+    const auto invalid = readJsonField(json, "invalid", nlohmann::json::array_t(), kProductReader);
+    if (status != 200 || !list.present || list.wrongType || invalid.wrongType)
+        return unusable;
+    std::pair<std::vector<StoreProduct>, std::vector<std::string>> read;
+    for (const auto& item : list.value) {
+        const auto id = readJsonField(item, "id", std::string(), kProductReader);
+        if (id.wrongType)
+            return unusable;
+        if (!id.present)
+            continue;
+        const auto title = readJsonField(item, "title", std::string(), kProductReader);
+        const auto description = readJsonField(item, "description", std::string(), kProductReader);
+        const auto price = readJsonField(item, "price", 0.0, kProductReader);
+        const auto locale = readJsonField(item, "locale", std::string(), kProductReader);
+        if (title.wrongType || description.wrongType || price.wrongType || locale.wrongType)
+            return unusable;
+        read.first.push_back({ id.value, title.value, description.value, price.value, locale.value });
+    }
+    for (const auto& id : invalid.value) {
+        if (!id.is_string())
+            return unusable;
+        read.second.push_back(id.get<std::string>());
+    }
+    return read;
+}
+
 } // namespace
 
 LocalPurchaseStore::LocalPurchaseStore(std::function<std::string()> serviceURL, std::filesystem::path queueFile)
@@ -52,7 +91,11 @@ LocalPurchaseStore::LocalPurchaseStore(std::function<std::string()> serviceURL, 
     loadQueue();
 }
 
-LocalPurchaseStore::~LocalPurchaseStore() = default;
+LocalPurchaseStore::~LocalPurchaseStore()
+{
+    if (m_askTimer)
+        m_askTimer->invalidate();
+}
 
 void LocalPurchaseStore::loadQueue()
 {
@@ -96,7 +139,8 @@ void LocalPurchaseStore::saveQueue() const
         ConsoleLog::error("the payment queue cannot be written: " + bytes.error());
         return;
     }
-    if (Status written = writeFileAtomically(m_queueFile, *bytes); !written)
+    if (Status written = writeFileAtomically(m_queueFile, *bytes, WriteDurability::Flushed, FileAccess::OwnerOnly);
+        !written)
         ConsoleLog::error("the payment queue cannot be written: " + written.error());
 }
 
@@ -104,27 +148,54 @@ void LocalPurchaseStore::setObserver(std::weak_ptr<PaymentQueueObserver> observe
 {
     m_observer = std::move(observer);
     std::vector<PaymentTransaction> left;
-    std::vector<std::string> deferred;
     for (const PaymentTransaction& transaction : m_queue) {
-        if (transaction.state == TransactionState::Deferred)
-            deferred.push_back(transaction.transactionIdentifier);
-        else
+        const bool unsettled
+            = transaction.state == TransactionState::Deferred || transaction.state == TransactionState::Purchasing;
+        if (!unsettled || transaction.transactionIdentifier.rfind(kLocalPrefix, 0) == 0)
             left.push_back(transaction);
     }
     if (!left.empty())
         deliver(std::move(left));
-    for (const std::string& identifier : deferred) {
-        const std::string product = [&] {
-            for (const auto& transaction : m_queue)
-                if (transaction.transactionIdentifier == identifier)
-                    return transaction.productIdentifier;
-            return std::string();
-        }();
+    askAfterUnsettled();
+}
+
+void LocalPurchaseStore::askAfterUnsettled()
+{
+    bool unsettled = false;
+    for (const PaymentTransaction& transaction : m_queue) {
+        if ((transaction.state != TransactionState::Deferred && transaction.state != TransactionState::Purchasing)
+            || transaction.transactionIdentifier.rfind(kLocalPrefix, 0) == 0)
+            continue;
+        unsettled = true;
+        // The environment may not have named the store yet: look again soon.
+        if (serviceURL().empty())
+            return askAgainIn(kAddressWaitSeconds);
+        const std::string identifier = transaction.transactionIdentifier;
+        if (!m_asking.insert(identifier).second)
+            continue;
         fetch(
             "GET", serviceURL() + "/transaction?id=" + UrlEncoding::escape(identifier), "",
-            [this, product](int status, const std::string& body) { settle(product, status, body); },
-            [](const std::string&) {});
+            [this, identifier, product = transaction.productIdentifier](int status, const std::string& body) {
+                m_asking.erase(identifier);
+                settle(product, status, body, true);
+            },
+            [this, identifier](const std::string&) { m_asking.erase(identifier); });
     }
+    if (unsettled)
+        askAgainIn(kAskAgainSeconds);
+}
+
+void LocalPurchaseStore::askAgainIn(double seconds)
+{
+    if (m_askTimer && m_askTimer->isValid())
+        return;
+    std::weak_ptr<bool> alive = m_alive;
+    m_askTimer = RunLoop::main().performAfterDelay(seconds, [this, alive] {
+        if (alive.expired())
+            return;
+        m_askTimer.reset();
+        askAfterUnsettled();
+    });
 }
 
 void LocalPurchaseStore::deliver(std::vector<PaymentTransaction> transactions)
@@ -170,27 +241,11 @@ void LocalPurchaseStore::requestProducts(
     fetch(
         "GET", serviceURL() + "/products?ids=" + UrlEncoding::escape(ids), "",
         [delegate, failed](int status, const std::string& body) {
-            const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
-            if (status != 200 || !json.is_object() || !json.value("products", nlohmann::json()).is_array())
-                return failed("the store's product answer is unusable");
-            std::vector<StoreProduct> products;
-            for (const auto& item : json["products"]) {
-                if (!item.is_object() || !item.value("id", nlohmann::json()).is_string())
-                    continue;
-                StoreProduct product;
-                product.productIdentifier = item["id"].get<std::string>();
-                product.localizedTitle = item.value("title", std::string());
-                product.localizedDescription = item.value("description", std::string());
-                product.price = item.value("price", 0.0);
-                product.priceLocale = item.value("locale", std::string());
-                products.push_back(std::move(product));
-            }
-            std::vector<std::string> invalid;
-            for (const auto& id : json.value("invalid", nlohmann::json::array()))
-                if (id.is_string())
-                    invalid.push_back(id.get<std::string>());
+            auto read = readProducts(status, body);
+            if (!read)
+                return failed(read.error());
             if (auto listener = delegate.lock()) {
-                listener->productsRequestDidReceiveResponse(products, invalid);
+                listener->productsRequestDidReceiveResponse(read->first, read->second);
                 listener->requestDidFinish();
             }
         },
@@ -218,26 +273,48 @@ void LocalPurchaseStore::addPayment(const std::string& productIdentifier)
         });
 }
 
-void LocalPurchaseStore::settle(const std::string& productIdentifier, int status, const std::string& body)
+void LocalPurchaseStore::settle(
+    const std::string& productIdentifier, int status, const std::string& body, bool askedAfter)
 {
     const nlohmann::json json = nlohmann::json::parse(body, nullptr, false);
+    const auto identifier = readJsonField(json, "transaction", std::string(), kPaymentReader);
+    const auto state = readJsonField(json, "state", std::string(), kPaymentReader);
+    const auto receipt = readJsonField(json, "receipt", std::string(), kPaymentReader);
+    const bool named = status == 200 && !identifier.value.empty();
+    const std::optional<TransactionState> known = storeStateNamed(state.value);
+    const bool readable = named && !state.wrongType && !receipt.wrongType && (known || state.value == "cancelled");
     PaymentTransaction transaction;
     transaction.productIdentifier = productIdentifier;
     transaction.state = TransactionState::Failed;
-    if (status == 200 && json.is_object() && json.value("transaction", nlohmann::json()).is_string()) {
-        transaction.transactionIdentifier = json["transaction"].get<std::string>();
-        const std::string state = json.value("state", std::string());
-        if (state == "cancelled")
+    if (readable) {
+        transaction.transactionIdentifier = identifier.value;
+        if (state.value == "cancelled")
             transaction.cancelled = true;
         else
-            transaction.state = storeStateNamed(state).value_or(TransactionState::Failed);
-        const std::string receipt = json.value("receipt", std::string());
-        transaction.receipt.assign(receipt.begin(), receipt.end());
+            transaction.state = *known;
+        transaction.receipt.assign(receipt.value.begin(), receipt.value.end());
+    } else if (named) {
+        // The store settled something under this identifier and said it unreadably: it may have
+        // been paid. It stays unfinished and is asked after; the buyer hears of a failure.
+        transaction.transactionIdentifier = identifier.value;
+        transaction.state = TransactionState::Purchasing;
+        keep(transaction);
+        askAgainIn(kAskAgainSeconds);
+        if (askedAfter)
+            return;
+        transaction.state = TransactionState::Failed;
+        transaction.error = "the store's payment answer is unusable";
+        deliver({ transaction });
+        return;
+    } else if (askedAfter) {
+        return; // asked again later
     } else {
-        transaction.transactionIdentifier = "local-" + std::to_string(++m_localCounter);
+        transaction.transactionIdentifier = kLocalPrefix + std::to_string(++m_localCounter);
         transaction.error = "the store's payment answer is unusable";
     }
     keep(transaction);
+    if (transaction.state == TransactionState::Deferred || transaction.state == TransactionState::Purchasing)
+        askAgainIn(kAskAgainSeconds);
     deliver({ transaction });
 }
 

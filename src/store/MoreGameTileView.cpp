@@ -90,8 +90,17 @@ void MoreGameTileView::loadImageFromURL(const std::string& address)
     std::weak_ptr<MoreGameTileView> weak = weak_from_this();
     UrlTaskHandlers handlers;
     handlers.onData = [weak](std::span<const std::uint8_t> bytes) {
-        if (auto tile = weak.lock())
-            tile->imageData.insert(tile->imageData.end(), bytes.begin(), bytes.end());
+        auto tile = weak.lock();
+        if (!tile)
+            return;
+        if (tile->imageData.size() + bytes.size() > kMaxPictureBytes) {
+            // The layout's picture stays, as when the picture cannot be loaded.
+            TRACE_LINE(kTraceWarn, "tile picture {} is larger than {} bytes; it is not read further",
+                tile->data.image_url, kMaxPictureBytes);
+            tile->dropConnection();
+            return;
+        }
+        tile->imageData.insert(tile->imageData.end(), bytes.begin(), bytes.end());
     };
     handlers.onFinish = [weak] {
         if (auto tile = weak.lock())

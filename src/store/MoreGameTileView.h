@@ -5,6 +5,7 @@
 #include "store/XPromoOfferVO.h"
 #include "ui/LayoutOwner.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -30,6 +31,8 @@ public:
     static constexpr const char* kTrackAction = "tap_xpromo";
     static constexpr int kClickActionId = 12313;
     static constexpr double kPictureTimeoutSeconds = 60;
+    // A tile's picture is a thumbnail: a body past this is not read further.
+    static constexpr std::size_t kMaxPictureBytes = std::size_t { 4 } << 20;
 
     static std::shared_ptr<MoreGameTileView> initWithData(const XPromoOfferVO& offer);
     ~MoreGameTileView() override;

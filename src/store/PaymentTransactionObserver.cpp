@@ -19,6 +19,7 @@
 #include "ui/AlertView.h"
 
 #include <cmath>
+#include <limits>
 
 namespace tessaly {
 
@@ -152,7 +153,7 @@ void PaymentTransactionObserver::restoredTransaction(const PaymentTransaction& t
 
 void PaymentTransactionObserver::sendPendingReceipts()
 {
-    if (m_inFlight)
+    if (m_inFlight || m_refusals >= kMaxRefusalsPerStart)
         return;
     const PendingReceipts::Entry* next = m_pending.next();
     if (!next)
@@ -163,7 +164,7 @@ void PaymentTransactionObserver::sendPendingReceipts()
     }
     TRACE_LINE(kTraceInfo, "crediting transaction={}, receipt length={}",
         maskedTransactionIdentifier(next->transactionIdentifier), next->receipt.size());
-    m_inFlight = next->transactionIdentifier;
+    m_inFlight = next->receipt;
     auto actions = ActionManager::sharedInstance();
     if (!actions->isRegistered(AppStorePurchaseAction::kClassName))
         actions->registerAction<AppStorePurchaseAction>(AppStorePurchaseAction::kClassName);
@@ -202,9 +203,14 @@ void PaymentTransactionObserver::executionCompletedWithActionId(int actionId, co
     }
     const Value& record = object["dataVO"];
     auto player = UserModel::shared();
-    if (player && record.isKeyed() && record.find("real_cash")) {
+    const std::int64_t cash = longLongValueOf(record["real_cash"]);
+    const bool fits
+        = cash >= std::numeric_limits<std::int32_t>::min() && cash <= std::numeric_limits<std::int32_t>::max();
+    if (record.isKeyed() && record.find("real_cash") && !fits)
+        TRACE_LINE(kTraceErr, "the credit's real_cash {} is past the gold's range; the gold stays as it is", cash);
+    if (player && record.isKeyed() && record.find("real_cash") && fits) {
         player->beginEdit();
-        player->setRealCash(static_cast<std::int32_t>(longLongValueOf(record["real_cash"])));
+        player->setRealCash(static_cast<std::int32_t>(cash));
         if (auto models = ModelManager::getModelManagerInstance()) {
             if (auto game = models->getModelAs<GameModel>(GameModel::kClassName))
                 game->isPayer = true;
@@ -225,6 +231,8 @@ bool PaymentTransactionObserver::executionFailedWithActionId(int actionId, const
     if (failed && !unconfirmed) {
         // The server read the receipt and refused it: asking again at once would change nothing.
         m_pending.holdUntilNextStart(*failed);
+        if (++m_refusals == kMaxRefusalsPerStart)
+            TRACE_LINE(kTraceWarn, "{} receipts refused since this start; the rest wait for the next one", m_refusals);
         sendPendingReceipts();
     } else {
         retryLater();

@@ -18,7 +18,9 @@ class SKProduct_Coder;
 // server ("credit.appStorePurchase"); the entry goes only with the server's credit. Pending
 // receipts go out oldest first, one at a time: at "system_ready", on return to the foreground
 // and 60 s after a failed attempt; one the server refused with an error record waits for the next
-// start. Gold comes only from the server's "real_cash". Receipts and transaction identifiers are
+// start, and after kMaxRefusalsPerStart refusals none goes out again before it (a home full of
+// forged receipts costs a bounded number of calls per start). Gold comes only from the server's
+// "real_cash", and only when it fits the gold's 32 bits. Receipts and transaction identifiers are
 // never written to a trace or log (a transaction by its first four characters, a receipt by its
 // length). Main thread only.
 class PaymentTransactionObserver : public PaymentQueueObserver,
@@ -33,6 +35,7 @@ public:
     static constexpr const char* kGoldFailedAction = "getGoldFailed";
     static constexpr int kCreditActionId = 1001;
     static constexpr double kRetrySeconds = 60;
+    static constexpr int kMaxRefusalsPerStart = 16;
 
     PaymentTransactionObserver();
     ~PaymentTransactionObserver() override;
@@ -68,7 +71,8 @@ private:
     void retryLater();
 
     PendingReceipts m_pending;
-    std::optional<std::string> m_inFlight; // the transaction whose credit is on its way
+    std::optional<std::string> m_inFlight; // the receipt whose credit is on its way
+    int m_refusals = 0; // receipts the server refused since this start
     TimerRef m_retry;
 };
 

@@ -54,13 +54,13 @@ Status PendingReceipts::save() const
         return Status::failure(bytes.error());
     std::error_code ec;
     std::filesystem::create_directories(m_file.parent_path(), ec);
-    return writeFileAtomically(m_file, *bytes);
+    return writeFileAtomically(m_file, *bytes, WriteDurability::Flushed, FileAccess::OwnerOnly);
 }
 
-bool PendingReceipts::contains(const std::string& transactionIdentifier) const
+bool PendingReceipts::contains(const std::string& receipt) const
 {
-    return std::any_of(m_entries.begin(), m_entries.end(),
-        [&](const Entry& entry) { return entry.transactionIdentifier == transactionIdentifier; });
+    return std::any_of(
+        m_entries.begin(), m_entries.end(), [&](const Entry& entry) { return entry.receipt == receipt; });
 }
 
 const PendingReceipts::Entry* PendingReceipts::next() const
@@ -74,7 +74,7 @@ const PendingReceipts::Entry* PendingReceipts::next() const
 
 Status PendingReceipts::add(Entry entry)
 {
-    if (contains(entry.transactionIdentifier))
+    if (contains(entry.receipt))
         return {};
     m_entries.push_back(std::move(entry));
     Status saved = save();
@@ -83,20 +83,22 @@ Status PendingReceipts::add(Entry entry)
     return saved;
 }
 
-Status PendingReceipts::remove(const std::string& transactionIdentifier)
+Status PendingReceipts::remove(const std::string& receipt)
 {
     const auto before = m_entries.size();
-    std::erase_if(m_entries, [&](const Entry& entry) { return entry.transactionIdentifier == transactionIdentifier; });
+    std::erase_if(m_entries, [&](const Entry& entry) { return entry.receipt == receipt; });
     return m_entries.size() == before ? Status {} : save();
 }
 
-Status PendingReceipts::holdUntilNextStart(const std::string& transactionIdentifier)
+Status PendingReceipts::holdUntilNextStart(const std::string& receipt)
 {
-    for (Entry& entry : m_entries) {
-        if (entry.transactionIdentifier == transactionIdentifier)
-            entry.waitsForNextStart = true;
-    }
-    return {};
+    const auto held = std::stable_partition(
+        m_entries.begin(), m_entries.end(), [&](const Entry& entry) { return entry.receipt != receipt; });
+    if (held == m_entries.end())
+        return {};
+    for (auto it = held; it != m_entries.end(); ++it)
+        it->waitsForNextStart = true;
+    return save();
 }
 
 } // namespace tessaly

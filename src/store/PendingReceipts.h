@@ -9,8 +9,10 @@
 namespace tessaly {
 
 // The paid receipts the server has not yet confirmed, oldest first, kept in the application home
-// so that neither a failed credit nor a dead process loses a purchase. Every change rewrites the
-// file atomically; an entry goes only when the server has credited it. Main thread only.
+// so that neither a failed credit nor a dead process loses a purchase. An entry is known by its
+// receipt: two receipts paid under one transaction identifier are two entries. Every change
+// rewrites the file atomically, readable by its owner alone; an entry goes only when the server has
+// credited it. Main thread only.
 class PendingReceipts {
 public:
     static constexpr const char* kFileName = "pending_receipts.plist";
@@ -29,14 +31,17 @@ public:
     explicit PendingReceipts(std::filesystem::path file);
 
     const std::vector<Entry>& entries() const { return m_entries; }
-    bool contains(const std::string& transactionIdentifier) const;
+    bool contains(const std::string& receipt) const;
     // The oldest entry that may go out now; null when none.
     const Entry* next() const;
 
-    // Adds (or, for a known transaction, keeps) an entry and writes the file.
+    // Adds an entry (or keeps the one of the same receipt) and writes the file; a success means
+    // the receipt is in the file.
     Status add(Entry entry);
-    Status remove(const std::string& transactionIdentifier);
-    Status holdUntilNextStart(const std::string& transactionIdentifier);
+    Status remove(const std::string& receipt);
+    // The receipt waits for the next start, behind the others: a receipt refused at every start
+    // does not stand before the rest for ever.
+    Status holdUntilNextStart(const std::string& receipt);
 
     const std::filesystem::path& file() const { return m_file; }
 

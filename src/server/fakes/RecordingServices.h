@@ -58,7 +58,9 @@ public:
     std::vector<Event> events;
 };
 
-// The gateway address followed by a fixed query.
+// The gateway address followed by a fixed query. A query without a signature gets a nonce of its
+// own for each address, as the game signs every call (the local server carries out no unsigned
+// change); a server without a salt takes any nonce.
 class FixedParametersSource : public IServerParametersSource {
 public:
     explicit FixedParametersSource(std::string query = "sn_type=iphone")
@@ -68,7 +70,9 @@ public:
     std::string getParametersURL(std::string_view gatewayURL) override
     {
         ++calls;
-        return std::string(gatewayURL) + "?" + m_query;
+        const bool signedQuery = m_query.find("mb_sig_nonce=") != std::string::npos;
+        return std::string(gatewayURL) + "?" + m_query
+            + (signedQuery ? std::string() : "&mb_sig_nonce=fixed" + std::to_string(calls));
     }
     int calls = 0;
 

@@ -4,6 +4,8 @@
 #include "foundation/StringUtils.h"
 #include "foundation/UrlSession.h"
 
+#include <atomic>
+
 namespace tessaly::test {
 
 std::shared_ptr<HttpOutcome> GatewayClient::start(UrlRequest request)
@@ -36,7 +38,13 @@ UrlRequest GatewayClient::amfRequest(
     call.setHeader("clientSSTS", "-1");
     call.setHeader("appVersion", "1.2.5");
     auto bytes = call.encode(responseNumber);
-    UrlRequest request(address, "POST");
+    // The client signs every call, and the server carries out no unsigned change: an address
+    // that is not signed gets a nonce of its own (a server without a salt takes any).
+    static std::atomic<std::int64_t> nonces { 0 };
+    const std::string signedAddress = address.find("mb_sig_nonce=") != std::string::npos ? address
+                                                                                         : address
+            + (address.find('?') == std::string::npos ? "?" : "&") + "mb_sig_nonce=test" + std::to_string(++nonces);
+    UrlRequest request(signedAddress, "POST");
     request.setHeader("Content-Type", "application/x-amf");
     if (bytes)
         request.body = std::move(bytes).value();

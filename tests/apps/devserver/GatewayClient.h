@@ -36,7 +36,8 @@ public:
     // Runs the main loop until the request ends.
     static HttpOutcome fetch(UrlRequest request, double timeoutSeconds = 10);
 
-    // A remoting POST of one call with the client's version headers.
+    // A remoting POST of one call with the client's version headers, signed with a nonce of its
+    // own when the address carries none.
     static UrlRequest amfRequest(
         const std::string& address, const std::string& command, Value arguments, std::int32_t responseNumber);
 

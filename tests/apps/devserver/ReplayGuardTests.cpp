@@ -38,7 +38,7 @@ const GuardCase kCases[] = {
         { { "p", "n1", kT, "/1 buy", Verdict::Fresh }, { "p", "n1", kT, "/2 buy", Verdict::Fresh } } },
     { "PlayersAreApart", { { "p", "n1", kT, "buy", Verdict::Fresh }, { "q", "n1", kT, "buy", Verdict::Fresh } } },
     { "UnsignedRequestsAreNotJudged",
-        { { "p", "", kT, "buy", Verdict::Fresh }, { "p", "", kT, "buy", Verdict::Fresh } } },
+        { { "p", "", kT, "buy", Verdict::Unsigned }, { "p", "", kT, "buy", Verdict::Unsigned } } },
     { "ACopyWithinTheWindowIsRefused",
         { { "p", "n1", kT, "buy", Verdict::Fresh },
             { "p", "n2", kT + ReplayGuard::kWindowSeconds, "get", Verdict::Fresh },
@@ -80,7 +80,7 @@ TEST(ReplayGuardLaunch, ANewLaunchStartsThePlayersRecordAgain)
     EXPECT_EQ(guard.admit("p", "n1", kT, "/4 decorations"), Verdict::Replayed);
     EXPECT_EQ(guard.admit("q", "n1", kT, "/4 decorations"), Verdict::Replayed);
     // An unsigned first call opens a launch as well.
-    EXPECT_EQ(guard.admit("p", "", kT, "/1 meta", true), Verdict::Fresh);
+    EXPECT_EQ(guard.admit("p", "", kT, "/1 meta", true), Verdict::Unsigned);
     EXPECT_EQ(guard.admit("p", "n1", kT, "/4 decorations"), Verdict::Fresh);
 }
 
