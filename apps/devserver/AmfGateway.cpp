@@ -501,7 +501,8 @@ Value AmfGateway::inboxAnswer(const AmfCall& call, std::int64_t serverTime)
     if (command == kRequestsGet)
         return m_social.inbox();
     if (command == kAcceptRequest || command == kIgnoreRequest)
-        return m_social.answerInboxRequest(stringValueOf(call.arguments.at(0)), command == kAcceptRequest, m_state);
+        return m_social.answerInboxRequest(
+            stringValueOf(call.arguments.at(0)), command == kAcceptRequest, m_state, serverTime);
     if (command == kChallengesGet)
         return m_social.challengesReceived();
     if (command == kChallengesSend)

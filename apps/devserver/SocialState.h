@@ -51,8 +51,10 @@ public:
     Value inbox() const;
     // "requests.accept" / "requests.ignore" of an inbox request: null when `requestId` is no inbox
     // request. An accepted neighbour request makes a neighbour; an accepted gift goes into the
-    // player's state and answers {"payload": {"data": the gift}}.
-    Value answerInboxRequest(const std::string& requestId, bool accept, PlayerState& player);
+    // player's state and answers {"payload": {"data": the gift}}; a building gift with the stored
+    // piece ("md_vo") and its definition ("d_vo").
+    Value answerInboxRequest(
+        const std::string& requestId, bool accept, PlayerState& player, std::int64_t serverTime = 0);
     // "challenges.get" / "challenges.accept" / "challenges.decline": the challenges received.
     Value challengesReceived() const;
     Value answerChallenge(const Value& arguments);

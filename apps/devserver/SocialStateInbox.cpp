@@ -83,7 +83,8 @@ Value SocialState::inbox() const
             { "gifts", m_giftCatalogues["gifts"].deepCopy() } })));
 }
 
-Value SocialState::answerInboxRequest(const std::string& requestId, bool accept, PlayerState& player)
+Value SocialState::answerInboxRequest(
+    const std::string& requestId, bool accept, PlayerState& player, std::int64_t serverTime)
 {
     Value request;
     {
@@ -123,10 +124,21 @@ Value SocialState::answerInboxRequest(const std::string& requestId, bool accept,
         else if (giftId == "6")
             addCounter(player, "goggles", 1);
     } else if (giftType == "1") {
-        std::lock_guard lock(m_mutex);
-        const Value& definition = m_giftCatalogues["decorations"][giftId];
-        if (!definition.isNullish())
-            data.set("d_vo", definition.deepCopy());
+        // The building is kept in the player's inventory, so it is still there after a restart.
+        Value definition;
+        {
+            std::lock_guard lock(m_mutex);
+            definition = m_giftCatalogues["decorations"][giftId].deepCopy();
+        }
+        Value stored = definition.isNullish() ? Value() : player.storeGift(giftId, serverTime);
+        if (stored.isNullish()) {
+            // The request stays in the inbox: nothing was given.
+            std::lock_guard lock(m_mutex);
+            m_inbox.append(std::move(request));
+            return inboxRefusal(kUnknownItem, "no building " + giftId + " to give");
+        }
+        data.set("d_vo", std::move(definition));
+        data.set("md_vo", std::move(stored));
     }
     return payloadOf(Value(Dictionary({ { "data", std::move(data) } })));
 }
