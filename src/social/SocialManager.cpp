@@ -529,6 +529,12 @@ void SocialManager::executionCompletedWithActionId(int actionId, const Value& ob
 
 bool SocialManager::executionFailedWithActionId(int actionId, const Value& object)
 {
+    if (actionId == kRequestsGetId) {
+        // Not claimed: the data manager shows the failure popup, as it does for the messages
+        // tab's reload, so a stale badge never goes unexplained.
+        TRACE_LINE(kTraceWarn, "the inbox reload failed; the badge keeps its last count");
+        return false;
+    }
     if (actionId == kPlayIdInviteId) {
         playIdInviteAnswered(object, false);
         return false;

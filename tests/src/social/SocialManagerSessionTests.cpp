@@ -6,11 +6,15 @@
 #include "social/CommunityUserVO.h"
 #include "social/FriendModel.h"
 #include "social/ISocialStartup.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
 #include "social/SocialManager.h"
+#include "ui/Label.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace tessaly::test {
@@ -89,6 +93,39 @@ TEST_F(SocialManagerSession, ThreeAnswersGiveOneNeighbourReload)
     EXPECT_EQ(FriendModel::sharedInstance()->neighborList().size(), neighbours + 2);
     run("advance 10\n");
     EXPECT_EQ(calls("friends.getAllFriends"), 2u);
+}
+
+// An inbox reload the server refuses shows the server's message, whether the manager asked (the
+// reload after the social popup closes) or the messages tab did.
+TEST_F(SocialManagerSession, AFailedInboxReloadShowsTheFailurePopup)
+{
+    ready();
+    struct Case {
+        const char* name;
+        std::function<void()> reload;
+    };
+    const Case cases[] = {
+        { "the manager's reload", [] { SocialManager::sharedInstance()->sendRequestGetAction(); } },
+        { "the messages tab", [this] { run("social open 1\n"); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server()
+                .addFault(Json { { "kind", "errorVO" }, { "command", "requests.get" }, { "times", 1 },
+                    { "message", "收件箱暂时打不开" } })
+                .ok());
+        const std::size_t before = calls("requests.get");
+        c.reload();
+        run("advance 2\n");
+        EXPECT_EQ(calls("requests.get"), before + 1);
+        auto popup
+            = std::dynamic_pointer_cast<GenericPopUp>(ViewManager::sharedInstance()->getPopupIfOpen("GenericPopUp"));
+        ASSERT_NE(popup, nullptr) << session().output();
+        EXPECT_EQ(popup->messageText->text(), "收件箱暂时打不开");
+        popup->close();
+        ViewManager::sharedInstance()->closePopup(SocialManager::kSocialPopUp);
+        run("advance 1\n");
+    }
 }
 
 // A play ID another player holds is refused; a free one is stored and comes back with the player.
