@@ -517,6 +517,7 @@ void SocialManager::executionCompletedWithActionId(int actionId, const Value& ob
         return;
     }
     case kPlayIdInviteId: playIdInviteAnswered(object, true); return;
+    case kBulkInviteId: bulkInviteAnswered(true); return;
     case kMuseumLoadId: museumLoaded(object); return;
     case kNeighbourGardenBuiltId: neighbourGardenShown(); return;
     default: break;
@@ -539,6 +540,8 @@ bool SocialManager::executionFailedWithActionId(int actionId, const Value& objec
         playIdInviteAnswered(object, false);
         return false;
     }
+    if (actionId == kBulkInviteId)
+        bulkInviteAnswered(false);
     if (actionId == kFriendRequestAcceptedId || actionId == kFriendRequestIgnoredId || isInboxKind(actionId)) {
         setNumPendingRequests(m_numPendingRequests - 1);
         return true;
