@@ -5,6 +5,7 @@
 
 #include "AssetManager/ResourceLoadMediator.h"
 #include "AssetManager/ResourceStreamManager.h"
+#include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
 #include "app/AppDelegatePopups.h"
 #include "app/AppRegistration.h"
@@ -63,6 +64,8 @@
 #include "server/ServerRecords.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/GameServices.h"
+#include "server/modelInterface/IScenePrefetcher.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/VezPartnerReporter.h"
@@ -148,6 +151,15 @@ std::shared_ptr<SettingsMenuViewController> makeSettingsMenuForGame()
 }
 
 // Gateway errors go to the analytics tracker.
+// The mission model's scene prefetch goes to the scene archive manager.
+class ScenePrefetcher : public IScenePrefetcher {
+public:
+    void prefetchSceneWithUrls(const Value& entries) override
+    {
+        SceneAssetManager::sharedInstance()->prefetchSceneWithUrls(entries);
+    }
+};
+
 class TrackerErrorSink : public IErrorTracker {
 public:
     void trackErrorFor(const std::string& error, const std::string& context, const std::string& message) override
@@ -186,6 +198,13 @@ ViewManager::Hooks viewManagerHooks()
     hooks.showEnergyPopupFromHogToISO = [] { HOGManager::sharedInstance()->showEnergyPopupFromHogToISO(); };
     hooks.refreshQuests = [] { return QuestManager::sharedInstance()->refreashQuestsManager(); };
     hooks.hudViews = GardenBars::hudViews;
+    // The generic popup's closing buttons tell the tutorial at its step.
+    hooks.tutorialStep = []() -> std::optional<int> {
+        auto tutorial = TutorialManager::existingInstance();
+        if (!tutorial || !GameViewController::sharedInstance()->isTutorialMode())
+            return std::nullopt;
+        return tutorial->currentTutorialStep();
+    };
     hooks.socialPopupShown = [] {
         if (auto social = SocialManager::existingInstance())
             social->m_isRequestProccessed = false;
@@ -481,6 +500,7 @@ Status GameRoot::prepare()
     gameServices.partner = std::make_shared<VezPartnerReporter>();
     gameServices.screens = std::make_shared<GameScreens>();
     gameServices.quests = quests;
+    gameServices.scenes = std::make_shared<ScenePrefetcher>();
     m_previous->gameServices = GameServices::install(gameServices);
 
     GameViewController::Collaborators collaborators;

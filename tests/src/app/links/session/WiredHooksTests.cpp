@@ -16,6 +16,7 @@
 #include "server/NetController/NetController.h"
 #include "server/ProgramRegion.h"
 #include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/MissionVO.h"
@@ -288,6 +289,25 @@ TEST_F(WiredHooks, ThePlacementsPictureAddressesComeFromTheStreamManager)
     const std::string url = placement.decideWhichUrl(key);
     EXPECT_EQ(url.rfind(server().baseUrl() + "/", 0), 0u) << url;
     EXPECT_TRUE(url.size() > key.size() && url.substr(url.size() - key.size()) == key) << url;
+}
+
+// The composition joins the mission model's scene prefetch to the scene archive manager: a
+// minute after the ready garden the next scenes' archives are fetched.
+TEST_F(WiredHooks, TheMissionModelsPrefetchReachesTheSceneArchives)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NE(GameServices::current().scenes, nullptr);
+    auto archives = [&] {
+        auto log = server().requestLog();
+        std::size_t count = 0;
+        if (log)
+            for (const auto& entry : *log)
+                count += entry.value("path", std::string()).ends_with(".zip") ? 1 : 0;
+        return count;
+    };
+    const std::size_t before = archives();
+    play("advance 61\nadvance 5\n");
+    EXPECT_GT(archives(), before) << "the prefetch fetched a scene archive";
 }
 
 } // namespace
