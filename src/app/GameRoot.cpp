@@ -80,6 +80,7 @@
 #include "shell/popups/GenericPopUp.h"
 #include "shell/settings/SettingsMenuViewController.h"
 #include "social/ISocialManagerHost.h"
+#include "social/InviteTileManager.h"
 #include "social/SocialManager.h"
 #include "social/SocialStartup.h"
 #include "social/network/KIV.h"
@@ -208,6 +209,23 @@ ViewManager::Hooks viewManagerHooks()
     hooks.socialPopupShown = [] {
         if (auto social = SocialManager::existingInstance())
             social->m_isRequestProccessed = false;
+    };
+    return hooks;
+}
+
+// What the garden's invite tile reads of the game: the tutorial, the garden's mode and drawer.
+InviteTileManager::Hooks inviteTileHooks()
+{
+    InviteTileManager::Hooks hooks;
+    hooks.now = [] { return RunLoop::main().now(); };
+    hooks.isTutorialMode = [] { return GameViewController::sharedInstance()->isTutorialMode(); };
+    hooks.currentMode = [] {
+        World* world = GardenWorld::shared();
+        return world ? world->currentMode() : InviteTileManager::kNormalMode;
+    };
+    hooks.isBuildingDrawerVisible = [] {
+        World* world = GardenWorld::shared();
+        return world && world->isBuildingDrawerVisible();
     };
     return hooks;
 }
@@ -437,6 +455,7 @@ Status GameRoot::prepare()
         [texts = std::make_shared<LayoutTexts>()](std::string_view literal) { return texts->lookup(literal); });
     auto viewManager = std::make_shared<ViewManager>();
     viewManager->setHooks(viewManagerHooks());
+    InviteTileManager::sharedInstance()->setHooks(inviteTileHooks());
     registerAppPopups(*viewManager);
     m_previous->viewManager = ViewManager::install(viewManager);
 
