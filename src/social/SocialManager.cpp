@@ -1,4 +1,5 @@
 #include "social/SocialManager.h"
+#include "social/SocialPopUp.h"
 
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
@@ -611,7 +612,12 @@ void SocialManager::launchFirstTimeSocial()
     const bool shownOnce = defaults->boolForKey(kMessagesShownOnce);
     if (FriendModel::sharedInstance()->getMessagesCount() == 0 && shownOnce)
         return;
-    ViewManager::sharedInstance()->showSocialPopup(Value::dictionary({ { "index", Value::integer(kMessagesTab) } }));
+    // Opened by name, not through showSocialPopup: the answers already sent stay counted.
+    auto views = ViewManager::sharedInstance();
+    views->showPopup(kSocialPopUp, nullptr, Value());
+    views->setSocialPopUpVisible(true);
+    if (auto popup = std::dynamic_pointer_cast<SocialPopUp>(views->getPopup(kSocialPopUp)))
+        popup->setHighlight(kMessagesTab);
     if (!shownOnce) {
         defaults->setBool(true, kMessagesShownOnce);
         defaults->synchronize();

@@ -325,13 +325,18 @@ TEST_F(SocialManagerTests, SocialUsersAreFilteredAndRemovedByNetwork)
     EXPECT_EQ(m->socialUserCount(), 1u);
 }
 
-// The first-time social popup: once per run; not with no messages once they were shown.
+// The first-time social popup: once per run; not with no messages once they were shown. It opens
+// by name, so the answers already sent stay counted as they would through showSocialPopup not.
 TEST_F(SocialManagerTests, TheFirstTimeSocialPopupOpensOncePerRun)
 {
     auto m = manager();
+    m->m_isRequestProccessed = true;
     m->launchFirstTimeSocial();
     m->launchFirstTimeSocial();
-    EXPECT_EQ(popups, (std::vector<std::string> { "SocialPopUp {\"index\":1}" }));
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].rfind("SocialPopUp ", 0), 0u) << popups[0];
+    EXPECT_TRUE(ViewManager::sharedInstance()->socialPopUpVisible());
+    EXPECT_TRUE(m->m_isRequestProccessed);
     EXPECT_TRUE(UserDefaults::standardUserDefaults()->boolForKey("MESSAGES SHOWN ONCE"));
     game->firstNewspaperLoad = false;
     m->launchFirstTimeSocial();
