@@ -53,7 +53,7 @@ protected:
 TEST_F(GiftServerTests, AnAcceptedBuildingGiftIsStoredAndAnswered)
 {
     DevServerOptions options;
-    options.stateFile = home.path() / "devserver-state.json";
+    options.stateFile = home.root() / "devserver-state.json";
     server = std::make_unique<DevServerProcess>(options);
     ASSERT_TRUE(server->start());
     const auto before = storedPieces("1201");
@@ -72,7 +72,8 @@ TEST_F(GiftServerTests, AnAcceptedBuildingGiftIsStoredAndAnswered)
     auto after = storedPieces("1201");
     EXPECT_EQ(after.size(), before.size() + 1);
     EXPECT_NE(std::find(after.begin(), after.end(), mdid), after.end());
-    EXPECT_EQ(std::count(inboxIds().begin(), inboxIds().end(), "711"), 0);
+    const auto ids = inboxIds();
+    EXPECT_EQ(std::count(ids.begin(), ids.end(), "711"), 0);
 
     server->kill();
     ASSERT_TRUE(server->restart());
