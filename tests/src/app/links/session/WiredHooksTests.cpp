@@ -308,7 +308,6 @@ TEST_F(WiredHooks, TheCompositionJoinsThePrefetchTheTutorialStepAndTheInviteTile
     EXPECT_FALSE(tileHooks.isBuildingDrawerVisible());
     play("garden-mode edit\nadvance 1\n");
     EXPECT_NE(tileHooks.currentMode(), InviteTileManager::kNormalMode) << "the tile reads the garden's own mode";
-    play("garden-mode normal\nadvance 1\n");
     auto archives = [&] {
         auto log = server().requestLog();
         std::size_t count = 0;
