@@ -519,6 +519,10 @@ void SocialManager::executionCompletedWithActionId(int actionId, const Value& ob
     }
     case kPlayIdInviteId: playIdInviteAnswered(object, true); return;
     case kBulkInviteId: bulkInviteAnswered(true); return;
+    case kMapUserId:
+        TRACE_LINE(kTraceInfo, "Facebook account mapped: {}", boolValueOf(object["payload"]["success"]));
+        return;
+    case kMapFriendsId: facebookFriendsMapped(object); return;
     case kMuseumLoadId: museumLoaded(object); return;
     case kNeighbourGardenBuiltId: neighbourGardenShown(); return;
     default: break;
@@ -543,6 +547,8 @@ bool SocialManager::executionFailedWithActionId(int actionId, const Value& objec
     }
     if (actionId == kBulkInviteId)
         bulkInviteAnswered(false);
+    if (actionId == kMapUserId || actionId == kMapFriendsId)
+        TRACE_LINE(kTraceWarn, "the Facebook mapping call {} failed", actionId);
     if (actionId == kFriendRequestAcceptedId || actionId == kFriendRequestIgnoredId || isInboxKind(actionId)) {
         setNumPendingRequests(m_numPendingRequests - 1);
         return true;

@@ -46,6 +46,9 @@ public:
     static constexpr int kCommunityRequestKind = 10007;
     static constexpr int kBulkInviteId = 10008;
     static constexpr int kAppFriendsId = 10009;
+    // The Facebook mapping calls' own ids.
+    static constexpr int kMapUserId = 10031;
+    static constexpr int kMapFriendsId = 10032;
     static constexpr int kFirstInboxKind = 10010;
     static constexpr int kLastInboxKind = 10015;
     // Request-answer kinds.
@@ -185,6 +188,11 @@ public:
     static std::shared_ptr<View> getInviteIncentiveText(const std::string& event);
     static std::string getProviderString(int providerBit);
     void sendInviteRequestwithPlayid(const std::string& playId);
+    // The Facebook mapping calls: the player's Facebook id as a further network of the game user,
+    // and which of the given Facebook friends play (they become the friend model's Facebook
+    // friends, and the manager counts Facebook as connected).
+    void mapUserRequest(const std::string& facebookUserId);
+    void mapSecondaryRequest(const Value& friendIds);
 
     // ---- Fields.
     bool isFacebookConnected = false;
@@ -213,6 +221,7 @@ private:
     void storeSocialUser(const std::string& key, std::shared_ptr<SocialUser> user);
     void applyReply(int actionId, const Value& object);
     void playIdInviteAnswered(const Value& object, bool succeeded);
+    void facebookFriendsMapped(const Value& reply);
     // The batch of invitations sent has its answer: dropped once taken, queued again otherwise.
     void bulkInviteAnswered(bool succeeded);
     void returnedToForeground();

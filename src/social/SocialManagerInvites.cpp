@@ -295,6 +295,30 @@ void SocialManager::sendInviteRequestwithPlayid(const std::string& playId)
         Value::dictionary({ { SocialRequestSendWithPlayID::kPlayIdKey, playId } }));
 }
 
+void SocialManager::mapUserRequest(const std::string& facebookUserId)
+{
+    runAction(kMapUserId, MapSecondaryUserAction::kClassName,
+        Value::dictionary({ { MapSecondaryUserAction::kUserIdKey, facebookUserId } }));
+}
+
+void SocialManager::mapSecondaryRequest(const Value& friendIds)
+{
+    runAction(kMapFriendsId, AppFriendsOnSecondaryAction::kClassName,
+        Value::dictionary({ { AppFriendsOnSecondaryAction::kIdsKey, friendIds } }));
+}
+
+void SocialManager::facebookFriendsMapped(const Value& reply)
+{
+    const Value& community = reply["payload"]["fb_community"];
+    std::vector<Value> friends;
+    if (community.isArray())
+        for (const Value& entry : community.items())
+            friends.push_back(entry.deepCopy());
+    FriendModel::sharedInstance()->setFacebookFriendsList(std::move(friends));
+    isFacebookConnected = true;
+    NotificationCenter::defaultCenter().post(kUpdateSocialData);
+}
+
 void SocialManager::playIdInviteAnswered(const Value& object, bool succeeded)
 {
     if (succeeded) {

@@ -1,6 +1,8 @@
 // The social manager in the whole client against the local server.
 #include "support/GameSession.h"
 
+#include "foundation/NotificationCenter.h"
+#include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
 #include "server/player/UserModel.h"
 #include "social/CommunityUserVO.h"
@@ -126,6 +128,38 @@ TEST_F(SocialManagerSession, AFailedInboxReloadShowsTheFailurePopup)
         ViewManager::sharedInstance()->closePopup(SocialManager::kSocialPopUp);
         run("advance 1\n");
     }
+}
+
+// The Facebook mapping calls against the local server: the player's Facebook account joins the
+// user's further networks; the friends who play become the Facebook friends and the manager counts
+// Facebook as connected.
+TEST_F(SocialManagerSession, TheFacebookMappingCallsConnectFacebook)
+{
+    ready();
+    auto manager = SocialManager::sharedInstance();
+    ASSERT_FALSE(manager->isFacebookConnected);
+    auto community = FriendModel::sharedInstance()->communityList();
+    ASSERT_FALSE(community.empty());
+    const std::string playing = community[0]->sn_id.value_or("");
+    ASSERT_FALSE(playing.empty());
+
+    manager->mapUserRequest("fb-777");
+    run("advance 1\n");
+    auto state = server().playerState();
+    ASSERT_TRUE(state);
+    EXPECT_NE((*state)["user"]["secondary_networks"].dump().find("fb-777"), std::string::npos);
+    EXPECT_FALSE(manager->isFacebookConnected) << "the account alone connects nothing";
+
+    int updates = 0;
+    auto token = NotificationCenter::defaultCenter().observe(
+        SocialManager::kUpdateSocialData, nullptr, [&](const Notification&) { ++updates; });
+    manager->mapSecondaryRequest(Value::array({ Value(playing), Value("not-a-player") }));
+    run("advance 1\n");
+    EXPECT_TRUE(manager->isFacebookConnected);
+    ASSERT_EQ(FriendModel::sharedInstance()->facebookFriendsList().size(), 1u);
+    EXPECT_EQ(stringValueOf(FriendModel::sharedInstance()->facebookFriendsList()[0]["sn_id"]), playing);
+    EXPECT_GE(updates, 1);
+    EXPECT_EQ(calls("user.getAppFriendsOnSecondarySN"), 1u);
 }
 
 // A play ID another player holds is refused; a free one is stored and comes back with the player.

@@ -1,6 +1,8 @@
 // A purchase in the whole client against the local server and its purchase store stand-in.
 #include "support/GameSession.h"
 
+#include "BITracker/TrackerWrapper.h"
+#include "BITracker/fakes/RecordingTrackerEnvironment.h"
 #include "ui/AlertView.h"
 
 #include <gtest/gtest.h>
@@ -39,6 +41,14 @@ TEST_F(PurchaseSession, AFailedOrCancelledPurchaseIsReportedToTheAnalytics)
 {
     run("server player cans\nstart\nwait notification system_ready\nclose-start-popups\nadvance 2\n"
         "tap id:topHud.goldButton\nwait state store.panel.rowCount 6 within 5\nadvance 1\n");
+    // The analytics wrapper of the game is given the local server's studio feed here: the game
+    // itself hands it no environment yet.
+    auto environment = std::make_shared<RecordingTrackerEnvironment>();
+    environment->biURL = server().url("/bi/track?");
+    environment->userId = "10001";
+    TrackerWrapper::sharedInstance().setEnvironment(environment);
+    TrackerWrapper::sharedInstance().initialize();
+    ASSERT_TRUE(TrackerWrapper::sharedInstance().isInitialized());
     struct Case {
         const char* outcome;
         std::size_t reported;
@@ -54,6 +64,7 @@ TEST_F(PurchaseSession, AFailedOrCancelledPurchaseIsReportedToTheAnalytics)
         run("advance 31\n"); // the analytics queue's flush
         EXPECT_EQ(studioActions("getGoldFailed"), c.reported);
     }
+    TrackerWrapper::sharedInstance().setEnvironment(nullptr);
 }
 
 } // namespace
