@@ -528,7 +528,7 @@ Value AmfGateway::inboxAnswer(const AmfCall& call, std::int64_t serverTime)
     if (Status seeded = ensureSeeded(); !seeded)
         return errorMembers(kServerFault, seeded.error());
     if (command == kRequestsGet)
-        return m_social.inbox();
+        return m_social.inbox(stringValueOf(m_state.user()["uid"]));
     if (command == kAcceptRequest || command == kIgnoreRequest)
         return m_social.answerInboxRequest(
             stringValueOf(call.arguments.at(0)), command == kAcceptRequest, m_state, serverTime);
@@ -558,7 +558,8 @@ Value AmfGateway::sendGift(const Value& arguments, std::int64_t serverTime)
             if (longLongValueOf(row["required_xp"]) <= xp)
                 level = std::max(level, longLongValueOf(row["level"]));
     auto catalogue = fixture(kGiftCatalogue);
-    return m_social.sendGift(arguments, catalogue ? (*catalogue)["payload"] : Value(), level, serverTime);
+    return m_social.sendGift(
+        arguments, catalogue ? (*catalogue)["payload"] : Value(), level, serverTime, m_state.user());
 }
 
 Value AmfGateway::appFriends(const Value& arguments) const

@@ -75,11 +75,15 @@ bool SocialState::isInboxSeeded() const
     return m_inboxSeeded;
 }
 
-Value SocialState::inbox() const
+Value SocialState::inbox(const std::string& receiver) const
 {
     std::lock_guard lock(m_mutex);
+    Value list = m_inbox.deepCopy();
+    for (const Value& delivered : m_giftsDelivered.items())
+        if (!receiver.empty() && stringValueOf(delivered["receiver"]) == receiver)
+            list.append(delivered["request"].deepCopy());
     return payloadOf(Value(Dictionary(
-        { { "requestInboxVOList", m_inbox.deepCopy() }, { "decorations", m_giftCatalogues["decorations"].deepCopy() },
+        { { "requestInboxVOList", std::move(list) }, { "decorations", m_giftCatalogues["decorations"].deepCopy() },
             { "gifts", m_giftCatalogues["gifts"].deepCopy() } })));
 }
 
@@ -92,8 +96,16 @@ Value SocialState::answerInboxRequest(
         auto& items = m_inbox.mutableItems();
         auto found = std::find_if(items.begin(), items.end(),
             [&](const Value& r) { return !requestId.empty() && stringValueOf(r["request_id"]) == requestId; });
-        if (found == items.end())
-            return Value();
+        if (found == items.end()) {
+            // A gift another player sent.
+            auto& delivered = m_giftsDelivered.mutableItems();
+            auto gift = std::find_if(delivered.begin(), delivered.end(),
+                [&](const Value& d) { return !requestId.empty() && stringValueOf(d["request"]["request_id"]) == requestId; });
+            if (gift == delivered.end())
+                return Value();
+            found = items.insert(items.end(), (*gift)["request"].deepCopy());
+            delivered.erase(gift);
+        }
         request = *found;
         items.erase(found);
         const std::int64_t kind = longLongValueOf(request["request_type"]);

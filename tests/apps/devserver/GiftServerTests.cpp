@@ -81,6 +81,37 @@ TEST_F(GiftServerTests, AnAcceptedBuildingGiftIsStoredAndAnswered)
     EXPECT_NE(std::find(after.begin(), after.end(), mdid), after.end()) << "kept across a restart";
 }
 
+// A gift the demo player sends to a neighbour waits in that neighbour's inbox as a request from
+// the sender; the neighbour, played here as the named player "neighbour", accepts it once.
+TEST_F(GiftServerTests, ASentGiftReachesTheNeighboursInbox)
+{
+    server = std::make_unique<DevServerProcess>();
+    ASSERT_TRUE(server->start());
+    const auto before = inboxIds();
+    auto sent = call("gift.send",
+        Value::array({ Value::array({ Value("10002") }),
+            Value::object("GiftVO", Dictionary({ { "gift_id", Value::integer(2) } })) }));
+    ASSERT_FALSE(refused(sent));
+    ASSERT_EQ(sent.root()["payload"]["recievers"].size(), 1u);
+    EXPECT_EQ(inboxIds(), before) << "not the sender's own inbox";
+
+    ASSERT_TRUE(server->controlJson("/_control/player", { { "name", "neighbour" } }));
+    std::string giftId;
+    const Value inbox = call("requests.get", Value::array({ Value::dictionary({ { "type", "-1" } }) })).root();
+    for (const Value& request : inbox["payload"]["requestInboxVOList"].items())
+        if (stringValueOf(request["sender"]["uid"]) == "10001") {
+            giftId = stringValueOf(request["request_id"]);
+            EXPECT_EQ(longLongValueOf(request["request_type"]), 1);
+            EXPECT_EQ(longLongValueOf(request["gift_id"]), 2);
+        }
+    ASSERT_FALSE(giftId.empty()) << "the gift from 10001 is in the neighbour's inbox";
+    auto accepted = call("requests.accept", Value::array({ Value(giftId) }));
+    EXPECT_FALSE(refused(accepted));
+    EXPECT_EQ(longLongValueOf(accepted.root()["payload"]["data"]["gift_id"]), 2);
+    const auto after = inboxIds();
+    EXPECT_EQ(std::find(after.begin(), after.end(), giftId), after.end()) << "accepted once";
+}
+
 // A building gift whose building the server does not know is refused, and the request stays in
 // the inbox: nothing is taken without being given.
 TEST(GiftInboxStateTests, AnUnknownBuildingGiftIsRefusedAndKept)
