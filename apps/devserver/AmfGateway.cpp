@@ -472,8 +472,8 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
             for (const Value& entry : known.items())
                 if (stringValueOf(entry["sn_type"]) != "fbm")
                     networks.append(entry.deepCopy());
-        networks.append(Value::object("SecondaryNetworkMappingVO",
-            Dictionary({ { "sn_id", arguments.at(0) }, { "sn_type", Value("fbm") } })));
+        networks.append(Value::object(
+            "SecondaryNetworkMappingVO", Dictionary({ { "sn_id", arguments.at(0) }, { "sn_type", Value("fbm") } })));
         m_state.setUserMembers({ { "secondary_networks", std::move(networks) } });
         return Value(Dictionary({ { "payload", Value(Dictionary({ { "success", true } })) } }));
     }

@@ -213,11 +213,11 @@ Value SocialState::saved() const
         { "pendingOut", m_pendingOut.deepCopy() }, { "nextRequestId", Value(m_nextRequestId) },
         { "inviteWindowStart", Value(m_inviteWindowStart) }, { "invitesInWindow", Value(m_invitesInWindow) },
         { "materialRequests", m_materialRequests.deepCopy() }, { "giftsSent", m_giftsSent.deepCopy() },
-        { "giftsDelivered", m_giftsDelivered.deepCopy() },
-        { "inboxSeeded", Value(m_inboxSeeded) }, { "inbox", m_inbox.deepCopy() },
-        { "giftCatalogues", m_giftCatalogues.deepCopy() }, { "challengesReceived", m_challengesReceived.deepCopy() },
-        { "challengesSent", m_challengesSent.deepCopy() }, { "gardens", m_gardens.deepCopy() },
-        { "likes", m_likes.deepCopy() }, { "rewardedDays", m_rewardedDays.deepCopy() } });
+        { "giftsDelivered", m_giftsDelivered.deepCopy() }, { "inboxSeeded", Value(m_inboxSeeded) },
+        { "inbox", m_inbox.deepCopy() }, { "giftCatalogues", m_giftCatalogues.deepCopy() },
+        { "challengesReceived", m_challengesReceived.deepCopy() }, { "challengesSent", m_challengesSent.deepCopy() },
+        { "gardens", m_gardens.deepCopy() }, { "likes", m_likes.deepCopy() },
+        { "rewardedDays", m_rewardedDays.deepCopy() } });
 }
 
 void SocialState::restore(const Value& saved)

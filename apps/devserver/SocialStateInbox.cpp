@@ -99,8 +99,9 @@ Value SocialState::answerInboxRequest(
         if (found == items.end()) {
             // A gift another player sent.
             auto& delivered = m_giftsDelivered.mutableItems();
-            auto gift = std::find_if(delivered.begin(), delivered.end(),
-                [&](const Value& d) { return !requestId.empty() && stringValueOf(d["request"]["request_id"]) == requestId; });
+            auto gift = std::find_if(delivered.begin(), delivered.end(), [&](const Value& d) {
+                return !requestId.empty() && stringValueOf(d["request"]["request_id"]) == requestId;
+            });
             if (gift == delivered.end())
                 return Value();
             found = items.insert(items.end(), (*gift)["request"].deepCopy());

@@ -181,8 +181,8 @@ void SocialManager::bulkInviteAnswered(bool succeeded)
         m_requestsInFlight.clear();
         return;
     }
-    TRACE_LINE(kTraceWarn, "{} invitations not told to the server; they go with the next batch",
-        m_requestsInFlight.size());
+    TRACE_LINE(
+        kTraceWarn, "{} invitations not told to the server; they go with the next batch", m_requestsInFlight.size());
     m_requestList.insert(m_requestList.begin(), m_requestsInFlight.begin(), m_requestsInFlight.end());
     m_requestsInFlight.clear();
     if (!m_requestList.empty())

@@ -58,7 +58,8 @@ std::optional<std::string> KIVUser::getUserPhoto()
 
 std::optional<std::string> KIVUser::getFriendsWithFilter(int filter, const std::string& name)
 {
-    return askUsersProvider(*this, KIV::kCapFriends | KIV::kCapCurrentUser,
+    return askUsersProvider(
+        *this, KIV::kCapFriends | KIV::kCapCurrentUser,
         [self = shared_from_this(), filter, &name](KIVProvider& provider, const std::string& key) {
             if (filter & KIV::kFilterByName)
                 provider.getUserByName(name, self, key);

@@ -119,18 +119,18 @@ TEST(GiftInboxStateTests, AnUnknownBuildingGiftIsRefusedAndKept)
     devserver::PlayerState player;
     const Value pavilion = Value::dictionary({ { "did", "1201" }, { "kind", "7" } });
     ASSERT_TRUE(player
-            .seed(Value::dictionary({ { "user", Value::dictionary({ { "uid", "10001" } }) },
-                { "decoration_definitions", Value::array({ pavilion }) } }))
-            .ok());
+                    .seed(Value::dictionary({ { "user", Value::dictionary({ { "uid", "10001" } }) },
+                        { "decoration_definitions", Value::array({ pavilion }) } }))
+                    .ok());
     devserver::SocialState social;
     auto gift = [](int id, int did) {
         return Value::dictionary({ { "request_id", id }, { "request_type", 1 }, { "gift_type", 1 }, { "gift_id", did },
             { "sender", Value::dictionary({ { "uid", "10002" } }) } });
     };
-    social.seedInbox(Value::dictionary({ { "payload",
-                         Value::dictionary({ { "requestInboxVOList", Value::array({ gift(1, 1201), gift(2, 9999) }) },
-                             { "decorations",
-                                 Value::dictionary({ { "1201", pavilion }, { "9999", pavilion } }) } }) } }),
+    social.seedInbox(
+        Value::dictionary({ { "payload",
+            Value::dictionary({ { "requestInboxVOList", Value::array({ gift(1, 1201), gift(2, 9999) }) },
+                { "decorations", Value::dictionary({ { "1201", pavilion }, { "9999", pavilion } }) } }) } }),
         Value());
     const Value given = social.answerInboxRequest("1", true, player, 100);
     EXPECT_EQ(stringValueOf(given["payload"]["data"]["md_vo"]["did"]), "1201");

@@ -4,13 +4,13 @@
 #include "SocialGameHostFixture.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/PropertyList.h"
+#include "server/Logger/TraceLogger.h"
 #include "server/missions/HOGModel.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
 #include "social/ISocialGameHost.h"
 #include "social/RequestInboxVO.h"
 #include "social/SocialActions.h"
-#include "server/Logger/TraceLogger.h"
 
 #include <gtest/gtest.h>
 

@@ -5,11 +5,11 @@
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
 #include "server/player/UserModel.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
 #include "social/CommunityUserVO.h"
 #include "social/FriendModel.h"
 #include "social/ISocialStartup.h"
-#include "shell/ViewManager.h"
-#include "shell/popups/GenericPopUp.h"
 #include "social/SocialManager.h"
 #include "ui/Label.h"
 
@@ -113,9 +113,9 @@ TEST_F(SocialManagerSession, AFailedInboxReloadShowsTheFailurePopup)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ASSERT_TRUE(server()
-                .addFault(Json { { "kind", "errorVO" }, { "command", "requests.get" }, { "times", 1 },
-                    { "message", "收件箱暂时打不开" } })
-                .ok());
+                        .addFault(Json { { "kind", "errorVO" }, { "command", "requests.get" }, { "times", 1 },
+                            { "message", "收件箱暂时打不开" } })
+                        .ok());
         const std::size_t before = calls("requests.get");
         c.reload();
         run("advance 2\n");

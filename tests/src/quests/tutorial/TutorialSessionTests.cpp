@@ -8,8 +8,8 @@
 #include "server/player/UserModel.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
-#include "ui/Button.h"
 #include "support/GameSession.h"
+#include "ui/Button.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>

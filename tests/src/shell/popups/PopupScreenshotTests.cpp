@@ -44,9 +44,9 @@ TEST_F(PopupScreenshotTest, EachStyleOverTheDemoGarden)
         { "style3-yesno.png",
             [] {
                 ViewManager::sharedInstance()->showPopup(GenericPopUp::kClassName, nullptr,
-                    Value::dictionary({ { "style", 3 }, { "title", "全部完成" }, { "message", "要立即完成所有建筑吗？" },
-                        { "LeftButtonText", "稍后" }, { "RightButtonText", "完成" },
-                        { "front_image", "icon_buildedit.png" } }));
+                    Value::dictionary({ { "style", 3 }, { "title", "全部完成" },
+                        { "message", "要立即完成所有建筑吗？" }, { "LeftButtonText", "稍后" },
+                        { "RightButtonText", "完成" }, { "front_image", "icon_buildedit.png" } }));
             } },
         { "style5-viral.png", [] { GenericPopUp::showWonderCompletePopUp("万里长城", "GreatWall", {}); } },
         { "shortage-gold.png",

@@ -138,9 +138,8 @@ TEST_F(FacebookCache, ABatchOfPhotosIsWrittenOnce)
     auto defaults = UserDefaults::standardUserDefaults();
     defaults->setString("kept", "before");
     ASSERT_TRUE(defaults->synchronize());
-    auto onDisk = [&](const std::string& id) {
-        return UserDefaults(defaults->file()).contains(cache().getPhotoCacheKey(id));
-    };
+    auto onDisk
+        = [&](const std::string& id) { return UserDefaults(defaults->file()).contains(cache().getPhotoCacheKey(id)); };
     for (int i = 0; i < 5; ++i) {
         cache().cachePhoto({ 1, 2, std::uint8_t(i) }, std::to_string(i), 3);
         advance(0.1);

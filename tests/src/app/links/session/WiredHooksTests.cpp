@@ -303,7 +303,8 @@ TEST_F(WiredHooks, TheCompositionJoinsThePrefetchTheTutorialStepAndTheInviteTile
     ASSERT_TRUE(popupHooks.tutorialStep);
     EXPECT_EQ(popupHooks.tutorialStep(), std::nullopt) << "the demo player is past the tutorial";
     const auto& tileHooks = InviteTileManager::sharedInstance()->hooks();
-    ASSERT_TRUE(tileHooks.now && tileHooks.isTutorialMode && tileHooks.currentMode && tileHooks.isBuildingDrawerVisible);
+    ASSERT_TRUE(
+        tileHooks.now && tileHooks.isTutorialMode && tileHooks.currentMode && tileHooks.isBuildingDrawerVisible);
     EXPECT_EQ(tileHooks.currentMode(), InviteTileManager::kNormalMode);
     EXPECT_FALSE(tileHooks.isBuildingDrawerVisible());
     play("garden-mode edit\nadvance 1\n");
