@@ -44,6 +44,8 @@ constexpr std::string_view kSetNetwork = "user.setNetwork";
 constexpr std::string_view kCollectReward = "user.collectReward";
 constexpr std::string_view kSetSecondaryNetwork = "user.setSecondaryNetwork";
 constexpr std::string_view kCommunityOnNetwork = "user.getCommunityOnNetwork";
+constexpr std::string_view kMapFacebookUser = "user.mapSecondarySNUser";
+constexpr std::string_view kFacebookAppFriends = "user.getAppFriendsOnSecondarySN";
 constexpr std::string_view kRequestsGet = "requests.get";
 constexpr std::string_view kChallengesGet = "challenges.get";
 constexpr std::string_view kChallengesSend = "challenges.send";
@@ -502,7 +504,8 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
         || command == kLikedAGarden;
     const bool social = inbox || command == kAcceptRequest || command == kIgnoreRequest || command == kSendRequests
         || command == kSendWithPlayId || command == kAppFriends || command == kSetPlayId || command == kSetNetwork
-        || command == kCollectReward || command == kSetSecondaryNetwork || command == kCommunityOnNetwork;
+        || command == kCollectReward || command == kSetSecondaryNetwork || command == kCommunityOnNetwork
+        || command == kMapFacebookUser || command == kFacebookAppFriends;
     if (!social)
         return Value();
     if (!ensureSocialSeeded())
@@ -523,6 +526,32 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
         return collectReward(arguments);
     if (command == kSetSecondaryNetwork)
         return setSecondaryNetwork(arguments);
+    if (command == kMapFacebookUser) {
+        // [Facebook id, "facebook"]: the account is kept among the player's further networks.
+        if (!arguments.isArray() || arguments.size() < 2 || stringValueOf(arguments.at(1)) != "facebook"
+            || stringValueOf(arguments.at(0)).empty())
+            return errorMembers(kBadArguments, "user.mapSecondarySNUser takes [id, \"facebook\"]");
+        Value networks = Value::array();
+        if (const Value known = m_state.user()["secondary_networks"]; known.isArray())
+            for (const Value& entry : known.items())
+                if (stringValueOf(entry["sn_type"]) != "fbm")
+                    networks.append(entry.deepCopy());
+        networks.append(Value::object(
+            "SecondaryNetworkMappingVO", Dictionary({ { "sn_id", arguments.at(0) }, { "sn_type", Value("fbm") } })));
+        m_state.setUserMembers({ { "secondary_networks", std::move(networks) } });
+        return Value(Dictionary({ { "payload", Value(Dictionary({ { "success", true } })) } }));
+    }
+    if (command == kFacebookAppFriends) {
+        // [ids, "facebook"]: the circle's players whose Facebook id was asked.
+        const Value& asked = arguments.at(0);
+        Value found = Value::array();
+        for (const Value& list : { m_social.community(), m_social.neighbours() })
+            for (const Value& player : list.items())
+                for (const Value& id : asked.isArray() ? asked.items() : std::vector<Value> {})
+                    if (!stringValueOf(id).empty() && stringValueOf(id) == stringValueOf(player["sn_id"]))
+                        found.append(player.deepCopy());
+        return Value(Dictionary({ { "payload", Value(Dictionary({ { "fb_community", std::move(found) } })) } }));
+    }
     if (command == kCommunityOnNetwork) {
         // The content's community of a network, whatever ids were asked.
         auto community = fixture(kCommunityOnNetwork);
@@ -563,9 +592,10 @@ Value AmfGateway::inboxAnswer(const AmfCall& call, std::int64_t serverTime)
     if (Status seeded = ensureSeeded(); !seeded)
         return errorMembers(kServerFault, seeded.error());
     if (command == kRequestsGet)
-        return m_social.inbox();
+        return m_social.inbox(stringValueOf(m_state.user()["uid"]));
     if (command == kAcceptRequest || command == kIgnoreRequest)
-        return m_social.answerInboxRequest(stringValueOf(call.arguments.at(0)), command == kAcceptRequest, m_state);
+        return m_social.answerInboxRequest(
+            stringValueOf(call.arguments.at(0)), command == kAcceptRequest, m_state, serverTime);
     if (command == kChallengesGet)
         return m_social.challengesReceived();
     if (command == kChallengesSend) {
@@ -595,7 +625,8 @@ Value AmfGateway::sendGift(const Value& arguments, std::int64_t serverTime)
             if (longLongValueOf(row["required_xp"]) <= xp)
                 level = std::max(level, longLongValueOf(row["level"]));
     auto catalogue = fixture(kGiftCatalogue);
-    return m_social.sendGift(arguments, catalogue ? (*catalogue)["payload"] : Value(), level, serverTime);
+    return m_social.sendGift(
+        arguments, catalogue ? (*catalogue)["payload"] : Value(), level, serverTime, m_state.user());
 }
 
 Value AmfGateway::appFriends(const Value& arguments) const

@@ -640,4 +640,16 @@ Value PlayerState::instantFinishWonder(const Value& arguments, std::int64_t neig
     return finish({ std::size_t(at) }, price);
 }
 
+Value PlayerState::storeGift(const std::string& did, std::int64_t serverTime)
+{
+    std::lock_guard lock(m_mutex);
+    const std::int64_t id = longLongValueOf(Value(did));
+    if (id <= 0 || !definition(id))
+        return Value();
+    Value piece = building(m_nextMdid++, std::to_string(id), -1, -1, serverTime, m_user["uid"]);
+    piece.set("cur_stage", "1"); // a gift arrives built
+    m_inventory.append(piece);
+    return piece.deepCopy();
+}
+
 } // namespace tessaly::devserver

@@ -120,6 +120,10 @@ public:
     static bool isCrystalChapter(const Value& arguments);
     Value buyCrystalChapter(const Value& arguments, const Value& storiesRecord);
 
+    // A building given by a neighbour goes into the inventory: the stored piece, or null when
+    // `did` names no building definition.
+    Value storeGift(const std::string& did, std::int64_t serverTime);
+
     // The store's commands, in PlayerStateStore.cpp. A credited purchase's gold; the new total,
     // or none (nothing changed) for no gold or a total past the client's 32-bit gold.
     std::optional<std::int64_t> creditGold(std::int64_t gold);

@@ -76,7 +76,8 @@ void SocialState::reset()
 {
     std::lock_guard lock(m_mutex);
     m_seeded = false;
-    m_neighbours = m_community = m_pendingIn = m_pendingOut = m_materialRequests = m_giftsSent = Value::array();
+    m_neighbours = m_community = m_pendingIn = m_pendingOut = m_materialRequests = m_giftsSent = m_giftsDelivered
+        = Value::array();
 }
 
 Value SocialState::reply() const
@@ -212,10 +213,11 @@ Value SocialState::saved() const
         { "pendingOut", m_pendingOut.deepCopy() }, { "nextRequestId", Value(m_nextRequestId) },
         { "inviteWindowStart", Value(m_inviteWindowStart) }, { "invitesInWindow", Value(m_invitesInWindow) },
         { "materialRequests", m_materialRequests.deepCopy() }, { "giftsSent", m_giftsSent.deepCopy() },
-        { "inboxSeeded", Value(m_inboxSeeded) }, { "inbox", m_inbox.deepCopy() },
-        { "giftCatalogues", m_giftCatalogues.deepCopy() }, { "challengesReceived", m_challengesReceived.deepCopy() },
-        { "challengesSent", m_challengesSent.deepCopy() }, { "gardens", m_gardens.deepCopy() },
-        { "likes", m_likes.deepCopy() }, { "rewardedDays", m_rewardedDays.deepCopy() } });
+        { "giftsDelivered", m_giftsDelivered.deepCopy() }, { "inboxSeeded", Value(m_inboxSeeded) },
+        { "inbox", m_inbox.deepCopy() }, { "giftCatalogues", m_giftCatalogues.deepCopy() },
+        { "challengesReceived", m_challengesReceived.deepCopy() }, { "challengesSent", m_challengesSent.deepCopy() },
+        { "gardens", m_gardens.deepCopy() }, { "likes", m_likes.deepCopy() },
+        { "rewardedDays", m_rewardedDays.deepCopy() } });
 }
 
 void SocialState::restore(const Value& saved)
@@ -235,6 +237,7 @@ void SocialState::restore(const Value& saved)
     m_invitesInWindow = number("invitesInWindow", 0);
     m_materialRequests = list("materialRequests");
     m_giftsSent = list("giftsSent");
+    m_giftsDelivered = list("giftsDelivered");
     // The inbox, the challenges and the neighbours' gardens come with the inbox's own seed.
     if (saved["inboxSeeded"].isBool() && saved["inboxSeeded"].asBool()) {
         const auto keyed

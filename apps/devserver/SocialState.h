@@ -48,12 +48,15 @@ public:
     // Takes the fixture inbox's "payload" and the fixture gardens ({"gardens": uid -> dataVO}).
     void seedInbox(const Value& requestsFixture, const Value& gardensFixture);
     bool isInboxSeeded() const;
-    // "requests.get": {"payload": {"requestInboxVOList", "decorations", "gifts"}}.
-    Value inbox() const;
+    // "requests.get": {"payload": {"requestInboxVOList", "decorations", "gifts"}}, with the gifts
+    // other players sent to `receiver` after the fixture's requests.
+    Value inbox(const std::string& receiver = {}) const;
     // "requests.accept" / "requests.ignore" of an inbox request: null when `requestId` is no inbox
     // request. An accepted neighbour request makes a neighbour; an accepted gift goes into the
-    // player's state and answers {"payload": {"data": the gift}}.
-    Value answerInboxRequest(const std::string& requestId, bool accept, PlayerState& player);
+    // player's state and answers {"payload": {"data": the gift}}; a building gift with the stored
+    // piece ("md_vo") and its definition ("d_vo").
+    Value answerInboxRequest(
+        const std::string& requestId, bool accept, PlayerState& player, std::int64_t serverTime = 0);
     // "challenges.get" / "challenges.accept" / "challenges.decline": the challenges received.
     Value challengesReceived() const;
     Value answerChallenge(const Value& arguments);
@@ -86,8 +89,10 @@ public:
 
     // "gift.send" [user ids, GiftVO]: a gift of `catalogue` ({"UNLOCKED_GIFTS", "LOCKED_GIFTS"})
     // that `level` reaches goes to each listed neighbour not given a gift in the last 86,400 s;
-    // each gets an incoming gift. {"payload": {"recievers"}}, or a refusal for any other gift.
-    Value sendGift(const Value& arguments, const Value& catalogue, std::int64_t level, std::int64_t serverTime);
+    // each gets an incoming gift from `sender` (the player's user record), a request of its inbox
+    // when that neighbour plays here. {"payload": {"recievers"}}, or a refusal for any other gift.
+    Value sendGift(const Value& arguments, const Value& catalogue, std::int64_t level, std::int64_t serverTime,
+        const Value& sender = Value());
     // The gifts sent, one {"uid", "gift_id", "title", "time"} each, oldest first.
     Value giftsSent() const;
 
@@ -117,6 +122,7 @@ private:
     std::int64_t m_invitesInWindow = 0;
     Value m_materialRequests = Value::array();
     Value m_giftsSent = Value::array();
+    Value m_giftsDelivered = Value::array(); // {"receiver", "request": RequestInboxVO}
 };
 
 } // namespace tessaly::devserver

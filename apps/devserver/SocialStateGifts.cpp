@@ -36,7 +36,8 @@ Value catalogueGift(const Value& catalogue, std::int64_t giftId, std::int64_t le
 
 } // namespace
 
-Value SocialState::sendGift(const Value& arguments, const Value& catalogue, std::int64_t level, std::int64_t serverTime)
+Value SocialState::sendGift(
+    const Value& arguments, const Value& catalogue, std::int64_t level, std::int64_t serverTime, const Value& sender)
 {
     if (!arguments.isArray() || arguments.size() < 2 || !arguments.at(1).isKeyed())
         return giftRefusal("gift.send takes [neighbour ids, GiftVO]");
@@ -62,6 +63,17 @@ Value SocialState::sendGift(const Value& arguments, const Value& catalogue, std:
             continue;
         m_giftsSent.append(Value(Dictionary({ { "uid", Value(uid) }, { "gift_id", Value::integer(giftId) },
             { "title", gift["title"] }, { "time", Value::integer(serverTime) } })));
+        // The gift waits in the receiver's inbox, as a request from the sender.
+        Dictionary from;
+        for (const char* key : { "uid", "play_id", "garden_name", "profile_pic_id", "sn_id", "sn_type", "xp" })
+            if (!sender[key].isNullish())
+                from.set(key, sender[key].deepCopy());
+        Value request = Value::object("RequestInboxVO",
+            Dictionary({ { "request_id", Value::integer(m_nextRequestId++) }, { "request_type", Value::integer(1) },
+                { "gift_type", gift["gift_type"] }, { "gift_id", Value::integer(giftId) },
+                { "create_date_timstamp", Value(std::to_string(serverTime)) }, { "status", Value::integer(0) },
+                { "sender", Value::object("CommunityUserVO", std::move(from)) } }));
+        m_giftsDelivered.append(Value(Dictionary({ { "receiver", Value(uid) }, { "request", std::move(request) } })));
         receivers.append(Value(uid));
     }
     return Value(Dictionary({ { "payload", Value(Dictionary({ { "recievers", receivers } })) } }));

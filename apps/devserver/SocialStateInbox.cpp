@@ -75,15 +75,20 @@ bool SocialState::isInboxSeeded() const
     return m_inboxSeeded;
 }
 
-Value SocialState::inbox() const
+Value SocialState::inbox(const std::string& receiver) const
 {
     std::lock_guard lock(m_mutex);
+    Value list = m_inbox.deepCopy();
+    for (const Value& delivered : m_giftsDelivered.items())
+        if (!receiver.empty() && stringValueOf(delivered["receiver"]) == receiver)
+            list.append(delivered["request"].deepCopy());
     return payloadOf(Value(Dictionary(
-        { { "requestInboxVOList", m_inbox.deepCopy() }, { "decorations", m_giftCatalogues["decorations"].deepCopy() },
+        { { "requestInboxVOList", std::move(list) }, { "decorations", m_giftCatalogues["decorations"].deepCopy() },
             { "gifts", m_giftCatalogues["gifts"].deepCopy() } })));
 }
 
-Value SocialState::answerInboxRequest(const std::string& requestId, bool accept, PlayerState& player)
+Value SocialState::answerInboxRequest(
+    const std::string& requestId, bool accept, PlayerState& player, std::int64_t serverTime)
 {
     Value request;
     {
@@ -91,8 +96,17 @@ Value SocialState::answerInboxRequest(const std::string& requestId, bool accept,
         auto& items = m_inbox.mutableItems();
         auto found = std::find_if(items.begin(), items.end(),
             [&](const Value& r) { return !requestId.empty() && stringValueOf(r["request_id"]) == requestId; });
-        if (found == items.end())
-            return Value();
+        if (found == items.end()) {
+            // A gift another player sent.
+            auto& delivered = m_giftsDelivered.mutableItems();
+            auto gift = std::find_if(delivered.begin(), delivered.end(), [&](const Value& d) {
+                return !requestId.empty() && stringValueOf(d["request"]["request_id"]) == requestId;
+            });
+            if (gift == delivered.end())
+                return Value();
+            found = items.insert(items.end(), (*gift)["request"].deepCopy());
+            delivered.erase(gift);
+        }
         request = *found;
         items.erase(found);
         const std::int64_t kind = longLongValueOf(request["request_type"]);
@@ -123,10 +137,21 @@ Value SocialState::answerInboxRequest(const std::string& requestId, bool accept,
         else if (giftId == "6")
             addCounter(player, "goggles", 1);
     } else if (giftType == "1") {
-        std::lock_guard lock(m_mutex);
-        const Value& definition = m_giftCatalogues["decorations"][giftId];
-        if (!definition.isNullish())
-            data.set("d_vo", definition.deepCopy());
+        // The building is kept in the player's inventory, so it is still there after a restart.
+        Value definition;
+        {
+            std::lock_guard lock(m_mutex);
+            definition = m_giftCatalogues["decorations"][giftId].deepCopy();
+        }
+        Value stored = definition.isNullish() ? Value() : player.storeGift(giftId, serverTime);
+        if (stored.isNullish()) {
+            // The request stays in the inbox: nothing was given.
+            std::lock_guard lock(m_mutex);
+            m_inbox.append(std::move(request));
+            return inboxRefusal(kUnknownItem, "no building " + giftId + " to give");
+        }
+        data.set("d_vo", std::move(definition));
+        data.set("md_vo", std::move(stored));
     }
     return payloadOf(Value(Dictionary({ { "data", std::move(data) } })));
 }

@@ -91,6 +91,8 @@ public:
     std::size_t pendingCount() const { return m_pendingScenes.size(); }
     const std::string& currentSceneName() const { return m_currentSceneName; }
     bool isInHistory(const std::string& sceneName) const { return m_currentSceneHistory.count(sceneName) != 0; }
+    // Whether a prefetch waits for its next scene.
+    bool isPrefetching() const { return m_prefetchTimer && m_prefetchTimer->isValid(); }
     std::int64_t cacheThresholdInBytes() const { return m_cacheThresholdInBytes; }
     std::int64_t currentCacheSizeInBytes() const { return m_currentCacheSizeInBytes; }
     std::size_t cachedFileCount() const { return m_assetFilePathToData.size(); }

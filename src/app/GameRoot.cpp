@@ -5,6 +5,7 @@
 
 #include "AssetManager/ResourceLoadMediator.h"
 #include "AssetManager/ResourceStreamManager.h"
+#include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
 #include "app/AppDelegatePopups.h"
 #include "app/AppRegistration.h"
@@ -63,6 +64,8 @@
 #include "server/ServerRecords.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/GameServices.h"
+#include "server/modelInterface/IScenePrefetcher.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/VezPartnerReporter.h"
@@ -77,6 +80,7 @@
 #include "shell/popups/GenericPopUp.h"
 #include "shell/settings/SettingsMenuViewController.h"
 #include "social/ISocialManagerHost.h"
+#include "social/InviteTileManager.h"
 #include "social/SocialManager.h"
 #include "social/SocialStartup.h"
 #include "social/network/KIV.h"
@@ -148,6 +152,15 @@ std::shared_ptr<SettingsMenuViewController> makeSettingsMenuForGame()
 }
 
 // Gateway errors go to the analytics tracker.
+// The mission model's scene prefetch goes to the scene archive manager.
+class ScenePrefetcher : public IScenePrefetcher {
+public:
+    void prefetchSceneWithUrls(const Value& entries) override
+    {
+        SceneAssetManager::sharedInstance()->prefetchSceneWithUrls(entries);
+    }
+};
+
 class TrackerErrorSink : public IErrorTracker {
 public:
     void trackErrorFor(const std::string& error, const std::string& context, const std::string& message) override
@@ -186,9 +199,33 @@ ViewManager::Hooks viewManagerHooks()
     hooks.showEnergyPopupFromHogToISO = [] { HOGManager::sharedInstance()->showEnergyPopupFromHogToISO(); };
     hooks.refreshQuests = [] { return QuestManager::sharedInstance()->refreashQuestsManager(); };
     hooks.hudViews = GardenBars::hudViews;
+    // The generic popup's closing buttons tell the tutorial at its step.
+    hooks.tutorialStep = []() -> std::optional<int> {
+        auto tutorial = TutorialManager::existingInstance();
+        if (!tutorial || !GameViewController::sharedInstance()->isTutorialMode())
+            return std::nullopt;
+        return tutorial->currentTutorialStep();
+    };
     hooks.socialPopupShown = [] {
         if (auto social = SocialManager::existingInstance())
             social->m_isRequestProccessed = false;
+    };
+    return hooks;
+}
+
+// What the garden's invite tile reads of the game: the tutorial, the garden's mode and drawer.
+InviteTileManager::Hooks inviteTileHooks()
+{
+    InviteTileManager::Hooks hooks;
+    hooks.now = [] { return RunLoop::main().now(); };
+    hooks.isTutorialMode = [] { return GameViewController::sharedInstance()->isTutorialMode(); };
+    hooks.currentMode = [] {
+        World* world = GardenWorld::shared();
+        return world ? world->currentMode() : InviteTileManager::kNormalMode;
+    };
+    hooks.isBuildingDrawerVisible = [] {
+        World* world = GardenWorld::shared();
+        return world && world->isBuildingDrawerVisible();
     };
     return hooks;
 }
@@ -418,6 +455,7 @@ Status GameRoot::prepare()
         [texts = std::make_shared<LayoutTexts>()](std::string_view literal) { return texts->lookup(literal); });
     auto viewManager = std::make_shared<ViewManager>();
     viewManager->setHooks(viewManagerHooks());
+    InviteTileManager::sharedInstance()->setHooks(inviteTileHooks());
     registerAppPopups(*viewManager);
     m_previous->viewManager = ViewManager::install(viewManager);
 
@@ -481,6 +519,7 @@ Status GameRoot::prepare()
     gameServices.partner = std::make_shared<VezPartnerReporter>();
     gameServices.screens = std::make_shared<GameScreens>();
     gameServices.quests = quests;
+    gameServices.scenes = std::make_shared<ScenePrefetcher>();
     m_previous->gameServices = GameServices::install(gameServices);
 
     GameViewController::Collaborators collaborators;

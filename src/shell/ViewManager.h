@@ -165,6 +165,8 @@ public:
     const std::shared_ptr<ActivityIndicatorView>& loadingScreen() const { return m_loadingScreen; }
     int viewMode() const { return m_viewMode; }
     bool socialPopUpVisible() const { return m_socialPopUpVisible; }
+    // For a social popup opened by name rather than through showSocialPopup.
+    void setSocialPopUpVisible(bool visible) { m_socialPopUpVisible = visible; }
     bool sceneTileTouched() const { return m_sceneTileTouched; }
     void setSceneTileTouched(bool on) { m_sceneTileTouched = on; }
     bool showEnergyPopUp() const { return m_showEnergyPopUp; }

@@ -210,13 +210,17 @@ void FacebookInviteController::sendButtonClicked()
     for (const auto& person : m_shown) {
         if (!person || !person->selected || !person->user || person->user->invited)
             continue;
-        person->user->invited = true;
+        // Marked invited only by the facade's answer (inviteSendToUsers).
         sendListSocialUser.push_back(person);
         recipients.push_back(person->user);
     }
     if (!recipients.empty()) {
         auto info = SocialManager::getInviteInfo(KIV::kFacebook);
         operationKey = KIV::sharedInstance().sendInviteToUsers(recipients, 1, info);
+        if (!operationKey) {
+            TRACE_LINE(kTraceWarn, "no network could invite {} Facebook friends", recipients.size());
+            sendListSocialUser.clear();
+        }
         invite::track({ "social_facebook", "social_invite", true, std::nullopt, true });
     }
     facebookInvite->setHidden(true);

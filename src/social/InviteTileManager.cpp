@@ -3,12 +3,10 @@
 #include "foundation/DeviceInfo.h"
 #include "foundation/RunLoop.h"
 #include "foundation/StringUtils.h"
-#include "isoEngine/World.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
-#include "shell/IMainViewController.h"
 #include "shell/ViewManager.h"
 #include "social/FriendModel.h"
 #include "social/InviteSupport.h"
@@ -109,17 +107,13 @@ void InviteTileManager::loadData()
 
 bool InviteTileManager::isTileAllowedHere() const
 {
-    const World* world = World::madeInstance();
-    bool tutorial = false;
-    if (m_hooks.isTutorialMode)
-        tutorial = m_hooks.isTutorialMode();
-    else if (auto main = IMainViewController::shared())
-        tutorial = main->isTutorialMode();
-    else if (world)
-        tutorial = world->isTutorialMode();
-    const int mode = m_hooks.currentMode ? m_hooks.currentMode() : world ? world->currentMode() : kNormalMode;
-    const bool drawer = m_hooks.isBuildingDrawerVisible ? m_hooks.isBuildingDrawerVisible()
-                                                        : world && world->isBuildingDrawerVisible();
+    if (!m_hooks.isTutorialMode || !m_hooks.currentMode || !m_hooks.isBuildingDrawerVisible) {
+        TRACE_LINE(kTraceWarn, "the invite tile is not joined to the game: not shown");
+        return false;
+    }
+    const bool tutorial = m_hooks.isTutorialMode();
+    const int mode = m_hooks.currentMode();
+    const bool drawer = m_hooks.isBuildingDrawerVisible();
     auto friends = FriendModel::sharedInstance();
     const bool neighbour = friends && friends->gardenOwnershipState() == FriendModel::kNeighbourGarden;
     return !tutorial && !neighbour && mode == kNormalMode && !drawer;

@@ -30,8 +30,9 @@ public:
     static constexpr int kNormalMode = 8;
     static constexpr const char* kTexts = "LiveTile";
 
-    // What the manager reads of the game and the world; an empty hook uses the program's own
-    // (the main loop's wall clock, the world's tutorial flag, mode and drawer, a random engine).
+    // What the manager reads of the game and the world; the composition root joins the game's own.
+    // An empty clock reads the main loop, an empty draw the seeded engine; with an empty tutorial,
+    // mode or drawer hook the tile is not shown (nothing tells it the garden is idle).
     struct Hooks {
         // Seconds since 1970.
         std::function<double()> now;
@@ -54,6 +55,7 @@ public:
     InviteTileManager& operator=(const InviteTileManager&) = delete;
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    const Hooks& hooks() const { return m_hooks; }
     // Draws come from a fresh engine of this seed.
     void seedDraws(std::uint32_t seed) { m_engine.seed(seed); }
 

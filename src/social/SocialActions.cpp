@@ -50,6 +50,18 @@ bool GetAppFriendsAction::serviceCallFailure(const Value& reply)
     return false;
 }
 
+void MapSecondaryUserAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "id={}", actionId());
+    sendServiceCall(kCommand, Value::array({ m_actionParameter[kUserIdKey], Value("facebook") }));
+}
+
+void AppFriendsOnSecondaryAction::execute()
+{
+    TRACE_SCOPE(kTraceInfo, "id={}", actionId());
+    sendServiceCall(kCommand, Value::array({ m_actionParameter[kIdsKey], Value("facebook") }));
+}
+
 void SocialRequestSend::execute()
 {
     TRACE_SCOPE(kTraceInfo, "id={}", actionId());

@@ -36,6 +36,28 @@ public:
     bool serviceCallFailure(const Value& reply) override;
 };
 
+// The player's Facebook account as a further network of the game user: "user.mapSecondarySNUser"
+// [Facebook user id, "facebook"]; the reply's "payload" "success" is all it says.
+class MapSecondaryUserAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "MapSecondaryUserAction";
+    static constexpr const char* kCommand = "user.mapSecondarySNUser";
+    static constexpr const char* kUserIdKey = "id";
+
+    void execute() override;
+};
+
+// Which of the player's Facebook friends play the game: "user.getAppFriendsOnSecondarySN" [ids,
+// "facebook"]; the reply's "payload" "fb_community" lists them as community records.
+class AppFriendsOnSecondaryAction : public ServerCallAction {
+public:
+    static constexpr const char* kClassName = "AppFriendsOnSecondaryAction";
+    static constexpr const char* kCommand = "user.getAppFriendsOnSecondarySN";
+    static constexpr const char* kIdsKey = "ids";
+
+    void execute() override;
+};
+
 // A neighbour request by play ID: "requests.sendWithPlayId" [playId]. Reply and failure both carry
 // the play ID under "playid"; the failure is the caller's to handle.
 class SocialRequestSendWithPlayID : public ServerCallAction {

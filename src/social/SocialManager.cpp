@@ -1,4 +1,5 @@
 #include "social/SocialManager.h"
+#include "social/SocialPopUp.h"
 
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
@@ -517,6 +518,11 @@ void SocialManager::executionCompletedWithActionId(int actionId, const Value& ob
         return;
     }
     case kPlayIdInviteId: playIdInviteAnswered(object, true); return;
+    case kBulkInviteId: bulkInviteAnswered(true); return;
+    case kMapUserId:
+        TRACE_LINE(kTraceInfo, "Facebook account mapped: {}", boolValueOf(object["payload"]["success"]));
+        return;
+    case kMapFriendsId: facebookFriendsMapped(object); return;
     case kMuseumLoadId: museumLoaded(object); return;
     case kNeighbourGardenBuiltId: neighbourGardenShown(); return;
     default: break;
@@ -529,10 +535,20 @@ void SocialManager::executionCompletedWithActionId(int actionId, const Value& ob
 
 bool SocialManager::executionFailedWithActionId(int actionId, const Value& object)
 {
+    if (actionId == kRequestsGetId) {
+        // Not claimed: the data manager shows the failure popup, as it does for the messages
+        // tab's reload, so a stale badge never goes unexplained.
+        TRACE_LINE(kTraceWarn, "the inbox reload failed; the badge keeps its last count");
+        return false;
+    }
     if (actionId == kPlayIdInviteId) {
         playIdInviteAnswered(object, false);
         return false;
     }
+    if (actionId == kBulkInviteId)
+        bulkInviteAnswered(false);
+    if (actionId == kMapUserId || actionId == kMapFriendsId)
+        TRACE_LINE(kTraceWarn, "the Facebook mapping call {} failed", actionId);
     if (actionId == kFriendRequestAcceptedId || actionId == kFriendRequestIgnoredId || isInboxKind(actionId)) {
         setNumPendingRequests(m_numPendingRequests - 1);
         return true;
@@ -602,7 +618,12 @@ void SocialManager::launchFirstTimeSocial()
     const bool shownOnce = defaults->boolForKey(kMessagesShownOnce);
     if (FriendModel::sharedInstance()->getMessagesCount() == 0 && shownOnce)
         return;
-    ViewManager::sharedInstance()->showSocialPopup(Value::dictionary({ { "index", Value::integer(kMessagesTab) } }));
+    // Opened by name, not through showSocialPopup: the answers already sent stay counted.
+    auto views = ViewManager::sharedInstance();
+    views->showPopup(kSocialPopUp, nullptr, Value());
+    views->setSocialPopUpVisible(true);
+    if (auto popup = std::dynamic_pointer_cast<SocialPopUp>(views->getPopup(kSocialPopUp)))
+        popup->setHighlight(kMessagesTab);
     if (!shownOnce) {
         defaults->setBool(true, kMessagesShownOnce);
         defaults->synchronize();

@@ -46,6 +46,9 @@ public:
     static constexpr int kCommunityRequestKind = 10007;
     static constexpr int kBulkInviteId = 10008;
     static constexpr int kAppFriendsId = 10009;
+    // The Facebook mapping calls' own ids.
+    static constexpr int kMapUserId = 10031;
+    static constexpr int kMapFriendsId = 10032;
     static constexpr int kFirstInboxKind = 10010;
     static constexpr int kLastInboxKind = 10015;
     // Request-answer kinds.
@@ -178,11 +181,18 @@ public:
     std::optional<std::string> sendSocialInvite(const std::shared_ptr<KIVUser>& user);
     void addInviteRequestToList(const std::shared_ptr<SocialUser>& user);
     void sendBulkInviteRequests();
+    // The batch timer, when it is not running already.
+    void startInviteTimer();
     static std::shared_ptr<KIVInviteInfo> getInviteInfo(int mask);
     // The reward line beside an invite or join button; none without a reward amount.
     static std::shared_ptr<View> getInviteIncentiveText(const std::string& event);
     static std::string getProviderString(int providerBit);
     void sendInviteRequestwithPlayid(const std::string& playId);
+    // The Facebook mapping calls: the player's Facebook id as a further network of the game user,
+    // and which of the given Facebook friends play (they become the friend model's Facebook
+    // friends, and the manager counts Facebook as connected).
+    void mapUserRequest(const std::string& facebookUserId);
+    void mapSecondaryRequest(const Value& friendIds);
 
     // ---- Fields.
     bool isFacebookConnected = false;
@@ -197,6 +207,8 @@ public:
     int visiting_source = 0;
     std::optional<std::string> operationKey;
     const std::vector<std::shared_ptr<SocialUser>>& requestList() const { return m_requestList; }
+    // The invitations of the batch sent, kept until the server answers it.
+    const std::vector<std::shared_ptr<SocialUser>>& requestsInFlight() const { return m_requestsInFlight; }
     bool isInviteTimerRunning() const { return m_requestTimer != nullptr; }
     bool isRefreshScheduled() const { return m_messageCountUpdateTimer != nullptr; }
     // The start-up friends load failed and is asked again at the next return to the foreground.
@@ -209,6 +221,9 @@ private:
     void storeSocialUser(const std::string& key, std::shared_ptr<SocialUser> user);
     void applyReply(int actionId, const Value& object);
     void playIdInviteAnswered(const Value& object, bool succeeded);
+    void facebookFriendsMapped(const Value& reply);
+    // The batch of invitations sent has its answer: dropped once taken, queued again otherwise.
+    void bulkInviteAnswered(bool succeeded);
     void returnedToForeground();
     // An inbox answer's reply: the kind's own steps, then the tail.
     void inboxAnswered(int kind, const Value& reply);
@@ -223,6 +238,7 @@ private:
     std::optional<std::vector<std::pair<std::string, std::shared_ptr<SocialUser>>>> m_socialUsers;
     std::vector<std::pair<std::string, std::shared_ptr<KIVUser>>> m_contacts;
     std::vector<std::shared_ptr<SocialUser>> m_requestList;
+    std::vector<std::shared_ptr<SocialUser>> m_requestsInFlight;
     TimerRef m_requestTimer;
     TimerRef m_messageCountUpdateTimer;
     int m_numPendingRequests = 0;

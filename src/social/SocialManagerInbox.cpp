@@ -85,17 +85,23 @@ std::optional<double> lastGiftSentTo(const std::string& uid)
     return doubleValueOf(*sent);
 }
 
-void takeGift(const Value& data)
+// Takes what an accepted gift gives; false when the reply lacks what it gives (nothing taken).
+bool takeGift(const Value& data)
 {
     auto user = UserModel::shared();
     if (!user || !data.isKeyed())
-        return;
+        return true;
     const std::string type = stringValueOf(data["gift_type"]);
     if (type == "1") {
         auto definition = recordFrom<DecorationVO>(data["d_vo"]);
         auto placed = recordFrom<MuseumDecorationVO>(data["md_vo"]);
-        if (!definition || !placed || definition->kind.value_or("") == "10")
-            return;
+        if (definition && definition->kind.value_or("") == "10")
+            return true; // a material: not a building of the garden
+        if (!definition || !placed) {
+            TRACE_LINE(kTraceErr, "building gift {} answered without its {}: nothing added",
+                stringValueOf(data["gift_id"]), definition ? "md_vo" : "d_vo");
+            return false;
+        }
         if (auto game = inboxGameModel())
             game->setDecorationDictionary({ definition });
         user->addToUserMuseumDecorationList(placed);
@@ -109,6 +115,7 @@ void takeGift(const Value& data)
         else if (id == "6")
             user->setGoggles(user->goggles() + 1);
     }
+    return true;
 }
 
 } // namespace
@@ -225,8 +232,10 @@ bool SocialManager::challengeAccepted(int requestId)
 void SocialManager::giftAccepted(int requestId, const Value& reply)
 {
     const Value& data = reply["payload"]["data"];
-    if (!data.isNullish())
-        takeGift(data);
+    // A gift whose reply lacks it stays unanswered in the list; the inbox reload that follows
+    // shows what the server kept.
+    if (!data.isNullish() && !takeGift(data))
+        return;
     auto friends = FriendModel::sharedInstance();
     auto list = friends->giftsList();
     auto at = indexOfRequest(list, requestId);

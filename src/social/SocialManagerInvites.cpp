@@ -100,6 +100,8 @@ void SocialManager::setUserInviteData(const KIVUser& user) const
     const std::string key = getInviteDataKey(user);
     defaults->removeObjectForKey(key);
     defaults->setDate(user.invited ? RunLoop::main().now() : kDistantPast, key);
+    // Written at once: a crash must not forget whom the player invited.
+    defaults->synchronize();
 }
 
 std::optional<std::string> SocialManager::sendSocialInvite(const std::shared_ptr<KIVUser>& user)
@@ -127,6 +129,11 @@ void SocialManager::addInviteRequestToList(const std::shared_ptr<SocialUser>& us
     if (!user)
         return;
     m_requestList.push_back(user);
+    startInviteTimer();
+}
+
+void SocialManager::startInviteTimer()
+{
     if (m_requestTimer)
         return;
     std::weak_ptr<SocialManager> weak = weak_from_this();
@@ -161,9 +168,25 @@ void SocialManager::sendBulkInviteRequests()
         list.append(Value(social->user->userID));
         typeIds.set(*type, list);
     }
+    // Kept until the server answers, so a failed batch goes out again with the next one.
+    m_requestsInFlight.insert(m_requestsInFlight.end(), m_requestList.begin(), m_requestList.end());
     m_requestList.clear();
     ActionManager::sharedInstance()->executeActionId(kBulkInviteId, SocialRequestSend::kClassName, weak_from_this(),
         Value::dictionary({ { SocialRequestSend::kIdsKey, ids }, { SocialRequestSend::kTypeIdsKey, typeIds } }));
+}
+
+void SocialManager::bulkInviteAnswered(bool succeeded)
+{
+    if (succeeded) {
+        m_requestsInFlight.clear();
+        return;
+    }
+    TRACE_LINE(
+        kTraceWarn, "{} invitations not told to the server; they go with the next batch", m_requestsInFlight.size());
+    m_requestList.insert(m_requestList.begin(), m_requestsInFlight.begin(), m_requestsInFlight.end());
+    m_requestsInFlight.clear();
+    if (!m_requestList.empty())
+        startInviteTimer();
 }
 
 std::shared_ptr<KIVInviteInfo> SocialManager::getInviteInfo(int mask)
@@ -270,6 +293,30 @@ void SocialManager::sendInviteRequestwithPlayid(const std::string& playId)
 {
     runAction(kPlayIdInviteId, SocialRequestSendWithPlayID::kClassName,
         Value::dictionary({ { SocialRequestSendWithPlayID::kPlayIdKey, playId } }));
+}
+
+void SocialManager::mapUserRequest(const std::string& facebookUserId)
+{
+    runAction(kMapUserId, MapSecondaryUserAction::kClassName,
+        Value::dictionary({ { MapSecondaryUserAction::kUserIdKey, facebookUserId } }));
+}
+
+void SocialManager::mapSecondaryRequest(const Value& friendIds)
+{
+    runAction(kMapFriendsId, AppFriendsOnSecondaryAction::kClassName,
+        Value::dictionary({ { AppFriendsOnSecondaryAction::kIdsKey, friendIds } }));
+}
+
+void SocialManager::facebookFriendsMapped(const Value& reply)
+{
+    const Value& community = reply["payload"]["fb_community"];
+    std::vector<Value> friends;
+    if (community.isArray())
+        for (const Value& entry : community.items())
+            friends.push_back(entry.deepCopy());
+    FriendModel::sharedInstance()->setFacebookFriendsList(std::move(friends));
+    isFacebookConnected = true;
+    NotificationCenter::defaultCenter().post(kUpdateSocialData);
 }
 
 void SocialManager::playIdInviteAnswered(const Value& object, bool succeeded)

@@ -96,6 +96,8 @@ void registerSocialActions(ActionManager& manager)
 {
     manager.registerAction<GetAllFriendsAction>(GetAllFriendsAction::kClassName);
     manager.registerAction<GetAppFriendsAction>(GetAppFriendsAction::kClassName);
+    manager.registerAction<MapSecondaryUserAction>(MapSecondaryUserAction::kClassName);
+    manager.registerAction<AppFriendsOnSecondaryAction>(AppFriendsOnSecondaryAction::kClassName);
     manager.registerAction<SocialRequestSend>(SocialRequestSend::kClassName);
     manager.registerAction<SocialRequestSendWithPlayID>(SocialRequestSendWithPlayID::kClassName);
     manager.registerAction<RequestsGetAction>(RequestsGetAction::kClassName);

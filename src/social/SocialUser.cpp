@@ -327,6 +327,7 @@ void SocialUser::getProfilePicture(const std::shared_ptr<View>& container, bool 
     avatar->addSubview(photo);
     avatar->addSubview(border);
     container->addSubview(avatar);
+    m_photo = photo;
 
     SocialIds ids;
     if (baseUser)
@@ -453,7 +454,11 @@ void SocialUser::setPhotoOnView(const std::shared_ptr<Image>& image)
 {
     if (!imageView)
         return;
-    if (auto* photo = dynamic_cast<ImageView*>(imageView->viewWithTag(kPhotoTag)))
+    // Only into this person's own avatar while it is still in the container: a reused tile now
+    // shows someone else.
+    auto photo = m_photo.lock();
+    View* avatar = photo ? photo->superview() : nullptr;
+    if (photo && avatar && avatar->superview() == imageView.get())
         photo->setImage(image);
     imageView.reset();
 }

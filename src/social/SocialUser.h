@@ -15,6 +15,7 @@ class BaseUserVO;
 class Image;
 class KIVUser;
 class Label;
+class ImageView;
 class View;
 
 // One person for display, known as a game user, as a network user, or both. It fills a name label
@@ -73,6 +74,9 @@ public:
     std::vector<std::string> namePriorityArray;
 
 private:
+    // The picture this person's avatar was last built with: a late photo goes there and nowhere
+    // else, so a tile reused for someone else never shows it.
+    std::weak_ptr<ImageView> m_photo;
     SocialUser();
     void observe();
     void getNextSocialUserForBaseUser();

@@ -138,6 +138,13 @@ Status DemoSocialPictures::addTo(ContentBuilder& builder)
     // A player of level 6 (1600 experience), above the live invite tile's minimum level.
     if (Status added = builder.addFile("players/social.json", "{\n \"user\": {\n  \"xp\": 1600\n }\n}\n"); !added)
         return added;
+    // The demo player's neighbour 10002 playing here: the gifts the demo player sent it wait in its
+    // inbox.
+    if (Status added = builder.addFile("players/neighbour.json",
+            "{\n \"user\": {\n  \"uid\": \"10002\",\n  \"play_id\": \"TS10002\",\n  \"garden_name\": "
+            "\"竹林小筑\",\n  \"xp\": 600\n }\n}\n");
+        !added)
+        return added;
     // The demo catalogue's gift pictures, streamed by their "image_url".
     const std::pair<const char*, std::string> gifts[] = {
         { "gift_mystery.png", giftBox(Rgba { 120, 60, 160 }, Rgba { 250, 210, 60 }) },

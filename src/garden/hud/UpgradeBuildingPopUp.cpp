@@ -379,14 +379,21 @@ void UpgradeBuildingPopUp::upgradeAnswered(const Value& reply)
     std::int32_t reputationGain = 0;
     if (player) {
         const std::int32_t before = player->reputation();
+        // A total the reply leaves out stays as it is: 0 would stop the energy's regeneration.
         player->beginEdit();
-        player->setReputation(popupNumber(upgrade->reputation));
-        player->setMaxEnergy(popupNumber(upgrade->maxEnergy));
-        player->setRealCash(popupNumber(upgrade->realCash));
+        if (upgrade->reputation)
+            player->setReputation(popupNumber(upgrade->reputation));
+        if (upgrade->maxEnergy)
+            player->setMaxEnergy(popupNumber(upgrade->maxEnergy));
+        if (upgrade->realCash)
+            player->setRealCash(popupNumber(upgrade->realCash));
         player->update();
         reputationGain = player->reputation() - before;
     }
-    currentBuilding->cur_stage = upgrade->toStage;
+    if (upgrade->toStage)
+        currentBuilding->cur_stage = *upgrade->toStage;
+    else
+        TRACE_LINE(kTraceWarn, "upgrade reply without \"to_stage\": the stage stays {}", currentBuilding->cur_stage);
     auto views = ViewManager::sharedInstance();
     if (views && views->hooks().playSound)
         views->hooks().playSound(kFinishSound);

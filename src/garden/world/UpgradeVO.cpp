@@ -21,6 +21,8 @@ const RecordFieldTable<UpgradeVO>& UpgradeVO::fields()
 UpgradeVO::UpgradeVO(const KeyedDecoder& decoder)
 {
     decodeFields(*this, decoder, fields());
+    if (!decoder.containsValueForKey("to_stage"))
+        toStage.reset();
     museumDecoration = recordFrom<MuseumDecorationVO>(decoder.decodeObject("md_vo"));
     nextMission = recordFrom<MissionVO>(decoder.decodeObject("next_mission"));
 }

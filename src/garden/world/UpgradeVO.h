@@ -15,7 +15,7 @@ class MuseumDecorationVO;
 
 // The reply record of finishing a construction, finishing a wonder at once and upgrading a
 // building: the stage reached, the player's totals afterwards and the placed piece as it now is.
-// A total the server did not send stays unset.
+// A total or a stage the server did not send stays unset, so it never reads as 0.
 class UpgradeVO : public Record {
 public:
     static constexpr const char* kClassName = "UpgradeVO";
@@ -25,7 +25,7 @@ public:
 
     static const RecordFieldTable<UpgradeVO>& fields();
 
-    std::int32_t toStage = 0;
+    std::optional<std::int32_t> toStage;
     std::optional<std::string> reputation;
     std::optional<std::string> maxEnergy;
     std::optional<std::string> realCash;

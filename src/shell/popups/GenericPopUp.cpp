@@ -28,7 +28,6 @@ constexpr const char* kButtonClickPlay = "ButtonClickPlay";
 constexpr const char* kConnectionTitleCN = "无法连接服务器";
 constexpr const char* kConnectionTitleTW = "無法連接服務器";
 constexpr const char* kConnectionButton = "退出";
-constexpr const char* kInvalidGardenNameTitle = "Invalid Garden Name Provided";
 constexpr const char* kSmall = "small";
 
 std::string text(int key)
@@ -523,18 +522,6 @@ void GenericPopUp::showServiceCallErrorPopUpWithErrorMessage(const std::string& 
     open(cannedServiceCallError(message));
 }
 
-void GenericPopUp::showServiceCallErrorPopUp()
-{
-    showServiceCallErrorPopUpWithErrorMessage(panelText(2, kConstantsTable));
-}
-
-void GenericPopUp::showInvalidGardenNamePopUpWithErrorMessage(const std::string& message)
-{
-    open({ Value::dictionary({ { kStyleKey, 0 }, { kPopupSizeKey, kSmall }, { kTitleKey, kInvalidGardenNameTitle },
-               { kMessageKey, Value(message) }, { kButton1TextKey, Value(text(4)) } }),
-        true });
-}
-
 void GenericPopUp::showLoadingFailedPopUp()
 {
     open(cannedLoadingFailed());
@@ -572,26 +559,6 @@ void GenericPopUp::showWonderCompletePopUp(
         std::move(delegate));
 }
 
-void GenericPopUp::showRequestAlreadySentPopUp()
-{
-    open(plain(10, 19, 4));
-}
-
-void GenericPopUp::showPlayIDAlreadyTakenPopUp()
-{
-    open(plain(10, 20, 21));
-}
-
-void GenericPopUp::showEnergyShortPopUp()
-{
-    open(plain(22, 23, 4));
-}
-
-void GenericPopUp::showUnableToFindPlayIDPopUp()
-{
-    open(plain(10, 24, 4));
-}
-
 void GenericPopUp::showUnableToUseEnergyCanPopUp()
 {
     open(plain(25, 26, 4));
@@ -605,31 +572,6 @@ void GenericPopUp::showSuccessPlayIDPopUp()
 void GenericPopUp::showSuccessNeighbourRequest()
 {
     open(plain(27, 29, 4));
-}
-
-void GenericPopUp::showLoadingScreenVistNeighbourPopup()
-{
-    open({ Value::dictionary({ { kStyleKey, 2 }, { kTitleKey, Value(text(27)) }, { "loadingText", Value(text(30)) },
-               { "backGroundImagePath", kVisitLoadingImage } }),
-        false });
-}
-
-void GenericPopUp::showFinishAllConstructionPoppUp(std::weak_ptr<GenericPopUpDelegate> delegate)
-{
-    open({ Value::dictionary({ { kStyleKey, 3 }, { kTitleKey, Value(text(31)) }, { kMessageKey, Value(text(32)) },
-               { "LeftButtonText", Value(text(33)) }, { "RightButtonText", Value(text(34)) },
-               { "front_image", kBuildEditImage } }),
-             false },
-        std::move(delegate));
-}
-
-void GenericPopUp::showDailyBonusCollectedPopUp()
-{
-    // Shown in the popup layer: the generic popup it would have gone into is replaced by it.
-    open({ Value::dictionary({ { kStyleKey, 3 }, { kTitleKey, Value(text(35)) }, { kMessageKey, Value(text(36)) },
-               { kButton1TextKey, Value(text(37)) }, { "LeftButtonText", Value(text(38)) },
-               { "RightButtonText", Value(text(39)) } }),
-        false });
 }
 
 void GenericPopUp::showForcedUpdatePopUp(std::weak_ptr<GenericPopUpDelegate> delegate)

@@ -29,7 +29,6 @@ public:
     static constexpr const char* kSkipScenePopup = "skipScenePopup";
     static constexpr const char* kSkipSceneTexts = "SkipScenePopup";
     static constexpr const char* kVisitLoadingImage = "template_visitLoading.png";
-    static constexpr const char* kBuildEditImage = "icon_buildedit.png";
     static constexpr const char* kInstantCompleteGold = "InstantCompleteGold";
     // A building's picture: "Buildings/<name>/thumb.png".
     static constexpr const char* kBuildingsFolder = "Buildings/";
@@ -76,8 +75,6 @@ public:
 
     // ---- Canned popups
     static void showServiceCallErrorPopUpWithErrorMessage(const std::string& message);
-    static void showServiceCallErrorPopUp();
-    static void showInvalidGardenNamePopUpWithErrorMessage(const std::string& message);
     static void showLoadingFailedPopUp();
     static void showServiceCallFailurePopUp(
         const std::optional<std::string>& message, const std::optional<std::string>& title);
@@ -86,16 +83,9 @@ public:
     static void showChallengeSentPopUp();
     static void showWonderCompletePopUp(
         const std::string& wonderName, const std::string& wonderImage, std::weak_ptr<GenericPopUpDelegate> delegate);
-    static void showRequestAlreadySentPopUp();
-    static void showPlayIDAlreadyTakenPopUp();
-    static void showEnergyShortPopUp();
-    static void showUnableToFindPlayIDPopUp();
     static void showUnableToUseEnergyCanPopUp();
     static void showSuccessPlayIDPopUp();
     static void showSuccessNeighbourRequest();
-    static void showLoadingScreenVistNeighbourPopup();
-    static void showFinishAllConstructionPoppUp(std::weak_ptr<GenericPopUpDelegate> delegate);
-    static void showDailyBonusCollectedPopUp();
     static void showForcedUpdatePopUp(std::weak_ptr<GenericPopUpDelegate> delegate);
     static void showChallengePopupWithParams(const Value& params, std::weak_ptr<GenericPopUpDelegate> delegate);
     static void skipScenePopup(std::weak_ptr<GenericPopUpDelegate> delegate);

@@ -53,14 +53,25 @@ fs::path FacebookCacheHelper::sessionFile()
     return ApplicationHome::current()->root() / "private" / "facebook-session.plist";
 }
 
-void FacebookCacheHelper::write(const std::string& key, const Value& value)
+void FacebookCacheHelper::write(const std::string& key, const Value& value, bool now)
 {
     UserDefaults& defaults = facebookDefaults();
     if (value.isNullish())
         defaults.removeObjectForKey(key);
     else if (Status set = defaults.setObject(value, key); !set)
         TRACE_LINE(kTraceErr, "ERROR Facebook cache entry {} not stored: {}", key, set.error());
-    defaults.synchronize();
+    if (now) {
+        defaults.synchronize();
+        return;
+    }
+    if (m_photoWrite && m_photoWrite->isValid())
+        return; // the batch's write is on its way
+    // The whole defaults file is rewritten on each write: photos arriving together share one.
+    std::weak_ptr<UserDefaults> owner = UserDefaults::standardUserDefaults();
+    m_photoWrite = RunLoop::main().performAfterDelay(kPhotoWriteDelay, [owner] {
+        if (auto defaults = owner.lock())
+            defaults->synchronize();
+    });
 }
 
 // ---- The login: token (owner-only file), application id, current user.
@@ -224,7 +235,8 @@ void FacebookCacheHelper::cachePhoto(
         return;
     write(key,
         Value::dictionary({ { kDateEntry, Value::date(RunLoop::main().now()) }, { kImageEntry, Value::bytes(bytes) },
-            { kDaysEntry, Value::integer(days) } }));
+            { kDaysEntry, Value::integer(days) } }),
+        false);
 }
 
 bool FacebookCacheHelper::isPhotoCacheInvalidatedForUser(const std::string& userId)

@@ -13,6 +13,7 @@
 namespace tessaly {
 
 class KIVUser;
+class Timer;
 class UserDefaults;
 
 // What the Facebook provider keeps across launches: the application id, the logged-in player and,
@@ -20,7 +21,8 @@ class UserDefaults;
 // photos, in the user defaults; friends and photos carry a lifetime in days and are dropped once
 // older. The access token and its expiry are a secret: they live under the same key names in an
 // owner-only file of the application home, never in the defaults file, and nothing here traces
-// them. Every write is saved at once. Main thread only.
+// them. Every write is saved at once, except photos: a batch of them arriving together is saved
+// in one write, kPhotoWriteDelay seconds after the first. Main thread only.
 class FacebookCacheHelper {
 public:
     static constexpr const char* kAccessTokenKey = "FBAccessTokenKey";
@@ -35,6 +37,8 @@ public:
     static constexpr const char* kDaysEntry = "days";
     static constexpr const char* kFriendsEntry = "friends";
     static constexpr const char* kImageEntry = "uiImage";
+
+    static constexpr double kPhotoWriteDelay = 2.0;
 
     using FriendsMap = std::map<std::string, std::shared_ptr<KIVUser>>;
 
@@ -79,9 +83,10 @@ public:
 private:
     // A dated entry under the key when it is there and fresh; a stale one is removed.
     std::optional<Value> freshEntry(const std::string& key);
-    void write(const std::string& key, const Value& value);
+    void write(const std::string& key, const Value& value, bool now = true);
 
     std::string m_cacheOwner;
+    std::shared_ptr<Timer> m_photoWrite;
 };
 
 } // namespace tessaly

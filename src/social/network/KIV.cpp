@@ -182,14 +182,15 @@ std::string KIV::getNextOperationKey()
     return std::to_string(m_operationCounter++);
 }
 
-std::optional<std::string> KIV::fanOut(int mask, int capabilities, const Ask& ask)
+std::optional<std::string> KIV::fanOut(int mask, int capabilities, const Ask& ask, bool byName)
 {
     const auto selected = getProvidersFromMask(mask);
     const std::string key = getNextOperationKey();
     std::vector<Selected> asked;
     int awaited = 0;
     for (const auto& candidate : selected)
-        if (holds(capsOf(*candidate.provider), capabilities)) {
+        if (holds(capsOf(*candidate.provider), capabilities)
+            && (!byName || candidate.provider->searchesUsersByName())) {
             asked.push_back(candidate);
             awaited |= candidate.bit;
         }
@@ -219,12 +220,15 @@ std::optional<std::string> KIV::logoutOfProviders(int mask)
 
 std::optional<std::string> KIV::getFriendsFromProviders(int mask, int filter, const std::string& name)
 {
-    return fanOut(mask, kCapFriends, [filter, &name](KIVProvider& provider, int, const std::string& key) {
-        if (filter & kFilterByName)
-            provider.getUserByName(name, nullptr, key);
-        else
-            provider.getUsersWithFilter(filter, nullptr, key);
-    });
+    return fanOut(
+        mask, kCapFriends,
+        [filter, &name](KIVProvider& provider, int, const std::string& key) {
+            if (filter & kFilterByName)
+                provider.getUserByName(name, nullptr, key);
+            else
+                provider.getUsersWithFilter(filter, nullptr, key);
+        },
+        (filter & kFilterByName) != 0);
 }
 
 std::optional<std::string> KIV::getFriendFromProvider(int mask, const std::string& userID)

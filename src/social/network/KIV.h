@@ -161,7 +161,8 @@ private:
     std::shared_ptr<KIVProvider> accessProviderFromCache(int bit);
     std::vector<Selected> getProvidersFromMask(int mask);
     std::string getNextOperationKey();
-    std::optional<std::string> fanOut(int mask, int capabilities, const Ask& ask);
+    // `byName`: only the providers that answer a search by name are asked.
+    std::optional<std::string> fanOut(int mask, int capabilities, const Ask& ask, bool byName = false);
     int providerBitOf(const void* sender) const;
     void processProviderNotification(const std::string& facadeName, const Notification& notification);
     void sendAsyncResult(const std::string& facadeName, const std::string& key);

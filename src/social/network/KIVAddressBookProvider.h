@@ -44,6 +44,7 @@ public:
     std::shared_ptr<KIVProviderInfo> getInfo() override;
 
     void getUserByID(const std::string& userId, const std::string& operationKey) override;
+    bool searchesUsersByName() const override { return true; }
     void getUserByName(
         const std::string& name, const std::shared_ptr<KIVUser>& baseUser, const std::string& operationKey) override;
     void getUsersWithFilter(int filter, const std::shared_ptr<KIVUser>& baseUser, const std::string& key) override;

@@ -53,6 +53,7 @@ public:
     void logoutUsingOperationKey(const std::string& operationKey) override;
     void getUsersWithFilter(int filter, const std::shared_ptr<KIVUser>& baseUser, const std::string& key) override;
     void getUserByID(const std::string& userId, const std::string& operationKey) override;
+    bool searchesUsersByName() const override { return true; }
     void getUserByName(
         const std::string& name, const std::shared_ptr<KIVUser>& baseUser, const std::string& operationKey) override;
     void getUserPhoto(const std::shared_ptr<KIVUser>& user, const std::string& operationKey) override;

@@ -48,6 +48,9 @@ public:
     virtual void loginWithSettings(const Value&, const std::string&) { }
     virtual void logoutUsingOperationKey(const std::string&) { }
     virtual void getUserByName(const std::string&, const std::shared_ptr<KIVUser>&, const std::string&) { }
+    // Whether getUserByName is answered; a provider that leaves it out would hold the facade's
+    // operation open for ever, so it is not asked.
+    virtual bool searchesUsersByName() const { return false; }
     virtual void getUserByID(const std::string&, const std::string&) { }
     virtual void getUsersWithFilter(int, const std::shared_ptr<KIVUser>&, const std::string&) { }
     virtual int numberOfUsers() { return 0; }

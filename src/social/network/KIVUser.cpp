@@ -32,12 +32,15 @@ std::vector<std::string> KIVUser::getAllContactData() const
 
 namespace {
 
-template <class Call> std::optional<std::string> askUsersProvider(const KIVUser& user, int capabilities, Call call)
+template <class Call>
+std::optional<std::string> askUsersProvider(const KIVUser& user, int capabilities, Call call, bool byName = false)
 {
     KIV& facade = KIV::sharedInstance();
     auto provider = facade._getProviderWithUser(user);
     if (!provider || (KIV::capsOf(*provider) & capabilities) != capabilities)
         return std::nullopt;
+    if (byName && !provider->searchesUsersByName())
+        return std::nullopt; // it would never answer
     std::string key = facade._addToDistributedResultWithUser(*provider);
     call(*provider, key);
     return key;
@@ -55,13 +58,15 @@ std::optional<std::string> KIVUser::getUserPhoto()
 
 std::optional<std::string> KIVUser::getFriendsWithFilter(int filter, const std::string& name)
 {
-    return askUsersProvider(*this, KIV::kCapFriends | KIV::kCapCurrentUser,
+    return askUsersProvider(
+        *this, KIV::kCapFriends | KIV::kCapCurrentUser,
         [self = shared_from_this(), filter, &name](KIVProvider& provider, const std::string& key) {
             if (filter & KIV::kFilterByName)
                 provider.getUserByName(name, self, key);
             else
                 provider.getUsersWithFilter(filter, self, key);
-        });
+        },
+        (filter & KIV::kFilterByName) != 0);
 }
 
 std::optional<std::string> KIVUser::inviteWithCommunicationType(

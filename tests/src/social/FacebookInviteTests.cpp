@@ -261,6 +261,8 @@ TEST_F(FacebookInviteTests, InviteAnswersKeepOrReturnTheChosenFriends)
         EXPECT_EQ(call.arguments["users"].size(), 2u) << "the invited friend is skipped";
         EXPECT_EQ(call.arguments["type"].asInt(), 1);
         EXPECT_EQ(tracked.back(), "social_facebook social_invite");
+        EXPECT_FALSE(friends[0]->user->invited) << "not invited before the facade answers";
+        EXPECT_FALSE(friends[1]->user->invited);
         answer(KIV::kSendInviteComplete, page->operationKey, c.code);
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(friends[i]->user->invited, c.kept);

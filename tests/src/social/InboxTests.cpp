@@ -4,6 +4,7 @@
 #include "SocialGameHostFixture.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/PropertyList.h"
+#include "server/Logger/TraceLogger.h"
 #include "server/missions/HOGModel.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
@@ -12,6 +13,8 @@
 #include "social/SocialActions.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace tessaly::test {
 
@@ -205,21 +208,40 @@ TEST_F(InboxTests, AnAcceptedGiftReachesThePlayer)
     }
 }
 
-TEST_F(InboxTests, ABuildingGiftGoesToTheInventoryUnlessItIsAMaterial)
+// A building gift reaches the inventory with the placed record the server answers; a material
+// adds nothing; a reply without the placed record adds nothing either, says so in the trace and
+// leaves the gift unanswered in the list.
+TEST_F(InboxTests, ABuildingGiftGoesToTheInventoryUnlessItIsAMaterialOrUnanswered)
 {
     auto user = UserModel::shared();
-    for (const bool building : { true, false }) {
-        const std::string did = building ? "1201" : "2001";
+    struct Case {
+        const char* did;
+        const char* kind;
+        bool placedRecord;
+        bool added, answered, traced;
+    };
+    const Case cases[] = {
+        { "1201", "7", true, true, true, false },
+        { "2001", "10", true, false, true, false },
+        { "1202", "7", false, false, false, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.did);
         loadInbox(true);
-        answer(2, 10012,
-            Value::dictionary({ { "data",
-                Value::dictionary({ { "gift_type", "1" },
-                    { "d_vo",
-                        Value::dictionary(
-                            { { "did", did }, { "kind", building ? "7" : "10" }, { "resource_path", "bld_gift" } }) },
-                    { "md_vo", Value::dictionary({ { "mdid", 55 }, { "did", did } }) } }) } }));
-        EXPECT_EQ(game->getDecorationWithDid(intValue(did)) != nullptr, building) << did;
-        EXPECT_EQ(user->getInventoryDataWithDid(Value(did)).size(), building ? 1u : 0u) << did;
+        Value data = Value::dictionary({ { "gift_type", "1" }, { "gift_id", c.did },
+            { "d_vo", Value::dictionary({ { "did", c.did }, { "kind", c.kind }, { "resource_path", "bld_gift" } }) } });
+        if (c.placedRecord)
+            data.set("md_vo", Value::dictionary({ { "mdid", 55 }, { "did", c.did } }));
+        answer(2, 10012, Value::dictionary({ { "data", data } }));
+        EXPECT_EQ(game->getDecorationWithDid(intValue(c.did)) != nullptr, c.added);
+        EXPECT_EQ(user->getInventoryDataWithDid(Value(c.did)).size(), c.added ? 1u : 0u);
+        const auto gifts = FriendModel::sharedInstance()->giftsList();
+        ASSERT_EQ(gifts.size(), 1u);
+        EXPECT_EQ(intValueOf(gifts[0][RequestInboxVO::kInProgressKey]) == RequestInboxVO::kAnswerDone, c.answered);
+        const auto ring = TraceLogger::shared().ringLines();
+        EXPECT_EQ(std::any_of(ring.begin(), ring.end(),
+                      [](const std::string& line) { return line.find("without its md_vo") != std::string::npos; }),
+            c.traced);
     }
 }
 

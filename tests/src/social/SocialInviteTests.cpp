@@ -109,6 +109,41 @@ TEST_F(SocialInviteTests, InvitationsAreBatchedEveryFiveSeconds)
     EXPECT_EQ(started.size(), 2u);
 }
 
+// A batch stays with the manager until the server answers it: a refused one goes out again with
+// the next batch, a taken one is dropped.
+TEST_F(SocialInviteTests, AFailedBatchGoesOutAgainWithTheNext)
+{
+    auto m = manager();
+    m->sendSocialInvite(networkUser(1, "f1"));
+    advance(5.1);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(m->requestsInFlight().size(), 1u) << "kept until the server answers";
+    m->sendSocialInvite(networkUser(1, "f2"));
+    EXPECT_TRUE(failAt(0, Value::dictionary()));
+    EXPECT_TRUE(m->requestsInFlight().empty());
+    ASSERT_EQ(m->requestList().size(), 2u);
+    EXPECT_EQ(m->requestList()[0]->user->userID, "f1");
+    EXPECT_TRUE(m->isInviteTimerRunning());
+    advance(5);
+    ASSERT_EQ(started.size(), 2u);
+    EXPECT_EQ(started[1].parameters["sn_type_ids"].describe(),
+        Value::dictionary({ { "fbm", Value::array({ Value("f1"), Value("f2") }) } }).describe());
+    complete(1, Value::dictionary());
+    EXPECT_TRUE(m->requestsInFlight().empty());
+    EXPECT_TRUE(m->requestList().empty());
+    advance(10);
+    EXPECT_EQ(started.size(), 2u) << "nothing is sent twice once taken";
+}
+
+// Whom the player invited is on the disk as soon as it changes, not only at the next background.
+TEST_F(SocialInviteTests, AnInvitationIsWrittenAtOnce)
+{
+    auto m = manager();
+    m->sendSocialInvite(networkUser(1, "f1"));
+    UserDefaults fromDisk(UserDefaults::standardUserDefaults()->file());
+    EXPECT_TRUE(fromDisk.dateForKey("u1_1_f1_date"));
+}
+
 // The invitation's text by network: Facebook's link post, the e-mail's HTML body with the level and
 // mission, and with both the e-mail's fields over the Facebook ones, picture and link kept.
 TEST_F(SocialInviteTests, TheInvitationTextFollowsTheNetworks)

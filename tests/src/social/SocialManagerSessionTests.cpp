@@ -1,16 +1,22 @@
 // The social manager in the whole client against the local server.
 #include "support/GameSession.h"
 
+#include "foundation/NotificationCenter.h"
+#include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
 #include "server/player/UserModel.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
 #include "social/CommunityUserVO.h"
 #include "social/FriendModel.h"
 #include "social/ISocialStartup.h"
 #include "social/SocialManager.h"
+#include "ui/Label.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 namespace tessaly::test {
@@ -89,6 +95,71 @@ TEST_F(SocialManagerSession, ThreeAnswersGiveOneNeighbourReload)
     EXPECT_EQ(FriendModel::sharedInstance()->neighborList().size(), neighbours + 2);
     run("advance 10\n");
     EXPECT_EQ(calls("friends.getAllFriends"), 2u);
+}
+
+// An inbox reload the server refuses shows the server's message, whether the manager asked (the
+// reload after the social popup closes) or the messages tab did.
+TEST_F(SocialManagerSession, AFailedInboxReloadShowsTheFailurePopup)
+{
+    ready();
+    struct Case {
+        const char* name;
+        std::function<void()> reload;
+    };
+    const Case cases[] = {
+        { "the manager's reload", [] { SocialManager::sharedInstance()->sendRequestGetAction(); } },
+        { "the messages tab", [this] { run("social open 1\n"); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(server()
+                        .addFault(Json { { "kind", "errorVO" }, { "command", "requests.get" }, { "times", 1 },
+                            { "message", "收件箱暂时打不开" } })
+                        .ok());
+        const std::size_t before = calls("requests.get");
+        c.reload();
+        run("advance 2\n");
+        EXPECT_EQ(calls("requests.get"), before + 1);
+        auto popup
+            = std::dynamic_pointer_cast<GenericPopUp>(ViewManager::sharedInstance()->getPopupIfOpen("GenericPopUp"));
+        ASSERT_NE(popup, nullptr) << session().output();
+        EXPECT_EQ(popup->messageText->text(), "收件箱暂时打不开");
+        popup->close();
+        ViewManager::sharedInstance()->closePopup(SocialManager::kSocialPopUp);
+        run("advance 1\n");
+    }
+}
+
+// The Facebook mapping calls against the local server: the player's Facebook account joins the
+// user's further networks; the friends who play become the Facebook friends and the manager counts
+// Facebook as connected.
+TEST_F(SocialManagerSession, TheFacebookMappingCallsConnectFacebook)
+{
+    ready();
+    auto manager = SocialManager::sharedInstance();
+    ASSERT_FALSE(manager->isFacebookConnected);
+    auto community = FriendModel::sharedInstance()->communityList();
+    ASSERT_FALSE(community.empty());
+    const std::string playing = community[0]->sn_id.value_or("");
+    ASSERT_FALSE(playing.empty());
+
+    manager->mapUserRequest("fb-777");
+    run("advance 1\n");
+    auto state = server().playerState();
+    ASSERT_TRUE(state);
+    EXPECT_NE((*state)["user"]["secondary_networks"].dump().find("fb-777"), std::string::npos);
+    EXPECT_FALSE(manager->isFacebookConnected) << "the account alone connects nothing";
+
+    int updates = 0;
+    auto token = NotificationCenter::defaultCenter().observe(
+        SocialManager::kUpdateSocialData, nullptr, [&](const Notification&) { ++updates; });
+    manager->mapSecondaryRequest(Value::array({ Value(playing), Value("not-a-player") }));
+    run("advance 1\n");
+    EXPECT_TRUE(manager->isFacebookConnected);
+    ASSERT_EQ(FriendModel::sharedInstance()->facebookFriendsList().size(), 1u);
+    EXPECT_EQ(stringValueOf(FriendModel::sharedInstance()->facebookFriendsList()[0]["sn_id"]), playing);
+    EXPECT_GE(updates, 1);
+    EXPECT_EQ(calls("user.getAppFriendsOnSecondarySN"), 1u);
 }
 
 // A play ID another player holds is refused; a free one is stored and comes back with the player.

@@ -261,8 +261,9 @@ TEST_F(SocialManagerTests, AnswersAreCountedAndReloadTheNeighboursOnce)
     EXPECT_EQ(started.size(), 6u);
 }
 
-// Failures: the play-ID invite is not claimed; failed answers give their count back and are
-// claimed; every other failure is claimed without effect.
+// Failures: the play-ID invite and the inbox reload are not claimed (the data manager shows the
+// failure); failed answers give their count back and are claimed; every other failure is claimed
+// without effect.
 TEST_F(SocialManagerTests, FailuresGiveTheCountBackAndAreClaimed)
 {
     struct Case {
@@ -271,7 +272,7 @@ TEST_F(SocialManagerTests, FailuresGiveTheCountBackAndAreClaimed)
         int countAfter;
     };
     const Case cases[] = { { 2991, false, 1 }, { 10004, true, 0 }, { 10005, true, 0 }, { 10010, true, 0 },
-        { 10015, true, 0 }, { 10002, true, 1 }, { 10009, true, 1 }, { 100, true, 1 } };
+        { 10015, true, 0 }, { 10002, true, 1 }, { 10009, true, 1 }, { 100, false, 1 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.id);
         auto m = manager();
@@ -325,13 +326,18 @@ TEST_F(SocialManagerTests, SocialUsersAreFilteredAndRemovedByNetwork)
     EXPECT_EQ(m->socialUserCount(), 1u);
 }
 
-// The first-time social popup: once per run; not with no messages once they were shown.
+// The first-time social popup: once per run; not with no messages once they were shown. It opens
+// by name, so the answers already sent stay counted as they would through showSocialPopup not.
 TEST_F(SocialManagerTests, TheFirstTimeSocialPopupOpensOncePerRun)
 {
     auto m = manager();
+    m->m_isRequestProccessed = true;
     m->launchFirstTimeSocial();
     m->launchFirstTimeSocial();
-    EXPECT_EQ(popups, (std::vector<std::string> { "SocialPopUp {\"index\":1}" }));
+    ASSERT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups[0].rfind("SocialPopUp ", 0), 0u) << popups[0];
+    EXPECT_TRUE(ViewManager::sharedInstance()->socialPopUpVisible());
+    EXPECT_TRUE(m->m_isRequestProccessed);
     EXPECT_TRUE(UserDefaults::standardUserDefaults()->boolForKey("MESSAGES SHOWN ONCE"));
     game->firstNewspaperLoad = false;
     m->launchFirstTimeSocial();

@@ -81,6 +81,25 @@ TEST_F(SocialPopUpTests, TheMessagesTabReloadsTheInboxAndRefreshesOnTheReply)
     EXPECT_EQ(startedNames().size(), 2u);
 }
 
+// The first social popup of a run opens on the messages tab by name: the answers already sent
+// stay counted (showSocialPopup would forget them) and the view manager knows it is open.
+TEST_F(SocialPopUpTests, TheFirstTimeSocialPopupOpensOnTheMessagesTab)
+{
+    auto views = ViewManager::sharedInstance();
+    auto hooks = views->hooks();
+    hooks.socialPopupShown = [] { SocialManager::sharedInstance()->m_isRequestProccessed = false; };
+    views->setHooks(hooks);
+    manager()->m_isRequestProccessed = true;
+    FriendModel::sharedInstance()->setGiftsList({ inboxRequest(3) });
+    manager()->launchFirstTimeSocial();
+    auto popup = openPopUp();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->highlightedMask(), SocialPopUp::kMessagesTab);
+    ASSERT_TRUE(popup->messageViewController);
+    EXPECT_TRUE(views->socialPopUpVisible());
+    EXPECT_TRUE(manager()->m_isRequestProccessed);
+}
+
 TEST_F(SocialPopUpTests, LowResolutionPhonesHideTheLeaderboardTabButStillBuildIt)
 {
     ProgramSettings::setIsLowResolutionPhone(true);

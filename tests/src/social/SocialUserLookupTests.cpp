@@ -188,5 +188,40 @@ TEST_F(SocialUserLookupTests, ThePhotoIsFetchedCachedAndShownOnce)
     }
 }
 
+// A tile reused for another person before the first person's photo arrived: the late photo is not
+// drawn over the second person's avatar; the second person's own photo is.
+TEST_F(SocialUserLookupTests, ALatePhotoStaysOutOfATileReusedForSomeoneElse)
+{
+    auto png = Image::draw({ 3, 3 }, 1, [](GraphicsContext&) {})->pngData();
+    fakes[KIV::kFacebook]->loggedIn = true;
+    fakes[KIV::kFacebook]->script("getUserPhoto", Answer::never());
+    game->loginMask = KIV::kFacebook;
+    auto photoArrives = [&](const SocialUser& person) {
+        auto entry = KIVResult::resultWithProvider(
+            KIV::kFacebook, person.operationKeyPhoto, Value::bytes(*png), Value(KIVResult::kImageDataKey));
+        auto collected = std::make_shared<KIVResult>(
+            std::vector<Value> { KIVResult::toValue(entry) }, std::vector<Value> { Value(KIV::kFacebook) });
+        collected->operationKey = person.operationKeyPhoto;
+        NotificationCenter::defaultCenter().post(KIV::kGetUserPhotoComplete, nullptr, KIVResult::toValue(collected));
+    };
+    auto tile = std::make_shared<View>(Rect(0, 0, 64, 64));
+    auto first = SocialUser::initWithKIVuser(networkUser(1, "A", "An"));
+    auto second = SocialUser::initWithKIVuser(networkUser(1, "B", "Bo"));
+    first->getProfilePicture(tile, true);
+    settle();
+    second->getProfilePicture(tile, true);
+    settle();
+    ASSERT_TRUE(first->operationKeyPhoto && second->operationKeyPhoto);
+    auto* shown = dynamic_cast<ImageView*>(tile->viewWithTag(SocialUser::kPhotoTag));
+    ASSERT_NE(shown, nullptr);
+    const auto placeholder = shown->image();
+
+    photoArrives(*first);
+    EXPECT_EQ(shown->image(), placeholder) << "the first person's photo stays out of the second's avatar";
+    photoArrives(*second);
+    EXPECT_NE(shown->image(), placeholder);
+    EXPECT_EQ(shown->image(), pool()->photoForSocialKey("Id=B,Type=fbm"));
+}
+
 } // namespace
 } // namespace tessaly::test

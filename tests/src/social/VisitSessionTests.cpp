@@ -61,6 +61,34 @@ TEST_F(VisitSession, TheInboxAnswersReachTheServer)
     EXPECT_GE(calls("start_scene.start"), 1u) << "the challenged mission's scene starts";
 }
 
+// The demo's first gift, the pavilion 1201, goes into the inventory with the record the server
+// keeps for it.
+TEST_F(VisitSession, AnAcceptedBuildingGiftIsInTheInventory)
+{
+    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n");
+    auto friends = FriendModel::sharedInstance();
+    ASSERT_FALSE(friends->giftsList().empty());
+    ASSERT_EQ(longLongValueOf(friends->giftsList()[0]["request_id"]), 711);
+    auto user = UserModel::shared();
+    const std::size_t stored = user->getInventoryDataWithDid(Value("1201")).size();
+
+    run("inbox answer 10012 0\nwait state inbox.pending 0 within 20\nadvance 1\n");
+    const auto pieces = user->getInventoryDataWithDid(Value("1201"));
+    ASSERT_EQ(pieces.size(), stored + 1);
+    auto player = server().playerState();
+    ASSERT_TRUE(player);
+    std::set<std::int64_t> kept;
+    auto number = [](const auto& json) {
+        return json.is_number() ? json.template get<std::int64_t>()
+                                : longLongValueOf(Value(json.is_string() ? json.template get<std::string>() : ""));
+    };
+    for (const auto& piece : (*player)["user_inventory"])
+        if (piece.contains("did") && number(piece["did"]) == 1201)
+            kept.insert(number(piece["mdid"]));
+    for (const auto& piece : pieces)
+        EXPECT_TRUE(kept.count(piece->mdid)) << "the server keeps piece " << piece->mdid;
+}
+
 TEST_F(VisitSession, AVisitBuildsTheNeighboursGardenAndHomeTheOwn)
 {
     run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n");

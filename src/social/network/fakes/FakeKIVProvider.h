@@ -74,6 +74,8 @@ public:
     int cancelOperationWithKey(const std::string& key) override;
     void loginWithSettings(const Value& settings, const std::string& key) override;
     void logoutUsingOperationKey(const std::string& key) override;
+    bool searchesUsersByName() const override { return m_searchesByName; }
+    void setSearchesUsersByName(bool answers) { m_searchesByName = answers; }
     void getUserByName(const std::string& name, const std::shared_ptr<KIVUser>& base, const std::string& key) override;
     void getUserByID(const std::string& userID, const std::string& key) override;
     void getUsersWithFilter(int filter, const std::shared_ptr<KIVUser>& base, const std::string& key) override;
@@ -103,6 +105,7 @@ private:
     void received(const std::string& operation, const std::string& key, Value arguments);
 
     int m_bit;
+    bool m_searchesByName = true;
     std::map<std::string, Answer> m_script;
     std::vector<Call> m_calls;
     std::vector<std::string> m_cancelled;

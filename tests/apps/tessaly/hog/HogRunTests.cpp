@@ -3,6 +3,7 @@
 // fault at one point. Every game-server command after "system_ready" is compared with
 // expected_hog_requests.json; run the test with --rewrite-expected (or TESSALY_REWRITE_EXPECTED=1)
 // to write the file anew, and say why in the commit that changes it.
+#include "AssetManager/SceneAssetManager.h"
 #include "foundation/RunLoop.h"
 #include "hog/play/FinalScorePanelController.h"
 #include "hog/scene/HOGManager.h"
@@ -212,6 +213,10 @@ protected:
         // The quest icons' banners would bounce (with their animation timers) through the run.
         QuestUIManager::sharedInstance()->setTapMeBannerVisibility(false);
         play("advance 60\n");
+        // The mission model's prefetch goes through the next scenes one at a time.
+        for (int minute = 0; minute < 30 && SceneAssetManager::sharedInstance()->isPrefetching(); ++minute)
+            play("advance 60\n");
+        EXPECT_FALSE(SceneAssetManager::sharedInstance()->isPrefetching());
         session().context().tickSeconds = tick;
         m_baseTimers = session().loop().scheduledTimerCount();
     }

@@ -532,6 +532,36 @@ TEST_F(UpgradeReply, TheAnswerUpdatesThePlayerAndTheBuildingAndCongratulatesTwoS
     EXPECT_FALSE(overlay(UpgradeBuildingPopUp::kUpgradeOverlayTag));
 }
 
+// A reply that leaves a field out leaves that value as it is: no maximum energy of 0 (which stops
+// the regeneration), no building back at stage 0.
+TEST_F(UpgradeReply, AFieldTheReplyLeavesOutKeepsItsValue)
+{
+    const char* const fields[] = { "to_stage", "reputation", "max_energy", "real_cash" };
+    for (const char* missing : fields) {
+        SCOPED_TRACE(missing);
+        building->cur_stage = 1;
+        user()->setReputation(30);
+        user()->setMaxEnergy(25);
+        user()->setRealCash(90);
+        setRows({ row("2", "4", "1602", true, "3") });
+        setResult("2", "5", "2");
+        setHoldings({ { "1602", 3 } });
+        auto shown = open();
+        ASSERT_NE(shown, nullptr);
+        shown->upgradeButtonPressed();
+        Value data = upgradeReply(2)["dataVO"].deepCopy();
+        data.remove(missing);
+        held(UpgradeStageAction::kClassName)->success(Value::dictionary({ { "dataVO", data } }));
+        const std::string gone = missing;
+        EXPECT_EQ(building->cur_stage, gone == "to_stage" ? 1 : 2);
+        EXPECT_EQ(user()->reputation(), gone == "reputation" ? 30 : 38);
+        EXPECT_EQ(user()->maxEnergy(), gone == "max_energy" ? 25 : 27);
+        EXPECT_EQ(user()->realCash(), gone == "real_cash" ? 90 : 93);
+        advance(3); // the congratulation opens (recorded) and the overlay goes
+        m_views->closePopup("LevelUpgradePopup");
+    }
+}
+
 TEST_F(UpgradeReply, TheStageDecidesTheGardensFollowUps)
 {
     auto rules = game()->gameRules;

@@ -6,7 +6,10 @@
 #include "foundation/StringUtils.h"
 #include "quests/TutorialManager.h"
 #include "server/player/UserModel.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
 #include "support/GameSession.h"
+#include "ui/Button.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -99,6 +102,33 @@ TEST_F(TutorialSession, ARelaunchAfterStageFourteenStartsAtTheQuestButton)
     run(again, "start\nwait notification system_ready\ntutorial-wait 16 within 5\n");
     EXPECT_EQ(UserModel::shared()->tutorialStage(), 14);
     run(again, "expect view id:tutorialQuestButton\n");
+}
+
+// The game's generic popup asks the tutorial for its step: closing one at step 3 tells the
+// tutorial (step 3, clean up); at another step, or with no tutorial, nothing is posted.
+TEST_F(TutorialSession, AGenericPopupClosedAtStepThreeTellsTheTutorial)
+{
+    run(session(), "server player tutorial\nstart\nwait notification system_ready\ntutorial-wait 0 within 5\n");
+    auto manager = TutorialManager::existingInstance();
+    ASSERT_NE(manager, nullptr);
+    ASSERT_TRUE(ViewManager::sharedInstance()->hooks().tutorialStep);
+    std::vector<int> posted;
+    auto token = NotificationCenter::defaultCenter().observe(
+        GenericPopUp::kTutorialStepNotification, nullptr, [&](const Notification& n) {
+            if (n.userInfo[TutorialManager::kStepModeKey].asInt() == TutorialManager::kCleanUpMode)
+                posted.push_back(int(n.userInfo[TutorialManager::kTutorialStepKey].asInt()));
+        });
+    for (const int step : { 4, 3 }) {
+        SCOPED_TRACE(step);
+        manager->setCurrentTutorialStep(step);
+        EXPECT_EQ(ViewManager::sharedInstance()->hooks().tutorialStep(), step);
+        GenericPopUp::showChallengeSentPopUp();
+        auto popup
+            = std::dynamic_pointer_cast<GenericPopUp>(ViewManager::sharedInstance()->getPopupIfOpen("GenericPopUp"));
+        ASSERT_NE(popup, nullptr);
+        popup->closeButton->sendActionsForControlEvents(ControlEventTouchUpInside);
+    }
+    EXPECT_EQ(posted, std::vector<int> { 3 });
 }
 
 } // namespace

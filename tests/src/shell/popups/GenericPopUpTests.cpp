@@ -176,7 +176,7 @@ TEST_F(GenericPopUpTest, AFatalPopupCannotBeEscapedByANewGenericPopup)
     EXPECT_EQ(GenericPopUp::exitOnDismiss(), FatalCause::LoadingFailed);
 
     // A later message waits behind it and leaves the flag alone.
-    GenericPopUp::showEnergyShortPopUp();
+    GenericPopUp::showChallengeSentPopUp();
     manager->showErrorMessagePopup("另一个错误");
     EXPECT_EQ(generic(), fatal);
     EXPECT_EQ(GenericPopUp::exitOnDismiss(), FatalCause::LoadingFailed);
@@ -233,9 +233,9 @@ TEST_F(GenericPopUpTest, TheTutorialsThirdStepHearsBothClosingButtons)
             EXPECT_EQ(n.userInfo["StepMode"].asInt(), 1);
             ++posted;
         });
-    GenericPopUp::showEnergyShortPopUp();
+    GenericPopUp::showChallengeSentPopUp();
     generic()->closeButton->sendActionsForControlEvents(ControlEventTouchUpInside);
-    GenericPopUp::showEnergyShortPopUp();
+    GenericPopUp::showChallengeSentPopUp();
     generic()->button1->sendActionsForControlEvents(ControlEventTouchUpInside);
     EXPECT_EQ(posted, 2);
 }
@@ -276,8 +276,6 @@ INSTANTIATE_TEST_SUITE_P(Canned, GenericPopUpCanned,
     ::testing::Values(
         CannedCase { "ConnectionError", [] { GenericPopUp::showServiceCallErrorPopUpWithErrorMessage("断线"); }, 0,
             "无法连接服务器", "断线", FatalCause::ConnectionError, true },
-        CannedCase { "ConnectionErrorDefault", [] { GenericPopUp::showServiceCallErrorPopUp(); }, 0, "无法连接服务器",
-            "Constants.a2", FatalCause::ConnectionError, true },
         CannedCase { "LoadingFailed", [] { GenericPopUp::showLoadingFailedPopUp(); }, 0, "Constants.a1",
             "GenericPopUp.a9", FatalCause::LoadingFailed, true },
         CannedCase { "ServiceFailure",
@@ -289,8 +287,6 @@ INSTANTIATE_TEST_SUITE_P(Canned, GenericPopUpCanned,
             "GenericPopUp.a10", "GenericPopUp.a11", std::nullopt, false },
         CannedCase { "ChallengeSent", [] { GenericPopUp::showChallengeSentPopUp(); }, 0, "GenericPopUp.a14",
             "GenericPopUp.a15", std::nullopt, false },
-        CannedCase { "EnergyShort", [] { GenericPopUp::showEnergyShortPopUp(); }, 0, "GenericPopUp.a22",
-            "GenericPopUp.a23", std::nullopt, false },
         CannedCase { "EnergyCan", [] { GenericPopUp::showUnableToUseEnergyCanPopUp(); }, 0, "GenericPopUp.a25",
             "GenericPopUp.a26", std::nullopt, false },
         CannedCase { "PlayIDSet", [] { GenericPopUp::showSuccessPlayIDPopUp(); }, 0, "GenericPopUp.a27",
@@ -299,14 +295,10 @@ INSTANTIATE_TEST_SUITE_P(Canned, GenericPopUpCanned,
             "GenericPopUp.a45", std::nullopt, true },
         CannedCase { "ForcedUpdate", [] { GenericPopUp::showForcedUpdatePopUp({}); }, 0, "GenericPopUp.a40",
             "GenericPopUp.a41", std::nullopt, false },
-        CannedCase { "FinishAllConstruction", [] { GenericPopUp::showFinishAllConstructionPoppUp({}); }, 3,
-            "GenericPopUp.a31", "GenericPopUp.a32", std::nullopt, false },
         CannedCase { "WonderComplete", [] { GenericPopUp::showWonderCompletePopUp("塔", "Tower", {}); }, 5,
             "GenericPopUp.a16", "GenericPopUp.a47 塔!", std::nullopt, false },
         CannedCase {
-            "SkipScene", [] { GenericPopUp::skipScenePopup({}); }, 3, "", "SkipScenePopup.body", std::nullopt, false },
-        CannedCase { "VisitLoading", [] { GenericPopUp::showLoadingScreenVistNeighbourPopup(); }, 2, "",
-            "GenericPopUp.a30", std::nullopt, false }),
+            "SkipScene", [] { GenericPopUp::skipScenePopup({}); }, 3, "", "SkipScenePopup.body", std::nullopt, false }),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

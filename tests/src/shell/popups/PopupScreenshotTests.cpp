@@ -35,8 +35,19 @@ TEST_F(PopupScreenshotTest, EachStyleOverTheDemoGarden)
                     Value::dictionary(
                         { { "style", 1 }, { "title", "要去邻居的花园看看吗？" }, { "button1Text", "出发" } }));
             } },
-        { "style2-loading.png", [] { GenericPopUp::showLoadingScreenVistNeighbourPopup(); } },
-        { "style3-yesno.png", [] { GenericPopUp::showFinishAllConstructionPoppUp({}); } },
+        { "style2-loading.png",
+            [] {
+                ViewManager::sharedInstance()->showPopup(GenericPopUp::kClassName, nullptr,
+                    Value::dictionary({ { "style", 2 }, { "loadingText", "正在前往邻居的花园" },
+                        { "backGroundImagePath", GenericPopUp::kVisitLoadingImage } }));
+            } },
+        { "style3-yesno.png",
+            [] {
+                ViewManager::sharedInstance()->showPopup(GenericPopUp::kClassName, nullptr,
+                    Value::dictionary({ { "style", 3 }, { "title", "全部完成" },
+                        { "message", "要立即完成所有建筑吗？" }, { "LeftButtonText", "稍后" },
+                        { "RightButtonText", "完成" }, { "front_image", "icon_buildedit.png" } }));
+            } },
         { "style5-viral.png", [] { GenericPopUp::showWonderCompletePopUp("万里长城", "GreatWall", {}); } },
         { "shortage-gold.png",
             [] {
@@ -45,7 +56,8 @@ TEST_F(PopupScreenshotTest, EachStyleOverTheDemoGarden)
                     NotEnoughGoldSilverPopUp::kClassName, nullptr, Value::dictionary({ { "type", 1 } }));
             } },
         // Last: nothing can take a fatal popup's place.
-        { "style0-small-connection.png", [] { GenericPopUp::showServiceCallErrorPopUp(); } },
+        { "style0-small-connection.png",
+            [] { GenericPopUp::showServiceCallErrorPopUpWithErrorMessage("网络连接中断，请稍后再试"); } },
     };
     for (const Shot& shot : shots) {
         shot.open();
@@ -63,7 +75,7 @@ TEST_F(PopupScreenshotTest, AScriptAnswersTheGenericPopupByItsButtons)
 {
     ASSERT_TRUE(session().runToReady());
     EXPECT_FALSE(session().step("popup-button main")); // nothing open
-    GenericPopUp::showEnergyShortPopUp();
+    GenericPopUp::showChallengeSentPopUp();
     EXPECT_FALSE(session().step("popup-button left")); // not shown in a plain message
     ASSERT_TRUE(session().step("popup-button main"));
     EXPECT_FALSE(ViewManager::sharedInstance()->isPopupVisible(GenericPopUp::kClassName));

@@ -131,5 +131,32 @@ TEST_F(FacebookCache, TheTokenLivesOnlyInTheOwnerOnlyFile)
     EXPECT_TRUE(cache().getFriends());
 }
 
+// Photos arriving together are written to the defaults file once, a moment after the first,
+// instead of one rewrite of the whole file each; they read back at once all the same.
+TEST_F(FacebookCache, ABatchOfPhotosIsWrittenOnce)
+{
+    auto defaults = UserDefaults::standardUserDefaults();
+    defaults->setString("kept", "before");
+    ASSERT_TRUE(defaults->synchronize());
+    auto onDisk
+        = [&](const std::string& id) { return UserDefaults(defaults->file()).contains(cache().getPhotoCacheKey(id)); };
+    for (int i = 0; i < 5; ++i) {
+        cache().cachePhoto({ 1, 2, std::uint8_t(i) }, std::to_string(i), 3);
+        advance(0.1);
+    }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(cache().getPhoto(std::to_string(i))) << i;
+        EXPECT_FALSE(onDisk(std::to_string(i))) << "not yet written: " << i;
+    }
+    advance(FacebookCacheHelper::kPhotoWriteDelay);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(onDisk(std::to_string(i))) << i;
+    // The next photo starts a batch of its own.
+    cache().cachePhoto({ 9 }, "9", 3);
+    EXPECT_FALSE(onDisk("9"));
+    advance(FacebookCacheHelper::kPhotoWriteDelay);
+    EXPECT_TRUE(onDisk("9"));
+}
+
 } // namespace
 } // namespace tessaly::test

@@ -78,5 +78,29 @@ TEST_F(ProviderEdition, TheFolderAndDeviceChooseTheNetworksAndAskingApprovalStar
     }
 }
 
+// A search by name goes only to the networks that answer one (the address book and OpenFeint):
+// Facebook and Game Center leave it out, and an operation awaiting them would never end.
+TEST_F(ProviderEdition, ASearchByNameAwaitsOnlyTheNetworksThatAnswerIt)
+{
+    const int neverAnswer = KIV::kFacebook | KIV::kGameCenter;
+    EXPECT_FALSE(kiv().getFriendsFromProviders(neverAnswer, KIV::kFilterByName, "Li"));
+    EXPECT_EQ(kiv().pendingOperationCount(), 0u);
+    auto player = std::make_shared<KIVUser>();
+    player->userID = "G:1";
+    player->associatedProvider = KIV::kGameCenter;
+    EXPECT_FALSE(player->getFriendsWithFilter(5, "Li"));
+    EXPECT_EQ(kiv().pendingOperationCount(), 0u);
+
+    auto key = kiv().getFriendsFromProviders(neverAnswer | KIV::kAddressBook, KIV::kFilterByName, "Li");
+    ASSERT_TRUE(key);
+    advance(0);
+    EXPECT_EQ(kiv().pendingOperationCount(), 0u) << "answered by the address book alone";
+    ASSERT_FALSE(posted.empty());
+    EXPECT_EQ(posted.back().name, KIV::kGetFriendsComplete);
+    EXPECT_EQ(posted.back().result->operationKey, key);
+    EXPECT_TRUE(gameKit->calls.empty());
+    EXPECT_TRUE(facebook->requests.empty());
+}
+
 } // namespace
 } // namespace tessaly::test

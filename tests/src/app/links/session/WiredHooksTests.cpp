@@ -16,6 +16,7 @@
 #include "server/NetController/NetController.h"
 #include "server/ProgramRegion.h"
 #include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/MissionVO.h"
@@ -23,6 +24,7 @@
 #include "shell/ViewManager.h"
 #include "shell/effects/AwardEffect.h"
 #include "social/FriendModel.h"
+#include "social/InviteTileManager.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVFacebookProvider.h"
 #include "social/network/KIVProviderRegistry.h"
@@ -288,6 +290,36 @@ TEST_F(WiredHooks, ThePlacementsPictureAddressesComeFromTheStreamManager)
     const std::string url = placement.decideWhichUrl(key);
     EXPECT_EQ(url.rfind(server().baseUrl() + "/", 0), 0u) << url;
     EXPECT_TRUE(url.size() > key.size() && url.substr(url.size() - key.size()) == key) << url;
+}
+
+// The composition joins the mission model's scene prefetch to the scene archive manager (a
+// minute after the ready garden the next scenes' archives are fetched), the generic popup to the
+// tutorial's step, and the invite tile to the garden's mode and drawer.
+TEST_F(WiredHooks, TheCompositionJoinsThePrefetchTheTutorialStepAndTheInviteTile)
+{
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NE(GameServices::current().scenes, nullptr);
+    const auto& popupHooks = ViewManager::sharedInstance()->hooks();
+    ASSERT_TRUE(popupHooks.tutorialStep);
+    EXPECT_EQ(popupHooks.tutorialStep(), std::nullopt) << "the demo player is past the tutorial";
+    const auto& tileHooks = InviteTileManager::sharedInstance()->hooks();
+    ASSERT_TRUE(
+        tileHooks.now && tileHooks.isTutorialMode && tileHooks.currentMode && tileHooks.isBuildingDrawerVisible);
+    EXPECT_EQ(tileHooks.currentMode(), InviteTileManager::kNormalMode);
+    EXPECT_FALSE(tileHooks.isBuildingDrawerVisible());
+    play("garden-mode edit\nadvance 1\n");
+    EXPECT_NE(tileHooks.currentMode(), InviteTileManager::kNormalMode) << "the tile reads the garden's own mode";
+    auto archives = [&] {
+        auto log = server().requestLog();
+        std::size_t count = 0;
+        if (log)
+            for (const auto& entry : *log)
+                count += entry.value("path", std::string()).ends_with(".zip") ? 1 : 0;
+        return count;
+    };
+    const std::size_t before = archives();
+    play("advance 61\nadvance 5\n");
+    EXPECT_GT(archives(), before) << "the prefetch fetched a scene archive";
 }
 
 } // namespace
