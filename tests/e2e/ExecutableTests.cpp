@@ -509,6 +509,48 @@ TEST_F(ExecutableTest, AServerFailingAfterTheMetaDataEndsTheHeadlessGameWithTheC
     EXPECT_EQ(bootstrap->size(), 3u);
 }
 
+// Each start-up load failing for good: the ones the game cannot start without end it through the
+// connection popup with the connection error's status, and the process ends cleanly (under the
+// sanitizers, no report: nothing is destroyed after the end is decided); the others let it start.
+struct FailingLoad {
+    const char* command;
+    bool endsTheGame;
+};
+
+void PrintTo(const FailingLoad& c, std::ostream* os)
+{
+    *os << c.command;
+}
+
+class FailingStartupLoadTest : public ExecutableTest, public ::testing::WithParamInterface<FailingLoad> { };
+
+TEST_P(FailingStartupLoadTest, EndsTheGameCleanlyOrLetsItStart)
+{
+    const FailingLoad& c = GetParam();
+    // Every resend of the command fails: its connection is dropped without an answer.
+    ASSERT_TRUE(server().addFault({ { "kind", "drop" }, { "command", c.command }, { "times", 5 } }));
+    ProcessRun result = run({ "--exit-after-ready" });
+    const int expected = c.endsTheGame ? ProcessExit::statusFor(FatalCause::ConnectionError) : 0;
+    EXPECT_EQ(result.status, expected) << result.ending() << "\n" << result.err;
+    for (const char* report : { "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:" })
+        EXPECT_EQ(result.err.find(report), std::string::npos) << result.err;
+    if (c.endsTheGame)
+        EXPECT_NE(result.err.find("Ending the process with status 3"), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLoad, FailingStartupLoadTest,
+    ::testing::Values(FailingLoad { "service_meta.get_meta_data", true }, FailingLoad { "bootstrap.load", true },
+        FailingLoad { "museum.get_decorations", true }, FailingLoad { "stories.get_stories", true },
+        FailingLoad { "friends.getAllFriends", true }, FailingLoad { "newspaper.getNewsPaperData", false },
+        FailingLoad { "quest.getAllAvailableQuests", true }, FailingLoad { "gift.getAllGifts", true },
+        FailingLoad { "requests.get", true }, FailingLoad { "user.getABTestValues", true },
+        FailingLoad { "museum.get_materials", true }),
+    [](const ::testing::TestParamInfo<FailingLoad>& info) {
+        std::string name = info.param.command;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
+
 // The ready garden's first frame on each device: the garden's fence whole in the picture and the
 // box around it centred. The fence is told by the demo art's colours (hedges, posts, gate) as the
 // 4-bit-per-channel textures give them back.
