@@ -509,44 +509,30 @@ TEST_F(ExecutableTest, AServerFailingAfterTheMetaDataEndsTheHeadlessGameWithTheC
     EXPECT_EQ(bootstrap->size(), 3u);
 }
 
-// Each start-up load failing for good: the ones the game cannot start without end it through the
-// connection popup with the connection error's status, and the process ends cleanly (under the
-// sanitizers, no report: nothing is destroyed after the end is decided); the others let it start.
-struct FailingLoad {
-    const char* command;
-    bool endsTheGame;
-};
+// Each start-up load failing for good (its connection dropped on every resend) ends the game
+// through the connection popup with the connection error's status, the optional ones (the
+// newspaper, the A/B values) too: a dropped connection is the connection's error, not the load's.
+// The process ends cleanly: under the sanitizers, no report, since nothing is destroyed once the
+// end is decided.
+class FailingStartupLoadTest : public ExecutableTest, public ::testing::WithParamInterface<std::string> { };
 
-void PrintTo(const FailingLoad& c, std::ostream* os)
+TEST_P(FailingStartupLoadTest, EndsTheGameWithTheConnectionStatus)
 {
-    *os << c.command;
-}
-
-class FailingStartupLoadTest : public ExecutableTest, public ::testing::WithParamInterface<FailingLoad> { };
-
-TEST_P(FailingStartupLoadTest, EndsTheGameCleanlyOrLetsItStart)
-{
-    const FailingLoad& c = GetParam();
-    // Every resend of the command fails: its connection is dropped without an answer.
-    ASSERT_TRUE(server().addFault({ { "kind", "drop" }, { "command", c.command }, { "times", 5 } }));
+    ASSERT_TRUE(server().addFault({ { "kind", "drop" }, { "command", GetParam() }, { "times", 5 } }));
     ProcessRun result = run({ "--exit-after-ready" });
-    const int expected = c.endsTheGame ? ProcessExit::statusFor(FatalCause::ConnectionError) : 0;
-    EXPECT_EQ(result.status, expected) << result.ending() << "\n" << result.err;
+    EXPECT_EQ(result.status, ProcessExit::statusFor(FatalCause::ConnectionError)) << result.ending() << "\n"
+                                                                                  << result.err;
+    EXPECT_NE(result.err.find("Ending the process with status 3"), std::string::npos) << result.err;
     for (const char* report : { "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:" })
         EXPECT_EQ(result.err.find(report), std::string::npos) << result.err;
-    if (c.endsTheGame)
-        EXPECT_NE(result.err.find("Ending the process with status 3"), std::string::npos) << result.err;
 }
 
 INSTANTIATE_TEST_SUITE_P(EachLoad, FailingStartupLoadTest,
-    ::testing::Values(FailingLoad { "service_meta.get_meta_data", true }, FailingLoad { "bootstrap.load", true },
-        FailingLoad { "museum.get_decorations", true }, FailingLoad { "stories.get_stories", true },
-        FailingLoad { "friends.getAllFriends", true }, FailingLoad { "newspaper.getNewsPaperData", false },
-        FailingLoad { "quest.getAllAvailableQuests", true }, FailingLoad { "gift.getAllGifts", true },
-        FailingLoad { "requests.get", true }, FailingLoad { "user.getABTestValues", true },
-        FailingLoad { "museum.get_materials", true }),
-    [](const ::testing::TestParamInfo<FailingLoad>& info) {
-        std::string name = info.param.command;
+    ::testing::Values("service_meta.get_meta_data", "bootstrap.load", "museum.get_decorations", "stories.get_stories",
+        "friends.getAllFriends", "newspaper.getNewsPaperData", "quest.getAllAvailableQuests", "gift.getAllGifts",
+        "requests.get", "user.getABTestValues", "museum.get_materials"),
+    [](const ::testing::TestParamInfo<std::string>& info) {
+        std::string name = info.param;
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });
