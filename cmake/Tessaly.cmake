@@ -187,12 +187,26 @@ function(tessaly_register_test target)
   endif()
 endfunction()
 
-# tessaly_fuzzer(NAME <target> SOURCES <files...> LIBS <targets...>)
+# tessaly_fuzzer(NAME <target> SOURCES <files...> LIBS <targets...> SEEDS <folders...>)
+# Each target runs briefly on its seeds as the test fuzz_seeds/<target> (label "fuzz"), so an input
+# that once crashed it fails the build's checks; TESSALY_FUZZ_SECONDS is how long each one runs.
+set(TESSALY_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz target runs on its seeds under ctest -L fuzz")
 function(tessaly_fuzzer)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;SEEDS" ${ARGN})
+  if(NOT F_SEEDS)
+    message(FATAL_ERROR "tessaly_fuzzer(${F_NAME}): every target names its SEEDS")
+  endif()
   add_executable(${F_NAME} ${F_SOURCES})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
   target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  if(NOT TARGET fuzz_all)
+    add_custom_target(fuzz_all)
+  endif()
+  add_dependencies(fuzz_all ${F_NAME})
+  list(TRANSFORM F_SEEDS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
+  add_test(NAME fuzz_seeds/${F_NAME}
+    COMMAND bash ${CMAKE_SOURCE_DIR}/fuzz/run-seeds.sh $<TARGET_FILE:${F_NAME}> ${TESSALY_FUZZ_SECONDS} ${F_SEEDS})
+  set_tests_properties(fuzz_seeds/${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300)
 endfunction()
 
 # tessaly_benchmark(NAME <target> SOURCES <files...> LIBS <targets...>)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/Result.h"
 #include "services/FacebookClient.h"
 
 #include <functional>

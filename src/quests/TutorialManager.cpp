@@ -16,6 +16,7 @@
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IGameScreens.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "server/player/ServerAmounts.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/LevelDefinitionVO.h"
@@ -219,7 +220,7 @@ void TutorialManager::ShowTutorialStep(int step)
         // A present on the device only; the next refresh of the player shows the server's count.
         if (auto user = UserModel::shared()) {
             user->beginEdit();
-            user->setIngameCash(user->ingameCash() + kSilverGift);
+            user->setIngameCash(addServerAmount(user->ingameCash(), kSilverGift, "the tutorial's silver gift"));
             user->update();
         }
         break;

@@ -10,6 +10,7 @@
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
+#include "server/player/ServerAmounts.h"
 #include "server/player/UserModel.h"
 #include "server/vo/BaseUserVO.h"
 #include "server/vo/DecorationVO.h"
@@ -109,11 +110,11 @@ bool takeGift(const Value& data)
     } else if (type == "3") {
         const std::string id = stringValueOf(data["gift_id"]);
         if (id == "1")
-            user->setEnergyCans(user->energyCans() + 1);
+            user->setEnergyCans(addServerAmount(user->energyCans(), 1, "the gift's energy cans"));
         else if (id == "5")
-            user->setThermometer(user->thermometer() + 1);
+            user->setThermometer(addServerAmount(user->thermometer(), 1, "the gift's thermometers"));
         else if (id == "6")
-            user->setGoggles(user->goggles() + 1);
+            user->setGoggles(addServerAmount(user->goggles(), 1, "the gift's goggles"));
     }
     return true;
 }

@@ -9,6 +9,7 @@
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/UserLikeGardenAction.h"
+#include "server/player/ServerAmounts.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/DecorationVO.h"
@@ -170,9 +171,10 @@ void SocialManager::neighbourGardenShown()
             { "enegryText", std::to_string(bonus->rewardedEnergy) } });
         if (auto user = UserModel::shared()) {
             user->beginEdit();
-            user->setXp(std::max(user->xp(), 0) + bonus->rewardedXP);
-            user->setIngameCash(user->ingameCash() + bonus->rewardedInGameCurrency);
-            user->setEnergy(user->energy() + bonus->rewardedEnergy);
+            user->setXp(addServerAmount(std::max(user->xp(), 0), bonus->rewardedXP, "the visit reward's experience"));
+            user->setIngameCash(
+                addServerAmount(user->ingameCash(), bonus->rewardedInGameCurrency, "the visit reward's silver"));
+            user->setEnergy(addServerAmount(user->energy(), bonus->rewardedEnergy, "the visit reward's energy"));
             user->update();
         }
         TRACE_LINE(kTraceInfo, "visit reward: {} xp, {} silver, {} energy (in-game {})", bonus->rewardedXP,

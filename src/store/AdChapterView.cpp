@@ -7,6 +7,7 @@
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/Utils.h"
+#include "server/player/ServerAmounts.h"
 #include "server/player/UserModel.h"
 #include "server/vo/CrystalStoryVO.h"
 #include "server/vo/DecorationVO.h"
@@ -106,7 +107,7 @@ int AdChapterView::totalCost() const
     if (m_currentStory)
         for (const auto& mission : m_currentStory->missionRecords())
             if (mission)
-                sum += offerNumber(mission->unlock_cost);
+                sum = addServerAmount(sum, offerNumber(mission->unlock_cost), "the chapter's price");
     return sum;
 }
 

@@ -92,7 +92,7 @@ TEST_F(ExecutableTest, AShortScriptPrintsItsStateAndWritesThePicture)
 {
     const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "ready-garden.script";
     ProcessRun result = run({ "--script", script.string() });
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
     const std::string stateLine = lastStateLine(result.out);
     ASSERT_FALSE(stateLine.empty()) << result.out;
     auto state = nlohmann::json::parse(stateLine);
@@ -147,7 +147,7 @@ TEST_P(PictureScriptTest, WritesItsScreenPictures)
     if (c.edition)
         arguments.insert(arguments.end(), { "--edition", c.edition });
     ProcessRun result = run(arguments);
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
     for (const char* picture : c.pictures) {
         EXPECT_EQ(pngSize(readAll(folder() / picture)), std::make_pair(1024, 768)) << picture;
         if (c.notBlank)
@@ -240,7 +240,7 @@ TEST_F(ExecutableTest, PurchasesExchangesAndEnergyPacksLeaveClientAndServerEqual
 {
     const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "store.script";
     ProcessRun result = run({ "--script", script.string(), "--edition", "zh_cn" });
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
     std::vector<nlohmann::json> states;
     for (const std::string& line : stateLines(result.out))
         states.push_back(nlohmann::json::parse(line)["store"]);
@@ -269,7 +269,7 @@ TEST_F(ExecutableTest, AReceiptWhoseCreditReplyWasCutIsSentAgainAndCreditedOnce)
 {
     const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "store-resend.script";
     ProcessRun result = run({ "--script", script.string(), "--edition", "zh_cn" });
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
     std::vector<nlohmann::json> states;
     for (const std::string& line : stateLines(result.out))
         states.push_back(nlohmann::json::parse(line)["store"]);
@@ -291,7 +291,7 @@ TEST_F(ExecutableTest, TheTeaHouseSceneCanBeEnteredTappedAndLeft)
 {
     const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "tea-house-scene.script";
     ProcessRun result = run({ "--script", script.string() });
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
     std::vector<nlohmann::json> states;
     for (const std::string& line : stateLines(result.out))
         states.push_back(nlohmann::json::parse(line));
@@ -333,7 +333,7 @@ TEST_F(ExecutableTest, TheTeaHouseIsPlayedToItsEndAndABlitzRoundRunsOut)
 {
     const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "play-modes.script";
     ProcessRun result = run({ "--script", script.string() });
-    ASSERT_EQ(result.status, 0) << result.err << result.out;
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err << result.out;
     std::vector<nlohmann::json> states;
     for (const std::string& line : stateLines(result.out))
         states.push_back(nlohmann::json::parse(line));
@@ -364,7 +364,7 @@ TEST_F(ExecutableTest, TheQuestsArePrintedAfterStartupAndAfterATeaHousePlay)
 {
     const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "quests.script";
     ProcessRun result = run({ "--script", script.string() });
-    ASSERT_EQ(result.status, 0) << result.err << result.out;
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err << result.out;
     std::vector<nlohmann::json> states;
     for (const std::string& line : stateLines(result.out))
         states.push_back(nlohmann::json::parse(line)["quests"]);
@@ -388,7 +388,7 @@ TEST_F(ExecutableTest, EachHintToolUseIsReportedOnceWithTheBasicHintsSoFar)
 {
     const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "hints.script";
     ProcessRun result = run({ "--script", script.string() });
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
     auto used = server().requestsFor("scene_progress.updateHintUsed");
     ASSERT_TRUE(used) << used.error();
     ASSERT_EQ(used->size(), 3u);
@@ -420,7 +420,7 @@ TEST_P(FailingScriptTest, ExitsOneNamingTheLine)
     const auto& c = GetParam();
     const fs::path script = c.text ? writeScript("failing.script", c.text) : folder() / "absent.script";
     ProcessRun result = run({ "--script", script.string() });
-    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_EQ(result.status, 1) << result.ending() << "\n" << result.err;
     EXPECT_NE(result.err.find(c.says), std::string::npos) << result.err;
     // Nothing of a file that is not text reaches the terminal.
     for (char ch : result.err)
@@ -463,7 +463,7 @@ TEST_F(ExecutableTest, AScreenshotIntoAMissingFolderFailsBeforeTheLoad)
 {
     const fs::path picture = folder() / "no-such-folder" / "garden.png";
     ProcessRun result = run({ "--screenshot", picture.string(), "--exit-after-ready" });
-    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_EQ(result.status, 2) << result.ending() << "\n" << result.err;
     EXPECT_NE(result.err.find("does not exist"), std::string::npos) << result.err;
     auto requests = server().requestLog();
     ASSERT_TRUE(requests);
@@ -487,7 +487,7 @@ TEST_F(ExecutableTest, AStopSignalEndsTheHeadlessGameCleanly)
         ProcessRun result = runTessaly(folder(),
             { "--environment", server().environmentUrl(), "--home", home.string(), "--screenshot", picture.string() },
             120, options);
-        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
         ASSERT_GE(result.secondsAfterSignal, 0) << "the game ended before it was ready: " << result.err;
         EXPECT_LT(result.secondsAfterSignal, kStopSeconds);
         auto defaults = PropertyList::fromFile(home / "defaults.plist");
@@ -501,12 +501,41 @@ TEST_F(ExecutableTest, AServerFailingAfterTheMetaDataEndsTheHeadlessGameWithTheC
     // Nothing after the meta data gets an answer: its first call fails every time.
     ASSERT_TRUE(server().addFault({ { "kind", "status" }, { "status", 500 }, { "command", "bootstrap.load" } }));
     ProcessRun result = run({});
-    EXPECT_EQ(result.status, ProcessExit::statusFor(FatalCause::ConnectionError)) << result.err;
+    EXPECT_EQ(result.status, ProcessExit::statusFor(FatalCause::ConnectionError)) << result.ending() << "\n"
+                                                                                  << result.err;
     EXPECT_NE(result.status, 0);
     auto bootstrap = server().requestsFor("bootstrap.load");
     ASSERT_TRUE(bootstrap);
     EXPECT_EQ(bootstrap->size(), 3u);
 }
+
+// Each start-up load failing for good (its connection dropped on every resend) ends the game
+// through the connection popup with the connection error's status, the optional ones (the
+// newspaper, the A/B values) too: a dropped connection is the connection's error, not the load's.
+// The process ends cleanly: under the sanitizers, no report, since nothing is destroyed once the
+// end is decided.
+class FailingStartupLoadTest : public ExecutableTest, public ::testing::WithParamInterface<std::string> { };
+
+TEST_P(FailingStartupLoadTest, EndsTheGameWithTheConnectionStatus)
+{
+    ASSERT_TRUE(server().addFault({ { "kind", "drop" }, { "command", GetParam() }, { "times", 5 } }));
+    ProcessRun result = run({ "--exit-after-ready" });
+    EXPECT_EQ(result.status, ProcessExit::statusFor(FatalCause::ConnectionError)) << result.ending() << "\n"
+                                                                                  << result.err;
+    EXPECT_NE(result.err.find("Ending the process with status 3"), std::string::npos) << result.err;
+    for (const char* report : { "ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:" })
+        EXPECT_EQ(result.err.find(report), std::string::npos) << result.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLoad, FailingStartupLoadTest,
+    ::testing::Values("service_meta.get_meta_data", "bootstrap.load", "museum.get_decorations", "stories.get_stories",
+        "friends.getAllFriends", "newspaper.getNewsPaperData", "quest.getAllAvailableQuests", "gift.getAllGifts",
+        "requests.get", "user.getABTestValues", "museum.get_materials"),
+    [](const ::testing::TestParamInfo<std::string>& info) {
+        std::string name = info.param;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
 
 // The ready garden's first frame on each device: the garden's fence whole in the picture and the
 // box around it centred. The fence is told by the demo art's colours (hedges, posts, gate) as the
@@ -534,7 +563,7 @@ TEST_P(ReadyGardenFrameTest, TheWholeFenceIsInThePictureAndCentred)
         "start\nwait notification system_ready\nclose-start-popups\nadvance 2\nscreenshot garden.png\n"
         "garden-mode create 1008\nstate garden\n");
     ProcessRun result = run({ "--device", c.device, "--script", script.string() });
-    ASSERT_EQ(result.status, 0) << result.err;
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
     auto picture = Image::fromFile(folder() / "garden.png");
     ASSERT_TRUE(picture.ok()) << picture.error();
     const Image& shown = **picture;

@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
@@ -26,6 +27,16 @@ std::string readAll(const fs::path& path)
 }
 
 } // namespace
+
+std::string ProcessRun::ending() const
+{
+    if (signal == 0)
+        return "status " + std::to_string(status);
+    const char* abbreviation = sigabbrev_np(signal);
+    std::string text = "signal " + (abbreviation ? "SIG" + std::string(abbreviation) : std::to_string(signal)) + " ("
+        + strsignal(signal) + ")";
+    return timedOut ? text + " at the time bound" : text;
+}
 
 ProcessRun runProcess(
     const fs::path& folder, std::vector<std::string> args, double seconds, const ProcessOptions& options)
@@ -76,12 +87,15 @@ ProcessRun runProcess(
         if (std::chrono::steady_clock::now() > deadline) {
             kill(options.ownGroup ? -pid : pid, SIGKILL);
             waitpid(pid, &status, 0);
+            result.timedOut = true;
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (WIFEXITED(status))
         result.status = WEXITSTATUS(status);
+    else if (WIFSIGNALED(status))
+        result.signal = WTERMSIG(status);
     if (signalled)
         result.secondsAfterSignal
             = std::chrono::duration<double>(std::chrono::steady_clock::now() - *signalled).count();

@@ -8,11 +8,17 @@
 namespace tessaly::test {
 
 struct ProcessRun {
-    int status = -1; // the exit status; -1 when it did not exit (killed at the bound)
+    int status = -1; // the exit status; -1 when it did not exit (a signal ended it)
+    int signal = 0; // the signal that ended it, 0 when it exited
+    bool timedOut = false; // killed at the bound of real time
     std::string out;
     std::string err;
     // From the signal of ProcessOptions::signalWhen to the child's end; -1 when none was sent.
     double secondsAfterSignal = -1;
+
+    // How it ended, for a failure message: "status 3", "signal SIGSEGV (Segmentation fault)",
+    // "signal SIGKILL (Killed) at the time bound".
+    std::string ending() const;
 };
 
 struct ProcessOptions {

@@ -17,6 +17,7 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/player/HOGShopSellItemDataAction.h"
+#include "server/player/ServerAmounts.h"
 #include "server/player/UserModel.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/GameRulesVO.h"
@@ -376,7 +377,7 @@ void ConfirmingModeManager::buyCompleted(const Value& reply)
                 IEditGamePlay* play = gamePlayOf(building.get());
                 if (d && kindOf(d.get()) != kKindWonder && play
                     && play->activeState() == IEditGamePlay::kUnderConstruction)
-                    pending += confirmingNumber(d->reputation);
+                    pending = addServerAmount(pending, confirmingNumber(d->reputation), "the pending reputation");
             }
         }
         m_placement.newSceneUnlockCheck(user->reputation(), pending, true);

@@ -7,6 +7,7 @@
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
+#include "server/player/ServerAmounts.h"
 #include "server/player/UserModel.h"
 #include "server/vo/MissionVO.h"
 
@@ -23,12 +24,12 @@ void countCompletedMission(const ProgressStatusVO& status)
     if (!game || !game->currentMission)
         return;
     auto current = game->currentMission;
-    current->count += 1;
+    current->count = addServerAmount(current->count, 1, "the mission's play count");
     current->total_score = status.total_score;
     if (auto missions = HOGModel::shared(); missions && current->mid) {
         auto other = missions->getMissionVO(std::atoi(current->mid->c_str()));
         if (other && other != current) {
-            other->count += 1;
+            other->count = addServerAmount(other->count, 1, "the mission's play count");
             other->total_score = status.total_score;
         }
     }

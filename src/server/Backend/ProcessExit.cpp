@@ -1,11 +1,13 @@
 #include "server/Backend/ProcessExit.h"
 
 #include "foundation/ConsoleLog.h"
+#include "foundation/UserDefaults.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
+#include <unistd.h>
 
 namespace tessaly {
 
@@ -50,8 +52,14 @@ void ProcessExit::end(FatalCause cause)
         return;
     }
     ConsoleLog::info("Ending the process with status " + std::to_string(status));
+    // What must outlive the process is saved here: the user defaults (every other file the game
+    // keeps is written when it changes) and what the standard streams still buffer.
+    UserDefaults::standardUserDefaults()->synchronize();
     std::fflush(nullptr);
-    std::exit(status);
+    // Then the process ends without destroying anything: std::exit would run the static
+    // destructors in an order nobody chose (a singleton's destructor calling a notification centre
+    // already gone) while the URL loader's, the GL driver's and the workers' threads still run.
+    _exit(status);
 }
 
 ProcessExit::Hook ProcessExit::setHook(Hook hook)

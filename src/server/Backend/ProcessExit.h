@@ -21,7 +21,8 @@ public:
     using Hook = std::function<void(int status)>;
 
     static int statusFor(FatalCause cause);
-    // Calls the hook with the cause's status; without a hook, exits the process with it.
+    // Calls the hook with the cause's status; without a hook, saves the user defaults, flushes the
+    // standard streams and ends the process with it at once, destroying nothing.
     static void end(FatalCause cause);
     // Installs `hook` and returns the previous one; an empty hook restores exiting.
     static Hook setHook(Hook hook);

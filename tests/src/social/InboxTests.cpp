@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 namespace tessaly::test {
 
@@ -188,17 +190,23 @@ TEST_F(InboxTests, AnAcceptedChallengeStartsItsSceneWhenEnergyAllows)
 TEST_F(InboxTests, AnAcceptedGiftReachesThePlayer)
 {
     auto user = UserModel::shared();
+    // The counts held are the server's: one at the top of their range stays there.
+    constexpr int kMost = std::numeric_limits<std::int32_t>::max();
+    constexpr int kLeast = std::numeric_limits<std::int32_t>::min();
     struct Case {
         const char* type;
         const char* id;
+        int held;
         int cans, thermometers, goggles;
     };
-    const Case cases[] = { { "3", "1", 1, 0, 0 }, { "3", "5", 0, 1, 0 }, { "3", "6", 0, 0, 1 }, { "3", "9", 0, 0, 0 },
-        { "2", "1", 0, 0, 0 } };
+    const Case cases[] = { { "3", "1", 0, 1, 0, 0 }, { "3", "5", 0, 0, 1, 0 }, { "3", "6", 0, 0, 0, 1 },
+        { "3", "9", 0, 0, 0, 0 }, { "2", "1", 0, 0, 0, 0 }, { "3", "1", kMost, kMost, kMost, kMost },
+        { "3", "5", kMost, kMost, kMost, kMost }, { "3", "6", kMost, kMost, kMost, kMost },
+        { "3", "6", kLeast, kLeast, kLeast, kLeast + 1 } };
     for (const Case& c : cases) {
-        user->setEnergyCans(0);
-        user->setThermometer(0);
-        user->setGoggles(0);
+        user->setEnergyCans(c.held);
+        user->setThermometer(c.held);
+        user->setGoggles(c.held);
         loadInbox(true);
         answer(2, 10012,
             Value::dictionary({ { "data", Value::dictionary({ { "gift_type", c.type }, { "gift_id", c.id } }) } }));

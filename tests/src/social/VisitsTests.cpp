@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace tessaly::test {
 
 class VisitsTests : public SocialManagerFixture {
@@ -33,7 +36,7 @@ protected:
     }
     ~VisitsTests() override { ISocialGameHost::install(m_previousGameHost); }
 
-    static Value garden(int rewardedXp, int rewardedEnergy, int hasLiked, int blitz)
+    static Value garden(int rewardedXp, int rewardedEnergy, int hasLiked, int blitz, int rewardedSilver = 20)
     {
         return Value::dictionary(
             { { "user",
@@ -41,7 +44,7 @@ protected:
                       { "xp", 250 }, { "garden_liking_score", 7 } }) },
                 { "museum_decorations", Value::array() }, { "decoration_definitions", Value::array() },
                 { "neighbor_bonus_visit",
-                    Value::dictionary({ { "rewarded_xp", rewardedXp }, { "rewarded_ingame", 20 },
+                    Value::dictionary({ { "rewarded_xp", rewardedXp }, { "rewarded_ingame", rewardedSilver },
                         { "rewarded_energy", rewardedEnergy }, { "ingame_cur", 20 } }) },
                 { "has_liked", hasLiked }, { "is_blitz_valid", blitz } });
     }
@@ -172,6 +175,36 @@ TEST_F(VisitsTests, TheRewardComesOnlyWithPositiveExperience)
                 std::string::npos)
                 << popups.back();
         }
+    }
+}
+
+// The reward's figures are the server's: at the ends of their 32-bit range the sums stop there.
+TEST_F(VisitsTests, TheRewardsSumsStopAtTheEndsOfTheRange)
+{
+    constexpr int kMost = std::numeric_limits<std::int32_t>::max();
+    constexpr int kLeast = std::numeric_limits<std::int32_t>::min();
+    auto user = UserModel::shared();
+    struct Case {
+        int xp, silver, energy; // rewarded
+        int heldXp, heldSilver, heldEnergy;
+        int expectedXp, expectedSilver, expectedEnergy;
+    };
+    const Case cases[] = {
+        { kMost, kMost, kMost, 100, 50, 10, kMost, kMost, kMost },
+        { 5, kLeast, kLeast, 100, 50, 10, 105, kLeast + 50, kLeast + 10 },
+        { 5, kLeast, kLeast, 100, -50, -10, 105, kLeast, kLeast },
+        { kMost, kMost, kMost, kMost, kMost, kMost, kMost, kMost, kMost },
+        // No reward below one point of experience, however large the rest.
+        { kLeast, kMost, kMost, 100, 50, 10, 100, 50, 10 },
+    };
+    for (const Case& c : cases) {
+        user->setXp(c.heldXp);
+        user->setIngameCash(c.heldSilver);
+        user->setEnergy(c.heldEnergy);
+        visit(garden(c.xp, c.energy, 0, 0, c.silver));
+        EXPECT_EQ(user->xp(), c.expectedXp) << c.xp;
+        EXPECT_EQ(user->ingameCash(), c.expectedSilver) << c.silver;
+        EXPECT_EQ(user->energy(), c.expectedEnergy) << c.energy;
     }
 }
 

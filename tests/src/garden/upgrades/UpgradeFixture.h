@@ -15,6 +15,7 @@
 #include "server/vo/UpgradeRequirementVO.h"
 #include "server/vo/UpgradeResultVO.h"
 #include "server/vo/UserNonPlaceableVO.h"
+#include "ui/Button.h"
 
 namespace tessaly::test {
 

@@ -6,6 +6,10 @@
 #include "hog/play/SceneProgressBlitzAction.h"
 #include "server/player/UserModel.h"
 
+#include <cstdint>
+#include <limits>
+#include <utility>
+
 namespace tessaly::test {
 namespace {
 
@@ -119,6 +123,20 @@ TEST_F(ProgressRecordsTests, TheStoreReplyAppliesOnlyToACompletedScene)
         EXPECT_EQ(totals(), c.applied ? (std::vector<int> { 130, 9, 350, 6 }) : (std::vector<int> { 100, 10, 200, 5 }));
         EXPECT_EQ(mission->count, c.applied ? 3 : 2);
         EXPECT_EQ(mission->total_score, c.applied ? 900 : 40);
+    }
+}
+
+// The play count is the server's: one at the top of its range stays there, the least one goes up.
+TEST_F(ProgressRecordsTests, ThePlayCountStopsAtTheTopOfItsRange)
+{
+    constexpr std::int32_t kMost = std::numeric_limits<std::int32_t>::max();
+    constexpr std::int32_t kLeast = std::numeric_limits<std::int32_t>::min();
+    for (const auto& [held, expected] : { std::pair { kMost, kMost }, std::pair { kLeast, kLeast + 1 } }) {
+        setTotals(100, 10, 200, 5);
+        mission->count = held;
+        std::make_shared<SceneProgressAction>()->serviceCallSuccess(
+            reply(status(true, true, { { "total_score", "900" } })));
+        EXPECT_EQ(mission->count, expected) << held;
     }
 }
 

@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
+
 namespace tessaly::test {
 namespace {
 
@@ -234,6 +237,14 @@ TEST_F(TutorialStepTablePad, StepTwentySixLeavesTheIPadZoom)
     manager()->ShowTutorialStep(26);
     EXPECT_EQ(host->zoomFactor, 1.0f);
     EXPECT_EQ(player()->ingameCash(), 1500);
+}
+
+TEST_F(TutorialStepTablePad, StepTwentySixsSilverStopsAtTheTopOfTheRange)
+{
+    // The balance is the server's: at the top of its range the present adds nothing.
+    player()->setIngameCash(std::numeric_limits<std::int32_t>::max());
+    manager()->ShowTutorialStep(26);
+    EXPECT_EQ(player()->ingameCash(), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(TutorialStepTablePhone, TheQuestButtonHasEightTenthsOfItsPictureOrZeroSizeWithoutIt)

@@ -1,6 +1,7 @@
 #include "OffersFixture.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "foundation/NotificationCenter.h"
 #include "store/AdChapterView.h"
@@ -127,6 +128,11 @@ TEST_F(ChapterOfferTests, PriceTitleAndScenes)
             { "m3001.title", "m3002.title" } },
         { "crystal: crystal_req, four missions show three", true, 4, {}, 5,
             { "m3001.title", "m3002.title", "m3003.title" } },
+        // The costs are the server's: their sum stops at either end of the 32-bit range.
+        { "featured: costs at the top of the range", false, 2, { "2147483647", "2147483647" }, 2147483647,
+            { "m3001.title", "m3002.title" } },
+        { "featured: costs at the bottom of the range", false, 2, { "-2147483648", "-2147483648" },
+            std::numeric_limits<int>::min(), { "m3001.title", "m3002.title" } },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

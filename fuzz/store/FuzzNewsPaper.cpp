@@ -1,0 +1,25 @@
+// The newspaper's records: the reply of "newspaper.getNewsPaperData" (in the JSON form of AMF
+// values, as the local server's fixtures hold it) taken in by the newspaper manager: the daily
+// bonus days and the featured items.
+#include "AmfJson.h"
+#include "store/NewsPaperManager.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    using namespace tessaly;
+    const auto json = AmfJson::Json::parse(data, data + size, nullptr, false);
+    if (json.is_discarded())
+        return 0;
+    auto reply = AmfJson::toValue(json);
+    if (!reply)
+        return 0;
+    auto manager = std::make_shared<NewsPaperManager>();
+    manager->executionCompletedWithActionId(NewsPaperManager::kLoadActionId, *reply);
+    for (const auto& [key, items] : manager->featuredItemsDict())
+        (void)items.size();
+    return 0;
+}
