@@ -52,7 +52,7 @@ protected:
 TEST_F(LeaderboardSession, ALikeReachesTheBannerAndTheBoard)
 {
     run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n");
-    run("social open 16\nadvance 1\n");
+    run("force-social open 16\nadvance 1\n");
     EXPECT_EQ(friendsBoard(), (std::vector<std::string> { "10003 12", "10001 7", "10002 5", "10004 0" }));
     run("advance 1\n");
     ViewManager::sharedInstance()->closePopup(SocialPopUp::kClassName);
@@ -75,7 +75,7 @@ TEST_F(LeaderboardSession, ALikeReachesTheBannerAndTheBoard)
     SocialManager::sharedInstance()->updateMessageCounter();
     run("advance 2\n");
     EXPECT_GT(calls("friends.getAllFriends"), asked);
-    run("social open 16\nadvance 1\n");
+    run("force-social open 16\nadvance 1\n");
     EXPECT_EQ(friendsBoard(), (std::vector<std::string> { "10003 12", "10001 7", "10002 6", "10004 0" }));
 }
 
