@@ -61,6 +61,7 @@ TEST_F(MaterialSession, TwoNeighboursAskedForTimberAreGoneWhenThePopupOpensAgain
                                        "materials neighbour 10003\n"
                                        "materials send\n"
                                        "state materials\n"
+                                       "tap id:giftSentOk\n"
                                        "materials back\n"
                                        "materials ask 2\n"
                                        "state materials\n");
