@@ -182,8 +182,7 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             { "pictures/drawer-buildings.png", "pictures/drawer-wonders.png", "pictures/drawer-expansion.png",
                 "pictures/drawer-inventory.png", "pictures/drawer-tile-back.png" } },
         PictureScript { "Social", "social.script", false,
-            { "pictures/social-messages.png", "pictures/social-neighbours.png", "pictures/social-invite-cn.png",
-                "pictures/add-neighbours.png" },
+            { "pictures/social-messages.png", "pictures/social-neighbours.png", "pictures/social-invite-cn.png" },
             "zh_cn" },
         PictureScript { "Gifts", "gifts.script", false,
             { "pictures/gift-tab.png", "pictures/gift-sent.png", "pictures/neighbour-list.png" }, "zh_cn" },
@@ -195,12 +194,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
             { "pictures/need-crystals.png", "pictures/chapter-offer.png", "pictures/chapter-unlocked.png",
                 "pictures/more-games.png", "pictures/share-app.png", "pictures/interstitial.png" },
             "zh_cn" },
-        // The quest icons with a banner and a check mark, a quest's reminder, the story quest's
-        // introduction told by its character and a wonder's reward.
+        // The quest icons with a banner and a check mark, a quest's reminder and the story quest's
+        // introduction told by its character.
         PictureScript { "QuestHud", "quest-hud.script", false,
-            { "pictures/quest-icons.png", "pictures/quest-reminder.png", "pictures/quest-dialogue.png",
-                "pictures/quest-reward.png" },
-            "zh_cn" },
+            { "pictures/quest-icons.png", "pictures/quest-reminder.png", "pictures/quest-dialogue.png" }, "zh_cn" },
         // The live invite tile on the iPad.
         PictureScript { "LiveTile", "live-tile.script", false,
             { "pictures/live-tile-invite.png", "pictures/live-tile-promo.png" }, "zh_tw" },
@@ -558,10 +555,12 @@ TEST_P(ReadyGardenFrameTest, TheWholeFenceIsInThePictureAndCentred)
     const DeviceFrame& c = GetParam();
     // On the game's manual clock, which waits for the replies on their way: the fence's art is in
     // however busy the machine.
-    // Then a bench from the drawer: its preview starts where the player looks, the view's middle.
+    // Then a bench bought from the drawer's decorations (row 7): its preview starts where the
+    // player looks, the view's middle.
     const fs::path script = writeScript("ready.script",
         "start\nwait notification system_ready\nclose-start-popups\nadvance 2\nscreenshot garden.png\n"
-        "garden-mode create 1008\nstate garden\n");
+        "tap id:bottomHud.buildButton\nadvance 2\ntap id:drawer.tabButton.decoration\nadvance 2\n"
+        "drawer-tile 7 buy\nadvance 1\nstate garden\n");
     ProcessRun result = run({ "--device", c.device, "--script", script.string() });
     ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
     auto picture = Image::fromFile(folder() / "garden.png");

@@ -142,7 +142,7 @@ TEST_F(QuestServer, AStoryQuestRunsFromStartupThroughTwoPlaysToItsCollect)
 TEST_F(QuestServer, ARefreshWaitsForNormalModeOrTheDrawersRelease)
 {
     ASSERT_TRUE(session().runToReady());
-    play("advance 2\ngarden-mode edit\n");
+    play("advance 2\nforce-garden-mode edit\n");
     auto manager = QuestManager::sharedInstance();
     manager->refreashQuests();
     EXPECT_TRUE(manager->refreash);

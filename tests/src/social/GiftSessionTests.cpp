@@ -63,7 +63,7 @@ protected:
 TEST_F(GiftSession, AGiftKeepsItsReceiversOutOfThePickerForADay)
 {
     run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\nserver clock 1800000000\n"
-        "social open 8\nwait state gifts.open true within 20\nadvance 1\n"
+        "force-social open 8\nwait state gifts.open true within 20\nadvance 1\n"
         "gifts pick 1\ngifts neighbour 10002\ngifts neighbour 10003\n"
         "wait state gifts.sendEnabled true within 5\ngifts send\nadvance 0.5\n");
     auto sent = server().requestsFor("gift.send");

@@ -39,7 +39,8 @@ protected:
 // to the server; two friends chosen and sent reach it as one request 5 s later.
 TEST_F(InviteSession, AFacebookLoginBindsAndInvitesInOneRequest)
 {
-    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\nsocial popup InviteViewController\n"
+    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\nforce-social popup "
+        "InviteViewController\n"
         "wait view FacebookInvite within 10\ntap facebookInvite.login\n"
         "wait view FirstFacebookLoginPopUp within 30\nadvance 0.5\ntap firstLogin.continue\n"
         "wait gone FirstFacebookLoginPopUp within 10\nadvance 1\n");

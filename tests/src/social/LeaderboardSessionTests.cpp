@@ -52,14 +52,17 @@ protected:
 TEST_F(LeaderboardSession, ALikeReachesTheBannerAndTheBoard)
 {
     run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n");
-    run("social open 16\nadvance 1\n");
+    run("force-social open 16\nadvance 1\n");
     EXPECT_EQ(friendsBoard(), (std::vector<std::string> { "10003 12", "10001 7", "10002 5", "10004 0" }));
     run("advance 1\n");
     ViewManager::sharedInstance()->closePopup(SocialPopUp::kClassName);
+    // The board's first-opening message is answered as a player does.
+    run("popup-button main\nadvance 0.5\n");
 
     run("visit 10002\nwait state visit.ownership 60002 within 20\nadvance 0.5\n"
         "expect state visit.banner.likeButton true\nexpect state visit.banner.likes 5\n");
-    run("visit like\nadvance 1\nexpect state visit.banner.likes 6\nexpect state visit.banner.likeButton false\n");
+    run("tap visitReward.ok\nadvance 0.5\nvisit like\nadvance 1\nexpect state visit.banner.likes 6\nexpect state "
+        "visit.banner.likeButton false\n");
     EXPECT_EQ(calls("user.likedAGarden"), 1u);
     // The scene coordinator's hide reaches the banner through the game's wiring.
     run("expect state visit.banner.exclamation.shown true\nexpect state visit.banner.exclamation.hopping true\n");
@@ -75,7 +78,7 @@ TEST_F(LeaderboardSession, ALikeReachesTheBannerAndTheBoard)
     SocialManager::sharedInstance()->updateMessageCounter();
     run("advance 2\n");
     EXPECT_GT(calls("friends.getAllFriends"), asked);
-    run("social open 16\nadvance 1\n");
+    run("force-social open 16\nadvance 1\n");
     EXPECT_EQ(friendsBoard(), (std::vector<std::string> { "10003 12", "10001 7", "10002 6", "10004 0" }));
 }
 

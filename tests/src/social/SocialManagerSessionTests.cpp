@@ -168,14 +168,14 @@ TEST_F(SocialManagerSession, ATakenPlayIdIsRefusedAndANewOneKept)
     ready();
     const std::string taken = FriendModel::sharedInstance()->communityList().at(0)->playId.value_or("");
     ASSERT_FALSE(taken.empty());
-    run("social popup ChangePlayIDPopup\nadvance 0.3\nsocial type " + taken
+    run("force-social popup ChangePlayIDPopup\nadvance 0.3\nsocial type " + taken
         + "\ntap playId.submit\nwait gone ChangePlayIDPopup within 20\nwait view GenericPopUp within 20\n"
           "advance 0.5\ntap button1\nadvance 0.5\n");
     EXPECT_NE(UserModel::shared()->playID(), taken);
     auto refusals = server().requestsFor("user.setPlayID");
     ASSERT_TRUE(refusals);
     EXPECT_EQ(refusals->size(), 1u);
-    run("social popup ChangePlayIDPopup\nadvance 0.3\nsocial type Lotus88\ntap playId.submit\n"
+    run("force-social popup ChangePlayIDPopup\nadvance 0.3\nsocial type Lotus88\ntap playId.submit\n"
         "wait state social.manager.playID Lotus88 within 20\n");
     auto player = server().playerState();
     ASSERT_TRUE(player) << player.error();

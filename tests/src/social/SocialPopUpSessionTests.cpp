@@ -30,7 +30,7 @@ protected:
 // inbox asked again on closing counts two messages fewer.
 TEST_F(SocialPopUpSession, AnsweringANeighbourRequestAndAGiftLowersTheBadge)
 {
-    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\nsocial open 1\n"
+    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\nforce-social open 1\n"
         "wait state social.popup.rows.requests 2 within 20\n");
     auto friends = FriendModel::sharedInstance();
     const int before = friends->getMessagesCount();
@@ -45,7 +45,7 @@ TEST_F(SocialPopUpSession, AnsweringANeighbourRequestAndAGiftLowersTheBadge)
     EXPECT_EQ(friends->getMessagesCount(), before - 2);
     // Opening anew forgets the answers sent before.
     EXPECT_TRUE(SocialManager::sharedInstance()->m_isRequestProccessed);
-    run("social open 2\n");
+    run("force-social open 2\n");
     EXPECT_FALSE(SocialManager::sharedInstance()->m_isRequestProccessed);
 }
 

@@ -112,7 +112,8 @@ TEST_F(VisitSession, AVisitBuildsTheNeighboursGardenAndHomeTheOwn)
     run("expect state visit.rewardPopup false\nexpect state visit.banner.likeButton false\n"
         "expect state visit.banner.likes 6\n");
 
-    run("visit home\nwait state visit.ownership 60001 within 20\nadvance 1\n");
+    // The social popup the visit came from is put away before the bar's back button.
+    run("tap socialDone\nadvance 0.5\nvisit home\nwait state visit.ownership 60001 within 20\nadvance 1\n");
     auto player = server().playerState();
     ASSERT_TRUE(player);
     std::multiset<std::string> own, served;

@@ -103,9 +103,7 @@ Status runDailyBonus(ScriptContext& context, const ScriptCommand& c)
     const auto& tile = tiles[day - 1];
     if (!tile->getBonusButton || tile->getBonusButton->isHidden() || !tile->getBonusButton->isEnabled())
         return Status::failure("day " + c.args[1] + " cannot be collected now");
-    tile->collectionButtonPress();
-    context.pump();
-    return {};
+    return context.tapView(tile->getBonusButton.get(), "day " + c.args[1] + "'s collect button");
 }
 
 Status checkFeatured(const ScriptCommand& c)
@@ -137,12 +135,13 @@ Status runFeatured(ScriptContext& context, const ScriptCommand& c)
     auto tile = row ? paper->featureItemsController->tileAt(*row) : nullptr;
     if (!tile)
         return Status::failure("no featured row " + c.args[1]);
+    // A finger on the face that shows: its flip button, or its buy button.
+    const bool front = tile->frontShowing();
     if (c.args[0] == "flip")
-        tile->flipTile();
-    else
-        tile->buyButtonTouched();
-    context.pump();
-    return {};
+        return context.tapView(front ? tile->fTileInfoButton.get() : tile->bTileBackButton.get(),
+            "featured row " + c.args[1] + "'s flip button");
+    return context.tapView(
+        front ? tile->fTileBuyButton.get() : tile->bTileBuyButton.get(), "featured row " + c.args[1] + "'s buy button");
 }
 
 } // namespace

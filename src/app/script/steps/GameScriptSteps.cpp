@@ -111,9 +111,7 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
                 Button* button = popupButtonNamed(*popup, c.args[0]);
                 if (!button || button->isHidden())
                     return Status::failure("the popup does not show that button");
-                button->sendActionsForControlEvents(ControlEventTouchUpInside);
-                context.pump();
-                return Status();
+                return context.tapView(button, "the popup's " + c.args[0] + " button");
             } });
 
     context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });

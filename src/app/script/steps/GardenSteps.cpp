@@ -289,8 +289,10 @@ Value gardenState()
 void GardenSteps::attach(ScriptPlayer& player)
 {
     ScriptStepRegistry& registry = player.registry();
-    registry.add("garden-mode",
-        { "garden-mode create|inventory DID [STAGE] | edit",
+    // The modes as the drawer's tiles and its edit button post them, without the drawer: a finger
+    // taps id:drawer.edit or a tile's buy button instead.
+    registry.add("force-garden-mode",
+        { "force-garden-mode create|inventory DID [STAGE] | edit",
             [](const ScriptCommand& c) {
                 if (c.args.size() == 1 && c.args[0] == "edit")
                     return Status();

@@ -106,8 +106,8 @@ Status runGifts(ScriptContext& context, const ScriptCommand& c)
     if (c.args[0] == "send") {
         if (!tab->sendGiftButton->isEnabled())
             return Status::failure("the send button is not enabled");
-        tab->sendGiftButton->sendActionsForControlEvents(ControlEventTouchUpInside);
-        context.pump();
+        if (Status tapped = context.tapView(tab->sendGiftButton.get(), "the send button"); !tapped)
+            return tapped;
         return context.waitUntil(giftSendAnswered, context.defaultWaitSeconds, "the gift's answer");
     }
     auto tap = [&](BaseGridView& grid, auto matches) -> Status {
@@ -120,11 +120,8 @@ Status runGifts(ScriptContext& context, const ScriptCommand& c)
             if (item >= grid.tiles().size() || !matches(grid.tiles()[item]))
                 continue;
             for (const auto& child : tileView->subviews()) {
-                if (auto button = std::dynamic_pointer_cast<Button>(child)) {
-                    button->sendActionsForControlEvents(ControlEventTouchUpInside);
-                    context.pump();
-                    return Status();
-                }
+                if (auto button = std::dynamic_pointer_cast<Button>(child))
+                    return context.tapView(button.get(), "the tile of " + c.args[1]);
             }
         }
         return Status::failure("no shown tile for " + c.args[1]);

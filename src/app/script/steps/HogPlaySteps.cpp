@@ -102,19 +102,18 @@ Status runHint(ScriptContext& context, const ScriptCommand& c)
         result = moveOntoSought(*bar);
     } else if (what == "shop") {
         const int kind = std::atoi(c.args[1].c_str());
-        if (kind == Bar::kGoggles)
-            bar->buyGogglesButtonPressed();
-        else if (kind == Bar::kThermometer)
-            bar->buyThermometersButtonPressed();
-        else
-            bar->buyFlashesButtonPressed();
+        Button* button = kind == Bar::kGoggles ? bar->buyGoggles.get()
+            : kind == Bar::kThermometer        ? bar->buyThermometers.get()
+                                               : bar->buyFlashes.get();
+        return context.tapView(button, "the buy button of tool " + c.args[1]);
     } else {
-        const std::map<std::string, void (Bar::*)()> clicks
-            = { { "basic", &Bar::onButtonHintClicked }, { "goggles", &Bar::onGogglesHintClicked },
-                  { "thermo", &Bar::onThermoHintClicked }, { "flash", &Bar::onFlashHintClicked } };
-        ((*bar).*clicks.at(what))();
+        const std::map<std::string, Button*> buttons = { { "basic", bar->btnHint.get() },
+            { "goggles", bar->btnGoggle.get() }, { "thermo", bar->btnTherm.get() }, { "flash", bar->btnFlash.get() } };
+        if (Status tapped = context.tapView(buttons.at(what), "the " + what + " hint button"); !tapped)
+            return tapped;
         if (!bar->isHintRunning())
             result = Status::failure("the " + what + " hint did not start");
+        return result;
     }
     context.pump();
     return result;

@@ -14,6 +14,7 @@
 #include "social/SocialPopUp.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/TableView.h"
 
 #include <string>
 #include <vector>
@@ -97,32 +98,32 @@ Status checkLeaderboard(const ScriptCommand& c)
     return Status::failure("leaderboard recommended|global | leaderboard visit friends|global ROW");
 }
 
-Status runLeaderboard(ScriptContext&, const ScriptCommand& c)
+Status runLeaderboard(ScriptContext& context, const ScriptCommand& c)
 {
     auto words = StepWords::split(c, 0, {});
     auto board = openLeaderboard();
     if (!board || !board->friendLeaderBoard || !board->globalLeaderBoard)
         return Status::failure("the leaderboard tab is not open");
     const std::string& first = words->positional[0];
-    if (first == "recommended") {
-        board->globalLeaderBoard->recommand_click();
-        return {};
-    }
-    if (first == "global") {
-        board->globalLeaderBoard->global_click();
-        return {};
-    }
+    if (first == "recommended")
+        return context.tapView(board->globalLeaderBoard->leader_recommand.get(), "the recommended button");
+    if (first == "global")
+        return context.tapView(board->globalLeaderBoard->leader_global.get(), "the global button");
+    // The row's own cell on screen, its table scrolled to it first.
     const bool friends = words->positional[1] == "friends";
-    const auto& rows = friends ? board->friendLeaderBoard->tilesData : board->globalLeaderBoard->tileData;
-    const std::size_t index = std::size_t(*StepWords::wholeNumber(words->positional[2]));
-    auto tile = leaderboardRow(
-        rows, friends ? LeaderBoardTileController::kNeighbours : LeaderBoardTileController::kGlobal, index);
-    if (!tile)
+    TableView* table = friends ? board->friendLeaderBoard->tableView.get() : board->globalLeaderBoard->tableView.get();
+    const int index = int(*StepWords::wholeNumber(words->positional[2]));
+    if (!table || index >= table->numberOfRowsInSection(0))
         return Status::failure("the board has no row " + std::to_string(index));
+    table->scrollToRowAtIndexPath(IndexPath::forRow(index), TableViewScrollPosition::None, false);
+    table->layoutIfNeeded();
+    auto tile
+        = std::dynamic_pointer_cast<LeaderBoardTileController>(table->cellForRowAtIndexPath(IndexPath::forRow(index)));
+    if (!tile)
+        return Status::failure("row " + std::to_string(index) + " is not on screen");
     if (tile->visitButton->isHidden())
         return Status::failure("row " + std::to_string(index) + " has no visit button");
-    tile->visitButtonTouched();
-    return {};
+    return context.tapView(tile->visitButton.get(), "row " + std::to_string(index) + "'s visit button");
 }
 
 } // namespace

@@ -140,23 +140,21 @@ Status runMaterials(ScriptContext& context, const ScriptCommand& c)
         auto button = upgrade->tilesArray[row - 1]->m_askFriendsButton;
         if (!button || button->isHidden())
             return Status::failure("row " + c.args[1] + " offers no asking of friends");
-        button->sendActionsForControlEvents(ControlEventTouchUpInside);
-        context.pump();
+        if (Status tapped = context.tapView(button.get(), "row " + c.args[1] + "'s ask button"); !tapped)
+            return tapped;
         return context.waitUntil(
             [] { return openRequestPopup() && requestAnswered(); }, context.defaultWaitSeconds, "the request popup");
     }
     auto popup = openRequestPopup();
     if (!popup)
         return Status::failure("no material request popup is open");
-    if (what == "back") {
-        popup->backPressed();
-        return Status();
-    }
+    if (what == "back")
+        return context.tapView(popup->m_backbtn.get(), "the back button");
     if (what == "send") {
         if (!popup->sendGiftButton->isEnabled())
             return Status::failure("the send button is not enabled");
-        popup->sendGiftButton->sendActionsForControlEvents(ControlEventTouchUpInside);
-        context.pump();
+        if (Status tapped = context.tapView(popup->sendGiftButton.get(), "the send button"); !tapped)
+            return tapped;
         return context.waitUntil(requestAnswered, context.defaultWaitSeconds, "the material request's answer");
     }
     if (!popup->materialGiftsView || !popup->allNeighborsView)
@@ -171,11 +169,8 @@ Status runMaterials(ScriptContext& context, const ScriptCommand& c)
             std::size_t item = std::size_t(tag - BaseGridView::kTileTagBase);
             if (item < grid.tiles().size() && matches(grid.tiles()[item])) {
                 for (const auto& child : tileView->subviews()) {
-                    if (auto button = std::dynamic_pointer_cast<Button>(child)) {
-                        button->sendActionsForControlEvents(ControlEventTouchUpInside);
-                        context.pump();
-                        return Status();
-                    }
+                    if (auto button = std::dynamic_pointer_cast<Button>(child))
+                        return context.tapView(button.get(), "the tile of " + c.args[1]);
                 }
             }
         }
@@ -204,13 +199,13 @@ Status runLevel(ScriptContext& context, const ScriptCommand& c)
     auto popup = openLevelPopup();
     if (!popup)
         return Status::failure("no upgrade congratulation is open");
-    if (c.args[0] == "share")
-        popup->tellYourFriendsButtonClicked();
-    else if (c.args[0] == "preview")
-        popup->previewMessageButtonClicked();
-    else
-        popup->closeButtonClicked();
-    context.pump();
+    // The close button shows on a small screen only; elsewhere the corner's.
+    Button* button = c.args[0] == "share"                           ? popup->m_tellYourFriendsButton.get()
+        : c.args[0] == "preview"                                    ? popup->m_previewPostButton.get()
+        : popup->m_closeButton && !popup->m_closeButton->isHidden() ? popup->m_closeButton.get()
+                                                                    : popup->m_topCloseButton.get();
+    if (Status tapped = context.tapView(button, "the " + c.args[0] + " button"); !tapped)
+        return tapped;
     auto microblog = MicroblogClient::sharedInstance();
     return context.waitUntil(
         [microblog] { return microblog->pendingCount() == 0; }, context.defaultWaitSeconds, "the microblog post");

@@ -123,11 +123,23 @@ std::optional<int> newsEntry(const std::string& word)
 
 Status checkNewsPaper(const ScriptCommand& c)
 {
-    if (c.args.size() == 1 && (c.args[0] == "open" || c.args[0] == "done" || c.args[0] == "close"))
+    if (c.args.size() == 1 && (c.args[0] == "done" || c.args[0] == "close"))
+        return {};
+    if ((c.args.size() == 1 && c.args[0] == "open") || (c.args.size() == 2 && c.args[0] == "news"))
+        return Status::failure("newspaper " + c.args[0]
+            + " is no finger's: tap id:bottomHud.newsButton, or write force-newspaper open|news N");
+    return Status::failure("newspaper done|close");
+}
+
+// What no finger does: the newspaper opened by its notification, a news entry's picture answered
+// without its view.
+Status checkForceNewsPaper(const ScriptCommand& c)
+{
+    if (c.args.size() == 1 && c.args[0] == "open")
         return {};
     if (c.args.size() == 2 && c.args[0] == "news" && newsEntry(c.args[1]))
         return {};
-    return Status::failure("newspaper open|done|close|news N");
+    return Status::failure("force-newspaper open|news N");
 }
 
 Status runNewsPaper(ScriptContext& context, const ScriptCommand& c)
@@ -142,11 +154,10 @@ Status runNewsPaper(ScriptContext& context, const ScriptCommand& c)
     if (!popup)
         return Status::failure("no newspaper is open");
     if (c.args[0] == "done")
-        popup->buttonDoneTapped();
-    else if (c.args[0] == "close")
-        popup->gameAdsButtonTapped();
-    else
-        popup->onFeaturedImageClick(*newsEntry(c.args[1]));
+        return context.tapView(popup->doneButton.get(), "the newspaper's done button");
+    if (c.args[0] == "close")
+        return context.tapView(popup->gameAdsButton.get(), "the newspaper's picture");
+    popup->onFeaturedImageClick(*newsEntry(c.args[1]));
     context.pump();
     return {};
 }
@@ -156,7 +167,8 @@ Status runNewsPaper(ScriptContext& context, const ScriptCommand& c)
 void NewsPaperSteps::attach(ScriptPlayer& player)
 {
     player.registry().add("close-start-popups", { "close-start-popups", {}, runCloseStartPopups });
-    player.registry().add("newspaper", { "newspaper open|done|close|news N", checkNewsPaper, runNewsPaper });
+    player.registry().add("newspaper", { "newspaper done|close", checkNewsPaper, runNewsPaper });
+    player.registry().add("force-newspaper", { "force-newspaper open|news N", checkForceNewsPaper, runNewsPaper });
     player.context().setStateProvider(kStateName, newsPaperState);
 }
 

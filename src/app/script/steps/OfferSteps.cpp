@@ -139,20 +139,18 @@ Status runOffers(ScriptContext& context, const ScriptCommand& c)
         const auto tier = static_cast<std::size_t>(*StepWords::wholeNumber(c.args[1]) - 1);
         if (!shown(popup->btnTier[tier].get()))
             return Status::failure("no crystal tier " + c.args[1]);
-        popup->sendTCBuyCall(static_cast<int>(tier));
-    } else if (c.args[0] == "buy") {
+        return context.tapView(popup->btnTier[tier].get(), "crystal tier " + c.args[1]);
+    }
+    if (c.args[0] == "buy") {
         auto page = offerInView();
         if (!page)
             return Status::failure("no chapter offer in view");
-        page->buyButtonClicked();
-    } else {
-        auto popup = openOfferPopup<ChapterUnlockedPopup>(ChapterUnlockedPopup::kClassName);
-        if (!popup)
-            return Status::failure("the chapter-unlocked popup is not open");
-        popup->playNowButtonClicked();
+        return context.tapView(page->m_buyButton.get(), "the chapter offer's buy button");
     }
-    context.pump();
-    return {};
+    auto popup = openOfferPopup<ChapterUnlockedPopup>(ChapterUnlockedPopup::kClassName);
+    if (!popup)
+        return Status::failure("the chapter-unlocked popup is not open");
+    return context.tapView(popup->m_buttonPlayNow.get(), "the play-now button");
 }
 
 } // namespace

@@ -74,29 +74,27 @@ Status runDialogue(ScriptContext& context, const ScriptCommand& c)
             return open;
         auto dialogue = openDialogue();
         while (shownOf(dialogue->nextButton)) {
-            dialogue->nextButtonTouched();
-            context.pump();
+            if (Status tapped = context.tapView(dialogue->nextButton.get(), "the dialogue's next button"); !tapped)
+                return tapped;
             if (Status read = context.waitUntil(dialogueReadable, within, "the next page"); !read)
                 return read;
         }
-        dialogue->doneButtonTouched();
-        context.pump();
+        if (Status tapped = context.tapView(dialogue->doneButton.get(), "the dialogue's done button"); !tapped)
+            return tapped;
         return context.waitUntil([] { return openDialogue() == nullptr; }, within, "the dialogue to close");
     }
+    // A reader taps once the page shows.
+    if (Status open = context.waitUntil(dialogueReadable, within, "an open dialogue"); !open)
+        return open;
     auto dialogue = openDialogue();
-    if (!dialogue)
-        return Status::failure("no dialogue is open");
     if (what == "next") {
         if (!shownOf(dialogue->nextButton))
             return Status::failure("the dialogue shows no next button");
-        dialogue->nextButtonTouched();
-    } else {
-        if (!shownOf(dialogue->doneButton))
-            return Status::failure("the dialogue shows no done button");
-        dialogue->doneButtonTouched();
+        return context.tapView(dialogue->nextButton.get(), "the dialogue's next button");
     }
-    context.pump();
-    return Status();
+    if (!shownOf(dialogue->doneButton))
+        return Status::failure("the dialogue shows no done button");
+    return context.tapView(dialogue->doneButton.get(), "the dialogue's done button");
 }
 
 std::shared_ptr<QuestObject> heldQuest(const std::string& qid)
@@ -260,8 +258,9 @@ void QuestPopupSteps::attach(ScriptPlayer& player)
                 return words->numberOption("within", 0, 600);
             },
             runDialogue });
-    player.registry().add("quest-popup",
-        { "quest-popup dialogue QID intro|outro | reward QID | blitz-help [MID] | help", checkQuestPopup,
+    // Each opens its popup by name, as the quest system or a button would.
+    player.registry().add("force-quest-popup",
+        { "force-quest-popup dialogue QID intro|outro | reward QID | blitz-help [MID] | help", checkQuestPopup,
             runQuestPopup });
     player.context().setStateProvider("questpopups", state);
 }

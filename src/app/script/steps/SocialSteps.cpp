@@ -31,6 +31,7 @@
 #include "social/network/KIV.h"
 #include "social/network/KIVBoard.h"
 #include "social/network/fakes/FakeKIVProvider.h"
+#include "ui/Button.h"
 #include "ui/SyntheticTouches.h"
 #include "ui/TableView.h"
 #include "ui/TextField.h"
@@ -103,7 +104,9 @@ Value socialState(const StandIns& standIns)
     return state;
 }
 
-Status checkSocialPopup(const ScriptCommand& c)
+// The social steps' verbs: a finger's for "social", those that open a screen by name for
+// "force-social".
+Status checkSocialPopup(const ScriptCommand& c, bool direct)
 {
     auto words = StepWords::split(c, 0, {});
     if (!words)
@@ -111,30 +114,34 @@ Status checkSocialPopup(const ScriptCommand& c)
     if (Status counted = words->count(2, 4); !counted)
         return counted;
     const std::string& verb = words->positional[0];
+    const bool opens = verb == "open" || verb == "popup" || verb == "neighbours";
+    if (opens && !direct)
+        return Status::failure("social " + verb
+            + " opens a screen by name, which no finger does: tap the HUD's social button, or write force-social");
+    if (!opens && direct)
+        return Status::failure("force-social opens a screen: force-social popup NAME | force-social open MASK | "
+                               "force-social neighbours expansion|tutorial");
     if (verb == "row") {
-        auto row = StepWords::split(c, 0, {});
-        if (row->positional.size() != 4 || !StepWords::wholeNumber(row->positional[2]))
+        if (words->positional.size() != 4 || !StepWords::wholeNumber(words->positional[2]))
             return Status::failure("social row TABLE N ACTION");
         return {};
     }
     if (verb == "open" || verb == "tab") {
-        if (!StepWords::wholeNumber(words->positional[1]))
-            return Status::failure("social " + verb + " takes a tab mask");
+        if (words->positional.size() != 2 || !StepWords::wholeNumber(words->positional[1]))
+            return Status::failure(c.name + " " + verb + " takes a tab mask");
         return {};
     }
     if (words->positional.size() != 2)
-        return Status::failure(
-            "social popup NAME | social type TEXT | social tile N | social neighbours expansion|tutorial");
+        return Status::failure(direct ? "force-social popup NAME | force-social neighbours expansion|tutorial"
+                                      : "social type TEXT | social search TEXT | social tile N");
     if (verb == "tile" && !StepWords::number(words->positional[1]))
         return Status::failure("social tile takes the number of a tile: social tile N");
     if (verb == "neighbours" && words->positional[1] != "expansion" && words->positional[1] != "tutorial")
         return Status::failure(
-            "social neighbours opens the add-neighbours popup: social neighbours expansion|tutorial");
+            "force-social neighbours opens the add-neighbours popup: force-social neighbours expansion|tutorial");
     if (verb != "popup" && verb != "type" && verb != "tile" && verb != "neighbours" && verb != "search")
-        return Status::failure(
-            "social opens a popup, types or taps a person's tile: social popup NAME | social type TEXT | social open "
-            "MASK | "
-            "social tab BIT | social row TABLE N ACTION | social tile N | social neighbours expansion|tutorial");
+        return Status::failure("social types or taps: social type TEXT | social search TEXT | social tab BIT | "
+                               "social row TABLE N ACTION | social tile N");
     return {};
 }
 
@@ -243,6 +250,15 @@ TableView* messageTable(SocialPopUp& popup, const std::string& name)
     return nullptr;
 }
 
+// The first of a row's buttons for one action that shows, else the first (whose tap then says why).
+Button* firstShown(const std::vector<Button*>& buttons)
+{
+    for (Button* button : buttons)
+        if (button && !button->isHidden())
+            return button;
+    return buttons.empty() ? nullptr : buttons.front();
+}
+
 std::shared_ptr<TableViewCell> socialRow(TableView& table, int row)
 {
     if (row < 0 || row >= table.numberOfRowsInSection(0))
@@ -254,7 +270,7 @@ std::shared_ptr<TableViewCell> socialRow(TableView& table, int row)
 
 // Presses a button of a row of the social popup: accept, deny, visit, gift or favor on the inbox
 // and neighbour rows; accept, decline, visit, request or invite on the smaller rows.
-Status pressSocialRow(const std::string& tableName, int index, const std::string& action)
+Status pressSocialRow(ScriptContext& context, const std::string& tableName, int index, const std::string& action)
 {
     auto popup = openSocialPopUp();
     if (!popup)
@@ -268,38 +284,58 @@ Status pressSocialRow(const std::string& tableName, int index, const std::string
     auto cell = socialRow(*table, index);
     if (!cell)
         return Status::failure("table \"" + tableName + "\" has no row " + std::to_string(index));
+    const std::string name = "row " + std::to_string(index) + " of \"" + tableName + "\"'s " + action + " button";
     if (auto row = std::dynamic_pointer_cast<SocialCellView>(cell)) {
-        const std::map<std::string, std::function<void()>> actions { { "accept", [&] { row->acceptButtonPressed(); } },
-            { "deny", [&] { row->denyButtonPressed(); } }, { "visit", [&] { row->visitNeighborButtonPressed(); } },
-            { "gift", [&] { row->giftButtonPressed(); } }, { "favor", [&] { row->returnFavorButtonPressed(); } } };
-        auto it = actions.find(action);
-        if (it == actions.end())
+        // The row shows one of its visit buttons, by the kind of row it is.
+        const std::map<std::string, std::vector<Button*>> buttons { { "accept", { row->acceptButton.get() } },
+            { "deny", { row->denyButton.get() } },
+            { "visit", { row->visitNeighborButton.get(), row->visitButton.get(), row->smallVisitButton.get() } },
+            { "gift", { row->giftButton.get() } }, { "favor", { row->returnFavorButton.get() } } };
+        auto it = buttons.find(action);
+        if (it == buttons.end())
             return Status::failure("a row answers accept, deny, visit, gift or favor");
-        it->second();
-        return {};
+        return context.tapView(firstShown(it->second), name);
     }
     auto holder = std::dynamic_pointer_cast<SocialControllerCell>(cell);
     auto controller = holder ? holder->controller : nullptr;
+    Button* button = nullptr;
     if (auto own = std::dynamic_pointer_cast<SocialCellVisitGardenController>(controller); own && action == "visit")
-        own->onVisitButtonPressed();
+        button = own->visitButton.get();
     else if (auto invite = std::dynamic_pointer_cast<SocialInviteCellController>(controller);
              invite && action == "invite")
-        invite->onInviteButtonPressed();
+        button = invite->inviteButton.get();
     else if (auto member = std::dynamic_pointer_cast<SocialCommunityCellController>(controller);
              member && action == "request")
-        member->onRequestButtonPressed();
+        button = member->requestButton.get();
     else if (member && action == "visit")
-        member->onVisitButtonPressed();
+        button = member->visitButton.get();
     else if (auto request = std::dynamic_pointer_cast<SocialNeighbourRequestCellController>(controller);
              request && action == "accept")
-        request->onAcceptButtonPressed();
+        button = request->acceptButton.get();
     else if (request && action == "decline")
-        request->onDeclineButtonPressed();
+        button = request->declineButton.get();
     else if (request && action == "visit")
-        request->onVisitButtonPressed();
+        button = request->visitButton.get();
     else
         return Status::failure("row " + std::to_string(index) + " of \"" + tableName + "\" has no \"" + action + "\"");
-    return {};
+    return context.tapView(button, name);
+}
+
+// A finger on the popup's tab button for one tab bit.
+Status tapSocialTab(ScriptContext& context, int bit)
+{
+    auto popup = openSocialPopUp();
+    if (!popup)
+        return Status::failure("the social popup is not open");
+    const std::map<int, Button*> tabs { { SocialPopUp::kMessagesTab, popup->messageTabButton.get() },
+        { SocialPopUp::kNeighboursTab, popup->neighbourTabButton.get() },
+        { SocialPopUp::kInviteTab, popup->inviteTabButton.get() },
+        { SocialPopUp::kGiftsTab, popup->giftTabButton.get() },
+        { SocialPopUp::kLeaderboardTab, popup->leaderBoardTabButton.get() } };
+    auto it = tabs.find(bit);
+    if (it == tabs.end())
+        return Status::failure("a tab is 1, 2, 4, 8 or 16");
+    return context.tapView(it->second, "the social popup's tab " + std::to_string(bit));
 }
 
 // The social popup: tab mask, title, the screens shown, the rows of their tables and the badge.
@@ -331,6 +367,57 @@ Value popupState()
     return state;
 }
 
+Status runSocial(ScriptContext& context, const ScriptCommand& c)
+{
+    auto words = StepWords::split(c, 0, {});
+    if (words->positional[0] == "type") {
+        TextField* field = TextField::currentEditor();
+        if (!field)
+            return Status::failure("no text field is being edited");
+        field->insertText(words->positional[1]);
+        context.pump();
+        return Status();
+    }
+    const std::string& verb = words->positional[0];
+    if (verb == "open") {
+        ViewManager::sharedInstance()->showSocialPopup(Value::dictionary(
+            { { SocialPopUp::kIndexKey, Value::integer(*StepWords::wholeNumber(words->positional[1])) } }));
+        context.pump();
+        return Status();
+    }
+    if (verb == "tab")
+        return tapSocialTab(context, int(*StepWords::wholeNumber(words->positional[1])));
+    if (verb == "row")
+        return pressSocialRow(
+            context, words->positional[1], int(*StepWords::wholeNumber(words->positional[2])), words->positional[3]);
+    if (words->positional[0] == "tile")
+        return tapUserTile(context, int(*StepWords::number(words->positional[1])));
+    if (words->positional[0] == "search") {
+        // The neighbours tab's search, as ending the field's editing runs it.
+        auto popup = openSocialPopUp();
+        auto screen = popup ? popup->neighborViewController : nullptr;
+        if (!screen || !screen->searchField)
+            return Status::failure("the neighbours tab is not open");
+        screen->searchField->setText(words->positional[1]);
+        screen->textFieldDidEndEditing(*screen->searchField);
+        context.pump();
+        return Status();
+    }
+    auto views = ViewManager::sharedInstance();
+    if (words->positional[0] == "neighbours") {
+        const Value data = words->positional[1] == "tutorial" ? AddMoreNeighborPopUp::tutorialData()
+                                                              : AddMoreNeighborPopUp::expansionData();
+        if (!views->showPopup(AddMoreNeighborPopUp::kClassName, nullptr, data))
+            return Status::failure("the add-neighbours popup could not be opened");
+        context.pump();
+        return Status();
+    }
+    if (!views->showPopup(words->positional[1], views->popupLayer().get()))
+        return Status::failure("no popup named \"" + words->positional[1] + "\"");
+    context.pump();
+    return Status();
+}
+
 } // namespace
 
 void SocialSteps::attach(ScriptPlayer& player)
@@ -359,65 +446,13 @@ void SocialSteps::attach(ScriptPlayer& player)
                 context.pump();
                 return Status();
             } });
+    // What a finger does on the social screens; opening them by name is force-social's.
     player.registry().add("social",
-        { "social popup NAME | social type TEXT | social search TEXT | social open MASK | social tab BIT | social row "
-          "TABLE N ACTION | "
-          "social tile N | social neighbours expansion|tutorial",
-            checkSocialPopup, [](ScriptContext& context, const ScriptCommand& c) {
-                auto words = StepWords::split(c, 0, {});
-                if (words->positional[0] == "type") {
-                    TextField* field = TextField::currentEditor();
-                    if (!field)
-                        return Status::failure("no text field is being edited");
-                    field->insertText(words->positional[1]);
-                    context.pump();
-                    return Status();
-                }
-                const std::string& verb = words->positional[0];
-                if (verb == "open" || verb == "tab" || verb == "row") {
-                    Status done;
-                    if (verb == "open") {
-                        ViewManager::sharedInstance()->showSocialPopup(Value::dictionary({ { SocialPopUp::kIndexKey,
-                            Value::integer(*StepWords::wholeNumber(words->positional[1])) } }));
-                    } else if (verb == "tab") {
-                        auto popup = openSocialPopUp();
-                        if (!popup)
-                            return Status::failure("the social popup is not open");
-                        popup->setHighlight(int(*StepWords::wholeNumber(words->positional[1])));
-                    } else {
-                        done = pressSocialRow(words->positional[1], int(*StepWords::wholeNumber(words->positional[2])),
-                            words->positional[3]);
-                    }
-                    context.pump();
-                    return done;
-                }
-                if (words->positional[0] == "tile")
-                    return tapUserTile(context, int(*StepWords::number(words->positional[1])));
-                if (words->positional[0] == "search") {
-                    // The neighbours tab's search, as ending the field's editing runs it.
-                    auto popup = openSocialPopUp();
-                    auto screen = popup ? popup->neighborViewController : nullptr;
-                    if (!screen || !screen->searchField)
-                        return Status::failure("the neighbours tab is not open");
-                    screen->searchField->setText(words->positional[1]);
-                    screen->textFieldDidEndEditing(*screen->searchField);
-                    context.pump();
-                    return Status();
-                }
-                auto views = ViewManager::sharedInstance();
-                if (words->positional[0] == "neighbours") {
-                    const Value data = words->positional[1] == "tutorial" ? AddMoreNeighborPopUp::tutorialData()
-                                                                          : AddMoreNeighborPopUp::expansionData();
-                    if (!views->showPopup(AddMoreNeighborPopUp::kClassName, nullptr, data))
-                        return Status::failure("the add-neighbours popup could not be opened");
-                    context.pump();
-                    return Status();
-                }
-                if (!views->showPopup(words->positional[1], views->popupLayer().get()))
-                    return Status::failure("no popup named \"" + words->positional[1] + "\"");
-                context.pump();
-                return Status();
-            } });
+        { "social type TEXT | social search TEXT | social tab BIT | social row TABLE N ACTION | social tile N",
+            [](const ScriptCommand& c) { return checkSocialPopup(c, false); }, runSocial });
+    player.registry().add("force-social",
+        { "force-social popup NAME | force-social open MASK | force-social neighbours expansion|tutorial",
+            [](const ScriptCommand& c) { return checkSocialPopup(c, true); }, runSocial });
     player.context().setStateProvider("social", [standIns] {
         Value state = socialState(*standIns);
         state.set("manager", managerState());

@@ -117,9 +117,7 @@ Status runStore(ScriptContext& context, const ScriptCommand& c)
             return Status::failure("the energy offers are not open");
         if (index >= offers->tiles.size() || !offers->tiles[index])
             return Status::failure("no energy offer " + c.args[1]);
-        offers->tiles[index]->buyMoreButtonPressed();
-        context.pump();
-        return {};
+        return context.tapView(offers->tiles[index]->buyButton.get(), "energy offer " + c.args[1] + "'s buy button");
     }
     auto panel = openStorePanel();
     if (!panel)
@@ -129,14 +127,12 @@ Status runStore(ScriptContext& context, const ScriptCommand& c)
         if (index < 1 || index > panel->_pTiles.size()
             || panel->_pTiles[index - 1]->cellIdentifier != MonetizationTile::kExchangeTile)
             return Status::failure("no exchange option " + c.args[1]);
-        panel->_pTiles[index - 1]->exchangeButtonTouched();
-    } else {
-        if (index >= panel->_pTiles.size() || panel->_pTiles[index]->cellIdentifier != MonetizationTile::kBuyTile)
-            return Status::failure("no gold row " + c.args[1]);
-        panel->_pTiles[index]->buyButtonTouched();
+        return context.tapView(
+            panel->_pTiles[index - 1]->buyButton.get(), "exchange option " + c.args[1] + "'s button");
     }
-    context.pump();
-    return {};
+    if (index >= panel->_pTiles.size() || panel->_pTiles[index]->cellIdentifier != MonetizationTile::kBuyTile)
+        return Status::failure("no gold row " + c.args[1]);
+    return context.tapView(panel->_pTiles[index]->buyButton.get(), "gold row " + c.args[1] + "'s buy button");
 }
 
 } // namespace

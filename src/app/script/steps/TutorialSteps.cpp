@@ -159,8 +159,8 @@ void TutorialSteps::attach(ScriptPlayer& player)
          } });
     player.registry().add("tutorial-tap", { "tutorial-tap click|beside DX,DY", checkTutorialTap, runTutorialTap });
     // What a feature posts at its event, for scripts that stand in for a popup or a tap.
-    player.registry().add("tutorial-post",
-        { "tutorial-post STEP MODE", checkTutorialPost, [](ScriptContext& context, const ScriptCommand& c) {
+    player.registry().add("force-tutorial-post",
+        { "force-tutorial-post STEP MODE", checkTutorialPost, [](ScriptContext& context, const ScriptCommand& c) {
              auto words = *StepWords::split(c, 0, {});
              NotificationCenter::defaultCenter().post(TutorialManager::kTutorialStepNotification, nullptr,
                  Value::dictionary({ { TutorialManager::kTutorialStepKey,

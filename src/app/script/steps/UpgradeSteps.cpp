@@ -125,16 +125,24 @@ std::pair<std::shared_ptr<MuseumDecorationVO>, std::shared_ptr<DecorationVO>> fi
     return found;
 }
 
+// Opening a building's popup by its did is force-upgrade's: a finger taps the building in edit
+// mode and the popover's upgrade button.
+Status checkForceUpgrade(const ScriptCommand& c)
+{
+    return c.args.size() == 1 && StepWords::number(c.args[0]) ? Status() : Status::failure("names a did");
+}
+
 Status checkUpgrade(const ScriptCommand& c)
 {
     if (c.args.size() == 1 && StepWords::number(c.args[0]))
-        return Status();
+        return Status::failure("opening the popup by did is force-upgrade DID; a finger taps the building in edit "
+                               "mode and its upgrade button");
     if (c.args.size() == 1 && c.args[0] == "send")
         return Status();
     if (c.args.size() == 3 && c.args[0] == "buy" && StepWords::number(c.args[1])
         && (c.args[2] == "silver" || c.args[2] == "gold"))
         return Status();
-    return Status::failure("DID, buy ROW silver|gold, or send");
+    return Status::failure("buy ROW silver|gold, or send");
 }
 
 Status runUpgrade(ScriptContext& context, const ScriptCommand& c)
@@ -147,8 +155,8 @@ Status runUpgrade(ScriptContext& context, const ScriptCommand& c)
             = visible(popup->m_upgradeInstantlyButton) ? popup->m_upgradeInstantlyButton : popup->m_upgradeButton;
         if (!visible(button))
             return Status::failure("the upgrade popup shows no upgrade button");
-        button->sendActionsForControlEvents(ControlEventTouchUpInside);
-        context.pump();
+        if (Status tapped = context.tapView(button.get(), "the upgrade button"); !tapped)
+            return tapped;
         // Answered: the popup closes on success and drops its overlay on a failure.
         return context.waitUntil(
             [] { return !openUpgradePopup() || !overlayShown(UpgradeBuildingPopUp::kUpgradeOverlayTag); },
@@ -163,8 +171,8 @@ Status runUpgrade(ScriptContext& context, const ScriptCommand& c)
         auto button = c.args[2] == "gold" ? tile->buyGoldButton : tile->buySilverButton;
         if (!visible(button))
             return Status::failure("row " + c.args[1] + " offers no " + c.args[2] + " purchase");
-        button->sendActionsForControlEvents(ControlEventTouchUpInside);
-        context.pump();
+        if (Status tapped = context.tapView(button.get(), "row " + c.args[1] + "'s " + c.args[2] + " button"); !tapped)
+            return tapped;
         return context.waitUntil(
             [] { return !overlayShown(UpgradeRequirementTile::kPurchaseOverlayTag) && popupFilled(); },
             context.defaultWaitSeconds, "the purchase's answer");
@@ -189,7 +197,8 @@ Status runUpgrade(ScriptContext& context, const ScriptCommand& c)
 
 void UpgradeSteps::attach(ScriptPlayer& player)
 {
-    player.registry().add("upgrade", { "upgrade DID | buy ROW silver|gold | send", checkUpgrade, runUpgrade });
+    player.registry().add("upgrade", { "upgrade buy ROW silver|gold | send", checkUpgrade, runUpgrade });
+    player.registry().add("force-upgrade", { "force-upgrade DID", checkForceUpgrade, runUpgrade });
     player.context().setStateProvider(kStateName, upgradeState);
 }
 

@@ -5,6 +5,7 @@
 #include "app/script/ScriptStepRegistry.h"
 #include "app/script/StepWords.h"
 #include "foundation/StringUtils.h"
+#include "garden/hud/ISOBottomHudController.h"
 #include "server/missions/HOGModel.h"
 #include "shell/ViewManager.h"
 #include "social/FriendModel.h"
@@ -42,13 +43,16 @@ Status runVisit(ScriptContext& context, const ScriptCommand& c)
     auto words = StepWords::split(c, 0, {});
     auto social = SocialManager::sharedInstance();
     const std::string& first = words->positional[0];
-    if (first == "home") {
-        social->handleEvents(nullptr);
-    } else if (first == "like") {
-        if (!social->visitFriendsGardenController())
+    // The way home and the like are the bottom bar's back button and the banner's like button.
+    if (first == "home")
+        return context.tapView(ISOBottomHudController::getSharedInstance()->buttonBack.get(), "the back button");
+    if (first == "like") {
+        auto banner = social->visitFriendsGardenController();
+        if (!banner)
             return Status::failure("no neighbour's garden is shown");
-        social->likeVisitedGarden();
-    } else if (first == "blitz") {
+        return context.tapView(banner->likeButton.get(), "the like button");
+    }
+    if (first == "blitz") {
         auto hog = HOGModel::shared();
         auto mission = hog ? hog->getMissionVO(std::int32_t(*StepWords::wholeNumber(words->positional[1]))) : nullptr;
         if (!mission)

@@ -137,7 +137,9 @@ TEST_F(SocialRound, AVisitALikeAGiftAndAnInboxAnswerLeaveClientAndServerEqual)
     expectClientEqualsServer("the way home");
 
     // A gift to two neighbours from the social popup's gift tab.
-    ASSERT_NO_FATAL_FAILURE(play(std::string("social open 8\nwait state gifts.open true within 20\nadvance 1\n")
+    ASSERT_NO_FATAL_FAILURE(play(
+        std::string("tap id:bottomHud.socialButton\nwait view SocialPopUp within 10\nadvance 1\nsocial "
+                    "tab 8\nwait state gifts.open true within 20\nadvance 1\n")
         + "gifts pick 1\ngifts neighbour " + kNeighbour + "\ngifts neighbour " + kSecondNeighbour
         + "\nwait state gifts.sendEnabled true within 5\ngifts send\nadvance 0.5\ntap id:giftSentOk\nadvance 0.5\n"));
     EXPECT_EQ(serverSocial().value("giftsSent", Json::array()).size(), 2u);

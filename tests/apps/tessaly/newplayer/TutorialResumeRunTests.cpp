@@ -100,7 +100,7 @@ TEST_F(TutorialResumeRun, AfterStageFourteenANewProcessStartsAtTheQuestButton)
 {
     const ProcessRun first = launch("first", "tutorial_to_stage14.script");
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_EQ(savedStages(), (std::vector<std::string> { "11", "12", "14" }));
+    EXPECT_EQ(savedStages(), (std::vector<std::string> { "11", "12", "13", "14" }));
     ASSERT_EQ(serverStage(), "14");
     ASSERT_TRUE(m_server->clearLog());
 
@@ -144,7 +144,7 @@ protected:
     {
         first = launch("first", "tutorial_to_stage15.script");
         ASSERT_EQ(first.status, 0) << first.err;
-        EXPECT_EQ(savedStages(), (std::vector<std::string> { "11", "15" }));
+        EXPECT_EQ(savedStages(), (std::vector<std::string> { "11", "12", "13", "14", "15" }));
         ASSERT_EQ(serverStage(), "15");
         const std::vector<Json> firstGarden = statesNamed(first, "garden");
         ASSERT_EQ(firstGarden.size(), 1u) << first.out;

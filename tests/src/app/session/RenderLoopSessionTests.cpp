@@ -142,7 +142,7 @@ TEST_F(RenderLoopSession, ArtThatArrivesIsDrawnInTheSameTick)
               });
           });
     // The lotus pond is not in the demo garden: its preview streams its art.
-    ASSERT_TRUE(session().step("garden-mode create 1004"));
+    ASSERT_TRUE(session().step("force-garden-mode create 1004"));
     ASSERT_TRUE(session().step("wait state gardenSettled true within 60"));
     ASSERT_TRUE(session().step("advance 1"));
     EXPECT_GT(arrivals, 0);

@@ -88,7 +88,7 @@ TEST_F(GardenBarsSession, TheReadyGardenShowsThePlayerAndFollowsAPurchase)
         (std::vector<View*> {
             top->view().get(), bottom->view.get(), bottom->leftButtonsView.get(), bottom->rightButtonView.get() }));
 
-    outcome = session().runScript("garden-mode create 1201\n"
+    outcome = session().runScript("force-garden-mode create 1201\n"
                                   "advance 0.1\n"
                                   "garden-drag preview 7 7\n"
                                   "garden-press placement.acceptButton\n"

@@ -57,7 +57,7 @@ TEST_F(UpgradeSession, ThePavilionIsUpgradedForThePopupsAmountAndAChangedPriceIs
     auto outcome = session().runScript("start\n"
                                        "wait notification system_ready\nclose-start-popups\n"
                                        "advance 2\n"
-                                       "upgrade 1201\n"
+                                       "force-upgrade 1201\n"
                                        "state upgrade\n"
                                        "upgrade buy 1 silver\n"
                                        "state upgrade\n");

@@ -69,7 +69,7 @@ TEST_F(QuestPopupSession, AWondersRewardIsInTheInventoryWhenThePopupShows)
 {
     ASSERT_TRUE(session().runToReady());
     const std::size_t held = UserModel::shared()->getInventoryDataWithDid(Value("1301")).size();
-    play("advance 2\nquest-popup reward 5\nadvance 1\nexpect view id:questReward.wonder\n"
+    play("advance 2\nforce-quest-popup reward 5\nadvance 1\nexpect view id:questReward.wonder\n"
          "expect state questpopups.reward.layout QuestRewardPopUpForWonder\n");
     EXPECT_EQ(UserModel::shared()->getInventoryDataWithDid(Value("1301")).size(), held + 1);
     play("tap id:closeButton\nadvance 1\n");
@@ -80,7 +80,7 @@ TEST_F(QuestPopupSession, AWondersRewardIsInTheInventoryWhenThePopupShows)
 TEST_F(QuestPopupSession, AQuestDialogueStaysInFrontOfTheBars)
 {
     ASSERT_TRUE(session().runToReady());
-    play("advance 2\nquest-popup dialogue 3 intro\nadvance 1.2\n");
+    play("advance 2\nforce-quest-popup dialogue 3 intro\nadvance 1.2\n");
     auto views = ViewManager::sharedInstance();
     auto top = views->isoLayer()->viewWithAccessibilityIdentifier("isoTopHud");
     ASSERT_NE(top, nullptr);

@@ -90,7 +90,7 @@ TEST_F(NewsPaperSession, TheReadyGardensNewspaperShowsThePicturesDecodedDuringTh
 // newspaper's featured items.
 TEST_F(NewsPaperSession, ASceneBoughtFromTheNewsLeavesTheFeaturedItems)
 {
-    auto outcome = session().runScript("start\nwait notification system_ready\nadvance 4\nnewspaper news 3\n"
+    auto outcome = session().runScript("start\nwait notification system_ready\nadvance 4\nforce-newspaper news 3\n"
                                        "wait view id:premiumBuy within 5\nstate newspaper\ntap id:premiumBuy\n"
                                        "wait gone id:LockPremiumScenePopUp within 20\nstate newspaper\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
@@ -116,7 +116,7 @@ TEST_F(NewsPaperSession, AFailedLoadLetsTheGameStartAndTheForegroundLoadsItAgain
     EXPECT_FALSE(session().exitStatus());
     ASSERT_TRUE(server().clearFaults().ok());
     outcome = session().runScript("background\nadvance 60\nforeground\nadvance 2\nstate newspaper\n"
-                                  "newspaper open\nstate newspaper\n");
+                                  "force-newspaper open\nstate newspaper\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
     auto states = newsStates();
     ASSERT_EQ(states.size(), 3u);

@@ -74,7 +74,7 @@ protected:
     // From the garden's create mode: the preview dragged from where it stands to `cell`.
     void dragPreview(const char* did, const std::string& cell)
     {
-        play(std::string("garden-mode create ") + did + "\nadvance 1\n");
+        play(std::string("force-garden-mode create ") + did + "\nadvance 1\n");
         play("garden-drag " + previewCell() + " " + cell + "\n");
     }
 
@@ -172,7 +172,7 @@ TEST_F(PlayerPaths, TheTimeMachineOpensTheScenesAndLeavesTheGardenTouchable)
 TEST_F(PlayerPaths, QuittingInEditModeReportsNothingMissing)
 {
     ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_NO_FATAL_FAILURE(play("garden-mode edit\nadvance 1\n"));
+    ASSERT_NO_FATAL_FAILURE(play("force-garden-mode edit\nadvance 1\n"));
     ConsoleCapture console;
     endSession();
     for (const auto& line : console.lines())
@@ -189,13 +189,15 @@ TEST_F(PlayerPaths, APurchaseAfterAMoveAFlipOrASaleShowsTheBuilding)
         int x, z;
     };
     const Case cases[] = {
-        { "move", "garden-mode edit\ngarden-tap 4 5\ngarden-drag 4 5 9 0\ngarden-press placement.acceptButton\n", "7 7",
-            7, 7 },
+        { "move", "force-garden-mode edit\ngarden-tap 4 5\ngarden-drag 4 5 9 0\ngarden-press placement.acceptButton\n",
+            "7 7", 7, 7 },
         { "flip",
-            "garden-mode edit\ngarden-tap 2 2\ngarden-press edit.flipButton\ngarden-press placement.acceptButton\n",
+            "force-garden-mode edit\ngarden-tap 2 2\ngarden-press edit.flipButton\ngarden-press "
+            "placement.acceptButton\n",
             "8 4", 8, 4 },
         { "sell",
-            "garden-mode edit\ngarden-tap 1 5\ngarden-press edit.sellButton\nadvance 1\ngarden-press sell.sellButton\n",
+            "force-garden-mode edit\ngarden-tap 1 5\ngarden-press edit.sellButton\nadvance 1\ngarden-press "
+            "sell.sellButton\n",
             "7 2", 7, 2 },
     };
     ASSERT_NO_FATAL_FAILURE(launch());
@@ -224,7 +226,7 @@ TEST_F(PlayerPaths, AWriteOfUnknownOutcomeShowsWhatTheServerKept)
     ASSERT_NO_FATAL_FAILURE(
         play("advance 1\n"
              "server fault {\"kind\":\"truncate\",\"command\":\"museum.decorate\",\"times\":1}\n"
-             "garden-mode edit\ngarden-tap 4 5\ngarden-drag 4 5 9 0\ngarden-press placement.acceptButton\n"
+             "force-garden-mode edit\ngarden-tap 4 5\ngarden-drag 4 5 9 0\ngarden-press placement.acceptButton\n"
              "advance 10\n"));
     EXPECT_TRUE(shownAt(kPottedBonsai, 9, 0)) << "moved on the server";
 }
@@ -298,7 +300,7 @@ TEST_F(PlayerPaths, APlayerWithAStageBelowTheTutorialsStartsItFromTheFirstStep)
     ASSERT_NE(TutorialManager::existingInstance(), nullptr);
     EXPECT_EQ(TutorialManager::existingInstance()->currentTutorialStep(), 0);
     // The script goes on from there: the welcome's close shows the guide's first bubble.
-    play("tutorial-post 0 1\ntutorial-wait 1 within 2\nexpect view id:tutorialBubble\n");
+    play("force-tutorial-post 0 1\ntutorial-wait 1 within 2\nexpect view id:tutorialBubble\n");
 }
 
 // A scene tile tapped without energy opens the energy offers with the demo's four packs and the

@@ -55,7 +55,7 @@ constexpr const char* kBench = "1008"; // 1 reputation, built at once
 // bought; the answer has come back.
 std::string buy(const char* did, const char* cell = "7 7")
 {
-    return std::string("garden-mode create ") + did + "\nadvance 1\ngarden-drag preview " + cell
+    return std::string("force-garden-mode create ") + did + "\nadvance 1\ngarden-drag preview " + cell
         + "\ngarden-press placement.acceptButton\nwait notification activateIsoLayer\n";
 }
 
