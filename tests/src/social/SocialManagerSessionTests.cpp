@@ -108,7 +108,7 @@ TEST_F(SocialManagerSession, AFailedInboxReloadShowsTheFailurePopup)
     };
     const Case cases[] = {
         { "the manager's reload", [] { SocialManager::sharedInstance()->sendRequestGetAction(); } },
-        { "the messages tab", [this] { run("social open 1\n"); } },
+        { "the messages tab", [this] { run("force-social open 1\n"); } },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

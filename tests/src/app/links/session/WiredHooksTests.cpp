@@ -307,7 +307,7 @@ TEST_F(WiredHooks, TheCompositionJoinsThePrefetchTheTutorialStepAndTheInviteTile
         tileHooks.now && tileHooks.isTutorialMode && tileHooks.currentMode && tileHooks.isBuildingDrawerVisible);
     EXPECT_EQ(tileHooks.currentMode(), InviteTileManager::kNormalMode);
     EXPECT_FALSE(tileHooks.isBuildingDrawerVisible());
-    play("garden-mode edit\nadvance 1\n");
+    play("force-garden-mode edit\nadvance 1\n");
     EXPECT_NE(tileHooks.currentMode(), InviteTileManager::kNormalMode) << "the tile reads the garden's own mode";
     auto archives = [&] {
         auto log = server().requestLog();
