@@ -104,6 +104,14 @@ ProcessRun runProcess(
     return result;
 }
 
+std::optional<fs::path> xvfbRun()
+{
+    for (const char* folder : { "/usr/bin", "/usr/local/bin", "/bin" })
+        if (fs::exists(fs::path(folder) / "xvfb-run"))
+            return fs::path(folder) / "xvfb-run";
+    return std::nullopt;
+}
+
 fs::path siblingProgram(const std::string& name)
 {
     std::error_code error;

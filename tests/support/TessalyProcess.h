@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ struct ProcessOptions {
 // programs find the game, the local server and the tools there rather than through a path compiled
 // in, so one test object serves every build tree it is linked into.
 std::filesystem::path siblingProgram(const std::string& name);
+// Where xvfb-run is installed (a window's test runs the game on a virtual display), if it is.
+std::optional<std::filesystem::path> xvfbRun();
 
 ProcessRun runProcess(const std::filesystem::path& folder, std::vector<std::string> arguments, double seconds,
     const ProcessOptions& options = {});

@@ -24,14 +24,6 @@ namespace fs = std::filesystem;
 
 constexpr const char* kPicture = "build/e2e/scene-midplay.png";
 
-std::optional<fs::path> xvfbRun()
-{
-    for (const char* folder : { "/usr/bin", "/usr/local/bin", "/bin" })
-        if (fs::exists(fs::path(folder) / "xvfb-run"))
-            return fs::path(folder) / "xvfb-run";
-    return std::nullopt;
-}
-
 // How many different colours a region of the picture holds, sampled every 4 pixels: a blank or
 // flat region has one or two.
 std::size_t coloursIn(const Image& picture, int x0, int y0, int x1, int y1)

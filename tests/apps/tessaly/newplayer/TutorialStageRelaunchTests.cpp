@@ -61,6 +61,13 @@ protected:
         std::ofstream(players / ("stage" + stage + ".json")) << player.dump();
     }
 
+    // A script's pictures go to the run's folder, not to the tree's.
+    static void picturesToShots(std::string& script)
+    {
+        for (std::size_t p = script.find("pictures/"); p != std::string::npos; p = script.find("pictures/", p))
+            script.replace(p, 9, "shots/");
+    }
+
     static std::string walk()
     {
         std::ifstream in(fs::path(TESSALY_E2E_SCRIPTS) / "tutorial-walk.script");
@@ -83,17 +90,14 @@ TEST_P(TutorialStageRelaunch, ANewProcessFinishesTheTutorialByTouch)
         ASSERT_NE(at, std::string::npos);
         script = "server player stage" + std::string(c.stage) + "\nserver clock 1300000000\nstart\n"
             + "wait notification system_ready\n" + whole.substr(at);
-        for (std::size_t p = script.find("pictures/"); p != std::string::npos; p = script.find("pictures/", p))
-            script.replace(p, 9, "shots/");
+        picturesToShots(script);
     } else {
         script = walk();
         const std::string seeded = "server player tutorial";
         const std::size_t at = script.find(seeded);
         ASSERT_NE(at, std::string::npos);
         script.replace(at, seeded.size(), "server player stage" + std::string(c.stage));
-        // Its pictures stay in the run's folder.
-        for (std::size_t p = script.find("pictures/"); p != std::string::npos; p = script.find("pictures/", p))
-            script.replace(p, 9, "shots/");
+        picturesToShots(script);
     }
     script += "state tutorial\nstate hud\n";
     const fs::path folder = m_scratch.path() / ("stage" + std::string(c.stage));

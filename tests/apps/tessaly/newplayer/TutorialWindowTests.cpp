@@ -21,14 +21,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-std::optional<fs::path> xvfbRun()
-{
-    for (const char* folder : { "/usr/bin", "/usr/local/bin", "/bin" })
-        if (fs::exists(fs::path(folder) / "xvfb-run"))
-            return fs::path(folder) / "xvfb-run";
-    return std::nullopt;
-}
-
 // The last printed state of `name`, or null.
 Json lastState(const std::string& out, const std::string& name)
 {
