@@ -221,7 +221,8 @@ TEST_F(TutorialResumeAtFinish, ATapInsideTheClickAreaReachesTheTapToFinish)
         << "the tap-to-finish is at " << button.dump() << ", the click area at " << click.dump();
     EXPECT_GE(click["width"].get<double>(), button["width"].get<double>()) << "the click area covers the button";
     EXPECT_EQ(tutorial[3]["step"], 26) << "the tap inside the click area finished the statue";
-    EXPECT_EQ(savedStages(), std::vector<std::string> { "16" });
+    // Then on by touch to the end.
+    EXPECT_EQ(savedStages(), (std::vector<std::string> { "16", "17" }));
 }
 
 } // namespace

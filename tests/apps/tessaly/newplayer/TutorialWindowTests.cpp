@@ -1,5 +1,5 @@
 // The whole tutorial walked by a finger in the game's real window on a virtual display, on the iPad
-// and the phone: the same script as the headless walk, every step a tap or a drag through the
+// and both phones: the same script as the headless walk, every step a tap or a drag through the
 // window's own event path, to the garden the tutorial leaves. Skipped where xvfb-run is not
 // installed (scripts/setup installs it).
 #include "support/DevServerFixture.h"
@@ -97,8 +97,12 @@ TEST_P(TutorialWindow, AFingerWalksTheTutorialToAPlayableGarden)
 
 INSTANTIATE_TEST_SUITE_P(Devices, TutorialWindow,
     ::testing::Values(WindowDevice { "ipad", "", "" },
+        WindowDevice { "iphone", "tap id:tile-28", "tap id:tilePlay-28\nadvance 1\ntap id:tilePlay-28" },
         WindowDevice { "iphone-retina", "tap id:tile-28", "tap id:tilePlay-28\nadvance 1\ntap id:tilePlay-28" }),
-    [](const auto& info) { return std::string(info.param.name) == "ipad" ? "ipad" : "retinaPhone"; });
+    [](const auto& info) {
+        const std::string name = info.param.name;
+        return name == "ipad" ? "ipad" : name == "iphone" ? "phone" : "retinaPhone";
+    });
 
 } // namespace
 } // namespace tessaly::test::newplayer
