@@ -195,9 +195,11 @@ TEST_F(PlayerPaths, APurchaseAfterAMoveAFlipOrASaleShowsTheBuilding)
             "force-garden-mode edit\ngarden-tap 2 2\ngarden-press edit.flipButton\ngarden-press "
             "placement.acceptButton\n",
             "8 4", 8, 4 },
+        // The lantern's popover would stand under the quest's tap-me banner: the finger first
+        // moves the garden to the right.
         { "sell",
-            "force-garden-mode edit\ngarden-tap 1 5\ngarden-press edit.sellButton\nadvance 1\ngarden-press "
-            "sell.sellButton\n",
+            "drag 600,600 760,600\nadvance 0.5\nforce-garden-mode edit\ngarden-tap 1 5\ngarden-press "
+            "edit.sellButton\nadvance 1\ngarden-press sell.sellButton\n",
             "7 2", 7, 2 },
     };
     ASSERT_NO_FATAL_FAILURE(launch());
