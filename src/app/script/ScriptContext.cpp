@@ -101,14 +101,6 @@ Status ScriptContext::tapView(View* view, std::string_view name)
     return tapView(*view, name);
 }
 
-Status ScriptContext::tapSelector(std::string_view selector)
-{
-    auto view = shownView(selector);
-    if (!view)
-        return Status::failure(view.error());
-    return tapView(**view, selector);
-}
-
 Status ScriptContext::writeScreenshot(const std::filesystem::path& path) const
 {
     if (!m_screenshot)

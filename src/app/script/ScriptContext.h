@@ -51,8 +51,6 @@ public:
     // then a turn of the loop. Every step that stands for a player's press comes through here.
     Status tapView(View& view, std::string_view name);
     Status tapView(View* view, std::string_view name);
-    // The same for the first shown view a selector names.
-    Status tapSelector(std::string_view selector);
     // Writes what is on screen as a PNG at `path`, by a temporary file beside it and a rename; a
     // path that exists as anything but a regular file (a pipe, a device, a link) is refused.
     Status writeScreenshot(const std::filesystem::path& path) const;
