@@ -14,6 +14,7 @@
 # code, executables position independent executables, so each kind has its own.
 #
 # Linker: mold, else lld, when the compiler driver takes it; a test program links most of the game.
+# Its debug information is written compressed.
 #
 # Every file compiles with -pthread (as the cairo, pango and SDL2 libraries ask of their users), so
 # _REENTRANT is defined alike everywhere and one precompiled header serves them all.
@@ -46,6 +47,13 @@ foreach(linker ${linker_candidates})
     message(FATAL_ERROR "TESSALY_LINKER=${TESSALY_LINKER}, but the compiler cannot link with it")
   endif()
 endforeach()
+# Debug information is kept, compressed: a test program links most of the game, and some 140 of
+# them with full debug information fill 11 GB of a build tree uncompressed (about half compressed).
+# The debugger and the sanitizers' symbolizer read compressed sections as they are.
+check_linker_flag(CXX -Wl,--compress-debug-sections=zlib TESSALY_HAVE_COMPRESSED_DEBUG)
+if(TESSALY_HAVE_COMPRESSED_DEBUG)
+  add_link_options(-Wl,--compress-debug-sections=zlib)
+endif()
 message(STATUS "Tessaly: linker ${TESSALY_LINKER_USED}, unity builds ${TESSALY_UNITY_BUILD}, "
   "precompiled headers ${TESSALY_PCH}")
 
