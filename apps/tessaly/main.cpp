@@ -5,13 +5,15 @@
 #include "app/GameViewController.h"
 #include "app/LaunchOptions.h"
 #include "app/ProgramEntry.h"
-#include "app/script/steps/GameScriptSteps.h"
-#include "app/script/steps/HogSceneSteps.h"
+#include "devtools/DevToolNavigationController.h"
+#include "devtools/SceneViewerLauncher.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/Clock.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "script/steps/GameScriptSteps.h"
+#include "script/steps/HogSceneSteps.h"
 #include "window/Application.h"
 #include "window/SdlDriver.h"
 #include "window/WindowHost.h"
@@ -129,6 +131,8 @@ int main(int argc, char** argv)
     rootOptions.environmentURL = options.environmentURL;
     rootOptions.device = options.device;
     rootOptions.sceneViewer = options.sceneViewer;
+    rootOptions.showSceneViewer
+        = [](Window& window) -> std::shared_ptr<ViewController> { return SceneViewerLauncher::showIn(window); };
     if (options.edition)
         rootOptions.edition = *options.edition;
     if (options.home)

@@ -1,9 +1,9 @@
 // A script from arbitrary text, read and checked whole as the player does before the first step
 // runs; every word is also read as a view selector. Nothing runs.
-#include "app/script/ScriptContext.h"
-#include "app/script/ScriptParser.h"
-#include "app/script/ScriptPlayer.h"
-#include "app/script/ViewSelector.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptParser.h"
+#include "script/ScriptPlayer.h"
+#include "script/ViewSelector.h"
 
 #include <cstddef>
 #include <cstdint>

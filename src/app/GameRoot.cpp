@@ -1,6 +1,4 @@
 #include "app/GameRoot.h"
-#include "app/devtools/DevToolNavigationController.h"
-#include "app/devtools/SceneViewerLauncher.h"
 #include "quests/TutorialManager.h"
 
 #include "AssetManager/ResourceLoadMediator.h"
@@ -581,7 +579,8 @@ void GameRoot::launch(Window& window, const Value& launchOptions)
         window.makeKeyAndVisible();
         return std::make_shared<MainControllerLink>(m_controller);
     };
-    parts.makeSceneViewer = [this, &window] { m_sceneViewer = SceneViewerLauncher::showIn(window); };
+    if (m_options.showSceneViewer)
+        parts.makeSceneViewer = [this, &window] { m_sceneViewer = m_options.showSceneViewer(window); };
     parts.popups = std::make_shared<AppDelegatePopups>(
         m_options.popups, [] { return ViewManager::sharedInstance()->viewMode(); });
     parts.settings = AppServiceSettings::fromBundle(*Bundle::mainBundle());

@@ -7,6 +7,7 @@
 #include "server/modelInterface/GameServices.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -55,6 +56,9 @@ public:
         bool backgroundWork = true;
         // Sets the Info.plist switch "SceneTestApp": the delegate starts the scene viewer.
         bool sceneViewer = false;
+        // Puts the scene viewer in the window as its root when the switch is on; the developer
+        // tools stand above the game, so the program gives it.
+        std::function<std::shared_ptr<ViewController>(Window&)> showSceneViewer;
         // Members of the bundle's application settings ("Settings.plist") over the build's own:
         // the launch ping goes to the local server, memory warnings come over 1 GB resident.
         Value applicationSettings;

@@ -2,8 +2,8 @@
 
 #include "app/GameRoot.h"
 #include "app/GameViewController.h"
-#include "app/script/steps/GameScriptSteps.h"
 #include "foundation/RunLoop.h"
+#include "script/steps/GameScriptSteps.h"
 #include "server/Backend/ProcessExit.h"
 #include "support/ScopedManualRunLoop.h"
 #include "support/TempHome.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/script/ScriptContext.h"
-#include "app/script/ScriptPlayer.h"
 #include "foundation/Result.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptPlayer.h"
 #include "support/DevServerFixture.h"
 
 #include <filesystem>

@@ -4,9 +4,9 @@
 // orders and prints one line per image: name, identifier, the test building's art path (with the
 // revision folder), size, creation and update dates. Exit 1 when the list cannot be read.
 
-#include "app/devtools/AssetListReader.h"
-#include "app/devtools/RootViewController.h"
-#include "app/devtools/SceneViewerFetch.h"
+#include "devtools/AssetListReader.h"
+#include "devtools/RootViewController.h"
+#include "devtools/SceneViewerFetch.h"
 
 #include <fstream>
 #include <iostream>

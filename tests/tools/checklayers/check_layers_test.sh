@@ -21,7 +21,7 @@ expect() {
 expect "this tree" 0 "every include runs down" "$root"
 
 # A tree of a few folders: app over hog and garden (one floor, hog may read garden's interfaces)
-# over shell over platform.
+# over shell over platform; lines of TABLE (the second argument) join its table.
 tree() {
   local dir="$work/$1"
   mkdir -p "$dir/cmake" "$dir/src/app" "$dir/src/hog/scene" "$dir/src/garden/hud" "$dir/src/shell" \
@@ -33,6 +33,7 @@ floor shell: shell
 floor platform: platform
 pair hog -> garden: I*.h
 TABLE
+  [ -z "${2:-}" ] || printf '%s\n' "$2" >>"$dir/cmake/layers.txt"
   touch "$dir/src/app/GameRoot.h" "$dir/src/garden/hud/IDrawer.h" "$dir/src/garden/hud/Drawer.h" \
     "$dir/src/shell/Panel.h" "$dir/platform/foundation/Value.h"
   printf '#include "shell/Panel.h"\n#include "foundation/Value.h"\n#include <vector>\n' >"$dir/src/hog/scene/Scene.cpp"
@@ -63,6 +64,34 @@ mkdir -p "$unknown/src/store"
 touch "$unknown/src/store/Shop.h"
 printf '#include "store/Shop.h"\n' >>"$unknown/src/hog/scene/Scene.cpp"
 expect "a folder the table lacks" 1 "the table has no floor for store" "$unknown"
+
+# Stand-ins (headers inside a fakes/ folder): only other stand-ins and the folders the table names
+# may include them, whatever the floors say.
+fakes=$(tree fakes "stand-ins: app")
+mkdir -p "$fakes/src/garden/fakes" "$fakes/platform/services/fakes"
+touch "$fakes/src/garden/fakes/RecordingDrawer.h" "$fakes/platform/services/fakes/FakeClient.h"
+printf '#include "garden/fakes/RecordingDrawer.h"\n#include "services/fakes/FakeClient.h"\n' >"$fakes/src/app/Steps.cpp"
+printf '#include "garden/hud/IDrawer.h"\n#include "services/fakes/FakeClient.h"\n' \
+  >"$fakes/src/garden/fakes/RecordingDrawer.cpp"
+expect "stand-ins used by stand-ins and the folders named" 0 "" "$fakes"
+printf '#include "garden/fakes/RecordingDrawer.h"\n' >"$fakes/src/garden/hud/Drawer.cpp"
+expect "a stand-in of the file's own folder" 1 \
+  "src/garden/hud/Drawer.cpp includes garden/fakes/RecordingDrawer.h: a product file may not include a stand-in" "$fakes"
+rm "$fakes/src/garden/hud/Drawer.cpp"
+printf '#include "services/fakes/FakeClient.h"\n' >>"$fakes/src/hog/scene/Scene.cpp"
+expect "a stand-in of a lower floor" 1 "src/hog/scene/Scene.cpp includes services/fakes/FakeClient.h" "$fakes"
+
+# An include allowed for now passes with a warning naming it; another include of that pair fails.
+later=$(tree later "for now hog -> garden: Drawer.h")
+printf '#include "garden/hud/Drawer.h"\n' >>"$later/src/hog/scene/Scene.cpp"
+expect "an include allowed for now" 0 \
+  "warning: src/hog/scene/Scene.cpp includes garden/hud/Drawer.h: allowed for now (hog -> garden)" "$later"
+expect "the count of those allowed for now" 0 "every include runs down the floors (1 allowed for now)" "$later"
+touch "$later/src/garden/hud/Shelf.h"
+printf '#include "garden/hud/Shelf.h"\n' >"$later/src/hog/scene/Shelf.cpp"
+expect "a new include of a pair allowed for now" 1 \
+  "src/hog/scene/Shelf.cpp includes garden/hud/Shelf.h: hog may not include garden" "$later"
+expect "a mark the table cannot read" 2 "cannot read 'for later" "$(tree misread "for later hog -> garden: Drawer.h")"
 
 [ "$failures" -eq 0 ] && echo "check-layers: all cases pass"
 exit $((failures > 0))

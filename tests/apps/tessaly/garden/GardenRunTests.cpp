@@ -3,9 +3,9 @@
 // section the client's balances and garden equal the server's; at the end the server's log of game
 // calls equals the expected one, and a new headless process builds the same garden.
 #include "app/GameViewController.h"
-#include "app/script/ViewSelector.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
+#include "script/ViewSelector.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"

@@ -11,12 +11,12 @@
 #include "NewPlayerRun.h"
 
 #include "app/GameViewController.h"
-#include "app/script/ScriptJson.h"
 #include "foundation/StringUtils.h"
 #include "garden/hud/ISOBottomHudController.h"
 #include "quests/TutorialConversationController.h"
 #include "quests/TutorialManager.h"
 #include "quests/TutorialStepTable.h"
+#include "script/ScriptJson.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 #include "shell/ViewManager.h"

@@ -1,0 +1,300 @@
+#include "script/GenericSteps.h"
+
+#include "foundation/NotificationCenter.h"
+#include "foundation/RunLoop.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptJson.h"
+#include "script/ScriptStepRegistry.h"
+#include "script/ServerSteps.h"
+#include "script/StepWords.h"
+#include "script/TouchSteps.h"
+#include "script/ViewSelector.h"
+#include "ui/Window.h"
+
+#include <cmath>
+#include <functional>
+#include <ostream>
+
+namespace tessaly {
+
+namespace {
+
+Value atPath(const Value& root, std::string_view path)
+{
+    Value current = root;
+    std::size_t pos = 0;
+    while (pos <= path.size()) {
+        std::size_t end = path.find('.', pos);
+        if (end == std::string_view::npos)
+            end = path.size();
+        std::string_view key = path.substr(pos, end - pos);
+        pos = end + 1;
+        if (current.isArray()) {
+            auto index = StepWords::wholeNumber(key);
+            if (!index || *index < 0)
+                return Value::undefined();
+            current = current.at(static_cast<std::size_t>(*index));
+        } else if (const Value* next = current.isKeyed() ? current.find(key) : nullptr) {
+            current = *next;
+        } else {
+            return Value::undefined();
+        }
+    }
+    return current;
+}
+
+// A member of the printed state by dotted path: "garden.buildings", "screen.0.layout".
+Value stateAt(ScriptContext& context, const std::string& path)
+{
+    std::string_view top = std::string_view(path).substr(0, path.find('.'));
+    return atPath(context.state(top), path);
+}
+
+// ---- wait
+
+Status checkWait(const ScriptCommand& c)
+{
+    auto words = StepWords::split(c, 0, { "within" });
+    if (!words)
+        return Status::failure(words.error());
+    if (words->positional.empty())
+        return Status::failure("waits for a notification, a view, a view to go or a state");
+    const std::string& kind = words->positional[0];
+    if (kind != "notification" && kind != "view" && kind != "gone" && kind != "state")
+        return Status::failure("waits for a notification, a view, a view to go or a state");
+    if (Status s = words->count(kind == "state" ? 3 : 2, kind == "state" ? 3 : 2); !s)
+        return s;
+    if (kind == "view" || kind == "gone")
+        if (auto selector = ViewSelector::parse(words->positional[1]); !selector)
+            return Status::failure(selector.error());
+    return words->numberOption("within", 0, 86400 * 30);
+}
+
+Status runWait(ScriptContext& context, const ScriptCommand& c)
+{
+    auto words = *StepWords::split(c, 0, { "within" });
+    const std::string& kind = words.positional[0];
+    const std::string& target = words.positional[1];
+    const double within = words.option("within", context.defaultWaitSeconds);
+    if (kind == "notification")
+        return context.waitUntil([&] { return context.takePost(target); }, within, "\"" + target + "\"");
+    if (kind == "state") {
+        const std::string& expected = words.positional[2];
+        return context.waitUntil([&] { return ScriptJson::equals(stateAt(context, target), expected); }, within,
+            target + " becoming " + expected);
+    }
+    auto selector = *ViewSelector::parse(target);
+    const bool wantShown = kind == "view";
+    return context.waitUntil(
+        [&] {
+            Window* window = context.window();
+            bool shown = window && selector.find(*window);
+            return shown == wantShown;
+        },
+        within, "\"" + target + "\" " + (wantShown ? "showing" : "going"));
+}
+
+// ---- expect
+
+Status checkExpect(const ScriptCommand& c)
+{
+    auto words = StepWords::split(c, 0, { "count" });
+    if (!words)
+        return Status::failure(words.error());
+    if (words->positional.empty())
+        return Status::failure("expects a view, no-view, notification or state");
+    const std::string& kind = words->positional[0];
+    if (kind == "view" || kind == "no-view") {
+        if (Status s = words->count(2, 2); !s)
+            return s;
+        auto selector = ViewSelector::parse(words->positional[1]);
+        return selector ? Status() : Status::failure(selector.error());
+    }
+    if (kind == "notification") {
+        if (Status s = words->count(2, 2); !s)
+            return s;
+        return words->numberOption("count", 0, 1e9);
+    }
+    if (kind == "state") {
+        return words->count(3, 3);
+    }
+    return Status::failure("expects a view, no-view, notification or state");
+}
+
+Status runExpect(ScriptContext& context, const ScriptCommand& c)
+{
+    auto words = *StepWords::split(c, 0, { "count" });
+    const std::string& kind = words.positional[0];
+    const std::string& target = words.positional[1];
+    context.pump();
+    if (kind == "view") {
+        auto view = context.shownView(target);
+        return view ? Status() : Status::failure(view.error());
+    }
+    if (kind == "no-view") {
+        Window* window = context.window();
+        auto selector = *ViewSelector::parse(target);
+        if (View* view = window ? selector.find(*window) : nullptr)
+            return Status::failure("\"" + target + "\" is on screen (" + ViewSelector::describe(*view) + ")");
+        return {};
+    }
+    if (kind == "notification") {
+        const std::size_t posted = context.postCount(target);
+        if (words.options.count("count")) {
+            const auto wanted = static_cast<std::size_t>(words.option("count", 0));
+            if (posted != wanted)
+                return Status::failure("\"" + target + "\" was posted " + std::to_string(posted) + " times, not "
+                    + std::to_string(wanted));
+            return {};
+        }
+        return posted ? Status() : Status::failure("\"" + target + "\" was never posted");
+    }
+    // state PATH VALUE
+    const std::string& path = words.positional[1];
+    const std::string& expected = words.positional[2];
+    Value actual = stateAt(context, path);
+    if (!ScriptJson::equals(actual, expected))
+        return Status::failure(
+            path + " is " + (actual.isUndefined() ? "absent" : ScriptJson::line(actual)) + ", not " + expected);
+    return {};
+}
+
+// ---- time, notifications, pictures, state
+
+Status checkAdvance(const ScriptCommand& c)
+{
+    if (c.args.size() != 1)
+        return Status::failure("takes a number of seconds");
+    auto seconds = StepWords::number(c.args[0]);
+    if (!seconds || *seconds < 0 || *seconds > 86400.0 * 365)
+        return Status::failure("\"" + c.args[0] + "\" is not a number of seconds");
+    return {};
+}
+
+Status runAdvance(ScriptContext& context, const ScriptCommand& c)
+{
+    context.advance(*StepWords::number(c.args[0]));
+    return {};
+}
+
+Status checkOneWord(const ScriptCommand& c)
+{
+    return c.args.size() == 1 ? Status() : Status::failure("takes one word");
+}
+
+Status runPost(ScriptContext& context, const ScriptCommand& c)
+{
+    NotificationCenter::defaultCenter().post(c.args[0]);
+    return {};
+}
+
+Status runScreenshot(ScriptContext& context, const ScriptCommand& c)
+{
+    context.pump();
+    return context.writeScreenshot(c.args[0]);
+}
+
+Status checkState(const ScriptCommand& c)
+{
+    return c.args.size() <= 1 ? Status() : Status::failure("takes at most one name");
+}
+
+Status runState(ScriptContext& context, const ScriptCommand& c)
+{
+    context.pump();
+    const std::string only = c.args.empty() ? std::string() : c.args[0];
+    if (!only.empty() && !context.hasStateProvider(only))
+        return Status::failure("no state named \"" + only + "\"");
+    Value line = Value::dictionary({ { "line", c.line } });
+    const Value state = context.state(only);
+    for (const auto& [key, value] : state.entries())
+        line.set(key, value);
+    context.out() << ScriptJson::line(line) << std::endl;
+    return {};
+}
+
+} // namespace
+
+void GenericSteps::registerSteps(ScriptStepRegistry& registry)
+{
+    TouchSteps::registerSteps(registry);
+    ServerSteps::registerSteps(registry);
+    registry.add("wait",
+        { "wait notification NAME | view SELECTOR | gone SELECTOR | state PATH VALUE [within S]", checkWait, runWait });
+    registry.add("expect",
+        { "expect view SELECTOR | no-view SELECTOR | notification NAME [count N] | state PATH VALUE", checkExpect,
+            runExpect });
+    registry.add("advance", { "advance SECONDS", checkAdvance, runAdvance });
+    registry.add("post", { "post NAME", checkOneWord, runPost });
+    registry.add("screenshot", { "screenshot FILE", checkOneWord, runScreenshot });
+    registry.add("state", { "state [NAME]", checkState, runState });
+}
+
+void GenericSteps::installState(ScriptContext& context)
+{
+    context.setStateProvider("time", [&context] { return Value(context.loop().now()); });
+    // The outermost named views on screen (layouts, identified views): what a reader of the line
+    // wants to know is which screens and popups are up, not the whole tree.
+    context.setStateProvider("screen", [&context] {
+        Value shown = Value::array();
+        std::function<void(View&)> visit = [&](View& view) {
+            if (!ViewSelector::isShown(view))
+                return;
+            if (!view.layoutName().empty() || !view.accessibilityIdentifier().empty()) {
+                Value entry = Value::dictionary({ { "class", view.className() } });
+                if (!view.accessibilityIdentifier().empty())
+                    entry.set("id", view.accessibilityIdentifier());
+                if (!view.layoutName().empty())
+                    entry.set("layout", view.layoutName());
+                shown.append(entry);
+                return;
+            }
+            for (const auto& sub : view.subviews())
+                visit(*sub);
+        };
+        if (Window* window = context.window())
+            for (const auto& sub : window->subviews())
+                visit(*sub);
+        return shown;
+    });
+    // Every shown view that a script can name, front-most last, with its frame on screen and
+    // whether it takes touches: where a finger's tap goes, for whoever wonders why a control is
+    // covered.
+    context.setStateProvider("tree", [&context] {
+        std::function<Value(View&)> visit = [&](View& view) -> Value {
+            if (!ViewSelector::isShown(view))
+                return Value();
+            Value children = Value::array();
+            for (const auto& sub : view.subviews())
+                if (Value child = visit(*sub); !child.isNull())
+                    children.append(std::move(child));
+            const bool named = !view.accessibilityIdentifier().empty() || !view.layoutName().empty();
+            if (!named && children.size() == 0)
+                return Value();
+            if (!named && children.size() == 1)
+                return children.items()[0];
+            const Rect frame = view.convertRectTo(view.bounds(), nullptr);
+            Value entry = Value::dictionary({ { "class", view.className() } });
+            if (!view.accessibilityIdentifier().empty())
+                entry.set("id", view.accessibilityIdentifier());
+            if (!view.layoutName().empty())
+                entry.set("layout", view.layoutName());
+            entry.set("frame",
+                Value::array({ Value(std::round(frame.origin.x)), Value(std::round(frame.origin.y)),
+                    Value(std::round(frame.size.width)), Value(std::round(frame.size.height)) }));
+            if (!view.isUserInteractionEnabled())
+                entry.set("touches", false);
+            if (children.size() > 0)
+                entry.set("subviews", std::move(children));
+            return entry;
+        };
+        Value tree = Value::array();
+        if (Window* window = context.window())
+            for (const auto& sub : window->subviews())
+                if (Value child = visit(*sub); !child.isNull())
+                    tree.append(std::move(child));
+        return tree;
+    });
+}
+
+} // namespace tessaly

@@ -1,0 +1,167 @@
+#include "script/steps/GameScriptSteps.h"
+#include "script/steps/StepTable.h"
+
+#include "app/GameViewController.h"
+#include "foundation/Clock.h"
+#include "foundation/RunLoop.h"
+#include "script/ScriptContext.h"
+#include "script/ScriptPlayer.h"
+#include "script/ServerCallSteps.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
+#include "ui/Button.h"
+#include "window/Application.h"
+#include "window/WindowHost.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace tessaly {
+
+Status GameScriptSteps::writeScreenshot(WindowHost& host, const std::filesystem::path& path)
+{
+    PixelFrame garden;
+    const PixelFrame* frame = nullptr;
+    // A picture shows this instant: the garden is drawn for it.
+    if (const PixelImage* image = GameViewController::sharedInstance()->drawGardenFrame()) {
+        garden.pixels = image->rgba.data();
+        garden.width = image->width;
+        garden.height = image->height;
+        garden.stride = image->width * 4;
+        frame = &garden;
+    }
+    host.composeFrame(frame);
+    std::error_code ec;
+    if (path.has_parent_path())
+        std::filesystem::create_directories(path.parent_path(), ec);
+    return host.writeShownPng(path);
+}
+
+namespace {
+
+constexpr const char* kPopupButtonNames[] = { "main", "close", "left", "right", "tell", "preview" };
+
+bool isPopupButtonName(const std::string& name)
+{
+    return std::find(std::begin(kPopupButtonNames), std::end(kPopupButtonNames), name) != std::end(kPopupButtonNames);
+}
+
+// A generic popup's button by its short name.
+Button* popupButtonNamed(GenericPopUp& popup, const std::string& name)
+{
+    const std::shared_ptr<Button> buttons[] = { popup.button1, popup.closeButton, popup.leftButton, popup.rightButton,
+        popup.viralTellFriendsButton, popup.viralPreviewButton };
+    for (std::size_t i = 0; i < std::size(kPopupButtonNames); ++i)
+        if (name == kPopupButtonNames[i])
+            return buttons[i].get();
+    return nullptr;
+}
+
+} // namespace
+
+void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
+{
+    ScriptContext& context = player.context();
+    WindowHost* host = parts.host;
+    if (host) {
+        context.setWindowProvider([host] { return &host->window(); });
+        context.setScreenshotWriter([host](const std::filesystem::path& path) { return writeScreenshot(*host, path); });
+    }
+    context.setEnvironment(parts.environmentName, parts.environmentUrl);
+    auto noWords
+        = [](const ScriptCommand& c) { return c.args.empty() ? Status() : Status::failure("takes nothing more"); };
+    auto started = std::make_shared<bool>(false);
+    player.registry().add(
+        "start", { "start", noWords, [start = parts.start, started](ScriptContext&, const ScriptCommand&) {
+                      if (*started)
+                          return Status::failure("the game has already started");
+                      if (!start)
+                          return Status::failure("nothing to start");
+                      *started = true;
+                      return start();
+                  } });
+
+    // The application's life cycle, as the device drives it: the home button, coming back, and
+    // the system running low on memory.
+    auto lifeCycle = [](void (Application::*change)()) {
+        return [change](ScriptContext& context, const ScriptCommand&) {
+            (Application::shared().*change)();
+            context.pump();
+            return Status();
+        };
+    };
+    player.registry().add("background", { "background", noWords, lifeCycle(&Application::enterBackground) });
+    player.registry().add("foreground", { "foreground", noWords, lifeCycle(&Application::enterForeground) });
+    player.registry().add(
+        "memory-warning", { "memory-warning", noWords, lifeCycle(&Application::receiveMemoryWarning) });
+
+    // The generic popup on screen, answered by its button: "popup-button main" (or close, left,
+    // right, tell, preview). A hidden button cannot be pressed, as by hand.
+    player.registry().add("popup-button",
+        { "popup-button main|close|left|right|tell|preview",
+            [](const ScriptCommand& c) {
+                return c.args.size() == 1 && isPopupButtonName(c.args[0]) ? Status()
+                                                                          : Status::failure("names no button");
+            },
+            [](ScriptContext& context, const ScriptCommand& c) {
+                auto popup = std::dynamic_pointer_cast<GenericPopUp>(
+                    ViewManager::sharedInstance()->getPopupIfOpen(GenericPopUp::kClassName));
+                if (!popup)
+                    return Status::failure("no generic popup is open");
+                Button* button = popupButtonNamed(*popup, c.args[0]);
+                if (!button || button->isHidden())
+                    return Status::failure("the popup does not show that button");
+                return context.tapView(button, "the popup's " + c.args[0] + " button");
+            } });
+
+    context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
+    context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });
+    // The popups open by class name, and those waiting in the queue (entry 0 is on screen).
+    context.setStateProvider("popups", [] {
+        Value names = Value::array();
+        for (const auto& name : ViewManager::sharedInstance()->openPopupNames())
+            names.append(name);
+        return names;
+    });
+    context.setStateProvider("queuedPopups", [] {
+        Value names = Value::array();
+        for (const auto& name : ViewManager::sharedInstance()->queuedPopups())
+            names.append(name);
+        return names;
+    });
+    context.setStateProvider("framesDrawn",
+        [] { return Value(static_cast<std::int64_t>(GameViewController::sharedInstance()->framesDrawn())); });
+    context.setStateProvider(
+        "gardenSettled", [] { return Value(GameViewController::sharedInstance()->isGardenSettled()); });
+    // Each subsystem's own steps and members of "state".
+    for (const StepTableEntry& entry : gameStepTable())
+        entry.attach(player);
+    ServerCallSteps::registerSteps(player.registry());
+}
+
+void GameScriptSteps::installManualClock()
+{
+    auto clock = std::make_shared<ManualClock>(SystemClock::shared()->now());
+    RunLoop::setMain(std::make_shared<RunLoop>(clock));
+}
+
+int GameScriptSteps::runFile(const std::filesystem::path& script, Parts parts, std::function<bool()> frameHook)
+{
+    ScriptContext context;
+    ScriptPlayer player(context);
+    attach(player, std::move(parts));
+    context.setFrameHook(std::move(frameHook));
+    auto commands = player.loadFile(script);
+    if (!commands) {
+        std::fprintf(stderr, "tessaly: %s: %s\n", script.string().c_str(), commands.error().c_str());
+        return 1;
+    }
+    ScriptOutcome outcome = player.run(*commands);
+    if (!outcome.ok()) {
+        std::fprintf(stderr, "tessaly: %s: %s\n", script.string().c_str(), outcome.message.c_str());
+        return outcome.status;
+    }
+    return 0;
+}
+
+} // namespace tessaly
