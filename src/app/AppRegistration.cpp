@@ -35,7 +35,6 @@
 #include "social/NeighborTileView.h"
 #include "social/SocialPostPreviewPopup.h"
 #include "social/SocialStartup.h"
-#include "store/AdChapterView.h"
 #include "store/OfferRegistration.h"
 #include "store/StoreStartup.h"
 
@@ -63,8 +62,6 @@ void registerAppPopups(ViewManager& manager)
     manager.registerPopupClass(GenericPopUp::kClassName, [] { return std::make_shared<GenericPopUp>(); });
     registerStorePopups(manager);
     registerOfferPopups(manager);
-    // A chapter on sale stands in the scene selection as the store's offer page.
-    ISceneSelectPage::installOfferPageMaker(&AdChapterView::make);
     manager.registerPopupClass(
         NotEnoughGoldSilverPopUp::kClassName, [] { return std::make_shared<NotEnoughGoldSilverPopUp>(); });
     manager.registerPopupClass(

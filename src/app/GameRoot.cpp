@@ -26,11 +26,11 @@
 #include "app/links/GameScreens.h"
 #include "app/links/GameSocialGameHost.h"
 #include "app/links/GameSocialManagerHost.h"
+#include "app/links/GameWiring.h"
 #include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
 #include "app/links/KIVWallPost.h"
 #include "app/links/MainControllerLink.h"
-#include "app/links/ScenePlayWiring.h"
 #include "app/startup/GameStartupJobs.h"
 #include "app/startup/ILocalNotificationSources.h"
 #include "app/startup/LaunchLocale.h"
@@ -43,8 +43,10 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "garden/world/GardenRegistration.h"
+#include "garden/world/IsoManager.h"
 #include "gl/GlContext.h"
 #include "gl/PendingGlContext.h"
+#include "hog/play/ISceneSelectPage.h"
 #include "hog/play/ISceneSelectServices.h"
 #include "hog/play/ScenePlayRegistration.h"
 #include "hog/scene/HOGManager.h"
@@ -83,6 +85,7 @@
 #include "social/SocialStartup.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVRegistration.h"
+#include "store/AdChapterView.h"
 #include "store/DailyBonusController.h"
 #include "store/INewsPaperHost.h"
 #include "store/IOfferHost.h"
@@ -265,6 +268,7 @@ AppRatingPrompt::Thresholds ratingThresholds(AppRatingPrompt::Thresholds thresho
 
 struct GameRoot::Previous {
     std::shared_ptr<ApplicationHome> home;
+    ISceneSelectPage::OfferPageMaker offerPageMaker;
     std::shared_ptr<Bundle> bundle;
     std::shared_ptr<DeviceInfo> device;
     std::shared_ptr<ModelManager> models;
@@ -337,8 +341,9 @@ GameRoot::~GameRoot()
     QuestManager::resetSharedInstanceForTests();
     QuestUIManager::resetSharedInstanceForTests();
     ServerServices::install(m_previous->services);
-    ScenePlayWiring::uninstall(m_previous->sceneStart);
+    GameWiring::leaveScenePlay(m_previous->sceneStart);
     ISceneSelectServices::install(m_previous->sceneSelect);
+    ISceneSelectPage::installOfferPageMaker(std::move(m_previous->offerPageMaker));
     ISocialWallPost::install(m_previous->wallPost);
     SocialManager::resetForTesting();
     ISocialStartup::install(nullptr);
@@ -455,6 +460,8 @@ Status GameRoot::prepare()
     viewManager->setHooks(viewManagerHooks());
     InviteTileManager::sharedInstance()->setHooks(inviteTileHooks());
     registerAppPopups(*viewManager);
+    // A chapter on sale stands in the scene selection as the store's offer page.
+    m_previous->offerPageMaker = ISceneSelectPage::installOfferPageMaker(&AdChapterView::make);
     m_previous->viewManager = ViewManager::install(viewManager);
 
     if (!m_options.popups)
@@ -462,7 +469,7 @@ Status GameRoot::prepare()
 
     m_controller = std::make_shared<GameViewController>();
     m_previous->controller = GameViewController::install(m_controller);
-    m_previous->sceneStart = ScenePlayWiring::install(m_controller);
+    m_previous->sceneStart = GameWiring::joinScenePlay(m_controller);
     m_previous->sceneSelect = ISceneSelectServices::install(std::make_shared<GameSceneSelectServices>());
     // The social networks: each provider under its bit, and the result panels' wall posts on the facade.
     registerSocialProviders(KIV::sharedInstance().providerRegistry());
@@ -546,6 +553,7 @@ Status GameRoot::prepare()
             m_delegate->registerForPushNotification();
     };
     m_controller->init(std::move(collaborators));
+    IsoManager::sharedInstance()->setHooks(GameWiring::gardenHooks(m_controller));
 
     // The purchase store: the environment's store service, its unfinished transactions kept in
     // the home; the product list and the one queue observer live as long as the controller.

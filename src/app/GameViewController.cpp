@@ -24,9 +24,7 @@
 #include "foundation/UserDefaults.h"
 #include "garden/world/BuildingGamePlayController.h"
 #include "garden/world/ConfirmingModeManager.h"
-#include "garden/world/FinishedPieceController.h"
 #include "garden/world/IPlacementHost.h"
-#include "garden/world/IsoManager.h"
 #include "garden/world/ModeManager.h"
 #include "garden/world/WonderGamePlayController.h"
 #include "gl/GlesBackend.h"
@@ -335,51 +333,9 @@ void GameViewController::makeGardenEditMode()
     });
     m_modeManager->initializeListeners();
     ModeManager::install(m_modeManager);
-    joinGardenBuilder();
     m_gardenEditLink = std::make_unique<GardenEditStateLink>(*m_modeManager);
     if (!m_collaborators.gardenEditState)
         m_collaborators.gardenEditState = [this] { return m_gardenEditLink.get(); };
-}
-
-void GameViewController::joinGardenBuilder()
-{
-    // The garden builder reaches the edit mode, the quests and the world through this controller.
-    GardenHooks hooks;
-    hooks.world = [this]() -> World* {
-        World* world = gardenWorld();
-        return world && world->getMainView() ? world : nullptr;
-    };
-    hooks.mainApp = [this] { return m_gardenEditHost && m_gardenEditHost->isMainApp(); };
-    hooks.resetForNeighborVisiting = [this] {
-        if (m_modeManager)
-            m_modeManager->resetForNeighborVisiting();
-    };
-    hooks.showAllUpgradeTooltips = [this](bool show) {
-        if (m_modeManager)
-            m_modeManager->showAllUpgradeTooltips(show);
-    };
-    hooks.removeModeSelector = [this] {
-        if (m_modeManager)
-            m_modeManager->removeModeSelector();
-    };
-    hooks.isSystemReady = [this] { return m_isSystemReady; };
-    // Quests refresh once the game starts (startGame).
-    hooks.refreshQuestsLater = [this] { m_refreashQuestLater = true; };
-    hooks.isTutorialMode = [this] { return m_isTutorialMode; };
-    hooks.refreshQuests = [] { IQuestStartup::sharedInstance()->refreashQuests(); };
-    hooks.setGardenOwnership = [](int state) { FriendModel::sharedInstance()->setGardenOwnershipState(state); };
-    // Before the social manager exists no visit can have happened: nothing to switch back.
-    hooks.gardenSwitchCompleted = [] {
-        if (auto social = SocialManager::existingInstance())
-            social->gardenSwitchCompleted();
-    };
-    hooks.updateReputationGain = [] { GardenBars::updateReputationGainWithAddedValue(); };
-    hooks.makeController
-        = [this](const auto&, const auto&, bool wonder) -> std::shared_ptr<IBuildingGamePlayController> {
-        auto made = m_gardenEditHost ? m_gardenEditHost->makeGamePlayController(wonder) : nullptr;
-        return made ? made : std::make_shared<FinishedPieceController>();
-    };
-    IsoManager::sharedInstance()->setHooks(std::move(hooks));
 }
 
 void GameViewController::joinGardenWorld()

@@ -134,6 +134,10 @@ public:
     }
     // The buildings' way into the running game (their markers and tooltips); null before the garden.
     GardenConstructionHost* constructionHost() const { return m_constructionHost.get(); }
+    // The world, its GL view made first if need be.
+    World* gardenWorld() const;
+    // The garden's edit-mode host: its main-app switch and the buildings' game-play controllers.
+    IGardenEditHost* gardenEditHost() const { return m_gardenEditHost.get(); }
 
     // ---- State other parts read
     bool isSystemReady() const { return m_isSystemReady; }
@@ -264,12 +268,9 @@ protected:
     // the background. Nothing once made, or once the controller has let go of its game.
     void ensureGLView() const;
     void makeGLView();
-    // The world, its GL view made first if need be.
-    World* gardenWorld() const;
     void joinGardenWorld();
     void attachGardenGestures();
     void makeGardenEditMode();
-    void joinGardenBuilder();
     void buildSplashScreen();
     void postTutorialResumeStep();
 

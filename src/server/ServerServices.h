@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/MemberList.h"
+
 #include <memory>
 
 namespace tessaly {
@@ -21,6 +23,18 @@ struct ServerServices {
     std::shared_ptr<IPanelTextSource> texts;
     std::shared_ptr<IErrorTracker> tracker;
     std::shared_ptr<IServerParametersSource> parameters;
+
+    // Every member, by name: list a new member here too (the composition test checks that the
+    // game joins it, and that none is missing from this list).
+    void listMembers(MemberList& list) const
+    {
+        list.required("popups", popups);
+        list.required("gameModel", gameModel);
+        list.required("quests", quests);
+        list.required("texts", texts);
+        list.required("tracker", tracker);
+        list.required("parameters", parameters);
+    }
 
     static const ServerServices& current();
     // Replaces the installed services and returns the previous ones.

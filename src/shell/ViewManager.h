@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/MemberList.h"
+
 #include "foundation/Value.h"
 #include "shell/effects/AwardEffectQueue.h"
 #include "ui/Geometry.h"
@@ -73,6 +75,22 @@ public:
         // The social popup was opened by showSocialPopup (the social manager forgets the answers
         // sent before).
         std::function<void()> socialPopupShown;
+
+        // Every member, by name: list a new member here too (the composition test checks that the
+        // game joins it, and that none is missing from this list).
+        void listMembers(MemberList& list) const
+        {
+            list.required("playSound", playSound);
+            list.required("setSoundEffectVolume", setSoundEffectVolume);
+            list.required("tutorialStep", tutorialStep);
+            list.required("streamToImageView", streamToImageView);
+            list.required("trackPageview", trackPageview);
+            list.required("makeSettingsMenu", makeSettingsMenu);
+            list.required("refreshQuests", refreshQuests);
+            list.required("showEnergyPopupFromHogToISO", showEnergyPopupFromHogToISO);
+            list.required("hudViews", hudViews);
+            list.required("socialPopupShown", socialPopupShown);
+        }
     };
 
     // The program's manager, made on first use.

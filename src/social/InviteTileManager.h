@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/MemberList.h"
+
 #include "foundation/Value.h"
 
 #include <cstddef>
@@ -41,6 +43,18 @@ public:
         std::function<bool()> isTutorialMode;
         std::function<int()> currentMode;
         std::function<bool()> isBuildingDrawerVisible;
+
+        // Every member, by name: list a new member here too (the composition test checks that the
+        // game joins it, and that none is missing from this list).
+        void listMembers(MemberList& list) const
+        {
+            list.required("now", now);
+            // Empty: the standard library's generator.
+            list.optional("drawIndex", drawIndex);
+            list.required("isTutorialMode", isTutorialMode);
+            list.required("currentMode", currentMode);
+            list.required("isBuildingDrawerVisible", isBuildingDrawerVisible);
+        }
     };
 
     static std::shared_ptr<InviteTileManager> sharedInstance();

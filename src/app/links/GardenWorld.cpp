@@ -9,7 +9,6 @@
 #include "isoEngine/ArtPipeline.h"
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
-#include "server/modelInterface/ModelServices.h"
 
 namespace tessaly {
 
@@ -93,11 +92,6 @@ void AssetPipeline::create(World* world)
         p.ownStream = std::make_shared<ResourceStreamManager>();
         p.stream = p.ownStream;
     }
-    // The picture helpers of the models stream through the world's mediator (it lives as long as the world).
-    std::shared_ptr<IImageViewStreamer> images;
-    if (world && world->getResourceLoadMediator())
-        images = std::shared_ptr<IImageViewStreamer>(std::shared_ptr<void>(), world->getResourceLoadMediator());
-    ModelServices::install({ p.stream, ModelServices::current().world, images });
     if (!world)
         p.stream->initialize();
 }
@@ -111,6 +105,14 @@ void AssetPipeline::update()
 const std::shared_ptr<ResourceStreamManager>& AssetPipeline::streamManager() const
 {
     return m_parts->stream;
+}
+
+std::shared_ptr<IImageViewStreamer> AssetPipeline::imageStreamer() const
+{
+    // The mediator lives as long as the world: the pointer owns nothing.
+    World* world = m_parts->world;
+    ResourceLoadMediator* mediator = world ? world->getResourceLoadMediator() : nullptr;
+    return mediator ? std::shared_ptr<IImageViewStreamer>(std::shared_ptr<void>(), mediator) : nullptr;
 }
 
 AudioManager* AssetPipeline::audioManager() const

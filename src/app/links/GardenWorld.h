@@ -7,6 +7,7 @@ namespace tessaly {
 
 class AudioManager;
 class EAGLView;
+class IImageViewStreamer;
 class PendingGlContext;
 class ResourceStreamManager;
 class World;
@@ -42,12 +43,15 @@ public:
     AssetPipeline& operator=(const AssetPipeline&) = delete;
 
     // Creates the objects, hands them to `world` (when there is one), applies the sound settings
-    // and starts the catalogue load, whose arrival posts "initial_item_loaded".
+    // and starts the catalogue load, whose arrival posts "initial_item_loaded". The models reach
+    // the stream once the game joins it (GameWiring::joinAssetPipeline).
     void create(World* world);
     // One pump of the stream.
     void update();
 
     const std::shared_ptr<ResourceStreamManager>& streamManager() const;
+    // The world's picture mediator; none without a world.
+    std::shared_ptr<IImageViewStreamer> imageStreamer() const;
     AudioManager* audioManager() const;
 
 private:

@@ -3,6 +3,7 @@
 #include "BITracker/TrackerWrapper.h"
 #include "BITracker/VezBIHelper.h"
 #include "app/GameViewController.h"
+#include "app/links/GameWiring.h"
 #include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
 #include "foundation/ApplicationHome.h"
@@ -75,6 +76,7 @@ void GameStartupJobs::createAssetPipeline()
     auto controller = m_controller.lock();
     m_pipeline = std::make_unique<AssetPipeline>();
     m_pipeline->create(controller ? controller->collaborators().world : nullptr);
+    GameWiring::joinAssetPipeline(*m_pipeline);
 }
 
 void GameStartupJobs::startAnalyticsAndTexts()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/MemberList.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -40,6 +42,25 @@ struct GardenHooks {
     std::function<std::shared_ptr<IBuildingGamePlayController>(
         const std::shared_ptr<DecorationVO>&, const std::shared_ptr<MuseumDecorationVO>&, bool wonder)>
         makeController;
+
+    // Every member, by name: list a new member here too (the composition test checks that the
+    // game joins it, and that none is missing from this list).
+    void listMembers(MemberList& list) const
+    {
+        list.required("world", world);
+        list.required("mainApp", mainApp);
+        list.required("resetForNeighborVisiting", resetForNeighborVisiting);
+        list.required("showAllUpgradeTooltips", showAllUpgradeTooltips);
+        list.required("removeModeSelector", removeModeSelector);
+        list.required("isSystemReady", isSystemReady);
+        list.required("refreshQuestsLater", refreshQuestsLater);
+        list.required("isTutorialMode", isTutorialMode);
+        list.required("refreshQuests", refreshQuests);
+        list.required("setGardenOwnership", setGardenOwnership);
+        list.required("gardenSwitchCompleted", gardenSwitchCompleted);
+        list.required("updateReputationGain", updateReputationGain);
+        list.required("makeController", makeController);
+    }
 };
 
 } // namespace tessaly

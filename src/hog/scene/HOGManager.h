@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/MemberList.h"
+
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "hog/scene/HOGStartup.h"
@@ -92,6 +94,32 @@ public:
         std::function<void(const std::string& scene, std::weak_ptr<UITextManagerDelegate> delegate)> downloadItemTexts;
         // The view the loading screen covers; the main view controller's when unset.
         std::function<std::shared_ptr<View>()> rootView;
+
+        // Every member, by name: list a new member here too (the composition test checks that the
+        // game joins it, and that none is missing from this list).
+        void listMembers(MemberList& list) const
+        {
+            list.optional("makePlayMode", makePlayMode);
+            list.required("isTutorialMode", isTutorialMode);
+            list.required("introFor", introFor);
+            list.required("isIntroLoaded", isIntroLoaded);
+            list.required("waitForIntroTexts", waitForIntroTexts);
+            list.required("markIntroShown", markIntroShown);
+            list.required("showIntroConversation", showIntroConversation);
+            list.required("activeFriendUserId", activeFriendUserId);
+            list.required("showGardenBars", showGardenBars);
+            list.required("hideBlitzExclamation", hideBlitzExclamation);
+            list.required("setMusicMuted", setMusicMuted);
+            list.required("playMusicTrack", playMusicTrack);
+            list.required("streamMusic", streamMusic);
+            list.required("emptyArtCaches", emptyArtCaches);
+            list.optional("playerLevel", playerLevel);
+            list.required("showFullScreenAd", showFullScreenAd);
+            // Made by the start-up's makeAd when the environment names an ad zone.
+            list.optional("ad", ad);
+            list.optional("downloadItemTexts", downloadItemTexts);
+            list.required("rootView", rootView);
+        }
     };
 
     static std::shared_ptr<HOGManager> sharedInstance();
@@ -194,6 +222,19 @@ public:
         std::function<void(const std::string& page)> trackPageview;
         // Hides a garden popover registered under that name.
         std::function<void(const std::string& name)> hidePopover;
+
+        // Every member, by name: list a new member here too (the composition test checks that the
+        // game joins it, and that none is missing from this list).
+        void listMembers(MemberList& list) const
+        {
+            list.required("garden", garden);
+            list.required("makeAd", makeAd);
+            list.required("isPad", isPad);
+            list.optional("scheduleLocalNotification", scheduleLocalNotification);
+            list.optional("reportConsumption", reportConsumption);
+            list.optional("trackPageview", trackPageview);
+            list.optional("hidePopover", hidePopover);
+        }
     };
 
     void setStartupCollaborators(StartupCollaborators c) { m_startup = std::move(c); }

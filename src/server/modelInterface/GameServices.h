@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/MemberList.h"
+
 #include <memory>
 
 namespace tessaly {
@@ -17,6 +19,16 @@ struct GameServices {
     std::shared_ptr<IPartnerReporter> partner;
     std::shared_ptr<IStoryQuests> quests;
     std::shared_ptr<IScenePrefetcher> scenes;
+
+    // Every member, by name: list a new member here too (the composition test checks that the
+    // game joins it, and that none is missing from this list).
+    void listMembers(MemberList& list) const
+    {
+        list.required("screens", screens);
+        list.required("partner", partner);
+        list.required("quests", quests);
+        list.required("scenes", scenes);
+    }
 
     static const GameServices& current();
     // Replaces the installed services and returns the previous ones.

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/MemberList.h"
+
 #include <memory>
 
 namespace tessaly {
@@ -15,6 +17,15 @@ struct ModelServices {
     std::shared_ptr<IResourceStream> resourceStream;
     std::shared_ptr<IWorldBuildings> world;
     std::shared_ptr<IImageViewStreamer> images;
+
+    // Every member, by name: list a new member here too (the composition test checks that the
+    // game joins it, and that none is missing from this list).
+    void listMembers(MemberList& list) const
+    {
+        list.required("resourceStream", resourceStream);
+        list.required("world", world);
+        list.required("images", images);
+    }
 
     static const ModelServices& current();
     // Replaces the installed services and returns the previous ones.

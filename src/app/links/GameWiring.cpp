@@ -1,5 +1,6 @@
-#include "app/links/ScenePlayWiring.h"
+#include "app/links/GameWiring.h"
 
+#include "AssetManager/ResourceStreamManager.h"
 #include "app/GameViewController.h"
 #include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
@@ -8,6 +9,9 @@
 #include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
 #include "foundation/StringUtils.h"
+#include "garden/world/FinishedPieceController.h"
+#include "garden/world/IGardenEditHost.h"
+#include "garden/world/ModeManager.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogTopHudController.h"
@@ -15,6 +19,7 @@
 #include "hog/scene/UIHOGScene.h"
 #include "isoEngine/World.h"
 #include "quests/CharacterConversationController.h"
+#include "quests/IQuestStartup.h"
 #include "quests/QuestManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
@@ -81,7 +86,7 @@ std::shared_ptr<IntroWaiter>& introWaiterSlot()
 
 } // namespace
 
-std::shared_ptr<IHOGStartup> ScenePlayWiring::install(const std::shared_ptr<GameViewController>& controller)
+std::shared_ptr<IHOGStartup> GameWiring::joinScenePlay(const std::shared_ptr<GameViewController>& controller)
 {
     auto manager = HOGManager::sharedInstance();
     HOGManager::Collaborators c;
@@ -170,7 +175,7 @@ std::shared_ptr<IHOGStartup> ScenePlayWiring::install(const std::shared_ptr<Game
     return IHOGStartup::install(manager);
 }
 
-void ScenePlayWiring::uninstall(std::shared_ptr<IHOGStartup> previous)
+void GameWiring::leaveScenePlay(std::shared_ptr<IHOGStartup> previous)
 {
     IHOGStartup::install(std::move(previous));
     ModelServices services = ModelServices::current();
@@ -182,6 +187,70 @@ void ScenePlayWiring::uninstall(std::shared_ptr<IHOGStartup> previous)
     introWaiterSlot().reset();
     QuestDialogueLink::resetForTests();
     UIHOGScene::resetSharedInstanceForTests();
+}
+
+GardenHooks GameWiring::gardenHooks(const std::shared_ptr<GameViewController>& controller)
+{
+    GardenHooks hooks;
+    std::weak_ptr<GameViewController> weak = controller;
+    hooks.world = [weak]() -> World* {
+        auto game = weak.lock();
+        World* world = game ? game->gardenWorld() : nullptr;
+        return world && world->getMainView() ? world : nullptr;
+    };
+    hooks.mainApp = [weak] {
+        auto game = weak.lock();
+        return game && game->gardenEditHost() && game->gardenEditHost()->isMainApp();
+    };
+    hooks.resetForNeighborVisiting = [weak] {
+        auto game = weak.lock();
+        if (ModeManager* modes = game ? game->modeManager() : nullptr)
+            modes->resetForNeighborVisiting();
+    };
+    hooks.showAllUpgradeTooltips = [weak](bool show) {
+        auto game = weak.lock();
+        if (ModeManager* modes = game ? game->modeManager() : nullptr)
+            modes->showAllUpgradeTooltips(show);
+    };
+    hooks.removeModeSelector = [weak] {
+        auto game = weak.lock();
+        if (ModeManager* modes = game ? game->modeManager() : nullptr)
+            modes->removeModeSelector();
+    };
+    hooks.isSystemReady = [weak] {
+        auto game = weak.lock();
+        return game && game->isSystemReady();
+    };
+    // Quests refresh once the game starts (startGame).
+    hooks.refreshQuestsLater = [weak] {
+        if (auto game = weak.lock())
+            game->setRefreashQuestLater(true);
+    };
+    hooks.isTutorialMode = [weak] {
+        auto game = weak.lock();
+        return game && game->isTutorialMode();
+    };
+    hooks.refreshQuests = [] { IQuestStartup::sharedInstance()->refreashQuests(); };
+    hooks.setGardenOwnership = [](int state) { FriendModel::sharedInstance()->setGardenOwnershipState(state); };
+    // Before the social manager exists no visit can have happened: nothing to switch back.
+    hooks.gardenSwitchCompleted = [] {
+        if (auto social = SocialManager::existingInstance())
+            social->gardenSwitchCompleted();
+    };
+    hooks.updateReputationGain = [] { GardenBars::updateReputationGainWithAddedValue(); };
+    hooks.makeController
+        = [weak](const auto&, const auto&, bool wonder) -> std::shared_ptr<IBuildingGamePlayController> {
+        auto game = weak.lock();
+        IGardenEditHost* edit = game ? game->gardenEditHost() : nullptr;
+        auto made = edit ? edit->makeGamePlayController(wonder) : nullptr;
+        return made ? made : std::make_shared<FinishedPieceController>();
+    };
+    return hooks;
+}
+
+void GameWiring::joinAssetPipeline(const AssetPipeline& pipeline)
+{
+    ModelServices::install({ pipeline.streamManager(), ModelServices::current().world, pipeline.imageStreamer() });
 }
 
 } // namespace tessaly
