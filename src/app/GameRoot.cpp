@@ -76,6 +76,7 @@
 #include "services/LocalFacebookClient.h"
 #include "services/LocalPurchaseStore.h"
 #include "services/MicroblogClient.h"
+#include "shell/IQuestArrows.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/settings/SettingsMenuViewController.h"
@@ -514,6 +515,8 @@ Status GameRoot::prepare()
     quests->setDisplay(std::make_shared<GameQuestDisplay>());
     // The quest icons of this session.
     QuestUIManager::resetSharedInstanceForTests();
+    quests->setListener(QuestUIManager::sharedInstance());
+    IQuestArrows::install(QuestUIManager::sharedInstance());
     GameQuestDisplay::installQuestHudHooks();
     services.quests = quests;
     services.texts = std::make_shared<TextStorePanelTexts>();

@@ -1,15 +1,10 @@
 #pragma once
 
-#include <memory>
-
 namespace tessaly {
 
-class QuestObject;
-
-// What the quest manager asks of the screen: whether the garden is idle (its view mode, edit
-// mode and building drawer), the icons rebuilt, a finished quest's conclusion shown, whether a
-// conclusion is on screen, and the energy popup that waits for the return from a scene. The
-// composition root joins the game's; tests record.
+// What the quest manager asks of the game outside the quests: whether the garden is idle (its
+// view mode, edit mode and building drawer) and the energy popup that waits for the return from
+// a scene. The composition root joins the game's; tests record.
 class IQuestDisplay {
 public:
     static constexpr int kGardenView = 0;
@@ -19,9 +14,6 @@ public:
     virtual int viewMode() const = 0;
     virtual int currentMode() const = 0;
     virtual bool isBuildingDrawerVisible() const = 0;
-    virtual void updateQuestUIManger() = 0;
-    virtual void showOutroDialogues(const std::shared_ptr<QuestObject>& quest) = 0;
-    virtual bool isOutroDialogueShownNow() const = 0;
     virtual void showEnergyPopupFromHogToISO() = 0;
 };
 

@@ -193,7 +193,8 @@ bool QuestManager::refreashQuestsManager()
     }
     TRACE_SCOPE(kTraceInfo, "quest refresh");
     checkIfAnyQuestCompleted();
-    m_display->updateQuestUIManger();
+    if (auto listener = m_listener.lock())
+        listener->questsRefreshed(sortQuestBasedOnPrirority());
     if (!questCompletedArray.empty())
         checkCompletedOutroDialogue();
     else
@@ -224,13 +225,14 @@ void QuestManager::checkIfAnyQuestCompleted()
 
 void QuestManager::checkCompletedOutroDialogue()
 {
-    if (questCompletedArray.empty() || (m_display && m_display->isOutroDialogueShownNow()))
+    auto listener = m_listener.lock();
+    if (questCompletedArray.empty() || (listener && listener->outroDialogueOnScreen()))
         return;
     auto quest = questCompletedArray.front();
     questCompletedArray.erase(questCompletedArray.begin());
     questAlreadyCompletedArray.push_back(quest->questId);
-    if (m_display)
-        m_display->showOutroDialogues(quest);
+    if (listener)
+        listener->showOutroDialogues(quest);
 }
 
 // ---- Lookups

@@ -2,6 +2,7 @@
 
 #include "foundation/Value.h"
 #include "quests/IQuestDisplay.h"
+#include "quests/IQuestListener.h"
 #include "quests/IQuestStartup.h"
 #include "quests/QuestObject.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
@@ -56,6 +57,8 @@ public:
     QuestManager();
 
     void setDisplay(std::shared_ptr<IQuestDisplay> display) { m_display = std::move(display); }
+    // The quest icons, held weakly: a new session makes new ones.
+    void setListener(std::weak_ptr<IQuestListener> listener) { m_listener = std::move(listener); }
 
     // ---- From outside the subsystem
     // A reply's progress record: the player's values first, then the new quests and a refresh.
@@ -104,6 +107,7 @@ private:
     bool isGardenIdle() const;
 
     std::shared_ptr<IQuestDisplay> m_display;
+    std::weak_ptr<IQuestListener> m_listener;
     QuestProgressIntake m_playerIntake;
 };
 

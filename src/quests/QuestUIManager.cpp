@@ -117,25 +117,37 @@ bool QuestUIManager::isBuildingDrawerVisible() const
 
 // ---- The icons
 
-void QuestUIManager::updateQuestUIManger()
+void QuestUIManager::questsRefreshed(const SortedQuests& quests)
+{
+    updateQuestUIManger(quests);
+    // The icons stand in front of the bars.
+    if (auto views = ViewManager::sharedInstance())
+        views->bringHUDsToFront();
+}
+
+void QuestUIManager::updateQuestUIManger(const SortedQuests& quests)
 {
     TRACE_SCOPE(kTraceInfo, "quest icons");
-    createQuestView();
+    createQuestView(quests);
     initializeQuestUI();
     if (m_hooks.gardenOwnershipState && m_hooks.gardenOwnershipState() == kNeighbourGarden)
         setQuestIconsVisibility(false);
 }
 
-void QuestUIManager::createQuestView()
+void QuestUIManager::createQuestView(const SortedQuests& quests)
 {
     for (const auto& icon : questViewControllerArray)
         icon->removeViews();
     questViewControllerArray.clear();
 
-    auto lists = QuestManager::sharedInstance()->sortQuestBasedOnPrirority();
+    static const std::vector<std::shared_ptr<QuestObject>> none;
+    auto listOf = [&quests](const char* name) -> const std::vector<std::shared_ptr<QuestObject>>& {
+        auto found = quests.find(name);
+        return found == quests.end() ? none : found->second;
+    };
     std::vector<std::shared_ptr<QuestObject>> shown;
-    const auto& regular = lists[QuestManager::kRegularQuests];
-    const auto& crystal = lists[QuestManager::kCrystalQuests];
+    const auto& regular = listOf(QuestManager::kRegularQuests);
+    const auto& crystal = listOf(QuestManager::kCrystalQuests);
     for (std::size_t i = 0; i < regular.size() && i < kMaxRegularIcons; ++i)
         shown.push_back(regular[i]);
     for (std::size_t i = 0; i < crystal.size() && i < kMaxCrystalIcons; ++i)

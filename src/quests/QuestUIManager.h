@@ -4,8 +4,10 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 #include "quests/CharacterConversationControllerDelegate.h"
+#include "quests/IQuestListener.h"
 #include "quests/QuestEventsDelegate.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/IQuestArrows.h"
 #include "ui/Geometry.h"
 
 #include <functional>
@@ -30,6 +32,8 @@ class View;
 class QuestUIManager : public ActionManagerDelegate,
                        public CharacterConversationControllerDelegate,
                        public QuestEventsDelegate,
+                       public IQuestListener,
+                       public IQuestArrows,
                        public std::enable_shared_from_this<QuestUIManager> {
 public:
     static constexpr const char* kReminderPopUp = "QuestReminderPopUp";
@@ -80,15 +84,18 @@ public:
     const Hooks& hooks() const { return m_hooks; }
 
     // ---- The icons
-    void updateQuestUIManger();
-    void createQuestView();
+    // The quest manager's refresh: the icons anew, in front of the bars.
+    void questsRefreshed(const SortedQuests& quests) override;
+    bool outroDialogueOnScreen() const override { return isOutroDialogueShownNow; }
+    void updateQuestUIManger(const SortedQuests& quests);
+    void createQuestView(const SortedQuests& quests);
     void initializeQuestUI();
     void setQuestIconsVisibility(bool visible);
 
     // ---- Taps and their flows
     void handleQuestViewEvents(Control& sender, QuestUIViewController& icon) override;
     void showIntroDialogues(const std::shared_ptr<QuestObject>& quest);
-    void showOutroDialogues(const std::shared_ptr<QuestObject>& quest);
+    void showOutroDialogues(const std::shared_ptr<QuestObject>& quest) override;
     void showQuestReminderPopup(const std::shared_ptr<QuestObject>& quest);
     void showQuestRewardPopup(const std::shared_ptr<QuestObject>& quest);
     void questCollectServiceCall(const std::shared_ptr<QuestObject>& quest);
@@ -103,7 +110,9 @@ public:
     void setTapMeBannerVisibility(bool visible);
 
     // ---- Arrows
-    void animateArrowBy(Point at, int direction, int repeatCount, View* parent, int tag);
+    void animateArrowBy(Point at, int direction, int repeatCount, View* parent, int tag) override;
+    bool neighbourTabArrowWanted() const override { return showNeighborTabArrow4LuluQuest; }
+    void setNeighbourTabArrowWanted(bool wanted) override { showNeighborTabArrow4LuluQuest = wanted; }
     void animationDidStop(const std::string& animationName, bool finished);
 
     std::vector<std::shared_ptr<QuestUIViewController>> questViewControllerArray;

@@ -7,11 +7,11 @@
 #include "server/vo/RecordFields.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
-#include "shell/popups/GenericPopUp.h"
 #include "social/ChallengeVO.h"
 #include "social/FriendModel.h"
 #include "social/ISocialGameHost.h"
 #include "social/SocialManager.h"
+#include "social/SocialPopups.h"
 
 namespace tessaly {
 
@@ -89,9 +89,9 @@ void ChallengeManager::executionCompletedWithActionId(int actionId, const Value&
     case kSendId: {
         const Value& sent = object["payload"]["success"];
         if (!sent.isNullish() && sent.asBool())
-            GenericPopUp::showChallengeSentPopUp();
+            SocialPopups::showChallengeSentPopUp();
         else
-            GenericPopUp::showChallengeAlreadySentPopUp();
+            SocialPopups::showChallengeAlreadySentPopUp();
         return;
     }
     case kAcceptId: {

@@ -8,6 +8,7 @@
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "social/SocialActions.h"
+#include "social/SocialPopups.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -117,7 +118,7 @@ void ChangePlayIDPopup::executionCompletedWithActionId(int actionId, const Value
     storeSimpleUserOf(object);
     if (auto user = UserModel::shared())
         NotificationCenter::defaultCenter().post(user->getNotificationNameFromProperties("playID#"));
-    GenericPopUp::showSuccessPlayIDPopUp();
+    SocialPopups::showSuccessPlayIDPopUp();
     close();
 }
 

@@ -19,6 +19,7 @@
 #include "social/InviteTileManager.h"
 #include "social/SocialActions.h"
 #include "social/SocialManager.h"
+#include "social/SocialPopups.h"
 #include "social/SocialPostPreviewPopup.h"
 #include "social/SocialUser.h"
 #include "social/UserTileView.h"
@@ -242,7 +243,7 @@ void FacebookInviteController::inviteSendToUsers(const Notification& notificatio
     const int code = entry ? entry->errorCode : 0;
     auto manager = SocialManager::sharedInstance();
     if (code == kInviteFailed)
-        GenericPopUp::showInviteFailPopup();
+        SocialPopups::showInviteFailPopup();
     for (const auto& person : sendListSocialUser) {
         if (!person || !person->user)
             continue;

@@ -12,12 +12,12 @@
 #include "server/vo/GameRulesVO.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
-#include "shell/popups/GenericPopUp.h"
 #include "social/ChangePlayIDPopup.h"
 #include "social/FreeInviteTile.h"
 #include "social/FriendModel.h"
 #include "social/SocialActions.h"
 #include "social/SocialManager.h"
+#include "social/SocialPopups.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/LayoutLoader.h"
@@ -269,7 +269,7 @@ void FreeInviteViewController::executionCompletedWithActionId(int actionId, cons
         defaults->integerForKey(SocialManager::kDailyInviteCount) + 1, SocialManager::kDailyInviteCount);
     defaults->synchronize();
     NotificationCenter::defaultCenter().post(SocialManager::kUpdateFreeInvite);
-    GenericPopUp::showSuccessNeighbourRequest();
+    SocialPopups::showSuccessNeighbourRequest();
 }
 
 bool FreeInvitesPanel::init()

@@ -8,11 +8,11 @@
 #include "server/modelInterface/Utils.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
-#include "shell/popups/GenericPopUp.h"
 #include "social/InviteSupport.h"
 #include "social/InviteTileManager.h"
 #include "social/SocialActions.h"
 #include "social/SocialManager.h"
+#include "social/SocialPopups.h"
 #include "social/SocialUser.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVResult.h"
@@ -284,7 +284,7 @@ void LiveInviteTileController::inviteSendToUsers(const Notification& notificatio
         return;
     }
     if (code == kFacebookInviteFailed && provider == KIV::kFacebook)
-        GenericPopUp::showInviteFailPopup();
+        SocialPopups::showInviteFailPopup();
     invite->setEnabled(true);
     checkMark->setHidden(true);
     sendInviteKIVUser->invited = false;

@@ -21,6 +21,7 @@
 #include "social/RequestInboxVO.h"
 #include "social/SocialManager.h"
 #include "social/SocialPopUp.h"
+#include "social/SocialPopups.h"
 #include "social/SocialUser.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -443,7 +444,7 @@ void SocialCellView::acceptButtonPressed()
     auto keep = shared_from_this();
     const Value request = requestData();
     if (messageState == kChallengeMessage) {
-        GenericPopUp::showChallengePopupWithParams(challengeParams(), std::dynamic_pointer_cast<SocialCellView>(keep));
+        SocialPopups::showChallengePopupWithParams(challengeParams(), std::dynamic_pointer_cast<SocialCellView>(keep));
         return;
     }
     setInProgress(RequestInboxVO::kAnswerSent);

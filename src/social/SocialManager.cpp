@@ -11,12 +11,12 @@
 #include "server/vo/GameRulesVO.h"
 #include "shell/IMainViewController.h"
 #include "shell/ViewManager.h"
-#include "shell/popups/GenericPopUp.h"
 #include "social/FriendModel.h"
 #include "social/GetAllFriendsAction.h"
 #include "social/GiftManager.h"
 #include "social/ISocialManagerHost.h"
 #include "social/SocialActions.h"
+#include "social/SocialPopups.h"
 #include "social/SocialStartup.h"
 #include "social/SocialUser.h"
 #include "social/UserPool.h"
@@ -487,12 +487,12 @@ void SocialManager::executionCompletedWithActionId(int actionId, const Value& ob
         postSocial(kInitialItemLoaded);
         return;
     case kFriendRequestSentId:
-        GenericPopUp::showSuccessPlayIDPopUp();
+        SocialPopups::showSuccessPlayIDPopUp();
         applyReply(actionId, object);
         postSocial(kUpdateSocialData);
         return;
     case kFriendRequestAcceptedId:
-        GenericPopUp::showSuccessPlayIDPopUp();
+        SocialPopups::showSuccessPlayIDPopUp();
         applyReply(actionId, object);
         postSocial(kUpdateSocialData);
         startOrResetTimer();

@@ -2,7 +2,6 @@
 
 #include "BITracker/TrackerWrapper.h"
 #include "foundation/StringUtils.h"
-#include "quests/QuestUIManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
@@ -10,6 +9,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
+#include "shell/IQuestArrows.h"
 #include "shell/ViewManager.h"
 #include "social/AllNeighborsView.h"
 #include "social/GiftViewController.h"
@@ -29,10 +29,17 @@ namespace tessaly {
 
 namespace {
 
-// The quest HUD manager's request that the neighbours tab be pointed at.
-bool& neighborTabArrowFlag()
+// A quest's request that the neighbours tab be pointed at.
+bool neighborTabArrowFlag()
 {
-    return QuestUIManager::sharedInstance()->showNeighborTabArrow4LuluQuest;
+    auto arrows = IQuestArrows::installed();
+    return arrows && arrows->neighbourTabArrowWanted();
+}
+
+void setNeighborTabArrowFlag(bool wanted)
+{
+    if (auto arrows = IQuestArrows::installed())
+        arrows->setNeighbourTabArrowWanted(wanted);
 }
 
 void playPopupSound(const char* sound)
@@ -64,7 +71,7 @@ const std::vector<SocialPopUp::Tab>& SocialPopUp::tabs()
 
 void SocialPopUp::setShowNeighborTabArrow(bool show)
 {
-    neighborTabArrowFlag() = show;
+    setNeighborTabArrowFlag(show);
 }
 
 bool SocialPopUp::showNeighborTabArrow()
@@ -172,9 +179,9 @@ void SocialPopUp::showQuestArrow()
     }
     // The centre of the arrow above the neighbours tab; direction 2 points down at it.
     const Point at = ProgramSettings::isPadDevice() ? Point { 480, 665 } : Point { 498, 625 };
-    QuestUIManager::sharedInstance()->animateArrowBy(
-        at, kQuestArrowDirection, kQuestArrowRepeats, view().get(), kQuestArrowTag);
-    neighborTabArrowFlag() = false;
+    if (auto arrows = IQuestArrows::installed())
+        arrows->animateArrowBy(at, kQuestArrowDirection, kQuestArrowRepeats, view().get(), kQuestArrowTag);
+    setNeighborTabArrowFlag(false);
 }
 
 ImageView* SocialPopUp::backgroundOf(int bit) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ServerCallAction.h"
-#include "store/IABTestVO.h"
+#include "server/vo/IABTestVO.h"
 
 namespace tessaly {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "store/IABTestVO.h"
+#include "server/vo/IABTestVO.h"
 
 namespace tessaly {
 

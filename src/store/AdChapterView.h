@@ -1,8 +1,8 @@
 #pragma once
 
 #include "foundation/RunLoop.h"
-#include "hog/play/ISceneSelectPage.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/ISceneSelectPage.h"
 #include "ui/LayoutOwner.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 
 #include "foundation/Value.h"
 #include "services/AdMediationClient.h"
-#include "store/IInterstitialAd.h"
+#include "shell/IInterstitialAd.h"
 
 #include <memory>
 #include <optional>

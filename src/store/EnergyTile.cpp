@@ -10,7 +10,7 @@
 #include "server/texts/UITextManager.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
-#include "shell/popups/GenericPopUp.h"
+#include "store/StorePopups.h"
 #include "store/UseEnergyCansAction.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -140,7 +140,7 @@ void EnergyTile::useCan()
         ActionManager::sharedInstance()->executeActionId(
             kCanActionId, UseEnergyCansAction::kClassName, weak_from_this(), Value());
     } else {
-        GenericPopUp::showUnableToUseEnergyCanPopUp();
+        StorePopups::showUnableToUseEnergyCanPopUp();
     }
 }
 

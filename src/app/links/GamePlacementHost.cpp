@@ -8,6 +8,7 @@
 #include "app/links/GardenWorld.h"
 #include "app/links/KIVWallPost.h"
 #include "garden/world/CompleteWonderPopUp.h"
+#include "garden/world/GardenPopups.h"
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
 #include "server/Logger/TraceLog.h"
@@ -65,7 +66,7 @@ void GamePlacementHost::setWonderButtons(std::function<void(int)> buttons)
 
 void GamePlacementHost::showWonderCompletePopUp(const std::string& title, const std::string& image)
 {
-    GenericPopUp::showWonderCompletePopUp(title, image, m_wonderButtons);
+    GardenPopups::showWonderCompletePopUp(title, image, m_wonderButtons);
 }
 
 void GamePlacementHost::closeWonderCompletePopUp()

@@ -6,7 +6,6 @@
 #include "garden/world/ModeManager.h"
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
-#include "quests/QuestObject.h"
 #include "quests/QuestUIManager.h"
 #include "shell/ViewManager.h"
 #include "social/FriendModel.h"
@@ -46,24 +45,6 @@ int GameQuestDisplay::currentMode() const
 bool GameQuestDisplay::isBuildingDrawerVisible() const
 {
     return HOGManager::sharedInstance()->isBuildingDrawerVisible();
-}
-
-void GameQuestDisplay::updateQuestUIManger()
-{
-    QuestUIManager::sharedInstance()->updateQuestUIManger();
-    // The icons stand in front of the bars.
-    if (auto views = ViewManager::sharedInstance())
-        views->bringHUDsToFront();
-}
-
-void GameQuestDisplay::showOutroDialogues(const std::shared_ptr<QuestObject>& quest)
-{
-    QuestUIManager::sharedInstance()->showOutroDialogues(quest);
-}
-
-bool GameQuestDisplay::isOutroDialogueShownNow() const
-{
-    return QuestUIManager::sharedInstance()->isOutroDialogueShownNow;
 }
 
 void GameQuestDisplay::showEnergyPopupFromHogToISO()

@@ -5,8 +5,8 @@
 namespace tessaly {
 
 // The quest manager's view of the running game: the garden's view mode (view manager), edit
-// mode (mode manager) and building drawer (scene coordinator), the quest icons and conclusion
-// dialogues of the quest HUD manager, and the energy popup of the coordinator.
+// mode (mode manager) and building drawer (scene coordinator), and the energy popup of the
+// coordinator.
 class GameQuestDisplay : public IQuestDisplay {
 public:
     // Gives the quest HUD manager the garden's mode, drawer, ownership and picture stream.
@@ -15,9 +15,6 @@ public:
     int viewMode() const override;
     int currentMode() const override;
     bool isBuildingDrawerVisible() const override;
-    void updateQuestUIManger() override;
-    void showOutroDialogues(const std::shared_ptr<QuestObject>& quest) override;
-    bool isOutroDialogueShownNow() const override;
     void showEnergyPopupFromHogToISO() override;
 };
 

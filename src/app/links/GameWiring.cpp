@@ -26,11 +26,11 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ModelServices.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "server/vo/IABTestVO.h"
 #include "shell/IMainViewController.h"
 #include "social/FriendModel.h"
 #include "social/SocialManager.h"
 #include "store/BurstlyInterstitialAd.h"
-#include "store/IABTestVO.h"
 
 namespace tessaly {
 

@@ -2,7 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
-#include "hog/play/ISceneSelectPage.h"
+#include "shell/ISceneSelectPage.h"
 #include "ui/Geometry.h"
 #include "ui/LayoutOwner.h"
 

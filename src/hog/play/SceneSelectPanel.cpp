@@ -1,7 +1,6 @@
 #include "hog/play/SceneSelectPanel.h"
 
 #include "hog/play/ChapterView.h"
-#include "hog/play/ISceneSelectPage.h"
 #include "hog/play/SceneSelectHelpers.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -12,6 +11,7 @@
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/StoryVO.h"
 #include "server/vo/UserNonPlaceableVO.h"
+#include "shell/ISceneSelectPage.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Label.h"

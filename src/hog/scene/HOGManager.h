@@ -7,8 +7,8 @@
 #include "hog/scene/HOGStartup.h"
 #include "isoEngine/IHOGManager.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/IInterstitialAd.h"
 #include "shell/popups/GenericPopUpDelegate.h"
-#include "store/IInterstitialAd.h"
 
 #include <functional>
 #include <memory>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quests/IQuestDisplay.h"
+#include "quests/IQuestListener.h"
 #include "quests/QuestObject.h"
 
 #include <string>
@@ -8,18 +9,18 @@
 
 namespace tessaly {
 
-// Records what the quest manager asks of the display.
-class RecordingQuestDisplay : public IQuestDisplay {
+// Records what the quest manager asks of the display and tells the quest icons.
+class RecordingQuestDisplay : public IQuestDisplay, public IQuestListener {
 public:
     int viewMode() const override { return view; }
     int currentMode() const override { return mode; }
     bool isBuildingDrawerVisible() const override { return drawerOpen; }
-    void updateQuestUIManger() override { ++iconRebuilds; }
+    void questsRefreshed(const SortedQuests&) override { ++iconRebuilds; }
     void showOutroDialogues(const std::shared_ptr<QuestObject>& quest) override
     {
         conclusions.push_back(quest ? quest->questId : std::string());
     }
-    bool isOutroDialogueShownNow() const override { return outroOnScreen; }
+    bool outroDialogueOnScreen() const override { return outroOnScreen; }
     void showEnergyPopupFromHogToISO() override { ++energyPopups; }
 
     int view = kGardenView;

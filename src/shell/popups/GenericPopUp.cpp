@@ -58,16 +58,6 @@ void setTitleOf(Button* button, const std::string& titleText)
         button->setTitle(titleText);
 }
 
-GenericPopUp::Canned plain(int titleKey, int messageKey, int buttonKey, bool small = false)
-{
-    Value data = Value::dictionary({ { GenericPopUp::kStyleKey, 0 }, { GenericPopUp::kTitleKey, Value(text(titleKey)) },
-        { GenericPopUp::kMessageKey, Value(text(messageKey)) },
-        { GenericPopUp::kButton1TextKey, Value(text(buttonKey)) } });
-    if (small)
-        data.set(GenericPopUp::kPopupSizeKey, kSmall);
-    return { data, false };
-}
-
 GenericPopUp::Canned fatal(FatalCause cause, Value title, Value message, Value button)
 {
     return { Value::dictionary({ { GenericPopUp::kStyleKey, 0 }, { GenericPopUp::kPopupSizeKey, kSmall },
@@ -477,6 +467,20 @@ std::shared_ptr<GenericPopUp> GenericPopUp::open(const Canned& canned, std::weak
     return popup;
 }
 
+GenericPopUp::Canned GenericPopUp::plain(int titleKey, int messageKey, int buttonKey, bool small)
+{
+    Value data = Value::dictionary({ { kStyleKey, 0 }, { kTitleKey, Value(text(titleKey)) },
+        { kMessageKey, Value(text(messageKey)) }, { kButton1TextKey, Value(text(buttonKey)) } });
+    if (small)
+        data.set(kPopupSizeKey, kSmall);
+    return { data, false };
+}
+
+std::string GenericPopUp::popupText(int key)
+{
+    return text(key);
+}
+
 GenericPopUp::Canned GenericPopUp::cannedServiceCallError(const std::string& message)
 {
     return fatal(FatalCause::ConnectionError,
@@ -538,72 +542,14 @@ void GenericPopUp::showForceRestartPopup()
     open(cannedForceRestart());
 }
 
-void GenericPopUp::showChallengeAlreadySentPopUp()
-{
-    open(plain(10, 11, 4));
-}
-
-void GenericPopUp::showChallengeSentPopUp()
-{
-    open(plain(14, 15, 4));
-}
-
-void GenericPopUp::showWonderCompletePopUp(
-    const std::string& wonderName, const std::string& wonderImage, std::weak_ptr<GenericPopUpDelegate> delegate)
-{
-    open({ Value::dictionary({ { kStyleKey, 5 }, { kTitleKey, Value(text(16)) },
-               { kMessageKey, Value(text(47) + " " + wonderName + "!") }, { kButton1TextKey, Value(text(4)) },
-               { "LeftButtonText", Value(text(17)) }, { "RightButtonText", Value(text(18)) },
-               { "front_image", Value(wonderImage) }, { "wonderText", true } }),
-             false },
-        std::move(delegate));
-}
-
-void GenericPopUp::showUnableToUseEnergyCanPopUp()
-{
-    open(plain(25, 26, 4));
-}
-
-void GenericPopUp::showSuccessPlayIDPopUp()
-{
-    open(plain(27, 28, 4, true));
-}
-
-void GenericPopUp::showSuccessNeighbourRequest()
-{
-    open(plain(27, 29, 4));
-}
-
 void GenericPopUp::showForcedUpdatePopUp(std::weak_ptr<GenericPopUpDelegate> delegate)
 {
     open(cannedForcedUpdate(), std::move(delegate));
 }
 
-void GenericPopUp::showChallengePopupWithParams(const Value& params, std::weak_ptr<GenericPopUpDelegate> delegate)
-{
-    Value data
-        = Value::dictionary({ { kStyleKey, 3 }, { kTitleKey, params["title"] }, { kMessageKey, params["message"] },
-            { "LeftButtonText", Value(text(43)) }, { "RightButtonText", Value(text(44)) } });
-    if (const Value* extra = params.find("additional_text"))
-        data.set("additionalText", *extra);
-    if (const Value* index = params.find("profile_index"))
-        data.set("profileIndex", *index);
-    auto manager = ViewManager::sharedInstance();
-    auto social = manager->isPopupVisible(ViewManager::kSocialPopUp);
-    auto popup = std::dynamic_pointer_cast<GenericPopUp>(
-        manager->showPopup(kClassName, social ? social->view().get() : manager->popupLayer().get(), data));
-    if (popup && !delegate.expired())
-        popup->setDelegate(std::move(delegate));
-}
-
 void GenericPopUp::skipScenePopup(std::weak_ptr<GenericPopUpDelegate> delegate)
 {
     open(cannedSkipScene(), std::move(delegate));
-}
-
-void GenericPopUp::showInviteFailPopup()
-{
-    open(plain(10, 45, 4, true));
 }
 
 void GenericPopUp::closeGenericPopup()

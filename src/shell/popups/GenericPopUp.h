@@ -73,23 +73,14 @@ public:
     void cancelButtonClicked(Control* sender);
     void closeButtonClicked(Control* sender);
 
-    // ---- Canned popups
+    // ---- Canned popups of the whole program (the subsystems keep their own beside them)
     static void showServiceCallErrorPopUpWithErrorMessage(const std::string& message);
     static void showLoadingFailedPopUp();
     static void showServiceCallFailurePopUp(
         const std::optional<std::string>& message, const std::optional<std::string>& title);
-    static void showChallengeAlreadySentPopUp();
     static void showForceRestartPopup();
-    static void showChallengeSentPopUp();
-    static void showWonderCompletePopUp(
-        const std::string& wonderName, const std::string& wonderImage, std::weak_ptr<GenericPopUpDelegate> delegate);
-    static void showUnableToUseEnergyCanPopUp();
-    static void showSuccessPlayIDPopUp();
-    static void showSuccessNeighbourRequest();
     static void showForcedUpdatePopUp(std::weak_ptr<GenericPopUpDelegate> delegate);
-    static void showChallengePopupWithParams(const Value& params, std::weak_ptr<GenericPopUpDelegate> delegate);
     static void skipScenePopup(std::weak_ptr<GenericPopUpDelegate> delegate);
-    static void showInviteFailPopup();
     static void closeGenericPopup();
 
     // The data a canned operation opens its popup with (tests read it).
@@ -104,6 +95,11 @@ public:
     static Canned cannedForceRestart();
     static Canned cannedForcedUpdate();
     static Canned cannedSkipScene();
+    // A plain message box of this popup's own texts (title, message, button); small for the
+    // narrow layout.
+    static Canned plain(int titleKey, int messageKey, int buttonKey, bool small = false);
+    // One of this popup's own texts.
+    static std::string popupText(int key);
 
     // Opens a generic popup through the view manager: on the main view controller's view or the
     // popup layer. Null when it waits behind a fatal one.

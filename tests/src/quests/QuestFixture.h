@@ -2,7 +2,7 @@
 
 // The quest manager on the player fixture's gateway (calls are held and answered by hand), with
 // the quest texts of a small file, a recording resource stream for the dialogue files and a
-// recording display.
+// recording display that also stands in for the quest icons.
 
 #include "AssetManager/RecordingResourceStream.h"
 #include "amf/RecordRegistry.h"
@@ -35,6 +35,7 @@ protected:
         registerQuestActions(*m_actions);
         QuestManager::resetSharedInstanceForTests();
         manager()->setDisplay(display);
+        manager()->setListener(display);
         ServerServices services = ServerServices::current();
         services.quests = manager();
         ServerServices::install(services);

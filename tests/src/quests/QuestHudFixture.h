@@ -76,6 +76,8 @@ protected:
     }
 
     static std::shared_ptr<QuestUIManager> hud() { return QuestUIManager::sharedInstance(); }
+    // The icons of the quest manager's quests, as its refresh sorts them.
+    static void showIcons() { hud()->updateQuestUIManger(manager()->sortQuestBasedOnPrirority()); }
 
     // Drops the picture requests made so far. A request holds itself until its load ends, which
     // never comes here, so each is let go first.

@@ -59,7 +59,7 @@ TEST_F(QuestHudTest, IconsStandInAColumnOfThreeRegularQuestsThenOneCrystalQuest)
         addQuest(qid, priority);
     addQuest("6", "2")->stid = "105";
     addQuest("7", "1")->stid = "105";
-    hud()->updateQuestUIManger();
+    showIcons();
     EXPECT_EQ(iconIds(), (std::vector<std::string> { "2", "4", "5", "7" }));
     const double ys[] = { 100, 190, 280, 370 };
     for (std::size_t i = 0; i < 4; ++i)
@@ -68,10 +68,26 @@ TEST_F(QuestHudTest, IconsStandInAColumnOfThreeRegularQuestsThenOneCrystalQuest)
     // Only crystal quests: the first stands at the top.
     manager()->questsDictionary.clear();
     addQuest("6", "2")->stid = "105";
-    hud()->updateQuestUIManger();
+    showIcons();
     ASSERT_EQ(iconIds(), (std::vector<std::string> { "6" }));
     EXPECT_EQ(icon(0)->anchor().y, 100);
     EXPECT_EQ(icon(0)->iconButton->superview(), gardenLayer());
+}
+
+TEST_F(QuestHudTest, TheQuestManagersRefreshReachesTheIconsAndItsConclusionsDirectly)
+{
+    manager()->setListener(hud());
+    addQuest("1", "2");
+    addQuest("2", "1");
+    addQuest("3", "3", QuestObject::kStateComplete, true, true);
+    manager()->refreashQuests();
+    EXPECT_EQ(iconIds(), (std::vector<std::string> { "2", "1", "3" }));
+    EXPECT_TRUE(hud()->isOutroDialogueShownNow) << "the finished automatic quest concludes";
+
+    // While a conclusion is on screen the next one waits.
+    addQuest("4", "4", QuestObject::kStateComplete, true, true);
+    manager()->refreashQuests();
+    EXPECT_EQ(manager()->questCompletedArray.size(), 1u);
 }
 
 TEST_F(QuestHudTest, EachIconShowsThePictureOfItsQuestsState)
@@ -79,7 +95,7 @@ TEST_F(QuestHudTest, EachIconShowsThePictureOfItsQuestsState)
     addQuest("1", "1", QuestObject::kStateNew);
     addQuest("2", "2", QuestObject::kStateComplete, true);
     addQuest("3", "3", QuestObject::kStateStarted);
-    hud()->updateQuestUIManger();
+    showIcons();
     const struct {
         const char* url;
         bool check;
@@ -127,7 +143,7 @@ TEST_F(QuestHudTest, IconAndBannerFramesFollowThePlaceholderAndTheDevice)
 TEST_F(QuestHudTest, TheEntrySlidesInOncePerRunAndNeighbourGardensHideTheIcons)
 {
     addQuest("1", "1");
-    hud()->updateQuestUIManger();
+    showIcons();
     const double home = 30 + icon(0)->iconButton->frame().size.width / 2;
     EXPECT_NEAR(icon(0)->iconButton->center().x, home + 50, 0.01) << "from 200 to the left, 250 to the right";
     advance(0.21);
@@ -136,11 +152,11 @@ TEST_F(QuestHudTest, TheEntrySlidesInOncePerRunAndNeighbourGardensHideTheIcons)
     EXPECT_NEAR(icon(0)->iconButton->center().x, home, 0.01);
     EXPECT_TRUE(hud()->iconsAnimated());
 
-    hud()->updateQuestUIManger();
+    showIcons();
     EXPECT_NEAR(icon(0)->iconButton->center().x, home, 0.01) << "no second entry in a run";
 
     ownership = 60002;
-    hud()->updateQuestUIManger();
+    showIcons();
     EXPECT_TRUE(icon(0)->iconButton->isHidden()) << "a neighbour's garden rebuilds the icons hidden";
     hud()->setQuestIconsVisibility(true);
     EXPECT_FALSE(icon(0)->iconButton->isHidden());
@@ -149,7 +165,7 @@ TEST_F(QuestHudTest, TheEntrySlidesInOncePerRunAndNeighbourGardensHideTheIcons)
 TEST_F(QuestHudTest, APictureForAnEarlierRequestOrAGoneIconIsDropped)
 {
     addQuest("1", "1");
-    hud()->updateQuestUIManger();
+    showIcons();
     auto first = pictures.back();
     auto firstListener = first->delegate.lock();
     ASSERT_TRUE(firstListener);
@@ -164,7 +180,7 @@ TEST_F(QuestHudTest, APictureForAnEarlierRequestOrAGoneIconIsDropped)
     auto current = pictures.back()->delegate.lock();
     ASSERT_TRUE(current);
     manager()->questsDictionary.clear();
-    hud()->updateQuestUIManger();
+    showIcons();
     EXPECT_TRUE(hud()->questViewControllerArray.empty());
     current->getImage(Image::namedUncached("check1.png"));
     EXPECT_EQ(gardenLayer()->subviews().size(), 0u);
@@ -178,12 +194,12 @@ TEST_F(QuestHudTest, BannerTextsFollowTheFirstTapAndTheQuestsState)
     } rows[] = { { QuestObject::kStateNew, "2" }, { QuestObject::kStateStarted, "3" },
         { QuestObject::kStateComplete, "4" }, { QuestObject::kStateOpened, "" } };
     auto q = addQuest("1", "1");
-    hud()->updateQuestUIManger();
+    showIcons();
     EXPECT_EQ(bannerKey(*icon(0)), "1") << "before any tap";
     hud()->anyQuestTappedOnce = true;
     for (const auto& row : rows) {
         q->state = row.state;
-        hud()->updateQuestUIManger();
+        showIcons();
         icon(0)->startTapMeBanner();
         if (*row.key) {
             EXPECT_EQ(bannerKey(*icon(0)), row.key) << row.state;
@@ -198,7 +214,7 @@ TEST_F(QuestHudTest, TwoIconsPlayTheirBannersTwiceTenSecondsApartThenTheCycleEnd
 {
     addQuest("1", "1");
     addQuest("2", "2");
-    hud()->updateQuestUIManger();
+    showIcons();
     // Second by second: which banners are out (a run lasts 8 s: five bounces of 1.6 s).
     EXPECT_TRUE(bannerOnScreen(0));
     EXPECT_FALSE(bannerOnScreen(1));
@@ -218,7 +234,7 @@ TEST_F(QuestHudTest, TwoIconsPlayTheirBannersTwiceTenSecondsApartThenTheCycleEnd
     EXPECT_FALSE(bannerOnScreen(0));
     EXPECT_FALSE(bannerOnScreen(1));
     // Later rebuilds read the states' texts.
-    hud()->updateQuestUIManger();
+    showIcons();
     icon(0)->startTapMeBanner();
     EXPECT_EQ(bannerKey(*icon(0)), "2");
 }
@@ -226,7 +242,7 @@ TEST_F(QuestHudTest, TwoIconsPlayTheirBannersTwiceTenSecondsApartThenTheCycleEnd
 TEST_F(QuestHudTest, ABannerRunBouncesFiveTimesAndLeavesTheLayer)
 {
     addQuest("1", "1");
-    hud()->updateQuestUIManger();
+    showIcons();
     hud()->setTapMeBannerVisibility(true);
     auto banner = icon(0)->tapMeButton;
     const double rest = 25 + 0.8 * Image::namedUncached("build.png")->size().width
@@ -258,7 +274,7 @@ TEST_F(QuestHudTest, ABannerRunBouncesFiveTimesAndLeavesTheLayer)
 TEST_F(QuestHudTest, HiddenBannersHideTheGardenArrowUnlessShownInNormalMode)
 {
     addQuest("1", "1");
-    hud()->updateQuestUIManger();
+    showIcons();
     hud()->animateArrowBy({ 270, 630 }, 2, 4, gardenLayer(), QuestUIManager::kGardenArrowTag);
     View* arrow = tagged(gardenLayer(), QuestUIManager::kGardenArrowTag);
     ASSERT_TRUE(arrow);
@@ -299,7 +315,7 @@ TEST_F(QuestHudTest, TapsOpenWhatTheQuestsStateCallsFor)
         auto q = addQuest("1", "1", row.state, row.complete, row.automatic);
         q->introDialogues = row.intro;
         q->outroDialogues = "done";
-        hud()->updateQuestUIManger();
+        showIcons();
         forgetPictureRequests();
         tapIcon("1");
         ASSERT_FALSE(sounds.empty()) << row.name;
@@ -328,7 +344,7 @@ TEST_F(QuestHudTest, TapsOpenWhatTheQuestsStateCallsFor)
 TEST_F(QuestHudTest, ATapDuringAConclusionOpensNothingAndPlaysNoSound)
 {
     addQuest("1", "1", QuestObject::kStateStarted);
-    hud()->updateQuestUIManger();
+    showIcons();
     hud()->isOutroDialogueShownNow = true;
     tapIcon("1");
     EXPECT_TRUE(sounds.empty());

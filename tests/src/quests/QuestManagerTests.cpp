@@ -116,6 +116,7 @@ TEST_F(QuestManagerTest, TheStartupLoadMergesWithoutRefreshAndPostsOnce)
     for (const bool empty : { false, true }) {
         QuestManager::resetSharedInstanceForTests();
         manager()->setDisplay(display);
+        manager()->setListener(display);
         display->iconRebuilds = 0;
         PostedNames posted(QuestManager::kInitialItemLoaded);
         manager()->getAllAvailableQuests();

@@ -2,7 +2,9 @@
 // notifications it answers and the quest arrow.
 
 #include "SocialPopUpFixture.h"
+#include "quests/QuestUIManager.h"
 #include "server/modelInterface/GameModel.h"
+#include "shell/IQuestArrows.h"
 #include "social/AllNeighborsView.h"
 #include "social/GiftViewController.h"
 #include "social/InviteViewController.h"
@@ -216,6 +218,12 @@ TEST_F(SocialPopUpTests, SocialUpdatesRefreshTheOpenScreens)
 
 TEST_F(SocialPopUpTests, TheQuestArrowPointsAtTheNeighboursTabUntilItIsPressed)
 {
+    // Without the quest icons nothing asks for the arrow.
+    SocialPopUp::setShowNeighborTabArrow(true);
+    EXPECT_FALSE(SocialPopUp::showNeighborTabArrow());
+    EXPECT_FALSE(open(tab(1))->view()->viewWithTag(SocialPopUp::kQuestArrowTag));
+
+    auto previous = IQuestArrows::install(QuestUIManager::sharedInstance());
     for (bool pad : { true, false }) {
         ProgramSettings::setIsPadDevice(pad);
         SocialPopUp::setShowNeighborTabArrow(true);
@@ -230,6 +238,8 @@ TEST_F(SocialPopUpTests, TheQuestArrowPointsAtTheNeighboursTabUntilItIsPressed)
         EXPECT_EQ(popup->highlightedMask(), 2);
         EXPECT_FALSE(open(tab(1))->view()->viewWithTag(SocialPopUp::kQuestArrowTag));
     }
+    IQuestArrows::install(previous);
+    QuestUIManager::resetSharedInstanceForTests();
 }
 
 TEST_F(SocialPopUpTests, AnInviteReceivedInTheGardenFindsThePopupOnItsMessagesTab)

@@ -8,6 +8,7 @@
 #include "server/player/UserModel.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
+#include "social/SocialPopups.h"
 #include "support/GameSession.h"
 #include "ui/Button.h"
 
@@ -122,7 +123,7 @@ TEST_F(TutorialSession, AGenericPopupClosedAtStepThreeTellsTheTutorial)
         SCOPED_TRACE(step);
         manager->setCurrentTutorialStep(step);
         EXPECT_EQ(ViewManager::sharedInstance()->hooks().tutorialStep(), step);
-        GenericPopUp::showChallengeSentPopUp();
+        SocialPopups::showChallengeSentPopUp();
         auto popup
             = std::dynamic_pointer_cast<GenericPopUp>(ViewManager::sharedInstance()->getPopupIfOpen("GenericPopUp"));
         ASSERT_NE(popup, nullptr);

@@ -1,6 +1,9 @@
 #include "PopupFixture.h"
 
 #include "foundation/NotificationCenter.h"
+#include "garden/world/GardenPopups.h"
+#include "social/SocialPopups.h"
+#include "store/StorePopups.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -176,7 +179,7 @@ TEST_F(GenericPopUpTest, AFatalPopupCannotBeEscapedByANewGenericPopup)
     EXPECT_EQ(GenericPopUp::exitOnDismiss(), FatalCause::LoadingFailed);
 
     // A later message waits behind it and leaves the flag alone.
-    GenericPopUp::showChallengeSentPopUp();
+    SocialPopups::showChallengeSentPopUp();
     manager->showErrorMessagePopup("另一个错误");
     EXPECT_EQ(generic(), fatal);
     EXPECT_EQ(GenericPopUp::exitOnDismiss(), FatalCause::LoadingFailed);
@@ -198,7 +201,7 @@ TEST_F(GenericPopUpTest, AFatalPopupCannotBeEscapedByANewGenericPopup)
 
 TEST_F(GenericPopUpTest, AFatalPopupTakesThePlaceOfAPlainOne)
 {
-    GenericPopUp::showChallengeSentPopUp();
+    SocialPopups::showChallengeSentPopUp();
     auto plain = generic();
     GenericPopUp::showForceRestartPopup();
     auto fatal = generic();
@@ -233,9 +236,9 @@ TEST_F(GenericPopUpTest, TheTutorialsThirdStepHearsBothClosingButtons)
             EXPECT_EQ(n.userInfo["StepMode"].asInt(), 1);
             ++posted;
         });
-    GenericPopUp::showChallengeSentPopUp();
+    SocialPopups::showChallengeSentPopUp();
     generic()->closeButton->sendActionsForControlEvents(ControlEventTouchUpInside);
-    GenericPopUp::showChallengeSentPopUp();
+    SocialPopups::showChallengeSentPopUp();
     generic()->button1->sendActionsForControlEvents(ControlEventTouchUpInside);
     EXPECT_EQ(posted, 2);
 }
@@ -283,19 +286,19 @@ INSTANTIATE_TEST_SUITE_P(Canned, GenericPopUpCanned,
             "Multiple Game Sessions Detected", "GenericPopUp.a9", FatalCause::ServiceFailure, true },
         CannedCase { "ForceRestart", [] { GenericPopUp::showForceRestartPopup(); }, 0, "GenericPopUp.a10",
             "GenericPopUp.a12", FatalCause::ForcedRestart, true },
-        CannedCase { "ChallengeAlreadySent", [] { GenericPopUp::showChallengeAlreadySentPopUp(); }, 0,
+        CannedCase { "ChallengeAlreadySent", [] { SocialPopups::showChallengeAlreadySentPopUp(); }, 0,
             "GenericPopUp.a10", "GenericPopUp.a11", std::nullopt, false },
-        CannedCase { "ChallengeSent", [] { GenericPopUp::showChallengeSentPopUp(); }, 0, "GenericPopUp.a14",
+        CannedCase { "ChallengeSent", [] { SocialPopups::showChallengeSentPopUp(); }, 0, "GenericPopUp.a14",
             "GenericPopUp.a15", std::nullopt, false },
-        CannedCase { "EnergyCan", [] { GenericPopUp::showUnableToUseEnergyCanPopUp(); }, 0, "GenericPopUp.a25",
+        CannedCase { "EnergyCan", [] { StorePopups::showUnableToUseEnergyCanPopUp(); }, 0, "GenericPopUp.a25",
             "GenericPopUp.a26", std::nullopt, false },
-        CannedCase { "PlayIDSet", [] { GenericPopUp::showSuccessPlayIDPopUp(); }, 0, "GenericPopUp.a27",
+        CannedCase { "PlayIDSet", [] { SocialPopups::showSuccessPlayIDPopUp(); }, 0, "GenericPopUp.a27",
             "GenericPopUp.a28", std::nullopt, true },
-        CannedCase { "InviteFail", [] { GenericPopUp::showInviteFailPopup(); }, 0, "GenericPopUp.a10",
+        CannedCase { "InviteFail", [] { SocialPopups::showInviteFailPopup(); }, 0, "GenericPopUp.a10",
             "GenericPopUp.a45", std::nullopt, true },
         CannedCase { "ForcedUpdate", [] { GenericPopUp::showForcedUpdatePopUp({}); }, 0, "GenericPopUp.a40",
             "GenericPopUp.a41", std::nullopt, false },
-        CannedCase { "WonderComplete", [] { GenericPopUp::showWonderCompletePopUp("塔", "Tower", {}); }, 5,
+        CannedCase { "WonderComplete", [] { GardenPopups::showWonderCompletePopUp("塔", "Tower", {}); }, 5,
             "GenericPopUp.a16", "GenericPopUp.a47 塔!", std::nullopt, false },
         CannedCase {
             "SkipScene", [] { GenericPopUp::skipScenePopup({}); }, 3, "", "SkipScenePopup.body", std::nullopt, false }),

@@ -1,6 +1,8 @@
+#include "garden/world/GardenPopups.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/popups/NotEnoughGoldSilverPopUp.h"
+#include "social/SocialPopups.h"
 #include "support/GameSession.h"
 
 #include <gtest/gtest.h>
@@ -28,7 +30,7 @@ TEST_F(PopupScreenshotTest, EachStyleOverTheDemoGarden)
     const fs::path folder = TESSALY_POPUP_SCREENSHOTS_DIR;
     fs::create_directories(folder);
     const Shot shots[] = {
-        { "style0-normal.png", [] { GenericPopUp::showChallengeSentPopUp(); } },
+        { "style0-normal.png", [] { SocialPopups::showChallengeSentPopUp(); } },
         { "style1-question.png",
             [] {
                 ViewManager::sharedInstance()->showPopup(GenericPopUp::kClassName, nullptr,
@@ -48,7 +50,7 @@ TEST_F(PopupScreenshotTest, EachStyleOverTheDemoGarden)
                         { "message", "要立即完成所有建筑吗？" }, { "LeftButtonText", "稍后" },
                         { "RightButtonText", "完成" }, { "front_image", "icon_buildedit.png" } }));
             } },
-        { "style5-viral.png", [] { GenericPopUp::showWonderCompletePopUp("万里长城", "GreatWall", {}); } },
+        { "style5-viral.png", [] { GardenPopups::showWonderCompletePopUp("万里长城", "GreatWall", {}); } },
         { "shortage-gold.png",
             [] {
                 GenericPopUp::closeGenericPopup();
@@ -75,7 +77,7 @@ TEST_F(PopupScreenshotTest, AScriptAnswersTheGenericPopupByItsButtons)
 {
     ASSERT_TRUE(session().runToReady());
     EXPECT_FALSE(session().step("popup-button main")); // nothing open
-    GenericPopUp::showChallengeSentPopUp();
+    SocialPopups::showChallengeSentPopUp();
     EXPECT_FALSE(session().step("popup-button left")); // not shown in a plain message
     ASSERT_TRUE(session().step("popup-button main"));
     EXPECT_FALSE(ViewManager::sharedInstance()->isPopupVisible(GenericPopUp::kClassName));

@@ -1,4 +1,4 @@
-#include "hog/play/ISceneSelectPage.h"
+#include "shell/ISceneSelectPage.h"
 
 namespace tessaly {
 
