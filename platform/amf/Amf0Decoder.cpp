@@ -1,6 +1,7 @@
 #include "amf/Amf0Decoder.h"
 
 #include "amf/AmfDate.h"
+#include "amf/AmfDecode.h"
 #include "amf/AmfMarkers.h"
 
 #include <cstdio>
@@ -29,18 +30,8 @@ Amf0Decoder::~Amf0Decoder() = default;
 
 Result<Value> Amf0Decoder::decode(std::span<const std::uint8_t> bytes, const AmfDecodeOptions& options)
 {
-    if (bytes.size() > options.limits.maxInputBytes)
-        return Result<Value>::failure("input of " + std::to_string(bytes.size()) + " bytes exceeds the limit");
-    AmfInput input(bytes, options);
-    Amf0Decoder decoder(input);
-    Value value;
-    if (!decoder.readValue(value))
-        return Result<Value>::failure(input.error());
-    if (input.remaining() != 0) {
-        input.fail(std::to_string(input.remaining()) + " bytes follow the value");
-        return Result<Value>::failure(input.error());
-    }
-    return value;
+    return decodeWholeAmfValue(
+        bytes, options, [](AmfInput& input, Value& out) { return Amf0Decoder(input).readValue(out); });
 }
 
 bool Amf0Decoder::readShortString(std::string_view& out)

@@ -1,6 +1,7 @@
 #include "amf/Amf3Decoder.h"
 
 #include "amf/AmfDate.h"
+#include "amf/AmfDecode.h"
 
 #include <algorithm>
 
@@ -29,18 +30,8 @@ void Amf3Decoder::reset()
 
 Result<Value> Amf3Decoder::decode(std::span<const std::uint8_t> bytes, const AmfDecodeOptions& options)
 {
-    if (bytes.size() > options.limits.maxInputBytes)
-        return Result<Value>::failure("input of " + std::to_string(bytes.size()) + " bytes exceeds the limit");
-    AmfInput input(bytes, options);
-    Amf3Decoder decoder(input);
-    Value value;
-    if (!decoder.readValue(value))
-        return Result<Value>::failure(input.error());
-    if (input.remaining() != 0) {
-        input.fail(std::to_string(input.remaining()) + " bytes follow the value");
-        return Result<Value>::failure(input.error());
-    }
-    return value;
+    return decodeWholeAmfValue(
+        bytes, options, [](AmfInput& input, Value& out) { return Amf3Decoder(input).readValue(out); });
 }
 
 bool Amf3Decoder::readString(std::string_view& out)

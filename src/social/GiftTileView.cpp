@@ -1,17 +1,13 @@
 #include "social/GiftTileView.h"
 
-#include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
-#include "shell/LayoutRoot.h"
 #include "shell/ViewManager.h"
 #include "social/GiftVO.h"
-#include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
-#include "ui/LayoutLoader.h"
 
 #include <fmt/format.h>
 
@@ -59,24 +55,12 @@ std::shared_ptr<GiftTileData> GiftTileData::initWithUnLockedGift(std::shared_ptr
 }
 
 GiftTileView::GiftTileView()
+    : SelectableTileView(kSelectedNotification)
 {
-    outlet("titleText", titleText);
-    outlet("descText", descText);
     outlet("thumbnailImage", thumbnailImage);
-    outlet("checkMark", checkMark);
-    outlet("backgroundImage", backgroundImage);
-    outlet("lockedImage", lockedImage);
-    outlet("tapButton", tapButton);
-    action("tileSelected:", [this](Control&) { tileSelected(); });
-    auto loadedRoot = loadLayoutRoot(kLayoutName, *this);
-    if (!loadedRoot) {
+    if (!loadTileLayout(kLayoutName))
         return;
-    }
-    setView(loadedRoot);
-    ViewManager::setCustomFont(*view());
-    checkMark->setHidden(true);
     descText->setHidden(true);
-    lockedImage->setHidden(true);
 }
 
 bool GiftTileView::pictureShown() const
@@ -98,7 +82,6 @@ void GiftTileView::laoadTileData()
     if (!tile || !tile->gift || !view())
         return;
     const GiftVO& gift = *tile->gift;
-    selected = tile->selected;
     titleText->setText(shownGiftTitle(gift.title.value_or("")));
     auto player = UserModel::shared();
     const int level = player ? player->level() : 0;
@@ -113,8 +96,7 @@ void GiftTileView::laoadTileData()
         tile->isLocked = false;
     }
     lockedImage->setHidden(!tile->isLocked);
-    checkMark->setHidden(!selected);
-    backgroundImage->setHighlighted(selected);
+    showSelected(tile->selected);
     // Each load streams into a picture of its own inside the thumbnail, so that a load still on
     // its way for a gift this reused view showed before lands in a picture no longer shown.
     const std::string url = gift.image_url.value_or("");
@@ -131,22 +113,6 @@ void GiftTileView::laoadTileData()
         thumbnailImage->addSubview(picture);
         views->hooks().streamToImageView(url, picture);
     }
-}
-
-void GiftTileView::tileSelected()
-{
-    auto views = ViewManager::sharedInstance();
-    if (views && views->hooks().playSound)
-        views->hooks().playSound(kTapSound);
-    auto tile = record();
-    if (!tile || tile->isLocked)
-        return;
-    backgroundImage->setHighlighted(!backgroundImage->isHighlighted());
-    selected = backgroundImage->isHighlighted();
-    checkMark->setHidden(!selected);
-    tile->selected = selected;
-    NotificationCenter::defaultCenter().post(
-        kSelectedNotification, nullptr, Value::dictionary({ { "object", data() } }));
 }
 
 } // namespace tessaly

@@ -5,7 +5,6 @@
 #include "server/modelInterface/GameModel.h"
 #include "services/GameKit.h"
 #include "shell/BasePanel.h"
-#include "shell/LayoutRoot.h"
 #include "shell/ViewManager.h"
 #include "social/InviteSupport.h"
 #include "social/SocialManager.h"
@@ -18,7 +17,6 @@
 #include "ui/Color.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
-#include "ui/LayoutLoader.h"
 
 #include <fmt/format.h>
 
@@ -50,20 +48,8 @@ std::shared_ptr<SocialUser> SocialUserTile::from(const Value& value)
 
 UserTileView::UserTileView()
 {
-    outlet("titleText", titleText);
-    outlet("descText", descText);
     outlet("thumbnailImage", thumbnailImage);
-    outlet("checkMark", checkMark);
-    outlet("backgroundImage", backgroundImage);
-    outlet("tapButton", tapButton);
-    action("tileSelected:", [this](Control&) { tileSelected(); });
-    auto loadedRoot = loadLayoutRoot(kLayoutName, *this);
-    if (!loadedRoot) {
-        return;
-    }
-    setView(loadedRoot);
-    ViewManager::setCustomFontAndShadow(*view());
-    checkMark->setHidden(true);
+    loadTileLayout(kLayoutName, true);
 }
 
 UserTileView::~UserTileView() = default;
@@ -96,10 +82,12 @@ void UserTileView::laoadTileData()
     } else if (hasBit(provider, KIV::kFacebook) || hasBit(provider, KIV::kOpenFeint)) {
         std::string caption;
         auto key = SocialUser::getUniqueSocialKeyFromKIVUser(&user);
-        auto xp = key ? UserPool::sharedInstance()->getAppFriendXPForSocialKey(*key) : std::nullopt;
+        // A friend the pool does not know reads as one who does not play.
+        const std::int32_t xp
+            = key ? UserPool::sharedInstance()->getAppFriendXPForSocialKey(*key).value_or(kNotAPlayer) : kNotAPlayer;
         auto game = invite::gameModel();
-        if (xp && *xp != kNotAPlayer && game)
-            caption = fmt::format("{} {}", BasePanel::panelText(1, kUserTileTexts), game->calculateLevelWithXp(*xp));
+        if (xp != kNotAPlayer && game)
+            caption = fmt::format("{} {}", BasePanel::panelText(1, kUserTileTexts), game->calculateLevelWithXp(xp));
         descText->setText(caption);
         person->getProfilePicture(thumbnailImage);
         // A friend chosen before the grid showed gets the selected border.

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "foundation/Value.h"
-#include "shell/basegrid/BaseGridTileView.h"
-#include "ui/LayoutOwner.h"
+#include "shell/basegrid/SelectableTileView.h"
 
 #include <memory>
 #include <optional>
@@ -10,10 +9,8 @@
 
 namespace tessaly {
 
-class Button;
 class ImageView;
 class KIVResult;
-class Label;
 class SocialUser;
 class View;
 
@@ -32,7 +29,7 @@ public:
 // One person of an invite grid (Facebook friends, contacts, Game Center and OpenFeint friends):
 // picture, first name and a second line (the e-mail address, or the level of a friend who plays).
 // A tap toggles the person's selection; an OpenFeint friend is invited on the tap itself.
-class UserTileView : public BaseGridTileView, public LayoutOwner {
+class UserTileView : public SelectableTileView {
 public:
     static constexpr const char* kClassName = "UserTileView";
     static constexpr const char* kLayoutName = "SocialTile";
@@ -44,16 +41,12 @@ public:
     ~UserTileView() override;
 
     void laoadTileData() override;
-    void tileSelected();
+    void tileSelected() override;
     static std::shared_ptr<KIVResult> unpackKIVResultForProvider(int provider, const KIVResult& metaResult);
 
     std::shared_ptr<SocialUser> record() const { return SocialUserTile::from(data()); }
 
-    std::shared_ptr<Label> titleText, descText;
     std::shared_ptr<View> thumbnailImage;
-    std::shared_ptr<ImageView> checkMark, backgroundImage;
-    std::shared_ptr<Button> tapButton;
-    bool selected = false;
     bool used = false;
     std::optional<std::string> operationKey;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ActionManagerDelegate.h"
-#include "store/EnergyCostVO.h"
+#include "store/CostVO.h"
 #include "ui/LayoutOwner.h"
 
 #include <functional>

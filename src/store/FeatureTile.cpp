@@ -18,15 +18,11 @@
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "store/NewsPaperManager.h"
-#include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
-#include "ui/Layer.h"
 #include "ui/LayoutLoader.h"
-
-#include <numbers>
 
 namespace tessaly {
 
@@ -69,8 +65,6 @@ FeatureTile::FeatureTile()
         setView(root);
         return root != nullptr;
     });
-    outlet("pTileFrontView", pTileFrontView);
-    outlet("pTileBackView", pTileBackView);
     outlet("fTileTitle", fTileTitle);
     outlet("fTileXpIcon", fTileXpIcon);
     outlet("fTileXpText", fTileXpText);
@@ -85,15 +79,12 @@ FeatureTile::FeatureTile()
     outlet("fTileSceneThumbnail", fTileSceneThumbnail);
     outlet("fTileThumbBackground", fTileThumbBackground);
     outlet("fTileInfoButton", fTileInfoButton);
-    outlet("fTileStarView", fTileStarView);
-    outlet("fTileSpecialView", fTileSpecialView);
     outlet("bTileDesText", bTileDesText);
     outlet("bTileRepIcon", bTileRepIcon);
     outlet("bTileRepText", bTileRepText);
     outlet("bTileBackButton", bTileBackButton);
     outlet("bTileBuyButton", bTileBuyButton);
     outlet("bTileBuyButtonLabel", bTileBuyButtonLabel);
-    action("flipTile:", [this](Control&) { flipTile(); });
     action("buyButtonTouched:", [this](Control&) { buyButtonTouched(); });
 }
 
@@ -218,25 +209,6 @@ void FeatureTile::configureBackTile()
     featureShow(bTileBuyButtonLabel, true);
 }
 
-void FeatureTile::setFlashingStar()
-{
-    featureShow(fTileSpecialView, true);
-    featureShow(fTileStarView, true);
-    if (!fTileStarView)
-        return;
-    auto turn = BasicAnimation::withKeyPath("transform.rotation");
-    turn->byValue = AnimValue(2 * std::numbers::pi);
-    turn->repeatCount = LayerAnimation::infinity;
-    turn->duration = kStarTurnSeconds;
-    std::shared_ptr<Layer> layer(fTileStarView, &fTileStarView->layer());
-    setTileAnimation(turn, layer, kStarAnimationKey);
-}
-
-bool FeatureTile::frontShowing() const
-{
-    return pTileFrontView && !pTileFrontView->isHidden();
-}
-
 void FeatureTile::flipTile()
 {
     TRACE_SCOPE(kTraceInfo, "kind={}", kind);
@@ -248,16 +220,7 @@ void FeatureTile::flipTile()
         NotificationCenter::defaultCenter().post(kCloseNewspaper);
         return;
     }
-    if (!view())
-        return;
-    const bool front = frontShowing();
-    View::beginAnimations("FlipTile");
-    View::setAnimationDuration(kFlipSeconds);
-    View::setAnimationTransition(
-        front ? ViewAnimationTransition::FlipFromRight : ViewAnimationTransition::FlipFromLeft, view().get(), true);
-    featureShow(pTileFrontView, !front);
-    featureShow(pTileBackView, front);
-    View::commitAnimations();
+    FlippingTileView::flipTile();
 }
 
 void FeatureTile::showShortage(const char* header, const char* description, int type)

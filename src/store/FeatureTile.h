@@ -1,8 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ActionManagerDelegate.h"
-#include "shell/basegrid/BaseTileView.h"
-#include "ui/LayoutOwner.h"
+#include "shell/basegrid/FlippingTileView.h"
 
 #include <memory>
 #include <string>
@@ -21,8 +20,7 @@ class View;
 // description and the reputation. A decoration flips and is bought into the inventory; a premium
 // scene opens its unlock popup from the info button and is unlocked for gold. The decoration
 // card also serves as a reward row elsewhere.
-class FeatureTile : public BaseTileView,
-                    public LayoutOwner,
+class FeatureTile : public FlippingTileView,
                     public ActionManagerDelegate,
                     public std::enable_shared_from_this<FeatureTile> {
 public:
@@ -38,11 +36,8 @@ public:
     static constexpr const char* kCloseNewspaper = "CLOSE_NEWSPAPER";
     static constexpr const char* kUpdateFeatureItems = "UPDATE_FEATUREITEMS";
     static constexpr const char* kBuySound = "BuySell";
-    static constexpr const char* kStarAnimationKey = "rotationAnimation";
     static constexpr const char* kDecorationSource = "newspaper_deco_premium";
     static constexpr const char* kSceneSource = "newspaper_scene_premium";
-    static constexpr double kStarTurnSeconds = 10.0;
-    static constexpr double kFlipSeconds = 0.5;
     static constexpr int kOverlayTag = 1123581113;
     static constexpr int kDecorationActionId = 1;
     static constexpr int kSceneActionId = 6;
@@ -58,9 +53,8 @@ public:
     // Fills the card once; later displays only restart the star.
     void loadTileData() override;
     void configureBackTile();
-    void setFlashingStar();
-    void flipTile();
-    bool frontShowing() const;
+    // A premium scene opens its unlock popup instead of turning over.
+    void flipTile() override;
     void buyButtonTouched();
     void executionCompletedWithActionId(int actionId, const Value& object) override;
     // Not claimed: the overlay goes and the data manager acts on the error record.
@@ -71,10 +65,9 @@ public:
     std::shared_ptr<MissionVO> missionVO;
     std::shared_ptr<DecorationVO> decorationVO;
 
-    std::shared_ptr<View> pTileFrontView, pTileBackView;
     std::shared_ptr<Label> fTileTitle, fTileXpText, fTileClockText, fTileCostText, fTileBuyButtonLabel;
     std::shared_ptr<ImageView> fTileXpIcon, fTileClockIcon, fTileCoinIcon, fTileGoldIcon, fTileThumbnail,
-        fTileSceneThumbnail, fTileThumbBackground, fTileStarView, fTileSpecialView;
+        fTileSceneThumbnail, fTileThumbBackground;
     std::shared_ptr<Button> fTileBuyButton, fTileInfoButton;
     std::shared_ptr<Label> bTileDesText, bTileRepText, bTileBuyButtonLabel;
     std::shared_ptr<ImageView> bTileRepIcon;

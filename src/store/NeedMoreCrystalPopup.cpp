@@ -9,7 +9,7 @@
 #include "server/vo/DecorationVO.h"
 #include "server/vo/UserNonPlaceableVO.h"
 #include "shell/ViewManager.h"
-#include "store/CrystalCostVO.h"
+#include "store/CostVO.h"
 #include "store/IOfferHost.h"
 #include "store/OfferSupport.h"
 #include "ui/Button.h"
@@ -31,7 +31,7 @@ constexpr const char* kLabelKeys[]
 std::string tierTitle(const CrystalCostVO& row)
 {
     char text[64];
-    std::snprintf(text, sizeof text, "%d Crystals for %d", row.m_quantity, row.m_cost);
+    std::snprintf(text, sizeof text, "%d Crystals for %d", row.quantity, row.cost);
     return text;
 }
 
@@ -93,9 +93,9 @@ bool NeedMoreCrystalPopup::initWithDict(const Value& data)
                  static_cast<View*>(tierGold[i].get()) })
             if (part)
                 part->setHidden(false);
-        if (tierGold[i] && rows[i].m_currency == CrystalCostVO::kGold)
+        if (tierGold[i] && rows[i].currency == CrystalCostVO::kGold)
             tierGold[i]->setImage(Image::namedUncached("icon_gold.png"));
-        else if (tierGold[i] && rows[i].m_currency == CrystalCostVO::kSilver)
+        else if (tierGold[i] && rows[i].currency == CrystalCostVO::kSilver)
             tierGold[i]->setImage(Image::namedUncached("icon_silver.png"));
         if (btnTier[i]) {
             btnTier[i]->setTitle(tierTitle(rows[i]), ControlStateNormal);
@@ -118,14 +118,14 @@ void NeedMoreCrystalPopup::sendTCBuyCall(int tier)
     const CrystalCostVO& row = rows[static_cast<std::size_t>(tier)];
     // Every tier is paid from the gold, whatever icon stands beside its price.
     auto player = S::user();
-    if (!player || player->realCash() < row.m_cost) {
+    if (!player || player->realCash() < row.cost) {
         S::showGoldShortage();
         return;
     }
     auto self = std::dynamic_pointer_cast<NeedMoreCrystalPopup>(shared_from_this());
     ActionManager::sharedInstance()->executeActionId(kActionId, "HOGShopBuyItemDataAction",
         std::weak_ptr<ActionManagerDelegate>(self),
-        Value::dictionary({ { "kind", "3" }, { "itemId", Value(std::to_string(row.m_id)) }, { "qty", "1" } }));
+        Value::dictionary({ { "kind", "3" }, { "itemId", Value(std::to_string(row.itemId)) }, { "qty", "1" } }));
     S::addOverlay(kOverlayTag);
 }
 

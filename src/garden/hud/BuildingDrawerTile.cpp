@@ -21,15 +21,11 @@
 #include "server/vo/MuseumDecorationVO.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
-#include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
-#include "ui/Layer.h"
 #include "ui/LayoutLoader.h"
-
-#include <numbers>
 
 namespace tessaly {
 
@@ -99,8 +95,6 @@ BuildingDrawerTile::BuildingDrawerTile()
         setView(view);
         return true;
     });
-    outlet("pTileFrontView", pTileFrontView);
-    outlet("pTileBackView", pTileBackView);
     outlet("numberOfSameEntityLabel", numberOfSameEntityLabel);
     outlet("fTileWonderLockIcon", fTileWonderLockIcon);
     outlet("fTileTitle", fTileTitle);
@@ -117,8 +111,6 @@ BuildingDrawerTile::BuildingDrawerTile()
     outlet("fTileLockText", fTileLockText);
     outlet("fTileLockView", fTileLockView);
     outlet("fTileInfoButton", fTileInfoButton);
-    outlet("fTileSpecialView", fTileSpecialView);
-    outlet("fTileStarView", fTileStarView);
     outlet("fTileThumbBackground", fTileThumbBackground);
     outlet("fTileWonderLockView", fTileWonderLockView);
     outlet("fTileWonderLockText", fTileWonderLockText);
@@ -140,7 +132,6 @@ BuildingDrawerTile::BuildingDrawerTile()
     outlet("bTileUseButton", bTileUseButton);
     outlet("m_currentLevelText", m_currentLevelText);
     action("buyButtonTouched:", [this](Control&) { buyButtonTouched(); });
-    action("flipTile:", [this](Control&) { flipTile(); });
     action("useButtonTouched:", [this](Control&) { useButtonTouched(); });
 }
 
@@ -347,37 +338,10 @@ void BuildingDrawerTile::loadTileImage()
         Utils::loadImageForPath(thumbnailKey(), fTileThumbnail);
 }
 
-void BuildingDrawerTile::setFlashingStar()
+void BuildingDrawerTile::showFace(bool front)
 {
-    showAll({ fTileSpecialView, fTileStarView }, true);
-    if (!fTileStarView)
-        return;
-    auto turn = BasicAnimation::withKeyPath("transform.rotation");
-    turn->byValue = AnimValue(2 * std::numbers::pi);
-    turn->repeatCount = LayerAnimation::infinity;
-    turn->duration = kStarTurnSeconds;
-    std::shared_ptr<Layer> layer(fTileStarView, &fTileStarView->layer());
-    setTileAnimation(turn, layer, kStarAnimationKey);
-}
-
-bool BuildingDrawerTile::frontShowing() const
-{
-    return pTileFrontView && !pTileFrontView->isHidden();
-}
-
-void BuildingDrawerTile::flipTile()
-{
-    if (!view())
-        return;
-    const bool front = frontShowing();
-    View::beginAnimations("FlipTile");
-    View::setAnimationDuration(kFlipSeconds);
-    View::setAnimationTransition(
-        front ? ViewAnimationTransition::FlipFromRight : ViewAnimationTransition::FlipFromLeft, view().get(), true);
-    show(pTileFrontView, !front);
-    show(pTileBackView, front);
-    show(bTileDesText, !front || kind != kKindExpansion);
-    View::commitAnimations();
+    FlippingTileView::showFace(front);
+    show(bTileDesText, front || kind != kKindExpansion);
 }
 
 void BuildingDrawerTile::dressForInventory(const std::string& caption, const std::string& countText)

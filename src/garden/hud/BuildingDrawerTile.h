@@ -1,8 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ActionManagerDelegate.h"
-#include "shell/basegrid/BaseTileView.h"
-#include "ui/LayoutOwner.h"
+#include "shell/basegrid/FlippingTileView.h"
 
 #include <cstdint>
 #include <memory>
@@ -22,8 +21,7 @@ class View;
 // on both faces. It decides what a definition shows for each lock (player level, neighbours,
 // wonder ownership) and starts the purchase: a stored piece goes back to the garden, an expansion
 // is bought at once, anything else goes to the edit-mode machine, which buys on confirmation.
-class BuildingDrawerTile : public BaseTileView,
-                           public LayoutOwner,
+class BuildingDrawerTile : public FlippingTileView,
                            public ActionManagerDelegate,
                            public std::enable_shared_from_this<BuildingDrawerTile> {
 public:
@@ -32,9 +30,6 @@ public:
     static constexpr const char* kCellIdentifier = "BuildingTile";
     static constexpr int kPurchaseOverlayTag = 1227351;
     static constexpr double kDeferSeconds = 0.1;
-    static constexpr double kFlipSeconds = 0.5;
-    static constexpr double kStarTurnSeconds = 10.0;
-    static constexpr const char* kStarAnimationKey = "rotationAnimation";
     static constexpr int kExpansionPurchaseId = 1000;
     static constexpr const char* kBuyAction = "HOGShopBuyItemDataAction";
     static constexpr const char* kBuyButtonImage = "btn_green24x24.png";
@@ -66,12 +61,8 @@ public:
     void loadTileDataWithNumberOfInstances(const std::optional<std::string>& count);
     void loadTileData() override;
     void loadTileImage();
-    void setFlashingStar();
     void configureBackTile();
-    void flipTile();
     void buyButtonTouched();
-    // The front face is up (the back shows after a flip).
-    bool frontShowing() const;
     void buyButtonTapped();
     void useButtonTouched();
     std::string cellIdentifier() const override { return kCellIdentifier; }
@@ -92,16 +83,17 @@ public:
     int kind = 0;
     int m_currentLevel = 0;
 
-    std::shared_ptr<View> pTileFrontView, pTileBackView, fTileWonderLockView, fTileLockView, bTileWonderLockView;
+    std::shared_ptr<View> fTileWonderLockView, fTileLockView, bTileWonderLockView;
     std::shared_ptr<Label> numberOfSameEntityLabel, fTileTitle, fTileXpText, fTileClockText, fTileBuyLabel,
         fTileCostText, fTileLockText, fTileWonderLockText, bTileRepText, bTileDesText, bTileEngText, bTileEngRefText,
         bTileBuyLabel, bTileExpText, bTileGridText, bTileWonderLockText, m_currentLevelText;
     std::shared_ptr<ImageView> fTileWonderLockIcon, fTileXpIcon, fTileClockIcon, fTileCoinIcon, fTileGoldIcon,
-        fTileThumbnail, fTileSpecialView, fTileStarView, fTileThumbBackground, bTileRepIcon, bTileEngRefIcon,
-        bTileEngIcon, bTileExpIcon;
+        fTileThumbnail, fTileThumbBackground, bTileRepIcon, bTileEngRefIcon, bTileEngIcon, bTileExpIcon;
     std::shared_ptr<Button> fTileBuyButton, fTileInfoButton, bTileBackButton, bTileBuyButton, bTileUseButton;
 
 private:
+    // The back of an expansion shows no description.
+    void showFace(bool front) override;
     void initializeView();
     void setBuyControlsShown(bool front, bool back);
     void setBuyButtonsEnabled(bool on);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/Value.h"
+#include "shell/basegrid/SelectableTileView.h"
 
 #include <memory>
 
@@ -10,7 +10,7 @@ class DecorationVO;
 
 // One material of the request popup's grid: its definition and whether it is picked. A locked
 // record ignores taps.
-class MaterialTileData : public Record {
+class MaterialTileData : public SelectableTileData {
 public:
     static constexpr const char* kClassName = "MaterialTileData";
 
@@ -20,8 +20,6 @@ public:
     {
     }
 
-    bool selected = false;
-    bool isLocked = false;
     std::shared_ptr<DecorationVO> gift;
 };
 

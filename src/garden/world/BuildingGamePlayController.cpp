@@ -25,20 +25,10 @@ namespace {
 constexpr const char* kPathKind = "6";
 constexpr const char* kFreeKind = "8";
 
-int buildingNumber(const std::optional<std::string>& text)
-{
-    return text ? intValueOf(Value(*text)) : 0;
-}
-
-bool truth(const std::optional<std::string>& text)
-{
-    return text && (*text == "1" || *text == "true" || *text == "YES");
-}
-
 } // namespace
 
 BuildingGamePlayController::BuildingGamePlayController(std::shared_ptr<IConstructionHost> host, bool honoursFinishCheat)
-    : m_host(std::move(host))
+    : ConstructionGamePlay(std::move(host), kCreated)
     , m_honoursFinishCheat(honoursFinishCheat)
 {
 }
@@ -48,25 +38,11 @@ BuildingGamePlayController::~BuildingGamePlayController()
     hideTapToFinishPopUp();
 }
 
-void BuildingGamePlayController::setParent(BuildingController* parent)
+void BuildingGamePlayController::leaveWorld()
 {
-    if (!parent && m_parent) {
-        // The building leaves the world: nothing of ours may stay over it or read it later.
-        hideTapToFinishPopUp();
-        hideTimeCrystalToolTip();
-        removeBuildingUpgradeTooltip();
-    }
-    m_parent = parent;
-}
-
-std::shared_ptr<DecorationVO> BuildingGamePlayController::definition() const
-{
-    return m_parent ? std::dynamic_pointer_cast<DecorationVO>(m_parent->staticData()) : nullptr;
-}
-
-std::shared_ptr<MuseumDecorationVO> BuildingGamePlayController::record() const
-{
-    return m_parent ? std::dynamic_pointer_cast<MuseumDecorationVO>(m_parent->simulationData()) : nullptr;
+    hideTapToFinishPopUp();
+    hideTimeCrystalToolTip();
+    ConstructionGamePlay::leaveWorld();
 }
 
 std::shared_ptr<GameModel> BuildingGamePlayController::gameModel() const
@@ -78,31 +54,16 @@ std::shared_ptr<GameModel> BuildingGamePlayController::gameModel() const
 bool BuildingGamePlayController::isInstant(const DecorationVO& definition)
 {
     // A missing gold price reads 0: such a piece is built over time.
-    return definition.kind == kPathKind || definition.kind == kFreeKind
-        || buildingNumber(definition.real_cash_cost) != 0;
+    return definition.kind == kPathKind || definition.kind == kFreeKind || numberOf(definition.real_cash_cost) != 0;
 }
 
 void BuildingGamePlayController::initialize()
 {
-    auto d = definition();
-    auto r = record();
-    BuildingView* view = m_parent ? m_parent->getView() : nullptr;
-    if (!d || !r || !view)
+    auto d = addArtStates();
+    if (!d)
         return;
-    World* world = m_parent->world();
-    if (auto site = world ? world->getConstructionData(d.get()) : nullptr)
-        view->addState(0, site);
-    else
-        view->addState(0, d);
-    const int upgradable = buildingNumber(d->is_upgradable);
-    auto game = gameModel();
-    if (upgradable >= 2 && r->cur_stage == upgradable && game) {
-        if (auto upgraded = game->getUpgradedStaticDM(r->did)) {
-            m_parent->setStaticData(upgraded);
-            d = upgraded;
-        }
-    }
-    view->addState(1, d);
+    auto r = record();
+    BuildingView* view = m_parent->getView();
 
     if (isInstant(*d) || r->cur_stage != 0) {
         showBuilt();
@@ -114,16 +75,14 @@ void BuildingGamePlayController::initialize()
         m_timeRemain = 0;
         return;
     }
+    auto game = gameModel();
     const std::int64_t now = game ? game->m_currentServerTime : 0;
-    m_timeRemain = double(buildingNumber(d->build_time)) + double(r->created_time) - double(now);
+    m_timeRemain = double(numberOf(d->build_time)) + double(r->created_time) - double(now);
 }
 
 void BuildingGamePlayController::showBuilt()
 {
-    auto d = definition();
-    m_activeState = kFinished;
-    if (m_parent && m_parent->getView())
-        m_parent->getView()->setState(1, d && truth(d->animated));
+    showFinishedArt();
     m_isOriginalShowed = true;
     removeFromQueue();
 }
@@ -168,7 +127,7 @@ void BuildingGamePlayController::tick()
     auto game = gameModel();
     const std::int64_t now = game ? game->m_currentServerTime : 0;
     const bool instant = isInstant(*d);
-    const std::int64_t finish = std::int64_t(buildingNumber(d->build_time)) + r->created_time;
+    const std::int64_t finish = std::int64_t(numberOf(d->build_time)) + r->created_time;
 
     if (m_honoursFinishCheat && game && game->finishConstructionCheat && r->cur_stage == 0) {
         sendFinish(true);
@@ -224,31 +183,6 @@ void BuildingGamePlayController::hideTimeCrystalToolTip()
     m_timeCrystalToolTipShown = false;
 }
 
-void BuildingGamePlayController::adjustBuildingUpgradeTooltip()
-{
-    auto d = definition();
-    auto r = record();
-    World* world = m_parent ? m_parent->world() : nullptr;
-    if (!d || !r || !world)
-        return;
-    const int upgradable = buildingNumber(d->is_upgradable);
-    const bool show = upgradable >= 2 && r->cur_stage != upgradable && m_activeState != kUnderConstruction
-        && world->currentMode() == IModeManager::kModeEdit && m_host->isUpgradeBuildingEnabled();
-    if (!show)
-        return;
-    if (m_upgradeTooltipShown)
-        m_host->hideUpgradeTooltip(m_parent->getView());
-    m_host->showUpgradeTooltip(m_parent->getView());
-    m_upgradeTooltipShown = true;
-}
-
-void BuildingGamePlayController::removeBuildingUpgradeTooltip()
-{
-    if (m_upgradeTooltipShown && m_parent)
-        m_host->hideUpgradeTooltip(m_parent->getView());
-    m_upgradeTooltipShown = false;
-}
-
 void BuildingGamePlayController::setStateOfBuilding(int state)
 {
     (void)state;
@@ -289,7 +223,7 @@ void BuildingGamePlayController::executionCompletedWithActionId(int actionId, co
     if (m_parent) {
         showBuilt();
         auto d = definition();
-        if (d && buildingNumber(d->is_upgradable) >= 2 && m_parent->getView())
+        if (d && numberOf(d->is_upgradable) >= 2 && m_parent->getView())
             m_parent->getView()->updateAnimation();
     }
     m_host->updateReputationGain();

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "foundation/BuildInfo.h"
-#include "garden/world/IEditGamePlay.h"
-#include "isoEngine/building/IBuildingGamePlayController.h"
+#include "garden/world/ConstructionGamePlay.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 
 #include <cstdint>
@@ -13,14 +12,12 @@ namespace tessaly {
 class DecorationVO;
 class GameModel;
 class IConstructionHost;
-class MuseumDecorationVO;
 class TapToFinish;
 
 // An ordinary building's or path's construction: decides at creation whether the piece is built,
 // counts its construction down on the game-play loop, shows the tap-to-finish popover when the
 // time is up and asks the server to finish it.
-class BuildingGamePlayController : public IBuildingGamePlayController,
-                                   public IEditGamePlay,
+class BuildingGamePlayController : public ConstructionGamePlay,
                                    public ActionManagerDelegate,
                                    public std::enable_shared_from_this<BuildingGamePlayController> {
 public:
@@ -40,35 +37,26 @@ public:
     ~BuildingGamePlayController() override;
 
     // IBuildingGamePlayController
-    void setParent(BuildingController* parent) override;
     void initialize() override;
     void tick() override;
     void removeFromQueue() override;
 
     // IEditGamePlay
-    int activeState() const override { return m_activeState; }
     double timeRemain() const override { return m_timeRemain; }
     bool isTapToFinishVisible() const override { return m_isTapToFinishVisible; }
     void hideTapToFinishPopUp() override;
     void showTapToFinishPopUpinView(BuildingView* view) override;
     bool hasTimeCrystalToolTip() const override { return m_timeCrystalToolTipShown; }
     void hideTimeCrystalToolTip() override;
-    bool hasUpgradeTooltip() const override { return m_upgradeTooltipShown; }
-    void adjustBuildingUpgradeTooltip() override;
-    void removeBuildingUpgradeTooltip() override;
     void setStateOfBuilding(int state) override;
 
     // ActionManagerDelegate
     void executionCompletedWithActionId(int actionId, const Value& object) override;
     bool executionFailedWithActionId(int actionId, const Value& object) override;
 
-    BuildingController* buildingController() const { return m_parent; }
-    std::shared_ptr<DecorationVO> definition() const;
-    std::shared_ptr<MuseumDecorationVO> record() const;
     TapToFinish* tapToFinishPopup() const { return m_tapToFinishPopup.get(); }
     bool isOriginalShowed() const { return m_isOriginalShowed; }
     void setOriginalShowed(bool shown) { m_isOriginalShowed = shown; }
-    IConstructionHost& host() const { return *m_host; }
     // Ticks received from the game-play loop.
     int tickCount() const { return m_tickCount; }
 
@@ -80,20 +68,17 @@ public:
     static bool isInstant(const DecorationVO& definition);
 
 private:
+    void leaveWorld() override;
     void showBuilt();
     void joinQueue();
     void sendFinish(bool bought);
     std::shared_ptr<GameModel> gameModel() const;
 
-    std::shared_ptr<IConstructionHost> m_host; // never null
     bool m_honoursFinishCheat;
-    BuildingController* m_parent = nullptr;
-    int m_activeState = kCreated;
     double m_timeRemain = 0;
     bool m_isOriginalShowed = false;
     bool m_isTapToFinishVisible = false;
     bool m_timeCrystalToolTipShown = false;
-    bool m_upgradeTooltipShown = false;
     int m_tickCount = 0;
     std::unique_ptr<TapToFinish> m_tapToFinishPopup;
 };

@@ -41,9 +41,9 @@ for script in play test garden-run setup check-layers configure check-headers fu
 done
 
 # scripts/test names the presets it knows, and refuses one it does not.
-expect 0 out "Presets: default debug asan fuzz" test --help
+expect 0 out "Presets: default debug asan fuzz gcc" test --help
 expect 2 err "no preset named 'nosuch'" test nosuch
-expect 2 err "Presets: default debug asan fuzz" test nosuch
+expect 2 err "Presets: default debug asan fuzz gcc" test nosuch
 expect 2 err "one preset at most" test default asan
 
 expect 2 err "unknown edition zh_xx" play --edition zh_xx
@@ -65,28 +65,31 @@ expect 2 err "was not made by garden-run" garden-run "$work/file"
 expect 2 err "one OUT_DIR at most" garden-run "$work/a" "$work/b"
 [ ! -e "$work/a" ] || fail "garden-run made a folder for a refused command line"
 
-# scripts/configure configures a tree afresh when its cache names another compiler than the
-# presets or has lost the preset's build type; otherwise it keeps the cache. It runs in a copy of
-# the tree's top with a cmake stub that notes its arguments.
+# scripts/configure configures a tree afresh when its cache names another compiler than its preset
+# (inherited or its own) or has lost the preset's build type; otherwise it keeps the cache. It runs
+# in a copy of the tree's top with a cmake stub that notes its arguments.
 top="$work/top"
 mkdir -p "$top/scripts" "$top/stubs"
 cp "$root/scripts/configure" "$top/scripts/"
 cp "$root/CMakePresets.json" "$top/"
 printf '#!/bin/sh\necho "cmake $*" >"%s"\n' "$top/args" >"$top/stubs/cmake"
 chmod +x "$top/stubs/cmake"
-while IFS='|' read -r name cache wanted; do
+while IFS='|' read -r name preset cache wanted; do
   rm -rf "$top/build" "$top/args"
   if [ -n "$cache" ]; then
-    mkdir -p "$top/build/default"
-    printf '%b' "$cache" >"$top/build/default/CMakeCache.txt"
+    mkdir -p "$top/build/$preset"
+    printf '%b' "$cache" >"$top/build/$preset/CMakeCache.txt"
   fi
-  PATH="$top/stubs:$PATH" "$top/scripts/configure" default -DX=1 >/dev/null 2>&1 || fail "configure, $name: failed"
+  PATH="$top/stubs:$PATH" "$top/scripts/configure" "$preset" -DX=1 >/dev/null 2>&1 || fail "configure, $name: failed"
   [ "$(cat "$top/args" 2>/dev/null)" = "$wanted" ] || fail "configure, $name: ran '$(cat "$top/args" 2>/dev/null)', wanted '$wanted'"
 done <<'CASES'
-no tree yet||cmake --preset default -DX=1
-a GCC tree|CMAKE_BUILD_TYPE:STRING=RelWithDebInfo\nCMAKE_CXX_COMPILER:FILEPATH=/usr/bin/c++\n|cmake --preset default --fresh -DX=1
-a clang tree that lost its build type|CMAKE_BUILD_TYPE:STRING=\nCMAKE_CXX_COMPILER:STRING=/usr/bin/clang++\n|cmake --preset default --fresh -DX=1
-a clang tree as the preset made it|CMAKE_BUILD_TYPE:STRING=RelWithDebInfo\nCMAKE_CXX_COMPILER:STRING=/usr/bin/clang++\n|cmake --preset default -DX=1
+no tree yet|default||cmake --preset default -DX=1
+a GCC tree|default|CMAKE_BUILD_TYPE:STRING=RelWithDebInfo\nCMAKE_CXX_COMPILER:FILEPATH=/usr/bin/c++\n|cmake --preset default --fresh -DX=1
+a clang tree that lost its build type|default|CMAKE_BUILD_TYPE:STRING=\nCMAKE_CXX_COMPILER:STRING=/usr/bin/clang++\n|cmake --preset default --fresh -DX=1
+a clang tree as the preset made it|default|CMAKE_BUILD_TYPE:STRING=RelWithDebInfo\nCMAKE_CXX_COMPILER:STRING=/usr/bin/clang++\n|cmake --preset default -DX=1
+a clang tree of an inheriting preset|asan|CMAKE_BUILD_TYPE:STRING=Debug\nCMAKE_CXX_COMPILER:STRING=/usr/bin/clang++\n|cmake --preset asan -DX=1
+a clang tree in the gcc preset|gcc|CMAKE_BUILD_TYPE:STRING=None\nCMAKE_CXX_COMPILER:STRING=/usr/bin/clang++\n|cmake --preset gcc --fresh -DX=1
+a GCC tree as the gcc preset made it|gcc|CMAKE_BUILD_TYPE:STRING=None\nCMAKE_CXX_COMPILER:FILEPATH=/usr/bin/g++\n|cmake --preset gcc -DX=1
 CASES
 
 [ "$failures" -eq 0 ] && echo "scripts: all cases pass"

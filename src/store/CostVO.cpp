@@ -1,18 +1,18 @@
-#include "store/CrystalCostVO.h"
+#include "store/CostVO.h"
 
 #include "foundation/StringUtils.h"
 
 namespace tessaly {
 
-CrystalCostVO CrystalCostVO::fromValue(const Value& record)
+CostVO CostVO::fromValue(const Value& record)
 {
     const auto read = [&](const char* key) { return static_cast<std::int32_t>(longLongValueOf(record[key])); };
     return { read("id"), read("cost"), read("currency"), read("quantity") };
 }
 
-std::vector<CrystalCostVO> CrystalCostVO::rowsOf(const Value& list)
+std::vector<CostVO> CostVO::rowsOf(const Value& list)
 {
-    std::vector<CrystalCostVO> rows;
+    std::vector<CostVO> rows;
     if (!list.isArray())
         return rows;
     for (const Value& item : list.items())
