@@ -79,13 +79,13 @@ TEST_F(QuestHudTest, TheQuestManagersRefreshReachesTheIconsAndItsConclusionsDire
     manager()->setListener(hud());
     addQuest("1", "2");
     addQuest("2", "1");
-    addQuest("3", "3", QuestObject::kStateComplete, true, true);
+    addQuest("3", "3", QuestObject::kStateComplete, true, true)->outroDialogues = "done";
     manager()->refreashQuests();
     EXPECT_EQ(iconIds(), (std::vector<std::string> { "2", "1", "3" }));
     EXPECT_TRUE(hud()->isOutroDialogueShownNow) << "the finished automatic quest concludes";
 
     // While a conclusion is on screen the next one waits.
-    addQuest("4", "4", QuestObject::kStateComplete, true, true);
+    addQuest("4", "4", QuestObject::kStateComplete, true, true)->outroDialogues = "done";
     manager()->refreashQuests();
     EXPECT_EQ(manager()->questCompletedArray.size(), 1u);
 }
