@@ -150,8 +150,9 @@ TEST_P(PictureScriptTest, WritesItsScreenPictures)
     ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
     for (const char* picture : c.pictures) {
         EXPECT_EQ(pngSize(readAll(folder() / picture)), std::make_pair(1024, 768)) << picture;
-        if (c.notBlank)
+        if (c.notBlank) {
             EXPECT_GT(coloursOf(folder() / picture), 24u) << picture << " looks blank";
+        }
     }
 }
 

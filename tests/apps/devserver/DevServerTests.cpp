@@ -353,8 +353,9 @@ TEST_F(DevServerTests, TheTutorialPlayerHasItsOwnGardenAndFirstChapter)
     const Case cases[] = { { nullptr, 0, 0, "1001", 6 }, { "tutorial", 3, 4, "28", 5 } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.player ? c.player : "demo player");
-        if (c.player)
+        if (c.player) {
             ASSERT_TRUE(server().controlJson("/_control/player", { { "name", c.player } }));
+        }
         const Value placed = call("bootstrap.load").root()["dataVO"]["museum_decorations"];
         ASSERT_TRUE(placed.isArray());
         std::set<std::pair<long long, long long>> taken;

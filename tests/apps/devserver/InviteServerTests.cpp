@@ -55,9 +55,10 @@ TEST_F(InviteServerTests, RewardsArePaidWhileLeftAndOncePerGame)
         SCOPED_TRACE(c.name);
         auto answer = call("user.collectReward", c.arguments);
         EXPECT_EQ(refused(answer), c.error);
-        if (!c.error)
+        if (!c.error) {
             EXPECT_EQ(
                 longLongValueOf(answer.root()["payload"]["simpleUserVO"]["ingame_cash"]), silver + c.silverGained);
+        }
         EXPECT_EQ(purse("ingame_cash"), silver + c.silverGained);
         EXPECT_EQ(purse("real_cash"), gold + c.goldGained);
     }

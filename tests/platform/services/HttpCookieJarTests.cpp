@@ -76,7 +76,9 @@ TEST_F(HttpCookieSessionTests, TheSessionKeepsAndSendsCookies)
     server.setReply("/next", LoopbackServer::Reply::text("ok"));
     for (const char* path : { "/login", "/next" }) {
         bool done = false;
-        UrlSession::shared().start(UrlRequest(server.url(path)), { .onFinish = [&] { done = true; } });
+        UrlTaskHandlers handlers;
+        handlers.onFinish = [&] { done = true; };
+        UrlSession::shared().start(UrlRequest(server.url(path)), std::move(handlers));
         ASSERT_TRUE(tickUntil([&] { return done; }, 10));
     }
     ASSERT_EQ(server.requests().size(), 2u);

@@ -205,8 +205,9 @@ TEST_F(GameRootTests, AGameEndingWithPicturesOnTheirWayLeavesNoRequestAlive)
     EXPECT_TRUE(request.expired());
     EXPECT_TRUE(viewWatch.expired());
     EXPECT_EQ(descriptor->callbackCount(), 0u);
-    if (ResourceLoadMediator* kept = world->getResourceLoadMediator())
+    if (ResourceLoadMediator* kept = world->getResourceLoadMediator()) {
         EXPECT_EQ(kept->liveRequestCount(), 0u);
+    }
     EXPECT_EQ(listener->pictures, 0);
 }
 

@@ -328,8 +328,9 @@ TEST_F(QuestHudTest, TapsOpenWhatTheQuestsStateCallsFor)
         const bool dialogueOpen = dialogue->view()->superview() == gardenLayer();
         EXPECT_EQ(reminderOpen, std::string(row.opens) == "reminder") << row.name;
         EXPECT_EQ(dialogueOpen, std::string(row.opens) != "reminder") << row.name;
-        if (dialogueOpen)
+        if (dialogueOpen) {
             EXPECT_EQ(dialogue->questType, std::string(row.opens) == "intro" ? 10000 : 10001) << row.name;
+        }
         EXPECT_EQ(hud()->isOutroDialogueShownNow, std::string(row.opens) == "outro") << row.name;
         EXPECT_EQ(q->state, row.stateAfter) << row.name;
         if (row.state == QuestObject::kStateNew) {

@@ -90,8 +90,9 @@ TEST_F(QuestReminderTest, RowsShowTheFirstThreeActionKeysInStringOrderWithProgre
         const bool done = !*rows[i].status;
         EXPECT_EQ(popup->questStatusImg[i]->isHidden(), !done) << i;
         EXPECT_EQ(popup->questStatusText[i]->isHidden(), done) << i;
-        if (!done)
+        if (!done) {
             EXPECT_EQ(popup->questStatusText[i]->text(), rows[i].status) << i;
+        }
         EXPECT_TRUE(popup->questImage[i]->image()) << "the action type's picture";
     }
     EXPECT_EQ(popup->closeButton->currentTitle(), "QuestReminderPopUp.a1");
