@@ -188,8 +188,10 @@ function(tessaly_register_test target)
 endfunction()
 
 # tessaly_fuzzer(NAME <target> SOURCES <files...> LIBS <targets...> SEEDS <folders...>)
-# Each target runs briefly on its seeds as the test fuzz_seeds/<target> (label "fuzz"), so an input
-# that once crashed it fails the build's checks; TESSALY_FUZZ_SECONDS is how long each one runs.
+# Each target runs on its seeds as the test fuzz_seeds/<target> (label "fuzz"), so an input that
+# once crashed it fails the build's checks. In the fuzz preset it links libFuzzer and goes on
+# growing inputs from the seeds for TESSALY_FUZZ_SECONDS; in the sanitizer preset (CI) it links
+# fuzz/ReplayMain.cpp instead and runs each seed once, a second or so per target.
 set(TESSALY_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz target runs on its seeds under ctest -L fuzz")
 function(tessaly_fuzzer)
   cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;SEEDS" ${ARGN})
@@ -198,15 +200,25 @@ function(tessaly_fuzzer)
   endif()
   add_executable(${F_NAME} ${F_SOURCES})
   target_link_libraries(${F_NAME} PRIVATE ${F_LIBS})
-  target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+  set_property(GLOBAL APPEND PROPERTY TESSALY_FUZZ_TARGETS ${F_NAME})
   if(NOT TARGET fuzz_all)
     add_custom_target(fuzz_all)
   endif()
   add_dependencies(fuzz_all ${F_NAME})
   list(TRANSFORM F_SEEDS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
-  add_test(NAME fuzz_seeds/${F_NAME}
-    COMMAND bash ${CMAKE_SOURCE_DIR}/fuzz/run-seeds.sh $<TARGET_FILE:${F_NAME}> ${TESSALY_FUZZ_SECONDS} ${F_SEEDS})
-  set_tests_properties(fuzz_seeds/${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300)
+  if(TESSALY_FUZZ)
+    target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    add_test(NAME fuzz_seeds/${F_NAME}
+      COMMAND bash ${CMAKE_SOURCE_DIR}/fuzz/run-seeds.sh $<TARGET_FILE:${F_NAME}> ${TESSALY_FUZZ_SECONDS} ${F_SEEDS})
+    set_tests_properties(fuzz_seeds/${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300)
+  else()
+    if(NOT TARGET tessaly_fuzz_replay)
+      add_library(tessaly_fuzz_replay STATIC ${CMAKE_SOURCE_DIR}/fuzz/ReplayMain.cpp)
+    endif()
+    target_link_libraries(${F_NAME} PRIVATE tessaly_fuzz_replay)
+    add_test(NAME fuzz_seeds/${F_NAME} COMMAND ${F_NAME} ${F_SEEDS})
+    set_tests_properties(fuzz_seeds/${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 120)
+  endif()
 endfunction()
 
 # tessaly_benchmark(NAME <target> SOURCES <files...> LIBS <targets...>)
