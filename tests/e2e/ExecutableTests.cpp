@@ -231,9 +231,10 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
                 "pictures/tutorial-05-time-machine.png", "pictures/tutorial-06-scene-list.png",
                 "pictures/tutorial-09-biplane.png", "pictures/tutorial-15-level-up.png",
                 "pictures/tutorial-16-quest-button.png", "pictures/tutorial-18-reminder.png",
-                "pictures/tutorial-21-anubis-tile.png", "pictures/tutorial-22-placement.png",
-                "pictures/tutorial-25-tap-to-finish.png", "pictures/tutorial-26-new-scene.png",
-                "pictures/tutorial-29-reward.png", "pictures/tutorial-30-more-neighbours.png" },
+                "pictures/tutorial-20-artifact-tab.png", "pictures/tutorial-21-anubis-tile.png",
+                "pictures/tutorial-22-placement.png", "pictures/tutorial-25-tap-to-finish.png",
+                "pictures/tutorial-26-new-scene.png", "pictures/tutorial-29-reward.png",
+                "pictures/tutorial-30-more-neighbours.png" },
             "zh_cn", true }),
     [](const auto& info) { return std::string(info.param.label); });
 
