@@ -144,6 +144,12 @@ bool BuildingDrawerController::init()
         }
     }
     m_view->setAccessibilityIdentifier(kAccessibilityId);
+    // The drawer spans the screen (1152 points off the iPad): its panel widens, the edit button keeps
+    // to the right edge.
+    if (!onPad()) {
+        const Size screen { ViewManager::kWideScreenWidth, m_view->frame().size.height };
+        m_view->setFrame({ m_view->frame().origin, screen });
+    }
     // The strip stands on the panel at the foot of drawerView (which spans the screen so the
     // slide moves the whole drawer); a layout without that panel keeps the strip in drawerView.
     View* panel = m_drawerView.get();

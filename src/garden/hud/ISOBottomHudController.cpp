@@ -142,10 +142,12 @@ void ISOBottomHudController::build()
             if (!*slot)
                 *slot = std::make_shared<View>(Rect {});
     }
-    moveTo(view, { 0, kBarTop });
+    const bool pad = barsOnPad();
+    // The strip spans the screen (1152 points off the iPad), its share button kept to the right.
+    const double width = pad ? view->frame().size.width : ViewManager::kWideScreenWidth;
+    view->setFrame({ { 0, kBarTop }, { width, view->frame().size.height } });
     showIf(buttonBack, false);
     showIf(backLabel, false);
-    const bool pad = barsOnPad();
     moveTo(leftButtonsView, pad ? kPadLeftButtons : kWideLeftButtons);
     if (!pad)
         layOutLeftButtonsForPhone();

@@ -157,6 +157,12 @@ void ISOTopHudController::observeModel()
 
 void ISOTopHudController::viewDidLoad()
 {
+    // The bar spans the screen: off the iPad that is 1152 points, and the layout's counters keep to
+    // its right edge and the garden's name to its middle.
+    if (auto host = IGardenBarsHost::installed(); host && !host->iPad()) {
+        const Rect bar = view()->frame();
+        view()->setFrame({ bar.origin, { ViewManager::kWideScreenWidth, bar.size.height } });
+    }
     ViewManager::setCustomFont(*view());
     struct Placed {
         std::shared_ptr<View>& holder;

@@ -211,4 +211,39 @@ TEST_F(BottomHud, TheVisitingLayoutShowsOnlyTheWayHome)
     EXPECT_TRUE(bottom()->rightButtonView->isHidden());
 }
 
+// Both bars span the screen on every device (1152 points off the iPad): the top bar's counters
+// keep to its right edge, the garden's name to its middle, and the phone's energy offer stands
+// clear of the name's ribbon.
+TEST_F(BottomHud, TheBarsSpanTheScreenAndTheOfferStandsClearOfTheName)
+{
+    for (bool pad : { true, false }) {
+        SCOPED_TRACE(pad ? "pad" : "phone");
+        resetBars();
+        host->pad = pad;
+        const double screen = pad ? 1024 : 1152;
+        auto t = top();
+        auto b = bottom();
+        View& bar = *t->view();
+        EXPECT_DOUBLE_EQ(bar.frame().size.width, screen);
+        EXPECT_DOUBLE_EQ(b->view->frame().size.width, screen);
+        double right = 0;
+        for (const auto& sub : bar.subviews()) {
+            EXPECT_LE(sub->frame().origin.x + sub->frame().size.width, screen) << sub->accessibilityIdentifier();
+            right = std::max(right, sub->frame().origin.x + sub->frame().size.width);
+        }
+        EXPECT_GE(right, screen - 100) << "the counters keep to the right edge";
+        const Rect ribbon = t->ribbonView->frame();
+        EXPECT_DOUBLE_EQ(ribbon.origin.x + ribbon.size.width / 2, screen / 2);
+        // The iPad never shows the offer's icon and label.
+        if (!pad) {
+            for (const View* offer :
+                { static_cast<View*>(t->getMoreEnergyIcon.get()), static_cast<View*>(t->getMoreEnergyLabel.get()) })
+                EXPECT_FALSE(offer->frame().intersects(ribbon)) << "the energy offer covers the garden's name";
+        }
+        auto share = b->view->viewWithAccessibilityIdentifier("bottomHud.shareButton");
+        ASSERT_NE(share, nullptr);
+        EXPECT_DOUBLE_EQ(screen - (share->frame().origin.x + share->frame().size.width), 1024 - 828);
+    }
+}
+
 } // namespace tessaly::test

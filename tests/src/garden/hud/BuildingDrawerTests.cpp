@@ -231,6 +231,15 @@ TEST_F(BuildingDrawer, OffTheIPadTheStripAndItsTilesAreLarger)
         const Rect table = drawer->tableView()->frame();
         EXPECT_NEAR(table.size.width, pad ? 1024 : 1024 * 1.2 - 260, 0.01);
         EXPECT_NEAR(table.size.height, pad ? 250 : 250 * 1.2, 0.01);
+        // The drawer spans the screen: its edit button keeps to the right edge, where a finger on
+        // the drawer reaches it.
+        const double screen = pad ? 1024 : 1152;
+        EXPECT_DOUBLE_EQ(drawer->view()->frame().size.width, screen);
+        View* edit = drawer->view()->viewWithAccessibilityIdentifier("drawer.edit");
+        ASSERT_NE(edit, nullptr);
+        const Rect onDrawer = edit->convertRectTo(edit->bounds(), drawer->view().get());
+        EXPECT_DOUBLE_EQ(onDrawer.origin.x + onDrawer.size.width, screen - 20);
+        EXPECT_EQ(drawer->view()->hitTest(onDrawer.center()), edit);
     }
 }
 
