@@ -4,11 +4,13 @@
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
+#include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "social/CommunityUserVO.h"
+#include "social/FriendModel.h"
 #include "social/NeighborVO.h"
 #include "social/PendingUserVO.h"
 #include "social/SocialCellView.h"
@@ -110,6 +112,9 @@ void SocialCellVisitGardenController::setNeighborVO(std::shared_ptr<NeighborVO> 
     name->setText(neighborVO->garden_name.value_or(neighborVO->firstName));
     levelName->setText(rowLevel(neighborVO->xp));
     showRowPicture(neighborVO, imageView, nullptr);
+    // The player's own garden is no visit from home; from a neighbour's garden the button goes home.
+    auto friends = FriendModel::sharedInstance();
+    visitButton->setHidden(!friends || friends->gardenOwnershipState() == FriendModel::kOwnGarden);
 }
 
 void SocialCellVisitGardenController::onVisitButtonPressed()
@@ -117,6 +122,18 @@ void SocialCellVisitGardenController::onVisitButtonPressed()
     auto keep = shared_from_this();
     if (!neighborVO)
         return;
+    auto user = UserModel::shared();
+    if (user && neighborVO->userId && neighborVO->userId == user->userId()) {
+        // The server keeps no neighbour's garden under the player's own id: the way home is the
+        // bottom bar's.
+        auto friends = FriendModel::sharedInstance();
+        if (!friends || friends->gardenOwnershipState() == FriendModel::kOwnGarden)
+            return;
+        if (auto popup = rowSocialPopUp())
+            popup->close();
+        SocialManager::sharedInstance()->handleEvents(nullptr);
+        return;
+    }
     visitGarden(neighborVO->userId.value_or(""), neighborVO->garden_name.value_or(""), kVisitSource);
 }
 

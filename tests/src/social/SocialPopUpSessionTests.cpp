@@ -49,5 +49,23 @@ TEST_F(SocialPopUpSession, AnsweringANeighbourRequestAndAGiftLowersTheBadge)
     EXPECT_FALSE(SocialManager::sharedInstance()->m_isRequestProccessed);
 }
 
+// The player's own row among the neighbours has no visit at home. Should the list be opened in a
+// neighbour's garden (the bottom bar offers no social button there), the row takes the player home
+// as the back button does, and never asks the server for a neighbour's garden under the player's
+// own id.
+TEST_F(SocialPopUpSession, TheOwnRowVisitsNothingAtHomeAndGoesHomeFromANeighbour)
+{
+    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n"
+        "tap id:bottomHud.socialButton\nadvance 1\nsocial tab 2\nadvance 1\n");
+    const auto atHome = session().runScript("social row neighbours 0 visit\n");
+    EXPECT_FALSE(atHome.ok()) << "the own row's visit answered a finger at home";
+    run("social row neighbours 1 visit\nwait state visit.ownership 60002 within 20\nadvance 1\n"
+        "close-start-popups\nadvance 1\nforce-social open 2\nadvance 1\n");
+    const std::size_t loads = calls("museum.load");
+    run("social row neighbours 0 visit\nwait state visit.ownership 60001 within 20\nadvance 1\n");
+    EXPECT_EQ(FriendModel::sharedInstance()->gardenOwnershipState(), FriendModel::kOwnGarden);
+    EXPECT_EQ(calls("museum.load"), loads) << "the way home asked for a neighbour's garden";
+}
+
 } // namespace
 } // namespace tessaly::test
