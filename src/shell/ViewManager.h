@@ -170,6 +170,9 @@ public:
     // One render frame: shows every queued award effect in the queued-popup layer.
     void tickAwardEffectQueue() { m_awardEffectQueue.tick(); }
     AwardEffectQueue& awardEffectQueue() { return m_awardEffectQueue; }
+    // A floating notice of what the player just received, over every popup at the screen's middle
+    // (it takes no touches, so the popup under it stays usable): a title line and what came.
+    void showReceivedNotice(const std::string& title, const std::string& what);
 
     // ---- Garden popovers
     void showPopover(std::shared_ptr<ViewController> panel, View& parent);

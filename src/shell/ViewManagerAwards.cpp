@@ -21,4 +21,18 @@ void ViewManager::showAwardEffect(const AwardEffectQueueObject& entry)
     effect->startAnimation();
 }
 
+void ViewManager::showReceivedNotice(const std::string& title, const std::string& what)
+{
+    if (!m_popupLayer)
+        return;
+    const Rect bounds = m_popupLayer->bounds();
+    auto notice = AwardEffect::initWithPoint({ bounds.size.width / 2, bounds.size.height / 2 });
+    notice->topString = title;
+    notice->setTopInfoType(2);
+    notice->middleString = what;
+    notice->setMiddleInfoType(1);
+    m_popupLayer->addSubview(notice);
+    notice->startAnimation();
+}
+
 } // namespace tessaly

@@ -99,6 +99,8 @@ public:
     static std::string fill(const std::string& format, const std::vector<std::string>& values);
     // What the challenge confirmation is opened with.
     Value challengeParams() const;
+    // The title of a received gift as its row shows it; empty when no list names it.
+    static std::string giftTitle(const Value& request);
 
 private:
     bool load();
@@ -106,7 +108,6 @@ private:
     // Writes the request's answer state into its list.
     void setInProgress(int state);
     void setLevelFromXp(const std::string& xp);
-    static std::string giftTitle(const Value& request);
 };
 
 } // namespace tessaly

@@ -24,6 +24,7 @@
 #include "social/ISocialGameHost.h"
 #include "social/RequestInboxVO.h"
 #include "social/SocialActions.h"
+#include "social/SocialCellView.h"
 
 namespace tessaly {
 
@@ -85,6 +86,9 @@ std::optional<double> lastGiftSentTo(const std::string& uid)
         return std::nullopt;
     return doubleValueOf(*sent);
 }
+
+// The notice of a gift accepted: its title, and the words for a gift the lists do not name.
+constexpr const char* kGiftReceivedTexts = "GiftReceived";
 
 // Takes what an accepted gift gives; false when the reply lacks what it gives (nothing taken).
 bool takeGift(const Value& data)
@@ -242,6 +246,13 @@ void SocialManager::giftAccepted(int requestId, const Value& reply)
     auto at = indexOfRequest(list, requestId);
     if (!at)
         return;
+    if (!data.isNullish()) {
+        // The player sees what came, over the open popup: the row may leave the list at once.
+        std::string what = SocialCellView::giftTitle(list[*at]);
+        if (what.empty())
+            what = BasePanel::panelText(2, kGiftReceivedTexts);
+        ViewManager::sharedInstance()->showReceivedNotice(BasePanel::panelText(1, kGiftReceivedTexts), what);
+    }
     markDone(list, *at);
     auto game = inboxGameModel();
     auto sent = lastGiftSentTo(senderUidOf(list[*at]));

@@ -87,6 +87,8 @@ constexpr DemoText kTexts[] = {
     { "panel", "GiftView", "a1", { "送出礼物", "送出禮物" } },
     { "panel", "AvailableGiftsView", "a1", { "礼物", "禮物" } },
     { "panel", "AvailableGiftsView", "a2", { "点选一件礼物", "點選一件禮物" } },
+    { "panel", "GiftReceived", "a1", { "收到礼物", "收到禮物" } },
+    { "panel", "GiftReceived", "a2", { "一件礼物", "一件禮物" } },
     { "panel", "GiftSentPopup", "a2", { "好的", "好的" } },
     { "panel", "GiftSentPopup", "a3", { "礼物已送出", "禮物已送出" } },
     { "panel", "GiftSentPopup", "a4", { "邻居们会很高兴收到你的礼物。", "鄰居們會很高興收到你的禮物。" } },
@@ -341,7 +343,8 @@ constexpr DemoText kTexts[] = {
     { "ui", "MaterialGiftPopup", "tapToSelectMaterial", { "点选一种需要的材料", "點選一種需要的材料" } },
     { "ui", "MaterialGiftPopup", "neighbor", { "邻居", "鄰居" } },
     { "ui", "MaterialGiftPopup", "noNeighbor", { "今天已经问过所有邻居了。", "今天已經問過所有鄰居了。" } },
-    { "ui", "MaterialGiftPopup", "tapToSelectNeighbors", { "点选要请求的邻居", "點選要請求的鄰居" } },
+    // The neighbour picker's hint serves the gift tab (sending) and the material request (asking).
+    { "ui", "MaterialGiftPopup", "tapToSelectNeighbors", { "点选邻居", "點選鄰居" } },
     { "panel", "MaterialGiftPopup", "a1", { "返回", "返回" } },
     { "ui", "GiftSentPopup", "ok", { "好的", "好的" } },
     // The upgrade marker's help popover and the congratulation after an upgrade.

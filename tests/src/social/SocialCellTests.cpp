@@ -306,20 +306,23 @@ TEST_F(SocialCellTests, TheNeighboursTabListsThePlayerNeighboursRequestsCommunit
     EXPECT_TRUE(screen->shownNeighbours().empty());
     screen->updateSearchArray("");
 
-    // Visits from the smaller rows: the own garden and requests with -1, the community with 4.
+    // The own garden is no visit from home: its row hides the button and a press visits nothing.
+    {
+        auto own = controllerRow<SocialCellVisitGardenController>(N::kOwnGardenRow);
+        ASSERT_TRUE(own);
+        EXPECT_TRUE(own->visitButton->isHidden());
+        own->onVisitButtonPressed();
+        EXPECT_TRUE(manager()->visiting_neighbor.empty());
+    }
+    // Visits from the other smaller rows: requests with -1, the community with 4.
     struct Visit {
         N::RowKind kind;
         std::string uid;
         int source;
     };
-    for (const Visit& v : { Visit { N::kOwnGardenRow, "u1", -1 }, Visit { N::kRequestRow, "601", -1 },
-             Visit { N::kCommunityRow, "30001", 4 } }) {
+    for (const Visit& v : { Visit { N::kRequestRow, "601", -1 }, Visit { N::kCommunityRow, "30001", 4 } }) {
         std::shared_ptr<SocialRowController> controller;
-        if (v.kind == N::kOwnGardenRow) {
-            auto own = controllerRow<SocialCellVisitGardenController>(v.kind);
-            controller = own;
-            own->onVisitButtonPressed();
-        } else if (v.kind == N::kRequestRow) {
+        if (v.kind == N::kRequestRow) {
             auto request = controllerRow<SocialNeighbourRequestCellController>(v.kind);
             controller = request;
             request->onVisitButtonPressed();

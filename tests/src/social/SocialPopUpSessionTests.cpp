@@ -1,6 +1,9 @@
 // The social popup in the whole client against the local server.
 #include "support/GameSession.h"
 
+#include "shell/BasePanel.h"
+#include "shell/ViewManager.h"
+#include "shell/effects/AwardEffect.h"
 #include "social/FriendModel.h"
 #include "social/SocialManager.h"
 #include "social/SocialPopUp.h"
@@ -39,6 +42,15 @@ TEST_F(SocialPopUpSession, AnsweringANeighbourRequestAndAGiftLowersTheBadge)
     run("social row requests 0 accept\nwait state social.manager.pendingAnswers 0 within 20\n"
         "social row gifts 1 accept\nwait state social.manager.pendingAnswers 0 within 20\n");
     EXPECT_EQ(calls("requests.accept"), 2u);
+    // The gift accepted says what came, over the popup, without taking the finger's next tap.
+    const AwardEffect* notice = nullptr;
+    for (const auto& view : ViewManager::sharedInstance()->popupLayer()->subviews())
+        if (auto effect = dynamic_cast<const AwardEffect*>(view.get()))
+            notice = effect;
+    ASSERT_NE(notice, nullptr) << "no word of the gift received";
+    EXPECT_EQ(notice->topString, BasePanel::panelText(1, "GiftReceived"));
+    EXPECT_TRUE(notice->topString == "收到礼物" || notice->topString == "收到禮物") << notice->topString;
+    EXPECT_FALSE(notice->middleString.empty());
     run("tap socialDone\nwait state social.popup.open false within 20\nadvance 1\n");
     EXPECT_GT(calls("requests.get"), loads);
     run("wait state social.popup.badge " + std::to_string(before - 2) + " within 30\n");
