@@ -188,6 +188,17 @@ void TextField::touchesEnded(const TouchList& touches)
         becomeFirstResponder();
 }
 
+double TextField::textInset() const
+{
+    // A field framed by its own border style, or by the view's border or rounded corners, keeps its
+    // text off the frame.
+    if (m_borderStyle != TextBorderStyle::None)
+        return 7;
+    if (borderWidth() > 0 || cornerRadius() > 0)
+        return std::max(7.0, borderWidth() + cornerRadius() / 2);
+    return 0;
+}
+
 void TextField::draw(GraphicsContext& ctx, const Rect& rect)
 {
     if (m_borderStyle != TextBorderStyle::None) {
@@ -199,7 +210,7 @@ void TextField::draw(GraphicsContext& ctx, const Rect& rect)
         ctx.setLineWidth(1);
         ctx.strokePath(shape);
     }
-    Rect inner = rect.insetBy(m_borderStyle == TextBorderStyle::None ? 0 : 7, 0);
+    Rect inner = rect.insetBy(textInset(), 0);
     TextStyle style;
     style.font = m_font;
     style.alignment = m_alignment;

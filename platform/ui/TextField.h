@@ -76,6 +76,8 @@ public:
 
     void touchesEnded(const TouchList& touches) override;
     void draw(GraphicsContext& ctx, const Rect& rect) override;
+    // How far the text (and the placeholder) stands in from the left and right edges.
+    double textInset() const;
 
     static std::size_t characterCount(std::string_view utf8);
 

@@ -174,7 +174,8 @@ constexpr DemoText kTexts[] = {
     { "ui", "GameRulesTexts", "emailSubject", { "快来和我一起玩 Tessaly！", "快來和我一起玩 Tessaly！" } },
     { "ui", "GameRulesTexts", "emailContent",
       { "我正在 Tessaly 里建造自己的历史花园，快来当我的邻居吧！", "我正在 Tessaly 裡建造自己的歷史花園，快來當我的鄰居吧！" } },
-    { "ui", "GameRulesTexts", "likeText", { "赞", "讚" } },
+    // The likes a garden received, as the visit banner's own label says them before a like.
+    { "ui", "GameRulesTexts", "likeText", { "获赞", "獲讚" } },
     { "ui", "GameRulesTexts", "restartMessage", { "游戏需要重新启动才能继续。", "遊戲需要重新啟動才能繼續。" } },
     { "ui", "GameRulesTexts", "FBAlbumName", { "Tessaly 相册", "Tessaly 相簿" } },
     { "ui", "GameRulesTexts", "LinkBodyFBDailybonusViral", { "我刚刚领取了每日奖励！", "我剛剛領取了每日獎勵！" } },

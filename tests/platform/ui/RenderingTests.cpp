@@ -6,6 +6,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
+#include "ui/TextField.h"
 #include "ui/Window.h"
 
 #include <gtest/gtest.h>
@@ -67,6 +68,38 @@ TEST_F(RenderingTests, ChineseTextRendersInsideItsLabel)
     EXPECT_NE(Font("ClarendonTextTF", 12).resolve().families.find("WenQuanYi Micro Hei"), std::string::npos);
     EXPECT_NE(Font("Helvetica-Bold", 12).resolve().families.find("WenQuanYi Micro Hei"), std::string::npos);
     EXPECT_TRUE(Font("Helvetica-Bold", 12).resolve().bold);
+}
+
+// A field framed by its view's border and rounded corners keeps its text off the frame, as one
+// framed by its own border style does; a frameless field writes from its edge.
+TEST_F(RenderingTests, AFramedTextFieldKeepsItsTextOffTheFrame)
+{
+    window->setBackgroundColor(Color::whiteColor());
+    struct Case {
+        const char* name;
+        double borderWidth, cornerRadius;
+        double firstInk; // the text's ink starts at least this far in
+    };
+    for (const Case& c : { Case { "view border", 2, 10, 7 }, Case { "frameless", 0, 0, 0 } }) {
+        SCOPED_TRACE(c.name);
+        auto field = std::make_shared<TextField>(Rect { 40, 50, 300, 56 });
+        field->setBackgroundColor(Color::whiteColor());
+        field->setBorderWidth(c.borderWidth);
+        field->setBorderColor(Color::whiteColor());
+        field->setCornerRadius(c.cornerRadius);
+        field->setFont(Font::system(24));
+        field->setText("牡丹小筑");
+        window->addSubview(field);
+        compose();
+        int first = -1;
+        for (int x = 40; x < 340 && first < 0; ++x)
+            if (inkIn({ double(x), 52, 1, 52 }, { 255, 255, 255, 255 }) > 0)
+                first = x - 40;
+        ASSERT_GE(first, 0) << "no text drawn";
+        EXPECT_GE(first, c.firstInk);
+        EXPECT_EQ(field->textInset() > 0, c.firstInk > 0);
+        field->removeFromSuperview();
+    }
 }
 
 TEST_F(RenderingTests, TheTreeIsDrawnOverTheGardenFrame)

@@ -61,8 +61,17 @@ TEST_F(LeaderboardSession, ALikeReachesTheBannerAndTheBoard)
 
     run("visit 10002\nwait state visit.ownership 60002 within 20\nadvance 0.5\n"
         "expect state visit.banner.likeButton true\nexpect state visit.banner.likes 5\n");
+    // The banner says the likes in one word before and after the player's like.
+    auto wordOf = [] {
+        auto banner = SocialManager::sharedInstance()->visitFriendsGardenController();
+        const std::string text = banner ? banner->likes->text() : std::string();
+        return text.substr(0, text.rfind(' '));
+    };
+    const std::string before = wordOf();
     run("tap visitReward.ok\nadvance 0.5\nvisit like\nadvance 1\nexpect state visit.banner.likes 6\nexpect state "
         "visit.banner.likeButton false\n");
+    EXPECT_FALSE(before.empty());
+    EXPECT_EQ(wordOf(), before);
     EXPECT_EQ(calls("user.likedAGarden"), 1u);
     // The scene coordinator's hide reaches the banner through the game's wiring.
     run("expect state visit.banner.exclamation.shown true\nexpect state visit.banner.exclamation.hopping true\n");

@@ -279,7 +279,7 @@ TEST_F(BootTests, TheStartUpJobsLoadTheDemoPlayerAndAPurchaseFollows)
     EXPECT_EQ(UITextManager::getPanelTextByKey("1", "DataManager"), "提示");
     EXPECT_EQ(UITextManager::getUITextByKey("body", "SkipScenePopup"), "你上次有一个场景没有完成，要继续吗？");
     EXPECT_EQ(UITextManager::getMissionTextByKey("mission_tea_house_morning.title"), "茶馆清晨");
-    EXPECT_EQ(g->gameRules->likeString, "赞");
+    EXPECT_EQ(g->gameRules->likeString, "获赞");
 
     // The mission model: the chapters, the blitz missions and the next mission to unlock.
     auto missions = m_models->getModelAs<HOGModel>(HOGModel::kClassName);
