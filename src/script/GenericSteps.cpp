@@ -9,6 +9,8 @@
 #include "script/StepWords.h"
 #include "script/TouchSteps.h"
 #include "script/ViewSelector.h"
+#include "ui/Label.h"
+#include "ui/TextField.h"
 #include "ui/Window.h"
 
 #include <cmath>
@@ -256,6 +258,34 @@ void GenericSteps::installState(ScriptContext& context)
             for (const auto& sub : window->subviews())
                 visit(*sub);
         return shown;
+    });
+    // Every text a player can read on screen: each shown label (a button's title is one) and text
+    // field with the nearest named view around it, back to front. A reader checks the edition's
+    // words here, e.g. that no English is left.
+    context.setStateProvider("texts", [&context] {
+        Value texts = Value::array();
+        std::function<void(View&, const std::string&)> visit = [&](View& view, const std::string& around) {
+            if (view.isHidden() || view.alpha() <= 0.01)
+                return;
+            std::string where = around;
+            if (!view.accessibilityIdentifier().empty())
+                where = view.accessibilityIdentifier();
+            else if (!view.layoutName().empty())
+                where = view.layoutName();
+            std::string text;
+            if (auto* label = dynamic_cast<Label*>(&view))
+                text = label->text();
+            else if (auto* field = dynamic_cast<TextField*>(&view))
+                text = field->text().empty() ? field->placeholder() : field->text();
+            if (!text.empty())
+                texts.append(Value::dictionary({ { "in", Value(where) }, { "text", Value(text) } }));
+            for (const auto& sub : view.subviews())
+                visit(*sub, where);
+        };
+        if (Window* window = context.window())
+            for (const auto& sub : window->subviews())
+                visit(*sub, std::string());
+        return texts;
     });
     // Every shown view that a script can name, front-most last, with its frame on screen and
     // whether it takes touches: where a finger's tap goes, for whoever wonders why a control is

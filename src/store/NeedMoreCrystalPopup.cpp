@@ -6,6 +6,7 @@
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/player/UserModel.h"
+#include "server/texts/UITextManager.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/UserNonPlaceableVO.h"
 #include "shell/ViewManager.h"
@@ -17,7 +18,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
-#include <cstdio>
+#include <algorithm>
 
 namespace tessaly {
 
@@ -28,11 +29,21 @@ using S = OfferSupport;
 constexpr const char* kLabelKeys[]
     = { "title", "subtitle", "leftheader", "leftsubheader", "rightheader", "rightsubheader" };
 
+// A tier's title in the edition's words ("tierTitle": the quantity's "%d", then the cost's), or
+// the English one when the text store has none. The store's text is used only with exactly those
+// two "%d" and no other "%", and filled here, never handed to a printf.
 std::string tierTitle(const CrystalCostVO& row)
 {
-    char text[64];
-    std::snprintf(text, sizeof text, "%d Crystals for %d", row.quantity, row.cost);
-    return text;
+    std::string format = UITextManager::getUITextByKey("tierTitle", NeedMoreCrystalPopup::kTexts).value_or("");
+    auto at = format.find("%d");
+    auto next = at == std::string::npos ? at : format.find("%d", at + 2);
+    if (next == std::string::npos || std::count(format.begin(), format.end(), '%') != 2) {
+        format = "%d Crystals for %d";
+        at = format.find("%d");
+        next = format.find("%d", at + 2);
+    }
+    return format.substr(0, at) + std::to_string(row.quantity) + format.substr(at + 2, next - at - 2)
+        + std::to_string(row.cost) + format.substr(next + 2);
 }
 
 // The crystal material's definition: the held one's, else the first definition of its kind.

@@ -48,6 +48,7 @@ constexpr DemoText kOfferTexts[] = {
     { "ui", "NeedMoreTCPopup", "subtitle", { "购买时光水晶，或请好友帮忙。", "購買時光水晶，或請好友幫忙。" } },
     { "ui", "NeedMoreTCPopup", "leftheader", { "购买水晶", "購買水晶" } },
     { "ui", "NeedMoreTCPopup", "leftsubheader", { "用金币换取时光水晶", "用金幣換取時光水晶" } },
+    { "ui", "NeedMoreTCPopup", "tierTitle", { "%d个水晶 售价%d", "%d個水晶 售價%d" } },
     { "ui", "NeedMoreTCPopup", "rightheader", { "请好友帮忙", "請好友幫忙" } },
     { "ui", "NeedMoreTCPopup", "rightsubheader", { "向邻居索取时光水晶，他们送来的水晶会放进你的仓库。", "向鄰居索取時光水晶，他們送來的水晶會放進你的倉庫。" } },
     { "ui", "tclockedchapterpopup", "title", { "#missionname#尚未解锁", "#missionname#尚未解鎖" } },

@@ -82,7 +82,8 @@ server-calls shop.buyItems
     EXPECT_EQ(states[0]["crystals"], 3);
     EXPECT_EQ(states[0]["gold"], 50);
     ASSERT_EQ(states[0]["needMore"]["tiers"].size(), 3u) << states[0];
-    EXPECT_EQ(states[0]["needMore"]["tiers"][0]["title"], "5 Crystals for 8");
+    // The tiers in the edition's words from the text store.
+    EXPECT_EQ(states[0]["needMore"]["tiers"][0]["title"], "5個水晶 售價8");
     EXPECT_EQ(states[0]["needMore"]["tiers"][2]["icon"], "icon_silver.png");
     EXPECT_EQ(states[0]["needMore"]["labels"][0], "時光水晶不足");
     EXPECT_EQ(states[1]["gold"], 42);
