@@ -88,6 +88,7 @@
 #include "social/network/KIVRegistration.h"
 #include "store/AdChapterView.h"
 #include "store/DailyBonusController.h"
+#include "store/DailyBonusRatingPrompt.h"
 #include "store/INewsPaperHost.h"
 #include "store/IOfferHost.h"
 #include "store/NewsPaperController.h"
@@ -314,6 +315,10 @@ GameRoot::~GameRoot()
     if (!m_prepared)
         return;
     m_memoryWarnings.reset();
+    // A question this game asked leaves with it.
+    AppRatingPrompt::sharedPrompt()->cancelWaiting();
+    AppRatingPrompt::sharedPrompt()->setPopupShown({});
+    DailyBonusRatingPrompt::shared()->reset();
     Application::shared().reset();
     m_delegate.reset();
     if (m_controller) {
@@ -546,6 +551,8 @@ Status GameRoot::prepare()
     m_startupJobs = std::make_shared<GameStartupJobs>(m_controller);
     collaborators.startupJobs = m_startupJobs;
     collaborators.canResumeTutorialAt = TutorialManager::canResumeAt;
+    // The rating questions never stand over a popup.
+    AppRatingPrompt::sharedPrompt()->setPopupShown([] { return ViewManager::sharedInstance()->isAnyPopupShown(); });
     collaborators.applicationLaunched = [] {
         auto prompt = AppRatingPrompt::sharedPrompt();
         prompt->setThresholds(ratingThresholds(prompt->thresholds()));

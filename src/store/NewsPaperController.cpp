@@ -186,9 +186,6 @@ void NewsPaperController::retire()
 {
     m_closed = true;
     m_closeObserver.reset();
-    // Whenever the popup object itself goes, the strip's prompt leaves with the newspaper.
-    if (dailyBonusController)
-        dailyBonusController->dismissRatingPrompt();
     if (m_loaderTimer)
         m_loaderTimer->invalidate();
     if (auto manager = NewsPaperManager::sharedInstanceIfMade())

@@ -9,6 +9,8 @@
 #include "server/modelInterface/ModelServices.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/DecorationVO.h"
+#include "services/AppRatingPrompt.h"
+#include "store/DailyBonusRatingPrompt.h"
 #include "store/DailyBonusVO.h"
 #include "store/FeaturedItemVO.h"
 #include "store/INewsPaperHost.h"
@@ -57,6 +59,9 @@ protected:
     }
     ~NewsPaperFixture() override
     {
+        DailyBonusRatingPrompt::shared()->reset();
+        AppRatingPrompt::sharedPrompt()->setPopupShown({});
+        AppRatingPrompt::sharedPrompt()->cancelWaiting();
         m_observer.reset();
         m_views->closePopup(NewsPaperController::kClassName);
         NewsPaperManager::resetSharedInstanceForTests();
