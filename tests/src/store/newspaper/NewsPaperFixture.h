@@ -79,7 +79,8 @@ protected:
             + actions[0] + "</action></news_1><news_2><action>" + actions[1] + "</action></news_2><news_3><action>"
             + actions[2] + "</action></news_3></featured_news></Newspaper>";
         const std::string panel = "<NewsPaper><a1>头条</a1><a2>精选商品</a2></NewsPaper>";
-        const std::string ui = "<NewspaperPopup><daily_bonus_title>每日奖励</daily_bonus_title></NewspaperPopup>";
+        const std::string ui = "<NewspaperPopup><daily_bonus_title>每日奖励</daily_bonus_title></NewspaperPopup>"
+                               "<TimeTexts><date>%year%年%month%月%day%日</date></TimeTexts>";
         UITextManager::install(std::make_shared<UITextManager>());
         auto store = UITextManager::existing();
         store->initialize();

@@ -65,7 +65,7 @@ TEST_F(NewsPaperPopup, ItCarriesTheDateTheHeadlineAndTheTitles)
 {
     auto popup = open({ "gold", "send_gift", "send_gift" });
     ASSERT_TRUE(popup);
-    EXPECT_EQ(popup->todaysDate->text(), "Mar 01, 2011");
+    EXPECT_EQ(popup->todaysDate->text(), "2011年3月1日");
     EXPECT_EQ(popup->rightSideText->text(), "头条");
     EXPECT_EQ(popup->featuredItemTitle->text(), "精选商品");
     EXPECT_EQ(popup->dailyBonusTitle->text(), "每日奖励");
