@@ -21,6 +21,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <mutex>
 
 namespace tessaly {
@@ -149,6 +151,10 @@ std::optional<std::string> DataManager::storedPanelText(std::string_view key, st
 
 void DataManager::useEditionsText(ErrorVO& error) const
 {
+    // A message without a Latin letter is already in the player's characters: it stands.
+    const auto latin = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (error.errorMessage && std::none_of(error.errorMessage->begin(), error.errorMessage->end(), latin))
+        return;
     auto text = storedPanelText(std::to_string(error.errorCode), kErrorPanelName);
     if (!text)
         return;

@@ -62,9 +62,9 @@ private:
     std::string panelText(std::string_view key) const;
     // The panel text, or none when the text store has none.
     std::optional<std::string> storedPanelText(std::string_view key, std::string_view panel) const;
-    // What the player reads for an error record: the edition's text for its code when the text
-    // store has one (the server's own words, often English, go to the trace), else the server's
-    // message as it came.
+    // What the player reads for an error record: the server's message when it is written without
+    // Latin letters; otherwise the edition's text for its code when the text store has one (the
+    // server's own words, often English, go to the trace), else the server's message as it came.
     void useEditionsText(ErrorVO& error) const;
 
     std::weak_ptr<NetController> m_controller;

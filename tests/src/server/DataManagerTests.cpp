@@ -257,7 +257,8 @@ TEST_F(DataManagerTest, GenericParserConvertsTypedObjectsAndFillsTheMessage)
 }
 
 // A player reads the edition's words for an error code the text store knows, never the server's
-// own (English) words; a code it does not know keeps the server's message.
+// own English words; a message already in the player's characters, or a code the store does not
+// know, keeps the server's message.
 TEST_F(DataManagerTest, TheEditionsTextForAnErrorCodeStandsInForTheServersWords)
 {
     m_texts->texts["ServerErrors.a402"] = "金币不足";
@@ -271,6 +272,8 @@ TEST_F(DataManagerTest, TheEditionsTextForAnErrorCodeStandsInForTheServersWords)
     const Case cases[] = {
         { 402, "not enough cash", "金币不足" },
         { 402, nullptr, "金币不足" },
+        { 402, "名字已被占用", "名字已被占用" },
+        { 402, "银币 not enough", "金币不足" },
         { 410, "unknown item", "unknown item" },
         { 410, nullptr, "Message-a3" },
         { 906, "another session", "账号已在别处登录" },
