@@ -86,7 +86,8 @@ void AppRatingPrompt::showIfStillDue()
     m_promptWaiting = false;
     if (visibleAlert() || !ratingConditionsHaveBeenMet())
         return;
-    auto alert = AlertView::create(kTitle, kMessage, weak_from_this(), kCancelButton, { kRateButton, kRemindButton });
+    auto alert = AlertView::create(
+        m_texts.title, m_texts.message, weak_from_this(), m_texts.cancel, { m_texts.rate, m_texts.remind });
     m_alert = alert;
     alert->show();
 }

@@ -35,6 +35,14 @@ public:
     static constexpr const char* kRateButton = "Rate Tessaly";
     static constexpr const char* kRemindButton = "Remind me later";
     enum Answer { Declined = 0, Rate = 1, RemindLater = 2 };
+    // The question's words; the game gives the edition's own.
+    struct Texts {
+        std::string title = kTitle;
+        std::string message = kMessage;
+        std::string cancel = kCancelButton;
+        std::string rate = kRateButton;
+        std::string remind = kRemindButton;
+    };
 
     struct Thresholds {
         int days = 3; // the rules' appRatingUnlockDays
@@ -48,6 +56,8 @@ public:
     void setThresholds(const Thresholds& thresholds) { m_thresholds = thresholds; }
     const Thresholds& thresholds() const { return m_thresholds; }
     void setStoreAddress(std::string address) { m_storeAddress = std::move(address); }
+    void setTexts(Texts texts) { m_texts = std::move(texts); }
+    const Texts& texts() const { return m_texts; }
 
     // Each counts one use; with canPrompt the question is asked when it is due.
     void appLaunched(bool canPrompt);
@@ -80,6 +90,7 @@ private:
     void askWaiting();
 
     Thresholds m_thresholds;
+    Texts m_texts;
     std::string m_storeAddress = "itms-apps://itunes.apple.com/app/tessaly";
     std::weak_ptr<AlertView> m_alert;
     bool m_promptWaiting = false;

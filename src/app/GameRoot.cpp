@@ -104,6 +104,9 @@
 #include "window/Application.h"
 #include "window/MemoryWarningSource.h"
 
+#include <iterator>
+#include <string>
+
 namespace tessaly {
 
 namespace {
@@ -254,6 +257,8 @@ std::string originOf(const std::string& url)
     return path == std::string::npos ? url : url.substr(0, path);
 }
 
+constexpr const char* kRatingPanel = "AppRatingPrompt";
+
 // The rating prompt waits the rules' days and launches; what the rules leave out stays as it was.
 AppRatingPrompt::Thresholds ratingThresholds(AppRatingPrompt::Thresholds thresholds)
 {
@@ -264,6 +269,25 @@ AppRatingPrompt::Thresholds ratingThresholds(AppRatingPrompt::Thresholds thresho
         thresholds.launches = game->gameRules->appRatingUnlockLaunches;
     }
     return thresholds;
+}
+
+// The rating question in the edition's words (panel "AppRatingPrompt", texts 1 to 5), each word
+// the text store lacks kept as it was; "rate" opens the game's own rating page.
+void prepareRatingPrompt(AppRatingPrompt& prompt)
+{
+    AppRatingPrompt::Texts texts = prompt.texts();
+    std::string* const words[] = { &texts.title, &texts.message, &texts.cancel, &texts.rate, &texts.remind };
+    for (std::size_t i = 0; i < std::size(words); ++i) {
+        const std::string key = std::to_string(i + 1);
+        auto text = UITextManager::getPanelTextByKey(key, kRatingPanel);
+        if (text && *text != std::string(kRatingPanel) + ".a" + key)
+            *words[i] = *text;
+    }
+    prompt.setTexts(std::move(texts));
+    auto models = ModelManager::getModelManagerInstance();
+    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    if (game && game->self_app_rating_url && !game->self_app_rating_url->empty())
+        prompt.setStoreAddress(*game->self_app_rating_url);
 }
 
 } // namespace
@@ -556,6 +580,7 @@ Status GameRoot::prepare()
     collaborators.applicationLaunched = [] {
         auto prompt = AppRatingPrompt::sharedPrompt();
         prompt->setThresholds(ratingThresholds(prompt->thresholds()));
+        prepareRatingPrompt(*prompt);
         prompt->appLaunched(true);
     };
     collaborators.registerForPushNotification = [this] {

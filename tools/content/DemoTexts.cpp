@@ -47,6 +47,12 @@ constexpr DemoText kTexts[] = {
     { "panel", "DataManager", "a2", { "确定", "確定" } },
     { "panel", "DataManager", "a3", { "服务器出了点问题，请稍后再试。", "伺服器出了點問題，請稍後再試。" } },
     { "panel", "DataManager", "a4", { "游戏已在别处登录", "遊戲已在別處登入" } },
+    // The question to a player who has used the game for a while.
+    { "panel", "AppRatingPrompt", "a1", { "给花园评分", "給花園評分" } },
+    { "panel", "AppRatingPrompt", "a2", { "喜欢你的花园吗？请花一点时间给我们评分，谢谢你的支持！", "喜歡你的花園嗎？請花一點時間給我們評分，謝謝你的支持！" } },
+    { "panel", "AppRatingPrompt", "a3", { "不了，谢谢", "不了，謝謝" } },
+    { "panel", "AppRatingPrompt", "a4", { "去评分", "去評分" } },
+    { "panel", "AppRatingPrompt", "a5", { "稍后提醒我", "稍後提醒我" } },
     // Dates and durations in the edition's form ("%count%", "%year%", "%month%", "%day%" filled in).
     { "ui", "TimeTexts", "date", { "%year%年%month%月%day%日", "%year%年%month%月%day%日" } },
     { "ui", "TimeTexts", "days", { "%count%天", "%count%天" } },
