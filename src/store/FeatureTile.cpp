@@ -129,7 +129,7 @@ std::shared_ptr<FeatureTile> FeatureTile::initWithDecorationInfo(std::shared_ptr
 
 std::string FeatureTile::getTimeFormat(std::int64_t seconds)
 {
-    return Utils::getTimeFormat(static_cast<std::int32_t>(seconds));
+    return Utils::getLocalTimeFormat(static_cast<std::int32_t>(seconds));
 }
 
 void FeatureTile::loadTileData()

@@ -57,6 +57,10 @@ constexpr DemoText kTexts[] = {
     { "ui", "TimeTexts", "date", { "%year%年%month%月%day%日", "%year%年%month%月%day%日" } },
     { "ui", "TimeTexts", "days", { "%count%天", "%count%天" } },
     { "ui", "TimeTexts", "seconds", { "%count%秒", "%count%秒" } },
+    { "ui", "TimeTexts", "day_unit", { "天", "天" } },
+    { "ui", "TimeTexts", "hour_unit", { "小时", "小時" } },
+    { "ui", "TimeTexts", "minute_unit", { "分", "分" } },
+    { "ui", "TimeTexts", "second_unit", { "秒", "秒" } },
     { "ui", "FeaturedAdChapter", "offer_expired", { "优惠已结束", "優惠已結束" } },
     { "ui", "TiledSceneSelectPanel", "offer_expired", { "优惠已结束", "優惠已結束" } },
     // What the player reads for each error code of the game server, in place of its own words.

@@ -149,6 +149,25 @@ std::string Utils::getLocalReadableTimeFromSeconds(std::int32_t seconds)
     return getReadableTimeFromSeconds(seconds);
 }
 
+std::string Utils::getLocalTimeFormat(std::int32_t seconds)
+{
+    auto day = timeText("day_unit"), hour = timeText("hour_unit"), minute = timeText("minute_unit"),
+         second = timeText("second_unit");
+    if (!day || !hour || !minute || !second)
+        return getTimeFormat(seconds);
+    if (seconds < 1)
+        return "0" + *second;
+    std::int32_t s = seconds;
+    std::string out;
+    for (const auto& [size, unit] : { std::pair { 86400, &*day }, std::pair { 3600, &*hour },
+             std::pair { 60, &*minute }, std::pair { 1, &*second } }) {
+        if (const std::int32_t count = s / size)
+            out += std::to_string(count) + *unit;
+        s %= size;
+    }
+    return out;
+}
+
 std::string Utils::getLocalDateText(double secondsSince1970)
 {
     const auto part = [secondsSince1970](const char* format) {

@@ -41,6 +41,9 @@ public:
     // them the clock form of getReadableTimeFromSeconds; without a text store the latter throughout.
     static constexpr const char* kTimeTextClass = "TimeTexts";
     static std::string getLocalReadableTimeFromSeconds(std::int32_t seconds);
+    // getTimeFormat in the edition's units ("1小时2分5秒", "0秒"); without the units in the text
+    // store, getTimeFormat.
+    static std::string getLocalTimeFormat(std::int32_t seconds);
     // The local calendar date of a moment ("2026年12月15日"); without a text store "2026-12-15".
     static std::string getLocalDateText(double secondsSince1970);
     // The file of that name in the caches folder, folders allowed ("language/CN"); none for a name
