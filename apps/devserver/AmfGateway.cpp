@@ -14,6 +14,28 @@ namespace tessaly::devserver {
 
 namespace {
 
+constexpr const char* kEndsInDays = "ends_in_days";
+
+// The content's chapter offers that say "ends_in_days" end that many days after this server's
+// clock, so that a player always meets a running offer with a real end.
+void datedOffers(Value& stories, std::int64_t serverTime)
+{
+    if (!stories.isKeyed())
+        return;
+    for (const char* list : { "featured_stories", "crystal_stories" }) {
+        const Value* offers = stories.find(list);
+        if (!offers || !offers->isArray())
+            continue;
+        for (Value offer : offers->items()) {
+            const Value* days = offer.isKeyed() ? offer.find(kEndsInDays) : nullptr;
+            if (!days)
+                continue;
+            offer.set("end_date", std::to_string(serverTime + longLongValueOf(*days) * 86400));
+            offer.remove(kEndsInDays);
+        }
+    }
+}
+
 constexpr std::string_view kBootstrap = "bootstrap.load";
 constexpr std::string_view kUserRecord = "user.getVO";
 constexpr std::string_view kBuy = "shop.buyItems";
@@ -375,7 +397,9 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(errorMembers(kServerFault, canned.error()), serverTime);
     if (command == kStories && canned && (*canned)["dataVO"].isKeyed()) {
         Value reply = canned->deepCopy();
-        reply.set("dataVO", m_state.storiesFor((*canned)["dataVO"]));
+        Value stories = m_state.storiesFor(reply["dataVO"]);
+        datedOffers(stories, serverTime);
+        reply.set("dataVO", stories);
         return ReplyEnvelope::wrap(reply, serverTime);
     }
     if (command == kUserRecord) {

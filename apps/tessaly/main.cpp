@@ -15,6 +15,7 @@
 #include "script/steps/GameScriptSteps.h"
 #include "script/steps/HogSceneSteps.h"
 #include "window/Application.h"
+#include "window/DesktopOpener.h"
 #include "window/SdlDriver.h"
 #include "window/WindowHost.h"
 
@@ -119,6 +120,10 @@ int main(int argc, char** argv)
         driver = std::make_unique<HeadlessDriver>();
     else
         driver = std::make_unique<SdlDriver>();
+    // A window on the desktop opens web addresses with the desktop's opener; headless runs only
+    // record them.
+    if (!headless)
+        Application::shared().setURLOpener(&DesktopOpener::open);
     WindowHost host(std::move(driver), profileFor(options.device));
     if (Status opened = host.open("Tessaly"); !opened) {
         std::fprintf(stderr, "tessaly: cannot open the window: %s\n", opened.error().c_str());

@@ -1,5 +1,6 @@
 #include "window/Application.h"
 
+#include "foundation/ConsoleLog.h"
 #include "foundation/Md5.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
@@ -199,6 +200,16 @@ bool Application::openURL(std::string_view url)
 {
     if (!canOpenURL(url))
         return false;
+    if (m_urlOpener) {
+        // The desktop opens web pages only: a store or phone address has nothing to go to here.
+        const std::string scheme = toLowerAscii(url.substr(0, url.find(':')));
+        if (scheme != "http" && scheme != "https") {
+            ConsoleLog::info("not opening " + std::string(url) + ": only http and https addresses open here");
+            return false;
+        }
+        if (!m_urlOpener(std::string(url)))
+            return false;
+    }
     m_openedURLs.emplace_back(url);
     return true;
 }
@@ -220,6 +231,7 @@ void Application::reset()
     m_deviceId = "tessaly-device";
     m_openedURLs.clear();
     m_allowedSchemes = kDefaultSchemes;
+    m_urlOpener = nullptr;
     m_badge = 0;
     m_idleTimerDisabled = false;
 }

@@ -6,6 +6,7 @@
 #include "window/LocalNotification.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -72,8 +73,12 @@ public:
     void receiveRemoteNotification(const Value& userInfo);
 
     // ---- Addresses
-    // Records the address when its scheme is allowed (and answers whether it was).
+    // Records the address when its scheme is allowed (and answers whether it was). With an opener
+    // (a desktop window), an http or https address goes to it and any other scheme is refused.
     bool openURL(std::string_view url);
+    using URLOpener = std::function<bool(const std::string& url)>;
+    void setURLOpener(URLOpener opener) { m_urlOpener = std::move(opener); }
+    bool hasURLOpener() const { return static_cast<bool>(m_urlOpener); }
     bool canOpenURL(std::string_view url) const;
     const std::vector<std::string>& openedURLs() const { return m_openedURLs; }
     void setAllowedURLSchemes(std::vector<std::string> schemes) { m_allowedSchemes = std::move(schemes); }
@@ -110,6 +115,7 @@ private:
     std::string m_deviceId = "tessaly-device";
     std::vector<std::string> m_openedURLs;
     std::vector<std::string> m_allowedSchemes;
+    URLOpener m_urlOpener;
     int m_badge = 0;
     bool m_idleTimerDisabled = false;
 };

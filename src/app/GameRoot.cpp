@@ -88,6 +88,7 @@
 #include "social/network/KIVRegistration.h"
 #include "store/AdChapterView.h"
 #include "store/DailyBonusController.h"
+#include "store/DailyBonusRatingPrompt.h"
 #include "store/INewsPaperHost.h"
 #include "store/IOfferHost.h"
 #include "store/NewsPaperController.h"
@@ -102,6 +103,9 @@
 #include "ui/Window.h"
 #include "window/Application.h"
 #include "window/MemoryWarningSource.h"
+
+#include <iterator>
+#include <string>
 
 namespace tessaly {
 
@@ -253,6 +257,8 @@ std::string originOf(const std::string& url)
     return path == std::string::npos ? url : url.substr(0, path);
 }
 
+constexpr const char* kRatingPanel = "AppRatingPrompt";
+
 // The rating prompt waits the rules' days and launches; what the rules leave out stays as it was.
 AppRatingPrompt::Thresholds ratingThresholds(AppRatingPrompt::Thresholds thresholds)
 {
@@ -263,6 +269,25 @@ AppRatingPrompt::Thresholds ratingThresholds(AppRatingPrompt::Thresholds thresho
         thresholds.launches = game->gameRules->appRatingUnlockLaunches;
     }
     return thresholds;
+}
+
+// The rating question in the edition's words (panel "AppRatingPrompt", texts 1 to 5), each word
+// the text store lacks kept as it was; "rate" opens the game's own rating page.
+void prepareRatingPrompt(AppRatingPrompt& prompt)
+{
+    AppRatingPrompt::Texts texts = prompt.texts();
+    std::string* const words[] = { &texts.title, &texts.message, &texts.cancel, &texts.rate, &texts.remind };
+    for (std::size_t i = 0; i < std::size(words); ++i) {
+        const std::string key = std::to_string(i + 1);
+        auto text = UITextManager::getPanelTextByKey(key, kRatingPanel);
+        if (text && *text != std::string(kRatingPanel) + ".a" + key)
+            *words[i] = *text;
+    }
+    prompt.setTexts(std::move(texts));
+    auto models = ModelManager::getModelManagerInstance();
+    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    if (game && game->self_app_rating_url && !game->self_app_rating_url->empty())
+        prompt.setStoreAddress(*game->self_app_rating_url);
 }
 
 } // namespace
@@ -314,6 +339,10 @@ GameRoot::~GameRoot()
     if (!m_prepared)
         return;
     m_memoryWarnings.reset();
+    // A question this game asked leaves with it.
+    AppRatingPrompt::sharedPrompt()->cancelWaiting();
+    AppRatingPrompt::sharedPrompt()->setPopupShown({});
+    DailyBonusRatingPrompt::shared()->reset();
     Application::shared().reset();
     m_delegate.reset();
     if (m_controller) {
@@ -546,9 +575,12 @@ Status GameRoot::prepare()
     m_startupJobs = std::make_shared<GameStartupJobs>(m_controller);
     collaborators.startupJobs = m_startupJobs;
     collaborators.canResumeTutorialAt = TutorialManager::canResumeAt;
+    // The rating questions never stand over a popup.
+    AppRatingPrompt::sharedPrompt()->setPopupShown([] { return ViewManager::sharedInstance()->isAnyPopupShown(); });
     collaborators.applicationLaunched = [] {
         auto prompt = AppRatingPrompt::sharedPrompt();
         prompt->setThresholds(ratingThresholds(prompt->thresholds()));
+        prepareRatingPrompt(*prompt);
         prompt->appLaunched(true);
     };
     collaborators.registerForPushNotification = [this] {

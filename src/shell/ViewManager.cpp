@@ -8,6 +8,7 @@
 #include "shell/BasePanel.h"
 #include "shell/popups/CustomPopoverController.h"
 #include "ui/ActivityIndicatorView.h"
+#include "ui/AlertView.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/ViewController.h"
@@ -286,6 +287,11 @@ std::vector<std::string> ViewManager::openPopupNames() const
     for (const auto& entry : m_popups)
         names.push_back(entry.first);
     return names;
+}
+
+bool ViewManager::isAnyPopupShown() const
+{
+    return !m_popups.empty() || m_activeQueuedPopup || !m_queuedPopups.empty() || !AlertView::visibleAlerts().empty();
 }
 
 void ViewManager::closePopup(const std::string& className)

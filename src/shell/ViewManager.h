@@ -135,6 +135,8 @@ public:
     std::shared_ptr<BasePanel> getPopupIfOpen(const std::string& className) const;
     // The class names of the recorded popups, in name order.
     std::vector<std::string> openPopupNames() const;
+    // Something stands over the game: a recorded popup, a queued one shown or waiting, an alert.
+    bool isAnyPopupShown() const;
     void closePopup(const std::string& className);
     void popupClosed(const std::string& className);
 

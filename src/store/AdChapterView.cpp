@@ -226,7 +226,7 @@ void AdChapterView::setTimerView(int seconds)
     TRACE_SCOPE(kTraceInfo, "");
     invalidateTimer();
     if (seconds < 0) {
-        S::setText(m_timerText, kExpired);
+        S::setText(m_timerText, S::uiText("offer_expired", kTexts));
         showExpired();
         return;
     }
@@ -242,10 +242,10 @@ void AdChapterView::updateTime()
 {
     const int remaining = remainingTime();
     if (remaining >= 1) {
-        S::setText(m_timerText, Utils::getReadableTimeFromSeconds(remaining));
+        S::setText(m_timerText, Utils::getLocalReadableTimeFromSeconds(remaining));
         return;
     }
-    S::setText(m_timerText, kExpired);
+    S::setText(m_timerText, S::uiText("offer_expired", kTexts));
     invalidateTimer();
     showExpired();
 }

@@ -28,7 +28,6 @@ class AdChapterView : public ISceneSelectPage,
 public:
     static constexpr const char* kLayoutName = "AdChapter";
     static constexpr const char* kTexts = "FeaturedAdChapter";
-    static constexpr const char* kExpired = "Offer Expired";
     static constexpr const char* kForeground = "userDataUpdatedInEnteringForeground";
     static constexpr const char* kNeedMoreCrystalPopup = "NeedMoreCrystalPopup";
     static constexpr const char* kUnlockedPopup = "ChapterUnlockedPopup";

@@ -7,8 +7,10 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
+#include "services/AppRatingPrompt.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
+#include "store/DailyBonusRatingPrompt.h"
 #include "store/DailyBonusTile.h"
 #include "store/DailyBonusVO.h"
 #include "store/NewsPaperManager.h"
@@ -37,21 +39,6 @@ std::string bonusReplaced(std::string text, const std::string& from, const std::
     return text;
 }
 
-std::filesystem::path ratingMarker()
-{
-    auto home = ApplicationHome::current();
-    return home ? home->cachesFolder() / DailyBonusController::kRatingFile : std::filesystem::path();
-}
-
-void writeRatingMarker()
-{
-    const auto path = ratingMarker();
-    if (path.empty() || fileExists(path))
-        return;
-    if (Status written = writeFileAtomically(path, std::string_view()); !written)
-        TRACE_LINE(kTraceErr, "could not write {}: {}", DailyBonusController::kRatingFile, written.error());
-}
-
 template <class T> void bonusShow(const std::shared_ptr<T>& view, bool shown)
 {
     if (view)
@@ -74,16 +61,6 @@ DailyBonusController::~DailyBonusController()
     for (const auto& tile : dailyBonusTiles)
         if (tile)
             tile->stopButtonAni();
-    dismissRatingPrompt();
-}
-
-void DailyBonusController::dismissRatingPrompt()
-{
-    // The prompt belongs to the strip: it goes, unanswered, with the newspaper.
-    if (auto alert = std::move(ratingAlert)) {
-        alert->setDelegate({});
-        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
-    }
 }
 
 void DailyBonusController::viewDidLoad()
@@ -286,38 +263,15 @@ bool DailyBonusController::collectDailyBonusTile(int day)
 
 bool DailyBonusController::isRatingDue(int streak)
 {
-    if (streak == 0)
-        return false;
-    const auto path = ratingMarker();
-    return !path.empty() && !fileExists(path);
+    // A returning player who has used the game for the rules' days and launches, and has not
+    // answered for good.
+    return streak != 0 && !DailyBonusRatingPrompt::isAnswered()
+        && AppRatingPrompt::sharedPrompt()->usageThresholdsMet();
 }
 
 void DailyBonusController::showRatingPrompt()
 {
-    const auto text = [](int key) { return BasePanel::panelText(key, kPanelName); };
-    std::vector<std::string> others { text(4), text(5) };
-    ratingAlert
-        = AlertView::create(text(1), text(2), std::static_pointer_cast<DailyBonusController>(shared_from_this()),
-            m_context.isPad ? text(3) : std::string(), std::move(others));
-    ratingAlert->show();
-}
-
-void DailyBonusController::alertViewClickedButtonAtIndex(AlertView& alert, int buttonIndex)
-{
-    // The answers are the texts "3" (cancel, iPad only), "4" (rate now) and "5" (later).
-    const int answer = buttonIndex + (alert.cancelButtonIndex() == 0 ? 3 : 4);
-    TRACE_SCOPE(kTraceInfo, "answer={}", answer);
-    if (answer == 4) {
-        auto models = ModelManager::getModelManagerInstance();
-        auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-        if (game && game->self_app_rating_url)
-            Application::shared().openURL(*game->self_app_rating_url);
-        writeRatingMarker();
-    } else if (answer == 3) {
-        writeRatingMarker();
-    }
-    if (ratingAlert.get() == &alert)
-        ratingAlert.reset();
+    DailyBonusRatingPrompt::shared()->ask(m_context.isPad);
 }
 
 } // namespace tessaly

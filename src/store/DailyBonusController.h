@@ -1,7 +1,6 @@
 #pragma once
 
 #include "store/NewsPaperStripContext.h"
-#include "ui/AlertView.h"
 #include "ui/ViewController.h"
 
 #include <array>
@@ -15,15 +14,15 @@ namespace tessaly {
 class DailyBonusTile;
 
 // The newspaper's five-day daily-bonus strip: the streak and whether today's day is ready, the
-// status of each day's tile, and the app-rating prompt shown to a returning player. The view
+// status of each day's tile, and the app-rating question it asks of a returning player (which
+// waits until the newspaper has closed: DailyBonusRatingPrompt). The view
 // ("DailyBonusView") loads on first use and builds the strip; dailyBonusInit() builds it again
 // from the player model (the foreground refresh).
-class DailyBonusController : public ViewController, public AlertViewDelegate {
+class DailyBonusController : public ViewController {
 public:
     static constexpr const char* kLayoutName = "DailyBonusView";
     static constexpr const char* kPanelName = "DailyBonusView";
     static constexpr const char* kTextClass = "NewspaperPopup";
-    static constexpr const char* kRatingFile = "rating.txt";
     static constexpr const char* kMysteryFont = "ClarendonTextTF";
     static constexpr double kMysteryFontSize = 10;
     // A day may be collected once more than 23 hours have passed since the last; from 47 hours on
@@ -72,12 +71,11 @@ public:
     bool collectDailyBonusTile(int day);
 
     // ---- The rating prompt
-    // Due for a returning player (streak above 0) while the caches hold no "rating.txt".
+    // Due for a returning player (streak above 0) who has used the game for the rules' days and
+    // launches (the app-rating prompt's counts) while the caches hold no "rating.txt".
     static bool isRatingDue(int streak);
+    // Asks the question, which opens once no popup is shown.
     void showRatingPrompt();
-    // Takes the prompt away unanswered (the newspaper closes, or the strip goes).
-    void dismissRatingPrompt();
-    void alertViewClickedButtonAtIndex(AlertView& alert, int buttonIndex) override;
 
     const NewsPaperStripContext& context() const { return m_context; }
     int bonusStreak = 0;
@@ -85,7 +83,6 @@ public:
     std::vector<std::shared_ptr<DailyBonusTile>> dailyBonusTiles;
     Statuses statuses {};
     std::array<std::shared_ptr<View>, kDays> dailyBonus {};
-    std::shared_ptr<AlertView> ratingAlert;
 
 protected:
     void viewDidLoad() override;

@@ -129,7 +129,7 @@ std::shared_ptr<FeatureTile> FeatureTile::initWithDecorationInfo(std::shared_ptr
 
 std::string FeatureTile::getTimeFormat(std::int64_t seconds)
 {
-    return Utils::getTimeFormat(static_cast<std::int32_t>(seconds));
+    return Utils::getLocalTimeFormat(static_cast<std::int32_t>(seconds));
 }
 
 void FeatureTile::loadTileData()
@@ -157,7 +157,7 @@ void FeatureTile::loadTileData()
         featureShow(fTileSceneThumbnail, false);
         featureShow(fTileBuyButton, true);
         featureShow(fTileBuyButtonLabel, true);
-        featureText(fTileBuyButtonLabel, kBuyLabel);
+        featureText(fTileBuyButtonLabel, BasePanel::panelText(1, kPanelName));
     } else if (kind == kKindScene && missionVO) {
         const MissionVO& m = *missionVO;
         const std::string name = m.name.value_or("");
@@ -175,8 +175,9 @@ void FeatureTile::loadTileData()
         featureShow(fTileThumbnail, false);
         featureShow(fTileBuyButton, true);
         featureShow(fTileBuyButtonLabel, true);
-        featureButtonTitle(fTileBuyButton, kUnlockLabel);
-        featureText(fTileBuyButtonLabel, kUnlockLabel);
+        const std::string unlock = BasePanel::panelText(2, kPanelName);
+        featureButtonTitle(fTileBuyButton, unlock);
+        featureText(fTileBuyButtonLabel, unlock);
     } else {
         return;
     }

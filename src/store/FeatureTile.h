@@ -28,8 +28,6 @@ public:
     static constexpr const char* kPanelName = "FeatureTile";
     static constexpr const char* kCellIdentifier = "BuildingTile";
     static constexpr const char* kButtonImage = "btn_green24x24.png";
-    static constexpr const char* kBuyLabel = "Buy";
-    static constexpr const char* kUnlockLabel = "Unlock";
     static constexpr const char* kLockPremiumScenePopUp = "LockPremiumScenePopUp";
     static constexpr const char* kShortagePopup = "NotEnoughGoldSilverPopUp";
     static constexpr const char* kSentToInventory = "SentToInventory";

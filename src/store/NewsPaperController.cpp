@@ -1,11 +1,11 @@
 #include "store/NewsPaperController.h"
 
 #include "foundation/RunLoop.h"
-#include "foundation/TimeZone.h"
 #include "server/Logger/TraceLog.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "server/modelInterface/Utils.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/MissionVO.h"
@@ -142,7 +142,7 @@ bool NewsPaperController::init()
     addStrip(dailyBonusView, dailyBonusController->view());
 
     ViewManager::setCustomFontAndShadow(*view());
-    OfferSupport::setText(todaysDate, TimeZone::localTimeText(RunLoop::main().now(), kDateFormat));
+    OfferSupport::setText(todaysDate, Utils::getLocalDateText(RunLoop::main().now()));
     // A weak owner: a closed or replaced newspaper never hears a later post.
     m_closeObserver = NotificationCenter::defaultCenter().observe(
         NewsPaperManager::kCloseNewspaper, nullptr, [weak = std::weak_ptr(self)](const Notification&) {
@@ -186,9 +186,6 @@ void NewsPaperController::retire()
 {
     m_closed = true;
     m_closeObserver.reset();
-    // Whenever the popup object itself goes, the strip's prompt leaves with the newspaper.
-    if (dailyBonusController)
-        dailyBonusController->dismissRatingPrompt();
     if (m_loaderTimer)
         m_loaderTimer->invalidate();
     if (auto manager = NewsPaperManager::sharedInstanceIfMade())

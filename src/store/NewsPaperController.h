@@ -31,7 +31,6 @@ public:
     static constexpr const char* kUiTexts = "NewspaperPopup";
     static constexpr int kLoaderTag = 6677;
     static constexpr double kLoaderSeconds = 3.0;
-    static constexpr const char* kDateFormat = "%b %d, %Y"; // "MMM dd, yyyy"
     static constexpr const char* kBackgroundPicture = "bg_newspaper.png";
     static constexpr const char* kHeaderPicture = "header_newspaper.png";
     static constexpr const char* kPromotionPicture = "intro_575x250.png";

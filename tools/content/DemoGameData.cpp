@@ -204,6 +204,8 @@ Value offer(const char* className, int storyId, int priority, int rewardDid, boo
         { "stid", text(storyId) },
         { "start_date", text(kPlacedAt) },
         { "end_date", text(kOfferEnd) },
+        // The local server ends the offer this many days after its own clock.
+        { "ends_in_days", crystal ? 5 : 3 },
         { "reward_type", "1" },
         { "reward_id", crystal ? Value(rewardDid) : text(rewardDid) },
         { "priority", crystal ? Value(priority) : text(priority) },

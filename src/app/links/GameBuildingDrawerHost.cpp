@@ -8,7 +8,7 @@
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
 #include "isoEngine/grid/GridControllerManager.h"
-#include "server/Logger/TraceLog.h"
+#include "quests/QuestUIManager.h"
 #include "social/FriendModel.h"
 
 namespace tessaly {
@@ -57,7 +57,7 @@ void GameBuildingDrawerHost::buildUserGardenWith(const Value& data, const std::s
 
 void GameBuildingDrawerHost::setTapMeBannerVisibility(bool visible)
 {
-    TRACE_LINE(kTraceInfo, "quest banners visible: {} (no quest banners yet)", visible);
+    QuestUIManager::sharedInstance()->setTapMeBannerVisibility(visible);
 }
 
 void GameBuildingDrawerHost::releaseBuildingDrawer()

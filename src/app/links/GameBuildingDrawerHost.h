@@ -6,8 +6,7 @@ namespace tessaly {
 
 // What the building drawer reaches in the running game: the main view controller's flags and
 // zoom, the world's sounds and ground grid, the friend model's neighbours, the analytics page
-// views and the scene coordinator that holds the drawer. The quests' banner is not in the game
-// yet: its calls are trace lines.
+// views, the scene coordinator that holds the drawer and the quest icons' tap-me banners.
 class GameBuildingDrawerHost final : public IBuildingDrawerHost {
 public:
     bool isTutorialMode() const override;

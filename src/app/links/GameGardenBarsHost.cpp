@@ -78,7 +78,7 @@ std::vector<IGardenBarsHost::Building> GameGardenBarsHost::placedBuildings() con
 
 int GameGardenBarsHost::getMessagesCount() const
 {
-    return 0;
+    return FriendModel::sharedInstance()->getMessagesCount();
 }
 
 int GameGardenBarsHost::gardenOwnershipState() const

@@ -523,6 +523,27 @@ std::string ISOTopHudController::reputationTooltipText() const
         BasePanel::panelText(5, kReputationTexts), title);
 }
 
+void ISOTopHudController::placeTooltipUnderBar(View& tooltip, const View& bar)
+{
+    // The tooltip's own frame gives only its size: where it stands follows the bar, whatever the
+    // device's layout and scale make of the bar.
+    const View* holder = tooltip.superview();
+    if (!holder)
+        return;
+    const Rect onHolder = bar.convertRectTo(bar.bounds(), holder);
+    // The screen as the holder sees it: the window's root, whatever the layers' offset and scale.
+    const View* root = holder;
+    while (root->superview())
+        root = root->superview();
+    const Rect screen = root->convertRectTo(root->bounds(), holder);
+    Rect frame = tooltip.frame();
+    frame.origin.x = onHolder.origin.x + onHolder.size.width / 2 - frame.size.width / 2;
+    frame.origin.x = std::max(
+        screen.origin.x, std::min(frame.origin.x, screen.origin.x + screen.size.width - frame.size.width));
+    frame.origin.y = onHolder.origin.y + onHolder.size.height + kTooltipGapUnderBar - kTooltipBackingTop;
+    tooltip.setFrame(frame);
+}
+
 void ISOTopHudController::energyBarClicked()
 {
     auto views = ViewManager::sharedInstance();
@@ -531,6 +552,8 @@ void ISOTopHudController::energyBarClicked()
     energyTooltipController = std::make_shared<EnergyTooltipController>();
     energyTooltipController->updateEnergyText(energyTooltipText());
     views->showPopover(energyTooltipController, *views->isoLayer());
+    if (energyBar)
+        placeTooltipUnderBar(*energyTooltipController->view(), *energyBar);
 }
 
 void ISOTopHudController::xpBarClicked()
@@ -541,6 +564,8 @@ void ISOTopHudController::xpBarClicked()
     auto tooltip = std::make_shared<XPTooltipController>();
     tooltip->updateExperienceText(experienceTooltipText());
     views->showPopover(tooltip, *views->isoLayer());
+    if (xpBar)
+        placeTooltipUnderBar(*tooltip->view(), *xpBar);
 }
 
 void ISOTopHudController::reputationBarClicked()
@@ -551,6 +576,8 @@ void ISOTopHudController::reputationBarClicked()
     auto tooltip = std::make_shared<ReputionTooltipController>();
     tooltip->updateReputationText(reputationTooltipText());
     views->showPopover(tooltip, *views->isoLayer());
+    if (reputationBar)
+        placeTooltipUnderBar(*tooltip->view(), *reputationBar);
 }
 
 void ISOTopHudController::getGold()

@@ -81,6 +81,13 @@ public:
     void executionCompletedWithActionId(int actionId, const Value& object) override;
     bool executionFailedWithActionId(int actionId, const Value& object) override;
 
+    // A tooltip just shown stands under its bar: centred on the bar as the screen shows it, its
+    // backing a little below the bar's bottom, and kept inside the screen.
+    static void placeTooltipUnderBar(View& tooltip, const View& bar);
+    // Space the tooltip layouts leave above their backing.
+    static constexpr double kTooltipBackingTop = 26;
+    static constexpr double kTooltipGapUnderBar = 17;
+
     // The tooltips' texts.
     std::string energyTooltipText() const;
     std::string experienceTooltipText() const;

@@ -91,7 +91,7 @@ void ChapterView::initializeChapter()
         auto game = H::game();
         m_remainingTime = static_cast<int>(tcStoryVO->m_endDate - (game ? game->m_currentServerTime : 0));
         if (m_remainingTime < 1) {
-            H::setText(expireTimeLabel, kExpired);
+            H::setText(expireTimeLabel, H::uiText("offer_expired", kTexts));
         } else {
             std::weak_ptr<ChapterView> weak = weak_from_this();
             m_countdownTimer = RunLoop::main().scheduleTimer(1.0, true, [weak](Timer&) {
@@ -190,11 +190,11 @@ void ChapterView::updateTime()
 {
     --m_remainingTime;
     if (m_remainingTime < 1) {
-        H::setText(expireTimeLabel, kExpired);
+        H::setText(expireTimeLabel, H::uiText("offer_expired", kTexts));
         invalidateTimer();
         return;
     }
-    H::setText(expireTimeLabel, Utils::getReadableTimeFromSeconds(m_remainingTime));
+    H::setText(expireTimeLabel, Utils::getLocalReadableTimeFromSeconds(m_remainingTime));
 }
 
 void ChapterView::applicationComesFromBackground()

@@ -24,7 +24,6 @@ class ChapterView : public ISceneSelectPage, public LayoutOwner, public std::ena
 public:
     static constexpr const char* kLayoutName = "Chapter";
     static constexpr const char* kTexts = "TiledSceneSelectPanel";
-    static constexpr const char* kExpired = "Offer Expired.";
     static constexpr const char* kForeground = "userDataUpdatedInEnteringForeground";
     static constexpr int kSlots = 6;
 

@@ -21,6 +21,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 #include <mutex>
 
 namespace tessaly {
@@ -136,6 +138,31 @@ std::string DataManager::panelText(std::string_view key) const
     return IPanelTextSource::keyPath(key, kPanelName);
 }
 
+std::optional<std::string> DataManager::storedPanelText(std::string_view key, std::string_view panel) const
+{
+    auto texts = ServerServices::current().texts;
+    if (!texts)
+        return std::nullopt;
+    std::string text = texts->getPanelTextByKey(key, panel);
+    if (text == IPanelTextSource::keyPath(key, panel))
+        return std::nullopt;
+    return text;
+}
+
+void DataManager::useEditionsText(ErrorVO& error) const
+{
+    // A message without a Latin letter is already in the player's characters: it stands.
+    const auto latin = [](unsigned char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (error.errorMessage && std::none_of(error.errorMessage->begin(), error.errorMessage->end(), latin))
+        return;
+    auto text = storedPanelText(std::to_string(error.errorCode), kErrorPanelName);
+    if (!text)
+        return;
+    if (error.errorMessage)
+        TRACE_LINE(kTraceInfo, "server error {}: {}", error.errorCode, *error.errorMessage);
+    error.errorMessage = std::move(text);
+}
+
 void DataManager::handleServiceReply(
     const Value& received, objcCallback* onSuccess, objcCallback* onFailure, std::int32_t parserType)
 {
@@ -173,9 +200,11 @@ void DataManager::handleServiceReply(
         return;
     }
 
+    useEditionsText(*error);
     if (code == ErrorVO::kMultipleSessions) {
         if (services.popups)
-            services.popups->showServiceCallFailurePopUp(error->errorMessage, std::string(kMultipleSessionsTitle));
+            services.popups->showServiceCallFailurePopUp(
+                error->errorMessage, storedPanelText("4", kPanelName).value_or(kMultipleSessionsTitle));
         else
             ConsoleLog::error("DataManager: multiple game sessions detected");
         return;
@@ -191,13 +220,12 @@ void DataManager::handleFailureReply(Value& reply, ErrorVO& error, objcCallback*
     const ServerServices services = ServerServices::current();
     if (!onFailure)
         return;
-    if (!error.errorMessage) {
+    if (!error.errorMessage)
         error.errorMessage = panelText("3");
-        // The failure callback reads the record from the reply: write the text there too.
-        Value errorInReply = reply["errorVO"];
-        if (errorInReply.isKeyed())
-            errorInReply.set("errMsg", *error.errorMessage);
-    }
+    // The failure callback reads the record from the reply: write the text there too.
+    Value errorInReply = reply["errorVO"];
+    if (errorInReply.isKeyed())
+        errorInReply.set("errMsg", *error.errorMessage);
     bool handled = onFailure->invoke(reply);
     if (handled)
         return;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 namespace tessaly {
@@ -24,6 +25,9 @@ class DataManager : public IBackEndServiceManager, public std::enable_shared_fro
 public:
     static constexpr const char* kPanelName = "DataManager";
     static constexpr const char* kMultipleSessionsTitle = "Multiple Game Sessions Detected";
+    // The edition's words for the server's error codes: panel texts "ServerErrors.a<code>"; the
+    // multiple-sessions title is "DataManager.a4".
+    static constexpr const char* kErrorPanelName = "ServerErrors";
     // The action id of the player-record refresh that follows a write of unknown outcome.
     static constexpr int kPlayerRefreshActionId = 1013;
 
@@ -56,6 +60,12 @@ private:
     void handleFailureReply(Value& reply, ErrorVO& error, objcCallback* onFailure);
     void refreshPlayerRecord();
     std::string panelText(std::string_view key) const;
+    // The panel text, or none when the text store has none.
+    std::optional<std::string> storedPanelText(std::string_view key, std::string_view panel) const;
+    // What the player reads for an error record: the server's message when it is written without
+    // Latin letters; otherwise the edition's text for its code when the text store has one (the
+    // server's own words, often English, go to the trace), else the server's message as it came.
+    void useEditionsText(ErrorVO& error) const;
 
     std::weak_ptr<NetController> m_controller;
     std::shared_ptr<const RecordRegistry> m_registry;

@@ -5,16 +5,20 @@
 #include "foundation/ConsoleLog.h"
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
+#include "foundation/TimeZone.h"
 #include "server/Logger/TraceLog.h"
 #include "server/assets/IImageViewStreamer.h"
 #include "server/modelInterface/ModelServices.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "server/texts/UITextManager.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace tessaly {
@@ -110,6 +114,70 @@ std::string Utils::getReadableTimeFromSeconds(std::int32_t seconds)
     if (s >= 60)
         return fmt::format("{:02}:{:02}", minutes, rest);
     return fmt::format("{:02}s", rest);
+}
+
+namespace {
+
+// A UI text of the time texts, or none when the text store does not have it.
+std::optional<std::string> timeText(const char* key)
+{
+    const std::string path = std::string(Utils::kTimeTextClass) + "." + key;
+    auto text = UITextManager::getUITextByKey(key, Utils::kTimeTextClass);
+    if (!text || *text == path)
+        return std::nullopt;
+    return text;
+}
+
+std::string replacedAll(std::string text, std::string_view from, const std::string& to)
+{
+    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+} // namespace
+
+std::string Utils::getLocalReadableTimeFromSeconds(std::int32_t seconds)
+{
+    if (seconds >= 86400) {
+        if (auto days = timeText("days"))
+            return replacedAll(*days, "%count%", std::to_string((std::int64_t(seconds) + 86399) / 86400));
+    } else if (seconds < 60) {
+        if (auto rest = timeText("seconds"))
+            return replacedAll(*rest, "%count%", std::to_string(std::max(seconds, 0)));
+    }
+    return getReadableTimeFromSeconds(seconds);
+}
+
+std::string Utils::getLocalTimeFormat(std::int32_t seconds)
+{
+    auto day = timeText("day_unit"), hour = timeText("hour_unit"), minute = timeText("minute_unit"),
+         second = timeText("second_unit");
+    if (!day || !hour || !minute || !second)
+        return getTimeFormat(seconds);
+    if (seconds < 1)
+        return "0" + *second;
+    std::int32_t s = seconds;
+    std::string out;
+    for (const auto& [size, unit] : { std::pair { 86400, &*day }, std::pair { 3600, &*hour },
+             std::pair { 60, &*minute }, std::pair { 1, &*second } }) {
+        if (const std::int32_t count = s / size)
+            out += std::to_string(count) + *unit;
+        s %= size;
+    }
+    return out;
+}
+
+std::string Utils::getLocalDateText(double secondsSince1970)
+{
+    const auto part = [secondsSince1970](const char* format) {
+        return std::to_string(std::atoi(TimeZone::localTimeText(secondsSince1970, format).c_str()));
+    };
+    auto date = timeText("date");
+    if (!date)
+        return TimeZone::localTimeText(secondsSince1970, "%Y-%m-%d");
+    return replacedAll(
+        replacedAll(replacedAll(*date, "%year%", part("%Y")), "%month%", part("%m")), "%day%", part("%d"));
 }
 
 std::optional<std::filesystem::path> Utils::getCacheDictPathForFile(std::string_view fileName)

@@ -35,6 +35,17 @@ public:
     static std::string getTimeFormat(std::int32_t seconds);
     // "2 days", "01:02:05", "02:05" or "05s".
     static std::string getReadableTimeFromSeconds(std::int32_t seconds);
+
+    // The texts a player reads, in the edition's form (UI texts of "TimeTexts"): from one day on
+    // the whole days, part days counted whole ("3天"), under a minute the seconds ("5秒"), between
+    // them the clock form of getReadableTimeFromSeconds; without a text store the latter throughout.
+    static constexpr const char* kTimeTextClass = "TimeTexts";
+    static std::string getLocalReadableTimeFromSeconds(std::int32_t seconds);
+    // getTimeFormat in the edition's units ("1小时2分5秒", "0秒"); without the units in the text
+    // store, getTimeFormat.
+    static std::string getLocalTimeFormat(std::int32_t seconds);
+    // The local calendar date of a moment ("2026年12月15日"); without a text store "2026-12-15".
+    static std::string getLocalDateText(double secondsSince1970);
     // The file of that name in the caches folder, folders allowed ("language/CN"); none for a name
     // that would leave the folder.
     static std::optional<std::filesystem::path> getCacheDictPathForFile(std::string_view fileName);

@@ -97,6 +97,27 @@ TEST_F(DevServerTests, ServesContentFilesAndNothingBeside)
     EXPECT_EQ(fresh.text(), "\x89PNG");
 }
 
+// The demo's chapter offers run: each ends a few days after this server's clock, whatever the
+// date the content was made on.
+TEST_F(DevServerTests, TheDemoOffersEndAFewDaysAfterTheServersClock)
+{
+    const auto reply = call("stories.get_stories", Value::array(), 7);
+    ASSERT_EQ(GatewayClient::classify(reply), "reply") << reply.http.text();
+    const Value stories = reply.root()["dataVO"];
+    struct Case {
+        const char* list;
+        std::int64_t days;
+    };
+    for (const Case c : { Case { "featured_stories", 3 }, Case { "crystal_stories", 5 } }) {
+        SCOPED_TRACE(c.list);
+        ASSERT_GT(stories[c.list].size(), 0u);
+        for (const Value& offer : stories[c.list].items()) {
+            EXPECT_EQ(longLongValueOf(offer["end_date"]), kServerTime + c.days * 86400);
+            EXPECT_FALSE(offer.contains("ends_in_days"));
+        }
+    }
+}
+
 TEST_F(DevServerTests, EveryFixtureReachesTheClientInTheReplyEnvelope)
 {
     struct Case {

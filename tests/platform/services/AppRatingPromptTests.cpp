@@ -75,5 +75,23 @@ TEST_F(AppRatingPromptTest, FollowsTheRulesThresholdsAndANoIsFinal)
     EXPECT_TRUE(Application::shared().openedURLs().empty());
 }
 
+// The question never opens over a popup: it waits, once, and opens a second after none is shown.
+TEST_F(AppRatingPromptTest, WaitsUntilNoPopupIsShown)
+{
+    bool popup = true;
+    m_prompt->setPopupShown([&] { return popup; });
+    m_prompt->setThresholds({ .days = 0, .launches = 1, .significantEvents = 0 });
+    m_prompt->appLaunched(true);
+    advance(60);
+    EXPECT_FALSE(alert());
+    m_prompt->appEnteredForeground(true);
+    EXPECT_EQ(m_prompt->waitingQuestions(), 1u);
+    popup = false;
+    advance(1);
+    ASSERT_TRUE(alert());
+    EXPECT_EQ(m_prompt->waitingQuestions(), 0u);
+    EXPECT_EQ(AlertView::visibleAlerts().size(), 1u);
+}
+
 } // namespace
 } // namespace tessaly

@@ -195,5 +195,38 @@ TEST_F(ApplicationTests, OnlyAllowedAddressesAreOpened)
     EXPECT_EQ(recorder->calls.back(), "url fb123://authorize#token=1");
 }
 
+// With the desktop's opener (a window on the desktop), web addresses go to it and nothing else
+// does; an opener that cannot start leaves the address unopened.
+TEST_F(ApplicationTests, TheDesktopOpensOnlyWebAddresses)
+{
+    std::vector<std::string> handed;
+    bool starts = true;
+    app.setURLOpener([&](const std::string& url) {
+        handed.push_back(url);
+        return starts;
+    });
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    const Case cases[] = {
+        { "https://apps.example.com/tessaly/rate", true },
+        { "HTTP://127.0.0.1/help", true },
+        { "itms-apps://app/1", false },
+        { "mailto:a@example.org", false },
+        { "tel:123", false },
+        { "file:///etc/passwd", false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(app.openURL(c.url), c.opens) << c.url;
+    EXPECT_EQ(handed, (std::vector<std::string> { "https://apps.example.com/tessaly/rate", "HTTP://127.0.0.1/help" }));
+    EXPECT_EQ(app.openedURLs(), handed);
+    starts = false;
+    EXPECT_FALSE(app.openURL("https://example.org"));
+    EXPECT_EQ(app.openedURLs().size(), 2u);
+    app.reset();
+    EXPECT_FALSE(app.hasURLOpener());
+}
+
 } // namespace
 } // namespace tessaly

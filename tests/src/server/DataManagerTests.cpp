@@ -256,6 +256,52 @@ TEST_F(DataManagerTest, GenericParserConvertsTypedObjectsAndFillsTheMessage)
     EXPECT_TRUE(m_data->parseASObject(Value()).isNull());
 }
 
+// A player reads the edition's words for an error code the text store knows, never the server's
+// own English words; a message already in the player's characters, or a code the store does not
+// know, keeps the server's message.
+TEST_F(DataManagerTest, TheEditionsTextForAnErrorCodeStandsInForTheServersWords)
+{
+    m_texts->texts["ServerErrors.a402"] = "金币不足";
+    m_texts->texts["ServerErrors.a906"] = "账号已在别处登录";
+    m_texts->texts["DataManager.a4"] = "多处登录";
+    struct Case {
+        int code;
+        const char* server;
+        const char* shown;
+    };
+    const Case cases[] = {
+        { 402, "not enough cash", "金币不足" },
+        { 402, nullptr, "金币不足" },
+        { 402, "名字已被占用", "名字已被占用" },
+        { 402, "银币 not enough", "金币不足" },
+        { 410, "unknown item", "unknown item" },
+        { 410, nullptr, "Message-a3" },
+        { 906, "another session", "账号已在别处登录" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << " " << (c.server ? c.server : "(none)"));
+        resetGateway();
+        m_popups->clear();
+        auto log = std::make_shared<DelegateLog>();
+        std::weak_ptr<ActionManagerDelegate> weakDelegate;
+        auto call = sendHeld(log, false, &weakDelegate);
+        ASSERT_TRUE(call);
+        reply(*call,
+            Value::object(
+                "", Dictionary { { "errorVO", errorRecord(c.code, c.server ? Value(c.server) : Value(), "notify") } }));
+        ASSERT_EQ(m_popups->popups().size(), 1u);
+        const auto& popup = m_popups->popups()[0];
+        if (c.code == 906) {
+            EXPECT_EQ(popup.message, std::optional<std::string>(c.shown));
+            EXPECT_EQ(popup.title, std::optional<std::string>("多处登录"));
+            continue;
+        }
+        EXPECT_EQ(popup.data["message"].asString(), c.shown);
+        ASSERT_EQ(log->failed.size(), 1u);
+        EXPECT_EQ(log->failed[0].second["errorVO"]["errMsg"].asString(), c.shown);
+    }
+}
+
 TEST_F(DataManagerTest, MissingPanelTextsAnswerTheirKeyPath)
 {
     m_texts->texts.clear();

@@ -8,6 +8,7 @@
 #include "app/links/GardenWorld.h"
 #include "isoEngine/World.h"
 #include "isoEngine/grid/GridControllerManager.h"
+#include "quests/QuestUIManager.h"
 #include "server/player/UserModel.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,25 @@ TEST_F(DrawerSession, ARefusedExpansionChangesNeitherSide)
     EXPECT_EQ(drawer["rows"][0]["did"], "1501");
     EXPECT_EQ(drawer["rows"][0]["buyShown"], true);
     EXPECT_EQ(UserModel::shared()->ingameCash(), 5000);
+}
+
+// The drawer hides the quests' tap-me banners while it is open; closing it with either of its own
+// buttons, 返回 or 编辑花园, brings them back.
+TEST_F(DrawerSession, TheDrawersOwnButtonsBringTheQuestBannersBack)
+{
+    auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    auto quests = QuestUIManager::sharedInstance();
+    // 编辑花园 last: it leaves the garden in edit mode.
+    for (const char* button : { "id:drawer.back", "id:drawer.edit" }) {
+        SCOPED_TRACE(button);
+        outcome = session().runScript("tap id:bottomHud.buildButton\nadvance 1\nwait view id:drawer.back within 5\n");
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+        EXPECT_FALSE(quests->tapMeBannerShouldShow);
+        outcome = session().runScript(std::string("tap ") + button + "\nadvance 1\n");
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+        EXPECT_TRUE(quests->tapMeBannerShouldShow);
+    }
 }
 
 } // namespace

@@ -4,9 +4,15 @@
 #include "foundation/DeviceInfo.h"
 #include "garden/hud/ISOBottomHudController.h"
 #include "garden/hud/ISOTopHudController.h"
+#include "quests/EnergyTooltipController.h"
+#include "quests/ReputionTooltipController.h"
+#include "quests/XPTooltipController.h"
 #include "server/player/UserModel.h"
 #include "shell/ViewManager.h"
+#include "shell/effects/HudAnimatedBars.h"
+#include "shell/popups/CustomPopoverController.h"
 #include "shell/popups/GenericPopUp.h"
+#include "social/FriendModel.h"
 #include "ui/Label.h"
 #include "window/Application.h"
 #include "window/LocalNotification.h"
@@ -163,6 +169,86 @@ TEST_F(GardenBarsSession, ARefusedGardenNameIsShownAndTriedAgain)
     EXPECT_NE((*state)["user"]["garden_name"], "");
     EXPECT_FALSE(ISOTopHudController::sharedInstance()->isGardenInfoPending());
 }
+
+// The bottom bar's badge counts what waits in the friend model's inbox (requests, gifts,
+// challenges, material requests) once the friends have come in.
+TEST_F(GardenBarsSession, TheMessageBadgeCountsTheFriendModelsInbox)
+{
+    auto outcome = session().runScript("start\n"
+                                       "wait notification system_ready\nclose-start-popups\n"
+                                       "advance 5\n"
+                                       "state hud\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    const int count = FriendModel::sharedInstance()->getMessagesCount();
+    ASSERT_GT(count, 0) << "the demo player's inbox holds messages";
+    const Json badge = lastHudState()["bottom"]["badge"];
+    EXPECT_EQ(badge["shown"], true);
+    EXPECT_EQ(badge["text"], std::to_string(count));
+}
+
+// Each tooltip of the top bar opens under its own bar on every device: it spans the bar's middle,
+// its backing starts just under the bar, and it stays on the screen.
+class TooltipSession : public GardenBarsSession, public ::testing::WithParamInterface<const char*> {
+protected:
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.device = GetParam();
+        return options;
+    }
+};
+
+TEST_P(TooltipSession, EachTooltipStandsUnderItsOwnBar)
+{
+    auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    auto top = ISOTopHudController::sharedInstance();
+    struct Case {
+        const char* bar;
+        std::shared_ptr<HudAnimatedBars> ISOTopHudController::*view;
+        const char* tooltip;
+    };
+    const Case cases[] = {
+        { "topHud.energyBar", &ISOTopHudController::energyBar, EnergyTooltipController::kClassName },
+        { "topHud.xpBar", &ISOTopHudController::xpBar, XPTooltipController::kClassName },
+        { "topHud.reputationBar", &ISOTopHudController::reputationBar, ReputionTooltipController::kClassName },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bar);
+        outcome = session().runScript(std::string("tap id:") + c.bar + "\nadvance 1\n");
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+        const auto& popover = ViewManager::sharedInstance()->popoverController();
+        ASSERT_NE(popover, nullptr);
+        auto content = popover->contentViewController();
+        ASSERT_NE(content, nullptr);
+        EXPECT_EQ(content->layoutName(), c.tooltip);
+        const View& bar = *((*top).*c.view);
+        const View& tooltip = *content->view();
+        const Rect barOnScreen = bar.convertRectTo(bar.bounds(), nullptr);
+        const Rect tipOnScreen = tooltip.convertRectTo(tooltip.bounds(), nullptr);
+        const double barMiddle = barOnScreen.origin.x + barOnScreen.size.width / 2;
+        EXPECT_LE(tipOnScreen.origin.x, barMiddle);
+        EXPECT_GE(tipOnScreen.origin.x + tipOnScreen.size.width, barMiddle);
+        const double barBottom = barOnScreen.origin.y + barOnScreen.size.height;
+        const double backingTop
+            = tooltip.convertPointTo(Point { 0, ISOTopHudController::kTooltipBackingTop }, nullptr).y;
+        EXPECT_GE(backingTop, barBottom);
+        EXPECT_LE(backingTop, barBottom + 40 * (tipOnScreen.size.height / tooltip.bounds().size.height));
+        const View* root = &tooltip;
+        while (root->superview())
+            root = root->superview();
+        EXPECT_GE(tipOnScreen.origin.x, -0.5);
+        EXPECT_LE(tipOnScreen.origin.x + tipOnScreen.size.width, root->bounds().size.width + 0.5);
+        outcome = session().runScript("tap id:popoverCatcher\nadvance 1\n");
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    }
+}
+
+// The device profiles: the iPad, the phone of screen scale 1 and the retina phone.
+INSTANTIATE_TEST_SUITE_P(Devices, TooltipSession, ::testing::Values("ipad", "phone1x", "phone"), [](const auto& info) {
+    const std::string name = info.param;
+    return name == "ipad" ? "ipad" : name == "phone1x" ? "phone" : "retinaPhone";
+});
 
 } // namespace
 } // namespace tessaly::test

@@ -212,7 +212,7 @@ TEST_F(SceneSelectPanelTests, AnOfferRunningOutClosesThePanel)
     play(2);
     EXPECT_NE(m_views->getPopupIfOpen(SceneSelectPanel::kClassName), nullptr);
     play(1);
-    EXPECT_EQ(offer->m_timerText->text(), AdChapterView::kExpired);
+    EXPECT_EQ(offer->m_timerText->text(), "offer_expired");
     EXPECT_EQ(offer->m_countdownTimer, nullptr);
     EXPECT_EQ(m_views->getPopupIfOpen(SceneSelectPanel::kClassName), nullptr);
     EXPECT_NE(m_views->getPopupIfOpen(GenericPopUp::kClassName), nullptr);

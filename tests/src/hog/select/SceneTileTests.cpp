@@ -258,14 +258,14 @@ TEST_F(SceneTileTests, OfferCountdown)
 {
     auto running = chapter(makeStory(41, 1), crystalOffer(41, 100090));
     auto ended = chapter(makeStory(42, 1), crystalOffer(42, 100000));
-    EXPECT_EQ(ended->expireTimeLabel->text(), "Offer Expired.");
+    EXPECT_EQ(ended->expireTimeLabel->text(), "offer_expired");
     EXPECT_EQ(ended->m_countdownTimer, nullptr);
     EXPECT_EQ(running->expireTimeLabel->text(), "");
     advance(89);
-    EXPECT_NE(running->expireTimeLabel->text(), "Offer Expired.");
+    EXPECT_NE(running->expireTimeLabel->text(), "offer_expired");
     EXPECT_NE(running->m_countdownTimer, nullptr);
     advance(1);
-    EXPECT_EQ(running->expireTimeLabel->text(), "Offer Expired.");
+    EXPECT_EQ(running->expireTimeLabel->text(), "offer_expired");
     EXPECT_EQ(running->m_countdownTimer, nullptr);
 }
 

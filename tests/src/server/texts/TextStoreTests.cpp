@@ -9,7 +9,12 @@
 #include "src/server/models/ModelTestSupport.h"
 #include "support/ConsoleCapture.h"
 
+#include "DemoTexts.h"
+#include "server/modelInterface/Utils.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace tessaly::test {
 namespace {
@@ -331,6 +336,61 @@ TEST_F(TextStoreTests, AStoreThatGoesAwayWithdrawsItsCallbacks)
     UITextManager::install(nullptr); // the last reference
     EXPECT_EQ(m_stream->withdrawals().size(), 15u); // fourteen initial files and the items
     EXPECT_EQ(m_stream->deliver(key("text_manager_hog.xml"), bytesOf(document(""))), 0u);
+}
+
+// What a Chinese player reads from the demo content's texts, in either edition: dates and
+// durations in the edition's form, the featured cards' buttons, an expired offer and a server
+// error, never a word in Latin letters.
+TEST_F(TextStoreTests, TheDemoTextsGiveEachEditionItsOwnForms)
+{
+    using content::Language;
+    struct Case {
+        Language language;
+        const char* folder;
+        std::function<std::string()> shown;
+        const char* expected;
+    };
+    const double noonDecember15 = 1797336000; // 2026-12-15 12:00 UTC
+    const auto panel = [](const char* key, const char* name) {
+        return [key, name] { return UITextManager::getPanelTextByKey(key, name).value_or(""); };
+    };
+    const auto ui = [](const char* key, const char* name) {
+        return [key, name] { return UITextManager::getUITextByKey(key, name).value_or(""); };
+    };
+    const Case cases[] = {
+        { Language::Simplified, "zh_cn/", [=] { return Utils::getLocalDateText(noonDecember15); }, "2026年12月15日" },
+        { Language::Traditional, "zh_tw/", [=] { return Utils::getLocalDateText(noonDecember15); }, "2026年12月15日" },
+        { Language::Simplified, "zh_cn/", [] { return Utils::getLocalReadableTimeFromSeconds(3 * 86400); }, "3天" },
+        { Language::Simplified, "zh_cn/", [] { return Utils::getLocalReadableTimeFromSeconds(2 * 86400 + 1); }, "3天" },
+        { Language::Traditional, "zh_tw/", [] { return Utils::getLocalReadableTimeFromSeconds(86400); }, "1天" },
+        { Language::Simplified, "zh_cn/", [] { return Utils::getLocalReadableTimeFromSeconds(5); }, "5秒" },
+        { Language::Simplified, "zh_cn/", [] { return Utils::getLocalReadableTimeFromSeconds(90); }, "01:30" },
+        { Language::Simplified, "zh_cn/", [] { return Utils::getLocalTimeFormat(0); }, "0秒" },
+        { Language::Simplified, "zh_cn/", [] { return Utils::getLocalTimeFormat(3725); }, "1小时2分5秒" },
+        { Language::Traditional, "zh_tw/", [] { return Utils::getLocalTimeFormat(90061); }, "1天1小時1分1秒" },
+        { Language::Simplified, "zh_cn/", panel("1", "FeatureTile"), "购买" },
+        { Language::Traditional, "zh_tw/", panel("1", "FeatureTile"), "購買" },
+        { Language::Simplified, "zh_cn/", panel("2", "FeatureTile"), "解锁" },
+        { Language::Traditional, "zh_tw/", panel("2", "FeatureTile"), "解鎖" },
+        { Language::Simplified, "zh_cn/", ui("offer_expired", "FeaturedAdChapter"), "优惠已结束" },
+        { Language::Traditional, "zh_tw/", ui("offer_expired", "FeaturedAdChapter"), "優惠已結束" },
+        { Language::Simplified, "zh_cn/", panel("402", "ServerErrors"), "金币或银币不足。" },
+        { Language::Traditional, "zh_tw/", panel("402", "ServerErrors"), "金幣或銀幣不足。" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.folder << " " << c.expected);
+        ProgramSettings::setLanguageFolder(c.folder);
+        UITextManager::install(std::make_shared<UITextManager>());
+        store()->initialize();
+        for (const std::string& file : UITextManager::fileNames()) {
+            const std::string category = file.substr(std::string("text_manager_").size(),
+                file.size() - std::string("text_manager_").size() - std::string(".xml").size());
+            m_stream->deliver(
+                "xml/" + std::string(c.folder) + file, bytesOf(content::DemoTexts::fileXml(c.language, category)));
+        }
+        ASSERT_TRUE(store()->isInitialized());
+        EXPECT_EQ(c.shown(), c.expected);
+    }
 }
 
 } // namespace

@@ -7,9 +7,11 @@
 #include "src/store/StoreFixture.h"
 
 #include "server/modelInterface/ProgramSettings.h"
+#include "services/AppRatingPrompt.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
+#include "store/DailyBonusRatingPrompt.h"
 #include "store/DailyBonusVO.h"
 #include "store/IDailyBonusPostHost.h"
 #include "store/NewsPaperManager.h"
@@ -106,6 +108,9 @@ protected:
 
     ~DailyBonusFixture() override
     {
+        DailyBonusRatingPrompt::shared()->reset();
+        AppRatingPrompt::sharedPrompt()->setPopupShown({});
+        AppRatingPrompt::sharedPrompt()->cancelWaiting();
         for (const auto& alert : AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
         IDailyBonusPostHost::install(m_previousPostHost);

@@ -29,10 +29,9 @@ protected:
     void openNewspaper()
     {
         ASSERT_TRUE(server().setServerTime(kToday));
-        // The start-up opens the newspaper, and the rating prompt over it is answered "later".
+        // The start-up opens the newspaper (a first launch: no rating prompt).
         ASSERT_NO_FATAL_FAILURE(
-            run("start\nwait notification system_ready\nwait view id:NewsPaper within 10\nadvance 4\n"
-                "tap id:alert-button-2\nadvance 1\n"));
+            run("start\nwait notification system_ready\nwait view id:NewsPaper within 10\nadvance 4\nadvance 1\n"));
         ASSERT_NE(paper(), nullptr);
     }
     static std::shared_ptr<NewsPaperController> paper() { return NewsPaperManager::sharedInstance()->newsPaper(); }

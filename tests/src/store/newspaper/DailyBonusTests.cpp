@@ -2,11 +2,14 @@
 
 #include "foundation/FileUtils.h"
 #include "foundation/RunLoop.h"
+#include "foundation/UserDefaults.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/GameRulesVO.h"
+#include "services/AppRatingPrompt.h"
 #include "services/MicroblogClient.h"
 #include "store/DailyBonusController.h"
 #include "store/DailyBonusCountAction.h"
+#include "store/DailyBonusRatingPrompt.h"
 #include "store/DailyBonusTile.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -50,8 +53,12 @@ protected:
         return controller;
     }
 
-    void markRated() { ASSERT_TRUE(writeFileAtomically(home.root() / "caches" / C::kRatingFile, std::string_view())); }
-    bool rated() const { return fileExists(home.root() / "caches" / C::kRatingFile); }
+    void markRated()
+    {
+        ASSERT_TRUE(
+            writeFileAtomically(home.root() / "caches" / DailyBonusRatingPrompt::kRatingFile, std::string_view()));
+    }
+    bool rated() const { return fileExists(home.root() / "caches" / DailyBonusRatingPrompt::kRatingFile); }
 
     std::shared_ptr<GenericPopUp> collectedPopup()
     {
@@ -360,14 +367,57 @@ TEST_F(DailyBonusTests, ThePostCarriesTheRulesLinksAndTheShortLinkOnTheMicroblog
     EXPECT_EQ(tile->getPostInfo().linkBody, "每日奖励到手");
 }
 
-// The rating prompt: who sees it, its buttons by device, and what each answer does.
-TEST_F(DailyBonusTests, TheRatingPromptShowsForReturningPlayersUntilAnswered)
+// The rating question: only for a returning player past the rules' days and launches since the
+// first use, never over a popup (it waits until none is shown), its buttons by device, and what
+// each answer does; "later" asks again the next time the strip is built.
+TEST_F(DailyBonusTests, TheRatingPromptFollowsTheThresholdsWaitsForNoPopupAndTakesItsAnswers)
 {
     game()->self_app_rating_url = "https://apps.example.com/rate";
-    // A first-time player never sees it; nor does one who has answered.
-    setStreak(0, 0);
+    auto prompt = AppRatingPrompt::sharedPrompt();
+    prompt->setThresholds({ .days = 3, .launches = 5 });
+    prompt->setPopupShown([this] { return m_views->isAnyPopupShown(); });
+    auto question = DailyBonusRatingPrompt::shared();
+    const auto usedFor = [](double days, int launches) {
+        auto defaults = UserDefaults::standardUserDefaults();
+        defaults->setDate(RunLoop::main().now() - days * 86400, AppRatingPrompt::kFirstUseDateKey);
+        defaults->setInteger(launches, AppRatingPrompt::kUseCountKey);
+    };
+
+    struct Due {
+        int streak;
+        double days;
+        int launches;
+        bool asks;
+    };
+    const Due dues[] = {
+        { 1, 0, 1, false }, // the very first launch
+        { 1, 2.9, 9, false }, // under three days since the first use
+        { 1, 9, 4, false }, // under five launches
+        { 0, 9, 9, false }, // a first-time player
+        { 1, 3, 5, true },
+    };
+    for (const Due& c : dues) {
+        SCOPED_TRACE(testing::Message() << "streak " << c.streak << " days " << c.days << " launches " << c.launches);
+        question->reset();
+        usedFor(c.days, c.launches);
+        setStreak(c.streak, 90000);
+        strip();
+        advance(1);
+        EXPECT_EQ(question->alert() != nullptr, c.asks);
+    }
+
+    // Over a popup it waits, and opens a second after the popup has gone.
+    question->reset();
+    m_views->showPopup(GenericPopUp::kClassName, nullptr, Value::dictionary({ { "style", 0 }, { "message", "x" } }));
+    ASSERT_TRUE(m_views->isAnyPopupShown());
     strip();
-    EXPECT_TRUE(AlertView::visibleAlerts().empty());
+    advance(30);
+    EXPECT_EQ(question->alert(), nullptr);
+    EXPECT_TRUE(question->isWaiting());
+    m_views->closePopup(GenericPopUp::kClassName);
+    advance(1);
+    ASSERT_NE(question->alert(), nullptr);
+    question->reset();
 
     struct Case {
         bool pad;
@@ -384,25 +434,27 @@ TEST_F(DailyBonusTests, TheRatingPromptShowsForReturningPlayersUntilAnswered)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "pad " << c.pad << " button " << c.buttonIndex);
-        std::filesystem::remove(home.root() / "caches" / C::kRatingFile);
+        std::filesystem::remove(home.root() / "caches" / DailyBonusRatingPrompt::kRatingFile);
         Application::shared().reset();
         setStreak(2, 90000);
-        auto controller = strip(c.pad);
-        ASSERT_NE(controller->ratingAlert, nullptr);
-        EXPECT_EQ(std::size_t(controller->ratingAlert->numberOfButtons()), c.buttons);
-        EXPECT_EQ(controller->ratingAlert->buttonTitleAtIndex(c.buttons - 1), "DailyBonusView.a5");
-        controller->alertViewClickedButtonAtIndex(*controller->ratingAlert, c.buttonIndex);
+        strip(c.pad);
+        advance(1);
+        auto alert = question->alert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(std::size_t(alert->numberOfButtons()), c.buttons);
+        EXPECT_EQ(alert->buttonTitleAtIndex(c.buttons - 1), "DailyBonusView.a5");
+        alert->dismissWithClickedButtonIndex(c.buttonIndex, false);
+        EXPECT_EQ(question->alert(), nullptr);
         EXPECT_EQ(rated(), c.writesMarker);
         EXPECT_EQ(Application::shared().openedURLs().size(), c.opensAddress ? 1u : 0u);
-        for (const auto& alert : AlertView::visibleAlerts())
-            alert->setDelegate({});
-        for (const auto& alert : AlertView::visibleAlerts())
-            alert->dismissWithClickedButtonIndex(0, false);
+        // "Later" asks again with the next strip; an answer for good never does.
+        strip(c.pad);
+        advance(1);
+        EXPECT_EQ(question->alert() != nullptr, !c.writesMarker);
+        question->reset();
     }
-    // Once the marker exists, no prompt.
-    markRated();
-    setStreak(2, 90000);
-    EXPECT_EQ(strip()->ratingAlert, nullptr);
+    prompt->setPopupShown({});
+    prompt->cancelWaiting();
 }
 
 TEST_F(DailyBonusTests, TheConsoleCheatMarksTheTileAndTearingDownStopsTheBlink)

@@ -93,7 +93,8 @@ TEST_F(FeaturedItemsTests, CardsShowTheirFrontAndBackTextsUnderATurningStar)
         UITextManager::getDecorationTextByKey("deco_golden_lantern.title").value_or("deco_golden_lantern"));
     EXPECT_EQ(decoration->fTileXpText->text(), "40");
     EXPECT_EQ(decoration->fTileCostText->text(), "1,250");
-    EXPECT_EQ(decoration->fTileBuyButtonLabel->text(), "Buy");
+    // Both faces say "buy" and "unlock" in the edition's words.
+    EXPECT_EQ(decoration->fTileBuyButtonLabel->text(), "FeatureTile.a1");
     EXPECT_FALSE(decoration->fTileGoldIcon->isHidden());
     EXPECT_EQ(decoration->bTileRepText->text(), "+9");
     EXPECT_EQ(decoration->bTileBuyButtonLabel->text(), "FeatureTile.a1");
@@ -103,7 +104,7 @@ TEST_F(FeaturedItemsTests, CardsShowTheirFrontAndBackTextsUnderATurningStar)
     EXPECT_TRUE(scene->fTileXpText->isHidden());
     EXPECT_TRUE(scene->fTileClockText->isHidden());
     EXPECT_EQ(scene->fTileCostText->text(), "15");
-    EXPECT_EQ(scene->fTileBuyButtonLabel->text(), "Unlock");
+    EXPECT_EQ(scene->fTileBuyButtonLabel->text(), "FeatureTile.a2");
     EXPECT_FALSE(scene->fTileSceneThumbnail->isHidden());
     EXPECT_TRUE(scene->fTileThumbnail->isHidden());
     EXPECT_TRUE(scene->bTileRepText->isHidden());

@@ -9,6 +9,8 @@
 #include "server/modelInterface/ModelServices.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/DecorationVO.h"
+#include "services/AppRatingPrompt.h"
+#include "store/DailyBonusRatingPrompt.h"
 #include "store/DailyBonusVO.h"
 #include "store/FeaturedItemVO.h"
 #include "store/INewsPaperHost.h"
@@ -57,6 +59,9 @@ protected:
     }
     ~NewsPaperFixture() override
     {
+        DailyBonusRatingPrompt::shared()->reset();
+        AppRatingPrompt::sharedPrompt()->setPopupShown({});
+        AppRatingPrompt::sharedPrompt()->cancelWaiting();
         m_observer.reset();
         m_views->closePopup(NewsPaperController::kClassName);
         NewsPaperManager::resetSharedInstanceForTests();
@@ -74,7 +79,8 @@ protected:
             + actions[0] + "</action></news_1><news_2><action>" + actions[1] + "</action></news_2><news_3><action>"
             + actions[2] + "</action></news_3></featured_news></Newspaper>";
         const std::string panel = "<NewsPaper><a1>头条</a1><a2>精选商品</a2></NewsPaper>";
-        const std::string ui = "<NewspaperPopup><daily_bonus_title>每日奖励</daily_bonus_title></NewspaperPopup>";
+        const std::string ui = "<NewspaperPopup><daily_bonus_title>每日奖励</daily_bonus_title></NewspaperPopup>"
+                               "<TimeTexts><date>%year%年%month%月%day%日</date></TimeTexts>";
         UITextManager::install(std::make_shared<UITextManager>());
         auto store = UITextManager::existing();
         store->initialize();

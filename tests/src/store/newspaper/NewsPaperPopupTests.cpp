@@ -1,5 +1,9 @@
 #include "NewsPaperFixture.h"
 
+#include "foundation/UserDefaults.h"
+#include "services/AppRatingPrompt.h"
+#include "store/DailyBonusRatingPrompt.h"
+
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/StoryVO.h"
@@ -61,7 +65,7 @@ TEST_F(NewsPaperPopup, ItCarriesTheDateTheHeadlineAndTheTitles)
 {
     auto popup = open({ "gold", "send_gift", "send_gift" });
     ASSERT_TRUE(popup);
-    EXPECT_EQ(popup->todaysDate->text(), "Mar 01, 2011");
+    EXPECT_EQ(popup->todaysDate->text(), "2011年3月1日");
     EXPECT_EQ(popup->rightSideText->text(), "头条");
     EXPECT_EQ(popup->featuredItemTitle->text(), "精选商品");
     EXPECT_EQ(popup->dailyBonusTitle->text(), "每日奖励");
@@ -200,20 +204,31 @@ TEST_F(NewsPaperPopup, TheManagerHoldsTheNewspaperOnlyWhileItIsOpen)
     EXPECT_FALSE(isOpen());
 }
 
-// The rating prompt of a returning player belongs to the newspaper: closing the popup takes it
-// away unanswered, even while something still holds the popup.
-TEST_F(NewsPaperPopup, ClosingTakesTheRatingPromptAway)
+// The rating question of a returning player never stands over the newspaper: it opens once the
+// newspaper is closed, and a popup closed while the question waits leaves nothing behind.
+TEST_F(NewsPaperPopup, TheRatingPromptWaitsUntilTheNewspaperIsClosed)
 {
     auto user = UserModel::shared();
     ASSERT_NE(user, nullptr);
     user->setComeBackCount(2);
     user->setDailyBonusStamp(1300000000);
     user->setLastLoginDate(1300000000 + 90000);
+    auto prompt = AppRatingPrompt::sharedPrompt();
+    prompt->setThresholds({ .days = 3, .launches = 5 });
+    prompt->setPopupShown([this] { return m_views->isAnyPopupShown(); });
+    auto defaults = UserDefaults::standardUserDefaults();
+    defaults->setDate(RunLoop::main().now() - 4 * 86400.0, AppRatingPrompt::kFirstUseDateKey);
+    defaults->setInteger(6, AppRatingPrompt::kUseCountKey);
+
     auto popup = open({ "gold", "send_gift", "send_gift" });
     ASSERT_TRUE(popup);
-    ASSERT_FALSE(AlertView::visibleAlerts().empty());
-    popup->closeNewsPaper();
+    advance(10);
     EXPECT_TRUE(AlertView::visibleAlerts().empty());
+    EXPECT_TRUE(DailyBonusRatingPrompt::shared()->isWaiting());
+    popup->closeNewsPaper();
+    advance(1);
+    ASSERT_EQ(AlertView::visibleAlerts().size(), 1u);
+    EXPECT_EQ(AlertView::visibleAlerts().front(), DailyBonusRatingPrompt::shared()->alert());
 }
 
 } // namespace

@@ -66,8 +66,8 @@ TEST_F(ChapterOfferTests, TheCountdownAtFilling)
     const Case cases[] = {
         { 90, true, "01:30", 0 },
         { 1, true, "01s", 0 },
-        { 0, false, "Offer Expired", 1 }, // scheduled, then ended by the first update at once
-        { -1, false, "Offer Expired", 1 },
+        { 0, false, "offer_expired", 1 }, // scheduled, then ended by the first update at once
+        { -1, false, "offer_expired", 1 },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.secondsLeft);
@@ -90,7 +90,7 @@ TEST_F(ChapterOfferTests, TheCountdownRunsOutAndTheForegroundRechecks)
     play(1);
     EXPECT_EQ(offer->m_timerText->text(), "01s");
     play(1);
-    EXPECT_EQ(offer->m_timerText->text(), AdChapterView::kExpired);
+    EXPECT_EQ(offer->m_timerText->text(), "offer_expired");
     EXPECT_EQ(offer->m_countdownTimer, nullptr);
     EXPECT_EQ(host->calls, std::vector<std::string> { "expired" });
 

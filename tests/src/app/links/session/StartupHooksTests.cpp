@@ -13,6 +13,7 @@
 #include "services/LocalNotificationStore.h"
 #include "shell/ViewManager.h"
 #include "support/GameSession.h"
+#include "ui/AlertView.h"
 #include "ui/Window.h"
 #include "window/Application.h"
 #include "window/WindowHost.h"
@@ -88,6 +89,28 @@ TEST_F(StartupHooks, ALevelUpShowsItsPopupAndTheRatingPromptFollowsTheRules)
     ASSERT_NO_FATAL_FAILURE(play("advance 0.5\n"));
     EXPECT_EQ(levelUpsMade, 1);
     EXPECT_EQ(defaults->integerForKey(AppRatingPrompt::kSignificantEventCountKey), events + 1);
+}
+
+// The rating question asks in the edition's words, once the start popups have gone, and its
+// "rate" button, pressed by a finger, opens the game's own rating page.
+TEST_F(StartupHooks, TheRatingQuestionSpeaksTheEditionsWordsAndRatesOnTheGamesPage)
+{
+    ASSERT_TRUE(session().runToReady());
+    auto prompt = AppRatingPrompt::sharedPrompt();
+    const std::string title = prompt->texts().title;
+    EXPECT_TRUE(title == "给花园评分" || title == "給花園評分") << title;
+    EXPECT_NE(prompt->texts().rate, AppRatingPrompt::kRateButton);
+
+    auto defaults = UserDefaults::standardUserDefaults();
+    defaults->setDate(RunLoop::main().now() - 30 * 86400.0, AppRatingPrompt::kFirstUseDateKey);
+    defaults->setInteger(30, AppRatingPrompt::kUseCountKey);
+    defaults->setInteger(3, AppRatingPrompt::kSignificantEventCountKey);
+    prompt->appEnteredForeground(true);
+    ASSERT_NO_FATAL_FAILURE(play("advance 1\nwait view id:alert-button-1 within 10\n"));
+    ASSERT_NE(prompt->visibleAlert(), nullptr);
+    EXPECT_EQ(prompt->visibleAlert()->title(), title);
+    ASSERT_NO_FATAL_FAILURE(play("tap id:alert-button-1\nadvance 1\n"));
+    EXPECT_EQ(Application::shared().openedURLs(), std::vector<std::string> { "https://apps.example.com/tessaly/rate" });
 }
 
 // The notifications the last run left with the system are scheduled again at launch (the past
