@@ -261,10 +261,11 @@ void LocalPurchaseStore::askAfterUnfinished()
 
 void LocalPurchaseStore::unfinishedUnheard(const std::set<std::string>& covered, const std::string& error)
 {
-    // The buyer of a payment that went unanswered hears of a failure now; the payment stays kept and
-    // is asked after until the store answers.
+    // The buyer of a payment of this run that went unanswered hears of a failure now (once); the
+    // payment stays kept and is asked after until the store answers.
     for (const PaymentTransaction& transaction : m_queue) {
         if (!isWaiting(transaction) || !covered.contains(transaction.transactionIdentifier)
+            || !m_sentThisRun.contains(transaction.transactionIdentifier)
             || !m_toldUnanswered.insert(transaction.transactionIdentifier).second)
             continue;
         PaymentTransaction told = transaction;
@@ -466,6 +467,7 @@ void LocalPurchaseStore::addPayment(const std::string& productIdentifier)
     }
     // Kept before it is sent: whatever becomes of the answer, the payment is asked after.
     keep(started);
+    m_sentThisRun.insert(started.transactionIdentifier);
     deliver({ started });
     m_paying.insert(payment);
     const std::string body = nlohmann::json(

@@ -92,6 +92,7 @@ private:
     std::set<std::string> m_asking; // transactions asked after, answer pending
     std::set<std::string> m_paying; // payments sent, answer pending
     std::set<std::string> m_finished; // transactions finished by this run
+    std::set<std::string> m_sentThisRun; // payments this run sent (queue identifiers)
     std::set<std::string> m_toldUnanswered; // sent payments whose buyer heard of a failure
     bool m_askingUnfinished = false;
     bool m_unfinishedHeard = false; // the store answered the unfinished ask since this start

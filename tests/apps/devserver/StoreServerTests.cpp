@@ -391,6 +391,15 @@ TEST_F(StoreServerTests, APaymentCutWhileTheStoreDiedIsDeliveredPaidAfterTheRest
         ASSERT_EQ(store.unfinished().size(), 1u) << "the unanswered payment stays kept";
         server.kill();
     }
+    {
+        // A start while the store is down tells nothing of the last run's payment and keeps it.
+        LocalPurchaseStore store(address, queue, device);
+        auto heard = std::make_shared<HeardQueue>();
+        store.setObserver(heard);
+        advance(2);
+        EXPECT_TRUE(heard->seen.empty());
+        EXPECT_EQ(store.unfinished().size(), 1u);
+    }
     ASSERT_TRUE(server.restart().ok()) << server.serverOutput();
     {
         LocalPurchaseStore store(address, queue, device);
