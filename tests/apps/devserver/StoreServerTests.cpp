@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 namespace tessaly::test {
 namespace {
 
@@ -344,7 +346,11 @@ TEST_F(StoreServerTests, APaymentWhoseAnswerWasCutIsDeliveredOncePaid)
         auto heard = std::make_shared<HeardQueue>();
         store.setObserver(heard);
         store.addPayment("Cn.Osterlin.Tessaly.GoldPurchase.52");
-        ASSERT_EQ(store.unfinished().size(), 1u) << "kept before it is sent";
+        // In the queue file, readable by its owner alone, before the answer comes.
+        ASSERT_EQ(LocalPurchaseStore([] { return std::string(); }, queue).unfinished().size(), 1u);
+        struct stat info { };
+        ASSERT_EQ(::stat(queue.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
         ASSERT_TRUE(tickUntil([&] { return heard->seen.size() >= 2; }, 10));
         advance(1);
         ASSERT_EQ(heard->seen.size(), 2u);
