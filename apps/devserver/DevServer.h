@@ -119,6 +119,10 @@ private:
     void addControlRoutes();
     // In DevServerStore.cpp: the store endpoint, its control routes, and the state file.
     void addStoreRoutes();
+    // A store route's answer under the fault rules that name its path: `carryOut` makes the answer
+    // unless the fault answers in its place (a dropped connection carries out nothing).
+    void answerStoreRoute(const httplib::Request& request, httplib::Response& response,
+        const std::function<std::pair<int, std::string>()>& carryOut);
     // Reads the state file; `restored` tells whether it held a state.
     Status restoreState(bool& restored);
     // Seeds the player anew from the bootstrap fixture and the content's "players/NAME.json".

@@ -1,8 +1,16 @@
 // The purchase store stand-in, its control routes and the server's state file.
 //   GET  /store/products?ids=A,B     {"products": [{"id", "title", "description", "price", "locale"}],
 //                                     "invalid": [ids]} from the content's "store/products.json"
-//   POST /store/pay {"product"}      {"transaction", "state", "receipt"} under the next outcome;
-//                                    404 for a product the catalogue does not hold
+//   POST /store/pay {"product", "device_id", "payment"}
+//                                    {"transaction", "state", "receipt", "product", "payment"} under
+//                                    the next outcome; 404 for a product the catalogue does not
+//                                    hold. "device_id" (the installation identifier) and "payment"
+//                                    (the client's own identifier of it) may be left out.
+//   GET  /store/unfinished?device_id=D  {"transactions": [payments as /pay answers them]}: the
+//                                    device's transactions not finished (a paid one until its
+//                                    receipt is credited), oldest first
+//   POST /store/finish {"device_id", "transaction"}  the device is done with the transaction
+// The store's routes meet the fault rules whose "path" names them.
 // A body field of the wrong type is answered 400 naming it.
 //   GET  /store/transaction?id=T     the transaction's state now (a deferred one is approved)
 //   POST /_control/store/next {"outcome": "purchased"|"failed"|"cancelled"|"deferred"}
@@ -13,6 +21,7 @@
 //   GET  /_control/store             the receipts issued and whether each was credited
 
 #include "AmfJson.h"
+#include "ConnectionDropper.h"
 #include "DevServer.h"
 #include "foundation/FileUtils.h"
 #include "foundation/JsonField.h"
@@ -36,7 +45,13 @@ void storeAnswer(httplib::Response& response, const StoreJson& json, int status 
 
 StoreJson paymentJson(const StoreState::Payment& payment)
 {
-    return { { "transaction", payment.transaction }, { "state", payment.state }, { "receipt", payment.receipt } };
+    return { { "transaction", payment.transaction }, { "state", payment.state }, { "receipt", payment.receipt },
+        { "product", payment.product }, { "payment", payment.payment } };
+}
+
+std::pair<int, std::string> storeBody(const StoreJson& json, int status = 200)
+{
+    return { status, json.dump(-1, ' ', false, StoreJson::error_handler_t::replace) };
 }
 
 // A content file's JSON; discarded when missing or broken.
@@ -85,18 +100,50 @@ void DevServer::addStoreRoutes()
     // Bodies are read through bounded(), as every other POST route of the server: the library tries
     // such routes first.
     server.Post(store + "/pay", bounded([this](const httplib::Request& request, httplib::Response& response) {
-        const StoreJson body = StoreJson::parse(request.body, nullptr, false);
-        const auto product = readJsonField(body, "product", std::string(), "/store/pay");
-        if (product.wrongType)
-            return storeAnswer(response, { { "error", product.complaint("product") } }, 400);
-        if (!body.is_object() || !product.present)
-            return storeAnswer(response, { { "error", "the body is {\"product\": id}" } }, 400);
-        // A product the catalogue does not hold is sold by no one.
-        if (!StoreState::catalogue(m_content).contains(product.value))
-            return storeAnswer(response, { { "error", "no product " + product.value + " in the catalogue" } }, 404);
-        const StoreState::Payment payment = m_store.pay(product.value);
-        persistState();
-        storeAnswer(response, paymentJson(payment));
+        answerStoreRoute(request, response, [&]() -> std::pair<int, std::string> {
+            const StoreJson body = StoreJson::parse(request.body, nullptr, false);
+            const auto product = readJsonField(body, "product", std::string(), "/store/pay");
+            const auto device = readJsonField(body, "device_id", std::string(), "/store/pay");
+            const auto payment = readJsonField(body, "payment", std::string(), "/store/pay");
+            if (product.wrongType)
+                return storeBody({ { "error", product.complaint("product") } }, 400);
+            if (device.wrongType)
+                return storeBody({ { "error", device.complaint("device_id") } }, 400);
+            if (payment.wrongType)
+                return storeBody({ { "error", payment.complaint("payment") } }, 400);
+            if (!body.is_object() || !product.present)
+                return storeBody({ { "error", "the body is {\"product\": id}" } }, 400);
+            // A product the catalogue does not hold is sold by no one.
+            if (!StoreState::catalogue(m_content).contains(product.value))
+                return storeBody({ { "error", "no product " + product.value + " in the catalogue" } }, 404);
+            const StoreState::Payment paid = m_store.pay(product.value, device.value, payment.value);
+            persistState();
+            return storeBody(paymentJson(paid));
+        });
+    }));
+    server.Get(store + "/unfinished", [this](const httplib::Request& request, httplib::Response& response) {
+        answerStoreRoute(request, response, [&] {
+            const std::string device = request.get_param_value("device_id");
+            if (device.empty())
+                return storeBody({ { "error", "device_id is required" } }, 400);
+            StoreJson list = StoreJson::array();
+            for (const StoreState::Payment& payment : m_store.unfinished(device))
+                list.push_back(paymentJson(payment));
+            return storeBody({ { "transactions", list } });
+        });
+    });
+    server.Post(store + "/finish", bounded([this](const httplib::Request& request, httplib::Response& response) {
+        answerStoreRoute(request, response, [&] {
+            const StoreJson body = StoreJson::parse(request.body, nullptr, false);
+            const auto device = readJsonField(body, "device_id", std::string(), "/store/finish");
+            const auto transaction = readJsonField(body, "transaction", std::string(), "/store/finish");
+            if (device.wrongType || transaction.wrongType || !body.is_object())
+                return storeBody({ { "error", "the body is {\"device_id\": id, \"transaction\": id}" } }, 400);
+            if (!m_store.finish(device.value, transaction.value))
+                return storeBody({ { "error", "no transaction of this device" } }, 404);
+            persistState();
+            return storeBody({ { "finished", transaction.value } });
+        });
     }));
     server.Get(store + "/transaction", [this](const httplib::Request& request, httplib::Response& response) {
         auto payment = m_store.transaction(request.get_param_value("id"));
@@ -132,6 +179,22 @@ void DevServer::addStoreRoutes()
             return storeAnswer(response, { { "error", seeded.error() } }, 409);
         storeAnswer(response, { { "player", name } });
     }));
+}
+
+void DevServer::answerStoreRoute(const httplib::Request& request, httplib::Response& response,
+    const std::function<std::pair<int, std::string>()>& carryOut)
+{
+    const std::optional<FaultRule> fault = m_faults.take(request.path, {}, false, true);
+    if (fault && fault->delayMs > 0 && !m_holds.sleep(std::chrono::milliseconds(fault->delayMs)))
+        return storeAnswer(response, { { "error", "the server is stopping" } }, 503);
+    if (fault && fault->hold && m_holds.wait() != HoldGate::Outcome::Released)
+        return storeAnswer(response, { { "error", "the request was not released" } }, 503);
+    if (fault && fault->kind == FaultKind::Drop) {
+        dropConnection(request.local_port, request.remote_port);
+        return;
+    }
+    auto [status, body] = carryOut();
+    deliver(response, Answer { status, "application/json", std::move(body) }, fault);
 }
 
 Status DevServer::reseedPlayer(const std::string& name)

@@ -17,11 +17,12 @@ void FaultTable::clear()
     m_entries.clear();
 }
 
-std::optional<FaultRule> FaultTable::take(std::string_view path, const std::vector<std::string>& commands, bool isAmf)
+std::optional<FaultRule> FaultTable::take(
+    std::string_view path, const std::vector<std::string>& commands, bool isAmf, bool namedPathOnly)
 {
     std::lock_guard lock(m_mutex);
     for (auto it = m_entries.begin(); it != m_entries.end(); ++it) {
-        if (!it->rule.matches(path, commands, isAmf))
+        if ((namedPathOnly && it->rule.path.empty()) || !it->rule.matches(path, commands, isAmf))
             continue;
         FaultRule rule = it->rule;
         if (it->remaining > 0 && --it->remaining == 0)

@@ -15,7 +15,10 @@ class FaultTable {
 public:
     int add(FaultRule rule); // answers the rule's id
     void clear();
-    std::optional<FaultRule> take(std::string_view path, const std::vector<std::string>& commands, bool isAmf);
+    // `namedPathOnly`: only a rule whose "path" names this request (the purchase store's routes
+    // meet no rule meant for every request).
+    std::optional<FaultRule> take(
+        std::string_view path, const std::vector<std::string>& commands, bool isAmf, bool namedPathOnly = false);
     // The rules with their ids and the times left.
     nlohmann::ordered_json list() const;
     std::size_t size() const;

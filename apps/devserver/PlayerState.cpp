@@ -603,6 +603,9 @@ Value PlayerState::upgradeDecoration(const Value& arguments, std::int64_t server
             return stateErrorMembers(kUnknownItem, "no building " + std::to_string(mdid));
         if (number(*item, "cur_stage") > 0)
             return stateErrorMembers(kBadArguments, "building " + std::to_string(mdid) + " is finished");
+        // Time crystals finish a crystal building, never the clock or gold.
+        if ((*kind)["is_crystal_building"].isBool() && (*kind)["is_crystal_building"].asBool())
+            return stateErrorMembers(kBadArguments, "building " + std::to_string(mdid) + " is finished by crystals");
         if (stringValueOf((*kind)["kind"]) == kWonderKind) {
             if (bought || missingNeighbours(*kind, neighbours) > 0)
                 return stateErrorMembers(kBadArguments, "wonder " + std::to_string(mdid) + " lacks neighbours");

@@ -26,12 +26,16 @@ std::string randomHex(std::size_t length)
 
 } // namespace
 
-StoreState::Payment StoreState::pay(const std::string& product)
+StoreState::Payment StoreState::pay(const std::string& product, const std::string& device, const std::string& paymentId)
 {
     std::lock_guard lock(m_mutex);
     Payment payment;
     payment.transaction = std::to_string(1000000 + ++m_counter) + randomHex(8);
+    payment.product = product;
+    payment.payment = paymentId;
     payment.state = m_nextOutcome;
+    if (!device.empty())
+        m_devicePayments[payment.transaction] = { m_counter, device, paymentId, product, payment.state, false };
     m_nextOutcome = "purchased";
     if (payment.state == "purchased") {
         payment.receipt = "receipt:" + randomHex(40);
@@ -45,18 +49,59 @@ StoreState::Payment StoreState::pay(const std::string& product)
 std::optional<StoreState::Payment> StoreState::transaction(const std::string& transaction)
 {
     std::lock_guard lock(m_mutex);
+    const auto device = m_devicePayments.find(transaction);
+    const std::string paymentId = device == m_devicePayments.end() ? std::string() : device->second.payment;
     for (const auto& [receipt, issued] : m_receipts) {
         if (issued.transaction == transaction)
-            return Payment { transaction, "purchased", receipt };
+            return Payment { transaction, "purchased", receipt, issued.product, paymentId };
     }
     auto deferred = m_deferred.find(transaction);
     if (deferred == m_deferred.end())
         return std::nullopt;
     // Approved meanwhile: it becomes a purchase with its receipt.
-    Payment payment { transaction, "purchased", "receipt:" + randomHex(40) };
+    Payment payment { transaction, "purchased", "receipt:" + randomHex(40), deferred->second.first, paymentId };
     m_receipts[payment.receipt] = { deferred->second.first, transaction, false };
     m_deferred.erase(deferred);
     return payment;
+}
+
+std::vector<StoreState::Payment> StoreState::unfinished(const std::string& device) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::pair<std::int64_t, Payment>> found;
+    for (const auto& entry : m_devicePayments) {
+        const std::string& transaction = entry.first;
+        const DevicePayment& made = entry.second;
+        if (device.empty() || made.device != device || made.finished)
+            continue;
+        Payment payment { transaction, made.state, "", made.product, made.payment };
+        if (made.state == "purchased" || made.state == "deferred") {
+            const auto issued = std::find_if(m_receipts.begin(), m_receipts.end(),
+                [&](const auto& issuedEntry) { return issuedEntry.second.transaction == transaction; });
+            if (issued != m_receipts.end()) {
+                if (issued->second.credited)
+                    continue; // the device had it: only it could send the receipt
+                payment.state = "purchased";
+                payment.receipt = issued->first;
+            }
+        }
+        found.emplace_back(made.order, std::move(payment));
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Payment> list;
+    for (auto& [order, payment] : found)
+        list.push_back(std::move(payment));
+    return list;
+}
+
+bool StoreState::finish(const std::string& device, const std::string& transaction)
+{
+    std::lock_guard lock(m_mutex);
+    auto made = m_devicePayments.find(transaction);
+    if (device.empty() || made == m_devicePayments.end() || made->second.device != device)
+        return false;
+    made->second.finished = true;
+    return true;
 }
 
 bool StoreState::setNextOutcome(const std::string& outcome)
@@ -163,8 +208,14 @@ Value StoreState::saved() const
     for (const auto& [transaction, entry] : m_deferred)
         deferred.append(
             Value::dictionary({ { "transaction", Value(transaction) }, { "product", Value(entry.first) } }));
-    return Value::dictionary(
-        { { "counter", Value::integer(m_counter) }, { "receipts", receipts }, { "deferred", deferred } });
+    Value payments = Value::array();
+    for (const auto& [transaction, made] : m_devicePayments)
+        payments.append(Value::dictionary({ { "transaction", Value(transaction) },
+            { "order", Value::integer(made.order) }, { "device", Value(made.device) },
+            { "payment", Value(made.payment) }, { "product", Value(made.product) }, { "state", Value(made.state) },
+            { "finished", Value(made.finished) } }));
+    return Value::dictionary({ { "counter", Value::integer(m_counter) }, { "receipts", receipts },
+        { "deferred", deferred }, { "payments", payments } });
 }
 
 void StoreState::restore(const Value& saved)
@@ -180,6 +231,14 @@ void StoreState::restore(const Value& saved)
     }
     for (const Value& entry : saved["deferred"].items())
         m_deferred[stringValueOf(entry["transaction"])] = { stringValueOf(entry["product"]), "deferred" };
+    m_devicePayments.clear();
+    for (const Value& entry : saved["payments"].items()) {
+        if (!entry["transaction"].isString() || stringValueOf(entry["device"]).empty())
+            continue;
+        m_devicePayments[entry["transaction"].asString()] = { longLongValueOf(entry["order"]),
+            stringValueOf(entry["device"]), stringValueOf(entry["payment"]), stringValueOf(entry["product"]),
+            stringValueOf(entry["state"]), entry["finished"].isBool() && entry["finished"].asBool() };
+    }
 }
 
 void StoreState::reset()
@@ -188,6 +247,7 @@ void StoreState::reset()
     m_nextOutcome = "purchased";
     m_receipts.clear();
     m_deferred.clear();
+    m_devicePayments.clear();
 }
 
 } // namespace tessaly::devserver

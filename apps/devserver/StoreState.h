@@ -10,6 +10,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace tessaly::devserver {
 
@@ -17,17 +18,30 @@ namespace tessaly::devserver {
 // identifier and an opaque receipt, remembers every receipt it issued and whether the game server
 // has credited it, so a receipt is credited exactly once however often it is sent. The outcome of
 // the next payment is set by the control endpoint (purchased unless told otherwise); a deferred
-// payment is approved when it is asked after again. Any thread.
+// payment is approved when it is asked after again. A payment made for a device (the client's
+// installation identifier, with the client's own identifier of the payment) stays that device's
+// unfinished transaction until the device finishes it or, once paid, its receipt is credited: a
+// client that never heard the answer learns it by asking after the device's transactions. Any
+// thread.
 class StoreState {
 public:
     struct Payment {
         std::string transaction;
         std::string state; // "purchased", "failed", "cancelled" or "deferred"
         std::string receipt; // empty unless purchased
+        std::string product;
+        std::string payment; // the client's identifier of the payment, empty when none was given
     };
 
-    // Settles a payment for the product under the next outcome.
-    Payment pay(const std::string& product);
+    // Settles a payment for the product under the next outcome; `device` and `payment` (both
+    // optional) say whose payment it is.
+    Payment pay(const std::string& product, const std::string& device = {}, const std::string& payment = {});
+    // The device's transactions not yet finished, oldest first: deferred, failed and cancelled ones
+    // until the device finishes them, paid ones until then or until their receipt is credited. A
+    // deferred one is not approved by this ask. None for an empty device.
+    std::vector<Payment> unfinished(const std::string& device) const;
+    // The device is done with the transaction; false when it is no transaction of that device.
+    bool finish(const std::string& device, const std::string& transaction);
     // A known transaction's state now (a deferred one is approved by this ask); none when unknown.
     std::optional<Payment> transaction(const std::string& transaction);
     // "purchased", "failed", "cancelled" or "deferred"; false for anything else.
@@ -64,6 +78,15 @@ private:
     std::int64_t m_counter = 0;
     std::map<std::string, Issued> m_receipts; // by receipt
     std::map<std::string, std::pair<std::string, std::string>> m_deferred; // transaction -> product, state
+    struct DevicePayment {
+        std::int64_t order = 0;
+        std::string device;
+        std::string payment;
+        std::string product;
+        std::string state; // as paid: "purchased", "failed", "cancelled" or "deferred"
+        bool finished = false;
+    };
+    std::map<std::string, DevicePayment> m_devicePayments; // by transaction
 };
 
 } // namespace tessaly::devserver

@@ -60,6 +60,8 @@ constexpr Endpoint kEndpoints[] = {
     { "/_control/store/next", "application/json" },
     { "/_control/player", "application/json" },
     { "/store/products?ids=", nullptr },
+    { "/store/unfinished?device_id=", nullptr },
+    { "/store/finish", "application/json" },
 };
 
 } // namespace

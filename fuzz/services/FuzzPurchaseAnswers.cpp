@@ -58,7 +58,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     server.setAnswer(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
     const std::filesystem::path queue = folder() / LocalPurchaseStore::kQueueFileName;
     {
-        LocalPurchaseStore store([&] { return server.url(); }, queue);
+        LocalPurchaseStore store([&] { return server.url(); }, queue, [] { return std::string("fuzz-device"); });
         if (data[0] & 1) {
             auto heard = std::make_shared<ProductsHeard>();
             store.requestProducts({ "Cn.gold.10", "Cn.gold.52" }, heard);

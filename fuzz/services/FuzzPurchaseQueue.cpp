@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
     {
         // No service address: nothing is asked of the network.
-        LocalPurchaseStore store([] { return std::string(); }, file);
+        LocalPurchaseStore store([] { return std::string(); }, file, [] { return std::string("fuzz-device"); });
         auto heard = std::make_shared<Heard>();
         store.setObserver(heard);
         for (int i = 0; i < 4; ++i)

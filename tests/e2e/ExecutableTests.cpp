@@ -289,6 +289,49 @@ TEST_F(ExecutableTest, AReceiptWhoseCreditReplyWasCutIsSentAgainAndCreditedOnce)
     EXPECT_EQ((*player)["user"]["real_cash"], "72");
 }
 
+// The demo's crystal building by touch: bought and placed it stands at stage 0 under the crystal
+// tooltip, whose tap opens its upgrade to stage 1; two of the three time crystals finish it, on the
+// client and on the server.
+TEST_F(ExecutableTest, TheDemosCrystalBuildingIsFinishedWithTimeCrystals)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "crystal-building.script";
+    ProcessRun result = run({ "--script", script.string(), "--edition", "zh_cn" });
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
+    std::vector<nlohmann::json> states;
+    for (const std::string& line : stateLines(result.out))
+        states.push_back(nlohmann::json::parse(line));
+    ASSERT_EQ(states.size(), 3u) << result.out;
+    const auto crystalPiece = [](const nlohmann::json& state) {
+        for (const auto& piece : state["garden"]["placed"])
+            if (piece["did"] == "1212")
+                return piece;
+        return nlohmann::json();
+    };
+    const nlohmann::json site = crystalPiece(states[0]);
+    ASSERT_TRUE(site.is_object()) << "no crystal pavilion placed";
+    EXPECT_EQ(site["stage"], 0);
+    const nlohmann::json& upgrade = states[1]["upgrade"];
+    EXPECT_EQ(upgrade["open"], true);
+    EXPECT_EQ(upgrade["stage"], 0);
+    ASSERT_EQ(upgrade["rows"].size(), 1u);
+    EXPECT_EQ(upgrade["rows"][0]["material"], "1604") << "time crystals";
+    EXPECT_EQ(crystalPiece(states[2])["stage"], 1);
+
+    auto player = server().playerState();
+    ASSERT_TRUE(player) << player.error();
+    std::string stage;
+    for (const auto& piece : (*player)["museum_decorations"])
+        if (piece["did"] == "1212")
+            stage = piece["cur_stage"].is_string() ? piece["cur_stage"].get<std::string>() : piece["cur_stage"].dump();
+    EXPECT_EQ(stage, "1");
+    long long crystals = -1;
+    for (const auto& held : (*player)["nonplaceables_inventory"])
+        if (held["did"] == "1604")
+            crystals = held["count"].is_string() ? std::stoll(held["count"].get<std::string>())
+                                                 : held["count"].get<long long>();
+    EXPECT_EQ(crystals, 1);
+}
+
 // Into the tea-house scene from the ready garden and back: three finds reach the mode, a miss does
 // not, and the server saw the scene's calls with their arguments.
 TEST_F(ExecutableTest, TheTeaHouseSceneCanBeEnteredTappedAndLeft)

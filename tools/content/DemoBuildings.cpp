@@ -103,6 +103,11 @@ constexpr DemoBuilding kBuildings[] = {
     { 1211, "bld_lighthouse", kBuilding, 2, 2, 6000, 0, 100, 40, 8, 3600, 0,
       { "灯塔", "燈塔" },
       { "为船只指引方向的灯塔。", "為船隻指引方向的燈塔。" } },
+    // The time-crystal building: bought for silver, it stands under construction until time
+    // crystals finish it (its upgrade to stage 1).
+    { kCrystalBuildingDid, kCrystalBuildingName, kBuilding, 2, 2, 1500, 0, 40, 15, 2, 600, 0,
+      { "水晶阁", "水晶閣" },
+      { "用时光水晶建成的楼阁，要用水晶才能完工。", "用時光水晶建成的樓閣，要用水晶才能完工。" } },
     // Wonders.
     { 1301, "wonder_great_wall", kWonder, 3, 3, 0, 50, 200, 80, 5, 7200, 3,
       { "长城", "長城" },

@@ -48,6 +48,10 @@ inline constexpr int kStartingGardenDid = 1500;
 inline constexpr int kStoredPagodaDid = 1202;
 inline constexpr const char* kStoredPagodaStage = "4";
 
+// The time-crystal building ("is_crystal_building"): time crystals finish it, its only upgrade.
+inline constexpr int kCrystalBuildingDid = 1212;
+inline constexpr std::string_view kCrystalBuildingName = "bld_crystal_pavilion";
+
 std::span<const DemoBuilding> demoBuildings();
 const DemoBuilding* findDemoBuilding(int did);
 

@@ -66,6 +66,8 @@ const char* upgradeStages(const DemoBuilding& b)
 {
     if (b.name == "bld_pavilion" || b.name == kPagodaName)
         return "4";
+    if (b.did == kCrystalBuildingDid)
+        return "1";
     return b.kind == kBuilding ? "1" : "0";
 }
 
@@ -113,11 +115,14 @@ Value definition(const DemoBuilding& b, int displayOrder)
             { "neighbor_req", b.neighbours },
             { "display_order", text(displayOrder) },
             { "wonder_stages", wonderStages(b) },
-            { "subkind", b.name == kPagodaName ? "2" : "1" },
+            { "subkind",
+                b.name == kPagodaName              ? "2"
+                    : b.did == kCrystalBuildingDid ? "3"
+                                                   : "1" },
             { "title", b.title.zhCn },
             { "desc", b.description.zhCn },
             { "disposition", "0" },
-            { "is_crystal_building", false },
+            { "is_crystal_building", b.did == kCrystalBuildingDid },
         });
 }
 

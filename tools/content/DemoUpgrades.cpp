@@ -17,6 +17,7 @@ namespace {
 constexpr int kBrick = 1602, kTimber = 1601, kGlazedTile = 1603;
 constexpr const char* kPavilionSubkind = "1";
 constexpr const char* kPagodaSubkind = "2";
+constexpr const char* kCrystalSubkind = "3";
 constexpr const char* kFootprint2x2 = "4";
 constexpr const char* kAnyFootprint = "0";
 constexpr const char* kFootprint3x3 = "5";
@@ -48,6 +49,8 @@ constexpr Row kRows[] = {
     { kPagodaSubkind, 3, kAnyFootprint, kTimber, false, 3 },
     { kPagodaSubkind, 4, kFootprint2x2, kGlazedTile, false, 2 },
     { kPagodaSubkind, 4, kAnyFootprint, kTimber, false, 4 },
+    // The crystal pavilion is finished by its stage 1.
+    { kCrystalSubkind, 1, kAnyFootprint, DemoUpgrades::kTimeCrystalDid, false, 2 },
 };
 // clang-format on
 

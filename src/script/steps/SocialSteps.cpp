@@ -30,6 +30,8 @@
 #include "social/UserTileView.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVBoard.h"
+#include "social/network/KIVResult.h"
+#include "social/network/KIVUser.h"
 #include "social/network/fakes/FakeKIVProvider.h"
 #include "ui/Button.h"
 #include "ui/SyntheticTouches.h"
@@ -62,6 +64,32 @@ constexpr const char* kAnswered[]
     = { "loginWithSettings", "logoutUsingOperationKey", "getUserByName", "getUserByID", "getUsersWithFilter",
           "postToBoardWithPostInfo", "sendInviteToUsers", "sendInviteToUser", "sendInviteFreeformWithCommunicationType",
           "likeUser", "likeUserImage", "getUserPhoto", "uploadImage", "setMainUIVisible" };
+
+// The game networks' stand-ins (OpenFeint and Game Center) play a local player with friends of
+// their own, as a logged-in account lists them, so their pages show several people.
+constexpr std::pair<const char*, const char*> kGameNetworkFriends[]
+    = { { "20011", "竹影" }, { "20012", "石泉" }, { "20013", "云雀" }, { "20014", "松风" } };
+
+std::shared_ptr<KIVUser> networkPerson(int bit, const std::string& id, const std::string& name)
+{
+    auto user = std::make_shared<KIVUser>();
+    user->userID = (bit == KIV::kGameCenter ? "G:" : "OF:") + id;
+    user->associatedProvider = bit;
+    user->firstName = name;
+    return user;
+}
+
+void giveFriends(FakeKIVProvider& provider, int bit)
+{
+    if (bit != KIV::kGameCenter && bit != KIV::kOpenFeint)
+        return;
+    provider.current = networkPerson(bit, "10001", "晨曦");
+    Value friends = Value::array();
+    for (const auto& [id, name] : kGameNetworkFriends)
+        friends.append(KIVUser::toValue(networkPerson(bit, id, name)));
+    provider.script(
+        "getUsersWithFilter", FakeKIVProvider::Answer::nextPass({ { Value(KIVResult::kUsersKey), friends } }));
+}
 
 const NetworkKind* networkOf(std::string_view word)
 {
@@ -433,6 +461,7 @@ void SocialSteps::attach(ScriptPlayer& player)
                     provider = std::make_shared<FakeKIVProvider>(kind.bit, kind.name, kind.caps);
                     for (const char* operation : kAnswered)
                         provider->script(operation, FakeKIVProvider::Answer::nextPass());
+                    giveFriends(*provider, kind.bit);
                     KIV::sharedInstance().providerRegistry().add(kind.bit, [provider] { return provider; });
                     // The social manager asked the network at start-up: its provider gives way.
                     KIV::sharedInstance().forgetProvider(kind.bit);

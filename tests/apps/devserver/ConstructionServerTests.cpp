@@ -109,5 +109,43 @@ TEST_F(ConstructionServerTests, AnInstantWonderFinishChargesTheMissingNeighbours
         << "finished already";
 }
 
+// The demo's crystal building: on offer to the demo player, bought for silver it stands at stage 0;
+// neither the clock nor gold finishes it, its upgrade to stage 1 does, paid in time crystals.
+TEST_F(ConstructionServerTests, TheDemosCrystalBuildingIsFinishedByTimeCrystalsOnly)
+{
+    const Value load = call("bootstrap.load").root();
+    const Value* crystal = nullptr;
+    for (const Value& item : load["dataVO"]["decoration_definitions"].items())
+        if (item["is_crystal_building"].isBool() && item["is_crystal_building"].asBool())
+            crystal = &item;
+    ASSERT_NE(crystal, nullptr) << "no crystal building in the demo's catalogue";
+    const std::string did = stringValueOf((*crystal)["did"]);
+    EXPECT_EQ(stringValueOf((*crystal)["available_in_shop"]), "1");
+    EXPECT_LE(longLongValueOf((*crystal)["unlock_level"]), 3) << "the demo player is of level 3";
+    EXPECT_EQ(stringValueOf((*crystal)["is_upgradable"]), "1");
+    EXPECT_EQ(stringValueOf((*crystal)["construction_mode"]), "1");
+
+    const auto bought = call("shop.buyItems", Value::array({ "1", Value(did), "1", "6", "6", "store", "" }));
+    ASSERT_EQ(GatewayClient::classify(bought), "reply");
+    const std::string mdid = std::to_string(bought.root()["dataVO"]["md_vos"].at(0)["mdid"].asInt());
+    EXPECT_EQ(stageAndGold(mdid).first, 0);
+
+    ASSERT_TRUE(server().setServerTime(kBoughtAt + 100000).ok());
+    EXPECT_EQ(GatewayClient::classify(finish(mdid, false)), "error 400 notify") << "not by the clock";
+    EXPECT_EQ(GatewayClient::classify(finish(mdid, true)), "error 400 notify") << "not by gold";
+    EXPECT_EQ(stageAndGold(mdid).first, 0);
+
+    const auto upgraded = call("museum.upgradeStage",
+        Value::array({ Value::dictionary({ { "mdid", Value(mdid) }, { "toStage", 1 }, { "money_charged", 0 } }) }));
+    ASSERT_EQ(GatewayClient::classify(upgraded), "reply");
+    EXPECT_EQ(longLongValueOf(upgraded.root()["dataVO"]["to_stage"]), 1);
+    std::int64_t crystals = -1;
+    for (const Value& held : upgraded.root()["payload"]["nonplaceable_inventory"].items())
+        if (longLongValueOf(held["kind"]) == 11)
+            crystals = longLongValueOf(held["count"]);
+    EXPECT_EQ(crystals, 1) << "two of the demo player's three crystals";
+    EXPECT_EQ(stageAndGold(mdid).first, 1);
+}
+
 } // namespace
 } // namespace tessaly::test

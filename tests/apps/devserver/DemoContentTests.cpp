@@ -410,7 +410,8 @@ TEST(DemoContentTests, UpgradeMaterialsHaveRowsAndPictures)
         subkinds.insert(stringValueOf(row["subkind"]));
     for (const Value& definition : data["decoration_definitions"].items())
         kinds.insert(stringValueOf(definition["kind"]));
-    EXPECT_EQ(subkinds, (std::set<std::string> { "1", "2" }));
+    EXPECT_EQ(subkinds, (std::set<std::string> { "1", "2", "3" }))
+        << "the pavilion's, the pagoda's, the crystal pavilion's";
     EXPECT_EQ(kinds, (std::set<std::string> { "10", "11" }));
 }
 

@@ -223,6 +223,9 @@ TEST_F(HostileInput, AControlOrStoreFieldOfTheWrongTypeIsA400NamingIt)
         { "StoreNext", "/_control/store/next", R"({"outcome":1})", "outcome" },
         { "Player", "/_control/player", R"({"name":["a"]})", "name" },
         { "Pay", "/store/pay", R"({"product":52})", "product" },
+        { "PayDevice", "/store/pay", R"({"product":"Cn.Osterlin.Tessaly.GoldPurchase.52","device_id":7})",
+            "device_id" },
+        { "PayPayment", "/store/pay", R"({"product":"Cn.Osterlin.Tessaly.GoldPurchase.52","payment":[1]})", "payment" },
     };
     for (const WrongTypeCase& c : cases) {
         const HttpOutcome answer = post(c.path, c.body);

@@ -9,6 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sys/stat.h>
+
 namespace tessaly::test {
 namespace {
 
@@ -78,12 +80,37 @@ protected:
 
     static Json jsonOf(const HttpOutcome& outcome) { return Json::parse(outcome.text(), nullptr, false); }
 
-    Json pay(DevServerProcess& server, const std::string& product)
+    Json pay(DevServerProcess& server, const std::string& product, const std::string& device = {},
+        const std::string& payment = {})
     {
         UrlRequest request(server.url("/store/pay"), "POST");
         request.setHeader("Content-Type", "application/json");
-        request.setBody(Json({ { "product", product } }).dump());
+        Json body { { "product", product } };
+        if (!device.empty())
+            body["device_id"] = device;
+        if (!payment.empty())
+            body["payment"] = payment;
+        request.setBody(body.dump());
         return jsonOf(GatewayClient::fetch(request));
+    }
+
+    // The device's unfinished transactions as the store lists them: payment -> state.
+    std::vector<std::pair<std::string, std::string>> unfinished(DevServerProcess& server, const std::string& device)
+    {
+        const Json answer
+            = jsonOf(GatewayClient::fetch(UrlRequest(server.url("/store/unfinished?device_id=" + device))));
+        std::vector<std::pair<std::string, std::string>> listed;
+        for (const Json& item : answer.value("transactions", Json::array()))
+            listed.emplace_back(item.value("payment", ""), item.value("state", ""));
+        return listed;
+    }
+
+    HttpOutcome finish(DevServerProcess& server, const std::string& device, const std::string& transaction)
+    {
+        UrlRequest request(server.url("/store/finish"), "POST");
+        request.setHeader("Content-Type", "application/json");
+        request.setBody(Json({ { "device_id", device }, { "transaction", transaction } }).dump());
+        return GatewayClient::fetch(request);
     }
 
     static std::int64_t gold(DevServerProcess& server)
@@ -147,6 +174,45 @@ TEST_F(StoreServerTests, AReceiptIsCreditedExactlyOnceAcrossCutRepliesAndRestart
     EXPECT_EQ(gold(restarted), before + 52);
     auto third = credit(restarted, receipt);
     EXPECT_EQ(longLongValueOf(third.root()["dataVO"]["real_cash"]), before + 52);
+}
+
+// A device's unfinished transactions: every outcome until the device finishes it, a paid one until
+// its receipt is credited, across a restart of the server on its state; another device's and an
+// unnamed payment are never listed.
+TEST_F(StoreServerTests, TheStoreListsADevicesUnfinishedTransactionsUntilFinishedOrCredited)
+{
+    using Listed = std::vector<std::pair<std::string, std::string>>;
+    std::string paidReceipt, failedTransaction;
+    {
+        DevServerProcess server(options());
+        ASSERT_TRUE(server.start());
+        const Json paid = pay(server, "Cn.Osterlin.Tessaly.GoldPurchase.52", "device-a", "p1");
+        EXPECT_EQ(paid["payment"], "p1");
+        EXPECT_EQ(paid["product"], "Cn.Osterlin.Tessaly.GoldPurchase.52");
+        paidReceipt = paid["receipt"];
+        ASSERT_TRUE(server.controlJson("/_control/store/next", { { "outcome", "failed" } }));
+        failedTransaction = pay(server, "Cn.Osterlin.Tessaly.GoldPurchase.10", "device-a", "p2")["transaction"];
+        ASSERT_TRUE(server.controlJson("/_control/store/next", { { "outcome", "deferred" } }));
+        pay(server, "Cn.Osterlin.Tessaly.GoldPurchase.10", "device-a", "p3");
+        pay(server, "Cn.Osterlin.Tessaly.GoldPurchase.10", "device-b", "p4");
+        pay(server, "Cn.Osterlin.Tessaly.GoldPurchase.10");
+
+        EXPECT_EQ(unfinished(server, "device-a"),
+            (Listed { { "p1", "purchased" }, { "p2", "failed" }, { "p3", "deferred" } }));
+        EXPECT_EQ(unfinished(server, "device-b"), (Listed { { "p4", "purchased" } }));
+        EXPECT_EQ(GatewayClient::fetch(UrlRequest(server.url("/store/unfinished"))).status(), 400);
+
+        // Another device cannot finish it; its own can.
+        EXPECT_EQ(finish(server, "device-b", failedTransaction).status(), 404);
+        EXPECT_EQ(finish(server, "device-a", failedTransaction).status(), 200);
+        EXPECT_EQ(unfinished(server, "device-a"), (Listed { { "p1", "purchased" }, { "p3", "deferred" } }));
+    }
+    // Restarted on its state file: the list is kept; the credited receipt leaves it.
+    DevServerProcess restarted(options());
+    ASSERT_TRUE(restarted.start());
+    EXPECT_EQ(unfinished(restarted, "device-a"), (Listed { { "p1", "purchased" }, { "p3", "deferred" } }));
+    ASSERT_EQ(GatewayClient::classify(credit(restarted, paidReceipt)), "reply");
+    EXPECT_EQ(unfinished(restarted, "device-a"), (Listed { { "p3", "deferred" } }));
 }
 
 TEST_F(StoreServerTests, AHeldCreditLostWithTheServerIsCreditedAfterTheRestart)
@@ -261,6 +327,110 @@ TEST_F(StoreServerTests, TheLocalStoreDeliversUnfinishedTransactionsAgainAtTheNe
     // Without a store address no payment can be made.
     LocalPurchaseStore none([] { return std::string(); }, home.root() / "other.plist");
     EXPECT_FALSE(none.canMakePayments());
+}
+
+// The payment whose answer the store cut after paying: the client asks for its device's
+// unfinished transactions at once and hears it paid, once, with the receipt the store issued; no
+// failure is told. Finished, it is not delivered again at the next start.
+TEST_F(StoreServerTests, APaymentWhoseAnswerWasCutIsDeliveredOncePaid)
+{
+    DevServerProcess server(options());
+    ASSERT_TRUE(server.start());
+    const auto queue = home.root() / LocalPurchaseStore::kQueueFileName;
+    const auto address = [&] { return server.url("/store"); };
+    const auto device = [] { return std::string("device-cut"); };
+    ASSERT_TRUE(server.addFault({ { "path", "/store/pay" }, { "kind", "truncate" }, { "bytes", 10 }, { "times", 1 } }));
+    std::string paid;
+    {
+        LocalPurchaseStore store(address, queue, device);
+        auto heard = std::make_shared<HeardQueue>();
+        store.setObserver(heard);
+        store.addPayment("Cn.Osterlin.Tessaly.GoldPurchase.52");
+        // In the queue file, readable by its owner alone, before the answer comes.
+        ASSERT_EQ(LocalPurchaseStore([] { return std::string(); }, queue).unfinished().size(), 1u);
+        struct stat info { };
+        ASSERT_EQ(::stat(queue.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        ASSERT_TRUE(tickUntil([&] { return heard->seen.size() >= 2; }, 10));
+        advance(1);
+        ASSERT_EQ(heard->seen.size(), 2u);
+        EXPECT_EQ(heard->seen[0].state, TransactionState::Purchasing);
+        EXPECT_EQ(heard->seen[1].state, TransactionState::Purchased);
+        EXPECT_EQ(heard->seen[1].productIdentifier, "Cn.Osterlin.Tessaly.GoldPurchase.52");
+        paid = heard->seen[1].transactionIdentifier;
+        const Json issued = Json::parse(server.controlGet("/_control/store").value())["receipts"];
+        ASSERT_EQ(issued.size(), 1u);
+        EXPECT_EQ(std::string(heard->seen[1].receipt.begin(), heard->seen[1].receipt.end()), issued[0]["receipt"]);
+        store.finishTransaction(paid);
+        EXPECT_TRUE(store.unfinished().empty());
+        ASSERT_TRUE(tickUntil([&] { return unfinished(server, "device-cut").empty(); }, 10))
+            << "the finish reaches the store";
+    }
+    LocalPurchaseStore store(address, queue, device);
+    auto heard = std::make_shared<HeardQueue>();
+    store.setObserver(heard);
+    advance(2);
+    EXPECT_TRUE(heard->seen.empty());
+}
+
+// The answer cut and the store killed before the client could ask: the buyer hears of a failure,
+// the payment stays kept; the next start, against the restarted store, delivers it paid once.
+// A payment the store never took fails once the store has said so.
+TEST_F(StoreServerTests, APaymentCutWhileTheStoreDiedIsDeliveredPaidAfterTheRestart)
+{
+    DevServerProcess server(options());
+    ASSERT_TRUE(server.start());
+    const auto queue = home.root() / LocalPurchaseStore::kQueueFileName;
+    const auto address = [&] { return server.url("/store"); };
+    const auto device = [] { return std::string("device-killed"); };
+    ASSERT_TRUE(server.addFault({ { "path", "/store/pay" }, { "kind", "truncate" }, { "bytes", 10 }, { "times", 1 } }));
+    // The start's ask and the one after the cut answer.
+    ASSERT_TRUE(server.addFault({ { "path", "/store/unfinished" }, { "kind", "drop" }, { "times", 2 } }));
+    {
+        LocalPurchaseStore store(address, queue, device);
+        auto heard = std::make_shared<HeardQueue>();
+        store.setObserver(heard);
+        store.addPayment("Cn.Osterlin.Tessaly.GoldPurchase.52");
+        ASSERT_TRUE(tickUntil([&] { return heard->seen.size() >= 2; }, 10));
+        EXPECT_EQ(heard->seen[1].state, TransactionState::Failed);
+        store.finishTransaction(heard->seen[1].transactionIdentifier);
+        ASSERT_EQ(store.unfinished().size(), 1u) << "the unanswered payment stays kept";
+        server.kill();
+    }
+    {
+        // A start while the store is down tells nothing of the last run's payment and keeps it.
+        LocalPurchaseStore store(address, queue, device);
+        auto heard = std::make_shared<HeardQueue>();
+        store.setObserver(heard);
+        advance(2);
+        EXPECT_TRUE(heard->seen.empty());
+        EXPECT_EQ(store.unfinished().size(), 1u);
+    }
+    ASSERT_TRUE(server.restart().ok()) << server.serverOutput();
+    {
+        LocalPurchaseStore store(address, queue, device);
+        auto heard = std::make_shared<HeardQueue>();
+        store.setObserver(heard);
+        ASSERT_TRUE(tickUntil([&] { return !heard->seen.empty(); }, 10));
+        advance(1);
+        ASSERT_EQ(heard->seen.size(), 1u);
+        EXPECT_EQ(heard->seen[0].state, TransactionState::Purchased);
+        EXPECT_FALSE(heard->seen[0].receipt.empty());
+        store.finishTransaction(heard->seen[0].transactionIdentifier);
+        EXPECT_TRUE(store.unfinished().empty());
+
+        // Dropped before the store took it: nothing paid, the buyer told so once the store says.
+        ASSERT_TRUE(server.addFault({ { "path", "/store/pay" }, { "kind", "drop" }, { "times", 1 } }));
+        heard->seen.clear();
+        store.addPayment("Cn.Osterlin.Tessaly.GoldPurchase.10");
+        ASSERT_TRUE(tickUntil([&] { return heard->seen.size() >= 2; }, 10));
+        advance(1);
+        ASSERT_EQ(heard->seen.size(), 2u);
+        EXPECT_EQ(heard->seen[1].state, TransactionState::Failed);
+        EXPECT_EQ(heard->seen[1].error, "the payment did not reach the store");
+    }
+    const Json issued = Json::parse(server.controlGet("/_control/store").value())["receipts"];
+    EXPECT_EQ(issued.size(), 1u) << "one payment was made";
 }
 
 } // namespace

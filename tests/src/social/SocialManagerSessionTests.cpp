@@ -4,19 +4,28 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
+#include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
+#include "server/vo/GameRulesVO.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "social/CommunityUserVO.h"
 #include "social/FriendModel.h"
+#include "social/GameCenterInviteController.h"
 #include "social/ISocialStartup.h"
+#include "social/InviteViewController.h"
 #include "social/SocialManager.h"
+#include "social/SocialPopUp.h"
+#include "social/SocialUser.h"
+#include "social/network/KIVUser.h"
 #include "ui/Label.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <functional>
+#include <set>
 #include <string>
 
 namespace tessaly::test {
@@ -65,6 +74,31 @@ protected:
 };
 
 // The start-up's friends phase is the manager's: its load fills the friend model from the server.
+// The Game Center stand-in a run can put in place is a player with several friends: logged in by
+// a tap on its page of the invite tab (where the rules offer that page), the page lists them all,
+// through the facade and the manager.
+TEST_F(SocialManagerSession, TheGameCenterStandInsPageListsSeveralPeople)
+{
+    run("social-provider 8 out\n");
+    ready();
+    auto game = ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
+    ASSERT_TRUE(game && game->gameRules);
+    game->gameRules->isGamecenterEnable = true;
+    run("tap id:bottomHud.socialButton\nwait view GameCenterInvite within 10\nadvance 1\n"
+        "tap gameCenterInvite.login\nadvance 2\n");
+    auto popup = std::dynamic_pointer_cast<SocialPopUp>(
+        ViewManager::sharedInstance()->getPopupIfOpen(SocialPopUp::kClassName));
+    ASSERT_TRUE(popup && popup->inviteViewController);
+    auto page = popup->inviteViewController->gameCenterInviteController;
+    ASSERT_TRUE(page);
+    EXPECT_TRUE(page->isLoggedInShown());
+    std::multiset<std::string> shown;
+    for (const auto& person : page->shownFriends())
+        if (person && person->user)
+            shown.insert(person->user->firstName);
+    EXPECT_EQ(shown, (std::multiset<std::string> { "竹影", "石泉", "云雀", "松风" }));
+}
+
 TEST_F(SocialManagerSession, TheStartupLoadsTheNeighboursThroughTheManager)
 {
     ready();
