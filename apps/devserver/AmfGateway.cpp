@@ -344,11 +344,26 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     }
     if (command == kSceneStart && ensureSeeded()) {
         // No client starts a scene the player has not unlocked or lacks the energy for (without a
-        // player record, a test's own content, there is nothing to check against).
+        // player record, a test's own content, there is nothing to check against). A start the
+        // player may make takes the mission's energy; the reply's progress record brings the
+        // client the energy left.
         auto stories = fixture(kStories);
-        Value refusal = m_state.sceneStartRefusal(call.arguments, stories ? (*stories)["dataVO"] : Value());
-        if (!refusal.isNullish())
-            return ReplyEnvelope::wrap(refusal, serverTime);
+        const Value storiesRecord = stories ? (*stories)["dataVO"] : Value();
+        auto canned = fixture(command, call.arguments);
+        if (!canned || !(*canned).isKeyed()) {
+            Value refusal = m_state.sceneStartRefusal(call.arguments, storiesRecord);
+            if (!refusal.isNullish())
+                return ReplyEnvelope::wrap(refusal, serverTime);
+        } else {
+            Value started = m_state.startScene(call.arguments, storiesRecord);
+            const Value* error = started.isKeyed() ? started.find("errorVO") : nullptr;
+            if (error && !error->isNullish())
+                return ReplyEnvelope::wrap(started, serverTime);
+            Value reply = canned->deepCopy();
+            if (const Value* progress = started.isKeyed() ? started.find("questVOs") : nullptr)
+                reply = withQuestProgress(std::move(reply), *progress);
+            return ReplyEnvelope::wrap(reply, serverTime);
+        }
     }
     if (command == kQuests || command == kQuestCollect) {
         ensureQuestsSeeded();
@@ -360,8 +375,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         if (call.arguments.isArray() && stringValueOf(call.arguments.at(0)) == kBoughtBuildingKind
             && (!bought.find("errorVO") || bought["errorVO"].isNullish())) {
             ensureQuestsSeeded();
-            bought = withQuestProgress(
-                std::move(bought), m_state.countQuestAction(kItemBoughtAction, stringValueOf(call.arguments.at(1))));
+            bought = m_state.withCurrentTotals(withQuestProgress(
+                std::move(bought), m_state.countQuestAction(kItemBoughtAction, stringValueOf(call.arguments.at(1)))));
         }
         return ReplyEnvelope::wrap(bought, serverTime);
     }
@@ -422,8 +437,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         reply.set("dataVO", m_state.addSceneRewards((*canned)["dataVO"]));
         if (command == kSceneStore) {
             ensureQuestsSeeded();
-            reply = withQuestProgress(
-                std::move(reply), m_state.countQuestAction(kMissionPlayedAction, savedMission(call.arguments)));
+            reply = m_state.withCurrentTotals(withQuestProgress(
+                std::move(reply), m_state.countQuestAction(kMissionPlayedAction, savedMission(call.arguments))));
         }
         return ReplyEnvelope::wrap(reply, serverTime);
     }

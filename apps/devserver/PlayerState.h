@@ -57,6 +57,10 @@ public:
     // the player may start the mission: it is in the stories record, its reputation is reached or
     // it (or its chapter) was bought, and the player has its energy cost. In PlayerStateUnlocks.cpp.
     Value sceneStartRefusal(const Value& arguments, const Value& storiesRecord) const;
+    // "start_scene.start" as it changes the player: the refusal above, or the mission's energy
+    // cost taken and the members to add to the reply ({"questVOs": the progress record with the
+    // new energy}); null when the mission costs nothing or the stories record does not hold it.
+    Value startScene(const Value& arguments, const Value& storiesRecord);
     // A scene save's "dataVO" with the player's new totals: each of "xp", "energy",
     // "ingame_cash" and "real_cash" that the fixture's record carries is a reward added to the
     // player's total, and the record answers the total as decimal text. A total the fixture
@@ -70,15 +74,22 @@ public:
     // "quest.getAllAvailableQuests": {"dataVO": the quests}.
     Value quests() const;
     // Counts one objective met: every action of type `actionType` on `objectId` of a quest not yet
-    // complete gains one; a quest whose actions all reach their values gets "count" 1. Answers
-    // the progress record ("questVOs") with the changed quests and the player's counters null
-    // (the call's own record reports them); null when no quest moved.
+    // complete gains one; a quest whose actions all reach their values gets "count" 1 and its
+    // building rewards their pieces (mdids taken now). A quest so completed whose "start_time" is
+    // below 1 is paid at once and dropped: the client shows its reward without a call. Answers
+    // the progress record ("questVOs") with the changed quests and the counters such a payment
+    // changed (null otherwise); null when no quest moved.
     Value countQuestAction(std::string_view actionType, std::string_view objectId);
-    // "quest.collect" [user id, qid]: a complete quest is paid once (silver "1", a building "3"
-    // into the inventory, a mission "5" unlocked) and dropped; its progress record carries the
-    // counters it changed as text (null when unchanged). Anything else answers an error
+    // "quest.collect" [user id, qid]: a complete quest is paid once (silver "1", its building "3"
+    // piece, the one its record names, into the inventory, a mission "5" unlocked) and dropped;
+    // its progress record carries the counters it changed as text (null when unchanged) and, when
+    // the pieces were named only now, the quest's record. Anything else answers an error
     // ("notify") and changes nothing.
     Value collectQuest(const Value& arguments);
+    // The reply members with the "dataVO" totals ("xp", "ingame_cash", "real_cash", "energy",
+    // those it carries) set to the player's now: a quest paid by the same call is in them, as the
+    // client applies the reply's own record after its progress record.
+    Value withCurrentTotals(Value members) const;
 
     // "museum.get_decorations": {"dataVO": {"decoration_info": the seeded definitions}}.
     Value decorations() const;
@@ -202,6 +213,13 @@ private:
 
     // The progress record of the player's counters against `userBefore` and the changed quests.
     Value questProgress(const Value& userBefore, const Value& changedQuests) const;
+    Value sceneStartRefusalLocked(const Value& arguments, const Value& storiesRecord) const;
+    // Gives each building reward of the quest the piece the player will own, its mdid taken now;
+    // answers whether a reward changed.
+    bool settleRewardPieces(Value& quest);
+    // Pays the quest's rewards: silver, its building pieces into the inventory, its missions
+    // unlocked.
+    void payQuest(Value& quest);
 
     std::int64_t mysteryGiftDid(const Value& fifthDay) const;
 

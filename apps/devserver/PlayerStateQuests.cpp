@@ -4,6 +4,8 @@
 #include "foundation/StringUtils.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace tessaly::devserver {
 
@@ -72,7 +74,9 @@ Value PlayerState::questProgress(const Value& userBefore, const Value& changedQu
 Value PlayerState::countQuestAction(std::string_view actionType, std::string_view objectId)
 {
     std::lock_guard lock(m_mutex);
+    const Value userBefore = m_user.deepCopy();
     Value changed = Value::array();
+    std::vector<std::string> paid;
     for (Value& quest : m_quests.mutableItems()) {
         if (!quest.isKeyed() || questNumber(quest, "count") > 0)
             continue;
@@ -92,13 +96,99 @@ Value PlayerState::countQuestAction(std::string_view actionType, std::string_vie
         if (!moved)
             continue;
         quest.set("action_vos", actions);
-        if (reached)
+        if (reached) {
             quest.set("count", Value::integer(1));
+            // The record the client gets already names the pieces it will own.
+            settleRewardPieces(quest);
+            // A quest without a collect call (start time below 1) is paid as it completes; the
+            // client only shows its reward, so the quest is done with here.
+            if (questNumber(quest, "start_time") < 1) {
+                payQuest(quest);
+                paid.push_back(stringValueOf(quest["qid"]));
+            }
+        }
         changed.append(quest.deepCopy());
     }
-    // Only a call that moved a quest says so.
-    // The call's own reply carries the player's new totals: the counters here stay null.
-    return changed.size() > 0 ? questProgress(m_user, changed) : Value();
+    if (!paid.empty()) {
+        auto& quests = m_quests.mutableItems();
+        std::erase_if(quests,
+            [&](const Value& q) { return std::find(paid.begin(), paid.end(), stringValueOf(q["qid"])) != paid.end(); });
+    }
+    // The counters say what the quests paid; the call's own record reports its other changes.
+    return changed.size() > 0 ? questProgress(userBefore, changed) : Value();
+}
+
+Value PlayerState::withCurrentTotals(Value members) const
+{
+    std::lock_guard lock(m_mutex);
+    Value record = members.isKeyed() ? members["dataVO"] : Value();
+    if (!record.isKeyed())
+        return members;
+    for (const char* key : { "xp", "ingame_cash", "real_cash", "energy" }) {
+        const Value* held = record.find(key);
+        if (!held)
+            continue;
+        const std::int64_t now = questNumber(m_user, key);
+        record.set(key, held->isString() ? Value(std::to_string(now)) : Value::integer(now));
+    }
+    return members;
+}
+
+bool PlayerState::settleRewardPieces(Value& quest)
+{
+    Value rewards = quest["reward_vos"];
+    bool settled = false;
+    for (Value& reward : rewards.mutableItems()) {
+        if (!reward.isKeyed() || stringValueOf(reward["reward_type"]) != kQuestBuildingReward)
+            continue;
+        const std::int64_t did = questNumber(reward, "reward_value");
+        if (!definition(did))
+            continue;
+        Value given = reward["reward_definition"].isKeyed() ? reward["reward_definition"] : Value(Dictionary {});
+        if (const Value& piece = given["mdVO"]; piece.isKeyed() && questNumber(piece, "mdid") > 0)
+            continue;
+        Dictionary piece;
+        piece.set("mdid", Value::integer(m_nextMdid++));
+        piece.set("did", std::to_string(did));
+        piece.set("loc_x", "-1");
+        piece.set("loc_y", "-1");
+        piece.set("in_use", Value::integer(0));
+        piece.set("b_rotation", "0");
+        piece.set("cur_stage", "1");
+        piece.set("uid", m_user["uid"]);
+        given.set("mdVO", Value::object("MuseumDecorationVO", std::move(piece)));
+        if (!given.find("decoVO"))
+            given.set("decoVO", Value());
+        reward.set("reward_definition", given);
+        settled = true;
+    }
+    if (settled)
+        quest.set("reward_vos", rewards);
+    return settled;
+}
+
+void PlayerState::payQuest(Value& quest)
+{
+    settleRewardPieces(quest);
+    for (const Value& reward : quest["reward_vos"].items()) {
+        const std::string type = stringValueOf(reward["reward_type"]);
+        const std::int64_t value = questNumber(reward, "reward_value");
+        if (type == kQuestSilverReward) {
+            const Value* existing = m_user.find("ingame_cash");
+            const std::int64_t total = questNumber(m_user, "ingame_cash") + value;
+            m_user.set(
+                "ingame_cash", existing && existing->isString() ? Value(std::to_string(total)) : Value::integer(total));
+        } else if (type == kQuestBuildingReward && definition(value)) {
+            const Value& piece = reward["reward_definition"]["mdVO"];
+            if (piece.isKeyed())
+                m_inventory.append(piece.deepCopy());
+        } else if (type == kQuestMissionReward) {
+            Dictionary item;
+            item.set("item_type", Value::integer(kQuestMissionItem));
+            item.set("item_id", Value::integer(value));
+            m_unlocked.append(Value::object("UserUnlockedItemsVO", std::move(item)));
+        }
+    }
 }
 
 Value PlayerState::collectQuest(const Value& arguments)
@@ -113,36 +203,16 @@ Value PlayerState::collectQuest(const Value& arguments)
     if (questNumber(*it, "count") < 1)
         return questError(kBadArguments, "quest " + qid + " is not complete");
     const Value userBefore = m_user.deepCopy();
-    for (const Value& reward : (*it)["reward_vos"].items()) {
-        const std::string type = stringValueOf(reward["reward_type"]);
-        const std::int64_t value = questNumber(reward, "reward_value");
-        if (type == kQuestSilverReward) {
-            const Value* existing = m_user.find("ingame_cash");
-            const std::int64_t total = questNumber(m_user, "ingame_cash") + value;
-            m_user.set(
-                "ingame_cash", existing && existing->isString() ? Value(std::to_string(total)) : Value::integer(total));
-        } else if (type == kQuestBuildingReward && definition(value)) {
-            Dictionary piece;
-            piece.set("mdid", Value::integer(m_nextMdid++));
-            piece.set("did", std::to_string(value));
-            piece.set("loc_x", "-1");
-            piece.set("loc_y", "-1");
-            piece.set("in_use", Value::integer(0));
-            piece.set("b_rotation", "0");
-            piece.set("cur_stage", "1");
-            piece.set("uid", m_user["uid"]);
-            m_inventory.append(Value::object("MuseumDecorationVO", std::move(piece)));
-        } else if (type == kQuestMissionReward) {
-            Dictionary item;
-            item.set("item_type", Value::integer(kQuestMissionItem));
-            item.set("item_id", Value::integer(value));
-            m_unlocked.append(Value::object("UserUnlockedItemsVO", std::move(item)));
-        }
-    }
+    // A quest completed before its pieces were named (an older state) names them now, and the
+    // reply sends the record that names them.
+    Value changed = Value::array();
+    if (settleRewardPieces(*it))
+        changed.append(it->deepCopy());
+    payQuest(*it);
     quests.erase(it);
     Dictionary reply;
     reply.set("dataVO", Value(Dictionary({ { "status", "ok" }, { "qid", qid } })));
-    reply.set("questVOs", questProgress(userBefore, Value::array()));
+    reply.set("questVOs", questProgress(userBefore, changed));
     return Value(std::move(reply));
 }
 

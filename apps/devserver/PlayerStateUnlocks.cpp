@@ -66,6 +66,32 @@ std::pair<const Value*, std::int64_t> missionIn(const Value& stories, std::int64
 Value PlayerState::sceneStartRefusal(const Value& arguments, const Value& storiesRecord) const
 {
     std::lock_guard lock(m_mutex);
+    return sceneStartRefusalLocked(arguments, storiesRecord);
+}
+
+Value PlayerState::startScene(const Value& arguments, const Value& storiesRecord)
+{
+    std::lock_guard lock(m_mutex);
+    if (Value refused = sceneStartRefusalLocked(arguments, storiesRecord); !refused.isNullish())
+        return refused;
+    const Value* mission = missionIn(storiesRecord, longLongValueOf(arguments.at(0))).first;
+    if (!mission)
+        return Value();
+    const std::int64_t cost = std::max<std::int64_t>(0, longLongValueOf((*mission)["energy_cost"]));
+    if (cost == 0)
+        return Value();
+    const Value userBefore = m_user.deepCopy();
+    const std::int64_t energy = longLongValueOf(m_user["energy"]);
+    const Value* existing = m_user.find("energy");
+    m_user.set("energy",
+        existing && existing->isString() ? Value(std::to_string(energy - cost)) : Value::integer(energy - cost));
+    Dictionary members;
+    members.set("questVOs", questProgress(userBefore, Value::array()));
+    return Value(std::move(members));
+}
+
+Value PlayerState::sceneStartRefusalLocked(const Value& arguments, const Value& storiesRecord) const
+{
     if (!arguments.isArray() || arguments.size() < 1)
         return refusal(kBadArguments, "start_scene.start takes mission id and scene id");
     const std::int64_t mid = longLongValueOf(arguments.at(0));

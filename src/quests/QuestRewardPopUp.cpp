@@ -26,6 +26,8 @@
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 namespace {
@@ -70,6 +72,14 @@ template <class R> std::shared_ptr<R> rewardRecordOf(const Value& value)
     if (auto typed = value.recordAs<R>())
         return typed;
     return isUntypedRecord(value) || value.isKeyed() ? std::make_shared<R>(KeyedDecoder(value)) : nullptr;
+}
+
+// Whether the player's inventory already holds the piece (a user record brought it first).
+bool rewardPieceHeld(const UserModel& user, std::int32_t mdid)
+{
+    const auto all = user.getAllInventoryData();
+    return all
+        && std::any_of(all->begin(), all->end(), [mdid](const auto& piece) { return piece && piece->mdid == mdid; });
 }
 
 void rewardSetShown(const std::shared_ptr<View>& view, bool shown)
@@ -285,9 +295,14 @@ void QuestRewardPopUp::grantBuilding(const Value& definition)
     if (decoration) {
         if (game)
             game->setDecorationDictionary({ decoration });
-        if (placed && user) {
+        // The piece is the server's, under the mdid it gave: a placement names it by that id.
+        // Without one the server has not given it yet, and its next user record brings it.
+        if (placed && user && placed->mdid > 0 && !rewardPieceHeld(*user, placed->mdid)) {
             user->addToUserMuseumDecorationList(placed);
             user->moveToInventoryWithMuseum(placed);
+        } else if (placed && placed->mdid <= 0) {
+            TRACE_LINE(kTraceWarn, "quest {}: building reward {} without the server's mdid, not stored here",
+                qObj ? qObj->questId : std::string(), placed->didText());
         }
         wonder = decoration->kind.value_or("") == kRewardWonderKind;
     } else {

@@ -211,7 +211,10 @@ void QuestUIManager::handleQuestViewEvents(Control&, QuestUIViewController& icon
     if (!quest)
         return;
     if (quest->isCompleted) {
-        if (!quest->autoComplete)
+        // A conclusion read once is not shown again: the tap goes on to the reward.
+        if (m_concluded.contains(quest->questId))
+            questCollectServiceCall(quest);
+        else if (!quest->autoComplete)
             showOutroDialogues(quest);
         else
             showQuestReminderPopup(quest);
@@ -255,9 +258,9 @@ void QuestUIManager::showOutroDialogues(const std::shared_ptr<QuestObject>& ques
     if (!quest)
         return;
     if (quest->outroDialogues.empty()) {
-        // No conclusion to show: an automatic quest is collected at once, another gets nothing.
-        if (quest->autoComplete)
-            questCollectServiceCall(quest);
+        // No conclusion to show: the quest is collected at once.
+        m_concluded.insert(quest->questId);
+        questCollectServiceCall(quest);
         return;
     }
     isOutroDialogueShownNow = true;
@@ -274,9 +277,13 @@ void QuestUIManager::viewClosed(const Value& data, int type)
         if (quest)
             showQuestReminderPopup(quest);
     } else if (type == kOutroType) {
-        if (quest && quest->autoComplete)
-            questCollectServiceCall(quest);
+        // The end of the conclusion collects the quest, whether it concluded by itself or the
+        // player tapped it: a finished quest is paid once its conclusion has been read.
         isOutroDialogueShownNow = false;
+        if (quest) {
+            m_concluded.insert(quest->questId);
+            questCollectServiceCall(quest);
+        }
     }
 }
 
@@ -284,7 +291,11 @@ void QuestUIManager::questCollectServiceCall(const std::shared_ptr<QuestObject>&
 {
     if (!quest)
         return;
+    // One collect at a time per quest: a second tap while the answer is on its way does nothing.
+    if (m_collecting.contains(quest->questId))
+        return;
     if (quest->startTime < 1) {
+        // The server paid it as it completed; the popup shows what it paid.
         showQuestRewardPopup(quest);
         return;
     }
@@ -343,6 +354,7 @@ void QuestUIManager::popupClosed(const std::string& className)
         return;
     auto quests = QuestManager::sharedInstance();
     quests->removeQuest(currentRewardQuestObject->questId);
+    m_concluded.erase(currentRewardQuestObject->questId);
     setTapMeBannerVisibility(true);
     quests->refreashQuests();
 }

@@ -13,6 +13,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,8 @@ private:
     int m_bannerIndex = 0;
     bool m_iconsAnimated = false;
     std::map<std::string, std::shared_ptr<QuestObject>> m_collecting;
+    // Finished quests whose conclusion the player has read: a tap on their icon collects them.
+    std::set<std::string> m_concluded;
     ObserverToken m_popupClosedObserver;
 };
 

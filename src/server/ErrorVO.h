@@ -16,6 +16,8 @@ class ErrorVO : public Record {
 public:
     static constexpr std::int32_t kSuccess = 0;
     static constexpr std::int32_t kMultipleSessions = 906;
+    // The server refuses a scene start: the player lacks the scene's energy.
+    static constexpr std::int32_t kNotEnoughEnergy = 412;
     // The client's own: a write failed after its request may have reached the server, so its
     // outcome is unknown (it is not sent again).
     static constexpr std::int32_t kUnconfirmedWrite = -2;

@@ -132,6 +132,7 @@ bool LevelUpPopup::initWithDict(const Value& data)
     if (definition) {
         dataDict = data;
         const int newLevel = intValueOf(definition->level);
+        m_reachedLevel = newLevel;
         level = fmt::format("{}", newLevel);
         silver->setText(definition->reward_ingame_cash.value_or(""));
         gold->setText(fmt::format("{}", intValueOf(definition->reward_real_cash)));
@@ -155,8 +156,10 @@ bool LevelUpPopup::initWithDict(const Value& data)
 void LevelUpPopup::loadLevelUpPopupImages()
 {
     TRACE_SCOPE(kTraceInfo, "");
+    // The items of the level reached are those the shop opens at it (the building drawer locks a
+    // piece below its unlock level), the next level's those it opens one level on.
     auto user = UserModel::shared();
-    const int playerLevel = user ? user->level() : 0;
+    const int reached = m_reachedLevel > 0 ? m_reachedLevel : (user ? user->level() : 0);
     const std::array<std::pair<std::shared_ptr<View>, std::shared_ptr<ImageView>>, kThisLevelSlots> thisLevel { {
         { unlockedItemFirstTile, unlockedItemFirst },
         { unlockedItemSecondTile, unlockedItemSecond },
@@ -186,14 +189,14 @@ void LevelUpPopup::loadLevelUpPopupImages()
                 const int unlockLevel = levelUpNumber(definition->unlock_level);
                 if (unlockLevel <= 0)
                     continue;
-                if (unlockLevel == playerLevel - 1) {
+                if (unlockLevel == reached) {
                     if (m_unlockedCount < kThisLevelSlots) {
                         const auto& [tile, picture] = thisLevel[static_cast<std::size_t>(m_unlockedCount)];
                         levelUpSetShown(tile, true);
                         game->loadImageInImageView(picture, *definition);
                     }
                     ++m_unlockedCount;
-                } else if (unlockLevel == playerLevel) {
+                } else if (unlockLevel == reached + 1) {
                     if (m_nextLevelCount < kNextLevelSlots) {
                         const auto& [tile, picture] = nextLevel[static_cast<std::size_t>(m_nextLevelCount)];
                         levelUpSetShown(tile, true);

@@ -71,6 +71,8 @@ public:
 private:
     int m_unlockedCount = 0;
     int m_nextLevelCount = 0;
+    // The level the popup announces (its row's); 0 without a row: the player's level then.
+    int m_reachedLevel = 0;
 };
 
 } // namespace tessaly

@@ -197,13 +197,15 @@ Status DemoTutorial::addTo(ContentBuilder& builder)
     // A new player at the tutorial's start, under rules whose last stage the tutorial reaches.
     // Its garden has the time machine where the step that asks for it points (mid-garden, left
     // of the lotus pond; the paths and the bonsai that stood there moved to the corner), and its
-    // first chapter opens with the tutorial's scene, under the scene list's first tile.
+    // first chapter opens with the tutorial's scene, under the scene list's first tile. Its
+    // experience stands just below level 2, which the tutorial's scene reaches before the
+    // level-up popup of step 15 announces it.
     const auto at = [](int mdid, int x, int y) {
         return nlohmann::ordered_json { { "mdid", mdid }, { "loc_x", std::to_string(x) },
             { "loc_y", std::to_string(y) } };
     };
     const nlohmann::ordered_json player
-        = { { "user", { { "xp", 0 }, { "tutorial_stage", "10" } } }, { "rules", { { "max_tutorial_stage", 17 } } },
+        = { { "user", { { "xp", 80 }, { "tutorial_stage", "10" } } }, { "rules", { { "max_tutorial_stage", 17 } } },
               { "placed", { at(99, 3, 4), at(6, 0, 0), at(7, 1, 0), at(5, 0, 1) } },
               { "missionsFirst", { { "101", { 28 } } } } };
     return builder.addFile("players/tutorial.json", player.dump(1));

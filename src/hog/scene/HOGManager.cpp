@@ -16,6 +16,7 @@
 #include "hog/scene/SceneModel.h"
 #include "hog/scene/SceneScrollView.h"
 #include "hog/scene/UIHOGScene.h"
+#include "server/ErrorVO.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
@@ -103,10 +104,9 @@ public:
     }
     bool executionFailedWithActionId(int actionId, const Value& object) override
     {
-        if (auto manager = current())
-            manager->partFailed(actionId, object);
-        // Claimed by nobody here: the gateway's default handling says what went wrong.
-        return false;
+        // Unless the coordinator deals with it, the gateway's default handling says what went wrong.
+        auto manager = current();
+        return manager && manager->partFailed(actionId, object);
     }
     void isXmlLoaded() override
     {
@@ -407,31 +407,39 @@ void HOGManager::partCompleted(int actionId, const Value& object)
     }
 }
 
-void HOGManager::partFailed(int actionId, const Value&)
+bool HOGManager::partFailed(int actionId, const Value& object)
 {
     switch (actionId) {
     case kAssetActionId:
         TRACE_LINE(kTraceErr, "scene {}: the art did not load", currentSceneName);
         abandonPlay(true);
-        return;
+        return false;
     case kDataActionId:
         // The load action says so itself (the loading-failed popup).
         abandonPlay(false);
-        return;
-    case kStartActionId:
-        // The gateway shows its own message.
+        return false;
+    case kStartActionId: {
         TRACE_LINE(kTraceErr, "scene {}: the start was not acknowledged", currentSceneName);
         abandonPlay(false);
-        return;
+        // Refused for want of energy (the server's figure is lower than the one shown here): the
+        // player meets the energy offers, as a tile does when it sees the shortage itself.
+        auto error = object.isKeyed() ? ErrorVO::fromValue(object["errorVO"]) : nullptr;
+        if (error && error->errorCode == ErrorVO::kNotEnoughEnergy) {
+            ViewManager::sharedInstance()->showPopup(kNotEnoughEnergyPopUp, nullptr, Value());
+            return true;
+        }
+        // Otherwise the gateway shows its own message.
+        return false;
+    }
     case kSceneProgressActionId:
         // The gateway has shown its message; the ended scene has nothing more to offer.
         TRACE_LINE(kTraceErr, "scene {}: the play was not saved", currentSceneName);
         if (m_gameModeInstance)
             hideHOGScene();
-        return;
+        return false;
     default:
         // Friends' scores and the abort leave the play as it is.
-        return;
+        return false;
     }
 }
 

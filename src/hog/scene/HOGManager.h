@@ -300,7 +300,8 @@ private:
     // ---- End of the start-up half.
 
     void partCompleted(int actionId, const Value& object);
-    void partFailed(int actionId, const Value& object);
+    // Answers whether the failure was dealt with here (the gateway then says nothing).
+    bool partFailed(int actionId, const Value& object);
     void itemTextsLoaded();
     void itemTextsFailed();
     void countPart();

@@ -366,12 +366,19 @@ TEST_F(QuestHudTest, DialogueClosingsLeadOnToTheReminderOrTheCollection)
     ASSERT_EQ(popups.size(), 1u) << "start time 0: the reward at once, no call";
     EXPECT_EQ(popups[0].rfind(QuestUIManager::kRewardPopUp, 0), 0u);
     EXPECT_EQ(heldCount("quest.collect"), 0u);
-    // An empty conclusion: an automatic quest is collected at once, another gets nothing.
-    q->outroDialogues = "";
+    // A quest that is not automatic is collected as well when its conclusion ends, or at once
+    // when it has none: a finished quest is paid once its conclusion has been read.
+    views->getPopupIfOpen(QuestUIManager::kRewardPopUp)->close();
     q->autoComplete = false;
+    hud()->viewClosed(QuestPopupData::forQuest(q), 10001);
+    ASSERT_EQ(popups.size(), 2u);
+    EXPECT_EQ(popups[1].rfind(QuestUIManager::kRewardPopUp, 0), 0u);
+    views->getPopupIfOpen(QuestUIManager::kRewardPopUp)->close();
+    q->outroDialogues = "";
     hud()->showOutroDialogues(q);
     EXPECT_FALSE(hud()->isOutroDialogueShownNow);
-    EXPECT_EQ(popups.size(), 1u);
+    EXPECT_EQ(popups.size(), 3u);
+    EXPECT_EQ(heldCount("quest.collect"), 0u);
 }
 
 TEST_F(QuestHudTest, CollectingCallsTheServerThenShowsTheRewardAndItsCloseRemovesTheQuest)

@@ -55,7 +55,9 @@ constexpr const char* kLoad = "start_scene.load";
 constexpr const char* kBlitzLoad = "start_scene.loadblitz";
 constexpr const char* kPlayer = "10001";
 
-// The run's own player: the demo record at level 10 with goggles in stock.
+// The run's own player: the demo record at level 10 with goggles in stock and the energy for its
+// plays (below the maximum, so the bar's refill runs throughout): back in the garden it is above
+// half of it (no energy offer).
 Status writeRunPlayer(DevServerProcess& server)
 {
     Json record = readJsonFile(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");

@@ -3,7 +3,11 @@
 // it is read, and a wonder's reward kept in the inventory.
 #include "hog/scene/HOGManager.h"
 #include "quests/CharacterConversationController.h"
+#include "quests/QuestManager.h"
+#include "quests/QuestObject.h"
+#include "quests/QuestRewardVO.h"
 #include "server/player/UserModel.h"
+#include "server/vo/MuseumDecorationVO.h"
 #include "shell/ViewManager.h"
 #include "support/GameSession.h"
 
@@ -69,9 +73,17 @@ TEST_F(QuestPopupSession, AWondersRewardIsInTheInventoryWhenThePopupShows)
 {
     ASSERT_TRUE(session().runToReady());
     const std::size_t held = UserModel::shared()->getInventoryDataWithDid(Value("1301")).size();
-    play("advance 2\nforce-quest-popup reward 5\nadvance 1\nexpect view id:questReward.wonder\n"
+    // The record of the finished quest names the piece the server gave (the quest is not finished
+    // here: the record is given the server's piece as its completion would).
+    play("advance 2\n");
+    auto quest = QuestManager::sharedInstance()->questsDictionary.at("5");
+    quest->rewardsDictionary.at("502")->reward_definition.set(
+        "mdVO", Value::dictionary({ { "mdid", 500 }, { "did", "1301" } }));
+    play("force-quest-popup reward 5\nadvance 1\nexpect view id:questReward.wonder\n"
          "expect state questpopups.reward.layout QuestRewardPopUpForWonder\n");
-    EXPECT_EQ(UserModel::shared()->getInventoryDataWithDid(Value("1301")).size(), held + 1);
+    const auto stored = UserModel::shared()->getInventoryDataWithDid(Value("1301"));
+    ASSERT_EQ(stored.size(), held + 1);
+    EXPECT_EQ(stored.back()->mdid, 500);
     play("tap id:closeButton\nadvance 1\n");
     EXPECT_TRUE(session().context().state("questpopups")["questpopups"]["reward"].isNull());
 }

@@ -2,11 +2,16 @@
 // player picks reach the server's player, the player model and the top bar.
 #include "garden/hud/ISOTopHudController.h"
 #include "server/player/UserModel.h"
+#include "shell/ViewManager.h"
+#include "store/LevelUpPopup.h"
 #include "support/GameSession.h"
 #include "ui/Label.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <fstream>
 
 namespace tessaly::test {
 namespace {
@@ -17,6 +22,21 @@ protected:
     {
         ScriptOutcome outcome = session().runScript(lines);
         ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << server().serverOutput();
+    }
+    // The level-up popup the queue shows.
+    static std::shared_ptr<LevelUpPopup> levelUp()
+    {
+        auto views = ViewManager::sharedInstance();
+        return views->activeQueuedPopupName() == LevelUpPopup::kClassName
+            ? std::dynamic_pointer_cast<LevelUpPopup>(views->activeQueuedPopup())
+            : nullptr;
+    }
+    // A player of the content's: the demo player with these members of its user record.
+    void addPlayer(const std::string& name, const nlohmann::json& user)
+    {
+        const auto folder = server().contentFolder() / "players";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / (name + ".json")) << nlohmann::json { { "user", user } }.dump();
     }
 };
 
@@ -55,6 +75,99 @@ TEST_F(TutorialPopupSession, ALevelRiseShowsTheLevelUpPopupAndTheHintUnlockInThe
     EXPECT_EQ(shown["hintUnlock"]["type"].asInt(), 1);
     EXPECT_EQ(shown["hintUnlock"]["picture"].asString(), "icon_gog.png");
     EXPECT_TRUE(shown["levelUp"].isNull());
+}
+
+// The experience of a play raises the player to level 4 (600 in the demo table): the popup names
+// level 4 and pictures what the shop opens at 4 (the terracotta warrior and the scholar's study)
+// and at 5 (the golden fountain, the drum and bell towers and the great wall, three pictured).
+TEST_F(TutorialPopupSession, ALevelReachedInPlayNamesItselfAndTheItemsItOpens)
+{
+    addPlayer("nearlevel4", { { "xp", 590 } });
+    play("server player nearlevel4\nstart\nwait notification system_ready\nclose-start-popups\nadvance 2\n");
+    ASSERT_EQ(UserModel::shared()->level(), 3);
+    play("play-scene 1002\nscene-wait playing within 20\nadvance 1.5\ntap-listed all every 1\nadvance 3\n"
+         "expect view id:FinalScorePanel\ntap id:returnToGardenButton\nscene-wait garden within 10\n"
+         "wait view id:levelUp.tellFriends within 10\n");
+    EXPECT_EQ(UserModel::shared()->level(), 4);
+    auto popup = levelUp();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->level, "4");
+    const std::string title = popup->title->text();
+    EXPECT_EQ(title.substr(title.size() - 3), " 4!") << title;
+    EXPECT_EQ(popup->unlockedCount(), 2);
+    EXPECT_EQ(popup->nextLevelCount(), 4);
+    EXPECT_FALSE(popup->unlockedItemFirstTile->isHidden());
+    EXPECT_FALSE(popup->unlockedItemSecondTile->isHidden());
+    EXPECT_TRUE(popup->unlockedItemThirdTile->isHidden());
+    EXPECT_FALSE(popup->nextLevelItemThreeTile->isHidden());
+}
+
+// A new player's tutorial: its scene takes the player to level 2, which the level-up popup of
+// step 15 names, with the shop's items of level 2 and 3.
+TEST_F(TutorialPopupSession, TheTutorialsLevelUpNamesTheLevelItsSceneReached)
+{
+    play(R"(server player tutorial
+start
+wait notification system_ready
+tutorial-wait 0 within 10
+tap id:welcome.start
+tutorial-wait 1 within 5
+advance 1
+tap id:tutorialNext
+tutorial-wait 2 within 5
+advance 1
+tap id:topHud.gardenNameButton
+tutorial-wait 3 within 5
+advance 0.6
+tap id:gardenName.cancel
+tutorial-wait 4 within 5
+advance 1
+tap id:tutorialNext
+tutorial-wait 5 within 5
+advance 1
+tutorial-tap click
+tutorial-wait 6 within 10
+advance 3
+tap id:tile-28
+scene-wait playing within 30
+tutorial-wait 7 within 20
+advance 1
+tap id:tutorialNext
+tutorial-wait 8 within 5
+advance 1
+tap id:tutorialSkip
+tutorial-wait 9 within 5
+advance 1
+tutorial-tap click
+tutorial-wait 10 within 5
+advance 1
+tap id:tutorialNext
+advance 1
+tap-listed all every 1
+advance 3
+tap id:returnToGardenButton
+tutorial-wait 11 within 5
+advance 1
+tap id:tutorialNext
+tutorial-wait 12 within 5
+advance 1
+tap id:tutorialSkip
+scene-wait garden within 20
+tutorial-wait 13 within 10
+advance 1
+tap id:tutorialNext
+tutorial-wait 14 within 5
+advance 1
+tap id:tutorialNext
+tutorial-wait 15 within 5
+advance 1
+)");
+    auto popup = levelUp();
+    ASSERT_TRUE(popup);
+    EXPECT_EQ(popup->level, "2");
+    EXPECT_EQ(UserModel::shared()->level(), 2);
+    EXPECT_EQ(popup->unlockedCount(), 6) << "the plum tree, the peonies, the cherry tree, two bronzes, the tea house";
+    EXPECT_EQ(popup->nextLevelCount(), 5);
 }
 
 } // namespace

@@ -101,21 +101,24 @@ bool shown(const std::shared_ptr<View>& view)
     return view && !view->isHidden();
 }
 
-// At level 7 the items unlocked at 6 fill this level's four frames and those at 7 the next
-// level's; expansions, items without an unlock level and items the shop does not offer never
-// count; both counts are logged, beyond the frames too.
+// At level 7 the items the shop opens at 7 (the drawer locks a piece below its unlock level)
+// fill this level's four frames and those it opens at 8 the next level's; items of level 6 were
+// offered before; expansions, items without an unlock level and items the shop does not offer
+// never count; both counts are logged, beyond the frames too.
 TEST_F(LevelUp, TheFramesShowTheShopItemsOfThisLevelAndTheNext)
 {
     GameModel::DecorationList list;
     for (int i = 0; i < 5; ++i)
-        list.push_back(item("60" + std::to_string(i), "1", "6", "1"));
-    list.push_back(item("701", "3", "7", "1"));
-    list.push_back(item("702", "1", "7", "2"));
+        list.push_back(item("70" + std::to_string(i), "1", "7", "1"));
+    list.push_back(item("801", "3", "8", "1"));
+    list.push_back(item("802", "1", "8", "2"));
+    list.push_back(item("601", "1", "6", "1"));
+    list.push_back(item("901", "1", "9", "1"));
     // Never counted: an expansion, no unlock level, not in the shop (as "0" and absent).
-    list.push_back(item("801", "4", "6", "1"));
-    list.push_back(item("802", "1", "0", "1"));
-    list.push_back(item("803", "1", "6", "0"));
-    list.push_back(item("804", "1", "7", std::nullopt));
+    list.push_back(item("811", "4", "7", "1"));
+    list.push_back(item("812", "1", "0", "1"));
+    list.push_back(item("813", "1", "7", "0"));
+    list.push_back(item("814", "1", "8", std::nullopt));
     game()->setDecorationDictionary(list);
     auto popup = openAtSeven();
     ASSERT_NE(popup, nullptr);
