@@ -166,7 +166,8 @@ advance 1
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->level, "2");
     EXPECT_EQ(UserModel::shared()->level(), 2);
-    EXPECT_EQ(popup->unlockedCount(), 6) << "the plum tree, the peonies, the cherry tree, two bronzes, the tea house";
+    EXPECT_EQ(popup->unlockedCount(), 7)
+        << "the plum tree, the peonies, the cherry tree, two bronzes, the tea house, the crystal pavilion";
     EXPECT_EQ(popup->nextLevelCount(), 5);
 }
 
