@@ -67,6 +67,7 @@ struct IdleSample {
     double cpu = 0;
     std::uint64_t drawn = 0;
     std::uint64_t composed = 0;
+    std::uint64_t composedPixels = 0;
     std::uint64_t ticks = 0;
 
     static IdleSample now(const GameViewController& controller, const WindowHost& host)
@@ -75,7 +76,7 @@ struct IdleSample {
         getrusage(RUSAGE_SELF, &usage);
         auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
         return { SystemClock::shared()->monotonic(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
-            controller.framesDrawn(), host.framesComposed(), controller.ticks() };
+            controller.framesDrawn(), host.framesComposed(), host.pixelsComposed(), controller.ticks() };
     }
 };
 
@@ -197,10 +198,11 @@ int main(int argc, char** argv)
                     const IdleSample end = IdleSample::now(*controller, host);
                     const double wall = end.wall - start.wall;
                     std::printf("tessaly: idle %.3f CPU s per wall s over %.1f s (%llu garden frames drawn, %llu "
-                                "composed, %llu ticks)\n",
+                                "composed of %.2f Mpixels, %llu ticks)\n",
                         wall > 0 ? (end.cpu - start.cpu) / wall : 0.0, wall,
                         static_cast<unsigned long long>(end.drawn - start.drawn),
                         static_cast<unsigned long long>(end.composed - start.composed),
+                        double(end.composedPixels - start.composedPixels) / 1e6,
                         static_cast<unsigned long long>(end.ticks - start.ticks));
                     std::fflush(stdout);
                     loop.stop();
