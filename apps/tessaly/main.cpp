@@ -10,6 +10,7 @@
 #include "foundation/ApplicationHome.h"
 #include "foundation/Clock.h"
 #include "foundation/ConsoleLog.h"
+#include "foundation/HeapSettings.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "script/steps/GameScriptSteps.h"
@@ -84,6 +85,9 @@ struct IdleSample {
 
 int main(int argc, char** argv)
 {
+    // Before anything large is allocated: freed heap stays for reuse instead of going back to the
+    // system after every decoded reply or picture.
+    HeapSettings::keepFreedHeapForReuse();
     auto parsed = LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
         std::fprintf(stderr, "tessaly: %s\n%s", parsed.error().c_str(), LaunchOptions::kUsage);
