@@ -255,14 +255,33 @@ bool Compositor::updateGarden(const PixelFrame& frame)
 }
 
 PixelBox Compositor::survey(
-    View& view, const cairo_matrix_t& toPicture, const PixelBox& clip, double time, cairo_region_t* damage)
+    View& view, const cairo_matrix_t& toPicture, const PixelBox& clip, double time, bool whole, cairo_region_t* damage)
 {
-    // What renderView leaves out leaves no record: a view that stops showing is found gone.
+    // What renderView leaves out has no record: where a view stops showing is redrawn.
+    const auto gone = [&] {
+        auto it = m_shown.find(&view);
+        if (it == m_shown.end())
+            return PixelBox {};
+        addBox(damage, it->second.tree);
+        m_shown.erase(it);
+        return PixelBox {};
+    };
     if (view.isHidden())
-        return {};
+        return gone();
+    const double matrix[6] = { toPicture.xx, toPicture.yx, toPicture.xy, toPicture.yy, toPicture.x0, toPicture.y0 };
+    if (!whole) {
+        auto found = m_shown.find(&view);
+        if (found != m_shown.end()) {
+            const Shown& shown = found->second;
+            if (shown.identity == view.identity() && shown.treeChanges == view.treeChangeCount() && !shown.treeAnimating
+                && shown.clip == clip && std::equal(matrix, matrix + 6, shown.toPicture))
+                return shown.tree;
+        }
+    }
+    ++m_surveyed;
     const Layer::State s = view.layer().presentationStateAt(time);
     if (s.opacity < 0.01)
-        return {};
+        return gone();
     cairo_matrix_t m = toPicture;
     cairo_matrix_translate(&m, s.position.x, s.position.y);
     if (!s.transform.isIdentity()) {
@@ -272,15 +291,21 @@ PixelBox Compositor::survey(
     }
     const Rect& b = s.bounds;
     cairo_matrix_translate(&m, -(b.x() + b.width() / 2), -(b.y() + b.height() / 2));
-    const PixelBox whole = boxOf(m, b);
-    const PixelBox own = intersect(whole, clip);
-    const PixelBox inner = view.clipsToBounds() ? intersect(whole, clip) : clip;
+    const PixelBox unclipped = boxOf(m, b);
+    const PixelBox own = intersect(unclipped, clip);
+    const PixelBox inner = view.clipsToBounds() ? intersect(unclipped, clip) : clip;
     PixelBox tree = own;
-    for (const auto& sub : view.subviews())
-        tree = unite(tree, survey(*sub, m, inner, time, damage));
-
     const bool animating = view.hasRunningAnimations() || view.contentChangesOverTime();
     m_showsAnimation = m_showsAnimation || animating;
+    bool treeAnimating = animating;
+    for (const auto& sub : view.subviews()) {
+        tree = unite(tree, survey(*sub, m, inner, time, whole, damage));
+        if (!treeAnimating) {
+            auto it = m_shown.find(sub.get());
+            treeAnimating = it != m_shown.end() && it->second.treeAnimating;
+        }
+    }
+
     Shown& shown = m_shown[&view];
     if (shown.identity != view.identity()) {
         // New to the picture (or another view where a gone one was).
@@ -295,7 +320,16 @@ PixelBox Compositor::survey(
         addBox(damage, shown.own);
         addBox(damage, own);
     }
-    shown = { view.identity(), view.changeCount(), m_generation, animating, own, tree };
+    shown.identity = view.identity();
+    shown.changes = view.changeCount();
+    shown.treeChanges = view.treeChangeCount();
+    shown.generation = m_generation;
+    shown.animating = animating;
+    shown.treeAnimating = treeAnimating;
+    shown.own = own;
+    shown.tree = tree;
+    std::copy(matrix, matrix + 6, shown.toPicture);
+    shown.clip = clip;
     return tree;
 }
 
@@ -325,12 +359,17 @@ void Compositor::compose(View& root, const PixelFrame* garden, Size points, doub
 
     const double time = Layer::currentTime();
     m_showsAnimation = false;
+    m_surveyed = 0;
     cairo_region_t* damage = cairo_region_create();
     cairo_matrix_t toPicture;
     cairo_matrix_init_scale(&toPicture, scale, scale);
     const PixelBox picture { 0, 0, w, h };
-    survey(root, toPicture, picture, time, damage);
-    for (auto it = m_shown.begin(); it != m_shown.end();) {
+    // When views came, went or were reordered every shown view is looked at, and the records of
+    // those not found are where something left.
+    const bool lookAtAll = m_everything || View::structureChanges() != m_structure;
+    m_structure = View::structureChanges();
+    survey(root, toPicture, picture, time, lookAtAll, damage);
+    for (auto it = m_shown.begin(); lookAtAll && it != m_shown.end();) {
         if (it->second.generation == m_generation) {
             ++it;
             continue;

@@ -69,6 +69,9 @@ public:
     void invalidateAll() { m_everything = true; }
     // Whether a view of the last picture animates: the next one differs even when nothing is set.
     bool showsAnimation() const { return m_showsAnimation; }
+    // Views the last compose looked at to find what changed (a still subtree is passed over
+    // unless views came, went or were reordered).
+    std::int64_t surveyedViews() const { return m_surveyed; }
 
     const std::uint8_t* pixels() const;
     int width() const;
@@ -92,10 +95,15 @@ private:
     struct Shown {
         std::uint64_t identity = 0;
         std::uint64_t changes = 0;
+        std::uint64_t treeChanges = 0;
         std::uint64_t generation = 0;
         bool animating = false;
+        bool treeAnimating = false; // this view or one under it
         PixelBox own;
         PixelBox tree; // the view with its subviews
+        // Where its superview put it: the mapping into the picture and the clip.
+        double toPicture[6] = {};
+        PixelBox clip;
     };
     struct Culling;
 
@@ -106,8 +114,10 @@ private:
     bool updateGarden(const PixelFrame& frame);
     void convertGardenInto(const PixelFrame& frame, cairo_surface_t* out);
     // Notes where the tree shows now and adds to `damage` where it changed.
-    PixelBox survey(
-        View& view, const cairo_matrix_t& toPicture, const PixelBox& clip, double time, cairo_region_t* damage);
+    // A survey that is not `whole` passes over a subtree that neither changed nor animates and
+    // sits where it sat.
+    PixelBox survey(View& view, const cairo_matrix_t& toPicture, const PixelBox& clip, double time, bool whole,
+        cairo_region_t* damage);
 
     cairo_surface_t* m_target = nullptr;
     cairo_surface_t* m_gardenScratch = nullptr;
@@ -124,6 +134,8 @@ private:
     std::vector<PixelBox> m_changed;
     std::int64_t m_composedPixels = 0;
     bool m_showsAnimation = false;
+    std::uint64_t m_structure = 0;
+    std::int64_t m_surveyed = 0;
 };
 
 } // namespace tessaly

@@ -124,13 +124,16 @@ void View::setAlpha(double alpha)
 {
     animatableChange("opacity");
     m_alpha = std::clamp(alpha, 0.0, 1.0);
+    ++s_structureChanges;
     noteChange();
 }
 
 void View::setHidden(bool hidden)
 {
-    if (hidden != m_hidden)
+    if (hidden != m_hidden) {
+        ++s_structureChanges;
         noteChange();
+    }
     m_hidden = hidden;
 }
 
@@ -252,6 +255,7 @@ void View::attach(std::shared_ptr<View> view, std::size_t index)
         if (index > old)
             --index;
         m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_subviews.size())), view);
+        ++s_structureChanges;
         view->noteChange();
         return;
     }
@@ -263,6 +267,7 @@ void View::attach(std::shared_ptr<View> view, std::size_t index)
     m_needsLayout = true;
     // The view brings whatever of its own subtree still waits for layout.
     noteLayoutBelow(this);
+    ++s_structureChanges;
     view->noteChange();
     view->didMoveToSuperview();
     didAddSubview(view.get());
@@ -306,6 +311,7 @@ void View::bringSubviewToFront(const View* view)
         return;
     auto keep = *it;
     m_subviews.erase(it);
+    ++s_structureChanges;
     keep->noteChange();
     m_subviews.push_back(std::move(keep));
 }
@@ -317,6 +323,7 @@ void View::sendSubviewToBack(const View* view)
         return;
     auto keep = *it;
     m_subviews.erase(it);
+    ++s_structureChanges;
     keep->noteChange();
     m_subviews.insert(m_subviews.begin(), std::move(keep));
 }
@@ -325,6 +332,7 @@ void View::exchangeSubviews(std::size_t i, std::size_t j)
 {
     if (i < m_subviews.size() && j < m_subviews.size()) {
         std::swap(m_subviews[i], m_subviews[j]);
+        ++s_structureChanges;
         m_subviews[i]->noteChange();
         m_subviews[j]->noteChange();
     }
@@ -337,6 +345,7 @@ void View::detachFromSuperview()
     if (!parent)
         return;
     parent->willRemoveSubview(this);
+    ++s_structureChanges;
     noteChange();
     auto it = std::find_if(
         parent->m_subviews.begin(), parent->m_subviews.end(), [this](auto& v) { return v.get() == this; });

@@ -226,6 +226,11 @@ public:
     // geometry, visibility, its place among its siblings, its animations): the compositor redraws
     // where a changed view was and is, and leaves the rest of the picture as it was.
     std::uint64_t changeCount() const { return m_changes; }
+    // The changes of this view and of every view under it.
+    std::uint64_t treeChangeCount() const { return m_treeChanges; }
+    // Counts the changes that may take a view out of what a tree shows (removal, hiding, a
+    // fade to nothing) or change the order views are drawn in.
+    static std::uint64_t structureChanges() { return s_structureChanges; }
     // Tells this view apart from one made later at the same address.
     std::uint64_t identity() const { return m_identity; }
 
@@ -300,6 +305,8 @@ private:
     void noteChange()
     {
         ++m_changes;
+        for (View* view = this; view; view = view->m_superview)
+            ++view->m_treeChanges;
         noteDisplayChange();
     }
 
@@ -341,10 +348,12 @@ private:
     std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
 
     std::uint64_t m_changes = 0;
+    std::uint64_t m_treeChanges = 0;
     const std::uint64_t m_identity = ++s_views;
 
     static inline std::uint64_t s_displayChanges = 0;
     static inline std::uint64_t s_views = 0;
+    static inline std::uint64_t s_structureChanges = 0;
 };
 
 } // namespace tessaly

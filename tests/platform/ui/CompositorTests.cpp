@@ -130,6 +130,8 @@ TEST_F(CompositorTests, AStillGardenWithATurningStarRecomposesOnlyTheStar)
         compose(tracking);
         EXPECT_GT(tracking.composedPixels(), 0) << step;
         EXPECT_LE(tracking.composedPixels(), sweep) << step;
+        // Only the way down to the star is looked at: the window, the panel and the star.
+        EXPECT_EQ(tracking.surveyedViews(), 3) << step;
         ASSERT_TRUE(sameAsFresh()) << step;
     }
 
