@@ -10,6 +10,7 @@
 #include "foundation/ApplicationHome.h"
 #include "foundation/Clock.h"
 #include "foundation/ConsoleLog.h"
+#include "foundation/HeapSettings.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "script/steps/GameScriptSteps.h"
@@ -68,6 +69,7 @@ struct IdleSample {
     double cpu = 0;
     std::uint64_t drawn = 0;
     std::uint64_t composed = 0;
+    std::uint64_t composedPixels = 0;
     std::uint64_t ticks = 0;
 
     static IdleSample now(const GameViewController& controller, const WindowHost& host)
@@ -76,7 +78,7 @@ struct IdleSample {
         getrusage(RUSAGE_SELF, &usage);
         auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
         return { SystemClock::shared()->monotonic(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
-            controller.framesDrawn(), host.framesComposed(), controller.ticks() };
+            controller.framesDrawn(), host.framesComposed(), host.pixelsComposed(), controller.ticks() };
     }
 };
 
@@ -84,6 +86,9 @@ struct IdleSample {
 
 int main(int argc, char** argv)
 {
+    // Before anything large is allocated: freed heap stays for reuse instead of going back to the
+    // system after every decoded reply or picture.
+    HeapSettings::keepFreedHeapForReuse();
     auto parsed = LaunchOptions::parse(std::vector<std::string>(argv + 1, argv + argc));
     if (!parsed) {
         std::fprintf(stderr, "tessaly: %s\n%s", parsed.error().c_str(), LaunchOptions::kUsage);
@@ -202,10 +207,11 @@ int main(int argc, char** argv)
                     const IdleSample end = IdleSample::now(*controller, host);
                     const double wall = end.wall - start.wall;
                     std::printf("tessaly: idle %.3f CPU s per wall s over %.1f s (%llu garden frames drawn, %llu "
-                                "composed, %llu ticks)\n",
+                                "composed of %.2f Mpixels, %llu ticks)\n",
                         wall > 0 ? (end.cpu - start.cpu) / wall : 0.0, wall,
                         static_cast<unsigned long long>(end.drawn - start.drawn),
                         static_cast<unsigned long long>(end.composed - start.composed),
+                        double(end.composedPixels - start.composedPixels) / 1e6,
                         static_cast<unsigned long long>(end.ticks - start.ticks));
                     std::fflush(stdout);
                     loop.stop();

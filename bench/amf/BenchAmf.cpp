@@ -4,11 +4,16 @@
 // a prepared list of markers, lengths and byte runs (no reference tables). The payloads: a
 // bootstrap-sized reply of typed records with repeated strings, a numbers-heavy one and a
 // strings-heavy one. Then the decode time per typed object of replies of 100 to 100,000 objects,
-// which stays flat when nothing in the decoder or the allocator grows worse with the reply's size.
+// which stays flat when nothing in the decoder or the allocator grows worse with the reply's size:
+// each size is measured in a fresh process of its own (this program, started again with
+// --one-size), so no size finds the heap an earlier one grew, once with the allocator's own
+// thresholds and once with each setting measured here (the game's first among them), and the
+// strings reply against its walk the same way (--one-reply).
 
 #include "amf/KeyedDecoder.h"
 #include "amf/RecordRegistry.h"
 #include "amf/RemotingPacket.h"
+#include "foundation/HeapSettings.h"
 
 #include "Alternating.h"
 #include "BenchSummary.h"
@@ -16,10 +21,21 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 using namespace tessaly;
 
@@ -551,10 +567,181 @@ int roundsFor(std::size_t payloadBytes, double bytes = 40e6)
     return std::clamp(int(bytes / double(std::max<std::size_t>(payloadBytes, 1))), 9, 4001);
 }
 
+// ---- Each size in a process of its own
+
+constexpr std::string_view kOneSize = "--one-size"; // COUNT HEAP
+constexpr std::string_view kOneReply = "--one-reply"; // strings HEAP
+constexpr const char* kResultTag = "result";
+
+// How the child sets the allocator up before it builds anything.
+struct HeapChoice {
+    const char* name;
+    const char* what;
+    std::size_t trimBytes; // 0: the allocator's own
+    std::size_t mapBytes;
+};
+
+const HeapChoice kHeapChoices[] = {
+    { "system", "the allocator's own thresholds", 0, 0 },
+    { "keep",
+        "the game's, HeapSettings::keepFreedHeapForReuse(): free top kept up to 16 MiB, blocks from 4 MiB "
+        "mapped",
+        HeapSettings::kTrimBytes, HeapSettings::kMapBytes },
+    { "keep-large", "free top kept up to 64 MiB, blocks from 32 MiB mapped", std::size_t(64) << 20,
+        std::size_t(32) << 20 },
+};
+
+const HeapChoice* heapChoice(std::string_view name)
+{
+    for (const HeapChoice& c : kHeapChoices)
+        if (name == c.name)
+            return &c;
+    return nullptr;
+}
+
+void applyHeap(const HeapChoice& choice)
+{
+    if (std::string_view(choice.name) == "keep")
+        HeapSettings::keepFreedHeapForReuse();
+    else if (choice.trimBytes > 0)
+        HeapSettings::setThresholds(choice.trimBytes, choice.mapBytes);
+}
+
+long minorFaults()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt;
+}
+
+// The child: decode and walk of one reply in turns, one result line on standard output.
+int measureAlone(const std::vector<std::uint8_t>& bytes, long long count)
+{
+    const int rounds = roundsFor(bytes.size(), 20e6);
+    const long faults0 = minorFaults();
+    const bench::Paired p = bench::alternate(
+        rounds, [&] { decodes(bytes); }, [&] { walks(bytes); });
+    const long faults = minorFaults() - faults0;
+    if (!decodes(bytes) || !walks(bytes)) {
+        std::fprintf(stderr, "the reply does not decode\n");
+        return 1;
+    }
+    std::printf("%s %lld %zu %.9g %.9g %.1f\n", kResultTag, count, bytes.size(), p.project.wall, p.reference.wall,
+        double(faults) / rounds);
+    return 0;
+}
+
+int childMain(int argc, char** argv)
+{
+    const std::string_view mode = argv[1];
+    const HeapChoice* heap = argc == 4 ? heapChoice(argv[3]) : nullptr;
+    if (!heap) {
+        std::fprintf(stderr, "usage: %s --one-size COUNT HEAP | --one-reply strings HEAP\n", argv[0]);
+        return 2;
+    }
+    // As the game does first thing.
+    applyHeap(*heap);
+    if (mode == kOneSize) {
+        const long long count = std::atoll(argv[2]);
+        if (count <= 0)
+            return 2;
+        return measureAlone(objectsReply(count), count);
+    }
+    if (std::string_view(argv[2]) != "strings")
+        return 2;
+    return measureAlone(payload(kStrings), 0);
+}
+
+struct AloneResult {
+    std::size_t bytes = 0;
+    double decode = 0;
+    double walk = 0;
+    double faultsPerRound = 0;
+};
+
+// This program started again with `args`; its result line, or nothing when it failed.
+std::optional<AloneResult> runAlone(const std::vector<std::string>& args)
+{
+    static const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::vector<std::string> all { self };
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0)
+        return std::nullopt;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addclose(&actions, out[1]);
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    char buffer[512];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        text.append(buffer, std::size_t(n));
+    close(out[0]);
+    if (spawned != 0)
+        return std::nullopt;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    const auto at = text.find(kResultTag);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || at == std::string::npos)
+        return std::nullopt;
+    AloneResult r;
+    long long count = 0;
+    if (std::sscanf(text.c_str() + at + std::strlen(kResultTag), "%lld %zu %lf %lf %lf", &count, &r.bytes, &r.decode,
+            &r.walk, &r.faultsPerRound)
+        != 5)
+        return std::nullopt;
+    return r;
+}
+
+// Per-object decode time at every size, each in a fresh process; false when a child failed.
+bool objectsAlone(const HeapChoice& heap)
+{
+    std::printf("\nheap: %s (%s)\n", heap.name, heap.what);
+    std::printf("%10s %12s %14s %14s %12s %14s\n", "objects", "bytes", "decode us/obj", "walk us/obj", "decode/walk",
+        "faults/decode");
+    double smallest = 0;
+    double largest = 0;
+    for (std::int64_t count : kObjectCounts) {
+        const auto r = runAlone({ std::string(kOneSize), std::to_string(count), heap.name });
+        if (!r) {
+            std::printf("%10lld the child measuring it failed\n", static_cast<long long>(count));
+            return false;
+        }
+        const double perObject = r->decode / double(count) * 1e6;
+        // The cliff can sit at any size, so the goal compares the dearest size with the cheapest.
+        smallest = smallest == 0 ? perObject : std::min(smallest, perObject);
+        largest = std::max(largest, perObject);
+        std::printf("%10lld %12zu %14.3f %14.3f %11.2fx %14.1f\n", static_cast<long long>(count), r->bytes, perObject,
+            r->walk / double(count) * 1e6, r->walk > 0 ? r->decode / r->walk : 0.0, r->faultsPerRound);
+    }
+    const double ratio = smallest > 0 ? largest / smallest : 0.0;
+    std::printf("dearest / cheapest per object: %.2f (goal <= 1.3: %s)\n", ratio, ratio <= 1.3 ? "met" : "missed");
+    const auto strings = runAlone({ std::string(kOneReply), "strings", heap.name });
+    if (!strings) {
+        std::printf("strings reply: the child measuring it failed\n");
+        return false;
+    }
+    const double against = strings->walk > 0 ? strings->decode / strings->walk : 0.0;
+    std::printf("strings reply (%zu bytes): decode %.1f MB/s, %.2fx its walk (goal <= 5: %s)\n", strings->bytes,
+        double(strings->bytes) / strings->decode / 1e6, against, against <= 5 ? "met" : "missed");
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && (argv[1] == kOneSize || argv[1] == kOneReply))
+        return childMain(argc, argv);
     benchmark::Initialize(&argc, argv);
     bench::BenchSummary summary;
     benchmark::RunSpecifiedBenchmarks(&summary);
@@ -592,22 +779,12 @@ int main(int argc, char** argv)
             double(bytes.size()) / encode.project.wall / 1e6, encode.wallRatio());
     }
 
-    std::printf("\nDecode time per typed object, reply and walk in turns (goal: the largest at most 1.5x the "
-                "smallest):\n");
-    std::printf("%10s %12s %14s %14s %12s\n", "objects", "bytes", "decode us/obj", "walk us/obj", "decode/walk");
-    double smallest = 0;
-    double largest = 0;
-    for (std::int64_t count : kObjectCounts) {
-        const auto& bytes = objectsReply(count);
-        const bench::Paired decode = bench::alternate(
-            roundsFor(bytes.size(), 20e6), [&] { decodes(bytes); }, [&] { walks(bytes); });
-        const double perObject = decode.project.wall / double(count) * 1e6;
-        // The cliff can sit at any size, so the goal compares the dearest size with the cheapest.
-        smallest = smallest == 0 ? perObject : std::min(smallest, perObject);
-        largest = std::max(largest, perObject);
-        std::printf("%10lld %12zu %14.3f %14.3f %11.2fx\n", static_cast<long long>(count), bytes.size(), perObject,
-            decode.reference.wall / double(count) * 1e6, decode.wallRatio());
-    }
-    std::printf("dearest / cheapest per object: %.2f (goal <= 1.5)\n", smallest > 0 ? largest / smallest : 0.0);
+    std::printf("\nDecode time per typed object, each size in a fresh process of its own, reply and walk in "
+                "turns (medians)\n");
+    bool ok = true;
+    for (const HeapChoice& heap : kHeapChoices)
+        ok = objectsAlone(heap) && ok;
+    if (!ok)
+        return 1;
     return 0;
 }

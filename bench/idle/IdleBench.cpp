@@ -1,7 +1,8 @@
 // The ready garden standing still: the game (the real executable, against the local server) waits
 // until its garden has settled, then reports the processor time it used per second of real time
-// over 10 s with nothing moving, with the garden frames drawn and pictures composed meanwhile. Run
-// headless, and in a window on a virtual display when one can be had. Goal: at most 0.05.
+// over 10 s with nothing moving but the newspaper's turning stars and the quest banner, with the
+// garden frames drawn and pictures composed meanwhile. Run headless, and in a window on a virtual
+// display when one can be had. Goal: at most 0.02.
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
@@ -105,9 +106,11 @@ int main(int argc, char** argv)
     benchmark::Shutdown();
     if (g_reports.empty())
         return 0;
-    std::printf("\nThe ready garden standing still for %.0f s, processor seconds per wall second (goal <= 0.05):\n",
-        kStillSeconds);
+    constexpr double kGoal = 0.02;
+    std::printf("\nThe ready garden standing still for %.0f s, processor seconds per wall second (goal <= %.2f):\n",
+        kStillSeconds, kGoal);
     for (const auto& [where, report] : g_reports)
-        std::printf("  %-30s %.3f  (%s)\n", where.c_str(), report.cpuPerSecond, report.line.c_str());
+        std::printf("  %-30s %.3f  %s  (%s)\n", where.c_str(), report.cpuPerSecond,
+            report.cpuPerSecond <= kGoal ? "met" : "missed", report.line.c_str());
     return 0;
 }

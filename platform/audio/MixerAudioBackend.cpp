@@ -19,7 +19,26 @@
 
 namespace tessaly {
 
+struct MixerAudioBackend::State {
+    bool mixerInitialised = false;
+    bool open = false;
+    std::string driver;
+    int channelCount = 0;
+    // The device's rest, while one is due.
+    TimerRef rest;
+};
+
 namespace {
+
+using State = MixerAudioBackend::State;
+
+// A second of the game's time after the last sound ends the device is closed, and its thread,
+// which wakes for every buffer even while paused, with it; the next sound opens it again.
+constexpr double kRestAfterSeconds = 1.0;
+
+// Devices open through this program's backends (the mixer itself is one for the process): its
+// channels may only be asked about while one is.
+int g_openDevices = 0;
 
 // ALSA's own error lines, passed to the console at the debug level instead of standard error.
 void quietAlsaError(const char* file, int line, const char* function, int error, const char* format, ...)
@@ -56,6 +75,7 @@ constexpr int kMaxChannels = 256;
 // The player's state, shared with the main-loop check that reports ends.
 struct PlayerCore {
     AudioPlayer* owner = nullptr;
+    std::weak_ptr<State> backend;
     AudioPlayerDelegate* delegate = nullptr;
     Mix_Chunk* chunk = nullptr;
     int channel = -1;
@@ -71,8 +91,57 @@ struct PlayerCore {
 
     // Each player has a chunk of its own, so a channel that is busy with another chunk has
     // been reused after this player's sound ended.
-    bool stillSounding() const { return channel >= 0 && Mix_Playing(channel) && Mix_GetChunk(channel) == chunk; }
+    bool stillSounding() const
+    {
+        return g_openDevices > 0 && channel >= 0 && Mix_Playing(channel) && Mix_GetChunk(channel) == chunk;
+    }
 };
+
+void closeDevice(State& state)
+{
+    if (!state.open)
+        return;
+    if (state.rest) {
+        state.rest->invalidate();
+        state.rest.reset();
+    }
+    state.open = false;
+    --g_openDevices;
+    Mix_CloseAudio();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+bool anySounding()
+{
+    return g_openDevices > 0 && Mix_Playing(-1) > 0;
+}
+
+// The device rests a while after this unless a sound starts meanwhile.
+void scheduleRest(const std::shared_ptr<State>& state)
+{
+    if (!state || !state->open)
+        return;
+    if (state->rest)
+        state->rest->invalidate();
+    std::weak_ptr<State> weak = state;
+    state->rest = RunLoop::main().performAfterDelay(kRestAfterSeconds, [weak] {
+        auto s = weak.lock();
+        if (!s)
+            return;
+        s->rest.reset();
+        // A sound that started meanwhile keeps it; its end asks again.
+        if (!anySounding())
+            closeDevice(*s);
+    });
+}
+
+void cancelRest(State& state)
+{
+    if (state.rest) {
+        state.rest->invalidate();
+        state.rest.reset();
+    }
+}
 
 // The mixer reports ends on its own thread with nothing but a channel number. It only asks the
 // main loop to look; the main loop finds which players went quiet and tells their delegates.
@@ -108,6 +177,10 @@ void reportEnds()
         if (core->owner && core->delegate)
             core->delegate->audioPlayerDidFinishPlaying(*core->owner, true);
     }
+    // The delegates may have started the next sound.
+    for (const auto& core : ended)
+        if (auto state = core->backend.lock(); state && !anySounding())
+            scheduleRest(state);
 }
 
 void onChannelFinished(int)
@@ -125,10 +198,13 @@ void onChannelFinished(int)
 
 void halt(PlayerCore& core)
 {
+    const bool wasPlaying = core.playing;
     core.playing = false; // first, so the end this causes is not reported
     if (core.stillSounding())
         Mix_HaltChannel(core.channel);
     core.channel = -1;
+    if (wasPlaying && !anySounding())
+        scheduleRest(core.backend.lock());
 }
 
 int mixVolume(float volume)
@@ -168,16 +244,59 @@ private:
     bool m_active = false;
 };
 
-} // namespace
+// Starts SDL's audio with the driver SDL chooses, or with the one given, and opens the mixer on
+// it. The mixer would start the subsystem itself from the environment, so a forced driver goes
+// through the environment for the moment of the start.
+bool openWith(const char* forcedDriver)
+{
+    std::optional<std::string> saved;
+    if (forcedDriver) {
+        if (const char* old = std::getenv("SDL_AUDIODRIVER"))
+            saved = old;
+        setenv("SDL_AUDIODRIVER", forcedDriver, 1);
+    }
+    const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    if (forcedDriver) {
+        if (saved)
+            setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
+        else
+            unsetenv("SDL_AUDIODRIVER");
+    }
+    if (started != 0)
+        return false;
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0)
+        return true;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return false;
+}
 
-struct MixerAudioBackend::State {
-    bool mixerInitialised = false;
-    bool open = false;
-    std::string driver;
-    int channelCount = 0;
-};
-
-namespace {
+// Opens the device (falling back to the silent driver) unless it is open; it rests again a while
+// after unless a sound starts.
+Status openDevice(const std::shared_ptr<State>& state)
+{
+    if (state->open)
+        return {};
+    if (!state->mixerInitialised) {
+        Mix_Init(MIX_INIT_MP3);
+        state->mixerInitialised = true;
+    }
+    quietenAlsa();
+    bool opened = openWith(nullptr);
+    if (!opened) {
+        ConsoleLog::info(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
+        opened = openWith("dummy");
+    }
+    if (!opened)
+        return Status::failure(std::string("audio: cannot open the mixer: ") + Mix_GetError());
+    state->open = true;
+    ++g_openDevices;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    state->driver = driver ? driver : "";
+    state->channelCount = Mix_AllocateChannels(kInitialChannels);
+    Mix_ChannelFinished(&onChannelFinished);
+    scheduleRest(state);
+    return {};
+}
 
 class MixerPlayer final : public AudioPlayer {
 public:
@@ -188,6 +307,7 @@ public:
     {
         m_core->owner = this;
         m_core->chunk = chunk;
+        m_core->backend = m_backend;
     }
     ~MixerPlayer() override
     {
@@ -202,6 +322,12 @@ public:
     {
         if (m_core->playing && m_core->stillSounding())
             return true;
+        // A resting device wakes for the sound.
+        if (Status opened = openDevice(m_backend); !opened) {
+            ConsoleLog::warning(opened.error());
+            return false;
+        }
+        cancelRest(*m_backend);
         const int loops = m_core->loops < 0 ? -1 : m_core->loops;
         int channel = Mix_PlayChannel(-1, m_core->chunk, loops);
         while (channel < 0 && m_backend->channelCount < kMaxChannels) {
@@ -241,32 +367,6 @@ private:
     std::shared_ptr<MixerAudioBackend::State> m_backend;
 };
 
-// Starts SDL's audio with the driver SDL chooses, or with the one given, and opens the mixer on
-// it. The mixer would start the subsystem itself from the environment, so a forced driver goes
-// through the environment for the moment of the start.
-bool openWith(const char* forcedDriver)
-{
-    std::optional<std::string> saved;
-    if (forcedDriver) {
-        if (const char* old = std::getenv("SDL_AUDIODRIVER"))
-            saved = old;
-        setenv("SDL_AUDIODRIVER", forcedDriver, 1);
-    }
-    const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
-    if (forcedDriver) {
-        if (saved)
-            setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
-        else
-            unsetenv("SDL_AUDIODRIVER");
-    }
-    if (started != 0)
-        return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0)
-        return true;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    return false;
-}
-
 } // namespace
 
 MixerAudioBackend::MixerAudioBackend()
@@ -279,9 +379,9 @@ MixerAudioBackend::~MixerAudioBackend()
     if (m_state->open) {
         Mix_ChannelFinished(nullptr);
         Mix_HaltChannel(-1);
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        closeDevice(*m_state);
     }
+    cancelRest(*m_state);
     if (m_state->mixerInitialised)
         Mix_Quit();
 }
@@ -295,26 +395,7 @@ AudioSession& MixerAudioBackend::session()
 
 Status MixerAudioBackend::open()
 {
-    if (m_state->open)
-        return {};
-    if (!m_state->mixerInitialised) {
-        Mix_Init(MIX_INIT_MP3);
-        m_state->mixerInitialised = true;
-    }
-    quietenAlsa();
-    bool opened = openWith(nullptr);
-    if (!opened) {
-        ConsoleLog::info(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
-        opened = openWith("dummy");
-    }
-    if (!opened)
-        return Status::failure(std::string("audio: cannot open the mixer: ") + Mix_GetError());
-    m_state->open = true;
-    const char* driver = SDL_GetCurrentAudioDriver();
-    m_state->driver = driver ? driver : "";
-    m_state->channelCount = Mix_AllocateChannels(kInitialChannels);
-    Mix_ChannelFinished(&onChannelFinished);
-    return {};
+    return openDevice(m_state);
 }
 
 bool MixerAudioBackend::isOpen() const

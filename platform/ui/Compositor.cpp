@@ -81,6 +81,8 @@ Compositor::~Compositor()
         cairo_surface_destroy(m_target);
     if (m_gardenScratch)
         cairo_surface_destroy(m_gardenScratch);
+    if (m_garden)
+        cairo_surface_destroy(m_garden);
 }
 
 void Compositor::ensureTarget(int width, int height)
@@ -93,9 +95,17 @@ void Compositor::ensureTarget(int width, int height)
     if (m_target)
         cairo_surface_destroy(m_target);
     m_target = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
+    m_everything = true;
 }
 
 namespace {
+
+// c * a / 255, rounded to the nearest (a multiply and two shifts instead of a division).
+inline std::uint32_t premultiply(std::uint32_t c, std::uint32_t a)
+{
+    const std::uint32_t t = c * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
 
 // RGBA rows into the picture's premultiplied native-order pixels.
 void convertFrame(const PixelFrame& frame, unsigned char* out, int outStride)
@@ -105,12 +115,12 @@ void convertFrame(const PixelFrame& frame, unsigned char* out, int outStride)
         const std::uint8_t* in = frame.pixels + static_cast<std::size_t>(srcRow) * frame.stride;
         auto* dst = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(y) * outStride);
         for (int x = 0; x < frame.width; ++x, in += 4) {
-            std::uint32_t a = in[3];
+            const std::uint32_t a = in[3];
             if (a == 255) {
                 dst[x] = 0xff000000u | (std::uint32_t(in[0]) << 16) | (std::uint32_t(in[1]) << 8) | in[2];
             } else {
-                std::uint32_t r = (in[0] * a + 127) / 255, g = (in[1] * a + 127) / 255, b = (in[2] * a + 127) / 255;
-                dst[x] = (a << 24) | (r << 16) | (g << 8) | b;
+                dst[x]
+                    = (a << 24) | (premultiply(in[0], a) << 16) | (premultiply(in[1], a) << 8) | premultiply(in[2], a);
             }
         }
     }
@@ -121,15 +131,92 @@ bool frameIsUsable(const PixelFrame& f)
     return f.pixels && f.width > 0 && f.height > 0 && f.stride >= f.width * 4;
 }
 
+bool isEmpty(const PixelBox& b)
+{
+    return b.width <= 0 || b.height <= 0;
+}
+
+bool operator==(const PixelBox& a, const PixelBox& b)
+{
+    return a.x == b.x && a.y == b.y && a.width == b.width && a.height == b.height;
+}
+
+PixelBox intersect(const PixelBox& a, const PixelBox& b)
+{
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.width, b.x + b.width), y1 = std::min(a.y + a.height, b.y + b.height);
+    if (x1 <= x0 || y1 <= y0)
+        return {};
+    return { x0, y0, x1 - x0, y1 - y0 };
+}
+
+PixelBox unite(const PixelBox& a, const PixelBox& b)
+{
+    if (isEmpty(a))
+        return b;
+    if (isEmpty(b))
+        return a;
+    const int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    const int x1 = std::max(a.x + a.width, b.x + b.width), y1 = std::max(a.y + a.height, b.y + b.height);
+    return { x0, y0, x1 - x0, y1 - y0 };
+}
+
+// The pixels `r` touches once mapped into the picture, with one more on each side for the
+// antialiased edges.
+PixelBox boxOf(const cairo_matrix_t& toPicture, const Rect& r)
+{
+    if (!(r.width() > 0) || !(r.height() > 0))
+        return {};
+    double xs[4] = { r.minX(), r.maxX(), r.maxX(), r.minX() };
+    double ys[4] = { r.minY(), r.minY(), r.maxY(), r.maxY() };
+    for (int i = 0; i < 4; ++i)
+        cairo_matrix_transform_point(&toPicture, &xs[i], &ys[i]);
+    constexpr double kFar = 1 << 28;
+    auto edge = [&](double v) { return std::isfinite(v) ? std::clamp(v, -kFar, kFar) : 0.0; };
+    const double x0 = edge(std::min({ xs[0], xs[1], xs[2], xs[3] }));
+    const double x1 = edge(std::max({ xs[0], xs[1], xs[2], xs[3] }));
+    const double y0 = edge(std::min({ ys[0], ys[1], ys[2], ys[3] }));
+    const double y1 = edge(std::max({ ys[0], ys[1], ys[2], ys[3] }));
+    const int left = int(std::floor(x0)) - 1, top = int(std::floor(y0)) - 1;
+    const int right = int(std::ceil(x1)) + 1, bottom = int(std::ceil(y1)) + 1;
+    return { left, top, right - left, bottom - top };
+}
+
+void addBox(cairo_region_t* region, const PixelBox& b)
+{
+    if (isEmpty(b))
+        return;
+    const cairo_rectangle_int_t r { b.x, b.y, b.width, b.height };
+    cairo_region_union_rectangle(region, &r);
+}
+
 } // namespace
 
-void Compositor::drawGarden(const PixelFrame& frame)
+struct Compositor::Culling {
+    const std::unordered_map<const View*, Shown>* shown = nullptr;
+    const cairo_region_t* damage = nullptr;
+
+    // Whether nothing of the view and its subviews shows inside the boxes being redrawn.
+    bool outside(const View& view) const
+    {
+        auto it = shown->find(&view);
+        if (it == shown->end())
+            return false;
+        const PixelBox& b = it->second.tree;
+        if (isEmpty(b))
+            return true;
+        const cairo_rectangle_int_t r { b.x, b.y, b.width, b.height };
+        return cairo_region_contains_rectangle(damage, &r) == CAIRO_REGION_OVERLAP_OUT;
+    }
+};
+
+void Compositor::convertGardenInto(const PixelFrame& frame, cairo_surface_t* out)
 {
-    int w = cairo_image_surface_get_width(m_target), h = cairo_image_surface_get_height(m_target);
-    cairo_surface_flush(m_target);
+    int w = cairo_image_surface_get_width(out), h = cairo_image_surface_get_height(out);
+    cairo_surface_flush(out);
     if (frame.width == w && frame.height == h) {
-        convertFrame(frame, cairo_image_surface_get_data(m_target), cairo_image_surface_get_stride(m_target));
-        cairo_surface_mark_dirty(m_target);
+        convertFrame(frame, cairo_image_surface_get_data(out), cairo_image_surface_get_stride(out));
+        cairo_surface_mark_dirty(out);
         return;
     }
     if (!m_gardenScratch || cairo_image_surface_get_width(m_gardenScratch) != frame.width
@@ -141,7 +228,7 @@ void Compositor::drawGarden(const PixelFrame& frame)
     cairo_surface_flush(m_gardenScratch);
     convertFrame(frame, cairo_image_surface_get_data(m_gardenScratch), cairo_image_surface_get_stride(m_gardenScratch));
     cairo_surface_mark_dirty(m_gardenScratch);
-    cairo_t* cr = cairo_create(m_target);
+    cairo_t* cr = cairo_create(out);
     cairo_scale(cr, static_cast<double>(w) / frame.width, static_cast<double>(h) / frame.height);
     cairo_set_source_surface(cr, m_gardenScratch, 0, 0);
     // Without padding the edges would fade to transparent when the frame is scaled up.
@@ -151,25 +238,202 @@ void Compositor::drawGarden(const PixelFrame& frame)
     cairo_destroy(cr);
 }
 
+bool Compositor::updateGarden(const PixelFrame& frame)
+{
+    const int w = cairo_image_surface_get_width(m_target), h = cairo_image_surface_get_height(m_target);
+    if (m_garden && cairo_image_surface_get_width(m_garden) == w && cairo_image_surface_get_height(m_garden) == h
+        && m_gardenSerial == frame.serial)
+        return false;
+    if (!m_garden || cairo_image_surface_get_width(m_garden) != w || cairo_image_surface_get_height(m_garden) != h) {
+        if (m_garden)
+            cairo_surface_destroy(m_garden);
+        m_garden = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+    }
+    convertGardenInto(frame, m_garden);
+    m_gardenSerial = frame.serial;
+    return true;
+}
+
+PixelBox Compositor::survey(
+    View& view, const cairo_matrix_t& toPicture, const PixelBox& clip, double time, bool whole, cairo_region_t* damage)
+{
+    // What renderView leaves out has no record: where a view stops showing is redrawn.
+    const auto gone = [&] {
+        auto it = m_shown.find(&view);
+        if (it == m_shown.end())
+            return PixelBox {};
+        addBox(damage, it->second.tree);
+        m_shown.erase(it);
+        return PixelBox {};
+    };
+    if (view.isHidden())
+        return gone();
+    const double matrix[6] = { toPicture.xx, toPicture.yx, toPicture.xy, toPicture.yy, toPicture.x0, toPicture.y0 };
+    if (!whole) {
+        auto found = m_shown.find(&view);
+        if (found != m_shown.end()) {
+            const Shown& shown = found->second;
+            if (shown.identity == view.identity() && shown.treeChanges == view.treeChangeCount() && !shown.treeAnimating
+                && shown.clip == clip && std::equal(matrix, matrix + 6, shown.toPicture))
+                return shown.tree;
+        }
+    }
+    ++m_surveyed;
+    const Layer::State s = view.layer().presentationStateAt(time);
+    if (s.opacity < 0.01)
+        return gone();
+    cairo_matrix_t m = toPicture;
+    cairo_matrix_translate(&m, s.position.x, s.position.y);
+    if (!s.transform.isIdentity()) {
+        const cairo_matrix_t t { s.transform.a, s.transform.b, s.transform.c, s.transform.d, s.transform.tx,
+            s.transform.ty };
+        cairo_matrix_multiply(&m, &t, &m);
+    }
+    const Rect& b = s.bounds;
+    cairo_matrix_translate(&m, -(b.x() + b.width() / 2), -(b.y() + b.height() / 2));
+    const PixelBox unclipped = boxOf(m, b);
+    const PixelBox own = intersect(unclipped, clip);
+    const PixelBox inner = view.clipsToBounds() ? intersect(unclipped, clip) : clip;
+    PixelBox tree = own;
+    const bool animating = view.hasRunningAnimations() || view.contentChangesOverTime();
+    m_showsAnimation = m_showsAnimation || animating;
+    bool treeAnimating = animating;
+    for (const auto& sub : view.subviews()) {
+        tree = unite(tree, survey(*sub, m, inner, time, whole, damage));
+        if (!treeAnimating) {
+            auto it = m_shown.find(sub.get());
+            treeAnimating = it != m_shown.end() && it->second.treeAnimating;
+        }
+    }
+
+    Shown& shown = m_shown[&view];
+    if (shown.identity != view.identity()) {
+        // New to the picture (or another view where a gone one was).
+        if (shown.identity != 0)
+            addBox(damage, shown.tree);
+        addBox(damage, tree);
+    } else if (shown.changes != view.changeCount() || shown.animating || animating) {
+        addBox(damage, shown.tree);
+        addBox(damage, tree);
+    } else if (!(shown.own == own)) {
+        // Carried along by an ancestor's change.
+        addBox(damage, shown.own);
+        addBox(damage, own);
+    }
+    shown.identity = view.identity();
+    shown.changes = view.changeCount();
+    shown.treeChanges = view.treeChangeCount();
+    shown.generation = m_generation;
+    shown.animating = animating;
+    shown.treeAnimating = treeAnimating;
+    shown.own = own;
+    shown.tree = tree;
+    std::copy(matrix, matrix + 6, shown.toPicture);
+    shown.clip = clip;
+    return tree;
+}
+
 void Compositor::compose(View& root, const PixelFrame* garden, Size points, double scale)
 {
     root.layoutIfNeeded();
-    int w = static_cast<int>(std::lround(points.width * scale));
-    int h = static_cast<int>(std::lround(points.height * scale));
+    const int w = std::max(1, static_cast<int>(std::lround(points.width * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(points.height * scale)));
     ensureTarget(w, h);
-    if (garden && frameIsUsable(*garden)) {
-        drawGarden(*garden);
-    } else {
-        cairo_t* cr = cairo_create(m_target);
-        cairo_set_source_rgb(cr, 0, 0, 0);
-        cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-        cairo_paint(cr);
-        cairo_destroy(cr);
+    ++m_generation;
+    if (&root != m_root || root.identity() != m_rootIdentity || scale != m_scale) {
+        m_root = &root;
+        m_rootIdentity = root.identity();
+        m_scale = scale;
+        m_everything = true;
     }
+    const bool withGarden = garden && frameIsUsable(*garden);
+    if (withGarden != m_composedGarden)
+        m_everything = true;
+    m_composedGarden = withGarden;
+    // A frame of no known serial is taken as new every time, converted straight into the picture.
+    const bool gardenUnknown = withGarden && garden->serial == 0;
+    if (gardenUnknown)
+        m_everything = true;
+    else if (withGarden && updateGarden(*garden))
+        m_everything = true;
+
+    const double time = Layer::currentTime();
+    m_showsAnimation = false;
+    m_surveyed = 0;
+    cairo_region_t* damage = cairo_region_create();
+    cairo_matrix_t toPicture;
+    cairo_matrix_init_scale(&toPicture, scale, scale);
+    const PixelBox picture { 0, 0, w, h };
+    // When views came, went or were reordered every shown view is looked at, and the records of
+    // those not found are where something left.
+    const bool lookAtAll = m_everything || View::structureChanges() != m_structure;
+    m_structure = View::structureChanges();
+    survey(root, toPicture, picture, time, lookAtAll, damage);
+    for (auto it = m_shown.begin(); lookAtAll && it != m_shown.end();) {
+        if (it->second.generation == m_generation) {
+            ++it;
+            continue;
+        }
+        addBox(damage, it->second.tree);
+        it = m_shown.erase(it);
+    }
+    const cairo_rectangle_int_t whole { 0, 0, w, h };
+    const bool everything = m_everything;
+    m_everything = false;
+    if (everything) {
+        cairo_region_destroy(damage);
+        damage = cairo_region_create_rectangle(&whole);
+    } else {
+        cairo_region_intersect_rectangle(damage, &whole);
+    }
+
+    m_changed.clear();
+    m_composedPixels = 0;
+    const int count = cairo_region_num_rectangles(damage);
+    for (int i = 0; i < count; ++i) {
+        cairo_rectangle_int_t r;
+        cairo_region_get_rectangle(damage, i, &r);
+        m_changed.push_back({ r.x, r.y, r.width, r.height });
+        m_composedPixels += std::int64_t(r.width) * r.height;
+    }
+    if (m_changed.empty()) {
+        cairo_region_destroy(damage);
+        return;
+    }
+
+    // What lies under the views in the changed boxes: the garden frame, else black.
+    cairo_surface_flush(m_target);
+    unsigned char* data = cairo_image_surface_get_data(m_target);
+    const int stride = cairo_image_surface_get_stride(m_target);
+    if (gardenUnknown) {
+        convertGardenInto(*garden, m_target);
+    } else if (withGarden) {
+        cairo_surface_flush(m_garden);
+        const unsigned char* from = cairo_image_surface_get_data(m_garden);
+        const int fromStride = cairo_image_surface_get_stride(m_garden);
+        for (const PixelBox& b : m_changed)
+            for (int y = b.y; y < b.y + b.height; ++y)
+                std::memcpy(data + std::size_t(y) * stride + std::size_t(b.x) * 4,
+                    from + std::size_t(y) * fromStride + std::size_t(b.x) * 4, std::size_t(b.width) * 4);
+    } else {
+        for (const PixelBox& b : m_changed)
+            for (int y = b.y; y < b.y + b.height; ++y)
+                std::fill_n(
+                    reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride) + b.x, b.width, 0xff000000u);
+    }
+    cairo_surface_mark_dirty(m_target);
+
     cairo_t* cr = cairo_create(m_target);
+    if (!everything) {
+        for (const PixelBox& b : m_changed)
+            cairo_rectangle(cr, b.x, b.y, b.width, b.height);
+        cairo_clip(cr);
+    }
     cairo_scale(cr, scale, scale);
-    renderView(cr, root, scale, Layer::currentTime());
+    const Culling culling { &m_shown, damage };
+    renderTree(cr, root, scale, time, &culling);
     cairo_destroy(cr);
+    cairo_region_destroy(damage);
     cairo_surface_flush(m_target);
 }
 
@@ -221,7 +485,12 @@ void Compositor::renderContent(cairo_t* cr, View& view, const Rect& b, double al
 
 void Compositor::renderView(cairo_t* cr, View& view, double scale, double time)
 {
-    if (view.isHidden())
+    renderTree(cr, view, scale, time, nullptr);
+}
+
+void Compositor::renderTree(cairo_t* cr, View& view, double scale, double time, const Culling* culling)
+{
+    if (view.isHidden() || (culling && culling->outside(view)))
         return;
     Layer::State s = view.layer().presentationStateAt(time);
     if (s.opacity < 0.01)
@@ -243,16 +512,20 @@ void Compositor::renderView(cairo_t* cr, View& view, double scale, double time)
         cairo_push_group(cr);
 
     paintBackground(cr, view, b, alpha);
-    if (view.clipsToBounds()) {
+    // The view's clip joins its ancestors' (and the changed boxes'); the border is drawn after it
+    // under theirs alone.
+    const bool clips = view.clipsToBounds();
+    if (clips) {
+        cairo_save(cr);
         roundedRect(cr, b, view.cornerRadius());
         cairo_clip(cr);
     }
     renderContent(cr, view, b, alpha, scale);
     auto subs = view.subviews();
     for (auto& sub : subs)
-        renderView(cr, *sub, scale, time);
-    if (view.clipsToBounds())
-        cairo_reset_clip(cr);
+        renderTree(cr, *sub, scale, time, culling);
+    if (clips)
+        cairo_restore(cr);
     paintBorder(cr, view, b, alpha);
 
     if (group) {

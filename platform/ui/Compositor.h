@@ -6,10 +6,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 typedef struct _cairo cairo_t;
 typedef struct _cairo_surface cairo_surface_t;
+typedef struct _cairo_region cairo_region_t;
+typedef struct _cairo_matrix cairo_matrix_t;
 
 namespace tessaly {
 
@@ -29,9 +32,25 @@ struct PixelFrame {
     std::uint64_t serial = 0;
 };
 
+// A box of the picture in pixels.
+struct PixelBox {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    std::int64_t area() const { return std::int64_t(width) * height; }
+};
+
 // Draws a view tree over the garden's last frame into one picture (ARGB32, premultiplied, native
 // byte order). Views are drawn as the layer shows them now (animations included); each view's
 // content comes from its cache, redrawn only after setNeedsDisplay.
+//
+// The picture is kept from one compose to the next, and a compose redraws only where it changed:
+// the boxes a changed view covered in the last picture and covers now (a view changes with its
+// look, content, geometry, visibility, place among its siblings or a running animation; a view
+// that came or went changes where it is or was). A new garden frame, another picture size or
+// another root redraws everything. The garden frame is converted to the picture's pixels once per
+// garden frame (by its serial) and kept.
 class Compositor {
 public:
     Compositor();
@@ -42,6 +61,17 @@ public:
     // Lays out the tree, then draws the garden frame (scaled to fill the picture when its size
     // differs) and the tree over it. `points` is the screen size; the picture is points x scale.
     void compose(View& root, const PixelFrame* garden, Size points, double scale);
+
+    // The boxes the last compose redrew (none when nothing changed) and their pixels.
+    const std::vector<PixelBox>& changedBoxes() const { return m_changed; }
+    std::int64_t composedPixels() const { return m_composedPixels; }
+    // The next compose redraws the whole picture.
+    void invalidateAll() { m_everything = true; }
+    // Whether a view of the last picture animates: the next one differs even when nothing is set.
+    bool showsAnimation() const { return m_showsAnimation; }
+    // Views the last compose looked at to find what changed (a still subtree is passed over
+    // unless views came, went or were reordered).
+    std::int64_t surveyedViews() const { return m_surveyed; }
 
     const std::uint8_t* pixels() const;
     int width() const;
@@ -61,12 +91,51 @@ public:
     static void renderView(cairo_t* cr, View& view, double scale, double time);
 
 private:
+    // Where a view showed in the last picture.
+    struct Shown {
+        std::uint64_t identity = 0;
+        std::uint64_t changes = 0;
+        std::uint64_t treeChanges = 0;
+        std::uint64_t generation = 0;
+        bool animating = false;
+        bool treeAnimating = false; // this view or one under it
+        PixelBox own;
+        PixelBox tree; // the view with its subviews
+        // Where its superview put it: the mapping into the picture and the clip.
+        double toPicture[6] = {};
+        PixelBox clip;
+    };
+    struct Culling;
+
     static void renderContent(cairo_t* cr, View& view, const Rect& bounds, double alpha, double scale);
+    static void renderTree(cairo_t* cr, View& view, double scale, double time, const Culling* culling);
     void ensureTarget(int width, int height);
-    void drawGarden(const PixelFrame& frame);
+    // Brings the kept garden picture up to date with the frame; true when it changed.
+    bool updateGarden(const PixelFrame& frame);
+    void convertGardenInto(const PixelFrame& frame, cairo_surface_t* out);
+    // Notes where the tree shows now and adds to `damage` where it changed.
+    // A survey that is not `whole` passes over a subtree that neither changed nor animates and
+    // sits where it sat.
+    PixelBox survey(View& view, const cairo_matrix_t& toPicture, const PixelBox& clip, double time, bool whole,
+        cairo_region_t* damage);
 
     cairo_surface_t* m_target = nullptr;
     cairo_surface_t* m_gardenScratch = nullptr;
+    // The garden frame in the picture's pixels and size, and which frame it is.
+    cairo_surface_t* m_garden = nullptr;
+    std::uint64_t m_gardenSerial = 0;
+    bool m_composedGarden = false;
+    const View* m_root = nullptr;
+    std::uint64_t m_rootIdentity = 0;
+    double m_scale = 0;
+    bool m_everything = true;
+    std::uint64_t m_generation = 0;
+    std::unordered_map<const View*, Shown> m_shown;
+    std::vector<PixelBox> m_changed;
+    std::int64_t m_composedPixels = 0;
+    bool m_showsAnimation = false;
+    std::uint64_t m_structure = 0;
+    std::int64_t m_surveyed = 0;
 };
 
 } // namespace tessaly

@@ -80,7 +80,7 @@ std::shared_ptr<LayerAnimation> Layer::add(const LayerAnimation& animation, std:
         layers.push_back(weak);
         m_listedAsAnimated = true;
     }
-    View::noteDisplayChange();
+    m_owner->noteChange();
     return running;
 }
 
@@ -145,13 +145,13 @@ void Layer::fireEnd(std::uint64_t id)
     it->stopped = true;
     if (animation->removedOnCompletion)
         m_running.erase(it);
-    View::noteDisplayChange();
+    m_owner->noteChange();
     notifyStop(*animation, true);
 }
 
 void Layer::stop(Running running, bool finished)
 {
-    View::noteDisplayChange();
+    m_owner->noteChange();
     if (running.startTimer)
         running.startTimer->invalidate();
     if (running.endTimer)

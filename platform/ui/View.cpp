@@ -99,7 +99,7 @@ void View::setBounds(const Rect& bounds)
     if (bounds == m_bounds)
         return;
     animatableChange("bounds");
-    noteDisplayChange();
+    noteChange();
     Size old = m_bounds.size;
     m_bounds = bounds;
     if (!(old == bounds.size))
@@ -110,27 +110,30 @@ void View::setCenter(Point center)
 {
     animatableChange("position");
     m_center = center;
-    noteDisplayChange();
+    noteChange();
 }
 
 void View::setTransform(const AffineTransform& transform)
 {
     animatableChange("transform");
     m_transform = transform;
-    noteDisplayChange();
+    noteChange();
 }
 
 void View::setAlpha(double alpha)
 {
     animatableChange("opacity");
     m_alpha = std::clamp(alpha, 0.0, 1.0);
-    noteDisplayChange();
+    ++s_structureChanges;
+    noteChange();
 }
 
 void View::setHidden(bool hidden)
 {
-    if (hidden != m_hidden)
-        noteDisplayChange();
+    if (hidden != m_hidden) {
+        ++s_structureChanges;
+        noteChange();
+    }
     m_hidden = hidden;
 }
 
@@ -138,7 +141,7 @@ void View::setContentMode(ContentMode mode)
 {
     m_contentMode = mode;
     m_needsDisplay = true;
-    noteDisplayChange();
+    noteChange();
 }
 
 void View::animatableChange(const char* key)
@@ -150,6 +153,7 @@ void View::animatableChange(const char* key)
 void View::boundsSizeChanged(Size oldSize)
 {
     m_needsLayout = true;
+    noteLayoutBelow(m_superview);
     m_needsDisplay = true;
     if (m_autoresizesSubviews)
         for (auto& sub : m_subviews)
@@ -251,6 +255,8 @@ void View::attach(std::shared_ptr<View> view, std::size_t index)
         if (index > old)
             --index;
         m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_subviews.size())), view);
+        ++s_structureChanges;
+        view->noteChange();
         return;
     }
     view->willMoveToSuperview(this);
@@ -259,7 +265,10 @@ void View::attach(std::shared_ptr<View> view, std::size_t index)
     view->m_superview = this;
     m_subviews.insert(m_subviews.begin() + static_cast<std::ptrdiff_t>(std::min(index, m_subviews.size())), view);
     m_needsLayout = true;
-    noteDisplayChange();
+    // The view brings whatever of its own subtree still waits for layout.
+    noteLayoutBelow(this);
+    ++s_structureChanges;
+    view->noteChange();
     view->didMoveToSuperview();
     didAddSubview(view.get());
 }
@@ -302,8 +311,9 @@ void View::bringSubviewToFront(const View* view)
         return;
     auto keep = *it;
     m_subviews.erase(it);
+    ++s_structureChanges;
+    keep->noteChange();
     m_subviews.push_back(std::move(keep));
-    noteDisplayChange();
 }
 
 void View::sendSubviewToBack(const View* view)
@@ -313,14 +323,19 @@ void View::sendSubviewToBack(const View* view)
         return;
     auto keep = *it;
     m_subviews.erase(it);
+    ++s_structureChanges;
+    keep->noteChange();
     m_subviews.insert(m_subviews.begin(), std::move(keep));
-    noteDisplayChange();
 }
 
 void View::exchangeSubviews(std::size_t i, std::size_t j)
 {
-    if (i < m_subviews.size() && j < m_subviews.size())
+    if (i < m_subviews.size() && j < m_subviews.size()) {
         std::swap(m_subviews[i], m_subviews[j]);
+        ++s_structureChanges;
+        m_subviews[i]->noteChange();
+        m_subviews[j]->noteChange();
+    }
     noteDisplayChange();
 }
 
@@ -330,7 +345,8 @@ void View::detachFromSuperview()
     if (!parent)
         return;
     parent->willRemoveSubview(this);
-    noteDisplayChange();
+    ++s_structureChanges;
+    noteChange();
     auto it = std::find_if(
         parent->m_subviews.begin(), parent->m_subviews.end(), [this](auto& v) { return v.get() == this; });
     m_superview = nullptr;
@@ -427,10 +443,14 @@ View* View::hitTest(Point p)
 
 void View::layoutIfNeeded()
 {
+    if (!m_needsLayout && !m_layoutBelow)
+        return;
     if (m_needsLayout) {
         m_needsLayout = false;
         layoutSubviews();
     }
+    // Cleared first: a layout below that asks for another sets it again.
+    m_layoutBelow = false;
     auto subs = m_subviews;
     for (auto& sub : subs)
         sub->layoutIfNeeded();

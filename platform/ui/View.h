@@ -97,31 +97,31 @@ public:
     void setClipsToBounds(bool clips)
     {
         m_clipsToBounds = clips;
-        noteDisplayChange();
+        noteChange();
     }
     const Color& backgroundColor() const { return m_backgroundColor; }
     void setBackgroundColor(const Color& color)
     {
         m_backgroundColor = color;
-        noteDisplayChange();
+        noteChange();
     }
     double cornerRadius() const { return m_cornerRadius; }
     void setCornerRadius(double radius)
     {
         m_cornerRadius = radius;
-        noteDisplayChange();
+        noteChange();
     }
     double borderWidth() const { return m_borderWidth; }
     void setBorderWidth(double width)
     {
         m_borderWidth = width;
-        noteDisplayChange();
+        noteChange();
     }
     const Color& borderColor() const { return m_borderColor; }
     void setBorderColor(const Color& color)
     {
         m_borderColor = color;
-        noteDisplayChange();
+        noteChange();
     }
     ContentMode contentMode() const { return m_contentMode; }
     void setContentMode(ContentMode mode);
@@ -195,6 +195,7 @@ public:
     void setNeedsLayout()
     {
         m_needsLayout = true;
+        noteLayoutBelow(m_superview);
         noteDisplayChange();
     }
     bool needsLayout() const { return m_needsLayout; }
@@ -208,7 +209,7 @@ public:
     void setNeedsDisplay()
     {
         m_needsDisplay = true;
-        noteDisplayChange();
+        noteChange();
     }
     bool needsDisplay() const { return m_needsDisplay; }
     // Content that depends on the clock (frame animations) is redrawn for every composed frame.
@@ -221,6 +222,17 @@ public:
     // shows the picture it has.
     static std::uint64_t displayChanges() { return s_displayChanges; }
     static void noteDisplayChange() { ++s_displayChanges; }
+    // Counts the changes to what this view shows of itself and its subviews (look, content,
+    // geometry, visibility, its place among its siblings, its animations): the compositor redraws
+    // where a changed view was and is, and leaves the rest of the picture as it was.
+    std::uint64_t changeCount() const { return m_changes; }
+    // The changes of this view and of every view under it.
+    std::uint64_t treeChangeCount() const { return m_treeChanges; }
+    // Counts the changes that may take a view out of what a tree shows (removal, hiding, a
+    // fade to nothing) or change the order views are drawn in.
+    static std::uint64_t structureChanges() { return s_structureChanges; }
+    // Tells this view apart from one made later at the same address.
+    std::uint64_t identity() const { return m_identity; }
 
     Layer& layer();
     const Layer& layer() const;
@@ -271,7 +283,7 @@ protected:
     void invalidateContent()
     {
         m_needsDisplay = true;
-        noteDisplayChange();
+        noteChange();
     }
 
 private:
@@ -284,6 +296,19 @@ private:
     void boundsSizeChanged(Size oldSize);
     void resizeSubview(View& sub, Size oldSize);
     void animatableChange(const char* key);
+    // Tells `view` and its ancestors that a view under them waits for its layout.
+    static void noteLayoutBelow(View* view)
+    {
+        for (; view && !view->m_layoutBelow; view = view->m_superview)
+            view->m_layoutBelow = true;
+    }
+    void noteChange()
+    {
+        ++m_changes;
+        for (View* view = this; view; view = view->m_superview)
+            ++view->m_treeChanges;
+        noteDisplayChange();
+    }
 
     View* m_superview = nullptr;
     std::vector<std::shared_ptr<View>> m_subviews;
@@ -312,6 +337,8 @@ private:
     bool m_internal = false;
 
     bool m_needsLayout = true;
+    // A view of the subtree may need its layout (so layoutIfNeeded passes over the rest).
+    bool m_layoutBelow = true;
     bool m_needsDisplay = true;
     cairo_surface_t* m_contentCache = nullptr; // owned; managed by the compositor
     Size m_contentCacheSize;
@@ -320,7 +347,13 @@ private:
     std::shared_ptr<Layer> m_layer;
     std::vector<std::shared_ptr<GestureRecognizer>> m_recognizers;
 
+    std::uint64_t m_changes = 0;
+    std::uint64_t m_treeChanges = 0;
+    const std::uint64_t m_identity = ++s_views;
+
     static inline std::uint64_t s_displayChanges = 0;
+    static inline std::uint64_t s_views = 0;
+    static inline std::uint64_t s_structureChanges = 0;
 };
 
 } // namespace tessaly

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <vector>
 
 namespace tessaly {
 
@@ -32,12 +33,18 @@ Status SdlDriver::open(const DeviceProfile& device, const std::string& title)
     return {};
 }
 
-void SdlDriver::present(const std::uint8_t* pixels, int width, int height, int stride)
+void SdlDriver::present(
+    const std::uint8_t* pixels, int width, int height, int stride, const std::vector<PixelBox>* changed)
 {
     if (!m_window || !pixels)
         return;
     SDL_Surface* target = SDL_GetWindowSurface(m_window);
     if (!target)
+        return;
+    // Only the changed boxes are copied and shown when the window has the picture's size and
+    // already shows the picture before them.
+    const bool boxes = changed && m_shownOn == target && target->w == width && target->h == height;
+    if (boxes && changed->empty())
         return;
     // The picture's native ARGB32 is SDL's ARGB8888; SDL converts and scales to the window.
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
@@ -45,9 +52,23 @@ void SdlDriver::present(const std::uint8_t* pixels, int width, int height, int s
     if (!source)
         return;
     SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    if (boxes) {
+        std::vector<SDL_Rect> rects;
+        rects.reserve(changed->size());
+        for (const PixelBox& b : *changed) {
+            SDL_Rect r { b.x, b.y, b.width, b.height };
+            SDL_Rect to = r;
+            SDL_BlitSurface(source, &r, target, &to);
+            rects.push_back(r);
+        }
+        SDL_FreeSurface(source);
+        SDL_UpdateWindowSurfaceRects(m_window, rects.data(), int(rects.size()));
+        return;
+    }
     SDL_BlitScaled(source, nullptr, target, nullptr);
     SDL_FreeSurface(source);
     SDL_UpdateWindowSurface(m_window);
+    m_shownOn = target;
 }
 
 Result<DecodedPixels> SdlDriver::readBack() const

@@ -17,7 +17,8 @@ public:
     SdlDriver& operator=(const SdlDriver&) = delete;
 
     Status open(const DeviceProfile& device, const std::string& title) override;
-    void present(const std::uint8_t* pixels, int width, int height, int stride) override;
+    void present(const std::uint8_t* pixels, int width, int height, int stride,
+        const std::vector<PixelBox>* changed = nullptr) override;
     std::vector<InputEvent> poll() override;
     bool isHeadless() const override { return false; }
     Result<DecodedPixels> readBack() const override;
@@ -31,6 +32,8 @@ private:
     DeviceProfile m_device;
     bool m_mouseDown = false;
     bool m_initialized = false;
+    // The window surface that shows a whole picture later boxes can be laid on (none yet).
+    const void* m_shownOn = nullptr;
 };
 
 } // namespace tessaly

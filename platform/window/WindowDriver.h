@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Result.h"
+#include "ui/Compositor.h"
 #include "ui/Geometry.h"
 #include "ui/Image.h"
 #include "window/DeviceProfile.h"
@@ -42,8 +43,11 @@ class WindowDriver {
 public:
     virtual ~WindowDriver() = default;
     virtual Status open(const DeviceProfile& device, const std::string& title) = 0;
-    // One composed picture: ARGB32 premultiplied, native byte order.
-    virtual void present(const std::uint8_t* pixels, int width, int height, int stride) = 0;
+    // One composed picture: ARGB32 premultiplied, native byte order. `changed`, when given, lists
+    // the only boxes of the picture that differ from the one presented before (maybe none).
+    virtual void present(
+        const std::uint8_t* pixels, int width, int height, int stride, const std::vector<PixelBox>* changed = nullptr)
+        = 0;
     // The input since the last call.
     virtual std::vector<InputEvent> poll() = 0;
     virtual bool isHeadless() const = 0;
@@ -56,7 +60,7 @@ public:
 class HeadlessDriver final : public WindowDriver {
 public:
     Status open(const DeviceProfile&, const std::string&) override { return {}; }
-    void present(const std::uint8_t*, int, int, int) override { ++m_presented; }
+    void present(const std::uint8_t*, int, int, int, const std::vector<PixelBox>*) override { ++m_presented; }
     std::vector<InputEvent> poll() override
     {
         std::vector<InputEvent> out;

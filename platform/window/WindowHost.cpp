@@ -39,16 +39,19 @@ void WindowHost::composeFrame(const PixelFrame* garden)
     m_composedGarden = garden ? garden->serial : 0;
     m_composedWithGarden = garden != nullptr;
     ++m_framesComposed;
+    m_pixelsComposed += std::uint64_t(m_compositor.composedPixels());
+    // A picture shown again after the window system lost it goes up whole.
+    const bool whole = m_showAgain;
     m_showAgain = false;
-    m_driver->present(m_compositor.pixels(), m_compositor.width(), m_compositor.height(), m_compositor.stride());
+    m_driver->present(m_compositor.pixels(), m_compositor.width(), m_compositor.height(), m_compositor.stride(),
+        whole ? nullptr : &m_compositor.changedBoxes());
 }
 
 bool WindowHost::composeFrameIfChanged(const PixelFrame* garden)
 {
     const bool same = m_framesComposed > 0 && View::displayChanges() == m_composedChanges
         && (garden != nullptr) == m_composedWithGarden
-        && (!garden || (garden->serial != 0 && garden->serial == m_composedGarden))
-        && !Compositor::changesOverTime(*m_window);
+        && (!garden || (garden->serial != 0 && garden->serial == m_composedGarden)) && !m_compositor.showsAnimation();
     if (!same) {
         composeFrame(garden);
         return true;

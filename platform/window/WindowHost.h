@@ -42,6 +42,8 @@ public:
     bool composeFrameIfChanged(const PixelFrame* garden);
     // Frames composed so far.
     std::uint64_t framesComposed() const { return m_framesComposed; }
+    // Pixels those frames recomposed (each only where its picture changed).
+    std::uint64_t pixelsComposed() const { return m_pixelsComposed; }
     // Hands pending input to the window and window changes to the application's life cycle
     // (focus lost: resign active; minimised: background); false once the window was asked to close.
     bool pumpEvents();
@@ -72,6 +74,7 @@ private:
     int m_stopSignal = 0;
     std::unique_ptr<StopSignals> m_signals;
     std::uint64_t m_framesComposed = 0;
+    std::uint64_t m_pixelsComposed = 0;
     // What the last composed frame showed: the tree's change count and the garden frame's serial.
     std::uint64_t m_composedChanges = 0;
     std::uint64_t m_composedGarden = 0;

@@ -227,6 +227,17 @@ TEST_F(WindowHostTests, TheSdlWindowReadsBackWhatItShows)
     };
     EXPECT_EQ(rgbaAt(10, 10), (std::array<int, 4> { 255, 0, 0, 255 }));
     EXPECT_EQ(rgbaAt(1000, 700), (std::array<int, 4> { 0, 0, 255, 255 }));
+
+    // Told which boxes changed, the window takes only those: the rest stays as it was shown.
+    std::fill(pixels.begin(), pixels.end(), 0xff00ff00u);
+    const std::vector<PixelBox> changed { { 0, 0, 100, 50 } };
+    sdl.present(reinterpret_cast<const std::uint8_t*>(pixels.data()), 1024, 768, 1024 * 4, &changed);
+    shown = sdl.readBack();
+    ASSERT_TRUE(shown.ok()) << shown.error();
+    EXPECT_EQ(rgbaAt(10, 10), (std::array<int, 4> { 0, 255, 0, 255 }));
+    EXPECT_EQ(rgbaAt(99, 49), (std::array<int, 4> { 0, 255, 0, 255 }));
+    EXPECT_EQ(rgbaAt(100, 10), (std::array<int, 4> { 255, 0, 0, 255 }));
+    EXPECT_EQ(rgbaAt(1000, 700), (std::array<int, 4> { 0, 0, 255, 255 }));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 
 #include <fcntl.h>
@@ -187,6 +188,69 @@ TEST_F(MixerBackend, ManyEffectsAtOnceAllPlay)
     }
     for (const auto& p : players)
         EXPECT_TRUE(p->isPlaying());
+}
+
+// The threads of this process.
+int threadCount()
+{
+    int count = 0;
+    for ([[maybe_unused]] const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+        ++count;
+    return count;
+}
+
+// The device's thread wakes for every buffer even when nothing sounds: a second of the game's
+// time after the last sound ends the device is closed, and the next sound opens it again.
+// Music, a sound without end, keeps it open.
+TEST_F(MixerBackend, TheDeviceRestsAfterTheLastSoundEndsAndWakesForTheNext)
+{
+    const auto blip = wav("blip", 0.05);
+    const auto tune = wav("tune", 0.5);
+    MixerAudioBackend backend;
+    const int threads = threadCount();
+    ASSERT_TRUE(backend.session().setActive(true));
+    ASSERT_TRUE(backend.isOpen());
+    EXPECT_EQ(threadCount(), threads + 1); // the device's
+    m_loop.advance(0.9);
+    EXPECT_TRUE(backend.isOpen());
+    m_loop.advance(0.2); // nothing played since the session began
+    EXPECT_FALSE(backend.isOpen());
+    EXPECT_EQ(threadCount(), threads);
+    EXPECT_TRUE(backend.session().isActive());
+
+    CountingDelegate delegate;
+    auto player = backend.createPlayer(blip);
+    ASSERT_TRUE(player) << player.error();
+    player.value()->setDelegate(&delegate);
+    for (int round = 1; round <= 2; ++round) {
+        ASSERT_TRUE(player.value()->play()) << round;
+        EXPECT_TRUE(backend.isOpen()) << round;
+        EXPECT_EQ(backend.driverName(), "dummy");
+        EXPECT_EQ(threadCount(), threads + 1) << round;
+        // The mixer's thread plays it to the end.
+        ASSERT_TRUE(m_loop.loop().runUntil([&] { return delegate.finished == round; }, 20.0)) << round;
+        m_loop.advance(0.9);
+        EXPECT_TRUE(backend.isOpen()) << round;
+        m_loop.advance(0.2);
+        EXPECT_FALSE(backend.isOpen()) << round;
+        EXPECT_EQ(threadCount(), threads) << round;
+    }
+
+    auto music = backend.createPlayer(tune);
+    ASSERT_TRUE(music) << music.error();
+    music.value()->setNumberOfLoops(-1);
+    ASSERT_TRUE(music.value()->play());
+    ASSERT_TRUE(player.value()->play());
+    ASSERT_TRUE(m_loop.loop().runUntil([&] { return delegate.finished == 3; }, 20.0));
+    m_loop.advance(5);
+    EXPECT_TRUE(backend.isOpen()); // the music plays on
+    EXPECT_TRUE(music.value()->isPlaying());
+    music.value()->stop();
+    m_loop.advance(0.9);
+    EXPECT_TRUE(backend.isOpen());
+    m_loop.advance(0.2);
+    EXPECT_FALSE(backend.isOpen());
+    EXPECT_EQ(threadCount(), threads);
 }
 
 // The audio manager over the real mixer: an effect ends and is released by itself.

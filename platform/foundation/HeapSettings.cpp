@@ -1,0 +1,23 @@
+#include "foundation/HeapSettings.h"
+
+#include <climits>
+
+#include <malloc.h>
+
+namespace tessaly {
+
+bool HeapSettings::setThresholds(std::size_t trimBytes, std::size_t mapBytes)
+{
+    const auto clampToInt = [](std::size_t bytes) { return bytes > std::size_t(INT_MAX) ? INT_MAX : int(bytes); };
+    // Either set value also stops the allocator from moving the thresholds by itself.
+    const bool trim = mallopt(M_TRIM_THRESHOLD, clampToInt(trimBytes)) == 1;
+    const bool map = mallopt(M_MMAP_THRESHOLD, clampToInt(mapBytes)) == 1;
+    return trim && map;
+}
+
+bool HeapSettings::keepFreedHeapForReuse()
+{
+    return setThresholds(kTrimBytes, kMapBytes);
+}
+
+} // namespace tessaly

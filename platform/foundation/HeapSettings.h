@@ -1,0 +1,28 @@
+#pragma once
+
+#include <cstddef>
+
+namespace tessaly {
+
+// How the C library's allocator treats the memory the program frees.
+class HeapSettings {
+public:
+    // The game's setting, made once at start before anything large is allocated. By default the
+    // allocator hands the heap's free top back to the system after each large free and gives
+    // large blocks mappings of their own, so every decoded reply or picture of some size pays
+    // for fresh pages again (page faults, brk and mmap calls) once the last one was freed. With
+    // fixed thresholds freed heap is kept for the next allocations: up to kTrimBytes of free top
+    // stays, and blocks under kMapBytes come from the heap. Answers whether the allocator took
+    // both values.
+    static bool keepFreedHeapForReuse();
+
+    // Free heap top kept before any is returned, and the size from which a block gets a mapping
+    // of its own.
+    static constexpr std::size_t kTrimBytes = std::size_t(16) << 20;
+    static constexpr std::size_t kMapBytes = std::size_t(4) << 20;
+
+    // The same with other values, for measuring them.
+    static bool setThresholds(std::size_t trimBytes, std::size_t mapBytes);
+};
+
+} // namespace tessaly
