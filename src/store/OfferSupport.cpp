@@ -144,6 +144,11 @@ void OfferSupport::removeOverlay(int tag)
 
 void OfferSupport::applyPhoneTransform(View& view)
 {
+    // The transform lifts a phone-sized layout to the scene. A layout drawn at the scene's own size
+    // (ours: the phone shows the 1152-point scene scaled down) already fits, and scaled 2.4 times
+    // it would spill far past the screen: it keeps its place and size.
+    if (view.frame().size.width * kPhoneScale > ViewManager::kWideScreenWidth)
+        return;
     view.setTransform(view.transform().translated(kPhoneShiftX, kPhoneShiftY).scaled(kPhoneScale, kPhoneScale));
 }
 

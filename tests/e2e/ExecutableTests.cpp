@@ -14,9 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <vector>
@@ -667,6 +669,118 @@ INSTANTIATE_TEST_SUITE_P(Devices, ReadyGardenFrameTest,
         std::replace(name.begin(), name.end(), '-', '_');
         return name;
     });
+
+// The gallery: every screen a player reaches by touch, on each device and in each edition, pictured
+// and read. A shown text with Latin letters fails, outside the few a Chinese player reads as they
+// are: counts and sizes ("x3", "11X11"), durations ("4m 54s"), "VS", the close and info glyphs, the
+// game's name and play IDs.
+struct GalleryRun {
+    const char* label;
+    const char* script;
+    const char* device;
+    const char* edition;
+    // A phone of screen scale 1 offers no leaderboard tab: its part of the tour is left out.
+    bool lowResolution = false;
+};
+
+void PrintTo(const GalleryRun& c, std::ostream* os)
+{
+    *os << c.label;
+}
+
+// What is left of a shown text once the allowed Latin is taken out.
+std::string withoutAllowedLatin(std::string text)
+{
+    static const std::regex allowed[] = {
+        std::regex(R"(\d+\s*[xX]\s*\d+)"),
+        std::regex(R"([xX]\s*\d+)"),
+        std::regex(R"(\d+\s*[smhd]\b)"),
+        std::regex(R"(\bVS\b)"),
+        std::regex(R"(\bTessaly\b)"),
+        std::regex(R"(\bTS\d+\b)"),
+        std::regex(R"(\bFacebook\b)"),
+        std::regex(R"(^\s*[Xxi]\s*$)"),
+    };
+    for (const auto& pattern : allowed)
+        text = std::regex_replace(text, pattern, " ");
+    return text;
+}
+
+class GalleryTest : public ExecutableTest, public ::testing::WithParamInterface<GalleryRun> { };
+
+TEST(GalleryLatin, TheAllowedLatinIsOnlyWhatAChinesePlayerReadsAsItIs)
+{
+    const auto latin = [](const std::string& text) {
+        const std::string rest = withoutAllowedLatin(text);
+        return std::any_of(
+            rest.begin(), rest.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    };
+    for (const char* fine :
+        { "扩建 11X11", "等级 0 x1", "X3", "下一点体力：4m 54s", "0s", "VS", "X", "i", "TS10001", "登入 Facebook" })
+        EXPECT_FALSE(latin(fine)) << fine;
+    for (const char* english :
+        { "Buy", "Unlock", "Dec 15, 2026", "4024 days", "5 Crystals for 8", "XP", "Expires in 3d", "Offer Expired." })
+        EXPECT_TRUE(latin(english)) << english;
+}
+
+TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
+{
+    const auto& c = GetParam();
+    std::ifstream in(fs::path(TESSALY_E2E_SCRIPTS) / c.script);
+    std::stringstream text;
+    text << in.rdbuf();
+    std::string tour = text.str();
+    if (c.lowResolution) {
+        const std::size_t from = tour.find("social tab 16\n");
+        const std::size_t to = tour.find("popup-button main\n", from);
+        ASSERT_NE(to, std::string::npos);
+        tour.erase(from, to + 18 - from);
+    }
+    const std::string pictures = std::string("gallery/") + c.label + "/";
+    for (std::size_t at = tour.find("gallery/"); at != std::string::npos;
+         at = tour.find("gallery/", at + pictures.size()))
+        tour.replace(at, 8, pictures);
+    fs::create_directories(folder() / pictures);
+    const fs::path script = writeScript(std::string(c.label) + ".script", tour);
+    ProcessRun result = run({ "--device", c.device, "--edition", c.edition, "--script", script.string() }, 300);
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
+
+    std::size_t shots = 0;
+    for (std::size_t at = tour.find("\nscreenshot "); at != std::string::npos;
+         at = tour.find("\nscreenshot ", at + 1)) {
+        const std::string name = tour.substr(at + 12, tour.find('\n', at + 1) - at - 12);
+        EXPECT_GT(coloursOf(folder() / name), 24u) << name << " looks blank";
+        ++shots;
+    }
+    EXPECT_GT(shots, 4u);
+    std::size_t screens = 0;
+    std::istringstream lines(result.out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("{\"line\":", 0) != 0 || line.find("\"texts\":") == std::string::npos)
+            continue;
+        const auto state = nlohmann::json::parse(line);
+        ++screens;
+        for (const auto& shown : state["texts"]) {
+            const std::string rest = withoutAllowedLatin(shown["text"].get<std::string>());
+            EXPECT_FALSE(std::any_of(
+                rest.begin(), rest.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
+                << "line " << state["line"] << ", " << shown["in"] << ": \"" << shown["text"].get<std::string>()
+                << "\"";
+        }
+    }
+    EXPECT_GE(screens, shots) << "each picture's texts are read";
+}
+
+INSTANTIATE_TEST_SUITE_P(Devices, GalleryTest,
+    ::testing::Values(GalleryRun { "ipad_cn", "gallery.script", "ipad", "zh_cn" },
+        GalleryRun { "ipad_tw", "gallery.script", "ipad", "zh_tw" },
+        GalleryRun { "phone_cn", "gallery.script", "iphone", "zh_cn", true },
+        GalleryRun { "phone_tw", "gallery.script", "iphone", "zh_tw", true },
+        GalleryRun { "retinaPhone_cn", "gallery.script", "iphone-retina", "zh_cn" },
+        GalleryRun { "retinaPhone_tw", "gallery.script", "iphone-retina", "zh_tw" },
+        GalleryRun { "ipadScenes_cn", "gallery-scenes.script", "ipad", "zh_cn" },
+        GalleryRun { "ipadScenes_tw", "gallery-scenes.script", "ipad", "zh_tw" }),
+    [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace
 } // namespace tessaly::test
