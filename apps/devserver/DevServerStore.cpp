@@ -121,6 +121,55 @@ void DevServer::addStoreRoutes()
             return storeBody(paymentJson(paid));
         });
     }));
+    // The offer wall's stand-in: the demo offers, and an offer completed, whose gold the player
+    // gets once.
+    server.Get(store + "/offerwall", [this](const httplib::Request&, httplib::Response& response) {
+        const StoreJson offers = contentJson(m_content, "store/offerwall.json");
+        if (!offers.is_array())
+            return storeAnswer(response, { { "error", "no store/offerwall.json in the content" } }, 404);
+        StoreJson listed = StoreJson::array();
+        for (const auto& offer : offers) {
+            const auto id = readJsonField(offer, "id", std::string(), "store/offerwall.json");
+            if (id.value.empty())
+                continue;
+            StoreJson entry = offer;
+            entry["completed"] = m_store.wallOfferCompleted(id.value);
+            listed.push_back(entry);
+        }
+        storeAnswer(response, { { "offers", listed } });
+    });
+    server.Post(
+        store + "/offerwall/complete", bounded([this](const httplib::Request& request, httplib::Response& response) {
+            answerStoreRoute(request, response, [&]() -> std::pair<int, std::string> {
+                const StoreJson body = StoreJson::parse(request.body, nullptr, false);
+                const auto offer = readJsonField(body, "offer", std::string(), "/store/offerwall/complete");
+                if (offer.wrongType)
+                    return storeBody({ { "error", offer.complaint("offer") } }, 400);
+                if (!body.is_object() || offer.value.empty())
+                    return storeBody({ { "error", "the body is {\"offer\": id}" } }, 400);
+                std::int64_t gold = 0;
+                const StoreJson offers = contentJson(m_content, "store/offerwall.json");
+                bool known = false;
+                for (const auto& listed : offers.is_array() ? offers : StoreJson::array())
+                    if (readJsonField(listed, "id", std::string(), "store/offerwall.json").value == offer.value) {
+                        known = true;
+                        gold = readJsonField(listed, "gold", std::int64_t(0), "store/offerwall.json").value;
+                    }
+                if (!known || gold <= 0)
+                    return storeBody({ { "error", "no offer " + offer.value + " on the wall" } }, 404);
+                std::int64_t credited = 0;
+                if (m_store.completeWallOffer(offer.value)) {
+                    if (!m_state.creditGold(gold)) {
+                        m_store.forgetWallOffer(offer.value);
+                        return storeBody({ { "error", "the gold does not fit the player's balance" } }, 409);
+                    }
+                    credited = gold;
+                    persistState();
+                }
+                return storeBody(
+                    { { "offer", offer.value }, { "credited", credited }, { "gold", m_state.realCash() } });
+            });
+        }));
     server.Get(store + "/unfinished", [this](const httplib::Request& request, httplib::Response& response) {
         answerStoreRoute(request, response, [&] {
             const std::string device = request.get_param_value("device_id");

@@ -214,8 +214,11 @@ Value StoreState::saved() const
             { "order", Value::integer(made.order) }, { "device", Value(made.device) },
             { "payment", Value(made.payment) }, { "product", Value(made.product) }, { "state", Value(made.state) },
             { "finished", Value(made.finished) } }));
+    Value wallOffers = Value::array();
+    for (const std::string& offer : m_wallOffers)
+        wallOffers.append(Value(offer));
     return Value::dictionary({ { "counter", Value::integer(m_counter) }, { "receipts", receipts },
-        { "deferred", deferred }, { "payments", payments } });
+        { "deferred", deferred }, { "payments", payments }, { "wallOffers", wallOffers } });
 }
 
 void StoreState::restore(const Value& saved)
@@ -239,6 +242,28 @@ void StoreState::restore(const Value& saved)
             stringValueOf(entry["device"]), stringValueOf(entry["payment"]), stringValueOf(entry["product"]),
             stringValueOf(entry["state"]), entry["finished"].isBool() && entry["finished"].asBool() };
     }
+    m_wallOffers.clear();
+    for (const Value& offer : saved["wallOffers"].items())
+        if (offer.isString())
+            m_wallOffers.insert(offer.asString());
+}
+
+bool StoreState::completeWallOffer(const std::string& offer)
+{
+    std::lock_guard lock(m_mutex);
+    return m_wallOffers.insert(offer).second;
+}
+
+void StoreState::forgetWallOffer(const std::string& offer)
+{
+    std::lock_guard lock(m_mutex);
+    m_wallOffers.erase(offer);
+}
+
+bool StoreState::wallOfferCompleted(const std::string& offer) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_wallOffers.count(offer) != 0;
 }
 
 void StoreState::reset()
@@ -248,6 +273,7 @@ void StoreState::reset()
     m_receipts.clear();
     m_deferred.clear();
     m_devicePayments.clear();
+    m_wallOffers.clear();
 }
 
 } // namespace tessaly::devserver

@@ -61,6 +61,12 @@ public:
     static std::set<std::string> catalogue(const ContentFolder& content);
     static std::string decodeBase64(const std::string& encoded);
 
+    // The offer wall: true the first time the offer is completed, false ever after.
+    bool completeWallOffer(const std::string& offer);
+    bool wallOfferCompleted(const std::string& offer) const;
+    // Takes a completion back (its gold could not be paid).
+    void forgetWallOffer(const std::string& offer);
+
     // What survives a restart of the server.
     Value saved() const;
     void restore(const Value& saved);
@@ -77,6 +83,7 @@ private:
     std::string m_nextOutcome = "purchased";
     std::int64_t m_counter = 0;
     std::map<std::string, Issued> m_receipts; // by receipt
+    std::set<std::string> m_wallOffers; // completed offers of the offer wall
     std::map<std::string, std::pair<std::string, std::string>> m_deferred; // transaction -> product, state
     struct DevicePayment {
         std::int64_t order = 0;

@@ -3,17 +3,25 @@
 #include "ui/Geometry.h"
 #include "ui/View.h"
 
+#include <cstddef>
+#include <functional>
 #include <memory>
 #include <string>
 
 namespace tessaly {
 
 // The offer wall's client: connects with the publisher identifier and key and records what the
-// program asks of it. It has no offers to show: its view is empty.
+// program asks of it. Its view lists the wall's offers from the local store's "/offerwall" (each
+// with its gold and a button to complete it); a completed offer is paid by the store to the game
+// server, and the client posts kOfferCompletedNotification with {"offer", "credited", "gold"} so
+// the game can read the player's new balance. Without a store address the view stays empty.
 class OfferWallClient {
 public:
     static constexpr const char* kConnectSucceededNotification = "OfferWallConnectSucceeded";
     static constexpr const char* kConnectFailedNotification = "OfferWallConnectFailed";
+    static constexpr const char* kOfferCompletedNotification = "OfferWallOfferCompleted";
+    // The most of the wall's answers that is read.
+    static constexpr std::size_t kMaxAnswer = 64 * 1024;
 
     struct Color {
         int red = 0, green = 0, blue = 0;
@@ -43,8 +51,20 @@ public:
 
     void reset();
 
+    // The store's address (the wall lives under "<store>/offerwall"), asked each time the wall
+    // loads; and whether its words are the traditional edition's.
+    void setServiceURL(std::function<std::string()> storeURL) { m_storeURL = std::move(storeURL); }
+    void setTraditional(bool traditional) { m_traditional = traditional; }
+    // Asks the store for the offers and lists them in the shared view.
+    void reloadOffers();
+    // Completes one offer of the wall, as the player's finger on its button does.
+    void completeOffer(const std::string& offer);
+    int offersShown() const { return m_offersShown; }
+
 private:
     OfferWallClient() = default;
+    std::string wallURL() const;
+    void showOffers(const std::string& answer);
     std::string m_publisherId;
     std::string m_key;
     Color m_color;
@@ -52,6 +72,11 @@ private:
     int m_connectRequests = 0;
     int m_viewsMade = 0;
     std::shared_ptr<View> m_sharedView;
+    std::function<std::string()> m_storeURL;
+    bool m_traditional = false;
+    int m_offersShown = 0;
+    // Lets answers arriving after a reset go unheard.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace tessaly

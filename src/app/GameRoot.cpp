@@ -41,6 +41,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
+#include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
 #include "garden/world/GardenRegistration.h"
 #include "garden/world/IsoManager.h"
@@ -67,6 +68,7 @@
 #include "server/modelInterface/IScenePrefetcher.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "server/player/UserInfoAction.h"
 #include "server/player/VezPartnerReporter.h"
 #include "server/texts/TextStorePanelTexts.h"
 #include "server/texts/UITextManager.h"
@@ -75,6 +77,7 @@
 #include "services/LocalFacebookClient.h"
 #include "services/LocalPurchaseStore.h"
 #include "services/MicroblogClient.h"
+#include "services/OfferWallClient.h"
 #include "shell/IQuestArrows.h"
 #include "shell/ISceneSelectPage.h"
 #include "shell/ViewManager.h"
@@ -339,6 +342,8 @@ GameRoot::~GameRoot()
     if (!m_prepared)
         return;
     m_memoryWarnings.reset();
+    m_offerWallPaid = {};
+    OfferWallClient::sharedClient().setServiceURL({});
     // A question this game asked leaves with it.
     AppRatingPrompt::sharedPrompt()->cancelWaiting();
     AppRatingPrompt::sharedPrompt()->setPopupShown({});
@@ -598,6 +603,21 @@ Status GameRoot::prepare()
             return net ? net->getStoreURL() : std::string();
         },
         home->root() / LocalPurchaseStore::kQueueFileName));
+    // The offer wall lists the local store's offers; one completed there is paid on the game
+    // server, whose new balance the refreshed player record brings to the bars.
+    OfferWallClient& offerWall = OfferWallClient::sharedClient();
+    offerWall.setServiceURL([] {
+        auto net = NetController::instance();
+        return net ? net->getStoreURL() : std::string();
+    });
+    offerWall.setTraditional(ProgramSettings::languageFolder() == "zh_tw/");
+    m_offerWallPaid = NotificationCenter::defaultCenter().observe(
+        OfferWallClient::kOfferCompletedNotification, nullptr, [](const Notification& notification) {
+            const Value* credited = notification.userInfo.find("credited");
+            if (credited && longLongValueOf(*credited) > 0)
+                ActionManager::sharedInstance()->executeActionId(DataManager::kPlayerRefreshActionId,
+                    UserInfoAction::kClassName, std::weak_ptr<ActionManagerDelegate>(), Value());
+        });
     auto productIds = std::make_shared<ProductIDCollection>();
     productIds->setAddressRule([](const std::string& key) { return GamePlacementHost().decideWhichUrl(key); });
     m_previous->productIds = ProductIDCollection::install(productIds);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/DeviceInfo.h"
+#include "foundation/NotificationCenter.h"
 #include "foundation/Result.h"
 #include "foundation/Value.h"
 #include "server/ServerServices.h"
@@ -93,6 +94,8 @@ private:
     std::shared_ptr<ViewController> m_sceneViewer;
     std::shared_ptr<GameStartupJobs> m_startupJobs;
     std::unique_ptr<MemoryWarningSource> m_memoryWarnings;
+    // An offer of the offer wall completed: the player record is read again for its gold.
+    ObserverToken m_offerWallPaid;
     // The garden's GL context, loading in the background from the start of the launch.
     std::shared_ptr<PendingGlContext> m_pendingGl;
 

@@ -119,6 +119,15 @@ Status DemoStore::addTo(ContentBuilder& builder)
             { "locale", product.locale } });
     if (Status added = builder.addFile("store/products.json", products.dump(1)); !added)
         return added;
+    // The offer wall's demo offers: what a player does elsewhere for gold, paid once each by the
+    // local server; titles in both editions' characters.
+    const nlohmann::ordered_json wall = nlohmann::ordered_json::array({
+        { { "id", "wall_survey" }, { "title", "完成一份问卷调查" }, { "title_tw", "完成一份問卷調查" }, { "gold", 5 } },
+        { { "id", "wall_video" }, { "title", "观看一段视频" }, { "title_tw", "觀看一段影片" }, { "gold", 2 } },
+        { { "id", "wall_app" }, { "title", "试玩一款新游戏" }, { "title_tw", "試玩一款新遊戲" }, { "gold", 10 } },
+    });
+    if (Status added = builder.addFile("store/offerwall.json", wall.dump(1)); !added)
+        return added;
     // A player with energy to spare for cans: below the maximum, three cans, gold for one pack.
     const nlohmann::ordered_json cans
         = { { "user", { { "energy", "6" }, { "energy_cans", "3" }, { "real_cash", "20" } } } };

@@ -176,6 +176,51 @@ TEST_F(StoreServerTests, AReceiptIsCreditedExactlyOnceAcrossCutRepliesAndRestart
     EXPECT_EQ(longLongValueOf(third.root()["dataVO"]["real_cash"]), before + 52);
 }
 
+// The offer wall's stand-in: the demo's offers listed, each completed offer paid its gold once,
+// across a restart of the server on its state; an offer not on the wall and a malformed body are
+// refused and pay nothing.
+TEST_F(StoreServerTests, AnOfferOfTheWallPaysItsGoldOnce)
+{
+    auto complete = [](DevServerProcess& server, const std::string& body) {
+        UrlRequest request(server.url("/store/offerwall/complete"), "POST");
+        request.setHeader("Content-Type", "application/json");
+        request.setBody(body);
+        return GatewayClient::fetch(request);
+    };
+    std::int64_t before = 0;
+    {
+        DevServerProcess server(options());
+        ASSERT_TRUE(server.start());
+        before = gold(server);
+        const Json wall = jsonOf(GatewayClient::fetch(UrlRequest(server.url("/store/offerwall"))));
+        ASSERT_EQ(wall["offers"].size(), 3u);
+        EXPECT_EQ(wall["offers"][0]["id"], "wall_survey");
+        EXPECT_EQ(wall["offers"][0]["gold"], 5);
+        EXPECT_EQ(wall["offers"][0]["completed"], false);
+
+        const Json first = jsonOf(complete(server, R"({"offer":"wall_survey"})"));
+        EXPECT_EQ(first["credited"], 5);
+        EXPECT_EQ(first["gold"], before + 5);
+        EXPECT_EQ(jsonOf(complete(server, R"({"offer":"wall_survey"})"))["credited"], 0);
+        EXPECT_EQ(gold(server), before + 5);
+        struct Refused {
+            const char* body;
+            int status;
+        };
+        for (const Refused& r : { Refused { R"({"offer":"wall_unknown"})", 404 }, Refused { R"({"offer":5})", 400 },
+                 Refused { R"([])", 400 }, Refused { "not json", 400 } }) {
+            EXPECT_EQ(complete(server, r.body).status(), r.status) << r.body;
+        }
+        EXPECT_EQ(gold(server), before + 5);
+    }
+    DevServerProcess restarted(options());
+    ASSERT_TRUE(restarted.start());
+    EXPECT_EQ(jsonOf(complete(restarted, R"({"offer":"wall_survey"})"))["credited"], 0);
+    const Json wall = jsonOf(GatewayClient::fetch(UrlRequest(restarted.url("/store/offerwall"))));
+    EXPECT_EQ(wall["offers"][0]["completed"], true);
+    EXPECT_EQ(gold(restarted), before + 5);
+}
+
 // A device's unfinished transactions: every outcome until the device finishes it, a paid one until
 // its receipt is credited, across a restart of the server on its state; another device's and an
 // unnamed payment are never listed.

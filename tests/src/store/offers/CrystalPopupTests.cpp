@@ -264,16 +264,27 @@ protected:
     }
 };
 
-TEST_F(PhoneCrystalPopupTests, PopupsAreMovedThenScaledOnAPhone)
+// The phone's transform lifts a phone-sized layout (480 x 320) to the 1152-point scene; the game's
+// crystal popups are laid out at the scene's own size, so on a phone they keep their size and stand
+// inside the scene, where a finger reaches their buttons.
+TEST_F(PhoneCrystalPopupTests, APhoneSizedLayoutIsMovedThenScaledAndASceneSizedOneKeepsItsSize)
 {
-    const AffineTransform expected { OfferSupport::kPhoneScale, 0, 0, OfferSupport::kPhoneScale, 336, 224 };
+    const AffineTransform lifted { OfferSupport::kPhoneScale, 0, 0, OfferSupport::kPhoneScale, 336, 224 };
     EXPECT_DOUBLE_EQ(OfferSupport::kPhoneScale, 2.39999);
-    auto crystals = m_views->showPopup(NeedMoreCrystalPopup::kClassName, nullptr, Value());
-    ASSERT_NE(crystals, nullptr);
-    EXPECT_EQ(crystals->view()->transform(), expected);
-    auto locked = m_views->showPopup(TimeCrystalLockedScenePopup::kClassName, nullptr, Value());
-    ASSERT_NE(locked, nullptr);
-    EXPECT_EQ(locked->view()->transform(), expected);
+    View phoneSized(Rect { 0, 0, 480, 320 });
+    OfferSupport::applyPhoneTransform(phoneSized);
+    EXPECT_EQ(phoneSized.transform(), lifted);
+    for (const char* name : { NeedMoreCrystalPopup::kClassName, TimeCrystalLockedScenePopup::kClassName }) {
+        SCOPED_TRACE(name);
+        auto popup = m_views->showPopup(name, nullptr, Value());
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->view()->transform(), AffineTransform());
+        const Rect frame = popup->view()->frame();
+        EXPECT_GT(frame.size.width, 480);
+        EXPECT_GE(frame.origin.x, 0);
+        EXPECT_LE(frame.origin.x + frame.size.width, 1152);
+        EXPECT_LE(frame.origin.y + frame.size.height, 768);
+    }
 }
 
 } // namespace
