@@ -312,6 +312,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         if (Status seeded = ensureSeeded(); !seeded)
             return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
     }
+    // The energy regained since the last call counts before the call looks at the player.
+    m_state.regainEnergy(serverTime);
     if (command == kBuy && PlayerState::isCrystalChapter(call.arguments)) {
         auto stories = fixture(kStories);
         return ReplyEnvelope::wrap(

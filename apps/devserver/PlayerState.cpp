@@ -118,6 +118,8 @@ Status PlayerState::seed(const Value& bootstrapRecord)
         = bootstrapRecord["upgrade_results"].isArray() ? bootstrapRecord["upgrade_results"].deepCopy() : Value::array();
     const Value& perUnit = bootstrapRecord["instant_finish_time_per_unit"];
     m_finishSecondsPerGold = perUnit.isNullish() ? 1800 : doubleValueOf(perUnit);
+    m_energyInterval = number(bootstrapRecord["game_rules"], "energy_auto_regen_interval");
+    m_energySince.reset();
     m_seeded = true;
     return {};
 }
@@ -653,6 +655,36 @@ Value PlayerState::storeGift(const std::string& did, std::int64_t serverTime)
     piece.set("cur_stage", "1"); // a gift arrives built
     m_inventory.append(piece);
     return piece.deepCopy();
+}
+
+void PlayerState::regainEnergy(std::int64_t serverTime)
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_seeded || m_energyInterval <= 0 || !m_user.isKeyed())
+        return;
+    std::int64_t energy = number(m_user, "energy");
+    const std::int64_t maximum = number(m_user, "max_energy");
+    if (energy >= maximum) {
+        m_energySince.reset();
+        return;
+    }
+    if (!m_energySince || *m_energySince > serverTime) {
+        const std::int64_t elapsed
+            = std::clamp<std::int64_t>(number(m_user, "time_elapsed_for_energy_regen"), 0, m_energyInterval - 1);
+        m_energySince = serverTime - elapsed;
+    }
+    const std::int64_t points = (serverTime - *m_energySince) / m_energyInterval;
+    if (points > 0) {
+        energy = std::min(maximum, energy + points);
+        setNumber(m_user, "energy", energy);
+        *m_energySince += points * m_energyInterval;
+    }
+    if (energy >= maximum) {
+        m_energySince.reset();
+        setNumber(m_user, "time_elapsed_for_energy_regen", 0);
+        return;
+    }
+    setNumber(m_user, "time_elapsed_for_energy_regen", serverTime - *m_energySince);
 }
 
 } // namespace tessaly::devserver

@@ -157,6 +157,12 @@ public:
     // What survives a restart of the server (the definitions come from the bootstrap fixture again).
     Value saved() const;
     void restore(const Value& saved);
+
+    // Energy regained by the clock: below the maximum, one point each "energy_auto_regen_interval"
+    // seconds of server time, counted from the record's "time_elapsed_for_energy_regen" when the
+    // countdown starts, up to the maximum; the record's elapsed time follows. Nothing for a clock
+    // that stands still or an interval of 0.
+    void regainEnergy(std::int64_t serverTime);
     // Replaces members of the seeded user record (a named player of the content).
     void overrideUser(const Value& members);
     // Replaces members of the bootstrap's game rules for this player (a named player of the
@@ -246,6 +252,9 @@ private:
     std::int64_t m_energyCanValue = 0;
     std::int64_t m_nextMdid = 1;
     double m_finishSecondsPerGold = 1800;
+    std::int64_t m_energyInterval = 0; // "energy_auto_regen_interval"
+    // Server time the current energy point's countdown counts from; none at the maximum.
+    std::optional<std::int64_t> m_energySince;
 };
 
 } // namespace tessaly::devserver

@@ -117,7 +117,8 @@ Value PlayerState::saved() const
             { "inventory", m_inventory.deepCopy() }, { "unlocked", m_unlocked.deepCopy() },
             { "materials", m_materials.deepCopy() }, { "questsSeeded", Value(m_questsSeeded) },
             { "quests", m_quests.deepCopy() }, { "nextMdid", Value::integer(m_nextMdid) },
-            { "rules", m_rulesOverride.deepCopy() }, { "missionsFirst", m_missionsFirst.deepCopy() } });
+            { "rules", m_rulesOverride.deepCopy() }, { "missionsFirst", m_missionsFirst.deepCopy() },
+            { "energySince", m_energySince ? Value::integer(*m_energySince) : Value() } });
 }
 
 void PlayerState::restore(const Value& saved)
@@ -136,6 +137,9 @@ void PlayerState::restore(const Value& saved)
             m_rulesOverride = saved["rules"].deepCopy();
         if (saved["missionsFirst"].isKeyed())
             m_missionsFirst = saved["missionsFirst"].deepCopy();
+        m_energySince.reset();
+        if (!saved["energySince"].isNullish())
+            m_energySince = storeNumber(saved, "energySince");
     }
     if (saved["questsSeeded"].isBool() && saved["questsSeeded"].asBool()) {
         m_questsSeeded = true;

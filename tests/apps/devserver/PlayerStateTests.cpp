@@ -197,6 +197,51 @@ TEST_F(PlayerStateTests, SceneRewardsAddToTheTotalsTheReplyAnswers)
     EXPECT_EQ(longLongValueOf(state.addSceneRewards(fixture)["xp"]), 100);
 }
 
+// Energy comes back with the server's clock as the client counts it: the first point when the
+// record's elapsed time has grown to the interval, then one per interval, never past the maximum;
+// a countdown starts afresh from zero once the energy was full; a still or backward clock adds
+// nothing; and the countdown survives a restart of the state.
+TEST(PlayerStateEnergyTests, EnergyIsRegainedOnTheServersClockUpToTheMaximum)
+{
+    const Value bootstrap = record("BootstrapVO",
+        { { "game_rules", record("GameRulesVO", { { "energy_auto_regen_interval", 300 } }) },
+            { "user",
+                record("UserVO",
+                    { { "uid", "u1" }, { "energy", "10" }, { "max_energy", "12" },
+                        { "time_elapsed_for_energy_regen", "250" } }) } });
+    PlayerState state;
+    ASSERT_TRUE(state.seed(bootstrap).ok());
+    auto energy = [&] { return longLongValueOf(state.user()["energy"]); };
+    auto elapsed = [&] { return longLongValueOf(state.user()["time_elapsed_for_energy_regen"]); };
+    struct Step {
+        std::int64_t now;
+        std::int64_t energy, elapsed;
+    };
+    for (const Step& step : {
+             Step { 1000, 10, 250 }, // the countdown starts where the record's elapsed time stands
+             Step { 1000, 10, 250 }, // a clock that stands still adds nothing
+             Step { 1049, 10, 299 }, Step { 1050, 11, 0 }, // the first point after the rest of the interval
+             Step { 1200, 11, 150 }, Step { 900, 11, 150 }, // a clock set back neither adds nor takes
+             Step { 99999, 12, 0 }, // never past the maximum
+         }) {
+        SCOPED_TRACE(step.now);
+        state.regainEnergy(step.now);
+        EXPECT_EQ(energy(), step.energy);
+        EXPECT_EQ(elapsed(), step.elapsed);
+    }
+    // Spent again, the countdown starts from nothing; a restarted server keeps it.
+    state.overrideUser(Value::dictionary({ { "energy", Value("5") } }));
+    state.regainEnergy(100000);
+    // A restarted server seeds from the bootstrap, then takes its saved state.
+    PlayerState restarted;
+    ASSERT_TRUE(restarted.seed(bootstrap).ok());
+    restarted.restore(state.saved());
+    restarted.regainEnergy(100299);
+    EXPECT_EQ(longLongValueOf(restarted.user()["energy"]), 5);
+    restarted.regainEnergy(100300);
+    EXPECT_EQ(longLongValueOf(restarted.user()["energy"]), 6);
+}
+
 TEST(PlayerStateSeedTests, RefusesARecordWithoutAUser)
 {
     PlayerState state;
