@@ -436,6 +436,10 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         Value reply = canned->deepCopy();
         reply.set("dataVO", m_state.addSceneRewards((*canned)["dataVO"]));
         if (command == kSceneStore) {
+            // The play is scored from its finds, as the client counted them.
+            auto stories = fixture(kStories);
+            reply.set("dataVO",
+                m_state.scoreScenePlay(reply["dataVO"], call.arguments, stories ? (*stories)["dataVO"] : Value()));
             ensureQuestsSeeded();
             reply = m_state.withCurrentTotals(withQuestProgress(
                 std::move(reply), m_state.countQuestAction(kMissionPlayedAction, savedMission(call.arguments))));
