@@ -412,7 +412,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(errorMembers(kServerFault, canned.error()), serverTime);
     if (command == kStories && canned && (*canned)["dataVO"].isKeyed()) {
         Value reply = canned->deepCopy();
-        Value stories = m_state.storiesFor(reply["dataVO"]);
+        Value stories = m_state.withBestScores(m_state.storiesFor(reply["dataVO"]));
         datedOffers(stories, serverTime);
         reply.set("dataVO", stories);
         return ReplyEnvelope::wrap(reply, serverTime);

@@ -75,6 +75,9 @@ public:
     // "total_score" answers that best. The record stays as it was when the stories record does
     // not hold the mission (a test's own content). In PlayerStateUnlocks.cpp.
     Value scoreScenePlay(const Value& record, const Value& saveArguments, const Value& storiesRecord);
+    // The stories record with each mission's "total_score" the player's best on it, for the
+    // missions the user record's "scene_scores" holds. In PlayerStateUnlocks.cpp.
+    Value withBestScores(const Value& stories) const;
 
     // The player's quests, in PlayerStateQuests.cpp. Seeded once from the quest fixture's typed
     // QuestVO records; they survive the client's reconnects like the rest of this state.

@@ -240,4 +240,31 @@ Value PlayerState::scoreScenePlay(const Value& record, const Value& saveArgument
     return scored;
 }
 
+Value PlayerState::withBestScores(const Value& stories) const
+{
+    std::lock_guard lock(m_mutex);
+    const Value* kept = m_user.find("scene_scores");
+    if (!kept || !kept->isArray() || kept->size() == 0 || !stories["stories"].isArray())
+        return stories;
+    Value reply = stories.deepCopy();
+    Value chapters = Value::array();
+    for (const Value& story : stories["stories"].items()) {
+        Value chapter = story.deepCopy();
+        if (chapter.isKeyed() && chapter["missions"].isArray()) {
+            Value missions = Value::array();
+            for (const Value& mission : chapter["missions"].items()) {
+                Value copy = mission.deepCopy();
+                for (const Value& entry : kept->items())
+                    if (copy.isKeyed() && stringValueOf(entry["mid"]) == stringValueOf(mission["mid"]))
+                        copy.set("total_score", Value::integer(longLongValueOf(entry["score"])));
+                missions.append(std::move(copy));
+            }
+            chapter.set("missions", std::move(missions));
+        }
+        chapters.append(std::move(chapter));
+    }
+    reply.set("stories", std::move(chapters));
+    return reply;
+}
+
 } // namespace tessaly::devserver

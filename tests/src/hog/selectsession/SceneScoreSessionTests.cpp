@@ -6,7 +6,9 @@
 #include "hog/play/MissionScoreVO.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "hog/scene/HogTopHudController.h"
+#include "server/missions/HOGModel.h"
 #include "server/player/UserModel.h"
+#include "server/vo/MissionVO.h"
 #include "server/vo/ScoreVO.h"
 #include "shell/ViewManager.h"
 #include "support/GameSession.h"
@@ -151,10 +153,20 @@ TEST_F(SceneScoreSession, OneScoreOnTheBarThePanelAndTheOwnRowAndTheServerKeepsT
     EXPECT_EQ(shownNumber(shown->finalScoreText->text()), slow);
     EXPECT_EQ(ownRow(*shown), quick);
     EXPECT_EQ(serverBest(), quick);
+    shown.reset();
+
+    // A new launch shows the best the server keeps: the player's score and the scene's total.
+    endSession();
+    GameSession again(sessionOptions(), &server());
+    ASSERT_TRUE(again.boot().ok());
+    ASSERT_TRUE(again.runToReady());
     auto kept = UserModel::shared()->sceneScores();
     ASSERT_TRUE(kept);
     ASSERT_TRUE(kept->count(kMission));
     EXPECT_EQ(kept->at(kMission)->score, quick);
+    auto mission = HOGModel::shared()->getMissionVO(std::stoi(kMission));
+    ASSERT_NE(mission, nullptr);
+    EXPECT_EQ(mission->total_score, quick);
 }
 
 // The combo of the scene's top bar, on each device, with the edition's caption: a chain of up
