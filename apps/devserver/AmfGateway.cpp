@@ -414,7 +414,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         return ReplyEnvelope::wrap(errorMembers(kServerFault, canned.error()), serverTime);
     if (command == kStories && canned && (*canned)["dataVO"].isKeyed()) {
         Value reply = canned->deepCopy();
-        Value stories = m_state.storiesFor(reply["dataVO"]);
+        Value stories = m_state.withBestScores(m_state.storiesFor(reply["dataVO"]));
         datedOffers(stories, serverTime);
         reply.set("dataVO", stories);
         return ReplyEnvelope::wrap(reply, serverTime);
@@ -438,6 +438,10 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         Value reply = canned->deepCopy();
         reply.set("dataVO", m_state.addSceneRewards((*canned)["dataVO"]));
         if (command == kSceneStore) {
+            // The play is scored from its finds, as the client counted them.
+            auto stories = fixture(kStories);
+            reply.set("dataVO",
+                m_state.scoreScenePlay(reply["dataVO"], call.arguments, stories ? (*stories)["dataVO"] : Value()));
             ensureQuestsSeeded();
             reply = m_state.withCurrentTotals(withQuestProgress(
                 std::move(reply), m_state.countQuestAction(kMissionPlayedAction, savedMission(call.arguments))));

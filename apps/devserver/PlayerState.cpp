@@ -500,13 +500,19 @@ Value PlayerState::addSceneRewards(const Value& fixtureRecord)
 {
     std::lock_guard lock(m_mutex);
     Value record = fixtureRecord.deepCopy();
+    Value won = Value::array();
     for (const char* key : { "xp", "energy", "ingame_cash", "real_cash" }) {
         if (!fixtureRecord.find(key))
             continue;
-        const std::int64_t total = number(m_user, key) + number(fixtureRecord, key);
+        const std::int64_t reward = number(fixtureRecord, key);
+        const std::int64_t total = number(m_user, key) + reward;
         setNumber(m_user, key, total);
         record.set(key, Value(std::to_string(total)));
+        // Silver and experience have their own members; the gold is named among the rewards.
+        if (std::string_view(key) == "real_cash" && reward > 0)
+            won.append(Value(Dictionary({ { "type", Value("real_cash") }, { "amount", Value::integer(reward) } })));
     }
+    record.set("reward", won);
     return record;
 }
 

@@ -64,8 +64,20 @@ public:
     // A scene save's "dataVO" with the player's new totals: each of "xp", "energy",
     // "ingame_cash" and "real_cash" that the fixture's record carries is a reward added to the
     // player's total, and the record answers the total as decimal text. A total the fixture
-    // leaves out stays out of the answer (and unchanged).
+    // leaves out stays out of the answer (and unchanged). "reward" lists the gold won as
+    // [{"type": "real_cash", "amount"}] (empty when the play won none).
     Value addSceneRewards(const Value& fixtureRecord);
+    // A scene save's "dataVO" scored from the play the save carries, as the client's top bar
+    // counted it: each find earns the mission's "reward_base_score" / "hidden_items_limit", and a
+    // find less than 6 seconds after the one before extends the chain, each step of it earning
+    // half an item more ("base_score" and "chain_bonus"; no time or hint bonus). The player's best
+    // score on the mission ("scene_scores" of the user record) rises to the play's, and
+    // "total_score" answers that best. The record stays as it was when the stories record does
+    // not hold the mission (a test's own content). In PlayerStateUnlocks.cpp.
+    Value scoreScenePlay(const Value& record, const Value& saveArguments, const Value& storiesRecord);
+    // The stories record with each mission's "total_score" the player's best on it, for the
+    // missions the user record's "scene_scores" holds. In PlayerStateUnlocks.cpp.
+    Value withBestScores(const Value& stories) const;
 
     // The player's quests, in PlayerStateQuests.cpp. Seeded once from the quest fixture's typed
     // QuestVO records; they survive the client's reconnects like the rest of this state.

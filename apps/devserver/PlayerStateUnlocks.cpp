@@ -3,6 +3,10 @@
 #include "ReplyEnvelope.h"
 #include "foundation/StringUtils.h"
 
+#include <algorithm>
+#include <cstdlib>
+#include <vector>
+
 namespace tessaly::devserver {
 
 namespace {
@@ -163,6 +167,104 @@ Value PlayerState::buyUnlock(const Value& arguments, const Value& storiesRecord)
                     }
     }
     return shopRecord(Value::array(), m_unlocked.deepCopy());
+}
+
+namespace {
+
+// A chain of finds stays open this long after each find.
+constexpr double kChainSeconds = 6.0;
+
+double findTime(const Value& find)
+{
+    if (!find.isArray() || find.size() < 2)
+        return 0;
+    const Value& time = find.at(1);
+    if (time.isNumber())
+        return time.asDouble();
+    return std::strtod(stringValueOf(time).c_str(), nullptr);
+}
+
+} // namespace
+
+Value PlayerState::scoreScenePlay(const Value& record, const Value& saveArguments, const Value& storiesRecord)
+{
+    const Value& keyed = saveArguments.isArray() && saveArguments.size() > 0 ? saveArguments.at(0) : saveArguments;
+    const Value& progress = keyed["scene_progress_vo"];
+    const std::string mid = stringValueOf(progress["mid"]);
+    const Value* mission = missionIn(storiesRecord, longLongValueOf(progress["mid"])).first;
+    if (!mission || !record.isKeyed())
+        return record;
+    const std::int64_t limit = longLongValueOf((*mission)["hidden_items_limit"]);
+    const std::int64_t perItem = limit > 0 ? longLongValueOf((*mission)["reward_base_score"]) / limit : 0;
+    const std::int64_t perBonus = static_cast<std::int64_t>(static_cast<double>(perItem) * 0.5);
+    std::vector<double> times;
+    if (progress["items_found"].isArray())
+        for (const Value& find : progress["items_found"].items())
+            times.push_back(findTime(find));
+    std::sort(times.begin(), times.end());
+    std::int64_t chain = 0;
+    std::int64_t combos = 0;
+    std::int64_t count = 1;
+    for (std::size_t i = 0; i < times.size(); ++i) {
+        count = i > 0 && times[i] - times[i - 1] < kChainSeconds ? count + 1 : 2;
+        chain += perBonus * (count - 2);
+        combos += count >= 3 ? 1 : 0;
+    }
+    const std::int64_t base = perItem * static_cast<std::int64_t>(times.size());
+    const std::int64_t score = base + chain;
+
+    std::lock_guard lock(m_mutex);
+    // The player's best on the mission: the user record keeps one entry per mission.
+    Value scores = Value::array();
+    std::int64_t best = score;
+    if (const Value* kept = m_user.find("scene_scores"); kept && kept->isArray())
+        for (const Value& entry : kept->items()) {
+            if (stringValueOf(entry["mid"]) == mid)
+                best = std::max(best, longLongValueOf(entry["score"]));
+            else
+                scores.append(entry.deepCopy());
+        }
+    scores.append(Value::object("ScoreVO",
+        Dictionary({ { "totalScore", Value(std::to_string(best)) }, { "score", Value(std::to_string(best)) },
+            { "mid", Value(mid) } })));
+    m_user.set("scene_scores", scores);
+
+    Value scored = record.deepCopy();
+    scored.set("base_score", Value(std::to_string(base)));
+    scored.set("chain_bonus", Value::integer(chain));
+    scored.set("time_bonus", Value::integer(0));
+    scored.set("hint_bonus", Value::integer(0));
+    scored.set("num_chain_combos", Value::integer(combos));
+    scored.set("num_items_found", Value::integer(static_cast<std::int64_t>(times.size())));
+    scored.set("total_score", Value(std::to_string(best)));
+    return scored;
+}
+
+Value PlayerState::withBestScores(const Value& stories) const
+{
+    std::lock_guard lock(m_mutex);
+    const Value* kept = m_user.find("scene_scores");
+    if (!kept || !kept->isArray() || kept->size() == 0 || !stories["stories"].isArray())
+        return stories;
+    Value reply = stories.deepCopy();
+    Value chapters = Value::array();
+    for (const Value& story : stories["stories"].items()) {
+        Value chapter = story.deepCopy();
+        if (chapter.isKeyed() && chapter["missions"].isArray()) {
+            Value missions = Value::array();
+            for (const Value& mission : chapter["missions"].items()) {
+                Value copy = mission.deepCopy();
+                for (const Value& entry : kept->items())
+                    if (copy.isKeyed() && stringValueOf(entry["mid"]) == stringValueOf(mission["mid"]))
+                        copy.set("total_score", Value::integer(longLongValueOf(entry["score"])));
+                missions.append(std::move(copy));
+            }
+            chapter.set("missions", std::move(missions));
+        }
+        chapters.append(std::move(chapter));
+    }
+    reply.set("stories", std::move(chapters));
+    return reply;
 }
 
 } // namespace tessaly::devserver

@@ -221,8 +221,8 @@ Status DemoScenePlayReplies::addTo(ContentBuilder& builder)
         { "start_scene.start", keyed({ { "dataVO", keyed({ { "status", true } }) } }) },
         { "friends.getScoresForMission",
             keyed({ { "payload",
-                Value::array({ record("MissionScoreVO", { { "uid", 10002 }, { "score", 900 } }),
-                    record("MissionScoreVO", { { "uid", 10003 }, { "score", 1200 } }) }) } }) },
+                Value::array({ record("MissionScoreVO", { { "uid", 10002 }, { "score", 21000 } }),
+                    record("MissionScoreVO", { { "uid", 10003 }, { "score", 30500 } }) }) } }) },
         { "scene_progress.abortScene", keyed({ { "dataVO", keyed({ { "status", true } }) } }) },
     };
     return DemoGameData::addReplies(builder, replies);

@@ -110,6 +110,8 @@ FinalScorePanelController::FinalScorePanelController()
     outlet("rewardText", rewardText);
     outlet("coinGainValue", coinGainValue);
     outlet("xpGainValue", xpGainValue);
+    outlet("goldGainValue", goldGainValue);
+    outlet("imgViewGold", imgViewGold);
     outlet("lblTC", lblTC);
     outlet("highScoreText", highScoreText);
     outlet("imgViewCoin", imgViewCoin);
@@ -232,6 +234,12 @@ void FinalScorePanelController::initialize()
     H::setText(finalScoreText, grouped(finalScore));
     H::setText(coinGainValue, "+" + grouped(progress->cash_reward));
     H::setText(xpGainValue, "+" + grouped(progress->xp_earned));
+    // Gold is listed only when the play won some.
+    const int gold = progress->goldEarned();
+    H::setText(goldGainValue, "+" + grouped(gold));
+    for (const std::shared_ptr<View>& v : { std::shared_ptr<View>(goldGainValue), std::shared_ptr<View>(imgViewGold) })
+        if (v)
+            v->setHidden(gold <= 0);
     if (AnimationView) {
         AnimationView->setHidden(false);
         AnimationView->setAlpha(1);

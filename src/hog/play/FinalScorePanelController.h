@@ -81,8 +81,9 @@ public:
     std::shared_ptr<View> animStarView1, animStarView2, animStarView3, animStarView4;
     std::shared_ptr<Label> sceneCompleteText, animFinalScoreText, animBonousText, animSkillBonousValue;
     std::shared_ptr<Label> animTimeBonousText, animTimeBonousValue, finalScoreText, m_finalscore;
-    std::shared_ptr<Label> rewardText, coinGainValue, xpGainValue, lblTC, highScoreText;
-    std::shared_ptr<ImageView> imgViewCoin, imgViewXP, imgViewTimeCrystal, replayImageView, replayTCImageView;
+    std::shared_ptr<Label> rewardText, coinGainValue, xpGainValue, goldGainValue, lblTC, highScoreText;
+    std::shared_ptr<ImageView> imgViewCoin, imgViewXP, imgViewGold, imgViewTimeCrystal, replayImageView,
+        replayTCImageView;
     std::shared_ptr<TableView> _table;
     std::shared_ptr<Button> playAgainButton, returnToGardenButton, viralTellFriendsButton, viralPreviewButton;
     std::shared_ptr<Label> playAgainLabel, returnToGardenLabel, viralTellFriendsLabel;

@@ -2,6 +2,8 @@
 
 #include "amf/KeyedDecoder.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 namespace tessaly {
@@ -46,6 +48,26 @@ const RecordFieldTable<ProgressStatusVO>& ProgressStatusVO::fields()
         recordField<S>("decoration_definitions", &S::decoration_definitions, ReadKind::Object),
     };
     return table;
+}
+
+std::int32_t ProgressStatusVO::goldEarned() const
+{
+    if (!reward.isArray())
+        return 0;
+    std::int64_t gold = 0;
+    for (const Value& entry : reward.items()) {
+        if (!entry.isKeyed())
+            continue;
+        const Value* type = entry.find("type");
+        const Value* amount = entry.find("amount");
+        if (!type || !type->isString() || type->asString() != "real_cash" || !amount)
+            continue;
+        if (amount->isNumber())
+            gold += amount->asInt();
+        else if (amount->isString())
+            gold += std::atoll(amount->asString().c_str());
+    }
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>(gold, 0, INT32_MAX));
 }
 
 ProgressStatusVO::ProgressStatusVO(const KeyedDecoder& decoder)

@@ -19,6 +19,9 @@ public:
 
     static const RecordFieldTable<ProgressStatusVO>& fields();
 
+    // The gold the play won: the "real_cash" entries of `reward`.
+    std::int32_t goldEarned() const;
+
     bool status = false;
     bool is_scene_complete = false;
     std::int32_t base_score = -1;
@@ -31,6 +34,7 @@ public:
     std::int32_t num_hints_used = -1;
     std::int32_t num_chain_combos = 0;
     std::int32_t num_items_found = 0;
+    // What the play won beyond silver and experience: [{"type", "amount"}, ...].
     Value reward;
     std::int32_t xp = -1;
     std::int32_t energy = -1;

@@ -242,6 +242,69 @@ TEST(PlayerStateEnergyTests, EnergyIsRegainedOnTheServersClockUpToTheMaximum)
     EXPECT_EQ(longLongValueOf(restarted.user()["energy"]), 6);
 }
 
+TEST_F(PlayerStateTests, TheGoldAPlayWonIsNamedAmongItsRewards)
+{
+    const Value won = state.addSceneRewards(record("ProgressStatusVO", { { "real_cash", "1" } }));
+    EXPECT_EQ(won["real_cash"], Value("11"));
+    ASSERT_EQ(won["reward"].size(), 1u);
+    EXPECT_EQ(won["reward"].at(0)["type"], Value("real_cash"));
+    EXPECT_EQ(won["reward"].at(0)["amount"].asInt(), 1);
+    EXPECT_EQ(state.addSceneRewards(record("ProgressStatusVO", { { "xp", "5" } }))["reward"].size(), 0u);
+}
+
+// A save of mission 7 (8000 base points over 8 items: 1000 a find, 500 a chain step) with finds
+// at these seconds.
+Value saveWithFinds(std::initializer_list<const char*> times, const char* mid = "7")
+{
+    Value finds = Value::array();
+    int n = 0;
+    for (const char* time : times)
+        finds.append(Value::array({ Value("siid" + std::to_string(++n)), Value(time) }));
+    return Value::array({ Value(Dictionary({ { "user_id", Value("u1") },
+        { "scene_progress_vo",
+            record("SceneProgressVO", { { "mid", mid }, { "sid", "3" }, { "items_found", finds } }) } })) });
+}
+
+TEST_F(PlayerStateTests, APlayIsScoredFromItsFindsAndTheBestIsKept)
+{
+    const Value mission
+        = record("MissionVO", { { "mid", "7" }, { "reward_base_score", "8000" }, { "hidden_items_limit", "8" } });
+    const Value chapter = Value(Dictionary({ { "stid", Value("1") }, { "missions", Value::array({ mission }) } }));
+    const Value stories = Value(Dictionary({ { "stories", Value::array({ chapter }) } }));
+    const Value canned = record("ProgressStatusVO",
+        { { "base_score", "1000" }, { "chain_bonus", 80 }, { "time_bonus", 120 }, { "hint_bonus", 50 },
+            { "total_score", "1250" } });
+    struct Case {
+        const char* name;
+        Value save;
+        std::int64_t base, chain, best;
+    };
+    const Case cases[] = {
+        // Chain steps of 0, 1 and 2 bonuses; a find 6 s after the last starts anew.
+        { "chained", saveWithFinds({ "1.0", "2.0", "7.5", "13.5", "20.5" }), 5000, 500 * (0 + 1 + 2 + 0 + 0), 6500 },
+        { "slower, the best stays", saveWithFinds({ "1.0", "8.0", "15.0" }), 3000, 0, 6500 },
+        { "out of order", saveWithFinds({ "3.0", "1.0", "2.0", "2.5", "4.0", "5.0" }), 6000, 500 * 15, 13500 },
+        { "nothing found", saveWithFinds({}), 0, 0, 13500 },
+    };
+    for (const Case& c : cases) {
+        const Value scored = state.scoreScenePlay(canned, c.save, stories);
+        EXPECT_EQ(longLongValueOf(scored["base_score"]), c.base) << c.name;
+        EXPECT_EQ(longLongValueOf(scored["chain_bonus"]), c.chain) << c.name;
+        EXPECT_EQ(longLongValueOf(scored["time_bonus"]), 0) << c.name;
+        EXPECT_EQ(longLongValueOf(scored["hint_bonus"]), 0) << c.name;
+        EXPECT_EQ(longLongValueOf(scored["total_score"]), c.best) << c.name;
+        const Value player = state.user();
+        const Value& kept = player["scene_scores"];
+        ASSERT_EQ(kept.size(), 1u) << c.name;
+        EXPECT_EQ(kept.at(0)["mid"], Value("7")) << c.name;
+        EXPECT_EQ(longLongValueOf(kept.at(0)["score"]), c.best) << c.name;
+    }
+    // A mission the stories record does not hold keeps the record as it came, and no best.
+    const Value unknown = state.scoreScenePlay(canned, saveWithFinds({ "1.0" }, "99"), stories);
+    EXPECT_EQ(longLongValueOf(unknown["base_score"]), 1000);
+    EXPECT_EQ(state.user()["scene_scores"].size(), 1u);
+}
+
 TEST(PlayerStateSeedTests, RefusesARecordWithoutAUser)
 {
     PlayerState state;

@@ -324,9 +324,11 @@ TEST_F(HogRunTest, TheTeaHouseAndABlitzRoundFromLaunchToTheGarden)
         ViewManager::sharedInstance()->getPopupIfOpen(FinalScorePanelController::kClassName));
     ASSERT_NE(panel, nullptr);
     EXPECT_FALSE(panel->animateScoreTimer) << "the tally still runs";
-    // The reply's base 1000, combo 80, time 120 and hint 50; its 150 silver and 25 experience.
-    EXPECT_EQ(labelText(panel->animFinalScoreText), "1,250");
-    EXPECT_EQ(labelText(panel->finalScoreText), "1,250");
+    // The server scores the finds as the top bar counted them; its 150 silver and 25 experience.
+    const std::string counted = labelText(HogTopHudController::getInstance()->scoreValue);
+    EXPECT_NE(counted, "0");
+    EXPECT_EQ(labelText(panel->animFinalScoreText), counted);
+    EXPECT_EQ(labelText(panel->finalScoreText), counted);
     EXPECT_EQ(labelText(panel->coinGainValue), "+150");
     EXPECT_EQ(labelText(panel->xpGainValue), "+25");
     panel.reset();

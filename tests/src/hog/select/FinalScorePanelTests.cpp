@@ -136,6 +136,37 @@ TEST_F(StarAndScoreTests, TallyCountsUpInTwentySteps)
     EXPECT_DOUBLE_EQ(panel->AnimationView->alpha(), 0);
 }
 
+// Gold is listed among the rewards only when the play won some; entries of other kinds or
+// without an amount add none.
+TEST_F(StarAndScoreTests, TheGoldWonIsListedAmongTheRewards)
+{
+    auto gold = [](Value amount) { return Value::dictionary({ { "type", "real_cash" }, { "amount", amount } }); };
+    struct Case {
+        const char* name;
+        Value reward;
+        const char* shown; // none: no gold row
+    };
+    const Case cases[] = {
+        { "one gold", Value::array({ gold(Value::integer(1)) }), "+1" },
+        { "as text, twice", Value::array({ gold(Value("2")), gold(Value::integer(3)) }), "+5" },
+        { "none won", Value::array(), nullptr },
+        { "no list", Value(), nullptr },
+        { "other kinds", Value::array({ Value::dictionary({ { "type", "energy" }, { "amount", 4 } }) }), nullptr },
+    };
+    for (const Case& c : cases) {
+        auto progress = status(1000, 0, 0, 0);
+        progress->reward = c.reward;
+        auto panel = open(progress);
+        ASSERT_NE(panel, nullptr) << c.name;
+        EXPECT_EQ(panel->goldGainValue->isHidden(), c.shown == nullptr) << c.name;
+        EXPECT_EQ(panel->imgViewGold->isHidden(), c.shown == nullptr) << c.name;
+        if (c.shown)
+            EXPECT_EQ(panel->goldGainValue->text(), c.shown) << c.name;
+        EXPECT_EQ(panel->coinGainValue->text(), "+1,250") << c.name;
+        panel->close();
+    }
+}
+
 TEST_F(StarAndScoreTests, TopScoresMergeTheOwnRowAndDropStrangers)
 {
     services->neighbours[7] = { 7, "Rose Court", {} };

@@ -158,7 +158,7 @@ TEST_F(WiredHooks, AFriendsBestScoreShowsOnTheFinalScorePanelAndCanBeChallenged)
     std::vector<std::int32_t> uids;
     for (const auto& row : panel->topScoreList)
         uids.push_back(row->uid);
-    // The player's 8000 first, then 1200 and 900 from the friends' scores reply.
+    // The player's quick play first, then 30500 and 21000 from the friends' scores reply.
     EXPECT_EQ(uids, (std::vector<std::int32_t> { 10001, 10003, 10002 }));
     EXPECT_EQ(sentSinceReady("friends.getAllFriends"), 0u);
 
