@@ -102,6 +102,60 @@ TEST_F(ExecutableTest, AShortScriptPrintsItsStateAndWritesThePicture)
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/garden.png")), std::make_pair(1024, 768));
 }
 
+// The console's complaints about sounds the game could not find ("sound missing from the bundle",
+// "sounds missing from the bundle ... (N): ...") in a run's output; empty when none.
+std::string missingSoundLines(const ProcessRun& run)
+{
+    std::string found;
+    for (const std::string* text : { &run.out, &run.err }) {
+        std::istringstream lines(*text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("missing from the bundle") != std::string::npos)
+                found += line + "\n";
+    }
+    return found;
+}
+
+// The music at the ready garden, and the settings menu's switches: a tap on the music switch stops
+// the loop, a second starts it again; the sound switch mutes the effects and back. In a scene the
+// scene's own music streamed from the content server. No sound the game plays is missing from the
+// demo content.
+TEST_F(ExecutableTest, TheReadyGardensMusicPlaysAndTheSettingsSwitchesStopAndStartIt)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "sounds.script";
+    ProcessRun result = run({ "--script", script.string() });
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
+    std::vector<nlohmann::json> states;
+    for (const std::string& line : stateLines(result.out))
+        states.push_back(nlohmann::json::parse(line)["audio"]);
+    ASSERT_EQ(states.size(), 6u) << result.out;
+    struct Expected {
+        bool musicPlaying;
+        bool musicMuted;
+        bool soundMuted;
+    };
+    const Expected expected[] = {
+        { true, false, false }, // the ready garden
+        { false, true, false }, // music switched off
+        { true, false, false }, // and on again
+        { true, false, true }, // sound switched off
+        { true, false, false }, // and on again
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE("state " + std::to_string(i) + ": " + states[i].dump());
+        EXPECT_EQ(states[i]["music"]["track"], "Music");
+        EXPECT_EQ(states[i]["music"]["playing"], expected[i].musicPlaying);
+        EXPECT_EQ(states[i]["music"]["muted"], expected[i].musicMuted);
+        EXPECT_EQ(states[i]["soundMuted"], expected[i].soundMuted);
+        EXPECT_TRUE(states[i]["missing"].empty());
+    }
+    // In the scene its own music, streamed from the content server.
+    EXPECT_EQ(states[5]["music"]["track"], "scene_background_music") << states[5].dump();
+    EXPECT_EQ(states[5]["music"]["playing"], true) << states[5].dump();
+    EXPECT_TRUE(states[5]["missing"].empty());
+    EXPECT_EQ(missingSoundLines(result), "");
+}
+
 // How many different colours a PNG holds, sampled every 8 pixels both ways: a blank or flat
 // screen has one or two, a drawn one dozens.
 std::size_t coloursOf(const fs::path& png)
@@ -371,7 +425,9 @@ TEST_F(ExecutableTest, TheTeaHouseSceneCanBeEnteredTappedAndLeft)
         EXPECT_EQ((*logged)[0]["arguments"], nlohmann::json::parse(arguments)) << command;
     }
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/loading.png")), std::make_pair(1024, 768));
-    EXPECT_EQ(pngSize(readAll(folder() / "pictures/scene.png")), std::make_pair(1024, 768));
+    EXPECT_EQ(pngSize(readAll(folder() / "pictures/scene.png")),
+        std::make_pair(1024, 768)); // The scene's start, its finds and the garden's effects all have their sounds.
+    EXPECT_EQ(missingSoundLines(result), "");
 }
 
 // The tea house played to its end and a blitz round run out in a neighbour's garden: both saves
@@ -402,7 +458,9 @@ TEST_F(ExecutableTest, TheTeaHouseIsPlayedToItsEndAndABlitzRoundRunsOut)
     EXPECT_EQ((*ended)[0]["arguments"]["user_id"], "10002");
     EXPECT_EQ((*ended)[0]["arguments"]["scene_progress_vo"]["mid"], "1101");
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-start.png")), std::make_pair(1024, 768));
-    EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-result.png")), std::make_pair(1024, 768));
+    EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-result.png")),
+        std::make_pair(1024, 768)); // The blitz round's own music loop and the scenes' effects are all in the content.
+    EXPECT_EQ(missingSoundLines(result), "");
 }
 
 // The quests after start-up and after a tea-house play: the story quest counted once by the
