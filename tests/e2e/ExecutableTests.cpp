@@ -156,6 +156,27 @@ TEST_F(ExecutableTest, TheReadyGardensMusicPlaysAndTheSettingsSwitchesStopAndSta
     EXPECT_EQ(missingSoundLines(result), "");
 }
 
+// The top bar's more-games button, tapped: the cross-promotion panel with the demo's offers, each
+// tile showing the picture the content server holds for it.
+TEST_F(ExecutableTest, TheTopBarsMoreGamesButtonOpensThePanelWithTheTilesPictures)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "more-games.script";
+    ProcessRun result = run({ "--script", script.string() });
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
+    const std::string line = lastStateLine(result.out);
+    ASSERT_FALSE(line.empty()) << result.out;
+    const auto tiles = nlohmann::json::parse(line)["moreGames"]["tiles"];
+    ASSERT_EQ(tiles.size(), 3u) << line;
+    for (const auto& tile : tiles) {
+        EXPECT_FALSE(tile["game"].get<std::string>().empty()) << line;
+        EXPECT_EQ(tile["picture"], true) << line;
+    }
+    auto offers = server().requestsFor("xpromo.getOffers");
+    ASSERT_TRUE(offers) << offers.error();
+    EXPECT_GE(offers->size(), 1u);
+    EXPECT_EQ(pngSize(readAll(folder() / "pictures/more-games-panel.png")), std::make_pair(1024, 768));
+}
+
 // How many different colours a PNG holds, sampled every 8 pixels both ways: a blank or flat
 // screen has one or two, a drawn one dozens.
 std::size_t coloursOf(const fs::path& png)
