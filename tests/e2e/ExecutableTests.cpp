@@ -156,6 +156,33 @@ TEST_F(ExecutableTest, TheReadyGardensMusicPlaysAndTheSettingsSwitchesStopAndSta
     EXPECT_EQ(missingSoundLines(result), "");
 }
 
+// The music switched off stays off at the next launch, and a tap on the switch then starts it.
+TEST_F(ExecutableTest, TheMusicSwitchIsRememberedAtTheNextLaunch)
+{
+    const fs::path home = folder() / "remembering-home";
+    const auto launch = [&](const std::string& name, const std::string& steps) {
+        const fs::path script = writeScript(name,
+            "start\nwait notification system_ready\nclose-start-popups\nadvance 1\ntap id:settingsButton\n"
+            "wait view id:musicButton within 1\n"
+                + steps);
+        return runTessaly(folder(),
+            { "--environment", server().environmentUrl(), "--home", home.string(), "--script", script.string() }, 120);
+    };
+    ProcessRun first = launch("off.script", "tap id:musicButton\nstate audio\n");
+    ASSERT_EQ(first.status, 0) << first.ending() << "\n" << first.err;
+    ProcessRun second = launch("on.script", "state audio\ntap id:musicButton\nstate audio\n");
+    ASSERT_EQ(second.status, 0) << second.ending() << "\n" << second.err;
+    const auto lines = stateLines(second.out);
+    ASSERT_EQ(lines.size(), 2u) << second.out;
+    const auto before = nlohmann::json::parse(lines[0])["audio"];
+    EXPECT_EQ(before["music"]["muted"], true) << before.dump();
+    EXPECT_EQ(before["music"]["playing"], false) << before.dump();
+    const auto after = nlohmann::json::parse(lines[1])["audio"];
+    EXPECT_EQ(after["music"]["muted"], false) << after.dump();
+    EXPECT_EQ(after["music"]["playing"], true) << after.dump();
+    EXPECT_EQ(after["music"]["track"], "Music") << after.dump();
+}
+
 // The top bar's more-games button, tapped: the cross-promotion panel with the demo's offers, each
 // tile showing the picture the content server holds for it.
 TEST_F(ExecutableTest, TheTopBarsMoreGamesButtonOpensThePanelWithTheTilesPictures)
