@@ -207,7 +207,9 @@ void AudioManager::startMusic(std::unique_ptr<AudioPlayer> player)
         return;
     m_musicPlayer->setNumberOfLoops(-1);
     m_musicPlayer->setVolume(m_musicMuted ? 0.0f : m_musicVolume);
-    m_musicPlayer->play();
+    // Muted, the track waits for the switch.
+    if (!m_musicMuted)
+        m_musicPlayer->play();
 }
 
 void AudioManager::playMusic(const std::string& trackName)
@@ -253,10 +255,16 @@ void AudioManager::onMusicFailed(const std::string& address, const std::uint8_t*
 void AudioManager::setMusicMuted(bool muted)
 {
     m_musicMuted = muted;
-    if (m_musicPlayer)
-        m_musicPlayer->setVolume(muted ? 0.0f : m_musicVolume);
-    else
+    if (!m_musicPlayer) {
         playMusic(std::string(kDefaultMusic));
+        return;
+    }
+    // Muted music stops (a silent loop would go on decoding); unmuted it starts again.
+    m_musicPlayer->setVolume(muted ? 0.0f : m_musicVolume);
+    if (muted)
+        m_musicPlayer->stop();
+    else if (!m_musicPlayer->isPlaying())
+        m_musicPlayer->play();
 }
 
 void AudioManager::setSoundMuted(bool muted)

@@ -91,6 +91,8 @@ public:
     bool isMusicMuted() const { return m_musicMuted; }
     bool isSoundMuted() const { return m_soundMuted; }
     AudioManagerDelegate& delegate() { return m_delegate; }
+    // The files ("name.type") found missing so far.
+    const std::set<std::string>& missingSounds() const { return m_toldMissing; }
 
 private:
     std::unique_ptr<AudioPlayer> createPlayer(const std::string& name, std::string_view type);

@@ -53,6 +53,9 @@ bool MoreGamesViewController::init()
         adTableView->setFrame({ kStripX, kStripY, frame.size.width, frame.size.height });
     }
     if (auto root = view()) {
+        // The panel covers the whole screen: the phone's is wider than the layout's iPad page.
+        const Rect frame = root->frame();
+        root->setFrame({ frame.origin.x, frame.origin.y, m_screenWidth, frame.size.height });
         if (auto pattern = Image::namedUncached(kWallpaper))
             root->setBackgroundColor(Color::withPattern(pattern));
         ViewManager::setCustomFont(*root);

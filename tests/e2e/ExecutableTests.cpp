@@ -104,6 +104,108 @@ TEST_F(ExecutableTest, AShortScriptPrintsItsStateAndWritesThePicture)
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/garden.png")), std::make_pair(1024, 768));
 }
 
+// The console's complaints about sounds the game could not find ("sound missing from the bundle",
+// "sounds missing from the bundle ... (N): ...") in a run's output; empty when none.
+std::string missingSoundLines(const ProcessRun& run)
+{
+    std::string found;
+    for (const std::string* text : { &run.out, &run.err }) {
+        std::istringstream lines(*text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.find("missing from the bundle") != std::string::npos)
+                found += line + "\n";
+    }
+    return found;
+}
+
+// The music at the ready garden, and the settings menu's switches: a tap on the music switch stops
+// the loop, a second starts it again; the sound switch mutes the effects and back. In a scene the
+// scene's own music streamed from the content server. No sound the game plays is missing from the
+// demo content.
+TEST_F(ExecutableTest, TheReadyGardensMusicPlaysAndTheSettingsSwitchesStopAndStartIt)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "sounds.script";
+    ProcessRun result = run({ "--script", script.string() });
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
+    std::vector<nlohmann::json> states;
+    for (const std::string& line : stateLines(result.out))
+        states.push_back(nlohmann::json::parse(line)["audio"]);
+    ASSERT_EQ(states.size(), 6u) << result.out;
+    struct Expected {
+        bool musicPlaying;
+        bool musicMuted;
+        bool soundMuted;
+    };
+    const Expected expected[] = {
+        { true, false, false }, // the ready garden
+        { false, true, false }, // music switched off
+        { true, false, false }, // and on again
+        { true, false, true }, // sound switched off
+        { true, false, false }, // and on again
+    };
+    for (std::size_t i = 0; i < std::size(expected); ++i) {
+        SCOPED_TRACE("state " + std::to_string(i) + ": " + states[i].dump());
+        EXPECT_EQ(states[i]["music"]["track"], "Music");
+        EXPECT_EQ(states[i]["music"]["playing"], expected[i].musicPlaying);
+        EXPECT_EQ(states[i]["music"]["muted"], expected[i].musicMuted);
+        EXPECT_EQ(states[i]["soundMuted"], expected[i].soundMuted);
+        EXPECT_TRUE(states[i]["missing"].empty());
+    }
+    // In the scene its own music, streamed from the content server.
+    EXPECT_EQ(states[5]["music"]["track"], "scene_background_music") << states[5].dump();
+    EXPECT_EQ(states[5]["music"]["playing"], true) << states[5].dump();
+    EXPECT_TRUE(states[5]["missing"].empty());
+    EXPECT_EQ(missingSoundLines(result), "");
+}
+
+// The music switched off stays off at the next launch, and a tap on the switch then starts it.
+TEST_F(ExecutableTest, TheMusicSwitchIsRememberedAtTheNextLaunch)
+{
+    const fs::path home = folder() / "remembering-home";
+    const auto launch = [&](const std::string& name, const std::string& steps) {
+        const fs::path script = writeScript(name,
+            "start\nwait notification system_ready\nclose-start-popups\nadvance 1\ntap id:settingsButton\n"
+            "wait view id:musicButton within 1\n"
+                + steps);
+        return runTessaly(folder(),
+            { "--environment", server().environmentUrl(), "--home", home.string(), "--script", script.string() }, 120);
+    };
+    ProcessRun first = launch("off.script", "tap id:musicButton\nstate audio\n");
+    ASSERT_EQ(first.status, 0) << first.ending() << "\n" << first.err;
+    ProcessRun second = launch("on.script", "state audio\ntap id:musicButton\nstate audio\n");
+    ASSERT_EQ(second.status, 0) << second.ending() << "\n" << second.err;
+    const auto lines = stateLines(second.out);
+    ASSERT_EQ(lines.size(), 2u) << second.out;
+    const auto before = nlohmann::json::parse(lines[0])["audio"];
+    EXPECT_EQ(before["music"]["muted"], true) << before.dump();
+    EXPECT_EQ(before["music"]["playing"], false) << before.dump();
+    const auto after = nlohmann::json::parse(lines[1])["audio"];
+    EXPECT_EQ(after["music"]["muted"], false) << after.dump();
+    EXPECT_EQ(after["music"]["playing"], true) << after.dump();
+    EXPECT_EQ(after["music"]["track"], "Music") << after.dump();
+}
+
+// The top bar's more-games button, tapped: the cross-promotion panel with the demo's offers, each
+// tile showing the picture the content server holds for it.
+TEST_F(ExecutableTest, TheTopBarsMoreGamesButtonOpensThePanelWithTheTilesPictures)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "more-games.script";
+    ProcessRun result = run({ "--script", script.string() });
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
+    const std::string line = lastStateLine(result.out);
+    ASSERT_FALSE(line.empty()) << result.out;
+    const auto tiles = nlohmann::json::parse(line)["moreGames"]["tiles"];
+    ASSERT_EQ(tiles.size(), 3u) << line;
+    for (const auto& tile : tiles) {
+        EXPECT_FALSE(tile["game"].get<std::string>().empty()) << line;
+        EXPECT_EQ(tile["picture"], true) << line;
+    }
+    auto offers = server().requestsFor("xpromo.getOffers");
+    ASSERT_TRUE(offers) << offers.error();
+    EXPECT_GE(offers->size(), 1u);
+    EXPECT_EQ(pngSize(readAll(folder() / "pictures/more-games-panel.png")), std::make_pair(1024, 768));
+}
+
 // How many different colours a PNG holds, sampled every 8 pixels both ways: a blank or flat
 // screen has one or two, a drawn one dozens.
 std::size_t coloursOf(const fs::path& png)
@@ -373,7 +475,9 @@ TEST_F(ExecutableTest, TheTeaHouseSceneCanBeEnteredTappedAndLeft)
         EXPECT_EQ((*logged)[0]["arguments"], nlohmann::json::parse(arguments)) << command;
     }
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/loading.png")), std::make_pair(1024, 768));
-    EXPECT_EQ(pngSize(readAll(folder() / "pictures/scene.png")), std::make_pair(1024, 768));
+    EXPECT_EQ(pngSize(readAll(folder() / "pictures/scene.png")),
+        std::make_pair(1024, 768)); // The scene's start, its finds and the garden's effects all have their sounds.
+    EXPECT_EQ(missingSoundLines(result), "");
 }
 
 // The tea house played to its end and a blitz round run out in a neighbour's garden: both saves
@@ -404,7 +508,9 @@ TEST_F(ExecutableTest, TheTeaHouseIsPlayedToItsEndAndABlitzRoundRunsOut)
     EXPECT_EQ((*ended)[0]["arguments"]["user_id"], "10002");
     EXPECT_EQ((*ended)[0]["arguments"]["scene_progress_vo"]["mid"], "1101");
     EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-start.png")), std::make_pair(1024, 768));
-    EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-result.png")), std::make_pair(1024, 768));
+    EXPECT_EQ(pngSize(readAll(folder() / "pictures/blitz-result.png")),
+        std::make_pair(1024, 768)); // The blitz round's own music loop and the scenes' effects are all in the content.
+    EXPECT_EQ(missingSoundLines(result), "");
 }
 
 // The quests after start-up and after a tea-house play: the story quest counted once by the

@@ -27,6 +27,7 @@
 #include "DemoScenes.h"
 #include "DemoSocialPictures.h"
 #include "DemoSocialPopupPictures.h"
+#include "DemoSounds.h"
 #include "DemoStartupReplies.h"
 #include "DemoStore.h"
 #include "DemoTexts.h"
@@ -122,6 +123,9 @@ Status DemoContent::addAll(ContentBuilder& builder)
         return added;
     // The garden-name popup's characters and forbidden words.
     if (Status added = DemoTutorialPopups::addTo(builder); !added)
+        return added;
+    // The effects, the garden's music loop and a scene's streamed music.
+    if (Status added = DemoSounds::addTo(builder); !added)
         return added;
     return builder.addFile(kSettingsFile, settingsJson());
 }

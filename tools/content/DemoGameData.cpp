@@ -288,7 +288,7 @@ Value DemoGameData::gameRules()
             { "max_tutorial_stage", 10 },
             { "num_invites_allowed_per_day", 10 },
             { "live_tile_display_timing", 10 },
-            { "show_xpromo", 0 },
+            { "show_xpromo", 1 },
             { "admob_enabled", false },
             { "upgrade_buildings_feature_enabled", true },
             { "instant_finish_popup_mode", "gold" },

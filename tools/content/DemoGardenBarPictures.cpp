@@ -130,6 +130,27 @@ void plusSymbol(PngCanvas& canvas, int s)
     canvas.fillRect(s * 7 / 16, s / 4, s / 8, s / 2, kInk);
 }
 
+// The more-games button: a gold-rimmed pill holding a fan of three game tiles.
+std::string moreGamesPicture(int width, int height)
+{
+    PngCanvas canvas(width, height);
+    canvas.fillRoundedRect(0, 0, width, height, height / 2, kGoldRim);
+    canvas.fillRoundedRect(2, 2, width - 4, height - 4, height / 2 - 2, Rgba { 140, 50, 120 });
+    canvas.fillRoundedRect(4, 3, width - 8, height / 3, height / 6, Rgba { 175, 90, 155 });
+    const Rgba tiles[] = { { 70, 160, 220 }, { 250, 200, 60 }, { 90, 190, 100 } };
+    const int tile = height - 12;
+    const int gap = 3;
+    const int left = (width - 3 * tile - 2 * gap) / 2;
+    for (int i = 0; i < 3; ++i) {
+        const int x = left + i * (tile + gap);
+        const int y = 6 + (i == 1 ? -2 : 1);
+        canvas.fillRoundedRect(x - 1, y - 1, tile + 2, tile + 2, 4, kInk);
+        canvas.fillRoundedRect(x, y, tile, tile, 3, tiles[i]);
+        canvas.fillEllipse(x + tile / 2, y + tile / 2, tile / 5, tile / 5, kInk);
+    }
+    return canvas.png();
+}
+
 // The message badge: a red pill, one digit wide or two.
 std::string messageBadge(int width, int height)
 {
@@ -160,6 +181,7 @@ BarPictures barPictures()
     all.emplace_back("isohud_message.png", roundButton(64, Rgba { 60, 100, 170 }, letterSymbol));
     all.emplace_back("isohud_back.png", roundButton(76, Rgba { 170, 50, 40 }, arrowSymbol));
     all.emplace_back("isohud_plus.png", roundButton(26, Rgba { 60, 150, 60 }, plusSymbol));
+    all.emplace_back("isohud_moregames.png", moreGamesPicture(56, 30));
     all.emplace_back("icon_messageNotification.png", messageBadge(26, 26));
     all.emplace_back("icon_messageNotification2.png", messageBadge(38, 26));
     return all;

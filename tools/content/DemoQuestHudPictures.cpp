@@ -5,7 +5,9 @@
 #include "PngCanvas.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -85,19 +87,116 @@ std::string actionPicture(Rgba ground, int mark)
     return canvas.png();
 }
 
-// A quest's icon: a round badge in the quest's colour, brighter once it is under way; as wide as
-// the icon button (0.8 of the placeholder).
-std::string questIcon(int number, bool opened)
+// Who gives each demo quest, drawn on its icon as a face in the style of the built-in avatars.
+enum class Giver { Gardener, PondGirl, Shopkeeper, Caretaker, Clockmaker, TeaGuest };
+
+struct QuestGiver {
+    std::string_view quest;
+    Giver giver;
+};
+
+constexpr QuestGiver kQuestGivers[] = {
+    { "quest_first_building", Giver::Gardener },
+    { "quest_first_scene", Giver::PondGirl },
+    { DemoQuests::kStoryQuestName, Giver::Shopkeeper },
+    { "garden_caretaker", Giver::Caretaker },
+    { "crystal_clock_tower", Giver::Clockmaker },
+    { "chapter1grind1b", Giver::TeaGuest },
+};
+
+Giver giverOf(std::string_view quest, std::size_t index)
 {
-    const Rgba colours[] = { { 70, 130, 200 }, { 80, 160, 90 }, { 190, 90, 60 }, { 150, 90, 170 } };
-    const Rgba c = colours[number % 4];
+    for (const QuestGiver& g : kQuestGivers)
+        if (g.quest == quest)
+            return g.giver;
+    return static_cast<Giver>(index % std::size(kQuestGivers));
+}
+
+// A quest's icon: the giver's face on a round badge in the giver's colour, brighter once the
+// quest is under way; as wide as the icon button (0.8 of the placeholder).
+std::string questIcon(Giver giver, bool opened)
+{
+    struct Look {
+        Rgba ground;
+        Rgba robe;
+        Rgba hair;
+    };
+    const Look looks[] = {
+        { { 80, 160, 90 }, { 150, 110, 60 }, { 40, 30, 20 } }, // the gardener
+        { { 210, 110, 140 }, { 240, 150, 170 }, { 25, 20, 20 } }, // the girl by the lotus pond
+        { { 190, 90, 60 }, { 120, 40, 40 }, { 30, 25, 20 } }, // the tea-house keeper
+        { { 70, 130, 200 }, { 90, 100, 110 }, { 235, 235, 235 } }, // the old caretaker
+        { { 150, 90, 170 }, { 50, 70, 140 }, { 20, 20, 30 } }, // the clockmaker
+        { { 60, 150, 150 }, { 200, 170, 60 }, { 90, 50, 25 } }, // the tea-house regular
+    };
+    const Look& look = looks[static_cast<int>(giver)];
     const auto lift
         = [opened](std::uint8_t v) { return static_cast<std::uint8_t>(opened ? std::min(255, v + 50) : v); };
+    const Rgba skin { 245, 210, 175 };
+    const Rgba dark { 40, 30, 30 };
     PngCanvas canvas(80, 80);
     canvas.fillEllipse(40, 40, 38, 38, Rgba { 250, 220, 120 });
-    canvas.fillEllipse(40, 40, 33, 33, Rgba { lift(c.r), lift(c.g), lift(c.b) });
-    canvas.fillTriangle(40, 18, 59, 56, 21, 56, Rgba { 255, 250, 235 });
-    canvas.fillEllipse(40, 45, 6, 6, c);
+    canvas.fillEllipse(40, 40, 33, 33, Rgba { lift(look.ground.r), lift(look.ground.g), lift(look.ground.b) });
+    // Shoulders, then the head; hair and headwear over it.
+    canvas.fillEllipse(40, 67, 19, 9, look.robe);
+    canvas.fillRect(35, 52, 10, 8, skin);
+    switch (giver) {
+    case Giver::PondGirl: // two buns
+        canvas.fillEllipse(27, 25, 6, 6, look.hair);
+        canvas.fillEllipse(53, 25, 6, 6, look.hair);
+        break;
+    case Giver::Caretaker: // white hair at the sides
+        canvas.fillEllipse(27, 38, 4, 8, look.hair);
+        canvas.fillEllipse(53, 38, 4, 8, look.hair);
+        break;
+    default: break;
+    }
+    canvas.fillEllipse(40, 40, 13, 15, skin);
+    canvas.fillEllipse(35, 40, 2, 2, dark);
+    canvas.fillEllipse(45, 40, 2, 2, dark);
+    switch (giver) {
+    case Giver::Gardener: // a straw hat
+        canvas.fillEllipse(40, 28, 22, 5, Rgba { 220, 185, 90 });
+        canvas.fillEllipse(40, 23, 10, 7, Rgba { 235, 200, 110 });
+        canvas.fillRect(30, 26, 20, 2, Rgba { 170, 60, 40 });
+        canvas.fillRect(36, 48, 8, 2, Rgba { 190, 90, 90 });
+        break;
+    case Giver::PondGirl: // a fringe and a flower in the hair
+        canvas.fillEllipse(40, 29, 14, 6, look.hair);
+        canvas.fillEllipse(53, 29, 3, 3, Rgba { 250, 250, 250 });
+        canvas.fillEllipse(37, 47, 2, 2, Rgba { 240, 150, 160 });
+        canvas.fillEllipse(43, 47, 2, 2, Rgba { 240, 150, 160 });
+        canvas.fillRect(38, 49, 4, 2, Rgba { 200, 70, 80 });
+        break;
+    case Giver::Shopkeeper: // a round cap with a red knob, a moustache
+        canvas.fillEllipse(40, 28, 14, 6, look.hair);
+        canvas.fillEllipse(40, 21, 3, 3, Rgba { 210, 40, 40 });
+        canvas.fillRect(32, 46, 7, 2, look.hair);
+        canvas.fillRect(41, 46, 7, 2, look.hair);
+        break;
+    case Giver::Caretaker: // a bald top, white brows and a long beard
+        canvas.fillRect(32, 36, 6, 2, look.hair);
+        canvas.fillRect(42, 36, 6, 2, look.hair);
+        canvas.fillTriangle(32, 47, 48, 47, 40, 64, look.hair);
+        canvas.fillRect(37, 47, 6, 2, Rgba { 190, 90, 90 });
+        break;
+    case Giver::Clockmaker: // a scholar's black hat and round glasses
+        canvas.fillRect(27, 22, 26, 8, look.hair);
+        canvas.fillRect(24, 27, 32, 3, look.hair);
+        canvas.fillEllipse(35, 40, 4, 4, Rgba { 200, 200, 210 });
+        canvas.fillEllipse(45, 40, 4, 4, Rgba { 200, 200, 210 });
+        canvas.fillEllipse(35, 40, 2, 2, dark);
+        canvas.fillEllipse(45, 40, 2, 2, dark);
+        canvas.fillRect(38, 49, 5, 2, Rgba { 190, 90, 90 });
+        break;
+    case Giver::TeaGuest: // brown hair with a topknot and a cup of tea
+        canvas.fillEllipse(40, 29, 14, 6, look.hair);
+        canvas.fillEllipse(40, 21, 5, 4, look.hair);
+        canvas.fillRect(36, 48, 8, 2, Rgba { 190, 90, 90 });
+        canvas.fillRect(50, 58, 9, 8, Rgba { 250, 250, 245 });
+        canvas.fillRect(51, 59, 7, 2, Rgba { 60, 140, 90 });
+        break;
+    }
     return canvas.png();
 }
 
@@ -143,7 +242,9 @@ Status DemoQuestHudPictures::addTo(ContentBuilder& builder)
             const std::string key = "img/QuestIcons/" + name->asString();
             if (builder.containsAsset(key))
                 continue;
-            if (Status added = builder.addAsset(key, questIcon(static_cast<int>(i), opened)); !added)
+            const Value* questName = quest.find("name");
+            const Giver giver = giverOf(questName && questName->isString() ? questName->asString() : "", i);
+            if (Status added = builder.addAsset(key, questIcon(giver, opened)); !added)
                 return added;
         }
     }

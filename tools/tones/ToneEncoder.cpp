@@ -33,9 +33,11 @@ void putTag(std::vector<std::uint8_t>& out, const char* tag)
         out.push_back(static_cast<std::uint8_t>(tag[i]));
 }
 
-Status runLame(const std::filesystem::path& lame, const std::filesystem::path& wav, const std::filesystem::path& mp3)
+Status runLame(const std::filesystem::path& lame, const std::filesystem::path& wav, const std::filesystem::path& mp3,
+    int kbps = 32)
 {
-    std::vector<std::string> args { lame.string(), "--quiet", "-m", "m", "-b", "32", wav.string(), mp3.string() };
+    std::vector<std::string> args { lame.string(), "--quiet", "-m", "m", "-b", std::to_string(kbps), wav.string(),
+        mp3.string() };
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -79,9 +81,13 @@ std::vector<std::int16_t> synthesize(const ToneShape& shape)
 
 std::vector<std::uint8_t> wavBytes(const ToneShape& shape)
 {
-    const std::vector<std::int16_t> samples = synthesize(shape);
+    return wavBytes(synthesize(shape), shape.sampleRate);
+}
+
+std::vector<std::uint8_t> wavBytes(const std::vector<std::int16_t>& samples, int sampleRate)
+{
     const auto dataBytes = static_cast<std::uint32_t>(samples.size() * 2);
-    const auto rate = static_cast<std::uint32_t>(std::max(shape.sampleRate, 1));
+    const auto rate = static_cast<std::uint32_t>(std::max(sampleRate, 1));
     std::vector<std::uint8_t> out;
     out.reserve(44 + dataBytes);
     putTag(out, "RIFF");
@@ -147,6 +153,61 @@ Status writeMp3(const ToneShape& shape, const std::filesystem::path& file)
     std::error_code ec;
     std::filesystem::remove(wav, ec);
     return encoded;
+}
+
+std::vector<std::int16_t> synthesizePhrase(const std::vector<Note>& notes, int sampleRate)
+{
+    std::vector<std::int16_t> samples;
+    if (sampleRate <= 0)
+        return samples;
+    for (const Note& note : notes) {
+        if (!(note.seconds > 0) || note.seconds > 600)
+            continue;
+        const auto count = static_cast<std::size_t>(note.seconds * sampleRate);
+        const std::size_t attack = std::min<std::size_t>(count / 4, static_cast<std::size_t>(sampleRate / 200));
+        const double amplitude = std::clamp(note.amplitude, 0.0, 1.0) * 32767.0;
+        const double end = note.endFrequency > 0 ? note.endFrequency : note.frequency;
+        double phase = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            if (note.frequency <= 0) {
+                samples.push_back(0);
+                continue;
+            }
+            const double at = count > 1 ? double(i) / double(count - 1) : 0.0;
+            // Soft attack, then an exponential decay that reaches silence at the note's end.
+            double envelope = attack > 0 && i < attack ? double(i) / double(attack) : 1.0;
+            envelope *= std::exp(-3.0 * at) * (1.0 - at);
+            const double frequency = note.frequency + (end - note.frequency) * at;
+            phase += 2 * std::numbers::pi * frequency / sampleRate;
+            const double v = (0.8 * std::sin(phase) + 0.2 * std::sin(2 * phase)) * amplitude * envelope;
+            samples.push_back(static_cast<std::int16_t>(std::lround(std::clamp(v, -32767.0, 32767.0))));
+        }
+    }
+    return samples;
+}
+
+Result<std::vector<std::uint8_t>> mp3Bytes(
+    const std::vector<std::int16_t>& samples, int sampleRate, const std::filesystem::path& scratch, int kbps)
+{
+    const auto lame = findLame();
+    if (!lame)
+        return Result<std::vector<std::uint8_t>>::failure("the lame encoder is not installed");
+    if (samples.empty() || sampleRate <= 0)
+        return Result<std::vector<std::uint8_t>>::failure("a sound needs samples and a sample rate");
+    const std::filesystem::path wav = scratch / "phrase.wav";
+    const std::filesystem::path mp3 = scratch / "phrase.mp3";
+    if (Status s = writeFileAtomically(wav, wavBytes(samples, sampleRate)); !s)
+        return Result<std::vector<std::uint8_t>>::failure(s.error());
+    Status encoded = runLame(*lame, wav, mp3, kbps);
+    std::error_code ec;
+    std::filesystem::remove(wav, ec);
+    if (!encoded)
+        return Result<std::vector<std::uint8_t>>::failure(encoded.error());
+    auto bytes = readFile(mp3);
+    std::filesystem::remove(mp3, ec);
+    if (!bytes)
+        return Result<std::vector<std::uint8_t>>::failure(bytes.error());
+    return std::vector<std::uint8_t>(bytes->begin(), bytes->end());
 }
 
 } // namespace tessaly::tones

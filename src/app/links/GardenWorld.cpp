@@ -4,11 +4,13 @@
 #include "AssetManager/ResourceStreamManager.h"
 #include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
+#include "foundation/Bundle.h"
 #include "gl/OffscreenLayer.h"
 #include "gl/PendingGlContext.h"
 #include "isoEngine/ArtPipeline.h"
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
+#include "ui/ResourcePaths.h"
 
 namespace tessaly {
 
@@ -80,7 +82,16 @@ void AssetPipeline::create(World* world)
 {
     Parts& p = *m_parts;
     p.world = world;
-    p.audio = std::make_unique<AudioManager>();
+    // The sounds are the bundle's; the demo content's generated ones sit beside its pictures.
+    AudioManager::Services services;
+    services.resourcePath = [](std::string_view name, std::string_view type) -> std::optional<std::filesystem::path> {
+        if (auto found = Bundle::mainBundle()->pathForResource(name, type))
+            return found;
+        return ResourcePaths::find(std::string(name) + "." + std::string(type));
+    };
+    // A scene's music is streamed through the pipeline's own stream manager (set up below).
+    services.resourceStream = [parts = &p]() -> IResourceStream* { return parts->stream.get(); };
+    p.audio = std::make_unique<AudioManager>(std::move(services));
     p.audio->initAudioSession();
     p.audio->applyUserSoundSettings();
     if (world) {

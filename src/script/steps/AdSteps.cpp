@@ -11,7 +11,9 @@
 #include "shell/ViewManager.h"
 #include "store/ABTestVO.h"
 #include "store/BurstlyInterstitialAd.h"
+#include "store/MoreGameTileView.h"
 #include "store/MoreGamesViewController.h"
+#include "ui/ImageView.h"
 
 namespace tessaly {
 
@@ -30,6 +32,23 @@ Value adsState()
     if (ad)
         state.set("zone", Value(ad->zoneId.value_or("")));
     return state;
+}
+
+// The more-games panel while it is open: each tile's game and whether its picture arrived.
+Value moreGamesState()
+{
+    auto panel = std::dynamic_pointer_cast<MoreGamesViewController>(
+        ViewManager::sharedInstance()->getPopupIfOpen(MoreGamesViewController::kClassName));
+    if (!panel)
+        return Value();
+    Value tiles = Value::array();
+    for (const auto& tile : panel->adDataArray) {
+        if (!tile)
+            continue;
+        tiles.append(Value::dictionary({ { "game", tile->data.game_title },
+            { "picture", tile->thumbnail && tile->thumbnail->image() != nullptr } }));
+    }
+    return Value::dictionary({ { "tiles", tiles } });
 }
 
 Status checkAd(const ScriptCommand& c)
@@ -76,6 +95,7 @@ void AdSteps::attach(ScriptPlayer& player)
     player.registry().add("ad", { "ad next loaded|failed|throttled", checkAd, runAd });
     player.registry().add("promo", { "promo more-games|sponsor", checkPromo, runPromo });
     player.context().setStateProvider(kStateName, adsState);
+    player.context().setStateProvider("moreGames", moreGamesState);
 }
 
 } // namespace tessaly

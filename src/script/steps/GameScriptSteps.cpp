@@ -2,8 +2,11 @@
 #include "script/steps/StepTable.h"
 
 #include "app/GameViewController.h"
+#include "app/links/GardenWorld.h"
+#include "audio/AudioManager.h"
 #include "foundation/Clock.h"
 #include "foundation/RunLoop.h"
+#include "isoEngine/World.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptPlayer.h"
 #include "script/ServerCallSteps.h"
@@ -133,6 +136,23 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
         [] { return Value(static_cast<std::int64_t>(GameViewController::sharedInstance()->framesDrawn())); });
     context.setStateProvider(
         "gardenSettled", [] { return Value(GameViewController::sharedInstance()->isGardenSettled()); });
+    // The music and the effects: the track and whether it is heard, the switches, the effects
+    // playing and the sounds found missing.
+    context.setStateProvider("audio", [] {
+        World* world = GardenWorld::shared();
+        AudioManager* audio = world ? world->audioManager() : nullptr;
+        if (!audio)
+            return Value();
+        Value music = Value::dictionary({ { "muted", audio->isMusicMuted() } });
+        const AudioPlayer* player = audio->musicPlayer();
+        music.set("track", player ? Value(player->url().stem().string()) : Value());
+        music.set("playing", player && player->isPlaying() && player->volume() > 0);
+        Value missing = Value::array();
+        for (const std::string& file : audio->missingSounds())
+            missing.append(file);
+        return Value::dictionary({ { "music", music }, { "soundMuted", audio->isSoundMuted() },
+            { "effectsPlaying", static_cast<std::int64_t>(audio->soundPlayerCount()) }, { "missing", missing } });
+    });
     // Each subsystem's own steps and members of "state".
     for (const StepTableEntry& entry : gameStepTable())
         entry.attach(player);

@@ -5,10 +5,13 @@
 #include "DemoBuildings.h"
 #include "DemoContent.h"
 #include "DemoGardenEditPictures.h"
+#include "DemoSounds.h"
 #include "DemoStories.h"
 #include "DemoTexts.h"
 #include "SceneLayouts.h"
 #include "TempFolder.h"
+#include "audio/AudioManager.h"
+#include "audio/FakeAudioBackend.h"
 #include "foundation/StringUtils.h"
 #include "foundation/XmlDocument.h"
 
@@ -68,6 +71,35 @@ TEST(DemoContentTests, IsTheSameOnEveryRun)
     ASSERT_TRUE(DemoContent::addAll(again).ok());
     ASSERT_TRUE(DemoContent::finish(again).ok());
     EXPECT_EQ(again.files(), demo().files());
+}
+
+// Every sound the game plays by key, and its music loop, is in the bundle as an mp3 (or, without
+// the encoder, WAV) file; a scene's music is served where the scene streams it from.
+TEST(DemoContentTests, EverySoundTheGamePlaysIsBundled)
+{
+    AudioManager::Services services;
+    services.backend = std::make_shared<FakeAudioBackend>();
+    const AudioManager audio(services);
+    // The music tracks: the garden's and the one a scene plays while it loads.
+    std::vector<std::string> files { std::string(AudioManager::kDefaultMusic), "timetravel" };
+    for (const auto& [key, file] : audio.soundMap())
+        files.push_back(file);
+    ASSERT_GE(files.size(), 30u);
+    const auto isSound = [](const std::string& bytes) {
+        const bool frame
+            = bytes.size() > 2 && std::uint8_t(bytes[0]) == 0xff && (std::uint8_t(bytes[1]) & 0xe0) == 0xe0;
+        return frame || bytes.starts_with("ID3") || bytes.starts_with("RIFF");
+    };
+    for (const std::string& file : files) {
+        const std::string* bytes = demo().file("bundle/" + file + "." + std::string(AudioManager::kSoundType));
+        ASSERT_NE(bytes, nullptr) << file;
+        EXPECT_TRUE(isSound(*bytes)) << file;
+        EXPECT_GT(bytes->size(), 300u) << file;
+    }
+    const std::string* music = demo().file("bundle/Music.mp3");
+    ASSERT_NE(music, nullptr);
+    EXPECT_GT(music->size(), 20000u); // seconds of music, not a blip
+    EXPECT_TRUE(demo().containsAsset(DemoSounds::kSceneMusicKey));
 }
 
 TEST(DemoContentTests, TheCatalogueListsEveryServedAssetAndNothingElse)

@@ -236,7 +236,7 @@ TEST_F(AudioManagerTest, MusicFollowsTheUserDefaultsSwitch)
         EXPECT_EQ(music()->url, bundle() / "Music.mp3");
         EXPECT_EQ(music()->loops, -1);
         EXPECT_FLOAT_EQ(music()->volume, c.volume);
-        EXPECT_TRUE(music()->playing);
+        EXPECT_EQ(music()->playing, c.volume > 0); // a muted track waits for the switch
         EXPECT_EQ(manager().isMusicMuted(), c.volume == 0);
     }
 }
@@ -266,8 +266,12 @@ TEST_F(AudioManagerTest, MutingWithoutMusicStartsTheDefaultTrack)
     ASSERT_NE(music(), nullptr);
     EXPECT_EQ(music()->url, bundle() / "Music.mp3");
     EXPECT_FLOAT_EQ(music()->volume, 0);
+    EXPECT_FALSE(music()->playing); // muted music does not go on silently
     manager().setMusicMuted(false);
     EXPECT_FLOAT_EQ(music()->volume, 0.6f);
+    EXPECT_TRUE(music()->playing);
+    manager().setMusicMuted(true);
+    EXPECT_FALSE(music()->playing);
     EXPECT_EQ(backend->players().size(), 1u);
 }
 

@@ -55,5 +55,39 @@ TEST(ToneEncoder, Mp3ThroughLame)
     EXPECT_FALSE(tones::writeMp3({ 440, 0, 22050, 0.3 }, folder.path() / "silent.mp3"));
 }
 
+// A phrase: its notes one after the other, rests silent, a glide ending where it is told, each
+// note dying away to silence at its end; and encoded to mp3 bytes without leaving files behind.
+TEST(ToneEncoder, PhrasesOfNotesRestsAndGlides)
+{
+    const std::vector<tones::Note> notes { { 440, 0.1 }, { 0, 0.05 }, { 300, 0.2, 1200 } };
+    const auto samples = tones::synthesizePhrase(notes, 22050);
+    ASSERT_EQ(samples.size(), 2205u + 1102u + 4410u);
+    EXPECT_TRUE(std::all_of(samples.begin() + 2205, samples.begin() + 2205 + 1102, [](auto v) { return v == 0; }));
+    EXPECT_LE(std::abs(samples[2204]), 50); // the first note has died away
+    EXPECT_LE(std::abs(samples.back()), 50);
+    // Zero crossings count the pitch: the glide's last quarter runs much faster than its first.
+    const auto crossings = [&](std::size_t from, std::size_t to) {
+        int n = 0;
+        for (std::size_t i = from + 1; i < to; ++i)
+            n += (samples[i - 1] < 0) != (samples[i] < 0);
+        return n;
+    };
+    const std::size_t glide = 2205 + 1102;
+    EXPECT_GT(crossings(glide + 3300, glide + 4400), 2 * crossings(glide, glide + 1100));
+    EXPECT_EQ(tones::synthesizePhrase(notes, 22050), samples); // deterministic
+    EXPECT_TRUE(tones::synthesizePhrase(notes, 0).empty());
+
+    if (!tones::findLame())
+        GTEST_SKIP() << "the lame encoder is not installed";
+    test::TempFolder folder;
+    const auto mp3 = tones::mp3Bytes(samples, 22050, folder.path());
+    ASSERT_TRUE(mp3) << mp3.error();
+    ASSERT_GT(mp3->size(), 100u);
+    const auto& b = mp3.value();
+    EXPECT_TRUE((b[0] == 'I' && b[1] == 'D' && b[2] == '3') || (b[0] == 0xFF && (b[1] & 0xE0) == 0xE0));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 0);
+    EXPECT_FALSE(tones::mp3Bytes({}, 22050, folder.path()));
+}
+
 } // namespace
 } // namespace tessaly

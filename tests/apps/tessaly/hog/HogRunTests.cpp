@@ -93,9 +93,12 @@ std::uint64_t lastSeq(DevServerProcess& server)
 }
 
 // Empty when `actual` starts with the first `count` entries of `expected` (all when count is -1
-// and the lengths agree); otherwise the first difference.
-std::string firstDifference(const Json& expected, const Json& actual, std::ptrdiff_t count = -1)
+// and the lengths agree; the independent start-up commands in either order); otherwise the first
+// difference.
+std::string firstDifference(const Json& expectedLog, const Json& actualLog, std::ptrdiff_t count = -1)
 {
+    const Json expected = withStartupCommandsSorted(expectedLog);
+    const Json actual = withStartupCommandsSorted(actualLog);
     const std::size_t wanted = count < 0 ? expected.size() : std::min<std::size_t>(count, expected.size());
     for (std::size_t i = 0; i < wanted; ++i) {
         if (i >= actual.size())

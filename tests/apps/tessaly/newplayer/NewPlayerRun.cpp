@@ -54,8 +54,10 @@ Json gameCommandsAfter(DevServerProcess& server, std::uint64_t afterSeq, Command
     return out;
 }
 
-std::string firstDifference(const Json& expected, const Json& actual)
+std::string firstDifference(const Json& expectedLog, const Json& actualLog)
 {
+    const Json expected = withStartupCommandsSorted(expectedLog);
+    const Json actual = withStartupCommandsSorted(actualLog);
     for (std::size_t i = 0; i < expected.size(); ++i) {
         if (i >= actual.size())
             return "request " + std::to_string(i + 1) + ": expected " + expected[i].dump() + ", the run sent no more";

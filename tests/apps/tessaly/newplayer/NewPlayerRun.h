@@ -37,7 +37,8 @@ enum class CommandOrder { Arrival, Client };
 // {"command", "arguments"}: headers, signatures and nonces are left out.
 Json gameCommandsAfter(DevServerProcess& server, std::uint64_t afterSeq, CommandOrder order = CommandOrder::Arrival);
 
-// Empty when the two logs agree; otherwise the first difference, by its position.
+// Empty when the two logs agree (the independent start-up commands in either order); otherwise the
+// first difference, by its position.
 std::string firstDifference(const Json& expected, const Json& actual);
 
 // Compares `actual` with the expected log in `file`, or writes it there when a rewrite was asked

@@ -315,6 +315,11 @@ TEST_F(PromotionTests, CrossPromotionTheStripCentresItsTilesOnTheScreen)
         ASSERT_NE(fetch, nullptr);
         EXPECT_EQ(fetch->actionId(), MoreGamesViewController::kOffersActionId);
         EXPECT_EQ(panel->adTableView->frame().origin, (Point { 0, 20 }));
+        // The page covers the screen, its close button in the top right corner.
+        EXPECT_EQ(panel->view()->frame().size.width, c.screenWidth);
+        View* close = panel->view()->viewWithAccessibilityIdentifier("closeButton");
+        ASSERT_NE(close, nullptr);
+        EXPECT_EQ(close->frame().origin.x + close->frame().size.width, c.screenWidth - 12);
         fetch->success(Value());
         ASSERT_EQ(panel->adDataArray.size(), std::size_t(c.offers));
         EXPECT_EQ(panel->numberOfRowsInSection(*panel->adTableView, 0), c.offers);
