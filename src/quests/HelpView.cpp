@@ -61,6 +61,11 @@ bool HelpView::initWithDict(const Value& data)
 
 void HelpView::backButtonTouched()
 {
+    // A page opened from a link returns to the one it was opened from; the index closes the view.
+    if (pWebView && pWebView->canGoBack()) {
+        pWebView->goBack();
+        return;
+    }
     auto keep = shared_from_this();
     close();
 }

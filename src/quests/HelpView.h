@@ -11,7 +11,8 @@ class Label;
 class WebView;
 
 // The help page of the settings menu: the help index of the content server in a web view, the
-// "zh_cn/" edition's page or the other one.
+// "zh_cn/" edition's page or the other one. Its links open their pages in the same view, and the
+// back button returns through them before it closes the view.
 class HelpView : public BasePanel {
 public:
     static constexpr const char* kClassName = "HelpView";
