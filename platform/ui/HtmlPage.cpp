@@ -131,11 +131,6 @@ int nestingDepth(std::string_view html)
     return deepest;
 }
 
-Color colorOf(const litehtml::web_color& c)
-{
-    return Color::rgba(c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
-}
-
 void setSource(cairo_t* cr, const litehtml::web_color& c)
 {
     cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);

@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <span>
+#include <utility>
 
 namespace tessaly {
 
@@ -60,6 +62,18 @@ std::shared_ptr<UrlTask> fetch(const std::string& url, std::size_t limit,
     auto task = UrlSession::shared().start(std::move(request), std::move(handlers));
     state->task = task;
     return task;
+}
+
+// The size a PNG or GIF announces in its header, before anything is decoded.
+std::optional<std::pair<std::uint32_t, std::uint32_t>> announcedSize(const std::string& bytes)
+{
+    auto byte = [&](std::size_t at) { return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])); };
+    if (bytes.size() >= 24 && bytes.compare(1, 3, "PNG") == 0)
+        return std::pair { (byte(16) << 24) | (byte(17) << 16) | (byte(18) << 8) | byte(19),
+            (byte(20) << 24) | (byte(21) << 16) | (byte(22) << 8) | byte(23) };
+    if (bytes.size() >= 10 && bytes.compare(0, 3, "GIF") == 0)
+        return std::pair { byte(6) | (byte(7) << 8), byte(8) | (byte(9) << 8) };
+    return std::nullopt;
 }
 
 } // namespace
@@ -194,6 +208,10 @@ void WebView::askForPicture(const std::string& url)
         [settle](int status, std::string body) {
             if (status != 200)
                 return settle(nullptr, "the server answered HTTP " + std::to_string(status));
+            if (auto size = announcedSize(body);
+                size && (size->first > kMaxPictureSide || size->second > kMaxPictureSide))
+                return settle(nullptr,
+                    std::to_string(size->first) + " by " + std::to_string(size->second) + " pixels is too large");
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
             auto image = Image::fromData(std::span<const std::uint8_t>(bytes, body.size()));
             if (!image)

@@ -27,7 +27,7 @@ public:
 // CJK family behind every face). Its pictures come over the same session as they are asked for; one
 // that cannot be had leaves its box empty. A tap on a link loads the linked page in the same view
 // and goBack returns to the page before; a vertical drag scrolls. Pages larger than kMaxPageBytes,
-// pictures larger than kMaxPictureBytes and addresses other than http(s) fail, through the
+// pictures larger than kMaxPictureBytes or kMaxPictureSide and addresses other than http(s) fail, through the
 // delegate, and leave the view blank.
 class WebView : public View {
 public:
@@ -37,6 +37,8 @@ public:
 
     static constexpr std::size_t kMaxPageBytes = std::size_t { 1 } << 20;
     static constexpr std::size_t kMaxPictureBytes = std::size_t { 4 } << 20;
+    // Pixels on either side of a picture, checked before it is decoded.
+    static constexpr std::uint32_t kMaxPictureSide = 4096;
     // Seconds without progress before a page or a picture fails (the run loop's clock).
     static constexpr double kTimeoutSeconds = 30;
 

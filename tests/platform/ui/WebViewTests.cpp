@@ -137,26 +137,28 @@ TEST_F(WebViewTests, APageShowsItsChineseTextAndItsPicture)
     EXPECT_EQ(drawn.green({ 200, 0, 600, 600 }), 0);
 }
 
-// A picture that is missing, broken or too big leaves an empty box; the page is shown all the same.
+// A picture that is missing, broken, too big or too wide leaves an empty box; the page is shown all the same.
 TEST_F(WebViewTests, APictureThatCannotBeHadLeavesItsBoxEmpty)
 {
     const std::string page = std::string("<html><head>") + kStyle
         + "</head><body><h1>花园</h1><img src='missing.png' width='100' height='50'>"
           "<img src='broken.png' width='100' height='50'><img src='huge.png' width='100' height='50'>"
-          "<img src='/green.png'></body></html>";
+          "<img src='wide.png' width='100' height='50'><img src='/green.png'></body></html>";
     serve("/page.html", page);
     server.setReply("/broken.png", LoopbackServer::Reply::text("not a picture at all"));
     server.setReply("/huge.png", LoopbackServer::Reply::text(std::string(WebView::kMaxPictureBytes + 1, 'x')));
+    server.setReply("/wide.png",
+        LoopbackServer::Reply::text(pngOf({ double(WebView::kMaxPictureSide) + 1, 1 }, Color::rgba(0, 0.8, 0))));
     server.setReply("/green.png", LoopbackServer::Reply::text(pngOf({ 30, 30 }, Color::rgba(0, 0.8, 0))));
     open("/page.html");
     ASSERT_NE(web->page(), nullptr) << web->lastError();
-    EXPECT_EQ(web->page()->picturesAsked(), 4u);
-    EXPECT_EQ(web->page()->picturesFailed(), 3u);
+    EXPECT_EQ(web->page()->picturesAsked(), 5u);
+    EXPECT_EQ(web->page()->picturesFailed(), 4u);
     EXPECT_EQ(web->page()->picturesShown(), 1u);
     Drawn drawn(*web);
     EXPECT_GT(drawn.ink({ 0, 0, 200, 50 }), 100);
-    // The three empty boxes (150 points) come first, the good picture after them.
-    EXPECT_EQ(drawn.green({ 0, 40, 800, 150 }), 0);
+    // The four empty boxes (200 points) come first, the good picture after them.
+    EXPECT_EQ(drawn.green({ 0, 40, 800, 190 }), 0);
     EXPECT_GT(drawn.green({ 0, 40, 800, 600 }), 30 * 30 * 9 / 10);
 }
 
@@ -228,9 +230,12 @@ TEST_F(WebViewTests, MalformedPagesNeverBringTheViewDown)
         std::string body;
         bool shown;
     };
-    std::string deep;
+    std::string deep, deepButLaidOut;
     for (int i = 0; i < 5000; ++i)
         deep += "<div><span>";
+    for (int i = 0; i < HtmlPage::kMaxDepth / 2; ++i)
+        deepButLaidOut += "<div><span>";
+    deepButLaidOut += "花园";
     const Case cases[] = {
         { "unclosed tags", "<html><body><div><p>花园<b>粗<i>斜</div></table></td><ul><li>一<li>二", true },
         { "no markup at all", "\x01\x02<<<>>>&&&;;<!-- never closed <p", true },
@@ -243,6 +248,7 @@ TEST_F(WebViewTests, MalformedPagesNeverBringTheViewDown)
             true },
         { "table soup", "<table><tr><td>a<td colspan=0 rowspan=-1>b<tr><th colspan=99999>c</table><td>d", true },
         { "empty", "", true },
+        { "nested as deep as allowed", deepButLaidOut, true },
         { "nested too deep", deep, false },
         { "too large", std::string(WebView::kMaxPageBytes + 1, 'x'), false },
     };
