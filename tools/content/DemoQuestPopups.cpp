@@ -315,6 +315,7 @@ constexpr DemoText kQuestPopupTexts[] = {
     { "panel", "BlitzHelpPopup", "a5", { "开始吧！", "開始吧！" } },
     // The help page.
     { "panel", "HelpView", "a1", { "游戏帮助", "遊戲幫助" } },
+    { "panel", "HelpView", "a2", { "帮助页面暂时打不开，请稍后再试。", "幫助頁面暫時打不開，請稍後再試。" } },
     // The top bar's tooltips.
     { "panel", "EnergyTooltipController", "a1", { "寻宝要消耗体力，体力会慢慢恢复。", "尋寶要消耗體力，體力會慢慢恢復。" } },
     { "panel", "XPTooltipController", "a1", { "完成场景和建造建筑都能获得经验。", "完成場景和建造建築都能獲得經驗。" } },

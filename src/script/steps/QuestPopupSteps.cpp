@@ -257,7 +257,11 @@ Value QuestPopupSteps::state()
                         { "failed", shown->picturesFailed() } }));
             }
         }
-        out.set("help", Value::dictionary({ { "title", labelState(help->pTitle) }, { "page", page } }));
+        Value shownHelp = Value::dictionary({ { "title", labelState(help->pTitle) }, { "page", page } });
+        // The word over a page that cannot be shown.
+        if (help->pError && !help->pError->isHidden())
+            shownHelp.set("error", help->pError->text());
+        out.set("help", shownHelp);
     }
     return out;
 }

@@ -213,6 +213,7 @@ TEST_F(HelpPageSession, ABrokenHelpPageOrAMissingPictureKeepsTheViewUp)
     ASSERT_TRUE(session().runToReady());
     openHelp();
     EXPECT_EQ(page()["error"].asString(), "");
+    EXPECT_TRUE(session().context().state("questpopups")["questpopups"]["help"]["error"].isNull());
     EXPECT_EQ(page()["pictures"]["failed"].asInt(), 1);
     ASSERT_EQ(page()["links"].size(), 1u);
     const Rect link = frameOf(page()["links"].items()[0]);
@@ -223,6 +224,8 @@ TEST_F(HelpPageSession, ABrokenHelpPageOrAMissingPictureKeepsTheViewUp)
     ASSERT_TRUE(server().addFault({ { "kind", "status" }, { "status", 500 }, { "path", "/cdn/static/helpview/*" } }));
     play("tap id:helpView.back\nwait state questpopups.help.page.loading false within 20\n");
     EXPECT_EQ(page()["error"].asString(), "the server answered HTTP 500");
+    EXPECT_EQ(session().context().state("questpopups")["questpopups"]["help"]["error"].asString(),
+        "帮助页面暂时打不开，请稍后再试。");
     ASSERT_TRUE(server().clearFaults());
     play("tap id:helpView.back\nadvance 0.5\n");
     EXPECT_EQ(ViewManager::sharedInstance()->isPopupVisible(HelpView::kClassName), nullptr);
