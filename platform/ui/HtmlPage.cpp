@@ -131,6 +131,23 @@ int nestingDepth(std::string_view html)
     return deepest;
 }
 
+// The most boxes sized to their content (floats, inline blocks, table cells) on one path down the
+// element tree: laying one out lays out what it holds more than once, so the work grows
+// exponentially with their nesting.
+int fittedNesting(const litehtml::element::ptr& el)
+{
+    if (!el)
+        return 0;
+    const litehtml::style_display display = el->get_display();
+    const bool fitted = el->get_float() != litehtml::float_none || display == litehtml::display_inline_block
+        || display == litehtml::display_inline_table || display == litehtml::display_table_cell;
+    int deepest = 0;
+    const int count = static_cast<int>(el->get_children_count());
+    for (int i = 0; i < count; ++i)
+        deepest = std::max(deepest, fittedNesting(el->get_child(i)));
+    return deepest + (fitted ? 1 : 0);
+}
+
 void setSource(cairo_t* cr, const litehtml::web_color& c)
 {
     cairo_set_source_rgba(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0, c.alpha / 255.0);
@@ -582,6 +599,9 @@ Result<std::unique_ptr<HtmlPage>> HtmlPage::parse(std::string_view html, std::st
     c.m_document = litehtml::document::createFromUTF8(text.c_str(), &c, &c.m_context);
     if (!c.m_document || !c.m_document->root())
         return R::failure("the page could not be read");
+    if (fittedNesting(c.m_document->root()) > kMaxFittedNesting)
+        return R::failure(
+            "the page nests more than " + std::to_string(kMaxFittedNesting) + " boxes sized to their content");
     return page;
 }
 

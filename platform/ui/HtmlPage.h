@@ -32,7 +32,8 @@ public:
         Rect frame; // its first piece (of text or picture), in page coordinates
     };
 
-    // Refuses what it will not lay out (a page nested deeper than kMaxDepth); anything else, however
+    // Refuses what it will not lay out (a page nested deeper than kMaxDepth, or with more than
+    // kMaxFittedNesting boxes sized to their content inside each other); anything else, however
     // malformed, makes a page.
     static Result<std::unique_ptr<HtmlPage>> parse(std::string_view html, std::string url, PictureRequest pictures);
     ~HtmlPage();
@@ -41,6 +42,9 @@ public:
 
     // Elements deeper than this are refused before layout, which recurses through them.
     static constexpr int kMaxDepth = 256;
+    // Floats, inline blocks and table cells lay out what they hold again for each measure: work
+    // that doubles or more with each one nested in another.
+    static constexpr int kMaxFittedNesting = 10;
 
     // Lays the page out for a viewport; answers the page's height.
     double layout(Size viewport);

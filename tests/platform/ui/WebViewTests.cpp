@@ -236,6 +236,15 @@ TEST_F(WebViewTests, MalformedPagesNeverBringTheViewDown)
     for (int i = 0; i < HtmlPage::kMaxDepth / 2; ++i)
         deepButLaidOut += "<div><span>";
     deepButLaidOut += "花园";
+    // Boxes sized to their content, each inside the last: layout doubles its work with each one.
+    std::string fitted[2];
+    for (int i = 0; i < 40; ++i) {
+        const std::string box = i % 3 == 0 ? "<div style='float:left'>"
+            : i % 3 == 1                   ? "<span style='display:inline-block'>"
+                                           : "<table><tr><td>";
+        fitted[i < HtmlPage::kMaxFittedNesting ? 0 : 1] += box + "花";
+    }
+    fitted[1] = fitted[0] + fitted[1];
     const Case cases[] = {
         { "unclosed tags", "<html><body><div><p>花园<b>粗<i>斜</div></table></td><ul><li>一<li>二", true },
         { "no markup at all", "\x01\x02<<<>>>&&&;;<!-- never closed <p", true },
@@ -250,6 +259,8 @@ TEST_F(WebViewTests, MalformedPagesNeverBringTheViewDown)
         { "empty", "", true },
         { "nested as deep as allowed", deepButLaidOut, true },
         { "nested too deep", deep, false },
+        { "fitted boxes as deep as allowed", fitted[0], true },
+        { "fitted boxes nested too deep", fitted[1], false },
         { "too large", std::string(WebView::kMaxPageBytes + 1, 'x'), false },
     };
     struct Failures : WebViewDelegate {
