@@ -26,9 +26,9 @@ public:
 // A page of HTML and CSS, fetched over http(s) and drawn with litehtml in the toolkit's fonts (the
 // CJK family behind every face). Its pictures come over the same session as they are asked for; one
 // that cannot be had leaves its box empty. A tap on a link loads the linked page in the same view
-// and goBack returns to the page before; a vertical drag scrolls. Pages larger than kMaxPageBytes,
-// pictures larger than kMaxPictureBytes or kMaxPictureSide and addresses other than http(s) fail, through the
-// delegate, and leave the view blank.
+// and goBack returns to the page before; a vertical drag scrolls. A page larger than kMaxPageBytes
+// or one HtmlPage refuses to lay out, and an address other than http(s), fails through the delegate
+// and leaves the view blank; a picture larger than kMaxPictureBytes or kMaxPictureSide is left out.
 class WebView : public View {
 public:
     WebView();
