@@ -21,3 +21,12 @@ pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SDL2_MIXER REQUIRED IMPORTED_TARGET SDL2_mixer)
+
+# The web view's HTML engine. Debian's package has no CMake file for its shared library that names
+# the headers, so it is found by hand.
+find_path(LITEHTML_INCLUDE_DIR litehtml/litehtml.h REQUIRED)
+find_library(LITEHTML_LIBRARY litehtml REQUIRED)
+add_library(Tessaly::litehtml INTERFACE IMPORTED)
+set_target_properties(Tessaly::litehtml PROPERTIES
+  INTERFACE_INCLUDE_DIRECTORIES "${LITEHTML_INCLUDE_DIR}"
+  INTERFACE_LINK_LIBRARIES "${LITEHTML_LIBRARY}")

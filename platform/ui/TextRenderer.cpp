@@ -124,6 +124,16 @@ double visibleWidth(PangoLayout* layout)
 
 } // namespace
 
+PangoContext* TextRenderer::measuringContext()
+{
+    return measureContext();
+}
+
+void TextRenderer::applyFontOptions(PangoContext* context)
+{
+    setFontOptions(context);
+}
+
 bool TextRenderer::hasFamily(std::string_view family)
 {
     static std::set<std::string, std::less<>> families = [] {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 typedef struct _PangoLayout PangoLayout;
+typedef struct _PangoContext PangoContext;
 
 namespace tessaly {
 
@@ -21,6 +22,10 @@ public:
     static bool hasFamily(std::string_view family);
     // The font size that makes one line of `text` fit `width`, not below `minimum`.
     static double fittingSize(std::string_view text, const Font& font, double width, double minimum);
+    // The shared context text is measured in, and the options every painted layout takes
+    // (unhinted metrics), for other text painters of the toolkit.
+    static PangoContext* measuringContext();
+    static void applyFontOptions(PangoContext* context);
 };
 
 } // namespace tessaly

@@ -2,6 +2,7 @@
 
 #include "ui/View.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -9,6 +10,8 @@
 
 namespace tessaly {
 
+class HtmlPage;
+class UrlTask;
 class WebView;
 
 class WebViewDelegate {
@@ -20,18 +23,33 @@ public:
     virtual void webViewDidFailLoad(WebView&, const std::string& error) { }
 };
 
-// Stands in for an embedded browser: it renders no pages. It records each address it is asked
-// to load, tells its delegate that loading started and (on the next turn of the run loop) that it
-// finished, and shows the address it holds.
+// A page of HTML and CSS, fetched over http(s) and drawn with litehtml in the toolkit's fonts (the
+// CJK family behind every face). Its pictures come over the same session as they are asked for; one
+// that cannot be had leaves its box empty. A tap on a link loads the linked page in the same view
+// and goBack returns to the page before; a vertical drag scrolls. A page larger than kMaxPageBytes
+// or one HtmlPage refuses to lay out, and an address other than http(s), fails through the delegate
+// and leaves the view blank; a picture larger than kMaxPictureBytes or kMaxPictureSide is left out.
 class WebView : public View {
 public:
-    using View::View;
+    WebView();
+    explicit WebView(const Rect& frame);
+    ~WebView() override;
+
+    static constexpr std::size_t kMaxPageBytes = std::size_t { 1 } << 20;
+    static constexpr std::size_t kMaxPictureBytes = std::size_t { 4 } << 20;
+    // Pixels on either side of a picture, checked before it is decoded.
+    static constexpr std::uint32_t kMaxPictureSide = 4096;
+    // Seconds without progress before a page or a picture fails (the run loop's clock).
+    static constexpr double kTimeoutSeconds = 30;
 
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { m_delegate = std::move(delegate); }
     void loadRequest(std::string url);
     void loadHTMLString(std::string html, std::string baseURL);
     void stopLoading();
     void reload();
+    // The page shown before this one (each loaded address is remembered; a reload is not).
+    bool canGoBack() const { return !m_backList.empty(); }
+    void goBack();
 
     const std::string& currentURL() const { return m_url; }
     const std::string& html() const { return m_html; }
@@ -40,18 +58,49 @@ public:
     bool scalesPageToFit() const { return m_scalesPageToFit; }
     void setScalesPageToFit(bool on) { m_scalesPageToFit = on; }
 
+    // What the page shows: null before a page has been read or after one failed.
+    const HtmlPage* page() const { return m_page.get(); }
+    // Why the last load failed; empty when it did not.
+    const std::string& lastError() const { return m_error; }
+    double contentHeight() const;
+    double scrollOffset() const { return m_scroll; }
+    // Clamped to the page.
+    void setScrollOffset(double offset);
+
     void draw(GraphicsContext& ctx, const Rect& rect) override;
+    void layoutSubviews() override;
+    void touchesBegan(const TouchList& touches) override;
+    void touchesMoved(const TouchList& touches) override;
+    void touchesEnded(const TouchList& touches) override;
+    void touchesCancelled(const TouchList& touches) override;
 
 private:
-    void begin(std::string url);
+    void begin(std::string url, bool remember);
+    void fetchPage(const std::string& url, std::uint64_t generation);
+    void showPage(std::string html, std::uint64_t generation);
+    void fail(std::string error, std::uint64_t generation);
+    void askForPicture(const std::string& url);
+    void cancelTasks();
+    void relayout();
 
     std::weak_ptr<WebViewDelegate> m_delegate;
     std::string m_url;
     std::string m_html;
+    std::string m_error;
     std::vector<std::string> m_history;
+    std::vector<std::string> m_backList;
     bool m_loading = false;
     bool m_scalesPageToFit = false;
     std::uint64_t m_generation = 0;
+    std::unique_ptr<HtmlPage> m_page;
+    std::vector<std::shared_ptr<UrlTask>> m_tasks;
+    double m_laidOutWidth = 0;
+    double m_scroll = 0;
+    // The finger on the page: where it went down, whether it has moved far enough to scroll.
+    bool m_touching = false;
+    bool m_dragging = false;
+    Point m_touchStart;
+    double m_scrollAtStart = 0;
 };
 
 } // namespace tessaly

@@ -26,6 +26,7 @@ HelpView::HelpView()
 {
     outlet("pWebView", pWebView);
     outlet("pTitle", pTitle);
+    outlet("pError", pError);
     action("backButtonTouched:", [this](Control&) { backButtonTouched(); });
 }
 
@@ -51,7 +52,12 @@ bool HelpView::initWithDict(const Value& data)
     }
     if (pTitle)
         pTitle->setText(panelText(1, kPanelName));
+    if (pError) {
+        pError->setText(panelText(2, kPanelName));
+        pError->setHidden(true);
+    }
     if (pWebView) {
+        pWebView->setDelegate(std::dynamic_pointer_cast<WebViewDelegate>(shared_from_this()));
         auto net = NetController::instance();
         pWebView->loadRequest(pageURL(net ? net->getCDNBaseURL() : std::string(), ProgramSettings::languageFolder()));
     }
@@ -59,8 +65,26 @@ bool HelpView::initWithDict(const Value& data)
     return true;
 }
 
+void HelpView::webViewDidStartLoad(WebView&)
+{
+    if (pError)
+        pError->setHidden(true);
+}
+
+void HelpView::webViewDidFailLoad(WebView&, const std::string&)
+{
+    // The web view has written why to the console.
+    if (pError)
+        pError->setHidden(false);
+}
+
 void HelpView::backButtonTouched()
 {
+    // A page opened from a link returns to the one it was opened from; the index closes the view.
+    if (pWebView && pWebView->canGoBack()) {
+        pWebView->goBack();
+        return;
+    }
     auto keep = shared_from_this();
     close();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/BasePanel.h"
+#include "ui/WebView.h"
 
 #include <memory>
 #include <string>
@@ -8,11 +9,12 @@
 namespace tessaly {
 
 class Label;
-class WebView;
 
 // The help page of the settings menu: the help index of the content server in a web view, the
-// "zh_cn/" edition's page or the other one.
-class HelpView : public BasePanel {
+// "zh_cn/" edition's page or the other one. Its links open their pages in the same view, and the
+// back button returns through them before it closes the view. A page that cannot be shown leaves
+// the view up with a word that help cannot be had now.
+class HelpView : public BasePanel, public WebViewDelegate {
 public:
     static constexpr const char* kClassName = "HelpView";
     static constexpr const char* kPanelName = "HelpView";
@@ -30,8 +32,12 @@ public:
 
     void backButtonTouched();
 
+    void webViewDidStartLoad(WebView&) override;
+    void webViewDidFailLoad(WebView&, const std::string& error) override;
+
     std::shared_ptr<WebView> pWebView;
     std::shared_ptr<Label> pTitle;
+    std::shared_ptr<Label> pError;
 };
 
 } // namespace tessaly

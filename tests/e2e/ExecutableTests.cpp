@@ -233,6 +233,7 @@ struct PictureScript {
     std::vector<const char*> pictures;
     const char* edition = nullptr; // the launch's edition when not the machine's
     bool notBlank = false; // each picture is also checked for drawn content
+    bool productionHelp = false; // opens the help page from the settings, as a release build does
 };
 
 void PrintTo(const PictureScript& c, std::ostream* os)
@@ -242,14 +243,12 @@ void PrintTo(const PictureScript& c, std::ostream* os)
 
 class PictureScriptTest : public ExecutableTest, public ::testing::WithParamInterface<PictureScript> { };
 
-// Under AddressSanitizer the help page of the quest bars' script never shows its back button (the
-// plain build shows it at once); until that is understood the sanitizer tree (whose tests carry the
-// leak checker's options) leaves that script out.
 TEST_P(PictureScriptTest, WritesItsScreenPictures)
 {
     const auto& c = GetParam();
-    if (std::getenv("LSAN_OPTIONS") && std::string(c.label) == "QuestHud")
-        GTEST_SKIP() << "the help page does not open under AddressSanitizer";
+    // Outside production a developer build's help button opens the developer console instead.
+    if (c.productionHelp && isDeveloperBuild())
+        GTEST_SKIP() << "a developer build's help button opens the developer console against the local server";
     std::vector<std::string> arguments { "--script", (fs::path(TESSALY_E2E_SCRIPTS) / c.script).string() };
     if (c.sceneViewer)
         arguments.push_back("--scene-viewer");
@@ -308,6 +307,9 @@ INSTANTIATE_TEST_SUITE_P(Scripts, PictureScriptTest,
         // introduction told by its character.
         PictureScript { "QuestHud", "quest-hud.script", false,
             { "pictures/quest-icons.png", "pictures/quest-reminder.png", "pictures/quest-dialogue.png" }, "zh_cn" },
+        // The help index of the local server with its picture, and the topic a finger opens from it.
+        PictureScript { "HelpPage", "help-page.script", false, { "pictures/help-index.png", "pictures/help-topic.png" },
+            "zh_cn", true, true },
         // The live invite tile on the iPad.
         PictureScript { "LiveTile", "live-tile.script", false,
             { "pictures/live-tile-invite.png", "pictures/live-tile-promo.png" }, "zh_tw" },

@@ -3,6 +3,7 @@
 #include "ContentLayout.h"
 #include "PngCanvas.h"
 
+#include <array>
 #include <string>
 #include <utility>
 #include <vector>
@@ -138,19 +139,150 @@ std::string blitzClock()
     return canvas.png();
 }
 
-std::string helpPage(bool simplified)
+// The help pages' pictures: a garden under the sky for the index, and one for each topic.
+constexpr Rgba kHelpSky { 126, 196, 236 };
+constexpr Rgba kHelpGrass { 112, 178, 74 };
+constexpr Rgba kHelpGrassShade { 78, 140, 52 };
+
+std::string helpBanner()
 {
-    const char* title = simplified ? "游戏帮助" : "遊戲幫助";
-    const char* lines[] = {
-        simplified ? "在场景里找出清单上的物品，赚取银币和经验。" : "在場景裡找出清單上的物品，賺取銀幣和經驗。",
-        simplified ? "用银币购买建筑，装扮你的花园，提升声望。" : "用銀幣購買建築，裝扮你的花園，提升聲望。",
-        simplified ? "声望越高，能玩的场景就越多。" : "聲望越高，能玩的場景就越多。",
-        simplified ? "点一下左边的任务图标，看看掌柜需要什么帮助。" : "點一下左邊的任務圖示，看看掌櫃需要什麼幫助。",
+    PngCanvas canvas(640, 160, kHelpSky);
+    canvas.fillEllipse(120, 190, 220, 90, kHelpGrassShade);
+    canvas.fillEllipse(470, 200, 260, 100, kHelpGrass);
+    canvas.fillRect(0, 130, 640, 30, kHelpGrass);
+    // A tea house with its roof.
+    canvas.fillRect(268, 70, 104, 66, Rgba { 236, 214, 170 });
+    canvas.fillTriangle(250, 74, 320, 30, 390, 74, Rgba { 176, 62, 44 });
+    canvas.fillRect(308, 100, 24, 36, Rgba { 120, 72, 36 });
+    // Flowers along the path.
+    for (int i = 0; i < 9; ++i) {
+        const Rgba petal = i % 3 == 0 ? Rgba { 236, 90, 120 } : i % 3 == 1 ? kPopupRim : Rgba { 250, 250, 250 };
+        canvas.fillEllipse(40 + i * 70, 146, 9, 9, petal);
+        canvas.fillEllipse(40 + i * 70, 146, 3, 3, kPopupRimShade);
+    }
+    canvas.fillEllipse(560, 40, 26, 26, Rgba { 255, 226, 120 });
+    return canvas.png();
+}
+
+std::string helpScenesPicture()
+{
+    PngCanvas canvas(240, 160, kPopupCream);
+    canvas.fillRoundedRect(20, 30, 90, 70, 10, Rgba { 200, 150, 90 });
+    canvas.fillEllipse(170, 60, 34, 24, Rgba { 90, 150, 200 });
+    canvas.fillTriangle(40, 140, 80, 110, 120, 140, Rgba { 176, 62, 44 });
+    // The magnifying glass over what is sought.
+    canvas.fillEllipse(150, 100, 42, 42, kPopupInk);
+    canvas.fillEllipse(150, 100, 34, 34, Rgba { 220, 240, 250 });
+    canvas.fillTriangle(176, 130, 186, 122, 232, 156, kPopupInk);
+    return canvas.png();
+}
+
+std::string helpGardenPicture()
+{
+    PngCanvas canvas(240, 160, kHelpSky);
+    canvas.fillRect(0, 100, 240, 60, kHelpGrass);
+    canvas.fillRect(40, 60, 70, 50, Rgba { 236, 214, 170 });
+    canvas.fillTriangle(30, 62, 75, 28, 120, 62, Rgba { 60, 120, 170 });
+    canvas.fillRect(150, 70, 14, 40, Rgba { 120, 72, 36 });
+    canvas.fillEllipse(157, 60, 30, 28, kHelpGrassShade);
+    for (int i = 0; i < 5; ++i)
+        canvas.fillEllipse(20 + i * 48, 132, 8, 8, Rgba { 236, 90, 120 });
+    return canvas.png();
+}
+
+std::string helpQuestsPicture()
+{
+    PngCanvas canvas(240, 160, kPopupCream);
+    canvas.fillRoundedRect(40, 20, 160, 120, 12, kPopupRim);
+    canvas.fillRoundedRect(50, 30, 140, 100, 8, Rgba { 255, 252, 240 });
+    for (int i = 0; i < 4; ++i)
+        canvas.fillRect(66, 46 + i * 20, 108 - (i % 2) * 30, 6, kPopupInk);
+    canvas.fillEllipse(196, 124, 24, 24, Rgba { 220, 60, 40 });
+    canvas.fillEllipse(196, 124, 12, 12, kPopupRim);
+    return canvas.png();
+}
+
+// One help page in either edition: a title, a picture, its paragraphs and links.
+struct HelpTopic {
+    const char* file; // without ".html"; the traditional page adds "_taiwan"
+    const char* picture;
+    int pictureWidth, pictureHeight;
+    const char* title[2];
+    std::vector<std::array<const char*, 2>> lines;
+};
+
+const char* kHelpStyle = "body { background: #fff8e6; color: #4a2c12; margin: 24px 48px; font-size: 22px; }\n"
+                         "h1 { color: #7a3e10; font-size: 34px; margin: 8px 0 16px 0; }\n"
+                         "img { margin: 4px 0 8px 0; }\n"
+                         "p { margin: 10px 0; }\n"
+                         "ul.topics { list-style-type: none; padding: 0; margin: 18px 0; }\n"
+                         "ul.topics li { margin: 12px 0; }\n"
+                         "ul.topics a { display: block; padding: 12px 20px; background: #f3dfae; color: #5a2d0c;\n"
+                         "  border-radius: 10px; text-decoration: none; font-size: 26px; }\n"
+                         "a.back { color: #1a55b0; font-size: 22px; }\n";
+
+std::string helpFile(const char* file, bool simplified)
+{
+    return std::string(file) + (simplified ? "" : "_taiwan") + ".html";
+}
+
+std::string helpHead(const char* title, bool simplified)
+{
+    return std::string("<!DOCTYPE html>\n<html lang=\"") + (simplified ? "zh-CN" : "zh-TW")
+        + "\">\n<head><meta charset=\"UTF-8\"><title>" + title + "</title>\n<style>\n" + kHelpStyle
+        + "</style></head>\n<body>\n<h1>" + title + "</h1>\n";
+}
+
+const std::vector<HelpTopic>& helpTopics()
+{
+    static const std::vector<HelpTopic> topics = {
+        { "HelpScenes", "help_scenes.png", 240, 160, { "寻宝场景", "尋寶場景" },
+            { { "在场景里找出下方清单上的物品，找得越快，得分越高。",
+                  "在場景裡找出下方清單上的物品，找得越快，得分越高。" },
+                { "找不到时可以用提示：放大镜、温度计和闪光都能帮你一把。",
+                    "找不到時可以用提示：放大鏡、溫度計和閃光都能幫你一把。" },
+                { "每次寻宝要消耗体力，体力会随着时间慢慢恢复。", "每次尋寶要消耗體力，體力會隨著時間慢慢恢復。" } } },
+        { "HelpGarden", "help_garden.png", 240, 160, { "装扮花园", "裝扮花園" },
+            { { "用寻宝赚来的银币购买建筑和装饰，把它们摆进你的花园。",
+                  "用尋寶賺來的銀幣購買建築和裝飾，把它們擺進你的花園。" },
+                { "建筑建好后会带来声望，声望越高，能玩的场景就越多。",
+                    "建築建好後會帶來聲望，聲望越高，能玩的場景就越多。" },
+                { "点一下花园底部的建造按钮，就能打开建筑抽屉。", "點一下花園底部的建造按鈕，就能打開建築抽屜。" } } },
+        { "HelpQuests", "help_quests.png", 240, 160, { "任务与奖励", "任務與獎勵" },
+            { { "点一下左边的任务图标，看看掌柜需要什么帮助。", "點一下左邊的任務圖示，看看掌櫃需要什麼幫助。" },
+                { "完成任务能得到经验、银币，有时还有新的场景。", "完成任務能得到經驗、銀幣，有時還有新的場景。" },
+                { "去好友的花园拜访，还能帮他们一起完成挑战。", "去好友的花園拜訪，還能幫他們一起完成挑戰。" } } },
     };
-    std::string html = std::string("<!DOCTYPE html>\n<html lang=\"") + (simplified ? "zh-CN" : "zh-TW")
-        + "\">\n<head><meta charset=\"UTF-8\"><title>" + title + "</title></head>\n<body>\n<h1>" + title + "</h1>\n";
-    for (const char* line : lines)
-        html += std::string("<p>") + line + "</p>\n";
+    return topics;
+}
+
+std::string helpIndex(bool simplified)
+{
+    const int e = simplified ? 0 : 1;
+    const char* title = simplified ? "游戏帮助" : "遊戲幫助";
+    std::string html = helpHead(title, simplified);
+    html += "<img src=\"help_banner.png\" width=\"640\" height=\"160\" alt=\"\">\n";
+    html += std::string("<p>")
+        + (simplified ? "欢迎来到花园！在场景里找出清单上的物品，赚取银币和经验，再用它们装扮你的花园。"
+                      : "歡迎來到花園！在場景裡找出清單上的物品，賺取銀幣和經驗，再用它們裝扮你的花園。")
+        + "</p>\n";
+    html += std::string("<p>") + (simplified ? "点一下想了解的主题：" : "點一下想了解的主題：") + "</p>\n";
+    html += "<ul class=\"topics\">\n";
+    for (const HelpTopic& topic : helpTopics())
+        html += "<li><a href=\"" + helpFile(topic.file, simplified) + "\">" + topic.title[e] + "</a></li>\n";
+    return html + "</ul>\n</body>\n</html>\n";
+}
+
+std::string helpTopicPage(const HelpTopic& topic, bool simplified)
+{
+    const int e = simplified ? 0 : 1;
+    std::string html = helpHead(topic.title[e], simplified);
+    html += std::string("<img src=\"") + topic.picture + "\" width=\"" + std::to_string(topic.pictureWidth)
+        + "\" height=\"" + std::to_string(topic.pictureHeight) + "\" alt=\"\">\n";
+    for (const auto& line : topic.lines)
+        html += std::string("<p>") + line[e] + "</p>\n";
+    html += "<p><a class=\"back\" href=\"" + helpFile("HelpIndex", simplified) + "\">"
+        + (simplified ? "返回帮助目录" : "返回幫助目錄") + "</a></p>\n";
     return html + "</body>\n</html>\n";
 }
 
@@ -183,6 +315,7 @@ constexpr DemoText kQuestPopupTexts[] = {
     { "panel", "BlitzHelpPopup", "a5", { "开始吧！", "開始吧！" } },
     // The help page.
     { "panel", "HelpView", "a1", { "游戏帮助", "遊戲幫助" } },
+    { "panel", "HelpView", "a2", { "帮助页面暂时打不开，请稍后再试。", "幫助頁面暫時打不開，請稍後再試。" } },
     // The top bar's tooltips.
     { "panel", "EnergyTooltipController", "a1", { "寻宝要消耗体力，体力会慢慢恢复。", "尋寶要消耗體力，體力會慢慢恢復。" } },
     { "panel", "XPTooltipController", "a1", { "完成场景和建造建筑都能获得经验。", "完成場景和建造建築都能獲得經驗。" } },
@@ -223,10 +356,24 @@ Status DemoQuestPopups::addTo(ContentBuilder& builder)
     for (const auto& [name, bytes] : files)
         if (Status added = builder.addFile(folder + name, bytes); !added)
             return added;
-    // Served from the content server like every asset, so the catalogue lists them too.
-    if (Status added = builder.addAsset("static/helpview/HelpIndex.html", helpPage(true)); !added)
-        return added;
-    return builder.addAsset("static/helpview/HelpIndex_taiwan.html", helpPage(false));
+    // Served from the content server like every asset, so the catalogue lists them too: the index
+    // and its topics in both editions, and their pictures beside them.
+    const std::string help = "static/helpview/";
+    std::vector<std::pair<std::string, std::string>> helpFiles = {
+        { "help_banner.png", helpBanner() },
+        { "help_scenes.png", helpScenesPicture() },
+        { "help_garden.png", helpGardenPicture() },
+        { "help_quests.png", helpQuestsPicture() },
+    };
+    for (bool simplified : { true, false }) {
+        helpFiles.emplace_back(helpFile("HelpIndex", simplified), helpIndex(simplified));
+        for (const HelpTopic& topic : helpTopics())
+            helpFiles.emplace_back(helpFile(topic.file, simplified), helpTopicPage(topic, simplified));
+    }
+    for (const auto& [name, bytes] : helpFiles)
+        if (Status added = builder.addAsset(help + name, bytes); !added)
+            return added;
+    return {};
 }
 
 } // namespace tessaly::content

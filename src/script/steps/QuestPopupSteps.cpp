@@ -20,9 +20,12 @@
 #include "shell/popups/CustomPopoverController.h"
 #include "store/FeatureTile.h"
 #include "ui/Button.h"
+#include "ui/HtmlPage.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/WebView.h"
+
+#include <cmath>
 
 namespace tessaly {
 
@@ -232,12 +235,33 @@ Value QuestPopupSteps::state()
                 { "mission", blitz->m_mission ? Value(blitz->m_mission->name.value_or("")) : Value() } }));
     if (auto help = openPopup<HelpView>(HelpView::kClassName)) {
         Value page;
-        if (help->pWebView) {
-            const Rect f = help->pWebView->frame();
-            page = Value::dictionary(
-                { { "url", help->pWebView->currentURL() }, { "x", f.origin.x }, { "width", f.size.width } });
+        if (const auto& web = help->pWebView) {
+            const Rect f = web->frame();
+            page = Value::dictionary({ { "url", web->currentURL() }, { "x", f.origin.x }, { "width", f.size.width },
+                { "loading", web->isLoading() }, { "error", web->lastError() }, { "back", web->canGoBack() },
+                { "height", std::round(web->contentHeight()) }, { "scroll", std::round(web->scrollOffset()) } });
+            if (const HtmlPage* shown = web->page()) {
+                // Each link with its frame on screen, where a finger finds it.
+                Value links = Value::array();
+                for (const auto& link : shown->links()) {
+                    const Rect r = web->convertRectTo(link.frame.offsetBy(0, -web->scrollOffset()), nullptr);
+                    links.append(Value::dictionary({ { "url", link.url },
+                        { "frame",
+                            Value::array({ Value(std::round(r.x())), Value(std::round(r.y())),
+                                Value(std::round(r.width())), Value(std::round(r.height())) }) } }));
+                }
+                page.set("title", shown->title());
+                page.set("links", links);
+                page.set("pictures",
+                    Value::dictionary({ { "asked", shown->picturesAsked() }, { "shown", shown->picturesShown() },
+                        { "failed", shown->picturesFailed() } }));
+            }
         }
-        out.set("help", Value::dictionary({ { "title", labelState(help->pTitle) }, { "page", page } }));
+        Value shownHelp = Value::dictionary({ { "title", labelState(help->pTitle) }, { "page", page } });
+        // The word over a page that cannot be shown.
+        if (help->pError && !help->pError->isHidden())
+            shownHelp.set("error", help->pError->text());
+        out.set("help", shownHelp);
     }
     return out;
 }

@@ -1,5 +1,7 @@
 #include "UiFixture.h"
 
+#include "support/LoopbackServer.h"
+
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/Layer.h"
@@ -134,19 +136,28 @@ TEST_F(ControlTests, AWebViewRecordsWhatItLoads)
         }
         void webViewDidStartLoad(WebView& w) override { log->push_back("start " + w.currentURL()); }
         void webViewDidFinishLoad(WebView& w) override { log->push_back("finish " + w.currentURL()); }
+        void webViewDidFailLoad(WebView& w, const std::string& error) override
+        {
+            log->push_back("fail " + w.currentURL() + ": " + error);
+        }
     };
+    test::LoopbackServer server;
+    server.setReply("/help.html", test::LoopbackServer::Reply::text("<p>帮助</p>"));
     auto loads = std::make_shared<Loads>();
     loads->log = &log;
     auto web = std::make_shared<WebView>(Rect { 0, 0, 300, 300 });
     web->setDelegate(loads);
-    web->loadRequest("http://127.0.0.1/help.html");
+    web->loadRequest(server.url("/help.html"));
     EXPECT_TRUE(web->isLoading());
     web->loadRequest("http://blocked.example/");
-    advance(0);
-    EXPECT_FALSE(web->isLoading());
-    EXPECT_EQ(web->loadedURLs(), (std::vector<std::string> { "http://127.0.0.1/help.html" }));
-    EXPECT_EQ(
-        log, (std::vector<std::string> { "start http://127.0.0.1/help.html", "finish http://127.0.0.1/help.html" }));
+    ASSERT_TRUE(tickUntil([&] { return !web->isLoading(); }, 20));
+    web->loadRequest(server.url("/none.html"));
+    ASSERT_TRUE(tickUntil([&] { return !web->isLoading(); }, 20));
+    EXPECT_EQ(web->loadedURLs(), (std::vector<std::string> { server.url("/help.html"), server.url("/none.html") }));
+    EXPECT_EQ(log,
+        (std::vector<std::string> { "start " + server.url("/help.html"), "finish " + server.url("/help.html"),
+            "start " + server.url("/none.html"),
+            "fail " + server.url("/none.html") + ": the server answered HTTP 404" }));
 }
 
 TEST_F(ControlTests, APopoverSitsBesideItsAnchorAndGoesOnAnOutsideTouch)

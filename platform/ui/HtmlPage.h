@@ -1,0 +1,82 @@
+#pragma once
+
+// One HTML page laid out and painted by litehtml, through a document container of our own over
+// cairo and pango (the toolkit's fonts, with the CJK family behind every face). The web view owns
+// one per page it shows and lends it out for reading; litehtml's types stay out of this header.
+
+#include "foundation/Result.h"
+#include "ui/Geometry.h"
+
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+typedef struct _cairo cairo_t;
+
+namespace tessaly {
+
+class Image;
+
+class HtmlPage {
+public:
+    // A picture the page shows, by its absolute address: asked for once, then given to
+    // setPicture when it has arrived (or failed).
+    using PictureRequest = std::function<void(const std::string& url)>;
+
+    struct Link {
+        std::string url; // absolute
+        Rect frame; // its first piece (of text or picture), in page coordinates
+    };
+
+    // Refuses what it will not lay out (a page nested deeper than kMaxDepth, or with more than
+    // kMaxFittedNesting boxes sized to their content inside each other); anything else, however
+    // malformed, makes a page.
+    static Result<std::unique_ptr<HtmlPage>> parse(std::string_view html, std::string url, PictureRequest pictures);
+    ~HtmlPage();
+    HtmlPage(const HtmlPage&) = delete;
+    HtmlPage& operator=(const HtmlPage&) = delete;
+
+    // Elements deeper than this are refused before layout, which recurses through them.
+    static constexpr int kMaxDepth = 256;
+    // Floats, inline blocks and table cells lay out what they hold again for each measure: work
+    // that doubles or more with each one nested in another.
+    static constexpr int kMaxFittedNesting = 10;
+
+    // Lays the page out for a viewport; answers the page's height.
+    double layout(Size viewport);
+    Size contentSize() const;
+
+    // Paints the page with its top left corner at `origin` of the context's user space, drawing
+    // what falls inside `clip` (same space).
+    void draw(cairo_t* cr, Point origin, const Rect& clip);
+
+    // The address of the link under a point of the page, as a press and release there finds it.
+    std::optional<std::string> linkAt(Point p);
+    std::vector<Link> links() const;
+
+    const std::string& title() const;
+    const std::string& url() const;
+
+    // A picture it asked for: null when it could not be had (its box stays empty). The caller
+    // lays the page out again.
+    void setPicture(const std::string& url, std::shared_ptr<Image> picture);
+    std::size_t picturesShown() const;
+    std::size_t picturesFailed() const;
+    std::size_t picturesAsked() const;
+
+    // `reference` against `base` as a browser resolves a link ("../a.png", "/x", "b.html#c").
+    static std::string resolve(const std::string& base, const std::string& reference);
+
+    class Container; // the document container, in the source file
+
+private:
+    HtmlPage() = default;
+
+    std::unique_ptr<Container> m_container;
+};
+
+} // namespace tessaly
