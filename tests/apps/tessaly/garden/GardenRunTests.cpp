@@ -12,6 +12,7 @@
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MuseumDecorationVO.h"
 #include "shell/ViewManager.h"
+#include "support/ExpectedFiles.h"
 #include "support/GameSession.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
@@ -155,11 +156,12 @@ Garden serverGarden(const Json& state)
         serverPieces(state["museum_decorations"]), serverPieces(state["user_inventory"]) };
 }
 
-// The game's calls in the server's log: "command arguments", one a line.
+// The game's calls in the server's log: "command arguments", one a line; the start-up's
+// independent commands in the order ExpectedFiles sorts them.
 std::vector<std::string> gameCalls(const std::vector<Json>& log)
 {
     std::vector<std::string> calls;
-    for (const Json& entry : log)
+    for (const Json& entry : withStartupCommandsSorted(Json(log)))
         if (entry.contains("command"))
             calls.push_back(entry["command"].get<std::string>() + " "
                 + (entry.contains("arguments") ? entry["arguments"].dump() : std::string("null")));
