@@ -85,7 +85,7 @@ bool QuestReminderPopUp::initWithDict(const Value& data)
     if (m_tcStory) {
         m_remainingTime = secondsLeftOnOffer();
         if (m_remainingTime < 1) {
-            lblTCRemainingTime->setText(kOfferExpired);
+            lblTCRemainingTime->setText(Utils::localUIText("offer_expired", kClassName, kOfferExpired));
         } else {
             std::weak_ptr<ViewController> weak = weak_from_this();
             m_countdownTimer = RunLoop::main().scheduleTimer(1.0, true, [weak](Timer&) {
@@ -169,12 +169,17 @@ void QuestReminderPopUp::updateTime()
 {
     --m_remainingTime;
     if (m_remainingTime < 1) {
-        lblTCRemainingTime->setText(kOfferExpired);
+        lblTCRemainingTime->setText(Utils::localUIText("offer_expired", kClassName, kOfferExpired));
         stopCountdown();
         return;
     }
-    lblTCRemainingTime->setText(fmt::format(
-        fmt::runtime(kExpiresFormat), Utils::getReadableTimeFromSeconds(static_cast<std::int32_t>(m_remainingTime))));
+    // The store's words hold "%time%" where the time left goes; without them the English line.
+    const std::string left = Utils::getLocalReadableTimeFromSeconds(static_cast<std::int32_t>(m_remainingTime));
+    const std::string expires = Utils::localUIText("expires", kClassName, "");
+    const auto at = expires.find("%time%");
+    lblTCRemainingTime->setText(at == std::string::npos ? fmt::format(fmt::runtime(kExpiresFormat),
+                                    Utils::getReadableTimeFromSeconds(static_cast<std::int32_t>(m_remainingTime)))
+                                                        : expires.substr(0, at) + left + expires.substr(at + 6));
 }
 
 void QuestReminderPopUp::applicationComesFromBackground()

@@ -4,6 +4,7 @@
 #include "foundation/UrlSession.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/Utils.h"
 #include "shell/ViewManager.h"
 #include "store/XPromoGetOffersAction.h"
 #include "ui/Button.h"
@@ -13,7 +14,7 @@
 #include "ui/LayoutLoader.h"
 #include "window/Application.h"
 
-#include <cstdio>
+#include <string>
 
 namespace tessaly {
 
@@ -65,9 +66,12 @@ void MoreGameTileView::laoadTileData()
     if (nameText)
         nameText->setText(data.game_title);
     if (goldText) {
-        char text[48];
-        std::snprintf(text, sizeof text, "Get %d", data.reward_value);
-        goldText->setText(text);
+        // The store's words hold "%count%" where the reward goes; without them the English line.
+        const std::string reward = Utils::localUIText("reward", kLayoutName, "");
+        const auto at = reward.find("%count%");
+        goldText->setText(at == std::string::npos
+                ? "Get " + std::to_string(data.reward_value)
+                : reward.substr(0, at) + std::to_string(data.reward_value) + reward.substr(at + 7));
     }
     loadImageFromURL(data.image_url);
 }

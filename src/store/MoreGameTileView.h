@@ -26,7 +26,6 @@ class MoreGameTileView : public BaseTileView,
                          public std::enable_shared_from_this<MoreGameTileView> {
 public:
     static constexpr const char* kLayoutName = "MoreGameTile";
-    static constexpr const char* kRewardText = "Get %d";
     static constexpr const char* kTrackContext = "moregames";
     static constexpr const char* kTrackAction = "tap_xpromo";
     static constexpr int kClickActionId = 12313;

@@ -780,8 +780,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, ReadyGardenFrameTest,
 
 // The gallery: every screen a player reaches by touch, on each device and in each edition, pictured
 // and read. A shown text with Latin letters fails, outside the few a Chinese player reads as they
-// are: counts and sizes ("x3", "11X11"), durations ("4m 54s"), "VS", the close and info glyphs, the
-// game's name and play IDs.
+// are: counts and sizes ("x3", "11X11"), "VS", the close and info glyphs, the game's name, play IDs
+// and "Facebook".
 struct GalleryRun {
     const char* label;
     const char* script;
@@ -802,7 +802,6 @@ std::string withoutAllowedLatin(std::string text)
     static const std::regex allowed[] = {
         std::regex(R"(\d+\s*[xX]\s*\d+)"),
         std::regex(R"([xX]\s*\d+)"),
-        std::regex(R"(\d+\s*[smhd]\b)"),
         std::regex(R"(\bVS\b)"),
         std::regex(R"(\bTessaly\b)"),
         std::regex(R"(\bTS\d+\b)"),
@@ -824,10 +823,10 @@ TEST(GalleryLatin, TheAllowedLatinIsOnlyWhatAChinesePlayerReadsAsItIs)
             rest.begin(), rest.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
     };
     for (const char* fine :
-        { "扩建 11X11", "等级 0 x1", "X3", "下一点体力：4m 54s", "0s", "VS", "X", "i", "TS10001", "登入 Facebook" })
+        { "扩建 11X11", "等级 0 x1", "X3", "下一点体力：4分54秒", "VS", "X", "i", "TS10001", "登入 Facebook" })
         EXPECT_FALSE(latin(fine)) << fine;
-    for (const char* english :
-        { "Buy", "Unlock", "Dec 15, 2026", "4024 days", "5 Crystals for 8", "XP", "Expires in 3d", "Offer Expired." })
+    for (const char* english : { "Buy", "Unlock", "Dec 15, 2026", "4024 days", "5 Crystals for 8", "XP",
+             "Expires in 3d", "Offer Expired.", "4m 54s", "30s", "Get 50" })
         EXPECT_TRUE(latin(english)) << english;
 }
 

@@ -62,6 +62,9 @@ constexpr DemoText kTexts[] = {
     { "ui", "TimeTexts", "minute_unit", { "分", "分" } },
     { "ui", "TimeTexts", "second_unit", { "秒", "秒" } },
     { "ui", "FeaturedAdChapter", "offer_expired", { "优惠已结束", "優惠已結束" } },
+    { "ui", "QuestReminderPopUp", "offer_expired", { "优惠已结束", "優惠已結束" } },
+    { "ui", "QuestReminderPopUp", "expires", { "%time%后结束", "%time%後結束" } },
+    { "ui", "MoreGameTile", "reward", { "奖励%count%", "獎勵%count%" } },
     { "ui", "TiledSceneSelectPanel", "offer_expired", { "优惠已结束", "優惠已結束" } },
     // What the player reads for each error code of the game server, in place of its own words.
     { "panel", "ServerErrors", "a400", { "请求无效，请稍后再试。", "請求無效，請稍後再試。" } },

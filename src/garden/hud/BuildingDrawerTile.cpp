@@ -364,7 +364,7 @@ void BuildingDrawerTile::useButtonTouched()
 
 std::string BuildingDrawerTile::getTimeFormat(std::int64_t seconds)
 {
-    return Utils::getTimeFormat(static_cast<std::int32_t>(seconds));
+    return Utils::getLocalTimeFormat(static_cast<std::int32_t>(seconds));
 }
 
 // ---- The purchase

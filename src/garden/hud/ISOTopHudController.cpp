@@ -490,7 +490,7 @@ std::string ISOTopHudController::energyTooltipText() const
     auto user = UserModel::shared();
     if (user && user->energy() < user->maxEnergy()) {
         const std::int32_t left = std::max(energyRegainTarget - energyRegainCounter, 0);
-        return topBarText(4) + fmt::format("{}m {}s", left / 60, left % 60);
+        return topBarText(4) + Utils::getLocalMinutesAndSeconds(left);
     }
     return topBarText(3);
 }
@@ -538,8 +538,8 @@ void ISOTopHudController::placeTooltipUnderBar(View& tooltip, const View& bar)
     const Rect screen = root->convertRectTo(root->bounds(), holder);
     Rect frame = tooltip.frame();
     frame.origin.x = onHolder.origin.x + onHolder.size.width / 2 - frame.size.width / 2;
-    frame.origin.x = std::max(
-        screen.origin.x, std::min(frame.origin.x, screen.origin.x + screen.size.width - frame.size.width));
+    frame.origin.x
+        = std::max(screen.origin.x, std::min(frame.origin.x, screen.origin.x + screen.size.width - frame.size.width));
     frame.origin.y = onHolder.origin.y + onHolder.size.height + kTooltipGapUnderBar - kTooltipBackingTop;
     tooltip.setFrame(frame);
 }

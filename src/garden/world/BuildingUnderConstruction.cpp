@@ -80,7 +80,7 @@ void BuildingUnderConstruction::showPopoverinView(BuildingView* buildingView, in
         return;
     auto popover = view();
     m_constructionBuilding = building->gamePlayController();
-    timeElapsed->setText(Utils::getTimeFormat(time));
+    timeElapsed->setText(Utils::getLocalTimeFormat(time));
     currentTime = time;
     placeAboveAnchor(*popover, buildingView->getPopoverAnchorX(), buildingView->getPopoverAnchorY());
     setBar(currentTime);
@@ -109,7 +109,7 @@ void BuildingUnderConstruction::updateTime()
     World* world = m_host.world();
     if (world && world->currentMode() == IModeManager::kModeNormal) {
         makePopUpVisible();
-        timeElapsed->setText(Utils::getTimeFormat(currentTime));
+        timeElapsed->setText(Utils::getLocalTimeFormat(currentTime));
         setBar(currentTime);
     } else {
         makePopUpInvisible();

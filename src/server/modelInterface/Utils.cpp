@@ -168,6 +168,22 @@ std::string Utils::getLocalTimeFormat(std::int32_t seconds)
     return out;
 }
 
+std::string Utils::getLocalMinutesAndSeconds(std::int32_t seconds)
+{
+    const std::int32_t left = std::max(seconds, 0);
+    auto minute = timeText("minute_unit"), second = timeText("second_unit");
+    if (!minute || !second)
+        return fmt::format("{}m {}s", left / 60, left % 60);
+    return std::to_string(left / 60) + *minute + std::to_string(left % 60) + *second;
+}
+
+std::string Utils::localUIText(const char* key, const char* className, std::string fallback)
+{
+    const std::string path = std::string(className) + "." + key;
+    auto text = UITextManager::getUITextByKey(key, className);
+    return text && !text->empty() && *text != path ? *text : fallback;
+}
+
 std::string Utils::getLocalDateText(double secondsSince1970)
 {
     const auto part = [secondsSince1970](const char* format) {

@@ -46,6 +46,10 @@ public:
     static std::string getLocalTimeFormat(std::int32_t seconds);
     // The local calendar date of a moment ("2026年12月15日"); without a text store "2026-12-15".
     static std::string getLocalDateText(double secondsSince1970);
+    // Minutes and seconds always both, in the edition's units ("4分5秒"); without them "4m 5s".
+    static std::string getLocalMinutesAndSeconds(std::int32_t seconds);
+    // A UI text of the text store, or `fallback` when the store has none under that key.
+    static std::string localUIText(const char* key, const char* className, std::string fallback);
     // The file of that name in the caches folder, folders allowed ("language/CN"); none for a name
     // that would leave the folder.
     static std::optional<std::filesystem::path> getCacheDictPathForFile(std::string_view fileName);
