@@ -443,7 +443,14 @@ void Compositor::renderContent(cairo_t* cr, View& view, const Rect& b, double al
         view.setNeedsDisplay();
     if (b.width() <= 0 || b.height() <= 0)
         return;
-    if (b.width() * b.height() * scale * scale > kMaxCachePixels) {
+    if (b.width() * b.height() * scale * scale > kMaxCachePixels || view.drawsStraight()) {
+        if (view.m_contentCache) {
+            cairo_surface_destroy(view.m_contentCache);
+            view.m_contentCache = nullptr;
+            view.m_contentCacheSize = {};
+            view.m_contentCacheScale = 0;
+        }
+        view.m_needsDisplay = false;
         cairo_save(cr);
         cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
         cairo_clip(cr);

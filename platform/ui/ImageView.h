@@ -43,6 +43,8 @@ public:
     Size sizeThatFits(Size size) const override;
     void draw(GraphicsContext& ctx, const Rect& rect) override;
     bool contentChangesOverTime() const override { return isAnimating(); }
+    // The picture is painted from the image itself; darkened, it needs a surface of its own.
+    bool drawsStraight() const override { return !m_dimmed; }
 
 private:
     double cycleDuration() const;

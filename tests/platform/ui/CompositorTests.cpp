@@ -2,6 +2,8 @@
 
 #include "ui/Animation.h"
 #include "ui/Compositor.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/Window.h"
@@ -238,6 +240,39 @@ TEST_F(CompositorTests, AChangeRecomposesWhereItShowsAndNoMore)
         }
         // Everywhere it shows.
         EXPECT_TRUE(sameAsFresh()) << c.what;
+    }
+}
+
+// A picture shown as it is is painted from the image itself, not kept a second time in a cache of
+// its view; a darkened one, which needs a surface of its own, keeps its cache. Both show the same
+// as when the picture is changed and drawn again.
+TEST_F(CompositorTests, APictureIsNotKeptTwice)
+{
+    writeImage("poster.png", { 200, 150 }, Color::rgba(0.9, 0.2, 0.1), 1, Color::rgba(0, 0, 0));
+    struct Case {
+        const char* what;
+        bool dimmed;
+        bool cached;
+    };
+    for (const Case c : { Case { "as it is", false, false }, Case { "darkened", true, true } }) {
+        auto poster = std::make_shared<ImageView>(Rect { 40, 40, 200, 150 });
+        poster->setImage(Image::named("poster.png"));
+        poster->setDimmed(c.dimmed);
+        window->addSubview(poster);
+        Compositor fresh;
+        compose(fresh);
+        EXPECT_EQ(poster->contentCacheBytes() > 0, c.cached) << c.what;
+        const Rgba inside = pixelAt(fresh, 140, 115);
+        EXPECT_EQ(inside.r, c.dimmed ? 150 : 230) << c.what;
+        EXPECT_LT(pixelAt(fresh, 40, 115).r, 10) << c.what; // the picture's border, where the view starts
+        // A change of picture shows at once, and a darkened picture that brightens drops its cache.
+        writeImage("poster2.png", { 200, 150 }, Color::rgba(0.1, 0.2, 0.9));
+        poster->setImage(Image::namedUncached("poster2.png"));
+        poster->setDimmed(false);
+        compose(fresh);
+        EXPECT_EQ(poster->contentCacheBytes(), 0u) << c.what;
+        EXPECT_GT(pixelAt(fresh, 140, 115).b, 220) << c.what;
+        poster->removeFromSuperview();
     }
 }
 
