@@ -150,6 +150,33 @@ TEST_F(CompositorTests, AStillGardenWithATurningStarRecomposesOnlyTheStar)
     EXPECT_EQ(tracking.composedPixels(), std::int64_t(W) * H);
 }
 
+// A garden frame of the picture's size is read where it is: the compositor keeps no converted copy
+// of it, and what it redraws is still the frame under the views. One of another size is scaled
+// once and kept until a frame of the picture's size comes again.
+TEST_F(CompositorTests, AGardenFrameOfThePicturesSizeIsNotKeptTwice)
+{
+    turnTheStar();
+    compose(tracking, 1);
+    EXPECT_EQ(tracking.keptGardenBytes(), 0u);
+    for (int step = 0; step < 5; ++step) {
+        advance(0.05);
+        compose(tracking, 1);
+        ASSERT_TRUE(sameAsFresh()) << step;
+    }
+    std::vector<std::uint8_t> half(std::size_t(W / 2) * (H / 2) * 4, 200);
+    PixelFrame small { half.data(), W / 2, H / 2, W * 2, true, 2 };
+    tracking.compose(*window, &small, { W, H }, 1);
+    EXPECT_EQ(tracking.keptGardenBytes(), std::size_t(W) * H * 4);
+    advance(0.05);
+    tracking.compose(*window, &small, { W, H }, 1);
+    EXPECT_EQ(pixelAt(tracking, 5, 5).r, 200); // the small frame, scaled, under the star's redraw too
+    // The frame of the picture's size again (another frame: serial 3) is drawn whole.
+    compose(tracking, 3);
+    EXPECT_EQ(tracking.keptGardenBytes(), 0u);
+    EXPECT_EQ(tracking.composedPixels(), std::int64_t(W) * H);
+    ASSERT_TRUE(sameAsFresh());
+}
+
 // Each change recomposes the boxes where the changed views were and are now (a pixel of edge
 // around them), and the picture is then the one drawn afresh.
 TEST_F(CompositorTests, AChangeRecomposesWhereItShowsAndNoMore)
