@@ -43,8 +43,10 @@ public:
     Size sizeThatFits(Size size) const override;
     void draw(GraphicsContext& ctx, const Rect& rect) override;
     bool contentChangesOverTime() const override { return isAnimating(); }
-    // The picture is painted from the image itself; darkened, it needs a surface of its own.
-    bool drawsStraight() const override { return !m_dimmed; }
+    // A picture shown at its own size, at a whole point, is painted from the image itself (as a
+    // cache of it would be, pixel for pixel); darkened, it needs a surface of its own, and scaled
+    // it is resampled once into the cache rather than on every compose.
+    bool drawsStraight() const override;
 
 private:
     double cycleDuration() const;

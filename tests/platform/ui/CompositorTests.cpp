@@ -270,19 +270,23 @@ TEST_F(CompositorTests, AChangeRecomposesWhereItShowsAndNoMore)
     }
 }
 
-// A picture shown as it is is painted from the image itself, not kept a second time in a cache of
-// its view; a darkened one, which needs a surface of its own, keeps its cache. Both show the same
-// as when the picture is changed and drawn again.
+// A picture shown at its own size is painted from the image itself, not kept a second time in a
+// cache of its view; a darkened one, which needs a surface of its own, and a scaled one, resampled
+// once into its cache rather than on every compose, keep their caches. All show the same as when
+// the picture is changed and drawn again.
 TEST_F(CompositorTests, APictureIsNotKeptTwice)
 {
     writeImage("poster.png", { 200, 150 }, Color::rgba(0.9, 0.2, 0.1), 1, Color::rgba(0, 0, 0));
     struct Case {
         const char* what;
         bool dimmed;
+        double width; // of the view; the picture is 200 wide
         bool cached;
     };
-    for (const Case c : { Case { "as it is", false, false }, Case { "darkened", true, true } }) {
-        auto poster = std::make_shared<ImageView>(Rect { 40, 40, 200, 150 });
+    for (const Case c : { Case { "as it is", false, 200, false }, Case { "darkened", true, 200, true },
+             Case { "scaled", false, 260, true } }) {
+        auto poster = std::make_shared<ImageView>(Rect { 40, 40, c.width, 150 });
+        poster->setContentMode(ContentMode::ScaleToFill);
         poster->setImage(Image::named("poster.png"));
         poster->setDimmed(c.dimmed);
         window->addSubview(poster);
@@ -292,10 +296,12 @@ TEST_F(CompositorTests, APictureIsNotKeptTwice)
         const Rgba inside = pixelAt(fresh, 140, 115);
         EXPECT_EQ(inside.r, c.dimmed ? 150 : 230) << c.what;
         EXPECT_LT(pixelAt(fresh, 40, 115).r, 10) << c.what; // the picture's border, where the view starts
-        // A change of picture shows at once, and a darkened picture that brightens drops its cache.
+        // A change of picture shows at once, and a picture that brightens or comes to its own size
+        // drops its cache.
         writeImage("poster2.png", { 200, 150 }, Color::rgba(0.1, 0.2, 0.9));
         poster->setImage(Image::namedUncached("poster2.png"));
         poster->setDimmed(false);
+        poster->setFrame({ 40, 40, 200, 150 });
         compose(fresh);
         EXPECT_EQ(poster->contentCacheBytes(), 0u) << c.what;
         EXPECT_GT(pixelAt(fresh, 140, 115).b, 220) << c.what;
