@@ -275,7 +275,7 @@ int main(int argc, char** argv)
     std::vector<char*> rest;
     for (int i = 0; i < argc; ++i) {
         if (i > 0 && std::string_view(argv[i]).rfind(kGameOption, 0) == 0)
-            g_game = std::string_view(argv[i]).substr(kGameOption.size());
+            g_game = fs::absolute(std::string(std::string_view(argv[i]).substr(kGameOption.size())));
         else
             rest.push_back(argv[i]);
     }
