@@ -13,8 +13,11 @@
 #include "foundation/HeapSettings.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "isoEngine/World.h"
 #include "script/steps/GameScriptSteps.h"
 #include "script/steps/HogSceneSteps.h"
+#include "social/InviteTileManager.h"
+#include "store/ProductIDCollection.h"
 #include "window/Application.h"
 #include "window/DesktopOpener.h"
 #include "window/SdlDriver.h"
@@ -25,6 +28,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,6 +42,10 @@ namespace {
 constexpr double kFramesPerSecond = 20;
 // How often the wait for the garden's art asks whether it has all come in.
 constexpr double kSettleCheckSeconds = 0.05;
+// How long the launch report waits past the settled garden for the live tile's first record, and
+// how long at least before it reads the memory (what the launch opened has finished opening).
+constexpr double kLaunchTileWaitSeconds = 10;
+constexpr double kLaunchMemoryHoldSeconds = 2;
 
 bool hasDisplay()
 {
@@ -63,6 +72,30 @@ PixelFrame frameOf(const PixelImage* image, std::uint64_t serial)
     return { image->rgba.data(), image->width, image->height, image->width * 4, false, serial };
 }
 
+// The monotonic clock as the launcher read it (not the game's clock, which a script may hold still).
+double monotonicSeconds()
+{
+    timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) / 1e9;
+}
+
+// A field of /proc/self/smaps_rollup ("Anonymous:", "Rss:") in MiB; -1 when it cannot be read.
+double rollupMebibytes(const char* field)
+{
+    FILE* rollup = std::fopen("/proc/self/smaps_rollup", "r");
+    if (!rollup)
+        return -1;
+    char line[256];
+    double mebibytes = -1;
+    const std::size_t length = std::strlen(field);
+    while (std::fgets(line, sizeof line, rollup))
+        if (std::strncmp(line, field, length) == 0)
+            mebibytes = std::strtod(line + length, nullptr) / 1024.0;
+    std::fclose(rollup);
+    return mebibytes;
+}
+
 // The process's processor time and the loops' counts at one instant.
 struct IdleSample {
     double wall = 0;
@@ -86,6 +119,9 @@ struct IdleSample {
 
 int main(int argc, char** argv)
 {
+    // For the launch report: how long the program's loading (its libraries and their static
+    // initialisers) took before its first line.
+    const double mainEntered = monotonicSeconds();
     // Before anything large is allocated: freed heap stays for reuse instead of going back to the
     // system after every decoded reply or picture.
     HeapSettings::keepFreedHeapForReuse();
@@ -150,6 +186,7 @@ int main(int argc, char** argv)
     // Headless, nobody answers a fatal popup: it ends the process with its status at once.
     rootOptions.autoDismissFatalPopups = headless;
     GameRoot root(rootOptions);
+    const double rootMade = monotonicSeconds();
     if (Status prepared = root.prepare(); !prepared) {
         std::fprintf(stderr, "tessaly: %s\n", prepared.error().c_str());
         return 1;
@@ -217,6 +254,49 @@ int main(int argc, char** argv)
                     loop.stop();
                 });
             });
+        });
+
+    // The launch report: the time from the launcher's reading to "system_ready", then, once the
+    // garden has settled and drawn again, the memory the process holds.
+    TimerRef launchWatch;
+    bool launchWatched = false;
+    auto launchReport = NotificationCenter::defaultCenter().observe(
+        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+            if (!options.launchReportStart || launchWatched)
+                return;
+            launchWatched = true;
+            const double ready = monotonicSeconds() - *options.launchReportStart;
+            const std::uint64_t drawnAtReady = controller->framesDrawn();
+            launchWatch = loop.scheduleTimer(
+                kSettleCheckSeconds, true, [&, ready, drawnAtReady, settled = -1.0](Timer& watch) mutable {
+                    const double now = monotonicSeconds() - *options.launchReportStart;
+                    if (settled < 0) {
+                        if (!controller->isGardenSettled() || !root.isArtSettled()
+                            || controller->framesDrawn() <= drawnAtReady)
+                            return;
+                        settled = now;
+                    }
+                    // The live tile draws its first record on the garden's first ticks; what the
+                    // launch opened over the garden (the newspaper's curl) ends meanwhile.
+                    auto tile = InviteTileManager::existingInstance();
+                    const Value tileState = tile ? tile->state() : Value();
+                    const bool tileRecord = tileState["record"].isKeyed() && !tileState["record"].entries().empty();
+                    if (now < settled + kLaunchMemoryHoldSeconds
+                        || (!tileRecord && now < settled + kLaunchTileWaitSeconds))
+                        return;
+                    watch.invalidate();
+                    auto products = ProductIDCollection::readCache();
+                    World* world = controller->collaborators().world;
+                    std::printf("tessaly: launch %.6f s to system_ready; settled at %.6f s; anonymous %.3f MiB, "
+                                "resident %.3f MiB; %zu products, live tile record %d, %zu buildings; main at "
+                                "%.6f s, composition root at %.6f s\n",
+                        ready, settled, rollupMebibytes("Anonymous:"), rollupMebibytes("Rss:"),
+                        products ? products->size() : std::size_t(0), tileRecord ? 1 : 0,
+                        world ? world->buildingControllers().size() : std::size_t(0),
+                        mainEntered - *options.launchReportStart, rootMade - *options.launchReportStart);
+                    std::fflush(stdout);
+                    loop.stop();
+                });
         });
 
     // The developer console's scene start, once the garden is ready.

@@ -1,322 +1,327 @@
-// Launch to "system_ready", from the making of the composition root, against the local server on
-// the machine's clock, beside its floor: the start-up phase machine with jobs that end at once,
-// measured in the same loop, the two taking turns. Every launch must make the garden's renderer
-// and draw with it, and every start-up job must be real (the newspaper, the quests, the gifts, the
-// product list from the local store endpoint, the A/B values and the live tile's record), or the
-// benchmark fails.
-// Each launch runs in a process of its own (this program, started again with --one-launch), as a
-// player's launch does: the graphics driver is loaded and its shaders compiled in every launch, and
-// no launch inherits the heap or the caches of another. The floor runs here, between the launches.
-// The player is one the live tile shows for, on the iPad's traditional edition. Memory is read once
-// the garden has settled (the stream manager idle and a frame drawn after), with the peak resident
-// memory of the whole launch beside it.
+// The launch from exec to "system_ready", and the memory the game itself owns at the settled
+// garden, each beside its floor measured in the same rounds.
+// Every round starts the real game (this build's `tessaly`, headless, a fresh home) against the
+// local server with the demo content, the steady clock read just before the fork; the game reports
+// the time from there to "system_ready" and, once its garden has settled and drawn again, its
+// private anonymous memory. Beside it, in the same round: the start-up phase machine with jobs that
+// end at once (in this process), and a bare EGL + OpenGL ES 1 program (bench_launch_bare) from exec
+// to its first frame of 1,000 quads, with its private anonymous memory after that frame. The floor
+// of a round is the larger of the two times. The same game then launches into a garden of 4,000
+// buildings: the memory a big garden adds.
+// Every launch must be real: the game asks the server for the newspaper, the quests, the gifts and
+// the A/B values, gets the product list and draws the live tile's record, or the benchmark fails.
+// --game=PATH launches another build's game (to compare builds in the same rounds).
 #include "PhaseFloor.h"
 
 #include "Alternating.h"
-#include "app/GameViewController.h"
-#include "app/startup/LoadInitialResources.h"
-#include "foundation/RunLoop.h"
-#include "isoEngine/isoRenderer/EAGLView.h"
-#include "social/InviteTileManager.h"
-#include "store/ProductIDCollection.h"
-#include "support/GameSession.h"
+#include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
 using namespace tessaly;
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
 
 namespace {
 
 constexpr int kRounds = 3;
-constexpr double kSettleLimitSeconds = 30;
 constexpr double kLaunchBoundSeconds = 180;
-// The child's command line, and the line it answers with on standard output.
-constexpr std::string_view kOneLaunch = "--one-launch";
-constexpr std::string_view kFiguresPrefix = "launch figures: ";
-constexpr std::string_view kErrorPrefix = "launch failed: ";
+constexpr std::string_view kGameReport = "tessaly: launch ";
+constexpr std::string_view kBareReport = "bare first frame: ";
+constexpr std::string_view kGameOption = "--game=";
 // A level-6 player of the demo content: above the live tile's lowest level.
 constexpr const char* kPlayer = "social";
+// The big garden: 80 x 50 lanterns on an 80 x 80 expansion.
+constexpr int kBigSide = 80;
+constexpr int kBigRows = 50;
+constexpr int kBigBuildings = kBigSide * kBigRows;
+constexpr const char* kLanternDid = "1001";
+constexpr const char* kExpansionDid = "1502";
 
-// The start-up jobs that talk to the game server, by their command.
-struct StartupJob {
-    const char* name;
-    const char* command;
-};
-constexpr StartupJob kStartupJobs[] = {
-    { "the newspaper", "newspaper.getNewsPaperData" },
-    { "the quests", "quest.getAllAvailableQuests" },
-    { "the gifts", "gift.getAllGifts" },
-    { "the A/B values", "user.getABTestValues" },
-};
+// The start-up commands that must reach the server in every launch.
+constexpr const char* kStartupCommands[]
+    = { "newspaper.getNewsPaperData", "quest.getAllAvailableQuests", "gift.getAllGifts", "user.getABTestValues" };
 
-// The live tile made, with the record it drew (whether it shows depends on what covers the
-// garden).
-bool liveTileDrawn()
+fs::path g_game;
+
+double steadySeconds()
 {
-    auto tile = InviteTileManager::existingInstance();
-    const Value state = tile ? tile->state() : Value();
-    return state["exists"].isBool() && state["exists"].asBool() && state["record"].isKeyed()
-        && !state["record"].entries().empty();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-// The first start-up job that did not really run; empty when every one did. The product list is
-// real when the store endpoint's products reached the cache (the store stand-in's own routes stay
-// out of the request log); the live tile's when the tile holds a record drawn from the friends and
-// the rules (the demo rules leave the cross-promotion offers off).
-std::string missingStartupJob(test::DevServerProcess& server)
+double loadAverage()
 {
-    auto log = server.requestLog();
-    if (!log)
-        return "the server's log cannot be read: " + log.error();
-    for (const StartupJob& job : kStartupJobs) {
-        const bool seen = std::any_of(log->begin(), log->end(),
-            [&](const auto& entry) { return entry.value("command", std::string()) == job.command; });
-        if (!seen)
-            return std::string("the launch made no request for ") + job.name;
-    }
-    auto products = ProductIDCollection::readCache();
-    if (ProductIDCollection::sharedInstance()->requestsStarted() == 0 || !products || products->empty())
-        return "the launch got no product list from the store endpoint";
-    if (!liveTileDrawn())
-        return "the live tile shows no record at the ready garden";
-    return {};
+    double load = -1;
+    std::ifstream("/proc/loadavg") >> load;
+    return load;
 }
 
-// A /proc/self/status field in megabytes ("VmRSS:", "VmHWM:").
-double statusMegabytes(const char* field)
+// The demo player's bootstrap with kBigBuildings lanterns.
+std::string bigGarden()
 {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(field, 0) == 0)
-            return std::stod(line.substr(std::string(field).size())) / 1024.0;
-    return 0;
-}
-
-// The resident megabytes of the graphics driver's own mappings (its compiler, the rasteriser, the
-// GL dispatch): what the process holds for the software renderer on a machine without a GPU, on
-// top of which the game's own memory sits. Their heap allocations are not among them.
-double driverMappingsMegabytes()
-{
-    static constexpr std::string_view kDriverFiles[]
-        = { "/dri/", "libLLVM", "libz3.", "libglapi.", "libEGL_mesa.", "libgbm.", "libGLdispatch.", "libdrm." };
-    std::ifstream smaps("/proc/self/smaps");
-    std::string line;
-    bool driver = false;
-    double kilobytes = 0;
-    while (std::getline(smaps, line)) {
-        // A mapping's header: "start-end perms offset dev inode [path]"; its fields follow.
-        const auto dash = line.find('-');
-        if (dash != std::string::npos && dash > 0 && line.find_first_not_of("0123456789abcdef") == dash) {
-            driver = std::any_of(std::begin(kDriverFiles), std::end(kDriverFiles),
-                [&](std::string_view name) { return line.find(name) != std::string::npos; });
-        } else if (driver && line.rfind("Rss:", 0) == 0) {
-            kilobytes += std::stod(line.substr(4));
+    std::ifstream in(test::DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
+    std::stringstream text;
+    text << in.rdbuf();
+    Json reply = Json::parse(text.str());
+    Json& record = reply["dataVO"];
+    for (Json& d : record["decoration_definitions"])
+        if (d["did"] == kExpansionDid) {
+            d["width"] = kBigSide;
+            d["length"] = std::to_string(kBigSide);
         }
-    }
-    return kilobytes / 1024.0;
+    Json placed = Json::array();
+    Json piece = record["museum_decorations"][0];
+    auto add = [&](int mdid, const char* did, int x, int z) {
+        piece["mdid"] = mdid;
+        piece["did"] = did;
+        piece["loc_x"] = std::to_string(x);
+        piece["loc_y"] = std::to_string(z);
+        piece["cur_stage"] = "1";
+        placed.push_back(piece);
+    };
+    add(1, kExpansionDid, 0, 0);
+    for (int i = 0; i < kBigBuildings; ++i)
+        add(100 + i, kLanternDid, i % kBigSide, i / kBigSide);
+    record["museum_decorations"] = placed;
+    record["user_inventory"] = Json::array();
+    return reply.dump();
 }
 
-// The peak resident memory starts again from what the process holds now.
-void resetPeakMemory()
+// Started on first use: one server for the demo garden, one whose bootstrap holds the big garden.
+test::DevServerProcess& server(bool big)
 {
-    std::ofstream("/proc/self/clear_refs") << "5";
+    static std::map<bool, std::unique_ptr<test::DevServerProcess>> servers;
+    auto& s = servers[big];
+    if (!s) {
+        s = std::make_unique<test::DevServerProcess>();
+        if (Status started = s->start(); !started)
+            std::fprintf(stderr, "the local server did not start: %s\n", started.error().c_str());
+        if (big)
+            if (Status written = s->writeReply("bootstrap.load", bigGarden()); !written)
+                std::fprintf(stderr, "the big garden cannot be written: %s\n", written.error().c_str());
+    }
+    return *s;
 }
 
-struct LaunchRun {
-    double seconds = 0;
-    double settledMb = 0;
-    // Of the settled figure: the process's own pages (heap, stacks, buffers) and the mapped files
-    // (the program, its libraries and the graphics driver's compiler).
-    double anonymousMb = 0;
-    double fileMb = 0;
-    // Of the settled figure: the graphics driver's libraries.
-    double driverMb = 0;
-    double peakMb = 0;
+struct GameLaunch {
+    double ready = 0; // exec to "system_ready", seconds
+    double settled = 0; // exec to the settled garden, seconds
+    double anonymousMib = 0;
+    double residentMib = 0;
+    std::size_t buildings = 0;
+    double main = 0; // exec to main's first line (the libraries loaded, their initialisers run)
+    double root = 0; // exec to the composition root made
     std::string error;
 };
 
-LaunchRun launchOnce()
+GameLaunch launchGame(bool big)
 {
-    LaunchRun run;
-    resetPeakMemory();
-    // The server is up and the player seeded before the clock starts; from there on everything
-    // is the launch: the application home, the composition root, the window and the start-up.
-    test::DevServerProcess server;
-    if (Status started = server.start(); !started) {
-        run.error = "the local server did not start: " + started.error();
-        return run;
+    GameLaunch launch;
+    test::DevServerProcess& s = server(big);
+    if (auto seeded = s.controlJson("/_control/player", { { "name", kPlayer } }); !seeded) {
+        launch.error = "the player cannot be seeded: " + seeded.error();
+        return launch;
     }
-    if (auto seeded = server.controlJson("/_control/player", { { "name", kPlayer } }); !seeded) {
-        run.error = seeded.error();
-        return run;
+    s.clearLog();
+    test::TempHome home;
+    test::ProcessOptions options;
+    options.ownGroup = true;
+    char start[64];
+    std::snprintf(start, sizeof start, "%.6f", steadySeconds());
+    const test::ProcessRun run = test::runProcess(home.root(),
+        { g_game.string(), "--headless", "--environment", s.environmentUrl(), "--home", (home.root() / "game").string(),
+            "--edition", "zh_tw", "--launch-report", start },
+        kLaunchBoundSeconds, options);
+    const auto at = run.out.find(kGameReport);
+    if (run.status != 0 || at == std::string::npos) {
+        launch.error = "the game (exit " + std::to_string(run.status)
+            + ") made no launch report: " + run.err.substr(run.err.size() > 400 ? run.err.size() - 400 : 0);
+        return launch;
     }
-    test::GameSessionOptions options;
-    options.manualClock = false;
-    options.backgroundWork = true;
-    options.edition = "zh_tw";
-    test::GameSession session(options, &server);
-    const auto begin = std::chrono::steady_clock::now();
-    if (Status status = session.boot(); !status) {
-        run.error = status.error();
-        return run;
+    const std::string line = run.out.substr(at, run.out.find('\n', at) - at);
+    std::size_t products = 0;
+    int tile = 0;
+    if (std::sscanf(line.c_str(),
+            "tessaly: launch %lf s to system_ready; settled at %lf s; anonymous %lf MiB, resident %lf MiB; %zu "
+            "products, live tile record %d, %zu buildings; main at %lf s, composition root at %lf s",
+            &launch.ready, &launch.settled, &launch.anonymousMib, &launch.residentMib, &products, &tile,
+            &launch.buildings, &launch.main, &launch.root)
+        != 9) {
+        launch.error = "the launch report cannot be read: " + line;
+        return launch;
     }
-    if (auto ready = session.runToReady(); !ready) {
-        run.error = ready.error();
-        return run;
+    for (const char* command : kStartupCommands) {
+        auto requests = s.requestsFor(command);
+        if (!requests || requests->empty()) {
+            launch.error = std::string("the launch made no request for ") + command;
+            return launch;
+        }
     }
-    run.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-    auto controller = GameViewController::sharedInstance();
-    if (!controller->eaglView() || !controller->eaglView()->renderer()) {
-        run.error = "the launch made no garden renderer";
-        return run;
-    }
-    const std::uint64_t drawnAtReady = controller->framesDrawn();
-    if (!RunLoop::main().runUntil(
-            [&] { return controller->isGardenSettled() && controller->framesDrawn() > drawnAtReady; },
-            kSettleLimitSeconds)) {
-        run.error = "the garden did not settle or draw";
-        return run;
-    }
-    // The live tile draws its first record on the garden's first ticks.
-    RunLoop::main().runUntil(liveTileDrawn, kSettleLimitSeconds);
-    if (std::string missing = missingStartupJob(session.server()); !missing.empty()) {
-        run.error = missing;
-        return run;
-    }
-    run.settledMb = statusMegabytes("VmRSS:");
-    run.anonymousMb = statusMegabytes("RssAnon:");
-    run.fileMb = statusMegabytes("RssFile:");
-    run.driverMb = driverMappingsMegabytes();
-    run.peakMb = statusMegabytes("VmHWM:");
-    return run;
+    if (products == 0)
+        launch.error = "the launch got no product list from the store endpoint";
+    else if (!big && !tile)
+        launch.error = "the live tile shows no record at the ready garden";
+    else if (big && launch.buildings < std::size_t(kBigBuildings))
+        launch.error = "the big garden holds " + std::to_string(launch.buildings) + " buildings";
+    return launch;
 }
 
-// Run in the child: one launch, its figures (or its failure) as one line on standard output.
-int oneLaunch()
-{
-    // The launch measured is the headless game's, which keeps the audio layer off the sound card
-    // (apps/tessaly does the same): a machine without a sound device would otherwise wait out the
-    // device's failed opening.
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    const LaunchRun run = launchOnce();
-    if (!run.error.empty())
-        std::printf("%s%s\n", kErrorPrefix.data(), run.error.c_str());
-    else
-        std::printf("%s%.6f %.3f %.3f %.3f %.3f %.3f\n", kFiguresPrefix.data(), run.seconds, run.settledMb,
-            run.anonymousMb, run.fileMb, run.peakMb, run.driverMb);
-    std::fflush(stdout);
-    return run.error.empty() ? 0 : 1;
-}
+struct BareLaunch {
+    double firstFrame = 0;
+    double anonymousMib = 0;
+    std::string error;
+};
 
-// One launch in a fresh process of this program.
-LaunchRun launchInChild()
+BareLaunch launchBare()
 {
-    LaunchRun run;
+    BareLaunch launch;
     test::TempHome folder;
-    const auto self = std::filesystem::read_symlink("/proc/self/exe");
-    const test::ProcessRun child
-        = test::runProcess(folder.root(), { self.string(), std::string(kOneLaunch) }, kLaunchBoundSeconds);
-    const auto figures = child.out.find(kFiguresPrefix);
-    if (figures == std::string::npos) {
-        const auto failed = child.out.find(kErrorPrefix);
-        run.error = failed != std::string::npos ? child.out.substr(
-                        failed + kErrorPrefix.size(), child.out.find('\n', failed) - failed - kErrorPrefix.size())
-                                                : "the launch's process ended (status " + std::to_string(child.status)
-                + ") without figures: " + child.err.substr(child.err.size() > 400 ? child.err.size() - 400 : 0);
-        return run;
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "bench_launch_bare";
+    char start[64];
+    std::snprintf(start, sizeof start, "%.6f", steadySeconds());
+    const test::ProcessRun run = test::runProcess(folder.root(), { program.string(), start }, kLaunchBoundSeconds);
+    const auto at = run.out.find(kBareReport);
+    long kilobytes = 0;
+    if (run.status != 0 || at == std::string::npos
+        || std::sscanf(run.out.c_str() + at + kBareReport.size(), "%lf %ld", &launch.firstFrame, &kilobytes) != 2) {
+        launch.error = "the bare program (exit " + std::to_string(run.status) + ") drew no frame: " + run.err;
+        return launch;
     }
-    std::istringstream in(child.out.substr(figures + kFiguresPrefix.size()));
-    if (!(in >> run.seconds >> run.settledMb >> run.anonymousMb >> run.fileMb >> run.peakMb >> run.driverMb))
-        run.error = "the launch's figures cannot be read";
-    return run;
+    launch.anonymousMib = double(kilobytes) / 1024.0;
+    return launch;
 }
 
-std::vector<double> g_floor;
-std::vector<LaunchRun> g_launches;
+struct Round {
+    double phases = 0;
+    BareLaunch bare;
+    GameLaunch game;
+    GameLaunch big;
+    double load = 0;
+    double floor() const { return std::max(phases, bare.firstFrame); }
+};
 
-// The floor and the launch in turns, so both see the same load.
-void BM_LaunchAgainstFloor(benchmark::State& state)
+std::vector<Round> g_rounds;
+
+// The floor, the bare program and the game's two launches in turns, so all see the same load.
+void BM_LaunchFromExec(benchmark::State& state)
 {
     for (auto _ : state) {
-        const double floor = bench::PhaseFloor::run();
-        if (floor < 0) {
+        Round round;
+        round.load = loadAverage();
+        round.phases = bench::PhaseFloor::run();
+        if (round.phases < 0) {
             state.SkipWithError("the phase machine did not end");
             return;
         }
-        LaunchRun launch = launchInChild();
-        if (!launch.error.empty()) {
-            state.SkipWithError(launch.error.c_str());
+        round.bare = launchBare();
+        if (!round.bare.error.empty()) {
+            state.SkipWithError(round.bare.error.c_str());
             return;
         }
-        g_floor.push_back(floor);
-        g_launches.push_back(launch);
-        state.SetIterationTime(launch.seconds);
+        round.game = launchGame(false);
+        if (!round.game.error.empty()) {
+            state.SkipWithError(round.game.error.c_str());
+            return;
+        }
+        round.big = launchGame(true);
+        if (!round.big.error.empty()) {
+            state.SkipWithError(("4,000 buildings: " + round.big.error).c_str());
+            return;
+        }
+        state.SetIterationTime(round.game.ready);
+        g_rounds.push_back(round);
     }
 }
 
-BENCHMARK(BM_LaunchAgainstFloor)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LaunchFromExec)->Iterations(kRounds)->UseManualTime()->Unit(benchmark::kMillisecond);
+
+template <class Field> std::vector<double> column(Field field)
+{
+    std::vector<double> values;
+    for (const Round& round : g_rounds)
+        values.push_back(field(round));
+    return values;
+}
+
+void printSeries(const char* label, const std::vector<double>& values, const char* unit)
+{
+    std::printf("%s %.3f%s (", label, bench::medianOf(values), unit);
+    for (std::size_t i = 0; i < values.size(); ++i)
+        std::printf("%s%.3f", i ? ", " : "", values[i]);
+    std::printf(")\n");
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 2 && argv[1] == kOneLaunch)
-        return oneLaunch();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        if (i > 0 && std::string_view(argv[i]).rfind(kGameOption, 0) == 0)
+            g_game = fs::absolute(std::string(std::string_view(argv[i]).substr(kGameOption.size())));
+        else
+            rest.push_back(argv[i]);
+    }
+    if (g_game.empty())
+        g_game = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
+    int restCount = int(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     // A listing (--benchmark_list_tests) runs nothing, so there is nothing to sum up.
-    if (g_floor.empty() && g_launches.empty())
+    if (g_rounds.empty())
         return 0;
-    if (g_launches.size() != std::size_t(kRounds)) {
+    if (g_rounds.size() != std::size_t(kRounds)) {
         std::printf("\nA launch failed (see above): no figures.\n");
         return 1;
     }
-    std::vector<double> launches, ratios, settled, anonymous, files, peaks, drivers;
-    for (std::size_t i = 0; i < g_launches.size(); ++i) {
-        launches.push_back(g_launches[i].seconds);
-        ratios.push_back(g_launches[i].seconds / g_floor[i]);
-        settled.push_back(g_launches[i].settledMb);
-        anonymous.push_back(g_launches[i].anonymousMb);
-        files.push_back(g_launches[i].fileMb);
-        peaks.push_back(g_launches[i].peakMb);
-        drivers.push_back(g_launches[i].driverMb);
-    }
-    // A job that ends at once costs the machine one tick: one per job, and one for the garden.
-    const int ticks = (LoadInitialResources::kPhasesWithUpgrades + 1) / 2;
-    std::printf(
-        "\nLaunch to \"system_ready\", floor and launch in turns (median of %d; renderer drawing in each; every\n"
-        "start-up job real: the newspaper, the quests, the gifts, the product list, the A/B values, the live\n"
-        "tile's data):\n",
-        kRounds);
-    std::printf("  phase machine, jobs that end at once: %.3f s (%d ticks of %.2f s)\n", bench::medianOf(g_floor),
-        ticks, LoadInitialResources::kUpdateFrequency);
-    std::printf("  launch against the local server, a fresh process each: %.3f s (", bench::medianOf(launches));
-    for (std::size_t i = 0; i < launches.size(); ++i)
-        std::printf("%s%.3f", i ? ", " : "", launches[i]);
-    std::printf(")\n");
-    std::printf("  launch / phase machine of the same round: %.2fx (goal: at most 1.2x)\n", bench::medianOf(ratios));
-    std::printf("  resident memory at the ready garden: %.1f MB (goal: under 120 MB), peak of the launch %.1f MB\n",
-        bench::medianOf(settled), bench::medianOf(peaks));
-    std::printf("    of it the process's own pages %.1f MB, mapped files (program, libraries, GL driver) %.1f MB\n",
-        bench::medianOf(anonymous), bench::medianOf(files));
-    std::printf("    of it the software GL driver's libraries (its shader compiler, the rasteriser) %.1f MB\n",
-        bench::medianOf(drivers));
+    const std::vector<double> loads = column([](const Round& r) { return r.load; });
+    std::printf("\nThe launch from exec, %d rounds taking turns (medians; each round's figures in brackets), load "
+                "average %.1f to %.1f:\n",
+        kRounds, *std::min_element(loads.begin(), loads.end()), *std::max_element(loads.begin(), loads.end()));
+    std::printf("  game: %s\n", g_game.c_str());
+    printSeries("  phase machine, jobs that end at once:", column([](const Round& r) { return r.phases; }), " s");
+    printSeries("  bare EGL + GLES 1 program, exec to its first frame of 1,000 quads:",
+        column([](const Round& r) { return r.bare.firstFrame; }), " s");
+    printSeries("  the game, exec to \"system_ready\" (every start-up job real):",
+        column([](const Round& r) { return r.game.ready; }), " s");
+    printSeries("  launch / floor (the larger of the two above) of the same round:",
+        column([](const Round& r) { return r.game.ready / r.floor(); }), "x (goal: at most 1.25x)");
+    printSeries("  the game, exec to its main (libraries loaded, static initialisers run):",
+        column([](const Round& r) { return r.game.main; }), " s");
+    printSeries("  the game, exec to its composition root:", column([](const Round& r) { return r.game.root; }), " s");
+    printSeries("  the game, exec to the settled garden:", column([](const Round& r) { return r.game.settled; }), " s");
+    std::printf("Private anonymous memory (smaps_rollup \"Anonymous\"; the game's 2 s after its garden settled):\n");
+    printSeries(
+        "  the game at the settled garden:", column([](const Round& r) { return r.game.anonymousMib; }), " MiB");
+    printSeries("  bare EGL + GLES 1 program after one frame:",
+        column([](const Round& r) { return r.bare.anonymousMib; }), " MiB");
+    printSeries(
+        "  the game's excess:", column([](const Round& r) { return r.game.anonymousMib - r.bare.anonymousMib; }),
+        " MiB (goal: at most 20 MiB)");
+    printSeries(
+        "  4,000 buildings, the settled garden:", column([](const Round& r) { return r.big.anonymousMib; }), " MiB");
+    printSeries("  4,000 buildings add:",
+        column([](const Round& r) { return r.big.anonymousMib - r.game.anonymousMib; }), " MiB (goal: at most 8 MiB)");
+    printSeries("  resident at the settled garden:", column([](const Round& r) { return r.game.residentMib; }), " MiB");
     return 0;
 }

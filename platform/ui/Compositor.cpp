@@ -107,23 +107,27 @@ inline std::uint32_t premultiply(std::uint32_t c, std::uint32_t a)
     return (t + (t >> 8)) >> 8;
 }
 
+// Columns [x0, x1) of the picture's row y from the frame's RGBA, premultiplied, in native order.
+void convertRow(const PixelFrame& frame, int y, int x0, int x1, std::uint32_t* dst)
+{
+    const int srcRow = frame.bottomUp ? frame.height - 1 - y : y;
+    const std::uint8_t* in = frame.pixels + static_cast<std::size_t>(srcRow) * frame.stride + std::size_t(x0) * 4;
+    for (int x = x0; x < x1; ++x, in += 4) {
+        const std::uint32_t a = in[3];
+        if (a == 255) {
+            dst[x] = 0xff000000u | (std::uint32_t(in[0]) << 16) | (std::uint32_t(in[1]) << 8) | in[2];
+        } else {
+            dst[x] = (a << 24) | (premultiply(in[0], a) << 16) | (premultiply(in[1], a) << 8) | premultiply(in[2], a);
+        }
+    }
+}
+
 // RGBA rows into the picture's premultiplied native-order pixels.
 void convertFrame(const PixelFrame& frame, unsigned char* out, int outStride)
 {
-    for (int y = 0; y < frame.height; ++y) {
-        int srcRow = frame.bottomUp ? frame.height - 1 - y : y;
-        const std::uint8_t* in = frame.pixels + static_cast<std::size_t>(srcRow) * frame.stride;
-        auto* dst = reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(y) * outStride);
-        for (int x = 0; x < frame.width; ++x, in += 4) {
-            const std::uint32_t a = in[3];
-            if (a == 255) {
-                dst[x] = 0xff000000u | (std::uint32_t(in[0]) << 16) | (std::uint32_t(in[1]) << 8) | in[2];
-            } else {
-                dst[x]
-                    = (a << 24) | (premultiply(in[0], a) << 16) | (premultiply(in[1], a) << 8) | premultiply(in[2], a);
-            }
-        }
-    }
+    for (int y = 0; y < frame.height; ++y)
+        convertRow(
+            frame, y, 0, frame.width, reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(y) * outStride));
 }
 
 bool frameIsUsable(const PixelFrame& f)
@@ -251,6 +255,27 @@ bool Compositor::updateGarden(const PixelFrame& frame)
     }
     convertGardenInto(frame, m_garden);
     m_gardenSerial = frame.serial;
+    m_directGardenSerial.reset();
+    return true;
+}
+
+std::size_t Compositor::keptGardenBytes() const
+{
+    if (!m_garden)
+        return 0;
+    return std::size_t(cairo_image_surface_get_stride(m_garden))
+        * std::size_t(cairo_image_surface_get_height(m_garden));
+}
+
+bool Compositor::noteGardenSerial(const PixelFrame& frame)
+{
+    if (m_garden) {
+        cairo_surface_destroy(m_garden);
+        m_garden = nullptr;
+    }
+    if (m_directGardenSerial == frame.serial)
+        return false;
+    m_directGardenSerial = frame.serial;
     return true;
 }
 
@@ -352,9 +377,11 @@ void Compositor::compose(View& root, const PixelFrame* garden, Size points, doub
     m_composedGarden = withGarden;
     // A frame of no known serial is taken as new every time, converted straight into the picture.
     const bool gardenUnknown = withGarden && garden->serial == 0;
+    // A frame of the picture's size is read where it is, in the boxes redrawn.
+    const bool gardenInPlace = withGarden && garden->width == w && garden->height == h;
     if (gardenUnknown)
         m_everything = true;
-    else if (withGarden && updateGarden(*garden))
+    else if (withGarden && (gardenInPlace ? noteGardenSerial(*garden) : updateGarden(*garden)))
         m_everything = true;
 
     const double time = Layer::currentTime();
@@ -407,6 +434,11 @@ void Compositor::compose(View& root, const PixelFrame* garden, Size points, doub
     const int stride = cairo_image_surface_get_stride(m_target);
     if (gardenUnknown) {
         convertGardenInto(*garden, m_target);
+    } else if (gardenInPlace) {
+        for (const PixelBox& b : m_changed)
+            for (int y = b.y; y < b.y + b.height; ++y)
+                convertRow(
+                    *garden, y, b.x, b.x + b.width, reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride));
     } else if (withGarden) {
         cairo_surface_flush(m_garden);
         const unsigned char* from = cairo_image_surface_get_data(m_garden);
@@ -443,7 +475,14 @@ void Compositor::renderContent(cairo_t* cr, View& view, const Rect& b, double al
         view.setNeedsDisplay();
     if (b.width() <= 0 || b.height() <= 0)
         return;
-    if (b.width() * b.height() * scale * scale > kMaxCachePixels) {
+    if (b.width() * b.height() * scale * scale > kMaxCachePixels || view.drawsStraight()) {
+        if (view.m_contentCache) {
+            cairo_surface_destroy(view.m_contentCache);
+            view.m_contentCache = nullptr;
+            view.m_contentCacheSize = {};
+            view.m_contentCacheScale = 0;
+        }
+        view.m_needsDisplay = false;
         cairo_save(cr);
         cairo_rectangle(cr, b.x(), b.y(), b.width(), b.height());
         cairo_clip(cr);

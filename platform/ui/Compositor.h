@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -49,8 +50,9 @@ struct PixelBox {
 // the boxes a changed view covered in the last picture and covers now (a view changes with its
 // look, content, geometry, visibility, place among its siblings or a running animation; a view
 // that came or went changes where it is or was). A new garden frame, another picture size or
-// another root redraws everything. The garden frame is converted to the picture's pixels once per
-// garden frame (by its serial) and kept.
+// another root redraws everything. A garden frame of the picture's size is converted to the
+// picture's pixels only in the boxes being redrawn, straight from the frame (nothing of it is kept
+// but its serial); one of another size is converted and scaled once per garden frame and kept.
 class Compositor {
 public:
     Compositor();
@@ -65,6 +67,8 @@ public:
     // The boxes the last compose redrew (none when nothing changed) and their pixels.
     const std::vector<PixelBox>& changedBoxes() const { return m_changed; }
     std::int64_t composedPixels() const { return m_composedPixels; }
+    // The bytes of the garden frame kept converted (a frame of another size than the picture).
+    std::size_t keptGardenBytes() const;
     // The next compose redraws the whole picture.
     void invalidateAll() { m_everything = true; }
     // Whether a view of the last picture animates: the next one differs even when nothing is set.
@@ -112,6 +116,9 @@ private:
     void ensureTarget(int width, int height);
     // Brings the kept garden picture up to date with the frame; true when it changed.
     bool updateGarden(const PixelFrame& frame);
+    // For a frame of the picture's size, which is read where it is: true when it is another frame
+    // than the last one (a kept picture of another size goes).
+    bool noteGardenSerial(const PixelFrame& frame);
     void convertGardenInto(const PixelFrame& frame, cairo_surface_t* out);
     // Notes where the tree shows now and adds to `damage` where it changed.
     // A survey that is not `whole` passes over a subtree that neither changed nor animates and
@@ -124,6 +131,8 @@ private:
     // The garden frame in the picture's pixels and size, and which frame it is.
     cairo_surface_t* m_garden = nullptr;
     std::uint64_t m_gardenSerial = 0;
+    // The serial of the last frame read where it is, when there was one.
+    std::optional<std::uint64_t> m_directGardenSerial;
     bool m_composedGarden = false;
     const View* m_root = nullptr;
     std::uint64_t m_rootIdentity = 0;

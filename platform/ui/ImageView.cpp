@@ -140,6 +140,15 @@ Rect placeImage(Size s, const Rect& b, ContentMode mode)
     return b;
 }
 
+bool ImageView::drawsStraight() const
+{
+    auto img = currentImage();
+    if (!img || m_dimmed || img->isStretchable())
+        return false;
+    const Rect where = placeImage(img->size(), bounds(), contentMode());
+    return where.size == img->size() && where.x() == std::floor(where.x()) && where.y() == std::floor(where.y());
+}
+
 void ImageView::draw(GraphicsContext& ctx, const Rect& rect)
 {
     auto img = currentImage();

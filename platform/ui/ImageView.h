@@ -43,6 +43,10 @@ public:
     Size sizeThatFits(Size size) const override;
     void draw(GraphicsContext& ctx, const Rect& rect) override;
     bool contentChangesOverTime() const override { return isAnimating(); }
+    // A picture shown at its own size, at a whole point, is painted from the image itself (as a
+    // cache of it would be, pixel for pixel); darkened, it needs a surface of its own, and scaled
+    // it is resampled once into the cache rather than on every compose.
+    bool drawsStraight() const override;
 
 private:
     double cycleDuration() const;

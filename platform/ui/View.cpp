@@ -28,6 +28,14 @@ View::View(const Rect& frame)
 {
 }
 
+std::size_t View::contentCacheBytes() const
+{
+    if (!m_contentCache)
+        return 0;
+    return std::size_t(cairo_image_surface_get_stride(m_contentCache))
+        * std::size_t(cairo_image_surface_get_height(m_contentCache));
+}
+
 View::~View()
 {
     for (auto& sub : m_subviews)

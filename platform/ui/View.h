@@ -214,6 +214,11 @@ public:
     bool needsDisplay() const { return m_needsDisplay; }
     // Content that depends on the clock (frame animations) is redrawn for every composed frame.
     virtual bool contentChangesOverTime() const { return false; }
+    // Content that is only finished pictures painted as they are (nothing that needs a surface of
+    // its own) is drawn straight into the frame, without a cache: the pixels are not kept twice.
+    virtual bool drawsStraight() const { return false; }
+    // The bytes of the drawn content the compositor keeps for this view (0: none kept).
+    std::size_t contentCacheBytes() const;
     // Whether a layer animation of this view is running (not yet ended).
     bool hasRunningAnimations() const;
 

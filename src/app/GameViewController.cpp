@@ -613,10 +613,15 @@ void GameViewController::tick()
     // The stream manager runs in the frame's steps, so what it handed over is in this tick's frame.
     const ResourceStreamManager* streams = gardenWorld() ? gardenWorld()->getResourceManager() : nullptr;
     m_gardenSettled = m_isSystemReady && (!streams || streams->isIdle());
-    if (m_gardenSettled && !m_startupHeapReturned) {
-        // The start-up's replies, archives and decoded art are freed by now, but the allocator
-        // keeps their pages: hand them back once, so the settled garden holds what it uses.
-        m_startupHeapReturned = true;
+    // The start-up's replies, archives and decoded art are freed once the garden has settled, but
+    // the allocator keeps their pages: they go back then, so the settled garden holds what it
+    // uses; and once more when the start-up's popups have finished coming in (the newspaper's
+    // curl and its snapshot, the full-screen composes of their entrance).
+    if (m_gardenSettled
+        && (m_heapReturns == 0 || (m_heapReturns == 1 && now - m_firstSettledAt >= kHeapReturnAgainSeconds))) {
+        if (m_heapReturns == 0)
+            m_firstSettledAt = now;
+        ++m_heapReturns;
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif

@@ -199,6 +199,9 @@ public:
     std::uint64_t ticks() const { return m_ticks; }
     // The garden is ready, its stream manager idle and the last tick's frame shows all that arrived.
     bool isGardenSettled() const { return m_gardenSettled; }
+    // How often the freed heap was handed back to the system since the launch.
+    int heapReturns() const { return m_heapReturns; }
+    static constexpr double kHeapReturnAgainSeconds = 1.5;
 
     // ---- Game-play loop
     void startGameplayLoop();
@@ -304,8 +307,10 @@ protected:
     std::uint64_t m_framesDrawn = 0;
     std::uint64_t m_ticks = 0;
     bool m_gardenSettled = false;
-    // The heap the start-up freed went back to the system when the garden first settled.
-    bool m_startupHeapReturned = false;
+    // The heap the start-up freed goes back to the system when the garden first settles, and once
+    // more when what the start-up opened over it has finished opening (kHeapReturnAgainSeconds on).
+    int m_heapReturns = 0;
+    double m_firstSettledAt = 0;
     double m_lastMemorySample = 0;
     double m_lastOverlayUpdate = 0;
     bool m_overlayShown = false;

@@ -68,6 +68,13 @@ Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& argum
             if (value.empty() || *end != '\0' || !(seconds > 0) || seconds > 3600)
                 return R::failure("--idle-report wants seconds between 0 and 3600, not " + value);
             options.idleReportSeconds = seconds;
+        } else if (arg == "--launch-report" && hasValue) {
+            const std::string& value = arguments[++i];
+            char* end = nullptr;
+            const double start = std::strtod(value.c_str(), &end);
+            if (value.empty() || *end != '\0' || !(start >= 0))
+                return R::failure("--launch-report wants the monotonic clock's seconds, not " + value);
+            options.launchReportStart = start;
         } else if (arg == "--edition" && hasValue) {
             options.edition = arguments[++i];
             if (*options.edition != "zh_cn" && *options.edition != "zh_tw")

@@ -14,7 +14,8 @@ struct LaunchOptions {
     static constexpr const char* kUsage
         = "usage: tessaly [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]\n"
           "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--script FILE] [--scene-viewer]\n"
-          "               [--play-scene MID] [--idle-report SECONDS] [--edition zh_cn|zh_tw] [--help]\n"
+          "               [--play-scene MID] [--idle-report SECONDS] [--launch-report T]\n"
+          "               [--edition zh_cn|zh_tw] [--help]\n"
           "  --environment URL   the local server's environment property list\n"
           "  --device NAME       the device to lay the game out for (default ipad)\n"
           "  --headless          no window, even with a display\n"
@@ -27,6 +28,9 @@ struct LaunchOptions {
           "                      builds only)\n"
           "  --idle-report S     once the garden has settled, print the CPU time used per second\n"
           "                      over S seconds with nothing moving, then end\n"
+          "  --launch-report T   T is the monotonic clock's reading (seconds) just before the launch;\n"
+          "                      print the time from there to \"system_ready\" and the private\n"
+          "                      anonymous memory once the garden has settled, then end\n"
           "  --edition NAME      zh_cn (simplified characters) or zh_tw (traditional), kept for later\n"
           "                      launches; the first launch takes it from the locale (zh_CN: zh_cn)\n"
           "  --help              this text\n"
@@ -47,6 +51,9 @@ struct LaunchOptions {
     std::optional<std::string> playScene;
     // Seconds of a still garden to measure the processor time of.
     std::optional<double> idleReportSeconds;
+    // The monotonic clock's reading (seconds) just before the process was started, for the launch
+    // report.
+    std::optional<double> launchReportStart;
     // "zh_cn" or "zh_tw"; none keeps the installation's edition.
     std::optional<std::string> edition;
     bool help = false;

@@ -2,6 +2,8 @@
 
 #include "ui/Animation.h"
 #include "ui/Compositor.h"
+#include "ui/Image.h"
+#include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
 #include "ui/Window.h"
@@ -148,6 +150,33 @@ TEST_F(CompositorTests, AStillGardenWithATurningStarRecomposesOnlyTheStar)
     EXPECT_EQ(tracking.composedPixels(), std::int64_t(W) * H);
 }
 
+// A garden frame of the picture's size is read where it is: the compositor keeps no converted copy
+// of it, and what it redraws is still the frame under the views. One of another size is scaled
+// once and kept until a frame of the picture's size comes again.
+TEST_F(CompositorTests, AGardenFrameOfThePicturesSizeIsNotKeptTwice)
+{
+    turnTheStar();
+    compose(tracking, 1);
+    EXPECT_EQ(tracking.keptGardenBytes(), 0u);
+    for (int step = 0; step < 5; ++step) {
+        advance(0.05);
+        compose(tracking, 1);
+        ASSERT_TRUE(sameAsFresh()) << step;
+    }
+    std::vector<std::uint8_t> half(std::size_t(W / 2) * (H / 2) * 4, 200);
+    PixelFrame small { half.data(), W / 2, H / 2, W * 2, true, 2 };
+    tracking.compose(*window, &small, { W, H }, 1);
+    EXPECT_EQ(tracking.keptGardenBytes(), std::size_t(W) * H * 4);
+    advance(0.05);
+    tracking.compose(*window, &small, { W, H }, 1);
+    EXPECT_EQ(pixelAt(tracking, 5, 5).r, 200); // the small frame, scaled, under the star's redraw too
+    // The frame of the picture's size again (another frame: serial 3) is drawn whole.
+    compose(tracking, 3);
+    EXPECT_EQ(tracking.keptGardenBytes(), 0u);
+    EXPECT_EQ(tracking.composedPixels(), std::int64_t(W) * H);
+    ASSERT_TRUE(sameAsFresh());
+}
+
 // Each change recomposes the boxes where the changed views were and are now (a pixel of edge
 // around them), and the picture is then the one drawn afresh.
 TEST_F(CompositorTests, AChangeRecomposesWhereItShowsAndNoMore)
@@ -238,6 +267,45 @@ TEST_F(CompositorTests, AChangeRecomposesWhereItShowsAndNoMore)
         }
         // Everywhere it shows.
         EXPECT_TRUE(sameAsFresh()) << c.what;
+    }
+}
+
+// A picture shown at its own size is painted from the image itself, not kept a second time in a
+// cache of its view; a darkened one, which needs a surface of its own, and a scaled one, resampled
+// once into its cache rather than on every compose, keep their caches. All show the same as when
+// the picture is changed and drawn again.
+TEST_F(CompositorTests, APictureIsNotKeptTwice)
+{
+    writeImage("poster.png", { 200, 150 }, Color::rgba(0.9, 0.2, 0.1), 1, Color::rgba(0, 0, 0));
+    struct Case {
+        const char* what;
+        bool dimmed;
+        double width; // of the view; the picture is 200 wide
+        bool cached;
+    };
+    for (const Case c : { Case { "as it is", false, 200, false }, Case { "darkened", true, 200, true },
+             Case { "scaled", false, 260, true } }) {
+        auto poster = std::make_shared<ImageView>(Rect { 40, 40, c.width, 150 });
+        poster->setContentMode(ContentMode::ScaleToFill);
+        poster->setImage(Image::named("poster.png"));
+        poster->setDimmed(c.dimmed);
+        window->addSubview(poster);
+        Compositor fresh;
+        compose(fresh);
+        EXPECT_EQ(poster->contentCacheBytes() > 0, c.cached) << c.what;
+        const Rgba inside = pixelAt(fresh, 140, 115);
+        EXPECT_EQ(inside.r, c.dimmed ? 150 : 230) << c.what;
+        EXPECT_LT(pixelAt(fresh, 40, 115).r, 10) << c.what; // the picture's border, where the view starts
+        // A change of picture shows at once, and a picture that brightens or comes to its own size
+        // drops its cache.
+        writeImage("poster2.png", { 200, 150 }, Color::rgba(0.1, 0.2, 0.9));
+        poster->setImage(Image::namedUncached("poster2.png"));
+        poster->setDimmed(false);
+        poster->setFrame({ 40, 40, 200, 150 });
+        compose(fresh);
+        EXPECT_EQ(poster->contentCacheBytes(), 0u) << c.what;
+        EXPECT_GT(pixelAt(fresh, 140, 115).b, 220) << c.what;
+        poster->removeFromSuperview();
     }
 }
 

@@ -129,6 +129,26 @@ TEST_F(GameViewControllerTests, TheRenderLoopExistsBeforeSystemReadyButFiresOnly
     EXPECT_FALSE(m_controller->hasDisplayLink());
 }
 
+// The freed heap goes back to the system when the garden settles and once more when the start-up's
+// popups have come in, then no more: the allocator keeps what the game frees while it plays.
+TEST_F(GameViewControllerTests, TheFreedHeapGoesBackTwiceAfterTheGardenSettles)
+{
+    m_controller->startGameLoop();
+    advance(1);
+    EXPECT_EQ(m_controller->heapReturns(), 0);
+    ready();
+    advance(0.1);
+    ASSERT_TRUE(m_controller->isGardenSettled());
+    EXPECT_EQ(m_controller->heapReturns(), 1);
+    advance(GameViewController::kHeapReturnAgainSeconds - 0.3);
+    EXPECT_EQ(m_controller->heapReturns(), 1);
+    advance(0.3);
+    EXPECT_EQ(m_controller->heapReturns(), 2);
+    advance(30);
+    EXPECT_EQ(m_controller->heapReturns(), 2);
+    m_controller->stopGameLoop();
+}
+
 TEST_F(GameViewControllerTests, TheGameplayLoopTicksEverySecondAndFiveTimesASecondInTheTutorial)
 {
     struct Case {
