@@ -843,6 +843,14 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
         ASSERT_NE(to, std::string::npos);
         tour.erase(from, to + 18 - from);
     }
+    // Outside production a developer build's help button opens the developer console, and its
+    // build information stands in a corner: neither is a player's screen.
+    const bool developer = isDeveloperBuild();
+    if (const std::size_t from = tour.find("tap id:helpButton\n"); developer && from != std::string::npos) {
+        const std::size_t to = tour.find("tap id:helpView.back\n", from);
+        ASSERT_NE(to, std::string::npos);
+        tour.erase(from, to + 21 - from);
+    }
     const std::string pictures = std::string("gallery/") + c.label + "/";
     for (std::size_t at = tour.find("gallery/"); at != std::string::npos;
          at = tour.find("gallery/", at + pictures.size()))
@@ -868,6 +876,8 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
         const auto state = nlohmann::json::parse(line);
         ++screens;
         for (const auto& shown : state["texts"]) {
+            if (developer && shown["in"] == "buildInformation")
+                continue;
             const std::string rest = withoutAllowedLatin(shown["text"].get<std::string>());
             EXPECT_FALSE(std::any_of(
                 rest.begin(), rest.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
