@@ -14,6 +14,7 @@
 
 #include "Alternating.h"
 #include "BenchSummary.h"
+#include "LanternGarden.h"
 #include <GLES/gl.h>
 
 #include <benchmark/benchmark.h>
@@ -37,39 +38,6 @@ namespace {
 constexpr int kSide = 40; // a 40 x 40 garden
 constexpr int kRows = 25; // 25 rows of 40 lanterns; the rows behind them stay free
 constexpr int kBuildings = kSide * kRows;
-constexpr const char* kLanternDid = "1001";
-constexpr const char* kExpansionDid = "1502";
-
-// The demo player's bootstrap with a 40 x 40 expansion and 1,000 lanterns.
-std::string bigGarden()
-{
-    std::ifstream in(test::DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    Json reply = Json::parse(text.str());
-    Json& record = reply["dataVO"];
-    for (Json& d : record["decoration_definitions"])
-        if (d["did"] == kExpansionDid) {
-            d["width"] = kSide;
-            d["length"] = std::to_string(kSide);
-        }
-    Json placed = Json::array();
-    Json piece = record["museum_decorations"][0];
-    auto add = [&](int mdid, const char* did, int x, int z) {
-        piece["mdid"] = mdid;
-        piece["did"] = did;
-        piece["loc_x"] = std::to_string(x);
-        piece["loc_y"] = std::to_string(z);
-        piece["cur_stage"] = "1";
-        placed.push_back(piece);
-    };
-    add(1, kExpansionDid, 0, 0);
-    for (int i = 0; i < kBuildings; ++i)
-        add(100 + i, kLanternDid, i % kSide, i / kSide);
-    record["museum_decorations"] = placed;
-    record["user_inventory"] = Json::array();
-    return reply.dump();
-}
 
 World* gardenWorld()
 {
@@ -114,7 +82,9 @@ struct Garden {
             error = booted.error();
             return;
         }
-        if (Status written = session->server().writeReply("bootstrap.load", bigGarden()); !written) {
+        if (Status written
+            = session->server().writeReply("bootstrap.load", bench::lanternGardenBootstrap(kSide, kBuildings));
+            !written) {
             error = written.error();
             return;
         }

@@ -14,6 +14,7 @@
 #include "PhaseFloor.h"
 
 #include "Alternating.h"
+#include "LanternGarden.h"
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
@@ -52,8 +53,6 @@ constexpr const char* kPlayer = "social";
 constexpr int kBigSide = 80;
 constexpr int kBigRows = 50;
 constexpr int kBigBuildings = kBigSide * kBigRows;
-constexpr const char* kLanternDid = "1001";
-constexpr const char* kExpansionDid = "1502";
 
 // The start-up commands that must reach the server in every launch.
 constexpr const char* kStartupCommands[]
@@ -73,37 +72,6 @@ double loadAverage()
     return load;
 }
 
-// The demo player's bootstrap with kBigBuildings lanterns.
-std::string bigGarden()
-{
-    std::ifstream in(test::DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
-    std::stringstream text;
-    text << in.rdbuf();
-    Json reply = Json::parse(text.str());
-    Json& record = reply["dataVO"];
-    for (Json& d : record["decoration_definitions"])
-        if (d["did"] == kExpansionDid) {
-            d["width"] = kBigSide;
-            d["length"] = std::to_string(kBigSide);
-        }
-    Json placed = Json::array();
-    Json piece = record["museum_decorations"][0];
-    auto add = [&](int mdid, const char* did, int x, int z) {
-        piece["mdid"] = mdid;
-        piece["did"] = did;
-        piece["loc_x"] = std::to_string(x);
-        piece["loc_y"] = std::to_string(z);
-        piece["cur_stage"] = "1";
-        placed.push_back(piece);
-    };
-    add(1, kExpansionDid, 0, 0);
-    for (int i = 0; i < kBigBuildings; ++i)
-        add(100 + i, kLanternDid, i % kBigSide, i / kBigSide);
-    record["museum_decorations"] = placed;
-    record["user_inventory"] = Json::array();
-    return reply.dump();
-}
-
 // Started on first use: one server for the demo garden, one whose bootstrap holds the big garden.
 test::DevServerProcess& server(bool big)
 {
@@ -114,7 +82,9 @@ test::DevServerProcess& server(bool big)
         if (Status started = s->start(); !started)
             std::fprintf(stderr, "the local server did not start: %s\n", started.error().c_str());
         if (big)
-            if (Status written = s->writeReply("bootstrap.load", bigGarden()); !written)
+            if (Status written
+                = s->writeReply("bootstrap.load", bench::lanternGardenBootstrap(kBigSide, kBigBuildings));
+                !written)
                 std::fprintf(stderr, "the big garden cannot be written: %s\n", written.error().c_str());
     }
     return *s;

@@ -1,5 +1,6 @@
 #include "foundation/ApplicationHome.h"
 #include "foundation/FileUtils.h"
+#include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 
 #include <cstdlib>
@@ -11,31 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Sets an environment variable for its lifetime (unset when value is nullptr).
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using ScopedEnv = test::ScopedVariable;
 
 TEST(ApplicationHomeTest, DefaultRootFollowsXdgDataHome)
 {

@@ -2,6 +2,7 @@
 // the graphics driver keeps between runs lands in the application home's caches, nowhere else.
 
 #include "support/DevServerFixture.h"
+#include "support/ScopedVariable.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
 
@@ -15,29 +16,6 @@ namespace tessaly::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Sets an environment variable for the life of the object (the child process inherits it).
-class ScopedVariable {
-public:
-    ScopedVariable(const char* name, const std::string& value)
-        : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedVariable()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
 
 std::vector<std::string> filesUnder(const fs::path& folder)
 {
