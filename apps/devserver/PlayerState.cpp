@@ -119,6 +119,7 @@ Status PlayerState::seed(const Value& bootstrapRecord)
     const Value& perUnit = bootstrapRecord["instant_finish_time_per_unit"];
     m_finishSecondsPerGold = perUnit.isNullish() ? 1800 : doubleValueOf(perUnit);
     m_energyInterval = number(bootstrapRecord["game_rules"], "energy_auto_regen_interval");
+    m_levels = bootstrapRecord["levels"].isArray() ? bootstrapRecord["levels"].deepCopy() : Value::array();
     m_energySince.reset();
     m_seeded = true;
     return {};
@@ -264,7 +265,7 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime, std::int
         return stateErrorMembers(kNotEnoughCash, paidInSilver ? "not enough silver" : "not enough gold");
 
     setNumber(m_user, purse, balance - cost);
-    setNumber(m_user, "xp", number(m_user, "xp") + number(*item, "xp") * quantity);
+    setExperience(number(m_user, "xp") + number(*item, "xp") * quantity);
     // A building's reputation counts once its construction is done (finish below): the client
     // adds what running constructions will bring to the player's own figure itself. What the
     // client shows built at once (paths, decorations, gold-priced pieces) counts now.
@@ -506,7 +507,10 @@ Value PlayerState::addSceneRewards(const Value& fixtureRecord)
             continue;
         const std::int64_t reward = number(fixtureRecord, key);
         const std::int64_t total = number(m_user, key) + reward;
-        setNumber(m_user, key, total);
+        if (std::string_view(key) == "xp")
+            setExperience(total);
+        else
+            setNumber(m_user, key, total);
         record.set(key, Value(std::to_string(total)));
         // Silver and experience have their own members; the gold is named among the rewards.
         if (std::string_view(key) == "real_cash" && reward > 0)
@@ -691,6 +695,32 @@ void PlayerState::regainEnergy(std::int64_t serverTime)
         return;
     }
     setNumber(m_user, "time_elapsed_for_energy_regen", serverTime - *m_energySince);
+}
+
+std::int64_t PlayerState::levelOf(std::int64_t xp) const
+{
+    std::int64_t level = 1;
+    for (const Value& row : m_levels.items())
+        if (row.isKeyed() && number(row, "required_xp") <= xp)
+            level = std::max(level, number(row, "level"));
+    return level;
+}
+
+void PlayerState::setExperience(std::int64_t xp)
+{
+    const std::int64_t before = levelOf(number(m_user, "xp"));
+    setNumber(m_user, "xp", xp);
+    const std::int64_t reached = levelOf(xp);
+    if (reached <= before)
+        return;
+    for (const Value& row : m_levels.items()) {
+        if (!row.isKeyed() || number(row, "level") != reached || number(row, "max_energy") <= 0)
+            continue;
+        setNumber(m_user, "max_energy", number(row, "max_energy"));
+        setNumber(m_user, "energy", number(row, "max_energy"));
+        setNumber(m_user, "time_elapsed_for_energy_regen", 0);
+        m_energySince.reset();
+    }
 }
 
 } // namespace tessaly::devserver

@@ -175,6 +175,8 @@ public:
     // countdown starts, up to the maximum; the record's elapsed time follows. Nothing for a clock
     // that stands still or an interval of 0.
     void regainEnergy(std::int64_t serverTime);
+    // The level an experience reaches in the bootstrap's "levels" (1 without a table).
+    std::int64_t levelOf(std::int64_t xp) const;
     // Replaces members of the seeded user record (a named player of the content).
     void overrideUser(const Value& members);
     // Replaces members of the bootstrap's game rules for this player (a named player of the
@@ -265,6 +267,10 @@ private:
     std::int64_t m_nextMdid = 1;
     double m_finishSecondsPerGold = 1800;
     std::int64_t m_energyInterval = 0; // "energy_auto_regen_interval"
+    Value m_levels = Value::array(); // the bootstrap's "levels"
+    // Sets the player's experience (the lock held); a level it rises to fills the energy to that
+    // level's "max_energy", which becomes the maximum, as the client does on its level-up.
+    void setExperience(std::int64_t xp);
     // Server time the current energy point's countdown counts from; none at the maximum.
     std::optional<std::int64_t> m_energySince;
 };

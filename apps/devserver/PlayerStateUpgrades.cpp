@@ -187,7 +187,7 @@ Value PlayerState::upgradeStage(const Value& arguments, const Value& requirement
     for (const Value& result : m_upgradeResults.items()) {
         if (stringValueOf(result["kind"]) == kind && stringValueOf(result["subkind"]) == subkind
             && upgradeNumber(result, "level") == target) {
-            setUpgradeNumber(m_user, "xp", upgradeNumber(m_user, "xp") + upgradeNumber(result, "xp") * tiles);
+            setExperience(upgradeNumber(m_user, "xp") + upgradeNumber(result, "xp") * tiles);
             setUpgradeNumber(m_user, "reputation",
                 upgradeNumber(m_user, "reputation") + upgradeNumber(result, "reputation") * tiles);
             break;

@@ -242,6 +242,34 @@ TEST(PlayerStateEnergyTests, EnergyIsRegainedOnTheServersClockUpToTheMaximum)
     EXPECT_EQ(longLongValueOf(restarted.user()["energy"]), 6);
 }
 
+// A level the experience rises to fills the energy to that level's maximum, which becomes the
+// player's, as the client does on its level-up; experience within a level leaves the energy alone.
+TEST(PlayerStateEnergyTests, ALevelRisenToFillsTheEnergyToItsMaximum)
+{
+    auto level = [](int number, const char* xp, const char* energy) {
+        return record("LevelDefinitionVO",
+            { { "level", number }, { "required_xp", Value(xp) }, { "max_energy", Value(energy) } });
+    };
+    PlayerState state;
+    ASSERT_TRUE(
+        state
+            .seed(record("BootstrapVO",
+                { { "levels", Value::array({ level(1, "0", "22"), level(2, "100", "24") }) },
+                    { "user",
+                        record("UserVO",
+                            { { "uid", "u1" }, { "xp", "80" }, { "energy", "5" }, { "max_energy", "22" } }) } }))
+            .ok());
+    auto user = [&](const char* key) { return longLongValueOf(state.user()[key]); };
+    state.addSceneRewards(record("ProgressStatusVO", { { "xp", "10" } }));
+    EXPECT_EQ(user("energy"), 5);
+    EXPECT_EQ(user("max_energy"), 22);
+    const Value risen = state.addSceneRewards(record("ProgressStatusVO", { { "xp", "15" }, { "energy", "0" } }));
+    EXPECT_EQ(state.levelOf(user("xp")), 2);
+    EXPECT_EQ(user("energy"), 24);
+    EXPECT_EQ(user("max_energy"), 24);
+    EXPECT_EQ(risen["energy"], Value("24")) << "the reply answers the filled energy";
+}
+
 TEST_F(PlayerStateTests, TheGoldAPlayWonIsNamedAmongItsRewards)
 {
     const Value won = state.addSceneRewards(record("ProgressStatusVO", { { "real_cash", "1" } }));
