@@ -160,8 +160,9 @@ TEST_F(StarAndScoreTests, TheGoldWonIsListedAmongTheRewards)
         ASSERT_NE(panel, nullptr) << c.name;
         EXPECT_EQ(panel->goldGainValue->isHidden(), c.shown == nullptr) << c.name;
         EXPECT_EQ(panel->imgViewGold->isHidden(), c.shown == nullptr) << c.name;
-        if (c.shown)
+        if (c.shown) {
             EXPECT_EQ(panel->goldGainValue->text(), c.shown) << c.name;
+        }
         EXPECT_EQ(panel->coinGainValue->text(), "+1,250") << c.name;
         panel->close();
     }
