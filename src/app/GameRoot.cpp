@@ -68,7 +68,6 @@
 #include "server/modelInterface/IScenePrefetcher.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
-#include "server/player/UserInfoAction.h"
 #include "server/player/VezPartnerReporter.h"
 #include "server/texts/TextStorePanelTexts.h"
 #include "server/texts/UITextManager.h"
@@ -615,8 +614,8 @@ Status GameRoot::prepare()
         OfferWallClient::kOfferCompletedNotification, nullptr, [](const Notification& notification) {
             const Value* credited = notification.userInfo.find("credited");
             if (credited && longLongValueOf(*credited) > 0)
-                ActionManager::sharedInstance()->executeActionId(DataManager::kPlayerRefreshActionId,
-                    UserInfoAction::kClassName, std::weak_ptr<ActionManagerDelegate>(), Value());
+                if (auto data = DataManager::getSharedInstance())
+                    data->refreshPlayerRecord();
         });
     auto productIds = std::make_shared<ProductIDCollection>();
     productIds->setAddressRule([](const std::string& key) { return GamePlacementHost().decideWhichUrl(key); });

@@ -174,12 +174,11 @@ void QuestReminderPopUp::updateTime()
         return;
     }
     // The store's words hold "%time%" where the time left goes; without them the English line.
-    const std::string left = Utils::getLocalReadableTimeFromSeconds(static_cast<std::int32_t>(m_remainingTime));
+    const auto seconds = static_cast<std::int32_t>(m_remainingTime);
     const std::string expires = Utils::localUIText("expires", kClassName, "");
-    const auto at = expires.find("%time%");
-    lblTCRemainingTime->setText(at == std::string::npos ? fmt::format(fmt::runtime(kExpiresFormat),
-                                    Utils::getReadableTimeFromSeconds(static_cast<std::int32_t>(m_remainingTime)))
-                                                        : expires.substr(0, at) + left + expires.substr(at + 6));
+    lblTCRemainingTime->setText(expires.find("%time%") == std::string::npos
+            ? fmt::format(fmt::runtime(kExpiresFormat), Utils::getReadableTimeFromSeconds(seconds))
+            : replaceAll(expires, "%time%", Utils::getLocalReadableTimeFromSeconds(seconds)));
 }
 
 void QuestReminderPopUp::applicationComesFromBackground()

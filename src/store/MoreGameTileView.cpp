@@ -1,6 +1,7 @@
 #include "store/MoreGameTileView.h"
 
 #include "BITracker/TrackerWrapper.h"
+#include "foundation/StringUtils.h"
 #include "foundation/UrlSession.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
@@ -68,10 +69,9 @@ void MoreGameTileView::laoadTileData()
     if (goldText) {
         // The store's words hold "%count%" where the reward goes; without them the English line.
         const std::string reward = Utils::localUIText("reward", kLayoutName, "");
-        const auto at = reward.find("%count%");
-        goldText->setText(at == std::string::npos
-                ? "Get " + std::to_string(data.reward_value)
-                : reward.substr(0, at) + std::to_string(data.reward_value) + reward.substr(at + 7));
+        const std::string count = std::to_string(data.reward_value);
+        goldText->setText(
+            reward.find("%count%") == std::string::npos ? "Get " + count : replaceAll(reward, "%count%", count));
     }
     loadImageFromURL(data.image_url);
 }

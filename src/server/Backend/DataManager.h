@@ -54,11 +54,13 @@ public:
 
     // The loading-failed popup.
     void handleServiceFailure();
+    // Reads the player record again ("user.getVO"): its reply puts the server's balances into the
+    // player model.
+    void refreshPlayerRecord();
 
 private:
     std::shared_ptr<NetController> controller() const;
     void handleFailureReply(Value& reply, ErrorVO& error, objcCallback* onFailure);
-    void refreshPlayerRecord();
     std::string panelText(std::string_view key) const;
     // The panel text, or none when the text store has none.
     std::optional<std::string> storedPanelText(std::string_view key, std::string_view panel) const;

@@ -121,18 +121,8 @@ namespace {
 // A UI text of the time texts, or none when the text store does not have it.
 std::optional<std::string> timeText(const char* key)
 {
-    const std::string path = std::string(Utils::kTimeTextClass) + "." + key;
-    auto text = UITextManager::getUITextByKey(key, Utils::kTimeTextClass);
-    if (!text || *text == path)
-        return std::nullopt;
-    return text;
-}
-
-std::string replacedAll(std::string text, std::string_view from, const std::string& to)
-{
-    for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
-    return text;
+    std::string text = Utils::localUIText(key, Utils::kTimeTextClass, "");
+    return text.empty() ? std::nullopt : std::optional(std::move(text));
 }
 
 } // namespace
@@ -141,10 +131,10 @@ std::string Utils::getLocalReadableTimeFromSeconds(std::int32_t seconds)
 {
     if (seconds >= 86400) {
         if (auto days = timeText("days"))
-            return replacedAll(*days, "%count%", std::to_string((std::int64_t(seconds) + 86399) / 86400));
+            return replaceAll(*days, "%count%", std::to_string((std::int64_t(seconds) + 86399) / 86400));
     } else if (seconds < 60) {
         if (auto rest = timeText("seconds"))
-            return replacedAll(*rest, "%count%", std::to_string(std::max(seconds, 0)));
+            return replaceAll(*rest, "%count%", std::to_string(std::max(seconds, 0)));
     }
     return getReadableTimeFromSeconds(seconds);
 }
@@ -192,8 +182,7 @@ std::string Utils::getLocalDateText(double secondsSince1970)
     auto date = timeText("date");
     if (!date)
         return TimeZone::localTimeText(secondsSince1970, "%Y-%m-%d");
-    return replacedAll(
-        replacedAll(replacedAll(*date, "%year%", part("%Y")), "%month%", part("%m")), "%day%", part("%d"));
+    return replaceAll(replaceAll(replaceAll(*date, "%year%", part("%Y")), "%month%", part("%m")), "%day%", part("%d"));
 }
 
 std::optional<std::filesystem::path> Utils::getCacheDictPathForFile(std::string_view fileName)
