@@ -188,8 +188,12 @@ Value PlayerState::upgradeStage(const Value& arguments, const Value& requirement
         if (stringValueOf(result["kind"]) == kind && stringValueOf(result["subkind"]) == subkind
             && upgradeNumber(result, "level") == target) {
             setExperience(upgradeNumber(m_user, "xp") + upgradeNumber(result, "xp") * tiles);
-            setUpgradeNumber(m_user, "reputation",
-                upgradeNumber(m_user, "reputation") + upgradeNumber(result, "reputation") * tiles);
+            const std::int64_t reputation
+                = upgradeNumber(m_user, "reputation") + upgradeNumber(result, "reputation") * tiles;
+            setUpgradeNumber(m_user, "reputation", reputation);
+            // The highest reputation is what opens scenes, on the server as on the client.
+            if (reputation > upgradeNumber(m_user, "max_reputation"))
+                setUpgradeNumber(m_user, "max_reputation", reputation);
             break;
         }
     }

@@ -256,6 +256,17 @@ Value likedGardens(bool global)
 
 } // namespace
 
+// The experience a level needs. Chapter one's levels come quickly: a play earns 25 experience, so
+// level 2 ends the tutorial's scene, level 3 follows four to six plays later and level 4 eight more
+// (about half an hour of play all told); from level 5 on the curve is 50 * level * (level - 1).
+int DemoGameData::requiredExperience(int level)
+{
+    static constexpr int kChapterOne[] = { 0, 100, 250, 450 };
+    if (level >= 1 && level <= 4)
+        return kChapterOne[level - 1];
+    return 50 * level * (level - 1);
+}
+
 Value DemoGameData::levels()
 {
     Value rows = Value::array();
@@ -263,7 +274,7 @@ Value DemoGameData::levels()
         rows.append(record("LevelDefinitionVO",
             {
                 { "level", level },
-                { "required_xp", text(50 * level * (level - 1)) },
+                { "required_xp", text(requiredExperience(level)) },
                 { "reward_real_cash", level % 5 == 0 ? 5 : 1 },
                 { "reward_ingame_cash", text(100 * level) },
                 { "max_energy", text(20 + level * 2) },
@@ -559,7 +570,12 @@ Status DemoGameData::addTo(ContentBuilder& builder)
         // The push token the client registers at every launch; the reply is not read.
         { "user.registerDeviceToken", keyed({ { "dataVO", keyed({ { "registered", true } }) } }) },
     };
-    return addReplies(builder, replies);
+    if (Status added = addReplies(builder, replies); !added)
+        return added;
+    // The demo player at the start of level 3, for the runs that count plays without a level rising
+    // among them (a new level fills the energy again).
+    return builder.addFile(
+        "players/steady.json", "{\n \"user\": {\n  \"xp\": " + std::to_string(requiredExperience(3)) + "\n }\n}\n");
 }
 
 Status DemoGameData::addReplies(ContentBuilder& builder, std::span<const std::pair<const char*, Value>> replies)

@@ -16,6 +16,8 @@ namespace tessaly::content {
 class DemoGameData {
 public:
     static Value levels();
+    // The experience a player needs for a level (1 needs none).
+    static int requiredExperience(int level);
     static Value decorationDefinitions();
     static Value gameRules();
     static Value user();

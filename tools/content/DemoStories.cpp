@@ -29,7 +29,7 @@ constexpr DemoMission kSpringMissions[] = {
     { 1001, "mission_tea_house_morning", 1, 0, 5, 0, 0, { "茶馆清晨", "茶館清晨" } },
     { 1002, "mission_lotus_evening", 2, 15, 5, 0, 0, { "荷塘月色", "荷塘月色" } },
     { 1003, "mission_silk_market", 3, 40, 6, 0, 0, { "丝绸集市", "絲綢集市" } },
-    { 1004, "mission_scholar_night", 4, 80, 6, 0, 0, { "书斋夜读", "書齋夜讀" } },
+    { 1004, "mission_scholar_night", 4, 44, 6, 0, 0, { "书斋夜读", "書齋夜讀" } },
 };
 constexpr DemoMission kCapitalMissions[] = {
     { 1005, "mission_palace_gate", 5, 120, 7, 0, 0, { "宫门之前", "宮門之前" } },

@@ -9,6 +9,7 @@
 #include "hog/scene/SceneModel.h"
 #include "hog/scene/SceneScrollView.h"
 #include "hog/scene/UIHOGScene.h"
+#include "hog/scene/UIMaskedView.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptPlayer.h"
 #include "script/StepWords.h"
@@ -166,6 +167,19 @@ Status tapListedOnce(ScriptContext& context)
             zoom->setContentOffset(offset);
             window->layoutIfNeeded();
             centre = centreOf(*clip);
+        }
+        // In a dark scene only the lit square takes a tap: the finger first drags the light from
+        // its middle onto the item, as a player does.
+        if (const auto& mask = scene->maskView(); mask && !mask->isHidden() && mask->superview()) {
+            const Rect lit = mask->clearSquare();
+            const Point litCentre = mask->convertPointTo(lit.center(), nullptr);
+            const Point clipInMask = mask->convertPointFrom(centre, nullptr);
+            if (!lit.contains(clipInMask)) {
+                SyntheticTouches(*window).drag(litCentre, centre);
+                context.pump();
+                window->layoutIfNeeded();
+                centre = centreOf(*clip);
+            }
         }
         SyntheticTouches touches(*window);
         touches.tap(centre);

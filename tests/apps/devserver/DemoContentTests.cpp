@@ -316,6 +316,61 @@ TEST(DemoContentTests, TheTutorialsSceneIsBundledAndItsStatueOpensTheNextScene)
     EXPECT_GE(reputation + statue->reputation, lockedAbove);
 }
 
+// Chapter one is played in a sitting, about half an hour of scenes of a few minutes each: the
+// tutorial's scene lifts a new player to level 2, the first scene's energy runs short before level
+// 3 comes (so the player meets the shortage), level 3 comes within a handful of plays after it, the
+// chapter's last scene opens with a building or an upgrade beyond what the tutorial leaves, and the
+// demo garden's level-3 player rises within five plays.
+TEST(DemoContentTests, ChapterOneIsPlayedInAboutHalfAnHour)
+{
+    const Value bootstrap = fixture("bootstrap.load")["dataVO"];
+    const std::int64_t perPlay = longLongValueOf(fixture("scene_progress.store")["dataVO"]["xp"]);
+    ASSERT_GT(perPlay, 0);
+    std::map<std::int64_t, std::int64_t> required, maxEnergy;
+    for (const Value& level : bootstrap["levels"].items()) {
+        required[longLongValueOf(level["level"])] = longLongValueOf(level["required_xp"]);
+        maxEnergy[longLongValueOf(level["level"])] = longLongValueOf(level["max_energy"]);
+    }
+    const auto levelOf = [&](std::int64_t xp) {
+        std::int64_t reached = 1;
+        for (const auto& [level, needed] : required)
+            reached = needed <= xp ? level : reached;
+        return reached;
+    };
+    const auto playsFrom
+        = [&](std::int64_t xp, std::int64_t level) { return (required[level] - xp + perPlay - 1) / perPlay; };
+    const std::string* tutorialPlayer = demo().file("players/tutorial.json");
+    ASSERT_NE(tutorialPlayer, nullptr);
+    const std::int64_t newPlayerXp = AmfJson::Json::parse(*tutorialPlayer)["user"]["xp"].get<std::int64_t>();
+    EXPECT_EQ(levelOf(newPlayerXp), 1);
+    const std::int64_t afterTutorial = newPlayerXp + perPlay;
+    ASSERT_EQ(levelOf(afterTutorial), 2) << "the tutorial's scene ends at level 2";
+
+    const DemoStory& chapterOne = demoStories().front();
+    ASSERT_EQ(chapterOne.disposition, kMainStory);
+    const DemoMission& first = chapterOne.missions.front();
+    const std::int64_t playsToLevel3 = playsFrom(afterTutorial, 3);
+    EXPECT_LT(maxEnergy[2] / first.energyCost, playsToLevel3) << "the energy runs short before level 3";
+    EXPECT_GE(playsToLevel3, 4);
+    EXPECT_LE(playsToLevel3, 6);
+    // The tutorial's play, those up to level 3, and one of each other scene of the chapter: about
+    // ten plays of three minutes.
+    const std::size_t plays = 1 + playsToLevel3 + (chapterOne.missions.size() - 1);
+    EXPECT_GE(plays, 8u);
+    EXPECT_LE(plays, 12u);
+
+    const std::int64_t reputation = longLongValueOf(bootstrap["user"]["reputation"]);
+    const auto statue = std::find_if(demoBuildings().begin(), demoBuildings().end(),
+        [](const DemoBuilding& b) { return b.name == "egyptian_standing_anubis"; });
+    ASSERT_NE(statue, demoBuildings().end());
+    const int last = chapterOne.missions.back().reputation;
+    EXPECT_GT(last, reputation + statue->reputation) << "the last scene is a goal after the tutorial";
+    EXPECT_LE(last, reputation + statue->reputation + 10) << "a building or an upgrade opens it";
+
+    const std::int64_t demoXp = longLongValueOf(bootstrap["user"]["xp"]);
+    EXPECT_LE(playsFrom(demoXp, levelOf(demoXp) + 1), 5) << "the demo player rises within five plays";
+}
+
 // What a player meets in the demo garden: every building on offer has art the garden can draw,
 // its sell thumbnail is that art, and the time machine stands in the garden without being sold.
 TEST(DemoContentTests, EveryBuildingOnOfferHasArtAndAThumbnailOfItsOwn)

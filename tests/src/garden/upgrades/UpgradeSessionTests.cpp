@@ -101,6 +101,12 @@ TEST_F(UpgradeSession, ThePavilionIsUpgradedForThePopupsAmountAndAChangedPriceIs
     ASSERT_EQ(sent->size(), 2u);
     EXPECT_NE(sent->back().dump().find("\"money_charged\":\"3\""), std::string::npos) << sent->back().dump();
     EXPECT_EQ(serverPavilion()["cur_stage"], "2");
+    // The stage's reputation raises the highest reputation too, which opens scenes.
+    const auto count = [](const Json& value) {
+        return value.is_string() ? std::stoll(value.get<std::string>()) : value.get<std::int64_t>();
+    };
+    EXPECT_GT(count(serverUser()["reputation"]), 30);
+    EXPECT_EQ(count(serverUser()["max_reputation"]), count(serverUser()["reputation"]));
     // The next "bootstrap.load" carries stage 2: the player's pieces are decoded anew from it.
     struct Heard : ActionManagerDelegate {
         void executionCompletedWithActionId(int, const Value&) override { done = true; }

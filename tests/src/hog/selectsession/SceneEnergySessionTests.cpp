@@ -23,6 +23,14 @@ constexpr int kCost = 5; // the lotus evening's energy
 
 class SceneEnergySession : public GameSessionFixture {
 protected:
+    // The demo player at the start of level 3: its plays end short of level 4, whose energy would
+    // fill the bar again.
+    DevServerOptions serverOptions() const override
+    {
+        DevServerOptions options;
+        options.player = "steady";
+        return options;
+    }
     void play(const std::string& lines)
     {
         ScriptOutcome outcome = session().runScript(lines);

@@ -82,7 +82,7 @@ TEST_F(TutorialPopupSession, ALevelRiseShowsTheLevelUpPopupAndTheHintUnlockInThe
 // and at 5 (the golden fountain, the drum and bell towers and the great wall, three pictured).
 TEST_F(TutorialPopupSession, ALevelReachedInPlayNamesItselfAndTheItemsItOpens)
 {
-    addPlayer("nearlevel4", { { "xp", 590 } });
+    addPlayer("nearlevel4", { { "xp", 440 } });
     play("server player nearlevel4\nstart\nwait notification system_ready\nclose-start-popups\nadvance 2\n");
     ASSERT_EQ(UserModel::shared()->level(), 3);
     play("play-scene 1002\nscene-wait playing within 20\nadvance 1.5\ntap-listed all every 1\nadvance 3\n"
