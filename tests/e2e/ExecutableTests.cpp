@@ -186,21 +186,24 @@ TEST_F(ExecutableTest, TheMusicSwitchIsRememberedAtTheNextLaunch)
     EXPECT_EQ(after["music"]["track"], "Music") << after.dump();
 }
 
-// The top bar's more-games button, tapped: the cross-promotion panel with the demo's offers, each
-// tile showing the picture the content server holds for it.
+// The top bar's more-games button, tapped in the traditional edition: the cross-promotion panel
+// with the demo's offers, each tile showing the picture the content server holds for it and the
+// game's title in the edition's characters, where the offer carries it in simplified ones.
 TEST_F(ExecutableTest, TheTopBarsMoreGamesButtonOpensThePanelWithTheTilesPictures)
 {
     const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "more-games.script";
-    ProcessRun result = run({ "--script", script.string() });
+    ProcessRun result = run({ "--edition", "zh_tw", "--script", script.string() });
     ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
     const std::string line = lastStateLine(result.out);
     ASSERT_FALSE(line.empty()) << result.out;
     const auto tiles = nlohmann::json::parse(line)["moreGames"]["tiles"];
     ASSERT_EQ(tiles.size(), 3u) << line;
+    std::set<std::string> games;
     for (const auto& tile : tiles) {
-        EXPECT_FALSE(tile["game"].get<std::string>().empty()) << line;
+        games.insert(tile["game"].get<std::string>());
         EXPECT_EQ(tile["picture"], true) << line;
     }
+    EXPECT_EQ(games, (std::set<std::string> { "Tessaly 拼圖", "Tessaly 農場", "Tessaly 遠航" })) << line;
     auto offers = server().requestsFor("xpromo.getOffers");
     ASSERT_TRUE(offers) << offers.error();
     EXPECT_GE(offers->size(), 1u);
