@@ -394,8 +394,10 @@ int main(int argc, char** argv)
         std::printf("\ngarden panned (%d x %d cells and a border of %d), %d against %d buildings, medians of 40 "
                     "alternating frames (goal <= 1.3):\n",
             kGardenSide, kGardenSide, kGardenBorder, kBigGarden, kSmallGarden);
-        std::printf("  %-44s %9s %9s %11s %11s %6s %6s\n", "", "wall ms", "", "main cpu ms", "", "wall", "cpu");
-        std::printf("  %-44s %9s %9s %11s %11s %6s %6s\n", "", "big", "small", "big", "small", "ratio", "ratio");
+        std::printf(
+            "  %-40s %7s %7s %9s %9s %6s %6s %11s\n", "", "wall ms", "", "main cpu", "ms", "wall", "cpu", "draws");
+        std::printf("  %-40s %7s %7s %9s %9s %6s %6s %11s\n", "", "big", "small", "big", "small", "ratio", "ratio",
+            "big/small");
         struct Line {
             const char* name;
             int kinds;
@@ -413,8 +415,9 @@ int main(int argc, char** argv)
                 continue;
             const bench::Paired p = bench::alternate(
                 40, [&] { big.frame(line.eachByItself); }, [&] { small.frame(line.eachByItself); });
-            std::printf("  %-44s %9.2f %9.2f %11.2f %11.2f %6.2f %6.2f\n", line.name, p.project.wall * 1e3,
-                p.reference.wall * 1e3, p.project.cpu * 1e3, p.reference.cpu * 1e3, p.wallRatio(), p.cpuRatio());
+            std::printf("  %-40s %7.2f %7.2f %9.2f %9.2f %6.2f %6.2f %5zu/%-5zu\n", line.name, p.project.wall * 1e3,
+                p.reference.wall * 1e3, p.project.cpu * 1e3, p.reference.cpu * 1e3, p.wallRatio(), p.cpuRatio(),
+                big.view->lastDrawCalls(), small.view->lastDrawCalls());
         }
     }
     benchmark::Shutdown();
