@@ -1,5 +1,8 @@
 // One frame of 1,000 building quads at 1024 x 768 on Mesa, through the renderer and through a
 // bare GLES loop drawing the same textured quads in the same order; the ratio is printed at the end.
+// Then the garden panned: an 80 x 80 garden (its ground tiles, the border's too) holding 8 or 4,000
+// stone lanterns, a frame of each taken in turns, and the ratio of the big garden's frame to the
+// small one's, with the view drawing quads of one texture together and drawing each by itself.
 #include "gl/GlContext.h"
 #include "gl/GlesBackend.h"
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -107,6 +111,7 @@ Scene& scene()
 // One renderer frame; with a moving camera every quad is projected, culled and sorted again.
 void rendererFrame(Scene& s, bool moveCamera)
 {
+    s.gl.bindFramebuffer(GL_FRAMEBUFFER_OES, s.renderer->framebuffer());
     if (moveCamera) {
         static float pan = 0;
         pan = pan > 10 ? 0 : pan + 0.5f;
@@ -128,6 +133,7 @@ struct BareQuads {
 
 BareQuads captureQuads(Scene& s)
 {
+    s.gl.bindFramebuffer(GL_FRAMEBUFFER_OES, s.renderer->framebuffer());
     BareQuads q;
     for (int id : s.view->drawOrder()) {
         const auto* quad = static_cast<const BillboardRenderable*>(s.view->renderableForId(id));
@@ -225,9 +231,144 @@ bench::Paired pairedFrames(Scene& s, bool moveCamera, int rounds)
         { bench::medianOf(bareWall), bench::medianOf(bareCpu) } };
 }
 
+// A garden as the game lays it out: a tile per cell and a border of three cells round it (two
+// kinds, dirt inside and grass outside), lanterns in rows from the corner, 64 x 128 pictures
+// hanging from their foot, under the game's isometric camera, the garden's centre on the screen's.
+constexpr int kGardenSide = 80;
+constexpr int kGardenBorder = 3;
+constexpr int kSmallGarden = 8;
+constexpr int kBigGarden = 4000;
+
+GLuint makeTexture(Gl& gl, int width, int height, int seed)
+{
+    std::vector<std::uint8_t> pixels(std::size_t(width) * std::size_t(height) * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool body = x > width / 6 && x < width - width / 6 && y > height / 5;
+            const std::uint8_t a = body ? 255 : (x + y) % 3 == 0 ? 96 : 0;
+            std::uint8_t* p = pixels.data() + (std::size_t(y) * std::size_t(width) + std::size_t(x)) * 4;
+            p[0] = std::uint8_t((40 + seed * 12) * a / 255);
+            p[1] = std::uint8_t((200 - seed * 9) * a / 255);
+            p[2] = std::uint8_t((x * 2 % 256) * a / 255);
+            p[3] = a;
+        }
+    GLuint texture = 0;
+    gl.genTextures(1, &texture);
+    gl.bindTexture(GL_TEXTURE_2D, texture);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return texture;
+}
+
+struct Garden {
+    GlesBackend gl;
+    std::unique_ptr<Renderer> renderer;
+    std::unique_ptr<View> view;
+    std::vector<std::unique_ptr<BillboardRenderable>> quads;
+    int buildings = 0;
+    float pan = 0;
+    bool ready = false;
+
+    // In the context of the 1,000-quad scene, with a framebuffer of its own. `kinds` pictures for
+    // the lanterns, in turn along a row.
+    Garden(int count, int kinds)
+        : buildings(count)
+    {
+        if (!scene().ready)
+            return;
+        renderer = std::make_unique<Renderer>(gl);
+        gl.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, kWidth, kHeight);
+        if (!renderer->initialize())
+            return;
+        view = std::make_unique<View>(gl, 0, 0, float(kWidth), float(kHeight), -100, 100);
+        moveCamera(0);
+        renderer->addView(view.get());
+        const GLuint dirt = makeTexture(gl, 128, 64, 1);
+        const GLuint grass = makeTexture(gl, 128, 64, 2);
+        std::vector<GLuint> lanterns;
+        for (int k = 0; k < kinds; ++k)
+            lanterns.push_back(makeTexture(gl, 64, 128, 3 + k));
+        const float half = kGardenSide / 2.0f;
+        for (int x = -kGardenBorder; x < kGardenSide + kGardenBorder; ++x)
+            for (int z = -kGardenBorder; z < kGardenSide + kGardenBorder; ++z) {
+                const bool inside = x >= 0 && x < kGardenSide && z >= 0 && z < kGardenSide;
+                auto tile = std::make_unique<BillboardRenderable>(float(x) + 0.5f - half, 0, float(z) + 0.5f - half);
+                tile->setTexture(inside ? dirt : grass, 128, 64, 64, 32);
+                tile->setDepthBias(0, 0, -3);
+                view->addRenderable(tile.get());
+                quads.push_back(std::move(tile));
+            }
+        for (int i = 0; i < count; ++i) {
+            auto lantern = std::make_unique<BillboardRenderable>(
+                float(i % kGardenSide) + 0.5f - half, 0, float(i / kGardenSide) + 0.5f - half);
+            lantern->setTexture(lanterns[std::size_t(i % kinds)], 64, 128, 32, 112);
+            view->addRenderable(lantern.get());
+            quads.push_back(std::move(lantern));
+        }
+        renderer->update();
+        ready = gl.getError() == GL_NO_ERROR;
+    }
+
+    void moveCamera(float offset)
+    {
+        Matrix44 basis;
+        basis.m = { 49, 0, -49, -48, 24, 1, 24, 0, 1, 0, 1, 0, 0, 0, 0, 1 };
+        Matrix44 camera;
+        camera.translate(offset, 0, 0);
+        view->setModelMatrix(basis);
+        view->setViewMatrix(camera);
+        view->setProjectionMatrix(
+            Matrix44::orthographic(-kWidth / 2, kWidth / 2, -kHeight / 2, kHeight / 2, -100, 100));
+    }
+
+    // One panning frame: the camera moves a few pixels, every quad is projected again.
+    void frame(bool eachByItself)
+    {
+        gl.bindFramebuffer(GL_FRAMEBUFFER_OES, renderer->framebuffer());
+        pan = pan > 6 ? -6 : pan + 0.25f;
+        moveCamera(pan);
+        view->setDrawEachByItself(eachByItself);
+        renderer->update();
+        renderer->render();
+        gl.finish();
+    }
+};
+
+Garden& garden(int buildings, int kinds = 1)
+{
+    static std::map<std::pair<int, int>, Garden*> gardens; // live as long as the process
+    Garden*& g = gardens[{ buildings, kinds }];
+    if (!g)
+        g = new Garden(buildings, kinds);
+    return *g;
+}
+
+void gardenPanned(benchmark::State& state)
+{
+    Garden& g = garden(int(state.range(0)), int(state.range(1)));
+    if (!g.ready) {
+        state.SkipWithError("no headless OpenGL ES 1.1 context");
+        return;
+    }
+    for (auto _ : state)
+        g.frame(state.range(2) != 0);
+    state.counters["drawn"] = double(g.view->drawOrder().size());
+    state.counters["draws"] = double(g.view->lastDrawCalls());
+}
+
 BENCHMARK(frameWithCameraMove)->Name("render/frame_1000_quads_camera_moved")->Unit(benchmark::kMillisecond);
 BENCHMARK(frameStill)->Name("render/frame_1000_quads_still")->Unit(benchmark::kMillisecond);
 BENCHMARK(bareGles)->Name("render/bare_gles_1000_quads")->Unit(benchmark::kMillisecond);
+BENCHMARK(gardenPanned)
+    ->Name("render/garden_panned")
+    ->ArgNames({ "buildings", "kinds", "each_by_itself" })
+    ->Args({ kSmallGarden, 1, 0 })
+    ->Args({ kBigGarden, 1, 0 })
+    ->Args({ kBigGarden, 16, 0 })
+    ->Args({ kBigGarden, 1, 1 })
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -249,6 +390,34 @@ int main(int argc, char** argv)
             std::printf("  %-32s %10.2f %5.2f/%-6.2f %10.2f\n",
                 moved ? "camera moved (all projected):" : "camera still (nothing changed):", p.wallRatio(),
                 p.project.cpu * 1e3, p.reference.cpu * 1e3, p.cpuRatio());
+        }
+        std::printf("\ngarden panned (%d x %d cells and a border of %d), %d against %d buildings, medians of 40 "
+                    "alternating frames (goal <= 1.3):\n",
+            kGardenSide, kGardenSide, kGardenBorder, kBigGarden, kSmallGarden);
+        std::printf(
+            "  %-40s %7s %7s %9s %9s %6s %6s %11s\n", "", "wall ms", "", "main cpu", "ms", "wall", "cpu", "draws");
+        std::printf("  %-40s %7s %7s %9s %9s %6s %6s %11s\n", "", "big", "small", "big", "small", "ratio", "ratio",
+            "big/small");
+        struct Line {
+            const char* name;
+            int kinds;
+            bool eachByItself;
+        };
+        const Line lines[] = {
+            { "quads of one picture drawn together:", 1, false },
+            { "16 kinds of lantern in turn, together:", 16, false },
+            { "every quad drawn by itself:", 1, true },
+        };
+        for (const Line& line : lines) {
+            Garden& big = garden(kBigGarden, line.kinds);
+            Garden& small = garden(kSmallGarden, 1);
+            if (!big.ready || !small.ready)
+                continue;
+            const bench::Paired p = bench::alternate(
+                40, [&] { big.frame(line.eachByItself); }, [&] { small.frame(line.eachByItself); });
+            std::printf("  %-40s %7.2f %7.2f %9.2f %9.2f %6.2f %6.2f %5zu/%-5zu\n", line.name, p.project.wall * 1e3,
+                p.reference.wall * 1e3, p.project.cpu * 1e3, p.reference.cpu * 1e3, p.wallRatio(), p.cpuRatio(),
+                big.view->lastDrawCalls(), small.view->lastDrawCalls());
         }
     }
     benchmark::Shutdown();

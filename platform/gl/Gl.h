@@ -50,6 +50,7 @@ public:
     virtual void deleteBuffers(GLsizei n, const GLuint* buffers) = 0;
     virtual void bindBuffer(GLenum target, GLuint buffer) = 0;
     virtual void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) = 0;
+    virtual void bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) = 0;
     virtual void vertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) = 0;
     virtual void texCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) = 0;
     virtual void drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) = 0;

@@ -52,6 +52,10 @@ public:
     {
         glBufferData(target, size, data, usage);
     }
+    void bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) override
+    {
+        glBufferSubData(target, offset, size, data);
+    }
     void vertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) override
     {
         glVertexPointer(size, type, stride, pointer);

@@ -259,6 +259,19 @@ void RecordingGl::bufferData(GLenum target, GLsizeiptr size, const void* data, G
         std::memcpy(contents.data(), data, std::size_t(size));
 }
 
+void RecordingGl::bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data)
+{
+    record("bufferSubData", { double(target), double(offset), double(size) });
+    auto& contents = m_bufferContents[boundBuffer(target)];
+    // As the driver does, a range past the buffer's end changes nothing (GL_INVALID_VALUE there).
+    if (offset < 0 || size < 0 || std::size_t(offset) + std::size_t(size) > contents.size()) {
+        m_errors.push_back(GL_INVALID_VALUE);
+        return;
+    }
+    if (data && size > 0)
+        std::memcpy(contents.data() + offset, data, std::size_t(size));
+}
+
 void RecordingGl::vertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer)
 {
     record("vertexPointer", { double(size), double(type), double(stride), pointerArg(pointer) });

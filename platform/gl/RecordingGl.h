@@ -91,6 +91,7 @@ public:
     void deleteBuffers(GLsizei n, const GLuint* buffers) override;
     void bindBuffer(GLenum target, GLuint buffer) override;
     void bufferData(GLenum target, GLsizeiptr size, const void* data, GLenum usage) override;
+    void bufferSubData(GLenum target, GLintptr offset, GLsizeiptr size, const void* data) override;
     void vertexPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) override;
     void texCoordPointer(GLint size, GLenum type, GLsizei stride, const void* pointer) override;
     void drawElements(GLenum mode, GLsizei count, GLenum type, const void* indices) override;

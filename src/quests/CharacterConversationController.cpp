@@ -5,6 +5,7 @@
 #include "quests/QuestPopupData.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "server/texts/UITextManager.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -37,6 +38,8 @@ constexpr double kDialogueRightInPlacePad = 880;
 constexpr double kDialogueRightInPlacePhone = 1000;
 constexpr Point kDialogueScenePanelCentre { 536, 284 };
 constexpr Point kDialogueQuestPanelCentre { 536, 414 };
+// The quest texts' group that names the speakers.
+constexpr const char* kDialogueSpeakerNames = "characters.";
 
 std::shared_ptr<CharacterConversationController>& conversationSlot()
 {
@@ -113,6 +116,7 @@ CharacterConversationController::CharacterConversationController()
 {
     outlet("skipView", skipView);
     outlet("textLabel", textLabel);
+    outlet("nameLabel", nameLabel);
     outlet("leftCharacter", leftCharacter);
     outlet("rightCharacter", rightCharacter);
     outlet("bubbleImg", bubbleImg);
@@ -249,7 +253,9 @@ bool CharacterConversationController::showPages(const Value& data)
     showPageText();
     if (!isInterstitialMode) {
         const Value* name = data.isKeyed() ? data.find(kLeftCharacterKey) : nullptr;
-        setArt(leftCharacter, m_leftArt, (name ? stringValueOf(*name) : std::string()) + ".png");
+        const std::string character = name ? stringValueOf(*name) : std::string();
+        setArt(leftCharacter, m_leftArt, character + ".png");
+        showSpeaker(character, true);
         leftCharacter->setCenter({ 0, kDialogueQuestY });
         leftCharacter->setHidden(false);
         animFlag = true;
@@ -258,7 +264,9 @@ bool CharacterConversationController::showPages(const Value& data)
     }
     const Value& page = splitedDescriptionArray.front();
     const bool flip = flipIsTrue(dialoguePageString(page, "flip"));
-    const std::string art = artNameFor(dialoguePageString(page, "char_by_name"), dialoguePageString(page, "frame"));
+    const std::string speaker = dialoguePageString(page, "char_by_name");
+    const std::string art = artNameFor(speaker, dialoguePageString(page, "frame"));
+    showSpeaker(speaker, dialoguePageString(page, "side") == "left");
     if (dialoguePageString(page, "side") == "left") {
         setArt(leftCharacter, m_leftArt, art);
         leftCharacter->setCenter({ 0, kDialogueSceneY });
@@ -284,6 +292,22 @@ void CharacterConversationController::showPageText()
 {
     const Value& page = splitedDescriptionArray[std::size_t(count)];
     textLabel->setText(pageText(isInterstitialMode ? dialoguePageString(page, "text") : stringValueOf(page)));
+}
+
+void CharacterConversationController::showSpeaker(const std::string& speaker, bool left)
+{
+    if (!nameLabel)
+        return;
+    const std::string name = speakerName(speaker);
+    nameLabel->setText(name);
+    nameLabel->setHidden(name.empty());
+    // The tag stands over the panel's corner on the speaker's side.
+    const Rect panel = toolTipView ? toolTipView->bounds() : Rect();
+    Rect tag = nameLabel->frame();
+    const double inset
+        = tag.origin.x < panel.size.width / 2 ? tag.origin.x : panel.size.width - tag.origin.x - tag.size.width;
+    tag.origin.x = left ? inset : panel.size.width - inset - tag.size.width;
+    nameLabel->setFrame(tag);
 }
 
 void CharacterConversationController::setArt(
@@ -328,7 +352,9 @@ void CharacterConversationController::nextButtonTouched()
         showPageText();
         const Value& page = splitedDescriptionArray[std::size_t(count)];
         const bool flip = flipIsTrue(dialoguePageString(page, "flip"));
-        const std::string art = artNameFor(dialoguePageString(page, "char_by_name"), dialoguePageString(page, "frame"));
+        const std::string speaker = dialoguePageString(page, "char_by_name");
+        const std::string art = artNameFor(speaker, dialoguePageString(page, "frame"));
+        showSpeaker(speaker, dialoguePageString(page, "side") == "left");
         if (dialoguePageString(page, "side") == "left") {
             setArt(leftCharacter, m_leftArt, art);
             leftCharacter->setHidden(false);
@@ -398,6 +424,16 @@ std::string CharacterConversationController::artNameFor(const std::string& speak
     if (!frame.empty() && ResourcePaths::find(name + "_" + frame + ".png"))
         return name + "_" + frame + ".png";
     return name + ".png";
+}
+
+std::string CharacterConversationController::speakerName(const std::string& speaker)
+{
+    if (speaker.empty())
+        return {};
+    const std::string path = kDialogueSpeakerNames + speaker;
+    auto name = UITextManager::getQuestTextByKey(path);
+    // A text the store does not hold answers its own path.
+    return name && *name != path ? *name : std::string();
 }
 
 bool CharacterConversationController::flipIsTrue(const std::string& flip)

@@ -66,10 +66,15 @@ public:
     static bool flipIsTrue(const std::string& flip);
     // "~~" becomes a line break.
     static std::string pageText(const std::string& raw);
+    // The name a speaker is shown under: the quest texts' "characters.<speaker>", or none when the
+    // texts do not name it.
+    static std::string speakerName(const std::string& speaker);
 
     // Outlets.
     std::shared_ptr<View> skipView;
     std::shared_ptr<Label> textLabel;
+    // The speaker's name on a tag at the panel's edge on the speaker's side; hidden when unnamed.
+    std::shared_ptr<Label> nameLabel;
     std::shared_ptr<ImageView> leftCharacter, rightCharacter, bubbleImg;
     std::shared_ptr<Button> nextButton, doneButton;
     std::shared_ptr<View> toolTipView;
@@ -92,6 +97,7 @@ private:
     // Fills the pages and shows the first; false when there is nothing to show.
     bool showPages(const Value& data);
     void showPageText();
+    void showSpeaker(const std::string& speaker, bool left);
     void setArt(const std::shared_ptr<ImageView>& character, std::string& shown, const std::string& fileName);
     // A slide of a character; `tellEnd` reports the end to animationStopped.
     void slide(const std::shared_ptr<ImageView>& character, Point to, bool tellEnd);

@@ -76,13 +76,23 @@ std::shared_ptr<GiftTileData> GiftTileView::record() const
     return data().recordAs<GiftTileData>();
 }
 
+std::string GiftTileView::editionTitle(const std::string& key, const std::string& served)
+{
+    if (key.empty())
+        return served;
+    const std::string path = std::string(kGiftTitles) + "." + key;
+    auto title = UITextManager::getUITextByKey(key, kGiftTitles);
+    // A text the store does not hold answers its own path.
+    return title && !title->empty() && *title != path ? *title : served;
+}
+
 void GiftTileView::laoadTileData()
 {
     auto tile = record();
     if (!tile || !tile->gift || !view())
         return;
     const GiftVO& gift = *tile->gift;
-    titleText->setText(shownGiftTitle(gift.title.value_or("")));
+    titleText->setText(shownGiftTitle(editionTitle(gift.gift_key.value_or(""), gift.title.value_or(""))));
     auto player = UserModel::shared();
     const int level = player ? player->level() : 0;
     if (level < gift.gift_unlock_level) {

@@ -32,7 +32,14 @@ public:
     static constexpr const char* kMysteryTitle = "Mystery Gift";
     static constexpr const char* kEnergyPrefix = "Energy +";
 
+    // The text group of the gifts' titles, by gift key: what the tile and the inbox show in the
+    // edition's words in place of the title the server sends.
+    static constexpr const char* kGiftTitles = "GiftTitles";
+
     GiftTileView();
+
+    // The title of the gift `key` in the edition's words, else `served`.
+    static std::string editionTitle(const std::string& key, const std::string& served);
 
     void laoadTileData() override;
     std::shared_ptr<GiftTileData> record() const;

@@ -6,6 +6,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/Utils.h"
+#include "server/texts/UITextManager.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "social/InviteSupport.h"
@@ -170,7 +171,8 @@ void LiveInviteTileController::updateTile(const Value& record)
     switch (type) {
     case InviteTileManager::kCrossPromoTile: {
         xPromoData = data;
-        nameText->setText(stringValueOf(data["game_title"]));
+        nameText->setText(
+            UITextManager::crossPromotedGameTitle(longLongValueOf(data["game_id"]), stringValueOf(data["game_title"])));
         const std::string picture = stringValueOf(data["image_url"]);
         if (picture.find("://") != std::string::npos) {
             // An offer that names its picture by address, as the more-games panel reads it.

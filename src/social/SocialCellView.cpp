@@ -3,12 +3,14 @@
 #include "BITracker/TrackerWrapper.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/BaseUserVO.h"
 #include "server/vo/DecorationVO.h"
+#include "server/vo/MissionVO.h"
 #include "server/vo/RecordFields.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
@@ -17,6 +19,7 @@
 #include "social/ChallengeManager.h"
 #include "social/ChallengeVO.h"
 #include "social/FriendModel.h"
+#include "social/GiftTileView.h"
 #include "social/NeighborVO.h"
 #include "social/RequestInboxVO.h"
 #include "social/SocialManager.h"
@@ -36,6 +39,29 @@ std::shared_ptr<GameModel> cellGameModel()
 {
     auto models = ModelManager::getModelManagerInstance();
     return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+}
+
+// A building's title in the edition's words, else the one the definition carries.
+std::optional<std::string> shownDecorationTitle(const std::shared_ptr<GameModel>& game, const DecorationVO& decoration)
+{
+    if (game && decoration.name)
+        if (auto title = game->getTitleOfDecoration(*decoration.name))
+            return title;
+    return decoration.title;
+}
+
+// The title of a request's scene in the edition's words, else the one the request carries.
+std::string shownMissionTitle(const Value& request)
+{
+    auto hog = HOGModel::shared();
+    auto mission = hog ? hog->getMissionVO(static_cast<std::int32_t>(intValueOf(request["mission_id"]))) : nullptr;
+    if (mission && mission->name) {
+        const std::string path = *mission->name + ".title";
+        // A text the store does not hold answers its own path.
+        if (auto title = UITextManager::getMissionTextByKey(path); title && !title->empty() && *title != path)
+            return *title;
+    }
+    return stringValueOf(request["mission_title"]);
 }
 
 std::string fillCellFormat(const std::string& format, const std::vector<std::string>& values)
@@ -132,8 +158,7 @@ Value SocialCellView::challengeParams() const
     const Value request = requestData();
     const std::string score = ViewManager::getCommaSeparatedString(longLongValueOf(request["mission_score"]));
     return Value::dictionary(
-        { { "message",
-              fillCellFormat(cellText(9), { userNameLabel->text(), stringValueOf(request["mission_title"]), score }) },
+        { { "message", fillCellFormat(cellText(9), { userNameLabel->text(), shownMissionTitle(request), score }) },
             { "title", cellText(8) }, { "profile_index", Value::integer(rowIndex) },
             { "additional_text", cellText(10) } });
 }
@@ -342,7 +367,7 @@ void SocialCellView::setValueForChallengesAtRow(int row)
     rowIndex = row;
     const Value request = requestData();
     setProfilePicAndUserName(request["sender"]);
-    buildingNameLabel->setText(stringValueOf(request["mission_title"]));
+    buildingNameLabel->setText(shownMissionTitle(request));
     scoreLabel->setText(fillCellFormat(
         "%@ %@", { cellText(7), ViewManager::getCommaSeparatedString(longLongValueOf(request["mission_score"])) }));
     const bool answerable = intValueOf(request[RequestInboxVO::kInProgressKey]) != RequestInboxVO::kAnswerSent;
@@ -362,8 +387,8 @@ void SocialCellView::setValueForMaterialGiftsAtRow(int row)
     setProfilePicAndUserName(request["sender"]);
     if (auto game = cellGameModel()) {
         auto decoration = game->getDecorationWithDid(intValueOf(request["material_id"]));
-        if (decoration && decoration->title)
-            hintEnergyLabel->setText(*decoration->title);
+        if (auto title = decoration ? shownDecorationTitle(game, *decoration) : std::nullopt)
+            hintEnergyLabel->setText(*title);
     }
     if (intValueOf(request[RequestInboxVO::kInProgressKey]) == RequestInboxVO::kAnswerSent) {
         hideAcceptDeny();
@@ -381,17 +406,21 @@ std::string SocialCellView::giftTitle(const Value& request)
     auto friends = FriendModel::sharedInstance();
     if (type == 1) {
         for (const Value& decoration : friends->giftDecorationsList())
-            if (intValueOf(decoration["did"]) == giftId)
-                title = stringValueOf(decoration["title"]);
+            if (intValueOf(decoration["did"]) == giftId) {
+                auto game = cellGameModel();
+                const std::string name = stringValueOf(decoration["name"]);
+                auto shown = game && !name.empty() ? game->getTitleOfDecoration(name) : std::nullopt;
+                title = shown ? *shown : stringValueOf(decoration["title"]);
+            }
     } else if (type == 5) {
         auto game = cellGameModel();
         auto decoration = game ? game->getDecorationWithDid(giftId) : nullptr;
-        if (decoration && decoration->title)
-            title = *decoration->title;
+        if (decoration)
+            title = shownDecorationTitle(game, *decoration);
     } else {
         for (const Value& gift : friends->giftNormalGiftsList())
             if (!gift.isNullish() && intValueOf(gift["gift_id"]) == giftId)
-                title = stringValueOf(gift["title"]);
+                title = GiftTileView::editionTitle(stringValueOf(gift["name"]), stringValueOf(gift["title"]));
     }
     if (!title)
         return {};

@@ -6,6 +6,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/Utils.h"
+#include "server/texts/UITextManager.h"
 #include "shell/ViewManager.h"
 #include "store/XPromoGetOffersAction.h"
 #include "ui/Button.h"
@@ -65,7 +66,7 @@ void MoreGameTileView::laoadTileData()
     if (silverIcon)
         silverIcon->setHidden(gold);
     if (nameText)
-        nameText->setText(data.game_title);
+        nameText->setText(UITextManager::crossPromotedGameTitle(data.game_id, data.game_title));
     if (goldText) {
         // The store's words hold "%count%" where the reward goes; without them the English line.
         const std::string reward = Utils::localUIText("reward", kLayoutName, "");

@@ -5,6 +5,7 @@
 #include "hog/scene/HOGLoadSceneDataAction.h"
 #include "server/Backend/ProcessExit.h"
 #include "support/DevServerFixture.h"
+#include "support/EditionCharacters.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
 #include "ui/Image.h"
@@ -185,21 +186,24 @@ TEST_F(ExecutableTest, TheMusicSwitchIsRememberedAtTheNextLaunch)
     EXPECT_EQ(after["music"]["track"], "Music") << after.dump();
 }
 
-// The top bar's more-games button, tapped: the cross-promotion panel with the demo's offers, each
-// tile showing the picture the content server holds for it.
+// The top bar's more-games button, tapped in the traditional edition: the cross-promotion panel
+// with the demo's offers, each tile showing the picture the content server holds for it and the
+// game's title in the edition's characters, where the offer carries it in simplified ones.
 TEST_F(ExecutableTest, TheTopBarsMoreGamesButtonOpensThePanelWithTheTilesPictures)
 {
     const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "more-games.script";
-    ProcessRun result = run({ "--script", script.string() });
+    ProcessRun result = run({ "--edition", "zh_tw", "--script", script.string() });
     ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
     const std::string line = lastStateLine(result.out);
     ASSERT_FALSE(line.empty()) << result.out;
     const auto tiles = nlohmann::json::parse(line)["moreGames"]["tiles"];
     ASSERT_EQ(tiles.size(), 3u) << line;
+    std::set<std::string> games;
     for (const auto& tile : tiles) {
-        EXPECT_FALSE(tile["game"].get<std::string>().empty()) << line;
+        games.insert(tile["game"].get<std::string>());
         EXPECT_EQ(tile["picture"], true) << line;
     }
+    EXPECT_EQ(games, (std::set<std::string> { "Tessaly 拼圖", "Tessaly 農場", "Tessaly 遠航" })) << line;
     auto offers = server().requestsFor("xpromo.getOffers");
     ASSERT_TRUE(offers) << offers.error();
     EXPECT_GE(offers->size(), 1u);
@@ -781,7 +785,7 @@ INSTANTIATE_TEST_SUITE_P(Devices, ReadyGardenFrameTest,
 // The gallery: every screen a player reaches by touch, on each device and in each edition, pictured
 // and read. A shown text with Latin letters fails, outside the few a Chinese player reads as they
 // are: counts and sizes ("x3", "11X11"), "VS", the close and info glyphs, the game's name, play IDs
-// and "Facebook".
+// and "Facebook"; so does a text in the other edition's characters.
 struct GalleryRun {
     const char* label;
     const char* script;
@@ -830,6 +834,29 @@ TEST(GalleryLatin, TheAllowedLatinIsOnlyWhatAChinesePlayerReadsAsItIs)
         EXPECT_TRUE(latin(english)) << english;
 }
 
+// The other edition's characters: a store tab left in simplified characters fails the traditional
+// edition, its traditional title the simplified one; characters both write alike fail neither.
+TEST(GalleryCharacters, EachEditionRefusesTheOtherEditionsCharacters)
+{
+    struct Case {
+        const char* edition;
+        const char* text;
+        const char* foreign;
+    };
+    const Case cases[] = {
+        { "zh_tw", "购买金币", "购买币" },
+        { "zh_tw", "購買金幣", "" },
+        { "zh_cn", "購買金幣", "購買幣" },
+        { "zh_cn", "购买金币", "" },
+        { "zh_tw", "邻居们这里", "邻们这" },
+        { "zh_cn", "茶館裡的後院", "館" },
+        { "zh_tw", "完成 x3 VS 提示", "" },
+        { "zh_cn", "完成 x3 VS 提示", "" },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(EditionCharacters::foreignIn(c.edition, c.text), c.foreign) << c.edition << " " << c.text;
+}
+
 TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
 {
     const auto& c = GetParam();
@@ -868,13 +895,23 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
         ++shots;
     }
     EXPECT_GT(shots, 4u);
-    std::size_t screens = 0;
+    std::vector<nlohmann::json> states;
     std::istringstream lines(result.out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("{\"line\":", 0) != 0 || line.find("\"texts\":") == std::string::npos)
-            continue;
-        const auto state = nlohmann::json::parse(line);
-        ++screens;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("{\"line\":", 0) == 0 && line.find("\"texts\":") != std::string::npos)
+            states.push_back(nlohmann::json::parse(line));
+    const std::size_t screens = states.size();
+    // The names players gave their gardens are theirs, typed in whichever characters they write:
+    // they are taken out of every text before its characters are read.
+    static const std::set<std::string> nameViews { "topHud.gardenName", "gardenName.field", "socialCell.name",
+        "visitGardenRow.name", "visitBanner.name", "requestRow.name", "leaderTile.name", "neighborTileName",
+        "highScoreName" };
+    std::set<std::string> playerNames;
+    for (const auto& state : states)
+        for (const auto& shown : state["texts"])
+            if (nameViews.count(shown["in"].get<std::string>()) && !shown["text"].get<std::string>().empty())
+                playerNames.insert(shown["text"].get<std::string>());
+    for (const auto& state : states) {
         for (const auto& shown : state["texts"]) {
             if (developer && shown["in"] == "buildInformation")
                 continue;
@@ -883,6 +920,13 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
                 rest.begin(), rest.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
                 << "line " << state["line"] << ", " << shown["in"] << ": \"" << shown["text"].get<std::string>()
                 << "\"";
+            std::string words = shown["text"].get<std::string>();
+            for (const std::string& name : playerNames)
+                for (std::size_t at = words.find(name); at != std::string::npos; at = words.find(name, at))
+                    words.replace(at, name.size(), " ");
+            EXPECT_EQ(EditionCharacters::foreignIn(c.edition, words), "")
+                << "line " << state["line"] << ", " << shown["in"] << ": \"" << shown["text"].get<std::string>()
+                << "\" in the other edition's characters";
         }
     }
     EXPECT_GE(screens, shots) << "each picture's texts are read";

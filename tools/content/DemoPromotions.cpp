@@ -29,6 +29,12 @@ constexpr DemoPromotedGame kGames[] = {
 
 // clang-format off
 constexpr DemoText kPromotionTexts[] = {
+    // The offers' titles by game id ("game<id>"), in the edition's characters.
+    { "cross_promotions", "game17", "title", { "Tessaly 拼图", "Tessaly 拼圖" } },
+    { "cross_promotions", "game23", "title", { "Tessaly 农场", "Tessaly 農場" } },
+    { "cross_promotions", "game31", "title", { "Tessaly 远航", "Tessaly 遠航" } },
+    { "cross_promotions", "TessalyPuzzle", "title", { "Tessaly 拼图", "Tessaly 拼圖" } },
+    { "cross_promotions", "TessalyPuzzle", "description", { "把碎片拼成一幅幅花园美景。", "把碎片拼成一幅幅花園美景。" } },
     { "cross_promotions", "TessalyFarm", "title", { "Tessaly 农场", "Tessaly 農場" } },
     { "cross_promotions", "TessalyFarm", "description", { "种田、养鸡、开一家小小的农场。", "種田、養雞、開一家小小的農場。" } },
     { "cross_promotions", "TessalyVoyage", "title", { "Tessaly 远航", "Tessaly 遠航" } },

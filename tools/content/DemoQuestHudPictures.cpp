@@ -87,29 +87,31 @@ std::string actionPicture(Rgba ground, int mark)
     return canvas.png();
 }
 
-// Who gives each demo quest, drawn on its icon as a face in the style of the built-in avatars.
+// Who gives each demo quest (DemoQuests::giverOf), drawn on its icon as a face in the style of the
+// built-in avatars; the dialogue art of the same character wears the same colours.
 enum class Giver { Gardener, PondGirl, Shopkeeper, Caretaker, Clockmaker, TeaGuest };
 
-struct QuestGiver {
-    std::string_view quest;
+struct GiverFace {
+    std::string_view character;
     Giver giver;
 };
 
-constexpr QuestGiver kQuestGivers[] = {
-    { "quest_first_building", Giver::Gardener },
-    { "quest_first_scene", Giver::PondGirl },
-    { DemoQuests::kStoryQuestName, Giver::Shopkeeper },
-    { "garden_caretaker", Giver::Caretaker },
-    { "crystal_clock_tower", Giver::Clockmaker },
-    { "chapter1grind1b", Giver::TeaGuest },
+constexpr GiverFace kGiverFaces[] = {
+    { "gardener", Giver::Gardener },
+    { "pond_girl", Giver::PondGirl },
+    { "shopkeeper", Giver::Shopkeeper },
+    { "caretaker", Giver::Caretaker },
+    { "clockmaker", Giver::Clockmaker },
+    { "tea_guest", Giver::TeaGuest },
 };
 
 Giver giverOf(std::string_view quest, std::size_t index)
 {
-    for (const QuestGiver& g : kQuestGivers)
-        if (g.quest == quest)
-            return g.giver;
-    return static_cast<Giver>(index % std::size(kQuestGivers));
+    const std::string_view character = DemoQuests::giverOf(quest);
+    for (const GiverFace& face : kGiverFaces)
+        if (face.character == character)
+            return face.giver;
+    return static_cast<Giver>(index % std::size(kGiverFaces));
 }
 
 // A quest's icon: the giver's face on a round badge in the giver's colour, brighter once the

@@ -18,10 +18,16 @@ constexpr Rgba kPopupRim { 242, 207, 107 };
 constexpr Rgba kPopupRimShade { 190, 130, 30 };
 constexpr Rgba kCharacterSkin { 246, 214, 176 };
 
+// What a character wears on the head; the quest icons draw the same faces small.
+enum class Headwear { Cap, StrawHat, Buns, Bald, ScholarHat, Topknot };
+
 struct CharacterLook {
     Rgba robe, robeShade, sash, hair, hat;
     bool beard = false;
     bool armRaised = false;
+    Headwear headwear = Headwear::Cap;
+    bool glasses = false;
+    bool teaCup = false;
 };
 
 // A story character from the waist up, facing the player; the left side of the picture looks
@@ -47,25 +53,71 @@ std::string characterArt(const CharacterLook& look)
         canvas.fillEllipse(168, 330, 40, 24, look.robeShade);
         canvas.fillEllipse(130, 334, 22, 14, kCharacterSkin);
     }
+    if (look.teaCup) {
+        canvas.fillRoundedRect(112, 300, 36, 30, 8, Rgba { 250, 250, 245 });
+        canvas.fillRect(114, 306, 32, 5, Rgba { 60, 140, 90 });
+    }
+    // Hair behind the head.
+    if (look.headwear == Headwear::Buns) {
+        canvas.fillEllipse(84, 58, 20, 20, look.hair);
+        canvas.fillEllipse(176, 58, 20, 20, look.hair);
+        canvas.fillEllipse(90, 150, 16, 40, look.hair);
+        canvas.fillEllipse(170, 150, 16, 40, look.hair);
+    }
     // Head, ears, face.
     canvas.fillRect(118, 158, 24, 30, kCharacterSkin);
     canvas.fillEllipse(82, 112, 10, 14, kCharacterSkin);
     canvas.fillEllipse(178, 112, 10, 14, kCharacterSkin);
     canvas.fillEllipse(130, 108, 48, 58, kCharacterSkin);
-    canvas.fillEllipse(130, 60, 50, 22, look.hair);
+    if (look.headwear == Headwear::Bald) {
+        canvas.fillEllipse(80, 100, 8, 22, look.hair);
+        canvas.fillEllipse(180, 100, 8, 22, look.hair);
+    } else {
+        canvas.fillEllipse(130, 60, 50, 22, look.hair);
+    }
     canvas.fillEllipse(112, 104, 6, 7, kPopupInk);
     canvas.fillEllipse(148, 104, 6, 7, kPopupInk);
     canvas.fillRect(102, 90, 20, 4, look.hair);
     canvas.fillRect(138, 90, 20, 4, look.hair);
+    if (look.glasses) {
+        for (int x : { 112, 148 }) {
+            canvas.fillEllipse(x, 104, 15, 15, Rgba { 70, 60, 50 });
+            canvas.fillEllipse(x, 104, 12, 12, Rgba { 225, 235, 240 });
+            canvas.fillEllipse(x, 104, 6, 7, kPopupInk);
+        }
+        canvas.fillRect(124, 102, 12, 3, Rgba { 70, 60, 50 });
+    }
     canvas.fillEllipse(130, 138, 14, 6, Rgba { 190, 90, 80 });
     canvas.fillEllipse(100, 126, 9, 6, Rgba { 240, 170, 150 });
     canvas.fillEllipse(160, 126, 9, 6, Rgba { 240, 170, 150 });
     if (look.beard)
         canvas.fillTriangle(108, 146, 152, 146, 130, 196, look.hair);
-    // Hat: a round cap with a knot.
-    canvas.fillEllipse(130, 52, 56, 20, look.hat);
-    canvas.fillRect(78, 44, 104, 14, look.hat);
-    canvas.fillEllipse(130, 30, 12, 12, kPopupRim);
+    switch (look.headwear) {
+    case Headwear::Cap: // a round cap with a knot
+        canvas.fillEllipse(130, 52, 56, 20, look.hat);
+        canvas.fillRect(78, 44, 104, 14, look.hat);
+        canvas.fillEllipse(130, 30, 12, 12, kPopupRim);
+        break;
+    case Headwear::StrawHat: // a wide brim and a low crown with a band
+        canvas.fillEllipse(130, 56, 104, 18, look.hat);
+        canvas.fillEllipse(130, 36, 46, 26, look.hat);
+        canvas.fillRect(86, 44, 88, 8, Rgba { 170, 60, 40 });
+        break;
+    case Headwear::Buns: // a fringe and a flower
+        canvas.fillEllipse(130, 66, 46, 16, look.hair);
+        canvas.fillEllipse(172, 70, 10, 10, look.hat);
+        canvas.fillEllipse(172, 70, 4, 4, kPopupRim);
+        break;
+    case Headwear::Bald: break;
+    case Headwear::ScholarHat: // a black hat with wings
+        canvas.fillRect(88, 22, 84, 36, look.hat);
+        canvas.fillRect(50, 46, 160, 10, look.hat);
+        break;
+    case Headwear::Topknot: // a knot of hair tied on top
+        canvas.fillEllipse(130, 28, 20, 16, look.hair);
+        canvas.fillRect(122, 38, 16, 6, look.hat);
+        break;
+    }
     return canvas.png();
 }
 
@@ -339,11 +391,27 @@ Status DemoQuestPopups::addTo(ContentBuilder& builder)
         Rgba { 30, 24, 22 }, Rgba { 90, 150, 90 }, false, false };
     CharacterLook elder { Rgba { 110, 80, 150 }, Rgba { 78, 54, 110 }, kPopupRim, Rgba { 220, 220, 220 },
         Rgba { 60, 40, 90 }, true, false };
+    // The other quest givers, in the colours of their quest icons.
+    const CharacterLook gardener { Rgba { 150, 110, 60 }, Rgba { 112, 80, 40 }, Rgba { 80, 160, 90 },
+        Rgba { 40, 30, 20 }, Rgba { 225, 190, 100 }, false, true, Headwear::StrawHat };
+    const CharacterLook pondGirl { Rgba { 240, 150, 170 }, Rgba { 200, 100, 130 }, Rgba { 250, 250, 250 },
+        Rgba { 25, 20, 20 }, Rgba { 250, 250, 250 }, false, false, Headwear::Buns };
+    const CharacterLook caretaker { Rgba { 90, 100, 110 }, Rgba { 64, 72, 80 }, Rgba { 70, 130, 200 },
+        Rgba { 235, 235, 235 }, Rgba { 235, 235, 235 }, true, false, Headwear::Bald };
+    const CharacterLook clockmaker { Rgba { 50, 70, 140 }, Rgba { 34, 48, 104 }, Rgba { 150, 90, 170 },
+        Rgba { 20, 20, 30 }, Rgba { 20, 20, 30 }, false, false, Headwear::ScholarHat, true };
+    const CharacterLook teaGuest { Rgba { 200, 170, 60 }, Rgba { 160, 130, 40 }, Rgba { 60, 150, 150 },
+        Rgba { 90, 50, 25 }, Rgba { 60, 150, 150 }, false, false, Headwear::Topknot, false, true };
     const std::string folder = std::string(kBundleFolder) + "/";
     std::vector<std::pair<std::string, std::string>> files = {
         { "shopkeeper.png", characterArt(shopkeeper) },
         { "guide.png", characterArt(guide) },
         { "Zezadad.png", characterArt(elder) },
+        { "gardener.png", characterArt(gardener) },
+        { "pond_girl.png", characterArt(pondGirl) },
+        { "caretaker.png", characterArt(caretaker) },
+        { "clockmaker.png", characterArt(clockmaker) },
+        { "tea_guest.png", characterArt(teaGuest) },
         { "dialogue_bubble.png", speechBubble() },
         { "reward_banner.png", rewardBanner() },
         { "reward_wonder_symbols.png", wonderSymbols() },

@@ -58,8 +58,9 @@ const std::vector<DemoQuest>& demoQuests()
         { DemoQuests::kStoryQuestId, DemoQuests::kStoryQuestName, "3", 1, "1", "101", "1",
             { { "1", "1", "1001", "2", true, true, { "在“茶馆清晨”里寻宝两次。", "在「茶館清晨」裡尋寶兩次。" } } },
             { { "301", "1", "1000" }, { "302", "3", "1002" }, { "303", "5", "1002" } }, { "茶馆的秘密", "茶館的秘密" },
-            { "掌柜说茶馆里丢了东西。###去帮帮他吧。", "掌櫃說茶館裡丟了東西。###去幫幫他吧。" },
-            { "掌柜很感激你！~~他送你一盆盆景。", "掌櫃很感激你！~~他送你一盆盆景。" } },
+            { "茶馆里丢了东西，真叫人着急。###客官能帮我找一找吗？",
+                "茶館裡丟了東西，真叫人著急。###客官能幫我找一找嗎？" },
+            { "太感谢你了！~~送你一盆盆景，留个纪念。", "太感謝你了！~~送你一盆盆景，留個紀念。" } },
         { "4", "garden_caretaker", "5", 0, "0", "101", "1",
             { { "1", "3", "1008", "1", false, false, { "购买一张石凳。", "購買一張石凳。" } } },
             { { "401", "1", "200" } }, { "花园管家", "花園管家" }, { "", "" }, { "", "" } },
@@ -75,6 +76,33 @@ const std::vector<DemoQuest>& demoQuests()
     };
     return quests;
 }
+
+// clang-format off
+constexpr DemoQuests::Character kCharacters[] = {
+    { "gardener", { "园丁老周", "園丁老周" } },
+    { "pond_girl", { "莲儿", "蓮兒" } },
+    { "shopkeeper", { "茶馆掌柜", "茶館掌櫃" } },
+    { "caretaker", { "老管家", "老管家" } },
+    { "clockmaker", { "钟表匠", "鐘錶匠" } },
+    { "tea_guest", { "茶客阿福", "茶客阿福" } },
+    { "guide", { "向导小青", "嚮導小青" } },
+    { "Zezadad", { "长老", "長老" } },
+};
+// clang-format on
+
+struct QuestGiver {
+    std::string_view quest;
+    std::string_view character;
+};
+
+constexpr QuestGiver kQuestGivers[] = {
+    { "quest_first_building", "gardener" },
+    { "quest_first_scene", "pond_girl" },
+    { DemoQuests::kStoryQuestName, "shopkeeper" },
+    { "garden_caretaker", "caretaker" },
+    { "crystal_clock_tower", "clockmaker" },
+    { "chapter1grind1b", "tea_guest" },
+};
 
 Value actionRecord(const DemoQuest& quest, const DemoAction& action)
 {
@@ -94,12 +122,12 @@ Value rewardRecord(const DemoQuest& quest, const DemoReward& reward)
             { "qid", quest.qid }, { "reward_definition", definition } });
 }
 
-// A dialogue of two speakers: the shopkeeper on the left, the player's guide on the right.
-std::string dialogueXml(Language language, bool before)
+// A dialogue of two speakers: the quest's giver on the left, the player's guide on the right.
+std::string dialogueXml(Language language, bool before, std::string_view giver)
 {
     const bool simplified = language == Language::Simplified;
-    const std::pair<const char*, std::string> lines[] = {
-        { "shopkeeper",
+    const std::pair<std::string_view, std::string> lines[] = {
+        { giver,
             before ? (simplified ? "客官，您来得正好！" : "客官，您來得正好！")
                    : (simplified ? "找到了，太感谢了！" : "找到了，太感謝了！") },
         { "guide",
@@ -110,7 +138,7 @@ std::string dialogueXml(Language language, bool before)
     bool left = true;
     for (const auto& [speaker, text] : lines) {
         xml += std::string("<step next_step_delay=\"0\"><char_by_name side=\"") + (left ? "left" : "right")
-            + "\" exit_after=\"0\" frame=\"1\">" + speaker + "</char_by_name><text>" + escapeXmlText(text)
+            + "\" exit_after=\"0\" frame=\"1\">" + std::string(speaker) + "</char_by_name><text>" + escapeXmlText(text)
             + "</text></step>\n";
         left = !left;
     }
@@ -119,6 +147,19 @@ std::string dialogueXml(Language language, bool before)
 }
 
 } // namespace
+
+std::span<const DemoQuests::Character> DemoQuests::characters()
+{
+    return kCharacters;
+}
+
+std::string_view DemoQuests::giverOf(std::string_view questName)
+{
+    for (const QuestGiver& giver : kQuestGivers)
+        if (giver.quest == questName)
+            return giver.character;
+    return "shopkeeper";
+}
 
 Value DemoQuests::questRecords()
 {
@@ -148,10 +189,12 @@ Value DemoQuests::questsReply()
 
 void DemoQuests::addTexts(TextFileWriter& writer, Language language)
 {
+    for (const Character& character : kCharacters)
+        writer.add("characters", character.art, character.name.in(language));
     for (const DemoQuest& quest : demoQuests()) {
         writer.add(quest.name, "title", quest.title.in(language));
-        writer.add(quest.name, "intro_character", "shopkeeper");
-        writer.add(quest.name, "outro_character", "shopkeeper");
+        writer.add(quest.name, "intro_character", giverOf(quest.name));
+        writer.add(quest.name, "outro_character", giverOf(quest.name));
         writer.add(quest.name, "hint", quest.actions.front().description.in(language));
         writer.add(quest.name, "intro_description", quest.intro.in(language));
         writer.add(quest.name, "outro_description", quest.outro.in(language));
@@ -187,14 +230,14 @@ Status DemoQuests::addTo(ContentBuilder& builder)
             for (const DemoAction& action : quest.actions) {
                 const std::string name = std::string(quest.name) + "_" + action.sortOrder;
                 if (action.intro) {
-                    if (Status added
-                        = builder.addAsset(dialogueKey(language, "interstitial_", name), dialogueXml(language, true));
+                    if (Status added = builder.addAsset(dialogueKey(language, "interstitial_", name),
+                            dialogueXml(language, true, giverOf(quest.name)));
                         !added)
                         return added;
                 }
                 if (action.outro) {
-                    if (Status added = builder.addAsset(
-                            dialogueKey(language, "post_interstitial_", name), dialogueXml(language, false));
+                    if (Status added = builder.addAsset(dialogueKey(language, "post_interstitial_", name),
+                            dialogueXml(language, false, giverOf(quest.name)));
                         !added)
                         return added;
                 }

@@ -4,6 +4,7 @@
 #include "LocalText.h"
 #include "foundation/Value.h"
 
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,17 @@ public:
     // The tea-house story quest: two plays of mission 1001 finish it.
     static constexpr const char* kStoryQuestId = "3";
     static constexpr const char* kStoryQuestName = "chapter1story1";
+
+    // A character of the quests: the art "<art>.png" and the name the dialogues show for it
+    // ("characters.<art>" of the quest texts).
+    struct Character {
+        std::string_view art;
+        LocalText name;
+    };
+    // Every quest giver and every speaker of the dialogue files.
+    static std::span<const Character> characters();
+    // Who gives a quest (its dialogues' first speaker); the shopkeeper for a quest not listed.
+    static std::string_view giverOf(std::string_view questName);
 
     static Value questRecords();
     static Value questsReply();

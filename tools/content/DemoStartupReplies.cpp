@@ -137,8 +137,8 @@ Value DemoStartupReplies::requestsReply()
     return keyed({ { "payload",
         keyed({ { "requestInboxVOList", list }, { "decorations", keyed({ { "1201", pavilion } }) },
             { "gifts",
-                keyed({ { "1", keyed({ { "gift_id", 1 }, { "name", "能量罐" }, { "title", "Energy +5" } }) },
-                    { "6", keyed({ { "gift_id", 6 }, { "name", "放大镜" }, { "title", "放大镜" } }) } }) } }) } });
+                keyed({ { "1", keyed({ { "gift_id", 1 }, { "name", "energy_can" }, { "title", "Energy +5" } }) },
+                    { "6", keyed({ { "gift_id", 6 }, { "name", "goggles" }, { "title", "放大镜" } }) } }) } }) } });
 }
 
 Value DemoStartupReplies::gardensReply()

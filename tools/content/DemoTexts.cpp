@@ -54,6 +54,13 @@ constexpr DemoText kTexts[] = {
     { "panel", "AppRatingPrompt", "a4", { "去评分", "去評分" } },
     { "panel", "AppRatingPrompt", "a5", { "稍后提醒我", "稍後提醒我" } },
     // Dates and durations in the edition's form ("%count%", "%year%", "%month%", "%day%" filled in).
+    // The gifts' titles by gift key (the gift list's "gift_key", the inbox gifts' "name"), in
+    // place of the titles the server sends.
+    { "ui", "GiftTitles", "g3", { "灯笼", "燈籠" } },
+    { "ui", "GiftTitles", "g4", { "盆景", "盆景" } },
+    { "ui", "GiftTitles", "g5", { "石狮", "石獅" } },
+    { "ui", "GiftTitles", "g6", { "凉亭", "涼亭" } },
+    { "ui", "GiftTitles", "goggles", { "放大镜", "放大鏡" } },
     { "ui", "TimeTexts", "date", { "%year%年%month%月%day%日", "%year%年%month%月%day%日" } },
     { "ui", "TimeTexts", "days", { "%count%天", "%count%天" } },
     { "ui", "TimeTexts", "seconds", { "%count%秒", "%count%秒" } },

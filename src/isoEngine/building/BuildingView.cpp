@@ -291,11 +291,6 @@ bool BuildingView::hitTest(const View& view, float x, float y, int vertexSlot, f
     return false;
 }
 
-void BuildingView::draw(Gl& gl, const Vector4* vertices, const Vector2* texcoords, int firstVertex)
-{
-    BillboardRenderable::draw(gl, vertices, texcoords, firstVertex);
-}
-
 float BuildingView::getPopoverAnchorY() const
 {
     const View* view = registeredView();

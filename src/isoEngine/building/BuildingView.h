@@ -55,7 +55,6 @@ public:
         bool force, int vertexSlot, int texcoordSlot) override;
     void onVisibilityChanged(bool nowVisible, bool wasVisible) override;
     bool hitTest(const iso::View& view, float x, float y, int vertexSlot, float& u, float& v) const override;
-    void draw(Gl& gl, const Vector4* vertices, const Vector2* texcoords, int firstVertex) override;
 
     BuildingController* owner() const { return m_owner; }
     int xPos() const { return x_pos; }

@@ -105,6 +105,15 @@ void BillboardRenderable::draw(Gl& gl, const Vector4* vertices, const Vector2* t
     gl.drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, nullptr);
 }
 
+Renderable::DrawKind BillboardRenderable::drawKind(QuadDrawState& state) const
+{
+    if (!m_visible || m_texture == kNoTexture)
+        return DrawKind::Nothing;
+    state.texture = m_texture;
+    state.color = m_color;
+    return DrawKind::Quad;
+}
+
 void BillboardRenderable::setTexture(GLuint texture, unsigned width, unsigned height, float anchorX, float anchorY)
 {
     const Vector2 offset { -anchorX, -anchorY };

@@ -20,7 +20,10 @@ public:
         bool force, int vertexSlot, int texcoordSlot) override;
     bool isInView(const iso::View& view, int vertexSlot) const override;
     bool hitTest(const iso::View& view, float x, float y, int vertexSlot, float& u, float& v) const override;
+    // Draws the quad alone; the view draws it with its neighbours through drawKind().
     void draw(Gl& gl, const Vector4* vertices, const Vector2* texcoords, int firstVertex) override;
+    // Nothing while hidden or without a texture, else a quad in its texture and colour.
+    DrawKind drawKind(QuadDrawState& state) const override;
 
     void setTexture(GLuint texture, unsigned width, unsigned height, float anchorX, float anchorY);
     void setFlipped(bool flipped);

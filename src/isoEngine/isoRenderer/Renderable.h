@@ -4,6 +4,8 @@
 #include "isoEngine/isoRenderer/Vector2.h"
 #include "isoEngine/isoRenderer/Vector4.h"
 
+#include <GLES/gl.h>
+
 #include <array>
 #include <vector>
 
@@ -13,6 +15,14 @@ class Gl;
 namespace iso {
 class View;
 }
+
+// The GL state a textured quad is drawn with. Quads next to each other in a view's draw order
+// that share it are drawn by one call.
+struct QuadDrawState {
+    GLuint texture = 0;
+    std::array<float, 4> color { 1, 1, 1, 1 };
+    bool operator==(const QuadDrawState&) const = default;
+};
 
 // Base of everything a view draws. A renderable has one world position and occupies a slot of at
 // most four vertices in its view; changes queue it in the one process-wide changed list, which the
@@ -36,6 +46,11 @@ public:
     // (x, y) relative to the viewport centre; u and v are the point's place inside the renderable.
     virtual bool hitTest(const iso::View& view, float x, float y, int vertexSlot, float& u, float& v) const;
     virtual void draw(Gl& gl, const Vector4* vertices, const Vector2* texcoords, int firstVertex) { }
+    // How the view draws the renderable this frame: not at all, as the textured quad of its four
+    // vertices in `state` (drawn together with its neighbours in the draw order that share it), or
+    // by its own draw().
+    enum class DrawKind { Nothing, Quad, Own };
+    virtual DrawKind drawKind(QuadDrawState& state) const { return DrawKind::Own; }
     virtual void setColor(float r, float g, float b, float a);
 
     void setPosition(float x, float y, float z);

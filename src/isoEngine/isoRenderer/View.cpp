@@ -6,8 +6,22 @@
 #include "isoEngine/isoRenderer/Renderable.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
+#include <optional>
 
 namespace tessaly::iso {
+
+namespace {
+template <class T> bool sameBytes(const T& a, const T& b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+// Above this many separate changed ranges, one upload from the first to the last is cheaper than
+// a call for each.
+constexpr std::size_t kMaxUploadRanges = 32;
+} // namespace
 
 View::View(Gl& gl, float x, float y, float w, float h, float zNear, float zFar)
     : m_gl(gl)
@@ -17,6 +31,7 @@ View::View(Gl& gl, float x, float y, float w, float h, float zNear, float zFar)
 {
     m_gl.genBuffers(1, &m_vertexBuffer);
     m_gl.genBuffers(1, &m_texcoordBuffer);
+    m_gl.genBuffers(1, &m_elementBuffer);
 }
 
 View::~View()
@@ -27,6 +42,7 @@ View::~View()
     }
     m_gl.deleteBuffers(1, &m_vertexBuffer);
     m_gl.deleteBuffers(1, &m_texcoordBuffer);
+    m_gl.deleteBuffers(1, &m_elementBuffer);
 }
 
 int View::takeSlot(std::deque<int>& freeSlots, std::size_t& arraySize)
@@ -98,6 +114,8 @@ void View::removeRenderable(Renderable* renderable)
     m_freeTexcoordSlots.push_back(entry.texcoordSlot);
     std::fill_n(m_vertices.begin() + entry.vertexSlot, kSlotVertices, Vector4 { 0, 0, 0, 0 });
     std::fill_n(m_texcoords.begin() + entry.texcoordSlot, kSlotVertices, Vector2 { 0, 0 });
+    m_dirtyVertexSlots.push_back(entry.vertexSlot);
+    m_dirtyTexcoordSlots.push_back(entry.texcoordSlot);
     std::erase(m_drawOrder, id);
     Renderable::removeFromChangedList(renderable);
     renderable->m_view = nullptr;
@@ -107,19 +125,19 @@ void View::removeRenderable(Renderable* renderable)
 
 void View::update()
 {
-    std::vector<Renderable*> work;
+    std::vector<std::pair<Renderable*, int>> work; // with its id
     std::vector<Renderable*> changed = Renderable::takeChangedList();
     if (m_matricesChanged) {
         work.reserve(m_renderableToId.size());
         for (const auto& [renderable, id] : m_renderableToId)
-            work.push_back(renderable);
+            work.push_back({ renderable, id });
     } else {
         work.reserve(changed.size());
         // A change queued before its renderable was registered is dropped here; the renderable
         // stays dirty and registering it queues it again.
         for (Renderable* renderable : changed) {
-            if (m_renderableToId.count(renderable))
-                work.push_back(renderable);
+            if (auto it = m_renderableToId.find(renderable); it != m_renderableToId.end())
+                work.push_back(*it);
         }
     }
 
@@ -127,15 +145,23 @@ void View::update()
         m_needsDraw = true;
     std::vector<int> entering;
     bool anyLeft = false;
-    for (Renderable* renderable : work) {
-        // A visibility callback may have removed a renderable further down the list.
-        auto it = m_renderableToId.find(renderable);
-        if (it == m_renderableToId.end())
+    for (const auto& [renderable, id] : work) {
+        // A visibility callback may have removed a renderable further down the list (and its id
+        // gone to one added since, which queued itself for the next update).
+        if (m_entries[id].renderable != renderable)
             continue;
-        const int id = it->second;
         const int vertexSlot = m_entries[id].vertexSlot;
         const int texcoordSlot = m_entries[id].texcoordSlot;
+        // Only slots whose contents changed go to the buffer objects at the next draw.
+        std::array<Vector4, kSlotVertices> vertices;
+        std::array<Vector2, kSlotVertices> texcoords;
+        std::copy_n(m_vertices.begin() + vertexSlot, kSlotVertices, vertices.begin());
+        std::copy_n(m_texcoords.begin() + texcoordSlot, kSlotVertices, texcoords.begin());
         renderable->updateVertices(m_modelView, m_projection, *this, m_near, m_far, true, vertexSlot, texcoordSlot);
+        if (!std::equal(vertices.begin(), vertices.end(), m_vertices.begin() + vertexSlot, sameBytes<Vector4>))
+            m_dirtyVertexSlots.push_back(vertexSlot);
+        if (!std::equal(texcoords.begin(), texcoords.end(), m_texcoords.begin() + texcoordSlot, sameBytes<Vector2>))
+            m_dirtyTexcoordSlots.push_back(texcoordSlot);
         const bool nowInView = renderable->isInView(*this, vertexSlot);
         Entry& entry = m_entries[id];
         const bool wasInView = entry.inView;
@@ -186,7 +212,7 @@ void View::sortDrawOrder()
     });
 }
 
-void View::draw()
+void View::setUpFrame()
 {
     m_needsDraw = false;
     const float w = m_viewport.w;
@@ -198,19 +224,155 @@ void View::draw()
     m_gl.orthof(-w / 2, w / 2, h / 2, -h / 2, -1000, 1000);
     m_gl.matrixMode(GL_MODELVIEW);
     m_gl.loadIdentity();
+}
 
+void View::draw()
+{
+    setUpFrame();
+    if (m_drawEachByItself)
+        drawEachByItself();
+    else
+        drawBatched();
+}
+
+void View::drawEachByItself()
+{
     m_gl.bindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
     m_gl.bufferData(
-        GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vector4)), m_vertices.data(), GL_STATIC_DRAW);
+        GL_ARRAY_BUFFER, GLsizeiptr(m_vertices.size() * sizeof(Vector4)), m_vertices.data(), GL_DYNAMIC_DRAW);
     m_gl.vertexPointer(2, GL_FLOAT, sizeof(Vector4), nullptr);
     m_gl.bindBuffer(GL_ARRAY_BUFFER, m_texcoordBuffer);
     m_gl.bufferData(
-        GL_ARRAY_BUFFER, GLsizeiptr(m_texcoords.size() * sizeof(Vector2)), m_texcoords.data(), GL_STATIC_DRAW);
+        GL_ARRAY_BUFFER, GLsizeiptr(m_texcoords.size() * sizeof(Vector2)), m_texcoords.data(), GL_DYNAMIC_DRAW);
     m_gl.texCoordPointer(2, GL_FLOAT, 0, nullptr);
+    m_uploadedVertices = m_vertices.size();
+    m_uploadedTexcoords = m_texcoords.size();
+    m_dirtyVertexSlots.clear();
+    m_dirtyTexcoordSlots.clear();
 
+    m_lastDrawCalls = m_drawOrder.size();
     for (int id : m_drawOrder) {
         const Entry& entry = m_entries[id];
         entry.renderable->draw(m_gl, m_vertices.data(), m_texcoords.data(), entry.vertexSlot);
+    }
+}
+
+void View::uploadArray(GLuint buffer, const void* data, std::size_t elementSize, std::size_t count,
+    std::size_t& uploadedCount, std::vector<int>& dirtySlots)
+{
+    m_gl.bindBuffer(GL_ARRAY_BUFFER, buffer);
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (uploadedCount != count) {
+        m_gl.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * elementSize), data, GL_DYNAMIC_DRAW);
+        uploadedCount = count;
+        dirtySlots.clear();
+        return;
+    }
+    if (dirtySlots.empty())
+        return;
+    std::sort(dirtySlots.begin(), dirtySlots.end());
+    dirtySlots.erase(std::unique(dirtySlots.begin(), dirtySlots.end()), dirtySlots.end());
+    // Neighbouring slots go up together.
+    std::vector<std::pair<int, int>> ranges; // first slot, end
+    for (int slot : dirtySlots) {
+        if (!ranges.empty() && ranges.back().second == slot)
+            ranges.back().second = slot + kSlotVertices;
+        else
+            ranges.push_back({ slot, slot + kSlotVertices });
+    }
+    if (ranges.size() > kMaxUploadRanges)
+        ranges = { { ranges.front().first, ranges.back().second } };
+    for (const auto& [first, end] : ranges) {
+        const std::size_t offset = std::size_t(first) * elementSize;
+        m_gl.bufferSubData(
+            GL_ARRAY_BUFFER, GLintptr(offset), GLsizeiptr(std::size_t(end - first) * elementSize), bytes + offset);
+    }
+    dirtySlots.clear();
+}
+
+void View::uploadIndices()
+{
+    m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_elementBuffer);
+    if (m_indices.size() > m_indexCapacity) {
+        m_gl.bufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_indices.size() * sizeof(std::uint16_t)), m_indices.data(),
+            GL_DYNAMIC_DRAW);
+        m_indexCapacity = m_indices.size();
+    } else {
+        // Only the indices that differ from what the buffer holds: the draw order of a still
+        // garden, or of one moved building, changes in few places or none.
+        const std::size_t common = std::min(m_indices.size(), m_uploadedIndices.size());
+        std::size_t first = 0;
+        while (first < common && m_indices[first] == m_uploadedIndices[first])
+            ++first;
+        std::size_t end = m_indices.size();
+        if (end == m_uploadedIndices.size())
+            while (end > first && m_indices[end - 1] == m_uploadedIndices[end - 1])
+                --end;
+        if (end > first)
+            m_gl.bufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first * sizeof(std::uint16_t)),
+                GLsizeiptr((end - first) * sizeof(std::uint16_t)), m_indices.data() + first);
+    }
+    m_uploadedIndices.swap(m_indices);
+}
+
+void View::drawBatched()
+{
+    uploadArray(
+        m_vertexBuffer, m_vertices.data(), sizeof(Vector4), m_vertices.size(), m_uploadedVertices, m_dirtyVertexSlots);
+    m_gl.vertexPointer(2, GL_FLOAT, sizeof(Vector4), nullptr);
+    uploadArray(m_texcoordBuffer, m_texcoords.data(), sizeof(Vector2), m_texcoords.size(), m_uploadedTexcoords,
+        m_dirtyTexcoordSlots);
+    m_gl.texCoordPointer(2, GL_FLOAT, 0, nullptr);
+
+    // Runs in painter's order: a quad joins the run before it only when that run is of quads in
+    // the same state, so every pixel is blended in the same order as quad by quad. A renderable
+    // that draws nothing this frame splits no run.
+    m_indices.clear();
+    m_runs.clear();
+    for (int id : m_drawOrder) {
+        const Entry& entry = m_entries[id];
+        QuadDrawState state;
+        switch (entry.renderable->drawKind(state)) {
+        case Renderable::DrawKind::Nothing: break;
+        case Renderable::DrawKind::Own: m_runs.push_back(Run { {}, 0, 0, entry.renderable, entry.vertexSlot }); break;
+        case Renderable::DrawKind::Quad: {
+            if (m_runs.empty() || m_runs.back().own || !(m_runs.back().state == state))
+                m_runs.push_back(Run { state, int(m_indices.size()), 0, nullptr, 0 });
+            const auto a = static_cast<std::uint16_t>(entry.vertexSlot);
+            m_indices.insert(m_indices.end(),
+                { a, std::uint16_t(a + 1), std::uint16_t(a + 2), std::uint16_t(a + 1), std::uint16_t(a + 2),
+                    std::uint16_t(a + 3) });
+            m_runs.back().indexCount += 6;
+            break;
+        }
+        }
+    }
+    uploadIndices();
+
+    // Only what differs from the run before is set: a state change costs the driver more than
+    // the draw.
+    GLuint boundTexture = BillboardRenderable::kNoTexture;
+    std::optional<std::array<float, 4>> setColor;
+    m_lastDrawCalls = m_runs.size();
+    for (const Run& run : m_runs) {
+        if (run.own) {
+            run.own->draw(m_gl, m_vertices.data(), m_texcoords.data(), run.vertexSlot);
+            // Its own drawing may have bound other buffers and textures and set the colour.
+            m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_elementBuffer);
+            boundTexture = BillboardRenderable::kNoTexture;
+            setColor.reset();
+            continue;
+        }
+        if (run.state.texture != boundTexture) {
+            m_gl.bindTexture(GL_TEXTURE_2D, run.state.texture);
+            boundTexture = run.state.texture;
+        }
+        if (setColor != run.state.color) {
+            m_gl.color4f(run.state.color[0], run.state.color[1], run.state.color[2], run.state.color[3]);
+            setColor = run.state.color;
+        }
+        m_gl.drawElements(GL_TRIANGLES, run.indexCount, GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(std::uintptr_t(run.firstIndex) * sizeof(std::uint16_t)));
     }
 }
 

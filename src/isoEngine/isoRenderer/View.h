@@ -2,11 +2,13 @@
 
 #include "isoEngine/isoRenderer/Matrix44.h"
 #include "isoEngine/isoRenderer/Rectangle.h"
+#include "isoEngine/isoRenderer/Renderable.h"
 #include "isoEngine/isoRenderer/Vector2.h"
 #include "isoEngine/isoRenderer/Vector4.h"
 
 #include <GLES/gl.h>
 
+#include <cstdint>
 #include <deque>
 #include <map>
 #include <vector>
@@ -14,11 +16,12 @@
 namespace tessaly {
 
 class Gl;
-class Renderable;
 class BillboardRenderable;
 
 // Keeps the drawable objects of one viewport: projects them on the CPU, culls them, sorts them by
-// depth and draws them through one vertex and one texcoord buffer uploaded per frame.
+// depth and draws them from one vertex and one texcoord buffer object, into which a frame uploads
+// only the slots that changed. Quads that follow each other in the draw order with the same texture
+// and colour are drawn by one call, through an element buffer holding the draw order's indices.
 //
 // Every renderable gets a slot of four vertices whatever its own count (at most four), so a slot
 // freed by one renderable always fits the next; ids and slots are reused first in, first out.
@@ -41,6 +44,12 @@ public:
     void removeRenderable(Renderable* renderable);
     void update();
     void draw();
+    // Draws every renderable by its own draw() and uploads both arrays whole on every frame, as a
+    // check of the batched drawing, which must show the same pixels.
+    void setDrawEachByItself(bool each) { m_drawEachByItself = each; }
+    // The draws of the last draw(): its runs of quads and the renderables that drew themselves
+    // (every renderable in the draw order when drawn each by itself).
+    std::size_t lastDrawCalls() const { return m_lastDrawCalls; }
     // Whether what draw() would show differs from the last draw: a matrix changed, a renderable
     // came, left or was projected again since. draw() clears it.
     bool needsDraw() const { return m_needsDraw; }
@@ -93,8 +102,26 @@ private:
         int texcoordSlot = 0;
     };
 
+    // Consecutive quads of one state in the draw order (own == nullptr), or one renderable that
+    // draws itself.
+    struct Run {
+        QuadDrawState state;
+        int firstIndex = 0;
+        int indexCount = 0;
+        Renderable* own = nullptr;
+        int vertexSlot = 0;
+    };
+
     static int takeSlot(std::deque<int>& freeSlots, std::size_t& arraySize);
     void sortDrawOrder();
+    void setUpFrame();
+    void drawBatched();
+    void drawEachByItself();
+    // Brings a buffer object up to its array: whole when the array's size changed since the last
+    // upload, else only the dirty slots (emptied afterwards).
+    void uploadArray(GLuint buffer, const void* data, std::size_t elementSize, std::size_t count,
+        std::size_t& uploadedCount, std::vector<int>& dirtySlots);
+    void uploadIndices();
     const Entry* entryFor(const Renderable* renderable) const;
 
     Gl& m_gl;
@@ -119,6 +146,19 @@ private:
     std::vector<Vector2> m_texcoords;
     GLuint m_vertexBuffer = 0;
     GLuint m_texcoordBuffer = 0;
+    GLuint m_elementBuffer = 0;
+    // Array elements the buffer objects hold, and the slots changed since they were filled.
+    std::size_t m_uploadedVertices = 0;
+    std::size_t m_uploadedTexcoords = 0;
+    std::vector<int> m_dirtyVertexSlots;
+    std::vector<int> m_dirtyTexcoordSlots;
+    // The indices the element buffer holds (its capacity in m_indexCapacity), and the next frame's.
+    std::vector<std::uint16_t> m_uploadedIndices;
+    std::vector<std::uint16_t> m_indices;
+    std::size_t m_indexCapacity = 0;
+    std::vector<Run> m_runs;
+    bool m_drawEachByItself = false;
+    std::size_t m_lastDrawCalls = 0;
 };
 
 } // namespace iso

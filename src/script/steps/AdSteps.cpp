@@ -14,6 +14,7 @@
 #include "store/MoreGameTileView.h"
 #include "store/MoreGamesViewController.h"
 #include "ui/ImageView.h"
+#include "ui/Label.h"
 
 namespace tessaly {
 
@@ -34,7 +35,7 @@ Value adsState()
     return state;
 }
 
-// The more-games panel while it is open: each tile's game and whether its picture arrived.
+// The more-games panel while it is open: each tile's game as shown and whether its picture arrived.
 Value moreGamesState()
 {
     auto panel = std::dynamic_pointer_cast<MoreGamesViewController>(
@@ -45,7 +46,7 @@ Value moreGamesState()
     for (const auto& tile : panel->adDataArray) {
         if (!tile)
             continue;
-        tiles.append(Value::dictionary({ { "game", tile->data.game_title },
+        tiles.append(Value::dictionary({ { "game", tile->nameText ? tile->nameText->text() : tile->data.game_title },
             { "picture", tile->thumbnail && tile->thumbnail->image() != nullptr } }));
     }
     return Value::dictionary({ { "tiles", tiles } });

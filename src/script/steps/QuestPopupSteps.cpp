@@ -198,6 +198,7 @@ Value QuestPopupSteps::dialogueState()
     return Value::dictionary({ { "open", true }, { "mode", dialogue->isInterstitialMode ? "scene" : "quest" },
         { "type", dialogue->isInterstitialMode ? dialogue->interstitialType : dialogue->questType },
         { "page", dialogue->count }, { "pages", Value::integer(std::int64_t(pages.size())) }, { "text", text },
+        { "speaker", shownOf(dialogue->nameLabel) ? dialogue->nameLabel->text() : std::string() },
         { "left", speakerState(dialogue->leftCharacter, dialogue->leftArt()) },
         { "right", speakerState(dialogue->rightCharacter, dialogue->rightArt()) },
         { "bubbleMirrored", dialogue->bubbleImg && dialogue->bubbleImg->transform().a < 0 },

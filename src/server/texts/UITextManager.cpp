@@ -439,6 +439,14 @@ std::optional<std::string> UITextManager::getCrossTextByKey(std::string_view key
     return lookup(kCrossPromotionsFile, joined(key, type));
 }
 
+std::string UITextManager::crossPromotedGameTitle(std::int64_t gameId, const std::string& offered)
+{
+    const std::string key = "game" + std::to_string(gameId);
+    auto title = getCrossTextByKey(key, "title");
+    // A text the store does not hold answers its own path.
+    return title && !title->empty() && *title != key + ".title" ? *title : offered;
+}
+
 void UITextManager::delayed(std::function<void(const std::string&)> setText, std::string fileName, std::string keyPath)
 {
     auto store = existing();

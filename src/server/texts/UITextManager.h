@@ -107,6 +107,9 @@ public:
     static std::optional<std::string> getPanelTextByKey(std::string_view key, std::string_view panelName);
     // "<key>.<type>": an application's name, then "title" or "description".
     static std::optional<std::string> getCrossTextByKey(std::string_view key, std::string_view type);
+    // A promoted game's title in the edition's words: "game<id>.title" of the cross-promotion
+    // texts, else the title its offer carries.
+    static std::string crossPromotedGameTitle(std::int64_t gameId, const std::string& offered);
     // Give the text to `setText` once the initial load has finished (at once when it has).
     // The setter must stay safe to call until then (capture the label weakly).
     static void getUITextByKeyDelay(

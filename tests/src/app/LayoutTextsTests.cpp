@@ -3,6 +3,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/PropertyList.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "support/EditionCharacters.h"
 #include "support/TempHome.h"
 #include "ui/Button.h"
 #include "ui/LayoutLoader.h"
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <regex>
 
 namespace tessaly {
 namespace {
@@ -120,6 +122,36 @@ TEST_F(LayoutTextsTest, TheTraditionalTableCoversTheLayoutsItNames)
         titles.push_back(button->titleForState(ControlStateNormal));
     EXPECT_EQ(titles, (std::vector<std::string> { "設定", "音樂", "音效", "幫助" }));
     EXPECT_EQ(owner.musicButton->titleForState(ControlStateSelected), "靜音");
+}
+
+// Every text a layout carries in characters of the simplified script only has its traditional
+// form in the table, and that form holds none of them: the traditional edition shows no layout
+// text in the other edition's characters.
+TEST_F(LayoutTextsTest, EveryLayoutTextWrittenInSimplifiedOnlyCharactersHasItsTraditionalForm)
+{
+    auto table = PropertyList::fromFile(std::filesystem::path(TESSALY_RESOURCES_DIR) / "layouts/texts/zh_tw.plist");
+    ASSERT_TRUE(table) << table.error();
+    const std::regex shownText(R"re(\s(?:text|title(?:\.\w+)?)="([^"]*)")re");
+    std::size_t checked = 0;
+    for (const auto& entry :
+        std::filesystem::directory_iterator(std::filesystem::path(TESSALY_RESOURCES_DIR) / "layouts")) {
+        if (entry.path().extension() != ".xml")
+            continue;
+        const std::string layout = readTextFile(entry.path()).value();
+        for (std::sregex_iterator it(layout.begin(), layout.end(), shownText), end; it != end; ++it) {
+            const std::string literal = (*it)[1];
+            if (test::EditionCharacters::simplifiedOnlyIn(literal).empty())
+                continue;
+            ++checked;
+            const Value* shown = table->find(literal);
+            if (!shown || !shown->isString()) {
+                ADD_FAILURE() << entry.path().filename() << ": \"" << literal << "\" has no traditional form";
+                continue;
+            }
+            EXPECT_EQ(test::EditionCharacters::simplifiedOnlyIn(shown->asString()), "") << literal;
+        }
+    }
+    EXPECT_GT(checked, 20u);
 }
 
 } // namespace

@@ -118,12 +118,12 @@ TEST_F(RendererCalls, AFrameSetsTheArraysUpOnceAndDrawsTheViewsInOrder)
     EXPECT_EQ(gl.draws()[0].texture, 1u);
     EXPECT_EQ(gl.draws()[1].texture, 3u);
     EXPECT_EQ(gl.draws()[2].texture, 2u);
-    // All quad indices go through one shared element buffer.
+    // Each view draws its quads from an element buffer of its own, holding its draw order.
     std::set<double> elementBuffers;
     for (const auto& call : gl.callsNamed("bindBuffer"))
         if (call.args[0] == GL_ELEMENT_ARRAY_BUFFER)
             elementBuffers.insert(call.args[1]);
-    EXPECT_EQ(elementBuffers.size(), 1u);
+    EXPECT_EQ(elementBuffers.size(), 2u);
 }
 
 TEST_F(RendererCalls, AViewUploadsItsVertexPositionsAndTexcoords)
@@ -159,7 +159,7 @@ TEST_F(RendererCalls, AViewReleasesItsBuffers)
 {
     {
         View view(gl, 0, 0, 10, 10, -1, 1);
-        EXPECT_EQ(gl.liveBuffers().size(), 2u);
+        EXPECT_EQ(gl.liveBuffers().size(), 3u); // vertices, texcoords, indices
     }
     EXPECT_TRUE(gl.liveBuffers().empty());
 }

@@ -3,6 +3,8 @@
 #include "gl/GlContext.h"
 #include "gl/GlesBackend.h"
 #include "gl/PixelReadback.h"
+#include "isoEngine/isoRenderer/View.h"
+#include "support/CountingGl.h"
 
 #include <cstdlib>
 
@@ -76,7 +78,7 @@ protected:
     }
 
     std::unique_ptr<GlContext> m_context;
-    GlesBackend m_gl;
+    test::CountingGl m_gl;
     std::unique_ptr<Renderer> m_renderer;
     std::unique_ptr<FakeWorldResources> m_resources;
     GridControllerManager m_grid;
@@ -122,6 +124,69 @@ TEST_F(WorldOnMesa, ACoveredGardenLeavesTheLastFrameAlone)
     hog.drawer = false;
     const PixelImage redrawn = frame();
     EXPECT_NE(before.rgba, redrawn.rgba);
+}
+
+// A garden of many buildings of two pictures, overlapping their neighbours, drawn by the real
+// world: few draws, the picture of drawing every building by itself, and a placement preview
+// dragged a cell sends only its own four vertices.
+TEST_F(WorldOnMesa, ManyBuildingsAreDrawnInFewDrawsAndADraggedPreviewUploadsOnlyItself)
+{
+    m_world->updateGrid(8, 8);
+    auto lantern = definition("lantern", 1, 1);
+    auto tower = definition("tower", 1, 1);
+    m_resources->shelve(lantern->getstd_m_asset_url(), makeArt(sized(30, 60, kYellow)));
+    m_resources->shelve(tower->getstd_m_asset_url(), makeArt(sized(40, 50, kBlue)));
+    int buildings = 0;
+    for (int z = 0; z < 8; ++z)
+        for (int x = 0; x < 8; ++x) {
+            auto def = z == 3 ? tower : lantern;
+            BuildingController* b = m_world->createBuilding(def, placed(x, z), nullptr, 1);
+            b->getView()->addState(0, def);
+            b->getView()->setState(0, false);
+            ++buildings;
+        }
+    iso::View& view = *m_world->getMainView();
+    frame();
+    m_gl.resetCounts();
+    const PixelImage batched = frame();
+    const int draws = m_gl.drawCalls;
+    ASSERT_GT(view.drawOrder().size(), std::size_t(buildings)) << "the buildings and the ground are drawn";
+    view.setDrawEachByItself(true);
+    m_gl.resetCounts();
+    const PixelImage reference = frame();
+    view.setDrawEachByItself(false);
+    EXPECT_EQ(m_gl.drawCalls, int(view.drawOrder().size()));
+    EXPECT_EQ(batched.rgba, reference.rgba);
+    // One draw for each stretch of the draw order in one picture and colour: the ground's two
+    // pictures and the buildings' take turns along the garden's diagonals.
+    int stretches = 0;
+    const BillboardRenderable* previous = nullptr;
+    for (int id : view.drawOrder()) {
+        const auto* quad = dynamic_cast<const BillboardRenderable*>(view.renderableForId(id));
+        ASSERT_NE(quad, nullptr);
+        if (!previous || quad->texture() != previous->texture() || quad->color() != previous->color())
+            ++stretches;
+        previous = quad;
+    }
+    EXPECT_EQ(draws, stretches);
+    EXPECT_LT(draws * 3, m_gl.drawCalls * 2) << draws << " draws";
+
+    std::unique_ptr<BuildingController> preview = m_world->createFakeBuilding(tower, placed(2, 2), nullptr, 1);
+    preview->getView()->addState(0, tower);
+    preview->getView()->setState(0, false);
+    m_world->moveFakeBuilding(preview.get(), 2, 2);
+    frame();
+    m_gl.resetCounts();
+    m_world->moveFakeBuilding(preview.get(), 3, 2);
+    const PixelImage dragged = frame();
+    EXPECT_EQ(m_gl.uploads[GL_ARRAY_BUFFER].calls, 1);
+    EXPECT_EQ(m_gl.uploads[GL_ARRAY_BUFFER].bytes, long(4 * sizeof(Vector4))) << "the preview's four vertices";
+    view.setDrawEachByItself(true);
+    const PixelImage draggedReference = frame();
+    view.setDrawEachByItself(false);
+    EXPECT_EQ(dragged.rgba, draggedReference.rgba);
+    EXPECT_NE(dragged.rgba, reference.rgba) << "the preview is shown";
+    m_world->removeFakeBuilding(std::move(preview));
 }
 
 } // namespace

@@ -100,6 +100,8 @@ TEST_F(CharacterConversationTests, AQuestDialogueSlidesItsCharacterInOnTheLeftWi
     EXPECT_FALSE(shown(d->toolTipView));
     EXPECT_FALSE(shown(d->rightCharacter));
     EXPECT_EQ(d->leftArt(), "shopkeeper.png");
+    ASSERT_NE(d->nameLabel, nullptr);
+    EXPECT_FALSE(shown(d->nameLabel)) << "a speaker the texts do not name has no name tag";
     EXPECT_EQ(d->leftCharacter->center(), (Point { 180, 568 }));
     EXPECT_EQ(d->leftCharacter->layer().presentationState().position.x, 0);
     slideOver();

@@ -54,12 +54,14 @@ TEST_F(QuestPopupSession, TheTeaHousesStoryIsToldBeforeAndAfterTheScene)
     EXPECT_EQ(shown["type"].asInt(), CharacterConversationController::kSceneIntroType);
     EXPECT_EQ(shown["pages"].asInt(), 2);
     EXPECT_EQ(shown["left"]["art"].asString(), "shopkeeper.png");
+    EXPECT_EQ(shown["speaker"].asString(), "茶館掌櫃");
     EXPECT_EQ(shown["left"]["x"].asDouble(), 180);
     EXPECT_TRUE(shown["backdrop"].asBool());
     EXPECT_EQ(sent("start_scene.start"), 0u) << "the start waits for the reader";
     play("dialogue next\nadvance 1.2\n");
     shown = dialogue();
     EXPECT_EQ(shown["right"]["art"].asString(), "guide.png");
+    EXPECT_EQ(shown["speaker"].asString(), "嚮導小青");
     EXPECT_TRUE(shown["bubbleMirrored"].asBool());
     EXPECT_TRUE(shown["done"].asBool());
     play("dialogue done\nadvance 1.2\nscene-wait playing within 20\n");
@@ -92,6 +94,33 @@ TEST_F(QuestPopupSession, AWondersRewardIsInTheInventoryWhenThePopupShows)
     EXPECT_EQ(stored.back()->mdid, 500);
     play("tap id:closeButton\nadvance 1\n");
     EXPECT_TRUE(session().context().state("questpopups")["questpopups"]["reward"].isNull());
+}
+
+// Each quest's introduction is spoken by the one who gives it, as its icon shows: tapped by a
+// finger, the gardener's and the clockmaker's quests open with their own portraits and names.
+TEST_F(QuestPopupSession, EachQuestIsIntroducedByItsOwnGiver)
+{
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\n");
+    struct Case {
+        const char* quest;
+        const char* art;
+        const char* name;
+    };
+    const Case cases[] = {
+        { "1", "gardener.png", "園丁老周" },
+        { "5", "clockmaker.png", "鐘錶匠" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.quest);
+        play(std::string("tap id:questIcon-") + c.quest + "\nwait view id:dialoguePanel within 10\n");
+        const Value shown = dialogue();
+        EXPECT_EQ(shown["mode"].asString(), "quest");
+        EXPECT_EQ(shown["left"]["art"].asString(), c.art);
+        EXPECT_EQ(shown["speaker"].asString(), c.name);
+        play("dialogue close within 5\nwait view id:questReminder.close within 5\ntap id:questReminder.close\n"
+             "advance 1\n");
+    }
 }
 
 // A quest's dialogue in the garden stays in front of the garden's bars when the layer is reordered.

@@ -1,0 +1,207 @@
+#include "RenderTestSupport.h"
+#include "support/CountingGl.h"
+
+#include "gl/GlContext.h"
+#include "gl/PixelReadback.h"
+#include "isoEngine/isoRenderer/Renderer.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace tessaly {
+
+using iso::View;
+namespace {
+
+constexpr int kGardenWidth = 160;
+constexpr int kGardenHeight = 120;
+constexpr int kGardenRows = 10;
+constexpr int kRowBuildings = 24;
+constexpr int kFloorTiles = 10 * 8;
+
+// A 16 x 16 premultiplied texture of four quarters, two of them translucent, in colours of its own:
+// where quads overlap, the picture shows which was drawn last.
+GLuint makeGardenTexture(Gl& gl, int seed)
+{
+    std::vector<std::uint8_t> pixels(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int quarter = (y / 8) * 2 + x / 8;
+            const int alpha = quarter == 0 ? 255 : quarter == 1 ? 160 : quarter == 2 ? 90 : 255;
+            std::uint8_t* p = pixels.data() + (y * 16 + x) * 4;
+            p[0] = std::uint8_t((seed * 70 + quarter * 40) % 256 * alpha / 255);
+            p[1] = std::uint8_t((seed * 110 + x * 9) % 256 * alpha / 255);
+            p[2] = std::uint8_t((seed * 50 + y * 13) % 256 * alpha / 255);
+            p[3] = std::uint8_t(alpha);
+        }
+    GLuint texture = 0;
+    gl.genTextures(1, &texture);
+    gl.bindTexture(GL_TEXTURE_2D, texture);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return texture;
+}
+
+// A garden on Mesa's real OpenGL ES 1.1, headless, under the flat camera: a floor of tiles in one
+// texture behind ten overlapping rows of buildings, every row in one of three textures, the rows in
+// turn (rows 0 and 3 share a texture but are not next to each other in the draw order). In a row
+// the buildings stand 6 pixels apart, 16 wide: each covers part of the one drawn before it.
+class BatchedGarden : public test::RenderTest {
+protected:
+    void SetUp() override
+    {
+        test::RenderTest::SetUp();
+        auto context = GlContext::createHeadless();
+        ASSERT_TRUE(context) << context.error();
+        m_context = std::move(context).value();
+        m_renderer = std::make_unique<Renderer>(gl);
+        gl.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, kGardenWidth, kGardenHeight);
+        ASSERT_TRUE(m_renderer->initialize());
+        view = std::make_unique<View>(gl, 0, 0, kGardenWidth, kGardenHeight, -100, 100);
+        test::setFlatCamera(*view);
+        m_renderer->addView(view.get());
+        for (int t = 0; t < 4; ++t)
+            textures.push_back(makeGardenTexture(gl, t + 1));
+        for (int i = 0; i < kFloorTiles; ++i)
+            add(float(-80 + (i % 10) * 16), float(-60 + (i / 10) * 16), -50, textures[3]);
+        for (int r = 0; r < kGardenRows; ++r)
+            for (int i = 0; i < kRowBuildings; ++i)
+                add(float(-84 + i * 6), float(-60 + r * 10), float(r), textures[r % 3]);
+        ASSERT_EQ(gl.getError(), GLenum(GL_NO_ERROR));
+    }
+    void TearDown() override
+    {
+        quads.clear();
+        view.reset();
+        m_renderer.reset();
+        test::RenderTest::TearDown();
+    }
+
+    BillboardRenderable& add(float x, float y, float z, GLuint texture)
+    {
+        quads.push_back(std::make_unique<BillboardRenderable>(x, y, z));
+        quads.back()->setTexture(texture, 16, 16, 0, 0);
+        EXPECT_TRUE(view->addRenderable(quads.back().get()));
+        return *quads.back();
+    }
+    BillboardRenderable& building(int row, int index)
+    {
+        return *quads[std::size_t(kFloorTiles + row * kRowBuildings + index)];
+    }
+
+    // One frame, counted, as the view draws it or with every renderable drawn by itself.
+    std::vector<std::uint8_t> frame(bool eachByItself = false)
+    {
+        view->setDrawEachByItself(eachByItself);
+        gl.resetCounts();
+        m_renderer->update();
+        m_renderer->render();
+        EXPECT_EQ(gl.getError(), GLenum(GL_NO_ERROR)) << "after the frame";
+        auto image = readBoundFramebuffer(gl);
+        EXPECT_TRUE(image) << image.error();
+        view->setDrawEachByItself(false);
+        return image ? std::move(image).value().rgba : std::vector<std::uint8_t> {};
+    }
+
+    static ::testing::AssertionResult samePicture(
+        const std::vector<std::uint8_t>& batched, const std::vector<std::uint8_t>& reference)
+    {
+        if (batched.size() != reference.size() || batched.empty())
+            return ::testing::AssertionFailure()
+                << "pictures of " << batched.size() << " and " << reference.size() << " bytes";
+        int differing = 0;
+        int first = -1;
+        for (std::size_t i = 0; i < batched.size(); i += 4)
+            if (!std::equal(batched.begin() + long(i), batched.begin() + long(i) + 4, reference.begin() + long(i))) {
+                ++differing;
+                if (first < 0)
+                    first = int(i / 4);
+            }
+        if (differing == 0)
+            return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << differing << " pixels differ, the first at (" << first % kGardenWidth
+                                             << ", " << first / kGardenWidth << ")";
+    }
+
+    std::unique_ptr<GlContext> m_context;
+    test::CountingGl gl;
+    std::unique_ptr<Renderer> m_renderer;
+    std::unique_ptr<View> view;
+    std::vector<GLuint> textures;
+    std::vector<std::unique_ptr<BillboardRenderable>> quads;
+};
+
+TEST_F(BatchedGarden, ManyBuildingsOfFewTexturesTakeOneDrawPerRunAndShowTheSamePicture)
+{
+    // A tinted building splits its row's run in three; a hidden one splits nothing.
+    building(3, 7).setColor(0.5f, 0.5f, 0.5f, 0.5f);
+    building(5, 11).setVisible(false);
+    const auto batched = frame();
+    EXPECT_EQ(gl.drawCalls, 1 + kGardenRows + 2);
+    const auto reference = frame(true);
+    EXPECT_EQ(gl.drawCalls, kFloorTiles + kGardenRows * kRowBuildings - 1);
+    EXPECT_TRUE(samePicture(batched, reference));
+    // A frame with nothing changed sends nothing to the buffers.
+    view->setModelMatrix(Matrix44::identity()); // a frame is due; nothing moves
+    frame();
+    EXPECT_TRUE(gl.uploads.empty()) << gl.uploads.begin()->second.bytes << " bytes";
+}
+
+TEST_F(BatchedGarden, ADraggedBuildingIsTheOnlyOneUploadedAndIsDrawnInItsNewPlace)
+{
+    frame();
+    // Dragged 13 pixels along its row: it passes two neighbours in the draw order.
+    BillboardRenderable& dragged = building(4, 10);
+    const Vector4 p = dragged.position();
+    dragged.setPosition(p.x + 13, p.y, p.z);
+    const auto batched = frame();
+    EXPECT_EQ(gl.uploads[GL_ARRAY_BUFFER].calls, 1) << "its four vertices; its texcoords are the same";
+    EXPECT_EQ(gl.uploads[GL_ARRAY_BUFFER].bytes, long(4 * sizeof(Vector4)));
+    EXPECT_EQ(gl.uploads[GL_ELEMENT_ARRAY_BUFFER].calls, 1);
+    EXPECT_EQ(gl.uploads[GL_ELEMENT_ARRAY_BUFFER].bytes, long(3 * 6 * sizeof(std::uint16_t)))
+        << "the indices of the three buildings whose places in the order changed";
+    EXPECT_EQ(gl.drawCalls, 1 + kGardenRows);
+    EXPECT_TRUE(samePicture(batched, frame(true)));
+}
+
+// After each change, the batched frame (uploading only what changed since the frame before)
+// shows what drawing every renderable by itself from whole arrays shows.
+TEST_F(BatchedGarden, EveryKindOfChangeShowsTheSamePictureAsDrawingEachByItself)
+{
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "drag across rows", [&] { building(2, 5).setPosition(-50, -12, 6.5f); } },
+        { "hide", [&] { building(6, 3).setVisible(false); } },
+        { "show again", [&] { building(6, 3).setVisible(true); } },
+        { "tint", [&] { building(1, 20).setColor(0.25f, 0.5f, 0.75f, 0.75f); } },
+        { "other texture", [&] { building(7, 8).setTexture(textures[0], 16, 16, 0, 0); } },
+        { "flip", [&] { building(8, 9).setFlipped(true); } },
+        { "remove", [&] { quads.erase(quads.begin() + kFloorTiles + 5 * kRowBuildings + 2); } },
+        { "add into the freed slot", [&] { add(-30, -25, 4.5f, textures[2]); } },
+        { "out of view", [&] { building(9, 0).setPosition(-400, 0, 9); } },
+        { "pan",
+            [&] {
+                Matrix44 camera;
+                camera.translate(7, -5, 0);
+                view->setViewMatrix(camera);
+            } },
+        { "zoom", [&] { test::setFlatCamera(*view, 1.5f); } },
+    };
+    frame();
+    for (const Step& step : steps) {
+        step.change();
+        const auto batched = frame();
+        EXPECT_TRUE(samePicture(batched, frame(true))) << step.name;
+    }
+}
+
+} // namespace
+} // namespace tessaly
