@@ -214,6 +214,11 @@ TEST_F(LevelUpgrade, TheHelpPopoverSitsByTheDeviceWithTheUpgradePopupsText)
         ASSERT_TRUE(help.init());
         EXPECT_EQ(help.view()->frame().origin, pad ? (Point { 490, 200 }) : (Point { 480, 78 }));
         EXPECT_EQ(help.label->text(), "UpgradeBuildingTooltipController.a1");
+        // A phone shows it in the scene at 0.417 of its size: its text stays at 10 of the phone's
+        // points at least, and it stays inside the 1152-point scene.
+        const double shown = pad ? 1 : GameViewController::kPhoneSceneScale;
+        EXPECT_GE(help.label->font().size() * shown, pad ? 16 : 10);
+        EXPECT_LE(help.view()->frame().maxX(), pad ? 1024 : 1152);
     }
     ProgramSettings::setIsPadDevice(true);
     setRows({ row("2", "4", "1602", true, "3") });
