@@ -3,15 +3,21 @@
 // tiles inside the screen and under the finger.
 #include "SceneSelectFixture.h"
 
+#include "app/GameViewController.h"
 #include "app/links/GameOfferHost.h"
 #include "hog/play/ChapterView.h"
 #include "hog/play/HOGSceneSelectTile.h"
+#include "hog/play/LockPremiumScenePopUp.h"
+#include "hog/play/LockScenePopUp.h"
 #include "hog/play/SceneSelectPanel.h"
 #include "quests/TutorialStepTable.h"
 #include "store/AdChapterView.h"
 #include "store/IOfferHost.h"
 #include "support/ReachableControls.h"
+#include "ui/Label.h"
 #include "ui/LayoutLoader.h"
+
+#include <functional>
 
 namespace tessaly::test {
 namespace {
@@ -117,6 +123,43 @@ TEST_F(SceneSelectPhone, AnEnlargedTileStaysInsideTheScreen)
         EXPECT_LE(shown.maxX(), 1152);
         EXPECT_LE(shown.maxY(), 768);
         EXPECT_EQ(m_root->hitTest(shown.center()), tile->playBtn.get());
+    }
+}
+
+// The popups a locked tile opens stand in the 1152 x 768 point scene as they are, which a phone
+// shows at 0.417 of its size: laid out larger there, their texts are at least 10 of the phone's
+// points and their buttons inside the screen and under the finger.
+TEST_F(SceneSelectPhone, TheLockPopupsAreReadableAndReachable)
+{
+    mission->unlock_cost = "30";
+    mission->reputation = 900;
+    const Value lockData = Value::dictionary({ { "gold", 30 }, { "reputation", 900 }, { "mid", "9001" },
+        { "mission", Value::object("MissionVO", {}, mission) } });
+    const Value premiumData = Value::dictionary({ { "mission", Value::object("MissionVO", {}, mission) } });
+    const struct {
+        const char* popup;
+        const Value& data;
+    } cases[] = { { LockScenePopUp::kClassName, lockData }, { LockPremiumScenePopUp::kClassName, premiumData } };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.popup);
+        auto popup = m_views->showPopup(c.popup, nullptr, c.data);
+        ASSERT_NE(popup, nullptr);
+        std::vector<const Label*> labels;
+        std::function<void(const View&)> collect = [&](const View& v) {
+            if (v.isHidden())
+                return;
+            if (auto* label = dynamic_cast<const Label*>(&v); label && !label->text().empty())
+                labels.push_back(label);
+            for (const auto& sub : v.subviews())
+                collect(*sub);
+        };
+        collect(*popup->view());
+        EXPECT_GE(labels.size(), 2u);
+        for (const Label* label : labels)
+            EXPECT_GE(label->font().size() * GameViewController::kPhoneSceneScale, 10) << label->text();
+        // Buy, cancel and close.
+        expectControlsReachable(*popup->view(), *m_root, 3);
+        popup->close();
     }
 }
 
