@@ -9,6 +9,7 @@
 #include "hog/play/HOGSceneSelectTile.h"
 #include "hog/play/LockPremiumScenePopUp.h"
 #include "hog/play/LockScenePopUp.h"
+#include "hog/play/NewScenePopUp.h"
 #include "hog/play/SceneSelectPanel.h"
 #include "quests/TutorialStepTable.h"
 #include "store/AdChapterView.h"
@@ -126,20 +127,27 @@ TEST_F(SceneSelectPhone, AnEnlargedTileStaysInsideTheScreen)
     }
 }
 
-// The popups a locked tile opens stand in the 1152 x 768 point scene as they are, which a phone
-// shows at 0.417 of its size: laid out larger there, their texts are at least 10 of the phone's
+// The popups a locked tile opens, and the one a newly opened scene brings, stand in the 1152 x 768 point scene as they
+// are, which a phone shows at 0.417 of its size: laid out larger there, their texts are at least 10 of the phone's
 // points and their buttons inside the screen and under the finger.
-TEST_F(SceneSelectPhone, TheLockPopupsAreReadableAndReachable)
+TEST_F(SceneSelectPhone, TheLockAndNewScenePopupsAreReadableAndReachable)
 {
     mission->unlock_cost = "30";
     mission->reputation = 900;
     const Value lockData = Value::dictionary({ { "gold", 30 }, { "reputation", 900 }, { "mid", "9001" },
         { "mission", Value::object("MissionVO", {}, mission) } });
     const Value premiumData = Value::dictionary({ { "mission", Value::object("MissionVO", {}, mission) } });
+    const Value newSceneData
+        = Value::dictionary({ { "missions", Value::array({ Value::object("MissionVO", {}, mission) }) } });
+    const Value finishData
+        = Value::dictionary({ { "missions", Value::array({ Value::object("MissionVO", {}, mission) }) },
+            { "is_finish_construction", "true" } });
     const struct {
         const char* popup;
         const Value& data;
-    } cases[] = { { LockScenePopUp::kClassName, lockData }, { LockPremiumScenePopUp::kClassName, premiumData } };
+        std::size_t controls;
+    } cases[] = { { LockScenePopUp::kClassName, lockData, 3 }, { LockPremiumScenePopUp::kClassName, premiumData, 3 },
+        { NewScenePopUp::kClassName, newSceneData, 2 }, { NewScenePopUp::kClassName, finishData, 3 } };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.popup);
         auto popup = m_views->showPopup(c.popup, nullptr, c.data);
@@ -157,8 +165,8 @@ TEST_F(SceneSelectPhone, TheLockPopupsAreReadableAndReachable)
         EXPECT_GE(labels.size(), 2u);
         for (const Label* label : labels)
             EXPECT_GE(label->font().size() * GameViewController::kPhoneSceneScale, 10) << label->text();
-        // Buy, cancel and close.
-        expectControlsReachable(*popup->view(), *m_root, 3);
+        // Buy, cancel and close; close and the new scene's own buttons.
+        expectControlsReachable(*popup->view(), *m_root, c.controls);
         popup->close();
     }
 }
