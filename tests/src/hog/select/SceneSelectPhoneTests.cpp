@@ -102,7 +102,8 @@ TEST_F(SceneSelectPhone, TheListItsPagesAndTilesAreInsideTheScreenAndReachable)
     EXPECT_EQ(m_root->hitTest(centre), first->playBtn.get());
 }
 
-// A tile the first tap enlarged keeps its controls inside the screen and on top of its neighbours.
+// A tile the first tap enlarged stays inside the screen, on top of its neighbours and clear of the
+// paging arrows.
 TEST_F(SceneSelectPhone, AnEnlargedTileStaysInsideTheScreen)
 {
     stock();
@@ -124,6 +125,11 @@ TEST_F(SceneSelectPhone, AnEnlargedTileStaysInsideTheScreen)
         EXPECT_LE(shown.maxX(), 1152);
         EXPECT_LE(shown.maxY(), 768);
         EXPECT_EQ(m_root->hitTest(shown.center()), tile->playBtn.get());
+        // Nor does it reach under the paging arrows beside the page.
+        for (const auto& arrow : { panel->previousChaptersButton, panel->nextChaptersButton })
+            if (arrow && !arrow->isHidden())
+                EXPECT_FALSE(shown.intersects(arrow->convertRectTo(arrow->bounds(), m_root.get())))
+                    << arrow->accessibilityIdentifier();
     }
 }
 
