@@ -60,6 +60,12 @@ LayoutLoader::TextFilter& textFilter()
     return filter;
 }
 
+std::string& deviceVariantSlot()
+{
+    static std::string variant;
+    return variant;
+}
+
 // The attributes that hold texts shown to the player.
 bool isShownText(std::string_view name)
 {
@@ -233,12 +239,33 @@ bool LayoutLoader::hasClass(std::string_view name)
     return classes().find(name) != classes().end();
 }
 
+std::string LayoutLoader::setDeviceVariant(std::string variant)
+{
+    return std::exchange(deviceVariantSlot(), std::move(variant));
+}
+
+const std::string& LayoutLoader::deviceVariant()
+{
+    return deviceVariantSlot();
+}
+
+std::string LayoutLoader::resourceName(std::string_view name)
+{
+    const std::string& variant = deviceVariantSlot();
+    if (!variant.empty()) {
+        std::string own = "layouts/" + std::string(name) + "~" + variant + ".xml";
+        if (ResourcePaths::find(own))
+            return own;
+    }
+    return "layouts/" + std::string(name) + ".xml";
+}
+
 Result<std::vector<std::shared_ptr<View>>> LayoutLoader::load(std::string_view name, LayoutOwner& owner)
 {
     using R = Result<std::vector<std::shared_ptr<View>>>;
     if (name.empty() || contains(name, "/") || contains(name, ".."))
         return R::failure("layout \"" + std::string(name) + "\" not found");
-    auto path = ResourcePaths::find("layouts/" + std::string(name) + ".xml");
+    auto path = ResourcePaths::find(resourceName(name));
     if (!path)
         return R::failure("layout \"" + std::string(name) + "\" not found");
     auto xml = readTextFile(*path);

@@ -35,6 +35,8 @@ public:
     // Sets one attribute of a view of a registered class; nothing when the attribute is not its.
     using AttributeHandler = std::function<std::optional<Status>(View&, std::string_view name, std::string_view value)>;
 
+    // Loads "layouts/NAME~VARIANT.xml" when a device variant is set and that file exists, else
+    // "layouts/NAME.xml".
     static Result<std::vector<std::shared_ptr<View>>> load(std::string_view name, LayoutOwner& owner);
     static Result<std::vector<std::shared_ptr<View>>> loadFromString(
         std::string_view xml, LayoutOwner& owner, std::string_view name = "(text)");
@@ -45,6 +47,14 @@ public:
     // process; setting it returns the one it replaces.
     using TextFilter = std::function<std::optional<std::string>(std::string_view literal)>;
     static TextFilter setTextFilter(TextFilter filter);
+
+    // The device a layout may have its own variant for: "iphone" lays a screen out in the phone's
+    // 480 x 320 points (the retina phone has the same points); empty (the default) is the tablet,
+    // which the plain file serves. One for the process; setting it returns the one it replaces.
+    static std::string setDeviceVariant(std::string variant);
+    static const std::string& deviceVariant();
+    // The resource name a layout loads from for the current device variant.
+    static std::string resourceName(std::string_view name);
 
     // Classes the toolkit provides are registered from the start; the game adds its own.
     static void registerClass(std::string name, Factory factory, AttributeHandler attributes = {});

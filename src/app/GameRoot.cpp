@@ -57,6 +57,8 @@
 #include "quests/CharacterConversationController.h"
 #include "quests/QuestManager.h"
 #include "quests/QuestUIManager.h"
+#include "quests/TutorialConversationController.h"
+#include "quests/TutorialViewController.h"
 #include "server/Backend/DataManager.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/NetController/IErrorTracker.h"
@@ -395,6 +397,11 @@ GameRoot::~GameRoot()
     IQuestPopupHost::install(m_previous->questPopupHost);
     ILevelUpHost::install(m_previous->levelUpHost);
     CharacterConversationController::resetSharedInstanceForTests();
+    // The tutorial's manager, bubble and overlay are this game's: a later game in the process
+    // starts without them, as a new process does.
+    TutorialManager::resetSharedInstanceForTests();
+    TutorialConversationController::resetSharedInstanceForTests();
+    TutorialViewController::resetSharedInstanceForTests();
     MicroblogClient::sharedInstance()->setServiceResolver({});
     MicroblogClient::sharedInstance()->setCredentials({}, {});
     GameViewController::install(m_previous->controller);

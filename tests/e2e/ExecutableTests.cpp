@@ -22,6 +22,8 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace tessaly::test {
@@ -793,7 +795,12 @@ struct GalleryRun {
     const char* edition;
     // A phone of screen scale 1 offers no leaderboard tab: its part of the tour is left out.
     bool lowResolution = false;
+    // Lines the device plays otherwise: a phone's scene tile takes two taps, the first enlarges it.
+    std::vector<std::pair<std::string, std::string>> otherwise = {};
 };
+
+const std::vector<std::pair<std::string, std::string>> kPhoneTile
+    = { { "tap id:tilePlay-1001\n", "tap id:tilePlay-1001\nadvance 1\ntap id:tilePlay-1001\n" } };
 
 void PrintTo(const GalleryRun& c, std::ostream* os)
 {
@@ -878,6 +885,11 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
         ASSERT_NE(to, std::string::npos);
         tour.erase(from, to + 21 - from);
     }
+    for (const auto& [line, instead] : c.otherwise) {
+        const std::size_t at = tour.find(line);
+        ASSERT_NE(at, std::string::npos) << "a line the device plays otherwise is gone from the tour: " << line;
+        tour.replace(at, line.size(), instead);
+    }
     const std::string pictures = std::string("gallery/") + c.label + "/";
     for (std::size_t at = tour.find("gallery/"); at != std::string::npos;
          at = tour.find("gallery/", at + pictures.size()))
@@ -940,7 +952,11 @@ INSTANTIATE_TEST_SUITE_P(Devices, GalleryTest,
         GalleryRun { "retinaPhone_cn", "gallery.script", "iphone-retina", "zh_cn" },
         GalleryRun { "retinaPhone_tw", "gallery.script", "iphone-retina", "zh_tw" },
         GalleryRun { "ipadScenes_cn", "gallery-scenes.script", "ipad", "zh_cn" },
-        GalleryRun { "ipadScenes_tw", "gallery-scenes.script", "ipad", "zh_tw" }),
+        GalleryRun { "ipadScenes_tw", "gallery-scenes.script", "ipad", "zh_tw" },
+        GalleryRun { "phoneScenes_cn", "gallery-scenes.script", "iphone", "zh_cn", false, kPhoneTile },
+        GalleryRun { "phoneScenes_tw", "gallery-scenes.script", "iphone", "zh_tw", false, kPhoneTile },
+        GalleryRun { "retinaPhoneScenes_cn", "gallery-scenes.script", "iphone-retina", "zh_cn", false, kPhoneTile },
+        GalleryRun { "retinaPhoneScenes_tw", "gallery-scenes.script", "iphone-retina", "zh_tw", false, kPhoneTile }),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -151,8 +151,10 @@ void StandardHOGGamePlay::updateCounters()
     const std::string full = lead + " " + std::to_string(objectFound) + " / " + std::to_string(totalItems) + " " + tail;
     if (hogBottomHud && hogBottomHud->_txtNumFound) {
         std::string text = full;
+        // The phone's narrow bar shows the bare count, in the same figures the iPad's does: no
+        // English word between them.
         if (!ProgramSettings::isPadDevice())
-            text = std::to_string(objectFound) + (objectFound == 0 ? " / " : " of ") + std::to_string(totalItems);
+            text = std::to_string(objectFound) + " / " + std::to_string(totalItems);
         hogBottomHud->_txtNumFound->setText(text);
         hogBottomHud->_txtNumFound->setHidden(false);
     }

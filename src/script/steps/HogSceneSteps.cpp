@@ -126,9 +126,25 @@ int depthOf(const View& view)
     return depth;
 }
 
+// Scrolls the scene so a clip's middle is in the part of the scene a player sees: inside the scroll
+// view and above the bottom bar, whose top is `barTop` in the window's points. Worked out in the
+// scroll view's own points, which a phone shows scaled down; a clip already in sight stays put.
+void bringIntoSight(ScrollView& zoom, const View& clip, double barTop, Window& window)
+{
+    Rect seen = zoom.bounds();
+    const double barInZoom = zoom.convertPointFrom(Point { 0, barTop }, nullptr).y;
+    if (barInZoom > seen.minY() && barInZoom < seen.maxY())
+        seen.size.height = barInZoom - seen.minY();
+    const Point middle = clip.convertPointTo(clip.bounds().center(), &zoom);
+    if (seen.insetBy(seen.width() * 0.1, seen.height() * 0.1).contains(middle))
+        return;
+    zoom.setContentOffset({ middle.x - seen.width() / 2, middle.y - seen.height() / 2 });
+    window.layoutIfNeeded();
+}
+
 // Taps the clips of the listed items, like a player would, until one tap is taken as a find:
-// nested clips first; a clip under the bottom bar is first scrolled into sight. Fails when no tap
-// is taken.
+// nested clips first; a clip out of sight (beside the screen or under the bottom bar) is first
+// scrolled into it. Fails when no tap is taken.
 Status tapListedOnce(ScriptContext& context)
 {
     Window* window = context.window();
@@ -160,14 +176,9 @@ Status tapListedOnce(ScriptContext& context)
         return scene->view()->convertPointTo(UIHOGScene::drawnRectInLayer(clip, *scene->view()).center(), nullptr);
     };
     for (const auto& clip : candidates) {
+        if (const auto& zoom = scene->zoomView())
+            bringIntoSight(*zoom, *clip, barTop, *window);
         Point centre = centreOf(*clip);
-        if (const auto& zoom = scene->zoomView(); zoom && centre.y >= barTop - 10) {
-            Point offset = zoom->contentOffset();
-            offset.y += centre.y - (barTop - 80);
-            zoom->setContentOffset(offset);
-            window->layoutIfNeeded();
-            centre = centreOf(*clip);
-        }
         // In a dark scene only the lit square takes a tap: the finger first drags the light from
         // its middle onto the item, as a player does.
         if (const auto& mask = scene->maskView(); mask && !mask->isHidden() && mask->superview()) {

@@ -1,6 +1,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 
 #include "server/ProgramRegion.h"
+#include "ui/LayoutLoader.h"
 
 namespace tessaly {
 
@@ -20,6 +21,12 @@ Slots& slots()
 }
 
 } // namespace
+
+// The layouts follow the device from the start, before anyone sets it.
+[[maybe_unused]] const bool kLayoutsFollowTheDefaultDevice = [] {
+    ProgramSettings::setIsPadDevice(Slots {}.isPadDevice);
+    return true;
+}();
 
 const std::string& ProgramSettings::languageFolder()
 {
@@ -52,6 +59,8 @@ bool ProgramSettings::isPadDevice()
 void ProgramSettings::setIsPadDevice(bool pad)
 {
     slots().isPadDevice = pad;
+    // Off the iPad a screen loads its phone layout where it has one.
+    LayoutLoader::setDeviceVariant(pad ? "" : "iphone");
 }
 bool ProgramSettings::isLowResolutionPhone()
 {

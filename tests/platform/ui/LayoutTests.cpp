@@ -235,5 +235,42 @@ TEST_F(LayoutTests, TheTextFilterReplacesShownTextsOnly)
     EXPECT_EQ(dynamic_cast<Label*>(plain.value().front()->viewWithTag(1))->text(), "设置");
 }
 
+// A device variant loads "NAME~VARIANT.xml" where one exists beside "NAME.xml", and the plain
+// file otherwise; without a variant the plain file is loaded even where a variant exists.
+TEST_F(LayoutTests, ADeviceLoadsItsOwnVariantWhereThereIsOne)
+{
+    std::filesystem::create_directories(tempFolder() / "layouts");
+    std::ofstream(tempFolder() / "layouts/TestPanel~iphone.xml")
+        << R"(<layout><View frame="0,0,480,320" outlet="view" accessibilityIdentifier="phonePanel"/></layout>)";
+    std::ofstream(tempFolder() / "layouts/Plain.xml")
+        << R"(<layout><View frame="0,0,200,100" outlet="view" accessibilityIdentifier="plain"/></layout>)";
+    const struct {
+        const char* variant;
+        const char* layout;
+        const char* root;
+        double width;
+    } cases[] = {
+        { "", "TestPanel", "panel", 600 },
+        { "iphone", "TestPanel", "phonePanel", 480 },
+        { "iphone", "Plain", "plain", 200 },
+        { "tv", "TestPanel", "panel", 600 },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.variant) + " " + c.layout);
+        const std::string previous = LayoutLoader::setDeviceVariant(c.variant);
+        Panel owner("");
+        auto views = LayoutLoader::load(c.layout, owner);
+        LayoutLoader::setDeviceVariant(previous);
+        ASSERT_TRUE(views.ok()) << views.error();
+        EXPECT_EQ(views.value().front()->accessibilityIdentifier(), c.root);
+        EXPECT_EQ(views.value().front()->frame().size.width, c.width);
+    }
+    // A variant never lets a name leave the layouts folder.
+    const std::string previous = LayoutLoader::setDeviceVariant("iphone");
+    Panel owner("");
+    EXPECT_FALSE(LayoutLoader::load("../layouts/TestPanel", owner).ok());
+    LayoutLoader::setDeviceVariant(previous);
+}
+
 } // namespace
 } // namespace tessaly

@@ -56,14 +56,14 @@ const WalkDevice kWalkDevices[] = {
     { "ipad", true, "expected_tutorial_requests.json", {} },
     { "phone", false, "expected_tutorial_requests_phone.json",
         {
-            // Step 6: the phone's scene list is the small screen's, shown enlarged; its first tile
-            // lies below the hole. The tile takes two presses there: the first enlarges it.
-            { "tap id:tile-28", "tap id:tilePlay-28\nadvance 1\ntap id:tilePlay-28" },
+            // Step 6: the phone's scene list is the small screen's, shown enlarged, its first tile
+            // in the hole. A phone's tile takes two presses: the first enlarges it.
+            { "tap id:tile-28", "tap id:tile-28\nadvance 1\ntap id:tile-28" },
         } },
     // The phone of screen scale 1: the same layout in half the pixels.
     { "phone1x", false, "expected_tutorial_requests_phone.json",
         {
-            { "tap id:tile-28", "tap id:tilePlay-28\nadvance 1\ntap id:tilePlay-28" },
+            { "tap id:tile-28", "tap id:tile-28\nadvance 1\ntap id:tile-28" },
         } },
 };
 

@@ -97,8 +97,8 @@ TEST_P(TutorialWindow, AFingerWalksTheTutorialToAPlayableGarden)
 
 INSTANTIATE_TEST_SUITE_P(Devices, TutorialWindow,
     ::testing::Values(WindowDevice { "ipad", "", "" },
-        WindowDevice { "iphone", "tap id:tile-28", "tap id:tilePlay-28\nadvance 1\ntap id:tilePlay-28" },
-        WindowDevice { "iphone-retina", "tap id:tile-28", "tap id:tilePlay-28\nadvance 1\ntap id:tilePlay-28" }),
+        WindowDevice { "iphone", "tap id:tile-28", "tap id:tile-28\nadvance 1\ntap id:tile-28" },
+        WindowDevice { "iphone-retina", "tap id:tile-28", "tap id:tile-28\nadvance 1\ntap id:tile-28" }),
     [](const auto& info) {
         const std::string name = info.param.name;
         return name == "ipad" ? "ipad" : name == "iphone" ? "phone" : "retinaPhone";

@@ -1,12 +1,14 @@
 #include "MaterialRequestFixture.h"
 
 #include "AssetManager/RecordingResourceStream.h"
+#include "app/GameViewController.h"
 #include "garden/hud/ILevelUpgradeHost.h"
 #include "garden/hud/LevelUpgradePopup.h"
 #include "garden/hud/UpgradeBuildingTooltipController.h"
 #include "server/modelInterface/ModelServices.h"
 #include "server/texts/UITextManager.h"
 #include "shell/popups/CustomPopoverController.h"
+#include "support/ReachableControls.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 
@@ -212,6 +214,11 @@ TEST_F(LevelUpgrade, TheHelpPopoverSitsByTheDeviceWithTheUpgradePopupsText)
         ASSERT_TRUE(help.init());
         EXPECT_EQ(help.view()->frame().origin, pad ? (Point { 490, 200 }) : (Point { 480, 78 }));
         EXPECT_EQ(help.label->text(), "UpgradeBuildingTooltipController.a1");
+        // A phone shows it in the scene at 0.417 of its size: its text stays at 10 of the phone's
+        // points at least, and it stays inside the 1152-point scene.
+        const double shown = pad ? 1 : GameViewController::kPhoneSceneScale;
+        EXPECT_GE(help.label->font().size() * shown, pad ? 16 : 10);
+        EXPECT_LE(help.view()->frame().maxX(), pad ? 1024 : 1152);
     }
     ProgramSettings::setIsPadDevice(true);
     setRows({ row("2", "4", "1602", true, "3") });
@@ -224,6 +231,29 @@ TEST_F(LevelUpgrade, TheHelpPopoverSitsByTheDeviceWithTheUpgradePopupsText)
     auto shown = std::dynamic_pointer_cast<UpgradeBuildingTooltipController>(presenter->contentViewController());
     ASSERT_NE(shown, nullptr);
     EXPECT_EQ(shown->label->text(), "UpgradeBuildingPopup.tooltip"); // the store lacks it
+}
+
+// On a phone the congratulation stands in the 1152 x 768 point scene as it is, which the phone
+// shows at 0.417 of its size: it is laid out larger there, every text at least 10 of the phone's
+// points, its buttons inside the screen and under the finger on both phones.
+TEST_F(LevelUpgrade, OnAPhoneItIsReadableAndEveryButtonIsReachable)
+{
+    ProgramSettings::setIsPadDevice(false);
+    const Rect scene { 0, 0, 1152, 768 };
+    m_root->setFrame(scene);
+    m_views->popupLayer()->setFrame(scene);
+    for (bool lowResolution : { false, true }) {
+        SCOPED_TRACE(lowResolution ? "phone" : "retina phone");
+        ProgramSettings::setIsLowResolutionPhone(lowResolution);
+        auto popup = openLevel(2);
+        ASSERT_NE(popup, nullptr);
+        for (const auto& label : { popup->m_congratulationsLabel, popup->m_upgradeInfoLabel, popup->m_staticTextLabel })
+            EXPECT_GE(label->font().size() * GameViewController::kPhoneSceneScale, 10)
+                << label->accessibilityIdentifier();
+        // The close button alone on the phone of screen scale 1; the two post buttons on the other.
+        expectControlsReachable(*popup->view(), *m_root, lowResolution ? 2 : 3);
+        m_views->closePopup(LevelUpgradePopup::kClassName);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "UpgradeFixture.h"
 
 #include "garden/hud/UpgradeLevelInfoTile.h"
+#include "support/ReachableControls.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -283,11 +284,46 @@ TEST_F(UpgradeRows, TilesFillRowsOfTheDevicesWidth)
         EXPECT_NEAR(t.d, d.pad ? 1.0 : 2.39999, 1e-9);
         m_views->closePopup(UpgradeBuildingPopUp::kClassName);
     }
-    // Off the iPad the layout (720 x 520 at the origin) is moved by (336, 224) before it is scaled.
+    // Off the iPad the phone's layout (480 x 320 at the origin) is moved by (336, 224) before it is
+    // scaled: its centre is the 1152 x 768 point scene's.
     ProgramSettings::setIsPadDevice(false);
     const Point centre = open()->view()->center();
-    EXPECT_EQ(centre.x, 360 + 336);
-    EXPECT_EQ(centre.y, 260 + 224);
+    EXPECT_EQ(centre.x, 240 + 336);
+    EXPECT_EQ(centre.y, 160 + 224);
+}
+
+// On a phone the popup, lifted to the 1152 x 768 point scene, keeps its buttons, its tiles' buttons
+// and the rows in view inside the screen and under the finger.
+TEST_F(UpgradeRows, OnAPhoneEveryControlIsInsideTheScreenAndReachable)
+{
+    ProgramSettings::setIsPadDevice(false);
+    const Rect scene { 0, 0, 1152, 768 };
+    m_root->setFrame(scene);
+    m_views->popupLayer()->setFrame(scene);
+    const struct {
+        const char* name;
+        std::vector<Value> rows;
+    } cases[] = {
+        { "one row, all in hand", { row("2", "0", "1603", false, "1") } },
+        { "rows to buy and ask",
+            { row("2", "4", "1601", false, "3"), row("2", "4", "1602", true, "3"), row("2", "0", "1603", false, "9"),
+                row("2", "0", "1604", false, "2") } },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setRows(c.rows);
+        auto shown = open();
+        ASSERT_NE(shown, nullptr);
+        shown->tableView->layoutIfNeeded();
+        const Rect lifted = shown->view()->convertRectTo(shown->view()->bounds(), m_root.get());
+        EXPECT_NEAR(lifted.minX(), 0, 0.1);
+        EXPECT_NEAR(lifted.maxX(), 1152, 0.1);
+        EXPECT_NEAR(lifted.minY(), 0, 0.1);
+        EXPECT_NEAR(lifted.maxY(), 768, 0.1);
+        // The close and help buttons, the upgrade button, and a button of each tile in view.
+        expectControlsReachable(*shown->view(), *m_root, 4);
+        m_views->closePopup(UpgradeBuildingPopUp::kClassName);
+    }
 }
 
 class UpgradeTiles : public UpgradeFixture { };

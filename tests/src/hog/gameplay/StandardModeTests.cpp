@@ -176,7 +176,7 @@ TEST_P(CounterTextTests, CountersPerDevice)
     if (pad)
         EXPECT_TRUE(has(bottom->_txtNumFound->text(), " 1 / 7 ")) << bottom->_txtNumFound->text();
     else
-        EXPECT_EQ(bottom->_txtNumFound->text(), "1 of 7");
+        EXPECT_EQ(bottom->_txtNumFound->text(), "1 / 7");
     EXPECT_TRUE(has(top->txtNumFound->text(), " 1 / 7 "));
 }
 
