@@ -73,9 +73,26 @@ struct WalkDriver {
     bool window;
 };
 
-// The phone's scene list is the small screen's, shown enlarged: a tile takes two presses there.
-constexpr const char* kPadTutorialTile = "tap id:tile-28";
-constexpr const char* kPhoneTutorialTile = "tap id:tilePlay-28\nadvance 1\ntap id:tilePlay-28";
+// The walk as the device plays it: on a phone a scene's tile takes two presses (the first enlarges
+// it), so its tile is pressed twice where the iPad presses the tile or its play button once.
+std::string onDevice(const std::string& walk, bool phone)
+{
+    if (!phone)
+        return walk;
+    std::istringstream lines(walk);
+    std::string text;
+    for (std::string line; std::getline(lines, line);) {
+        for (const std::string tap : { "tap id:tilePlay-", "tap id:tile-" }) {
+            if (line.rfind(tap, 0) == 0) {
+                const std::string tile = "tap id:tile-" + line.substr(tap.size());
+                line = tile + "\nadvance 1\n" + tile;
+                break;
+            }
+        }
+        text += line + "\n";
+    }
+    return text;
+}
 
 void PrintTo(const WalkDriver& driver, std::ostream* out)
 {
@@ -106,11 +123,7 @@ TEST_P(ChapterOneWalk, AFingerPlaysChapterOneAndTheClientShowsWhatTheServerHolds
     std::string walk
         = readWalkFile(scripts / "tutorial-walk.script") + readWalkFile(scripts / "chapter-one-walk.script");
     ASSERT_NE(walk.find("tap id:sceneSelectHome"), std::string::npos);
-    if (std::string(GetParam().device) != "ipad") {
-        const std::size_t tile = walk.find(kPadTutorialTile);
-        ASSERT_NE(tile, std::string::npos);
-        walk.replace(tile, std::string(kPadTutorialTile).size(), kPhoneTutorialTile);
-    }
+    walk = onDevice(walk, std::string(GetParam().device) != "ipad");
     // Its pictures go to the run's folder, not to the tree's.
     for (std::size_t at = walk.find("pictures/"); at != std::string::npos; at = walk.find("pictures/", at))
         walk.replace(at, 9, "shots/");
@@ -177,13 +190,8 @@ TEST_P(ChapterOneWalk, AFingerPlaysChapterOneAndTheClientShowsWhatTheServerHolds
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, ChapterOneWalk,
-    ::testing::Values(WalkDriver { "ipad", "ipad", false }, WalkDriver { "ipadWindow", "ipad", true }),
-    [](const auto& info) { return std::string(info.param.name); });
-// Not yet on the phones: their scene selection still lays the iPad's panel out past the small
-// screen (its home button stands above the screen's top edge), so the walk's first step after the
-// tutorial cannot be pressed there. Enabled once the phone has scene lists of its own size.
-INSTANTIATE_TEST_SUITE_P(DISABLED_PhoneDrivers, ChapterOneWalk,
-    ::testing::Values(WalkDriver { "retinaPhone", "iphone-retina", false }, WalkDriver { "phone", "iphone", false },
+    ::testing::Values(WalkDriver { "ipad", "ipad", false }, WalkDriver { "phone", "iphone", false },
+        WalkDriver { "retinaPhone", "iphone-retina", false }, WalkDriver { "ipadWindow", "ipad", true },
         WalkDriver { "retinaPhoneWindow", "iphone-retina", true }),
     [](const auto& info) { return std::string(info.param.name); });
 
