@@ -38,9 +38,7 @@ const std::vector<Placement> kLotusPond = {
     { "bell", 250, 236, Motion::Sway },
     { "tray", 160, 560, Motion::Still, "teapot", 32, -16 },
 };
-// The cup on the tray leads the list here too: found after the tray it would be gone with it.
 const std::vector<Placement> kScholarStudy = {
-    { "tray", 800, 492, Motion::Still, "cup", -16, -8 },
     { "book", 120, 105 },
     { "scroll", 260, 215 },
     { "brush", 620, 470 },
@@ -52,6 +50,7 @@ const std::vector<Placement> kScholarStudy = {
     { "abacus", 200, 325 },
     { "comb", 300, 105 },
     { "mask", 900, 360, Motion::Sway },
+    { "tray", 800, 492, Motion::Still, "cup", -16, -8 },
     { "coin", 470, 570 },
 };
 // The tutorial's riverfront: the biplane to find first, high in the sky where the tutorial's

@@ -215,6 +215,7 @@ void StandardHOGGamePlay::objectFoundInstance(const std::string&, const std::sha
     updateCounters();
     auto next = takeNextWaitingItem();
     seeking[slot] = next ? next : SceneModel::getDummyItem();
+    keepSoughtItemsInPlace(*clip);
     animateView(clip, x, y, slot);
     if (HOGManager::sharedInstance()->isTutorial() && clip->getObjectName() == kTutorialClip)
         NotificationCenter::defaultCenter().post(HOGManager::kTutorialStepNotification, nullptr,
@@ -226,6 +227,30 @@ void StandardHOGGamePlay::objectFoundInstance(const std::string&, const std::sha
 void StandardHOGGamePlay::listEnded()
 {
     endPlay(kSaveDelay);
+}
+
+void StandardHOGGamePlay::keepSoughtItemsInPlace(MovieClip& found)
+{
+    auto model = SceneModel::shared();
+    View* holder = found.superview();
+    if (!model || !holder)
+        return;
+    const auto nestedViews = found.subviews();
+    for (const auto& view : nestedViews) {
+        auto nested = std::dynamic_pointer_cast<MovieClip>(view);
+        if (!nested || nested->isHidden())
+            continue;
+        bool sought = false;
+        for (const auto& item : model->itemsCurrentlySeeking())
+            sought = sought || (item && !SceneModel::isDummyItem(item) && isItemVOInMovieClip(*item, *nested));
+        for (const auto& [name, item] : model->itemsToFind())
+            sought = sought || (item && isItemVOInMovieClip(*item, *nested));
+        if (!sought)
+            continue;
+        const Point centre = found.convertPointTo(nested->center(), holder);
+        holder->addSubview(nested);
+        nested->setCenter(centre);
+    }
 }
 
 void StandardHOGGamePlay::animateView(const std::shared_ptr<MovieClip>& clip, int x, int y, int slot)

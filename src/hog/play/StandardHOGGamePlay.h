@@ -39,6 +39,9 @@ public:
     // Every touchable clip of a sought or waiting item; the sought ones take taps.
     void setValidMovieClips();
     void animateView(const std::shared_ptr<MovieClip>& clip, int x, int y, int slot);
+    // An item still to be found that stands on a found one (a cup on its tray) stays in the scene
+    // where it is drawn instead of flying off with its holder.
+    static void keepSoughtItemsInPlace(MovieClip& found);
     void flipButton(int slot);
     void updateBottomHudButtons(int slot);
     std::shared_ptr<Button> getSelectedButtonInstance(int slot) const;

@@ -177,12 +177,12 @@ TEST_P(ChapterOneWalk, AFingerPlaysChapterOneAndTheClientShowsWhatTheServerHolds
     for (const Json& quest : player["quests"])
         serverQuests[quest["qid"].get<std::string>()] = walkNumber(quest["count"]) > 0;
     EXPECT_EQ(clientQuests, serverQuests);
-    // The server scored the chapter's scenes the walk played, its last one (opened by the
+    // The server scored every scene of the chapter, its last one (opened by the
     // pavilion's reputation) among them.
     std::set<std::string> scored;
     for (const Json& score : user["scene_scores"])
         scored.insert(std::to_string(walkNumber(score["mid"])));
-    for (const char* mid : { "28", "1001", "1002", "1004" })
+    for (const char* mid : { "28", "1001", "1002", "1003", "1004" })
         EXPECT_EQ(scored.count(mid), 1u) << "scene " << mid << " was not played";
     // The quests of chapter one's walk were collected: none of them is left.
     for (const char* qid : { "1", "2", "3", "6" })
