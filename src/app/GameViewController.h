@@ -192,6 +192,11 @@ public:
     void stopGameLoop();
     bool isRenderLoopRunning() const { return m_displayLinkAddedToRunLoop; }
     bool hasDisplayLink() const { return m_displayLink != nullptr; }
+    // When the render loop's next frame comes (the loop's monotonic seconds), while it runs.
+    std::optional<double> nextFrameDate() const
+    {
+        return m_displayLink ? m_displayLink->nextFrameDate() : std::nullopt;
+    }
     int animationFrameInterval() const { return m_animationFrameInterval; }
     void setAnimationFrameInterval(int interval);
     // Garden frames drawn (only when the picture changed) and display-link ticks.

@@ -6,6 +6,7 @@
 #include "isoEngine/World.h"
 #include "quests/QuestUIManager.h"
 #include "server/Backend/IPopupPresenter.h"
+#include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "support/GameSession.h"
 #include "ui/Label.h"
@@ -160,6 +161,56 @@ TEST_F(RenderLoopSession, APictureDrawsTheGardenFresh)
     ASSERT_TRUE(session().step("screenshot " + (session().home() / "still.png").string()));
     EXPECT_EQ(counts().drawn, before.drawn + 1);
     EXPECT_GT(counts().composed, before.composed);
+}
+
+// The ready garden as the launch leaves it: the newspaper open over it, its featured tiles' stars
+// turning.
+class RenderLoopWithStartPopups : public RenderLoopSession {
+protected:
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.closeStartPopups = false;
+        return options;
+    }
+    struct Composed {
+        std::uint64_t pictures = 0;
+        std::uint64_t pixels = 0;
+    };
+    Composed composedOver(double seconds)
+    {
+        const Composed before { session().host().framesComposed(), session().host().pixelsComposed() };
+        EXPECT_TRUE(session().step("advance " + std::to_string(seconds)));
+        return { session().host().framesComposed() - before.pictures,
+            session().host().pixelsComposed() - before.pixels };
+    }
+};
+
+// While the stars turn each picture redraws their boxes only, a small part of the screen; with the
+// popups closed as their close buttons do, and the banners still, nothing animates and over 100
+// ticks at most the debug overlay's memory line is composed.
+TEST_F(RenderLoopWithStartPopups, OnlyWhatAnimatesIsComposedAndAGardenAtRestComposesNothing)
+{
+    readyAndSettled();
+    auto views = ViewManager::sharedInstance();
+    ASSERT_TRUE(views);
+    ASSERT_TRUE(views->isAnyPopupShown()) << "the launch opens the newspaper over the garden";
+    const std::uint64_t screen
+        = std::uint64_t(session().host().compositor().width()) * std::uint64_t(session().host().compositor().height());
+    ASSERT_GT(screen, 0u);
+
+    const Composed turning = composedOver(2);
+    EXPECT_GE(turning.pictures, 30u) << "the stars turn on every tick";
+    EXPECT_GT(turning.pixels, 0u);
+    EXPECT_LT(turning.pixels, turning.pictures * screen / 10) << "each picture redraws the stars' boxes only";
+
+    views->closeShownPopups();
+    QuestUIManager::sharedInstance()->setTapMeBannerVisibility(false);
+    ASSERT_TRUE(session().step("advance 3"));
+    EXPECT_FALSE(views->isAnyPopupShown());
+    const Composed still = composedOver(5);
+    EXPECT_LE(still.pictures, 1u);
+    EXPECT_LT(still.pixels, screen / 100);
 }
 
 } // namespace
