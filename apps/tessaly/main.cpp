@@ -373,8 +373,8 @@ int main(int argc, char** argv)
                 last = now;
                 if (!host.pumpEvents())
                     return false;
-                PixelFrame frame = frameOf(controller->gardenFrame(), controller->framesDrawn());
-                host.composeFrameIfChanged(frame.pixels ? &frame : nullptr);
+                const PixelFrame frame = controller->gardenFrame();
+                host.composeFrameIfChanged(frame.readBox ? &frame : nullptr);
                 return true;
             };
         }
@@ -395,8 +395,8 @@ int main(int argc, char** argv)
         loop,
         [&]() -> const PixelFrame* {
             static PixelFrame frame;
-            frame = frameOf(controller->gardenFrame(), controller->framesDrawn());
-            return frame.pixels ? &frame : nullptr;
+            frame = controller->gardenFrame();
+            return frame.readBox ? &frame : nullptr;
         },
         kFramesPerSecond);
     Application::shared().terminate();

@@ -9,13 +9,16 @@
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "support/GameSession.h"
+#include "ui/Compositor.h"
 #include "ui/Label.h"
 #include "window/WindowHost.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
@@ -37,13 +40,8 @@ protected:
         // has them put away, and the run already started ends within 8 s (below).
         QuestUIManager::sharedInstance()->setTapMeBannerVisibility(false);
         m_composer = RunLoop::main().scheduleTimer(0.05, true, [this](Timer&) {
-            auto controller = GameViewController::sharedInstance();
-            const PixelImage* image = controller->gardenFrame();
-            PixelFrame frame;
-            if (image)
-                frame = { image->rgba.data(), image->width, image->height, image->width * 4, false,
-                    controller->framesDrawn() };
-            session().host().composeFrameIfChanged(image ? &frame : nullptr);
+            const PixelFrame frame = GameViewController::sharedInstance()->gardenFrame();
+            session().host().composeFrameIfChanged(frame.readBox ? &frame : nullptr);
         });
         ASSERT_TRUE(session().step("wait state gardenSettled true within 60"));
         ASSERT_TRUE(session().step("advance 9"));
@@ -161,6 +159,32 @@ TEST_F(RenderLoopSession, APictureDrawsTheGardenFresh)
     ASSERT_TRUE(session().step("screenshot " + (session().home() / "still.png").string()));
     EXPECT_EQ(counts().drawn, before.drawn + 1);
     EXPECT_GT(counts().composed, before.composed);
+}
+
+// The window reads the garden where it lies, a box at a time, and shows what a picture of the
+// whole frame read back shows.
+TEST_F(RenderLoopSession, TheGardenReadWhereItLiesShowsWhatTheWholeFrameShows)
+{
+    readyAndSettled();
+    World* world = GardenWorld::shared();
+    ASSERT_NE(world, nullptr);
+    GardenWorld::moveCamera(*world, world->world().x + 20, world->world().y);
+    ASSERT_TRUE(session().step("advance 0.05"));
+    const Compositor& shown = session().host().compositor();
+    const int width = shown.width();
+    const int height = shown.height();
+    ASSERT_GT(width, 0);
+    std::vector<std::uint8_t> composed;
+    for (int y = 0; y < height; ++y)
+        composed.insert(composed.end(), shown.pixels() + std::size_t(y) * shown.stride(),
+            shown.pixels() + std::size_t(y) * shown.stride() + std::size_t(width) * 4);
+    ASSERT_TRUE(session().step("screenshot " + (session().home() / "whole.png").string()));
+    int differ = 0;
+    for (int y = 0; y < height; ++y)
+        differ += std::memcmp(composed.data() + std::size_t(y) * width * 4,
+                      shown.pixels() + std::size_t(y) * shown.stride(), std::size_t(width) * 4)
+            != 0;
+    EXPECT_EQ(differ, 0) << "rows that differ";
 }
 
 // The ready garden as the launch leaves it: the newspaper open over it, its featured tiles' stars
