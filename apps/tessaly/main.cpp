@@ -14,8 +14,10 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "isoEngine/World.h"
+#include "quests/QuestUIManager.h"
 #include "script/steps/GameScriptSteps.h"
 #include "script/steps/HogSceneSteps.h"
+#include "shell/ViewManager.h"
 #include "social/InviteTileManager.h"
 #include "store/ProductIDCollection.h"
 #include "window/Application.h"
@@ -46,6 +48,11 @@ constexpr double kSettleCheckSeconds = 0.05;
 // how long at least before it reads the memory (what the launch opened has finished opening).
 constexpr double kLaunchTileWaitSeconds = 10;
 constexpr double kLaunchMemoryHoldSeconds = 2;
+// The idle report: how often it looks whether the garden has come to rest, how long it must have
+// been quiet before the report starts, and how long it waits for that at most.
+constexpr double kRestCheckSeconds = 0.1;
+constexpr double kRestQuietSeconds = 1;
+constexpr double kRestBoundSeconds = 60;
 
 bool hasDisplay()
 {
@@ -227,6 +234,16 @@ int main(int argc, char** argv)
             });
         });
 
+    // The window polls and composes right after the game's frames, on their wakes.
+    TimerRef beatJoin;
+    auto joinBeats = NotificationCenter::defaultCenter().observe(
+        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+            beatJoin = loop.performAfterDelay(0, [&] {
+                if (auto next = controller->nextFrameDate())
+                    host.followBeat(*next);
+            });
+        });
+
     // The idle report: once the garden has settled, the processor time of a still garden.
     TimerRef idleWatch;
     TimerRef idleEnd;
@@ -235,25 +252,51 @@ int main(int argc, char** argv)
             if (!options.idleReportSeconds)
                 return;
             const double seconds = *options.idleReportSeconds;
-            idleWatch = loop.scheduleTimer(0.1, true, [&, seconds](Timer& watch) {
-                if (!controller->isGardenSettled())
-                    return;
-                watch.invalidate();
-                const IdleSample start = IdleSample::now(*controller, host);
-                idleEnd = loop.performAfterDelay(seconds, [&, start] {
-                    const IdleSample end = IdleSample::now(*controller, host);
-                    const double wall = end.wall - start.wall;
-                    std::printf("tessaly: idle %.3f CPU s per wall s over %.1f s (%llu garden frames drawn, %llu "
-                                "composed of %.2f Mpixels, %llu ticks)\n",
-                        wall > 0 ? (end.cpu - start.cpu) / wall : 0.0, wall,
-                        static_cast<unsigned long long>(end.drawn - start.drawn),
-                        static_cast<unsigned long long>(end.composed - start.composed),
-                        double(end.composedPixels - start.composedPixels) / 1e6,
-                        static_cast<unsigned long long>(end.ticks - start.ticks));
-                    std::fflush(stdout);
-                    loop.stop();
+            idleWatch = loop.scheduleTimer(kRestCheckSeconds, true,
+                [&, seconds, firstCheck = -1.0, quietSince = 0.0, lastPixels = std::uint64_t(0)](Timer& watch) mutable {
+                    if (!controller->isGardenSettled())
+                        return;
+                    const double now = SystemClock::shared()->monotonic();
+                    if (firstCheck < 0)
+                        firstCheck = quietSince = now;
+                    if (options.idleAtRest) {
+                        // At rest: the popups closed as their close buttons do and the quest banners
+                        // stilled as while the drawer is open.
+                        auto views = ViewManager::sharedInstance();
+                        if (views && views->isAnyPopupShown()) {
+                            views->closeShownPopups();
+                            quietSince = now;
+                        }
+                        if (auto quests = QuestUIManager::sharedInstance())
+                            quests->setTapMeBannerVisibility(false);
+                    }
+                    // The report starts once what the launch opened has finished coming in: a second
+                    // without a pixel composed (at rest) or without half the screen composed in one
+                    // look (a popup's entrance).
+                    const std::uint64_t pixels = host.pixelsComposed();
+                    const auto screen
+                        = std::uint64_t(host.compositor().width()) * std::uint64_t(host.compositor().height());
+                    if (options.idleAtRest ? pixels != lastPixels : pixels - lastPixels >= screen / 2)
+                        quietSince = now;
+                    lastPixels = pixels;
+                    if (now - quietSince < kRestQuietSeconds && now - firstCheck < kRestBoundSeconds)
+                        return;
+                    watch.invalidate();
+                    const IdleSample start = IdleSample::now(*controller, host);
+                    idleEnd = loop.performAfterDelay(seconds, [&, start] {
+                        const IdleSample end = IdleSample::now(*controller, host);
+                        const double wall = end.wall - start.wall;
+                        std::printf("tessaly: idle %.3f CPU s per wall s over %.1f s (%llu garden frames drawn, %llu "
+                                    "composed of %.2f Mpixels, %llu ticks)\n",
+                            wall > 0 ? (end.cpu - start.cpu) / wall : 0.0, wall,
+                            static_cast<unsigned long long>(end.drawn - start.drawn),
+                            static_cast<unsigned long long>(end.composed - start.composed),
+                            double(end.composedPixels - start.composedPixels) / 1e6,
+                            static_cast<unsigned long long>(end.ticks - start.ticks));
+                        std::fflush(stdout);
+                        loop.stop();
+                    });
                 });
-            });
         });
 
     // The launch report: the time from the launcher's reading to "system_ready", then, once the
@@ -330,8 +373,8 @@ int main(int argc, char** argv)
                 last = now;
                 if (!host.pumpEvents())
                     return false;
-                PixelFrame frame = frameOf(controller->gardenFrame(), controller->framesDrawn());
-                host.composeFrameIfChanged(frame.pixels ? &frame : nullptr);
+                const PixelFrame frame = controller->gardenFrame();
+                host.composeFrameIfChanged(frame.readBox ? &frame : nullptr);
                 return true;
             };
         }
@@ -352,8 +395,8 @@ int main(int argc, char** argv)
         loop,
         [&]() -> const PixelFrame* {
             static PixelFrame frame;
-            frame = frameOf(controller->gardenFrame(), controller->framesDrawn());
-            return frame.pixels ? &frame : nullptr;
+            frame = controller->gardenFrame();
+            return frame.readBox ? &frame : nullptr;
         },
         kFramesPerSecond);
     Application::shared().terminate();

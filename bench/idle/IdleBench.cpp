@@ -1,8 +1,10 @@
 // The ready garden standing still: the game (the real executable, against the local server) waits
-// until its garden has settled, then reports the processor time it used per second of real time
-// over 10 s with nothing moving but the newspaper's turning stars and the quest banner, with the
-// garden frames drawn and pictures composed meanwhile. Run headless, and in a window on a virtual
-// display when one can be had. Goal: at most 0.02.
+// until its garden has settled and the popups the launch opened have come in, then reports the
+// processor time it used per second of real time over 10 s, with the garden frames drawn and
+// pictures composed meanwhile. Two gardens: one with the newspaper open, its stars turning and the
+// quest banner bouncing (goal: at most 0.02), and one at rest, the popups closed and the banners
+// still, with nothing animating (goal: at most 0.005). Run headless, and in a window on a virtual
+// display when one can be had.
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
@@ -47,7 +49,7 @@ test::DevServerProcess& server()
 }
 
 // The idle report of one run of the game, or the reason there is none.
-Report runGame(bool window, std::string& error)
+Report runGame(bool window, bool atRest, std::string& error)
 {
     test::TempHome home;
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
@@ -57,6 +59,8 @@ Report runGame(bool window, std::string& error)
     args.insert(args.end(),
         { program.string(), "--environment", server().environmentUrl(), "--home", (home.root() / "game").string(),
             "--idle-report", std::to_string(kStillSeconds) });
+    if (atRest)
+        args.push_back("--idle-at-rest");
     if (!window)
         args.push_back("--headless");
     test::ProcessOptions options;
@@ -73,27 +77,50 @@ Report runGame(bool window, std::string& error)
     return report;
 }
 
-void idle(benchmark::State& state, bool window)
+struct Case {
+    bool window;
+    bool atRest;
+};
+
+std::string caseName(const Case& c)
 {
+    return std::string(c.atRest ? "at rest, " : "stars turning, ")
+        + (c.window ? "window (virtual display)" : "headless");
+}
+
+void idle(benchmark::State& state, Case c)
+{
+    const bool window = c.window;
     if (window && !fs::exists(kVirtualDisplay)) {
         state.SkipWithError("no virtual display (xvfb-run) on this machine");
         return;
     }
     for (auto _ : state) {
         std::string error;
-        Report report = runGame(window, error);
+        Report report = runGame(window, c.atRest, error);
         if (!error.empty()) {
             state.SkipWithError(error.c_str());
             return;
         }
         state.SetIterationTime(kStillSeconds);
         state.counters["cpu_s_per_s"] = report.cpuPerSecond;
-        g_reports[window ? "in a window (virtual display)" : "headless"] = report;
+        g_reports[caseName(c)] = report;
     }
 }
 
-BENCHMARK_CAPTURE(idle, headless, false)->Name("idle/ready_garden_headless")->Iterations(1)->UseManualTime();
-BENCHMARK_CAPTURE(idle, window, true)->Name("idle/ready_garden_window")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(idle, headless, Case { false, false })
+    ->Name("idle/ready_garden_headless")
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(idle, window, Case { true, false })->Name("idle/ready_garden_window")->Iterations(1)->UseManualTime();
+BENCHMARK_CAPTURE(idle, at_rest_headless, Case { false, true })
+    ->Name("idle/garden_at_rest_headless")
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(idle, at_rest_window, Case { true, true })
+    ->Name("idle/garden_at_rest_window")
+    ->Iterations(1)
+    ->UseManualTime();
 
 } // namespace
 
@@ -107,10 +134,14 @@ int main(int argc, char** argv)
     if (g_reports.empty())
         return 0;
     constexpr double kGoal = 0.02;
-    std::printf("\nThe ready garden standing still for %.0f s, processor seconds per wall second (goal <= %.2f):\n",
-        kStillSeconds, kGoal);
-    for (const auto& [where, report] : g_reports)
-        std::printf("  %-30s %.3f  %s  (%s)\n", where.c_str(), report.cpuPerSecond,
-            report.cpuPerSecond <= kGoal ? "met" : "missed", report.line.c_str());
+    constexpr double kRestGoal = 0.005;
+    std::printf("\nThe ready garden standing still for %.0f s, processor seconds per wall second (goal <= %.3f with "
+                "the stars turning, <= %.3f at rest):\n",
+        kStillSeconds, kGoal, kRestGoal);
+    for (const auto& [where, report] : g_reports) {
+        const double goal = where.rfind("at rest", 0) == 0 ? kRestGoal : kGoal;
+        std::printf("  %-42s %.3f  goal %.3f %s  (%s)\n", where.c_str(), report.cpuPerSecond, goal,
+            report.cpuPerSecond <= goal ? "met" : "missed", report.line.c_str());
+    }
     return 0;
 }

@@ -70,6 +70,10 @@ void quietenAlsa()
 }
 
 constexpr int kInitialChannels = 32;
+// Sample frames the device asks for at a time: 2048 at 44.1 kHz is 46 ms, so the mixer's thread
+// wakes about 22 times a second while music plays, and a tap's sound starts within a frame or two
+// of the game's 20 a second.
+constexpr int kDeviceChunkFrames = 2048;
 constexpr int kMaxChannels = 256;
 
 // The player's state, shared with the main-loop check that reports ends.
@@ -264,7 +268,7 @@ bool openWith(const char* forcedDriver)
     }
     if (started != 0)
         return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, 1024) == 0)
+    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kDeviceChunkFrames) == 0)
         return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;

@@ -3,6 +3,7 @@
 #include "foundation/RunLoop.h"
 
 #include <functional>
+#include <optional>
 
 namespace tessaly {
 
@@ -24,6 +25,11 @@ public:
     void start();
     void stop();
     bool isRunning() const { return m_timer && m_timer->isValid(); }
+    // When the next frame is delivered (the loop's monotonic seconds), while running.
+    std::optional<double> nextFrameDate() const
+    {
+        return isRunning() ? std::optional<double>(m_timer->fireDate()) : std::nullopt;
+    }
 
     // Refreshes per frame (at least 1): 3 by default; a running link keeps its beat from the next
     // frame on.

@@ -109,6 +109,13 @@ TimerRef RunLoop::scheduleTimer(double interval, bool repeats, Timer::Callback c
     return makeTimer(micros, micros, repeats, false, std::make_shared<const Timer::Callback>(std::move(callback)));
 }
 
+TimerRef RunLoop::scheduleTimerAt(double firstFireDate, double interval, Timer::Callback callback)
+{
+    const std::int64_t delay = Clock::toMicros(firstFireDate) - m_clock->monotonicMicros();
+    return makeTimer(
+        delay, Clock::toMicros(interval), true, false, std::make_shared<const Timer::Callback>(std::move(callback)));
+}
+
 TimerRef RunLoop::performAfterDelay(double delay, std::function<void()> call)
 {
     auto wrapped = std::make_shared<const Timer::Callback>([call = std::move(call)](Timer&) { call(); });

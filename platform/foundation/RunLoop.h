@@ -88,6 +88,10 @@ public:
     // repeating, every `interval` after that on a fixed schedule: a late firing does not shift later
     // ones, and firings missed entirely are skipped. Repeating intervals are at least 0.1 ms.
     TimerRef scheduleTimer(double interval, bool repeats, Timer::Callback callback);
+    // A repeating timer on the same fixed schedule whose first firing is at `firstFireDate` (the
+    // loop's monotonic seconds; a past date fires at once). Timers due at the same instant fire in
+    // the order they were scheduled, so two timers of one interval share their wakes.
+    TimerRef scheduleTimerAt(double firstFireDate, double interval, Timer::Callback callback);
     // A one-shot call after `delay` seconds. Cancel it through the returned handle (invalidate()).
     TimerRef performAfterDelay(double delay, std::function<void()> call);
     // A one-shot call after `delay` seconds of real time, even when the loop's clock is manual.

@@ -1,5 +1,6 @@
 #include "gl/PixelReadback.h"
 
+#include <algorithm>
 #include <string>
 
 namespace tessaly {
@@ -59,6 +60,36 @@ void boundRenderbufferSize(Gl& gl, GLint& width, GLint& height)
 }
 
 } // namespace
+
+bool boundFramebufferSize(Gl& gl, int& width, int& height)
+{
+    GLint w = 0;
+    GLint h = 0;
+    boundRenderbufferSize(gl, w, h);
+    width = w;
+    height = h;
+    return w > 0 && h > 0;
+}
+
+Status readBoundFramebufferBox(Gl& gl, int x, int y, int width, int height, std::uint8_t* rgba)
+{
+    int frameWidth = 0;
+    int frameHeight = 0;
+    if (!boundFramebufferSize(gl, frameWidth, frameHeight))
+        return Status::failure("no framebuffer to read");
+    if (width <= 0 || height <= 0 || x < 0 || y < 0 || x + width > frameWidth || y + height > frameHeight)
+        return Status::failure("the box " + std::to_string(x) + "," + std::to_string(y) + " " + std::to_string(width)
+            + " x " + std::to_string(height) + " is not inside the framebuffer");
+    gl.pixelStorei(GL_PACK_ALIGNMENT, 1);
+    gl.readPixels(x, frameHeight - y - height, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    if (const GLenum error = gl.getError(); error != GL_NO_ERROR)
+        return Status::failure("glReadPixels failed with GL error " + std::to_string(error));
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    for (int top = 0, bottom = height - 1; top < bottom; ++top, --bottom)
+        std::swap_ranges(rgba + std::size_t(top) * rowBytes, rgba + std::size_t(top + 1) * rowBytes,
+            rgba + std::size_t(bottom) * rowBytes);
+    return {};
+}
 
 Result<PixelImage> readBoundFramebuffer(Gl& gl)
 {

@@ -26,5 +26,10 @@ Result<PixelImage> readBoundFramebuffer(Gl& gl);
 // the picture it had.
 Status readPixelsInto(Gl& gl, int pixelWidth, int pixelHeight, PixelImage& image);
 Status readBoundFramebufferInto(Gl& gl, PixelImage& image);
+// The bound colour renderbuffer's size in pixels; false when none is bound.
+bool boundFramebufferSize(Gl& gl, int& width, int& height);
+// A box of the bound framebuffer (x, y from its top left, in pixels) into `rgba`, width * height * 4
+// bytes, top row first: a part of the picture read where it is, with no copy of the whole.
+Status readBoundFramebufferBox(Gl& gl, int x, int y, int width, int height, std::uint8_t* rgba);
 
 } // namespace tessaly

@@ -122,17 +122,45 @@ void convertRow(const PixelFrame& frame, int y, int x0, int x1, std::uint32_t* d
     }
 }
 
+// Columns [x, x + width) of rows [y, y + height) of the frame into the same place of the picture's
+// pixels: from the frame's bytes, or read box by box (a band of rows at a time) where it has none.
+// A box that cannot be read is left black.
+void convertBox(const PixelFrame& frame, int x, int y, int width, int height, unsigned char* out, int outStride)
+{
+    const auto row
+        = [&](int r) { return reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(r) * outStride); };
+    if (frame.pixels) {
+        for (int r = y; r < y + height; ++r)
+            convertRow(frame, r, x, x + width, row(r));
+        return;
+    }
+    constexpr int kBandBytes = 256 * 1024;
+    const int band = std::max(1, std::min(height, kBandBytes / std::max(1, width * 4)));
+    std::vector<std::uint8_t> read(std::size_t(width) * 4 * std::size_t(band));
+    for (int top = y; top < y + height; top += band) {
+        const int rows = std::min(band, y + height - top);
+        const PixelFrame part { read.data(), width, rows, width * 4, false, frame.serial, {} };
+        const bool ok = frame.readBox(x, top, width, rows, read.data());
+        for (int r = 0; r < rows; ++r) {
+            if (ok)
+                convertRow(part, r, 0, width, row(top + r) + x);
+            else
+                std::fill_n(row(top + r) + x, width, 0xff000000u);
+        }
+    }
+}
+
 // RGBA rows into the picture's premultiplied native-order pixels.
 void convertFrame(const PixelFrame& frame, unsigned char* out, int outStride)
 {
-    for (int y = 0; y < frame.height; ++y)
-        convertRow(
-            frame, y, 0, frame.width, reinterpret_cast<std::uint32_t*>(out + static_cast<std::size_t>(y) * outStride));
+    convertBox(frame, 0, 0, frame.width, frame.height, out, outStride);
 }
 
 bool frameIsUsable(const PixelFrame& f)
 {
-    return f.pixels && f.width > 0 && f.height > 0 && f.stride >= f.width * 4;
+    if (f.width <= 0 || f.height <= 0)
+        return false;
+    return f.pixels ? f.stride >= f.width * 4 : bool(f.readBox);
 }
 
 bool isEmpty(const PixelBox& b)
@@ -436,9 +464,7 @@ void Compositor::compose(View& root, const PixelFrame* garden, Size points, doub
         convertGardenInto(*garden, m_target);
     } else if (gardenInPlace) {
         for (const PixelBox& b : m_changed)
-            for (int y = b.y; y < b.y + b.height; ++y)
-                convertRow(
-                    *garden, y, b.x, b.x + b.width, reinterpret_cast<std::uint32_t*>(data + std::size_t(y) * stride));
+            convertBox(*garden, b.x, b.y, b.width, b.height, data, stride);
     } else if (withGarden) {
         cairo_surface_flush(m_garden);
         const unsigned char* from = cairo_image_surface_get_data(m_garden);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <unordered_map>
@@ -21,7 +22,9 @@ class Image;
 class View;
 
 // One frame of the garden as the GL layer reads it back: RGBA bytes, `stride` bytes per row.
-// GL reads rows bottom-up; `bottomUp` says so.
+// GL reads rows bottom-up; `bottomUp` says so. A frame without `pixels` is read where it lies, a
+// box at a time, by `readBox` (x, y from the top left; RGBA, top row first, width * 4 bytes a row),
+// so only the boxes a compose redraws are ever read and no copy of the whole is kept.
 struct PixelFrame {
     const std::uint8_t* pixels = nullptr;
     int width = 0;
@@ -31,6 +34,7 @@ struct PixelFrame {
     // Which garden frame this is: a frame drawn later has a higher serial (0: not known, always
     // composed).
     std::uint64_t serial = 0;
+    std::function<bool(int x, int y, int width, int height, std::uint8_t* rgba)> readBox;
 };
 
 // A box of the picture in pixels.

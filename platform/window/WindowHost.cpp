@@ -107,17 +107,30 @@ void WindowHost::stopOnSignals(RunLoop& loop)
 
 void WindowHost::run(RunLoop& loop, std::function<const PixelFrame*()> garden, double fps)
 {
-    auto timer = loop.scheduleTimer(1.0 / fps, true, [&](Timer& t) {
+    m_beatCall = [this, &loop, garden = std::move(garden)](Timer& t) {
         if (!pumpEvents()) {
             t.invalidate();
             loop.stop();
             return;
         }
         composeFrameIfChanged(garden ? garden() : nullptr);
-    });
+    };
+    m_loop = &loop;
+    m_beat = loop.scheduleTimer(1.0 / fps, true, m_beatCall);
     if (!m_quit)
         loop.run();
-    timer->invalidate();
+    m_beat->invalidate();
+    m_beat.reset();
+    m_loop = nullptr;
+}
+
+void WindowHost::followBeat(double date)
+{
+    if (!m_loop || !m_beat || !m_beat->isValid())
+        return;
+    const double interval = m_beat->interval();
+    m_beat->invalidate();
+    m_beat = m_loop->scheduleTimerAt(date, interval, m_beatCall);
 }
 
 } // namespace tessaly

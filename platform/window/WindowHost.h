@@ -57,6 +57,9 @@ public:
     // stops, each only when the picture changed. `garden` supplies the frame to compose over (null
     // for none).
     void run(RunLoop& loop, std::function<const PixelFrame*()> garden = {}, double fps = 60);
+    // While running: from the loop's monotonic `date` on, poll and compose on that beat, right after
+    // whatever else was scheduled for the same instants (the game's frames), so both share a wake.
+    void followBeat(double date);
     // From now on SIGTERM and SIGINT count as closing the window: quitRequested() turns true and
     // the loop stops, the window and the headless driver alike. A signal that came before run()
     // ends it as soon as it starts.
@@ -73,6 +76,10 @@ private:
     bool m_quit = false;
     int m_stopSignal = 0;
     std::unique_ptr<StopSignals> m_signals;
+    // run()'s beat, while it runs.
+    RunLoop* m_loop = nullptr;
+    TimerRef m_beat;
+    std::function<void(Timer&)> m_beatCall;
     std::uint64_t m_framesComposed = 0;
     std::uint64_t m_pixelsComposed = 0;
     // What the last composed frame showed: the tree's change count and the garden frame's serial.

@@ -394,27 +394,32 @@ void GameViewController::updateProgressBarWith(double progress)
         m_splashController->updateProgressBarWith(progress);
 }
 
-const PixelImage* GameViewController::gardenFrame() const
+PixelFrame GameViewController::gardenFrame() const
 {
-    if (!m_gardenView || m_gardenView->isHidden() || m_lastFrame.rgba.empty())
-        return nullptr;
-    return &m_lastFrame;
+    PixelFrame frame;
+    if (!m_gardenView || m_gardenView->isHidden() || !m_eaglView || !m_eaglView->renderer() || m_framesDrawn == 0)
+        return frame;
+    Gl& gl = GlesBackend::shared();
+    if (!boundFramebufferSize(gl, frame.width, frame.height))
+        return {};
+    frame.stride = frame.width * 4;
+    frame.serial = m_framesDrawn;
+    frame.readBox = [&gl](int x, int y, int width, int height, std::uint8_t* rgba) {
+        return static_cast<bool>(readBoundFramebufferBox(gl, x, y, width, height, rgba));
+    };
+    return frame;
 }
 
 const PixelImage* GameViewController::drawGardenFrame()
 {
     ensureGLView();
-    if (m_gardenView && !m_gardenView->isHidden() && m_eaglView && m_eaglView->renderer()) {
-        m_eaglView->drawView();
-        keepDrawnFrame();
-    }
-    return gardenFrame();
-}
-
-void GameViewController::keepDrawnFrame()
-{
-    if (readBoundFramebufferInto(GlesBackend::shared(), m_lastFrame))
-        ++m_framesDrawn;
+    if (!m_gardenView || m_gardenView->isHidden() || !m_eaglView || !m_eaglView->renderer())
+        return nullptr;
+    m_eaglView->drawView();
+    ++m_framesDrawn;
+    if (!readBoundFramebufferInto(GlesBackend::shared(), m_lastFrame))
+        return nullptr;
+    return &m_lastFrame;
 }
 
 // ---- Start
@@ -603,7 +608,7 @@ void GameViewController::tick()
     // The garden is drawn and read back only when its picture changed; otherwise the last frame
     // stands.
     if (m_eaglView && m_eaglView->drawViewIfChanged())
-        keepDrawnFrame();
+        ++m_framesDrawn;
     ViewManager::sharedInstance()->tickAwardEffectQueue();
     updateLiveInviteTile();
     // A visit asked for since the last frame is carried out now.

@@ -11,6 +11,7 @@
 #include "isoEngine/IGameViewController.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/IMainViewController.h"
+#include "ui/Compositor.h"
 #include "ui/ViewController.h"
 
 #include <filesystem>
@@ -174,10 +175,12 @@ public:
     const std::shared_ptr<View>& splashScreen() const { return m_splashScreen; }
     void updateProgressBarWith(double progress);
     double progress() const { return m_progress; }
-    // The garden's last drawn frame, for the window to compose the views over; none while the
-    // garden is hidden.
-    const PixelImage* gardenFrame() const;
-    // Draws the garden now and answers its frame: for a picture that must show this instant.
+    // The garden's last drawn frame, for the window to compose the views over: read where it lies
+    // in the garden's framebuffer, a box at a time, as the window redraws those boxes, so no copy
+    // of it is kept; no pixels while the garden is hidden or before its first frame.
+    PixelFrame gardenFrame() const;
+    // Draws the garden now and answers its frame read back whole: for a picture that must show
+    // this instant. The copy lasts until the next such picture.
     const PixelImage* drawGardenFrame();
 
     // ---- Garden camera (the gestures' camera moves, for other parts to call)
@@ -192,6 +195,11 @@ public:
     void stopGameLoop();
     bool isRenderLoopRunning() const { return m_displayLinkAddedToRunLoop; }
     bool hasDisplayLink() const { return m_displayLink != nullptr; }
+    // When the render loop's next frame comes (the loop's monotonic seconds), while it runs.
+    std::optional<double> nextFrameDate() const
+    {
+        return m_displayLink ? m_displayLink->nextFrameDate() : std::nullopt;
+    }
     int animationFrameInterval() const { return m_animationFrameInterval; }
     void setAnimationFrameInterval(int interval);
     // Garden frames drawn (only when the picture changed) and display-link ticks.
@@ -263,7 +271,6 @@ protected:
     void tick();
     // The live invite tile, every frame while the rules run it.
     void updateLiveInviteTile();
-    void keepDrawnFrame();
     void gameplayTick();
     void initEAGLView();
     // The garden's GL view (and with it the world) is made at the start-up's first need of the

@@ -68,6 +68,8 @@ Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& argum
             if (value.empty() || *end != '\0' || !(seconds > 0) || seconds > 3600)
                 return R::failure("--idle-report wants seconds between 0 and 3600, not " + value);
             options.idleReportSeconds = seconds;
+        } else if (arg == "--idle-at-rest") {
+            options.idleAtRest = true;
         } else if (arg == "--launch-report" && hasValue) {
             const std::string& value = arguments[++i];
             char* end = nullptr;
@@ -85,6 +87,8 @@ Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& argum
             return R::failure("unknown option " + arg);
         }
     }
+    if (options.idleAtRest && !options.idleReportSeconds)
+        return R::failure("--idle-at-rest goes with --idle-report");
     return options;
 }
 

@@ -14,7 +14,7 @@ struct LaunchOptions {
     static constexpr const char* kUsage
         = "usage: tessaly [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]\n"
           "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--script FILE] [--scene-viewer]\n"
-          "               [--play-scene MID] [--idle-report SECONDS] [--launch-report T]\n"
+          "               [--play-scene MID] [--idle-report SECONDS [--idle-at-rest]] [--launch-report T]\n"
           "               [--edition zh_cn|zh_tw] [--help]\n"
           "  --environment URL   the local server's environment property list\n"
           "  --device NAME       the device to lay the game out for (default ipad)\n"
@@ -26,8 +26,10 @@ struct LaunchOptions {
           "  --scene-viewer      start the developer scene viewer instead of the game\n"
           "  --play-scene MID    start the scene of mission MID once the garden is ready (developer\n"
           "                      builds only)\n"
-          "  --idle-report S     once the garden has settled, print the CPU time used per second\n"
-          "                      over S seconds with nothing moving, then end\n"
+          "  --idle-report S     once the garden has settled and the popups the launch opened have\n"
+          "                      come in, print the CPU time used per second over S seconds, then end\n"
+          "  --idle-at-rest      for the idle report: first close the popups shown, still the quest\n"
+          "                      banners and wait until nothing is composed for a second\n"
           "  --launch-report T   T is the monotonic clock's reading (seconds) just before the launch;\n"
           "                      print the time from there to \"system_ready\" and the private\n"
           "                      anonymous memory once the garden has settled, then end\n"
@@ -51,6 +53,8 @@ struct LaunchOptions {
     std::optional<std::string> playScene;
     // Seconds of a still garden to measure the processor time of.
     std::optional<double> idleReportSeconds;
+    // The idle report measures the garden with nothing animating at all.
+    bool idleAtRest = false;
     // The monotonic clock's reading (seconds) just before the process was started, for the launch
     // report.
     std::optional<double> launchReportStart;

@@ -310,6 +310,19 @@ void ViewManager::closePopup(const std::string& className)
         m_popupLayer->setUserInteractionEnabled(false);
 }
 
+void ViewManager::closeShownPopups()
+{
+    std::vector<std::shared_ptr<BasePanel>> shown;
+    for (const auto& [name, panel] : m_popups)
+        shown.push_back(panel);
+    if (m_activeQueuedPopup)
+        shown.push_back(m_activeQueuedPopup);
+    for (const auto& panel : shown)
+        panel->close();
+    for (const auto& alert : AlertView::visibleAlerts())
+        alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
+}
+
 void ViewManager::popupClosed(const std::string& className)
 {
     if (className == kSocialPopUp) {

@@ -138,6 +138,9 @@ public:
     // Something stands over the game: a recorded popup, a queued one shown or waiting, an alert.
     bool isAnyPopupShown() const;
     void closePopup(const std::string& className);
+    // Closes every shown popup (the queued one on screen too) as its own close button does, and
+    // answers every visible alert with its cancel button; a queued popup comes up next as usual.
+    void closeShownPopups();
     void popupClosed(const std::string& className);
 
     // ---- The queue

@@ -316,6 +316,41 @@ TEST_F(RunLoopTest, DisplayLinkDeliversTwentyFramesASecondUntilStopped)
     EXPECT_FALSE(link.isRunning());
 }
 
+// A timer put on a running link's beat fires at the link's instants, each time right after the
+// frame, so the two share every wake; a first date already past fires at once.
+TEST_F(RunLoopTest, ATimerOnADisplayLinksBeatFiresRightAfterEachFrame)
+{
+    DisplayLink link(loop(), [&](DisplayLink& l) { m_log.push_back("frame " + std::to_string(l.frameCount())); });
+    advance(0.02);
+    link.start();
+    EXPECT_FALSE(DisplayLink(loop(), {}).nextFrameDate()) << "a link that is not running has no next frame";
+    ASSERT_TRUE(link.nextFrameDate());
+    EXPECT_NEAR(*link.nextFrameDate() - m_start, 0.07, 1e-6);
+    // Scheduled off the beat at first, as a window's polling is.
+    int composes = 0;
+    TimerRef other = loop().scheduleTimer(0.05, true, [&](Timer&) { ++composes; });
+    advance(0.01);
+    TimerRef beat = loop().scheduleTimerAt(*link.nextFrameDate(), 0.05,
+        [&](Timer&) { m_log.push_back("compose after frame " + std::to_string(link.frameCount())); });
+    other->invalidate();
+    advance(0.99);
+    ASSERT_EQ(m_log.size(), 40u);
+    for (std::size_t i = 0; i < m_log.size(); i += 2) {
+        EXPECT_EQ(m_log[i], "frame " + std::to_string(i / 2 + 1));
+        EXPECT_EQ(m_log[i + 1], "compose after frame " + std::to_string(i / 2 + 1));
+    }
+    EXPECT_DOUBLE_EQ(beat->fireDate(), *link.nextFrameDate());
+    EXPECT_EQ(composes, 0);
+
+    std::vector<double> late;
+    TimerRef past = loop().scheduleTimerAt(loop().time() - 0.2, 0.25, [&](Timer&) { late.push_back(elapsed()); });
+    advance(0);
+    advance(0.3);
+    ASSERT_EQ(late.size(), 2u);
+    EXPECT_NEAR(late[0], 1.02, 1e-6);
+    EXPECT_NEAR(late[1], 1.27, 1e-6);
+}
+
 TEST(RunLoopMain, ScopedManualLoopIsInstalledAndRestored)
 {
     RunLoop* before = &RunLoop::main();

@@ -177,6 +177,38 @@ TEST_F(CompositorTests, AGardenFrameOfThePicturesSizeIsNotKeptTwice)
     ASSERT_TRUE(sameAsFresh());
 }
 
+// A garden frame with no pixels of its own is read where it lies, a box at a time: only the boxes
+// being redrawn are read, and the picture is the one drawn from the whole frame.
+TEST_F(CompositorTests, AGardenFrameReadABoxAtATimeIsReadOnlyWhereItIsRedrawn)
+{
+    std::int64_t read = 0;
+    // The frame's rows are kept bottom up; a box comes top row first.
+    const auto readBox = [&](int x, int y, int width, int height, std::uint8_t* rgba) {
+        for (int r = 0; r < height; ++r)
+            std::memcpy(rgba + std::size_t(r) * width * 4,
+                garden.data() + (std::size_t(H - 1 - (y + r)) * W + std::size_t(x)) * 4, std::size_t(width) * 4);
+        read += std::int64_t(width) * height;
+        return true;
+    };
+    const auto composeRead = [&](std::uint64_t serial) {
+        PixelFrame frame { nullptr, W, H, W * 4, false, serial, readBox };
+        tracking.compose(*window, &frame, { W, H }, 1);
+    };
+    turnTheStar();
+    composeRead(1);
+    EXPECT_EQ(read, std::int64_t(W) * H);
+    ASSERT_TRUE(sameAsFresh());
+    for (int step = 0; step < 5; ++step) {
+        advance(0.05);
+        read = 0;
+        composeRead(1);
+        EXPECT_GT(read, 0) << step;
+        EXPECT_EQ(read, tracking.composedPixels()) << step;
+        ASSERT_TRUE(sameAsFresh()) << step;
+    }
+    EXPECT_EQ(tracking.keptGardenBytes(), 0u);
+}
+
 // Each change recomposes the boxes where the changed views were and are now (a pixel of edge
 // around them), and the picture is then the one drawn afresh.
 TEST_F(CompositorTests, AChangeRecomposesWhereItShowsAndNoMore)

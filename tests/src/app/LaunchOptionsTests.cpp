@@ -12,7 +12,7 @@ TEST(LaunchOptionsTests, EveryOptionIsRead)
 {
     auto parsed = LaunchOptions::parse({ "--environment", "http://127.0.0.1:9/environment.plist", "--device",
         "iphone-retina", "--headless", "--screenshot", "out.png", "--exit-after-ready", "--home", "/tmp/h",
-        "--idle-report", "2.5", "--launch-report", "1234.5", "--edition", "zh_tw" });
+        "--idle-report", "2.5", "--idle-at-rest", "--launch-report", "1234.5", "--edition", "zh_tw" });
     ASSERT_TRUE(parsed.ok()) << parsed.error();
     EXPECT_EQ(parsed->environmentURL, "http://127.0.0.1:9/environment.plist");
     EXPECT_EQ(parsed->device, ScreenKind::RetinaPhone);
@@ -21,6 +21,7 @@ TEST(LaunchOptionsTests, EveryOptionIsRead)
     EXPECT_TRUE(parsed->exitAfterReady);
     EXPECT_EQ(parsed->home, "/tmp/h");
     EXPECT_EQ(parsed->idleReportSeconds, 2.5);
+    EXPECT_TRUE(parsed->idleAtRest);
     EXPECT_EQ(parsed->launchReportStart, 1234.5);
     EXPECT_EQ(parsed->edition, "zh_tw");
     EXPECT_FALSE(parsed->help);
@@ -56,6 +57,7 @@ TEST(LaunchOptionsTests, WhatIsNotUnderstoodIsNamed)
         { "--play-scene" },
         { "--idle-report", "soon" },
         { "--idle-report", "-1" },
+        { "--idle-at-rest" }, // without the report it belongs to
         { "--launch-report", "now" },
         { "--launch-report", "-3" },
         { "--edition", "zh_hk" },

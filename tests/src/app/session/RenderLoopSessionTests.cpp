@@ -6,15 +6,19 @@
 #include "isoEngine/World.h"
 #include "quests/QuestUIManager.h"
 #include "server/Backend/IPopupPresenter.h"
+#include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "support/GameSession.h"
+#include "ui/Compositor.h"
 #include "ui/Label.h"
 #include "window/WindowHost.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
@@ -36,13 +40,8 @@ protected:
         // has them put away, and the run already started ends within 8 s (below).
         QuestUIManager::sharedInstance()->setTapMeBannerVisibility(false);
         m_composer = RunLoop::main().scheduleTimer(0.05, true, [this](Timer&) {
-            auto controller = GameViewController::sharedInstance();
-            const PixelImage* image = controller->gardenFrame();
-            PixelFrame frame;
-            if (image)
-                frame = { image->rgba.data(), image->width, image->height, image->width * 4, false,
-                    controller->framesDrawn() };
-            session().host().composeFrameIfChanged(image ? &frame : nullptr);
+            const PixelFrame frame = GameViewController::sharedInstance()->gardenFrame();
+            session().host().composeFrameIfChanged(frame.readBox ? &frame : nullptr);
         });
         ASSERT_TRUE(session().step("wait state gardenSettled true within 60"));
         ASSERT_TRUE(session().step("advance 9"));
@@ -160,6 +159,82 @@ TEST_F(RenderLoopSession, APictureDrawsTheGardenFresh)
     ASSERT_TRUE(session().step("screenshot " + (session().home() / "still.png").string()));
     EXPECT_EQ(counts().drawn, before.drawn + 1);
     EXPECT_GT(counts().composed, before.composed);
+}
+
+// The window reads the garden where it lies, a box at a time, and shows what a picture of the
+// whole frame read back shows.
+TEST_F(RenderLoopSession, TheGardenReadWhereItLiesShowsWhatTheWholeFrameShows)
+{
+    readyAndSettled();
+    World* world = GardenWorld::shared();
+    ASSERT_NE(world, nullptr);
+    GardenWorld::moveCamera(*world, world->world().x + 20, world->world().y);
+    ASSERT_TRUE(session().step("advance 0.05"));
+    const Compositor& shown = session().host().compositor();
+    const int width = shown.width();
+    const int height = shown.height();
+    ASSERT_GT(width, 0);
+    std::vector<std::uint8_t> composed;
+    for (int y = 0; y < height; ++y)
+        composed.insert(composed.end(), shown.pixels() + std::size_t(y) * shown.stride(),
+            shown.pixels() + std::size_t(y) * shown.stride() + std::size_t(width) * 4);
+    ASSERT_TRUE(session().step("screenshot " + (session().home() / "whole.png").string()));
+    int differ = 0;
+    for (int y = 0; y < height; ++y)
+        differ += std::memcmp(composed.data() + std::size_t(y) * width * 4,
+                      shown.pixels() + std::size_t(y) * shown.stride(), std::size_t(width) * 4)
+            != 0;
+    EXPECT_EQ(differ, 0) << "rows that differ";
+}
+
+// The ready garden as the launch leaves it: the newspaper open over it, its featured tiles' stars
+// turning.
+class RenderLoopWithStartPopups : public RenderLoopSession {
+protected:
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.closeStartPopups = false;
+        return options;
+    }
+    struct Composed {
+        std::uint64_t pictures = 0;
+        std::uint64_t pixels = 0;
+    };
+    Composed composedOver(double seconds)
+    {
+        const Composed before { session().host().framesComposed(), session().host().pixelsComposed() };
+        EXPECT_TRUE(session().step("advance " + std::to_string(seconds)));
+        return { session().host().framesComposed() - before.pictures,
+            session().host().pixelsComposed() - before.pixels };
+    }
+};
+
+// While the stars turn each picture redraws their boxes only, a small part of the screen; with the
+// popups closed as their close buttons do, and the banners still, nothing animates and over 100
+// ticks at most the debug overlay's memory line is composed.
+TEST_F(RenderLoopWithStartPopups, OnlyWhatAnimatesIsComposedAndAGardenAtRestComposesNothing)
+{
+    readyAndSettled();
+    auto views = ViewManager::sharedInstance();
+    ASSERT_TRUE(views);
+    ASSERT_TRUE(views->isAnyPopupShown()) << "the launch opens the newspaper over the garden";
+    const std::uint64_t screen
+        = std::uint64_t(session().host().compositor().width()) * std::uint64_t(session().host().compositor().height());
+    ASSERT_GT(screen, 0u);
+
+    const Composed turning = composedOver(2);
+    EXPECT_GE(turning.pictures, 30u) << "the stars turn on every tick";
+    EXPECT_GT(turning.pixels, 0u);
+    EXPECT_LT(turning.pixels, turning.pictures * screen / 10) << "each picture redraws the stars' boxes only";
+
+    views->closeShownPopups();
+    QuestUIManager::sharedInstance()->setTapMeBannerVisibility(false);
+    ASSERT_TRUE(session().step("advance 3"));
+    EXPECT_FALSE(views->isAnyPopupShown());
+    const Composed still = composedOver(5);
+    EXPECT_LE(still.pictures, 1u);
+    EXPECT_LT(still.pixels, screen / 100);
 }
 
 } // namespace

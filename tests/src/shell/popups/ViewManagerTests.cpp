@@ -2,7 +2,10 @@
 
 #include "foundation/NotificationCenter.h"
 #include "ui/ActivityIndicatorView.h"
+#include "ui/AlertView.h"
 #include "ui/ViewController.h"
+
+#include <algorithm>
 
 namespace tessaly::test {
 namespace {
@@ -122,6 +125,39 @@ TEST_F(ViewManagerTest, QueueingANameAgainMovesItButNeverThePopupOnScreen)
     EXPECT_EQ(manager->activeQueuedPopupName(), "ProbeA");
     manager->activeQueuedPopup()->close();
     EXPECT_EQ(manager->activeQueuedPopupName(), "ProbeC");
+}
+
+// Everything shown over the garden goes as each one's own close would take it: the recorded
+// popups and the queued one on screen close (posting their names), the next queued one comes up
+// in its turn, and an alert is answered with its cancel button.
+TEST_F(ViewManagerTest, ClosingTheShownPopupsClosesEachAsItsOwnCloseDoes)
+{
+    std::vector<std::string> closed;
+    auto token = NotificationCenter::defaultCenter().observe(ViewManager::kViewManagerPopupClosed, nullptr,
+        [&](const Notification& n) { closed.push_back(n.userInfo.asString()); });
+    struct Answer : AlertViewDelegate {
+        std::vector<int> dismissed;
+        void alertViewDidDismissWithButtonIndex(AlertView&, int index) override { dismissed.push_back(index); }
+    };
+    auto answer = std::make_shared<Answer>();
+    manager->showPopup("ProbeA", nullptr, {});
+    manager->addQueuedPopup("ProbeB", {});
+    manager->addQueuedPopup("ProbeC", {});
+    AlertView::create("Rate us", "Do you like it?", answer, "No, thanks", { "Rate" })->show();
+    ASSERT_EQ(AlertView::visibleAlerts().size(), 1u);
+
+    manager->closeShownPopups();
+    std::sort(closed.begin(), closed.end());
+    EXPECT_EQ(closed, (std::vector<std::string> { "ProbeA", "ProbeB" }));
+    EXPECT_EQ(manager->isPopupVisible("ProbeA"), nullptr);
+    EXPECT_EQ(manager->activeQueuedPopupName(), "ProbeC");
+    EXPECT_EQ(answer->dismissed, std::vector<int> { 0 });
+    EXPECT_TRUE(AlertView::visibleAlerts().empty());
+
+    manager->closeShownPopups();
+    loop.loop().pump();
+    EXPECT_FALSE(manager->isAnyPopupShown());
+    EXPECT_EQ(ProbePanel::alive, 0);
 }
 
 TEST_F(ViewManagerTest, ClosingAQueuedPopupThatIsAlsoRecordedClosesBoth)
