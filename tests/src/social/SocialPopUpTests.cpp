@@ -101,6 +101,7 @@ TEST_F(SocialPopUpTests, OnAPhoneThePopupSpansTheScreenWithItsTabsInTheMiddle)
         default: screen = popup->leaderBoardController->view(); break;
         }
         ASSERT_TRUE(screen) << "the open tab's screen";
+        EXPECT_DOUBLE_EQ(screen->frame().size.width, SocialPopUp::kLayoutWidth) << screen->accessibilityIdentifier();
         EXPECT_DOUBLE_EQ(screen->frame().midX(), kScreen / 2) << screen->accessibilityIdentifier();
         view.layoutIfNeeded();
         expectControlsReachable(view, *root, 6);
