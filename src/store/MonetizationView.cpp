@@ -100,6 +100,9 @@ bool MonetizationView::initWithDict(const Value& data)
     });
     if (!loadLayout(kLayoutName))
         return false;
+    // The panel spans the screen (1152 points off the iPad); its layout keeps the rows and the tabs to
+    // the middle.
+    view()->setFrame({ view()->frame().origin, { ViewManager::screenWidthPoints(), view()->frame().size.height } });
     centreViewOnScreen();
     ViewManager::setCustomFontAndShadow(*view());
     if (wallpaper) {

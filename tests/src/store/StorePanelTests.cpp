@@ -217,7 +217,7 @@ TEST_F(StorePanelTests, TheGoldTabListsTheCachedProducts)
 }
 
 // Six packs of gold show whole above the tabs on either screen (the phone's tabs stand higher
-// than the iPad's): no row lies under a tab.
+// than the iPad's): no row lies under a tab; the panel covers the screen.
 TEST_F(StorePanelTests, TheGoldRowsEndAboveTheTabs)
 {
     std::vector<StoreProduct> products;
@@ -238,6 +238,14 @@ TEST_F(StorePanelTests, TheGoldRowsEndAboveTheTabs)
         EXPECT_LE(rows, list.size.height) << "a row is cut off at the list's foot";
         for (const auto& tab : { panel->GoldBase, panel->ExchangeBase, panel->GoldFreeBase })
             EXPECT_LE(list.maxY(), tab->frame().origin.y) << tab->accessibilityIdentifier();
+        // The panel spans the screen, its rows and middle tab in the middle, the close button at the
+        // right edge.
+        const double screen = pad ? 1024 : 1152;
+        EXPECT_EQ(panel->view()->frame(), (Rect { 0, 0, screen, 768 }));
+        EXPECT_DOUBLE_EQ(panel->wallpaper->frame().size.width, screen);
+        EXPECT_DOUBLE_EQ(list.midX(), screen / 2);
+        EXPECT_DOUBLE_EQ(panel->ExchangeBase->frame().midX(), screen / 2);
+        EXPECT_DOUBLE_EQ(screen - panel->buttonDone->frame().maxX(), 1024 - (960 + 48));
         panel->buttonDoneTapped();
     }
 }
