@@ -96,7 +96,10 @@ QuestUIManager::QuestUIManager()
         ViewManager::kViewManagerPopupClosed, nullptr, [this](const Notification& note) {
             if (note.userInfo.isString())
                 popupClosed(note.userInfo.asString());
+            showBannersAsAllowed();
         });
+    m_popupShownObserver = NotificationCenter::defaultCenter().observe(
+        ViewManager::kViewManagerPopupShown, nullptr, [this](const Notification&) { showBannersAsAllowed(); });
 }
 
 QuestUIManager::~QuestUIManager()
@@ -120,6 +123,7 @@ bool QuestUIManager::isBuildingDrawerVisible() const
 void QuestUIManager::questsRefreshed(const SortedQuests& quests)
 {
     updateQuestUIManger(quests);
+    showBannersAsAllowed();
     // The icons stand in front of the bars.
     if (auto views = ViewManager::sharedInstance())
         views->bringHUDsToFront();
@@ -403,12 +407,19 @@ void QuestUIManager::updateTimer()
     }
 }
 
+void QuestUIManager::showBannersAsAllowed()
+{
+    auto views = ViewManager::sharedInstance();
+    const bool covered = views && views->isAnyPopupOnScreen();
+    for (const auto& icon : questViewControllerArray)
+        if (icon->tapMeButton)
+            icon->tapMeButton->setHidden(!tapMeBannerShouldShow || covered);
+}
+
 void QuestUIManager::setTapMeBannerVisibility(bool visible)
 {
     tapMeBannerShouldShow = visible;
-    for (const auto& icon : questViewControllerArray)
-        if (icon->tapMeButton)
-            icon->tapMeButton->setHidden(!visible);
+    showBannersAsAllowed();
     auto views = ViewManager::sharedInstance();
     View* layer = views ? views->isoLayer().get() : nullptr;
     View* arrow = layer ? taggedChild(*layer, kGardenArrowTag) : nullptr;

@@ -109,6 +109,9 @@ public:
     void startTapMeBannerAnimation();
     void updateTimer();
     void setTapMeBannerVisibility(bool visible);
+    // The banners show when they are wanted and no popup stands over the garden: a popup would cut
+    // a banner at its edge.
+    void showBannersAsAllowed();
 
     // ---- Arrows
     void animateArrowBy(Point at, int direction, int repeatCount, View* parent, int tag) override;
@@ -145,6 +148,7 @@ private:
     // Finished quests whose conclusion the player has read: a tap on their icon collects them.
     std::set<std::string> m_concluded;
     ObserverToken m_popupClosedObserver;
+    ObserverToken m_popupShownObserver;
 };
 
 } // namespace tessaly

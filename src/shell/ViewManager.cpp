@@ -219,6 +219,7 @@ std::shared_ptr<BasePanel> ViewManager::placePopup(
     if (m_hooks.trackPageview)
         m_hooks.trackPageview(className);
     m_popups[className] = panel;
+    NotificationCenter::defaultCenter().post(kViewManagerPopupShown, nullptr, Value(className));
     return panel;
 }
 
@@ -292,6 +293,20 @@ std::vector<std::string> ViewManager::openPopupNames() const
 bool ViewManager::isAnyPopupShown() const
 {
     return !m_popups.empty() || m_activeQueuedPopup || !m_queuedPopups.empty() || !AlertView::visibleAlerts().empty();
+}
+
+bool ViewManager::isAnyPopupOnScreen() const
+{
+    const auto onScreen = [](const std::shared_ptr<BasePanel>& panel) {
+        const auto view = panel ? panel->view() : nullptr;
+        return view && view->superview() && !view->isHidden();
+    };
+    if (onScreen(m_activeQueuedPopup))
+        return true;
+    for (const auto& entry : m_popups)
+        if (onScreen(entry.second))
+            return true;
+    return false;
 }
 
 void ViewManager::closePopup(const std::string& className)

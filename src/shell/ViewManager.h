@@ -31,6 +31,8 @@ class ViewManager : public std::enable_shared_from_this<ViewManager> {
 public:
     // Posted when a popup closed; its user information is the popup's class name.
     static constexpr const char* kViewManagerPopupClosed = "VIEW_MANAGER_POPUP_CLOSED";
+    // A popup was put on the screen; the user info is its class name.
+    static constexpr const char* kViewManagerPopupShown = "VIEW_MANAGER_POPUP_SHOWN";
     static constexpr const char* kAwardPopup = AwardEffectQueue::kAwardPopup;
     static constexpr const char* kInactivateIsoLayer = "inactivateIsoLayer";
     static constexpr const char* kActivateIsoLayer = "activateIsoLayer";
@@ -137,6 +139,9 @@ public:
     std::vector<std::string> openPopupNames() const;
     // Something stands over the game: a recorded popup, a queued one shown or waiting, an alert.
     bool isAnyPopupShown() const;
+    // A popup's view stands on the screen now (a recorded popup or the queued one), not merely
+    // recorded.
+    bool isAnyPopupOnScreen() const;
     void closePopup(const std::string& className);
     // Closes every shown popup (the queued one on screen too) as its own close button does, and
     // answers every visible alert with its cancel button; a queued popup comes up next as usual.

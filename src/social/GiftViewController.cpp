@@ -56,7 +56,8 @@ void GiftViewController::loadView()
         setView(std::make_shared<View>(Rect { 0, kTop, ViewManager::screenWidthPoints(), kHeight }));
         return;
     }
-    root->setFrame({ 0, kTop, ViewManager::screenWidthPoints(), kHeight });
+    // The layout's width on every device: off the iPad the social popup stands it in its middle.
+    root->setFrame({ 0, kTop, root->frame().size.width, kHeight });
     setView(root);
     ViewManager::setCustomFontAndShadow(*root);
     const bool pad = ProgramSettings::isPadDevice();

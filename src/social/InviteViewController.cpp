@@ -51,7 +51,8 @@ InviteViewController::InviteViewController()
         return;
     }
     ViewManager::setCustomFontAndShadow(*m_view);
-    m_view->setFrame({ 0, kTop, ViewManager::screenWidthPoints(), kHeight });
+    // The layout's width on every device: off the iPad the social popup stands it in its middle.
+    m_view->setFrame({ 0, kTop, m_view->frame().size.width, kHeight });
 
     auto game = invite::gameModel();
     auto rules = game ? game->gameRules : nullptr;

@@ -22,7 +22,8 @@ void LeaderBoardViewController::viewDidLoad()
 {
     if (!loadStatus() || !friendLeaderBoardView || !globalLeaderBoardView)
         return; // the layout's error is on the console
-    view()->setFrame({ 0, kTop, ViewManager::screenWidthPoints(), kHeight });
+    // The layout's width on every device: off the iPad the social popup stands it in its middle.
+    view()->setFrame({ 0, kTop, view()->frame().size.width, kHeight });
     ViewManager::setCustomFontAndShadow(*view());
     friendLeaderBoard = std::make_shared<FriendLeaderBoardViewController>();
     globalLeaderBoard = std::make_shared<GlobalLeaderBoardViewController>();

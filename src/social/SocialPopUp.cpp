@@ -25,6 +25,8 @@
 #include "ui/Label.h"
 #include "ui/View.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 namespace {
@@ -178,10 +180,16 @@ void SocialPopUp::showQuestArrow()
             old->removeFromSuperview();
     }
     // The centre of the arrow above the neighbours tab; direction 2 points down at it.
-    const Point at = ProgramSettings::isPadDevice() ? Point { 480, 665 } : Point { 498, 625 };
+    Point at = ProgramSettings::isPadDevice() ? Point { 480, 665 } : Point { 498, 625 };
+    at.x += tabsOffset();
     if (auto arrows = IQuestArrows::installed())
         arrows->animateArrowBy(at, kQuestArrowDirection, kQuestArrowRepeats, view().get(), kQuestArrowTag);
     setNeighborTabArrowFlag(false);
+}
+
+double SocialPopUp::tabsOffset()
+{
+    return std::max(0.0, (view()->frame().size.width - kLayoutWidth) / 2);
 }
 
 ImageView* SocialPopUp::backgroundOf(int bit) const
@@ -248,8 +256,14 @@ void SocialPopUp::openTab(int bit)
         break;
     default: return;
     }
-    if (screen)
+    // Most tab screens are laid out in the iPad's 1024 points: off the iPad they stand in the middle
+    // of the wider popup, under its title and above its tabs.
+    if (screen) {
+        Rect frame = screen->frame();
+        frame.origin.x = std::max(0.0, (view()->frame().size.width - frame.size.width) / 2);
+        screen->setFrame(frame);
         view()->addSubview(screen);
+    }
     if (bit == kMessagesTab && messageViewController)
         messageViewController->refreshTables();
 }

@@ -52,6 +52,8 @@ public:
     static constexpr int kQuestArrowRepeats = 4;
     static constexpr const char* kQuestArrowImage = "quest_arrow.png";
     static constexpr double kCurlDuration = 1.0;
+    // The width the popup and most of its tab screens are laid out in.
+    static constexpr double kLayoutWidth = 1024;
     // Below this energy the first closing of a run offers energy.
     static constexpr int kEnoughEnergy = 10;
 
@@ -112,6 +114,8 @@ private:
     void viewDidLoad() override;
     void viewDidUnload() override;
     ImageView* backgroundOf(int bit) const;
+    // How far the tabs move right on a screen wider than the layout: half of what it has beyond it.
+    double tabsOffset();
     void openTab(int bit);
     void showQuestArrow();
     void stopObserving();

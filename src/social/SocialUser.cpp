@@ -296,7 +296,10 @@ void SocialUser::gotKIVUser(const Notification& notification)
 
 void SocialUser::getProfilePicture(const std::shared_ptr<View>& container)
 {
-    getProfilePicture(container, DeviceInfo::current()->isPad());
+    // The phone's larger picture only where its frame holds it: rows laid out in the iPad's points
+    // (the social popup's lists) take the iPad's, which leaves the name beside it clear.
+    const bool pad = DeviceInfo::current()->isPad() || (container && container->bounds().width() < kPhonePictureSize);
+    getProfilePicture(container, pad);
 }
 
 void SocialUser::getProfilePicture(const std::shared_ptr<View>& container, bool pad)
@@ -309,7 +312,7 @@ void SocialUser::getProfilePicture(const std::shared_ptr<View>& container, bool 
     for (const auto& child : std::vector<std::shared_ptr<View>>(container->subviews()))
         child->removeFromSuperview();
 
-    const double size = pad ? 64 : 90;
+    const double size = pad ? kPadPictureSize : kPhonePictureSize;
     const double inset = pad ? 3 : 6;
     auto avatar = std::make_shared<View>(Rect(0, 0, size, size));
     avatar->setBackgroundColor(Color::rgba(217 / 255.0, 190 / 255.0, 154 / 255.0, 1));

@@ -26,6 +26,9 @@ class SocialUser : public std::enable_shared_from_this<SocialUser> {
 public:
     static constexpr int kBorderTag = 1001;
     static constexpr int kPhotoTag = 1002;
+    // The avatar's side on the iPad and on a phone.
+    static constexpr double kPadPictureSize = 64;
+    static constexpr double kPhonePictureSize = 90;
 
     // Type string -> id, in the order the pairs were read (a later pair of a type replaces it).
     using SocialIds = std::vector<std::pair<std::string, std::string>>;
@@ -54,7 +57,8 @@ public:
     // the person.
     void getProfileName(const std::shared_ptr<Label>& label);
     // Builds the avatar into the container for the device in use (or the given one): frame, built-in
-    // picture, network badges; the network photo replaces the picture when it arrives.
+    // picture, network badges; the network photo replaces the picture when it arrives. On a phone a
+    // container narrower than the phone's avatar takes the iPad's.
     void getProfilePicture(const std::shared_ptr<View>& container);
     void getProfilePicture(const std::shared_ptr<View>& container, bool pad);
     bool isNeighbor() const;

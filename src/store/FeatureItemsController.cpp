@@ -110,7 +110,9 @@ void FeatureItemsController::resetTableView()
         return;
     const auto& table = m_strip->tableView();
     const Rect frame = table->frame();
-    table->setFrame({ kTableX, m_context.isPad ? kPadTableY : kPhoneTableY, frame.size.width, frame.size.height });
+    // Every device shows the same card in the same band: the strip stands where the iPad's does, so
+    // the card's title is not cut at the band's top edge.
+    table->setFrame({ kTableX, kTableY, frame.size.width, frame.size.height });
     table->reloadData();
     if (!m_strip->rows().empty())
         table->selectRowAtIndexPath({ 0, 0 }, false, TableViewScrollPosition::Top);

@@ -60,8 +60,7 @@ public:
     static constexpr const char* kLayoutName = "FeaturedItemsView";
     static constexpr const char* kBackgroundImage = "bg_featureditems.png";
     static constexpr double kTableX = 5;
-    static constexpr double kPadTableY = -40;
-    static constexpr double kPhoneTableY = -55;
+    static constexpr double kTableY = -40;
 
     explicit FeatureItemsController(NewsPaperStripContext context);
     ~FeatureItemsController() override;

@@ -26,7 +26,9 @@ constexpr double kTabsPhone = 660;
 constexpr double kChosenRise = 5;
 constexpr double kOverlayTop = 70;
 constexpr double kRowPad = 90;
-constexpr double kRowPhone = 100;
+constexpr double kRowPhone = 92;
+// On a phone the list ends this far above the chosen tab, which stands higher than the iPad's.
+constexpr double kListGapPhone = 6;
 constexpr const char* kTabOn = "store_tab_base_on.png";
 constexpr const char* kTabOff = "store_tab_base.png";
 
@@ -98,6 +100,9 @@ bool MonetizationView::initWithDict(const Value& data)
     });
     if (!loadLayout(kLayoutName))
         return false;
+    // The panel spans the screen (1152 points off the iPad); its layout keeps the rows and the tabs to
+    // the middle.
+    view()->setFrame({ view()->frame().origin, { ViewManager::screenWidthPoints(), view()->frame().size.height } });
     centreViewOnScreen();
     ViewManager::setCustomFontAndShadow(*view());
     if (wallpaper) {
@@ -108,6 +113,13 @@ bool MonetizationView::initWithDict(const Value& data)
         auto self = std::dynamic_pointer_cast<MonetizationView>(shared_from_this());
         tableView->setDataSource(std::static_pointer_cast<TableViewDataSource>(self));
         tableView->setDelegate(std::static_pointer_cast<TableViewDelegate>(self));
+        // The phone's tabs stand higher: the list ends above them (six rows of gold show whole,
+        // a longer list scrolls) so no row lies under a tab.
+        if (!storeOnPad()) {
+            Rect frame = tableView->frame();
+            frame.size.height = kTabsPhone - kChosenRise - kListGapPhone - frame.origin.y;
+            tableView->setFrame(frame);
+        }
     }
     setHighlight(data.isKeyed() ? static_cast<int>(data["type"].isNumber() ? data["type"].asInt() : 0) : 0);
     updateSilver();

@@ -2,6 +2,7 @@
 
 #include "BITracker/TrackerWrapper.h"
 #include "hog/play/ProgressStatusVO.h"
+#include "hog/play/SceneSelectHelpers.h"
 #include "hog/scene/HOGManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ProgramRegion.h"
@@ -132,6 +133,8 @@ bool FinalScorePanelBlitz::initWithDict(const Value& data)
             (*button)->setTitle(panelText(key, kLayoutName));
     if (!chinese() && m_tk)
         m_tk->setImage(Image::named(kThankYouPicture));
+    if (View* box = panel->viewWithAccessibilityIdentifier(kBoxId))
+        SceneSelectHelpers::enlargeResultBoxOnPhone(*box, *panel, kPhoneBoxScale);
     return true;
 }
 

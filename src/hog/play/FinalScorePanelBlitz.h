@@ -20,6 +20,10 @@ class FinalScorePanelBlitz : public BasePanel {
 public:
     static constexpr const char* kClassName = "FinalScorePanelBlitz";
     static constexpr const char* kLayoutName = "FinalScorePanelBlitz";
+    static constexpr const char* kBoxId = "blitzResultBox";
+    // On a phone the box is drawn this much larger (as large as the panel holds): its smallest
+    // texts (20 points) read at 12 of the phone's points.
+    static constexpr double kPhoneBoxScale = 1.5;
     static constexpr const char* kThankYouPicture = "_thankyou_window_tw.png";
     static constexpr const char* kChineseFolder = "zh_cn/";
     static constexpr const char* kEventContext = "FinalScoreBlitz";

@@ -75,6 +75,9 @@ void moveCentre(const std::shared_ptr<View>& view, Point centre)
         view->setCenter(centre);
 }
 
+// How far the low-resolution phone moves the return button right, into the sharing buttons' place.
+constexpr double kLowResReturnShift = 90;
+
 void shiftCentreX(const std::shared_ptr<View>& view, double dx)
 {
     if (view)
@@ -313,15 +316,24 @@ void FinalScorePanelController::layOut()
         for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>> {
                  viralTellFriendsButton, viralPreviewButton, viralTellFriendsLabel })
             H::setHidden(v, true);
-        shiftCentreX(playAgainButton, -80);
+        // Without the sharing buttons the two left stand apart in the box, each as far from its
+        // middle: the return button moves right, the replay button to its mirror place.
+        double replayShift = -80;
+        if (playAgainButton && returnToGardenButton && playAgainButton->superview()) {
+            const double box = playAgainButton->superview()->bounds().width();
+            const Rect back = returnToGardenButton->frame();
+            const Rect replay = playAgainButton->frame();
+            replayShift = box - (back.maxX() + kLowResReturnShift) - replay.origin.x;
+        }
+        shiftCentreX(playAgainButton, replayShift);
         if (playAgainButton && playAgainLabel) {
             Rect moved = playAgainButton->frame();
             playAgainLabel->setFrame({ moved.origin.x - 15, moved.origin.y - 3, moved.size.width, moved.size.height });
         }
-        shiftCentreX(replayImageView, -80);
+        shiftCentreX(replayImageView, replayShift);
         if (!H::tutorial()) {
-            shiftCentreX(returnToGardenButton, 90);
-            shiftCentreX(returnToGardenLabel, 90);
+            shiftCentreX(returnToGardenButton, kLowResReturnShift);
+            shiftCentreX(returnToGardenLabel, kLowResReturnShift);
         }
     }
     H::setHidden(replayTCImageView, true);
@@ -356,6 +368,8 @@ void FinalScorePanelController::layOut()
         setFontSize(coinGainValue, pad ? 30 : 42);
         setFontSize(xpGainValue, pad ? 30 : 42);
     }
+    if (View* box = view()->viewWithAccessibilityIdentifier(kBoxId))
+        H::enlargeResultBoxOnPhone(*box, *view(), kPhoneBoxScale);
 }
 
 void FinalScorePanelController::fillStarFromProgress(float value)

@@ -26,6 +26,10 @@ class FinalScorePanelController : public BasePanel, public TableViewDataSource, 
 public:
     static constexpr const char* kClassName = "FinalScorePanelController";
     static constexpr const char* kLayoutName = "FinalScorePanel";
+    static constexpr const char* kBoxId = "finalScoreBox";
+    // On a phone the box is drawn this much larger: its smallest texts (the friends' names and
+    // scores, 15 points) read at 10 of the phone's points.
+    static constexpr double kPhoneBoxScale = 1.6;
     static constexpr const char* kCellLayout = "HighScoreCell";
     static constexpr const char* kChallengeTexts = "ChallengeViewPopup";
     static constexpr const char* kCheckPicture = "icon_check35x35.png";

@@ -30,6 +30,7 @@ HogLoadingAnimationController::HogLoadingAnimationController()
         ConsoleLog::error(loaded ? std::string("the layout HogLoadingAnimation has no view") : loaded.error());
         view = std::make_shared<View>(Rect { { 0, 0 }, { ViewManager::screenWidthPoints(), 768 } });
     }
+    view->setFrame({ { 0, 0 }, { ViewManager::screenWidthPoints(), view->frame().size.height } });
     const std::pair<std::shared_ptr<ImageView>*, const char*> pictures[] = {
         { &outerRing, "outerring.png" },
         { &clockRing, "clockring.png" },

@@ -6,6 +6,7 @@
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/MissionVO.h"
@@ -13,6 +14,9 @@
 #include "shell/ViewManager.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/View.h"
+
+#include <algorithm>
 
 #include <charconv>
 
@@ -143,6 +147,20 @@ Value SceneSelectHelpers::sceneStartRecord(const MissionVO& mission)
 {
     return Value::dictionary({ { "sceneName", Value(sceneName(mission)) }, { "mid", Value(mission.mid.value_or("")) },
         { "sceneURL", Value(sceneURL(mission)) } });
+}
+
+void SceneSelectHelpers::enlargeResultBoxOnPhone(View& box, const View& panel, double scale)
+{
+    if (ProgramSettings::isPadDevice())
+        return;
+    const Size own = box.bounds().size;
+    const Size room = panel.bounds().size;
+    if (own.width <= 0 || own.height <= 0)
+        return;
+    const double fits = std::min(
+        { scale, (room.width - 2 * kResultMargin) / own.width, (room.height - 2 * kResultMargin) / own.height });
+    box.setTransform(AffineTransform().scaled(fits, fits));
+    box.setCenter({ room.width / 2, room.height / 2 });
 }
 
 } // namespace tessaly

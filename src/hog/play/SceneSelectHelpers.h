@@ -46,6 +46,11 @@ struct SceneSelectHelpers {
     static void postTutorialStep(int step, int mode);
     // {"sceneName", "mid", "sceneURL"} for the coordinator's scene start.
     static Value sceneStartRecord(const MissionVO& mission);
+    // Off the iPad, where the scene is shown at 0.417 of its size, a result box stands in the middle
+    // of its panel drawn `scale` times its size (less where the panel could not hold it), so its
+    // texts are readable on the phone; the iPad keeps the box as laid out.
+    static constexpr double kResultMargin = 8;
+    static void enlargeResultBoxOnPhone(View& box, const View& panel, double scale);
 };
 
 } // namespace tessaly

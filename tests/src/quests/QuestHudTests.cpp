@@ -290,6 +290,29 @@ TEST_F(QuestHudTest, HiddenBannersHideTheGardenArrowUnlessShownInNormalMode)
     EXPECT_TRUE(arrow->isHidden()) << "shown outside normal mode: hidden";
 }
 
+// A popup over the garden would cut a banner at its edge: the banners hide while one stands on the
+// screen, also when a banner's run starts meanwhile, and come back when the last one closes.
+TEST_F(QuestHudTest, APopupOverTheGardenHidesTheBannersUntilItCloses)
+{
+    addQuest("1", "1");
+    showIcons();
+    hud()->setTapMeBannerVisibility(true);
+    hud()->startTapMeBannerAnimation();
+    ASSERT_TRUE(bannerOnScreen(0));
+    auto popup = views->showPopup(QuestUIManager::kRewardPopUp, nullptr, Value::dictionary());
+    ASSERT_TRUE(popup);
+    EXPECT_FALSE(bannerOnScreen(0)) << "a banner under the popup";
+    hud()->startTapMeBannerAnimation();
+    EXPECT_FALSE(bannerOnScreen(0)) << "a banner's run under the popup";
+    hud()->setTapMeBannerVisibility(true);
+    EXPECT_FALSE(bannerOnScreen(0)) << "wanted again under the popup";
+    popup->close();
+    EXPECT_TRUE(bannerOnScreen(0));
+    hud()->setTapMeBannerVisibility(false);
+    views->showPopup(QuestUIManager::kRewardPopUp, nullptr, Value::dictionary())->close();
+    EXPECT_FALSE(bannerOnScreen(0)) << "a closing popup leaves an unwanted banner hidden";
+}
+
 TEST_F(QuestHudTest, TapsOpenWhatTheQuestsStateCallsFor)
 {
     const struct {

@@ -78,7 +78,7 @@ TEST_F(InviteScreenTests, TheStripHoldsTheSectionsTheRulesSwitchOn)
         canMail = c.mail;
         InviteViewController screen;
         ASSERT_TRUE(screen.view());
-        EXPECT_EQ(screen.view()->frame(), Rect(0, 90, ViewManager::screenWidthPoints(), 600));
+        EXPECT_EQ(screen.view()->frame(), Rect(0, 90, 1024, 600));
         std::vector<std::string> ids;
         for (std::size_t i = 0; i < screen.sectionViews().size(); ++i) {
             const auto& section = screen.sectionViews()[i];

@@ -276,7 +276,7 @@ TEST_F(LeaderboardTests, VisitsInvitesAndTheFirstMessage)
             + Value::dictionary({ { "style", 0 }, { "title", "LeaderBoardView.a1" },
                                     { "message", "LeaderBoardView.a2" }, { "button1Text", "LeaderBoardView.a3" } })
                   .describe());
-    EXPECT_EQ(tab->view()->frame(), (Rect { 0, 100, ViewManager::screenWidthPoints(), 570 }));
+    EXPECT_EQ(tab->view()->frame(), (Rect { 0, 100, 1024, 570 }));
     EXPECT_TRUE(tab->friendLeaderBoard && tab->globalLeaderBoard);
     openTab();
     EXPECT_EQ(popups.size(), 1u) << "once per installation";

@@ -13,6 +13,7 @@
 #include "social/NeighborVO.h"
 #include "social/NeighborViewController.h"
 #include "social/SocialStartup.h"
+#include "support/ReachableControls.h"
 #include "ui/Animation.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -66,6 +67,51 @@ TEST_F(SocialPopUpTests, TheMaskNamesTheTabsShown)
     EXPECT_FALSE(popup->inviteViewController);
     ASSERT_TRUE(popup->giftViewController);
     EXPECT_EQ(popup->highlightedMask(), 8);
+}
+
+// Off the iPad the popup spans the 1152-point screen on every tab: its bars run edge to edge, the
+// title, the tabs and the open tab's screen stand in the middle, the done button keeps to the
+// right edge, and every control shown lies on the screen where a finger reaches it.
+TEST_F(SocialPopUpTests, OnAPhoneThePopupSpansTheScreenWithItsTabsInTheMiddle)
+{
+    auto root = ViewManager::sharedInstance()->popupLayer();
+    ASSERT_TRUE(root);
+    constexpr double kScreen = 1152;
+    for (int mask : { 1, 2, 4, 8, 16 }) {
+        SCOPED_TRACE(mask);
+        auto popup = open(tab(mask));
+        ASSERT_TRUE(popup);
+        View& view = *popup->view();
+        EXPECT_DOUBLE_EQ(view.frame().size.width, kScreen);
+        for (const View* bar : { static_cast<View*>(popup->imageView.get()), static_cast<View*>(popup->topBar.get()),
+                 static_cast<View*>(popup->bottomBar.get()) })
+            EXPECT_EQ(bar->frame(), Rect(0, bar->frame().origin.y, kScreen, bar->frame().size.height));
+        const Rect title = popup->socialTabName->frame();
+        EXPECT_DOUBLE_EQ(title.midX(), kScreen / 2);
+        EXPECT_DOUBLE_EQ(kScreen - popup->doneButton->frame().maxX(), 1024 - (884 + 120));
+        View* tabs = view.viewWithAccessibilityIdentifier("socialTabs");
+        ASSERT_NE(tabs, nullptr);
+        EXPECT_DOUBLE_EQ(tabs->frame().midX(), kScreen / 2);
+        std::shared_ptr<View> screen;
+        switch (mask) {
+        case 1: screen = popup->messageViewController->view(); break;
+        case 2: screen = popup->neighborViewController->view(); break;
+        case 4: screen = popup->inviteViewController->view(); break;
+        case 8: screen = popup->giftViewController->view(); break;
+        default: screen = popup->leaderBoardController->view(); break;
+        }
+        ASSERT_TRUE(screen) << "the open tab's screen";
+        EXPECT_DOUBLE_EQ(screen->frame().size.width, SocialPopUp::kLayoutWidth) << screen->accessibilityIdentifier();
+        EXPECT_DOUBLE_EQ(screen->frame().midX(), kScreen / 2) << screen->accessibilityIdentifier();
+        // The messages' panel titles stand below the frame's 12-point border, not on it.
+        if (mask == 1)
+            for (const auto& title : { popup->messageViewController->m_incoming, popup->messageViewController->m_gift,
+                     popup->messageViewController->m_material, popup->messageViewController->m_challage })
+                EXPECT_GE(title->frame().minY(), 12) << title->accessibilityIdentifier();
+        view.layoutIfNeeded();
+        expectControlsReachable(view, *root, 6);
+        popup->close();
+    }
 }
 
 TEST_F(SocialPopUpTests, TheMessagesTabReloadsTheInboxAndRefreshesOnTheReply)
@@ -230,8 +276,11 @@ TEST_F(SocialPopUpTests, TheQuestArrowPointsAtTheNeighboursTabUntilItIsPressed)
         auto popup = open(tab(1));
         View* arrow = popup->view()->viewWithTag(SocialPopUp::kQuestArrowTag);
         ASSERT_TRUE(arrow && arrow != popup->view().get());
-        // The quest HUD manager's arrow, 10 points below its point above the tab (direction 2).
-        EXPECT_EQ(arrow->center(), (pad ? Point { 480, 675 } : Point { 498, 635 }));
+        // The quest HUD manager's arrow, 10 points below its point above the tab (direction 2); on
+        // a phone it stands over the middle of the neighbours tab, which the wider popup moves.
+        const Point tabMiddle
+            = popup->NieghbourBase->convertPointTo(popup->NieghbourBase->bounds().center(), popup->view().get());
+        EXPECT_EQ(arrow->center(), (pad ? Point { 480, 675 } : Point { tabMiddle.x, 635 }));
         EXPECT_FALSE(SocialPopUp::showNeighborTabArrow());
         popup->neighboursButtonPressed();
         EXPECT_FALSE(popup->view()->viewWithTag(SocialPopUp::kQuestArrowTag));

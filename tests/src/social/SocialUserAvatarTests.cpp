@@ -1,4 +1,5 @@
 #include "SocialFixture.h"
+#include "foundation/DeviceInfo.h"
 #include "ui/ImageView.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +25,23 @@ std::map<std::string, Point> badgesOf(const View& avatar)
         if (!child->accessibilityIdentifier().empty())
             out[child->accessibilityIdentifier()] = child->frame().origin;
     return out;
+}
+
+// On a phone the larger avatar goes where its frame holds it; a row laid out in the iPad's points
+// (the social popup's lists, whose 76-point photo frame stands beside the name) takes the iPad's,
+// which stays inside the frame and clear of the name.
+TEST_F(SocialUserAvatarTests, OnAPhoneTheAvatarFitsItsFrame)
+{
+    auto previous = DeviceInfo::install(std::make_shared<DeviceInfo>(DeviceInfo::Options { ScreenKind::RetinaPhone }));
+    const std::pair<double, double> cases[] = { { 76, 64 }, { 100, 90 } };
+    for (const auto& [frame, size] : cases) {
+        SCOPED_TRACE(frame);
+        auto container = std::make_shared<View>(Rect(8, 12, frame, frame));
+        SocialUser::initWithBaseUser(gameUser("1", "iphone", "5"))->getProfilePicture(container);
+        ASSERT_EQ(container->subviews().size(), 1u);
+        EXPECT_EQ(container->subviews().front()->frame(), Rect(0, 0, size, size));
+    }
+    DeviceInfo::install(previous);
 }
 
 TEST_F(SocialUserAvatarTests, TheAvatarIsFramedPicturedAndBadgedForTheDevice)

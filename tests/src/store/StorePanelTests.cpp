@@ -216,6 +216,40 @@ TEST_F(StorePanelTests, TheGoldTabListsTheCachedProducts)
     EXPECT_EQ(count(MonetizationTile::kShowActivity), 0);
 }
 
+// Six packs of gold show whole above the tabs on either screen (the phone's tabs stand higher
+// than the iPad's): no row lies under a tab; the panel covers the screen.
+TEST_F(StorePanelTests, TheGoldRowsEndAboveTheTabs)
+{
+    std::vector<StoreProduct> products;
+    for (int gold : { 10, 52, 116, 240, 600, 1250 })
+        products.push_back(StoreFixture::product("Cn.Osterlin.Tessaly.GoldPurchase." + std::to_string(gold), gold));
+    for (bool pad : { true, false }) {
+        SCOPED_TRACE(pad ? "pad" : "phone");
+        ProgramSettings::setIsPadDevice(pad);
+        cacheProducts(products);
+        auto panel = openStore(1);
+        ASSERT_NE(panel, nullptr);
+        TableView& table = *panel->tableView;
+        ASSERT_EQ(panel->numberOfRowsInSection(table, 0), 6);
+        double rows = 0;
+        for (int row = 0; row < 6; ++row)
+            rows += panel->heightForRowAtIndexPath(table, IndexPath { 0, row });
+        const Rect list = table.frame();
+        EXPECT_LE(rows, list.size.height) << "a row is cut off at the list's foot";
+        for (const auto& tab : { panel->GoldBase, panel->ExchangeBase, panel->GoldFreeBase })
+            EXPECT_LE(list.maxY(), tab->frame().origin.y) << tab->accessibilityIdentifier();
+        // The panel spans the screen, its rows and middle tab in the middle, the close button at the
+        // right edge.
+        const double screen = pad ? 1024 : 1152;
+        EXPECT_EQ(panel->view()->frame(), (Rect { 0, 0, screen, 768 }));
+        EXPECT_DOUBLE_EQ(panel->wallpaper->frame().size.width, screen);
+        EXPECT_DOUBLE_EQ(list.midX(), screen / 2);
+        EXPECT_DOUBLE_EQ(panel->ExchangeBase->frame().midX(), screen / 2);
+        EXPECT_DOUBLE_EQ(screen - panel->buttonDone->frame().maxX(), 1024 - (960 + 48));
+        panel->buttonDoneTapped();
+    }
+}
+
 TEST_F(StorePanelTests, AnAnswerWithoutProductsOnlyTakesTheLoadingOverlayAway)
 {
     auto panel = openStore(1);

@@ -21,6 +21,23 @@ protected:
     bool isOpen() const { return m_views->getPopupIfOpen(TakeItEasyPopup::kClassName) != nullptr; }
 };
 
+// The loading screen covers the whole screen on every device (1152 points off the iPad), its clock
+// in the middle.
+TEST_F(LoadingAndTakeItEasyTests, TheLoadingScreenSpansTheScreenWithItsClockInTheMiddle)
+{
+    for (bool pad : { true, false }) {
+        SCOPED_TRACE(pad ? "pad" : "phone");
+        ProgramSettings::setIsPadDevice(pad);
+        const double screen = pad ? 1024 : 1152;
+        HogLoadingAnimationController loading;
+        ASSERT_TRUE(loading.view);
+        EXPECT_EQ(loading.view->frame(), (Rect { 0, 0, screen, 768 }));
+        EXPECT_EQ(loading._background->frame(), (Rect { 0, 0, screen, 768 }));
+        for (const auto& part : { loading.outerRing, loading.clockRing, loading.minHand })
+            EXPECT_DOUBLE_EQ(part->convertPointTo(part->bounds().center(), loading.view.get()).x, screen / 2);
+    }
+}
+
 TEST_F(LoadingAndTakeItEasyTests, TheLoadingScreenTurnsEachPartAtItsOwnSpeedAndDirection)
 {
     HogLoadingAnimationController loading;

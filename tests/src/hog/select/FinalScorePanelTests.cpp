@@ -1,5 +1,9 @@
 #include "SceneSelectFixture.h"
 
+#include "app/GameViewController.h"
+#include "hog/play/FinalScorePanelBlitz.h"
+#include "support/ReachableControls.h"
+
 #include "app/links/KIVWallPost.h"
 #include "hog/play/ChallengePopUp.h"
 #include "hog/play/FinalScorePanelController.h"
@@ -19,6 +23,7 @@
 #include "ui/TableViewCell.h"
 
 #include <cmath>
+#include <functional>
 
 namespace tessaly::test {
 namespace {
@@ -398,7 +403,7 @@ TEST_F(StarAndScoreTests, LayoutAdjustments)
         { "tutorial pad", true, false, true, 0, false, "returnToGardenButton", { 248, 425, 205, 43 } },
         { "tutorial phone", false, false, true, 0, false, "returnToGardenButton", { 420, 625, 170, 48 } },
         { "low-res phone", false, true, false, 0, false, "returnToGardenButton", { 310, 372, 170, 48 } },
-        { "low-res replay", false, true, false, 0, false, "playAgainButton", { -50, 372, 170, 48 } },
+        { "low-res replay", false, true, false, 0, false, "playAgainButton", { 132, 372, 170, 48 } },
         { "crystal cost pad", true, false, false, 2, false, "playAgainButton", { 5, 372, 225, 48 } },
         { "crystal cost phone", false, false, false, 2, false, "playAgainButton", { 5, 372, 260, 48 } },
         { "crystal reward pad", true, false, false, 0, true, "imgViewCoin", { 32, 14, 40, 40 } },
@@ -453,9 +458,61 @@ TEST_F(StarAndScoreTests, TheTutorialsMovedReturnButtonTakesTouches)
         EXPECT_TRUE(hit == button || (hit && hit->isDescendantOf(button)));
         View* box = root.viewWithAccessibilityIdentifier("finalScoreBox");
         ASSERT_NE(box, nullptr);
-        EXPECT_EQ(box->frame().size.height, c.boxHeight);
+        EXPECT_EQ(box->bounds().height(), c.boxHeight);
         EXPECT_LE(box->frame().maxY(), root.bounds().height());
         panel->close();
+    }
+}
+
+// The phone shows the scene at 0.417 of its size: there the result boxes, drawn larger in the
+// middle of the screen, show every text at 10 of the phone's points or more, and their buttons
+// lie in the box, on the screen and under the finger.
+TEST_F(StarAndScoreTests, OnThePhoneTheResultsAreReadableAndReachable)
+{
+    ProgramSettings::setIsPadDevice(false);
+    ProgramSettings::setIsLowResolutionPhone(true);
+    tutorial = false;
+    mission->m_crystalCost = 0;
+    addFriendScore(2, 900);
+    addFriendScore(3, 1200);
+    auto score = std::static_pointer_cast<BasePanel>(open());
+    advance(3);
+    auto blitz = m_views->showPopup(FinalScorePanelBlitz::kClassName, nullptr,
+        Value::dictionary({ { "objFound", 9 }, { "totalObjs", 12 },
+            { "progressStatusVO", Value::object("ProgressStatusVO", {}, status(1000, 0, 0, 0)) } }));
+    for (const auto& [name, panel, box] :
+        { std::tuple { "final score", score, "finalScoreBox" }, std::tuple { "blitz", blitz, "blitzResultBox" } }) {
+        SCOPED_TRACE(name);
+        ASSERT_NE(panel, nullptr);
+        View& root = *panel->view();
+        root.layoutIfNeeded();
+        const View* shownBox = root.viewWithAccessibilityIdentifier(box);
+        ASSERT_NE(shownBox, nullptr);
+        const Rect onScreen = shownBox->convertRectTo(shownBox->bounds(), &root);
+        EXPECT_TRUE(
+            root.bounds().contains(onScreen.origin) && root.bounds().contains({ onScreen.maxX(), onScreen.maxY() }));
+        EXPECT_NEAR(onScreen.midX(), root.bounds().width() / 2, 0.5);
+        std::vector<const Label*> labels;
+        std::function<void(const View&)> collect = [&](const View& v) {
+            if (v.isHidden() || v.alpha() <= 0.01)
+                return;
+            if (auto* label = dynamic_cast<const Label*>(&v); label && !label->text().empty())
+                labels.push_back(label);
+            for (const auto& sub : v.subviews())
+                collect(*sub);
+        };
+        collect(root);
+        EXPECT_GE(labels.size(), 4u);
+        for (const Label* label : labels) {
+            const double drawn = label->convertRectTo(label->bounds(), &root).size.height / label->bounds().height();
+            EXPECT_GE(label->font().size() * drawn * GameViewController::kPhoneSceneScale, 10 - 1e-9)
+                << label->text() << " in " << label->accessibilityIdentifier();
+        }
+        expectControlsReachable(root, root, 2);
+        for (const auto& control : shownControls(*shownBox, root)) {
+            EXPECT_GE(control.onScreen.minX(), onScreen.minX() - 0.5) << control.name << " stands out of the box";
+            EXPECT_LE(control.onScreen.maxX(), onScreen.maxX() + 0.5) << control.name << " stands out of the box";
+        }
     }
 }
 

@@ -78,6 +78,27 @@ TEST_F(FeaturedItemsTests, RowsFollowThePrioritiesAndAStripWithoutItemsIsEmpty)
     EXPECT_TRUE(controller->rows()[0].tile->dataLoaded());
 }
 
+// The cards stand whole in the strip's band on every device: neither their titles nor their buy
+// buttons are cut at its edges.
+TEST_F(FeaturedItemsTests, TheCardsStandWholeInTheBand)
+{
+    feature("2", "1101", 1, goldDecoration("1101"));
+    feature("1", "104", 2, lanternScene("104"));
+    for (bool pad : { true, false }) {
+        SCOPED_TRACE(pad ? "pad" : "phone");
+        auto controller = std::make_shared<FeatureItemsController>(NewsPaperStripContext { {}, nullptr, pad });
+        View& band = *controller->view();
+        controller->strip()->tableView()->layoutIfNeeded();
+        for (std::size_t row = 0; row < 2; ++row) {
+            auto tile = controller->tileAt(row);
+            ASSERT_TRUE(tile && tile->pTileFrontView);
+            const Rect card = tile->pTileFrontView->convertRectTo(tile->pTileFrontView->bounds(), &band);
+            EXPECT_GE(card.minY(), -0.5) << "row " << row;
+            EXPECT_LE(card.maxY(), band.bounds().height() + 0.5) << "row " << row;
+        }
+    }
+}
+
 TEST_F(FeaturedItemsTests, CardsShowTheirFrontAndBackTextsUnderATurningStar)
 {
     feature("2", "1101", 1, goldDecoration("1101", "1250"));
