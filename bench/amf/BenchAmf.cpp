@@ -8,7 +8,9 @@
 // each size is measured in a fresh process of its own (this program, started again with
 // --one-size), so no size finds the heap an earlier one grew, once with the allocator's own
 // thresholds and once with each setting measured here (the game's first among them), and the
-// strings reply against its walk the same way (--one-reply).
+// strings reply against its walk the same way (--one-reply). Other allocators the system has
+// installed (jemalloc, mimalloc) are measured the same way, preloaded into the child only: the
+// game itself keeps the system's allocator.
 
 #include "amf/KeyedDecoder.h"
 #include "amf/RecordRegistry.h"
@@ -579,17 +581,38 @@ struct HeapChoice {
     const char* what;
     std::size_t trimBytes; // 0: the allocator's own
     std::size_t mapBytes;
+    // A shared library preloaded into the child in place of the system's allocator (nullptr: none).
+    const char* preload = nullptr;
 };
 
 const HeapChoice kHeapChoices[] = {
     { "system", "the allocator's own thresholds", 0, 0 },
     { "keep",
         "the game's, HeapSettings::keepFreedHeapForReuse(): free top kept up to 16 MiB, blocks from 4 MiB "
-        "mapped",
+        "mapped, no fast lists (small freed blocks merged as they are freed)",
         HeapSettings::kTrimBytes, HeapSettings::kMapBytes },
     { "keep-large", "free top kept up to 64 MiB, blocks from 32 MiB mapped", std::size_t(64) << 20,
         std::size_t(32) << 20 },
+    { "keep-fast", "the game's thresholds with the allocator's fast lists (small freed blocks swept later)",
+        HeapSettings::kTrimBytes, HeapSettings::kMapBytes },
+    { "jemalloc", "jemalloc preloaded, its own settings", 0, 0, "libjemalloc.so.2" },
+    { "mimalloc", "mimalloc preloaded, its own settings", 0, 0, "libmimalloc.so.2" },
 };
+
+// Where the library of a preloaded allocator is installed; empty when it is not.
+std::string preloadPath(const HeapChoice& choice)
+{
+    if (!choice.preload)
+        return {};
+    for (const char* dir :
+        { "/usr/lib/x86_64-linux-gnu", "/usr/lib/aarch64-linux-gnu", "/usr/lib64", "/usr/lib", "/usr/local/lib" }) {
+        std::filesystem::path path = std::filesystem::path(dir) / choice.preload;
+        std::error_code error;
+        if (std::filesystem::exists(path, error))
+            return path.string();
+    }
+    return {};
+}
 
 const HeapChoice* heapChoice(std::string_view name)
 {
@@ -659,8 +682,9 @@ struct AloneResult {
     double faultsPerRound = 0;
 };
 
-// This program started again with `args`; its result line, or nothing when it failed.
-std::optional<AloneResult> runAlone(const std::vector<std::string>& args)
+// This program started again with `args` (with `preload` preloaded when given); its result line,
+// or nothing when it failed.
+std::optional<AloneResult> runAlone(const std::vector<std::string>& args, const std::string& preload = {})
 {
     static const std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
     std::vector<std::string> all { self };
@@ -669,6 +693,16 @@ std::optional<AloneResult> runAlone(const std::vector<std::string>& args)
     for (auto& a : all)
         argv.push_back(a.data());
     argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::strncmp(*e, "LD_PRELOAD=", 11) != 0)
+            env.emplace_back(*e);
+    if (!preload.empty())
+        env.push_back("LD_PRELOAD=" + preload);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
     int out[2];
     if (pipe(out) != 0)
         return std::nullopt;
@@ -678,7 +712,7 @@ std::optional<AloneResult> runAlone(const std::vector<std::string>& args)
     posix_spawn_file_actions_addclose(&actions, out[0]);
     posix_spawn_file_actions_addclose(&actions, out[1]);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), environ);
+    const int spawned = posix_spawn(&pid, self.c_str(), &actions, nullptr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&actions);
     close(out[1]);
     std::string text;
@@ -705,13 +739,18 @@ std::optional<AloneResult> runAlone(const std::vector<std::string>& args)
 // Per-object decode time at every size, each in a fresh process; false when a child failed.
 bool objectsAlone(const HeapChoice& heap)
 {
+    const std::string preload = preloadPath(heap);
+    if (heap.preload && preload.empty()) {
+        std::printf("\nheap: %s (%s): %s is not installed, not measured\n", heap.name, heap.what, heap.preload);
+        return true;
+    }
     std::printf("\nheap: %s (%s)\n", heap.name, heap.what);
     std::printf("%10s %12s %14s %14s %12s %14s\n", "objects", "bytes", "decode us/obj", "walk us/obj", "decode/walk",
         "faults/decode");
     double smallest = 0;
     double largest = 0;
     for (std::int64_t count : kObjectCounts) {
-        const auto r = runAlone({ std::string(kOneSize), std::to_string(count), heap.name });
+        const auto r = runAlone({ std::string(kOneSize), std::to_string(count), heap.name }, preload);
         if (!r) {
             std::printf("%10lld the child measuring it failed\n", static_cast<long long>(count));
             return false;
@@ -725,7 +764,7 @@ bool objectsAlone(const HeapChoice& heap)
     }
     const double ratio = smallest > 0 ? largest / smallest : 0.0;
     std::printf("dearest / cheapest per object: %.2f (goal <= 1.3: %s)\n", ratio, ratio <= 1.3 ? "met" : "missed");
-    const auto strings = runAlone({ std::string(kOneReply), "strings", heap.name });
+    const auto strings = runAlone({ std::string(kOneReply), "strings", heap.name }, preload);
     if (!strings) {
         std::printf("strings reply: the child measuring it failed\n");
         return false;

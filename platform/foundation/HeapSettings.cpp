@@ -15,9 +15,17 @@ bool HeapSettings::setThresholds(std::size_t trimBytes, std::size_t mapBytes)
     return trim && map;
 }
 
+bool HeapSettings::setFastLists(bool on)
+{
+    // The allocator's default largest fast block (64 * sizeof(std::size_t) / 4), or none.
+    return mallopt(M_MXFAST, on ? int(64 * sizeof(std::size_t) / 4) : 0) == 1;
+}
+
 bool HeapSettings::keepFreedHeapForReuse()
 {
-    return setThresholds(kTrimBytes, kMapBytes);
+    const bool thresholds = setThresholds(kTrimBytes, kMapBytes);
+    const bool fast = setFastLists(false);
+    return thresholds && fast;
 }
 
 } // namespace tessaly

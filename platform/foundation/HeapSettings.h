@@ -12,8 +12,11 @@ public:
     // large blocks mappings of their own, so every decoded reply or picture of some size pays
     // for fresh pages again (page faults, brk and mmap calls) once the last one was freed. With
     // fixed thresholds freed heap is kept for the next allocations: up to kTrimBytes of free top
-    // stays, and blocks under kMapBytes come from the heap. Answers whether the allocator took
-    // both values.
+    // stays, and blocks under kMapBytes come from the heap. Small freed blocks are also merged with
+    // their free neighbours as they are freed instead of waiting on the allocator's fast lists:
+    // otherwise the next large free sweeps a whole decoded tree's small blocks together at once,
+    // which costs a large reply much more per value than a small one. Answers whether the
+    // allocator took every value.
     static bool keepFreedHeapForReuse();
 
     // Free heap top kept before any is returned, and the size from which a block gets a mapping
@@ -21,8 +24,10 @@ public:
     static constexpr std::size_t kTrimBytes = std::size_t(16) << 20;
     static constexpr std::size_t kMapBytes = std::size_t(4) << 20;
 
-    // The same with other values, for measuring them.
+    // The thresholds alone with other values (the fast lists as they are), for measuring them.
     static bool setThresholds(std::size_t trimBytes, std::size_t mapBytes);
+    // Small freed blocks kept on fast lists (the allocator's default) or merged as they are freed.
+    static bool setFastLists(bool on);
 };
 
 } // namespace tessaly
