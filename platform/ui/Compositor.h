@@ -34,7 +34,7 @@ struct PixelFrame {
     // Which garden frame this is: a frame drawn later has a higher serial (0: not known, always
     // composed).
     std::uint64_t serial = 0;
-    std::function<bool(int x, int y, int width, int height, std::uint8_t* rgba)> readBox;
+    std::function<bool(int x, int y, int width, int height, std::uint8_t* rgba)> readBox {};
 };
 
 // A box of the picture in pixels.

@@ -104,10 +104,12 @@ TEST_F(SocialPopUpTests, OnAPhoneThePopupSpansTheScreenWithItsTabsInTheMiddle)
         EXPECT_DOUBLE_EQ(screen->frame().size.width, SocialPopUp::kLayoutWidth) << screen->accessibilityIdentifier();
         EXPECT_DOUBLE_EQ(screen->frame().midX(), kScreen / 2) << screen->accessibilityIdentifier();
         // The messages' panel titles stand below the frame's 12-point border, not on it.
-        if (mask == 1)
+        if (mask == 1) {
             for (const auto& title : { popup->messageViewController->m_incoming, popup->messageViewController->m_gift,
-                     popup->messageViewController->m_material, popup->messageViewController->m_challage })
+                     popup->messageViewController->m_material, popup->messageViewController->m_challage }) {
                 EXPECT_GE(title->frame().minY(), 12) << title->accessibilityIdentifier();
+            }
+        }
         view.layoutIfNeeded();
         expectControlsReachable(view, *root, 6);
         popup->close();

@@ -32,7 +32,9 @@ std::map<std::string, Point> badgesOf(const View& avatar)
 // which stays inside the frame and clear of the name.
 TEST_F(SocialUserAvatarTests, OnAPhoneTheAvatarFitsItsFrame)
 {
-    auto previous = DeviceInfo::install(std::make_shared<DeviceInfo>(DeviceInfo::Options { ScreenKind::RetinaPhone }));
+    DeviceInfo::Options phone;
+    phone.screen = ScreenKind::RetinaPhone;
+    auto previous = DeviceInfo::install(std::make_shared<DeviceInfo>(phone));
     const std::pair<double, double> cases[] = { { 76, 64 }, { 100, 90 } };
     for (const auto& [frame, size] : cases) {
         SCOPED_TRACE(frame);

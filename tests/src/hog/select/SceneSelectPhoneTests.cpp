@@ -126,10 +126,12 @@ TEST_F(SceneSelectPhone, AnEnlargedTileStaysInsideTheScreen)
         EXPECT_LE(shown.maxY(), 768);
         EXPECT_EQ(m_root->hitTest(shown.center()), tile->playBtn.get());
         // Nor does it reach under the paging arrows beside the page.
-        for (const auto& arrow : { panel->previousChaptersButton, panel->nextChaptersButton })
-            if (arrow && !arrow->isHidden())
+        for (const auto& arrow : { panel->previousChaptersButton, panel->nextChaptersButton }) {
+            if (arrow && !arrow->isHidden()) {
                 EXPECT_FALSE(shown.intersects(arrow->convertRectTo(arrow->bounds(), m_root.get())))
                     << arrow->accessibilityIdentifier();
+            }
+        }
     }
 }
 
