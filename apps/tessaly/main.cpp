@@ -76,7 +76,7 @@ PixelFrame frameOf(const PixelImage* image, std::uint64_t serial)
 {
     if (!image)
         return {};
-    return { image->rgba.data(), image->width, image->height, image->width * 4, false, serial, {} };
+    return { image->rgba.data(), image->width, image->height, image->width * 4, false, serial };
 }
 
 // The monotonic clock as the launcher read it (not the game's clock, which a script may hold still).
