@@ -124,6 +124,15 @@ TEST_F(SceneSelectPanelTests, CountersFollowTheirNotifications)
     auto panel = open();
     EXPECT_FALSE(panel->m_energyAndCrystalView->isHidden());
     EXPECT_EQ(panel->m_crystalCount->text(), "0");
+    // Each count stands right of its own picture, so a player knows which is which.
+    for (const auto& [icon, count] : { std::pair { "energyIcon", panel->m_energyCount.get() },
+             std::pair { "crystalIcon", panel->m_crystalCount.get() } }) {
+        auto* picture = dynamic_cast<ImageView*>(panel->m_energyAndCrystalView->viewWithAccessibilityIdentifier(icon));
+        ASSERT_TRUE(picture) << icon;
+        EXPECT_TRUE(picture->image()) << icon << "'s picture is missing";
+        EXPECT_LE(picture->frame().maxX(), count->frame().minX()) << icon;
+        EXPECT_LT(count->frame().minX() - picture->frame().maxX(), 12) << icon;
+    }
     user()->beginEdit();
     user()->setEnergy(7);
     user()->update();
