@@ -146,6 +146,11 @@ TEST_P(ChapterOneWalk, AFingerPlaysChapterOneAndTheClientShowsWhatTheServerHolds
     options.ownGroup = true;
     const ProcessRun run = runProcess(folder, arguments, 900, options);
     ASSERT_EQ(run.status, 0) << run.err;
+    // Every sound and piece of music the walk asked for was in the bundle.
+    for (const std::string* log : { &run.out, &run.err }) {
+        const std::size_t missing = log->find("missing from the bundle");
+        EXPECT_EQ(missing, std::string::npos) << log->substr(missing == std::string::npos ? 0 : missing, 300);
+    }
 
     // Every stage was met: the energy ran short, a level came with its popup, and the chapter's
     // last scene was played.
