@@ -234,7 +234,16 @@ TEST_F(RenderLoopWithStartPopups, OnlyWhatAnimatesIsComposedAndAGardenAtRestComp
     EXPECT_FALSE(views->isAnyPopupShown());
     const Composed still = composedOver(5);
     EXPECT_LE(still.pictures, 1u);
-    EXPECT_LT(still.pixels, screen / 100);
+    // A developer build's information label (its memory line) is the one thing that may change.
+    std::uint64_t label = 0;
+    if (View* info = GameViewController::sharedInstance()->view()->viewWithAccessibilityIdentifier(
+            GameViewController::kBuildInformationAccessibilityId)) {
+        const Rect box = info->convertRectTo(info->bounds(), nullptr);
+        const double scale = double(session().host().compositor().width())
+            / GameViewController::sharedInstance()->view()->bounds().size.width;
+        label = std::uint64_t((box.size.width * scale + 4) * (box.size.height * scale + 4));
+    }
+    EXPECT_LT(still.pixels, screen / 100 + label);
 }
 
 } // namespace
