@@ -269,18 +269,26 @@ void QuestRewardPopUp::applyRewards()
 {
     if (!qObj)
         return;
+    // The player sees everything the quest paid: the building's card and every amount together,
+    // whatever order the rewards come in.
+    std::vector<std::string> amounts;
+    bool building = false;
     for (const auto& [key, reward] : qObj->rewardsDictionary) {
         if (!reward)
             continue;
         const std::string type = reward->reward_type.value_or("");
         const std::string value = reward->reward_value.value_or("");
-        if (type == kRewardBuildingType && !reward->reward_definition.isNullish())
+        if (type == kRewardBuildingType && !reward->reward_definition.isNullish()) {
             grantBuilding(reward->reward_definition);
-        else if (type == kRewardSceneType)
+            building = true;
+        } else if (type == kRewardSceneType) {
             unlockScene(value);
-        else
-            showAmount(value, getRewardNameByID(type));
+        } else {
+            amounts.push_back("+" + value + " " + getRewardNameByID(type));
+        }
     }
+    if (!amounts.empty())
+        showAmounts(amounts, building);
 }
 
 void QuestRewardPopUp::grantBuilding(const Value& definition)
@@ -338,13 +346,18 @@ void QuestRewardPopUp::unlockScene(const std::string& value)
         Value::dictionary({ { "missions", Value::array({ Value::object("MissionVO", Dictionary {}, mission) }) } }));
 }
 
-void QuestRewardPopUp::showAmount(const std::string& value, const std::string& name)
+void QuestRewardPopUp::showAmounts(const std::vector<std::string>& amounts, bool building)
 {
-    rewardSetLabel(shareTextLabel, std::string());
-    rewardSetShown(wonderSymbols, false);
+    std::string line;
+    for (const auto& amount : amounts)
+        line += (line.empty() ? "" : "   ") + amount;
+    if (!building) {
+        rewardSetLabel(shareTextLabel, std::string());
+        rewardSetShown(wonderSymbols, false);
+        rewardSetShown(tableView, false);
+    }
     rewardSetShown(questRewardText, true);
-    rewardSetLabel(questRewardText, "+" + value + " " + name);
-    rewardSetShown(tableView, false);
+    rewardSetLabel(questRewardText, line);
 }
 
 void QuestRewardPopUp::closeButtonClicked()
