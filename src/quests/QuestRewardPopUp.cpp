@@ -135,13 +135,16 @@ public:
         const auto& tile = m_popup.featureTile;
         auto tileView = tile ? tile->view() : nullptr;
         const Size size = tileView ? tileView->frame().size : Size { 0, 0 };
-        const double height = heightForRowAtIndexPath(table, {});
+        // The card stands in the middle of the table's visible part, shrunk when the device's tile
+        // is taller than that part, so no piece of it is cut off or hidden under the amounts.
+        const double height = std::min(heightForRowAtIndexPath(table, {}), table.frame().size.height);
+        const double scale = size.height > 0 ? std::min(kRewardTileScale, height / size.height) : kRewardTileScale;
         auto container = std::make_shared<View>(Rect { 0, 0, size.width, size.height });
         container->setTag(QuestRewardPopUp::kTileContainerTag);
         container->setBackgroundColor(Color::clear());
         container->setClipsToBounds(true);
         container->setCenter({ table.frame().size.width / 2, height / 2 });
-        container->setTransform(AffineTransform::scale(kRewardTileScale, kRewardTileScale));
+        container->setTransform(AffineTransform::scale(scale, scale));
         if (tileView) {
             tileView->setFrame({ 0, 0, size.width, size.height });
             container->addSubview(tileView);

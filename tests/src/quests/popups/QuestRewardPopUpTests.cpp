@@ -122,13 +122,16 @@ TEST_F(QuestRewardPopUpTests, EachRewardShowsItsAmountOrItsBuilding)
     }
 }
 
-// A quest that pays a building and amounts lists them all, in either order of its rewards: the
-// building's card and, clear of it inside the popup, every amount.
+// A quest that pays a building and amounts lists them all, in either order of its rewards and on
+// the iPad and the phone: the building's whole card and, clear of it inside the popup, every
+// amount.
 TEST_F(QuestRewardPopUpTests, ABuildingAndTheAmountsPaidWithItAreAllListed)
 {
     const std::string amounts = "+1000 " + rewardKey(16) + "   +2 " + rewardKey(17);
-    for (const bool buildingFirst : { true, false }) {
-        SCOPED_TRACE(buildingFirst ? "building first" : "amounts first");
+    for (const auto& [pad, buildingFirst] : { std::pair { true, true }, std::pair { true, false },
+             std::pair { false, true }, std::pair { false, false } }) {
+        SCOPED_TRACE(std::string(pad ? "pad, " : "phone, ") + (buildingFirst ? "building first" : "amounts first"));
+        ProgramSettings::setIsPadDevice(pad);
         auto building = reward(buildingFirst ? "1" : "3", "3", "1002", buildingDefinition("1002", "1", true));
         auto silver = reward(buildingFirst ? "2" : "1", "1", "1000");
         auto gold = reward(buildingFirst ? "3" : "2", "2", "2");
@@ -146,6 +149,14 @@ TEST_F(QuestRewardPopUpTests, ABuildingAndTheAmountsPaidWithItAreAllListed)
         const Rect tile = popup->tableView->convertRectTo(popup->tableView->bounds(), &root);
         const Rect share = popup->shareTextLabel->convertRectTo(popup->shareTextLabel->bounds(), &root);
         EXPECT_FALSE(amount.intersects(tile));
+        popup->tableView->layoutIfNeeded();
+        View* card = popup->tableView->viewWithTag(QuestRewardPopUp::kTileContainerTag);
+        ASSERT_NE(card, nullptr);
+        const Rect cardShown = card->convertRectTo(card->bounds(), &root);
+        EXPECT_TRUE(cardShown.minX() >= tile.minX() - 0.5 && cardShown.maxX() <= tile.maxX() + 0.5
+            && cardShown.minY() >= tile.minY() - 0.5 && cardShown.maxY() <= tile.maxY() + 0.5)
+            << "the card is cut off: " << cardShown.minY() << ".." << cardShown.maxY() << " in " << tile.minY() << ".."
+            << tile.maxY();
         EXPECT_FALSE(amount.intersects(share));
         EXPECT_TRUE(root.bounds().contains(amount.origin) && root.bounds().contains({ amount.maxX(), amount.maxY() }));
         for (const auto& button : { popup->viralTellFriendsButton, popup->viralPreviewButton }) {
