@@ -223,11 +223,23 @@ void QuestManager::checkIfAnyQuestCompleted()
         questsDictionary.erase(qid);
 }
 
+void QuestManager::resumeConclusions()
+{
+    if (!questCompletedArray.empty() && isGardenIdle())
+        checkCompletedOutroDialogue();
+}
+
 void QuestManager::checkCompletedOutroDialogue()
 {
     auto listener = m_listener.lock();
     if (questCompletedArray.empty() || (listener && listener->outroDialogueOnScreen()))
         return;
+    // A dialogue never stands over a queued popup (a new level, a new scene): the conclusion
+    // waits until the queue has emptied.
+    if (m_display && m_display->isQueuedPopupPending()) {
+        TRACE_LINE(kTraceInfo, "quest conclusion waits for the popup queue");
+        return;
+    }
     auto quest = questCompletedArray.front();
     questCompletedArray.erase(questCompletedArray.begin());
     questAlreadyCompletedArray.push_back(quest->questId);

@@ -67,6 +67,9 @@ public:
     void refreashQuests() override;
     // Carries out a pending refresh when the garden is idle; answers whether one was pending.
     bool refreashQuestsManager();
+    // The popup queue has emptied: a conclusion held back by a queued popup starts now, when the
+    // garden is idle.
+    void resumeConclusions();
     std::shared_ptr<ActionObject> hasIntroIntersticials(std::int32_t missionId) const;
     std::shared_ptr<ActionObject> showShowIntersticialsOutro(std::int32_t missionId) const;
     bool isAnyStoryQuestByMID(std::int32_t missionId) const override;

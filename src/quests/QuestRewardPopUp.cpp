@@ -135,13 +135,16 @@ public:
         const auto& tile = m_popup.featureTile;
         auto tileView = tile ? tile->view() : nullptr;
         const Size size = tileView ? tileView->frame().size : Size { 0, 0 };
-        const double height = heightForRowAtIndexPath(table, {});
+        // The card stands in the middle of the table's visible part, shrunk when the device's tile
+        // is taller than that part, so no piece of it is cut off or hidden under the amounts.
+        const double height = std::min(heightForRowAtIndexPath(table, {}), table.frame().size.height);
+        const double scale = size.height > 0 ? std::min(kRewardTileScale, height / size.height) : kRewardTileScale;
         auto container = std::make_shared<View>(Rect { 0, 0, size.width, size.height });
         container->setTag(QuestRewardPopUp::kTileContainerTag);
         container->setBackgroundColor(Color::clear());
         container->setClipsToBounds(true);
         container->setCenter({ table.frame().size.width / 2, height / 2 });
-        container->setTransform(AffineTransform::scale(kRewardTileScale, kRewardTileScale));
+        container->setTransform(AffineTransform::scale(scale, scale));
         if (tileView) {
             tileView->setFrame({ 0, 0, size.width, size.height });
             container->addSubview(tileView);
@@ -269,18 +272,26 @@ void QuestRewardPopUp::applyRewards()
 {
     if (!qObj)
         return;
+    // The player sees everything the quest paid: the building's card and every amount together,
+    // whatever order the rewards come in.
+    std::vector<std::string> amounts;
+    bool building = false;
     for (const auto& [key, reward] : qObj->rewardsDictionary) {
         if (!reward)
             continue;
         const std::string type = reward->reward_type.value_or("");
         const std::string value = reward->reward_value.value_or("");
-        if (type == kRewardBuildingType && !reward->reward_definition.isNullish())
+        if (type == kRewardBuildingType && !reward->reward_definition.isNullish()) {
             grantBuilding(reward->reward_definition);
-        else if (type == kRewardSceneType)
+            building = true;
+        } else if (type == kRewardSceneType) {
             unlockScene(value);
-        else
-            showAmount(value, getRewardNameByID(type));
+        } else {
+            amounts.push_back("+" + value + " " + getRewardNameByID(type));
+        }
     }
+    if (!amounts.empty())
+        showAmounts(amounts, building);
 }
 
 void QuestRewardPopUp::grantBuilding(const Value& definition)
@@ -338,13 +349,18 @@ void QuestRewardPopUp::unlockScene(const std::string& value)
         Value::dictionary({ { "missions", Value::array({ Value::object("MissionVO", Dictionary {}, mission) }) } }));
 }
 
-void QuestRewardPopUp::showAmount(const std::string& value, const std::string& name)
+void QuestRewardPopUp::showAmounts(const std::vector<std::string>& amounts, bool building)
 {
-    rewardSetLabel(shareTextLabel, std::string());
-    rewardSetShown(wonderSymbols, false);
+    std::string line;
+    for (const auto& amount : amounts)
+        line += (line.empty() ? "" : "   ") + amount;
+    if (!building) {
+        rewardSetLabel(shareTextLabel, std::string());
+        rewardSetShown(wonderSymbols, false);
+        rewardSetShown(tableView, false);
+    }
     rewardSetShown(questRewardText, true);
-    rewardSetLabel(questRewardText, "+" + value + " " + name);
-    rewardSetShown(tableView, false);
+    rewardSetLabel(questRewardText, line);
 }
 
 void QuestRewardPopUp::closeButtonClicked()

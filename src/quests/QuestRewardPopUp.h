@@ -6,6 +6,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 
@@ -69,7 +70,8 @@ private:
     void applyRewards();
     void grantBuilding(const Value& definition);
     void unlockScene(const std::string& value);
-    void showAmount(const std::string& value, const std::string& name);
+    // Every amount a quest pays stands on one line beside the building it gives, if any.
+    void showAmounts(const std::vector<std::string>& amounts, bool building);
 
     std::string m_layoutLoaded;
     std::shared_ptr<QuestRewardTileRow> m_tileRow;

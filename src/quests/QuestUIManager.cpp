@@ -98,6 +98,8 @@ QuestUIManager::QuestUIManager()
                 popupClosed(note.userInfo.asString());
             showBannersAsAllowed();
         });
+    m_popupQueueEmptyObserver = NotificationCenter::defaultCenter().observe(ViewManager::kViewManagerPopupQueueEmpty,
+        nullptr, [](const Notification&) { QuestManager::sharedInstance()->resumeConclusions(); });
     m_popupShownObserver = NotificationCenter::defaultCenter().observe(
         ViewManager::kViewManagerPopupShown, nullptr, [this](const Notification&) { showBannersAsAllowed(); });
 }

@@ -149,6 +149,7 @@ private:
     std::set<std::string> m_concluded;
     ObserverToken m_popupClosedObserver;
     ObserverToken m_popupShownObserver;
+    ObserverToken m_popupQueueEmptyObserver;
 };
 
 } // namespace tessaly

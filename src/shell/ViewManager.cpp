@@ -486,6 +486,7 @@ void ViewManager::processNextQueuedPopup()
         m_queuedParameters.erase(m_queuedParameters.begin());
         m_activeQueuedPopupName.clear();
     }
+    NotificationCenter::defaultCenter().post(kViewManagerPopupQueueEmpty, nullptr, Value());
 }
 
 void ViewManager::resetQueue()

@@ -33,6 +33,8 @@ public:
     static constexpr const char* kViewManagerPopupClosed = "VIEW_MANAGER_POPUP_CLOSED";
     // A popup was put on the screen; the user info is its class name.
     static constexpr const char* kViewManagerPopupShown = "VIEW_MANAGER_POPUP_SHOWN";
+    // The garden's popup queue has nothing left to show: what waited for it may come now.
+    static constexpr const char* kViewManagerPopupQueueEmpty = "VIEW_MANAGER_POPUP_QUEUE_EMPTY";
     static constexpr const char* kAwardPopup = AwardEffectQueue::kAwardPopup;
     static constexpr const char* kInactivateIsoLayer = "inactivateIsoLayer";
     static constexpr const char* kActivateIsoLayer = "activateIsoLayer";

@@ -47,6 +47,12 @@ bool GameQuestDisplay::isBuildingDrawerVisible() const
     return HOGManager::sharedInstance()->isBuildingDrawerVisible();
 }
 
+bool GameQuestDisplay::isQueuedPopupPending() const
+{
+    auto manager = ViewManager::sharedInstance();
+    return manager && (manager->activeQueuedPopup() || !manager->queuedPopups().empty());
+}
+
 void GameQuestDisplay::showEnergyPopupFromHogToISO()
 {
     HOGManager::sharedInstance()->showEnergyPopupFromHogToISO();

@@ -15,6 +15,7 @@ public:
     int viewMode() const override;
     int currentMode() const override;
     bool isBuildingDrawerVisible() const override;
+    bool isQueuedPopupPending() const override;
     void showEnergyPopupFromHogToISO() override;
 };
 

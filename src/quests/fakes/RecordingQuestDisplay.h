@@ -15,6 +15,7 @@ public:
     int viewMode() const override { return view; }
     int currentMode() const override { return mode; }
     bool isBuildingDrawerVisible() const override { return drawerOpen; }
+    bool isQueuedPopupPending() const override { return queuedPopup; }
     void questsRefreshed(const SortedQuests&) override { ++iconRebuilds; }
     void showOutroDialogues(const std::shared_ptr<QuestObject>& quest) override
     {
@@ -26,6 +27,7 @@ public:
     int view = kGardenView;
     int mode = kNormalMode;
     bool drawerOpen = false;
+    bool queuedPopup = false;
     int iconRebuilds = 0;
     int energyPopups = 0;
     std::vector<std::string> conclusions;

@@ -111,6 +111,30 @@ TEST_F(QuestManagerTest, ConclusionsStartOnePerRefreshAndAtMostOnce)
     EXPECT_TRUE(held("9")) << "not automatic: stays for its collect";
 }
 
+// A queued popup (a new level) shown or waiting holds a due conclusion back, and the emptied
+// queue starts it, once, when the garden is idle.
+TEST_F(QuestManagerTest, AConclusionWaitsForThePopupQueue)
+{
+    auto m = manager();
+    display->queuedPopup = true;
+    m->updateQuests(decoded(typed("QuestProgressVO",
+        { { "new_quests", Value::array({ questValue("7", "a", "1", { { "1" } }, 1, "0", "1") }) } })));
+    EXPECT_TRUE(display->conclusions.empty()) << "a dialogue over the queued popup";
+    EXPECT_EQ(m->questCompletedArray.size(), 1u);
+    m->resumeConclusions();
+    EXPECT_TRUE(display->conclusions.empty());
+
+    display->queuedPopup = false;
+    display->view = 1;
+    m->resumeConclusions();
+    EXPECT_TRUE(display->conclusions.empty()) << "not in a scene";
+    display->view = IQuestDisplay::kGardenView;
+    m->resumeConclusions();
+    EXPECT_EQ(display->conclusions, std::vector<std::string> { "7" });
+    m->resumeConclusions();
+    EXPECT_EQ(display->conclusions.size(), 1u);
+}
+
 TEST_F(QuestManagerTest, TheStartupLoadMergesWithoutRefreshAndPostsOnce)
 {
     for (const bool empty : { false, true }) {

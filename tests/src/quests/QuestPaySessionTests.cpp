@@ -13,6 +13,7 @@
 #include "server/vo/MuseumDecorationVO.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
+#include "store/LevelUpPopup.h"
 #include "support/GameSession.h"
 
 #include <gtest/gtest.h>
@@ -218,6 +219,34 @@ TEST_F(QuestPaySession, AQuestsBuildingIsTheServersPieceAndItsPlacementNamesIt)
     EXPECT_TRUE(placed) << "the server placed the piece the client named";
     for (const Json& piece : after["user_inventory"])
         EXPECT_NE(number(piece["mdid"]), mdid);
+}
+
+// A level gained in the scene that finishes the story quest: back in the garden the level-up
+// popup comes first, alone, and the quest's conclusion opens only once it has closed.
+TEST_F(QuestPaySession, TheStoryQuestsConclusionWaitsForTheLevelUpPopup)
+{
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\n");
+    const std::string teaHouse = "play-scene 1001\n";
+    const std::string toTheScore = "scene-wait playing within 20\nadvance 1.5\ntap-listed all every 1\nadvance 3\n"
+                                   "expect view id:FinalScorePanel\n";
+    play(teaHouse + "dialogue close within 20\n" + toTheScore
+        + "tap id:returnToGardenButton\ndialogue close within 20\nscene-wait garden within 10\nadvance 1\n");
+    // The level rises in the scene, as a reply's experience raises it: its popup is queued there.
+    play(teaHouse + toTheScore + "tutorial-popup level-up\ntap id:returnToGardenButton\n"
+        + "dialogue next within 5\nadvance 1.5\ndialogue done within 5\nadvance 2\nscene-wait garden within 10\n"
+          "advance 3\n");
+    auto views = ViewManager::sharedInstance();
+    auto hud = QuestUIManager::sharedInstance();
+    EXPECT_EQ(views->activeQueuedPopupName(), LevelUpPopup::kClassName);
+    EXPECT_FALSE(hud->isOutroDialogueShownNow) << "the conclusion stands over the level-up popup";
+    EXPECT_FALSE(rewardPopup());
+
+    play("tap id:levelUp.cross\nadvance 1\n");
+    EXPECT_TRUE(views->activeQueuedPopupName().empty());
+    EXPECT_TRUE(hud->isOutroDialogueShownNow) << "the conclusion follows the level-up popup";
+    play("dialogue done within 5\nadvance 3\n");
+    EXPECT_TRUE(rewardPopup()) << "the story quest's reward";
 }
 
 } // namespace

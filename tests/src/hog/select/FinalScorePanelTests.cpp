@@ -516,5 +516,38 @@ TEST_F(StarAndScoreTests, OnThePhoneTheResultsAreReadableAndReachable)
     }
 }
 
+// When the tally gives way to the final score the four stars settle in the box, clear of its
+// drawn border, on the iPad and on the phone.
+TEST_F(StarAndScoreTests, TheSettledStarsStandInsideTheBorder)
+{
+    for (const bool pad : { true, false }) {
+        SCOPED_TRACE(pad ? "pad" : "phone");
+        ProgramSettings::setIsPadDevice(pad);
+        ProgramSettings::setIsLowResolutionPhone(!pad);
+        tutorial = false;
+        mission->m_crystalCost = 0;
+        auto panel = open();
+        ASSERT_NE(panel, nullptr);
+        advance(5);
+        View& root = *panel->view();
+        root.layoutIfNeeded();
+        const View* box = root.viewWithAccessibilityIdentifier("finalScoreBox");
+        ASSERT_NE(box, nullptr);
+        const Rect inside = box->convertRectTo(box->bounds().insetBy(box->borderWidth(), box->borderWidth()), &root);
+        int index = 0;
+        for (const auto& star :
+            { panel->animStarView1, panel->animStarView2, panel->animStarView3, panel->animStarView4 }) {
+            ++index;
+            ASSERT_NE(star, nullptr);
+            const Rect shown = star->convertRectTo(star->bounds(), &root);
+            EXPECT_GE(shown.minX(), inside.minX()) << "star " << index;
+            EXPECT_LE(shown.maxX(), inside.maxX()) << "star " << index;
+            EXPECT_GE(shown.minY(), inside.minY()) << "star " << index;
+            EXPECT_LE(shown.maxY(), inside.maxY()) << "star " << index;
+        }
+        panel->close();
+    }
+}
+
 } // namespace
 } // namespace tessaly::test

@@ -122,6 +122,52 @@ TEST_F(QuestRewardPopUpTests, EachRewardShowsItsAmountOrItsBuilding)
     }
 }
 
+// A quest that pays a building and amounts lists them all, in either order of its rewards and on
+// the iPad and the phone: the building's whole card and, clear of it inside the popup, every
+// amount.
+TEST_F(QuestRewardPopUpTests, ABuildingAndTheAmountsPaidWithItAreAllListed)
+{
+    const std::string amounts = "+1000 " + rewardKey(16) + "   +2 " + rewardKey(17);
+    for (const auto& [pad, buildingFirst] : { std::pair { true, true }, std::pair { true, false },
+             std::pair { false, true }, std::pair { false, false } }) {
+        SCOPED_TRACE(std::string(pad ? "pad, " : "phone, ") + (buildingFirst ? "building first" : "amounts first"));
+        ProgramSettings::setIsPadDevice(pad);
+        auto building = reward(buildingFirst ? "1" : "3", "3", "1002", buildingDefinition("1002", "1", true));
+        auto silver = reward(buildingFirst ? "2" : "1", "1", "1000");
+        auto gold = reward(buildingFirst ? "3" : "2", "2", "2");
+        auto popup = open(quest("q", { building, silver, gold }));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->layoutLoaded(), QuestRewardPopUp::kWonderLayout);
+        EXPECT_TRUE(shown(popup->tableView));
+        EXPECT_NE(popup->featureTile, nullptr);
+        EXPECT_EQ(popup->shareTextLabel->text(), rewardKey(9));
+        EXPECT_TRUE(shown(popup->m_inventoryImageView));
+        ASSERT_TRUE(shown(popup->questRewardText));
+        EXPECT_EQ(popup->questRewardText->text(), amounts);
+        View& root = *popup->view();
+        const Rect amount = popup->questRewardText->convertRectTo(popup->questRewardText->bounds(), &root);
+        const Rect tile = popup->tableView->convertRectTo(popup->tableView->bounds(), &root);
+        const Rect share = popup->shareTextLabel->convertRectTo(popup->shareTextLabel->bounds(), &root);
+        EXPECT_FALSE(amount.intersects(tile));
+        popup->tableView->layoutIfNeeded();
+        View* card = popup->tableView->viewWithTag(QuestRewardPopUp::kTileContainerTag);
+        ASSERT_NE(card, nullptr);
+        const Rect cardShown = card->convertRectTo(card->bounds(), &root);
+        EXPECT_TRUE(cardShown.minX() >= tile.minX() - 0.5 && cardShown.maxX() <= tile.maxX() + 0.5
+            && cardShown.minY() >= tile.minY() - 0.5 && cardShown.maxY() <= tile.maxY() + 0.5)
+            << "the card is cut off: " << cardShown.minY() << ".." << cardShown.maxY() << " in " << tile.minY() << ".."
+            << tile.maxY();
+        EXPECT_FALSE(amount.intersects(share));
+        EXPECT_TRUE(root.bounds().contains(amount.origin) && root.bounds().contains({ amount.maxX(), amount.maxY() }));
+        for (const auto& button : { popup->viralTellFriendsButton, popup->viralPreviewButton }) {
+            const Rect onScreen = button->convertRectTo(button->bounds(), &root);
+            EXPECT_FALSE(onScreen.intersects(amount));
+            EXPECT_FALSE(onScreen.intersects(share));
+        }
+        popup->crossButtonClicked();
+    }
+}
+
 // The wonder is the player's, in the inventory, before any button is pressed; its row shows the
 // card with no price, purchase or clock, and the caption of key 18.
 TEST_F(QuestRewardPopUpTests, AWonderIsInTheInventoryBeforeAnyButtonAndItsCardHasNoPrice)
