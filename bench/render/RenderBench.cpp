@@ -33,6 +33,19 @@ constexpr int kQuads = 1000;
 constexpr int kTextures = 16;
 constexpr int kTextureSide = 128;
 
+// An RGBA texture of `pixels`, sampled linearly and clamped at its edges, left bound.
+GLuint uploadTexture(Gl& gl, int width, int height, const std::vector<std::uint8_t>& pixels)
+{
+    GLuint texture = 0;
+    gl.genTextures(1, &texture);
+    gl.bindTexture(GL_TEXTURE_2D, texture);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return texture;
+}
+
 struct Scene {
     std::unique_ptr<GlContext> context;
     GlesBackend gl;
@@ -78,15 +91,7 @@ struct Scene {
                     p[3] = a;
                 }
             }
-            GLuint texture = 0;
-            gl.genTextures(1, &texture);
-            gl.bindTexture(GL_TEXTURE_2D, texture);
-            gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            gl.texImage2D(
-                GL_TEXTURE_2D, 0, GL_RGBA, kTextureSide, kTextureSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            textures.push_back(texture);
+            textures.push_back(uploadTexture(gl, kTextureSide, kTextureSide, pixels));
         }
         // A 40 x 25 garden of buildings, two cells apart, all on screen.
         for (int i = 0; i < kQuads; ++i) {
@@ -252,14 +257,7 @@ GLuint makeTexture(Gl& gl, int width, int height, int seed)
             p[2] = std::uint8_t((x * 2 % 256) * a / 255);
             p[3] = a;
         }
-    GLuint texture = 0;
-    gl.genTextures(1, &texture);
-    gl.bindTexture(GL_TEXTURE_2D, texture);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return texture;
+    return uploadTexture(gl, width, height, pixels);
 }
 
 struct Garden {

@@ -36,15 +36,7 @@ GLuint makeGardenTexture(Gl& gl, int seed)
             p[2] = std::uint8_t((seed * 50 + y * 13) % 256 * alpha / 255);
             p[3] = std::uint8_t(alpha);
         }
-    GLuint texture = 0;
-    gl.genTextures(1, &texture);
-    gl.bindTexture(GL_TEXTURE_2D, texture);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return texture;
+    return test::uploadNearestTexture16(gl, pixels);
 }
 
 // A garden on Mesa's real OpenGL ES 1.1, headless, under the flat camera: a floor of tiles in one

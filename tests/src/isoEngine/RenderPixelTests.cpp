@@ -64,15 +64,7 @@ GLuint makeQuarterTexture(Gl& gl)
                 pixels[(y * 16 + x) * 4 + i] = std::uint8_t(c[i]);
         }
     }
-    GLuint texture = 0;
-    gl.genTextures(1, &texture);
-    gl.bindTexture(GL_TEXTURE_2D, texture);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-    return texture;
+    return test::uploadNearestTexture16(gl, pixels);
 }
 
 // The renderer on Mesa's real OpenGL ES 1.1, headless: a 64 x 48 framebuffer and one view.

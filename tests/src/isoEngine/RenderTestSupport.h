@@ -3,6 +3,7 @@
 #include "support/ConsoleCapture.h"
 
 #include "foundation/ConsoleLog.h"
+#include "gl/Gl.h"
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
 #include "isoEngine/isoRenderer/Matrix44.h"
 #include "isoEngine/isoRenderer/Renderable.h"
@@ -35,6 +36,20 @@ inline void setFlatCamera(View& view, float zoom = 1)
     view.setViewMatrix(camera);
     view.setProjectionMatrix(
         Matrix44::orthographic(-vp.w / 2, vp.w / 2, -vp.h / 2, vp.h / 2, view.getNear(), view.getFar()));
+}
+
+// A 16 x 16 RGBA texture of `pixels`, sampled nearest and clamped at its edges, left bound.
+inline GLuint uploadNearestTexture16(Gl& gl, const std::vector<std::uint8_t>& pixels)
+{
+    GLuint texture = 0;
+    gl.genTextures(1, &texture);
+    gl.bindTexture(GL_TEXTURE_2D, texture);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return texture;
 }
 
 // The garden's camera: the isometric basis, zoom then the camera offset, and an orthographic

@@ -3,6 +3,7 @@
 // virtual display. At the end the client's figures (gold, silver, energy, experience, level,
 // reputation, the placed buildings, the inventory and the quests) are the server's record of the
 // player, and the chapter's scenes were played in about half an hour of a player's time.
+#include "NewPlayerRun.h"
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
@@ -24,21 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-// The last printed state of `name`, or null.
-Json lastWalkState(const std::string& out, const std::string& name)
-{
-    Json found;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("{\"line\":", 0) != 0)
-            continue;
-        Json state = Json::parse(line, nullptr, false);
-        if (state.is_object() && state.contains(name))
-            found = state[name];
-    }
-    return found;
-}
-
 std::int64_t walkNumber(const Json& value)
 {
     if (value.is_number())
@@ -46,14 +32,6 @@ std::int64_t walkNumber(const Json& value)
     if (value.is_string() && !value.get<std::string>().empty())
         return std::stoll(value.get<std::string>());
     return -1;
-}
-
-std::string readWalkFile(const fs::path& path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Pieces by their id: their building and, for a placed one, its cell.
@@ -120,8 +98,7 @@ TEST_P(ChapterOneWalk, AFingerPlaysChapterOneAndTheClientShowsWhatTheServerHolds
             GTEST_SKIP() << "xvfb-run is not installed";
     }
     const fs::path scripts(TESSALY_E2E_SCRIPTS);
-    std::string walk
-        = readWalkFile(scripts / "tutorial-walk.script") + readWalkFile(scripts / "chapter-one-walk.script");
+    std::string walk = readText(scripts / "tutorial-walk.script") + readText(scripts / "chapter-one-walk.script");
     ASSERT_NE(walk.find("tap id:sceneSelectHome"), std::string::npos);
     walk = onDevice(walk, std::string(GetParam().device) != "ipad");
     // Its pictures go to the run's folder, not to the tree's.
@@ -154,16 +131,16 @@ TEST_P(ChapterOneWalk, AFingerPlaysChapterOneAndTheClientShowsWhatTheServerHolds
 
     // Every stage was met: the energy ran short, a level came with its popup, and the chapter's
     // last scene was played.
-    const Json hud = lastWalkState(run.out, "hud")["top"];
-    const Json garden = lastWalkState(run.out, "garden");
-    const Json quests = lastWalkState(run.out, "quests")["quests"];
+    const Json hud = lastState(run.out, "hud")["top"];
+    const Json garden = lastState(run.out, "garden");
+    const Json quests = lastState(run.out, "quests")["quests"];
     ASSERT_TRUE(hud.is_object() && garden.is_object() && quests.is_array()) << run.out.substr(0, 2000);
     EXPECT_NE(run.out.find("\"levelUp\":{\"level\":\"3\""), std::string::npos) << "no level-up popup for level 3";
     for (const char* picture : { "walk-03-energy-short.png", "walk-04-level-up.png", "walk-14-chapter-one.png" })
         EXPECT_TRUE(fs::exists(folder / "shots" / picture)) << picture;
 
     // The server's record of the player, as its state file keeps it.
-    const Json state = Json::parse(readWalkFile(folder / "server-state.json"), nullptr, false);
+    const Json state = Json::parse(readText(folder / "server-state.json"), nullptr, false);
     ASSERT_TRUE(state.is_object());
     const Json& player = state["player"];
     const Json& user = player["user"];

@@ -133,6 +133,20 @@ std::string readText(const fs::path& path)
     return text.str();
 }
 
+Json lastState(const std::string& out, const std::string& name)
+{
+    Json found;
+    std::istringstream lines(out);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("{\"line\":", 0) != 0)
+            continue;
+        Json state = Json::parse(line, nullptr, false);
+        if (state.is_object() && state.contains(name))
+            found = state[name];
+    }
+    return found;
+}
+
 std::vector<Json> stateLines(const std::string& out)
 {
     std::vector<Json> states;

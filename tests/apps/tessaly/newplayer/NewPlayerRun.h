@@ -69,6 +69,9 @@ std::string readText(const std::filesystem::path& path);
 // The "state" lines a run printed, as JSON.
 std::vector<Json> stateLines(const std::string& out);
 
+// The last printed state of `name` among a script's state lines (each begins with its "line"), or null.
+Json lastState(const std::string& out, const std::string& name);
+
 // Marks the server's log at the client's "system_ready": the newest entry when the notification
 // is posted. Made before the game registers its own observers (before the session boots), it
 // reads the log before any of them sends anything.

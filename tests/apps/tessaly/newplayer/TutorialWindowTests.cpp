@@ -2,6 +2,7 @@
 // and both phones: the same script as the headless walk, every step a tap or a drag through the
 // window's own event path, to the garden the tutorial leaves. Skipped where xvfb-run is not
 // installed (scripts/setup installs it).
+#include "NewPlayerRun.h"
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
@@ -20,21 +21,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
-
-// The last printed state of `name`, or null.
-Json lastState(const std::string& out, const std::string& name)
-{
-    Json found;
-    std::istringstream lines(out);
-    for (std::string line; std::getline(lines, line);) {
-        if (line.rfind("{\"line\":", 0) != 0)
-            continue;
-        Json state = Json::parse(line, nullptr, false);
-        if (state.is_object() && state.contains(name))
-            found = state[name];
-    }
-    return found;
-}
 
 struct WindowDevice {
     const char* name;
