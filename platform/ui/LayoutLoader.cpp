@@ -249,15 +249,14 @@ const std::string& LayoutLoader::deviceVariant()
     return deviceVariantSlot();
 }
 
-std::string LayoutLoader::resourceName(std::string_view name)
+std::optional<std::filesystem::path> LayoutLoader::layoutFile(std::string_view name)
 {
     const std::string& variant = deviceVariantSlot();
     if (!variant.empty()) {
-        std::string own = "layouts/" + std::string(name) + "~" + variant + ".xml";
-        if (ResourcePaths::find(own))
+        if (auto own = ResourcePaths::find("layouts/" + std::string(name) + "~" + variant + ".xml"))
             return own;
     }
-    return "layouts/" + std::string(name) + ".xml";
+    return ResourcePaths::find("layouts/" + std::string(name) + ".xml");
 }
 
 Result<std::vector<std::shared_ptr<View>>> LayoutLoader::load(std::string_view name, LayoutOwner& owner)
@@ -265,7 +264,7 @@ Result<std::vector<std::shared_ptr<View>>> LayoutLoader::load(std::string_view n
     using R = Result<std::vector<std::shared_ptr<View>>>;
     if (name.empty() || contains(name, "/") || contains(name, ".."))
         return R::failure("layout \"" + std::string(name) + "\" not found");
-    auto path = ResourcePaths::find(resourceName(name));
+    auto path = layoutFile(name);
     if (!path)
         return R::failure("layout \"" + std::string(name) + "\" not found");
     auto xml = readTextFile(*path);

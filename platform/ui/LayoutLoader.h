@@ -4,6 +4,7 @@
 #include "ui/LayoutOwner.h"
 #include "ui/View.h"
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -53,8 +54,9 @@ public:
     // which the plain file serves. One for the process; setting it returns the one it replaces.
     static std::string setDeviceVariant(std::string variant);
     static const std::string& deviceVariant();
-    // The resource name a layout loads from for the current device variant.
-    static std::string resourceName(std::string_view name);
+    // The file a layout loads from for the current device variant: its own where there is one,
+    // the plain one otherwise; none when neither exists.
+    static std::optional<std::filesystem::path> layoutFile(std::string_view name);
 
     // Classes the toolkit provides are registered from the start; the game adds its own.
     static void registerClass(std::string name, Factory factory, AttributeHandler attributes = {});
