@@ -2,7 +2,8 @@
 // bare GLES loop drawing the same textured quads in the same order; the ratio is printed at the end.
 // Then the garden panned: an 80 x 80 garden (its ground tiles, the border's too) holding 8 or 4,000
 // stone lanterns, a frame of each taken in turns, and the ratio of the big garden's frame to the
-// small one's, with the view drawing quads of one texture together and drawing each by itself.
+// small one's, with the view drawing quads of one texture together and drawing each by itself, and
+// with and without first writing the depth of the quads' opaque middles (hidden pixels skipped).
 #include "gl/GlContext.h"
 #include "gl/GlesBackend.h"
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
@@ -43,6 +44,7 @@ GLuint uploadTexture(Gl& gl, int width, int height, const std::vector<std::uint8
     gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gl.rememberOpaqueCore(texture, pixels.data(), width, height, 4);
     return texture;
 }
 
@@ -322,12 +324,13 @@ struct Garden {
     }
 
     // One panning frame: the camera moves a few pixels, every quad is projected again.
-    void frame(bool eachByItself)
+    void frame(bool eachByItself, bool skipHidden = true)
     {
         gl.bindFramebuffer(GL_FRAMEBUFFER_OES, renderer->framebuffer());
         pan = pan > 6 ? -6 : pan + 0.25f;
         moveCamera(pan);
         view->setDrawEachByItself(eachByItself);
+        view->setHiddenPixelsSkipped(skipHidden && renderer->hasDepthBuffer());
         renderer->update();
         renderer->render();
         gl.finish();
@@ -351,8 +354,9 @@ void gardenPanned(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        g.frame(state.range(2) != 0);
+        g.frame(state.range(2) != 0, state.range(3) != 0);
     state.counters["drawn"] = double(g.view->drawOrder().size());
+    state.counters["middles"] = double(g.view->lastOpaqueMiddles());
     state.counters["draws"] = double(g.view->lastDrawCalls());
 }
 
@@ -361,11 +365,13 @@ BENCHMARK(frameStill)->Name("render/frame_1000_quads_still")->Unit(benchmark::kM
 BENCHMARK(bareGles)->Name("render/bare_gles_1000_quads")->Unit(benchmark::kMillisecond);
 BENCHMARK(gardenPanned)
     ->Name("render/garden_panned")
-    ->ArgNames({ "buildings", "kinds", "each_by_itself" })
-    ->Args({ kSmallGarden, 1, 0 })
-    ->Args({ kBigGarden, 1, 0 })
-    ->Args({ kBigGarden, 16, 0 })
-    ->Args({ kBigGarden, 1, 1 })
+    ->ArgNames({ "buildings", "kinds", "each_by_itself", "skip_hidden" })
+    ->Args({ kSmallGarden, 1, 0, 1 })
+    ->Args({ kBigGarden, 1, 0, 1 })
+    ->Args({ kBigGarden, 16, 0, 1 })
+    ->Args({ kBigGarden, 1, 1, 0 })
+    ->Args({ kSmallGarden, 1, 0, 0 })
+    ->Args({ kBigGarden, 1, 0, 0 })
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -400,11 +406,13 @@ int main(int argc, char** argv)
             const char* name;
             int kinds;
             bool eachByItself;
+            bool skipHidden;
         };
         const Line lines[] = {
-            { "quads of one picture drawn together:", 1, false },
-            { "16 kinds of lantern in turn, together:", 16, false },
-            { "every quad drawn by itself:", 1, true },
+            { "hidden pixels skipped, one picture:", 1, false, true },
+            { "hidden pixels skipped, 16 kinds in turn:", 16, false, true },
+            { "painter's order, one picture:", 1, false, false },
+            { "painter's order, every quad by itself:", 1, true, false },
         };
         for (const Line& line : lines) {
             Garden& big = garden(kBigGarden, line.kinds);
@@ -412,10 +420,21 @@ int main(int argc, char** argv)
             if (!big.ready || !small.ready)
                 continue;
             const bench::Paired p = bench::alternate(
-                40, [&] { big.frame(line.eachByItself); }, [&] { small.frame(line.eachByItself); });
+                40, [&] { big.frame(line.eachByItself, line.skipHidden); },
+                [&] { small.frame(line.eachByItself, line.skipHidden); });
             std::printf("  %-40s %7.2f %7.2f %9.2f %9.2f %6.2f %6.2f %5zu/%-5zu\n", line.name, p.project.wall * 1e3,
                 p.reference.wall * 1e3, p.project.cpu * 1e3, p.reference.cpu * 1e3, p.wallRatio(), p.cpuRatio(),
                 big.view->lastDrawCalls(), small.view->lastDrawCalls());
+        }
+        Garden& big = garden(kBigGarden, 1);
+        Garden& small = garden(kSmallGarden, 1);
+        if (big.ready && small.ready) {
+            big.frame(false);
+            small.frame(false);
+            std::printf("  opaque middles whose depth goes first: %zu of %zu quads big, %zu of %zu small; the depth "
+                        "buffer (16-bit, %d x %d) %.1f MiB\n",
+                big.view->lastOpaqueMiddles(), big.view->drawOrder().size(), small.view->lastOpaqueMiddles(),
+                small.view->drawOrder().size(), kWidth, kHeight, kWidth * kHeight * 2 / 1048576.0);
         }
     }
     benchmark::Shutdown();

@@ -3,6 +3,9 @@
 #include <GLES/gl.h>
 #include <GLES/glext.h>
 
+#include <cstdint>
+#include <unordered_map>
+
 namespace tessaly {
 
 // The OpenGL ES 1.1 calls the engine makes, behind one seam: GlesBackend forwards them to the
@@ -36,6 +39,10 @@ public:
     virtual void blendFunc(GLenum sfactor, GLenum dfactor) = 0;
     virtual void clearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) = 0;
     virtual void clearDepthf(GLfloat depth) = 0;
+    virtual void depthFunc(GLenum func) = 0;
+    virtual void depthMask(GLboolean flag) = 0;
+    virtual void depthRangef(GLfloat zNear, GLfloat zFar) = 0;
+    virtual void colorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) = 0;
     virtual void clear(GLbitfield mask) = 0;
     virtual void viewport(GLint x, GLint y, GLsizei width, GLsizei height) = 0;
     virtual void matrixMode(GLenum mode) = 0;
@@ -67,6 +74,18 @@ public:
     virtual void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels)
         = 0;
 
+    // The rectangle of a texture whose texels are all fully opaque, as its uploader found it (see
+    // findOpaqueCore): what a quad of it hides needs no shading. Kept per texture name until the
+    // texture is deleted or uploaded again without one.
+    struct OpaqueCore {
+        int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // texels [x0, x1) x [y0, y1)
+        int textureWidth = 0, textureHeight = 0;
+    };
+    void setOpaqueCore(GLuint texture, const OpaqueCore* core);
+    // Finds the core of the texels just uploaded to `texture` (see findOpaqueCore) and keeps it.
+    void rememberOpaqueCore(GLuint texture, const void* texels, int width, int height, int bytesPerPixel);
+    const OpaqueCore* opaqueCore(GLuint texture) const;
+
     // The one element buffer through which every quad's indices go, made on first use. It belongs
     // to the context behind this seam, so a new context starts with a new one.
     GLuint sharedElementBuffer();
@@ -74,8 +93,18 @@ public:
     // made again on its next use.
     void forgetContextObjects() { m_sharedElementBuffer = 0; }
 
+protected:
+    // For the implementations' deleteTextures: a deleted name's core goes with it.
+    void forgetOpaqueCores(GLsizei n, const GLuint* textures);
+
 private:
     GLuint m_sharedElementBuffer = 0;
+    std::unordered_map<GLuint, OpaqueCore> m_opaqueCores;
 };
+
+// The largest rectangle of texels whose alpha is full (255, or 15 in 4-4-4-4 texels) in a picture
+// of `width` x `height` RGBA texels of `bytesPerPixel` (4, or 2 for GL_UNSIGNED_SHORT_4_4_4_4);
+// false when there is none.
+bool findOpaqueCore(const std::uint8_t* texels, int width, int height, int bytesPerPixel, Gl::OpaqueCore& core);
 
 } // namespace tessaly

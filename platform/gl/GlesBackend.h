@@ -33,6 +33,13 @@ public:
     void blendFunc(GLenum sfactor, GLenum dfactor) override { glBlendFunc(sfactor, dfactor); }
     void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) override { glClearColor(r, g, b, a); }
     void clearDepthf(GLfloat depth) override { glClearDepthf(depth); }
+    void depthFunc(GLenum func) override { glDepthFunc(func); }
+    void depthMask(GLboolean flag) override { glDepthMask(flag); }
+    void depthRangef(GLfloat zNear, GLfloat zFar) override { glDepthRangef(zNear, zFar); }
+    void colorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) override
+    {
+        glColorMask(red, green, blue, alpha);
+    }
     void clear(GLbitfield mask) override { glClear(mask); }
     void viewport(GLint x, GLint y, GLsizei width, GLsizei height) override { glViewport(x, y, width, height); }
     void matrixMode(GLenum mode) override { glMatrixMode(mode); }
@@ -70,7 +77,11 @@ public:
     }
 
     void genTextures(GLsizei n, GLuint* textures) override { glGenTextures(n, textures); }
-    void deleteTextures(GLsizei n, const GLuint* textures) override { glDeleteTextures(n, textures); }
+    void deleteTextures(GLsizei n, const GLuint* textures) override
+    {
+        forgetOpaqueCores(n, textures);
+        glDeleteTextures(n, textures);
+    }
     void bindTexture(GLenum target, GLuint texture) override { glBindTexture(target, texture); }
     void texParameteri(GLenum target, GLenum pname, GLint param) override { glTexParameteri(target, pname, param); }
     void texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,

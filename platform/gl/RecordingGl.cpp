@@ -185,6 +185,26 @@ void RecordingGl::clearDepthf(GLfloat depth)
     record("clearDepthf", { depth });
 }
 
+void RecordingGl::depthFunc(GLenum func)
+{
+    record("depthFunc", { double(func) });
+}
+
+void RecordingGl::depthMask(GLboolean flag)
+{
+    record("depthMask", { double(flag) });
+}
+
+void RecordingGl::depthRangef(GLfloat zNear, GLfloat zFar)
+{
+    record("depthRangef", { zNear, zFar });
+}
+
+void RecordingGl::colorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha)
+{
+    record("colorMask", { double(red), double(green), double(blue), double(alpha) });
+}
+
 void RecordingGl::clear(GLbitfield mask)
 {
     record("clear", { double(mask) });
@@ -325,6 +345,7 @@ void RecordingGl::genTextures(GLsizei n, GLuint* textures)
 void RecordingGl::deleteTextures(GLsizei n, const GLuint* textures)
 {
     record("deleteTextures", { double(n), n > 0 ? double(textures[0]) : 0.0 });
+    forgetOpaqueCores(n, textures);
     for (GLsizei i = 0; i < n; ++i) {
         m_liveTextures.erase(textures[i]);
         m_textureImages.erase(textures[i]);

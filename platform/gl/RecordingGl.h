@@ -78,6 +78,10 @@ public:
     void blendFunc(GLenum sfactor, GLenum dfactor) override;
     void clearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) override;
     void clearDepthf(GLfloat depth) override;
+    void depthFunc(GLenum func) override;
+    void depthMask(GLboolean flag) override;
+    void depthRangef(GLfloat zNear, GLfloat zFar) override;
+    void colorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) override;
     void clear(GLbitfield mask) override;
     void viewport(GLint x, GLint y, GLsizei width, GLsizei height) override;
     void matrixMode(GLenum mode) override;

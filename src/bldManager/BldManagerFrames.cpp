@@ -216,6 +216,8 @@ GLuint BldManager::upload(const BitmapData& bitmap)
     const GLenum type = bitmap.bytesPerPixel == 2 ? GL_UNSIGNED_SHORT_4_4_4_4 : GL_UNSIGNED_BYTE;
     m_gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(bitmap.width), GLsizei(bitmap.height), 0, GL_RGBA, type,
         bitmap.pixels.data());
+    m_gl->rememberOpaqueCore(
+        name, bitmap.pixels.data(), int(bitmap.width), int(bitmap.height), int(bitmap.bytesPerPixel));
     return name;
 }
 

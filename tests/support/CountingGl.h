@@ -60,6 +60,13 @@ public:
     void blendFunc(GLenum sfactor, GLenum dfactor) override { m_gl.blendFunc(sfactor, dfactor); }
     void clearColor(GLfloat r, GLfloat g, GLfloat b, GLfloat a) override { m_gl.clearColor(r, g, b, a); }
     void clearDepthf(GLfloat depth) override { m_gl.clearDepthf(depth); }
+    void depthFunc(GLenum func) override { m_gl.depthFunc(func); }
+    void depthMask(GLboolean flag) override { m_gl.depthMask(flag); }
+    void depthRangef(GLfloat zNear, GLfloat zFar) override { m_gl.depthRangef(zNear, zFar); }
+    void colorMask(GLboolean red, GLboolean green, GLboolean blue, GLboolean alpha) override
+    {
+        m_gl.colorMask(red, green, blue, alpha);
+    }
     void clear(GLbitfield mask) override { m_gl.clear(mask); }
     void viewport(GLint x, GLint y, GLsizei width, GLsizei height) override { m_gl.viewport(x, y, width, height); }
     void matrixMode(GLenum mode) override { m_gl.matrixMode(mode); }
@@ -102,7 +109,11 @@ public:
     }
 
     void genTextures(GLsizei n, GLuint* textures) override { m_gl.genTextures(n, textures); }
-    void deleteTextures(GLsizei n, const GLuint* textures) override { m_gl.deleteTextures(n, textures); }
+    void deleteTextures(GLsizei n, const GLuint* textures) override
+    {
+        forgetOpaqueCores(n, textures);
+        m_gl.deleteTextures(n, textures);
+    }
     void bindTexture(GLenum target, GLuint texture) override { m_gl.bindTexture(target, texture); }
     void texParameteri(GLenum target, GLenum pname, GLint param) override { m_gl.texParameteri(target, pname, param); }
     void texImage2D(GLenum target, GLint level, GLint internalformat, GLsizei width, GLsizei height, GLint border,

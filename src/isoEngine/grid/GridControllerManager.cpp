@@ -109,6 +109,7 @@ void GridControllerManager::onArtLoaded(const std::string& id, const std::uint8_
         m_gl->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         m_gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(bitmap->width), GLsizei(bitmap->height), 0, GL_RGBA,
             GL_UNSIGNED_BYTE, bitmap->pixels.data());
+        m_gl->rememberOpaqueCore(name, bitmap->pixels.data(), int(bitmap->width), int(bitmap->height), 4);
         m_gl->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         m_gl->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         m_textures[k] = name;

@@ -22,12 +22,15 @@ void Renderer::makeBuffers()
     m_gl.bindFramebuffer(GL_FRAMEBUFFER_OES, m_framebuffer);
     m_gl.genRenderbuffers(1, &m_colorRenderbuffer);
     m_gl.bindRenderbuffer(GL_RENDERBUFFER_OES, m_colorRenderbuffer);
+    m_depthRenderbuffer = 0; // made again by initialize, in this context
     m_needsFrame = true;
 }
 
 Renderer::~Renderer()
 {
     m_gl.deleteRenderbuffers(1, &m_colorRenderbuffer);
+    if (m_depthRenderbuffer)
+        m_gl.deleteRenderbuffers(1, &m_depthRenderbuffer);
     m_gl.deleteFramebuffers(1, &m_framebuffer);
 }
 
@@ -49,6 +52,7 @@ Status Renderer::initialize()
     m_backingHeight = height;
     if (m_gl.checkFramebufferStatus(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES)
         return Status::failure("glCheckFramebufferStatusOES != GL_FRAMEBUFFER_COMPLETE_OES");
+    attachDepthBuffer();
     m_gl.bindRenderbuffer(GL_RENDERBUFFER_OES, m_colorRenderbuffer);
     m_gl.blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     m_gl.disable(GL_DEPTH_TEST);
@@ -59,10 +63,30 @@ Status Renderer::initialize()
     return {};
 }
 
+void Renderer::attachDepthBuffer()
+{
+    if (m_depthRenderbuffer == 0)
+        m_gl.genRenderbuffers(1, &m_depthRenderbuffer);
+    m_gl.bindRenderbuffer(GL_RENDERBUFFER_OES, m_depthRenderbuffer);
+    m_gl.renderbufferStorage(GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, m_backingWidth, m_backingHeight);
+    m_gl.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, m_depthRenderbuffer);
+    if (m_gl.checkFramebufferStatus(GL_FRAMEBUFFER_OES) != GL_FRAMEBUFFER_COMPLETE_OES) {
+        // The views draw every quad then, as painters do.
+        m_gl.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, 0);
+        m_gl.deleteRenderbuffers(1, &m_depthRenderbuffer);
+        m_depthRenderbuffer = 0;
+        for (int i = 0; i < 4 && m_gl.getError() != GL_NO_ERROR; ++i) { }
+    }
+    for (View* view : m_views)
+        view->setHiddenPixelsSkipped(m_depthRenderbuffer != 0);
+}
+
 void Renderer::addView(View* view)
 {
-    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end())
+    if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end()) {
         m_views.push_back(view);
+        view->setHiddenPixelsSkipped(m_depthRenderbuffer != 0);
+    }
     m_needsFrame = true;
 }
 
@@ -93,8 +117,12 @@ void Renderer::render()
     m_gl.enableClientState(GL_VERTEX_ARRAY);
     m_gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
     m_gl.disableClientState(GL_COLOR_ARRAY);
-    for (View* view : m_views)
-        view->draw();
+    for (std::size_t i = 0; i < m_views.size(); ++i) {
+        // A view's depths mean nothing to the next one.
+        if (i > 0 && m_depthRenderbuffer)
+            m_gl.clear(GL_DEPTH_BUFFER_BIT);
+        m_views[i]->draw();
+    }
 }
 
 } // namespace tessaly

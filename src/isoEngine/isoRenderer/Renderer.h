@@ -13,8 +13,9 @@ namespace iso {
 class View;
 }
 
-// Owns the framebuffer with its one colour renderbuffer (no depth buffer) and the views drawn
-// into it, in the order they were added.
+// Owns the framebuffer with its colour renderbuffer and a 16-bit depth renderbuffer, and the views
+// drawn into it, in the order they were added. The depth buffer lets a view skip what the opaque
+// middles of nearer quads hide (View::setHiddenPixelsSkipped); without one, views draw every quad.
 class Renderer {
 public:
     // The garden's clear colour.
@@ -35,8 +36,9 @@ public:
     // view made later in the process has a context of its own, where the first names mean nothing.
     void makeBuffers();
 
-    // Attaches the renderbuffer (whose storage the layer has given by now), reads the backing size
-    // and sets the fixed state: premultiplied blending, no depth test, the garden clear colour.
+    // Attaches the renderbuffer (whose storage the layer has given by now) and a depth renderbuffer
+    // of its size, reads the backing size and sets the fixed state: premultiplied blending, no
+    // depth test outside a view's drawing, the garden clear colour.
     Status initialize();
     int getBackingWidth() const { return m_backingWidth; }
     int getBackingHeight() const { return m_backingHeight; }
@@ -51,12 +53,16 @@ public:
     Gl& gl() { return m_gl; }
     GLuint framebuffer() const { return m_framebuffer; }
     GLuint colorRenderbuffer() const { return m_colorRenderbuffer; }
+    bool hasDepthBuffer() const { return m_depthRenderbuffer != 0; }
 
 private:
+    void attachDepthBuffer();
+
     Gl& m_gl;
     std::vector<iso::View*> m_views;
     GLuint m_framebuffer = 0;
     GLuint m_colorRenderbuffer = 0;
+    GLuint m_depthRenderbuffer = 0;
     int m_backingWidth = 0;
     int m_backingHeight = 0;
     bool m_needsFrame = true;

@@ -21,6 +21,36 @@ template <class T> bool sameBytes(const T& a, const T& b)
 // Above this many separate changed ranges, one upload from the first to the last is cheaper than
 // a call for each.
 constexpr std::size_t kMaxUploadRanges = 32;
+
+// Depths in 16-bit steps: the quad at place p of the draw order (0 drawn first) lies at step
+// 65535 - 4p - 3 and its opaque middle one step behind it, so a quad passes the LESS test exactly
+// where no middle of a later quad lies; the cleared buffer (65535) lets everything pass. Views of
+// more quads than that draw as painters do.
+constexpr int kDepthSteps = 65535;
+constexpr std::size_t kMaxDepthPlaces = (kDepthSteps - 3) / 4 + 1;
+float quadDepth(std::size_t place)
+{
+    return float(kDepthSteps - 4 * int(place) - 3) / float(kDepthSteps);
+}
+float middleDepth(std::size_t place)
+{
+    return float(kDepthSteps - 4 * int(place) - 2) / float(kDepthSteps);
+}
+
+// Ranges [first, end) where two arrays differ: one range from the first difference to the last.
+template <class T>
+std::pair<std::size_t, std::size_t> differingRange(const std::vector<T>& now, const std::vector<T>& before)
+{
+    const std::size_t common = std::min(now.size(), before.size());
+    std::size_t first = 0;
+    while (first < common && now[first] == before[first])
+        ++first;
+    std::size_t end = now.size();
+    if (end == before.size())
+        while (end > first && now[end - 1] == before[end - 1])
+            --end;
+    return { first, end };
+}
 } // namespace
 
 View::View(Gl& gl, float x, float y, float w, float h, float zNear, float zFar)
@@ -43,6 +73,17 @@ View::~View()
     m_gl.deleteBuffers(1, &m_vertexBuffer);
     m_gl.deleteBuffers(1, &m_texcoordBuffer);
     m_gl.deleteBuffers(1, &m_elementBuffer);
+    for (GLuint* buffer : { &m_depthVertexBuffer, &m_middleBuffer, &m_middleElementBuffer })
+        if (*buffer)
+            m_gl.deleteBuffers(1, buffer);
+}
+
+void View::setHiddenPixelsSkipped(bool skipped)
+{
+    if (skipped == m_skipHidden)
+        return;
+    m_skipHidden = skipped;
+    m_needsDraw = true;
 }
 
 int View::takeSlot(std::deque<int>& freeSlots, std::size_t& arraySize)
@@ -212,7 +253,7 @@ void View::sortDrawOrder()
     });
 }
 
-void View::setUpFrame()
+void View::setUpFrame(bool depthIsZ)
 {
     m_needsDraw = false;
     const float w = m_viewport.w;
@@ -220,19 +261,25 @@ void View::setUpFrame()
     m_gl.viewport(GLint(m_viewport.x), GLint(m_viewport.y), GLsizei(w), GLsizei(h));
     m_gl.matrixMode(GL_PROJECTION);
     m_gl.loadIdentity();
-    // Top is -h/2, so y grows downwards as the projected screen positions do.
-    m_gl.orthof(-w / 2, w / 2, h / 2, -h / 2, -1000, 1000);
+    // Top is -h/2, so y grows downwards as the projected screen positions do. Skipping hidden
+    // pixels, a vertex's z is its depth (near 0, far -1 maps z to z).
+    if (depthIsZ)
+        m_gl.orthof(-w / 2, w / 2, h / 2, -h / 2, 0, -1);
+    else
+        m_gl.orthof(-w / 2, w / 2, h / 2, -h / 2, -1000, 1000);
     m_gl.matrixMode(GL_MODELVIEW);
     m_gl.loadIdentity();
 }
 
 void View::draw()
 {
-    setUpFrame();
+    const bool skipHidden = m_skipHidden && !m_drawEachByItself && m_drawOrder.size() <= kMaxDepthPlaces;
+    setUpFrame(skipHidden);
+    m_lastOpaqueMiddles = 0;
     if (m_drawEachByItself)
         drawEachByItself();
     else
-        drawBatched();
+        drawBatched(skipHidden);
 }
 
 void View::drawEachByItself()
@@ -315,11 +362,135 @@ void View::uploadIndices()
     m_uploadedIndices.swap(m_indices);
 }
 
-void View::drawBatched()
+void View::placeAtDepth()
 {
-    uploadArray(
-        m_vertexBuffer, m_vertices.data(), sizeof(Vector4), m_vertices.size(), m_uploadedVertices, m_dirtyVertexSlots);
-    m_gl.vertexPointer(2, GL_FLOAT, sizeof(Vector4), nullptr);
+    if (m_depthVertices.size() != m_vertices.size())
+        m_depthVertices.resize(m_vertices.size());
+    for (std::size_t place = 0; place < m_drawOrder.size(); ++place) {
+        const int slot = m_entries[m_drawOrder[place]].vertexSlot;
+        const float z = quadDepth(place);
+        bool changed = false;
+        for (int i = 0; i < kSlotVertices; ++i) {
+            const Vector4& v = m_vertices[std::size_t(slot + i)];
+            const DepthVertex placed { v.x, v.y, z };
+            if (!(m_depthVertices[std::size_t(slot + i)] == placed)) {
+                m_depthVertices[std::size_t(slot + i)] = placed;
+                changed = true;
+            }
+        }
+        if (changed)
+            m_dirtyDepthSlots.push_back(slot);
+    }
+    if (!m_depthVertexBuffer)
+        m_gl.genBuffers(1, &m_depthVertexBuffer);
+    uploadArray(m_depthVertexBuffer, m_depthVertices.data(), sizeof(DepthVertex), m_depthVertices.size(),
+        m_uploadedDepthVertices, m_dirtyDepthSlots);
+}
+
+void View::writeOpaqueMiddles()
+{
+    // The middle of a quad: the texels of its texture's opaque core less one at each side, where
+    // linear filtering reads only opaque texels, placed on the quad as its texture coordinates
+    // place them. Only an untinted-alpha quad is opaque there.
+    m_middles.clear();
+    for (std::size_t place = m_drawOrder.size(); place-- > 0;) {
+        const Entry& entry = m_entries[m_drawOrder[place]];
+        QuadDrawState state;
+        if (entry.renderable->drawKind(state) != Renderable::DrawKind::Quad || state.color[3] != 1.0f)
+            continue;
+        const Gl::OpaqueCore* core = m_gl.opaqueCore(state.texture);
+        if (!core || core->x1 - core->x0 < 3 || core->y1 - core->y0 < 3)
+            continue;
+        const Vector4* v = m_vertices.data() + entry.vertexSlot;
+        const Vector2* t = m_texcoords.data() + entry.texcoordSlot;
+        const float du = t[1].x - t[0].x;
+        const float dv = t[2].y - t[0].y;
+        if (du == 0 || dv == 0)
+            continue;
+        const auto along = [](float at, float from, float span) { return std::clamp((at - from) / span, 0.0f, 1.0f); };
+        const float fx0 = along(float(core->x0 + 1) / float(core->textureWidth), t[0].x, du);
+        const float fx1 = along(float(core->x1 - 1) / float(core->textureWidth), t[0].x, du);
+        const float fy0 = along(float(core->y0 + 1) / float(core->textureHeight), t[0].y, dv);
+        const float fy1 = along(float(core->y1 - 1) / float(core->textureHeight), t[0].y, dv);
+        const float left = v[0].x + std::min(fx0, fx1) * (v[1].x - v[0].x);
+        const float right = v[0].x + std::max(fx0, fx1) * (v[1].x - v[0].x);
+        const float top = v[0].y + std::min(fy0, fy1) * (v[2].y - v[0].y);
+        const float bottom = v[0].y + std::max(fy0, fy1) * (v[2].y - v[0].y);
+        if (right - left < 1 || bottom - top < 1)
+            continue;
+        const float z = middleDepth(place);
+        m_middles.insert(
+            m_middles.end(), { { left, top, z }, { right, top, z }, { left, bottom, z }, { right, bottom, z } });
+    }
+    m_lastOpaqueMiddles = m_middles.size() / kSlotVertices;
+    if (m_middles.empty())
+        return;
+
+    if (!m_middleBuffer) {
+        m_gl.genBuffers(1, &m_middleBuffer);
+        m_gl.genBuffers(1, &m_middleElementBuffer);
+    }
+    m_gl.bindBuffer(GL_ARRAY_BUFFER, m_middleBuffer);
+    if (m_middles.size() > m_middleCapacity) {
+        m_gl.bufferData(
+            GL_ARRAY_BUFFER, GLsizeiptr(m_middles.size() * sizeof(DepthVertex)), m_middles.data(), GL_DYNAMIC_DRAW);
+        m_middleCapacity = m_middles.size();
+    } else if (const auto [first, end] = differingRange(m_middles, m_uploadedMiddles); end > first) {
+        m_gl.bufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(DepthVertex)),
+            GLsizeiptr((end - first) * sizeof(DepthVertex)), m_middles.data() + first);
+    }
+    m_uploadedMiddles.swap(m_middles);
+    m_gl.vertexPointer(3, GL_FLOAT, sizeof(DepthVertex), nullptr);
+
+    // The same two triangles for every middle: the element buffer grows, never changes.
+    m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_middleElementBuffer);
+    if (m_lastOpaqueMiddles > m_middleQuadIndices) {
+        const std::size_t quads = std::min(std::max(m_lastOpaqueMiddles, m_middleQuadIndices * 2), kMaxDepthPlaces);
+        std::vector<std::uint16_t> indices;
+        indices.reserve(quads * 6);
+        for (std::size_t q = 0; q < quads; ++q) {
+            const auto a = std::uint16_t(q * kSlotVertices);
+            indices.insert(indices.end(),
+                { a, std::uint16_t(a + 1), std::uint16_t(a + 2), std::uint16_t(a + 1), std::uint16_t(a + 2),
+                    std::uint16_t(a + 3) });
+        }
+        m_gl.bufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint16_t)), indices.data(),
+            GL_STATIC_DRAW);
+        m_middleQuadIndices = quads;
+    }
+
+    // Depth only: no colour, no texture, nearest first so that most of the farther ones fail early.
+    m_gl.colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    m_gl.disable(GL_TEXTURE_2D);
+    m_gl.disable(GL_BLEND);
+    m_gl.disableClientState(GL_TEXTURE_COORD_ARRAY);
+    m_gl.depthMask(GL_TRUE);
+    m_gl.drawElements(GL_TRIANGLES, GLsizei(m_lastOpaqueMiddles * 6), GL_UNSIGNED_SHORT, nullptr);
+    m_gl.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    m_gl.enable(GL_TEXTURE_2D);
+    m_gl.enable(GL_BLEND);
+    m_gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void View::drawBatched(bool skipHidden)
+{
+    if (skipHidden) {
+        m_gl.enable(GL_DEPTH_TEST);
+        m_gl.depthFunc(GL_LESS);
+        writeOpaqueMiddles();
+        m_gl.depthMask(GL_FALSE);
+        placeAtDepth();
+        m_gl.vertexPointer(3, GL_FLOAT, sizeof(DepthVertex), nullptr);
+        // The painter's buffer is filled whole when painting again.
+        m_uploadedVertices = 0;
+        m_dirtyVertexSlots.clear();
+    } else {
+        uploadArray(m_vertexBuffer, m_vertices.data(), sizeof(Vector4), m_vertices.size(), m_uploadedVertices,
+            m_dirtyVertexSlots);
+        m_gl.vertexPointer(2, GL_FLOAT, sizeof(Vector4), nullptr);
+        m_uploadedDepthVertices = 0;
+        m_dirtyDepthSlots.clear();
+    }
     uploadArray(m_texcoordBuffer, m_texcoords.data(), sizeof(Vector2), m_texcoords.size(), m_uploadedTexcoords,
         m_dirtyTexcoordSlots);
     m_gl.texCoordPointer(2, GL_FLOAT, 0, nullptr);
@@ -329,15 +500,17 @@ void View::drawBatched()
     // that draws nothing this frame splits no run.
     m_indices.clear();
     m_runs.clear();
-    for (int id : m_drawOrder) {
-        const Entry& entry = m_entries[id];
+    for (std::size_t place = 0; place < m_drawOrder.size(); ++place) {
+        const Entry& entry = m_entries[m_drawOrder[place]];
         QuadDrawState state;
         switch (entry.renderable->drawKind(state)) {
         case Renderable::DrawKind::Nothing: break;
-        case Renderable::DrawKind::Own: m_runs.push_back(Run { {}, 0, 0, entry.renderable, entry.vertexSlot }); break;
+        case Renderable::DrawKind::Own:
+            m_runs.push_back(Run { {}, 0, 0, entry.renderable, entry.vertexSlot, place });
+            break;
         case Renderable::DrawKind::Quad: {
             if (m_runs.empty() || m_runs.back().own || !(m_runs.back().state == state))
-                m_runs.push_back(Run { state, int(m_indices.size()), 0, nullptr, 0 });
+                m_runs.push_back(Run { state, int(m_indices.size()), 0, nullptr, 0, place });
             const auto a = static_cast<std::uint16_t>(entry.vertexSlot);
             m_indices.insert(m_indices.end(),
                 { a, std::uint16_t(a + 1), std::uint16_t(a + 2), std::uint16_t(a + 1), std::uint16_t(a + 2),
@@ -356,7 +529,12 @@ void View::drawBatched()
     m_lastDrawCalls = m_runs.size();
     for (const Run& run : m_runs) {
         if (run.own) {
+            // At its place's depth, whatever z its own vertices have.
+            if (skipHidden)
+                m_gl.depthRangef(quadDepth(run.place), quadDepth(run.place));
             run.own->draw(m_gl, m_vertices.data(), m_texcoords.data(), run.vertexSlot);
+            if (skipHidden)
+                m_gl.depthRangef(0, 1);
             // Its own drawing may have bound other buffers and textures and set the colour.
             m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_elementBuffer);
             boundTexture = BillboardRenderable::kNoTexture;
@@ -373,6 +551,10 @@ void View::drawBatched()
         }
         m_gl.drawElements(GL_TRIANGLES, run.indexCount, GL_UNSIGNED_SHORT,
             reinterpret_cast<const void*>(std::uintptr_t(run.firstIndex) * sizeof(std::uint16_t)));
+    }
+    if (skipHidden) {
+        m_gl.depthMask(GL_TRUE);
+        m_gl.disable(GL_DEPTH_TEST);
     }
 }
 

@@ -23,6 +23,14 @@ class BillboardRenderable;
 // only the slots that changed. Quads that follow each other in the draw order with the same texture
 // and colour are drawn by one call, through an element buffer holding the draw order's indices.
 //
+// With a depth buffer under it, a view first writes the depth of every quad's opaque middle (the
+// texels its texture's uploader found fully opaque, less a texel of margin for filtering), nearest
+// first and nothing else; then it draws the quads in painter's order as before, each at its own
+// depth with the depth test on, so that a pixel hidden behind the opaque middle of a nearer quad is
+// neither shaded nor blended. A quad's own middle is drawn again over its depth, so every pixel
+// comes from the same blend as in painter's order: the picture is the same, with fewer pixels
+// shaded where buildings stand in front of each other and of the ground.
+//
 // Every renderable gets a slot of four vertices whatever its own count (at most four), so a slot
 // freed by one renderable always fits the next; ids and slots are reused first in, first out.
 namespace iso {
@@ -50,6 +58,11 @@ public:
     // The draws of the last draw(): its runs of quads and the renderables that drew themselves
     // (every renderable in the draw order when drawn each by itself).
     std::size_t lastDrawCalls() const { return m_lastDrawCalls; }
+    // Whether the view skips hidden pixels through the depth buffer (the renderer says so when its
+    // framebuffer has one), and the opaque middles the last draw() wrote to it.
+    void setHiddenPixelsSkipped(bool skipped);
+    bool hiddenPixelsSkipped() const { return m_skipHidden; }
+    std::size_t lastOpaqueMiddles() const { return m_lastOpaqueMiddles; }
     // Whether what draw() would show differs from the last draw: a matrix changed, a renderable
     // came, left or was projected again since. draw() clears it.
     bool needsDraw() const { return m_needsDraw; }
@@ -110,18 +123,22 @@ private:
         int indexCount = 0;
         Renderable* own = nullptr;
         int vertexSlot = 0;
+        std::size_t place = 0; // of its first renderable in the draw order
     };
 
     static int takeSlot(std::deque<int>& freeSlots, std::size_t& arraySize);
     void sortDrawOrder();
-    void setUpFrame();
-    void drawBatched();
+    void setUpFrame(bool depthIsZ);
+    void drawBatched(bool skipHidden);
     void drawEachByItself();
     // Brings a buffer object up to its array: whole when the array's size changed since the last
     // upload, else only the dirty slots (emptied afterwards).
     void uploadArray(GLuint buffer, const void* data, std::size_t elementSize, std::size_t count,
         std::size_t& uploadedCount, std::vector<int>& dirtySlots);
     void uploadIndices();
+    // The quads' vertices at their depth in the draw order, and their opaque middles, nearest first.
+    void placeAtDepth();
+    void writeOpaqueMiddles();
     const Entry* entryFor(const Renderable* renderable) const;
 
     Gl& m_gl;
@@ -159,6 +176,25 @@ private:
     std::vector<Run> m_runs;
     bool m_drawEachByItself = false;
     std::size_t m_lastDrawCalls = 0;
+
+    // Skipping hidden pixels: every slot's vertices with the depth of its place in the draw order,
+    // and the opaque middles (four vertices each) with the quads of a static element buffer.
+    struct DepthVertex {
+        float x = 0, y = 0, z = 0;
+        bool operator==(const DepthVertex&) const = default;
+    };
+    bool m_skipHidden = false;
+    std::vector<DepthVertex> m_depthVertices;
+    std::vector<int> m_dirtyDepthSlots;
+    std::size_t m_uploadedDepthVertices = 0;
+    GLuint m_depthVertexBuffer = 0;
+    std::vector<DepthVertex> m_middles;
+    std::vector<DepthVertex> m_uploadedMiddles;
+    std::size_t m_middleCapacity = 0; // vertices the middles' buffer holds
+    std::size_t m_middleQuadIndices = 0; // quads the middles' element buffer indexes
+    GLuint m_middleBuffer = 0;
+    GLuint m_middleElementBuffer = 0;
+    std::size_t m_lastOpaqueMiddles = 0;
 };
 
 } // namespace iso

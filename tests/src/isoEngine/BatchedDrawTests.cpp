@@ -130,11 +130,13 @@ protected:
 
 TEST_F(BatchedGarden, ManyBuildingsOfFewTexturesTakeOneDrawPerRunAndShowTheSamePicture)
 {
-    // A tinted building splits its row's run in three; a hidden one splits nothing.
+    // A tinted building splits its row's run in three; a hidden one splits nothing. One more draw
+    // writes the depth of the opaque middles first: every shown quad's but the translucent one's.
     building(3, 7).setColor(0.5f, 0.5f, 0.5f, 0.5f);
     building(5, 11).setVisible(false);
     const auto batched = frame();
-    EXPECT_EQ(gl.drawCalls, 1 + kGardenRows + 2);
+    EXPECT_EQ(gl.drawCalls, 1 + kGardenRows + 2 + 1);
+    EXPECT_EQ(view->lastOpaqueMiddles(), std::size_t(kFloorTiles + kGardenRows * kRowBuildings - 2));
     const auto reference = frame(true);
     EXPECT_EQ(gl.drawCalls, kFloorTiles + kGardenRows * kRowBuildings - 1);
     EXPECT_TRUE(samePicture(batched, reference));
@@ -152,12 +154,15 @@ TEST_F(BatchedGarden, ADraggedBuildingIsTheOnlyOneUploadedAndIsDrawnInItsNewPlac
     const Vector4 p = dragged.position();
     dragged.setPosition(p.x + 13, p.y, p.z);
     const auto batched = frame();
-    EXPECT_EQ(gl.uploads[GL_ARRAY_BUFFER].calls, 1) << "its four vertices; its texcoords are the same";
-    EXPECT_EQ(gl.uploads[GL_ARRAY_BUFFER].bytes, long(4 * sizeof(Vector4)));
+    // The three buildings whose places in the order changed: their vertices at their new depths
+    // and their opaque middles (four vertices of x, y and depth each); their texcoords are the same.
+    constexpr long kPlaced = long(3 * 4 * 3 * sizeof(float));
+    EXPECT_EQ(gl.uploads[GL_ARRAY_BUFFER].calls, 2);
+    EXPECT_EQ(gl.uploads[GL_ARRAY_BUFFER].bytes, 2 * kPlaced);
     EXPECT_EQ(gl.uploads[GL_ELEMENT_ARRAY_BUFFER].calls, 1);
     EXPECT_EQ(gl.uploads[GL_ELEMENT_ARRAY_BUFFER].bytes, long(3 * 6 * sizeof(std::uint16_t)))
         << "the indices of the three buildings whose places in the order changed";
-    EXPECT_EQ(gl.drawCalls, 1 + kGardenRows);
+    EXPECT_EQ(gl.drawCalls, 1 + kGardenRows + 1);
     EXPECT_TRUE(samePicture(batched, frame(true)));
 }
 

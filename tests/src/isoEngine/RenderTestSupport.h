@@ -49,6 +49,7 @@ inline GLuint uploadNearestTexture16(Gl& gl, const std::vector<std::uint8_t>& pi
     gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 16, 16, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    gl.rememberOpaqueCore(texture, pixels.data(), 16, 16, 4);
     return texture;
 }
 

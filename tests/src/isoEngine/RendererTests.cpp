@@ -38,11 +38,16 @@ TEST_F(RendererCalls, InitializeSetsTheFixedStateAndReadsTheBackingSize)
     ASSERT_TRUE(renderer.initialize());
     EXPECT_EQ(renderer.getBackingWidth(), 1024);
     EXPECT_EQ(renderer.getBackingHeight(), 768);
+    // The colour renderbuffer, then a 16-bit depth renderbuffer of its size.
     const auto attach = gl.callsNamed("framebufferRenderbuffer");
-    ASSERT_EQ(attach.size(), 1u);
+    ASSERT_EQ(attach.size(), 2u);
     EXPECT_EQ(attach[0].args,
         (std::vector<double> {
             GL_FRAMEBUFFER_OES, GL_COLOR_ATTACHMENT0_OES, GL_RENDERBUFFER_OES, double(renderer.colorRenderbuffer()) }));
+    EXPECT_EQ(attach[1].args[1], GL_DEPTH_ATTACHMENT_OES);
+    EXPECT_EQ(gl.callsNamed("renderbufferStorage")[0].args,
+        (std::vector<double> { GL_RENDERBUFFER_OES, GL_DEPTH_COMPONENT16_OES, 1024, 768 }));
+    EXPECT_TRUE(renderer.hasDepthBuffer());
     EXPECT_EQ(gl.callsNamed("blendFunc")[0].args, (std::vector<double> { GL_ONE, GL_ONE_MINUS_SRC_ALPHA }));
     EXPECT_EQ(gl.callsNamed("disable")[0].args, (std::vector<double> { GL_DEPTH_TEST }));
     const auto clearColor = gl.callsNamed("clearColor")[0].args;
@@ -101,9 +106,10 @@ TEST_F(RendererCalls, AFrameSetsTheArraysUpOnceAndDrawsTheViewsInOrder)
     EXPECT_EQ(gl.callsNamed("enable")[1].args[0], GL_TEXTURE_2D);
     EXPECT_EQ(gl.callsNamed("disableClientState")[0].args[0], GL_COLOR_ARRAY);
     EXPECT_EQ(gl.callsNamed("viewport")[0].args, (std::vector<double> { 0, 0, 200, 100 }));
-    // y grows downwards: top is -h/2.
-    EXPECT_EQ(gl.callsNamed("orthof")[0].args, (std::vector<double> { -100, 100, 50, -50, -1000, 1000 }));
-    // Two array uploads per view per frame: the whole vertex array and the whole texcoord array.
+    // y grows downwards: top is -h/2; with the depth buffer, a vertex's z is its depth.
+    EXPECT_EQ(gl.callsNamed("orthof")[0].args, (std::vector<double> { -100, 100, 50, -50, 0, -1 }));
+    // Two array uploads per view per frame: the whole vertex array (at the quads' depths) and the
+    // whole texcoord array. Textures of no known opaque core leave nothing to write first.
     const auto uploads = gl.callsNamed("bufferData");
     int arrayUploads = 0;
     for (const auto& u : uploads)
@@ -111,7 +117,7 @@ TEST_F(RendererCalls, AFrameSetsTheArraysUpOnceAndDrawsTheViewsInOrder)
     EXPECT_EQ(arrayUploads, 4);
     const auto vertexPointers = gl.callsNamed("vertexPointer");
     ASSERT_EQ(vertexPointers.size(), 2u);
-    EXPECT_EQ(vertexPointers[0].args, (std::vector<double> { 2, GL_FLOAT, 16, 0 }));
+    EXPECT_EQ(vertexPointers[0].args, (std::vector<double> { 3, GL_FLOAT, 12, 0 }));
     EXPECT_EQ(gl.callsNamed("texCoordPointer")[0].args, (std::vector<double> { 2, GL_FLOAT, 0, 0 }));
     // Views in the order they were added; inside a view, larger x first at equal depth.
     ASSERT_EQ(gl.draws().size(), 3u);

@@ -128,8 +128,8 @@ TEST_F(WorldOnMesa, ACoveredGardenLeavesTheLastFrameAlone)
 
 // A garden of many buildings of two pictures, overlapping their neighbours, drawn by the real
 // world: few draws, the picture of drawing every building by itself, and a placement preview
-// dragged a cell sends only its own four vertices.
-TEST_F(WorldOnMesa, ManyBuildingsAreDrawnInFewDrawsAndADraggedPreviewUploadsOnlyItself)
+// dragged a cell sends only its own vertices and the depths of the quads it passed in the order.
+TEST_F(WorldOnMesa, ManyBuildingsAreDrawnInFewDrawsAndADraggedPreviewUploadsOnlyWhatItPasses)
 {
     m_world->updateGrid(8, 8);
     auto lantern = definition("lantern", 1, 1);
@@ -150,6 +150,7 @@ TEST_F(WorldOnMesa, ManyBuildingsAreDrawnInFewDrawsAndADraggedPreviewUploadsOnly
     m_gl.resetCounts();
     const PixelImage batched = frame();
     const int draws = m_gl.drawCalls;
+    const std::size_t middles = view.lastOpaqueMiddles();
     ASSERT_GT(view.drawOrder().size(), std::size_t(buildings)) << "the buildings and the ground are drawn";
     view.setDrawEachByItself(true);
     m_gl.resetCounts();
@@ -168,7 +169,9 @@ TEST_F(WorldOnMesa, ManyBuildingsAreDrawnInFewDrawsAndADraggedPreviewUploadsOnly
             ++stretches;
         previous = quad;
     }
-    EXPECT_EQ(draws, stretches);
+    EXPECT_EQ(draws, stretches + 1) << "and one for the depths of the opaque middles";
+    // The ground's art and the buildings' (uploaded by the art cache) is opaque in its middle.
+    EXPECT_EQ(middles, view.drawOrder().size());
     EXPECT_LT(draws * 3, m_gl.drawCalls * 2) << draws << " draws";
 
     std::unique_ptr<BuildingController> preview = m_world->createFakeBuilding(tower, placed(2, 2), nullptr, 1);
@@ -176,11 +179,19 @@ TEST_F(WorldOnMesa, ManyBuildingsAreDrawnInFewDrawsAndADraggedPreviewUploadsOnly
     preview->getView()->setState(0, false);
     m_world->moveFakeBuilding(preview.get(), 2, 2);
     frame();
+    const std::vector<int> orderBefore = view.drawOrder();
     m_gl.resetCounts();
     m_world->moveFakeBuilding(preview.get(), 3, 2);
     const PixelImage dragged = frame();
-    EXPECT_EQ(m_gl.uploads[GL_ARRAY_BUFFER].calls, 1);
-    EXPECT_EQ(m_gl.uploads[GL_ARRAY_BUFFER].bytes, long(4 * sizeof(Vector4))) << "the preview's four vertices";
+    // A quad's depth is its place in the order: the preview and the quads it passed, each at most
+    // twice (its vertices, its opaque middle) as four vertices of x, y and depth.
+    ASSERT_EQ(view.drawOrder().size(), orderBefore.size());
+    long moved = 0;
+    for (std::size_t i = 0; i < orderBefore.size(); ++i)
+        moved += view.drawOrder()[i] != orderBefore[i];
+    EXPECT_GT(moved, 0);
+    EXPECT_LT(moved * 4, long(orderBefore.size()));
+    EXPECT_LE(m_gl.uploads[GL_ARRAY_BUFFER].bytes, 2 * moved * long(4 * 3 * sizeof(float)));
     view.setDrawEachByItself(true);
     const PixelImage draggedReference = frame();
     view.setDrawEachByItself(false);
