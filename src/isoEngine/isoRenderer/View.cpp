@@ -23,9 +23,10 @@ template <class T> bool sameBytes(const T& a, const T& b)
 constexpr std::size_t kMaxUploadRanges = 32;
 
 // Depths in 16-bit steps: the quad at place p of the draw order (0 drawn first) lies at step
-// 65535 - 4p - 3 and its opaque middle one step behind it, so a quad passes the LESS test exactly
-// where no middle of a later quad lies; the cleared buffer (65535) lets everything pass. Views of
-// more quads than that draw as painters do.
+// 65535 - 4p - 3 and its opaque middle two steps behind it, the next quad's middle two steps in
+// front of it, so a quad passes the LESS test exactly where no middle of a later quad lies, even
+// with a step lost converting to the buffer's steps; the cleared buffer (65535) lets everything
+// pass. Views of more quads than that draw as painters do.
 constexpr int kDepthSteps = 65535;
 constexpr std::size_t kMaxDepthPlaces = (kDepthSteps - 3) / 4 + 1;
 float quadDepth(std::size_t place)
@@ -34,10 +35,10 @@ float quadDepth(std::size_t place)
 }
 float middleDepth(std::size_t place)
 {
-    return float(kDepthSteps - 4 * int(place) - 2) / float(kDepthSteps);
+    return float(kDepthSteps - 4 * int(place) - 1) / float(kDepthSteps);
 }
 
-// Ranges [first, end) where two arrays differ: one range from the first difference to the last.
+// The range [first, end) of `now` that differs from `before`: from the first difference to the last.
 template <class T>
 std::pair<std::size_t, std::size_t> differingRange(const std::vector<T>& now, const std::vector<T>& before)
 {
@@ -347,14 +348,7 @@ void View::uploadIndices()
     } else {
         // Only the indices that differ from what the buffer holds: the draw order of a still
         // garden, or of one moved building, changes in few places or none.
-        const std::size_t common = std::min(m_indices.size(), m_uploadedIndices.size());
-        std::size_t first = 0;
-        while (first < common && m_indices[first] == m_uploadedIndices[first])
-            ++first;
-        std::size_t end = m_indices.size();
-        if (end == m_uploadedIndices.size())
-            while (end > first && m_indices[end - 1] == m_uploadedIndices[end - 1])
-                --end;
+        const auto [first, end] = differingRange(m_indices, m_uploadedIndices);
         if (end > first)
             m_gl.bufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first * sizeof(std::uint16_t)),
                 GLsizeiptr((end - first) * sizeof(std::uint16_t)), m_indices.data() + first);
