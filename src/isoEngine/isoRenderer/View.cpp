@@ -410,7 +410,7 @@ void View::writeOpaqueMiddles()
         const float right = v[0].x + std::max(fx0, fx1) * (v[1].x - v[0].x);
         const float top = v[0].y + std::min(fy0, fy1) * (v[2].y - v[0].y);
         const float bottom = v[0].y + std::max(fy0, fy1) * (v[2].y - v[0].y);
-        if (right - left < 1 || bottom - top < 1)
+        if (right - left < 1 || bottom - top < 1 || (right - left) * (bottom - top) < m_smallestMiddle)
             continue;
         const float z = middleDepth(place);
         m_middles.insert(

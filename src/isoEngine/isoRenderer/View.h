@@ -63,6 +63,11 @@ public:
     void setHiddenPixelsSkipped(bool skipped);
     bool hiddenPixelsSkipped() const { return m_skipHidden; }
     std::size_t lastOpaqueMiddles() const { return m_lastOpaqueMiddles; }
+    // A middle of fewer pixels hides too little to pay for its triangles: the driver keeps every
+    // triangle of a frame until the frame is drawn, so a zoomed-out garden of thousands of small
+    // buildings would hold twice the triangles for next to no pixels saved.
+    static constexpr float kSmallestOpaqueMiddle = 32 * 32;
+    void setSmallestOpaqueMiddle(float pixels) { m_smallestMiddle = pixels; }
     // Whether what draw() would show differs from the last draw: a matrix changed, a renderable
     // came, left or was projected again since. draw() clears it.
     bool needsDraw() const { return m_needsDraw; }
@@ -184,6 +189,7 @@ private:
         bool operator==(const DepthVertex&) const = default;
     };
     bool m_skipHidden = false;
+    float m_smallestMiddle = kSmallestOpaqueMiddle;
     std::vector<DepthVertex> m_depthVertices;
     std::vector<int> m_dirtyDepthSlots;
     std::size_t m_uploadedDepthVertices = 0;

@@ -55,6 +55,8 @@ protected:
         gl.renderbufferStorage(GL_RENDERBUFFER_OES, GL_RGBA8_OES, kGardenWidth, kGardenHeight);
         ASSERT_TRUE(m_renderer->initialize());
         view = std::make_unique<View>(gl, 0, 0, kGardenWidth, kGardenHeight, -100, 100);
+        // The pictures here are 16 texels wide: every opaque middle goes first, however small.
+        view->setSmallestOpaqueMiddle(1);
         test::setFlatCamera(*view);
         m_renderer->addView(view.get());
         for (int t = 0; t < 4; ++t)
@@ -137,6 +139,13 @@ TEST_F(BatchedGarden, ManyBuildingsOfFewTexturesTakeOneDrawPerRunAndShowTheSameP
     const auto batched = frame();
     EXPECT_EQ(gl.drawCalls, 1 + kGardenRows + 2 + 1);
     EXPECT_EQ(view->lastOpaqueMiddles(), std::size_t(kFloorTiles + kGardenRows * kRowBuildings - 2));
+    // At the game's smallest middle these 6 x 6 pixel ones are left out: the frame paints them.
+    view->setSmallestOpaqueMiddle(View::kSmallestOpaqueMiddle);
+    const auto withoutMiddles = frame();
+    EXPECT_EQ(view->lastOpaqueMiddles(), 0u);
+    EXPECT_EQ(gl.drawCalls, 1 + kGardenRows + 2);
+    EXPECT_TRUE(samePicture(withoutMiddles, batched));
+    view->setSmallestOpaqueMiddle(1);
     const auto reference = frame(true);
     EXPECT_EQ(gl.drawCalls, kFloorTiles + kGardenRows * kRowBuildings - 1);
     EXPECT_TRUE(samePicture(batched, reference));

@@ -146,6 +146,7 @@ TEST_F(WorldOnMesa, ManyBuildingsAreDrawnInFewDrawsAndADraggedPreviewUploadsOnly
             ++buildings;
         }
     iso::View& view = *m_world->getMainView();
+    view.setSmallestOpaqueMiddle(1); // the test's pictures are small: every middle goes first
     frame();
     m_gl.resetCounts();
     const PixelImage batched = frame();
