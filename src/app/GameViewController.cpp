@@ -635,6 +635,9 @@ void GameViewController::tick()
         if (m_heapReturns == 0)
             m_firstSettledAt = now;
         ++m_heapReturns;
+        // The start-up's pictures (the loading screen's) are cached still: nothing shows them now.
+        if (m_heapReturns == 1)
+            Image::purgeUnusedCached();
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif

@@ -10,6 +10,7 @@
 #include "shell/popups/GenericPopUp.h"
 #include "support/GameSession.h"
 #include "ui/Compositor.h"
+#include "ui/Image.h"
 #include "ui/Label.h"
 #include "window/WindowHost.h"
 
@@ -185,6 +186,15 @@ TEST_F(RenderLoopSession, TheGardenReadWhereItLiesShowsWhatTheWholeFrameShows)
                       shown.pixels() + std::size_t(y) * shown.stride(), std::size_t(width) * 4)
             != 0;
     EXPECT_EQ(differ, 0) << "rows that differ";
+}
+
+// Once the garden has settled, the pictures of the start-up (the loading screen's) are no longer
+// cached: nothing shows them.
+TEST_F(RenderLoopSession, TheStartUpsPicturesLeaveTheCacheWhenTheGardenSettles)
+{
+    ASSERT_TRUE(session().runToReady());
+    ASSERT_TRUE(session().step("wait state gardenSettled true within 60"));
+    EXPECT_LT(Image::purgeUnusedCached(), std::size_t(100'000)) << "bytes cached that nothing shows";
 }
 
 // A garden that stops moving hands the driver's memory for its last frame back once, a second
