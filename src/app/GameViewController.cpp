@@ -652,9 +652,10 @@ void GameViewController::returnStillFrameMemory()
 {
     m_frameCommandsHeld = false;
     ++m_stillFrameReturns;
-    if (Status released = releaseFinishedFrameCommands(GlesBackend::shared()); !released)
+    if (Status released = releaseFinishedFrameCommands(GlesBackend::shared()); !released) {
         TRACE_LINE(kTraceWarn, "The still garden's frame commands stay with the driver: {}", released.error());
-        // What the driver let go lies between blocks still in use: only a trim hands it back.
+    }
+    // What the driver let go lies between blocks still in use: only a trim hands it back.
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
