@@ -17,6 +17,12 @@ public:
     virtual AudioSession& session() = 0;
     // A player on the file, or the reason there is none (missing, unreadable or not a sound).
     virtual Result<std::unique_ptr<AudioPlayer>> createPlayer(const std::filesystem::path& file) = 0;
+    // A player for a long track (the background music), read from the file as it plays where the
+    // backend can, instead of decoded whole into memory; otherwise the same as createPlayer().
+    virtual Result<std::unique_ptr<AudioPlayer>> createStreamingPlayer(const std::filesystem::path& file)
+    {
+        return createPlayer(file);
+    }
 
     // The backend in use; SDL2_mixer until another is installed.
     static std::shared_ptr<AudioBackend> current();

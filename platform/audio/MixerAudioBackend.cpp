@@ -101,6 +101,39 @@ struct PlayerCore {
     }
 };
 
+// The mixer's one music stream: the track is read from its file as it plays.
+struct MusicCore {
+    AudioPlayer* owner = nullptr;
+    std::weak_ptr<State> backend;
+    AudioPlayerDelegate* delegate = nullptr;
+    Mix_Music* music = nullptr;
+    bool playing = false;
+    float volume = 1.0f;
+    int loops = 0;
+
+    ~MusicCore();
+    bool stillSounding() const;
+};
+
+// The streaming player whose track the mixer's music stream holds (main thread only).
+std::weak_ptr<MusicCore>& musicHolder()
+{
+    static std::weak_ptr<MusicCore> holder;
+    return holder;
+}
+
+bool MusicCore::stillSounding() const
+{
+    return g_openDevices > 0 && musicHolder().lock().get() == this && Mix_PlayingMusic();
+}
+
+MusicCore::~MusicCore()
+{
+    // The mixer stops the stream first when it still plays this track.
+    if (music)
+        Mix_FreeMusic(music);
+}
+
 void closeDevice(State& state)
 {
     if (!state.open)
@@ -117,7 +150,7 @@ void closeDevice(State& state)
 
 bool anySounding()
 {
-    return g_openDevices > 0 && Mix_Playing(-1) > 0;
+    return g_openDevices > 0 && (Mix_Playing(-1) > 0 || Mix_PlayingMusic());
 }
 
 // The device rests a while after this unless a sound starts meanwhile.
@@ -176,14 +209,24 @@ void reportEnds()
         ended.push_back(core);
         return true;
     });
+    std::shared_ptr<MusicCore> music = musicHolder().lock();
+    if (music && (!music->playing || music->stillSounding()))
+        music.reset();
+    if (music)
+        music->playing = false;
     for (const auto& core : ended) {
         // An earlier delegate may have released this player meanwhile.
         if (core->owner && core->delegate)
             core->delegate->audioPlayerDidFinishPlaying(*core->owner, true);
     }
+    if (music && music->owner && music->delegate)
+        music->delegate->audioPlayerDidFinishPlaying(*music->owner, true);
     // The delegates may have started the next sound.
     for (const auto& core : ended)
         if (auto state = core->backend.lock(); state && !anySounding())
+            scheduleRest(state);
+    if (music)
+        if (auto state = music->backend.lock(); state && !anySounding())
             scheduleRest(state);
 }
 
@@ -198,6 +241,11 @@ void onChannelFinished(int)
     // One look per end; a look that finds nothing new is cheap.
     if (loop)
         loop->performOnMain(&reportEnds);
+}
+
+void onMusicFinished()
+{
+    onChannelFinished(-1);
 }
 
 void halt(PlayerCore& core)
@@ -298,6 +346,7 @@ Status openDevice(const std::shared_ptr<State>& state)
     state->driver = driver ? driver : "";
     state->channelCount = Mix_AllocateChannels(kInitialChannels);
     Mix_ChannelFinished(&onChannelFinished);
+    Mix_HookMusicFinished(&onMusicFinished);
     scheduleRest(state);
     return {};
 }
@@ -371,6 +420,79 @@ private:
     std::shared_ptr<MixerAudioBackend::State> m_backend;
 };
 
+// A long track read from its file as it plays: the mixer's music stream instead of a channel.
+class StreamingPlayer final : public AudioPlayer {
+public:
+    StreamingPlayer(std::filesystem::path url, Mix_Music* music, std::shared_ptr<MixerAudioBackend::State> backend)
+        : m_url(std::move(url))
+        , m_core(std::make_shared<MusicCore>())
+        , m_backend(std::move(backend))
+    {
+        m_core->owner = this;
+        m_core->music = music;
+        m_core->backend = m_backend;
+    }
+    ~StreamingPlayer() override
+    {
+        stop();
+        m_core->owner = nullptr;
+    }
+
+    void setDelegate(AudioPlayerDelegate* delegate) override { m_core->delegate = delegate; }
+    AudioPlayerDelegate* delegate() const override { return m_core->delegate; }
+    bool prepareToPlay() override { return m_core->music != nullptr; }
+    bool play() override
+    {
+        if (m_core->playing && m_core->stillSounding())
+            return true;
+        if (Status opened = openDevice(m_backend); !opened) {
+            ConsoleLog::warning(opened.error());
+            return false;
+        }
+        cancelRest(*m_backend);
+        // The track that held the stream before is stopped by this one, without an end.
+        if (auto previous = musicHolder().lock(); previous && previous != m_core)
+            previous->playing = false;
+        musicHolder() = m_core;
+        m_core->playing = false; // the halt inside the start is not this play's end
+        Mix_VolumeMusic(mixVolume(m_core->volume));
+        // The mixer counts plays, not extra plays; -1 is without end.
+        if (Mix_PlayMusic(m_core->music, m_core->loops < 0 ? -1 : m_core->loops + 1) != 0) {
+            ConsoleLog::warning("audio: cannot play " + m_url.string() + ": " + Mix_GetError());
+            return false;
+        }
+        m_core->playing = true;
+        std::lock_guard lock(endWatch().loopMutex);
+        endWatch().loop = RunLoop::mainShared();
+        return true;
+    }
+    void stop() override
+    {
+        const bool wasPlaying = m_core->playing;
+        m_core->playing = false; // first, so the end this causes is not reported
+        if (m_core->stillSounding())
+            Mix_HaltMusic();
+        if (wasPlaying && !anySounding())
+            scheduleRest(m_backend);
+    }
+    bool isPlaying() const override { return m_core->playing; }
+    void setVolume(float volume) override
+    {
+        m_core->volume = volume;
+        if (m_core->stillSounding())
+            Mix_VolumeMusic(mixVolume(volume));
+    }
+    float volume() const override { return m_core->volume; }
+    void setNumberOfLoops(int loops) override { m_core->loops = loops; }
+    int numberOfLoops() const override { return m_core->loops; }
+    const std::filesystem::path& url() const override { return m_url; }
+
+private:
+    std::filesystem::path m_url;
+    std::shared_ptr<MusicCore> m_core;
+    std::shared_ptr<MixerAudioBackend::State> m_backend;
+};
+
 } // namespace
 
 MixerAudioBackend::MixerAudioBackend()
@@ -382,6 +504,8 @@ MixerAudioBackend::~MixerAudioBackend()
 {
     if (m_state->open) {
         Mix_ChannelFinished(nullptr);
+        Mix_HookMusicFinished(nullptr);
+        Mix_HaltMusic();
         Mix_HaltChannel(-1);
         closeDevice(*m_state);
     }
@@ -421,6 +545,17 @@ Result<std::unique_ptr<AudioPlayer>> MixerAudioBackend::createPlayer(const std::
     if (!chunk)
         return R::failure("cannot open " + file.string() + ": " + Mix_GetError());
     return R(std::make_unique<MixerPlayer>(file, chunk, m_state));
+}
+
+Result<std::unique_ptr<AudioPlayer>> MixerAudioBackend::createStreamingPlayer(const std::filesystem::path& file)
+{
+    using R = Result<std::unique_ptr<AudioPlayer>>;
+    if (Status s = open(); !s)
+        return R::failure(s.error());
+    Mix_Music* music = Mix_LoadMUS(file.c_str());
+    if (!music)
+        return R::failure("cannot open " + file.string() + ": " + Mix_GetError());
+    return R(std::make_unique<StreamingPlayer>(file, music, m_state));
 }
 
 } // namespace tessaly

@@ -11,7 +11,8 @@ class RunLoop;
 
 // Audio through SDL2_mixer. The device opens with the session's activation (or the first player);
 // when no device can be opened, SDL's silent "dummy" driver takes its place, so the program runs
-// the same without sound. Files are decoded whole when a player opens them (mp3, wav, ...).
+// the same without sound. Files are decoded whole when a player opens them (mp3, wav, ...); a
+// streaming player reads its file as it plays, through the mixer's one music stream.
 // End-of-play callbacks come from the mixer's thread and are handed to the main run loop.
 class MixerAudioBackend final : public AudioBackend {
 public:
@@ -20,6 +21,8 @@ public:
 
     AudioSession& session() override;
     Result<std::unique_ptr<AudioPlayer>> createPlayer(const std::filesystem::path& file) override;
+    // One track streams at a time: a streaming player that starts stops the one before it.
+    Result<std::unique_ptr<AudioPlayer>> createStreamingPlayer(const std::filesystem::path& file) override;
 
     // Opens the device (falling back to the silent driver); success when either opened.
     Status open();

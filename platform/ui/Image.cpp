@@ -259,6 +259,20 @@ std::size_t Image::preparedCount()
     return preparedImages().size();
 }
 
+std::size_t Image::purgeUnusedCached()
+{
+    std::size_t bytes = 0;
+    std::erase_if(imageCache(), [&](const auto& entry) {
+        const auto& image = entry.second;
+        // Pixels a stretchable copy still shares stay cached: named() would decode them again.
+        if (image.use_count() > 1 || cairo_surface_get_reference_count(image->m_surface) > 1)
+            return false;
+        bytes += std::size_t(cairo_image_surface_get_stride(image->m_surface)) * std::size_t(image->m_pixelHeight);
+        return true;
+    });
+    return bytes;
+}
+
 void Image::purgeCache()
 {
     imageCache().clear();

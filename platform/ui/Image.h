@@ -61,6 +61,9 @@ public:
     static void setGifDecoder(GifDecoder decoder);
     // Empties the cache of named images (memory warnings).
     static void purgeCache();
+    // Drops the cached images nothing else holds, neither the image nor its pixels (the start-up's
+    // pictures, once it is over); answers the bytes let go.
+    static std::size_t purgeUnusedCached();
     static std::size_t cachedCount();
 
     Size size() const { return { m_pixelWidth / m_scale, m_pixelHeight / m_scale }; }

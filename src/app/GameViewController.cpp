@@ -27,6 +27,7 @@
 #include "garden/world/IPlacementHost.h"
 #include "garden/world/ModeManager.h"
 #include "garden/world/WonderGamePlayController.h"
+#include "gl/FrameCommands.h"
 #include "gl/GlesBackend.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/IHOGStartup.h"
@@ -417,6 +418,8 @@ const PixelImage* GameViewController::drawGardenFrame()
         return nullptr;
     m_eaglView->drawView();
     ++m_framesDrawn;
+    m_lastFrameDrawnAt = RunLoop::main().now();
+    m_frameCommandsHeld = true;
     if (!readBoundFramebufferInto(GlesBackend::shared(), m_lastFrame))
         return nullptr;
     return &m_lastFrame;
@@ -607,8 +610,13 @@ void GameViewController::tick()
     }
     // The garden is drawn and read back only when its picture changed; otherwise the last frame
     // stands.
-    if (m_eaglView && m_eaglView->drawViewIfChanged())
+    if (m_eaglView && m_eaglView->drawViewIfChanged()) {
         ++m_framesDrawn;
+        m_lastFrameDrawnAt = now;
+        m_frameCommandsHeld = true;
+    } else if (m_frameCommandsHeld && now - m_lastFrameDrawnAt >= kStillGardenSeconds) {
+        returnStillFrameMemory();
+    }
     ViewManager::sharedInstance()->tickAwardEffectQueue();
     updateLiveInviteTile();
     // A visit asked for since the last frame is carried out now.
@@ -627,6 +635,9 @@ void GameViewController::tick()
         if (m_heapReturns == 0)
             m_firstSettledAt = now;
         ++m_heapReturns;
+        // The start-up's pictures (the loading screen's) are cached still: nothing shows them now.
+        if (m_heapReturns == 1)
+            Image::purgeUnusedCached();
 #if defined(__GLIBC__)
         malloc_trim(0);
 #endif
@@ -635,6 +646,19 @@ void GameViewController::tick()
         getMemoryStatus();
         m_lastMemorySample = now;
     }
+}
+
+void GameViewController::returnStillFrameMemory()
+{
+    m_frameCommandsHeld = false;
+    ++m_stillFrameReturns;
+    if (Status released = releaseFinishedFrameCommands(GlesBackend::shared()); !released) {
+        TRACE_LINE(kTraceWarn, "The still garden's frame commands stay with the driver: {}", released.error());
+    }
+    // What the driver let go lies between blocks still in use: only a trim hands it back.
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
 }
 
 // ---- Game-play loop

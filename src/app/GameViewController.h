@@ -210,6 +210,10 @@ public:
     // How often the freed heap was handed back to the system since the launch.
     int heapReturns() const { return m_heapReturns; }
     static constexpr double kHeapReturnAgainSeconds = 1.5;
+    // A garden that has drawn no frame for kStillGardenSeconds hands the driver's memory for its
+    // last frame back (and the heap that frees): how often it did.
+    int stillFrameReturns() const { return m_stillFrameReturns; }
+    static constexpr double kStillGardenSeconds = 1.0;
 
     // ---- Game-play loop
     void startGameplayLoop();
@@ -269,6 +273,8 @@ public:
 
 protected:
     void tick();
+    // The garden has stood still since its last frame: the driver lets that frame's commands go.
+    void returnStillFrameMemory();
     // The live invite tile, every frame while the rules run it.
     void updateLiveInviteTile();
     void gameplayTick();
@@ -318,6 +324,10 @@ protected:
     // more when what the start-up opened over it has finished opening (kHeapReturnAgainSeconds on).
     int m_heapReturns = 0;
     double m_firstSettledAt = 0;
+    // The driver holds the commands of the last garden frame until the next one is drawn.
+    bool m_frameCommandsHeld = false;
+    double m_lastFrameDrawnAt = 0;
+    int m_stillFrameReturns = 0;
     double m_lastMemorySample = 0;
     double m_lastOverlayUpdate = 0;
     bool m_overlayShown = false;

@@ -110,9 +110,10 @@ void AudioManager::initAudioSession()
         m_services.alerts->showAlert(std::string(kAlertTitle), std::string(kAlertMessage), std::string(kAlertButton));
 }
 
-std::unique_ptr<AudioPlayer> AudioManager::openPlayer(const std::filesystem::path& file)
+std::unique_ptr<AudioPlayer> AudioManager::openPlayer(const std::filesystem::path& file, Decoding decoding)
 {
-    auto player = m_services.backend->createPlayer(file);
+    auto player = decoding == Decoding::Streamed ? m_services.backend->createStreamingPlayer(file)
+                                                 : m_services.backend->createPlayer(file);
     if (!player) {
         ConsoleLog::warning(player.error());
         return nullptr;
@@ -123,14 +124,15 @@ std::unique_ptr<AudioPlayer> AudioManager::openPlayer(const std::filesystem::pat
     return p;
 }
 
-std::unique_ptr<AudioPlayer> AudioManager::createPlayer(const std::string& name, std::string_view type)
+std::unique_ptr<AudioPlayer> AudioManager::createPlayer(
+    const std::string& name, std::string_view type, Decoding decoding)
 {
     const auto path = m_services.resourcePath(name, type);
     if (!path) {
         tellMissing(name + "." + std::string(type));
         return nullptr;
     }
-    return openPlayer(*path);
+    return openPlayer(*path, decoding);
 }
 
 void AudioManager::tellMissing(const std::string& file)
@@ -215,7 +217,7 @@ void AudioManager::startMusic(std::unique_ptr<AudioPlayer> player)
 void AudioManager::playMusic(const std::string& trackName)
 {
     m_musicPlayer.reset();
-    std::unique_ptr<AudioPlayer> player = createPlayer(trackName, kSoundType);
+    std::unique_ptr<AudioPlayer> player = createPlayer(trackName, kSoundType, Decoding::Streamed);
     m_musicMuted = !musicSwitchOn();
     startMusic(std::move(player));
 }
@@ -238,7 +240,7 @@ void AudioManager::onMusicLoaded(const std::string& address, const std::uint8_t*
     std::unique_ptr<AudioPlayer> player;
     const std::span<const std::uint8_t> content(bytes, bytes ? size : 0);
     if (Status written = writeFileAtomically(file, content); written)
-        player = openPlayer(file);
+        player = openPlayer(file, Decoding::Streamed);
     else
         ConsoleLog::error("cannot keep the streamed music: " + written.error());
     m_musicMuted = !musicSwitchOn();

@@ -95,8 +95,11 @@ public:
     const std::set<std::string>& missingSounds() const { return m_toldMissing; }
 
 private:
-    std::unique_ptr<AudioPlayer> createPlayer(const std::string& name, std::string_view type);
-    std::unique_ptr<AudioPlayer> openPlayer(const std::filesystem::path& file);
+    // Music streams from its file as it plays; an effect is decoded whole.
+    enum class Decoding { Whole, Streamed };
+    std::unique_ptr<AudioPlayer> createPlayer(
+        const std::string& name, std::string_view type, Decoding decoding = Decoding::Whole);
+    std::unique_ptr<AudioPlayer> openPlayer(const std::filesystem::path& file, Decoding decoding = Decoding::Whole);
     // A sound the bundle lacks is told once: the first miss lists every sound of the map and the
     // default music that is missing; a file outside that list gets a line of its own, once.
     void tellMissing(const std::string& file);

@@ -246,6 +246,25 @@ TEST_F(RenderingTests, NamedImagesAreCachedAndPreferTheirDoubleScaleArt)
     EXPECT_EQ(retina->pixelWidth(), 16);
 }
 
+// Only what nothing else holds leaves the cache: a picture shown stays, and so does one whose
+// pixels a stretchable copy shares, which a later named() would otherwise decode a second time.
+TEST_F(RenderingTests, TheCacheLetsGoOfWhatNothingElseHolds)
+{
+    Image::purgeCache();
+    for (const char* name : { "shown.png", "shared.png", "unused.png" })
+        writeImage(name, { 10, 10 }, Color::rgba(1, 0, 0));
+    auto shown = Image::named("shown.png");
+    auto stretched = Image::named("shared.png")->stretchable(4, 4);
+    ASSERT_NE(Image::named("unused.png"), nullptr);
+    ASSERT_EQ(Image::cachedCount(), 3u);
+    EXPECT_EQ(Image::purgeUnusedCached(), std::size_t(10 * 4 * 10));
+    EXPECT_EQ(Image::cachedCount(), 2u);
+    EXPECT_EQ(Image::named("shown.png"), shown);
+    EXPECT_EQ(Image::named("shared.png")->surface(), stretched->surface());
+    EXPECT_EQ(Image::purgeUnusedCached(), 0u);
+    Image::purgeCache();
+}
+
 TEST_F(RenderingTests, APreparedPictureIsTakenOnceByItsNextUncachedLoad)
 {
     writeImage("page.png", { 8, 8 }, Color::rgba(1, 0, 0));

@@ -12,6 +12,7 @@
 #include <fstream>
 
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 namespace tessaly {
@@ -253,8 +254,55 @@ TEST_F(MixerBackend, TheDeviceRestsAfterTheLastSoundEndsAndWakesForTheNext)
     EXPECT_EQ(threadCount(), threads);
 }
 
-// The audio manager over the real mixer: an effect ends and is released by itself.
-TEST_F(MixerBackend, TheManagerReleasesAnEffectWhenItEnds)
+// A streamed track is read as it plays: opening and playing it takes a small part of what decoding
+// it whole does. Its end reaches the delegate from the main loop, and the device rests after it.
+TEST_F(MixerBackend, AStreamedTrackIsNotDecodedWholeAndItsEndIsReported)
+{
+    const auto inUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    };
+    if (inUse() == 0)
+        GTEST_SKIP() << "the allocator reports nothing (a sanitizer's)";
+    const auto tune = wav("tune", 10.0); // 1.7 MiB at the device's rate, decoded whole
+    MixerAudioBackend backend;
+    ASSERT_TRUE(backend.open());
+    double before = inUse();
+    auto whole = backend.createPlayer(tune);
+    ASSERT_TRUE(whole) << whole.error();
+    EXPECT_GT(inUse() - before, 1.5);
+    before = inUse();
+    auto streamed = backend.createStreamingPlayer(tune);
+    ASSERT_TRUE(streamed) << streamed.error();
+    ASSERT_TRUE(streamed.value()->play());
+    EXPECT_LT(inUse() - before, 0.5);
+    EXPECT_FALSE(backend.createStreamingPlayer(m_folder.path() / "missing.mp3"));
+
+    // Another track takes the stream: the first stops, and no end is reported for it.
+    CountingDelegate first;
+    CountingDelegate second;
+    streamed.value()->setDelegate(&first);
+    auto shortTune = backend.createStreamingPlayer(wav("short", 0.05));
+    ASSERT_TRUE(shortTune) << shortTune.error();
+    shortTune.value()->setDelegate(&second);
+    ASSERT_TRUE(shortTune.value()->play());
+    EXPECT_FALSE(streamed.value()->isPlaying());
+    ASSERT_TRUE(m_loop.loop().runUntil([&] { return second.finished > 0; }, 20.0));
+    EXPECT_EQ(second.finished, 1);
+    EXPECT_FALSE(shortTune.value()->isPlaying());
+    EXPECT_EQ(first.finished, 0);
+    m_loop.advance(1.1);
+    EXPECT_FALSE(backend.isOpen());
+
+    // After the device's rest the track plays again.
+    ASSERT_TRUE(shortTune.value()->play());
+    EXPECT_TRUE(backend.isOpen());
+    ASSERT_TRUE(m_loop.loop().runUntil([&] { return second.finished == 2; }, 20.0));
+}
+
+// The audio manager over the real mixer: an effect ends and is released by itself, and the music
+// streams.
+TEST_F(MixerBackend, TheManagerReleasesAnEffectWhenItEndsAndStreamsTheMusic)
 {
     const auto bundle = m_folder.path() / "bundle";
     std::filesystem::create_directories(bundle);
@@ -273,6 +321,18 @@ TEST_F(MixerBackend, TheManagerReleasesAnEffectWhenItEnds)
     manager.playSound("ObjectFound");
     ASSERT_EQ(manager.soundPlayerCount(), 1u);
     ASSERT_TRUE(m_loop.loop().runUntil([&] { return manager.soundPlayerCount() == 0; }, 20.0));
+
+    // The music streams: opening a long track keeps a small part of it in memory.
+    if (mp3("bundle/Music", 10.0).empty())
+        return;
+    const auto inUse = [] {
+        const struct mallinfo2 info = mallinfo2();
+        return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+    };
+    const double before = inUse();
+    manager.playMusic(std::string(AudioManager::kDefaultMusic));
+    if (before > 0)
+        EXPECT_LT(inUse() - before, 0.5);
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "shell/popups/GenericPopUp.h"
 #include "support/GameSession.h"
 #include "ui/Compositor.h"
+#include "ui/Image.h"
 #include "ui/Label.h"
 #include "window/WindowHost.h"
 
@@ -185,6 +186,48 @@ TEST_F(RenderLoopSession, TheGardenReadWhereItLiesShowsWhatTheWholeFrameShows)
                       shown.pixels() + std::size_t(y) * shown.stride(), std::size_t(width) * 4)
             != 0;
     EXPECT_EQ(differ, 0) << "rows that differ";
+}
+
+// Once the garden has settled, the pictures of the start-up (the loading screen's) are no longer
+// cached: nothing shows them.
+TEST_F(RenderLoopSession, TheStartUpsPicturesLeaveTheCacheWhenTheGardenSettles)
+{
+    ASSERT_TRUE(session().runToReady());
+    ASSERT_TRUE(session().step("wait state gardenSettled true within 60"));
+    EXPECT_LT(Image::purgeUnusedCached(), std::size_t(100'000)) << "bytes cached that nothing shows";
+}
+
+// A garden that stops moving hands the driver's memory for its last frame back once, a second
+// after that frame, and the garden read from the driver afterwards is the garden as drawn.
+TEST_F(RenderLoopSession, AStillGardenGivesItsLastFramesMemoryBackOnceAndStillShowsIt)
+{
+    readyAndSettled();
+    World* world = GardenWorld::shared();
+    ASSERT_NE(world, nullptr);
+    auto controller = GameViewController::sharedInstance();
+    const int returned = controller->stillFrameReturns();
+    EXPECT_GE(returned, 1) << "the settled garden stood still for seconds";
+    GardenWorld::moveCamera(*world, world->world().x + 20, world->world().y);
+    ASSERT_TRUE(session().step("advance 0.05"));
+    const std::uint64_t drawn = controller->framesDrawn();
+    const auto gardenPixels = [&] {
+        const PixelFrame frame = controller->gardenFrame();
+        std::vector<std::uint8_t> pixels(std::size_t(frame.width) * frame.height * 4);
+        EXPECT_TRUE(frame.readBox && frame.readBox(0, 0, frame.width, frame.height, pixels.data()));
+        return pixels;
+    };
+    const std::vector<std::uint8_t> moved = gardenPixels();
+    ASSERT_FALSE(moved.empty());
+
+    const double still = GameViewController::kStillGardenSeconds;
+    ASSERT_TRUE(session().step("advance " + std::to_string(still - 0.2)));
+    EXPECT_EQ(controller->stillFrameReturns(), returned);
+    ASSERT_TRUE(session().step("advance 0.4"));
+    EXPECT_EQ(controller->stillFrameReturns(), returned + 1);
+    ASSERT_TRUE(session().step("advance 5"));
+    EXPECT_EQ(controller->stillFrameReturns(), returned + 1);
+    EXPECT_EQ(controller->framesDrawn(), drawn);
+    EXPECT_TRUE(gardenPixels() == moved) << "the garden read after the return differs from the one drawn";
 }
 
 // The ready garden as the launch leaves it: the newspaper open over it, its featured tiles' stars
