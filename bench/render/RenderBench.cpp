@@ -297,6 +297,7 @@ struct Garden {
                 auto tile = std::make_unique<BillboardRenderable>(float(x) + 0.5f - half, 0, float(z) + 0.5f - half);
                 tile->setTexture(inside ? dirt : grass, 128, 64, 64, 32);
                 tile->setDepthBias(0, 0, -3);
+                tile->setDrawLayer(inside ? Renderable::kGroundLayer : Renderable::kGroundLayer - 1);
                 view->addRenderable(tile.get());
                 quads.push_back(std::move(tile));
             }

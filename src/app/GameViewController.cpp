@@ -35,6 +35,7 @@
 #include "isoEngine/World.h"
 #include "isoEngine/building/IGamePlayUpdater.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
+#include "isoEngine/isoRenderer/Renderer.h"
 #include "quests/IQuestStartup.h"
 #include "quests/TutorialManager.h"
 #include "server/Backend/IPopupPresenter.h"
@@ -652,6 +653,8 @@ void GameViewController::returnStillFrameMemory()
 {
     m_frameCommandsHeld = false;
     ++m_stillFrameReturns;
+    if (World* world = gardenWorld())
+        world->renderer().releaseDepthBuffer();
     if (Status released = releaseFinishedFrameCommands(GlesBackend::shared()); !released) {
         TRACE_LINE(kTraceWarn, "The still garden's frame commands stay with the driver: {}", released.error());
     }

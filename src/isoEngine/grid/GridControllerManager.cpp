@@ -72,6 +72,9 @@ void GridControllerManager::buildGrid(View* mainView, Gl* gl, IResourceStream* s
         for (int z = z0 - kBorder; z <= z0 + m_height + kBorder - 1; ++z) {
             const bool inside = x >= x0 && x < x0 + m_width && z >= z0 && z < z0 + m_height;
             auto tile = std::make_unique<GridController>(x, 0, z, inside ? kKindDirt : kKindGreen);
+            // The ground is drawn a kind at a time, the border's grass first and the garden's
+            // dirt over its edge, so the whole ground is two draws, not two a row.
+            tile->view().setDrawLayer(inside ? Renderable::kGroundLayer : Renderable::kGroundLayer - 1);
             if (m_mainView)
                 m_mainView->addRenderable(&tile->view());
             m_tileViews.insert(&tile->view());

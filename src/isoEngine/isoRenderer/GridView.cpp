@@ -18,6 +18,7 @@ GridView::GridView(int x, int y, int z, int kind, GridController* tile, bool isP
     , m_kind(kind)
 {
     m_depthBias = { 0, 0, isPadDevice ? kPadDepthBias : kPhoneDepthBias, 1 };
+    m_drawLayer = kGroundLayer;
 }
 
 void GridView::setGridTexture(GLuint texture, unsigned width, unsigned height)

@@ -6,7 +6,7 @@ namespace tessaly {
 
 class GridController;
 
-// One ground tile: a billboard centred on its cell and pushed behind the buildings standing on it.
+// One ground tile: a billboard centred on its cell, drawn in the ground layer under every building.
 class GridView : public BillboardRenderable {
 public:
     // Depth bias that keeps a tile behind the buildings of its cell.

@@ -73,6 +73,14 @@ void Renderable::setDepthBias(float x, float y, float z)
     markDirty();
 }
 
+void Renderable::setDrawLayer(int layer)
+{
+    if (m_drawLayer == layer)
+        return;
+    m_drawLayer = layer;
+    markDirty();
+}
+
 void Renderable::markDirty()
 {
     if (m_queued)

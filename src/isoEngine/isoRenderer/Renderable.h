@@ -55,6 +55,11 @@ public:
 
     void setPosition(float x, float y, float z);
     void setDepthBias(float x, float y, float z);
+    // A view draws a lower layer before a higher one whatever their depths: the ground's tiles
+    // (kGroundLayer) lie under everything that stands on them.
+    static constexpr int kGroundLayer = -1;
+    void setDrawLayer(int layer);
+    int drawLayer() const { return m_drawLayer; }
     // Queues the renderable in the changed list once.
     void markDirty();
 
@@ -75,6 +80,7 @@ public:
 protected:
     std::array<float, 4> m_color { 1, 1, 1, 1 };
     Vector4 m_depthBias { 0, 0, 0, 1 };
+    int m_drawLayer = 0;
     Vector4 m_position;
     bool m_dirty = true;
     bool m_queued = false;

@@ -81,6 +81,20 @@ void Renderer::attachDepthBuffer()
         view->setHiddenPixelsSkipped(m_depthRenderbuffer != 0);
 }
 
+void Renderer::releaseDepthBuffer()
+{
+    if (!m_depthRenderbuffer)
+        return;
+    GLint bound = 0;
+    m_gl.getIntegerv(GL_FRAMEBUFFER_BINDING_OES, &bound);
+    m_gl.bindFramebuffer(GL_FRAMEBUFFER_OES, m_framebuffer);
+    m_gl.framebufferRenderbuffer(GL_FRAMEBUFFER_OES, GL_DEPTH_ATTACHMENT_OES, GL_RENDERBUFFER_OES, 0);
+    m_gl.deleteRenderbuffers(1, &m_depthRenderbuffer);
+    m_depthRenderbuffer = 0;
+    m_depthReleased = true;
+    m_gl.bindFramebuffer(GL_FRAMEBUFFER_OES, GLuint(bound));
+}
+
 void Renderer::addView(View* view)
 {
     if (view && std::find(m_views.begin(), m_views.end(), view) == m_views.end()) {
@@ -111,6 +125,12 @@ bool Renderer::needsDraw() const
 void Renderer::render()
 {
     m_needsFrame = false;
+    if (m_depthReleased) {
+        m_depthReleased = false;
+        m_gl.bindFramebuffer(GL_FRAMEBUFFER_OES, m_framebuffer);
+        attachDepthBuffer();
+        m_gl.bindRenderbuffer(GL_RENDERBUFFER_OES, m_colorRenderbuffer);
+    }
     m_gl.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m_gl.enable(GL_BLEND);
     m_gl.enable(GL_TEXTURE_2D);

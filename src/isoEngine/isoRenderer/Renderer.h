@@ -54,6 +54,9 @@ public:
     GLuint framebuffer() const { return m_framebuffer; }
     GLuint colorRenderbuffer() const { return m_colorRenderbuffer; }
     bool hasDepthBuffer() const { return m_depthRenderbuffer != 0; }
+    // A still garden needs no depth: its storage goes back until the next frame, which attaches a
+    // new one before it draws. Leaves the framebuffer binding as it was.
+    void releaseDepthBuffer();
 
 private:
     void attachDepthBuffer();
@@ -63,6 +66,7 @@ private:
     GLuint m_framebuffer = 0;
     GLuint m_colorRenderbuffer = 0;
     GLuint m_depthRenderbuffer = 0;
+    bool m_depthReleased = false; // given back while still; the next render attaches one again
     int m_backingWidth = 0;
     int m_backingHeight = 0;
     bool m_needsFrame = true;

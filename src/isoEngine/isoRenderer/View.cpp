@@ -244,6 +244,10 @@ void View::update()
 void View::sortDrawOrder()
 {
     std::stable_sort(m_drawOrder.begin(), m_drawOrder.end(), [this](int a, int b) {
+        const int la = m_entries[a].renderable->drawLayer();
+        const int lb = m_entries[b].renderable->drawLayer();
+        if (la != lb)
+            return la < lb;
         const Vector4& va = m_vertices[m_entries[a].vertexSlot];
         const Vector4& vb = m_vertices[m_entries[b].vertexSlot];
         if (va.z != vb.z)
@@ -564,8 +568,14 @@ void View::pick(float x, float y, std::vector<Renderable*>& out) const
         if (entry.renderable->hitTest(*this, cx, cy, entry.vertexSlot, u, v))
             hits.push_back(id);
     }
-    std::stable_sort(hits.begin(), hits.end(),
-        [this](int a, int b) { return m_vertices[m_entries[a].vertexSlot].z > m_vertices[m_entries[b].vertexSlot].z; });
+    // The nearest first: a higher layer before a lower one, then by depth.
+    std::stable_sort(hits.begin(), hits.end(), [this](int a, int b) {
+        const int la = m_entries[a].renderable->drawLayer();
+        const int lb = m_entries[b].renderable->drawLayer();
+        if (la != lb)
+            return la > lb;
+        return m_vertices[m_entries[a].vertexSlot].z > m_vertices[m_entries[b].vertexSlot].z;
+    });
     for (int id : hits)
         out.push_back(m_entries[id].renderable);
 }

@@ -79,6 +79,21 @@ TEST_F(ViewOrder, DepthBiasMovesAQuadInFront)
     EXPECT_EQ(drawnTextures(), (std::vector<GLuint> { 1, 2 }));
 }
 
+// A ground tile nearer than a building still lies under it: drawn before it and picked after it.
+TEST_F(ViewOrder, TheGroundLayerLiesUnderEveryBuildingWhateverItsDepth)
+{
+    BillboardRenderable& tile = quad(0, 0, 5, 1);
+    BillboardRenderable& building = quad(0, 0, 1, 2);
+    view.update();
+    EXPECT_EQ(drawnTextures(), (std::vector<GLuint> { 2, 1 }));
+    tile.setDrawLayer(Renderable::kGroundLayer);
+    view.update();
+    EXPECT_EQ(drawnTextures(), (std::vector<GLuint> { 1, 2 }));
+    std::vector<Renderable*> picked;
+    view.pick(108, 58, picked);
+    EXPECT_EQ(picked, (std::vector<Renderable*> { &building, &tile }));
+}
+
 TEST_F(ViewOrder, PickingTable)
 {
     BillboardRenderable& low = quad(0, 0, 1, 1); // covers [0, 16) x [0, 16)

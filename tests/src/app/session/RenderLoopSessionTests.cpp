@@ -4,6 +4,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "isoEngine/World.h"
+#include "isoEngine/isoRenderer/Renderer.h"
 #include "quests/QuestUIManager.h"
 #include "server/Backend/IPopupPresenter.h"
 #include "shell/ViewManager.h"
@@ -222,12 +223,23 @@ TEST_F(RenderLoopSession, AStillGardenGivesItsLastFramesMemoryBackOnceAndStillSh
     const double still = GameViewController::kStillGardenSeconds;
     ASSERT_TRUE(session().step("advance " + std::to_string(still - 0.2)));
     EXPECT_EQ(controller->stillFrameReturns(), returned);
+    EXPECT_TRUE(world->renderer().hasDepthBuffer()) << "a moving garden skips hidden pixels by their depth";
     ASSERT_TRUE(session().step("advance 0.4"));
     EXPECT_EQ(controller->stillFrameReturns(), returned + 1);
+    EXPECT_FALSE(world->renderer().hasDepthBuffer()) << "a still garden keeps no depth";
     ASSERT_TRUE(session().step("advance 5"));
     EXPECT_EQ(controller->stillFrameReturns(), returned + 1);
     EXPECT_EQ(controller->framesDrawn(), drawn);
     EXPECT_TRUE(gardenPixels() == moved) << "the garden read after the return differs from the one drawn";
+
+    // The next frame takes a depth buffer again and draws the same garden with it.
+    GardenWorld::moveCamera(*world, world->world().x - 20, world->world().y);
+    ASSERT_TRUE(session().step("advance 0.05"));
+    GardenWorld::moveCamera(*world, world->world().x + 20, world->world().y);
+    ASSERT_TRUE(session().step("advance 0.05"));
+    EXPECT_GT(controller->framesDrawn(), drawn);
+    EXPECT_TRUE(world->renderer().hasDepthBuffer());
+    EXPECT_TRUE(gardenPixels() == moved) << "the garden drawn with a new depth buffer differs";
 }
 
 // The ready garden as the launch leaves it: the newspaper open over it, its featured tiles' stars
