@@ -1,8 +1,12 @@
 #include "Value.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <new>
+
+#include <sys/single_threaded.h>
 
 namespace tessaly {
 
@@ -15,6 +19,38 @@ const Dictionary kEmptyDictionary;
 const XmlData kEmptyXml;
 const std::shared_ptr<Record> kNoRecord;
 const Value kNull;
+
+// Shared data lives in one block after the count of the values that hold it. While the process
+// has one thread the count changes without a locked instruction, as the standard library's
+// shared pointers do.
+using RefCount = std::atomic<std::size_t>;
+constexpr std::size_t kDataOffset = sizeof(RefCount);
+
+RefCount& countOf(const void* data)
+{
+    return *reinterpret_cast<RefCount*>(const_cast<char*>(static_cast<const char*>(data)) - kDataOffset);
+}
+
+template <class T, class... Args> void* makeShared(Args&&... args)
+{
+    static_assert(alignof(T) <= kDataOffset);
+    void* block = ::operator new(kDataOffset + sizeof(T));
+    new (block) RefCount(1);
+    void* data = static_cast<char*>(block) + kDataOffset;
+    try {
+        new (data) T(std::forward<Args>(args)...);
+    } catch (...) {
+        ::operator delete(block);
+        throw;
+    }
+    return data;
+}
+
+template <class T> void destroyShared(void* data) noexcept
+{
+    static_cast<T*>(data)->~T();
+    ::operator delete(static_cast<char*>(data) - kDataOffset);
+}
 
 void appendQuoted(std::string& out, const std::string& s)
 {
@@ -145,12 +181,6 @@ void describeInto(std::string& out, const Value& v)
 
 } // namespace
 
-Value::Value(ValueKind kind, std::shared_ptr<void> ref)
-    : m_kind(kind)
-    , m_ref(std::move(ref))
-{
-}
-
 Value::Value(const char* s)
     : Value(std::string_view(s ? s : ""))
 {
@@ -164,11 +194,11 @@ Value::Value(std::string_view s)
     setText(std::string(s), false);
 }
 Value::Value(std::vector<Value> items)
-    : Value(ValueKind::Array, std::make_shared<ArrayData>(ArrayData { std::move(items), {} }))
+    : Value(ValueKind::Array, makeShared<ArrayData>(ArrayData { std::move(items), {} }))
 {
 }
 Value::Value(Dictionary dict)
-    : Value(ValueKind::Dictionary, std::make_shared<Dictionary>(std::move(dict)))
+    : Value(ValueKind::Dictionary, makeShared<Dictionary>(std::move(dict)))
 {
 }
 
@@ -180,7 +210,7 @@ void Value::setText(std::string&& text, bool share)
         new (&m_text) std::string(std::move(text));
         m_inlineText = true;
     } else {
-        new (&m_ref) std::shared_ptr<void>(std::make_shared<std::string>(std::move(text)));
+        m_shared = makeShared<std::string>(std::move(text));
     }
 }
 
@@ -217,20 +247,61 @@ void Value::moveAssign(Value& other) noexcept
 
 void Value::copyOwned(const Value& other)
 {
-    if (other.m_inlineText)
+    if (other.m_inlineText) {
         new (&m_text) std::string(other.m_text);
-    else
-        new (&m_ref) std::shared_ptr<void>(other.m_ref);
+    } else {
+        m_shared = other.m_shared;
+        addRef();
+    }
 }
 
 // `other` is left null, never a kind without its data.
 void Value::moveOwned(Value& other) noexcept
 {
-    if (other.m_inlineText)
+    if (other.m_inlineText) {
         new (&m_text) std::string(std::move(other.m_text));
+        other.release();
+        return;
+    }
+    m_shared = other.m_shared;
+    other.m_kind = ValueKind::Null;
+    other.m_int = 0;
+}
+
+void Value::addRef() const noexcept
+{
+    RefCount& count = countOf(m_shared);
+    if (__libc_single_threaded)
+        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     else
-        new (&m_ref) std::shared_ptr<void>(std::move(other.m_ref));
-    other.release();
+        count.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Lets go of this value's count of its shared data, and of the data with the last count.
+void Value::dropRef() noexcept
+{
+    RefCount& count = countOf(m_shared);
+    if (__libc_single_threaded) {
+        const std::size_t left = count.load(std::memory_order_relaxed) - 1;
+        if (left != 0) {
+            count.store(left, std::memory_order_relaxed);
+            return;
+        }
+    } else if (count.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+        return;
+    }
+    switch (m_kind) {
+    case ValueKind::String: destroyShared<std::string>(m_shared); break;
+    case ValueKind::Date: destroyShared<double>(m_shared); break;
+    case ValueKind::Bytes: destroyShared<std::vector<std::uint8_t>>(m_shared); break;
+    case ValueKind::Xml: destroyShared<XmlData>(m_shared); break;
+    case ValueKind::Array: destroyShared<ArrayData>(m_shared); break;
+    case ValueKind::Dictionary: destroyShared<Dictionary>(m_shared); break;
+    case ValueKind::Object: destroyShared<ObjectData>(m_shared); break;
+    case ValueKind::Vector: destroyShared<VectorData>(m_shared); break;
+    case ValueKind::Map: destroyShared<MapData>(m_shared); break;
+    default: break;
+    }
 }
 
 // Leaves a null value.
@@ -239,7 +310,7 @@ void Value::release() noexcept
     if (m_inlineText)
         m_text.~basic_string();
     else if (holdsRef())
-        m_ref.~shared_ptr();
+        dropRef();
     m_kind = ValueKind::Null;
     m_inlineText = false;
     m_int = 0;
@@ -263,17 +334,17 @@ Value Value::date(double secondsSince1970)
 {
     // An identity of its own, as the remoting format gives dates: a date met twice in a reply
     // stays one date and is written back as a reference.
-    return Value(ValueKind::Date, std::make_shared<double>(secondsSince1970));
+    return Value(ValueKind::Date, makeShared<double>(secondsSince1970));
 }
 
 Value Value::bytes(std::vector<std::uint8_t> data)
 {
-    return Value(ValueKind::Bytes, std::make_shared<std::vector<std::uint8_t>>(std::move(data)));
+    return Value(ValueKind::Bytes, makeShared<std::vector<std::uint8_t>>(std::move(data)));
 }
 
 Value Value::xml(std::string text, bool document)
 {
-    return Value(ValueKind::Xml, std::make_shared<XmlData>(XmlData { std::move(text), document }));
+    return Value(ValueKind::Xml, makeShared<XmlData>(XmlData { std::move(text), document }));
 }
 
 Value Value::array(std::vector<Value> items)
@@ -293,11 +364,11 @@ Value Value::object(std::string className, Dictionary members, std::shared_ptr<R
 
 Value Value::object(std::shared_ptr<const std::string> className, Dictionary members, std::shared_ptr<Record> record)
 {
-    auto data = std::make_shared<ObjectData>();
+    auto* data = static_cast<ObjectData*>(makeShared<ObjectData>());
     data->classNameText = std::move(className);
     data->members = std::move(members);
     data->record = std::move(record);
-    return Value(ValueKind::Object, std::move(data));
+    return Value(ValueKind::Object, data);
 }
 
 const std::string& ObjectData::className() const
@@ -307,13 +378,13 @@ const std::string& ObjectData::className() const
 
 Value Value::vector(VectorType type, std::vector<Value> items, bool fixed, std::string objectType)
 {
-    return Value(ValueKind::Vector,
-        std::make_shared<VectorData>(VectorData { type, fixed, std::move(objectType), std::move(items) }));
+    return Value(
+        ValueKind::Vector, makeShared<VectorData>(VectorData { type, fixed, std::move(objectType), std::move(items) }));
 }
 
 Value Value::map(std::vector<std::pair<Value, Value>> entries, bool weakKeys)
 {
-    return Value(ValueKind::Map, std::make_shared<MapData>(MapData { weakKeys, std::move(entries) }));
+    return Value(ValueKind::Map, makeShared<MapData>(MapData { weakKeys, std::move(entries) }));
 }
 
 bool Value::asBool() const
@@ -357,43 +428,43 @@ double Value::asDouble() const
 const std::string& Value::asString() const
 {
     if (m_kind == ValueKind::String)
-        return m_inlineText ? m_text : *static_cast<const std::string*>(m_ref.get());
+        return m_inlineText ? m_text : *static_cast<const std::string*>(m_shared);
     if (m_kind == ValueKind::Xml)
-        return static_cast<const XmlData*>(m_ref.get())->text;
+        return static_cast<const XmlData*>(m_shared)->text;
     return kEmptyString;
 }
 
 double Value::asDate() const
 {
-    return m_kind == ValueKind::Date ? *static_cast<const double*>(m_ref.get()) : 0;
+    return m_kind == ValueKind::Date ? *static_cast<const double*>(m_shared) : 0;
 }
 
 const std::vector<std::uint8_t>& Value::asBytes() const
 {
-    return m_kind == ValueKind::Bytes ? *static_cast<const std::vector<std::uint8_t>*>(m_ref.get()) : kEmptyBytes;
+    return m_kind == ValueKind::Bytes ? *static_cast<const std::vector<std::uint8_t>*>(m_shared) : kEmptyBytes;
 }
 
 const XmlData& Value::asXml() const
 {
-    return m_kind == ValueKind::Xml ? *static_cast<const XmlData*>(m_ref.get()) : kEmptyXml;
+    return m_kind == ValueKind::Xml ? *static_cast<const XmlData*>(m_shared) : kEmptyXml;
 }
 
 const std::vector<Value>& Value::items() const
 {
     if (m_kind == ValueKind::Array)
-        return static_cast<const ArrayData*>(m_ref.get())->items;
+        return static_cast<const ArrayData*>(m_shared)->items;
     if (m_kind == ValueKind::Vector)
-        return static_cast<const VectorData*>(m_ref.get())->items;
+        return static_cast<const VectorData*>(m_shared)->items;
     return kEmptyItems;
 }
 
 std::vector<Value>& Value::mutableItems()
 {
     if (m_kind == ValueKind::Vector)
-        return static_cast<VectorData*>(m_ref.get())->items;
+        return static_cast<VectorData*>(m_shared)->items;
     if (m_kind != ValueKind::Array)
         *this = Value::array();
-    return static_cast<ArrayData*>(m_ref.get())->items;
+    return static_cast<ArrayData*>(m_shared)->items;
 }
 
 std::size_t Value::size() const
@@ -421,32 +492,32 @@ void Value::append(Value v)
 
 const Dictionary& Value::assoc() const
 {
-    return m_kind == ValueKind::Array ? static_cast<const ArrayData*>(m_ref.get())->assoc : kEmptyDictionary;
+    return m_kind == ValueKind::Array ? static_cast<const ArrayData*>(m_shared)->assoc : kEmptyDictionary;
 }
 
 Dictionary& Value::mutableAssoc()
 {
     if (m_kind != ValueKind::Array)
         *this = Value::array();
-    return static_cast<ArrayData*>(m_ref.get())->assoc;
+    return static_cast<ArrayData*>(m_shared)->assoc;
 }
 
 const Dictionary& Value::entries() const
 {
     if (m_kind == ValueKind::Dictionary)
-        return *static_cast<const Dictionary*>(m_ref.get());
+        return *static_cast<const Dictionary*>(m_shared);
     if (m_kind == ValueKind::Object)
-        return static_cast<const ObjectData*>(m_ref.get())->members;
+        return static_cast<const ObjectData*>(m_shared)->members;
     return kEmptyDictionary;
 }
 
 Dictionary& Value::mutableEntries()
 {
     if (m_kind == ValueKind::Object)
-        return static_cast<ObjectData*>(m_ref.get())->members;
+        return static_cast<ObjectData*>(m_shared)->members;
     if (m_kind != ValueKind::Dictionary)
         *this = Value(Dictionary {});
-    return *static_cast<Dictionary*>(m_ref.get());
+    return *static_cast<Dictionary*>(m_shared);
 }
 
 const Value* Value::find(std::string_view key) const
@@ -474,12 +545,12 @@ bool Value::remove(std::string_view key)
 
 const std::string& Value::className() const
 {
-    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_ref.get())->className() : kEmptyString;
+    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_shared)->className() : kEmptyString;
 }
 
 const std::shared_ptr<Record>& Value::record() const
 {
-    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_ref.get())->record : kNoRecord;
+    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_shared)->record : kNoRecord;
 }
 
 void Value::setRecord(std::shared_ptr<Record> record)
@@ -490,28 +561,44 @@ void Value::setRecord(std::shared_ptr<Record> record)
 
 const ObjectData* Value::objectData() const
 {
-    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_ref.get()) : nullptr;
+    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_shared) : nullptr;
 }
 
 ObjectData* Value::mutableObjectData()
 {
-    return m_kind == ValueKind::Object ? static_cast<ObjectData*>(m_ref.get()) : nullptr;
+    return m_kind == ValueKind::Object ? static_cast<ObjectData*>(m_shared) : nullptr;
 }
 
 const VectorData* Value::vectorData() const
 {
-    return m_kind == ValueKind::Vector ? static_cast<const VectorData*>(m_ref.get()) : nullptr;
+    return m_kind == ValueKind::Vector ? static_cast<const VectorData*>(m_shared) : nullptr;
 }
 
 const MapData* Value::mapData() const
 {
-    return m_kind == ValueKind::Map ? static_cast<const MapData*>(m_ref.get()) : nullptr;
+    return m_kind == ValueKind::Map ? static_cast<const MapData*>(m_shared) : nullptr;
 }
 
 const void* Value::identity() const
 {
     // A string's shared text is no identity: equal strings are one value.
-    return holdsRef() && m_kind != ValueKind::String ? m_ref.get() : nullptr;
+    return holdsRef() && m_kind != ValueKind::String ? m_shared : nullptr;
+}
+
+Value::Borrowed Value::borrow() const
+{
+    return { holdsRef() ? m_shared : nullptr, m_kind };
+}
+
+Value Value::fromBorrowed(const Borrowed& borrowed)
+{
+    Value v;
+    if (!borrowed.data || borrowed.kind < ValueKind::String)
+        return v;
+    v.m_kind = borrowed.kind;
+    v.m_shared = const_cast<void*>(borrowed.data);
+    v.addRef();
+    return v;
 }
 
 Value Value::deepCopy() const
@@ -561,7 +648,7 @@ bool Value::operator==(const Value& other) const
 {
     if (m_kind != other.m_kind)
         return false;
-    if (holdsRef() && other.holdsRef() && m_ref == other.m_ref)
+    if (holdsRef() && other.holdsRef() && m_shared == other.m_shared)
         return true;
     switch (m_kind) {
     case ValueKind::Null:

@@ -194,6 +194,18 @@ public:
     // The container this handle points at, for reference tables; nullptr for plain values.
     const void* identity() const;
 
+    // A handle to the shared data of this value (a container, a date, bytes, XML) that does not
+    // keep it alive, and a value holding that data again made from it: for a reader's table of
+    // what it has read, which hands out shares only while the tree it builds still holds the
+    // data, and which then costs no count to keep and nothing to let go.
+    struct Borrowed {
+        const void* data = nullptr; // nullptr for a value without shared data
+        ValueKind kind = ValueKind::Null;
+    };
+    Borrowed borrow() const;
+    // `borrowed` must come from a value whose data something still holds.
+    static Value fromBorrowed(const Borrowed& borrowed);
+
     Value deepCopy() const;
     // Structural equality; an integer and a double of the same value are different values.
     bool operator==(const Value& other) const;
@@ -207,11 +219,18 @@ private:
         , m_int(i)
     {
     }
-    Value(ValueKind kind, std::shared_ptr<void> ref);
+    // Takes over the one count of data made by makeShared.
+    Value(ValueKind kind, void* shared)
+        : m_kind(kind)
+        , m_shared(shared)
+    {
+    }
     // A string lives in the value itself, or (made by sharedText, longer than this) in a text
     // shared by its copies and never changed once made, so copying it is a count, not a copy.
     static constexpr std::size_t kInlineText = 15;
     bool holdsRef() const { return m_kind >= ValueKind::String && !m_inlineText; }
+    void addRef() const noexcept;
+    void dropRef() noexcept;
     void setText(std::string&& text, bool share);
     // The eight bytes of whichever scalar is held (all of them trivially copyable).
     void copyScalar(const Value& other)
@@ -245,15 +264,16 @@ private:
     void release() noexcept;
 
     ValueKind m_kind = ValueKind::Null;
-    bool m_inlineText = false; // a string held in m_text rather than shared through m_ref
-    // The kind (and m_inlineText) tells which one holds the value: scalars; a short text; or the
-    // shared data of a container, a date or a long text.
+    bool m_inlineText = false; // a string held in m_text rather than shared through m_shared
+    // The kind (and m_inlineText) tells which one holds the value: scalars; a text; or the shared
+    // data of a container, a date or a shared long text, which carries the count of the values
+    // that hold it just before it (one block: see makeShared in Value.cpp).
     union {
         std::int64_t m_int = 0;
         bool m_bool;
         double m_double;
         std::string m_text;
-        std::shared_ptr<void> m_ref;
+        void* m_shared;
     };
 };
 
