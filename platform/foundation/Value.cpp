@@ -205,22 +205,17 @@ Value::Value(Dictionary dict)
 // Only from a scalar state (a constructor's).
 void Value::setText(std::string&& text, bool share)
 {
-    m_kind = ValueKind::String;
-    if (!share || text.size() <= kInlineText) {
+    if (!share || text.size() <= kInlineText)
         new (&m_text) std::string(std::move(text));
-        m_inlineText = true;
-    } else {
-        m_shared = makeShared<std::string>(std::move(text));
-    }
+    else
+        setScalar(ValueKind::String).shared = makeShared<std::string>(std::move(text));
 }
 
 void Value::assignText(std::string_view text)
 {
-    if (m_kind >= ValueKind::String)
+    if (ownsSomething())
         release();
-    m_kind = ValueKind::String;
     new (&m_text) std::string(text);
-    m_inlineText = true;
 }
 
 Value& Value::assignOver(const Value& other)
@@ -235,7 +230,7 @@ Value& Value::assignOver(const Value& other)
 
 void Value::moveAssign(Value& other) noexcept
 {
-    if (m_kind < ValueKind::String) {
+    if (!ownsSomething()) {
         moveIn(other);
         return;
     }
@@ -247,10 +242,10 @@ void Value::moveAssign(Value& other) noexcept
 
 void Value::copyOwned(const Value& other)
 {
-    if (other.m_inlineText) {
+    if (other.inlineText()) {
         new (&m_text) std::string(other.m_text);
     } else {
-        m_shared = other.m_shared;
+        copyScalar(other);
         addRef();
     }
 }
@@ -258,19 +253,18 @@ void Value::copyOwned(const Value& other)
 // `other` is left null, never a kind without its data.
 void Value::moveOwned(Value& other) noexcept
 {
-    if (other.m_inlineText) {
+    if (other.inlineText()) {
         new (&m_text) std::string(std::move(other.m_text));
         other.release();
         return;
     }
-    m_shared = other.m_shared;
-    other.m_kind = ValueKind::Null;
-    other.m_int = 0;
+    copyScalar(other);
+    other.m_tagged = Tagged {};
 }
 
 void Value::addRef() const noexcept
 {
-    RefCount& count = countOf(m_shared);
+    RefCount& count = countOf(m_tagged.shared);
     if (__libc_single_threaded)
         count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     else
@@ -280,7 +274,7 @@ void Value::addRef() const noexcept
 // Lets go of this value's count of its shared data, and of the data with the last count.
 void Value::dropRef() noexcept
 {
-    RefCount& count = countOf(m_shared);
+    RefCount& count = countOf(m_tagged.shared);
     if (__libc_single_threaded) {
         const std::size_t left = count.load(std::memory_order_relaxed) - 1;
         if (left != 0) {
@@ -290,16 +284,16 @@ void Value::dropRef() noexcept
     } else if (count.fetch_sub(1, std::memory_order_acq_rel) != 1) {
         return;
     }
-    switch (m_kind) {
-    case ValueKind::String: destroyShared<std::string>(m_shared); break;
-    case ValueKind::Date: destroyShared<double>(m_shared); break;
-    case ValueKind::Bytes: destroyShared<std::vector<std::uint8_t>>(m_shared); break;
-    case ValueKind::Xml: destroyShared<XmlData>(m_shared); break;
-    case ValueKind::Array: destroyShared<ArrayData>(m_shared); break;
-    case ValueKind::Dictionary: destroyShared<Dictionary>(m_shared); break;
-    case ValueKind::Object: destroyShared<ObjectData>(m_shared); break;
-    case ValueKind::Vector: destroyShared<VectorData>(m_shared); break;
-    case ValueKind::Map: destroyShared<MapData>(m_shared); break;
+    switch (kind()) {
+    case ValueKind::String: destroyShared<std::string>(m_tagged.shared); break;
+    case ValueKind::Date: destroyShared<double>(m_tagged.shared); break;
+    case ValueKind::Bytes: destroyShared<std::vector<std::uint8_t>>(m_tagged.shared); break;
+    case ValueKind::Xml: destroyShared<XmlData>(m_tagged.shared); break;
+    case ValueKind::Array: destroyShared<ArrayData>(m_tagged.shared); break;
+    case ValueKind::Dictionary: destroyShared<Dictionary>(m_tagged.shared); break;
+    case ValueKind::Object: destroyShared<ObjectData>(m_tagged.shared); break;
+    case ValueKind::Vector: destroyShared<VectorData>(m_tagged.shared); break;
+    case ValueKind::Map: destroyShared<MapData>(m_tagged.shared); break;
     default: break;
     }
 }
@@ -307,13 +301,11 @@ void Value::dropRef() noexcept
 // Leaves a null value.
 void Value::release() noexcept
 {
-    if (m_inlineText)
+    if (inlineText())
         m_text.~basic_string();
     else if (holdsRef())
         dropRef();
-    m_kind = ValueKind::Null;
-    m_inlineText = false;
-    m_int = 0;
+    new (&m_tagged) Tagged {};
 }
 
 Value Value::sharedText(std::string_view text)
@@ -326,7 +318,7 @@ Value Value::sharedText(std::string_view text)
 Value Value::undefined()
 {
     Value v;
-    v.m_kind = ValueKind::Undefined;
+    v.setScalar(ValueKind::Undefined);
     return v;
 }
 
@@ -389,27 +381,27 @@ Value Value::map(std::vector<std::pair<Value, Value>> entries, bool weakKeys)
 
 bool Value::asBool() const
 {
-    switch (m_kind) {
-    case ValueKind::Bool: return m_bool;
-    case ValueKind::Integer: return m_int != 0;
-    case ValueKind::Double: return m_double != 0;
+    switch (kind()) {
+    case ValueKind::Bool: return m_tagged.b;
+    case ValueKind::Integer: return m_tagged.i != 0;
+    case ValueKind::Double: return m_tagged.d != 0;
     default: return false;
     }
 }
 
 std::int64_t Value::asInt() const
 {
-    switch (m_kind) {
-    case ValueKind::Integer: return m_int;
-    case ValueKind::Bool: return m_bool ? 1 : 0;
+    switch (kind()) {
+    case ValueKind::Integer: return m_tagged.i;
+    case ValueKind::Bool: return m_tagged.b ? 1 : 0;
     case ValueKind::Double: {
-        if (std::isnan(m_double))
+        if (std::isnan(m_tagged.d))
             return 0;
-        if (m_double >= 9.2233720368547758e18)
+        if (m_tagged.d >= 9.2233720368547758e18)
             return INT64_MAX;
-        if (m_double <= -9.2233720368547758e18)
+        if (m_tagged.d <= -9.2233720368547758e18)
             return INT64_MIN;
-        return static_cast<std::int64_t>(m_double);
+        return static_cast<std::int64_t>(m_tagged.d);
     }
     default: return 0;
     }
@@ -417,59 +409,61 @@ std::int64_t Value::asInt() const
 
 double Value::asDouble() const
 {
-    switch (m_kind) {
-    case ValueKind::Double: return m_double;
-    case ValueKind::Integer: return static_cast<double>(m_int);
-    case ValueKind::Bool: return m_bool ? 1 : 0;
+    switch (kind()) {
+    case ValueKind::Double: return m_tagged.d;
+    case ValueKind::Integer: return static_cast<double>(m_tagged.i);
+    case ValueKind::Bool: return m_tagged.b ? 1 : 0;
     default: return 0;
     }
 }
 
 const std::string& Value::asString() const
 {
-    if (m_kind == ValueKind::String)
-        return m_inlineText ? m_text : *static_cast<const std::string*>(m_shared);
-    if (m_kind == ValueKind::Xml)
-        return static_cast<const XmlData*>(m_shared)->text;
+    if (inlineText())
+        return m_text;
+    if (is(ValueKind::String))
+        return *static_cast<const std::string*>(m_tagged.shared);
+    if (is(ValueKind::Xml))
+        return static_cast<const XmlData*>(m_tagged.shared)->text;
     return kEmptyString;
 }
 
 double Value::asDate() const
 {
-    return m_kind == ValueKind::Date ? *static_cast<const double*>(m_shared) : 0;
+    return is(ValueKind::Date) ? *static_cast<const double*>(m_tagged.shared) : 0;
 }
 
 const std::vector<std::uint8_t>& Value::asBytes() const
 {
-    return m_kind == ValueKind::Bytes ? *static_cast<const std::vector<std::uint8_t>*>(m_shared) : kEmptyBytes;
+    return is(ValueKind::Bytes) ? *static_cast<const std::vector<std::uint8_t>*>(m_tagged.shared) : kEmptyBytes;
 }
 
 const XmlData& Value::asXml() const
 {
-    return m_kind == ValueKind::Xml ? *static_cast<const XmlData*>(m_shared) : kEmptyXml;
+    return is(ValueKind::Xml) ? *static_cast<const XmlData*>(m_tagged.shared) : kEmptyXml;
 }
 
 const std::vector<Value>& Value::items() const
 {
-    if (m_kind == ValueKind::Array)
-        return static_cast<const ArrayData*>(m_shared)->items;
-    if (m_kind == ValueKind::Vector)
-        return static_cast<const VectorData*>(m_shared)->items;
+    if (is(ValueKind::Array))
+        return static_cast<const ArrayData*>(m_tagged.shared)->items;
+    if (is(ValueKind::Vector))
+        return static_cast<const VectorData*>(m_tagged.shared)->items;
     return kEmptyItems;
 }
 
 std::vector<Value>& Value::mutableItems()
 {
-    if (m_kind == ValueKind::Vector)
-        return static_cast<VectorData*>(m_shared)->items;
-    if (m_kind != ValueKind::Array)
+    if (is(ValueKind::Vector))
+        return static_cast<VectorData*>(m_tagged.shared)->items;
+    if (!is(ValueKind::Array))
         *this = Value::array();
-    return static_cast<ArrayData*>(m_shared)->items;
+    return static_cast<ArrayData*>(m_tagged.shared)->items;
 }
 
 std::size_t Value::size() const
 {
-    switch (m_kind) {
+    switch (kind()) {
     case ValueKind::Array:
     case ValueKind::Vector: return items().size();
     case ValueKind::Dictionary:
@@ -492,32 +486,32 @@ void Value::append(Value v)
 
 const Dictionary& Value::assoc() const
 {
-    return m_kind == ValueKind::Array ? static_cast<const ArrayData*>(m_shared)->assoc : kEmptyDictionary;
+    return is(ValueKind::Array) ? static_cast<const ArrayData*>(m_tagged.shared)->assoc : kEmptyDictionary;
 }
 
 Dictionary& Value::mutableAssoc()
 {
-    if (m_kind != ValueKind::Array)
+    if (!is(ValueKind::Array))
         *this = Value::array();
-    return static_cast<ArrayData*>(m_shared)->assoc;
+    return static_cast<ArrayData*>(m_tagged.shared)->assoc;
 }
 
 const Dictionary& Value::entries() const
 {
-    if (m_kind == ValueKind::Dictionary)
-        return *static_cast<const Dictionary*>(m_shared);
-    if (m_kind == ValueKind::Object)
-        return static_cast<const ObjectData*>(m_shared)->members;
+    if (is(ValueKind::Dictionary))
+        return *static_cast<const Dictionary*>(m_tagged.shared);
+    if (is(ValueKind::Object))
+        return static_cast<const ObjectData*>(m_tagged.shared)->members;
     return kEmptyDictionary;
 }
 
 Dictionary& Value::mutableEntries()
 {
-    if (m_kind == ValueKind::Object)
-        return static_cast<ObjectData*>(m_shared)->members;
-    if (m_kind != ValueKind::Dictionary)
+    if (is(ValueKind::Object))
+        return static_cast<ObjectData*>(m_tagged.shared)->members;
+    if (!is(ValueKind::Dictionary))
         *this = Value(Dictionary {});
-    return *static_cast<Dictionary*>(m_shared);
+    return *static_cast<Dictionary*>(m_tagged.shared);
 }
 
 const Value* Value::find(std::string_view key) const
@@ -545,12 +539,12 @@ bool Value::remove(std::string_view key)
 
 const std::string& Value::className() const
 {
-    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_shared)->className() : kEmptyString;
+    return is(ValueKind::Object) ? static_cast<const ObjectData*>(m_tagged.shared)->className() : kEmptyString;
 }
 
 const std::shared_ptr<Record>& Value::record() const
 {
-    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_shared)->record : kNoRecord;
+    return is(ValueKind::Object) ? static_cast<const ObjectData*>(m_tagged.shared)->record : kNoRecord;
 }
 
 void Value::setRecord(std::shared_ptr<Record> record)
@@ -561,33 +555,33 @@ void Value::setRecord(std::shared_ptr<Record> record)
 
 const ObjectData* Value::objectData() const
 {
-    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_shared) : nullptr;
+    return is(ValueKind::Object) ? static_cast<const ObjectData*>(m_tagged.shared) : nullptr;
 }
 
 ObjectData* Value::mutableObjectData()
 {
-    return m_kind == ValueKind::Object ? static_cast<ObjectData*>(m_shared) : nullptr;
+    return is(ValueKind::Object) ? static_cast<ObjectData*>(m_tagged.shared) : nullptr;
 }
 
 const VectorData* Value::vectorData() const
 {
-    return m_kind == ValueKind::Vector ? static_cast<const VectorData*>(m_shared) : nullptr;
+    return is(ValueKind::Vector) ? static_cast<const VectorData*>(m_tagged.shared) : nullptr;
 }
 
 const MapData* Value::mapData() const
 {
-    return m_kind == ValueKind::Map ? static_cast<const MapData*>(m_shared) : nullptr;
+    return is(ValueKind::Map) ? static_cast<const MapData*>(m_tagged.shared) : nullptr;
 }
 
 const void* Value::identity() const
 {
     // A string's shared text is no identity: equal strings are one value.
-    return holdsRef() && m_kind != ValueKind::String ? m_shared : nullptr;
+    return holdsRef() && !is(ValueKind::String) ? m_tagged.shared : nullptr;
 }
 
 Value::Borrowed Value::borrow() const
 {
-    return { holdsRef() ? m_shared : nullptr, m_kind };
+    return { holdsRef() ? m_tagged.shared : nullptr, kind() };
 }
 
 Value Value::fromBorrowed(const Borrowed& borrowed)
@@ -595,15 +589,14 @@ Value Value::fromBorrowed(const Borrowed& borrowed)
     Value v;
     if (!borrowed.data || borrowed.kind < ValueKind::String)
         return v;
-    v.m_kind = borrowed.kind;
-    v.m_shared = const_cast<void*>(borrowed.data);
+    v.setScalar(borrowed.kind).shared = const_cast<void*>(borrowed.data);
     v.addRef();
     return v;
 }
 
 Value Value::deepCopy() const
 {
-    switch (m_kind) {
+    switch (kind()) {
     case ValueKind::Date: return Value::date(asDate());
     case ValueKind::Bytes: return Value::bytes(asBytes());
     case ValueKind::Xml: return Value::xml(asXml().text, asXml().document);
@@ -620,7 +613,7 @@ Value Value::deepCopy() const
         Dictionary d;
         for (const auto& [k, v] : entries())
             d.set(k, v.deepCopy());
-        if (m_kind == ValueKind::Dictionary)
+        if (is(ValueKind::Dictionary))
             return Value(std::move(d));
         Value copy = Value::object(className(), std::move(d), record());
         copy.mutableObjectData()->sealedCount = objectData()->sealedCount;
@@ -646,16 +639,17 @@ Value Value::deepCopy() const
 
 bool Value::operator==(const Value& other) const
 {
-    if (m_kind != other.m_kind)
+    if (kind() != other.kind())
         return false;
-    if (holdsRef() && other.holdsRef() && m_shared == other.m_shared)
+    if (holdsRef() && other.holdsRef() && m_tagged.shared == other.m_tagged.shared)
         return true;
-    switch (m_kind) {
+    switch (kind()) {
     case ValueKind::Null:
     case ValueKind::Undefined: return true;
-    case ValueKind::Bool: return m_bool == other.m_bool;
-    case ValueKind::Integer: return m_int == other.m_int;
-    case ValueKind::Double: return m_double == other.m_double || (std::isnan(m_double) && std::isnan(other.m_double));
+    case ValueKind::Bool: return m_tagged.b == other.m_tagged.b;
+    case ValueKind::Integer: return m_tagged.i == other.m_tagged.i;
+    case ValueKind::Double:
+        return m_tagged.d == other.m_tagged.d || (std::isnan(m_tagged.d) && std::isnan(other.m_tagged.d));
     case ValueKind::Date: {
         const double a = asDate(), b = other.asDate();
         return a == b || (std::isnan(a) && std::isnan(b));
