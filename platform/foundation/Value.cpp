@@ -271,6 +271,40 @@ void Value::addRef() const noexcept
         count.fetch_add(1, std::memory_order_relaxed);
 }
 
+// Lets go of a long list's values in order, with the blocks of the values a few places ahead
+// and what those hold already asked of memory: a list of thousands of objects no longer sits in
+// the core's cache, and letting each go would otherwise wait on its block, then on its members.
+void Value::releaseAhead(std::vector<Value>& values) noexcept
+{
+    constexpr std::size_t kBlockAhead = 8;
+    constexpr std::size_t kContentsAhead = 4;
+    const auto prefetchList = [](const Value* first, std::size_t count) {
+        const char* at = reinterpret_cast<const char*>(first);
+        const char* end = at + count * sizeof(Value);
+        for (; at < end; at += 64)
+            __builtin_prefetch(at);
+    };
+    const std::size_t n = values.size();
+    Value* v = values.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kBlockAhead < n && v[i + kBlockAhead].holdsRef())
+            __builtin_prefetch(static_cast<char*>(v[i + kBlockAhead].m_tagged.shared) - kDataOffset);
+        if (i + kContentsAhead < n) {
+            const Value& ahead = v[i + kContentsAhead];
+            if (ahead.is(ValueKind::Object)) {
+                const Dictionary& members = static_cast<const ObjectData*>(ahead.m_tagged.shared)->members;
+                if (!members.empty())
+                    prefetchList(&members.valueAt(0), members.size());
+            } else if (ahead.is(ValueKind::Array)) {
+                const auto& items = static_cast<const ArrayData*>(ahead.m_tagged.shared)->items;
+                prefetchList(items.data(), items.size());
+            }
+        }
+        if (v[i].ownsSomething())
+            v[i].release();
+    }
+}
+
 // Lets go of this value's count of its shared data, and of the data with the last count.
 void Value::dropRef() noexcept
 {
@@ -289,10 +323,18 @@ void Value::dropRef() noexcept
     case ValueKind::Date: destroyShared<double>(m_tagged.shared); break;
     case ValueKind::Bytes: destroyShared<std::vector<std::uint8_t>>(m_tagged.shared); break;
     case ValueKind::Xml: destroyShared<XmlData>(m_tagged.shared); break;
-    case ValueKind::Array: destroyShared<ArrayData>(m_tagged.shared); break;
+    case ValueKind::Array:
+        if (auto& items = static_cast<ArrayData*>(m_tagged.shared)->items; items.size() >= kReleaseAheadFrom)
+            releaseAhead(items);
+        destroyShared<ArrayData>(m_tagged.shared);
+        break;
     case ValueKind::Dictionary: destroyShared<Dictionary>(m_tagged.shared); break;
     case ValueKind::Object: destroyShared<ObjectData>(m_tagged.shared); break;
-    case ValueKind::Vector: destroyShared<VectorData>(m_tagged.shared); break;
+    case ValueKind::Vector:
+        if (auto& items = static_cast<VectorData*>(m_tagged.shared)->items; items.size() >= kReleaseAheadFrom)
+            releaseAhead(items);
+        destroyShared<VectorData>(m_tagged.shared);
+        break;
     case ValueKind::Map: destroyShared<MapData>(m_tagged.shared); break;
     default: break;
     }

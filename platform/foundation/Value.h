@@ -251,6 +251,9 @@ private:
     }
     void addRef() const noexcept;
     void dropRef() noexcept;
+    // A list from this many values is let go of through releaseAhead.
+    static constexpr std::size_t kReleaseAheadFrom = 4096;
+    static void releaseAhead(std::vector<Value>& values) noexcept;
     void setText(std::string&& text, bool share);
     // The tag and the eight bytes of whichever scalar is held (all of them trivially copyable),
     // a word at a time as they were written, so that reading them back soon after waits on no
