@@ -8,9 +8,10 @@
 // each size is measured in a fresh process of its own (this program, started again with
 // --one-size), so no size finds the heap an earlier one grew, once with the allocator's own
 // thresholds and once with each setting measured here (the game's first among them), and the
-// strings reply against its walk the same way (--one-reply). Other allocators the system has
-// installed (jemalloc, mimalloc) are measured the same way, preloaded into the child only: the
-// game itself keeps the system's allocator.
+// strings reply against its walk the same way (--one-reply), in a few rounds of those children
+// taken in turns, their medians printed. Other allocators the system has installed (jemalloc,
+// mimalloc) are measured the same way, preloaded into the child only: the game itself keeps the
+// system's allocator.
 
 #include "amf/KeyedDecoder.h"
 #include "amf/RecordRegistry.h"
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
@@ -736,6 +738,10 @@ std::optional<AloneResult> runAlone(const std::vector<std::string>& args, const 
     return r;
 }
 
+// Fresh processes per size and for the strings reply, taken in turns: one child now and then
+// meets a burst of other load, and the median of a few is the figure.
+constexpr int kAloneRounds = 3;
+
 // Per-object decode time at every size, each in a fresh process; false when a child failed.
 bool objectsAlone(const HeapChoice& heap)
 {
@@ -745,33 +751,54 @@ bool objectsAlone(const HeapChoice& heap)
         return true;
     }
     std::printf("\nheap: %s (%s)\n", heap.name, heap.what);
+    constexpr std::size_t kSizes = std::size(kObjectCounts);
+    std::vector<AloneResult> runs[kSizes];
+    std::vector<double> stringsRatios, stringsDecode;
+    std::optional<AloneResult> strings;
+    for (int round = 0; round < kAloneRounds; ++round) {
+        for (std::size_t i = 0; i < kSizes; ++i) {
+            const long long count = static_cast<long long>(kObjectCounts[i]);
+            const auto r = runAlone({ std::string(kOneSize), std::to_string(count), heap.name }, preload);
+            if (!r) {
+                std::printf("%10lld the child measuring it failed\n", count);
+                return false;
+            }
+            runs[i].push_back(*r);
+        }
+        strings = runAlone({ std::string(kOneReply), "strings", heap.name }, preload);
+        if (!strings) {
+            std::printf("strings reply: the child measuring it failed\n");
+            return false;
+        }
+        stringsRatios.push_back(strings->walk > 0 ? strings->decode / strings->walk : 0.0);
+        stringsDecode.push_back(strings->decode);
+    }
     std::printf("%10s %12s %14s %14s %12s %14s\n", "objects", "bytes", "decode us/obj", "walk us/obj", "decode/walk",
         "faults/decode");
     double smallest = 0;
     double largest = 0;
-    for (std::int64_t count : kObjectCounts) {
-        const auto r = runAlone({ std::string(kOneSize), std::to_string(count), heap.name }, preload);
-        if (!r) {
-            std::printf("%10lld the child measuring it failed\n", static_cast<long long>(count));
-            return false;
+    for (std::size_t i = 0; i < kSizes; ++i) {
+        const double count = double(kObjectCounts[i]);
+        std::vector<double> decode, walk, faults;
+        for (const AloneResult& r : runs[i]) {
+            decode.push_back(r.decode / count * 1e6);
+            walk.push_back(r.walk / count * 1e6);
+            faults.push_back(r.faultsPerRound);
         }
-        const double perObject = r->decode / double(count) * 1e6;
+        const double perObject = bench::medianOf(decode);
+        const double walkPerObject = bench::medianOf(walk);
         // The cliff can sit at any size, so the goal compares the dearest size with the cheapest.
         smallest = smallest == 0 ? perObject : std::min(smallest, perObject);
         largest = std::max(largest, perObject);
-        std::printf("%10lld %12zu %14.3f %14.3f %11.2fx %14.1f\n", static_cast<long long>(count), r->bytes, perObject,
-            r->walk / double(count) * 1e6, r->walk > 0 ? r->decode / r->walk : 0.0, r->faultsPerRound);
+        std::printf("%10lld %12zu %14.3f %14.3f %11.2fx %14.1f\n", static_cast<long long>(kObjectCounts[i]),
+            runs[i].front().bytes, perObject, walkPerObject, walkPerObject > 0 ? perObject / walkPerObject : 0.0,
+            bench::medianOf(faults));
     }
     const double ratio = smallest > 0 ? largest / smallest : 0.0;
     std::printf("dearest / cheapest per object: %.2f (goal <= 1.3: %s)\n", ratio, ratio <= 1.3 ? "met" : "missed");
-    const auto strings = runAlone({ std::string(kOneReply), "strings", heap.name }, preload);
-    if (!strings) {
-        std::printf("strings reply: the child measuring it failed\n");
-        return false;
-    }
-    const double against = strings->walk > 0 ? strings->decode / strings->walk : 0.0;
+    const double against = bench::medianOf(stringsRatios);
     std::printf("strings reply (%zu bytes): decode %.1f MB/s, %.2fx its walk (goal <= 5: %s)\n", strings->bytes,
-        double(strings->bytes) / strings->decode / 1e6, against, against <= 5 ? "met" : "missed");
+        double(strings->bytes) / bench::medianOf(stringsDecode) / 1e6, against, against <= 5 ? "met" : "missed");
     return true;
 }
 

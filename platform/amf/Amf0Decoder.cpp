@@ -143,7 +143,7 @@ bool Amf0Decoder::readProperties(Dictionary& out)
         Value value;
         if (!m_in.charge(name.size() + kAmf0EntryCost) || !readValue(value))
             return false;
-        out.set(std::string(name), std::move(value));
+        m_in.setKeeping(out, name, std::move(value));
     }
 }
 

@@ -25,6 +25,7 @@ void Amf3Decoder::reset()
     m_stringValues.clear();
     m_objects.clear();
     m_complete.clear();
+    m_plainObjects.clear();
     m_traits.clear();
 }
 
@@ -95,7 +96,9 @@ std::size_t Amf3Decoder::reserveObject()
 
 void Amf3Decoder::completeObject(std::size_t index, const Value& value)
 {
-    m_objects[index] = value;
+    m_objects[index] = value.borrow();
+    if (!m_objects[index].data)
+        m_plainObjects.emplace_back(index, value);
     m_complete[index] = true;
 }
 
@@ -114,7 +117,13 @@ bool Amf3Decoder::readInline(std::uint32_t& header, Value& out, bool& isReferenc
             + std::to_string(m_objects.size()) + " objects)");
     if (!m_complete[index])
         return m_in.fail("object reference " + std::to_string(index) + " points into itself (a cycle)");
-    out = m_objects[index];
+    if (m_objects[index].data) {
+        out = Value::fromBorrowed(m_objects[index]);
+        return true;
+    }
+    for (const auto& [at, plain] : m_plainObjects)
+        if (at == index)
+            out = plain;
     return true;
 }
 
@@ -122,6 +131,9 @@ bool Amf3Decoder::readInline(std::uint32_t& header, Value& out, bool& isReferenc
 // small frame.
 bool Amf3Decoder::readValue(Value& out)
 {
+    // A caller's slot normally holds nothing yet; what it held may be in the object table.
+    if (out.kind() >= ValueKind::Date)
+        m_in.keep(std::move(out));
     std::uint8_t marker;
     if (!m_in.readU8(marker) || !m_in.charge(AmfInput::kValueCost))
         return false;
@@ -240,15 +252,17 @@ bool Amf3Decoder::readArray(Value& out)
         Value item;
         if (!m_in.charge(key.size() + kEntryCost) || !readValue(item))
             return false;
-        assoc.set(std::string(key), std::move(item));
+        m_in.setKeeping(assoc, key, std::move(item));
     }
     // Each value takes at least one byte, so a count beyond the remaining bytes is a lie.
     const std::uint32_t count = header >> 1;
     if (count > m_in.remaining())
         return m_in.fail("array of " + std::to_string(count) + " items runs past the end");
     // Slots are made as the budget allows; each value charges its own as it is read. Within the
-    // budget (the common case) every slot is made at once and filled in place.
-    std::vector<Value> items;
+    // budget (the common case) every slot is made at once and filled in place, in the array's
+    // own list.
+    out = Value::array();
+    std::vector<Value>& items = out.mutableItems();
     if (count <= m_in.valuesLeft()) {
         items.resize(count);
         for (Value& item : items)
@@ -260,7 +274,6 @@ bool Amf3Decoder::readArray(Value& out)
             if (!readValue(items.emplace_back()))
                 return false;
     }
-    out = Value::array(std::move(items));
     if (!assoc.empty())
         out.mutableAssoc() = std::move(assoc);
     completeObject(slot, out);
@@ -352,7 +365,7 @@ bool Amf3Decoder::readObject(Value& out)
             Value member;
             if (!readValue(member))
                 return false;
-            members.set(std::string(name), std::move(member));
+            m_in.setKeeping(members, name, std::move(member));
         }
     }
     if (traits.dynamic) {
@@ -365,7 +378,7 @@ bool Amf3Decoder::readObject(Value& out)
             Value member;
             if (!m_in.charge(name.size() + kEntryCost) || !readValue(member))
                 return false;
-            members.set(std::string(name), std::move(member));
+            m_in.setKeeping(members, name, std::move(member));
         }
     }
     if (!traits.classNameText && traits.sealed.empty() && traits.dynamic) {

@@ -74,8 +74,13 @@ private:
     std::vector<std::string_view> m_strings;
     // Beside m_strings: the value of each text read as a string value so far (null until then).
     std::vector<Value> m_stringValues;
-    std::vector<Value> m_objects;
+    // What each object read so far holds, borrowed from the tree being built: nothing read is let
+    // go of before the input is (see AmfInput::keep), so the table costs no count per object and
+    // letting it go touches none of them. A value without shared data (an externalizable
+    // wrapper's plain value) is kept whole in m_plainObjects.
+    std::vector<Value::Borrowed> m_objects;
     std::vector<bool> m_complete;
+    std::vector<std::pair<std::size_t, Value>> m_plainObjects;
     // A deque keeps references to earlier traits valid while nested objects add more.
     std::deque<Traits> m_traits;
 };

@@ -145,6 +145,16 @@ bool AmfInput::overBudget()
     return fail("decoded data would exceed " + std::to_string(m_options.limits.maxDecodedBytes) + " bytes");
 }
 
+void AmfInput::setKeeping(Dictionary& members, std::string_view key, Value&& value)
+{
+    if (Value* earlier = members.find(key)) {
+        keep(std::move(*earlier));
+        *earlier = std::move(value);
+    } else {
+        members.appendAbsent(key, std::move(value));
+    }
+}
+
 void AmfInput::attachRecord(Value& object) const
 {
     if (!object.isObject())

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaly {
 
@@ -123,6 +124,13 @@ public:
     const RecordRegistry::Factory* recordFactory(std::string_view className) const;
     static void attachRecord(Value& object, const RecordRegistry::Factory& factory);
 
+    // Holds a decoded value that its container lets go of while the decode goes on (a key met
+    // twice replaces the earlier value): the decoders' reference tables borrow what they read, so
+    // whatever they have read stays alive until the input is done with.
+    void keep(Value&& dropped) { m_kept.push_back(std::move(dropped)); }
+    // Sets `key` of `members` as Dictionary::set does, keeping a value it replaces.
+    void setKeeping(Dictionary& members, std::string_view key, Value&& value);
+
 private:
     bool truncated(std::size_t wanted);
     bool readU8Slow(std::uint8_t& out);
@@ -137,6 +145,7 @@ private:
     std::size_t m_charged = 0;
     std::string m_error;
     bool m_failed = false; // an error is recorded
+    std::vector<Value> m_kept;
 };
 
 // Keeps enter()/leave() paired on every path out of a container reader.

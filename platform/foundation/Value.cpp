@@ -1,8 +1,12 @@
 #include "Value.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <new>
+
+#include <sys/single_threaded.h>
 
 namespace tessaly {
 
@@ -15,6 +19,38 @@ const Dictionary kEmptyDictionary;
 const XmlData kEmptyXml;
 const std::shared_ptr<Record> kNoRecord;
 const Value kNull;
+
+// Shared data lives in one block after the count of the values that hold it. While the process
+// has one thread the count changes without a locked instruction, as the standard library's
+// shared pointers do.
+using RefCount = std::atomic<std::size_t>;
+constexpr std::size_t kDataOffset = sizeof(RefCount);
+
+RefCount& countOf(const void* data)
+{
+    return *reinterpret_cast<RefCount*>(const_cast<char*>(static_cast<const char*>(data)) - kDataOffset);
+}
+
+template <class T, class... Args> void* makeShared(Args&&... args)
+{
+    static_assert(alignof(T) <= kDataOffset);
+    void* block = ::operator new(kDataOffset + sizeof(T));
+    new (block) RefCount(1);
+    void* data = static_cast<char*>(block) + kDataOffset;
+    try {
+        new (data) T(std::forward<Args>(args)...);
+    } catch (...) {
+        ::operator delete(block);
+        throw;
+    }
+    return data;
+}
+
+template <class T> void destroyShared(void* data) noexcept
+{
+    static_cast<T*>(data)->~T();
+    ::operator delete(static_cast<char*>(data) - kDataOffset);
+}
 
 void appendQuoted(std::string& out, const std::string& s)
 {
@@ -145,12 +181,6 @@ void describeInto(std::string& out, const Value& v)
 
 } // namespace
 
-Value::Value(ValueKind kind, std::shared_ptr<void> ref)
-    : m_kind(kind)
-    , m_ref(std::move(ref))
-{
-}
-
 Value::Value(const char* s)
     : Value(std::string_view(s ? s : ""))
 {
@@ -164,33 +194,28 @@ Value::Value(std::string_view s)
     setText(std::string(s), false);
 }
 Value::Value(std::vector<Value> items)
-    : Value(ValueKind::Array, std::make_shared<ArrayData>(ArrayData { std::move(items), {} }))
+    : Value(ValueKind::Array, makeShared<ArrayData>(ArrayData { std::move(items), {} }))
 {
 }
 Value::Value(Dictionary dict)
-    : Value(ValueKind::Dictionary, std::make_shared<Dictionary>(std::move(dict)))
+    : Value(ValueKind::Dictionary, makeShared<Dictionary>(std::move(dict)))
 {
 }
 
 // Only from a scalar state (a constructor's).
 void Value::setText(std::string&& text, bool share)
 {
-    m_kind = ValueKind::String;
-    if (!share || text.size() <= kInlineText) {
+    if (!share || text.size() <= kInlineText)
         new (&m_text) std::string(std::move(text));
-        m_inlineText = true;
-    } else {
-        new (&m_ref) std::shared_ptr<void>(std::make_shared<std::string>(std::move(text)));
-    }
+    else
+        setScalar(ValueKind::String).shared = makeShared<std::string>(std::move(text));
 }
 
 void Value::assignText(std::string_view text)
 {
-    if (m_kind >= ValueKind::String)
+    if (ownsSomething())
         release();
-    m_kind = ValueKind::String;
     new (&m_text) std::string(text);
-    m_inlineText = true;
 }
 
 Value& Value::assignOver(const Value& other)
@@ -205,7 +230,7 @@ Value& Value::assignOver(const Value& other)
 
 void Value::moveAssign(Value& other) noexcept
 {
-    if (m_kind < ValueKind::String) {
+    if (!ownsSomething()) {
         moveIn(other);
         return;
     }
@@ -217,32 +242,112 @@ void Value::moveAssign(Value& other) noexcept
 
 void Value::copyOwned(const Value& other)
 {
-    if (other.m_inlineText)
+    if (other.inlineText()) {
         new (&m_text) std::string(other.m_text);
-    else
-        new (&m_ref) std::shared_ptr<void>(other.m_ref);
+    } else {
+        copyScalar(other);
+        addRef();
+    }
 }
 
 // `other` is left null, never a kind without its data.
 void Value::moveOwned(Value& other) noexcept
 {
-    if (other.m_inlineText)
+    if (other.inlineText()) {
         new (&m_text) std::string(std::move(other.m_text));
+        other.release();
+        return;
+    }
+    copyScalar(other);
+    other.m_tagged = Tagged {};
+}
+
+void Value::addRef() const noexcept
+{
+    RefCount& count = countOf(m_tagged.shared);
+    if (__libc_single_threaded)
+        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
     else
-        new (&m_ref) std::shared_ptr<void>(std::move(other.m_ref));
-    other.release();
+        count.fetch_add(1, std::memory_order_relaxed);
+}
+
+// Lets go of a long list's values in order, with the blocks of the values a few places ahead
+// and what those hold already asked of memory: a list of thousands of objects no longer sits in
+// the core's cache, and letting each go would otherwise wait on its block, then on its members.
+void Value::releaseAhead(std::vector<Value>& values) noexcept
+{
+    constexpr std::size_t kBlockAhead = 8;
+    constexpr std::size_t kContentsAhead = 4;
+    const auto prefetchList = [](const Value* first, std::size_t count) {
+        const char* at = reinterpret_cast<const char*>(first);
+        const char* end = at + count * sizeof(Value);
+        for (; at < end; at += 64)
+            __builtin_prefetch(at);
+    };
+    const std::size_t n = values.size();
+    Value* v = values.data();
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i + kBlockAhead < n && v[i + kBlockAhead].holdsRef())
+            __builtin_prefetch(static_cast<char*>(v[i + kBlockAhead].m_tagged.shared) - kDataOffset);
+        if (i + kContentsAhead < n) {
+            const Value& ahead = v[i + kContentsAhead];
+            if (ahead.is(ValueKind::Object)) {
+                const Dictionary& members = static_cast<const ObjectData*>(ahead.m_tagged.shared)->members;
+                if (!members.empty())
+                    prefetchList(&members.valueAt(0), members.size());
+            } else if (ahead.is(ValueKind::Array)) {
+                const auto& items = static_cast<const ArrayData*>(ahead.m_tagged.shared)->items;
+                prefetchList(items.data(), items.size());
+            }
+        }
+        if (v[i].ownsSomething())
+            v[i].release();
+    }
+}
+
+// Lets go of this value's count of its shared data, and of the data with the last count.
+void Value::dropRef() noexcept
+{
+    RefCount& count = countOf(m_tagged.shared);
+    if (__libc_single_threaded) {
+        const std::size_t left = count.load(std::memory_order_relaxed) - 1;
+        if (left != 0) {
+            count.store(left, std::memory_order_relaxed);
+            return;
+        }
+    } else if (count.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+        return;
+    }
+    switch (kind()) {
+    case ValueKind::String: destroyShared<std::string>(m_tagged.shared); break;
+    case ValueKind::Date: destroyShared<double>(m_tagged.shared); break;
+    case ValueKind::Bytes: destroyShared<std::vector<std::uint8_t>>(m_tagged.shared); break;
+    case ValueKind::Xml: destroyShared<XmlData>(m_tagged.shared); break;
+    case ValueKind::Array:
+        if (auto& items = static_cast<ArrayData*>(m_tagged.shared)->items; items.size() >= kReleaseAheadFrom)
+            releaseAhead(items);
+        destroyShared<ArrayData>(m_tagged.shared);
+        break;
+    case ValueKind::Dictionary: destroyShared<Dictionary>(m_tagged.shared); break;
+    case ValueKind::Object: destroyShared<ObjectData>(m_tagged.shared); break;
+    case ValueKind::Vector:
+        if (auto& items = static_cast<VectorData*>(m_tagged.shared)->items; items.size() >= kReleaseAheadFrom)
+            releaseAhead(items);
+        destroyShared<VectorData>(m_tagged.shared);
+        break;
+    case ValueKind::Map: destroyShared<MapData>(m_tagged.shared); break;
+    default: break;
+    }
 }
 
 // Leaves a null value.
 void Value::release() noexcept
 {
-    if (m_inlineText)
+    if (inlineText())
         m_text.~basic_string();
     else if (holdsRef())
-        m_ref.~shared_ptr();
-    m_kind = ValueKind::Null;
-    m_inlineText = false;
-    m_int = 0;
+        dropRef();
+    new (&m_tagged) Tagged {};
 }
 
 Value Value::sharedText(std::string_view text)
@@ -255,7 +360,7 @@ Value Value::sharedText(std::string_view text)
 Value Value::undefined()
 {
     Value v;
-    v.m_kind = ValueKind::Undefined;
+    v.setScalar(ValueKind::Undefined);
     return v;
 }
 
@@ -263,17 +368,17 @@ Value Value::date(double secondsSince1970)
 {
     // An identity of its own, as the remoting format gives dates: a date met twice in a reply
     // stays one date and is written back as a reference.
-    return Value(ValueKind::Date, std::make_shared<double>(secondsSince1970));
+    return Value(ValueKind::Date, makeShared<double>(secondsSince1970));
 }
 
 Value Value::bytes(std::vector<std::uint8_t> data)
 {
-    return Value(ValueKind::Bytes, std::make_shared<std::vector<std::uint8_t>>(std::move(data)));
+    return Value(ValueKind::Bytes, makeShared<std::vector<std::uint8_t>>(std::move(data)));
 }
 
 Value Value::xml(std::string text, bool document)
 {
-    return Value(ValueKind::Xml, std::make_shared<XmlData>(XmlData { std::move(text), document }));
+    return Value(ValueKind::Xml, makeShared<XmlData>(XmlData { std::move(text), document }));
 }
 
 Value Value::array(std::vector<Value> items)
@@ -293,11 +398,11 @@ Value Value::object(std::string className, Dictionary members, std::shared_ptr<R
 
 Value Value::object(std::shared_ptr<const std::string> className, Dictionary members, std::shared_ptr<Record> record)
 {
-    auto data = std::make_shared<ObjectData>();
+    auto* data = static_cast<ObjectData*>(makeShared<ObjectData>());
     data->classNameText = std::move(className);
     data->members = std::move(members);
     data->record = std::move(record);
-    return Value(ValueKind::Object, std::move(data));
+    return Value(ValueKind::Object, data);
 }
 
 const std::string& ObjectData::className() const
@@ -307,38 +412,38 @@ const std::string& ObjectData::className() const
 
 Value Value::vector(VectorType type, std::vector<Value> items, bool fixed, std::string objectType)
 {
-    return Value(ValueKind::Vector,
-        std::make_shared<VectorData>(VectorData { type, fixed, std::move(objectType), std::move(items) }));
+    return Value(
+        ValueKind::Vector, makeShared<VectorData>(VectorData { type, fixed, std::move(objectType), std::move(items) }));
 }
 
 Value Value::map(std::vector<std::pair<Value, Value>> entries, bool weakKeys)
 {
-    return Value(ValueKind::Map, std::make_shared<MapData>(MapData { weakKeys, std::move(entries) }));
+    return Value(ValueKind::Map, makeShared<MapData>(MapData { weakKeys, std::move(entries) }));
 }
 
 bool Value::asBool() const
 {
-    switch (m_kind) {
-    case ValueKind::Bool: return m_bool;
-    case ValueKind::Integer: return m_int != 0;
-    case ValueKind::Double: return m_double != 0;
+    switch (kind()) {
+    case ValueKind::Bool: return m_tagged.b;
+    case ValueKind::Integer: return m_tagged.i != 0;
+    case ValueKind::Double: return m_tagged.d != 0;
     default: return false;
     }
 }
 
 std::int64_t Value::asInt() const
 {
-    switch (m_kind) {
-    case ValueKind::Integer: return m_int;
-    case ValueKind::Bool: return m_bool ? 1 : 0;
+    switch (kind()) {
+    case ValueKind::Integer: return m_tagged.i;
+    case ValueKind::Bool: return m_tagged.b ? 1 : 0;
     case ValueKind::Double: {
-        if (std::isnan(m_double))
+        if (std::isnan(m_tagged.d))
             return 0;
-        if (m_double >= 9.2233720368547758e18)
+        if (m_tagged.d >= 9.2233720368547758e18)
             return INT64_MAX;
-        if (m_double <= -9.2233720368547758e18)
+        if (m_tagged.d <= -9.2233720368547758e18)
             return INT64_MIN;
-        return static_cast<std::int64_t>(m_double);
+        return static_cast<std::int64_t>(m_tagged.d);
     }
     default: return 0;
     }
@@ -346,59 +451,61 @@ std::int64_t Value::asInt() const
 
 double Value::asDouble() const
 {
-    switch (m_kind) {
-    case ValueKind::Double: return m_double;
-    case ValueKind::Integer: return static_cast<double>(m_int);
-    case ValueKind::Bool: return m_bool ? 1 : 0;
+    switch (kind()) {
+    case ValueKind::Double: return m_tagged.d;
+    case ValueKind::Integer: return static_cast<double>(m_tagged.i);
+    case ValueKind::Bool: return m_tagged.b ? 1 : 0;
     default: return 0;
     }
 }
 
 const std::string& Value::asString() const
 {
-    if (m_kind == ValueKind::String)
-        return m_inlineText ? m_text : *static_cast<const std::string*>(m_ref.get());
-    if (m_kind == ValueKind::Xml)
-        return static_cast<const XmlData*>(m_ref.get())->text;
+    if (inlineText())
+        return m_text;
+    if (is(ValueKind::String))
+        return *static_cast<const std::string*>(m_tagged.shared);
+    if (is(ValueKind::Xml))
+        return static_cast<const XmlData*>(m_tagged.shared)->text;
     return kEmptyString;
 }
 
 double Value::asDate() const
 {
-    return m_kind == ValueKind::Date ? *static_cast<const double*>(m_ref.get()) : 0;
+    return is(ValueKind::Date) ? *static_cast<const double*>(m_tagged.shared) : 0;
 }
 
 const std::vector<std::uint8_t>& Value::asBytes() const
 {
-    return m_kind == ValueKind::Bytes ? *static_cast<const std::vector<std::uint8_t>*>(m_ref.get()) : kEmptyBytes;
+    return is(ValueKind::Bytes) ? *static_cast<const std::vector<std::uint8_t>*>(m_tagged.shared) : kEmptyBytes;
 }
 
 const XmlData& Value::asXml() const
 {
-    return m_kind == ValueKind::Xml ? *static_cast<const XmlData*>(m_ref.get()) : kEmptyXml;
+    return is(ValueKind::Xml) ? *static_cast<const XmlData*>(m_tagged.shared) : kEmptyXml;
 }
 
 const std::vector<Value>& Value::items() const
 {
-    if (m_kind == ValueKind::Array)
-        return static_cast<const ArrayData*>(m_ref.get())->items;
-    if (m_kind == ValueKind::Vector)
-        return static_cast<const VectorData*>(m_ref.get())->items;
+    if (is(ValueKind::Array))
+        return static_cast<const ArrayData*>(m_tagged.shared)->items;
+    if (is(ValueKind::Vector))
+        return static_cast<const VectorData*>(m_tagged.shared)->items;
     return kEmptyItems;
 }
 
 std::vector<Value>& Value::mutableItems()
 {
-    if (m_kind == ValueKind::Vector)
-        return static_cast<VectorData*>(m_ref.get())->items;
-    if (m_kind != ValueKind::Array)
+    if (is(ValueKind::Vector))
+        return static_cast<VectorData*>(m_tagged.shared)->items;
+    if (!is(ValueKind::Array))
         *this = Value::array();
-    return static_cast<ArrayData*>(m_ref.get())->items;
+    return static_cast<ArrayData*>(m_tagged.shared)->items;
 }
 
 std::size_t Value::size() const
 {
-    switch (m_kind) {
+    switch (kind()) {
     case ValueKind::Array:
     case ValueKind::Vector: return items().size();
     case ValueKind::Dictionary:
@@ -421,32 +528,32 @@ void Value::append(Value v)
 
 const Dictionary& Value::assoc() const
 {
-    return m_kind == ValueKind::Array ? static_cast<const ArrayData*>(m_ref.get())->assoc : kEmptyDictionary;
+    return is(ValueKind::Array) ? static_cast<const ArrayData*>(m_tagged.shared)->assoc : kEmptyDictionary;
 }
 
 Dictionary& Value::mutableAssoc()
 {
-    if (m_kind != ValueKind::Array)
+    if (!is(ValueKind::Array))
         *this = Value::array();
-    return static_cast<ArrayData*>(m_ref.get())->assoc;
+    return static_cast<ArrayData*>(m_tagged.shared)->assoc;
 }
 
 const Dictionary& Value::entries() const
 {
-    if (m_kind == ValueKind::Dictionary)
-        return *static_cast<const Dictionary*>(m_ref.get());
-    if (m_kind == ValueKind::Object)
-        return static_cast<const ObjectData*>(m_ref.get())->members;
+    if (is(ValueKind::Dictionary))
+        return *static_cast<const Dictionary*>(m_tagged.shared);
+    if (is(ValueKind::Object))
+        return static_cast<const ObjectData*>(m_tagged.shared)->members;
     return kEmptyDictionary;
 }
 
 Dictionary& Value::mutableEntries()
 {
-    if (m_kind == ValueKind::Object)
-        return static_cast<ObjectData*>(m_ref.get())->members;
-    if (m_kind != ValueKind::Dictionary)
+    if (is(ValueKind::Object))
+        return static_cast<ObjectData*>(m_tagged.shared)->members;
+    if (!is(ValueKind::Dictionary))
         *this = Value(Dictionary {});
-    return *static_cast<Dictionary*>(m_ref.get());
+    return *static_cast<Dictionary*>(m_tagged.shared);
 }
 
 const Value* Value::find(std::string_view key) const
@@ -474,12 +581,12 @@ bool Value::remove(std::string_view key)
 
 const std::string& Value::className() const
 {
-    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_ref.get())->className() : kEmptyString;
+    return is(ValueKind::Object) ? static_cast<const ObjectData*>(m_tagged.shared)->className() : kEmptyString;
 }
 
 const std::shared_ptr<Record>& Value::record() const
 {
-    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_ref.get())->record : kNoRecord;
+    return is(ValueKind::Object) ? static_cast<const ObjectData*>(m_tagged.shared)->record : kNoRecord;
 }
 
 void Value::setRecord(std::shared_ptr<Record> record)
@@ -490,33 +597,48 @@ void Value::setRecord(std::shared_ptr<Record> record)
 
 const ObjectData* Value::objectData() const
 {
-    return m_kind == ValueKind::Object ? static_cast<const ObjectData*>(m_ref.get()) : nullptr;
+    return is(ValueKind::Object) ? static_cast<const ObjectData*>(m_tagged.shared) : nullptr;
 }
 
 ObjectData* Value::mutableObjectData()
 {
-    return m_kind == ValueKind::Object ? static_cast<ObjectData*>(m_ref.get()) : nullptr;
+    return is(ValueKind::Object) ? static_cast<ObjectData*>(m_tagged.shared) : nullptr;
 }
 
 const VectorData* Value::vectorData() const
 {
-    return m_kind == ValueKind::Vector ? static_cast<const VectorData*>(m_ref.get()) : nullptr;
+    return is(ValueKind::Vector) ? static_cast<const VectorData*>(m_tagged.shared) : nullptr;
 }
 
 const MapData* Value::mapData() const
 {
-    return m_kind == ValueKind::Map ? static_cast<const MapData*>(m_ref.get()) : nullptr;
+    return is(ValueKind::Map) ? static_cast<const MapData*>(m_tagged.shared) : nullptr;
 }
 
 const void* Value::identity() const
 {
     // A string's shared text is no identity: equal strings are one value.
-    return holdsRef() && m_kind != ValueKind::String ? m_ref.get() : nullptr;
+    return holdsRef() && !is(ValueKind::String) ? m_tagged.shared : nullptr;
+}
+
+Value::Borrowed Value::borrow() const
+{
+    return { holdsRef() ? m_tagged.shared : nullptr, kind() };
+}
+
+Value Value::fromBorrowed(const Borrowed& borrowed)
+{
+    Value v;
+    if (!borrowed.data || borrowed.kind < ValueKind::String)
+        return v;
+    v.setScalar(borrowed.kind).shared = const_cast<void*>(borrowed.data);
+    v.addRef();
+    return v;
 }
 
 Value Value::deepCopy() const
 {
-    switch (m_kind) {
+    switch (kind()) {
     case ValueKind::Date: return Value::date(asDate());
     case ValueKind::Bytes: return Value::bytes(asBytes());
     case ValueKind::Xml: return Value::xml(asXml().text, asXml().document);
@@ -533,7 +655,7 @@ Value Value::deepCopy() const
         Dictionary d;
         for (const auto& [k, v] : entries())
             d.set(k, v.deepCopy());
-        if (m_kind == ValueKind::Dictionary)
+        if (is(ValueKind::Dictionary))
             return Value(std::move(d));
         Value copy = Value::object(className(), std::move(d), record());
         copy.mutableObjectData()->sealedCount = objectData()->sealedCount;
@@ -559,16 +681,17 @@ Value Value::deepCopy() const
 
 bool Value::operator==(const Value& other) const
 {
-    if (m_kind != other.m_kind)
+    if (kind() != other.kind())
         return false;
-    if (holdsRef() && other.holdsRef() && m_ref == other.m_ref)
+    if (holdsRef() && other.holdsRef() && m_tagged.shared == other.m_tagged.shared)
         return true;
-    switch (m_kind) {
+    switch (kind()) {
     case ValueKind::Null:
     case ValueKind::Undefined: return true;
-    case ValueKind::Bool: return m_bool == other.m_bool;
-    case ValueKind::Integer: return m_int == other.m_int;
-    case ValueKind::Double: return m_double == other.m_double || (std::isnan(m_double) && std::isnan(other.m_double));
+    case ValueKind::Bool: return m_tagged.b == other.m_tagged.b;
+    case ValueKind::Integer: return m_tagged.i == other.m_tagged.i;
+    case ValueKind::Double:
+        return m_tagged.d == other.m_tagged.d || (std::isnan(m_tagged.d) && std::isnan(other.m_tagged.d));
     case ValueKind::Date: {
         const double a = asDate(), b = other.asDate();
         return a == b || (std::isnan(a) && std::isnan(b));

@@ -13,6 +13,12 @@
 #include <utility>
 #include <vector>
 
+// Value tells a text it holds in place from its other kinds by the text's first word, the address
+// of its characters, as the GNU C++ library lays a std::string out.
+#if !defined(__GLIBCXX__) || !_GLIBCXX_USE_CXX11_ABI
+#error "Value expects the GNU C++ library's std::string"
+#endif
+
 namespace tessaly {
 
 class Value;
@@ -68,14 +74,14 @@ public:
     // other in place; otherwise the out-of-line path lets go of what it holds safely.
     Value& operator=(const Value& other)
     {
-        if (m_kind >= ValueKind::String)
+        if (ownsSomething())
             return assignOver(other);
         copyIn(other);
         return *this;
     }
     Value& operator=(Value&& other) noexcept
     {
-        if (m_kind < ValueKind::String)
+        if (!ownsSomething())
             moveIn(other);
         else if (this != &other)
             moveAssign(other);
@@ -85,25 +91,17 @@ public:
     void assignText(std::string_view text);
     ~Value()
     {
-        if (m_kind >= ValueKind::String)
+        if (ownsSomething())
             release();
     }
 
-    Value(bool b)
-        : m_kind(ValueKind::Bool)
-        , m_bool(b)
-    {
-    }
+    Value(bool b) { setScalar(ValueKind::Bool).b = b; }
     template <std::integral T>
     requires(!std::same_as<T, bool> && !std::same_as<T, char>) Value(T i)
         : Value(static_cast<std::int64_t>(i), IntegerTag {})
     {
     }
-    Value(double d)
-        : m_kind(ValueKind::Double)
-        , m_double(d)
-    {
-    }
+    Value(double d) { setScalar(ValueKind::Double).d = d; }
     Value(float f)
         : Value(static_cast<double>(f))
     {
@@ -131,23 +129,27 @@ public:
     static Value vector(VectorType type, std::vector<Value> items, bool fixed = false, std::string objectType = {});
     static Value map(std::vector<std::pair<Value, Value>> entries, bool weakKeys = false);
 
-    ValueKind kind() const { return m_kind; }
-    bool isNull() const { return m_kind == ValueKind::Null; }
-    bool isUndefined() const { return m_kind == ValueKind::Undefined; }
+    ValueKind kind() const
+    {
+        const std::uintptr_t w = word();
+        return w < kTagLimit ? static_cast<ValueKind>(w) : ValueKind::String;
+    }
+    bool isNull() const { return is(ValueKind::Null); }
+    bool isUndefined() const { return is(ValueKind::Undefined); }
     bool isNullish() const { return isNull() || isUndefined(); }
-    bool isBool() const { return m_kind == ValueKind::Bool; }
-    bool isInteger() const { return m_kind == ValueKind::Integer; }
-    bool isDouble() const { return m_kind == ValueKind::Double; }
+    bool isBool() const { return is(ValueKind::Bool); }
+    bool isInteger() const { return is(ValueKind::Integer); }
+    bool isDouble() const { return is(ValueKind::Double); }
     bool isNumber() const { return isInteger() || isDouble(); }
-    bool isString() const { return m_kind == ValueKind::String; }
-    bool isDate() const { return m_kind == ValueKind::Date; }
-    bool isBytes() const { return m_kind == ValueKind::Bytes; }
-    bool isXml() const { return m_kind == ValueKind::Xml; }
-    bool isArray() const { return m_kind == ValueKind::Array; }
-    bool isDictionary() const { return m_kind == ValueKind::Dictionary; }
-    bool isObject() const { return m_kind == ValueKind::Object; }
-    bool isVector() const { return m_kind == ValueKind::Vector; }
-    bool isMap() const { return m_kind == ValueKind::Map; }
+    bool isString() const { return kind() == ValueKind::String; }
+    bool isDate() const { return is(ValueKind::Date); }
+    bool isBytes() const { return is(ValueKind::Bytes); }
+    bool isXml() const { return is(ValueKind::Xml); }
+    bool isArray() const { return is(ValueKind::Array); }
+    bool isDictionary() const { return is(ValueKind::Dictionary); }
+    bool isObject() const { return is(ValueKind::Object); }
+    bool isVector() const { return is(ValueKind::Vector); }
+    bool isMap() const { return is(ValueKind::Map); }
     // Something read by key: a dictionary or an object's members.
     bool isKeyed() const { return isDictionary() || isObject(); }
 
@@ -194,6 +196,18 @@ public:
     // The container this handle points at, for reference tables; nullptr for plain values.
     const void* identity() const;
 
+    // A handle to the shared data of this value (a container, a date, bytes, XML) that does not
+    // keep it alive, and a value holding that data again made from it: for a reader's table of
+    // what it has read, which hands out shares only while the tree it builds still holds the
+    // data, and which then costs no count to keep and nothing to let go.
+    struct Borrowed {
+        const void* data = nullptr; // nullptr for a value without shared data
+        ValueKind kind = ValueKind::Null;
+    };
+    Borrowed borrow() const;
+    // `borrowed` must come from a value whose data something still holds.
+    static Value fromBorrowed(const Borrowed& borrowed);
+
     Value deepCopy() const;
     // Structural equality; an integer and a double of the same value are different values.
     bool operator==(const Value& other) const;
@@ -202,37 +216,64 @@ public:
 
 private:
     struct IntegerTag { };
-    Value(std::int64_t i, IntegerTag)
-        : m_kind(ValueKind::Integer)
-        , m_int(i)
+    Value(std::int64_t i, IntegerTag) { setScalar(ValueKind::Integer).i = i; }
+    // Takes over the one count of data made by makeShared.
+    Value(ValueKind kind, void* shared) { setScalar(kind).shared = shared; }
+
+    // Every kind but a text held in place is a tag in the value's first word; a text held in
+    // place is a std::string there, whose first word is the address of its characters and so
+    // never as small as a tag.
+    static constexpr std::uintptr_t kTagLimit = 4096;
+    std::uintptr_t word() const
     {
+        std::uintptr_t w;
+        std::memcpy(&w, static_cast<const void*>(this), sizeof w);
+        return w;
     }
-    Value(ValueKind kind, std::shared_ptr<void> ref);
+    bool is(ValueKind kind) const { return word() == static_cast<std::uintptr_t>(kind); }
+    // A text held in place or shared data: something to let go of.
+    bool ownsSomething() const { return word() >= static_cast<std::uintptr_t>(ValueKind::String); }
+    bool inlineText() const { return word() >= kTagLimit; }
+    // Makes this value, which holds nothing of its own, the tagged state of `kind`.
+    struct Tagged;
+    Tagged& setScalar(ValueKind kind)
+    {
+        m_tagged.tag = static_cast<std::uintptr_t>(kind);
+        return m_tagged;
+    }
     // A string lives in the value itself, or (made by sharedText, longer than this) in a text
     // shared by its copies and never changed once made, so copying it is a count, not a copy.
     static constexpr std::size_t kInlineText = 15;
-    bool holdsRef() const { return m_kind >= ValueKind::String && !m_inlineText; }
+    bool holdsRef() const
+    {
+        const std::uintptr_t w = word();
+        return w >= static_cast<std::uintptr_t>(ValueKind::String) && w < kTagLimit;
+    }
+    void addRef() const noexcept;
+    void dropRef() noexcept;
+    // A list from this many values is let go of through releaseAhead.
+    static constexpr std::size_t kReleaseAheadFrom = 4096;
+    static void releaseAhead(std::vector<Value>& values) noexcept;
     void setText(std::string&& text, bool share);
-    // The eight bytes of whichever scalar is held (all of them trivially copyable).
+    // The tag and the eight bytes of whichever scalar is held (all of them trivially copyable),
+    // a word at a time as they were written, so that reading them back soon after waits on no
+    // store.
     void copyScalar(const Value& other)
     {
-        std::memcpy(static_cast<void*>(&m_int), static_cast<const void*>(&other.m_int), sizeof m_int);
+        m_tagged.tag = other.m_tagged.tag;
+        std::memcpy(static_cast<void*>(&m_tagged.i), static_cast<const void*>(&other.m_tagged.i), sizeof m_tagged.i);
     }
     // Takes the kind and the data of `other` into this value, which holds nothing of its own.
     void copyIn(const Value& other)
     {
-        m_kind = other.m_kind;
-        m_inlineText = other.m_inlineText;
-        if (m_kind < ValueKind::String)
+        if (!other.ownsSomething())
             copyScalar(other);
         else
             copyOwned(other);
     }
     void moveIn(Value& other) noexcept
     {
-        m_kind = other.m_kind;
-        m_inlineText = other.m_inlineText;
-        if (m_kind < ValueKind::String)
+        if (!other.ownsSomething())
             copyScalar(other);
         else
             moveOwned(other);
@@ -244,18 +285,26 @@ private:
     void moveAssign(Value& other) noexcept;
     void release() noexcept;
 
-    ValueKind m_kind = ValueKind::Null;
-    bool m_inlineText = false; // a string held in m_text rather than shared through m_ref
-    // The kind (and m_inlineText) tells which one holds the value: scalars; a short text; or the
-    // shared data of a container, a date or a long text.
+    // A kind's tag beside its scalar, or the shared data of a container, a date or a shared long
+    // text, which carries the count of the values that hold it just before it (one block: see
+    // makeShared in Value.cpp).
+    struct Tagged {
+        std::uintptr_t tag = static_cast<std::uintptr_t>(ValueKind::Null);
+        union {
+            std::int64_t i = 0;
+            bool b;
+            double d;
+            void* shared;
+        };
+    };
+    // word() tells which one is held: a text in place, or a tagged value.
     union {
-        std::int64_t m_int = 0;
-        bool m_bool;
-        double m_double;
+        Tagged m_tagged {};
         std::string m_text;
-        std::shared_ptr<void> m_ref;
     };
 };
+
+static_assert(sizeof(Value) == sizeof(std::string), "a value is as large as the text it holds in place");
 
 // A dictionary that keeps insertion order. Its keys and its values are held apart: the keys in a
 // `Names` list that dictionaries of one shape share (a decoder gives the member names of a class

@@ -1,4 +1,5 @@
 #include "AmfBytes.h"
+#include "amf/Amf0Decoder.h"
 #include "amf/Amf3Decoder.h"
 #include "amf/AmfInput.h"
 
@@ -131,6 +132,49 @@ TEST(Amf3Decoder, RepeatedMemberNamesKeepTheFirstPlaceAndTheLastValue)
         EXPECT_EQ((*decoded)["a"], Value(3));
         EXPECT_EQ((*decoded)["b"], Value(2));
     }
+}
+
+// A container that a later key of its parent replaces is still the one a reference finds: the
+// reference table does not hold what it read, the input keeps what a replacement let go of.
+TEST(Amf3Decoder, AReplacedContainerIsStillTheOneAReferenceFinds)
+{
+    struct Case {
+        const char* name;
+        Bytes bytes;
+        bool amf0;
+        Value expected;
+    };
+    const Case cases[] = {
+        { "an array's associative key twice", hex("09 03 03 'k' 09 01 01 00 04 05 01 09 02"), false,
+            [] {
+                Value v = Value::array({ Value::array() });
+                v.mutableAssoc().set("k", 5);
+                return v;
+            }() },
+        { "a dynamic member twice", hex("0a 0b 01 03 'a' 09 01 01 00 04 01 03 'b' 09 02 01"), false,
+            Value::dictionary({ { "a", 1 }, { "b", Value::array() } }) },
+        { "a sealed name twice", hex("09 05 01 0a 23 01 03 'a' 00 09 01 01 04 01 09 04"), false,
+            Value::array({ Value::object("", { { "a", 1 } }), Value::array() }) },
+        { "an AMF0 key twice around a switch",
+            hex("03 00 01 'k' 11 09 01 01 00 01 'k' 00 3f f0 00 00 00 00 00 00 00 01 'r' 11 09 00 00 00 09"), true,
+            Value::dictionary({ { "k", 1.0 }, { "r", Value::array() } }) },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto decoded = c.amf0 ? Amf0Decoder::decode(c.bytes) : Amf3Decoder::decode(c.bytes);
+        ASSERT_TRUE(decoded) << decoded.error();
+        EXPECT_EQ(*decoded, c.expected) << decoded->describe();
+    }
+
+    // A caller reading into the value it read before: the array it held is the one referred to.
+    const Bytes bytes = hex("09 01 01 09 03 01 09 00");
+    AmfDecodeOptions options;
+    AmfInput input(bytes, options);
+    Amf3Decoder decoder(input);
+    Value value;
+    ASSERT_TRUE(decoder.readValue(value));
+    ASSERT_TRUE(decoder.readValue(value)) << input.error();
+    EXPECT_EQ(value, Value::array({ Value::array() }));
 }
 
 } // namespace

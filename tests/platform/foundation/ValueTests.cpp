@@ -131,6 +131,37 @@ TEST(Value, ContainersShareUntilDeepCopied)
     EXPECT_EQ(Value::array({ 1, 2 }), copy);
 }
 
+// A list long enough to be let go of with its blocks asked for ahead still lets go of exactly what
+// it alone holds: every other object's record goes, the one held elsewhere stays whole.
+TEST(Value, ALongListLetsGoOfWhatItAloneHolds)
+{
+    struct Counted : Record {
+        explicit Counted(int& gone)
+            : gone(gone)
+        {
+        }
+        ~Counted() override { ++gone; }
+        int& gone;
+    };
+    int gone = 0;
+    Value kept;
+    {
+        std::vector<Value> items;
+        for (int i = 0; i < 5000; ++i) {
+            if (i % 2)
+                items.push_back(Value::object("ThingVO", Dictionary { { "id", i }, { "name", std::string(20, 'n') } },
+                    std::make_shared<Counted>(gone)));
+            else
+                items.push_back(Value::array({ i, std::string(30, 'a') }));
+        }
+        const Value list = Value::array(std::move(items));
+        kept = list.at(4001);
+    }
+    EXPECT_EQ(gone, 2499);
+    EXPECT_EQ(kept["id"].asInt(), 4001);
+    EXPECT_EQ(kept["name"].asString(), std::string(20, 'n'));
+}
+
 TEST(Value, IntegerAndDoubleStayApart)
 {
     EXPECT_FALSE(Value(3) == Value(3.0));
