@@ -331,8 +331,9 @@ TEST_F(MixerBackend, TheManagerReleasesAnEffectWhenItEndsAndStreamsTheMusic)
     };
     const double before = inUse();
     manager.playMusic(std::string(AudioManager::kDefaultMusic));
-    if (before > 0)
+    if (before > 0) {
         EXPECT_LT(inUse() - before, 0.5);
+    }
 }
 
 } // namespace
