@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -146,8 +147,8 @@ BareQuads captureQuads(Scene& s)
         const auto* quad = static_cast<const BillboardRenderable*>(s.view->renderableForId(id));
         const int slot = s.view->vertexSlotOf(quad);
         for (int i = 0; i < 4; ++i) {
-            q.positions.push_back(s.view->vertices()[slot + i].x);
-            q.positions.push_back(s.view->vertices()[slot + i].y);
+            q.positions.push_back(s.view->vertices()[slot + i].x + s.view->screenShift().x);
+            q.positions.push_back(s.view->vertices()[slot + i].y + s.view->screenShift().y);
             q.texcoords.push_back(s.view->texcoords()[slot + i].x);
             q.texcoords.push_back(s.view->texcoords()[slot + i].y);
         }
@@ -245,6 +246,9 @@ constexpr int kGardenSide = 80;
 constexpr int kGardenBorder = 3;
 constexpr int kSmallGarden = 8;
 constexpr int kBigGarden = 4000;
+// Screen pixels a panning frame moves the camera, and how far either way it goes.
+constexpr float kPanStep = 4;
+constexpr float kPanReach = 200;
 
 GLuint makeTexture(Gl& gl, int width, int height, int seed)
 {
@@ -269,6 +273,7 @@ struct Garden {
     std::vector<std::unique_ptr<BillboardRenderable>> quads;
     int buildings = 0;
     float pan = 0;
+    float panStep = kPanStep;
     bool ready = false;
 
     // In the context of the 1,000-quad scene, with a framebuffer of its own. `kinds` pictures for
@@ -323,12 +328,17 @@ struct Garden {
             Matrix44::orthographic(-kWidth / 2, kWidth / 2, -kHeight / 2, kHeight / 2, -100, 100));
     }
 
-    // One panning frame: the camera moves a few pixels, every quad is projected again.
-    void frame(bool eachByItself, bool skipHidden = true)
+    // One panning frame: the camera moves a few whole pixels, as a finger's drag does, to and fro.
+    // Translated, the kept vertices are drawn moved until the pan passes the cull margin; projected,
+    // every quad is projected again on every frame.
+    void frame(bool eachByItself, bool skipHidden = true, bool translated = true)
     {
         gl.bindFramebuffer(GL_FRAMEBUFFER_OES, renderer->framebuffer());
-        pan = pan > 6 ? -6 : pan + 0.25f;
+        if (std::abs(pan + panStep) > kPanReach)
+            panStep = -panStep;
+        pan += panStep;
         moveCamera(pan);
+        view->setPanByTranslation(translated);
         view->setDrawEachByItself(eachByItself);
         view->setHiddenPixelsSkipped(skipHidden && renderer->hasDepthBuffer());
         renderer->update();
@@ -354,7 +364,7 @@ void gardenPanned(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        g.frame(state.range(2) != 0, state.range(3) != 0);
+        g.frame(state.range(2) != 0, state.range(3) != 0, state.range(4) != 0);
     state.counters["drawn"] = double(g.view->drawOrder().size());
     state.counters["middles"] = double(g.view->lastOpaqueMiddles());
     state.counters["draws"] = double(g.view->lastDrawCalls());
@@ -365,13 +375,15 @@ BENCHMARK(frameStill)->Name("render/frame_1000_quads_still")->Unit(benchmark::kM
 BENCHMARK(bareGles)->Name("render/bare_gles_1000_quads")->Unit(benchmark::kMillisecond);
 BENCHMARK(gardenPanned)
     ->Name("render/garden_panned")
-    ->ArgNames({ "buildings", "kinds", "each_by_itself", "skip_hidden" })
-    ->Args({ kSmallGarden, 1, 0, 1 })
-    ->Args({ kBigGarden, 1, 0, 1 })
-    ->Args({ kBigGarden, 16, 0, 1 })
-    ->Args({ kBigGarden, 1, 1, 0 })
-    ->Args({ kSmallGarden, 1, 0, 0 })
-    ->Args({ kBigGarden, 1, 0, 0 })
+    ->ArgNames({ "buildings", "kinds", "each_by_itself", "skip_hidden", "translated" })
+    ->Args({ kSmallGarden, 1, 0, 1, 1 })
+    ->Args({ kBigGarden, 1, 0, 1, 1 })
+    ->Args({ kSmallGarden, 1, 0, 1, 0 })
+    ->Args({ kBigGarden, 1, 0, 1, 0 })
+    ->Args({ kBigGarden, 16, 0, 1, 1 })
+    ->Args({ kBigGarden, 1, 1, 0, 1 })
+    ->Args({ kSmallGarden, 1, 0, 0, 1 })
+    ->Args({ kBigGarden, 1, 0, 0, 1 })
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -395,9 +407,9 @@ int main(int argc, char** argv)
                 moved ? "camera moved (all projected):" : "camera still (nothing changed):", p.wallRatio(),
                 p.project.cpu * 1e3, p.reference.cpu * 1e3, p.cpuRatio());
         }
-        std::printf("\ngarden panned (%d x %d cells and a border of %d), %d against %d buildings, medians of 40 "
-                    "alternating frames (goal <= 1.3):\n",
-            kGardenSide, kGardenSide, kGardenBorder, kBigGarden, kSmallGarden);
+        std::printf("\ngarden panned (%d x %d cells and a border of %d) by %.0f pixels a frame, to and fro over %.0f, "
+                    "%d against %d buildings, medians of 40 alternating frames (goal <= 1.3):\n",
+            kGardenSide, kGardenSide, kGardenBorder, kPanStep, 2 * kPanReach, kBigGarden, kSmallGarden);
         std::printf(
             "  %-40s %7s %7s %9s %9s %6s %6s %11s\n", "", "wall ms", "", "main cpu", "ms", "wall", "cpu", "draws");
         std::printf("  %-40s %7s %7s %9s %9s %6s %6s %11s\n", "", "big", "small", "big", "small", "ratio", "ratio",
@@ -407,9 +419,11 @@ int main(int argc, char** argv)
             int kinds;
             bool eachByItself;
             bool skipHidden;
+            bool translated = true;
         };
         const Line lines[] = {
             { "hidden pixels skipped, one picture:", 1, false, true },
+            { "  the same, every quad projected again:", 1, false, true, false },
             { "hidden pixels skipped, 16 kinds in turn:", 16, false, true },
             { "painter's order, one picture:", 1, false, false },
             { "painter's order, every quad by itself:", 1, true, false },
@@ -420,8 +434,8 @@ int main(int argc, char** argv)
             if (!big.ready || !small.ready)
                 continue;
             const bench::Paired p = bench::alternate(
-                40, [&] { big.frame(line.eachByItself, line.skipHidden); },
-                [&] { small.frame(line.eachByItself, line.skipHidden); });
+                40, [&] { big.frame(line.eachByItself, line.skipHidden, line.translated); },
+                [&] { small.frame(line.eachByItself, line.skipHidden, line.translated); });
             std::printf("  %-40s %7.2f %7.2f %9.2f %9.2f %6.2f %6.2f %5zu/%-5zu\n", line.name, p.project.wall * 1e3,
                 p.reference.wall * 1e3, p.project.cpu * 1e3, p.reference.cpu * 1e3, p.wallRatio(), p.cpuRatio(),
                 big.view->lastDrawCalls(), small.view->lastDrawCalls());

@@ -48,6 +48,7 @@ public:
     {
         glOrthof(l, r, b, t, n, f);
     }
+    void translatef(GLfloat x, GLfloat y, GLfloat z) override { glTranslatef(x, y, z); }
     void color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) override { glColor4f(r, g, b, a); }
     void enableClientState(GLenum array) override { glEnableClientState(array); }
     void disableClientState(GLenum array) override { glDisableClientState(array); }

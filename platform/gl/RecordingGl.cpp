@@ -230,6 +230,11 @@ void RecordingGl::orthof(GLfloat left, GLfloat right, GLfloat bottom, GLfloat to
     record("orthof", { left, right, bottom, top, zNear, zFar });
 }
 
+void RecordingGl::translatef(GLfloat x, GLfloat y, GLfloat z)
+{
+    record("translatef", { x, y, z });
+}
+
 void RecordingGl::color4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
     record("color4f", { red, green, blue, alpha });

@@ -87,6 +87,7 @@ public:
     void matrixMode(GLenum mode) override;
     void loadIdentity() override;
     void orthof(GLfloat left, GLfloat right, GLfloat bottom, GLfloat top, GLfloat zNear, GLfloat zFar) override;
+    void translatef(GLfloat x, GLfloat y, GLfloat z) override;
     void color4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) override;
     void enableClientState(GLenum array) override;
     void disableClientState(GLenum array) override;

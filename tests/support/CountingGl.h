@@ -75,6 +75,7 @@ public:
     {
         m_gl.orthof(l, r, b, t, n, f);
     }
+    void translatef(GLfloat x, GLfloat y, GLfloat z) override { m_gl.translatef(x, y, z); }
     void color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) override { m_gl.color4f(r, g, b, a); }
     void enableClientState(GLenum array) override { m_gl.enableClientState(array); }
     void disableClientState(GLenum array) override { m_gl.disableClientState(array); }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -165,10 +166,47 @@ void View::removeRenderable(Renderable* renderable)
     m_needsDraw = true;
 }
 
+bool View::translationSinceProjected(Vector2& shift) const
+{
+    const auto& before = m_projectedModelView.m;
+    const auto& now = m_modelView.m;
+    const auto& p = m_projection.m;
+    if (!(p == m_projectedProjection.m) || p[12] != 0 || p[13] != 0 || p[14] != 0 || p[15] != 1)
+        return false;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (now[std::size_t(4 * r + c)] != before[std::size_t(4 * r + c)])
+                return false;
+    if (now[15] != 1 || before[15] != 1)
+        return false;
+    // The eye's move, through the projection to clip space and on to viewport pixels. Depth moves
+    // every vertex alike, which leaves the drawing order as it is.
+    const float dx = now[3] - before[3];
+    const float dy = now[7] - before[7];
+    const float dz = now[11] - before[11];
+    shift.x = (p[0] * dx + p[1] * dy + p[2] * dz) * 0.5f * m_viewport.w;
+    shift.y = (p[4] * dx + p[5] * dy + p[6] * dz) * 0.5f * m_viewport.h;
+    return true;
+}
+
 void View::update()
 {
     std::vector<std::pair<Renderable*, int>> work; // with its id
     std::vector<Renderable*> changed = Renderable::takeChangedList();
+    if (m_matricesChanged) {
+        Vector2 shift;
+        if (m_panByTranslation && m_projected && translationSinceProjected(shift)
+            && std::abs(shift.x) <= BillboardRenderable::kViewMargin
+            && std::abs(shift.y) <= BillboardRenderable::kViewMargin) {
+            m_shift = shift;
+            m_matricesChanged = false;
+        } else {
+            m_projectedModelView = m_modelView;
+            m_projectedProjection = m_projection;
+            m_projected = true;
+            m_shift = { 0, 0 };
+        }
+    }
     if (m_matricesChanged) {
         work.reserve(m_renderableToId.size());
         for (const auto& [renderable, id] : m_renderableToId)
@@ -199,7 +237,8 @@ void View::update()
         std::array<Vector2, kSlotVertices> texcoords;
         std::copy_n(m_vertices.begin() + vertexSlot, kSlotVertices, vertices.begin());
         std::copy_n(m_texcoords.begin() + texcoordSlot, kSlotVertices, texcoords.begin());
-        renderable->updateVertices(m_modelView, m_projection, *this, m_near, m_far, true, vertexSlot, texcoordSlot);
+        renderable->updateVertices(
+            m_projectedModelView, m_projectedProjection, *this, m_near, m_far, true, vertexSlot, texcoordSlot);
         if (!std::equal(vertices.begin(), vertices.end(), m_vertices.begin() + vertexSlot, sameBytes<Vector4>))
             m_dirtyVertexSlots.push_back(vertexSlot);
         if (!std::equal(texcoords.begin(), texcoords.end(), m_texcoords.begin() + texcoordSlot, sameBytes<Vector2>))
@@ -270,6 +309,8 @@ void View::setUpFrame(bool depthIsZ)
         m_gl.orthof(-w / 2, w / 2, h / 2, -h / 2, -1000, 1000);
     m_gl.matrixMode(GL_MODELVIEW);
     m_gl.loadIdentity();
+    if (m_shift.x != 0 || m_shift.y != 0)
+        m_gl.translatef(m_shift.x, m_shift.y, 0);
 }
 
 void View::draw()
@@ -554,8 +595,8 @@ void View::drawBatched(bool skipHidden)
 
 void View::pick(float x, float y, std::vector<Renderable*>& out) const
 {
-    const float cx = x - m_viewport.w / 2;
-    const float cy = y - m_viewport.h / 2;
+    const float cx = x - m_viewport.w / 2 - m_shift.x;
+    const float cy = y - m_viewport.h / 2 - m_shift.y;
     std::vector<int> hits;
     for (int id : m_drawOrder) {
         const Entry& entry = m_entries[id];
@@ -620,7 +661,7 @@ float View::getScreenX(const BillboardRenderable& renderable) const
     if (!e)
         return 0;
     const Vector4* q = m_vertices.data() + e->vertexSlot;
-    return (renderable.isFlipped() ? q[1].x : q[0].x) + m_viewport.w / 2;
+    return (renderable.isFlipped() ? q[1].x : q[0].x) + m_viewport.w / 2 + m_shift.x;
 }
 
 float View::getScreenY(const BillboardRenderable& renderable) const
@@ -629,7 +670,7 @@ float View::getScreenY(const BillboardRenderable& renderable) const
     if (!e)
         return 0;
     const Vector4* q = m_vertices.data() + e->vertexSlot;
-    return (renderable.isFlipped() ? q[1].y : q[0].y) + m_viewport.h / 2;
+    return (renderable.isFlipped() ? q[1].y : q[0].y) + m_viewport.h / 2 + m_shift.y;
 }
 
 float View::getScreenWidth(const BillboardRenderable& renderable) const

@@ -31,6 +31,13 @@ class BillboardRenderable;
 // comes from the same blend as in painter's order: the picture is the same, with fewer pixels
 // shaded where buildings stand in front of each other and of the ground.
 //
+// A camera move that only slides the picture across the screen (the same zoom and projection, the
+// eye moved) projects nothing again: the vertices stay where they were projected and the view draws
+// them under a translation of the screen, so a pan uploads nothing and moves no vertex on the CPU.
+// Renderables that change meanwhile are projected as the kept vertices were. Only quads within the
+// cull margin of the screen where the vertices were projected are in the draw order, so a pan
+// further than that margin projects everything again.
+//
 // Every renderable gets a slot of four vertices whatever its own count (at most four), so a slot
 // freed by one renderable always fits the next; ids and slots are reused first in, first out.
 namespace iso {
@@ -71,6 +78,11 @@ public:
     // Whether what draw() would show differs from the last draw: a matrix changed, a renderable
     // came, left or was projected again since. draw() clears it.
     bool needsDraw() const { return m_needsDraw; }
+    // Whether a pan draws the kept vertices translated (on by default) or projects them again.
+    void setPanByTranslation(bool on) { m_panByTranslation = on; }
+    // The translation, in viewport pixels, from where the kept vertices lie to where they are
+    // drawn: (0, 0) after a projection of everything.
+    Vector2 screenShift() const { return m_shift; }
     // Renderables under (x, y) in viewport pixels, front first.
     void pick(float x, float y, std::vector<Renderable*>& out) const;
     // (screen x, screen y, depth) of a world point, w = 1.
@@ -131,6 +143,9 @@ private:
         std::size_t place = 0; // of its first renderable in the draw order
     };
 
+    // The screen translation from the matrices the vertices were projected with to the current
+    // ones, when that is all that changed.
+    bool translationSinceProjected(Vector2& shift) const;
     static int takeSlot(std::deque<int>& freeSlots, std::size_t& arraySize);
     void sortDrawOrder();
     void setUpFrame(bool depthIsZ);
@@ -162,6 +177,12 @@ private:
     Matrix44 m_projection;
     Matrix44 m_modelView;
     bool m_matricesChanged = true;
+    // The matrices the kept vertices were projected with, and the translation they are drawn under.
+    bool m_panByTranslation = true;
+    bool m_projected = false;
+    Matrix44 m_projectedModelView;
+    Matrix44 m_projectedProjection;
+    Vector2 m_shift { 0, 0 };
     bool m_needsDraw = true;
     std::vector<Entry> m_entries;
     std::vector<Vector4> m_vertices;

@@ -175,6 +175,63 @@ TEST_F(BatchedGarden, ADraggedBuildingIsTheOnlyOneUploadedAndIsDrawnInItsNewPlac
     EXPECT_TRUE(samePicture(batched, frame(true)));
 }
 
+// A pan draws the vertices kept from the last projection under a translation: nothing goes to the
+// buffers, yet the picture, the positions and the picking are those of projecting everything again,
+// also for a building brought in from beyond the screen's edge. A pan past the cull margin projects
+// everything again.
+TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
+{
+    BillboardRenderable& beyondEdge = add(-125, -30, 20, textures[1]); // right edge at -109, the screen's at -80
+    struct Pan {
+        float x, y;
+        bool translated;
+    };
+    const Pan pans[] = {
+        { 7, -5, true },
+        { 45, 0, true }, // the building beyond the left edge comes in
+        { -64, 64, true },
+        { 3, 90, false },
+    };
+    const auto camera = [&](float x, float y) {
+        Matrix44 m;
+        m.translate(x, y, 0);
+        view->setViewMatrix(m);
+    };
+    for (const Pan& pan : pans) {
+        const std::string name = std::to_string(int(pan.x)) + ", " + std::to_string(int(pan.y));
+        view->setPanByTranslation(false);
+        camera(0, 0);
+        frame();
+        view->setPanByTranslation(true);
+        camera(pan.x, pan.y);
+        const auto panned = frame();
+        const bool nothingUploaded = gl.uploads.empty();
+        const Vector2 shift = view->screenShift();
+        const float x = view->getScreenX(beyondEdge);
+        const float y = view->getScreenY(beyondEdge);
+        // Where a building in the middle stands, on the screen.
+        const float pickX = view->getScreenX(building(5, 12)) + 3;
+        const float pickY = view->getScreenY(building(5, 12)) + 3;
+        std::vector<Renderable*> picked;
+        view->pick(pickX, pickY, picked);
+
+        view->setPanByTranslation(false);
+        camera(pan.x, pan.y);
+        const auto projected = frame();
+        EXPECT_TRUE(samePicture(panned, projected)) << name;
+        EXPECT_EQ(nothingUploaded, pan.translated) << name;
+        EXPECT_EQ(shift.x, pan.translated ? pan.x : 0) << name;
+        EXPECT_EQ(shift.y, pan.translated ? pan.y : 0) << name;
+        EXPECT_FLOAT_EQ(x, view->getScreenX(beyondEdge)) << name;
+        EXPECT_FLOAT_EQ(y, view->getScreenY(beyondEdge)) << name;
+        std::vector<Renderable*> pickedProjected;
+        view->pick(pickX, pickY, pickedProjected);
+        EXPECT_EQ(picked, pickedProjected) << name;
+        EXPECT_FALSE(picked.empty()) << name;
+    }
+    EXPECT_TRUE(view->isInViewBit(&beyondEdge));
+}
+
 // After each change, the batched frame (uploading only what changed since the frame before)
 // shows what drawing every renderable by itself from whole arrays shows.
 TEST_F(BatchedGarden, EveryKindOfChangeShowsTheSamePictureAsDrawingEachByItself)
