@@ -330,8 +330,9 @@ struct Garden {
 
     // One panning frame: the camera moves a few whole pixels, as a finger's drag does, to and fro.
     // Translated, the kept vertices are drawn moved until the pan passes the cull margin; projected,
-    // every quad is projected again on every frame.
-    void frame(bool eachByItself, bool skipHidden = true, bool translated = true)
+    // every quad is projected again on every frame. Moved, the last picture is moved and only the
+    // uncovered strips are drawn.
+    void frame(bool eachByItself, bool skipHidden = true, bool translated = true, bool moved = true)
     {
         gl.bindFramebuffer(GL_FRAMEBUFFER_OES, renderer->framebuffer());
         if (std::abs(pan + panStep) > kPanReach)
@@ -339,6 +340,7 @@ struct Garden {
         pan += panStep;
         moveCamera(pan);
         view->setPanByTranslation(translated);
+        view->setLastPictureMoved(moved);
         view->setDrawEachByItself(eachByItself);
         view->setHiddenPixelsSkipped(skipHidden && renderer->hasDepthBuffer());
         renderer->update();
@@ -364,7 +366,7 @@ void gardenPanned(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        g.frame(state.range(2) != 0, state.range(3) != 0, state.range(4) != 0);
+        g.frame(state.range(2) != 0, state.range(3) != 0, state.range(4) != 0, state.range(5) != 0);
     state.counters["drawn"] = double(g.view->drawOrder().size());
     state.counters["middles"] = double(g.view->lastOpaqueMiddles());
     state.counters["draws"] = double(g.view->lastDrawCalls());
@@ -375,15 +377,17 @@ BENCHMARK(frameStill)->Name("render/frame_1000_quads_still")->Unit(benchmark::kM
 BENCHMARK(bareGles)->Name("render/bare_gles_1000_quads")->Unit(benchmark::kMillisecond);
 BENCHMARK(gardenPanned)
     ->Name("render/garden_panned")
-    ->ArgNames({ "buildings", "kinds", "each_by_itself", "skip_hidden", "translated" })
-    ->Args({ kSmallGarden, 1, 0, 1, 1 })
-    ->Args({ kBigGarden, 1, 0, 1, 1 })
-    ->Args({ kSmallGarden, 1, 0, 1, 0 })
-    ->Args({ kBigGarden, 1, 0, 1, 0 })
-    ->Args({ kBigGarden, 16, 0, 1, 1 })
-    ->Args({ kBigGarden, 1, 1, 0, 1 })
-    ->Args({ kSmallGarden, 1, 0, 0, 1 })
-    ->Args({ kBigGarden, 1, 0, 0, 1 })
+    ->ArgNames({ "buildings", "kinds", "each_by_itself", "skip_hidden", "translated", "moved" })
+    ->Args({ kSmallGarden, 1, 0, 1, 1, 1 })
+    ->Args({ kBigGarden, 1, 0, 1, 1, 1 })
+    ->Args({ kSmallGarden, 1, 0, 1, 1, 0 })
+    ->Args({ kBigGarden, 1, 0, 1, 1, 0 })
+    ->Args({ kSmallGarden, 1, 0, 1, 0, 0 })
+    ->Args({ kBigGarden, 1, 0, 1, 0, 0 })
+    ->Args({ kBigGarden, 16, 0, 1, 1, 1 })
+    ->Args({ kBigGarden, 1, 1, 0, 1, 0 })
+    ->Args({ kSmallGarden, 1, 0, 0, 1, 0 })
+    ->Args({ kBigGarden, 1, 0, 0, 1, 0 })
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -420,13 +424,16 @@ int main(int argc, char** argv)
             bool eachByItself;
             bool skipHidden;
             bool translated = true;
+            bool moved = true;
         };
         const Line lines[] = {
-            { "hidden pixels skipped, one picture:", 1, false, true },
-            { "  the same, every quad projected again:", 1, false, true, false },
-            { "hidden pixels skipped, 16 kinds in turn:", 16, false, true },
-            { "painter's order, one picture:", 1, false, false },
-            { "painter's order, every quad by itself:", 1, true, false },
+            { "last picture moved, strips drawn:", 1, false, true },
+            { "  drawn whole, vertices translated:", 1, false, true, true, false },
+            { "  drawn whole, every quad projected:", 1, false, true, false, false },
+            { "last picture moved, 16 kinds in turn:", 16, false, true },
+            { "drawn whole, 16 kinds in turn:", 16, false, true, true, false },
+            { "drawn whole, painter's order:", 1, false, false, true, false },
+            { "drawn whole, every quad by itself:", 1, true, false, true, false },
         };
         for (const Line& line : lines) {
             Garden& big = garden(kBigGarden, line.kinds);
@@ -434,8 +441,8 @@ int main(int argc, char** argv)
             if (!big.ready || !small.ready)
                 continue;
             const bench::Paired p = bench::alternate(
-                40, [&] { big.frame(line.eachByItself, line.skipHidden, line.translated); },
-                [&] { small.frame(line.eachByItself, line.skipHidden, line.translated); });
+                40, [&] { big.frame(line.eachByItself, line.skipHidden, line.translated, line.moved); },
+                [&] { small.frame(line.eachByItself, line.skipHidden, line.translated, line.moved); });
             std::printf("  %-40s %7.2f %7.2f %9.2f %9.2f %6.2f %6.2f %5zu/%-5zu\n", line.name, p.project.wall * 1e3,
                 p.reference.wall * 1e3, p.project.cpu * 1e3, p.reference.cpu * 1e3, p.wallRatio(), p.cpuRatio(),
                 big.view->lastDrawCalls(), small.view->lastDrawCalls());
@@ -443,12 +450,20 @@ int main(int argc, char** argv)
         Garden& big = garden(kBigGarden, 1);
         Garden& small = garden(kSmallGarden, 1);
         if (big.ready && small.ready) {
-            big.frame(false);
-            small.frame(false);
+            big.frame(false, true, true, false);
+            small.frame(false, true, true, false);
             std::printf("  opaque middles whose depth goes first: %zu of %zu quads big, %zu of %zu small; the depth "
                         "buffer (16-bit, %d x %d) %.1f MiB\n",
                 big.view->lastOpaqueMiddles(), big.view->drawOrder().size(), small.view->lastOpaqueMiddles(),
                 small.view->drawOrder().size(), kWidth, kHeight, kWidth * kHeight * 2 / 1048576.0);
+            // A pan within the cull margin moves the picture: the strips it drew, and the copy's cost.
+            big.panStep = kPanStep;
+            big.pan = 0;
+            big.frame(false);
+            big.frame(false);
+            std::printf("  a moved picture draws %zu of %d pixels; its copy, a texture of the viewport's size, %.1f "
+                        "MiB\n",
+                big.view->lastRedrawnPixels(), kWidth * kHeight, double(big.view->movedPictureBytes()) / 1048576.0);
         }
     }
     benchmark::Shutdown();

@@ -72,6 +72,10 @@ public:
         GLint border, GLenum format, GLenum type, const void* pixels)
         = 0;
     virtual void pixelStorei(GLenum pname, GLint param) = 0;
+    virtual void copyTexSubImage2D(
+        GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width, GLsizei height)
+        = 0;
+    virtual void scissor(GLint x, GLint y, GLsizei width, GLsizei height) = 0;
     virtual void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels)
         = 0;
 

@@ -398,4 +398,17 @@ void RecordingGl::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GL
         std::memset(pixels, 0, std::size_t(width) * std::size_t(height) * 4);
 }
 
+void RecordingGl::copyTexSubImage2D(
+    GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    record("copyTexSubImage2D",
+        { double(target), double(level), double(xoffset), double(yoffset), double(x), double(y), double(width),
+            double(height) });
+}
+
+void RecordingGl::scissor(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    record("scissor", { double(x), double(y), double(width), double(height) });
+}
+
 } // namespace tessaly

@@ -109,6 +109,9 @@ public:
         GLenum format, GLenum type, const void* pixels) override;
     void pixelStorei(GLenum pname, GLint param) override;
     void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels) override;
+    void copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
+        GLsizei height) override;
+    void scissor(GLint x, GLint y, GLsizei width, GLsizei height) override;
 
 private:
     void record(std::string name, std::vector<double> args = {});

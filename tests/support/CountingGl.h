@@ -123,6 +123,12 @@ public:
         m_gl.texImage2D(target, level, internalformat, width, height, border, format, type, pixels);
     }
     void pixelStorei(GLenum pname, GLint param) override { m_gl.pixelStorei(pname, param); }
+    void copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
+        GLsizei height) override
+    {
+        m_gl.copyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
+    }
+    void scissor(GLint x, GLint y, GLsizei width, GLsizei height) override { m_gl.scissor(x, y, width, height); }
     void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels) override
     {
         m_gl.readPixels(x, y, width, height, format, type, pixels);

@@ -2,6 +2,7 @@
 
 #include "foundation/ConsoleLog.h"
 #include "gl/Gl.h"
+#include "imaging/BitmapData.h"
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
 #include "isoEngine/isoRenderer/Renderable.h"
 
@@ -78,6 +79,8 @@ View::~View()
     for (GLuint* buffer : { &m_depthVertexBuffer, &m_middleBuffer, &m_middleElementBuffer })
         if (*buffer)
             m_gl.deleteBuffers(1, buffer);
+    if (m_pictureTexture)
+        m_gl.deleteTextures(1, &m_pictureTexture);
 }
 
 void View::setHiddenPixelsSkipped(bool skipped)
@@ -86,6 +89,148 @@ void View::setHiddenPixelsSkipped(bool skipped)
         return;
     m_skipHidden = skipped;
     m_needsDraw = true;
+    m_pictureStale = true;
+}
+
+void View::setDrawEachByItself(bool each)
+{
+    if (each == m_drawEachByItself)
+        return;
+    m_drawEachByItself = each;
+    m_needsDraw = true;
+    m_pictureStale = true;
+}
+
+void View::setLastPictureMoved(bool on)
+{
+    if (on == m_movePicture)
+        return;
+    m_movePicture = on;
+    m_pictureStale = true;
+}
+
+void View::pictureDrawn()
+{
+    m_drawnModelView = m_modelView;
+    m_drawnProjection = m_projection;
+    m_pictureStale = false;
+}
+
+bool View::wholePixelMoveSinceDrawn(int& dx, int& dy) const
+{
+    Vector2 shift;
+    if (!translationSince(m_drawnModelView, m_drawnProjection, shift))
+        return false;
+    const float x = std::round(shift.x);
+    const float y = std::round(shift.y);
+    // Rounding in the matrices leaves a whole-pixel pan a little off whole.
+    constexpr float kWhole = 1.0f / 256;
+    if (std::abs(shift.x - x) > kWhole || std::abs(shift.y - y) > kWhole)
+        return false;
+    dx = int(x);
+    dy = int(y);
+    return std::abs(dx) < int(m_viewport.w) && std::abs(dy) < int(m_viewport.h);
+}
+
+bool View::canMoveLastPicture() const
+{
+    int dx = 0;
+    int dy = 0;
+    // A frame that moved nothing is drawn whole, as it always was.
+    return m_movePicture && !m_pictureStale && !m_drawEachByItself && wholePixelMoveSinceDrawn(dx, dy)
+        && (dx != 0 || dy != 0);
+}
+
+void View::drawMovingLastPicture()
+{
+    int dx = 0;
+    int dy = 0;
+    wholePixelMoveSinceDrawn(dx, dy);
+    m_needsDraw = false;
+    m_lastDrawCalls = 0;
+    m_lastOpaqueMiddles = 0;
+    m_lastRedrawnPixels = 0;
+    {
+        drawPicture(dx, dy);
+        // The strips the move uncovered, in viewport pixels from the top left: the columns on the
+        // side it moved away from, then the rows, less those columns.
+        const int w = int(m_viewport.w);
+        const int h = int(m_viewport.h);
+        struct Strip {
+            int x, y, w, h;
+        };
+        const Strip columns { dx > 0 ? 0 : w + dx, 0, std::abs(dx), h };
+        const Strip rows { dx > 0 ? dx : 0, dy > 0 ? 0 : h + dy, w - std::abs(dx), std::abs(dy) };
+        const bool skipHidden = m_skipHidden && m_drawOrder.size() <= kMaxDepthPlaces;
+        std::size_t calls = 0;
+        std::size_t middles = 0;
+        m_gl.enable(GL_SCISSOR_TEST);
+        for (const Strip& strip : { columns, rows }) {
+            if (strip.w <= 0 || strip.h <= 0)
+                continue;
+            // Window rows count from the bottom.
+            m_gl.scissor(GLint(m_viewport.x) + strip.x, GLint(m_viewport.y) + h - strip.y - strip.h, strip.w, strip.h);
+            m_gl.clear(GL_COLOR_BUFFER_BIT | (skipHidden ? GL_DEPTH_BUFFER_BIT : 0));
+            setUpFrame(skipHidden);
+            drawBatched(skipHidden);
+            calls += m_lastDrawCalls;
+            middles += m_lastOpaqueMiddles;
+            m_lastRedrawnPixels += std::size_t(strip.w) * std::size_t(strip.h);
+        }
+        m_gl.disable(GL_SCISSOR_TEST);
+        m_lastDrawCalls = calls;
+        m_lastOpaqueMiddles = middles;
+    }
+    pictureDrawn();
+}
+
+void View::drawPicture(int dx, int dy)
+{
+    const int w = int(m_viewport.w);
+    const int h = int(m_viewport.h);
+    if (!m_pictureTexture || m_pictureWidth < w || m_pictureHeight < h) {
+        if (!m_pictureTexture)
+            m_gl.genTextures(1, &m_pictureTexture);
+        m_gl.bindTexture(GL_TEXTURE_2D, m_pictureTexture);
+        m_gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        m_gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        m_gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        m_gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // The viewport's own size where the driver takes any size, else the next powers of two.
+        while (m_gl.getError() != GL_NO_ERROR) { }
+        m_pictureWidth = w;
+        m_pictureHeight = h;
+        m_gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (m_gl.getError() != GL_NO_ERROR) {
+            m_pictureWidth = int(BitmapData::nextPowerOfTwo(unsigned(w)));
+            m_pictureHeight = int(BitmapData::nextPowerOfTwo(unsigned(h)));
+            m_gl.texImage2D(
+                GL_TEXTURE_2D, 0, GL_RGBA, m_pictureWidth, m_pictureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
+    } else {
+        m_gl.bindTexture(GL_TEXTURE_2D, m_pictureTexture);
+    }
+    m_gl.copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLint(m_viewport.x), GLint(m_viewport.y), w, h);
+
+    // The picture back, moved, replacing what is there: its top row is the framebuffer's top.
+    setUpFrame(false);
+    m_gl.loadIdentity();
+    const float left = -m_viewport.w / 2 + float(dx);
+    const float top = -m_viewport.h / 2 + float(dy);
+    const float s = float(w) / float(m_pictureWidth);
+    const float t = float(h) / float(m_pictureHeight);
+    const float corners[]
+        = { left, top, left + m_viewport.w, top, left, top + m_viewport.h, left + m_viewport.w, top + m_viewport.h };
+    const float texcoords[] = { 0, t, s, t, 0, 0, s, 0 };
+    static constexpr std::uint16_t kQuad[] = { 0, 1, 2, 1, 2, 3 };
+    m_gl.bindBuffer(GL_ARRAY_BUFFER, 0);
+    m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    m_gl.vertexPointer(2, GL_FLOAT, 0, corners);
+    m_gl.texCoordPointer(2, GL_FLOAT, 0, texcoords);
+    m_gl.disable(GL_BLEND);
+    m_gl.color4f(1, 1, 1, 1);
+    m_gl.drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kQuad);
+    m_gl.enable(GL_BLEND);
 }
 
 int View::takeSlot(std::deque<int>& freeSlots, std::size_t& arraySize)
@@ -139,6 +284,7 @@ bool View::addRenderable(Renderable* renderable)
     renderable->m_view = this;
     renderable->markDirty();
     m_needsDraw = true;
+    m_pictureStale = true;
     return true;
 }
 
@@ -164,14 +310,15 @@ void View::removeRenderable(Renderable* renderable)
     renderable->m_view = nullptr;
     m_freeIds.push_back(id);
     m_needsDraw = true;
+    m_pictureStale = true;
 }
 
-bool View::translationSinceProjected(Vector2& shift) const
+bool View::translationSince(const Matrix44& modelView, const Matrix44& projection, Vector2& shift) const
 {
-    const auto& before = m_projectedModelView.m;
+    const auto& before = modelView.m;
     const auto& now = m_modelView.m;
     const auto& p = m_projection.m;
-    if (!(p == m_projectedProjection.m) || p[12] != 0 || p[13] != 0 || p[14] != 0 || p[15] != 1)
+    if (!(p == projection.m) || p[12] != 0 || p[13] != 0 || p[14] != 0 || p[15] != 1)
         return false;
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 3; ++c)
@@ -195,7 +342,7 @@ void View::update()
     std::vector<Renderable*> changed = Renderable::takeChangedList();
     if (m_matricesChanged) {
         Vector2 shift;
-        if (m_panByTranslation && m_projected && translationSinceProjected(shift)
+        if (m_panByTranslation && m_projected && translationSince(m_projectedModelView, m_projectedProjection, shift)
             && std::abs(shift.x) <= BillboardRenderable::kViewMargin
             && std::abs(shift.y) <= BillboardRenderable::kViewMargin) {
             m_shift = shift;
@@ -221,8 +368,10 @@ void View::update()
         }
     }
 
-    if (!work.empty())
+    if (!work.empty()) {
         m_needsDraw = true;
+        m_pictureStale = true;
+    }
     std::vector<int> entering;
     bool anyLeft = false;
     for (const auto& [renderable, id] : work) {
@@ -318,10 +467,12 @@ void View::draw()
     const bool skipHidden = m_skipHidden && !m_drawEachByItself && m_drawOrder.size() <= kMaxDepthPlaces;
     setUpFrame(skipHidden);
     m_lastOpaqueMiddles = 0;
+    m_lastRedrawnPixels = std::size_t(m_viewport.w) * std::size_t(m_viewport.h);
     if (m_drawEachByItself)
         drawEachByItself();
     else
         drawBatched(skipHidden);
+    pictureDrawn();
 }
 
 void View::drawEachByItself()

@@ -38,6 +38,12 @@ class BillboardRenderable;
 // cull margin of the screen where the vertices were projected are in the draw order, so a pan
 // further than that margin projects everything again.
 //
+// When nothing but such a pan by whole pixels happened since the last picture and that picture is
+// still in the framebuffer, the view moves it instead: it copies the picture into a texture of its
+// own, draws it back moved and draws the quads only into the strips the move uncovered (the
+// renderer asks canMoveLastPicture() and calls drawMovingLastPicture()). The copy costs a texture
+// of the viewport's size, four bytes a pixel.
+//
 // Every renderable gets a slot of four vertices whatever its own count (at most four), so a slot
 // freed by one renderable always fits the next; ids and slots are reused first in, first out.
 namespace iso {
@@ -61,7 +67,7 @@ public:
     void draw();
     // Draws every renderable by its own draw() and uploads both arrays whole on every frame, as a
     // check of the batched drawing, which must show the same pixels.
-    void setDrawEachByItself(bool each) { m_drawEachByItself = each; }
+    void setDrawEachByItself(bool each);
     // The draws of the last draw(): its runs of quads and the renderables that drew themselves
     // (every renderable in the draw order when drawn each by itself).
     std::size_t lastDrawCalls() const { return m_lastDrawCalls; }
@@ -83,6 +89,16 @@ public:
     // The translation, in viewport pixels, from where the kept vertices lie to where they are
     // drawn: (0, 0) after a projection of everything.
     Vector2 screenShift() const { return m_shift; }
+    // Whether a frame that only moved by whole pixels since the last one moves the last picture (on
+    // by default); whether it can now, the framebuffer holding the last picture this view drew and
+    // the camera moved; and that frame.
+    void setLastPictureMoved(bool on);
+    bool canMoveLastPicture() const;
+    void drawMovingLastPicture();
+    // Pixels the last draw filled with quads: the whole viewport, or the uncovered strips.
+    std::size_t lastRedrawnPixels() const { return m_lastRedrawnPixels; }
+    // Bytes of the texture the last picture is copied into (0 until a picture was moved).
+    std::size_t movedPictureBytes() const { return std::size_t(m_pictureWidth) * std::size_t(m_pictureHeight) * 4; }
     // Renderables under (x, y) in viewport pixels, front first.
     void pick(float x, float y, std::vector<Renderable*>& out) const;
     // (screen x, screen y, depth) of a world point, w = 1.
@@ -145,7 +161,12 @@ private:
 
     // The screen translation from the matrices the vertices were projected with to the current
     // ones, when that is all that changed.
-    bool translationSinceProjected(Vector2& shift) const;
+    bool translationSince(const Matrix44& modelView, const Matrix44& projection, Vector2& shift) const;
+    // The pan in whole viewport pixels since the last picture was drawn, when that is all that
+    // changed and it leaves part of the picture on the screen.
+    bool wholePixelMoveSinceDrawn(int& dx, int& dy) const;
+    void drawPicture(int dx, int dy);
+    void pictureDrawn();
     static int takeSlot(std::deque<int>& freeSlots, std::size_t& arraySize);
     void sortDrawOrder();
     void setUpFrame(bool depthIsZ);
@@ -183,6 +204,16 @@ private:
     Matrix44 m_projectedModelView;
     Matrix44 m_projectedProjection;
     Vector2 m_shift { 0, 0 };
+    // The last picture: the matrices it was drawn under, whether anything but them changed since,
+    // and the texture it is copied into when moved.
+    bool m_movePicture = true;
+    bool m_pictureStale = true;
+    Matrix44 m_drawnModelView;
+    Matrix44 m_drawnProjection;
+    GLuint m_pictureTexture = 0;
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
+    std::size_t m_lastRedrawnPixels = 0;
     bool m_needsDraw = true;
     std::vector<Entry> m_entries;
     std::vector<Vector4> m_vertices;

@@ -5,6 +5,7 @@
 #include "gl/PixelReadback.h"
 #include "isoEngine/isoRenderer/Renderer.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -177,8 +178,9 @@ TEST_F(BatchedGarden, ADraggedBuildingIsTheOnlyOneUploadedAndIsDrawnInItsNewPlac
 
 // A pan draws the vertices kept from the last projection under a translation: nothing goes to the
 // buffers, yet the picture, the positions and the picking are those of projecting everything again,
-// also for a building brought in from beyond the screen's edge. A pan past the cull margin projects
-// everything again.
+// also for a building brought in from beyond the screen's edge. Moving the last picture, only the
+// strips the pan uncovered are drawn, with the same picture. A pan past the cull margin projects
+// everything again and draws it whole.
 TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
 {
     BillboardRenderable& beyondEdge = add(-125, -30, 20, textures[1]); // right edge at -109, the screen's at -80
@@ -190,6 +192,7 @@ TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
         { 7, -5, true },
         { 45, 0, true }, // the building beyond the left edge comes in
         { -64, 64, true },
+        { 0, -1, true },
         { 3, 90, false },
     };
     const auto camera = [&](float x, float y) {
@@ -197,38 +200,48 @@ TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
         m.translate(x, y, 0);
         view->setViewMatrix(m);
     };
-    for (const Pan& pan : pans) {
-        const std::string name = std::to_string(int(pan.x)) + ", " + std::to_string(int(pan.y));
-        view->setPanByTranslation(false);
-        camera(0, 0);
-        frame();
-        view->setPanByTranslation(true);
-        camera(pan.x, pan.y);
-        const auto panned = frame();
-        const bool nothingUploaded = gl.uploads.empty();
-        const Vector2 shift = view->screenShift();
-        const float x = view->getScreenX(beyondEdge);
-        const float y = view->getScreenY(beyondEdge);
-        // Where a building in the middle stands, on the screen.
-        const float pickX = view->getScreenX(building(5, 12)) + 3;
-        const float pickY = view->getScreenY(building(5, 12)) + 3;
-        std::vector<Renderable*> picked;
-        view->pick(pickX, pickY, picked);
+    for (const bool pictureMoved : { true, false })
+        for (const Pan& pan : pans) {
+            const std::string name = std::to_string(int(pan.x)) + ", " + std::to_string(int(pan.y))
+                + (pictureMoved ? ", picture moved" : ", drawn whole");
+            view->setLastPictureMoved(pictureMoved);
+            view->setPanByTranslation(false);
+            camera(0, 0);
+            frame();
+            view->setPanByTranslation(true);
+            camera(pan.x, pan.y);
+            const auto panned = frame();
+            const bool nothingUploaded = gl.uploads.empty();
+            const Vector2 shift = view->screenShift();
+            const std::size_t redrawn = view->lastRedrawnPixels();
+            const float x = view->getScreenX(beyondEdge);
+            const float y = view->getScreenY(beyondEdge);
+            // Where a building in the middle stands, on the screen.
+            const float pickX = view->getScreenX(building(5, 12)) + 3;
+            const float pickY = view->getScreenY(building(5, 12)) + 3;
+            std::vector<Renderable*> picked;
+            view->pick(pickX, pickY, picked);
 
-        view->setPanByTranslation(false);
-        camera(pan.x, pan.y);
-        const auto projected = frame();
-        EXPECT_TRUE(samePicture(panned, projected)) << name;
-        EXPECT_EQ(nothingUploaded, pan.translated) << name;
-        EXPECT_EQ(shift.x, pan.translated ? pan.x : 0) << name;
-        EXPECT_EQ(shift.y, pan.translated ? pan.y : 0) << name;
-        EXPECT_FLOAT_EQ(x, view->getScreenX(beyondEdge)) << name;
-        EXPECT_FLOAT_EQ(y, view->getScreenY(beyondEdge)) << name;
-        std::vector<Renderable*> pickedProjected;
-        view->pick(pickX, pickY, pickedProjected);
-        EXPECT_EQ(picked, pickedProjected) << name;
-        EXPECT_FALSE(picked.empty()) << name;
-    }
+            view->setPanByTranslation(false);
+            camera(pan.x, pan.y);
+            const auto projected = frame();
+            EXPECT_TRUE(samePicture(panned, projected)) << name;
+            EXPECT_EQ(nothingUploaded, pan.translated) << name;
+            EXPECT_EQ(shift.x, pan.translated ? pan.x : 0) << name;
+            EXPECT_EQ(shift.y, pan.translated ? pan.y : 0) << name;
+            const int dx = int(std::abs(pan.x));
+            const int dy = int(std::abs(pan.y));
+            EXPECT_EQ(redrawn,
+                std::size_t(pictureMoved && pan.translated ? dx * kGardenHeight + (kGardenWidth - dx) * dy
+                                                           : kGardenWidth * kGardenHeight))
+                << name;
+            EXPECT_FLOAT_EQ(x, view->getScreenX(beyondEdge)) << name;
+            EXPECT_FLOAT_EQ(y, view->getScreenY(beyondEdge)) << name;
+            std::vector<Renderable*> pickedProjected;
+            view->pick(pickX, pickY, pickedProjected);
+            EXPECT_EQ(picked, pickedProjected) << name;
+            EXPECT_FALSE(picked.empty()) << name;
+        }
     EXPECT_TRUE(view->isInViewBit(&beyondEdge));
 }
 
