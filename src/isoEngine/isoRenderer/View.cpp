@@ -150,37 +150,37 @@ void View::drawMovingLastPicture()
     m_lastDrawCalls = 0;
     m_lastOpaqueMiddles = 0;
     m_lastRedrawnPixels = 0;
-    {
-        drawPicture(dx, dy);
-        // The strips the move uncovered, in viewport pixels from the top left: the columns on the
-        // side it moved away from, then the rows, less those columns.
-        const int w = int(m_viewport.w);
-        const int h = int(m_viewport.h);
-        struct Strip {
-            int x, y, w, h;
-        };
-        const Strip columns { dx > 0 ? 0 : w + dx, 0, std::abs(dx), h };
-        const Strip rows { dx > 0 ? dx : 0, dy > 0 ? 0 : h + dy, w - std::abs(dx), std::abs(dy) };
-        const bool skipHidden = m_skipHidden && m_drawOrder.size() <= kMaxDepthPlaces;
-        std::size_t calls = 0;
-        std::size_t middles = 0;
-        m_gl.enable(GL_SCISSOR_TEST);
-        for (const Strip& strip : { columns, rows }) {
-            if (strip.w <= 0 || strip.h <= 0)
-                continue;
-            // Window rows count from the bottom.
-            m_gl.scissor(GLint(m_viewport.x) + strip.x, GLint(m_viewport.y) + h - strip.y - strip.h, strip.w, strip.h);
-            m_gl.clear(GL_COLOR_BUFFER_BIT | (skipHidden ? GL_DEPTH_BUFFER_BIT : 0));
-            setUpFrame(skipHidden);
-            drawBatched(skipHidden);
-            calls += m_lastDrawCalls;
-            middles += m_lastOpaqueMiddles;
-            m_lastRedrawnPixels += std::size_t(strip.w) * std::size_t(strip.h);
-        }
-        m_gl.disable(GL_SCISSOR_TEST);
-        m_lastDrawCalls = calls;
-        m_lastOpaqueMiddles = middles;
+    drawPicture(dx, dy);
+    // The strips the move uncovered, in viewport pixels from the top left: the columns on the
+    // side it moved away from, then the rows, less those columns.
+    const int w = int(m_viewport.w);
+    const int h = int(m_viewport.h);
+    struct Strip {
+        int x, y, w, h;
+    };
+    const Strip columns { dx > 0 ? 0 : w + dx, 0, std::abs(dx), h };
+    const Strip rows { dx > 0 ? dx : 0, dy > 0 ? 0 : h + dy, w - std::abs(dx), std::abs(dy) };
+    const bool skipHidden = m_skipHidden && m_drawOrder.size() <= kMaxDepthPlaces;
+    std::size_t calls = 0;
+    m_gl.enable(GL_SCISSOR_TEST);
+    for (const Strip& strip : { columns, rows }) {
+        if (strip.w <= 0 || strip.h <= 0)
+            continue;
+        // Window rows count from the bottom.
+        m_gl.scissor(GLint(m_viewport.x) + strip.x, GLint(m_viewport.y) + h - strip.y - strip.h, strip.w, strip.h);
+        m_gl.clear(GL_COLOR_BUFFER_BIT);
+        setUpFrame(false);
+        // The strip where the kept vertices lie, a pixel wider each way.
+        const Area area { float(strip.x) - m_viewport.w / 2 - m_shift.x - 1,
+            float(strip.y) - m_viewport.h / 2 - m_shift.y - 1,
+            float(strip.x + strip.w) - m_viewport.w / 2 - m_shift.x + 1,
+            float(strip.y + strip.h) - m_viewport.h / 2 - m_shift.y + 1 };
+        drawBatched(skipHidden, &area);
+        calls += m_lastDrawCalls;
+        m_lastRedrawnPixels += std::size_t(strip.w) * std::size_t(strip.h);
     }
+    m_gl.disable(GL_SCISSOR_TEST);
+    m_lastDrawCalls = calls;
     pictureDrawn();
 }
 
@@ -658,13 +658,18 @@ void View::writeOpaqueMiddles()
     m_gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-void View::drawBatched(bool skipHidden)
+void View::drawBatched(bool skipHidden, const Area* strip)
 {
-    if (skipHidden) {
+    // A strip is drawn as painters do, from whichever vertex buffer holds the vertices now: it is
+    // too small for the opaque middles to pay.
+    const bool depthPlaced = strip ? m_uploadedVertices == 0 && m_uploadedDepthVertices > 0 : skipHidden;
+    if (skipHidden && !strip) {
         m_gl.enable(GL_DEPTH_TEST);
         m_gl.depthFunc(GL_LESS);
         writeOpaqueMiddles();
         m_gl.depthMask(GL_FALSE);
+    }
+    if (depthPlaced) {
         placeAtDepth();
         m_gl.vertexPointer(3, GL_FLOAT, sizeof(DepthVertex), nullptr);
         // The painter's buffer is filled whole when painting again.
@@ -683,8 +688,10 @@ void View::drawBatched(bool skipHidden)
 
     // Runs in painter's order: a quad joins the run before it only when that run is of quads in
     // the same state, so every pixel is blended in the same order as quad by quad. A renderable
-    // that draws nothing this frame splits no run.
-    m_indices.clear();
+    // that draws nothing this frame splits no run. A strip takes only the quads that reach into
+    // it, their few indices from client memory.
+    std::vector<std::uint16_t>& indices = strip ? m_stripIndices : m_indices;
+    indices.clear();
     m_runs.clear();
     for (std::size_t place = 0; place < m_drawOrder.size(); ++place) {
         const Entry& entry = m_entries[m_drawOrder[place]];
@@ -695,10 +702,17 @@ void View::drawBatched(bool skipHidden)
             m_runs.push_back(Run { {}, 0, 0, entry.renderable, entry.vertexSlot, place });
             break;
         case Renderable::DrawKind::Quad: {
+            if (strip) {
+                const Vector4* v = m_vertices.data() + entry.vertexSlot;
+                const auto [left, right] = std::minmax({ v[0].x, v[1].x, v[2].x, v[3].x });
+                const auto [top, bottom] = std::minmax({ v[0].y, v[1].y, v[2].y, v[3].y });
+                if (right < strip->left || left > strip->right || bottom < strip->top || top > strip->bottom)
+                    break;
+            }
             if (m_runs.empty() || m_runs.back().own || !(m_runs.back().state == state))
-                m_runs.push_back(Run { state, int(m_indices.size()), 0, nullptr, 0, place });
+                m_runs.push_back(Run { state, int(indices.size()), 0, nullptr, 0, place });
             const auto a = static_cast<std::uint16_t>(entry.vertexSlot);
-            m_indices.insert(m_indices.end(),
+            indices.insert(indices.end(),
                 { a, std::uint16_t(a + 1), std::uint16_t(a + 2), std::uint16_t(a + 1), std::uint16_t(a + 2),
                     std::uint16_t(a + 3) });
             m_runs.back().indexCount += 6;
@@ -706,7 +720,13 @@ void View::drawBatched(bool skipHidden)
         }
         }
     }
-    uploadIndices();
+    const GLuint elementBuffer = strip ? 0 : m_elementBuffer;
+    if (strip)
+        m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    else
+        uploadIndices();
+    const std::uintptr_t indexBase = strip ? reinterpret_cast<std::uintptr_t>(m_stripIndices.data()) : 0;
+    const bool depthTested = skipHidden && !strip;
 
     // Only what differs from the run before is set: a state change costs the driver more than
     // the draw.
@@ -716,13 +736,13 @@ void View::drawBatched(bool skipHidden)
     for (const Run& run : m_runs) {
         if (run.own) {
             // At its place's depth, whatever z its own vertices have.
-            if (skipHidden)
+            if (depthTested)
                 m_gl.depthRangef(quadDepth(run.place), quadDepth(run.place));
             run.own->draw(m_gl, m_vertices.data(), m_texcoords.data(), run.vertexSlot);
-            if (skipHidden)
+            if (depthTested)
                 m_gl.depthRangef(0, 1);
             // Its own drawing may have bound other buffers and textures and set the colour.
-            m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_elementBuffer);
+            m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
             boundTexture = BillboardRenderable::kNoTexture;
             setColor.reset();
             continue;
@@ -736,9 +756,9 @@ void View::drawBatched(bool skipHidden)
             setColor = run.state.color;
         }
         m_gl.drawElements(GL_TRIANGLES, run.indexCount, GL_UNSIGNED_SHORT,
-            reinterpret_cast<const void*>(std::uintptr_t(run.firstIndex) * sizeof(std::uint16_t)));
+            reinterpret_cast<const void*>(indexBase + std::uintptr_t(run.firstIndex) * sizeof(std::uint16_t)));
     }
-    if (skipHidden) {
+    if (depthTested) {
         m_gl.depthMask(GL_TRUE);
         m_gl.disable(GL_DEPTH_TEST);
     }

@@ -170,7 +170,12 @@ private:
     static int takeSlot(std::deque<int>& freeSlots, std::size_t& arraySize);
     void sortDrawOrder();
     void setUpFrame(bool depthIsZ);
-    void drawBatched(bool skipHidden);
+    // Part of the view where the kept vertices lie, in their coordinates.
+    struct Area {
+        float left, top, right, bottom;
+    };
+    // Every quad, or only those reaching into a strip.
+    void drawBatched(bool skipHidden, const Area* strip = nullptr);
     void drawEachByItself();
     // Brings a buffer object up to its array: whole when the array's size changed since the last
     // upload, else only the dirty slots (emptied afterwards).
@@ -229,6 +234,7 @@ private:
     // The indices the element buffer holds (its capacity in m_indexCapacity), and the next frame's.
     std::vector<std::uint16_t> m_uploadedIndices;
     std::vector<std::uint16_t> m_indices;
+    std::vector<std::uint16_t> m_stripIndices;
     std::size_t m_indexCapacity = 0;
     std::vector<Run> m_runs;
     bool m_drawEachByItself = false;

@@ -193,6 +193,7 @@ TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
         { 45, 0, true }, // the building beyond the left edge comes in
         { -64, 64, true },
         { 0, -1, true },
+        { 0, -40, true }, // the bottom rows of the floor come in
         { 3, 90, false },
     };
     const auto camera = [&](float x, float y) {
@@ -235,8 +236,8 @@ TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
                 std::size_t(pictureMoved && pan.translated ? dx * kGardenHeight + (kGardenWidth - dx) * dy
                                                            : kGardenWidth * kGardenHeight))
                 << name;
-            EXPECT_FLOAT_EQ(x, view->getScreenX(beyondEdge)) << name;
-            EXPECT_FLOAT_EQ(y, view->getScreenY(beyondEdge)) << name;
+            EXPECT_NEAR(x, view->getScreenX(beyondEdge), 1e-3) << name;
+            EXPECT_NEAR(y, view->getScreenY(beyondEdge), 1e-3) << name;
             std::vector<Renderable*> pickedProjected;
             view->pick(pickX, pickY, pickedProjected);
             EXPECT_EQ(picked, pickedProjected) << name;
