@@ -340,6 +340,10 @@ void View::update()
 {
     std::vector<std::pair<Renderable*, int>> work; // with its id
     std::vector<Renderable*> changed = Renderable::takeChangedList();
+    // A pan past the cull margin projects everything again, yet every quad lands where the kept
+    // picture shows it moved: that picture may still be moved, unless a quad turns out otherwise.
+    bool pictureKept = false;
+    Vector2 moved;
     if (m_matricesChanged) {
         Vector2 shift;
         if (m_panByTranslation && m_projected && translationSince(m_projectedModelView, m_projectedProjection, shift)
@@ -348,6 +352,9 @@ void View::update()
             m_shift = shift;
             m_matricesChanged = false;
         } else {
+            pictureKept = m_projected && translationSince(m_projectedModelView, m_projectedProjection, moved)
+                && std::none_of(changed.begin(), changed.end(),
+                    [this](Renderable* renderable) { return m_renderableToId.count(renderable) > 0; });
             m_projectedModelView = m_modelView;
             m_projectedProjection = m_projection;
             m_projected = true;
@@ -368,10 +375,8 @@ void View::update()
         }
     }
 
-    if (!work.empty()) {
+    if (!work.empty())
         m_needsDraw = true;
-        m_pictureStale = true;
-    }
     std::vector<int> entering;
     bool anyLeft = false;
     for (const auto& [renderable, id] : work) {
@@ -390,8 +395,18 @@ void View::update()
             m_projectedModelView, m_projectedProjection, *this, m_near, m_far, true, vertexSlot, texcoordSlot);
         if (!std::equal(vertices.begin(), vertices.end(), m_vertices.begin() + vertexSlot, sameBytes<Vector4>))
             m_dirtyVertexSlots.push_back(vertexSlot);
-        if (!std::equal(texcoords.begin(), texcoords.end(), m_texcoords.begin() + texcoordSlot, sameBytes<Vector2>))
+        if (!std::equal(texcoords.begin(), texcoords.end(), m_texcoords.begin() + texcoordSlot, sameBytes<Vector2>)) {
             m_dirtyTexcoordSlots.push_back(texcoordSlot);
+            pictureKept = false;
+        }
+        // Rounding in the projection leaves a moved vertex a little off its old place moved.
+        constexpr float kSamePlace = 1.0f / 256;
+        for (int i = 0; i < kSlotVertices && pictureKept; ++i) {
+            const Vector4& now = m_vertices[std::size_t(vertexSlot + i)];
+            if (std::abs(now.x - (vertices[std::size_t(i)].x + moved.x)) > kSamePlace
+                || std::abs(now.y - (vertices[std::size_t(i)].y + moved.y)) > kSamePlace)
+                pictureKept = false;
+        }
         const bool nowInView = renderable->isInView(*this, vertexSlot);
         Entry& entry = m_entries[id];
         const bool wasInView = entry.inView;
@@ -406,6 +421,9 @@ void View::update()
         }
         m_orderChanged = true;
     }
+
+    if (!work.empty() && !pictureKept)
+        m_pictureStale = true;
 
     // Leaving ids drop out; entering ids go to the front, each in front of the one before it.
     if (anyLeft || !entering.empty()) {

@@ -180,13 +180,14 @@ TEST_F(BatchedGarden, ADraggedBuildingIsTheOnlyOneUploadedAndIsDrawnInItsNewPlac
 // buffers, yet the picture, the positions and the picking are those of projecting everything again,
 // also for a building brought in from beyond the screen's edge. Moving the last picture, only the
 // strips the pan uncovered are drawn, with the same picture. A pan past the cull margin projects
-// everything again and draws it whole.
+// everything again, and still moves the picture.
 TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
 {
     BillboardRenderable& beyondEdge = add(-125, -30, 20, textures[1]); // right edge at -109, the screen's at -80
     struct Pan {
         float x, y;
         bool translated;
+        bool tinted = false; // a building tinted in the same frame
     };
     const Pan pans[] = {
         { 7, -5, true },
@@ -195,6 +196,7 @@ TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
         { 0, -1, true },
         { 0, -40, true }, // the bottom rows of the floor come in
         { 3, 90, false },
+        { 3, 90, false, true },
     };
     const auto camera = [&](float x, float y) {
         Matrix44 m;
@@ -211,6 +213,8 @@ TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
             frame();
             view->setPanByTranslation(true);
             camera(pan.x, pan.y);
+            if (pan.tinted)
+                building(1, 12).setColor(0.5f, 0.5f, 0.5f, 1); // in the moved part of the picture
             const auto panned = frame();
             const bool nothingUploaded = gl.uploads.empty();
             const Vector2 shift = view->screenShift();
@@ -233,8 +237,8 @@ TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
             const int dx = int(std::abs(pan.x));
             const int dy = int(std::abs(pan.y));
             EXPECT_EQ(redrawn,
-                std::size_t(pictureMoved && pan.translated ? dx * kGardenHeight + (kGardenWidth - dx) * dy
-                                                           : kGardenWidth * kGardenHeight))
+                std::size_t(pictureMoved && !pan.tinted ? dx * kGardenHeight + (kGardenWidth - dx) * dy
+                                                        : kGardenWidth * kGardenHeight))
                 << name;
             EXPECT_NEAR(x, view->getScreenX(beyondEdge), 1e-3) << name;
             EXPECT_NEAR(y, view->getScreenY(beyondEdge), 1e-3) << name;
