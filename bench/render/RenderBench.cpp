@@ -1,9 +1,11 @@
 // One frame of 1,000 building quads at 1024 x 768 on Mesa, through the renderer and through a
 // bare GLES loop drawing the same textured quads in the same order; the ratio is printed at the end.
-// Then the garden panned: an 80 x 80 garden (its ground tiles, the border's too) holding 8 or 4,000
-// stone lanterns, a frame of each taken in turns, and the ratio of the big garden's frame to the
-// small one's, with the view drawing quads of one texture together and drawing each by itself, and
-// with and without first writing the depth of the quads' opaque middles (hidden pixels skipped).
+// Then the garden panned by a few whole pixels a frame: an 80 x 80 garden (its ground tiles, the
+// border's too) holding 8 or 4,000 stone lanterns, a frame of each taken in turns, and the ratio of
+// the big garden's frame to the small one's: moving the last picture and drawing the uncovered
+// strips, and drawing every frame whole (the kept vertices translated, or every quad projected
+// again; quads of one texture together or each by itself; with and without first writing the depth
+// of the quads' opaque middles).
 #include "gl/GlContext.h"
 #include "gl/GlesBackend.h"
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
@@ -72,6 +74,9 @@ struct Scene {
         if (!renderer->initialize())
             return;
         view = std::make_unique<View>(gl, 0, 0, float(kWidth), float(kHeight), -100, 100);
+        // Every quad projected and drawn on every moved frame, as the bare loop draws them.
+        view->setPanByTranslation(false);
+        view->setLastPictureMoved(false);
         Matrix44 basis;
         basis.m = { 49, 0, -49, -48, 24, 1, 24, 0, 1, 0, 1, 0, 0, 0, 0, 1 };
         view->setModelMatrix(basis);
