@@ -1,9 +1,11 @@
 // One frame of 1,000 building quads at 1024 x 768 on Mesa, through the renderer and through a
 // bare GLES loop drawing the same textured quads in the same order; the ratio is printed at the end.
-// Then the garden panned: an 80 x 80 garden (its ground tiles, the border's too) holding 8 or 4,000
-// stone lanterns, a frame of each taken in turns, and the ratio of the big garden's frame to the
-// small one's, with the view drawing quads of one texture together and drawing each by itself, and
-// with and without first writing the depth of the quads' opaque middles (hidden pixels skipped).
+// Then the garden panned by a few whole pixels a frame: an 80 x 80 garden (its ground tiles, the
+// border's too) holding 8 or 4,000 stone lanterns, a frame of each taken in turns, and the ratio of
+// the big garden's frame to the small one's: moving the last picture and drawing the uncovered
+// strips, and drawing every frame whole (the kept vertices translated, or every quad projected
+// again; quads of one texture together or each by itself; with and without first writing the depth
+// of the quads' opaque middles).
 #include "gl/GlContext.h"
 #include "gl/GlesBackend.h"
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
@@ -17,6 +19,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -71,6 +74,9 @@ struct Scene {
         if (!renderer->initialize())
             return;
         view = std::make_unique<View>(gl, 0, 0, float(kWidth), float(kHeight), -100, 100);
+        // Every quad projected and drawn on every moved frame, as the bare loop draws them.
+        view->setPanByTranslation(false);
+        view->setLastPictureMoved(false);
         Matrix44 basis;
         basis.m = { 49, 0, -49, -48, 24, 1, 24, 0, 1, 0, 1, 0, 0, 0, 0, 1 };
         view->setModelMatrix(basis);
@@ -146,8 +152,8 @@ BareQuads captureQuads(Scene& s)
         const auto* quad = static_cast<const BillboardRenderable*>(s.view->renderableForId(id));
         const int slot = s.view->vertexSlotOf(quad);
         for (int i = 0; i < 4; ++i) {
-            q.positions.push_back(s.view->vertices()[slot + i].x);
-            q.positions.push_back(s.view->vertices()[slot + i].y);
+            q.positions.push_back(s.view->vertices()[slot + i].x + s.view->screenShift().x);
+            q.positions.push_back(s.view->vertices()[slot + i].y + s.view->screenShift().y);
             q.texcoords.push_back(s.view->texcoords()[slot + i].x);
             q.texcoords.push_back(s.view->texcoords()[slot + i].y);
         }
@@ -245,6 +251,9 @@ constexpr int kGardenSide = 80;
 constexpr int kGardenBorder = 3;
 constexpr int kSmallGarden = 8;
 constexpr int kBigGarden = 4000;
+// Screen pixels a panning frame moves the camera, and how far either way it goes.
+constexpr float kPanStep = 4;
+constexpr float kPanReach = 200;
 
 GLuint makeTexture(Gl& gl, int width, int height, int seed)
 {
@@ -269,6 +278,7 @@ struct Garden {
     std::vector<std::unique_ptr<BillboardRenderable>> quads;
     int buildings = 0;
     float pan = 0;
+    float panStep = kPanStep;
     bool ready = false;
 
     // In the context of the 1,000-quad scene, with a framebuffer of its own. `kinds` pictures for
@@ -324,12 +334,19 @@ struct Garden {
             Matrix44::orthographic(-kWidth / 2, kWidth / 2, -kHeight / 2, kHeight / 2, -100, 100));
     }
 
-    // One panning frame: the camera moves a few pixels, every quad is projected again.
-    void frame(bool eachByItself, bool skipHidden = true)
+    // One panning frame: the camera moves a few whole pixels, as a finger's drag does, to and fro.
+    // Translated, the kept vertices are drawn moved until the pan passes the cull margin; projected,
+    // every quad is projected again on every frame. Moved, the last picture is moved and only the
+    // uncovered strips are drawn.
+    void frame(bool eachByItself, bool skipHidden = true, bool translated = true, bool moved = true)
     {
         gl.bindFramebuffer(GL_FRAMEBUFFER_OES, renderer->framebuffer());
-        pan = pan > 6 ? -6 : pan + 0.25f;
+        if (std::abs(pan + panStep) > kPanReach)
+            panStep = -panStep;
+        pan += panStep;
         moveCamera(pan);
+        view->setPanByTranslation(translated);
+        view->setLastPictureMoved(moved);
         view->setDrawEachByItself(eachByItself);
         view->setHiddenPixelsSkipped(skipHidden && renderer->hasDepthBuffer());
         renderer->update();
@@ -355,7 +372,7 @@ void gardenPanned(benchmark::State& state)
         return;
     }
     for (auto _ : state)
-        g.frame(state.range(2) != 0, state.range(3) != 0);
+        g.frame(state.range(2) != 0, state.range(3) != 0, state.range(4) != 0, state.range(5) != 0);
     state.counters["drawn"] = double(g.view->drawOrder().size());
     state.counters["middles"] = double(g.view->lastOpaqueMiddles());
     state.counters["draws"] = double(g.view->lastDrawCalls());
@@ -366,13 +383,17 @@ BENCHMARK(frameStill)->Name("render/frame_1000_quads_still")->Unit(benchmark::kM
 BENCHMARK(bareGles)->Name("render/bare_gles_1000_quads")->Unit(benchmark::kMillisecond);
 BENCHMARK(gardenPanned)
     ->Name("render/garden_panned")
-    ->ArgNames({ "buildings", "kinds", "each_by_itself", "skip_hidden" })
-    ->Args({ kSmallGarden, 1, 0, 1 })
-    ->Args({ kBigGarden, 1, 0, 1 })
-    ->Args({ kBigGarden, 16, 0, 1 })
-    ->Args({ kBigGarden, 1, 1, 0 })
-    ->Args({ kSmallGarden, 1, 0, 0 })
-    ->Args({ kBigGarden, 1, 0, 0 })
+    ->ArgNames({ "buildings", "kinds", "each_by_itself", "skip_hidden", "translated", "moved" })
+    ->Args({ kSmallGarden, 1, 0, 1, 1, 1 })
+    ->Args({ kBigGarden, 1, 0, 1, 1, 1 })
+    ->Args({ kSmallGarden, 1, 0, 1, 1, 0 })
+    ->Args({ kBigGarden, 1, 0, 1, 1, 0 })
+    ->Args({ kSmallGarden, 1, 0, 1, 0, 0 })
+    ->Args({ kBigGarden, 1, 0, 1, 0, 0 })
+    ->Args({ kBigGarden, 16, 0, 1, 1, 1 })
+    ->Args({ kBigGarden, 1, 1, 0, 1, 0 })
+    ->Args({ kSmallGarden, 1, 0, 0, 1, 0 })
+    ->Args({ kBigGarden, 1, 0, 0, 1, 0 })
     ->Unit(benchmark::kMillisecond);
 
 } // namespace
@@ -396,9 +417,9 @@ int main(int argc, char** argv)
                 moved ? "camera moved (all projected):" : "camera still (nothing changed):", p.wallRatio(),
                 p.project.cpu * 1e3, p.reference.cpu * 1e3, p.cpuRatio());
         }
-        std::printf("\ngarden panned (%d x %d cells and a border of %d), %d against %d buildings, medians of 40 "
-                    "alternating frames (goal <= 1.3):\n",
-            kGardenSide, kGardenSide, kGardenBorder, kBigGarden, kSmallGarden);
+        std::printf("\ngarden panned (%d x %d cells and a border of %d) by %.0f pixels a frame, to and fro over %.0f, "
+                    "%d against %d buildings, medians of 40 alternating frames (goal <= 1.3):\n",
+            kGardenSide, kGardenSide, kGardenBorder, kPanStep, 2 * kPanReach, kBigGarden, kSmallGarden);
         std::printf(
             "  %-40s %7s %7s %9s %9s %6s %6s %11s\n", "", "wall ms", "", "main cpu", "ms", "wall", "cpu", "draws");
         std::printf("  %-40s %7s %7s %9s %9s %6s %6s %11s\n", "", "big", "small", "big", "small", "ratio", "ratio",
@@ -408,12 +429,17 @@ int main(int argc, char** argv)
             int kinds;
             bool eachByItself;
             bool skipHidden;
+            bool translated = true;
+            bool moved = true;
         };
         const Line lines[] = {
-            { "hidden pixels skipped, one picture:", 1, false, true },
-            { "hidden pixels skipped, 16 kinds in turn:", 16, false, true },
-            { "painter's order, one picture:", 1, false, false },
-            { "painter's order, every quad by itself:", 1, true, false },
+            { "last picture moved, strips drawn:", 1, false, true },
+            { "  drawn whole, vertices translated:", 1, false, true, true, false },
+            { "  drawn whole, every quad projected:", 1, false, true, false, false },
+            { "last picture moved, 16 kinds in turn:", 16, false, true },
+            { "drawn whole, 16 kinds in turn:", 16, false, true, true, false },
+            { "drawn whole, painter's order:", 1, false, false, true, false },
+            { "drawn whole, every quad by itself:", 1, true, false, true, false },
         };
         for (const Line& line : lines) {
             Garden& big = garden(kBigGarden, line.kinds);
@@ -421,8 +447,8 @@ int main(int argc, char** argv)
             if (!big.ready || !small.ready)
                 continue;
             const bench::Paired p = bench::alternate(
-                40, [&] { big.frame(line.eachByItself, line.skipHidden); },
-                [&] { small.frame(line.eachByItself, line.skipHidden); });
+                40, [&] { big.frame(line.eachByItself, line.skipHidden, line.translated, line.moved); },
+                [&] { small.frame(line.eachByItself, line.skipHidden, line.translated, line.moved); });
             std::printf("  %-40s %7.2f %7.2f %9.2f %9.2f %6.2f %6.2f %5zu/%-5zu\n", line.name, p.project.wall * 1e3,
                 p.reference.wall * 1e3, p.project.cpu * 1e3, p.reference.cpu * 1e3, p.wallRatio(), p.cpuRatio(),
                 big.view->lastDrawCalls(), small.view->lastDrawCalls());
@@ -430,12 +456,20 @@ int main(int argc, char** argv)
         Garden& big = garden(kBigGarden, 1);
         Garden& small = garden(kSmallGarden, 1);
         if (big.ready && small.ready) {
-            big.frame(false);
-            small.frame(false);
+            big.frame(false, true, true, false);
+            small.frame(false, true, true, false);
             std::printf("  opaque middles whose depth goes first: %zu of %zu quads big, %zu of %zu small; the depth "
                         "buffer (16-bit, %d x %d) %.1f MiB\n",
                 big.view->lastOpaqueMiddles(), big.view->drawOrder().size(), small.view->lastOpaqueMiddles(),
                 small.view->drawOrder().size(), kWidth, kHeight, kWidth * kHeight * 2 / 1048576.0);
+            // A pan within the cull margin moves the picture: the strips it drew, and the copy's cost.
+            big.panStep = kPanStep;
+            big.pan = 0;
+            big.frame(false);
+            big.frame(false);
+            std::printf("  a moved picture draws %zu of %d pixels; its copy, a texture of the viewport's size, %.1f "
+                        "MiB\n",
+                big.view->lastRedrawnPixels(), kWidth * kHeight, double(big.view->movedPictureBytes()) / 1048576.0);
         }
     }
     benchmark::Shutdown();

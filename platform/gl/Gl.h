@@ -48,6 +48,7 @@ public:
     virtual void matrixMode(GLenum mode) = 0;
     virtual void loadIdentity() = 0;
     virtual void orthof(GLfloat left, GLfloat right, GLfloat bottom, GLfloat top, GLfloat zNear, GLfloat zFar) = 0;
+    virtual void translatef(GLfloat x, GLfloat y, GLfloat z) = 0;
     virtual void color4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) = 0;
     virtual void enableClientState(GLenum array) = 0;
     virtual void disableClientState(GLenum array) = 0;
@@ -71,6 +72,10 @@ public:
         GLint border, GLenum format, GLenum type, const void* pixels)
         = 0;
     virtual void pixelStorei(GLenum pname, GLint param) = 0;
+    virtual void copyTexSubImage2D(
+        GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width, GLsizei height)
+        = 0;
+    virtual void scissor(GLint x, GLint y, GLsizei width, GLsizei height) = 0;
     virtual void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels)
         = 0;
 

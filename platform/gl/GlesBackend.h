@@ -48,6 +48,7 @@ public:
     {
         glOrthof(l, r, b, t, n, f);
     }
+    void translatef(GLfloat x, GLfloat y, GLfloat z) override { glTranslatef(x, y, z); }
     void color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) override { glColor4f(r, g, b, a); }
     void enableClientState(GLenum array) override { glEnableClientState(array); }
     void disableClientState(GLenum array) override { glDisableClientState(array); }
@@ -90,6 +91,12 @@ public:
         glTexImage2D(target, level, internalformat, width, height, border, format, type, pixels);
     }
     void pixelStorei(GLenum pname, GLint param) override { glPixelStorei(pname, param); }
+    void copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
+        GLsizei height) override
+    {
+        glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
+    }
+    void scissor(GLint x, GLint y, GLsizei width, GLsizei height) override { glScissor(x, y, width, height); }
     void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels) override
     {
         glReadPixels(x, y, width, height, format, type, pixels);

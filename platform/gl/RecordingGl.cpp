@@ -230,6 +230,11 @@ void RecordingGl::orthof(GLfloat left, GLfloat right, GLfloat bottom, GLfloat to
     record("orthof", { left, right, bottom, top, zNear, zFar });
 }
 
+void RecordingGl::translatef(GLfloat x, GLfloat y, GLfloat z)
+{
+    record("translatef", { x, y, z });
+}
+
 void RecordingGl::color4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
 {
     record("color4f", { red, green, blue, alpha });
@@ -391,6 +396,19 @@ void RecordingGl::readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GL
     // A call that raises an error writes nothing, as in GL.
     if (pixels && width > 0 && height > 0 && m_errors.empty())
         std::memset(pixels, 0, std::size_t(width) * std::size_t(height) * 4);
+}
+
+void RecordingGl::copyTexSubImage2D(
+    GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    record("copyTexSubImage2D",
+        { double(target), double(level), double(xoffset), double(yoffset), double(x), double(y), double(width),
+            double(height) });
+}
+
+void RecordingGl::scissor(GLint x, GLint y, GLsizei width, GLsizei height)
+{
+    record("scissor", { double(x), double(y), double(width), double(height) });
 }
 
 } // namespace tessaly

@@ -87,6 +87,7 @@ public:
     void matrixMode(GLenum mode) override;
     void loadIdentity() override;
     void orthof(GLfloat left, GLfloat right, GLfloat bottom, GLfloat top, GLfloat zNear, GLfloat zFar) override;
+    void translatef(GLfloat x, GLfloat y, GLfloat z) override;
     void color4f(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha) override;
     void enableClientState(GLenum array) override;
     void disableClientState(GLenum array) override;
@@ -108,6 +109,9 @@ public:
         GLenum format, GLenum type, const void* pixels) override;
     void pixelStorei(GLenum pname, GLint param) override;
     void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels) override;
+    void copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
+        GLsizei height) override;
+    void scissor(GLint x, GLint y, GLsizei width, GLsizei height) override;
 
 private:
     void record(std::string name, std::vector<double> args = {});

@@ -75,6 +75,7 @@ public:
     {
         m_gl.orthof(l, r, b, t, n, f);
     }
+    void translatef(GLfloat x, GLfloat y, GLfloat z) override { m_gl.translatef(x, y, z); }
     void color4f(GLfloat r, GLfloat g, GLfloat b, GLfloat a) override { m_gl.color4f(r, g, b, a); }
     void enableClientState(GLenum array) override { m_gl.enableClientState(array); }
     void disableClientState(GLenum array) override { m_gl.disableClientState(array); }
@@ -122,6 +123,12 @@ public:
         m_gl.texImage2D(target, level, internalformat, width, height, border, format, type, pixels);
     }
     void pixelStorei(GLenum pname, GLint param) override { m_gl.pixelStorei(pname, param); }
+    void copyTexSubImage2D(GLenum target, GLint level, GLint xoffset, GLint yoffset, GLint x, GLint y, GLsizei width,
+        GLsizei height) override
+    {
+        m_gl.copyTexSubImage2D(target, level, xoffset, yoffset, x, y, width, height);
+    }
+    void scissor(GLint x, GLint y, GLsizei width, GLsizei height) override { m_gl.scissor(x, y, width, height); }
     void readPixels(GLint x, GLint y, GLsizei width, GLsizei height, GLenum format, GLenum type, void* pixels) override
     {
         m_gl.readPixels(x, y, width, height, format, type, pixels);

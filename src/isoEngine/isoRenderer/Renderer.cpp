@@ -124,6 +124,8 @@ bool Renderer::needsDraw() const
 
 void Renderer::render()
 {
+    // A lone view that only panned by whole pixels moves the picture it left in the framebuffer.
+    const bool moved = !m_needsFrame && m_views.size() == 1 && m_views[0]->canMoveLastPicture();
     m_needsFrame = false;
     if (m_depthReleased) {
         m_depthReleased = false;
@@ -131,12 +133,17 @@ void Renderer::render()
         attachDepthBuffer();
         m_gl.bindRenderbuffer(GL_RENDERBUFFER_OES, m_colorRenderbuffer);
     }
-    m_gl.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (!moved)
+        m_gl.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     m_gl.enable(GL_BLEND);
     m_gl.enable(GL_TEXTURE_2D);
     m_gl.enableClientState(GL_VERTEX_ARRAY);
     m_gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
     m_gl.disableClientState(GL_COLOR_ARRAY);
+    if (moved) {
+        m_views[0]->drawMovingLastPicture();
+        return;
+    }
     for (std::size_t i = 0; i < m_views.size(); ++i) {
         // A view's depths mean nothing to the next one.
         if (i > 0 && m_depthRenderbuffer)

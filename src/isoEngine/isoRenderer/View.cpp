@@ -2,11 +2,13 @@
 
 #include "foundation/ConsoleLog.h"
 #include "gl/Gl.h"
+#include "imaging/BitmapData.h"
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
 #include "isoEngine/isoRenderer/Renderable.h"
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <optional>
 
@@ -77,6 +79,8 @@ View::~View()
     for (GLuint* buffer : { &m_depthVertexBuffer, &m_middleBuffer, &m_middleElementBuffer })
         if (*buffer)
             m_gl.deleteBuffers(1, buffer);
+    if (m_pictureTexture)
+        m_gl.deleteTextures(1, &m_pictureTexture);
 }
 
 void View::setHiddenPixelsSkipped(bool skipped)
@@ -85,6 +89,149 @@ void View::setHiddenPixelsSkipped(bool skipped)
         return;
     m_skipHidden = skipped;
     m_needsDraw = true;
+    m_pictureStale = true;
+}
+
+void View::setDrawEachByItself(bool each)
+{
+    if (each == m_drawEachByItself)
+        return;
+    m_drawEachByItself = each;
+    m_needsDraw = true;
+    m_pictureStale = true;
+}
+
+void View::setLastPictureMoved(bool on)
+{
+    if (on == m_movePicture)
+        return;
+    m_movePicture = on;
+    m_pictureStale = true;
+}
+
+void View::pictureDrawn()
+{
+    m_drawnModelView = m_modelView;
+    m_drawnProjection = m_projection;
+    m_pictureStale = false;
+}
+
+bool View::wholePixelMoveSinceDrawn(int& dx, int& dy) const
+{
+    Vector2 shift;
+    if (!translationSince(m_drawnModelView, m_drawnProjection, shift))
+        return false;
+    const float x = std::round(shift.x);
+    const float y = std::round(shift.y);
+    // Rounding in the matrices leaves a whole-pixel pan a little off whole.
+    constexpr float kWhole = 1.0f / 256;
+    if (std::abs(shift.x - x) > kWhole || std::abs(shift.y - y) > kWhole)
+        return false;
+    dx = int(x);
+    dy = int(y);
+    return std::abs(dx) < int(m_viewport.w) && std::abs(dy) < int(m_viewport.h);
+}
+
+bool View::canMoveLastPicture() const
+{
+    int dx = 0;
+    int dy = 0;
+    // A frame that moved nothing is drawn whole, as it always was.
+    return m_movePicture && !m_pictureStale && !m_drawEachByItself && wholePixelMoveSinceDrawn(dx, dy)
+        && (dx != 0 || dy != 0);
+}
+
+void View::drawMovingLastPicture()
+{
+    int dx = 0;
+    int dy = 0;
+    wholePixelMoveSinceDrawn(dx, dy);
+    m_needsDraw = false;
+    m_lastDrawCalls = 0;
+    m_lastOpaqueMiddles = 0;
+    m_lastRedrawnPixels = 0;
+    drawPicture(dx, dy);
+    // The strips the move uncovered, in viewport pixels from the top left: the columns on the
+    // side it moved away from, then the rows, less those columns.
+    const int w = int(m_viewport.w);
+    const int h = int(m_viewport.h);
+    struct Strip {
+        int x, y, w, h;
+    };
+    const Strip columns { dx > 0 ? 0 : w + dx, 0, std::abs(dx), h };
+    const Strip rows { dx > 0 ? dx : 0, dy > 0 ? 0 : h + dy, w - std::abs(dx), std::abs(dy) };
+    const bool skipHidden = m_skipHidden && m_drawOrder.size() <= kMaxDepthPlaces;
+    std::size_t calls = 0;
+    m_gl.enable(GL_SCISSOR_TEST);
+    for (const Strip& strip : { columns, rows }) {
+        if (strip.w <= 0 || strip.h <= 0)
+            continue;
+        // Window rows count from the bottom.
+        m_gl.scissor(GLint(m_viewport.x) + strip.x, GLint(m_viewport.y) + h - strip.y - strip.h, strip.w, strip.h);
+        // The depths there are the last frame's, of what stood there before the move.
+        m_gl.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        setUpFrame(false);
+        // The strip where the kept vertices lie, a pixel wider each way.
+        const Area area { float(strip.x) - m_viewport.w / 2 - m_shift.x - 1,
+            float(strip.y) - m_viewport.h / 2 - m_shift.y - 1,
+            float(strip.x + strip.w) - m_viewport.w / 2 - m_shift.x + 1,
+            float(strip.y + strip.h) - m_viewport.h / 2 - m_shift.y + 1 };
+        drawBatched(skipHidden, &area);
+        calls += m_lastDrawCalls;
+        m_lastRedrawnPixels += std::size_t(strip.w) * std::size_t(strip.h);
+    }
+    m_gl.disable(GL_SCISSOR_TEST);
+    m_lastDrawCalls = calls;
+    pictureDrawn();
+}
+
+void View::drawPicture(int dx, int dy)
+{
+    const int w = int(m_viewport.w);
+    const int h = int(m_viewport.h);
+    if (!m_pictureTexture || m_pictureWidth < w || m_pictureHeight < h) {
+        if (!m_pictureTexture)
+            m_gl.genTextures(1, &m_pictureTexture);
+        m_gl.bindTexture(GL_TEXTURE_2D, m_pictureTexture);
+        m_gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        m_gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        m_gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        m_gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        // The viewport's own size where the driver takes any size, else the next powers of two.
+        while (m_gl.getError() != GL_NO_ERROR) { }
+        m_pictureWidth = w;
+        m_pictureHeight = h;
+        m_gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        if (m_gl.getError() != GL_NO_ERROR) {
+            m_pictureWidth = int(BitmapData::nextPowerOfTwo(unsigned(w)));
+            m_pictureHeight = int(BitmapData::nextPowerOfTwo(unsigned(h)));
+            m_gl.texImage2D(
+                GL_TEXTURE_2D, 0, GL_RGBA, m_pictureWidth, m_pictureHeight, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+        }
+    } else {
+        m_gl.bindTexture(GL_TEXTURE_2D, m_pictureTexture);
+    }
+    m_gl.copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, GLint(m_viewport.x), GLint(m_viewport.y), w, h);
+
+    // The picture back, moved, replacing what is there: its top row is the framebuffer's top.
+    setUpFrame(false);
+    m_gl.loadIdentity();
+    const float left = -m_viewport.w / 2 + float(dx);
+    const float top = -m_viewport.h / 2 + float(dy);
+    const float s = float(w) / float(m_pictureWidth);
+    const float t = float(h) / float(m_pictureHeight);
+    const float corners[]
+        = { left, top, left + m_viewport.w, top, left, top + m_viewport.h, left + m_viewport.w, top + m_viewport.h };
+    const float texcoords[] = { 0, t, s, t, 0, 0, s, 0 };
+    static constexpr std::uint16_t kQuad[] = { 0, 1, 2, 1, 2, 3 };
+    m_gl.bindBuffer(GL_ARRAY_BUFFER, 0);
+    m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    m_gl.vertexPointer(2, GL_FLOAT, 0, corners);
+    m_gl.texCoordPointer(2, GL_FLOAT, 0, texcoords);
+    m_gl.disable(GL_BLEND);
+    m_gl.color4f(1, 1, 1, 1);
+    m_gl.drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kQuad);
+    m_gl.enable(GL_BLEND);
 }
 
 int View::takeSlot(std::deque<int>& freeSlots, std::size_t& arraySize)
@@ -138,6 +285,7 @@ bool View::addRenderable(Renderable* renderable)
     renderable->m_view = this;
     renderable->markDirty();
     m_needsDraw = true;
+    m_pictureStale = true;
     return true;
 }
 
@@ -163,12 +311,57 @@ void View::removeRenderable(Renderable* renderable)
     renderable->m_view = nullptr;
     m_freeIds.push_back(id);
     m_needsDraw = true;
+    m_pictureStale = true;
+}
+
+bool View::translationSince(const Matrix44& modelView, const Matrix44& projection, Vector2& shift) const
+{
+    const auto& before = modelView.m;
+    const auto& now = m_modelView.m;
+    const auto& p = m_projection.m;
+    if (!(p == projection.m) || p[12] != 0 || p[13] != 0 || p[14] != 0 || p[15] != 1)
+        return false;
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 3; ++c)
+            if (now[std::size_t(4 * r + c)] != before[std::size_t(4 * r + c)])
+                return false;
+    if (now[15] != 1 || before[15] != 1)
+        return false;
+    // The eye's move, through the projection to clip space and on to viewport pixels. Depth moves
+    // every vertex alike, which leaves the drawing order as it is.
+    const float dx = now[3] - before[3];
+    const float dy = now[7] - before[7];
+    const float dz = now[11] - before[11];
+    shift.x = (p[0] * dx + p[1] * dy + p[2] * dz) * 0.5f * m_viewport.w;
+    shift.y = (p[4] * dx + p[5] * dy + p[6] * dz) * 0.5f * m_viewport.h;
+    return true;
 }
 
 void View::update()
 {
     std::vector<std::pair<Renderable*, int>> work; // with its id
     std::vector<Renderable*> changed = Renderable::takeChangedList();
+    // A pan past the cull margin projects everything again, yet every quad lands where the kept
+    // picture shows it moved: that picture may still be moved, unless a quad turns out otherwise.
+    bool pictureKept = false;
+    Vector2 moved;
+    if (m_matricesChanged) {
+        Vector2 shift;
+        if (m_panByTranslation && m_projected && translationSince(m_projectedModelView, m_projectedProjection, shift)
+            && std::abs(shift.x) <= BillboardRenderable::kViewMargin
+            && std::abs(shift.y) <= BillboardRenderable::kViewMargin) {
+            m_shift = shift;
+            m_matricesChanged = false;
+        } else {
+            pictureKept = m_projected && translationSince(m_projectedModelView, m_projectedProjection, moved)
+                && std::none_of(changed.begin(), changed.end(),
+                    [this](Renderable* renderable) { return m_renderableToId.count(renderable) > 0; });
+            m_projectedModelView = m_modelView;
+            m_projectedProjection = m_projection;
+            m_projected = true;
+            m_shift = { 0, 0 };
+        }
+    }
     if (m_matricesChanged) {
         work.reserve(m_renderableToId.size());
         for (const auto& [renderable, id] : m_renderableToId)
@@ -199,11 +392,22 @@ void View::update()
         std::array<Vector2, kSlotVertices> texcoords;
         std::copy_n(m_vertices.begin() + vertexSlot, kSlotVertices, vertices.begin());
         std::copy_n(m_texcoords.begin() + texcoordSlot, kSlotVertices, texcoords.begin());
-        renderable->updateVertices(m_modelView, m_projection, *this, m_near, m_far, true, vertexSlot, texcoordSlot);
+        renderable->updateVertices(
+            m_projectedModelView, m_projectedProjection, *this, m_near, m_far, true, vertexSlot, texcoordSlot);
         if (!std::equal(vertices.begin(), vertices.end(), m_vertices.begin() + vertexSlot, sameBytes<Vector4>))
             m_dirtyVertexSlots.push_back(vertexSlot);
-        if (!std::equal(texcoords.begin(), texcoords.end(), m_texcoords.begin() + texcoordSlot, sameBytes<Vector2>))
+        if (!std::equal(texcoords.begin(), texcoords.end(), m_texcoords.begin() + texcoordSlot, sameBytes<Vector2>)) {
             m_dirtyTexcoordSlots.push_back(texcoordSlot);
+            pictureKept = false;
+        }
+        // Rounding in the projection leaves a moved vertex a little off its old place moved.
+        constexpr float kSamePlace = 1.0f / 256;
+        for (int i = 0; i < kSlotVertices && pictureKept; ++i) {
+            const Vector4& now = m_vertices[std::size_t(vertexSlot + i)];
+            if (std::abs(now.x - (vertices[std::size_t(i)].x + moved.x)) > kSamePlace
+                || std::abs(now.y - (vertices[std::size_t(i)].y + moved.y)) > kSamePlace)
+                pictureKept = false;
+        }
         const bool nowInView = renderable->isInView(*this, vertexSlot);
         Entry& entry = m_entries[id];
         const bool wasInView = entry.inView;
@@ -218,6 +422,9 @@ void View::update()
         }
         m_orderChanged = true;
     }
+
+    if (!work.empty() && !pictureKept)
+        m_pictureStale = true;
 
     // Leaving ids drop out; entering ids go to the front, each in front of the one before it.
     if (anyLeft || !entering.empty()) {
@@ -274,6 +481,8 @@ void View::setUpFrame(bool depthIsZ)
         m_gl.orthof(-w / 2, w / 2, h / 2, -h / 2, -1000, 1000);
     m_gl.matrixMode(GL_MODELVIEW);
     m_gl.loadIdentity();
+    if (m_shift.x != 0 || m_shift.y != 0)
+        m_gl.translatef(m_shift.x, m_shift.y, 0);
 }
 
 void View::draw()
@@ -281,10 +490,12 @@ void View::draw()
     const bool skipHidden = m_skipHidden && !m_drawEachByItself && m_drawOrder.size() <= kMaxDepthPlaces;
     setUpFrame(skipHidden);
     m_lastOpaqueMiddles = 0;
+    m_lastRedrawnPixels = std::size_t(m_viewport.w) * std::size_t(m_viewport.h);
     if (m_drawEachByItself)
         drawEachByItself();
     else
         drawBatched(skipHidden);
+    pictureDrawn();
 }
 
 void View::drawEachByItself()
@@ -470,13 +681,18 @@ void View::writeOpaqueMiddles()
     m_gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
-void View::drawBatched(bool skipHidden)
+void View::drawBatched(bool skipHidden, const Area* strip)
 {
-    if (skipHidden) {
+    // A strip is drawn as painters do, from whichever vertex buffer holds the vertices now: it is
+    // too small for the opaque middles to pay.
+    const bool depthPlaced = strip ? m_uploadedVertices == 0 && m_uploadedDepthVertices > 0 : skipHidden;
+    if (skipHidden && !strip) {
         m_gl.enable(GL_DEPTH_TEST);
         m_gl.depthFunc(GL_LESS);
         writeOpaqueMiddles();
         m_gl.depthMask(GL_FALSE);
+    }
+    if (depthPlaced) {
         placeAtDepth();
         m_gl.vertexPointer(3, GL_FLOAT, sizeof(DepthVertex), nullptr);
         // The painter's buffer is filled whole when painting again.
@@ -495,8 +711,10 @@ void View::drawBatched(bool skipHidden)
 
     // Runs in painter's order: a quad joins the run before it only when that run is of quads in
     // the same state, so every pixel is blended in the same order as quad by quad. A renderable
-    // that draws nothing this frame splits no run.
-    m_indices.clear();
+    // that draws nothing this frame splits no run. A strip takes only the quads that reach into
+    // it, their few indices from client memory.
+    std::vector<std::uint16_t>& indices = strip ? m_stripIndices : m_indices;
+    indices.clear();
     m_runs.clear();
     for (std::size_t place = 0; place < m_drawOrder.size(); ++place) {
         const Entry& entry = m_entries[m_drawOrder[place]];
@@ -507,10 +725,17 @@ void View::drawBatched(bool skipHidden)
             m_runs.push_back(Run { {}, 0, 0, entry.renderable, entry.vertexSlot, place });
             break;
         case Renderable::DrawKind::Quad: {
+            if (strip) {
+                const Vector4* v = m_vertices.data() + entry.vertexSlot;
+                const auto [left, right] = std::minmax({ v[0].x, v[1].x, v[2].x, v[3].x });
+                const auto [top, bottom] = std::minmax({ v[0].y, v[1].y, v[2].y, v[3].y });
+                if (right < strip->left || left > strip->right || bottom < strip->top || top > strip->bottom)
+                    break;
+            }
             if (m_runs.empty() || m_runs.back().own || !(m_runs.back().state == state))
-                m_runs.push_back(Run { state, int(m_indices.size()), 0, nullptr, 0, place });
+                m_runs.push_back(Run { state, int(indices.size()), 0, nullptr, 0, place });
             const auto a = static_cast<std::uint16_t>(entry.vertexSlot);
-            m_indices.insert(m_indices.end(),
+            indices.insert(indices.end(),
                 { a, std::uint16_t(a + 1), std::uint16_t(a + 2), std::uint16_t(a + 1), std::uint16_t(a + 2),
                     std::uint16_t(a + 3) });
             m_runs.back().indexCount += 6;
@@ -518,7 +743,13 @@ void View::drawBatched(bool skipHidden)
         }
         }
     }
-    uploadIndices();
+    const GLuint elementBuffer = strip ? 0 : m_elementBuffer;
+    if (strip)
+        m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    else
+        uploadIndices();
+    const std::uintptr_t indexBase = strip ? reinterpret_cast<std::uintptr_t>(m_stripIndices.data()) : 0;
+    const bool depthTested = skipHidden && !strip;
 
     // Only what differs from the run before is set: a state change costs the driver more than
     // the draw.
@@ -528,13 +759,13 @@ void View::drawBatched(bool skipHidden)
     for (const Run& run : m_runs) {
         if (run.own) {
             // At its place's depth, whatever z its own vertices have.
-            if (skipHidden)
+            if (depthTested)
                 m_gl.depthRangef(quadDepth(run.place), quadDepth(run.place));
             run.own->draw(m_gl, m_vertices.data(), m_texcoords.data(), run.vertexSlot);
-            if (skipHidden)
+            if (depthTested)
                 m_gl.depthRangef(0, 1);
             // Its own drawing may have bound other buffers and textures and set the colour.
-            m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_elementBuffer);
+            m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, elementBuffer);
             boundTexture = BillboardRenderable::kNoTexture;
             setColor.reset();
             continue;
@@ -548,9 +779,9 @@ void View::drawBatched(bool skipHidden)
             setColor = run.state.color;
         }
         m_gl.drawElements(GL_TRIANGLES, run.indexCount, GL_UNSIGNED_SHORT,
-            reinterpret_cast<const void*>(std::uintptr_t(run.firstIndex) * sizeof(std::uint16_t)));
+            reinterpret_cast<const void*>(indexBase + std::uintptr_t(run.firstIndex) * sizeof(std::uint16_t)));
     }
-    if (skipHidden) {
+    if (depthTested) {
         m_gl.depthMask(GL_TRUE);
         m_gl.disable(GL_DEPTH_TEST);
     }
@@ -558,8 +789,8 @@ void View::drawBatched(bool skipHidden)
 
 void View::pick(float x, float y, std::vector<Renderable*>& out) const
 {
-    const float cx = x - m_viewport.w / 2;
-    const float cy = y - m_viewport.h / 2;
+    const float cx = x - m_viewport.w / 2 - m_shift.x;
+    const float cy = y - m_viewport.h / 2 - m_shift.y;
     std::vector<int> hits;
     for (int id : m_drawOrder) {
         const Entry& entry = m_entries[id];
@@ -630,7 +861,7 @@ float View::getScreenX(const BillboardRenderable& renderable) const
     if (!e)
         return 0;
     const Vector4* q = m_vertices.data() + e->vertexSlot;
-    return (renderable.isFlipped() ? q[1].x : q[0].x) + m_viewport.w / 2;
+    return (renderable.isFlipped() ? q[1].x : q[0].x) + m_viewport.w / 2 + m_shift.x;
 }
 
 float View::getScreenY(const BillboardRenderable& renderable) const
@@ -639,7 +870,7 @@ float View::getScreenY(const BillboardRenderable& renderable) const
     if (!e)
         return 0;
     const Vector4* q = m_vertices.data() + e->vertexSlot;
-    return (renderable.isFlipped() ? q[1].y : q[0].y) + m_viewport.h / 2;
+    return (renderable.isFlipped() ? q[1].y : q[0].y) + m_viewport.h / 2 + m_shift.y;
 }
 
 float View::getScreenWidth(const BillboardRenderable& renderable) const

@@ -31,6 +31,20 @@ class BillboardRenderable;
 // comes from the same blend as in painter's order: the picture is the same, with fewer pixels
 // shaded where buildings stand in front of each other and of the ground.
 //
+// A camera move that only slides the picture across the screen (the same zoom and projection, the
+// eye moved) projects nothing again: the vertices stay where they were projected and the view draws
+// them under a translation of the screen, so a pan uploads nothing and moves no vertex on the CPU.
+// Renderables that change meanwhile are projected as the kept vertices were. Only quads within the
+// cull margin of the screen where the vertices were projected are in the draw order, so a pan
+// further than that margin projects everything again.
+//
+// When nothing but such a pan by whole pixels happened since the last picture and that picture is
+// still in the framebuffer, the view moves it instead: it copies the picture into a texture of its
+// own, draws it back moved and draws into the strips the move uncovered only the quads that reach
+// into them (the renderer asks canMoveLastPicture() and calls drawMovingLastPicture()). A pan past
+// the cull margin keeps the picture too when every quad lands where the moved picture shows it. The
+// copy costs a texture of the viewport's size, four bytes a pixel.
+//
 // Every renderable gets a slot of four vertices whatever its own count (at most four), so a slot
 // freed by one renderable always fits the next; ids and slots are reused first in, first out.
 namespace iso {
@@ -54,7 +68,7 @@ public:
     void draw();
     // Draws every renderable by its own draw() and uploads both arrays whole on every frame, as a
     // check of the batched drawing, which must show the same pixels.
-    void setDrawEachByItself(bool each) { m_drawEachByItself = each; }
+    void setDrawEachByItself(bool each);
     // The draws of the last draw(): its runs of quads and the renderables that drew themselves
     // (every renderable in the draw order when drawn each by itself).
     std::size_t lastDrawCalls() const { return m_lastDrawCalls; }
@@ -71,6 +85,21 @@ public:
     // Whether what draw() would show differs from the last draw: a matrix changed, a renderable
     // came, left or was projected again since. draw() clears it.
     bool needsDraw() const { return m_needsDraw; }
+    // Whether a pan draws the kept vertices translated (on by default) or projects them again.
+    void setPanByTranslation(bool on) { m_panByTranslation = on; }
+    // The translation, in viewport pixels, from where the kept vertices lie to where they are
+    // drawn: (0, 0) after a projection of everything.
+    Vector2 screenShift() const { return m_shift; }
+    // Whether a frame that only moved by whole pixels since the last one moves the last picture (on
+    // by default); whether it can now, the framebuffer holding the last picture this view drew and
+    // the camera moved; and that frame.
+    void setLastPictureMoved(bool on);
+    bool canMoveLastPicture() const;
+    void drawMovingLastPicture();
+    // Pixels the last draw filled with quads: the whole viewport, or the uncovered strips.
+    std::size_t lastRedrawnPixels() const { return m_lastRedrawnPixels; }
+    // Bytes of the texture the last picture is copied into (0 until a picture was moved).
+    std::size_t movedPictureBytes() const { return std::size_t(m_pictureWidth) * std::size_t(m_pictureHeight) * 4; }
     // Renderables under (x, y) in viewport pixels, front first.
     void pick(float x, float y, std::vector<Renderable*>& out) const;
     // (screen x, screen y, depth) of a world point, w = 1.
@@ -131,10 +160,23 @@ private:
         std::size_t place = 0; // of its first renderable in the draw order
     };
 
+    // The screen translation from the matrices the vertices were projected with to the current
+    // ones, when that is all that changed.
+    bool translationSince(const Matrix44& modelView, const Matrix44& projection, Vector2& shift) const;
+    // The pan in whole viewport pixels since the last picture was drawn, when that is all that
+    // changed and it leaves part of the picture on the screen.
+    bool wholePixelMoveSinceDrawn(int& dx, int& dy) const;
+    void drawPicture(int dx, int dy);
+    void pictureDrawn();
     static int takeSlot(std::deque<int>& freeSlots, std::size_t& arraySize);
     void sortDrawOrder();
     void setUpFrame(bool depthIsZ);
-    void drawBatched(bool skipHidden);
+    // Part of the view where the kept vertices lie, in their coordinates.
+    struct Area {
+        float left, top, right, bottom;
+    };
+    // Every quad, or only those reaching into a strip.
+    void drawBatched(bool skipHidden, const Area* strip = nullptr);
     void drawEachByItself();
     // Brings a buffer object up to its array: whole when the array's size changed since the last
     // upload, else only the dirty slots (emptied afterwards).
@@ -162,6 +204,22 @@ private:
     Matrix44 m_projection;
     Matrix44 m_modelView;
     bool m_matricesChanged = true;
+    // The matrices the kept vertices were projected with, and the translation they are drawn under.
+    bool m_panByTranslation = true;
+    bool m_projected = false;
+    Matrix44 m_projectedModelView;
+    Matrix44 m_projectedProjection;
+    Vector2 m_shift { 0, 0 };
+    // The last picture: the matrices it was drawn under, whether anything but them changed since,
+    // and the texture it is copied into when moved.
+    bool m_movePicture = true;
+    bool m_pictureStale = true;
+    Matrix44 m_drawnModelView;
+    Matrix44 m_drawnProjection;
+    GLuint m_pictureTexture = 0;
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
+    std::size_t m_lastRedrawnPixels = 0;
     bool m_needsDraw = true;
     std::vector<Entry> m_entries;
     std::vector<Vector4> m_vertices;
@@ -177,6 +235,7 @@ private:
     // The indices the element buffer holds (its capacity in m_indexCapacity), and the next frame's.
     std::vector<std::uint16_t> m_uploadedIndices;
     std::vector<std::uint16_t> m_indices;
+    std::vector<std::uint16_t> m_stripIndices;
     std::size_t m_indexCapacity = 0;
     std::vector<Run> m_runs;
     bool m_drawEachByItself = false;

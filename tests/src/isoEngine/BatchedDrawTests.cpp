@@ -5,6 +5,7 @@
 #include "gl/PixelReadback.h"
 #include "isoEngine/isoRenderer/Renderer.h"
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -173,6 +174,80 @@ TEST_F(BatchedGarden, ADraggedBuildingIsTheOnlyOneUploadedAndIsDrawnInItsNewPlac
         << "the indices of the three buildings whose places in the order changed";
     EXPECT_EQ(gl.drawCalls, 1 + kGardenRows + 1);
     EXPECT_TRUE(samePicture(batched, frame(true)));
+}
+
+// A pan draws the vertices kept from the last projection under a translation: nothing goes to the
+// buffers, yet the picture, the positions and the picking are those of projecting everything again,
+// also for a building brought in from beyond the screen's edge. Moving the last picture, only the
+// strips the pan uncovered are drawn, with the same picture. A pan past the cull margin projects
+// everything again, and still moves the picture.
+TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
+{
+    BillboardRenderable& beyondEdge = add(-125, -30, 20, textures[1]); // right edge at -109, the screen's at -80
+    struct Pan {
+        float x, y;
+        bool translated;
+        bool tinted = false; // a building tinted in the same frame
+    };
+    const Pan pans[] = {
+        { 7, -5, true },
+        { 45, 0, true }, // the building beyond the left edge comes in
+        { -64, 64, true },
+        { 0, -1, true },
+        { 0, -40, true }, // the bottom rows of the floor come in
+        { 3, 90, false },
+        { 3, 90, false, true },
+    };
+    const auto camera = [&](float x, float y) {
+        Matrix44 m;
+        m.translate(x, y, 0);
+        view->setViewMatrix(m);
+    };
+    for (const bool pictureMoved : { true, false })
+        for (const Pan& pan : pans) {
+            const std::string name = std::to_string(int(pan.x)) + ", " + std::to_string(int(pan.y))
+                + (pictureMoved ? ", picture moved" : ", drawn whole");
+            view->setLastPictureMoved(pictureMoved);
+            view->setPanByTranslation(false);
+            camera(0, 0);
+            frame();
+            view->setPanByTranslation(true);
+            camera(pan.x, pan.y);
+            if (pan.tinted)
+                building(1, 12).setColor(0.5f, 0.5f, 0.5f, 1); // in the moved part of the picture
+            const auto panned = frame();
+            const bool nothingUploaded = gl.uploads.empty();
+            const Vector2 shift = view->screenShift();
+            const std::size_t redrawn = view->lastRedrawnPixels();
+            const float x = view->getScreenX(beyondEdge);
+            const float y = view->getScreenY(beyondEdge);
+            // Where a building in the middle stands, on the screen.
+            const float pickX = view->getScreenX(building(5, 12)) + 3;
+            const float pickY = view->getScreenY(building(5, 12)) + 3;
+            std::vector<Renderable*> picked;
+            view->pick(pickX, pickY, picked);
+
+            view->setPanByTranslation(false);
+            camera(pan.x, pan.y);
+            const auto projected = frame();
+            EXPECT_TRUE(samePicture(panned, projected)) << name;
+            EXPECT_EQ(nothingUploaded, pan.translated) << name;
+            EXPECT_EQ(shift.x, pan.translated ? pan.x : 0) << name;
+            EXPECT_EQ(shift.y, pan.translated ? pan.y : 0) << name;
+            const int dx = int(std::abs(pan.x));
+            const int dy = int(std::abs(pan.y));
+            EXPECT_EQ(redrawn,
+                std::size_t(pictureMoved && !pan.tinted ? dx * kGardenHeight + (kGardenWidth - dx) * dy
+                                                        : kGardenWidth * kGardenHeight))
+                << name;
+            EXPECT_NEAR(x, view->getScreenX(beyondEdge), 1e-3) << name;
+            EXPECT_NEAR(y, view->getScreenY(beyondEdge), 1e-3) << name;
+            std::vector<Renderable*> pickedProjected;
+            view->pick(pickX, pickY, pickedProjected);
+            EXPECT_EQ(picked, pickedProjected) << name;
+            EXPECT_FALSE(picked.empty()) << name;
+        }
+    EXPECT_TRUE(view->isInViewBit(&beyondEdge));
 }
 
 // After each change, the batched frame (uploading only what changed since the frame before)

@@ -160,15 +160,22 @@ TEST_F(ViewRegistration, OnlyChangedRenderablesAreProjectedAgain)
     view.update();
     EXPECT_EQ(projectionCounts(), (std::vector<int> { 0, 1, 0, 0 }));
 
-    // Moving the camera projects every renderable again, changed or not.
+    // A pan projects nothing again: the kept vertices are drawn moved. A zoom, or a projection
+    // that changed, projects every renderable again, changed or not.
     resetCounts();
     Matrix44 camera;
     camera.translate(10, 0, 0);
     view.setViewMatrix(camera);
     view.update();
+    EXPECT_EQ(projectionCounts(), (std::vector<int> { 0, 0, 0, 0 }));
+    camera.scale(2, 2, 2);
+    view.setViewMatrix(camera);
+    view.update();
     EXPECT_EQ(projectionCounts(), (std::vector<int> { 1, 1, 1, 1 }));
     resetCounts();
-    view.setProjectionMatrix(view.projection());
+    Matrix44 projection = view.projection();
+    projection.scale(1, 2, 1);
+    view.setProjectionMatrix(projection);
     view.update();
     EXPECT_EQ(projectionCounts(), (std::vector<int> { 1, 1, 1, 1 }));
 }
