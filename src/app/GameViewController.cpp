@@ -654,7 +654,7 @@ void GameViewController::returnStillFrameMemory()
     m_frameCommandsHeld = false;
     ++m_stillFrameReturns;
     if (World* world = gardenWorld())
-        world->renderer().releaseDepthBuffer();
+        world->renderer().releaseStillFrameScratch();
     if (Status released = releaseFinishedFrameCommands(GlesBackend::shared()); !released) {
         TRACE_LINE(kTraceWarn, "The still garden's frame commands stay with the driver: {}", released.error());
     }

@@ -81,8 +81,10 @@ void Renderer::attachDepthBuffer()
         view->setHiddenPixelsSkipped(m_depthRenderbuffer != 0);
 }
 
-void Renderer::releaseDepthBuffer()
+void Renderer::releaseStillFrameScratch()
 {
+    for (View* view : m_views)
+        view->releasePictureCopy();
     if (!m_depthRenderbuffer)
         return;
     GLint bound = 0;

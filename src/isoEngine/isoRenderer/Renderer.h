@@ -54,9 +54,10 @@ public:
     GLuint framebuffer() const { return m_framebuffer; }
     GLuint colorRenderbuffer() const { return m_colorRenderbuffer; }
     bool hasDepthBuffer() const { return m_depthRenderbuffer != 0; }
-    // A still garden needs no depth: its storage goes back until the next frame, which attaches a
-    // new one before it draws. Leaves the framebuffer binding as it was.
-    void releaseDepthBuffer();
+    // A still garden needs no depth and no copy of its picture to move: their storage goes back
+    // until the next frame, which attaches a new depth buffer before it draws (and the next move
+    // copies the picture again). Leaves the framebuffer binding as it was.
+    void releaseStillFrameScratch();
 
 private:
     void attachDepthBuffer();

@@ -83,6 +83,16 @@ View::~View()
         m_gl.deleteTextures(1, &m_pictureTexture);
 }
 
+void View::releasePictureCopy()
+{
+    if (!m_pictureTexture)
+        return;
+    m_gl.deleteTextures(1, &m_pictureTexture);
+    m_pictureTexture = 0;
+    m_pictureWidth = 0;
+    m_pictureHeight = 0;
+}
+
 void View::setHiddenPixelsSkipped(bool skipped)
 {
     if (skipped == m_skipHidden)
@@ -168,8 +178,7 @@ void View::drawMovingLastPicture()
             continue;
         // Window rows count from the bottom.
         m_gl.scissor(GLint(m_viewport.x) + strip.x, GLint(m_viewport.y) + h - strip.y - strip.h, strip.w, strip.h);
-        // The depths there are the last frame's, of what stood there before the move.
-        m_gl.clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        m_gl.clear(GL_COLOR_BUFFER_BIT);
         setUpFrame(false);
         // The strip where the kept vertices lie, a pixel wider each way.
         const Area area { float(strip.x) - m_viewport.w / 2 - m_shift.x - 1,

@@ -96,6 +96,9 @@ public:
     void setLastPictureMoved(bool on);
     bool canMoveLastPicture() const;
     void drawMovingLastPicture();
+    // The copy of the picture a move draws from goes back; the next move makes it again.
+    void releasePictureCopy();
+    bool hasPictureCopy() const { return m_pictureTexture != 0; }
     // Pixels the last draw filled with quads: the whole viewport, or the uncovered strips.
     std::size_t lastRedrawnPixels() const { return m_lastRedrawnPixels; }
     // Bytes of the texture the last picture is copied into (0 until a picture was moved).

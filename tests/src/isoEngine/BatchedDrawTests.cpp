@@ -250,6 +250,34 @@ TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
     EXPECT_TRUE(view->isInViewBit(&beyondEdge));
 }
 
+// The copy a move draws from is given back while the garden stands still; the next move makes it
+// again and shows the same picture.
+TEST_F(BatchedGarden, APanAfterThePictureCopyWasGivenBackShowsTheSamePicture)
+{
+    const auto camera = [&](float x, float y) {
+        Matrix44 m;
+        m.translate(x, y, 0);
+        view->setViewMatrix(m);
+    };
+    view->setLastPictureMoved(true);
+    view->setPanByTranslation(true);
+    camera(0, 0);
+    frame();
+    camera(6, -4);
+    frame();
+    ASSERT_TRUE(view->hasPictureCopy());
+    view->releasePictureCopy();
+    EXPECT_FALSE(view->hasPictureCopy());
+    camera(11, 3);
+    const auto moved = frame();
+    EXPECT_TRUE(view->hasPictureCopy());
+    EXPECT_LT(view->lastRedrawnPixels(), std::size_t(kGardenWidth * kGardenHeight)) << "the picture was moved";
+    view->setPanByTranslation(false);
+    view->setLastPictureMoved(false);
+    camera(11, 3);
+    EXPECT_TRUE(samePicture(moved, frame()));
+}
+
 // After each change, the batched frame (uploading only what changed since the frame before)
 // shows what drawing every renderable by itself from whole arrays shows.
 TEST_F(BatchedGarden, EveryKindOfChangeShowsTheSamePictureAsDrawingEachByItself)
