@@ -4,8 +4,10 @@
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
 #include "server/assets/callback_proxy.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,7 +67,10 @@ public:
     // Not ready and its art still on its way; a view whose art failed is not loading.
     bool isArtLoading() const;
     bool isViewFlipped() const { return m_isFlipped; }
-    const std::vector<std::shared_ptr<BaseBuildingStaticDataModel>>& buildingState() const { return m_buildingState; }
+    std::span<const std::shared_ptr<BaseBuildingStaticDataModel>> buildingState() const
+    {
+        return { m_buildingState.data(), m_stateCount };
+    }
     const RenderInfo& renderInfo() const { return m_renderInfo; }
     std::int64_t elapsedMs() const { return m_elapsedMs; }
     // The frame texture held (kNoTexture when none) and its frame size.
@@ -94,8 +99,10 @@ private:
     bool m_animated = false;
     bool m_artReady = false;
     bool m_isFlipped = false;
+    std::uint8_t m_stateCount = 0; // of m_buildingState
     callback_proxy<BuildingView> m_artListener;
-    std::vector<std::shared_ptr<BaseBuildingStaticDataModel>> m_buildingState;
+    // Held in place: a view has at most kMaxStates, and a garden thousands of views.
+    std::array<std::shared_ptr<BaseBuildingStaticDataModel>, kMaxStates> m_buildingState;
     std::int64_t m_lastStepMicros = 0;
     std::int64_t m_elapsedMs = 0;
     RenderInfo m_renderInfo;

@@ -63,7 +63,6 @@ void GridControllerManager::buildGrid(View* mainView, Gl* gl, IResourceStream* s
             view->removeRenderable(&tile->view());
     }
     m_tiles.clear();
-    m_tileViews.clear();
 
     const int x0 = origin(m_width);
     const int z0 = origin(m_height);
@@ -77,7 +76,6 @@ void GridControllerManager::buildGrid(View* mainView, Gl* gl, IResourceStream* s
             tile->view().setDrawLayer(inside ? Renderable::kGroundLayer : Renderable::kGroundLayer - 1);
             if (m_mainView)
                 m_mainView->addRenderable(&tile->view());
-            m_tileViews.insert(&tile->view());
             m_tiles.push_back(std::move(tile));
         }
     }
@@ -144,18 +142,24 @@ void GridControllerManager::applyTextures()
 
 GridController* GridControllerManager::tileAt(int x, int z) const
 {
-    for (const auto& tile : m_tiles) {
-        if (tile->view().gridX() == x && tile->view().gridZ() == z)
-            return tile.get();
-    }
-    return nullptr;
+    // The tiles lie x outer, z inner, from kBorder cells before the garden to kBorder after.
+    const int depth = m_height + 2 * kBorder;
+    const int column = x - (origin(m_width) - kBorder);
+    const int row = z - (origin(m_height) - kBorder);
+    if (column < 0 || column >= m_width + 2 * kBorder || row < 0 || row >= depth)
+        return nullptr;
+    const std::size_t index = std::size_t(column) * std::size_t(depth) + std::size_t(row);
+    return index < m_tiles.size() ? m_tiles[index].get() : nullptr;
 }
 
 GridController* GridControllerManager::tileOf(const Renderable* renderable) const
 {
-    if (!m_tileViews.count(renderable))
+    // Only a tile of this grid's current build answers, not one of another grid.
+    const auto* view = dynamic_cast<const GridView*>(renderable);
+    if (!view)
         return nullptr;
-    return static_cast<const GridView*>(renderable)->tile();
+    GridController* tile = tileAt(view->gridX(), view->gridZ());
+    return tile && &tile->view() == view ? tile : nullptr;
 }
 
 void GridControllerManager::setEntityAt(int x, int z, std::int32_t type, BuildingController* controller)

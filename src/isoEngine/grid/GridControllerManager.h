@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace tessaly {
@@ -87,7 +86,6 @@ private:
     static int kindOf(const std::string& key);
 
     std::vector<std::unique_ptr<GridController>> m_tiles;
-    std::unordered_set<const Renderable*> m_tileViews;
     std::array<GLuint, kKindCount> m_textures;
     std::array<unsigned, kKindCount> m_pictureWidths {};
     std::array<unsigned, kKindCount> m_pictureHeights {};

@@ -153,6 +153,29 @@ TEST_F(GroundGrid, ACellKeepsOneBuildingPerType)
     EXPECT_FALSE(grid.isOccupied(125, 125));
 }
 
+TEST_F(GroundGrid, EachCellFindsItsOwnTileAndOnlyThisGroundsTilesAnswer)
+{
+    world->updateGrid(10, 8);
+    for (const auto& tile : grid.tiles()) {
+        const int x = tile->view().gridX();
+        const int z = tile->view().gridZ();
+        EXPECT_EQ(grid.tileAt(x, z), tile.get()) << x << "," << z;
+        EXPECT_EQ(grid.tileOf(&tile->view()), tile.get()) << x << "," << z;
+        EXPECT_EQ(tile->data().x, x);
+        EXPECT_EQ(tile->data().y, z);
+    }
+    // Just past each side of the 16 x 14 tiles from (120, 121).
+    const std::pair<int, int> outside[] = { { 119, 121 }, { 120, 120 }, { 136, 121 }, { 120, 135 }, { 136, 135 } };
+    for (const auto& [x, z] : outside)
+        EXPECT_EQ(grid.tileAt(x, z), nullptr) << x << "," << z;
+
+    BuildingController* house = place(definition("h", 1, 1), 0, 0, 0, 1);
+    EXPECT_EQ(grid.tileOf(house->getView()), nullptr);
+    GridControllerManager other;
+    other.buildGrid(nullptr, nullptr, nullptr, 10, 8);
+    EXPECT_EQ(grid.tileOf(&other.tiles().front()->view()), nullptr);
+}
+
 TEST_F(GroundGrid, ACellWithoutATileHoldsNothing)
 {
     test::ConsoleCapture console;
