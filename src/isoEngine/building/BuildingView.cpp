@@ -38,7 +38,7 @@ BuildingView::BuildingView(BuildingController* owner, int x, int z)
     , m_owner(owner)
     , x_pos(x)
     , z_pos(z)
-    , m_artListener(this, nullptr, &BuildingView::onArtArrived)
+    , m_artListener(this)
 {
     engineLog(LogLevel::Debug, kBuildingViewLogOwner, "this=%p, owner=%p, x_pos=%d, z_pos=%d", static_cast<void*>(this),
         static_cast<void*>(owner), x, z);

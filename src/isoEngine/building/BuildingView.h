@@ -100,7 +100,26 @@ private:
     bool m_artReady = false;
     bool m_isFlipped = false;
     std::uint8_t m_stateCount = 0; // of m_buildingState
-    callback_proxy<BuildingView> m_artListener;
+    // Told when the art cache has a key's art; only the view is needed to answer (a proxy of
+    // general use would carry three member pointers into every one of a garden's views).
+    class ArtListener final : public cppCallback {
+    public:
+        explicit ArtListener(BuildingView* view)
+            : m_view(view)
+        {
+        }
+        void call(const std::string&, const std::uint8_t*, std::size_t) override { }
+        void call(const std::string& key) override
+        {
+            const std::string copy = key;
+            m_view->onArtArrived(copy);
+        }
+        void call() override { }
+
+    private:
+        BuildingView* m_view;
+    };
+    ArtListener m_artListener;
     // Held in place: a view has at most kMaxStates, and a garden thousands of views.
     std::array<std::shared_ptr<BaseBuildingStaticDataModel>, kMaxStates> m_buildingState;
     std::int64_t m_lastStepMicros = 0;
