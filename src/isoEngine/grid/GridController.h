@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -12,45 +13,48 @@ namespace tessaly {
 
 class BuildingController;
 
-// The buildings standing on a tile, by building type in rising order. Most tiles hold none, so
-// this is a sorted vector (empty: no allocation) rather than a tree.
+// The buildings standing on a tile, by building type in rising order. Most of a garden's tiles
+// never hold one, so an empty list is a null pointer (8 bytes, nothing allocated).
 class TileOccupants {
 public:
     using Entry = std::pair<std::int32_t, BuildingController*>;
-    using const_iterator = std::vector<Entry>::const_iterator;
-    using iterator = std::vector<Entry>::iterator;
+    using iterator = Entry*;
+    using const_iterator = const Entry*;
 
-    iterator begin() { return m_entries.begin(); }
-    iterator end() { return m_entries.end(); }
-    const_iterator begin() const { return m_entries.begin(); }
-    const_iterator end() const { return m_entries.end(); }
-    std::size_t size() const { return m_entries.size(); }
-    bool empty() const { return m_entries.empty(); }
+    iterator begin() { return m_entries ? m_entries->data() : nullptr; }
+    iterator end() { return begin() + size(); }
+    const_iterator begin() const { return m_entries ? m_entries->data() : nullptr; }
+    const_iterator end() const { return begin() + size(); }
+    std::size_t size() const { return m_entries ? m_entries->size() : 0; }
+    bool empty() const { return size() == 0; }
 
     iterator find(std::int32_t type)
     {
-        auto at = lowerBound(type);
-        return at != m_entries.end() && at->first == type ? at : m_entries.end();
+        iterator at = lowerBound(type);
+        return at != end() && at->first == type ? at : end();
     }
     const_iterator find(std::int32_t type) const { return const_cast<TileOccupants*>(this)->find(type); }
     std::size_t count(std::int32_t type) const { return find(type) == end() ? 0 : 1; }
     // The entry under the type, made (null) when there is none.
     BuildingController*& operator[](std::int32_t type)
     {
-        auto at = lowerBound(type);
-        if (at == m_entries.end() || at->first != type)
-            at = m_entries.insert(at, Entry { type, nullptr });
-        return at->second;
+        iterator at = lowerBound(type);
+        if (at != end() && at->first == type)
+            return at->second;
+        if (!m_entries)
+            m_entries = std::make_unique<std::vector<Entry>>();
+        const auto index = at - begin();
+        return m_entries->insert(m_entries->begin() + index, Entry { type, nullptr })->second;
     }
 
 private:
     iterator lowerBound(std::int32_t type)
     {
-        return std::lower_bound(m_entries.begin(), m_entries.end(), type,
-            [](const Entry& entry, std::int32_t key) { return entry.first < key; });
+        return std::lower_bound(
+            begin(), end(), type, [](const Entry& entry, std::int32_t key) { return entry.first < key; });
     }
 
-    std::vector<Entry> m_entries;
+    std::unique_ptr<std::vector<Entry>> m_entries;
 };
 
 // One ground tile: its picture (which knows its cell and kind) and the buildings standing on its
