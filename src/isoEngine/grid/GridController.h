@@ -78,4 +78,55 @@ private:
     TileOccupants m_occupants; // not owned
 };
 
+// A ground's tiles in one block, in the order made: a garden lays thousands, and a block spares
+// each its own allocation and a pointer to it. The count is fixed when the block is made; a tile
+// never moves (its picture is registered by address).
+class GridTiles {
+public:
+    GridTiles() = default;
+    ~GridTiles() { clear(); }
+    GridTiles(const GridTiles&) = delete;
+    GridTiles& operator=(const GridTiles&) = delete;
+
+    // Drops the tiles held and makes room for `capacity` new ones.
+    void reset(std::size_t capacity)
+    {
+        clear();
+        if (capacity) {
+            m_tiles = std::allocator<GridController>().allocate(capacity);
+            m_capacity = capacity;
+        }
+    }
+    // Null when the block is full.
+    GridController* add(int x, int y, int z, int kind)
+    {
+        if (m_size == m_capacity)
+            return nullptr;
+        return std::construct_at(m_tiles + m_size++, x, y, z, kind);
+    }
+    void clear()
+    {
+        for (std::size_t i = 0; i < m_size; ++i)
+            std::destroy_at(m_tiles + i);
+        if (m_tiles)
+            std::allocator<GridController>().deallocate(m_tiles, m_capacity);
+        m_tiles = nullptr;
+        m_size = 0;
+        m_capacity = 0;
+    }
+
+    std::size_t size() const { return m_size; }
+    bool empty() const { return m_size == 0; }
+    GridController& operator[](std::size_t index) const { return m_tiles[index]; }
+    GridController& front() const { return m_tiles[0]; }
+    GridController& back() const { return m_tiles[m_size - 1]; }
+    GridController* begin() const { return m_tiles; }
+    GridController* end() const { return m_tiles + m_size; }
+
+private:
+    GridController* m_tiles = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
 } // namespace tessaly
