@@ -326,25 +326,42 @@ void IsoManager::callMuseumDecorate(std::weak_ptr<ActionManagerDelegate> delegat
         kMuseumDecorateId, HOGMuseumDecorateDataAction::kClassName, relay, std::move(parameters));
 }
 
+std::vector<IsoManager::ConfirmedLayout>::iterator IsoManager::confirmedAt(std::int32_t mdid)
+{
+    return std::lower_bound(m_confirmed.begin(), m_confirmed.end(), mdid,
+        [](const ConfirmedLayout& held, std::int32_t key) { return held.first < key; });
+}
+
 std::optional<IsoManager::Layout> IsoManager::confirmedLayout(std::int32_t mdid) const
 {
-    auto it = m_confirmed.find(mdid);
-    return it == m_confirmed.end() ? std::nullopt : std::optional<Layout>(it->second);
+    auto it = const_cast<IsoManager*>(this)->confirmedAt(mdid);
+    return it == m_confirmed.end() || it->first != mdid ? std::nullopt : std::optional<Layout>(it->second);
+}
+
+void IsoManager::confirm(std::int32_t mdid, const Layout& layout)
+{
+    auto it = confirmedAt(mdid);
+    if (it != m_confirmed.end() && it->first == mdid)
+        it->second = layout;
+    else
+        m_confirmed.insert(it, ConfirmedLayout { mdid, layout });
 }
 
 void IsoManager::confirmPlaced(const MuseumDecorationVO& piece)
 {
-    m_confirmed[piece.mdid] = Layout { true, piece.m_x, piece.m_z, piece.b_rotation };
+    confirm(piece.mdid, Layout { true, piece.m_x, piece.m_z, piece.b_rotation });
 }
 
 void IsoManager::confirmStored(std::int32_t mdid)
 {
-    m_confirmed[mdid] = Layout { false, 0, 0, 0 };
+    confirm(mdid, Layout { false, 0, 0, 0 });
 }
 
 void IsoManager::forgetConfirmed(std::int32_t mdid)
 {
-    m_confirmed.erase(mdid);
+    auto it = confirmedAt(mdid);
+    if (it != m_confirmed.end() && it->first == mdid)
+        m_confirmed.erase(it);
 }
 
 void IsoManager::confirmFromModel(const UserModel& user)

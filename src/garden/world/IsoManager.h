@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace tessaly {
@@ -121,7 +122,11 @@ private:
 
     GardenHooks m_hooks;
     MuseumConfigUpdateVO m_batch;
-    std::map<std::int32_t, Layout> m_confirmed;
+    // By mdid, rising: a sorted vector, as a garden confirms thousands of pieces at once.
+    using ConfirmedLayout = std::pair<std::int32_t, Layout>;
+    std::vector<ConfirmedLayout>::iterator confirmedAt(std::int32_t mdid);
+    void confirm(std::int32_t mdid, const Layout& layout);
+    std::vector<ConfirmedLayout> m_confirmed;
     std::vector<std::shared_ptr<LayoutCallRelay>> m_waiting; // sent and not yet answered, oldest first
     std::vector<std::unique_ptr<BuildingController>> m_fence;
     World* m_fenceWorld = nullptr;

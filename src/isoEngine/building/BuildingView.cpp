@@ -38,7 +38,7 @@ BuildingView::BuildingView(BuildingController* owner, int x, int z)
     , m_owner(owner)
     , x_pos(x)
     , z_pos(z)
-    , m_artListener(this, nullptr, &BuildingView::onArtArrived)
+    , m_artListener(this)
 {
     engineLog(LogLevel::Debug, kBuildingViewLogOwner, "this=%p, owner=%p, x_pos=%d, z_pos=%d", static_cast<void*>(this),
         static_cast<void*>(owner), x, z);
@@ -48,9 +48,9 @@ BuildingView::BuildingView(BuildingController* owner, int x, int z)
 BuildingView::~BuildingView()
 {
     engineLog(LogLevel::Debug, kBuildingViewLogOwner, "this=%p, buildingState.count=%zu", static_cast<void*>(this),
-        m_buildingState.size());
+        std::size_t(m_stateCount));
     if (BldManager* cache = artCache()) {
-        for (const auto& definition : m_buildingState)
+        for (const auto& definition : buildingState())
             cache->ignoreArt(BuildingArtDescription::forDefinition(definition), &m_artListener);
         cache->releaseAnimationFrameAsTexture(m_frameTexture, false);
     }
@@ -70,7 +70,7 @@ BldManager* BuildingView::artCache() const
 
 std::shared_ptr<BaseBuildingStaticDataModel> BuildingView::currentDefinition() const
 {
-    if (m_currentState < 0 || std::size_t(m_currentState) >= m_buildingState.size())
+    if (m_currentState < 0 || m_currentState >= int(m_stateCount))
         return nullptr;
     return m_buildingState[std::size_t(m_currentState)];
 }
@@ -120,14 +120,14 @@ void BuildingView::flip(bool flipped)
 
 void BuildingView::addState(int index, std::shared_ptr<BaseBuildingStaticDataModel> definition)
 {
-    if (index > 1 || index < 0 || m_buildingState.size() >= std::size_t(kMaxStates)) {
+    if (index > 1 || index < 0 || m_stateCount >= kMaxStates) {
         engineLog(LogLevel::Error, kBuildingViewLogOwner, "Error in adding state of building in BuildingView this=%p.",
             static_cast<void*>(this));
         return;
     }
     if (!definition)
         return;
-    m_buildingState.push_back(definition);
+    m_buildingState[m_stateCount++] = definition;
     BldManager* cache = artCache();
     auto description = BuildingArtDescription::forDefinition(definition);
     if (cache && !cache->isArtLoaded(description))

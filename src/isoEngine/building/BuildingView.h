@@ -4,8 +4,10 @@
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
 #include "server/assets/callback_proxy.h"
 
+#include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,7 +67,10 @@ public:
     // Not ready and its art still on its way; a view whose art failed is not loading.
     bool isArtLoading() const;
     bool isViewFlipped() const { return m_isFlipped; }
-    const std::vector<std::shared_ptr<BaseBuildingStaticDataModel>>& buildingState() const { return m_buildingState; }
+    std::span<const std::shared_ptr<BaseBuildingStaticDataModel>> buildingState() const
+    {
+        return { m_buildingState.data(), m_stateCount };
+    }
     const RenderInfo& renderInfo() const { return m_renderInfo; }
     std::int64_t elapsedMs() const { return m_elapsedMs; }
     // The frame texture held (kNoTexture when none) and its frame size.
@@ -94,8 +99,29 @@ private:
     bool m_animated = false;
     bool m_artReady = false;
     bool m_isFlipped = false;
-    callback_proxy<BuildingView> m_artListener;
-    std::vector<std::shared_ptr<BaseBuildingStaticDataModel>> m_buildingState;
+    std::uint8_t m_stateCount = 0; // of m_buildingState
+    // Told when the art cache has a key's art; only the view is needed to answer (a proxy of
+    // general use would carry three member pointers into every one of a garden's views).
+    class ArtListener final : public cppCallback {
+    public:
+        explicit ArtListener(BuildingView* view)
+            : m_view(view)
+        {
+        }
+        void call(const std::string&, const std::uint8_t*, std::size_t) override { }
+        void call(const std::string& key) override
+        {
+            const std::string copy = key;
+            m_view->onArtArrived(copy);
+        }
+        void call() override { }
+
+    private:
+        BuildingView* m_view;
+    };
+    ArtListener m_artListener;
+    // Held in place: a view has at most kMaxStates, and a garden thousands of views.
+    std::array<std::shared_ptr<BaseBuildingStaticDataModel>, kMaxStates> m_buildingState;
     std::int64_t m_lastStepMicros = 0;
     std::int64_t m_elapsedMs = 0;
     RenderInfo m_renderInfo;

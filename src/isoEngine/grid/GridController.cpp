@@ -3,8 +3,7 @@
 namespace tessaly {
 
 GridController::GridController(int x, int y, int z, int kind)
-    : m_data { x, z, kind }
-    , m_view(x, y, z, kind, this)
+    : m_view(x, y, z, kind, this)
 {
 }
 

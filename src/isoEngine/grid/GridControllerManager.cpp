@@ -59,26 +59,23 @@ void GridControllerManager::buildGrid(View* mainView, Gl* gl, IResourceStream* s
     m_failed.bind(this, &GridControllerManager::onArtFailed);
 
     for (auto& tile : m_tiles) {
-        if (View* view = tile->view().registeredView())
-            view->removeRenderable(&tile->view());
+        if (View* view = tile.view().registeredView())
+            view->removeRenderable(&tile.view());
     }
     m_tiles.clear();
-    m_tileViews.clear();
 
     const int x0 = origin(m_width);
     const int z0 = origin(m_height);
-    m_tiles.reserve(std::size_t(m_width + 2 * kBorder) * std::size_t(m_height + 2 * kBorder));
+    m_tiles.reset(std::size_t(m_width + 2 * kBorder) * std::size_t(m_height + 2 * kBorder));
     for (int x = x0 - kBorder; x <= x0 + m_width + kBorder - 1; ++x) {
         for (int z = z0 - kBorder; z <= z0 + m_height + kBorder - 1; ++z) {
             const bool inside = x >= x0 && x < x0 + m_width && z >= z0 && z < z0 + m_height;
-            auto tile = std::make_unique<GridController>(x, 0, z, inside ? kKindDirt : kKindGreen);
+            GridController* tile = m_tiles.add(x, 0, z, inside ? kKindDirt : kKindGreen);
             // The ground is drawn a kind at a time, the border's grass first and the garden's
             // dirt over its edge, so the whole ground is two draws, not two a row.
             tile->view().setDrawLayer(inside ? Renderable::kGroundLayer : Renderable::kGroundLayer - 1);
             if (m_mainView)
                 m_mainView->addRenderable(&tile->view());
-            m_tileViews.insert(&tile->view());
-            m_tiles.push_back(std::move(tile));
         }
     }
 
@@ -136,26 +133,32 @@ void GridControllerManager::onArtFailed(const std::string& id, const std::uint8_
 void GridControllerManager::applyTextures()
 {
     for (auto& tile : m_tiles) {
-        const std::size_t kind = std::size_t(tile->data().kind);
+        const std::size_t kind = std::size_t(tile.data().kind);
         if (m_textures[kind] != BillboardRenderable::kNoTexture)
-            tile->view().setGridTexture(m_textures[kind], m_pictureWidths[kind], m_pictureHeights[kind]);
+            tile.view().setGridTexture(m_textures[kind], m_pictureWidths[kind], m_pictureHeights[kind]);
     }
 }
 
 GridController* GridControllerManager::tileAt(int x, int z) const
 {
-    for (const auto& tile : m_tiles) {
-        if (tile->view().gridX() == x && tile->view().gridZ() == z)
-            return tile.get();
-    }
-    return nullptr;
+    // The tiles lie x outer, z inner, from kBorder cells before the garden to kBorder after.
+    const int depth = m_height + 2 * kBorder;
+    const int column = x - (origin(m_width) - kBorder);
+    const int row = z - (origin(m_height) - kBorder);
+    if (column < 0 || column >= m_width + 2 * kBorder || row < 0 || row >= depth)
+        return nullptr;
+    const std::size_t index = std::size_t(column) * std::size_t(depth) + std::size_t(row);
+    return index < m_tiles.size() ? &m_tiles[index] : nullptr;
 }
 
 GridController* GridControllerManager::tileOf(const Renderable* renderable) const
 {
-    if (!m_tileViews.count(renderable))
+    // Only a tile of this grid's current build answers, not one of another grid.
+    const auto* view = dynamic_cast<const GridView*>(renderable);
+    if (!view)
         return nullptr;
-    return static_cast<const GridView*>(renderable)->tile();
+    GridController* tile = tileAt(view->gridX(), view->gridZ());
+    return tile && &tile->view() == view ? tile : nullptr;
 }
 
 void GridControllerManager::setEntityAt(int x, int z, std::int32_t type, BuildingController* controller)

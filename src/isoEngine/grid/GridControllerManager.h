@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace tessaly {
@@ -71,7 +70,7 @@ public:
     // The first world cell of the garden on each axis for a side of n cells.
     static int origin(int cells) { return 128 - cells / 2; }
 
-    const std::vector<std::unique_ptr<GridController>>& tiles() const { return m_tiles; }
+    const GridTiles& tiles() const { return m_tiles; }
     int width() const { return m_width; }
     int height() const { return m_height; }
     GLuint texture(int kind) const { return m_textures[std::size_t(kind)]; }
@@ -86,8 +85,7 @@ private:
     void applyTextures();
     static int kindOf(const std::string& key);
 
-    std::vector<std::unique_ptr<GridController>> m_tiles;
-    std::unordered_set<const Renderable*> m_tileViews;
+    GridTiles m_tiles;
     std::array<GLuint, kKindCount> m_textures;
     std::array<unsigned, kKindCount> m_pictureWidths {};
     std::array<unsigned, kKindCount> m_pictureHeights {};

@@ -42,12 +42,12 @@ public:
 
 protected:
     bool m_flipped = false;
+    bool m_texcoordsDirty = true; // beside m_flipped: no padding in a type made thousands of times
     Vector4 m_scale { 1, 1, 1, 1 };
     Vector2 m_anchorOffset;
     GLuint m_texture = kNoTexture;
     unsigned m_textureWidth = 0;
     unsigned m_textureHeight = 0;
-    bool m_texcoordsDirty = true;
     const Vector2* m_texcoordTable;
 };
 

@@ -18,29 +18,29 @@ TEST_F(GroundGrid, ATenByEightGardenLaysSixteenByFourteenTiles)
     int dirt = 0;
     int green = 0;
     for (const auto& tile : tiles) {
-        const int x = tile->view().gridX();
-        const int z = tile->view().gridZ();
+        const int x = tile.view().gridX();
+        const int z = tile.view().gridZ();
         const bool inside = x >= 123 && x < 133 && z >= 124 && z < 132;
-        EXPECT_EQ(tile->data().kind, inside ? GridControllerManager::kKindDirt : GridControllerManager::kKindGreen)
+        EXPECT_EQ(tile.data().kind, inside ? GridControllerManager::kKindDirt : GridControllerManager::kKindGreen)
             << x << "," << z;
-        (tile->data().kind == 0 ? dirt : green)++;
-        EXPECT_EQ(tile->view().tile(), tile.get());
-        EXPECT_EQ(tile->view().registeredView(), world->getMainView());
+        (tile.data().kind == 0 ? dirt : green)++;
+        EXPECT_EQ(tile.view().tile(), &tile);
+        EXPECT_EQ(tile.view().registeredView(), world->getMainView());
     }
     EXPECT_EQ(dirt, 80);
     EXPECT_EQ(green, 144);
     EXPECT_EQ(GridControllerManager::origin(10), 123);
     EXPECT_EQ(GridControllerManager::origin(8), 124);
     // x outer, z inner, from three tiles before the garden to three after.
-    EXPECT_EQ(tiles.front()->view().gridX(), 120);
-    EXPECT_EQ(tiles.front()->view().gridZ(), 121);
-    EXPECT_EQ(tiles[1]->view().gridX(), 120);
-    EXPECT_EQ(tiles[1]->view().gridZ(), 122);
-    EXPECT_EQ(tiles.back()->view().gridX(), 135);
-    EXPECT_EQ(tiles.back()->view().gridZ(), 134);
+    EXPECT_EQ(tiles.front().view().gridX(), 120);
+    EXPECT_EQ(tiles.front().view().gridZ(), 121);
+    EXPECT_EQ(tiles[1].view().gridX(), 120);
+    EXPECT_EQ(tiles[1].view().gridZ(), 122);
+    EXPECT_EQ(tiles.back().view().gridX(), 135);
+    EXPECT_EQ(tiles.back().view().gridZ(), 134);
     // Each tile is centred on its cell in scene coordinates.
-    EXPECT_EQ(tiles.front()->view().position().x, 120 + 0.5f - 128);
-    EXPECT_EQ(tiles.front()->view().position().z, 121 + 0.5f - 128);
+    EXPECT_EQ(tiles.front().view().position().x, 120 + 0.5f - 128);
+    EXPECT_EQ(tiles.front().view().position().z, 121 + 0.5f - 128);
 }
 
 TEST_F(GroundGrid, ARebuildReplacesTheTiles)
@@ -69,7 +69,7 @@ TEST_F(GroundGrid, BothGroundPicturesArriveBeforeAnyTileIsTextured)
     resources.shelve("img/grid/dirt.png", makePng(98, 48, kDirt));
     frame();
     EXPECT_EQ(grid.loadedPictureCount(), 1);
-    EXPECT_EQ(grid.tiles().front()->view().texture(), BillboardRenderable::kNoTexture);
+    EXPECT_EQ(grid.tiles().front().view().texture(), BillboardRenderable::kNoTexture);
 
     resources.shelve("img/grid/green.png", makePng(30, 20, kGrass));
     frame();
@@ -84,12 +84,12 @@ TEST_F(GroundGrid, BothGroundPicturesArriveBeforeAnyTileIsTextured)
     EXPECT_EQ(green->width, 32);
     EXPECT_EQ(green->height, 32);
     for (const auto& tile : grid.tiles()) {
-        const int kind = tile->data().kind;
-        EXPECT_EQ(tile->view().texture(), grid.texture(kind));
+        const int kind = tile.data().kind;
+        EXPECT_EQ(tile.view().texture(), grid.texture(kind));
         // The tiles hang from the picture's own size, not the padded one.
-        EXPECT_EQ(tile->view().textureWidth(), kind == 0 ? 98u : 30u);
-        EXPECT_EQ(tile->view().textureHeight(), kind == 0 ? 48u : 20u);
-        EXPECT_EQ(tile->view().anchorOffset().x, kind == 0 ? -49 : -15);
+        EXPECT_EQ(tile.view().textureWidth(), kind == 0 ? 98u : 30u);
+        EXPECT_EQ(tile.view().textureHeight(), kind == 0 ? 48u : 20u);
+        EXPECT_EQ(tile.view().anchorOffset().x, kind == 0 ? -49 : -15);
     }
 }
 
@@ -103,7 +103,7 @@ TEST_F(GroundGrid, AFailedGroundPictureIsReportedAndLeavesTheTilesBare)
     EXPECT_TRUE(console.contains("img/grid/green.png failed to load."));
     EXPECT_EQ(grid.loadedPictureCount(), 1);
     for (const auto& tile : grid.tiles())
-        EXPECT_EQ(tile->view().texture(), BillboardRenderable::kNoTexture);
+        EXPECT_EQ(tile.view().texture(), BillboardRenderable::kNoTexture);
 }
 
 TEST_F(GroundGrid, ARebuildAsksOnceMoreAndCountsEachPictureOnce)
@@ -123,7 +123,7 @@ TEST_F(GroundGrid, ARebuildAsksOnceMoreAndCountsEachPictureOnce)
     // The new pictures replace the old textures.
     EXPECT_EQ(gl.liveTextures().size(), 2u);
     for (const auto& tile : grid.tiles())
-        EXPECT_EQ(tile->view().texture(), grid.texture(tile->data().kind));
+        EXPECT_EQ(tile.view().texture(), grid.texture(tile.data().kind));
 }
 
 TEST_F(GroundGrid, ACellKeepsOneBuildingPerType)
@@ -151,6 +151,29 @@ TEST_F(GroundGrid, ACellKeepsOneBuildingPerType)
 
     grid.clearEntityAt(125, 125, 2);
     EXPECT_FALSE(grid.isOccupied(125, 125));
+}
+
+TEST_F(GroundGrid, EachCellFindsItsOwnTileAndOnlyThisGroundsTilesAnswer)
+{
+    world->updateGrid(10, 8);
+    for (const auto& tile : grid.tiles()) {
+        const int x = tile.view().gridX();
+        const int z = tile.view().gridZ();
+        EXPECT_EQ(grid.tileAt(x, z), &tile) << x << "," << z;
+        EXPECT_EQ(grid.tileOf(&tile.view()), &tile) << x << "," << z;
+        EXPECT_EQ(tile.data().x, x);
+        EXPECT_EQ(tile.data().y, z);
+    }
+    // Just past each side of the 16 x 14 tiles from (120, 121).
+    const std::pair<int, int> outside[] = { { 119, 121 }, { 120, 120 }, { 136, 121 }, { 120, 135 }, { 136, 135 } };
+    for (const auto& [x, z] : outside)
+        EXPECT_EQ(grid.tileAt(x, z), nullptr) << x << "," << z;
+
+    BuildingController* house = place(definition("h", 1, 1), 0, 0, 0, 1);
+    EXPECT_EQ(grid.tileOf(house->getView()), nullptr);
+    GridControllerManager other;
+    other.buildGrid(nullptr, nullptr, nullptr, 10, 8);
+    EXPECT_EQ(grid.tileOf(&other.tiles().front().view()), nullptr);
 }
 
 TEST_F(GroundGrid, ACellWithoutATileHoldsNothing)
