@@ -84,7 +84,7 @@ void Renderer::attachDepthBuffer()
 void Renderer::releaseStillFrameScratch()
 {
     for (View* view : m_views)
-        view->releasePictureCopy();
+        view->releaseScratch();
     if (!m_depthRenderbuffer)
         return;
     GLint bound = 0;

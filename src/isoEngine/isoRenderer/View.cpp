@@ -83,14 +83,26 @@ View::~View()
         m_gl.deleteTextures(1, &m_pictureTexture);
 }
 
-void View::releasePictureCopy()
+void View::releaseScratch()
 {
-    if (!m_pictureTexture)
-        return;
-    m_gl.deleteTextures(1, &m_pictureTexture);
-    m_pictureTexture = 0;
-    m_pictureWidth = 0;
-    m_pictureHeight = 0;
+    if (m_pictureTexture) {
+        m_gl.deleteTextures(1, &m_pictureTexture);
+        m_pictureTexture = 0;
+        m_pictureWidth = 0;
+        m_pictureHeight = 0;
+    }
+    // An empty copy differs from whatever the next frame sends, so it goes whole.
+    std::vector<DepthVertex>().swap(m_depthVertices);
+    std::vector<int>().swap(m_dirtyDepthSlots);
+    m_uploadedDepthVertices = 0;
+    std::vector<DepthVertex>().swap(m_uploadedMiddles);
+    std::vector<DepthVertex>().swap(m_middles);
+    std::vector<std::uint16_t>().swap(m_uploadedIndices);
+    std::vector<std::uint16_t>().swap(m_indices);
+    std::vector<std::uint16_t>().swap(m_stripIndices);
+    m_vertices.shrink_to_fit();
+    m_texcoords.shrink_to_fit();
+    m_entries.shrink_to_fit();
 }
 
 void View::setHiddenPixelsSkipped(bool skipped)

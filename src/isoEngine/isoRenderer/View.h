@@ -96,8 +96,10 @@ public:
     void setLastPictureMoved(bool on);
     bool canMoveLastPicture() const;
     void drawMovingLastPicture();
-    // The copy of the picture a move draws from goes back; the next move makes it again.
-    void releasePictureCopy();
+    // What only a drawing frame needs goes back while the view stands still: the copy of the
+    // picture a move draws from, the copies of what went to the buffer objects (the next frame
+    // sends them whole) and the spare room of the projected arrays.
+    void releaseScratch();
     bool hasPictureCopy() const { return m_pictureTexture != 0; }
     // Pixels the last draw filled with quads: the whole viewport, or the uncovered strips.
     std::size_t lastRedrawnPixels() const { return m_lastRedrawnPixels; }

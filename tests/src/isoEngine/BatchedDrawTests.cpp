@@ -250,9 +250,10 @@ TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
     EXPECT_TRUE(view->isInViewBit(&beyondEdge));
 }
 
-// The copy a move draws from is given back while the garden stands still; the next move makes it
-// again and shows the same picture.
-TEST_F(BatchedGarden, APanAfterThePictureCopyWasGivenBackShowsTheSamePicture)
+// What only a drawing frame needs is given back while the garden stands still: the next pan makes
+// its copy of the picture again, the next whole frame sends its buffers whole, and both show the
+// picture of drawing every renderable by itself.
+TEST_F(BatchedGarden, AfterItsScratchWasGivenBackAViewShowsTheSamePicture)
 {
     const auto camera = [&](float x, float y) {
         Matrix44 m;
@@ -266,16 +267,18 @@ TEST_F(BatchedGarden, APanAfterThePictureCopyWasGivenBackShowsTheSamePicture)
     camera(6, -4);
     frame();
     ASSERT_TRUE(view->hasPictureCopy());
-    view->releasePictureCopy();
+    view->releaseScratch();
     EXPECT_FALSE(view->hasPictureCopy());
     camera(11, 3);
     const auto moved = frame();
     EXPECT_TRUE(view->hasPictureCopy());
     EXPECT_LT(view->lastRedrawnPixels(), std::size_t(kGardenWidth * kGardenHeight)) << "the picture was moved";
-    view->setPanByTranslation(false);
-    view->setLastPictureMoved(false);
-    camera(11, 3);
-    EXPECT_TRUE(samePicture(moved, frame()));
+    EXPECT_TRUE(samePicture(moved, frame(true))) << "a pan after the copy went";
+
+    view->releaseScratch();
+    building(3, 7).setColor(0.5f, 0.25f, 1, 1);
+    const auto whole = frame();
+    EXPECT_TRUE(samePicture(whole, frame(true))) << "a whole frame after its buffers' copies went";
 }
 
 // After each change, the batched frame (uploading only what changed since the frame before)
