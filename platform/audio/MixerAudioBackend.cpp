@@ -351,6 +351,18 @@ Status openDevice(const std::shared_ptr<State>& state)
     return {};
 }
 
+// A resting device wakes for a sound and stays awake while it plays; a device that cannot open
+// is reported and the sound is not played.
+bool wakeDevice(const std::shared_ptr<State>& state)
+{
+    if (Status opened = openDevice(state); !opened) {
+        ConsoleLog::warning(opened.error());
+        return false;
+    }
+    cancelRest(*state);
+    return true;
+}
+
 class MixerPlayer final : public AudioPlayer {
 public:
     MixerPlayer(std::filesystem::path url, Mix_Chunk* chunk, std::shared_ptr<MixerAudioBackend::State> backend)
@@ -375,12 +387,8 @@ public:
     {
         if (m_core->playing && m_core->stillSounding())
             return true;
-        // A resting device wakes for the sound.
-        if (Status opened = openDevice(m_backend); !opened) {
-            ConsoleLog::warning(opened.error());
+        if (!wakeDevice(m_backend))
             return false;
-        }
-        cancelRest(*m_backend);
         const int loops = m_core->loops < 0 ? -1 : m_core->loops;
         int channel = Mix_PlayChannel(-1, m_core->chunk, loops);
         while (channel < 0 && m_backend->channelCount < kMaxChannels) {
@@ -445,11 +453,8 @@ public:
     {
         if (m_core->playing && m_core->stillSounding())
             return true;
-        if (Status opened = openDevice(m_backend); !opened) {
-            ConsoleLog::warning(opened.error());
+        if (!wakeDevice(m_backend))
             return false;
-        }
-        cancelRest(*m_backend);
         // The track that held the stream before is stopped by this one, without an end.
         if (auto previous = musicHolder().lock(); previous && previous != m_core)
             previous->playing = false;
