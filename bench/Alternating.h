@@ -4,9 +4,26 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace tessaly::bench {
+
+// CI runs every benchmark program once with TESSALY_BENCH_SMOKE=1 to see that it still runs and
+// reports no error: a round or two of each loop and the shortest waits; its figures mean nothing.
+inline bool smoke()
+{
+    const char* value = std::getenv("TESSALY_BENCH_SMOKE");
+    return value && *value && std::string_view(value) != "0";
+}
+
+// How many rounds a loop takes: all of them, or two in a smoke run (a median needs something to
+// take it of, and the second round meets the caches the first one filled).
+inline int rounds(int full)
+{
+    return smoke() ? std::min(full, 2) : full;
+}
 
 // Wall seconds and the calling thread's processor seconds of one piece of work.
 struct Timing {
@@ -50,10 +67,10 @@ inline double medianOf(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-template <class Project, class Reference> Paired alternate(int rounds, Project&& project, Reference&& reference)
+template <class Project, class Reference> Paired alternate(int count, Project&& project, Reference&& reference)
 {
     std::vector<double> projectWall, projectCpu, referenceWall, referenceCpu;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = 0, n = rounds(count); i < n; ++i) {
         const Timing p = timeOnce(project);
         const Timing r = timeOnce(reference);
         projectWall.push_back(p.wall);

@@ -568,7 +568,7 @@ BENCHMARK(DecodeObjects)->Apply(objectCounts)->Unit(benchmark::kMicrosecond);
 // Rounds enough for about `bytes` of work on each side.
 int roundsFor(std::size_t payloadBytes, double bytes = 40e6)
 {
-    return std::clamp(int(bytes / double(std::max<std::size_t>(payloadBytes, 1))), 9, 4001);
+    return bench::rounds(std::clamp(int(bytes / double(std::max<std::size_t>(payloadBytes, 1))), 9, 4001));
 }
 
 // ---- Each size in a process of its own
@@ -755,7 +755,7 @@ bool objectsAlone(const HeapChoice& heap)
     std::vector<AloneResult> runs[kSizes];
     std::vector<double> stringsRatios, stringsDecode;
     std::optional<AloneResult> strings;
-    for (int round = 0; round < kAloneRounds; ++round) {
+    for (int round = 0, n = bench::rounds(kAloneRounds); round < n; ++round) {
         for (std::size_t i = 0; i < kSizes; ++i) {
             const long long count = static_cast<long long>(kObjectCounts[i]);
             const auto r = runAlone({ std::string(kOneSize), std::to_string(count), heap.name }, preload);

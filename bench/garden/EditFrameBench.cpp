@@ -92,7 +92,10 @@ struct Garden {
             error = ready.error();
             return;
         }
-        session->step("advance 2");
+        if (Status waited = session->step("advance 2"); !waited) {
+            error = waited.error();
+            return;
+        }
         World* world = gardenWorld();
         if (!world || world->buildingControllers().size() < std::size_t(kBuildings)) {
             error = "the garden holds " + std::to_string(world ? world->buildingControllers().size() : 0)
@@ -115,7 +118,12 @@ struct Garden {
     {
         if (dragging)
             return true;
-        session->step("garden-mode edit");
+        // Into edit mode as a finger goes: the bottom bar's build button, then the drawer's edit.
+        for (const char* line : { "tap id:bottomHud.buildButton", "advance 2", "tap id:drawer.edit", "advance 1" })
+            if (Status done = session->step(line); !done) {
+                error = std::string(line) + ": " + done.error();
+                return false;
+            }
         World* world = gardenWorld();
         const auto& list = world->buildingControllers();
         int index = -1;
@@ -129,7 +137,10 @@ struct Garden {
             return false;
         }
         gestures->singleTap(*p);
-        session->step("advance 0.5");
+        if (Status waited = session->step("advance 0.5"); !waited) {
+            error = waited.error();
+            return false;
+        }
         gestures->panGesture(GestureRecognizer::State::Began, *p);
         // The finger is on the selected lantern: a pan step moves its preview, not the camera.
         gestures->panGesture(GestureRecognizer::State::Changed, steps[0]);

@@ -9,6 +9,8 @@
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
 
+#include "Alternating.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -24,7 +26,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr double kStillSeconds = 10;
+// Ten seconds still; two in a smoke run, which only sees that the report comes.
+const double kStillSeconds = bench::smoke() ? 2 : 10;
 constexpr double kBoundSeconds = 180;
 constexpr const char* kReportPrefix = "tessaly: idle ";
 constexpr const char* kVirtualDisplay = "/usr/bin/xvfb-run";

@@ -42,7 +42,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kRounds = 3;
+// Three rounds; one in a smoke run.
+const int kRounds = bench::smoke() ? 1 : 3;
 constexpr double kLaunchBoundSeconds = 180;
 constexpr std::string_view kGameReport = "tessaly: launch ";
 constexpr std::string_view kBareReport = "bare first frame: ";

@@ -231,7 +231,7 @@ void bareGles(benchmark::State& state)
 bench::Paired pairedFrames(Scene& s, bool moveCamera, int rounds)
 {
     std::vector<double> rendererWall, rendererCpu, bareWall, bareCpu;
-    for (int i = 0; i < rounds; ++i) {
+    for (int i = 0, n = bench::rounds(rounds); i < n; ++i) {
         const bench::Timing renderer = bench::timeOnce([&] { rendererFrame(s, moveCamera); });
         const BareQuads quads = captureQuads(s); // outside the timed part
         const bench::Timing bare = bench::timeOnce([&] { bareFrame(quads); });
