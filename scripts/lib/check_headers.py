@@ -1,0 +1,218 @@
+"""Every header compiles on its own: the work behind scripts/check-headers.
+
+usage: check_headers.py COMPILE_COMMANDS ROOT JOBS
+
+Compiling each of some 900 headers alone parses the same standard and third-party headers again
+and again; that, not the project's own code, is nearly all of the cost. So the headers that many
+others include (hubs) are precompiled once each, and a header is checked with the precompiled
+header of the heaviest hub among its own includes (followed through the project's headers). The
+hub then comes first instead of at its include line, and nothing else changes: the header reads
+only what it would read on its own, so an include it forgot still fails. A header that fails so
+is compiled again alone, and only a failure there is reported, naming the header. Building a hub's
+precompiled header compiles that hub on its own, so the hubs are checked too.
+"""
+
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+from concurrent.futures import ThreadPoolExecutor
+
+FOLDERS = ("src", "platform", "apps", "tools", "tests")
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
+BATCH = 12  # headers per compiler process: the driver compiles each input apart
+MIN_USERS = 6  # a hub earns its precompiled header when this many headers would use it
+
+
+def tree_flags(commands_path):
+    """The compiler and the include folders, definitions and language flags of the tree's commands,
+    without the precompiled header of the build."""
+    compiler, seen, flags = None, set(), []
+    for entry in json.load(open(commands_path)):
+        words = shlex.split(entry["command"]) if "command" in entry else entry["arguments"]
+        if not entry["file"].endswith((".cpp", ".cxx", ".cc")):
+            continue
+        compiler = compiler or words[0]
+        i = 1
+        while i < len(words):
+            w = words[i]
+            if w in ("-I", "-isystem", "-D", "-include", "-Xclang", "-o", "-c", "-MF", "-MT"):
+                pair = (w, words[i + 1]) if i + 1 < len(words) else (w, "")
+                if w in ("-I", "-isystem", "-D") and pair not in seen:
+                    seen.add(pair)
+                    flags += list(pair)
+                i += 2
+                continue
+            if (w.startswith(("-I", "-D", "-std=", "-isystem")) or w == "-pthread") and w not in seen:
+                seen.add(w)
+                flags.append(w)
+            i += 1
+    return compiler, flags
+
+
+def include_folders(flags):
+    folders = []
+    for i, w in enumerate(flags):
+        if w in ("-I", "-isystem") and i + 1 < len(flags):
+            folders.append(flags[i + 1])
+        elif w.startswith("-I") and len(w) > 2:
+            folders.append(w[2:])
+        elif w.startswith("-isystem") and len(w) > 8:
+            folders.append(w[8:])
+    return [os.path.realpath(f) for f in folders]
+
+
+def project_graph(headers, folders):
+    """Each header's includes that are headers of the checked set, as the compiler would find them
+    (a quoted name beside the header first, then the include folders)."""
+    known = set(headers)
+    graph = {}
+    for header in headers:
+        try:
+            text = open(header, encoding="utf-8", errors="replace").read()
+        except OSError:
+            text = ""
+        found = set()
+        for kind, name in INCLUDE.findall(text):
+            places = ([os.path.dirname(header)] if kind == '"' else []) + folders
+            for place in places:
+                candidate = os.path.realpath(os.path.join(place, name))
+                if os.path.isfile(candidate):
+                    if candidate in known:
+                        found.add(candidate)
+                    break
+        graph[header] = found
+    return graph
+
+
+def closures(graph):
+    memo = {}
+
+    def reach(header, trail):
+        if header in memo:
+            return memo[header]
+        out = set()
+        for child in graph[header]:
+            if child in trail:
+                continue
+            out.add(child)
+            out |= reach(child, trail | {child})
+        memo[header] = out
+        return out
+
+    return {h: reach(h, {h}) for h in graph}
+
+
+def choose_hubs(headers, reach, weight):
+    """For each header, the heaviest header it reaches that enough others take as their hub too."""
+    users = {}
+    for h in headers:
+        for r in reach[h]:
+            users[r] = users.get(r, 0) + 1
+    candidates = {h for h, n in users.items() if n >= MIN_USERS}
+    while True:
+        best = {}
+        for h in headers:
+            options = [r for r in reach[h] if r in candidates]
+            best[h] = max(options, key=lambda r: (weight[r], r)) if options else None
+        count = {}
+        for hub in best.values():
+            if hub:
+                count[hub] = count.get(hub, 0) + 1
+        # A hub taken by only a few is not worth its own precompiled header: those few take the
+        # next heaviest instead.
+        few = {hub for hub, n in count.items() if n < MIN_USERS}
+        if not few:
+            return best
+        candidates -= few
+
+
+def run(command):
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return done.returncode, done.stdout
+
+
+def main():
+    commands_path, root, jobs = sys.argv[1], sys.argv[2], int(sys.argv[3])
+    compiler, flags = tree_flags(commands_path)
+    if not compiler:
+        print("check-headers: the tree has no compile command", file=sys.stderr)
+        return 2
+    headers = []
+    for folder in FOLDERS:
+        for base, _, names in os.walk(os.path.join(root, folder)):
+            headers += [os.path.realpath(os.path.join(base, n)) for n in names if n.endswith(".h")]
+    headers.sort()
+    print(f"check-headers: {len(headers)} headers with {compiler}", flush=True)
+    if not headers:
+        return 0
+
+    reach = closures(project_graph(headers, include_folders(flags)))
+    # A hub's weight: how much its precompiled header spares, roughly what it reads.
+    angled = {}
+    for h in headers:
+        angled[h] = len(re.findall(r"^\s*#\s*include\s*<", open(h, errors="replace").read(), re.M))
+    weight = {h: sum(1 + 4 * angled[r] for r in reach[h] | {h}) for h in headers}
+    hub_of = choose_hubs(headers, reach, weight)
+    hubs = sorted({hub for hub in hub_of.values() if hub})
+
+    syntax = [compiler, *flags, "-fsyntax-only", "-Wno-pragma-once-outside-header", "-x", "c++"]
+    failures = {}
+    with tempfile.TemporaryDirectory(prefix="check-headers-") as scratch, ThreadPoolExecutor(jobs) as pool:
+        pch = {hub: os.path.join(scratch, f"hub{i}.pch") for i, hub in enumerate(hubs)}
+
+        def build_hub(hub):
+            status, out = run([compiler, *flags, "-x", "c++-header", hub, "-o", pch[hub]])
+            return hub, status, out
+
+        usable = set()
+        for hub, status, out in pool.map(build_hub, hubs):
+            if status == 0:
+                usable.add(hub)
+            else:
+                failures[hub] = out
+
+        groups = {}
+        for h in headers:
+            if h in pch or h in failures:
+                continue  # compiled on its own as a hub already
+            hub = hub_of[h] if hub_of[h] in usable else None
+            groups.setdefault(hub, []).append(h)
+        batches = []
+        for hub, members in sorted(groups.items(), key=lambda kv: kv[0] or ""):
+            for i in range(0, len(members), BATCH):
+                batches.append((hub, members[i : i + BATCH]))
+
+        def check_batch(batch):
+            hub, members = batch
+            prefix = syntax + (["-include-pch", pch[hub]] if hub else [])
+            status, _ = run(prefix + members)
+            if status == 0:
+                return []
+            # Which of them, and only what fails alone counts.
+            failed = []
+            for header in members:
+                status, out = run(syntax + [header])
+                if status != 0:
+                    failed.append((header, out))
+            return failed
+
+        for failed in pool.map(check_batch, batches):
+            for header, out in failed:
+                failures[header] = out
+
+    for header in sorted(failures):
+        name = os.path.relpath(header, root)
+        print(f"check-headers: {name} does not compile on its own:\n{failures[header]}")
+    print(f"check-headers: {len(hubs)} precompiled hubs, {len(headers) - len(failures)} of {len(headers)} headers compile on their own")
+    if failures:
+        print("check-headers: some headers do not compile on their own", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
