@@ -250,5 +250,22 @@ INSTANTIATE_TEST_SUITE_P(Devices, TooltipSession, ::testing::Values("ipad", "pho
     return name == "ipad" ? "ipad" : name == "phone1x" ? "phone" : "retinaPhone";
 });
 
+// The bottom bar's vase, under a finger on every device, opens the share panel, which closes again.
+class BottomBarSession : public TooltipSession { };
+
+TEST_P(BottomBarSession, TheVaseOpensTheSharePanel)
+{
+    auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n"
+                                       "tap id:bottomHud.collectionButton\nadvance 1\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    EXPECT_NE(ViewManager::sharedInstance()->isPopupVisible("ShareAppPopUp"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, BottomBarSession, ::testing::Values("ipad", "phone1x", "phone"), [](const auto& info) {
+        const std::string name = info.param;
+        return name == "ipad" ? "ipad" : name == "phone1x" ? "phone" : "retinaPhone";
+    });
+
 } // namespace
 } // namespace tessaly::test
