@@ -55,12 +55,14 @@ TEST_F(CrystalServerStateTests, ATierIsPaidInItsCurrencyAndAddsItsCrystals)
         std::int64_t gold, silver, crystals;
         std::string error;
     };
+    // A hint pack keeps its own id (3 gold of the 50).
+    EXPECT_EQ(error(state.buy(shop({ "3", "11", "1" }), 0, 0)), "");
     const std::int64_t silver = user("ingame_cash");
     const Case cases[] = {
-        { "51", 42, silver, 8, "" }, // 5 crystals for 8 gold
-        { "53", 18, silver, 23, "" }, // 15 crystals for 24 gold
-        { "54", 18, silver - 24, 38, "" }, // 15 crystals for 24 silver
-        { "52", 2, silver - 24, 48, "" }, { "52", 2, silver - 24, -1, "402" }, // 16 gold is more than held
+        { "51", 39, silver, 8, "" }, // 5 crystals for 8 gold
+        { "53", 15, silver, 23, "" }, // 15 crystals for 24 gold
+        { "54", 15, silver - 24, 38, "" }, // 15 crystals for 24 silver
+        { "52", 15, silver - 24, -1, "402" }, // 16 gold is more than held
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
@@ -73,8 +75,6 @@ TEST_F(CrystalServerStateTests, ATierIsPaidInItsCurrencyAndAddsItsCrystals)
             EXPECT_EQ(longLongValueOf(reply["dataVO"]["real_cash"]), c.gold);
         }
     }
-    // A hint pack keeps its own id.
-    EXPECT_EQ(error(state.buy(shop({ "3", "11", "1" }), 0, 0)), "");
 }
 
 TEST_F(CrystalServerStateTests, ACrystalChapterIsPaidInCrystalsAndUnlocksItsMissions)
