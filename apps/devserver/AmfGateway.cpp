@@ -201,7 +201,7 @@ Result<AmfRequest> AmfGateway::decodeRequest(std::span<const std::uint8_t> body)
     AmfRequest request;
     request.headers = std::move(packet->headers);
     for (RemotingBody& b : packet->bodies)
-        request.calls.push_back({ std::move(b.target), std::move(b.value), std::move(b.response) });
+        request.calls.push_back({ std::move(b.target), std::move(b.value), std::move(b.response), {} });
     return request;
 }
 
@@ -314,6 +314,8 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     }
     // The energy regained since the last call counts before the call looks at the player.
     m_state.regainEnergy(serverTime);
+    // A new player's garden takes its name in the edition it is first played in.
+    m_state.nameNewGarden(call.locale);
     if (command == kBuy && PlayerState::isCrystalChapter(call.arguments)) {
         auto stories = fixture(kStories);
         return ReplyEnvelope::wrap(

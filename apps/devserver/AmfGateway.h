@@ -26,6 +26,8 @@ struct AmfCall {
     std::string command;
     Value arguments;
     std::string response;
+    // The edition the client plays ("zh_cn/", "zh_tw/"), from its request's "locale".
+    std::string locale;
 };
 
 // A decoded remoting request: its packet headers (the client's version headers) and calls.

@@ -405,6 +405,10 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
     if (route == Route::Gateway) {
         amf = AmfGateway::decodeRequest(bytesOf(request.body));
         if (amf) {
+            for (const auto& [name, value] : query)
+                if (name == "locale")
+                    for (AmfCall& call : amf->calls)
+                        call.locale = value;
             for (const AmfCall& call : amf->calls)
                 commands.push_back(call.command);
             const AmfCall& first = amf->calls.front();

@@ -168,6 +168,17 @@ Value PlayerState::bootstrapRecord(const Value& fixtureRecord) const
         record.set("game_rules", rules);
     }
     record.set("nonplaceables_inventory", m_materials.deepCopy());
+    // The player's own row of the rankings carries the garden's name as it is now.
+    const Value name = m_user["garden_name"];
+    for (const char* board : { "global_like_gardens_leaderboard", "recommended_gardens_leaderboard" }) {
+        if (!name.isString() || !record[board].isArray())
+            continue;
+        Value rows = record[board].deepCopy();
+        for (Value& row : rows.mutableItems())
+            if (row.isKeyed() && stringValueOf(row["uid"]) == stringValueOf(m_user["uid"]))
+                row.set("garden_name", name);
+        record.set(board, rows);
+    }
     return record;
 }
 

@@ -8,6 +8,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -179,6 +180,10 @@ public:
     std::int64_t levelOf(std::int64_t xp) const;
     // Replaces members of the seeded user record (a named player of the content).
     void overrideUser(const Value& members);
+    // A new player's "garden_name" may be given for each edition ({"zh_cn": ..., "zh_tw": ...}):
+    // the first call names the garden in the edition it carries ("zh_tw/"), or the first one
+    // given when it names none of them. A name already chosen stays.
+    void nameNewGarden(std::string_view locale);
     // Replaces members of the bootstrap's game rules for this player (a named player of the
     // content that plays under other rules, such as the tutorial's last stage).
     void overrideRules(const Value& members);

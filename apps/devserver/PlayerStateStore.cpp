@@ -156,6 +156,25 @@ void PlayerState::overrideUser(const Value& members)
         m_user.set(key, value.deepCopy());
 }
 
+void PlayerState::nameNewGarden(std::string_view locale)
+{
+    std::lock_guard lock(m_mutex);
+    const Value names = m_user["garden_name"];
+    if (!names.isDictionary())
+        return;
+    std::string edition(locale);
+    if (!edition.empty() && edition.back() == '/')
+        edition.pop_back();
+    const Value* chosen = names.find(edition);
+    if (!chosen || !chosen->isString())
+        for (const auto& [key, name] : names.entries())
+            if (name.isString()) {
+                chosen = &name;
+                break;
+            }
+    m_user.set("garden_name", chosen ? chosen->deepCopy() : Value(""));
+}
+
 void PlayerState::overrideRules(const Value& members)
 {
     if (!members.isKeyed())

@@ -3,6 +3,7 @@
 #include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/StringUtils.h"
 #include "services/BoundedFetch.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
@@ -82,12 +83,12 @@ void OfferWallClient::showOffers(const std::string& answer)
     for (const auto& offer : *offers) {
         if (!offer.is_object())
             continue;
-        const auto text = [&](const char* key) {
+        const auto field = [&](const char* key) {
             const auto found = offer.find(key);
             return found != offer.end() && found->is_string() ? found->get<std::string>() : std::string();
         };
-        const std::string id = text("id");
-        const std::string title = m_traditional && !text("title_tw").empty() ? text("title_tw") : text("title");
+        const std::string id = field("id");
+        const std::string title = id.empty() ? std::string() : text(id, field("title"));
         const auto gold = offer.find("gold");
         if (id.empty() || title.empty() || gold == offer.end() || !gold->is_number_integer())
             continue;
@@ -102,13 +103,13 @@ void OfferWallClient::showOffers(const std::string& answer)
         name->setFont(Font::system(18));
         row->addSubview(name);
         auto reward = std::make_shared<Label>(Rect { 12, 32, width - 160, 24 });
-        reward->setText("+" + std::to_string(gold->get<long long>()) + (m_traditional ? " 金幣" : " 金币"));
+        reward->setText(replaceAll(text("gold_reward", "+%d"), "%d", std::to_string(gold->get<long long>())));
         reward->setFont(Font::system(15));
         reward->setTextColor(::tessaly::Color::rgba(0.6, 0.4, 0.0));
         row->addSubview(reward);
         auto button = std::make_shared<Button>(Rect { width - 140, 10, 110, 40 });
         button->setAccessibilityIdentifier("offerWall.complete-" + id);
-        button->setTitle(done ? "已完成" : "完成");
+        button->setTitle(done ? text("completed", "✓") : text("complete", "+"));
         button->setBackgroundColor(done ? ::tessaly::Color::gray() : ::tessaly::Color::rgba(0.26, 0.55, 0.23));
         button->setCornerRadius(8);
         button->setEnabled(!done);
@@ -117,6 +118,12 @@ void OfferWallClient::showOffers(const std::string& answer)
         m_sharedView->addSubview(row);
         ++m_offersShown;
     }
+}
+
+std::string OfferWallClient::text(std::string_view key, std::string fallback) const
+{
+    std::optional<std::string> found = m_texts ? m_texts(key) : std::nullopt;
+    return found && !found->empty() ? *found : fallback;
 }
 
 void OfferWallClient::completeOffer(const std::string& offer)

@@ -6,7 +6,9 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tessaly {
 
@@ -15,6 +17,9 @@ namespace tessaly {
 // with its gold and a button to complete it); a completed offer is paid by the store to the game
 // server, and the client posts kOfferCompletedNotification with {"offer", "credited", "gold"} so
 // the game can read the player's new balance. Without a store address the view stays empty.
+// Its words come from the game's texts of the edition (setTexts): an offer's title under the
+// offer's id, the reward under "gold_reward" (its "%d" the gold), the buttons under "complete"
+// and "completed"; the wall's own title stands in for an offer the texts do not know.
 class OfferWallClient {
 public:
     static constexpr const char* kConnectSucceededNotification = "OfferWallConnectSucceeded";
@@ -51,10 +56,12 @@ public:
 
     void reset();
 
+    using Texts = std::function<std::optional<std::string>(std::string_view key)>;
+
     // The store's address (the wall lives under "<store>/offerwall"), asked each time the wall
-    // loads; and whether its words are the traditional edition's.
+    // loads; and the edition's texts, asked each time the offers are listed.
     void setServiceURL(std::function<std::string()> storeURL) { m_storeURL = std::move(storeURL); }
-    void setTraditional(bool traditional) { m_traditional = traditional; }
+    void setTexts(Texts texts) { m_texts = std::move(texts); }
     // Asks the store for the offers and lists them in the shared view.
     void reloadOffers();
     // Completes one offer of the wall, as the player's finger on its button does.
@@ -65,6 +72,7 @@ private:
     OfferWallClient() = default;
     std::string wallURL() const;
     void showOffers(const std::string& answer);
+    std::string text(std::string_view key, std::string fallback) const;
     std::string m_publisherId;
     std::string m_key;
     Color m_color;
@@ -73,7 +81,7 @@ private:
     int m_viewsMade = 0;
     std::shared_ptr<View> m_sharedView;
     std::function<std::string()> m_storeURL;
-    bool m_traditional = false;
+    Texts m_texts;
     int m_offersShown = 0;
     // Lets answers arriving after a reset go unheard.
     std::shared_ptr<int> m_alive = std::make_shared<int>(0);

@@ -262,6 +262,8 @@ std::string originOf(const std::string& url)
 }
 
 constexpr const char* kRatingPanel = "AppRatingPrompt";
+// The offer wall's words in the edition's texts: each offer under its id, the reward and the buttons.
+constexpr const char* kOfferWallTexts = "OfferWall";
 
 // The rating prompt waits the rules' days and launches; what the rules leave out stays as it was.
 AppRatingPrompt::Thresholds ratingThresholds(AppRatingPrompt::Thresholds thresholds)
@@ -616,7 +618,7 @@ Status GameRoot::prepare()
         auto net = NetController::instance();
         return net ? net->getStoreURL() : std::string();
     });
-    offerWall.setTraditional(ProgramSettings::languageFolder() == "zh_tw/");
+    offerWall.setTexts([](std::string_view key) { return UITextManager::getUITextByKey(key, kOfferWallTexts); });
     m_offerWallPaid = NotificationCenter::defaultCenter().observe(
         OfferWallClient::kOfferCompletedNotification, nullptr, [](const Notification& notification) {
             const Value* credited = notification.userInfo.find("credited");

@@ -13,16 +13,21 @@
 #include "quests/UpdateTutorialStageAction.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IGameScreens.h"
+#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/ServerAmounts.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
+#include "server/vo/DecorationVO.h"
 #include "server/vo/LevelDefinitionVO.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
+
+#include <algorithm>
 
 namespace tessaly {
 
@@ -80,14 +85,28 @@ void showTutorialPopup(const char* className, const Value& data)
 }
 
 std::shared_ptr<ActionObject> tutorialQuestAction(
-    const char* descriptionKey, const char* type, const char* value, int done)
+    const char* descriptionKey, const char* type, std::string value, int done)
 {
     auto action = std::make_shared<ActionObject>();
     action->description = tutorialText(descriptionKey);
     action->actionType = type;
-    action->actionValue = value;
+    action->actionValue = std::move(value);
     action->completedCount = done;
     return action;
+}
+
+// The reputation the tutorial's statue brings (0 when its definition is not known).
+int tutorialStatueReputation()
+{
+    auto models = ModelManager::getModelManagerInstance();
+    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    if (!game || !game->decorationDefinitionDictionary())
+        return 0;
+    for (const auto& [kind, definitions] : *game->decorationDefinitionDictionary())
+        for (const auto& definition : definitions)
+            if (definition && definition->name == TutorialManager::kTutorialBuilding)
+                return std::max(0, intValueOf(Value(definition->reputation.value_or("0"))));
+    return 0;
 }
 
 } // namespace
@@ -323,7 +342,15 @@ std::shared_ptr<QuestObject> TutorialManager::tutorialQuest()
     quest->title = tutorialText(kTutorialQuestTitle);
     quest->hint = "";
     quest->actionsDictionary["1"] = tutorialQuestAction("TutorialStep_18_Quest1.action1Text", "3", "1", 0);
-    quest->actionsDictionary["2"] = tutorialQuestAction("TutorialStep_18_Quest1.action2Text", "2", "80", 30);
+    // The quest is done when the statue stands: it asks for the reputation the statue brings the
+    // player to, and counts from the player's reputation now.
+    auto user = UserModel::shared();
+    const int reputation = user ? std::max(0, user->reputation()) : 0;
+    const int statue = tutorialStatueReputation();
+    quest->actionsDictionary["2"] = statue > 0
+        ? tutorialQuestAction(
+            "TutorialStep_18_Quest1.action2Text", "2", std::to_string(reputation + statue), reputation)
+        : tutorialQuestAction("TutorialStep_18_Quest1.action2Text", "2", "80", 30);
     return quest;
 }
 

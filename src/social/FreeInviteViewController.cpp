@@ -115,13 +115,14 @@ bool FreeInviteViewController::init()
     playIDInputTextField->setDelegate(std::weak_ptr<TextFieldDelegate>(weak.lock()));
 
     updatePlayID();
+    // The countdown's placeholder stands only until the window is reckoned, at once below.
+    comeBackText->setText(freeInviteText(4));
     updateDailyFreeInviteTime();
     updateOrAddFreeInviteView();
     addPlayIDButton->setEnabled(false);
     const bool lowResolutionPhone = !pad && DeviceInfo::current()->screenScale() < 2.0;
     headerText->setText(freeInviteText(lowResolutionPhone ? 1 : 2));
     m_taptoinvite->setText(freeInviteText(3));
-    comeBackText->setText(freeInviteText(4));
     changePlayIDButton->setTitle(freeInviteText(6));
     changePlayIDButtonLarge->setTitle(freeInviteText(6));
     addPlayIDButton->setTitle(freeInviteText(7));

@@ -59,6 +59,7 @@ void FriendLeaderBoardViewController::loadTileData()
         own->sn_type = user->sn_type();
         own->sn_id = user->sn_id();
         own->xp = std::to_string(user->xp());
+        own->profile_pic_id = user->profile_pic_id();
         tilesData.push_back(std::move(own));
     }
     // Equal likes keep the list's order: the neighbours as the server sent them, the player last.

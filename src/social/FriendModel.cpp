@@ -6,6 +6,7 @@
 #include "social/CommunityUserVO.h"
 #include "social/NeighborVO.h"
 #include "social/PendingUserVO.h"
+#include "social/RequestInboxVO.h"
 #include "social/SocialUser.h"
 
 namespace tessaly {
@@ -179,8 +180,14 @@ Value FriendModel::getRequestForRequestId(std::int32_t requestId) const
 
 int FriendModel::getMessagesCount() const
 {
-    return int(m_pendingUserRequestInboxVOList.size() + m_giftsList.size() + m_challengeList.size()
-        + m_materialRequestList.size());
+    // An entry answered already (kept, marked done, until the inbox reloads) waits no more.
+    int count = 0;
+    for (const auto* list :
+        { &m_pendingUserRequestInboxVOList, &m_giftsList, &m_challengeList, &m_materialRequestList })
+        for (const Value& entry : *list)
+            if (!(entry.isKeyed() && intValueOf(entry[RequestInboxVO::kInProgressKey]) == RequestInboxVO::kAnswerDone))
+                ++count;
+    return count;
 }
 
 std::optional<std::string> FriendModel::activeFriendUserId() const

@@ -91,7 +91,11 @@ std::shared_ptr<NeighborVO> NeighborViewController::ownGarden() const
     own->userId = user->userId();
     own->garden_name = user->gardenName();
     own->playId = user->playID();
+    own->sn_id = user->sn_id();
+    own->sn_type = user->sn_type();
     own->xp = std::to_string(user->xp());
+    // The player's own row shows the avatar the player chose, as every other row shows its own.
+    own->profile_pic_id = user->profile_pic_id();
     return own;
 }
 

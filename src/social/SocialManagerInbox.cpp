@@ -22,6 +22,7 @@
 #include "shell/ViewManager.h"
 #include "social/FriendModel.h"
 #include "social/ISocialGameHost.h"
+#include "social/ISocialManagerHost.h"
 #include "social/RequestInboxVO.h"
 #include "social/SocialActions.h"
 #include "social/SocialCellView.h"
@@ -187,6 +188,9 @@ void SocialManager::inboxTail(int kind)
     if (ViewManager::sharedInstance()->isPopupVisible(kSocialPopUp))
         NotificationCenter::defaultCenter().post(
             kUpdateSocialData, nullptr, Value::dictionary({ { "actionId", Value::integer(kind) } }));
+    // The badge follows each answer at once, not only the inbox's next reload.
+    if (auto host = ISocialManagerHost::installed())
+        host->updateMessageCountInBottomHud();
     startOrResetTimer();
 }
 

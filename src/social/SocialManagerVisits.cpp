@@ -164,9 +164,8 @@ void SocialManager::neighbourGardenShown()
     if (bonus && bonus->rewardedXP >= 1) {
         const std::string garden = neighbour && neighbour->garden_name ? *neighbour->garden_name : std::string();
         Value data = Value::dictionary({ { "titleText", garden }, { "messageText", visitText("2", kRewardVisitLayout) },
-            { "smallTitleText",
-                visitText("2", kRewardVisitLayout) + " " + garden + " ," + visitText("4", kRewardVisitLayout) },
-            { "xpText", std::to_string(bonus->rewardedXP) },
+            // Under the garden's name the line says what it gives; the thanks stand once, below.
+            { "smallTitleText", visitText("4", kRewardVisitLayout) }, { "xpText", std::to_string(bonus->rewardedXP) },
             { "coinText", std::to_string(bonus->rewardedInGameCurrency) },
             { "enegryText", std::to_string(bonus->rewardedEnergy) } });
         if (auto user = UserModel::shared()) {

@@ -204,8 +204,13 @@ void AdChapterView::loadChapterIconImages()
     const std::shared_ptr<ImageView> scenes[kScenes] = { m_scene1, m_scene2, m_scene3 };
     const std::shared_ptr<ImageView> rewards[kScenes]
         = { m_scene1RewardImage, m_scene2RewardImage, m_scene3RewardImage };
-    for (std::size_t i = 0; i < kScenes && i < missionList.size(); ++i) {
-        if (!missionList[i])
+    for (std::size_t i = 0; i < kScenes; ++i) {
+        // A chapter of fewer scenes leaves its empty frames out of the page, not dark boxes on it.
+        const bool filled = i < missionList.size() && missionList[i];
+        for (const auto& picture : { scenes[i], rewards[i] })
+            if (picture)
+                picture->setHidden(!filled);
+        if (!filled)
             continue;
         auto scene = missionList[i]->sceneRecord();
         S::stream(S::sceneThumbnail(scene && scene->name ? *scene->name : std::string()), scenes[i]);

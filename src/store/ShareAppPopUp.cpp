@@ -90,8 +90,14 @@ void ShareAppPopUp::fillSlots()
             temp_title->setText(crossText(app.name, "title"));
         if (temp_des)
             temp_des->setText(crossText(app.name, "description"));
+        if (temp_btn)
+            temp_btn->setHidden(app.app_store_url.empty());
         ++m_filled;
     }
+    // A slot still to come has nothing to download.
+    for (std::size_t slot = static_cast<std::size_t>(m_filled); slot < kSlots; ++slot)
+        if (m_btn[slot])
+            m_btn[slot]->setHidden(true);
 }
 
 void ShareAppPopUp::set_temp_obj(int index)

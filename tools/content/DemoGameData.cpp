@@ -427,12 +427,11 @@ Value DemoGameData::bootstrapRecord()
                 { "id", 41 + row } }));
     }
     Value crystalCosts = Value::array();
-    // Three crystal tiers (the last priced beside a silver icon, still paid in gold); their item
-    // ids stay clear of the hint packs' (11 to 33) and the energy rows' (41 to 44).
+    // Three crystal tiers, all sold for gold as the crystal popup says; their item ids stay clear
+    // of the hint packs' (11 to 33) and the energy rows' (41 to 44).
     for (int step = 1; step <= 3; ++step) {
         crystalCosts.append(record("CrystalCostVO",
-            { { "quantity", step * 5 }, { "cost", step * 8 }, { "currency", step == 3 ? 1 : 2 },
-                { "id", 50 + step } }));
+            { { "quantity", step * 5 }, { "cost", step * 8 }, { "currency", 2 }, { "id", 50 + step } }));
     }
 
     return record("BootstrapVO",

@@ -44,7 +44,7 @@ std::string chapterBackground(int stid)
 
 // clang-format off
 constexpr DemoText kOfferTexts[] = {
-    { "ui", "NeedMoreTCPopup", "title", { "时光水晶不足", "時光水晶不足" } },
+    { "ui", "NeedMoreTCPopup", "title", { "购买时光水晶", "購買時光水晶" } },
     { "ui", "NeedMoreTCPopup", "subtitle", { "购买时光水晶，或请好友帮忙。", "購買時光水晶，或請好友幫忙。" } },
     { "ui", "NeedMoreTCPopup", "leftheader", { "购买水晶", "購買水晶" } },
     { "ui", "NeedMoreTCPopup", "leftsubheader", { "用金币换取时光水晶", "用金幣換取時光水晶" } },

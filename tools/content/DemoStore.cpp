@@ -51,11 +51,18 @@ constexpr DemoText kStoreTexts[] = {
     { "panel", "EnergyTile", "a1", { "购买", "購買" } },
     { "panel", "EnergyTile", "a2", { "体力", "體力" } },
     { "panel", "EnergyTile", "a3", { "使用", "使用" } },
-    { "panel", "NotEnoughEnergyPopUp", "a1", { "体力不足", "體力不足" } },
+    { "panel", "NotEnoughEnergyPopUp", "a1", { "补充体力", "補充體力" } },
     { "panel", "NotEnoughEnergyPopUp", "a2",
         { "体力会慢慢恢复，也可以用金币马上补满。", "體力會慢慢恢復，也可以用金幣馬上補滿。" } },
     { "panel", "NotEnoughEnergyPopUp", "a3", { "购买体力", "購買體力" } },
     { "panel", "NotEnoughEnergyPopUp", "a4", { "你的金币：", "你的金幣：" } },
+    // The offer wall of the free-gold tab: each offer under its id, its reward and its button.
+    { "ui", "OfferWall", "wall_survey", { "完成一份问卷调查", "完成一份問卷調查" } },
+    { "ui", "OfferWall", "wall_video", { "观看一段视频", "觀看一段影片" } },
+    { "ui", "OfferWall", "wall_app", { "试玩一款新游戏", "試玩一款新遊戲" } },
+    { "ui", "OfferWall", "gold_reward", { "+%d 金币", "+%d 金幣" } },
+    { "ui", "OfferWall", "complete", { "完成", "完成" } },
+    { "ui", "OfferWall", "completed", { "已完成", "已完成" } },
 };
 
 // A bolt of energy on a coloured disc; the larger packs carry more bolts.
@@ -120,11 +127,12 @@ Status DemoStore::addTo(ContentBuilder& builder)
     if (Status added = builder.addFile("store/products.json", products.dump(1)); !added)
         return added;
     // The offer wall's demo offers: what a player does elsewhere for gold, paid once each by the
-    // local server; titles in both editions' characters.
+    // local server. The game shows them in its edition's texts (class "OfferWall", by id); the
+    // wall's own titles stand for an offer the texts do not name.
     const nlohmann::ordered_json wall = nlohmann::ordered_json::array({
-        { { "id", "wall_survey" }, { "title", "完成一份问卷调查" }, { "title_tw", "完成一份問卷調查" }, { "gold", 5 } },
-        { { "id", "wall_video" }, { "title", "观看一段视频" }, { "title_tw", "觀看一段影片" }, { "gold", 2 } },
-        { { "id", "wall_app" }, { "title", "试玩一款新游戏" }, { "title_tw", "試玩一款新遊戲" }, { "gold", 10 } },
+        { { "id", "wall_survey" }, { "title", "完成一份问卷调查" }, { "gold", 5 } },
+        { { "id", "wall_video" }, { "title", "观看一段视频" }, { "gold", 2 } },
+        { { "id", "wall_app" }, { "title", "试玩一款新游戏" }, { "gold", 10 } },
     });
     if (Status added = builder.addFile("store/offerwall.json", wall.dump(1)); !added)
         return added;

@@ -150,7 +150,7 @@ constexpr DemoText kTutorialTexts[] = {
     { "tutorial", "TutorialStep_17_AlisterGardenIntro3", "desc", { "一座阿努比斯像一定很适合你的花园。", "一座阿努比斯像一定很適合你的花園。" } },
     { "tutorial", "TutorialStep_18_Quest1", "qTitle", { "第一件文物", "第一件文物" } },
     { "tutorial", "TutorialStep_18_Quest1", "action1Text", { "购买一座阿努比斯像", "購買一座阿努比斯像" } },
-    { "tutorial", "TutorialStep_18_Quest1", "action2Text", { "获得 80 点声望", "獲得 80 點聲望" } },
+    { "tutorial", "TutorialStep_18_Quest1", "action2Text", { "提高花园的声望", "提高花園的聲望" } },
     { "tutorial", "TutorialStep_19_BuildIconArrow", "title", { "建造", "建造" } },
     { "tutorial", "TutorialStep_19_BuildIconArrow", "desc", { "点击建造按钮，打开商店。", "點擊建造按鈕，打開商店。" } },
     { "tutorial", "kTutorialStep_19_BuildIconArrow2ArtEffects", "title", { "文物", "文物" } },
@@ -199,13 +199,18 @@ Status DemoTutorial::addTo(ContentBuilder& builder)
     // of the lotus pond; the paths and the bonsai that stood there moved to the corner), and its
     // first chapter opens with the tutorial's scene, under the scene list's first tile. Its
     // experience stands just below level 2, which the tutorial's scene reaches before the
-    // level-up popup of step 15 announces it.
+    // level-up popup of step 15 announces it. Its garden is named in the edition it first plays;
+    // it has played no scene and collected no daily bonus yet.
     const auto at = [](int mdid, int x, int y) {
         return nlohmann::ordered_json { { "mdid", mdid }, { "loc_x", std::to_string(x) },
             { "loc_y", std::to_string(y) } };
     };
     const nlohmann::ordered_json player
-        = { { "user", { { "xp", 80 }, { "tutorial_stage", "10" } } }, { "rules", { { "max_tutorial_stage", 17 } } },
+        = { { "user",
+                { { "xp", 80 }, { "tutorial_stage", "10" },
+                    { "garden_name", { { "zh_cn", "晨曦花园" }, { "zh_tw", "晨曦花園" } } },
+                    { "scene_scores", nlohmann::ordered_json::array() }, { "come_back_count", "0" } } },
+              { "rules", { { "max_tutorial_stage", 17 } } },
               { "placed", { at(99, 3, 4), at(6, 0, 0), at(7, 1, 0), at(5, 0, 1) } },
               { "missionsFirst", { { "101", { 28 } } } } };
     return builder.addFile("players/tutorial.json", player.dump(1));

@@ -143,7 +143,7 @@ void ISOBottomHudController::build()
                 *slot = std::make_shared<View>(Rect {});
     }
     const bool pad = barsOnPad();
-    // The strip spans the screen (1152 points off the iPad), its share button kept to the right.
+    // The strip spans the screen (1152 points off the iPad).
     const double width = pad ? view->frame().size.width : ViewManager::kWideScreenWidth;
     view->setFrame({ { 0, kBarTop }, { width, view->frame().size.height } });
     showIf(buttonBack, false);

@@ -100,6 +100,9 @@ Value offersState()
         for (const auto& name : { page->m_scene1Name, page->m_scene2Name, page->m_scene3Name })
             if (shown(name.get()))
                 scenes.append(Value(name->text()));
+        int pictures = 0;
+        for (const auto& picture : { page->m_scene1, page->m_scene2, page->m_scene3 })
+            pictures += shown(picture.get()) ? 1 : 0;
         state.set("chapterOffer",
             Value::dictionary({ { "stid", Value::integer(page->m_currentStory ? page->m_currentStory->stid : 0) },
                 { "crystal", page->m_currentCrystalStory != nullptr },
@@ -108,7 +111,7 @@ Value offersState()
                 { "caption", labelState(page->m_timeExpireText) }, { "timer", labelState(page->m_timerText) },
                 { "counting", page->m_countdownTimer != nullptr },
                 { "price", page->m_buyButton ? Value(page->m_buyButton->titleForState(ControlStateNormal)) : Value() },
-                { "scenes", scenes },
+                { "scenes", scenes }, { "scenePictures", Value::integer(pictures) },
                 { "busy", layer && layer->viewWithTag(AdChapterView::kOverlayTag) != nullptr } }));
     }
     if (auto popup = openOfferPopup<ChapterUnlockedPopup>(ChapterUnlockedPopup::kClassName)) {

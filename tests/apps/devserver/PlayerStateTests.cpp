@@ -157,6 +157,35 @@ TEST_F(PlayerStateTests, TheGardenNameIsStoredUnlessEmpty)
     EXPECT_EQ(state.bootstrapRecord(Value::dictionary())["user"]["garden_name"].asString(), "晨曦花园");
 }
 
+// A new player's garden given for each edition is named by the first call's edition, once; the
+// player's own row of the rankings carries the name.
+TEST_F(PlayerStateTests, ANewGardenIsNamedInTheEditionOfTheFirstCall)
+{
+    struct Case {
+        const char* first;
+        const char* later;
+        const char* name;
+    };
+    const Case cases[] = {
+        { "zh_tw/", "zh_cn/", "晨曦花園" }, { "zh_cn/", "zh_tw/", "晨曦花园" },
+        { "", "zh_tw/", "晨曦花园" }, // no edition named: the first one given
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        state.overrideUser(Value::dictionary({ { "garden_name",
+            Value::dictionary({ { "zh_cn", Value("晨曦花园") }, { "zh_tw", Value("晨曦花園") } }) } }));
+        state.nameNewGarden(c.first);
+        state.nameNewGarden(c.later);
+        EXPECT_EQ(state.user()["garden_name"].asString(), c.name);
+        const Value board = Value::array(
+            { Value::object("UserLikedGardensVO", Dictionary({ { "uid", "u1" }, { "garden_name", "old" } })),
+                Value::object("UserLikedGardensVO", Dictionary({ { "uid", "u2" }, { "garden_name", "其他" } })) });
+        const Value record = state.bootstrapRecord(Value::dictionary({ { "global_like_gardens_leaderboard", board } }));
+        EXPECT_EQ(record["global_like_gardens_leaderboard"].at(0)["garden_name"].asString(), c.name);
+        EXPECT_EQ(record["global_like_gardens_leaderboard"].at(1)["garden_name"].asString(), "其他");
+    }
+}
+
 TEST_F(PlayerStateTests, OtherShopKindsAnswerTheTotalsUnchanged)
 {
     const Value reply = state.buy(Value::array({ "2", "12", "1", "-1", "-1", "store", "" }), 0);

@@ -142,8 +142,8 @@ TEST_F(PlayIdTests, TheFreeInviteCountdownShowsWhatIsLeftOfTheWindow)
     }
 }
 
-// A window older than H starts anew with the count at 0 and the invite panel; a count at the
-// allowance shows the play-ID panel.
+// A window older than H starts anew with the count at 0, the invite panel and its countdown at
+// once; a count at the allowance shows the play-ID panel.
 TEST_F(PlayIdTests, TheWindowDecidesBetweenTheInviteAndPlayIdPanels)
 {
     startWindow(25 * 3600, 10);
@@ -152,7 +152,8 @@ TEST_F(PlayIdTests, TheWindowDecidesBetweenTheInviteAndPlayIdPanels)
     EXPECT_EQ(UserDefaults::standardUserDefaults()->integerForKey(SocialManager::kDailyInviteCount), 0);
     EXPECT_FALSE(page->playIDFreeInviteView->isHidden());
     EXPECT_TRUE(page->onlyPlayID->isHidden());
-    EXPECT_EQ(page->comeBackText->text(), text(4)) << "until the next refresh";
+    EXPECT_EQ(page->comeBackText->text(), text(11) + " 24 " + text(12) + " " + text(14))
+        << "the countdown shows as the page opens, before any invite";
     page->updateOrAddFreeInviteView();
     EXPECT_EQ(page->comeBackText->text(), text(11) + " 24 " + text(12) + " " + text(14));
 

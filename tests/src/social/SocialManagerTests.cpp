@@ -250,9 +250,10 @@ TEST_F(SocialManagerTests, AnswersAreCountedAndReloadTheNeighboursOnce)
     complete(4, friendsReply(3));
     EXPECT_EQ(FriendModel::sharedInstance()->neighborList().size(), 3u);
 
-    // The inbox badge follows the inbox reply.
-    complete(3, Value::dictionary());
+    // The inbox badge followed the challenge's answer at once, and follows the inbox reply.
     EXPECT_EQ(host->badgeRefreshes, 1);
+    complete(3, Value::dictionary());
+    EXPECT_EQ(host->badgeRefreshes, 2);
 
     // With the social popup open, a count back at 0 asks nothing.
     ViewManager::sharedInstance()->showSocialPopup(Value());

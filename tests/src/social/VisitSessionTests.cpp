@@ -3,11 +3,15 @@
 #include "support/GameSession.h"
 
 #include "foundation/StringUtils.h"
+#include "garden/hud/ISOBottomHudController.h"
 #include "server/player/UserModel.h"
 #include "server/vo/MuseumDecorationVO.h"
+#include "shell/ViewManager.h"
 #include "social/FriendModel.h"
 #include "social/NeighborVO.h"
 #include "social/SocialManager.h"
+#include "social/VisitPopups.h"
+#include "ui/Label.h"
 
 #include <gtest/gtest.h>
 
@@ -48,17 +52,33 @@ TEST_F(VisitSession, TheInboxAnswersReachTheServer)
     ASSERT_EQ(friends->challengeList().size(), 1u);
     const std::size_t neighbours = friends->neighborList().size();
     const std::int64_t goggles = serverUser("goggles");
+    // The bottom bar's badge counts what still waits, after each answer and after each reload.
+    auto bar = ISOBottomHudController::getSharedInstance();
+    const int waiting = friends->getMessagesCount();
+    ASSERT_EQ(bar->numMessagesLabel->text(), std::to_string(waiting));
+    const auto badgeShows = [&](int count) {
+        EXPECT_EQ(friends->getMessagesCount(), count);
+        EXPECT_FALSE(bar->numMessagesLabel->isHidden());
+        EXPECT_EQ(bar->numMessagesLabel->text(), std::to_string(count));
+    };
 
-    run("inbox answer 10010 0\nwait state inbox.pending 0 within 20\nadvance 6\n");
+    run("inbox answer 10010 0\nwait state inbox.pending 0 within 20\n");
+    badgeShows(waiting - 1);
+    run("advance 6\n");
+    badgeShows(waiting - 1);
     EXPECT_EQ(friends->neighborList().size(), neighbours + 1) << "the accepted sender is a neighbour";
 
-    run("inbox answer 10012 2\nwait state inbox.pending 0 within 20\nadvance 1\n");
+    run("inbox answer 10012 2\nwait state inbox.pending 0 within 20\n");
+    badgeShows(waiting - 2);
+    run("advance 6\n");
+    badgeShows(waiting - 2);
     EXPECT_EQ(serverUser("goggles"), goggles + 1) << "bootstrap.load answers this record";
 
     // The scene opens with its story dialogue, which waits for the player.
     run("inbox answer 10011 0\nwait state inbox.pending 0 within 20\ndialogue close within 20\nadvance 1\n");
     EXPECT_TRUE(friends->challengeList().empty());
     EXPECT_GE(calls("start_scene.start"), 1u) << "the challenged mission's scene starts";
+    EXPECT_EQ(friends->getMessagesCount(), waiting - 3);
 }
 
 // The demo's first gift, the pavilion 1201, goes into the inventory with the record the server
@@ -102,6 +122,18 @@ TEST_F(VisitSession, AVisitBuildsTheNeighboursGardenAndHomeTheOwn)
     EXPECT_EQ(calls("museum.load"), 1u);
     EXPECT_FALSE(user->neighborMuseumDecorations.empty());
     EXPECT_EQ(serverUser("xp"), xp + 5) << "the first visit of the day is rewarded";
+    // The reward reads as Chinese: the thanks once, no Latin comma, no doubled or stray spaces.
+    auto* reward = dynamic_cast<RewardVisitNeighbourPopUp*>(
+        ViewManager::sharedInstance()->isPopupVisible(SocialManager::kRewardVisitNeighbourPopUp));
+    ASSERT_NE(reward, nullptr);
+    std::string words;
+    for (const auto& label : { reward->titleText, reward->smallTitleText, reward->messageText }) {
+        const std::string text = label->text();
+        EXPECT_EQ(text.find(','), std::string::npos) << text;
+        EXPECT_EQ(text.find(' '), std::string::npos) << text;
+        words += text + "|";
+    }
+    EXPECT_EQ(words, "竹林小筑|送你一份拜訪獎勵|感謝你的拜訪！|") << "the traditional edition's words";
     run("expect state visit.rewardPopup true\ntap visitReward.ok\nadvance 0.5\nvisit like\nadvance 1\n"
         "expect state visit.banner.likes 6\n");
 

@@ -171,7 +171,8 @@ TEST_F(VisitsTests, TheRewardComesOnlyWithPositiveExperience)
             [](const std::string& p) { return p.rfind("RewardVisitNeighbourPopUp", 0) == 0; });
         EXPECT_EQ(shown, c.rewarded);
         if (c.rewarded) {
-            EXPECT_NE(popups.back().find("RewardVisitNeighbourPopup.a2 竹林小筑 ,RewardVisitNeighbourPopup.a4"),
+            EXPECT_NE(popups.back().find("\"titleText\":\"竹林小筑\",\"messageText\":\"RewardVisitNeighbourPopup.a2\","
+                                         "\"smallTitleText\":\"RewardVisitNeighbourPopup.a4\""),
                 std::string::npos)
                 << popups.back();
         }

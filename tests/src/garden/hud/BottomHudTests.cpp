@@ -162,7 +162,7 @@ TEST_F(BottomHud, TheOtherButtonsGoWhereTheySay)
     b->buttonSocial->sendActionsForControlEvents(ControlEventTouchUpInside);
     b->buttonMessage->sendActionsForControlEvents(ControlEventTouchUpInside);
     b->buttonNews->sendActionsForControlEvents(ControlEventTouchUpInside);
-    b->buttonShareTapped();
+    b->buttonCollection->sendActionsForControlEvents(ControlEventTouchUpInside);
     EXPECT_EQ(newspapers, 1);
     EXPECT_EQ(opened,
         (std::vector<std::string> { "SocialPopUp " + Value::dictionary({ { "index", 4 } }).describe(),
@@ -240,9 +240,6 @@ TEST_F(BottomHud, TheBarsSpanTheScreenAndTheOfferStandsClearOfTheName)
                 { static_cast<View*>(t->getMoreEnergyIcon.get()), static_cast<View*>(t->getMoreEnergyLabel.get()) })
                 EXPECT_FALSE(offer->frame().intersects(ribbon)) << "the energy offer covers the garden's name";
         }
-        auto share = b->view->viewWithAccessibilityIdentifier("bottomHud.shareButton");
-        ASSERT_NE(share, nullptr);
-        EXPECT_DOUBLE_EQ(screen - (share->frame().origin.x + share->frame().size.width), 1024 - 828);
     }
 }
 

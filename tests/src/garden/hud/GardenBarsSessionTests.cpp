@@ -106,6 +106,31 @@ TEST_F(GardenBarsSession, TheReadyGardenShowsThePlayerAndFollowsAPurchase)
     EXPECT_EQ(top->silverText->text(), ViewManager::getCommaSeparatedString(user->ingameCash()));
 }
 
+// A tea house bought by a finger from the drawer that leaves too little silver for another ends
+// the placement: the shortage popup says so once, and no second copy is offered.
+TEST_F(GardenBarsSession, ABuildingThatLeavesTooLittleForAnotherEndsThePlacement)
+{
+    auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n"
+                                       "tap id:bottomHud.buildButton\nadvance 3\n"
+                                       "tap id:drawer.tabButton.building\nadvance 2\n"
+                                       "drawer-tile 2 buy\nadvance 2\n"
+                                       "garden-drag preview 0 6\nadvance 0.5\n"
+                                       "garden-press placement.acceptButton\n"
+                                       "wait notification activateIsoLayer\nadvance 2\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    auto user = UserModel::shared();
+    EXPECT_EQ(user->ingameCash(), 2000) << "the tea house's 3000 of the 5000";
+    const Value garden = session().context().state("garden")["garden"];
+    EXPECT_TRUE(garden["preview"].isNullish()) << garden.describe();
+    EXPECT_EQ(garden["mode"].asInt(), 4);
+    auto views = ViewManager::sharedInstance();
+    ASSERT_NE(views->isPopupVisible("NotEnoughGoldSilverPopUp"), nullptr);
+    outcome = session().runScript("tap id:closeButton\nadvance 2\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    EXPECT_EQ(views->isPopupVisible("NotEnoughGoldSilverPopUp"), nullptr) << "the shortage is told once";
+    EXPECT_TRUE(session().context().state("garden")["garden"]["preview"].isNullish());
+}
+
 // A player without a garden name gets the device's (or the play ID) saved once, which the next
 // load carries; the first energy point comes after the server's remainder of 50 s.
 TEST_F(GardenBarsSession, ANamelessGardenIsNamedOnceAndItsEnergyRegenerates)
@@ -249,6 +274,23 @@ INSTANTIATE_TEST_SUITE_P(Devices, TooltipSession, ::testing::Values("ipad", "pho
     const std::string name = info.param;
     return name == "ipad" ? "ipad" : name == "phone1x" ? "phone" : "retinaPhone";
 });
+
+// The bottom bar's vase, under a finger on every device, opens the share panel, which closes again.
+class BottomBarSession : public TooltipSession { };
+
+TEST_P(BottomBarSession, TheVaseOpensTheSharePanel)
+{
+    auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n"
+                                       "tap id:bottomHud.collectionButton\nadvance 1\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    EXPECT_NE(ViewManager::sharedInstance()->isPopupVisible("ShareAppPopUp"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Devices, BottomBarSession, ::testing::Values("ipad", "phone1x", "phone"), [](const auto& info) {
+        const std::string name = info.param;
+        return name == "ipad" ? "ipad" : name == "phone1x" ? "phone" : "retinaPhone";
+    });
 
 } // namespace
 } // namespace tessaly::test

@@ -4,6 +4,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
+#include "quests/QuestReminderPopUp.h"
 #include "quests/TutorialManager.h"
 #include "server/player/UserModel.h"
 #include "shell/ViewManager.h"
@@ -11,6 +12,7 @@
 #include "social/SocialPopups.h"
 #include "support/GameSession.h"
 #include "ui/Button.h"
+#include "ui/Label.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -30,7 +32,7 @@ protected:
     static void run(GameSession& game, const std::string& lines)
     {
         ScriptOutcome outcome = game.runScript(lines);
-        ASSERT_TRUE(outcome.ok()) << outcome.message;
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << game.output();
     }
 
     // Cleans the steps up as the features would, each answered by the server before the next.
@@ -103,6 +105,44 @@ TEST_F(TutorialSession, ARelaunchAfterStageFourteenStartsAtTheQuestButton)
     run(again, "start\nwait notification system_ready\ntutorial-wait 16 within 5\n");
     EXPECT_EQ(UserModel::shared()->tutorialStage(), 14);
     run(again, "expect view id:tutorialQuestButton\n");
+}
+
+// The first quest asks for the reputation its statue brings: the reminder counts from the
+// player's reputation to that figure, which the finished statue reaches as the quest completes.
+TEST_F(TutorialSession, TheFirstQuestAsksForTheReputationItsStatueReaches)
+{
+    run(session(), "server player tutorial\nstart\nwait notification system_ready\ntutorial-wait 0 within 5\n");
+    cleanUp(session(), { 1, 3, 15 });
+    relaunch();
+    GameSession again(sessionOptions(), &server());
+    ASSERT_TRUE(again.boot().ok());
+    run(again, R"(start
+wait notification system_ready
+tutorial-wait 16 within 5
+advance 1
+tap id:tutorialQuestButton
+tutorial-wait 17 within 5
+advance 1
+tap id:tutorialNext
+tutorial-wait 18 within 5
+advance 1
+)");
+    const int before = UserModel::shared()->reputation();
+    auto reminder = std::dynamic_pointer_cast<QuestReminderPopUp>(
+        ViewManager::sharedInstance()->getPopupIfOpen(QuestReminderPopUp::kClassName));
+    ASSERT_NE(reminder, nullptr);
+    const std::string progress = reminder->questStatusText[1]->text();
+    const std::size_t slash = progress.find(" / ");
+    ASSERT_NE(slash, std::string::npos) << progress;
+    EXPECT_EQ(progress.substr(0, slash), std::to_string(before));
+    const int target = std::stoi(progress.substr(slash + 3));
+    EXPECT_GT(target, before);
+    EXPECT_EQ(reminder->questNameText[1]->text().find_first_of("0123456789"), std::string::npos)
+        << "the row names no figure of its own: " << reminder->questNameText[1]->text();
+    // The demo's statue brings 10 to the new player's 30: the 40 at which the scene the
+    // tutorial opens next (the silk market) unlocks, reached when the statue stands.
+    EXPECT_EQ(before, 30);
+    EXPECT_EQ(target, 40);
 }
 
 // The game's generic popup asks the tutorial for its step: closing one at step 3 tells the

@@ -4,6 +4,7 @@
 #include "server/player/UserModel.h"
 #include "shell/ViewManager.h"
 #include "store/LevelUpPopup.h"
+#include "support/EditionCharacters.h"
 #include "support/GameSession.h"
 #include "ui/Label.h"
 
@@ -170,6 +171,66 @@ advance 1
         << "the plum tree, the peonies, the cherry tree, two bronzes, the tea house, the crystal pavilion";
     EXPECT_EQ(popup->nextLevelCount(), 5);
 }
+
+// A new player's garden is named in the edition the player first plays: the top bar and the
+// name popup a finger opens show the edition's characters, and the server keeps that name.
+struct NewGardenCase {
+    const char* edition;
+    const char* name;
+};
+
+void PrintTo(const NewGardenCase& c, std::ostream* os)
+{
+    *os << c.edition;
+}
+
+class NewGardenName : public GameSessionFixture, public ::testing::WithParamInterface<NewGardenCase> {
+protected:
+    DevServerOptions serverOptions() const override
+    {
+        DevServerOptions options;
+        options.player = "tutorial";
+        return options;
+    }
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.edition = GetParam().edition;
+        return options;
+    }
+};
+
+TEST_P(NewGardenName, IsWrittenInTheEditionsCharacters)
+{
+    const NewGardenCase& c = GetParam();
+    ScriptOutcome outcome = session().runScript(R"(start
+wait notification system_ready
+tutorial-wait 0 within 10
+tap id:welcome.start
+tutorial-wait 1 within 5
+advance 1
+tap id:tutorialNext
+tutorial-wait 2 within 5
+advance 1
+tap id:topHud.gardenNameButton
+tutorial-wait 3 within 5
+advance 0.6
+state tutorialPopups
+)");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << server().serverOutput();
+    const std::string shownInBar = ISOTopHudController::sharedInstance()->displayName->text();
+    const std::string shownInPopup
+        = session().context().state("tutorialPopups")["tutorialPopups"]["gardenName"]["text"].asString();
+    EXPECT_EQ(shownInBar, c.name);
+    EXPECT_EQ(shownInPopup, c.name);
+    EXPECT_EQ(EditionCharacters::foreignIn(c.edition, shownInPopup), "");
+    auto state = server().playerState();
+    ASSERT_TRUE(state.ok()) << state.error();
+    EXPECT_EQ((*state)["user"]["garden_name"], c.name);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, NewGardenName,
+    ::testing::Values(NewGardenCase { "zh_cn", "晨曦花园" }, NewGardenCase { "zh_tw", "晨曦花園" }));
 
 } // namespace
 } // namespace tessaly::test

@@ -17,10 +17,19 @@ Value shop(std::initializer_list<const char*> arguments)
     return list;
 }
 
-// The local server's crystals on the demo player (50 gold, 3 crystals of did 1604).
+// The local server's crystals on the demo player (50 gold, 3 crystals of did 1604), whose three tiers are sold for
+// gold; a fourth tier priced in silver (item 54, 15 crystals for 24 silver) stands for a server that sells one so.
 class CrystalServerStateTests : public ::testing::Test {
 protected:
-    CrystalServerStateTests() { EXPECT_TRUE(state.seed(content::DemoGameData::bootstrapRecord()).ok()); }
+    CrystalServerStateTests()
+    {
+        Value record = content::DemoGameData::bootstrapRecord();
+        Value costs = record["crystal_costs"].deepCopy();
+        costs.append(Value::object(
+            "CrystalCostVO", Dictionary { { "quantity", 15 }, { "cost", 24 }, { "currency", 1 }, { "id", 54 } }));
+        record.set("crystal_costs", costs);
+        EXPECT_TRUE(state.seed(record).ok());
+    }
 
     std::int64_t user(const char* key) const { return longLongValueOf(state.snapshot()["user"][key]); }
     static std::int64_t crystalsIn(const Value& reply)
@@ -46,12 +55,14 @@ TEST_F(CrystalServerStateTests, ATierIsPaidInItsCurrencyAndAddsItsCrystals)
         std::int64_t gold, silver, crystals;
         std::string error;
     };
+    // A hint pack keeps its own id (3 gold of the 50).
+    EXPECT_EQ(error(state.buy(shop({ "3", "11", "1" }), 0, 0)), "");
     const std::int64_t silver = user("ingame_cash");
     const Case cases[] = {
-        { "51", 42, silver, 8, "" }, // 5 crystals for 8 gold
-        { "53", 42, silver - 24, 23, "" }, // 15 crystals for 24 silver
-        { "52", 26, silver - 24, 33, "" }, // 10 crystals for 16 gold
-        { "52", 10, silver - 24, 43, "" }, { "52", 10, silver - 24, -1, "402" }, // 16 gold is more than held
+        { "51", 39, silver, 8, "" }, // 5 crystals for 8 gold
+        { "53", 15, silver, 23, "" }, // 15 crystals for 24 gold
+        { "54", 15, silver - 24, 38, "" }, // 15 crystals for 24 silver
+        { "52", 15, silver - 24, -1, "402" }, // 16 gold is more than held
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.item);
@@ -64,8 +75,6 @@ TEST_F(CrystalServerStateTests, ATierIsPaidInItsCurrencyAndAddsItsCrystals)
             EXPECT_EQ(longLongValueOf(reply["dataVO"]["real_cash"]), c.gold);
         }
     }
-    // A hint pack keeps its own id.
-    EXPECT_EQ(error(state.buy(shop({ "3", "11", "1" }), 0, 0)), "");
 }
 
 TEST_F(CrystalServerStateTests, ACrystalChapterIsPaidInCrystalsAndUnlocksItsMissions)

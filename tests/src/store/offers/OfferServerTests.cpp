@@ -39,9 +39,10 @@ protected:
     std::string m_output;
 };
 
-// The demo player (50 gold, 3 crystals; the traditional edition) buys the first crystal tier (5 crystals for 8 gold)
-// from the crystal counter's popup, then the time-crystal chapter (3 crystals) from its offer page: the client and the
-// server agree on gold, crystals and the chapter with its missions unlocked.
+// The demo player (50 gold, 3 crystals; the traditional edition) opens the crystal popup from the crystal counter,
+// which offers crystals for sale under a buying title, buys the first tier (5 crystals for 8 gold) and the third (15
+// for 24 gold, paid in gold like the others), then the time-crystal chapter (3 crystals) from its offer page: the
+// client and the server agree on gold, silver, crystals and the chapter with its missions unlocked.
 TEST_F(OfferServerSession, CrystalsAreBoughtAndPayForTheCrystalChapter)
 {
     const char* script = R"(start
@@ -53,6 +54,9 @@ wait view id:NeedMoreCrystalPopup within 2
 state offers
 offers tier 1
 wait state offers.crystals 8 within 5
+state offers
+offers tier 3
+wait state offers.crystals 23 within 5
 state offers
 tap id:closeButton
 advance 1
@@ -75,43 +79,49 @@ server-calls shop.buyItems
         if (parsed.is_object() && parsed.contains("command"))
             buys.push_back(parsed["arguments"]);
     }
-    ASSERT_EQ(buys.size(), 2u) << m_output;
+    ASSERT_EQ(buys.size(), 3u) << m_output;
     EXPECT_EQ(buys[0], Json({ "3", "51", "1", "-1", "-1", "store", "" }));
-    EXPECT_EQ(buys[1], Json({ "10", "105", "1", "-1", "-1", "crystal_story", "" }));
-    ASSERT_EQ(states.size(), 4u) << m_output;
+    EXPECT_EQ(buys[1], Json({ "3", "53", "1", "-1", "-1", "store", "" }));
+    EXPECT_EQ(buys[2], Json({ "10", "105", "1", "-1", "-1", "crystal_story", "" }));
+    ASSERT_EQ(states.size(), 5u) << m_output;
     EXPECT_EQ(states[0]["crystals"], 3);
     EXPECT_EQ(states[0]["gold"], 50);
     ASSERT_EQ(states[0]["needMore"]["tiers"].size(), 3u) << states[0];
     // The tiers in the edition's words from the text store.
     EXPECT_EQ(states[0]["needMore"]["tiers"][0]["title"], "5個水晶 售價8");
-    EXPECT_EQ(states[0]["needMore"]["tiers"][2]["icon"], "icon_silver.png");
-    EXPECT_EQ(states[0]["needMore"]["labels"][0], "時光水晶不足");
+    for (const auto& tier : states[0]["needMore"]["tiers"])
+        EXPECT_EQ(tier["icon"], "icon_gold.png") << tier;
+    EXPECT_EQ(states[0]["needMore"]["tiers"][2]["title"], "15個水晶 售價24");
+    EXPECT_EQ(states[0]["needMore"]["labels"][0], "購買時光水晶");
     EXPECT_EQ(states[1]["gold"], 42);
     EXPECT_EQ(states[1]["needMore"]["busy"], false);
+    EXPECT_EQ(states[2]["gold"], 18);
+    EXPECT_EQ(states[2]["silver"], states[0]["silver"]);
     // The offer page: the title split at "%%", the countdown running.
-    const Json& offer = states[2]["chapterOffer"];
-    EXPECT_EQ(offer["stid"], 105) << states[2];
+    const Json& offer = states[3]["chapterOffer"];
+    EXPECT_EQ(offer["stid"], 105) << states[3];
     EXPECT_EQ(offer["crystal"], true);
     EXPECT_EQ(offer["title"], "時光水晶章節");
     EXPECT_EQ(offer["subtitle"], "限時開放");
     EXPECT_EQ(offer["price"], "3水晶解鎖");
     EXPECT_EQ(offer["counting"], true);
     EXPECT_EQ(offer["scenes"].size(), 2u);
-    EXPECT_EQ(states[3]["crystals"], 5);
-    EXPECT_EQ(states[3]["unlockedPopup"]["stid"], 105);
-    EXPECT_NE(std::find(states[3]["unlockedOfferChapters"].begin(), states[3]["unlockedOfferChapters"].end(), 105),
-        states[3]["unlockedOfferChapters"].end())
-        << states[3];
+    EXPECT_EQ(offer["scenePictures"], 2) << "a chapter of two scenes shows no empty third frame";
+    EXPECT_EQ(states[4]["crystals"], 20);
+    EXPECT_EQ(states[4]["unlockedPopup"]["stid"], 105);
+    EXPECT_NE(std::find(states[4]["unlockedOfferChapters"].begin(), states[4]["unlockedOfferChapters"].end(), 105),
+        states[4]["unlockedOfferChapters"].end())
+        << states[4];
 
     auto player = session().server().playerState();
     ASSERT_TRUE(player) << player.error();
-    EXPECT_EQ((*player)["user"]["real_cash"], "42") << player->dump();
+    EXPECT_EQ((*player)["user"]["real_cash"], "18") << player->dump();
     int crystals = -1;
     for (const auto& holding : (*player)["nonplaceables_inventory"])
         if (holding["kind"] == 11)
             crystals = holding["count"].is_number() ? holding["count"].get<int>()
                                                     : std::stoi(holding["count"].get<std::string>());
-    EXPECT_EQ(crystals, 5);
+    EXPECT_EQ(crystals, 20);
     std::vector<std::pair<int, int>> unlocked;
     for (const auto& item : (*player)["unlocked_items"])
         unlocked.emplace_back(item["item_type"].get<int>(), item["item_id"].get<int>());

@@ -411,6 +411,7 @@ TEST_F(PromotionTests, ShareAppTheFirstSixAppsFillTheSlotsAndEachButtonOpensItsA
             const std::string n = std::to_string(slot + 1);
             if (slot < c.filled) {
                 EXPECT_EQ(popup->m_btn[index]->tag(), slot);
+                EXPECT_FALSE(popup->m_btn[index]->isHidden());
                 EXPECT_EQ(popup->m_title[index]->text(), "App" + n + ".title");
                 EXPECT_EQ(popup->m_des[index]->text(), "App" + n + ".description");
                 const std::size_t opened = Application::shared().openedURLs().size();
@@ -418,10 +419,11 @@ TEST_F(PromotionTests, ShareAppTheFirstSixAppsFillTheSlotsAndEachButtonOpensItsA
                 ASSERT_EQ(Application::shared().openedURLs().size(), opened + 1);
                 EXPECT_EQ(Application::shared().openedURLs().back(), "https://apps.test/" + n);
             } else {
-                // As laid out: the layout's title, no address, no action.
+                // As laid out: the layout's title, no address, no action and no button to press.
                 EXPECT_EQ(popup->m_title[index]->text(), "敬请期待");
                 EXPECT_EQ(popup->appUrl(slot), "");
                 EXPECT_FALSE(popup->m_btn[index]->hasTargets(ControlEventTouchUpInside));
+                EXPECT_TRUE(popup->m_btn[index]->isHidden());
             }
         }
         popup->closeButtonClicked();

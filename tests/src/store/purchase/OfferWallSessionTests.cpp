@@ -5,12 +5,15 @@
 #include "garden/hud/ISOTopHudController.h"
 #include "server/player/UserModel.h"
 #include "services/OfferWallClient.h"
+#include "support/EditionCharacters.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
@@ -55,6 +58,58 @@ TEST_F(OfferWallSession, AnOfferCompletedOnTheWallPaysItsGoldOnceAndTheBarsShowI
     EXPECT_EQ(serverGold(), before + 5);
     EXPECT_EQ(UserModel::shared()->realCash(), before + 5);
 }
+
+// The free-gold tab reads in the edition's texts: each offer's title, its reward and its button.
+struct WallEdition {
+    const char* edition;
+    std::vector<std::string> shown;
+};
+
+void PrintTo(const WallEdition& c, std::ostream* os)
+{
+    *os << c.edition;
+}
+
+class OfferWallEdition : public OfferWallSession, public ::testing::WithParamInterface<WallEdition> {
+protected:
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.edition = GetParam().edition;
+        return options;
+    }
+};
+
+TEST_P(OfferWallEdition, EveryOfferReadsInTheEditionsCharacters)
+{
+    const WallEdition& c = GetParam();
+    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n"
+        "tap id:topHud.goldButton\nadvance 1\ntap id:store.tab.freeButton\n"
+        "wait view id:offerWall.complete-wall_app within 10\nadvance 0.5\n");
+    std::vector<std::string> shown;
+    const std::function<void(const View&)> collect = [&](const View& view) {
+        if (const auto* button = dynamic_cast<const Button*>(&view)) {
+            shown.push_back(button->currentTitle());
+            return;
+        }
+        if (const auto* label = dynamic_cast<const Label*>(&view))
+            shown.push_back(label->text());
+        for (const auto& sub : view.subviews())
+            collect(*sub);
+    };
+    collect(*OfferWallClient::sharedClient().sharedView());
+    EXPECT_EQ(shown, c.shown);
+    for (const std::string& text : shown)
+        EXPECT_EQ(EditionCharacters::foreignIn(c.edition, text), "") << text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, OfferWallEdition,
+    ::testing::Values(WallEdition { "zh_cn",
+                          { "完成一份问卷调查", "+5 金币", "完成", "观看一段视频", "+2 金币", "完成", "试玩一款新游戏",
+                              "+10 金币", "完成" } },
+        WallEdition { "zh_tw",
+            { "完成一份問卷調查", "+5 金幣", "完成", "觀看一段影片", "+2 金幣", "完成", "試玩一款新遊戲", "+10 金幣",
+                "完成" } }));
 
 } // namespace
 } // namespace tessaly::test

@@ -318,7 +318,7 @@ TEST_F(PlayerPaths, PopupsNotBuiltYetOpenAMessageWithTheirTexts)
     ASSERT_NE(energy, nullptr);
     for (const auto& tile : energy->tiles)
         EXPECT_NE(tile, nullptr);
-    EXPECT_EQ(energy->m_title->text(), "體力不足");
+    EXPECT_EQ(energy->m_title->text(), "補充體力");
     energy->closeButtonPressed();
     EXPECT_EQ(views->isPopupVisible("NotEnoughEnergyPopUp"), nullptr);
     auto store = std::dynamic_pointer_cast<MonetizationView>(
@@ -333,7 +333,7 @@ TEST_F(PlayerPaths, PopupsNotBuiltYetOpenAMessageWithTheirTexts)
     ASSERT_NE(crystals, nullptr);
     auto* crystalsTitle = dynamic_cast<Label*>(crystals->view()->viewWithTag(NeedMoreCrystalPopup::kFirstLabelTag));
     ASSERT_NE(crystalsTitle, nullptr);
-    EXPECT_EQ(crystalsTitle->text(), "時光水晶不足");
+    EXPECT_EQ(crystalsTitle->text(), "購買時光水晶");
     crystals->btnClosePressed();
     auto locked = std::dynamic_pointer_cast<TimeCrystalLockedScenePopup>(
         views->showPopup("TimeCrystalLockedScenePopup", nullptr, Value()));

@@ -1,0 +1,73 @@
+// The settings menu in the whole client against the local server: a finger unfolds it and mutes
+// the music and the sound; each switch then says what it silences in the edition's characters,
+// and every item has a button's plate.
+#include "shell/ViewManager.h"
+#include "support/EditionCharacters.h"
+#include "support/GameSession.h"
+#include "ui/Button.h"
+#include "ui/ViewController.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tessaly::test {
+namespace {
+
+struct MenuCase {
+    const char* edition;
+    const char* music;
+    const char* sound;
+};
+
+void PrintTo(const MenuCase& c, std::ostream* os)
+{
+    *os << c.edition;
+}
+
+class SettingsMenuSession : public GameSessionFixture, public ::testing::WithParamInterface<MenuCase> {
+protected:
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.edition = GetParam().edition;
+        return options;
+    }
+    static Button* item(const char* id)
+    {
+        const auto& menu = ViewManager::sharedInstance()->settingsMenuController();
+        return menu ? dynamic_cast<Button*>(menu->view()->viewWithAccessibilityIdentifier(id)) : nullptr;
+    }
+};
+
+TEST_P(SettingsMenuSession, MutedSwitchesSayWhatTheySilenceOnAButtonsPlate)
+{
+    const MenuCase& c = GetParam();
+    auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n"
+                                       "tap id:settingsButton\nadvance 1\ntap id:musicButton\nadvance 0.5\n"
+                                       "tap id:soundButton\nadvance 0.5\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    Button* music = item("musicButton");
+    Button* sound = item("soundButton");
+    ASSERT_NE(music, nullptr);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_TRUE(music->isSelected());
+    EXPECT_TRUE(sound->isSelected());
+    EXPECT_EQ(music->currentTitle(), c.music);
+    EXPECT_EQ(sound->currentTitle(), c.sound);
+    for (const char* id : { "settingsButton", "musicButton", "soundButton", "helpButton" }) {
+        SCOPED_TRACE(id);
+        Button* button = item(id);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(EditionCharacters::foreignIn(c.edition, button->currentTitle()), "");
+        EXPECT_GT(button->backgroundColor().alpha, 0.5) << "a plate behind the title";
+        EXPECT_GT(button->cornerRadius(), 0.0);
+        EXPECT_GT(button->borderWidth(), 0.0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Editions, SettingsMenuSession,
+    ::testing::Values(MenuCase { "zh_cn", "音乐关", "音效关" }, MenuCase { "zh_tw", "音樂關", "音效關" }));
+
+} // namespace
+} // namespace tessaly::test
