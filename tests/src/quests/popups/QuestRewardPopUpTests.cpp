@@ -13,6 +13,8 @@
 #include "ui/Label.h"
 #include "ui/TableView.h"
 
+#include <functional>
+
 namespace tessaly::test {
 namespace {
 
@@ -166,6 +168,40 @@ TEST_F(QuestRewardPopUpTests, ABuildingAndTheAmountsPaidWithItAreAllListed)
         }
         popup->crossButtonClicked();
     }
+}
+
+// On the 480 x 320 phone, which shows the 1152-point screen at 480/1152 of a point per pixel, the
+// building's card reads at least 9 pixels high: its title and its caption, each whole on its line.
+TEST_F(QuestRewardPopUpTests, OnThePhoneTheBuildingsCardReadsAtNinePixels)
+{
+    ProgramSettings::setIsPadDevice(false);
+    auto bonsai = reward("1", "3", "1002", buildingDefinition("1002", "1", true));
+    auto popup = open(quest("q", { bonsai }));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->featureTile, nullptr);
+    popup->tableView->layoutIfNeeded();
+    View* card = popup->tableView->viewWithTag(QuestRewardPopUp::kTileContainerTag);
+    ASSERT_NE(card, nullptr);
+    View& root = *popup->view();
+    constexpr double kPixelsPerPoint = 480.0 / 1152.0;
+    int read = 0;
+    std::function<void(View&)> visit = [&](View& view) {
+        if (view.isHidden() || view.alpha() <= 0.01)
+            return;
+        if (auto* label = dynamic_cast<Label*>(&view); label && !label->text().empty()) {
+            const double shown = label->convertRectTo(label->bounds(), &root).size.height / label->bounds().height();
+            const double pixels = label->font().size() * shown * kPixelsPerPoint;
+            EXPECT_GE(pixels, 9.0) << label->text();
+            EXPECT_LE(label->font().sizeOfText(label->text(), 0, 1, LineBreakMode::Clip).width, label->bounds().width())
+                << label->text() << " does not fit its line";
+            ++read;
+        }
+        for (const auto& sub : view.subviews())
+            visit(*sub);
+    };
+    visit(*card);
+    EXPECT_GE(read, 2) << "the title and the caption";
+    popup->crossButtonClicked();
 }
 
 // The wonder is the player's, in the inventory, before any button is pressed; its row shows the
