@@ -973,10 +973,8 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
             if (shown.contains("layout") && bars.count(shown["layout"].get<std::string>()) && shown.contains("px")) {
                 ++measured;
                 EXPECT_GE(shown["px"].get<double>(), 9.0)
-                    << "line " << state["line"] << ", " << shown["layout"] << " " << shown["in"]
-                    << ": "
-                       "
-                    << shown["text"].get<std::string>() << "" is " << shown[" px "] << " pixels high ";
+                    << "line " << state["line"] << ", " << shown["layout"] << " " << shown["in"] << ": \""
+                    << shown["text"].get<std::string>() << "\" is " << shown["px"] << " pixels high";
             }
     EXPECT_GT(measured, 8u) << "the bars' texts are measured";
     std::istringstream treeLines(result.out);

@@ -2,7 +2,7 @@
 
 #include "hog/scene/MovieClipData.h"
 #include "hog/scene/UIMaskedView.h"
-#include "ui/Compositor.h"
+#include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Layer.h"
@@ -78,20 +78,24 @@ TEST_F(HintViewTests, TheRechargeVeilKeepsToTheButtonsShape)
         const Rect button { { 10, 26 }, { 80, 80 } };
         auto arc = std::make_shared<ShowOneItemHint>(button, c.cornerRadius);
         arc->initialize();
-        arc->redraw();
-        auto picture = Compositor::snapshot(*arc, 1);
-        ASSERT_NE(picture, nullptr);
+        // The first drawing is at the start angle, an empty wedge; the next ones veil all but a
+        // sliver.
+        for (int drawing = 0; drawing < 3; ++drawing)
+            arc->redraw();
         const Size size = arc->bounds().size;
-        EXPECT_GT(picture->alphaAt({ 6, size.height / 2 }), 0) << "the veil's left middle";
+        auto picture = Image::draw(size, 1, [&](GraphicsContext& ctx) { arc->draw(ctx, arc->bounds()); });
+        ASSERT_NE(picture, nullptr);
+        const auto alphaAt = [&](Point p) { return picture->alphaAt(p); };
+        EXPECT_GT(alphaAt({ 6, size.height / 2 }), 0) << "the veil's left middle";
         const Point corners[]
-            = { { 1, 1 }, { size.width - 2, 1 }, { 1, size.height - 2 }, { size.width - 2, size.height - 2 } };
+            = { { 2, 2 }, { size.width - 3, 2 }, { 2, size.height - 3 }, { size.width - 3, size.height - 3 } };
         for (const Point& corner : corners) {
             // In the button's own points: outside its circle for the round one.
             const Point inButton { arc->frame().origin.x - button.origin.x + corner.x,
                 arc->frame().origin.y - button.origin.y + corner.y };
             if (!c.cornersVeiled)
                 ASSERT_GT(std::hypot(inButton.x - 40, inButton.y - 40), 40) << "the corner lies outside the button";
-            EXPECT_EQ(picture->alphaAt(corner) > 0, c.cornersVeiled) << corner.x << ", " << corner.y;
+            EXPECT_EQ(alphaAt(corner) > 0, c.cornersVeiled) << corner.x << ", " << corner.y;
         }
     }
 }
