@@ -66,6 +66,7 @@ protected:
     {
         GameSessionOptions options;
         options.device = GetParam();
+        options.edition = "zh_cn";
         return options;
     }
 };
