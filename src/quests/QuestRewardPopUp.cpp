@@ -47,6 +47,13 @@ constexpr int kRewardTutorialStepMode = 1;
 constexpr double kRewardPadRowHeight = 160;
 constexpr double kRewardPhoneRowHeight = 300;
 constexpr double kRewardTileScale = 0.75;
+// A phone shows the popup at 0.42 of a point per pixel: its card is enlarged to the row's height
+// instead, so that its title and caption, at the sizes below, read at least 9 pixels high.
+constexpr double kRewardPhoneTileScale = 1.3;
+constexpr double kRewardPhoneTitleSize = 22;
+constexpr double kRewardPhoneCaptionSize = 17;
+// The caption takes the card's whole right column, whose experience, clock and price are hidden.
+const Rect kRewardPhoneCaptionFrame { { 74, 22 }, { 74, 58 } };
 
 QuestRewardPopUp::EventSink& rewardEventSink()
 {
@@ -138,7 +145,8 @@ public:
         // The card stands in the middle of the table's visible part, shrunk when the device's tile
         // is taller than that part, so no piece of it is cut off or hidden under the amounts.
         const double height = std::min(heightForRowAtIndexPath(table, {}), table.frame().size.height);
-        const double scale = size.height > 0 ? std::min(kRewardTileScale, height / size.height) : kRewardTileScale;
+        const double largest = ProgramSettings::isPadDevice() ? kRewardTileScale : kRewardPhoneTileScale;
+        const double scale = size.height > 0 ? std::min(largest, height / size.height) : largest;
         auto container = std::make_shared<View>(Rect { 0, 0, size.width, size.height });
         container->setTag(QuestRewardPopUp::kTileContainerTag);
         container->setBackgroundColor(Color::clear());
@@ -169,13 +177,15 @@ public:
         rewardSetLabel(tile->fTileCostText, rewardText(18));
         if (!ProgramSettings::isPadDevice()) {
             if (tile->fTileTitle) {
-                Rect frame = tile->fTileTitle->frame();
-                frame.origin.x -= 20;
-                tile->fTileTitle->setFrame(frame);
-                tile->fTileTitle->setFont(Font { ViewManager::kGameFont, 26 });
+                tile->fTileTitle->setFont(Font { ViewManager::kGameFont, kRewardPhoneTitleSize });
+                tile->fTileTitle->setMinimumFontSize(kRewardPhoneCaptionSize);
             }
-            if (tile->fTileCostText)
-                tile->fTileCostText->setFont(Font { ViewManager::kGameFont, 26 });
+            if (tile->fTileCostText) {
+                tile->fTileCostText->setFrame(kRewardPhoneCaptionFrame);
+                tile->fTileCostText->setTextAlignment(TextAlignment::Center);
+                tile->fTileCostText->setFont(Font { ViewManager::kGameFont, kRewardPhoneCaptionSize });
+                tile->fTileCostText->setMinimumFontSize(kRewardPhoneCaptionSize);
+            }
         }
     }
 

@@ -10,11 +10,13 @@
 #include "script/TouchSteps.h"
 #include "script/ViewSelector.h"
 #include "ui/Label.h"
+#include "ui/Screen.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
 
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <ostream>
 
 namespace tessaly {
@@ -215,6 +217,21 @@ Status runState(ScriptContext& context, const ScriptCommand& c)
     return {};
 }
 
+// The size a label's text is drawn at in its own points: its font's, or less where it shrinks one
+// line to fit its width, a point at a time as the toolkit does when drawing it.
+double drawnFontSize(const Label& label)
+{
+    const TextStyle style = label.textStyle();
+    double size = label.font().size();
+    const double width = label.bounds().width();
+    if (style.minimumFontSize <= 0 || style.numberOfLines != 1 || width <= 0)
+        return size;
+    while (size > style.minimumFontSize
+        && label.font().withSize(size).sizeOfText(label.text(), 0, 1, LineBreakMode::Clip).width > width)
+        size = std::max(style.minimumFontSize, size - 1);
+    return size;
+}
+
 } // namespace
 
 void GenericSteps::registerSteps(ScriptStepRegistry& registry)
@@ -260,31 +277,48 @@ void GenericSteps::installState(ScriptContext& context)
         return shown;
     });
     // Every text a player can read on screen: each shown label (a button's title is one) and text
-    // field with the nearest named view around it, back to front. A reader checks the edition's
-    // words here, e.g. that no English is left.
+    // field with the nearest named view around it and the layout it belongs to, back to front; a
+    // label also tells how many of the screen's pixels high its font is drawn. A reader checks the
+    // edition's words here (that no English is left) and that a phone's texts are big enough.
     context.setStateProvider("texts", [&context] {
         Value texts = Value::array();
-        std::function<void(View&, const std::string&)> visit = [&](View& view, const std::string& around) {
-            if (view.isHidden() || view.alpha() <= 0.01)
-                return;
-            std::string where = around;
-            if (!view.accessibilityIdentifier().empty())
-                where = view.accessibilityIdentifier();
-            else if (!view.layoutName().empty())
-                where = view.layoutName();
-            std::string text;
-            if (auto* label = dynamic_cast<Label*>(&view))
-                text = label->text();
-            else if (auto* field = dynamic_cast<TextField*>(&view))
-                text = field->text().empty() ? field->placeholder() : field->text();
-            if (!text.empty())
-                texts.append(Value::dictionary({ { "in", Value(where) }, { "text", Value(text) } }));
-            for (const auto& sub : view.subviews())
-                visit(*sub, where);
-        };
+        const double pixelsPerPoint = Screen::main().scale();
+        std::function<void(View&, const std::string&, const std::string&)> visit
+            = [&](View& view, const std::string& around, const std::string& inLayout) {
+                  if (view.isHidden() || view.alpha() <= 0.01)
+                      return;
+                  std::string where = around;
+                  if (!view.accessibilityIdentifier().empty())
+                      where = view.accessibilityIdentifier();
+                  else if (!view.layoutName().empty())
+                      where = view.layoutName();
+                  const std::string layout = view.layoutName().empty() ? inLayout : view.layoutName();
+                  std::string text;
+                  std::optional<double> pixels;
+                  if (auto* label = dynamic_cast<Label*>(&view)) {
+                      text = label->text();
+                      const double height = view.bounds().height();
+                      if (height > 0) {
+                          const double shown = view.convertRectTo(view.bounds(), nullptr).size.height / height;
+                          pixels = std::round(drawnFontSize(*label) * shown * pixelsPerPoint * 10) / 10;
+                      }
+                  } else if (auto* field = dynamic_cast<TextField*>(&view)) {
+                      text = field->text().empty() ? field->placeholder() : field->text();
+                  }
+                  if (!text.empty()) {
+                      Value entry = Value::dictionary({ { "in", Value(where) }, { "text", Value(text) } });
+                      if (!layout.empty())
+                          entry.set("layout", layout);
+                      if (pixels)
+                          entry.set("px", *pixels);
+                      texts.append(std::move(entry));
+                  }
+                  for (const auto& sub : view.subviews())
+                      visit(*sub, where, layout);
+              };
         if (Window* window = context.window())
             for (const auto& sub : window->subviews())
-                visit(*sub, std::string());
+                visit(*sub, std::string(), std::string());
         return texts;
     });
     // Every shown view that a script can name, front-most last, with its frame on screen and

@@ -16,6 +16,7 @@
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/TableViewCell.h"
+#include "ui/Window.h"
 
 namespace tessaly {
 
@@ -31,6 +32,10 @@ constexpr double kRowPhone = 92;
 constexpr double kListGapPhone = 6;
 constexpr const char* kTabOn = "store_tab_base_on.png";
 constexpr const char* kTabOff = "store_tab_base.png";
+// The bar over the phone's offer wall, in the window's points (a phone's screen is 480 x 320).
+constexpr double kWallBarHeight = 40;
+constexpr double kWallTitleSize = 18;
+constexpr double kWallCloseSide = 34;
 
 bool storeOnPad()
 {
@@ -76,13 +81,58 @@ MonetizationView::MonetizationView()
 MonetizationView::~MonetizationView()
 {
     NotificationCenter::defaultCenter().removeObserver(this);
-    OfferWallClient::sharedClient().removeSharedViewFromSuperview();
+    uncoverGame();
 }
 
 void MonetizationView::close()
 {
-    OfferWallClient::sharedClient().removeSharedViewFromSuperview();
+    uncoverGame();
     BasePanel::close();
+}
+
+void MonetizationView::uncoverGame()
+{
+    OfferWallClient::sharedClient().removeSharedViewFromSuperview();
+    if (wallCover) {
+        wallCover->removeFromSuperview();
+        wallCover.reset();
+    }
+}
+
+void MonetizationView::coverGameWithWall()
+{
+    uncoverGame();
+    Window* window = view() ? view()->window() : nullptr;
+    if (!window)
+        return;
+    const Rect screen = window->bounds();
+    wallCover = std::make_shared<View>(screen);
+    wallCover->setAccessibilityIdentifier("store.freeGoldCover");
+    wallCover->setBackgroundColor(Color::rgba(0.91, 0.86, 0.72));
+    auto bar = std::make_shared<View>(Rect { 0, 0, screen.width(), kWallBarHeight });
+    bar->setBackgroundColor(Color::rgba(0.23, 0.16, 0.09));
+    auto heading = std::make_shared<Label>(
+        Rect { kWallCloseSide + 8, 0, screen.width() - 2 * (kWallCloseSide + 8), kWallBarHeight });
+    heading->setAccessibilityIdentifier("store.freeGoldTitle");
+    heading->setText(panelText(3, kLayoutName));
+    heading->setFont(Font(ViewManager::kGameFont, kWallTitleSize));
+    heading->setTextColor(Color::rgba(1.0, 0.91, 0.66));
+    heading->setTextAlignment(TextAlignment::Center);
+    bar->addSubview(heading);
+    auto back = std::make_shared<Button>(Rect {
+        screen.width() - kWallCloseSide - 4, (kWallBarHeight - kWallCloseSide) / 2, kWallCloseSide, kWallCloseSide });
+    back->setAccessibilityIdentifier("store.freeGoldClose");
+    back->setTitle("×");
+    back->setTitleColor(Color::whiteColor());
+    back->titleLabel().setFont(Font(ViewManager::kGameFont, kWallTitleSize + 4));
+    back->setBackgroundColor(Color::rgba(0.54, 0.16, 0.13));
+    back->setCornerRadius(kWallCloseSide / 2);
+    back->addTarget([this](Control&) { uncoverGame(); }, ControlEventTouchUpInside);
+    bar->addSubview(back);
+    wallCover->addSubview(bar);
+    wallCover->addSubview(OfferWallClient::sharedClient().offersViewWithFrame(
+        Rect(0, kWallBarHeight, screen.width(), screen.height() - kWallBarHeight)));
+    window->addSubview(wallCover);
 }
 
 bool MonetizationView::initWithDict(const Value& data)
@@ -220,10 +270,10 @@ void MonetizationView::setHighlight(int category)
                 adWall->addSubview(wall.offersViewWithFrame(Rect(0, 0, 460, 540)));
             }
         } else {
-            // Off the larger screen the panel keeps its tab and the wall covers the whole game.
+            // Off the larger screen the panel keeps its tab and the wall covers the whole game: the
+            // window's own points, not the scaled-down 1152-point screen the panel stands in.
             setHighlight(currentCategory);
-            if (const auto& layer = ViewManager::sharedInstance()->popupLayer())
-                layer->addSubview(wall.offersViewWithFrame(Rect(0, 0, 480, 320)));
+            coverGameWithWall();
         }
         trackPage("MonetizationView:FreeGold");
         return;

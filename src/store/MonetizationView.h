@@ -67,8 +67,13 @@ public:
     std::shared_ptr<Label> title, silverText, goldText, _pActivityLabel;
     std::shared_ptr<View> wallpaper, adWall, _pActivityScrim, _pActivityScrimGradientView;
     std::shared_ptr<ActivityIndicatorView> _pActivityIndicator;
+    // Off the iPad: the free-gold offers over the whole game, in the window's points, under a bar
+    // with their title and the way back to the store.
+    std::shared_ptr<View> wallCover;
 
 private:
+    void coverGameWithWall();
+    void uncoverGame();
     void placeTab(const std::shared_ptr<View>& holder, const std::shared_ptr<ImageView>& base, bool chosen);
     void addLoadingOverlay();
     void trackPage(const char* page);

@@ -19,6 +19,7 @@
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -942,6 +943,77 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
         }
     }
     EXPECT_GE(screens, shots) << "each picture's texts are read";
+
+    // On the phone whose screen has 480 x 320 pixels, what a player reads on the bars (the garden's
+    // top bar, the scene's two bars) is drawn at least 9 pixels high, and no two of their controls
+    // or the settings menu's overlap, so a finger meant for one never lands on the other.
+    if (std::string(c.device) != "iphone")
+        return;
+    // In a scene the scene's own top bar spans the screen: beside its end, left of the settings
+    // button, nothing of the garden's bar (its "+" and grass) shows through.
+    if (std::string(c.script) == "gallery-scenes.script") {
+        auto picture = Image::fromFile(folder() / pictures / "04-scene-playing.png");
+        ASSERT_TRUE(picture.ok()) << picture.error();
+        cairo_surface_t* surface = (*picture)->surface();
+        cairo_surface_flush(surface);
+        const unsigned char* data = cairo_image_surface_get_data(surface);
+        const int stride = cairo_image_surface_get_stride(surface);
+        const std::uint32_t bar = 0x3b2614;
+        int other = 0;
+        for (int y = 2; y < 20; ++y)
+            for (int x = 430; x < 455; ++x)
+                if ((reinterpret_cast<const std::uint32_t*>(data + std::ptrdiff_t(y) * stride)[x] & 0xffffff) != bar)
+                    ++other;
+        EXPECT_EQ(other, 0) << "pixels beside the scene bar's end that are not the bar's";
+    }
+    static const std::set<std::string> bars { "ISOTopHud", "HogTopHud", "HogBottomHud" };
+    std::size_t measured = 0;
+    for (const auto& state : states)
+        for (const auto& shown : state["texts"])
+            if (shown.contains("layout") && bars.count(shown["layout"].get<std::string>()) && shown.contains("px")) {
+                ++measured;
+                EXPECT_GE(shown["px"].get<double>(), 9.0)
+                    << "line " << state["line"] << ", " << shown["layout"] << " " << shown["in"] << ": \""
+                    << shown["text"].get<std::string>() << "\" is " << shown["px"] << " pixels high";
+            }
+    EXPECT_GT(measured, 8u) << "the bars' texts are measured";
+    std::istringstream treeLines(result.out);
+    std::size_t trees = 0;
+    for (std::string line; std::getline(treeLines, line);) {
+        if (line.rfind("{\"line\":", 0) != 0 || line.find("\"tree\":") == std::string::npos)
+            continue;
+        ++trees;
+        const auto state = nlohmann::json::parse(line);
+        struct Control {
+            std::string id;
+            double x, y, w, h;
+        };
+        std::vector<Control> controls;
+        static const std::set<std::string> holders { "isoTopHud", "settingsMenu", "hogTopHud", "hogBottomHud" };
+        std::function<void(const nlohmann::json&, bool)> collect = [&](const nlohmann::json& view, bool inBar) {
+            const std::string id = view.value("id", "");
+            inBar = inBar || holders.count(id);
+            if (inBar && view.value("class", "") == "Button" && view.value("touches", true) && view.contains("frame")) {
+                const auto& f = view["frame"];
+                controls.push_back(
+                    { id, f[0].get<double>(), f[1].get<double>(), f[2].get<double>(), f[3].get<double>() });
+            }
+            if (view.contains("subviews"))
+                for (const auto& sub : view["subviews"])
+                    collect(sub, inBar);
+        };
+        for (const auto& view : state["tree"])
+            collect(view, false);
+        EXPECT_GT(controls.size(), 2u) << "line " << state["line"];
+        for (std::size_t i = 0; i < controls.size(); ++i)
+            for (std::size_t j = i + 1; j < controls.size(); ++j) {
+                const Control& a = controls[i];
+                const Control& b = controls[j];
+                const bool overlap = a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+                EXPECT_FALSE(overlap) << "line " << state["line"] << ": " << a.id << " and " << b.id << " overlap";
+            }
+    }
+    EXPECT_GT(trees, 0u) << "the bars' controls are looked at";
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, GalleryTest,

@@ -4,6 +4,7 @@
 #include "ui/GraphicsContext.h"
 #include "ui/Path.h"
 
+#include <algorithm>
 #include <numbers>
 
 namespace tessaly {
@@ -21,12 +22,13 @@ Rect insetOver(const Rect& button)
 
 } // namespace
 
-ShowOneItemHint::ShowOneItemHint(const Rect& buttonFrame)
+ShowOneItemHint::ShowOneItemHint(const Rect& buttonFrame, double buttonCornerRadius)
     : View(insetOver(buttonFrame))
 {
     setBackgroundColor(Color::clear());
     setAlpha(kAlpha);
-    setCornerRadius(kCornerRadius);
+    const Size size = frame().size;
+    setCornerRadius(buttonCornerRadius > kCornerRadius ? std::min(size.width, size.height) / 2 : kCornerRadius);
     setUserInteractionEnabled(false);
     setAccessibilityIdentifier("hintRechargeArc");
 }
@@ -58,6 +60,10 @@ void ShowOneItemHint::draw(GraphicsContext& ctx, const Rect&)
     // Drawn into the view's own empty cache, so a plain fill leaves what source-out would.
     // The veil runs the long way round (against the clock on screen) from 12 o'clock to the
     // angle, so the open wedge grows clockwise from 12 o'clock.
+    // The veil keeps to the view's rounded shape, which follows the button's.
+    Path shape;
+    shape.addRoundedRect(b, cornerRadius());
+    ctx.clip(shape);
     Path wedge;
     wedge.moveTo(centre);
     wedge.addArc(centre, b.size.width, 3 * std::numbers::pi / 2, m_drawnAngle * std::numbers::pi / 180, false);

@@ -10,8 +10,10 @@ class ShowOneItemHint : public View {
 public:
     static constexpr double kStartAngle = 270;
 
-    // `buttonFrame` is the hint button's frame; the arc sits inset over it.
-    explicit ShowOneItemHint(const Rect& buttonFrame);
+    // `buttonFrame` is the hint button's frame; the arc sits inset over it. Over a round button
+    // (`buttonCornerRadius` above the arc's own 5 points) the veil is rounded as far as its size
+    // allows, so nothing of it shows outside the button.
+    explicit ShowOneItemHint(const Rect& buttonFrame, double buttonCornerRadius = 0);
 
     // Angle 270, no turns.
     void initialize();

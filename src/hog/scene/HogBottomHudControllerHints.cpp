@@ -243,7 +243,7 @@ void HogBottomHudController::onButtonHintClicked()
     stopHintArrow();
 
     if (!animationView && btnHint) {
-        animationView = std::make_shared<ShowOneItemHint>(btnHint->frame());
+        animationView = std::make_shared<ShowOneItemHint>(btnHint->frame(), btnHint->cornerRadius());
         if (btnHint->superview())
             btnHint->superview()->addSubview(animationView);
     }

@@ -9,7 +9,8 @@ namespace tessaly {
 class UIHOGScene;
 
 // The zooming, panning holder of a scene off the iPad. Touches that end on it are the scene
-// view's taps.
+// view's taps. Whoever moves it (a finger, a zoom, the game bringing something into sight), it
+// never shows past the scene's edges.
 class SceneScrollView : public ScrollView {
 public:
     explicit SceneScrollView(const Rect& frame);
@@ -19,6 +20,9 @@ public:
 
     void touchesEnded(const TouchList& touches) override;
     std::string className() const override { return "SceneScrollView"; }
+
+protected:
+    void didScroll() override;
 
 private:
     std::weak_ptr<UIHOGScene> m_parent;

@@ -2,6 +2,7 @@
 
 #include "hog/scene/MovieClipData.h"
 #include "hog/scene/UIMaskedView.h"
+#include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Layer.h"
@@ -59,6 +60,44 @@ TEST_F(HintViewTests, TheArcAdvancesADegreePerDrawingAndCountsATurnAfter361)
     ShowOneItemHint arc({ { 10, 26 }, { 80, 80 } });
     EXPECT_EQ(arc.frame(), (Rect { 15, 32, 70, 65 }));
     EXPECT_DOUBLE_EQ(arc.alpha(), 0.75);
+}
+
+// The veil keeps to the button's shape: over the Part's square-cornered button it fills its
+// corners; over a round button (the bar's own) nothing of it shows outside the circle, while its
+// middle is veiled either way.
+TEST_F(HintViewTests, TheRechargeVeilKeepsToTheButtonsShape)
+{
+    struct Case {
+        const char* button;
+        double cornerRadius;
+        bool cornersVeiled;
+    };
+    const Case cases[] = { { "square", 0, true }, { "five-point corners", 5, true }, { "round", 40, false } };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        const Rect button { { 10, 26 }, { 80, 80 } };
+        auto arc = std::make_shared<ShowOneItemHint>(button, c.cornerRadius);
+        arc->initialize();
+        // The first drawing is at the start angle, an empty wedge; the next ones veil all but a
+        // sliver.
+        for (int drawing = 0; drawing < 3; ++drawing)
+            arc->redraw();
+        const Size size = arc->bounds().size;
+        auto picture = Image::draw(size, 1, [&](GraphicsContext& ctx) { arc->draw(ctx, arc->bounds()); });
+        ASSERT_NE(picture, nullptr);
+        const auto alphaAt = [&](Point p) { return picture->alphaAt(p); };
+        EXPECT_GT(alphaAt({ 6, size.height / 2 }), 0) << "the veil's left middle";
+        const Point corners[]
+            = { { 2, 2 }, { size.width - 3, 2 }, { 2, size.height - 3 }, { size.width - 3, size.height - 3 } };
+        for (const Point& corner : corners) {
+            // In the button's own points: outside its circle for the round one.
+            const Point inButton { arc->frame().origin.x - button.origin.x + corner.x,
+                arc->frame().origin.y - button.origin.y + corner.y };
+            if (!c.cornersVeiled)
+                ASSERT_GT(std::hypot(inButton.x - 40, inButton.y - 40), 40) << "the corner lies outside the button";
+            EXPECT_EQ(alphaAt(corner) > 0, c.cornersVeiled) << corner.x << ", " << corner.y;
+        }
+    }
 }
 
 TEST_F(HintViewTests, TheSpotlightFadesInOverTwoSecondsThenOutAndIsClearOnlyAtItsTarget)

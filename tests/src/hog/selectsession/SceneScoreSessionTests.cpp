@@ -6,6 +6,9 @@
 #include "hog/play/MissionScoreVO.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "hog/scene/HogTopHudController.h"
+#include "hog/scene/SceneModel.h"
+#include "hog/scene/SceneScrollView.h"
+#include "hog/scene/UIHOGScene.h"
 #include "server/missions/HOGModel.h"
 #include "server/player/UserModel.h"
 #include "server/vo/MissionVO.h"
@@ -200,6 +203,47 @@ TEST_P(SceneComboLabel, AChainOfUpTo99FitsItsLabel)
 
 INSTANTIATE_TEST_SUITE_P(Devices, SceneComboLabel, ::testing::Values("ipad", "phone"),
     [](const ::testing::TestParamInfo<const char*>& info) { return std::string(info.param); });
+
+// On a phone the scene zooms and scrolls, and finding the listed items brings each into sight:
+// whatever moved it (the finds, the hint's zoom-out), the view never shows past the scene's
+// edges, so no flat grey comes into the picture.
+class ScenePhoneEdges : public SceneScoreSession {
+protected:
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.device = "phone1x";
+        return options;
+    }
+    void expectInsideTheScene(const char* when)
+    {
+        auto zoom = UIHOGScene::sharedInstance()->zoomView();
+        ASSERT_NE(zoom, nullptr);
+        const Point offset = zoom->contentOffset();
+        const Point most = zoom->maximumContentOffset();
+        EXPECT_TRUE(offset.x >= -0.01 && offset.y >= -0.01 && offset.x <= most.x + 0.01 && offset.y <= most.y + 0.01)
+            << when << ": offset " << offset.x << ", " << offset.y << " beyond 0..(" << most.x << ", " << most.y
+            << ") at zoom " << zoom->zoomScale();
+    }
+};
+
+TEST_F(ScenePhoneEdges, FindingEveryItemKeepsTheViewInsideTheScene)
+{
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\nselect-panel 101\nadvance 1\ntap id:tilePlay-1001\nadvance 1\ntap id:tilePlay-1001\n"
+         "advance 0.5\ndialogue close within 20\nscene-wait playing within 10\nadvance 1.5\n");
+    expectInsideTheScene("at the start");
+    for (int find = 1; find <= 12 && !ViewManager::sharedInstance()->isPopupVisible("FinalScorePanel"); ++find) {
+        if (SceneModel::shared() && SceneModel::shared()->getValidItemsCurrentlySeeking().empty())
+            break;
+        play("tap-listed 1\nadvance 1\n");
+        expectInsideTheScene(("find " + std::to_string(find)).c_str());
+    }
+    play("screenshot " + picture("scene-edges.png") + "\n");
+    UIHOGScene::sharedInstance()->zoomOut();
+    play("advance 1\n");
+    expectInsideTheScene("after the zoom-out");
+}
 
 } // namespace
 } // namespace tessaly::test

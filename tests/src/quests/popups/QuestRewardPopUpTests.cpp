@@ -13,6 +13,8 @@
 #include "ui/Label.h"
 #include "ui/TableView.h"
 
+#include <functional>
+
 namespace tessaly::test {
 namespace {
 
@@ -166,6 +168,32 @@ TEST_F(QuestRewardPopUpTests, ABuildingAndTheAmountsPaidWithItAreAllListed)
         }
         popup->crossButtonClicked();
     }
+}
+
+// On the 480 x 320 phone, which shows the 1152-point screen at 480/1152 of a point per pixel, the
+// building's card reads at least 9 pixels high: its title and its caption, each whole on its line.
+TEST_F(QuestRewardPopUpTests, OnThePhoneTheBuildingsCardReadsAtNinePixels)
+{
+    ProgramSettings::setIsPadDevice(false);
+    auto bonsai = reward("1", "3", "1002", buildingDefinition("1002", "1", true));
+    auto popup = open(quest("q", { bonsai }));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_NE(popup->featureTile, nullptr);
+    popup->tableView->layoutIfNeeded();
+    View* card = popup->tableView->viewWithTag(QuestRewardPopUp::kTileContainerTag);
+    ASSERT_NE(card, nullptr);
+    View& root = *popup->view();
+    constexpr double kPixelsPerPoint = 480.0 / 1152.0;
+    // The caption is "免费获得" (four of the font's squares wide) in the game's texts.
+    for (const auto& [label, glyphs] :
+        { std::pair { popup->featureTile->fTileTitle, 2 }, std::pair { popup->featureTile->fTileCostText, 4 } }) {
+        ASSERT_NE(label, nullptr);
+        EXPECT_FALSE(label->isHidden());
+        const double shown = label->convertRectTo(label->bounds(), &root).size.height / label->bounds().height();
+        EXPECT_GE(label->font().size() * shown * kPixelsPerPoint, 9.0) << label->accessibilityIdentifier();
+        EXPECT_GE(label->bounds().width(), glyphs * label->font().size()) << label->accessibilityIdentifier();
+    }
+    popup->crossButtonClicked();
 }
 
 // The wonder is the player's, in the inventory, before any button is pressed; its row shows the

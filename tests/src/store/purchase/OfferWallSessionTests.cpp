@@ -111,5 +111,54 @@ INSTANTIATE_TEST_SUITE_P(Editions, OfferWallEdition,
             { "完成一份問卷調查", "+5 金幣", "完成", "觀看一段影片", "+2 金幣", "完成", "試玩一款新遊戲", "+10 金幣",
                 "完成" } }));
 
+// On a phone the free-gold tab covers the whole screen with the wall, in the window's own points
+// (the panel under it is the 1152-point screen scaled down): every offer's button lies whole on
+// the screen and takes a finger; the store keeps its tab under it, and the cover's close button
+// leads back to it.
+class PhoneOfferWallSession : public OfferWallSession, public ::testing::WithParamInterface<const char*> {
+protected:
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.device = GetParam();
+        options.edition = "zh_cn";
+        return options;
+    }
+};
+
+TEST_P(PhoneOfferWallSession, TheWallCoversTheScreenAndLeadsBackToTheStore)
+{
+    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n"
+        "tap id:topHud.goldButton\nadvance 1\ntap id:store.tab.freeButton\n"
+        "wait view id:offerWall.complete-wall_survey within 10\nadvance 0.5\n");
+    const auto& wall = OfferWallClient::sharedClient().sharedView();
+    ASSERT_NE(wall, nullptr);
+    View* cover = wall->superview();
+    ASSERT_NE(cover, nullptr);
+    const View* window = cover;
+    while (window->superview())
+        window = window->superview();
+    EXPECT_EQ(cover->convertRectTo(cover->bounds(), nullptr), window->bounds());
+    const Rect wallShown = wall->convertRectTo(wall->bounds(), nullptr);
+    EXPECT_GE(wallShown.size.width, window->bounds().size.width - 0.5);
+    EXPECT_GE(wallShown.maxY(), window->bounds().size.height - 0.5);
+    for (const auto& row : wall->subviews()) {
+        const Rect shown = row->convertRectTo(row->bounds(), nullptr);
+        EXPECT_TRUE(window->bounds().contains(shown.origin)
+            && window->bounds().contains({ shown.maxX() - 0.5, shown.maxY() - 0.5 }))
+            << row->accessibilityIdentifier() << " is not whole on the screen";
+    }
+    auto* heading = dynamic_cast<Label*>(cover->viewWithAccessibilityIdentifier("store.freeGoldTitle"));
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->text(), "免费金币");
+    run("tap id:offerWall.complete-wall_survey\nadvance 2\ntap id:store.freeGoldClose\nadvance 0.5\n");
+    EXPECT_EQ(wall->superview(), nullptr);
+    EXPECT_EQ(cover->superview(), nullptr);
+    run("expect view id:store.tab.goldButton\ntap id:closeButton\nadvance 1\nexpect no-view id:MonetizationView\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Phones, PhoneOfferWallSession, ::testing::Values("phone1x", "phone"),
+    [](const auto& info) { return std::string(info.param) == "phone1x" ? "phone" : "retinaPhone"; });
+
 } // namespace
 } // namespace tessaly::test
