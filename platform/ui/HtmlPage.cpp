@@ -157,7 +157,68 @@ struct CleanPage {
     std::string html;
     int depth = 0;
     std::size_t elements = 0;
+    std::size_t siblings = 0; // the most elements under one
+    std::string style; // of all its style elements
 };
+
+// An upper bound on the steps the engine takes to match a page's style sheets to its elements.
+// It tries each selector on each element, and for each descendant step ("a b") every ancestor,
+// for each sibling step ("a ~ b") every earlier sibling, recursively: a selector of a few such
+// steps over a deep or wide page takes hours. Any text before a "{" counts as selectors (what
+// else there is only counts more).
+double styleWork(std::string_view css, const CleanPage& page)
+{
+    const double elements = double(page.elements) + 2;
+    const double depth = double(page.depth) + 2;
+    // The engine's siblings are its words and spaces too, each a box of its own.
+    const double siblings = double(page.siblings) + double(page.html.size()) / 2 + 1;
+    double work = 0;
+    auto selector = [&](std::string_view text) {
+        double steps = 1;
+        bool inWord = false, pendingSpace = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (std::isspace(static_cast<unsigned char>(c))) {
+                pendingSpace = inWord;
+                continue;
+            }
+            if (c == '~') {
+                steps *= siblings;
+                pendingSpace = inWord = false;
+                continue;
+            }
+            if (c == '>' || c == '+') {
+                pendingSpace = inWord = false;
+                continue;
+            }
+            if (pendingSpace)
+                steps *= depth;
+            pendingSpace = false;
+            inWord = true;
+        }
+        // Pseudo-classes that count an element's siblings.
+        if (text.find("child") != std::string_view::npos || text.find("of-type") != std::string_view::npos)
+            steps *= siblings;
+        work += elements * steps;
+    };
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < css.size(); ++at) {
+        if (css[at] == '}') {
+            start = at + 1;
+        } else if (css[at] == '{') {
+            const std::string_view prelude = css.substr(start, at - start);
+            std::size_t from = 0;
+            for (std::size_t comma = prelude.find(',');; comma = prelude.find(',', from)) {
+                selector(prelude.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+                if (comma == std::string_view::npos)
+                    break;
+                from = comma + 1;
+            }
+            start = at + 1;
+        }
+    }
+    return work;
+}
 
 // The page as a tree of our own parser (libxml2's, which reads any markup in one pass over it and
 // in bounded memory), written out again as markup the engine reads back into the same tree: every
@@ -184,6 +245,7 @@ Result<CleanPage> cleanPage(std::string_view html, int maxDepth, std::size_t max
     // the last one, writing the end tag of each element left.
     const xmlNode* node = doc->children;
     int depth = 0;
+    std::vector<std::size_t> siblings; // elements so far under the open one at each depth
     while (node) {
         bool descend = false;
         switch (node->type) {
@@ -197,6 +259,9 @@ Result<CleanPage> cleanPage(std::string_view html, int maxDepth, std::size_t max
             if (depth + 1 > maxDepth)
                 return R::failure("the page nests its elements deeper than " + std::to_string(maxDepth));
             clean.depth = std::max(clean.depth, depth + 1);
+            if (siblings.size() <= std::size_t(depth))
+                siblings.resize(depth + 1);
+            clean.siblings = std::max(clean.siblings, ++siblings[depth]);
             out += '<';
             out += name;
             for (const xmlAttr* a = node->properties; a; a = a->next) {
@@ -227,6 +292,8 @@ Result<CleanPage> cleanPage(std::string_view html, int maxDepth, std::size_t max
                     std::replace(text.begin(), text.end(), '<', ' ');
                     std::replace(text.begin(), text.end(), '\0', ' ');
                     out += text;
+                    clean.style += text;
+                    clean.style += '}';
                 } else {
                     appendEscaped(out, text, false);
                 }
@@ -247,6 +314,8 @@ Result<CleanPage> cleanPage(std::string_view html, int maxDepth, std::size_t max
         if (descend) {
             node = node->children;
             ++depth;
+            if (siblings.size() > std::size_t(depth))
+                siblings[depth] = 0;
             continue;
         }
         while (node && !node->next) {
@@ -768,6 +837,8 @@ Result<std::unique_ptr<HtmlPage>> HtmlPage::parse(std::string_view html, std::st
     auto clean = cleanPage(html.substr(0, html.find('\0')), kMaxDepth, kMaxElements);
     if (!clean)
         return R::failure(clean.error());
+    if (styleWork(clean->style, *clean) > kMaxStyleWork)
+        return R::failure("the page's style sheets would take too long to match to its elements");
     std::unique_ptr<HtmlPage> page(new HtmlPage());
     page->m_container = std::make_unique<Container>(std::move(url), std::move(pictures));
     Container& c = *page->m_container;

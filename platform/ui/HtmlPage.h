@@ -32,8 +32,9 @@ public:
         Rect frame; // its first piece (of text or picture), in page coordinates
     };
 
-    // Refuses a page larger than kMaxBytes, nested deeper than kMaxDepth or with more than
-    // kMaxElements elements, whatever its markup; anything else, however malformed, makes a page.
+    // Refuses a page larger than kMaxBytes, nested deeper than kMaxDepth, with more than
+    // kMaxElements elements or style sheets that take more than kMaxStyleWork to match, whatever
+    // its markup; anything else, however malformed, makes a page.
     // The engine is handed the page as read by a parser of our own, written out again well formed.
     static Result<std::unique_ptr<HtmlPage>> parse(std::string_view html, std::string url, PictureRequest pictures);
     ~HtmlPage();
@@ -44,6 +45,9 @@ public:
     // Elements deeper than this are refused before the engine sees them: it recurses through them.
     static constexpr int kMaxDepth = 128;
     static constexpr std::size_t kMaxElements = 5000;
+    // Steps the engine may take to match the page's style sheets to its elements, counted as the
+    // most each selector could take on each element (a few million take it a fraction of a second).
+    static constexpr double kMaxStyleWork = 4e6;
     // Floats, inline blocks, table cells and boxes placed absolutely lay out what they hold again
     // for each measure: work that doubles or more with each one nested in another.
     static constexpr int kMaxFittedNesting = 10;
