@@ -369,26 +369,34 @@ bool isFitted(const litehtml::element::ptr& el)
         || el->get_element_position() == litehtml::element_position_fixed;
 }
 
-// The most boxes sized to their content (floats, inline blocks, table cells, boxes placed
-// absolutely) on one path down the element tree, as the styles stand now: laying one out
-// lays out what it holds more than once, so the work grows exponentially with their nesting.
-int fittedNesting(const litehtml::element::ptr& root)
+// What laying the page out would take, as its styles stand now: the most boxes sized to their
+// content (floats, inline blocks, table cells, boxes placed absolutely) on one path down the
+// element tree, and the boxes laid out in all. Laying out one of those boxes lays out what it
+// holds up to three times (its narrowest, its widest, and at last its width), so each box counts
+// three times for each one it is inside.
+struct LayoutWork {
+    int fittedNesting = 0;
+    double boxes = 0;
+};
+
+LayoutWork layoutWork(const litehtml::element::ptr& root)
 {
+    LayoutWork work;
     std::vector<std::pair<litehtml::element::ptr, int>> pending;
-    int deepest = 0;
     if (root)
         pending.emplace_back(root, 0);
     while (!pending.empty()) {
         auto [el, above] = std::move(pending.back());
         pending.pop_back();
         const int here = above + (isFitted(el) ? 1 : 0);
-        deepest = std::max(deepest, here);
+        work.fittedNesting = std::max(work.fittedNesting, here);
+        work.boxes += std::pow(3.0, std::min(here, 40));
         const int count = static_cast<int>(el->get_children_count());
         for (int i = 0; i < count; ++i)
             if (auto child = el->get_child(i))
                 pending.emplace_back(std::move(child), here);
     }
-    return deepest;
+    return work;
 }
 
 void setSource(cairo_t* cr, const litehtml::web_color& c)
@@ -861,9 +869,12 @@ Result<double> HtmlPage::layout(Size viewport)
     c.m_document->media_changed();
     // Checked on the styles as they stand for this viewport (a style may hang on its width) and
     // whatever state a tap left them in, just before the work it bounds.
-    if (fittedNesting(c.m_document->root()) > kMaxFittedNesting)
+    const LayoutWork work = layoutWork(c.m_document->root());
+    if (work.fittedNesting > kMaxFittedNesting)
         return Result<double>::failure(
             "the page nests more than " + std::to_string(kMaxFittedNesting) + " boxes sized to their content");
+    if (work.boxes > kMaxLayoutWork)
+        return Result<double>::failure("the page would take too long to lay out");
     c.m_document->render(std::max(1, static_cast<int>(viewport.width)));
     return double(c.m_document->height());
 }

@@ -41,20 +41,23 @@ public:
     HtmlPage(const HtmlPage&) = delete;
     HtmlPage& operator=(const HtmlPage&) = delete;
 
-    static constexpr std::size_t kMaxBytes = std::size_t { 256 } << 10;
+    static constexpr std::size_t kMaxBytes = std::size_t { 64 } << 10;
     // Elements deeper than this are refused before the engine sees them: it recurses through them.
     static constexpr int kMaxDepth = 128;
-    static constexpr std::size_t kMaxElements = 5000;
+    static constexpr std::size_t kMaxElements = 3000;
     // Steps the engine may take to match the page's style sheets to its elements, counted as the
     // most each selector could take on each element (a few million take it a fraction of a second).
-    static constexpr double kMaxStyleWork = 4e6;
+    static constexpr double kMaxStyleWork = 2e6;
     // Floats, inline blocks, table cells and boxes placed absolutely lay out what they hold again
     // for each measure: work that doubles or more with each one nested in another.
-    static constexpr int kMaxFittedNesting = 10;
+    static constexpr int kMaxFittedNesting = 6;
+    // Boxes laid out for one layout, each counted three times for each box sized to its content
+    // that holds it (its words and spaces are boxes too).
+    static constexpr double kMaxLayoutWork = 200000;
 
     // Lays the page out for a viewport; answers the page's height. Refuses, before any work, a
     // page whose styles for this viewport nest more than kMaxFittedNesting boxes sized to their
-    // content inside each other (the page is no longer drawn then).
+    // content inside each other, or take more than kMaxLayoutWork.
     Result<double> layout(Size viewport);
     Size contentSize() const;
 

@@ -38,7 +38,7 @@ public:
     explicit WebView(const Rect& frame);
     ~WebView() override;
 
-    static constexpr std::size_t kMaxPageBytes = std::size_t { 256 } << 10;
+    static constexpr std::size_t kMaxPageBytes = std::size_t { 64 } << 10;
     static constexpr std::size_t kMaxPictureBytes = std::size_t { 2 } << 20;
     // Pixels on either side of a picture and in all, checked before it is decoded.
     static constexpr std::uint32_t kMaxPictureSide = 4096;

@@ -104,15 +104,19 @@ TEST_F(HelpPageHostile, HostilePagesAreRefusedOrBoundedAndTheViewStaysUp)
         int shown = 0, failed = 0; // its pictures
     };
     const Case cases[] = {
-        { "self-closed divs", repeat("<div/>", 20000), "elements" },
-        { "stray end tags", repeat("<div></x>", 20000), "deeper than" },
-        { "end tags inside attributes", repeat("<div title='</a>'>", 20000), "deeper than" },
+        { "self-closed divs", repeat("<div/>", 10000), "elements" },
+        { "stray end tags", repeat("<div></x>", 7000), "deeper than" },
+        { "end tags inside attributes", repeat("<div title='</a>'>", 3500), "deeper than" },
         { "misnested formatting", misnested, "deeper than" },
         { "a megabyte", repeat("<div/>", (std::size_t { 1 } << 20) / 6 + 1), "larger than" },
         { "nested as deep as allowed", deepAsAllowed, "" },
         { "floats behind a media query",
             "<style>@media (min-width:100px) { div { float: left } }</style>" + repeat("<div>花", 24),
             "boxes sized to their content" },
+        { "tables around much text", repeat("<table><tr><td>", 6) + repeat("<span>花 园</span>", 1500),
+            "too long to lay out" },
+        { "a selector that searches", "<style>x div div div div { color: red }</style>" + repeat("<div>", 100),
+            "too long to match" },
         // One small file named 64 times: past the count none is asked for, and each asked for is
         // refused by its size or by what the page's pictures have taken before it.
         { "pictures too large", pictures("huge.png", 64), "", 0, 64 },
