@@ -16,6 +16,12 @@
 
 using namespace tessaly;
 
+// Fontconfig keeps its configuration and caches for the life of the process.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     static const std::shared_ptr<Image> picture = Image::draw({ 4, 4 }, 1, [](GraphicsContext& ctx) {
