@@ -6,6 +6,8 @@
 #include "ui/TextRenderer.h"
 
 #include <cairo.h>
+#include <libxml/HTMLparser.h>
+#include <libxml/tree.h>
 #include <litehtml/litehtml.h>
 #include <litehtml/url.h>
 #include <pango/pangocairo.h>
@@ -17,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <numbers>
+#include <vector>
 
 namespace tessaly {
 
@@ -102,50 +105,298 @@ std::pair<char32_t, std::size_t> nextCharacter(std::string_view s, std::size_t a
     return { code, length };
 }
 
-// The depth of the element tree a page would build, counted over its tags (closing tags that
-// are often left out are not counted).
-int nestingDepth(std::string_view html)
+// Elements whose content the page's own parser would read by other rules (scripts, raw text,
+// foreign markup, frames): left out with everything inside them.
+bool isLeftOut(std::string_view name)
 {
-    static constexpr std::string_view leftOpen[] = { "p", "li", "td", "th", "tr", "dt", "dd", "option", "br", "img",
-        "hr", "meta", "link", "input", "area", "base", "col", "embed", "param", "source", "track", "wbr", "!" };
-    int depth = 0, deepest = 0;
-    for (std::size_t at = html.find('<'); at != std::string_view::npos; at = html.find('<', at + 1)) {
-        const bool closing = at + 1 < html.size() && html[at + 1] == '/';
-        std::size_t start = at + (closing ? 2 : 1);
-        std::size_t end = start;
-        while (end < html.size() && (std::isalnum(static_cast<unsigned char>(html[end])) || html[end] == '!'))
-            ++end;
-        if (end == start)
-            continue;
-        std::string name(html.substr(start, end - start));
-        std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-        if (name.front() == '!' || std::find(std::begin(leftOpen), std::end(leftOpen), name) != std::end(leftOpen))
-            continue;
-        const std::size_t close = html.find('>', end);
-        const bool selfClosing = close != std::string_view::npos && close > 0 && html[close - 1] == '/';
-        if (closing)
-            depth = std::max(0, depth - 1);
-        else if (!selfClosing)
-            deepest = std::max(deepest, ++depth);
+    static constexpr std::string_view names[] = { "script", "noscript", "template", "iframe", "frame", "frameset",
+        "object", "embed", "applet", "svg", "math", "xmp", "plaintext", "noembed", "noframes", "textarea", "select",
+        "option", "optgroup", "input", "button", "form", "isindex", "listing" };
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+bool isVoid(std::string_view name)
+{
+    static constexpr std::string_view names[] = { "area", "base", "br", "col", "hr", "img", "link", "meta", "param",
+        "source", "track", "wbr", "basefont", "bgsound", "keygen" };
+    return std::find(std::begin(names), std::end(names), name) != std::end(names);
+}
+
+bool isPlainName(std::string_view name)
+{
+    return !name.empty() && name.size() <= 32 && std::isalpha(static_cast<unsigned char>(name.front()))
+        && std::all_of(
+            name.begin(), name.end(), [](unsigned char c) { return std::isalnum(c) || c == '-' || c == '_'; });
+}
+
+void appendEscaped(std::string& out, std::string_view text, bool inAttribute)
+{
+    for (const char c : text) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += inAttribute ? "&quot;" : "\""; break;
+        case '\0': break;
+        default: out += c; break;
+        }
     }
+}
+
+std::string_view nameOf(const xmlNode* node)
+{
+    return node->name ? reinterpret_cast<const char*>(node->name) : "";
+}
+
+std::string_view contentOf(const xmlNode* node)
+{
+    return node->content ? reinterpret_cast<const char*>(node->content) : "";
+}
+
+struct CleanPage {
+    std::string html;
+    int depth = 0;
+    std::size_t elements = 0;
+    std::size_t siblings = 0; // the most elements under one
+    std::string style; // of all its style elements
+};
+
+// An upper bound on the steps the engine takes to match a page's style sheets to its elements.
+// It tries each selector on each element, and for each descendant step ("a b") every ancestor,
+// for each sibling step ("a ~ b") every earlier sibling, recursively: a selector of a few such
+// steps over a deep or wide page takes hours. Any text before a "{" counts as selectors (what
+// else there is only counts more).
+double styleWork(std::string_view css, const CleanPage& page)
+{
+    const double elements = double(page.elements) + 2;
+    const double depth = double(page.depth) + 2;
+    // The engine's siblings are its words and spaces too, each a box of its own.
+    const double siblings = double(page.siblings) + double(page.html.size()) / 2 + 1;
+    double work = 0;
+    auto selector = [&](std::string_view text) {
+        double steps = 1;
+        bool inWord = false, pendingSpace = false;
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            const char c = text[i];
+            if (std::isspace(static_cast<unsigned char>(c))) {
+                pendingSpace = inWord;
+                continue;
+            }
+            if (c == '~') {
+                steps *= siblings;
+                pendingSpace = inWord = false;
+                continue;
+            }
+            if (c == '>' || c == '+') {
+                pendingSpace = inWord = false;
+                continue;
+            }
+            if (pendingSpace)
+                steps *= depth;
+            pendingSpace = false;
+            inWord = true;
+        }
+        // Pseudo-classes that count an element's siblings.
+        if (text.find("child") != std::string_view::npos || text.find("of-type") != std::string_view::npos)
+            steps *= siblings;
+        work += elements * steps;
+    };
+    std::size_t start = 0;
+    for (std::size_t at = 0; at < css.size(); ++at) {
+        if (css[at] == '}') {
+            start = at + 1;
+        } else if (css[at] == '{') {
+            const std::string_view prelude = css.substr(start, at - start);
+            std::size_t from = 0;
+            for (std::size_t comma = prelude.find(',');; comma = prelude.find(',', from)) {
+                selector(prelude.substr(from, comma == std::string_view::npos ? std::string_view::npos : comma - from));
+                if (comma == std::string_view::npos)
+                    break;
+                from = comma + 1;
+            }
+            start = at + 1;
+        }
+    }
+    return work;
+}
+
+// The page as a tree of our own parser (libxml2's, which reads any markup in one pass over it and
+// in bounded memory), written out again as markup the engine reads back into the same tree: every
+// element closed, every attribute quoted, text escaped, scripts and foreign markup left out. The
+// engine's own parser, fed the hostile page itself, takes time and memory far beyond its size
+// (thousands of misnested formatting tags) and recurses once per level of nesting.
+Result<CleanPage> cleanPage(std::string_view html, int maxDepth, std::size_t maxElements)
+{
+    using R = Result<CleanPage>;
+    CleanPage clean;
+    // libxml2 gives up past a fixed depth and keeps what it read: such a page is refused below,
+    // never shown cut short.
+    std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
+        htmlReadMemory(html.data(), static_cast<int>(html.size()), nullptr, "UTF-8",
+            HTML_PARSE_RECOVER | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_NONET | HTML_PARSE_NOBLANKS
+                | HTML_PARSE_COMPACT),
+        &xmlFreeDoc);
+    if (!doc)
+        return R(std::move(clean));
+    std::string& out = clean.html;
+    out.reserve(html.size() + html.size() / 4);
+    out += "<!DOCTYPE html>";
+    // Walked without recursion: down to the first child, across to the next sibling, up past
+    // the last one, writing the end tag of each element left.
+    const xmlNode* node = doc->children;
+    int depth = 0;
+    std::vector<std::size_t> siblings; // elements so far under the open one at each depth
+    while (node) {
+        bool descend = false;
+        switch (node->type) {
+        case XML_ELEMENT_NODE: {
+            std::string name(nameOf(node));
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            if (!isPlainName(name) || isLeftOut(name))
+                break;
+            if (++clean.elements > maxElements)
+                return R::failure("the page has more than " + std::to_string(maxElements) + " elements");
+            if (depth + 1 > maxDepth)
+                return R::failure("the page nests its elements deeper than " + std::to_string(maxDepth));
+            clean.depth = std::max(clean.depth, depth + 1);
+            if (siblings.size() <= std::size_t(depth))
+                siblings.resize(depth + 1);
+            clean.siblings = std::max(clean.siblings, ++siblings[depth]);
+            out += '<';
+            out += name;
+            for (const xmlAttr* a = node->properties; a; a = a->next) {
+                std::string attribute(a->name ? reinterpret_cast<const char*>(a->name) : "");
+                std::transform(attribute.begin(), attribute.end(), attribute.begin(),
+                    [](unsigned char c) { return std::tolower(c); });
+                if (!isPlainName(attribute) || hasPrefix(attribute, "on"))
+                    continue;
+                xmlChar* value = xmlNodeListGetString(doc.get(), a->children, 1);
+                out += ' ';
+                out += attribute;
+                out += "=\"";
+                if (value)
+                    appendEscaped(out, reinterpret_cast<const char*>(value), true);
+                xmlFree(value);
+                out += '"';
+            }
+            out += '>';
+            if (isVoid(name))
+                break;
+            if (name == "style" || name == "title") {
+                // Read by the engine as raw text up to its end tag: no '<' may stand inside.
+                std::string text;
+                for (const xmlNode* child = node->children; child; child = child->next)
+                    if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE)
+                        text += contentOf(child);
+                if (name == "style") {
+                    std::replace(text.begin(), text.end(), '<', ' ');
+                    std::replace(text.begin(), text.end(), '\0', ' ');
+                    out += text;
+                    clean.style += text;
+                    clean.style += '}';
+                } else {
+                    appendEscaped(out, text, false);
+                }
+                out += "</" + name + ">";
+                break;
+            }
+            if (node->children) {
+                descend = true;
+            } else {
+                out += "</" + name + ">";
+            }
+            break;
+        }
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE: appendEscaped(out, contentOf(node), false); break;
+        default: break;
+        }
+        if (descend) {
+            node = node->children;
+            ++depth;
+            if (siblings.size() > std::size_t(depth))
+                siblings[depth] = 0;
+            continue;
+        }
+        while (node && !node->next) {
+            node = node->parent;
+            if (!node || node->type != XML_ELEMENT_NODE) {
+                node = nullptr;
+                break;
+            }
+            --depth;
+            std::string name(nameOf(node));
+            std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+            out += "</" + name + ">";
+        }
+        if (node)
+            node = node->next;
+    }
+    return R(std::move(clean));
+}
+
+// Walks the engine's element tree without recursion, calling `visit(element, depth)` for each.
+template <typename Visit> void forEachElement(const litehtml::element::ptr& root, Visit&& visit)
+{
+    std::vector<std::pair<litehtml::element::ptr, int>> pending;
+    if (root)
+        pending.emplace_back(root, 1);
+    while (!pending.empty()) {
+        auto [el, depth] = std::move(pending.back());
+        pending.pop_back();
+        visit(el, depth);
+        const int count = static_cast<int>(el->get_children_count());
+        for (int i = count - 1; i >= 0; --i)
+            if (auto child = el->get_child(i))
+                pending.emplace_back(std::move(child), depth + 1);
+    }
+}
+
+// The deepest element of the engine's tree.
+int engineDepth(const litehtml::element::ptr& root)
+{
+    int deepest = 0;
+    forEachElement(root, [&](const litehtml::element::ptr&, int depth) { deepest = std::max(deepest, depth); });
     return deepest;
 }
 
-// The most boxes sized to their content (floats, inline blocks, table cells) on one path down the
-// element tree: laying one out lays out what it holds more than once, so the work grows
-// exponentially with their nesting.
-int fittedNesting(const litehtml::element::ptr& el)
+bool isFitted(const litehtml::element::ptr& el)
 {
-    if (!el)
-        return 0;
     const litehtml::style_display display = el->get_display();
-    const bool fitted = el->get_float() != litehtml::float_none || display == litehtml::display_inline_block
-        || display == litehtml::display_inline_table || display == litehtml::display_table_cell;
-    int deepest = 0;
-    const int count = static_cast<int>(el->get_children_count());
-    for (int i = 0; i < count; ++i)
-        deepest = std::max(deepest, fittedNesting(el->get_child(i)));
-    return deepest + (fitted ? 1 : 0);
+    return el->get_float() != litehtml::float_none || display == litehtml::display_inline_block
+        || display == litehtml::display_inline_table || display == litehtml::display_table_cell
+        || el->get_element_position() == litehtml::element_position_absolute
+        || el->get_element_position() == litehtml::element_position_fixed;
+}
+
+// What laying the page out would take, as its styles stand now: the most boxes sized to their
+// content (floats, inline blocks, table cells, boxes placed absolutely) on one path down the
+// element tree, and the boxes laid out in all. Laying out one of those boxes lays out what it
+// holds up to three times (its narrowest, its widest, and at last its width), so each box counts
+// three times for each one it is inside.
+struct LayoutWork {
+    int fittedNesting = 0;
+    double boxes = 0;
+};
+
+LayoutWork layoutWork(const litehtml::element::ptr& root)
+{
+    LayoutWork work;
+    std::vector<std::pair<litehtml::element::ptr, int>> pending;
+    if (root)
+        pending.emplace_back(root, 0);
+    while (!pending.empty()) {
+        auto [el, above] = std::move(pending.back());
+        pending.pop_back();
+        const int here = above + (isFitted(el) ? 1 : 0);
+        work.fittedNesting = std::max(work.fittedNesting, here);
+        work.boxes += std::pow(3.0, std::min(here, 40));
+        const int count = static_cast<int>(el->get_children_count());
+        for (int i = 0; i < count; ++i)
+            if (auto child = el->get_child(i))
+                pending.emplace_back(std::move(child), here);
+    }
+    return work;
 }
 
 void setSource(cairo_t* cr, const litehtml::web_color& c)
@@ -245,7 +496,6 @@ public:
     };
     std::map<std::string, Picture> m_pictures;
 
-    static constexpr std::size_t kMaxPictures = 64;
     static constexpr int kMaxFontSize = 400;
 
     std::string pictureURL(const char* src, const char* baseurl) const
@@ -404,7 +654,7 @@ public:
         if (url.empty() || m_pictures.count(url))
             return;
         Picture& entry = m_pictures[url];
-        if (m_pictures.size() > kMaxPictures || !(hasPrefix(url, "http://") || hasPrefix(url, "https://"))) {
+        if (m_pictures.size() > HtmlPage::kMaxPictures || !(hasPrefix(url, "http://") || hasPrefix(url, "https://"))) {
             entry.failed = true;
             return;
         }
@@ -589,31 +839,44 @@ public:
 Result<std::unique_ptr<HtmlPage>> HtmlPage::parse(std::string_view html, std::string url, PictureRequest pictures)
 {
     using R = Result<std::unique_ptr<HtmlPage>>;
-    if (nestingDepth(html) > kMaxDepth)
-        return R::failure("the page nests its elements deeper than " + std::to_string(kMaxDepth));
+    if (html.size() > kMaxBytes)
+        return R::failure("the page is larger than " + std::to_string(kMaxBytes) + " bytes");
+    // The page ends at its first NUL, as a C string would.
+    auto clean = cleanPage(html.substr(0, html.find('\0')), kMaxDepth, kMaxElements);
+    if (!clean)
+        return R::failure(clean.error());
+    if (styleWork(clean->style, *clean) > kMaxStyleWork)
+        return R::failure("the page's style sheets would take too long to match to its elements");
     std::unique_ptr<HtmlPage> page(new HtmlPage());
     page->m_container = std::make_unique<Container>(std::move(url), std::move(pictures));
     Container& c = *page->m_container;
-    // litehtml reads a C string: the page ends at its first NUL.
-    const std::string text(html.substr(0, html.find('\0')));
-    c.m_document = litehtml::document::createFromUTF8(text.c_str(), &c, &c.m_context);
+    c.m_document = litehtml::document::createFromUTF8(clean->html.c_str(), &c, &c.m_context);
     if (!c.m_document || !c.m_document->root())
         return R::failure("the page could not be read");
-    if (fittedNesting(c.m_document->root()) > kMaxFittedNesting)
-        return R::failure(
-            "the page nests more than " + std::to_string(kMaxFittedNesting) + " boxes sized to their content");
+    // The engine closes some elements on its own and opens copies of others after them: the tree
+    // it built is checked again, with room for those copies.
+    if (engineDepth(c.m_document->root()) > 2 * kMaxDepth)
+        return R::failure("the page nests its elements deeper than " + std::to_string(kMaxDepth));
     return page;
 }
 
 HtmlPage::~HtmlPage() = default;
 
-double HtmlPage::layout(Size viewport)
+Result<double> HtmlPage::layout(Size viewport)
 {
     Container& c = *m_container;
     c.m_viewport = viewport;
     c.m_document->media_changed();
+    // Checked on the styles as they stand for this viewport (a style may hang on its width) and
+    // whatever state a tap left them in, just before the work it bounds.
+    const LayoutWork work = layoutWork(c.m_document->root());
+    if (work.fittedNesting > kMaxFittedNesting)
+        return Result<double>::failure(
+            "the page nests more than " + std::to_string(kMaxFittedNesting) + " boxes sized to their content");
+    if (work.boxes > kMaxLayoutWork)
+        return Result<double>::failure("the page would take too long to lay out");
     c.m_document->render(std::max(1, static_cast<int>(viewport.width)));
-    return c.m_document->height();
+    return double(c.m_document->height());
 }
 
 Size HtmlPage::contentSize() const

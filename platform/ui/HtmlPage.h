@@ -32,22 +32,33 @@ public:
         Rect frame; // its first piece (of text or picture), in page coordinates
     };
 
-    // Refuses what it will not lay out (a page nested deeper than kMaxDepth, or with more than
-    // kMaxFittedNesting boxes sized to their content inside each other); anything else, however
-    // malformed, makes a page.
+    // Refuses a page larger than kMaxBytes, nested deeper than kMaxDepth, with more than
+    // kMaxElements elements or style sheets that take more than kMaxStyleWork to match, whatever
+    // its markup; anything else, however malformed, makes a page.
+    // The engine is handed the page as read by a parser of our own, written out again well formed.
     static Result<std::unique_ptr<HtmlPage>> parse(std::string_view html, std::string url, PictureRequest pictures);
     ~HtmlPage();
     HtmlPage(const HtmlPage&) = delete;
     HtmlPage& operator=(const HtmlPage&) = delete;
 
-    // Elements deeper than this are refused before layout, which recurses through them.
-    static constexpr int kMaxDepth = 256;
-    // Floats, inline blocks and table cells lay out what they hold again for each measure: work
-    // that doubles or more with each one nested in another.
-    static constexpr int kMaxFittedNesting = 10;
+    static constexpr std::size_t kMaxBytes = std::size_t { 64 } << 10;
+    // Elements deeper than this are refused before the engine sees them: it recurses through them.
+    static constexpr int kMaxDepth = 128;
+    static constexpr std::size_t kMaxElements = 3000;
+    // Steps the engine may take to match the page's style sheets to its elements, counted as the
+    // most each selector could take on each element (a few million take it a fraction of a second).
+    static constexpr double kMaxStyleWork = 2e6;
+    // Floats, inline blocks, table cells and boxes placed absolutely lay out what they hold again
+    // for each measure: work that doubles or more with each one nested in another.
+    static constexpr int kMaxFittedNesting = 6;
+    // Boxes laid out for one layout, each counted three times for each box sized to its content
+    // that holds it (its words and spaces are boxes too).
+    static constexpr double kMaxLayoutWork = 200000;
 
-    // Lays the page out for a viewport; answers the page's height.
-    double layout(Size viewport);
+    // Lays the page out for a viewport; answers the page's height. Refuses, before any work, a
+    // page whose styles for this viewport nest more than kMaxFittedNesting boxes sized to their
+    // content inside each other, or take more than kMaxLayoutWork.
+    Result<double> layout(Size viewport);
     Size contentSize() const;
 
     // Paints the page with its top left corner at `origin` of the context's user space, drawing
@@ -60,6 +71,9 @@ public:
 
     const std::string& title() const;
     const std::string& url() const;
+
+    // Pictures past this many are not asked for: their boxes stay empty.
+    static constexpr std::size_t kMaxPictures = 16;
 
     // A picture it asked for: null when it could not be had (its box stays empty). The caller
     // lays the page out again.

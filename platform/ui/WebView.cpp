@@ -26,6 +26,18 @@ bool isWebAddress(const std::string& url)
     return hasPrefix(url, "http://") || hasPrefix(url, "https://");
 }
 
+// "scheme://host:port" of a web address, lower case; empty for any other.
+std::string originOf(const std::string& url)
+{
+    if (!isWebAddress(url))
+        return {};
+    const std::size_t authority = url.find("://") + 3;
+    const std::size_t end = url.find_first_of("/?#\\", authority);
+    std::string origin = url.substr(0, end);
+    std::transform(origin.begin(), origin.end(), origin.begin(), [](unsigned char c) { return std::tolower(c); });
+    return origin;
+}
+
 // One bounded GET: the whole body once it has arrived, or why not.
 std::shared_ptr<UrlTask> fetch(const std::string& url, std::size_t limit,
     std::function<void(int status, std::string body)> done, std::function<void(std::string error)> failed)
@@ -90,6 +102,16 @@ WebView::~WebView()
     cancelTasks();
 }
 
+void WebView::keepToHost(const std::string& url)
+{
+    m_home = originOf(url);
+}
+
+bool WebView::isAtHome(const std::string& url) const
+{
+    return m_home.empty() || originOf(url) == m_home;
+}
+
 void WebView::cancelTasks()
 {
     for (const auto& task : m_tasks)
@@ -150,6 +172,8 @@ void WebView::fetchPage(const std::string& url, std::uint64_t generation)
         failed));
 }
 
+static_assert(WebView::kMaxPageBytes <= HtmlPage::kMaxBytes);
+
 void WebView::showPage(std::string html, std::uint64_t generation)
 {
     if (generation != m_generation || !m_loading)
@@ -165,12 +189,16 @@ void WebView::showPage(std::string html, std::uint64_t generation)
     if (!page)
         return fail(page.error(), generation);
     m_page = std::move(*page);
+    m_pictureBytes = 0;
+    m_picturePixels = 0;
     m_html = std::move(html);
     m_loading = false;
     m_scroll = 0;
     m_laidOutWidth = 0;
     relayout();
     setNeedsDisplay();
+    if (!m_page)
+        return; // refused by its layout, through the delegate
     if (auto d = m_delegate.lock())
         d->webViewDidFinishLoad(*this);
 }
@@ -188,10 +216,33 @@ void WebView::fail(std::string error, std::uint64_t generation)
         d->webViewDidFailLoad(*this, m_error);
 }
 
+void WebView::dropPage(std::string error)
+{
+    // Whatever it still waits for is of no use now.
+    ++m_generation;
+    cancelTasks();
+    m_loading = false;
+    m_page.reset();
+    m_error = std::move(error);
+    setNeedsDisplay();
+    ConsoleLog::warning("the page " + m_url + " cannot be shown: " + m_error);
+    if (auto d = m_delegate.lock())
+        d->webViewDidFailLoad(*this, m_error);
+}
+
 void WebView::askForPicture(const std::string& url)
 {
     std::weak_ptr<View> weak = weak_from_this();
     const std::uint64_t generation = m_generation;
+    if (!isAtHome(url)) {
+        ConsoleLog::warning("the picture " + url + " of the page " + m_url + " is left out: it is on another host");
+        RunLoop::main().performAfterDelay(0, [weak, generation, url] {
+            auto self = std::static_pointer_cast<WebView>(weak.lock());
+            if (self && self->m_generation == generation && self->m_page)
+                self->m_page->setPicture(url, nullptr);
+        });
+        return;
+    }
     auto settle = [weak, generation, url](std::shared_ptr<Image> image, const std::string& problem) {
         auto self = std::static_pointer_cast<WebView>(weak.lock());
         if (!self || self->m_generation != generation || !self->m_page)
@@ -205,13 +256,28 @@ void WebView::askForPicture(const std::string& url)
     };
     m_tasks.push_back(fetch(
         url, kMaxPictureBytes,
-        [settle](int status, std::string body) {
+        [weak, generation, settle](int status, std::string body) {
+            auto self = std::static_pointer_cast<WebView>(weak.lock());
+            if (!self || self->m_generation != generation)
+                return;
             if (status != 200)
                 return settle(nullptr, "the server answered HTTP " + std::to_string(status));
-            if (auto size = announcedSize(body);
-                size && (size->first > kMaxPictureSide || size->second > kMaxPictureSide))
+            if (self->m_pictureBytes + body.size() > kMaxPagePictureBytes)
+                return settle(nullptr,
+                    "the page's pictures would take more than " + std::to_string(kMaxPagePictureBytes) + " bytes");
+            self->m_pictureBytes += body.size();
+            const auto size = announcedSize(body);
+            if (!size)
+                return settle(nullptr, "only PNG and GIF pictures are shown");
+            const std::uint64_t pixels = std::uint64_t { size->first } * size->second;
+            if (size->first > kMaxPictureSide || size->second > kMaxPictureSide || pixels > kMaxPicturePixels)
                 return settle(nullptr,
                     std::to_string(size->first) + " by " + std::to_string(size->second) + " pixels is too large");
+            if (self->m_picturePixels + pixels > kMaxPagePixels)
+                return settle(
+                    nullptr, "the page's pictures would take more than " + std::to_string(kMaxPagePixels) + " pixels");
+            // Counted before decoding: a picture that turns out broken has still cost its bytes.
+            self->m_picturePixels += pixels;
             const auto* bytes = reinterpret_cast<const std::uint8_t*>(body.data());
             auto image = Image::fromData(std::span<const std::uint8_t>(bytes, body.size()));
             if (!image)
@@ -280,7 +346,8 @@ void WebView::relayout()
 {
     if (!m_page || bounds().width() <= 0 || m_laidOutWidth == bounds().width())
         return;
-    m_page->layout(bounds().size);
+    if (auto laidOut = m_page->layout(bounds().size); !laidOut)
+        return dropPage(laidOut.error());
     m_laidOutWidth = bounds().width();
     setScrollOffset(m_scroll);
 }
@@ -301,6 +368,8 @@ void WebView::draw(GraphicsContext& ctx, const Rect& rect)
     if (!m_page)
         return;
     relayout();
+    if (!m_page)
+        return;
     ctx.save();
     ctx.clip(rect);
     m_page->draw(ctx.cairo(), { rect.x(), rect.y() - m_scroll }, rect);
@@ -336,8 +405,15 @@ void WebView::touchesEnded(const TouchList& touches)
     if (m_dragging || touches.empty() || !m_page || m_loading)
         return;
     const Point p = touches.front()->locationInView(this);
-    if (auto link = m_page->linkAt({ p.x - bounds().x(), p.y - bounds().y() + m_scroll }))
-        loadRequest(*link);
+    auto link = m_page->linkAt({ p.x - bounds().x(), p.y - bounds().y() + m_scroll });
+    if (!link)
+        return;
+    if (!isAtHome(*link)) {
+        ConsoleLog::warning(
+            "the link to " + *link + " of the page " + m_url + " is not followed: it is on another host");
+        return;
+    }
+    loadRequest(*link);
 }
 
 void WebView::touchesCancelled(const TouchList&)

@@ -27,22 +27,31 @@ public:
 // CJK family behind every face). Its pictures come over the same session as they are asked for; one
 // that cannot be had leaves its box empty. A tap on a link loads the linked page in the same view
 // and goBack returns to the page before; a vertical drag scrolls. A page larger than kMaxPageBytes
-// or one HtmlPage refuses to lay out, and an address other than http(s), fails through the delegate
-// and leaves the view blank; a picture larger than kMaxPictureBytes or kMaxPictureSide is left out.
+// or one HtmlPage refuses to read or to lay out, and an address other than http(s), fails through
+// the delegate and leaves the view blank. A picture larger than kMaxPictureBytes, kMaxPictureSide or
+// kMaxPicturePixels is left out, and so is one past a page's kMaxPagePictureBytes or
+// kMaxPagePixels. Kept to a host (keepToHost), the view fetches pictures and follows tapped links
+// only there: the others are left out and written to the console.
 class WebView : public View {
 public:
     WebView();
     explicit WebView(const Rect& frame);
     ~WebView() override;
 
-    static constexpr std::size_t kMaxPageBytes = std::size_t { 1 } << 20;
-    static constexpr std::size_t kMaxPictureBytes = std::size_t { 4 } << 20;
-    // Pixels on either side of a picture, checked before it is decoded.
+    static constexpr std::size_t kMaxPageBytes = std::size_t { 64 } << 10;
+    static constexpr std::size_t kMaxPictureBytes = std::size_t { 2 } << 20;
+    // Pixels on either side of a picture and in all, checked before it is decoded.
     static constexpr std::uint32_t kMaxPictureSide = 4096;
+    static constexpr std::uint64_t kMaxPicturePixels = std::uint64_t { 2 } << 20;
+    // What all the pictures of one page may take, fetched and decoded.
+    static constexpr std::size_t kMaxPagePictureBytes = std::size_t { 8 } << 20;
+    static constexpr std::uint64_t kMaxPagePixels = std::uint64_t { 8 } << 20;
     // Seconds without progress before a page or a picture fails (the run loop's clock).
     static constexpr double kTimeoutSeconds = 30;
 
     void setDelegate(std::weak_ptr<WebViewDelegate> delegate) { m_delegate = std::move(delegate); }
+    // Pictures and tapped links only on the scheme, host and port of `url` from now on.
+    void keepToHost(const std::string& url);
     void loadRequest(std::string url);
     void loadHTMLString(std::string html, std::string baseURL);
     void stopLoading();
@@ -82,6 +91,8 @@ private:
     void askForPicture(const std::string& url);
     void cancelTasks();
     void relayout();
+    void dropPage(std::string error);
+    bool isAtHome(const std::string& url) const;
 
     std::weak_ptr<WebViewDelegate> m_delegate;
     std::string m_url;
@@ -92,7 +103,11 @@ private:
     bool m_loading = false;
     bool m_scalesPageToFit = false;
     std::uint64_t m_generation = 0;
+    std::string m_home; // scheme, host and port; empty: anywhere
     std::unique_ptr<HtmlPage> m_page;
+    // What the pictures of the page shown have taken so far.
+    std::size_t m_pictureBytes = 0;
+    std::uint64_t m_picturePixels = 0;
     std::vector<std::shared_ptr<UrlTask>> m_tasks;
     double m_laidOutWidth = 0;
     double m_scroll = 0;

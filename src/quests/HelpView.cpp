@@ -59,7 +59,10 @@ bool HelpView::initWithDict(const Value& data)
     if (pWebView) {
         pWebView->setDelegate(std::dynamic_pointer_cast<WebViewDelegate>(shared_from_this()));
         auto net = NetController::instance();
-        pWebView->loadRequest(pageURL(net ? net->getCDNBaseURL() : std::string(), ProgramSettings::languageFolder()));
+        const std::string url = pageURL(net ? net->getCDNBaseURL() : std::string(), ProgramSettings::languageFolder());
+        // The help's pictures and topics are the content server's: a page may name no other host.
+        pWebView->keepToHost(url);
+        pWebView->loadRequest(url);
     }
     ViewManager::setCustomFontAndShadow(*view());
     return true;

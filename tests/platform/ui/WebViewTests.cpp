@@ -233,7 +233,8 @@ TEST_F(WebViewTests, MalformedPagesNeverBringTheViewDown)
     std::string deep, deepButLaidOut;
     for (int i = 0; i < 5000; ++i)
         deep += "<div><span>";
-    for (int i = 0; i < HtmlPage::kMaxDepth / 2; ++i)
+    // Two levels are the page's html and body.
+    for (int i = 0; i < (HtmlPage::kMaxDepth - 2) / 2; ++i)
         deepButLaidOut += "<div><span>";
     deepButLaidOut += "花园";
     // Boxes sized to their content, each inside the last: layout doubles its work with each one.
