@@ -88,6 +88,18 @@ Result<std::int64_t> checkedInteger(const Value& value, NumberRange range)
     }
 }
 
+std::optional<std::int64_t> figureOf(const Value& value, NumberRange range)
+{
+    auto read = checkedInteger(value, range);
+    return read ? std::optional<std::int64_t>(*read) : std::nullopt;
+}
+
+std::optional<std::int64_t> figureOfText(std::string_view text, NumberRange range)
+{
+    auto read = checkedIntegerText(text, range);
+    return read ? std::optional<std::int64_t>(*read) : std::nullopt;
+}
+
 std::string numberText(double value)
 {
     if (std::isfinite(value) && value == std::trunc(value) && value >= -kTwoTo63 && value < kTwoTo63)

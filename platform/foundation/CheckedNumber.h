@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -32,6 +33,9 @@ struct NumberRange {
 Result<std::int64_t> checkedInteger(const Value& value, NumberRange range = {});
 Result<std::int64_t> checkedInteger(double value, NumberRange range = {});
 Result<std::int64_t> checkedIntegerText(std::string_view text, NumberRange range = {});
+// The same without the reason, for a caller whose own answer to "no figure" is a default.
+std::optional<std::int64_t> figureOf(const Value& value, NumberRange range = {});
+std::optional<std::int64_t> figureOfText(std::string_view text, NumberRange range = {});
 
 // A double's text for a record field: an integral value in the range of 64-bit integers in full
 // ("500000000", never "5e+08", which an integer reader would stop at the "e"), any other value as
