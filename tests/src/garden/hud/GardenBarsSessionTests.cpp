@@ -123,6 +123,7 @@ TEST_F(GardenBarsSession, LargeRoundBalancesAndExperienceAsTextReadWhole)
         user["ingame_cash"] = gold;
         user["xp"] = "270";
         ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
+        ASSERT_TRUE(server().resetPlayerState().ok()); // the player as the new reply has it
         GameSession launch(sessionOptions(), &server());
         ASSERT_TRUE(launch.boot().ok());
         ASSERT_TRUE(launch.runToReady());
