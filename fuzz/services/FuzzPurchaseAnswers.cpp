@@ -48,10 +48,16 @@ template <class Done> void settle(Done done)
     RunLoop::main().pump(); // what the last pass queued for its handlers
 }
 
+// The queue file is written and synced at every payment: on a memory file system when there is
+// one, where a sync costs nothing, rather than waiting on a disk at each input.
 const std::filesystem::path& folder()
 {
     static const std::filesystem::path path = [] {
-        auto p = std::filesystem::temp_directory_path() / ("fuzz-purchase-answers-" + std::to_string(getpid()));
+        std::error_code ignored;
+        const std::filesystem::path memory = "/dev/shm";
+        const auto base
+            = std::filesystem::is_directory(memory, ignored) ? memory : std::filesystem::temp_directory_path();
+        auto p = base / ("fuzz-purchase-answers-" + std::to_string(getpid()));
         std::filesystem::create_directories(p);
         return p;
     }();
