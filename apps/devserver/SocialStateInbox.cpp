@@ -42,10 +42,13 @@ Value challengeOf(const Value& request)
             { "uid", sender["uid"] }, { "play_id", sender["play_id"] }, { "avatar_id", sender["profile_pic_id"] } }));
 }
 
+// The counter keeps the type it has: a number stays a number (the client reads the experience as
+// a figure), and a count the player's record holds as text stays text.
 void addCounter(PlayerState& player, const char* key, std::int64_t change)
 {
-    const std::int64_t now = longLongValueOf(player.user()[key]);
-    player.setUserMembers({ { key, Value(std::to_string(now + change)) } });
+    const Value now = player.user()[key];
+    const std::int64_t total = longLongValueOf(now) + change;
+    player.setUserMembers({ { key, now.isString() ? Value(std::to_string(total)) : Value::integer(total) } });
 }
 
 } // namespace

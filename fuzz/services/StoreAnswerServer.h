@@ -34,6 +34,12 @@ private:
             std::lock_guard lock(m_mutex);
             response.set_content(m_body, "application/json");
         };
+        // Headers and body leave in separate writes: without this, each answer waits out the
+        // peer's delayed acknowledgement (some 40 ms), which made the target crawl.
+        m_server.set_tcp_nodelay(true);
+        // One answer a connection: a connection kept open holds one of the server's few threads
+        // for seconds, and the next inputs queue behind it.
+        m_server.set_keep_alive_max_count(1);
         m_server.Get(".*", answer);
         m_server.Post(".*", answer);
         m_port = m_server.bind_to_any_port("127.0.0.1");

@@ -1,5 +1,7 @@
 #include "amf/KeyedDecoder.h"
 
+#include "foundation/CheckedNumber.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -78,17 +80,8 @@ std::optional<std::string> KeyedDecoder::decodeString(std::string_view key) cons
     case ValueKind::Xml: return v->asString();
     case ValueKind::Integer: return std::to_string(v->asInt());
     case ValueKind::Bool: return std::string(v->asBool() ? "1" : "0");
-    case ValueKind::Double: {
-        // Shortest text that reads back as the same number; integral values without a fraction.
-        char buf[40];
-        double d = v->asDouble();
-        for (int precision = 1; precision <= 17; ++precision) {
-            std::snprintf(buf, sizeof buf, "%.*g", precision, d);
-            if (std::isnan(d) || std::strtod(buf, nullptr) == d)
-                break;
-        }
-        return std::string(buf);
-    }
+    // A whole number in full ("500000000", not "5e+08"), any other the shortest text that reads back.
+    case ValueKind::Double: return numberText(v->asDouble());
     default: return std::nullopt;
     }
 }

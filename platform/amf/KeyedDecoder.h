@@ -31,8 +31,8 @@ public:
     // True for any key that was sent, a null value included.
     bool containsValueForKey(std::string_view key) const;
 
-    // Convenience for text fields: a text as sent, a number by its value ("42", "2.5", a boolean
-    // "1" or "0"), XML as its text; nothing for a missing key, null, or a container.
+    // Convenience for text fields: a text as sent, a number by its value ("42", "2.5", 5e8 as
+    // "500000000", a boolean "1" or "0"), XML as its text; nothing for a missing key, null, or a container.
     std::optional<std::string> decodeString(std::string_view key) const;
 
     // Empty for a dictionary.

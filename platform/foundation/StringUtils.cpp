@@ -1,5 +1,6 @@
 #include "StringUtils.h"
 
+#include "CheckedNumber.h"
 #include "Value.h"
 
 #include <charconv>
@@ -216,7 +217,7 @@ std::string stringValueOf(const Value& value)
     case ValueKind::String:
     case ValueKind::Xml: return value.asString();
     case ValueKind::Integer: return std::to_string(value.asInt());
-    case ValueKind::Double: return formatDouble(value.asDouble());
+    case ValueKind::Double: return numberText(value.asDouble());
     case ValueKind::Bool: return value.asBool() ? "1" : "0";
     default: return {};
     }

@@ -17,6 +17,7 @@
 #include "app/startup/IStartupJobs.h"
 #include "app/startup/LoadInitialResources.h"
 #include "foundation/Bundle.h"
+#include "foundation/CheckedNumber.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/DeviceInfo.h"
 #include "foundation/FileUtils.h"
@@ -112,17 +113,10 @@ std::shared_ptr<GameRulesVO> gameRules()
     return game ? game->gameRules : nullptr;
 }
 
-// The integer value of a text or number, 0 when it has none.
+// The figure a text or number is (foundation/CheckedNumber.h), 0 when it is none.
 std::int64_t integerOf(const Value& value)
 {
-    if (value.isString()) {
-        try {
-            return std::stoll(value.asString());
-        } catch (...) {
-            return 0;
-        }
-    }
-    return value.isNumber() ? value.asInt() : 0;
+    return figureOf(value).value_or(0);
 }
 
 // An identifier as the overlay may show it: enough to tell two devices apart, not to use.

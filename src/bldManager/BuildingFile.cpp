@@ -15,6 +15,8 @@ namespace {
 
 std::atomic<int> g_maxFramesPerAnimations { -1 };
 std::atomic<int> g_scale { 1 };
+std::atomic<std::uint64_t> g_inflateBudget { BuildingFile::kMaxInflatedBytesPerFile };
+std::atomic<std::int64_t> g_precomposeSteps { BuildingFile::kMaxPrecomposeSteps };
 
 constexpr const char* kExemptFile = "time_machine.bld";
 constexpr int kStatelessIbits = 3;
@@ -75,6 +77,17 @@ int clampToInt(double v)
             return s_;                                                                                                 \
     } while (0)
 
+void BuildingFile::setLoadLimits(std::uint64_t inflatedBytes, std::int64_t precomposeSteps)
+{
+    g_inflateBudget = std::min(inflatedBytes, kMaxInflatedBytesPerFile);
+    g_precomposeSteps = std::clamp<std::int64_t>(precomposeSteps, 0, kMaxPrecomposeSteps);
+}
+
+std::int64_t BuildingFile::precomposeStepLimit()
+{
+    return g_precomposeSteps;
+}
+
 void BuildingFile::setMaxFramesPerAnimations(int limit)
 {
     g_maxFramesPerAnimations = limit;
@@ -123,12 +136,12 @@ std::uint64_t BuildingFile::runBytesWalked() const
 // Every block of the file draws on one budget, so many blocks cannot together hold more than one may.
 Status BuildingFile::inflate(ByteArray& block, const std::string& what)
 {
-    const std::uint64_t left = kMaxInflatedBytesPerFile - std::min(m_inflated, kMaxInflatedBytesPerFile);
+    const std::uint64_t budget = g_inflateBudget;
+    const std::uint64_t left = budget - std::min(m_inflated, budget);
     const int result = block.uncompress(static_cast<std::size_t>(left));
     if (result == ByteArray::kInflatedPastLimit) {
-        m_inflated = kMaxInflatedBytesPerFile;
-        return Status::failure(
-            what + " inflates past the file's limit of " + std::to_string(kMaxInflatedBytesPerFile) + " bytes");
+        m_inflated = budget;
+        return Status::failure(what + " inflates past the file's limit of " + std::to_string(budget) + " bytes");
     }
     if (result != 0)
         return Status::failure(what + " does not inflate");

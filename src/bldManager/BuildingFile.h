@@ -70,10 +70,14 @@ public:
         std::string path, const std::uint8_t* data, std::size_t size, LoadCost* cost = nullptr);
 
     // Process-wide settings; they affect files read afterwards.
+    // The inflate budget of one file and the precomposition's time steps, at most the constants
+    // above: a fuzzing harness lowers them so that each input costs little.
+    static void setLoadLimits(std::uint64_t inflatedBytes, std::int64_t precomposeSteps);
     static void setMaxFramesPerAnimations(int limit);
     static Status setScale(int factor);
     static int maxFramesPerAnimations();
     static int scale();
+    static std::int64_t precomposeStepLimit();
 
     // Fill frames, rpX and rpY of a RenderInfo for a state at a time, or at a frame index.
     Status renderInfoFromCommonTime(RenderInfo& renderInfo, std::int64_t timeMs, int state) const;

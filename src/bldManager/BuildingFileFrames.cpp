@@ -265,7 +265,7 @@ void BuildingFile::OptimizeForMemory()
             for (int a : m_states[s].animations)
                 longest = std::max(longest, m_animations[std::size_t(a)].totalDuration);
             steps += 1 + (longest > 0 ? (longest - 1) / m + 1 : 0);
-            if (steps > kMaxPrecomposeSteps)
+            if (steps > precomposeStepLimit())
                 return;
             collect(static_cast<int>(s), 0);
             for (std::int64_t t = 1; t <= longest; t += m)

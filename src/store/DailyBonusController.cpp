@@ -1,6 +1,7 @@
 #include "store/DailyBonusController.h"
 
 #include "foundation/ApplicationHome.h"
+#include "foundation/CheckedNumber.h"
 #include "foundation/FileUtils.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
@@ -180,7 +181,7 @@ void DailyBonusController::updateTileStatus(int status, int index)
     std::int64_t amount = 0;
     const auto& days = NewsPaperManager::sharedInstance()->dailyBonusDict();
     if (auto found = days.find(std::to_string(index + 1)); found != days.end() && found->second)
-        amount = found->second->rewardValue ? std::atoll(found->second->rewardValue->c_str()) : 0;
+        amount = figureOfText(found->second->rewardValue.value_or(""), NumberRange::nonNegative32()).value_or(0);
     tile.amountText = ViewManager::getCommaSeparatedString(amount);
 
     if (tile.dayText) {

@@ -2,7 +2,9 @@
 
 #include "foundation/ConsoleLog.h"
 #include "server/Logger/TraceLog.h"
+#include "server/player/ReplyFigures.h"
 #include "server/player/UserModel.h"
+#include "server/vo/UserEntity.h"
 
 namespace tessaly {
 
@@ -25,6 +27,18 @@ void DailyBonusCountAction::execute()
 void DailyBonusCountAction::serviceCallSuccess(const Value& reply)
 {
     TRACE_SCOPE(kTraceInfo, "");
+    const auto player = UserModel::shared();
+    const auto entity = recordFrom<UserEntity>(reply["dataVO"]["user_entity"]);
+    if (player && entity) {
+        const ReplyFigures figures { ReplyFigures::sent(entity->xp), ReplyFigures::sent(entity->energy),
+            ReplyFigures::sent(entity->max_energy), ReplyFigures::sent(entity->ingame_cash),
+            ReplyFigures::sent(entity->real_cash) };
+        if (auto why = ReplyFigureRules::refusedForPlayer(figures)) {
+            TRACE(kTraceErr, "the daily bonus's reply is refused: {}", *why);
+            serviceCallFailure(reply); // may free this action
+            return;
+        }
+    }
     success(reply);
 }
 

@@ -1,5 +1,6 @@
 #include "hog/play/HintJamPopup.h"
 
+#include "foundation/CheckedNumber.h"
 #include "hog/play/BuyGoodsTile.h"
 #include "hog/play/HintJamVO.h"
 #include "server/modelInterface/GameModel.h"
@@ -25,13 +26,10 @@ const HintJamPopup::KindInfo kKinds[] = {
     { "flashHintKey", 5, "hint_flash.png", 4 },
 };
 
+// A price: a whole figure of 0 or more, else 0.
 std::int32_t intOf(const Value& value)
 {
-    if (value.isNumber())
-        return static_cast<std::int32_t>(value.asInt());
-    if (value.isString())
-        return static_cast<std::int32_t>(std::atoi(value.asString().c_str()));
-    return 0;
+    return static_cast<std::int32_t>(figureOf(value, NumberRange::nonNegative32()).value_or(0));
 }
 
 } // namespace

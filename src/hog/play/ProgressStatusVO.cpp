@@ -1,6 +1,7 @@
 #include "hog/play/ProgressStatusVO.h"
 
 #include "amf/KeyedDecoder.h"
+#include "foundation/CheckedNumber.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -10,18 +11,12 @@ namespace tessaly {
 
 namespace {
 
-// A flag sent as a number, a boolean or decimal text: only its low byte counts.
+// A flag sent as a number, a boolean or decimal text: only its low byte counts; what is no
+// whole figure is NO.
 bool lowByteFlag(const KeyedDecoder& decoder, const char* key)
 {
-    const Value sent = decoder.decodeObject(key);
-    long long n = 0;
-    if (sent.isBool())
-        n = sent.asBool() ? 1 : 0;
-    else if (sent.isNumber())
-        n = sent.asInt();
-    else if (sent.isString())
-        n = std::atoll(sent.asString().c_str());
-    return (n & 0xFF) != 0;
+    const auto n = checkedInteger(decoder.decodeObject(key));
+    return n && (*n & 0xFF) != 0;
 }
 
 } // namespace
@@ -62,10 +57,9 @@ std::int32_t ProgressStatusVO::goldEarned() const
         const Value* amount = entry.find("amount");
         if (!type || !type->isString() || type->asString() != "real_cash" || !amount)
             continue;
-        if (amount->isNumber())
-            gold += amount->asInt();
-        else if (amount->isString())
-            gold += std::atoll(amount->asString().c_str());
+        // A figure of gold: no fraction, nothing below 0 or beyond 32 bits counts.
+        if (const auto figure = checkedInteger(*amount, NumberRange::nonNegative32()))
+            gold += *figure;
     }
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(gold, 0, INT32_MAX));
 }

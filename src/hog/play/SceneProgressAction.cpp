@@ -7,6 +7,7 @@
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
+#include "server/player/ReplyFigures.h"
 #include "server/player/ServerAmounts.h"
 #include "server/player/UserModel.h"
 #include "server/vo/MissionVO.h"
@@ -66,6 +67,13 @@ void SceneProgressAction::serviceCallSuccess(const Value& reply)
 {
     if (auto status = recordFrom<ProgressStatusVO>(reply["dataVO"]);
         status && status->status && status->is_scene_complete) {
+        const ReplyFigures figures { ReplyFigures::sent(status->xp), ReplyFigures::sent(status->energy), std::nullopt,
+            ReplyFigures::sent(status->ingame_cash), ReplyFigures::sent(status->real_cash) };
+        if (auto why = ReplyFigureRules::refusedForPlayer(figures)) {
+            TRACE_LINE(kTraceErr, "the scene's result is refused: {}", *why);
+            serviceCallFailure(reply); // may free this action
+            return;
+        }
         countCompletedMission(*status);
         applyTotals(*status);
     }

@@ -1,5 +1,6 @@
 #include "hog/play/TakeItEasyPopup.h"
 
+#include "foundation/CheckedNumber.h"
 #include "hog/scene/UIHOGScene.h"
 #include "shell/ViewManager.h"
 #include "ui/Label.h"
@@ -14,11 +15,7 @@ constexpr double kTick = 1.0;
 
 std::int32_t secondsOf(const Value& value)
 {
-    if (value.isNumber())
-        return static_cast<std::int32_t>(value.asInt());
-    if (value.isString())
-        return static_cast<std::int32_t>(std::atoi(value.asString().c_str()));
-    return 0;
+    return static_cast<std::int32_t>(figureOf(value, NumberRange::int32()).value_or(0));
 }
 
 void popupSetText(const std::shared_ptr<Label>& label, const std::string& text)

@@ -16,6 +16,10 @@ public:
     // The integer time of a definite-interval entry (0 for text that is not a number).
     int definiteTime(std::size_t index) const;
 
+    // The longest time a track may give (an hour): a longer one is refused when read, so the
+    // clip's sums of times stay within an int.
+    static constexpr int kLongestTime = 3600 * 1000;
+
     int length = 0;
     bool loop = false;
     int interval = 0;

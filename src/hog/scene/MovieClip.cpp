@@ -57,7 +57,7 @@ void MovieClip::play()
         return;
     const auto& track = m_movieClipData->transformationTrack;
     // The timer's period comes from the transformation track; without one there is no clock.
-    if (!track || track->interval <= 0) {
+    if (!track || track->interval <= 0 || track->interval > AnimationTrack::kLongestTime) {
         TRACE_LINE(
             kTraceErr, "clip '{}' is animated but has no usable timer interval; not played", m_name.value_or(""));
         return;

@@ -1,5 +1,6 @@
 #include "hog/scene/SceneDefinitionReader.h"
 
+#include "foundation/CheckedNumber.h"
 #include "foundation/XmlDocument.h"
 #include "hog/scene/MovieClip.h"
 #include "hog/scene/SceneNumbers.h"
@@ -50,15 +51,30 @@ std::vector<std::string> splitBars(const std::string& list)
     return parts;
 }
 
+// A track's time in milliseconds through the checked conversion: a whole figure within an hour
+// of 0, or 0 with a trace line (an interval of 0 leaves the clip unplayed, with its own line).
+int trackTime(const XmlElement& element, std::string_view name, std::int64_t lowest)
+{
+    const std::string sent = text(element, name);
+    if (sent.empty())
+        return 0;
+    const auto read = checkedIntegerText(sent, { lowest, AnimationTrack::kLongestTime });
+    if (!read) {
+        TRACE_LINE(kTraceErr, "a track's \"{}\": {}; read as 0", name, read.error());
+        return 0;
+    }
+    return static_cast<int>(*read);
+}
+
 std::shared_ptr<AnimationTrack> readTrack(const XmlElement& element, std::string_view type)
 {
     auto track = std::make_shared<AnimationTrack>();
-    track->length = SceneNumbers::integer(text(element, "length"));
-    track->startTime = SceneNumbers::integer(text(element, "startTime"));
+    track->length = trackTime(element, "length", 0);
+    track->startTime = trackTime(element, "startTime", -AnimationTrack::kLongestTime);
     track->loop = SceneNumbers::flag(text(element, "loop"));
     track->isPositionEnabled = SceneNumbers::flag(text(element, "posEnabled"));
     track->isRotationEnabled = SceneNumbers::flag(text(element, "rotationEnabled"));
-    track->interval = SceneNumbers::integer(text(element, "interval"));
+    track->interval = trackTime(element, "interval", 0);
     if (const auto list = element.attribute("definite_interval"); list && !list->empty())
         track->definiteInterval = splitBars(*list);
     if (type != kFrameSequence) {

@@ -13,6 +13,7 @@
 #include "server/modelInterface/IGameScreens.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "server/player/ReplyFigures.h"
 #include "server/player/UserModel.h"
 #include "server/vo/BootstrapVO.h"
 #include "server/vo/GameRulesVO.h"
@@ -99,6 +100,13 @@ void HOGLoadBootstrapDataAction::serviceCallSuccess(const Value& reply)
     auto record = recordFrom<BootstrapVO>(reply["dataVO"]);
     if (!record) {
         TRACE(kTraceErr, "the reply carries no bootstrap record");
+        serviceCallFailure(reply);
+        return;
+    }
+    // A level table the game cannot show (levels out of order, a level 2147483647) is a
+    // malformed record: the player's level and its popups would follow it.
+    if (auto why = ReplyFigureRules::refusedLevelTable(record->levelRecords())) {
+        TRACE(kTraceErr, "the bootstrap's level table is refused: {}", *why);
         serviceCallFailure(reply);
         return;
     }

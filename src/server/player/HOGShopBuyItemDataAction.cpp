@@ -8,6 +8,7 @@
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IPartnerReporter.h"
 #include "server/modelInterface/ModelManager.h"
+#include "server/player/ReplyFigures.h"
 #include "server/player/UserModel.h"
 #include "server/vo/ShopVO.h"
 #include "server/vo/UserNonPlaceableVO.h"
@@ -52,6 +53,14 @@ void HOGShopBuyItemDataAction::serviceCallSuccess(const Value& reply)
 {
     TRACE_SCOPE(kTraceInfo, "self={}", fmt::ptr(this));
     auto player = UserModel::shared();
+    auto shop = recordFrom<ShopVO>(reply["dataVO"]);
+    if (shop && player) {
+        if (auto why = ReplyFigureRules::refusedForPlayer(ReplyFigures::of(*shop))) {
+            TRACE(kTraceErr, "the purchase's reply is refused: {}", *why);
+            serviceCallFailure(reply); // may free this action
+            return;
+        }
+    }
     if (stringValueOf(ybl) != "0") {
         // The level before this purchase's experience is applied.
         const std::string level = std::to_string(player ? player->level() : 0);
@@ -60,7 +69,6 @@ void HOGShopBuyItemDataAction::serviceCallSuccess(const Value& reply)
         else
             TRACE(kTraceWarn, "no partner reporter: the purchase is not reported");
     }
-    auto shop = recordFrom<ShopVO>(reply["dataVO"]);
     TRACE(kTraceInfo, "HOGShopBuyItemDataAction successes");
     auto game = ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
     if (shop) {

@@ -2,6 +2,7 @@
 
 #include "foundation/ConsoleLog.h"
 #include "server/Logger/TraceLog.h"
+#include "server/player/ReplyFigures.h"
 #include "server/player/UserModel.h"
 #include "server/vo/ShopVO.h"
 
@@ -27,8 +28,14 @@ void HOGShopSellItemDataAction::serviceCallSuccess(const Value& reply)
     TRACE_SCOPE(kTraceInfo, "self={}", fmt::ptr(this));
     auto shop = recordFrom<ShopVO>(reply["dataVO"]);
     auto player = UserModel::shared();
-    if (shop && player)
+    if (shop && player) {
+        if (auto why = ReplyFigureRules::refusedForPlayer(ReplyFigures::of(*shop))) {
+            TRACE(kTraceErr, "the sale's reply is refused: {}", *why);
+            serviceCallFailure(reply);
+            return;
+        }
         player->updateUserModelWithShopVO(*shop);
+    }
     success(reply);
 }
 

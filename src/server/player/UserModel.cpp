@@ -1,5 +1,6 @@
 #include "server/player/UserModel.h"
 
+#include "foundation/CheckedNumber.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
@@ -8,6 +9,7 @@
 #include "server/modelInterface/IPartnerReporter.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/Utils.h"
+#include "server/player/ReplyFigures.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/LevelDefinitionVO.h"
@@ -34,13 +36,27 @@ std::vector<std::string> userProperties()
         "userInventoryDictionary", "neighborMuseumDecorations", "sceneScores", "prices", "savedMission", "userVO" };
 }
 
-// A counter a record carried as text: none when it was missing, null or empty.
-std::optional<std::int32_t> sentCount(const std::optional<std::string>& text)
+// A counter a record carried as text: none when it was missing, null or empty, and none with a
+// trace line when the text is no whole figure ("12x", "0.5", "1e300"): a balance the reply
+// garbled keeps the value the player had rather than turning into 0 or a part of itself.
+std::optional<std::int32_t> sentCount(
+    const std::optional<std::string>& text, std::string_view field, NumberRange range = NumberRange::int32())
 {
     if (!text || text->empty())
         return std::nullopt;
-    return intValue(*text);
+    const auto read = checkedIntegerText(*text, range);
+    if (!read) {
+        TRACE_LINE(kTraceErr, "the player's \"{}\": {}; it keeps its value", field, read.error());
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(*read);
 }
+
+// The purses, the experience and the counts of tools are never below 0; energy and its maximum
+// stay within what any level table gives.
+constexpr NumberRange kCount = NumberRange::nonNegative32();
+constexpr NumberRange kEnergy { 0, ReplyFigureRules::kMostEnergy };
+constexpr NumberRange kMaxEnergy { 1, ReplyFigureRules::kMostEnergy };
 
 // The levels whose reaching unlocks a hint tool, and the tool's type.
 constexpr std::pair<std::int32_t, const char*> kHintUnlockLevels[] = { { 5, "1" }, { 10, "2" }, { 15, "3" } };
@@ -220,46 +236,46 @@ void UserModel::setUserVO(const std::shared_ptr<UserVO>& record)
     sn_type_ = r.sn_type;
     firstName_ = r.first_name;
     lastName_ = r.last_name;
-    const auto maxReputation = sentCount(r.max_reputation);
+    const auto maxReputation = sentCount(r.max_reputation, "max_reputation", kCount);
     if (maxReputation)
         maxReputation_ = *maxReputation;
 
     beginEdit();
-    if (auto value = sentCount(r.max_energy))
+    if (auto value = sentCount(r.max_energy, "max_energy", kMaxEnergy))
         setMaxEnergy(*value);
     else if (maxEnergy_ == -1)
         setMaxEnergy(0);
-    if (auto value = sentCount(r.reputation))
+    if (auto value = sentCount(r.reputation, "reputation", kCount))
         setReputation(*value);
-    if (r.xpSent && r.xp)
-        setXp(intValue(*r.xp));
+    if (auto value = r.xpSent ? sentCount(r.xp, "xp", kCount) : std::nullopt)
+        setXp(*value);
     else if (xp_ == -1)
         setXp(0);
-    if (auto value = sentCount(r.energy))
+    if (auto value = sentCount(r.energy, "energy", kEnergy))
         setEnergy(*value);
-    if (auto value = sentCount(r.flash))
+    if (auto value = sentCount(r.flash, "flash", kCount))
         setFlash(*value);
-    if (auto value = sentCount(r.goggles))
+    if (auto value = sentCount(r.goggles, "goggles", kCount))
         setGoggles(*value);
-    if (auto value = sentCount(r.thermometer))
+    if (auto value = sentCount(r.thermometer, "thermometer", kCount))
         setThermometer(*value);
-    if (auto value = sentCount(r.time_elapsed_for_energy_regen))
+    if (auto value = sentCount(r.time_elapsed_for_energy_regen, "time_elapsed_for_energy_regen"))
         energyElapsedTime_ = *value;
-    if (auto value = sentCount(r.daily_bonus_timestamp))
+    if (auto value = sentCount(r.daily_bonus_timestamp, "daily_bonus_timestamp"))
         dailyBonusStamp_ = *value;
-    if (auto value = sentCount(r.last_login_date))
+    if (auto value = sentCount(r.last_login_date, "last_login_date"))
         lastLoginDate_ = *value;
-    if (auto value = sentCount(r.come_back_count))
+    if (auto value = sentCount(r.come_back_count, "come_back_count"))
         comeBackCount_ = *value;
     if (maxReputation)
         maxReputation_ = *maxReputation; // the record's, not what setReputation raised it to
-    if (auto value = sentCount(r.ingame_cash))
+    if (auto value = sentCount(r.ingame_cash, "ingame_cash", kCount))
         setIngameCash(*value);
-    if (auto value = sentCount(r.real_cash))
+    if (auto value = sentCount(r.real_cash, "real_cash", kCount))
         setRealCash(*value);
-    if (auto value = sentCount(r.tutorial_stage))
+    if (auto value = sentCount(r.tutorial_stage, "tutorial_stage"))
         tutorialStage_ = *value;
-    if (auto value = sentCount(r.energy_cans))
+    if (auto value = sentCount(r.energy_cans, "energy_cans", kCount))
         energyCans_ = *value;
 
     // A "Prices" entry sent as null keeps the multiplier; a missing one clears it.
@@ -308,23 +324,23 @@ void UserModel::setSimpleUserVO(const SimpleUserVO& s)
     firstName_ = std::string();
     lastName_ = std::string();
     beginEdit();
-    if (s.xpSent && s.xp)
-        setXp(intValue(*s.xp));
+    if (auto value = s.xpSent ? sentCount(s.xp, "xp", kCount) : std::nullopt)
+        setXp(*value);
     else if (xp_ == -1)
         setXp(0);
-    if (auto value = sentCount(s.energy))
+    if (auto value = sentCount(s.energy, "energy", kEnergy))
         setEnergy(*value);
-    if (auto value = sentCount(s.flash))
+    if (auto value = sentCount(s.flash, "flash", kCount))
         setFlash(*value);
-    if (auto value = sentCount(s.goggles))
+    if (auto value = sentCount(s.goggles, "goggles", kCount))
         setGoggles(*value);
-    if (auto value = sentCount(s.thermometer))
+    if (auto value = sentCount(s.thermometer, "thermometer", kCount))
         setThermometer(*value);
-    if (auto value = sentCount(s.ingame_cash))
+    if (auto value = sentCount(s.ingame_cash, "ingame_cash", kCount))
         setIngameCash(*value);
-    if (auto value = sentCount(s.energy_cans))
+    if (auto value = sentCount(s.energy_cans, "energy_cans", kCount))
         energyCans_ = *value;
-    if (auto value = sentCount(s.real_cash))
+    if (auto value = sentCount(s.real_cash, "real_cash", kCount))
         setRealCash(*value);
     if (s.garden_name)
         setTheGardenName(s.garden_name);

@@ -1,6 +1,7 @@
 #include "server/vo/BaseUserVO.h"
 
 #include "amf/KeyedDecoder.h"
+#include "foundation/CheckedNumber.h"
 #include "foundation/ConsoleLog.h"
 
 #include <fmt/format.h>
@@ -33,8 +34,8 @@ BaseUserVO::BaseUserVO(const KeyedDecoder& decoder, std::string recordClass)
     : m_recordClass(std::move(recordClass))
 {
     decodeFields(*this, decoder, fields());
-    const Value sentXp = decoder.decodeObject("xp");
-    xpSent = sentXp.isNumber() || sentXp.isBool();
+    // A figure, as a number or as text: a text "270" is the player's experience, not 0.
+    xpSent = checkedInteger(decoder.decodeObject("xp"), NumberRange::int32()).ok();
     ConsoleLog::debug(describe());
 }
 

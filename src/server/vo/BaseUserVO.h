@@ -33,7 +33,8 @@ public:
     std::int32_t profile_pic_id = 0; // built-in avatar number
     std::int32_t garden_liking_score = 0;
     std::optional<std::string> xp; // decimal text of the experience sent as a number
-    // Whether "xp" came as a number: `xp` reads "0" otherwise, which must not pass for zero.
+    // Whether "xp" came as a figure (a number, or a text that is one): `xp` reads "0" otherwise,
+    // which must not pass for zero.
     bool xpSent = false;
     Value secondary_networks; // array of SecondaryNetworkMappingVO
 

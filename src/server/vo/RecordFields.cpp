@@ -1,5 +1,6 @@
 #include "server/vo/RecordFields.h"
 
+#include "foundation/CheckedNumber.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
 #include "server/Logger/TraceMasking.h"
@@ -21,7 +22,28 @@ bool isEmptyText(const Value& value)
     return value.isString() && value.asString().empty();
 }
 
+// Integer-wide reads: text "12" and a double 5e8 are figures, "" and null are no value at all.
+std::int32_t figureOr(const KeyedDecoder& decoder, const char* key, std::int32_t absent)
+{
+    return readFigure(decoder, key).value_or(absent);
+}
+
 } // namespace
+
+std::optional<std::int32_t> readFigure(const KeyedDecoder& decoder, std::string_view key)
+{
+    const Value sent = decoder.decodeObject(key);
+    if (sent.isNullish() || isEmptyText(sent))
+        return std::nullopt;
+    const auto read = checkedInteger(sent, NumberRange::int32());
+    if (!read) {
+        const std::string& record = decoder.className();
+        TRACE_LINE(kTraceErr, "{} \"{}\": {}; the field is taken as absent", record.empty() ? "a record" : record, key,
+            read.error());
+        return std::nullopt;
+    }
+    return static_cast<std::int32_t>(*read);
+}
 
 const char* readKindName(ReadKind kind)
 {
@@ -51,32 +73,27 @@ Value readField(const KeyedDecoder& decoder, const char* key, ReadKind kind, std
     switch (kind) {
     case ReadKind::Text: return textOf(decoder, key);
     case ReadKind::Object: return decoder.decodeObject(key);
-    case ReadKind::Integer: return Value(decoder.decodeInt(key));
-    case ReadKind::IntegerText: return Value(std::to_string(decoder.decodeInt(key)));
-    case ReadKind::ObjectInteger: return Value(intValueOf(decoder.decodeObject(key)));
+    case ReadKind::Integer: return Value(figureOr(decoder, key, 0));
+    case ReadKind::IntegerText: return Value(std::to_string(figureOr(decoder, key, 0)));
+    case ReadKind::ObjectInteger: return Value(figureOr(decoder, key, 0));
     case ReadKind::Bool: return Value(decoder.decodeBool(key));
     case ReadKind::BoolOrYes: return Value(decoder.containsValueForKey(key) ? decoder.decodeBool(key) : true);
-    case ReadKind::IntegerOrDefault: return Value(decoder.containsValueForKey(key) ? decoder.decodeInt(key) : fallback);
-    case ReadKind::IntegerLowByte: return Value((decoder.decodeInt(key) & 0xFF) != 0);
-    case ReadKind::IntegerSeconds: return Value(static_cast<double>(decoder.decodeInt(key)));
-    case ReadKind::ConvertedInteger: return Value(Utils::convertToInteger(decoder.decodeObject(key)));
-    case ReadKind::UnlockInteger:
-        return Value(decoder.containsValueForKey(key) ? intValueOf(decoder.decodeObject(key)) : -1);
-    case ReadKind::MissionReputation: {
-        // The server sends a text; a number is taken by its value instead of being measured as text.
-        Value sent = decoder.decodeObject(key);
-        if (sent.isNullish() || isEmptyText(sent))
-            return Value(0);
-        return Value(intValueOf(sent));
-    }
+    case ReadKind::IntegerOrDefault:
+        return Value(decoder.containsValueForKey(key) ? figureOr(decoder, key, 0) : fallback);
+    case ReadKind::IntegerLowByte: return Value((figureOr(decoder, key, 0) & 0xFF) != 0);
+    case ReadKind::IntegerSeconds: return Value(static_cast<double>(figureOr(decoder, key, 0)));
+    case ReadKind::ConvertedInteger: return Value(figureOr(decoder, key, -1));
+    case ReadKind::UnlockInteger: return Value(decoder.containsValueForKey(key) ? figureOr(decoder, key, 0) : -1);
+    // The server sends a text; a number is taken by its value instead of being measured as text.
+    case ReadKind::MissionReputation: return Value(figureOr(decoder, key, 0));
     case ReadKind::ArchivePath: {
         Value text = textOf(decoder, key);
         return text.isNull() ? text : Value(replaceAll(text.asString(), ".swf", ".zip"));
     }
     case ReadKind::ArtAddress: break; // needs the record's kind; DecorationVO reads it itself
     case ReadKind::SentInteger: {
-        const Value sent = decoder.decodeObject(key);
-        return sent.isNumber() || sent.isBool() ? Value(decoder.decodeInt(key)) : Value();
+        const auto figure = readFigure(decoder, key);
+        return figure ? Value(*figure) : Value();
     }
     }
     return Value();

@@ -19,9 +19,12 @@ namespace tessaly {
 enum class ReadKind {
     Text, // the value as text (a number as its decimal text); nil for null or a missing key
     Object, // the value as sent: arrays, nested records, values sent back as they came
-    Integer, // a number's value; text, null or a missing key read 0
+    // The integer kinds read a figure through the one checked conversion (foundation/CheckedNumber.h):
+    // a number, or a text that is a number whole; a fraction, NaN, a figure beyond 32 bits or a
+    // text that is no number is refused with a trace line and reads as missing.
+    Integer, // a figure; null, empty text or a missing key read 0
     IntegerText, // Integer, kept as its decimal text
-    ObjectInteger, // the integer value of whatever was sent, number or text; 0 when missing
+    ObjectInteger, // Integer (kept apart: the game read this one from whatever was sent)
     Bool, // a number's truth; anything else NO
     BoolOrYes, // Bool when the key was sent, YES when it is missing
     IntegerOrDefault, // Integer when the key was sent, the field's default when it is missing
@@ -32,7 +35,7 @@ enum class ReadKind {
     MissionReputation, // 0 for null, a missing key or empty text, else the integer value
     ArchivePath, // Text with every ".swf" replaced by ".zip"
     ArtAddress, // "img/buildings/<p>/<p>.bld" for a non-empty path; "" for a garden expansion; else nil
-    SentInteger, // Integer when the server sent a number; nil otherwise, so absent never reads as 0
+    SentInteger, // Integer when the server sent a figure; nil otherwise, so absent never reads as 0
 };
 
 const char* readKindName(ReadKind kind);
@@ -40,6 +43,10 @@ const char* readKindName(ReadKind kind);
 // The field under `key` read by `kind` (ArtAddress excepted: it needs the record's kind), as a
 // Value: text or null, integer, bool, double, or the value as sent.
 Value readField(const KeyedDecoder& decoder, const char* key, ReadKind kind, std::int32_t fallback = 0);
+
+// The field under `key` as a 32-bit figure: none when it is missing, null or empty text, and none
+// with a trace line naming the record and the field when what was sent is no figure.
+std::optional<std::int32_t> readFigure(const KeyedDecoder& decoder, std::string_view key);
 
 // Conversions of a read field into the member types records use.
 void assignField(std::optional<std::string>& member, const Value& read);

@@ -21,7 +21,8 @@ struct Row {
 // The whole keyed-decoding rule. Integer, boolean and double reads count only numbers (a boolean
 // is the number 0 or 1); a missing key reads nil / 0 / NO. Decided here where the device's runtime
 // left it open: null reads 0; a double truncates toward zero and saturates at the 32-bit range;
-// NaN reads 0 / NO; a number read as text gives its value as text.
+// NaN reads 0 / NO; a number read as text gives its value as text, a whole one in full (5e8 is
+// "500000000": an integer reader of the text stops at an "e").
 const Row kRows[] = {
     { "absent", std::nullopt, 0, false, 0.0, std::nullopt },
     { "null", Value(), 0, false, 0.0, std::nullopt },
@@ -33,8 +34,10 @@ const Row kRows[] = {
     { "negative double", Value(-3.9), -3, true, -3.9, "-3.9" },
     { "integral double", Value(12.0), 12, true, 12.0, "12" },
     { "small fraction", Value(0.25), 0, true, 0.25, "0.25" },
-    { "double beyond 32 bits", Value(1e12), 2147483647, true, 1e12, "1e+12" },
-    { "double below 32 bits", Value(-1e12), -2147483647 - 1, true, -1e12, "-1e+12" },
+    { "double beyond 32 bits", Value(1e12), 2147483647, true, 1e12, "1000000000000" },
+    { "double below 32 bits", Value(-1e12), -2147483647 - 1, true, -1e12, "-1000000000000" },
+    { "large round double", Value(5e8), 500000000, true, 5e8, "500000000" },
+    { "double beyond 64 bits", Value(1e22), 2147483647, true, 1e22, "1e+22" },
     { "integer beyond 32 bits", Value::integer(1ll << 40), 2147483647, true, 1099511627776.0, "1099511627776" },
     { "true", Value(true), 1, true, 1.0, "1" },
     { "false", Value(false), 0, false, 0.0, "0" },

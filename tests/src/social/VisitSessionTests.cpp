@@ -109,6 +109,29 @@ TEST_F(VisitSession, AnAcceptedBuildingGiftIsInTheInventory)
         EXPECT_TRUE(kept.count(piece->mdid)) << "the server keeps piece " << piece->mdid;
 }
 
+// The visit's reward leaves the experience a number on the server, so a new launch shows the
+// level and the experience the visit left, and the drawer what that level unlocks.
+TEST_F(VisitSession, AVisitsRewardKeepsTheLevelAtTheNextLaunch)
+{
+    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n");
+    run("visit 10002 2\nwait state visit.ownership 60002 within 20\nadvance 0.5\n"
+        "expect state visit.rewardPopup true\ntap visitReward.ok\nadvance 0.5\n");
+    auto user = UserModel::shared();
+    const std::int32_t xp = user->xp();
+    const std::int32_t level = user->level();
+    auto kept = server().playerState();
+    ASSERT_TRUE(kept);
+    ASSERT_TRUE((*kept)["user"]["xp"].is_number()) << (*kept)["user"]["xp"].dump();
+    EXPECT_EQ((*kept)["user"]["xp"].get<std::int64_t>(), xp);
+
+    endSession();
+    GameSession again(sessionOptions(), &server());
+    ASSERT_TRUE(again.boot().ok());
+    ASSERT_TRUE(again.runToReady());
+    EXPECT_EQ(UserModel::shared()->xp(), xp);
+    EXPECT_EQ(UserModel::shared()->level(), level);
+}
+
 TEST_F(VisitSession, AVisitBuildsTheNeighboursGardenAndHomeTheOwn)
 {
     run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n");

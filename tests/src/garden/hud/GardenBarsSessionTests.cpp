@@ -131,6 +131,35 @@ TEST_F(GardenBarsSession, ABuildingThatLeavesTooLittleForAnotherEndsThePlacement
     EXPECT_TRUE(session().context().state("garden")["garden"]["preview"].isNullish());
 }
 
+// Balances past the remoting format's integers arrive as doubles and read whole; experience the
+// server keeps as text reads as the experience, not as 0.
+TEST_F(GardenBarsSession, LargeRoundBalancesAndExperienceAsTextReadWhole)
+{
+    const std::pair<Json, const char*> golds[]
+        = { { 500000000, "500,000,000" }, { 1000000000, "1,000,000,000" }, { 2147483000, "2,147,483,000" } };
+    endSession(); // a launch of its own for each balance
+    for (const auto& [gold, shown] : golds) {
+        SCOPED_TRACE(shown);
+        std::ifstream in(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
+        Json bootstrap = Json::parse(in, nullptr, false);
+        ASSERT_TRUE(bootstrap.is_object());
+        Json& user = bootstrap["dataVO"]["user"];
+        user["real_cash"] = gold;
+        user["ingame_cash"] = gold;
+        user["xp"] = "270";
+        ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
+        ASSERT_TRUE(server().resetPlayerState().ok()); // the player as the new reply has it
+        GameSession launch(sessionOptions(), &server());
+        ASSERT_TRUE(launch.boot().ok());
+        ASSERT_TRUE(launch.runToReady());
+        auto top = ISOTopHudController::sharedInstance();
+        EXPECT_EQ(top->goldText->text(), shown);
+        EXPECT_EQ(top->silverText->text(), shown);
+        EXPECT_EQ(UserModel::shared()->xp(), 270);
+        EXPECT_EQ(UserModel::shared()->level(), 3);
+    }
+}
+
 // A player without a garden name gets the device's (or the play ID) saved once, which the next
 // load carries; the first energy point comes after the server's remainder of 50 s.
 TEST_F(GardenBarsSession, ANamelessGardenIsNamedOnceAndItsEnergyRegenerates)

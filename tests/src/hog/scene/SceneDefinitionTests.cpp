@@ -220,6 +220,12 @@ const Hostile kHostile[] = {
              "interval=\"-100\"/></animation>",
             "frameid=\"-2147483648\""),
         true },
+    // Times past an hour are refused when read: the clip's sums of times would leave an int.
+    { "interval_beyond_int",
+        node("<ImageFrames length=\"3\" url=\"lamp_\" ext=\"png\"/><animation><track type=\"frame_sequence\" "
+             "length=\"2147483647\" interval=\"1e10\"/><track type=\"frame_transformation\" length=\"900\" "
+             "interval=\"2147483647\"><sample pos=\"1,1\"/></track></animation>"),
+        true },
 };
 
 INSTANTIATE_TEST_SUITE_P(Scene, HostileDefinitions, testing::ValuesIn(kHostile),

@@ -58,20 +58,20 @@ Value expected(ReadKind kind, Sent sent, std::int32_t fallback)
     switch (kind) {
     case ReadKind::Text: return row("7", "12", "", nil, nil);
     case ReadKind::Object: return row(7, "12", "", nil, nil);
-    case ReadKind::Integer: return row(7, 0, 0, 0, 0);
-    case ReadKind::IntegerText: return row("7", "0", "0", "0", "0");
+    case ReadKind::Integer: return row(7, 12, 0, 0, 0);
+    case ReadKind::IntegerText: return row("7", "12", "0", "0", "0");
     case ReadKind::ObjectInteger: return row(7, 12, 0, 0, 0);
     case ReadKind::Bool: return row(true, false, false, false, false);
     case ReadKind::BoolOrYes: return row(true, false, false, false, true);
-    case ReadKind::IntegerOrDefault: return row(7, 0, 0, 0, fallback);
-    case ReadKind::IntegerLowByte: return row(true, false, false, false, false);
-    case ReadKind::IntegerSeconds: return row(7.0, 0.0, 0.0, 0.0, 0.0);
+    case ReadKind::IntegerOrDefault: return row(7, 12, 0, 0, fallback);
+    case ReadKind::IntegerLowByte: return row(true, true, false, false, false);
+    case ReadKind::IntegerSeconds: return row(7.0, 12.0, 0.0, 0.0, 0.0);
     case ReadKind::ConvertedInteger: return row(7, 12, -1, -1, -1);
     case ReadKind::UnlockInteger: return row(7, 12, 0, 0, -1);
     case ReadKind::MissionReputation: return row(7, 12, 0, 0, 0);
     case ReadKind::ArchivePath: return row("7", "12", "", nil, nil);
     case ReadKind::ArtAddress: return row("img/buildings/7/7.bld", "img/buildings/12/12.bld", nil, nil, nil);
-    case ReadKind::SentInteger: return row(7, nil, nil, nil, nil);
+    case ReadKind::SentInteger: return row(7, 12, nil, nil, nil);
     }
     return nil;
 }
@@ -231,8 +231,9 @@ TEST_F(RecordRuleTests, InstanceDecodesAndEncodesInTheServerOrderKeepingValueKin
 TEST_F(RecordRuleTests, MissionReputationSentAsNumberReadsItsValue)
 {
     EXPECT_EQ(MissionVO(decoderOf({ { "reputation", 250 } })).reputation, 250);
-    EXPECT_EQ(MissionVO(decoderOf({ { "reputation", 250.9 } })).reputation, 250);
     EXPECT_EQ(MissionVO(decoderOf({ { "reputation", "250" } })).reputation, 250);
+    // No figure: a fraction is refused, not cut to 250.
+    EXPECT_EQ(MissionVO(decoderOf({ { "reputation", 250.9 } })).reputation, 0);
 }
 
 TEST_F(RecordRuleTests, ChapterMissionsSortByTheIntegerSortOrderKeepingReplyOrderForEquals)

@@ -27,13 +27,17 @@ TEST_F(ReplyRecordTests, TheRepliesRecordsAreRegisteredForTheDecoder)
     EXPECT_FALSE(registry->contains("UserModel")); // models are never made from a reply
 }
 
-TEST_F(ReplyRecordTests, ShopTotalsCountOnlyWhenSentAsNumbers)
+TEST_F(ReplyRecordTests, ShopTotalsCountOnlyWhenSentAsFigures)
 {
-    ShopVO shop(decoderOf({ { "xp", 0 }, { "ingame_cash", 4200 }, { "real_cash", "50" }, { "energy", Value() },
-        { "flash", true }, { "unlocked_items", Value() } }));
+    ShopVO shop(decoderOf(
+        { { "xp", 0 }, { "ingame_cash", 4200 }, { "real_cash", "50" }, { "energy", Value() }, { "flash", true },
+            { "unlocked_items", Value() }, { "goggles", "12x" }, { "thermometer", 0.5 }, { "reputation", 5e8 } }));
     EXPECT_EQ(shop.xp, 0);
     EXPECT_EQ(shop.ingame_cash, 4200);
-    EXPECT_EQ(shop.real_cash, std::nullopt);
+    EXPECT_EQ(shop.real_cash, 50); // a text that is a figure whole
+    EXPECT_EQ(shop.goggles, std::nullopt); // no figure: absent, never 12
+    EXPECT_EQ(shop.thermometer, std::nullopt); // no figure: absent, never 0
+    EXPECT_EQ(shop.reputation, 500000000);
     EXPECT_EQ(shop.energy, std::nullopt);
     EXPECT_EQ(shop.max_energy, std::nullopt);
     EXPECT_EQ(shop.flash, 1);
@@ -56,7 +60,10 @@ TEST_F(ReplyRecordTests, TheUserRecordKeepsAbsentApartFromNullAndZero)
     EXPECT_FALSE(bare.xpSent);
     EXPECT_EQ(bare.xp, "0"); // the base record's reading, which must not pass for a sent 0
     EXPECT_TRUE(bare.scene_scores.isUndefined());
-    EXPECT_FALSE(UserVO(decoderOf({ { "xp", "350" } })).xpSent); // text is not a count
+    // A text that is a figure is one; a text that is not stays unsent.
+    EXPECT_TRUE(UserVO(decoderOf({ { "xp", "350" } })).xpSent);
+    EXPECT_EQ(UserVO(decoderOf({ { "xp", "350" } })).xp, "350");
+    EXPECT_FALSE(UserVO(decoderOf({ { "xp", "350x" } })).xpSent);
 }
 
 TEST_F(ReplyRecordTests, ScoresReadTheirTextsWithTheMinusOneRule)
