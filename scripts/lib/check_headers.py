@@ -4,12 +4,13 @@ usage: check_headers.py COMPILE_COMMANDS ROOT JOBS
 
 Compiling each of some 900 headers alone parses the same standard and third-party headers again
 and again; that, not the project's own code, is nearly all of the cost. So the headers that many
-others include (hubs) are precompiled once each, and a header is checked with the precompiled
-header of the heaviest hub among its own includes (followed through the project's headers). The
-hub then comes first instead of at its include line, and nothing else changes: the header reads
-only what it would read on its own, so an include it forgot still fails. A header that fails so
-is compiled again alone, and only a failure there is reported, naming the header. Building a hub's
-precompiled header compiles that hub on its own, so the hubs are checked too.
+others include (hubs) and the heavy standard and third-party headers are precompiled, a few at a
+time: headers with the same heaviest hub among their own includes (followed through the project's
+headers) and the same heavy system headers among them share one precompiled front of exactly
+those, and each is checked behind it. The front comes first instead of at its include lines, and
+nothing else changes: a header reads only what it would read on its own, so an include it forgot
+still fails. A header that fails so is compiled again alone, and only a failure there is
+reported, naming the header.
 """
 
 import json
@@ -24,6 +25,13 @@ from concurrent.futures import ThreadPoolExecutor
 FOLDERS = ("src", "platform", "apps", "tools", "tests")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 BATCH = 12  # headers per compiler process: the driver compiles each input apart
+ANGLED = re.compile(r"^\s*#\s*include\s*<([^>]+)>", re.M)
+# Standard and third-party headers worth precompiling beside a hub: what most of the time goes to.
+HEAVY = {
+    "gtest/gtest.h", "gmock/gmock.h", "nlohmann/json.hpp", "fmt/format.h", "functional", "filesystem",
+    "regex", "sstream", "iostream", "fstream", "map", "unordered_map", "set", "deque", "chrono", "thread",
+    "mutex", "atomic", "variant", "optional", "string", "string_view", "vector", "memory", "algorithm", "span",
+}
 MIN_USERS = 6  # a hub earns its precompiled header when this many headers would use it
 
 
@@ -151,44 +159,62 @@ def main():
         return 0
 
     reach = closures(project_graph(headers, include_folders(flags)))
+    angled = {h: set(ANGLED.findall(open(h, encoding="utf-8", errors="replace").read())) for h in headers}
     # A hub's weight: how much its precompiled header spares, roughly what it reads.
-    angled = {}
-    for h in headers:
-        angled[h] = len(re.findall(r"^\s*#\s*include\s*<", open(h, errors="replace").read(), re.M))
-    weight = {h: sum(1 + 4 * angled[r] for r in reach[h] | {h}) for h in headers}
+    weight = {h: sum(1 + 4 * len(angled[r]) for r in reach[h] | {h}) for h in headers}
     hub_of = choose_hubs(headers, reach, weight)
-    hubs = sorted({hub for hub in hub_of.values() if hub})
+    # What a header reads of the standard and third-party headers, its own includes followed.
+    system = {h: set().union(angled[h], *(angled[r] for r in reach[h])) for h in headers}
+    # Headers with the same hub and the same heavy system headers share one precompiled header of
+    # all of them; a group too small for that takes its hub's alone.
+    key_of = {h: (hub_of[h], frozenset(system[h] & HEAVY)) for h in headers}
+    size = {}
+    for key in key_of.values():
+        size[key] = size.get(key, 0) + 1
+    for h in headers:
+        if size[key_of[h]] < MIN_USERS:
+            key_of[h] = (hub_of[h], frozenset())
+    size = {}
+    for key in key_of.values():
+        size[key] = size.get(key, 0) + 1
+    groups = {}
+    for h in headers:
+        key = key_of[h]
+        worth = key[0] or (key[1] and size[key] >= MIN_USERS)
+        groups.setdefault(key if worth else None, []).append(h)
 
     syntax = [compiler, *flags, "-fsyntax-only", "-Wno-pragma-once-outside-header", "-x", "c++"]
     failures = {}
     with tempfile.TemporaryDirectory(prefix="check-headers-") as scratch, ThreadPoolExecutor(jobs) as pool:
-        pch = {hub: os.path.join(scratch, f"hub{i}.pch") for i, hub in enumerate(hubs)}
+        keys = sorted((k for k in groups if k), key=lambda k: (k[0] or "", sorted(k[1])))
+        pch = {}
+        for i, key in enumerate(keys):
+            hub, heavy = key
+            front = os.path.join(scratch, f"front{i}.h")
+            with open(front, "w") as out:
+                out.writelines(f"#include <{name}>\n" for name in sorted(heavy))
+                if hub:
+                    out.write(f'#include "{hub}"\n')
+            pch[key] = (front, front + ".pch")
 
-        def build_hub(hub):
-            status, out = run([compiler, *flags, "-x", "c++-header", hub, "-o", pch[hub]])
-            return hub, status, out
+        def build_front(key):
+            front, made = pch[key]
+            status, out = run([compiler, *flags, "-Wno-pragma-once-outside-header", "-x", "c++-header", front, "-o", made])
+            return key, status
 
-        usable = set()
-        for hub, status, out in pool.map(build_hub, hubs):
-            if status == 0:
-                usable.add(hub)
-            else:
-                failures[hub] = out
-
-        groups = {}
-        for h in headers:
-            if h in pch or h in failures:
-                continue  # compiled on its own as a hub already
-            hub = hub_of[h] if hub_of[h] in usable else None
-            groups.setdefault(hub, []).append(h)
+        usable = {key for key, status in pool.map(build_front, keys) if status == 0}
         batches = []
-        for hub, members in sorted(groups.items(), key=lambda kv: kv[0] or ""):
+        for key in [None] + keys:
+            members = groups.get(key, [])
+            front = key if key in usable else None
+            if key and not front:
+                front = None  # its front did not build: the members are compiled alone
             for i in range(0, len(members), BATCH):
-                batches.append((hub, members[i : i + BATCH]))
+                batches.append((front, members[i : i + BATCH]))
 
         def check_batch(batch):
-            hub, members = batch
-            prefix = syntax + (["-include-pch", pch[hub]] if hub else [])
+            front, members = batch
+            prefix = syntax + (["-include-pch", pch[front][1]] if front else [])
             status, _ = run(prefix + members)
             if status == 0:
                 return []
@@ -203,11 +229,12 @@ def main():
         for failed in pool.map(check_batch, batches):
             for header, out in failed:
                 failures[header] = out
+        fronts = len(usable)
 
     for header in sorted(failures):
         name = os.path.relpath(header, root)
         print(f"check-headers: {name} does not compile on its own:\n{failures[header]}")
-    print(f"check-headers: {len(hubs)} precompiled hubs, {len(headers) - len(failures)} of {len(headers)} headers compile on their own")
+    print(f"check-headers: {fronts} precompiled fronts, {len(headers) - len(failures)} of {len(headers)} headers compile on their own")
     if failures:
         print("check-headers: some headers do not compile on their own", file=sys.stderr)
         return 1

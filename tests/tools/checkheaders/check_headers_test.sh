@@ -41,7 +41,7 @@ for name in src/users/Forgets.h src/users/Alone.h; do
 done
 named=$(grep -c "does not compile on its own:" <<<"$out")
 [ "$named" -eq 2 ] || fail "named $named headers, wanted 2: $out"
-grep -qF "1 precompiled hubs" <<<"$out" || fail "the hub was not precompiled: $out"
+grep -qE "[1-9][0-9]* precompiled fronts" <<<"$out" || fail "the hub was not precompiled: $out"
 
 # Mended, the tree passes.
 printf '#pragma once\n#include <map>\n#include "hub/Hub.h"\nstruct Forgets { std::map<int, Hub> m; };\n' \
