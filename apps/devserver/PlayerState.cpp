@@ -168,6 +168,8 @@ Value PlayerState::bootstrapRecord(const Value& fixtureRecord) const
         record.set("game_rules", rules);
     }
     record.set("nonplaceables_inventory", m_materials.deepCopy());
+    if (m_unfinishedMission > 0)
+        record.set("saved_mission", Value::dictionary({ { "mid", Value(std::to_string(m_unfinishedMission)) } }));
     return record;
 }
 
