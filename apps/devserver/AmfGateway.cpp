@@ -46,6 +46,7 @@ constexpr std::string_view kDecorations = "museum.get_decorations";
 constexpr std::string_view kDecorate = "museum.decorate";
 constexpr std::string_view kSceneStore = "scene_progress.store";
 constexpr std::string_view kSceneEnd = "scene_progress.end";
+constexpr std::string_view kSceneAbort = "scene_progress.abortScene";
 constexpr std::string_view kUpgradeDecoration = "museum.upgradeDecoration";
 constexpr std::string_view kInstantFinishWonder = "museum.instantFinishWonder";
 constexpr std::string_view kFriends = "friends.getAllFriends";
@@ -316,6 +317,9 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     m_state.regainEnergy(serverTime);
     // A new player's garden takes its name in the edition it is first played in.
     m_state.nameNewGarden(call.locale);
+    // A save or an abort ends the play a start began: it is no longer offered as unfinished.
+    if (command == kSceneStore || command == kSceneEnd || command == kSceneAbort)
+        m_state.endScenePlay();
     if (command == kBuy && PlayerState::isCrystalChapter(call.arguments)) {
         auto stories = fixture(kStories);
         return ReplyEnvelope::wrap(

@@ -179,6 +179,8 @@ Value PlayerState::bootstrapRecord(const Value& fixtureRecord) const
                 row.set("garden_name", name);
         record.set(board, rows);
     }
+    if (m_unfinishedMission > 0)
+        record.set("saved_mission", Value::dictionary({ { "mid", Value(std::to_string(m_unfinishedMission)) } }));
     return record;
 }
 

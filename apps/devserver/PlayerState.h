@@ -58,6 +58,12 @@ public:
     // the player may start the mission: it is in the stories record, its reputation is reached or
     // it (or its chapter) was bought, and the player has its energy cost. In PlayerStateUnlocks.cpp.
     Value sceneStartRefusal(const Value& arguments, const Value& storiesRecord) const;
+    // The play a start began is kept as the player's unfinished scene until a save or an abort
+    // ends it ("saved_mission" of "bootstrap.load", which offers it again at the next launch): a
+    // start of that same mission again (the launch's offer taken, a killed client's tutorial
+    // replayed) resumes the play already paid for and takes no energy. In PlayerStateUnlocks.cpp.
+    void endScenePlay();
+    std::int64_t unfinishedMission() const;
     // "start_scene.start" as it changes the player: the refusal above, or the mission's energy
     // cost taken and the members to add to the reply ({"questVOs": the progress record with the
     // new energy}); null when the mission costs nothing or the stories record does not hold it.
@@ -260,6 +266,7 @@ private:
     bool m_seeded = false;
     Value m_user;
     Value m_rulesOverride; // members of "game_rules" this player plays under
+    std::int64_t m_unfinishedMission = 0; // the mission a start began and no save or abort ended
     Value m_missionsFirst; // {"stid": [mid, ...]}: missions this player's chapter lists first
     Value m_placed;
     Value m_inventory;

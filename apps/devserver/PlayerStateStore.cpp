@@ -118,7 +118,8 @@ Value PlayerState::saved() const
             { "materials", m_materials.deepCopy() }, { "questsSeeded", Value(m_questsSeeded) },
             { "quests", m_quests.deepCopy() }, { "nextMdid", Value::integer(m_nextMdid) },
             { "rules", m_rulesOverride.deepCopy() }, { "missionsFirst", m_missionsFirst.deepCopy() },
-            { "energySince", m_energySince ? Value::integer(*m_energySince) : Value() } });
+            { "energySince", m_energySince ? Value::integer(*m_energySince) : Value() },
+            { "unfinishedMission", Value::integer(m_unfinishedMission) } });
 }
 
 void PlayerState::restore(const Value& saved)
@@ -133,6 +134,7 @@ void PlayerState::restore(const Value& saved)
         m_unlocked = saved["unlocked"].isArray() ? saved["unlocked"].deepCopy() : Value::array();
         m_materials = saved["materials"].isArray() ? saved["materials"].deepCopy() : Value::array();
         m_nextMdid = std::max<std::int64_t>(m_nextMdid, storeNumber(saved, "nextMdid"));
+        m_unfinishedMission = storeNumber(saved, "unfinishedMission");
         if (saved["rules"].isKeyed())
             m_rulesOverride = saved["rules"].deepCopy();
         if (saved["missionsFirst"].isKeyed())

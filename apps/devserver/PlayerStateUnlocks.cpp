@@ -78,11 +78,15 @@ Value PlayerState::startScene(const Value& arguments, const Value& storiesRecord
     std::lock_guard lock(m_mutex);
     if (Value refused = sceneStartRefusalLocked(arguments, storiesRecord); !refused.isNullish())
         return refused;
-    const Value* mission = missionIn(storiesRecord, longLongValueOf(arguments.at(0))).first;
+    const std::int64_t mid = longLongValueOf(arguments.at(0));
+    const Value* mission = missionIn(storiesRecord, mid).first;
     if (!mission)
         return Value();
+    // The play left unfinished was paid when it started.
+    const bool resumed = mid == m_unfinishedMission;
+    m_unfinishedMission = mid;
     const std::int64_t cost = std::max<std::int64_t>(0, longLongValueOf((*mission)["energy_cost"]));
-    if (cost == 0)
+    if (cost == 0 || resumed)
         return Value();
     const Value userBefore = m_user.deepCopy();
     const std::int64_t energy = longLongValueOf(m_user["energy"]);
@@ -115,9 +119,21 @@ Value PlayerState::sceneStartRefusalLocked(const Value& arguments, const Value& 
     if (!bought && needed > longLongValueOf(m_user["reputation"]))
         return refusal(kLocked, "mission " + std::to_string(mid) + " is locked");
     const std::int64_t energy = std::max<std::int64_t>(0, longLongValueOf((*mission)["energy_cost"]));
-    if (energy > longLongValueOf(m_user["energy"]))
+    if (mid != m_unfinishedMission && energy > longLongValueOf(m_user["energy"]))
         return refusal(kNotEnoughEnergy, "not enough energy for mission " + std::to_string(mid));
     return Value();
+}
+
+void PlayerState::endScenePlay()
+{
+    std::lock_guard lock(m_mutex);
+    m_unfinishedMission = 0;
+}
+
+std::int64_t PlayerState::unfinishedMission() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_unfinishedMission;
 }
 
 bool PlayerState::isUnlockKind(const Value& arguments)

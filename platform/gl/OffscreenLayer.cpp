@@ -38,6 +38,11 @@ bool OffscreenLayer::renderbufferStorage(Gl& gl)
 bool OffscreenLayer::presentRenderbuffer(Gl& gl)
 {
     ++m_presentCount;
+    // A screen takes a presented frame as finished. With none behind the layer nothing else ends
+    // the frame until the picture is read back (a window's composition), and the software
+    // rasteriser keeps every frame drawn until then, with the copies of the buffers it drew
+    // from: a garden that draws every frame (a construction's clock) would grow without bound.
+    gl.finish();
     if (m_presentHook)
         m_presentHook(gl);
     return true;

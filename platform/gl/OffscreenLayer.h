@@ -10,7 +10,8 @@ namespace tessaly {
 class PendingGlContext;
 
 // A layer with no screen behind it: a headless context and renderbuffer storage of a fixed pixel
-// size. Each present is counted and handed to an optional hook (a snapshot, a window's blit).
+// size. Each present waits for the frame to be drawn, is counted and handed to an optional hook
+// (a snapshot, a window's blit).
 // Given a context already being made in the background, the layer's context is that one.
 class OffscreenLayer final : public GlLayer {
 public:

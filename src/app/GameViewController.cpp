@@ -542,6 +542,8 @@ void GameViewController::postTutorialResumeStep()
     if (!m_tutorialHost)
         m_tutorialHost = std::make_shared<GameTutorialHost>(*this);
     TutorialManager::sharedInstance()->setHost(m_tutorialHost);
+    if (stage == 15)
+        TutorialManager::sharedInstance()->resumeAfterPurchase();
     NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
         Value::dictionary({ { kTutorialStepKey, TutorialManager::resumeStepForStage(stage) }, { kStepModeKey, 0 } }));
 }

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "ui/Geometry.h"
+
+#include <optional>
 
 #include <string>
 
@@ -27,6 +30,9 @@ public:
     virtual float zoom() const = 0;
     // Puts every shown tap-to-finish popover over its building again after a camera move.
     virtual void refreshTapToFinishPopovers() = 0;
+    // Where the tutorial building stands on the screen (window points) while it is in the world:
+    // the box its tap-to-finish will come over.
+    virtual std::optional<Rect> tutorialBuildingFrame() const = 0;
 
     // ---- Quests, scenes, analytics
     virtual void refreashQuests() = 0;

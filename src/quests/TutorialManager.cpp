@@ -147,10 +147,18 @@ int TutorialManager::resumeStepForStage(int stage)
     switch (stage) {
     case 13: return 13;
     case 14: return 16;
-    case 15: return 25;
+    // The wait for the building: the tap-to-finish step follows once it is due.
+    case 15: return 24;
     case 16: return 28;
     default: return stage >= 17 ? kLastStep : kFirstStep;
     }
+}
+
+void TutorialManager::resumeAfterPurchase()
+{
+    m_primaryAnubisStamped = true;
+    m_secondAnubisHandled = true;
+    m_resumedAfterPurchase = true;
 }
 
 // ---- Dispatch
@@ -299,6 +307,21 @@ void TutorialManager::showOverlayStep(int step)
         layer->addSubview(overlay);
     else
         TRACE_LINE(kTraceErr, "tutorial step {}: no layer for its overlay", step);
+    if (step == 24) {
+        // The building is bought: the garden takes touches while it rises (the purchase turned
+        // the overlay's handling off in the run that bought it), and the hole stands over it.
+        overlay->setUserInteractionEnabled(false);
+        if (game) {
+            std::weak_ptr<ITutorialHost> weakHost = game;
+            overlay->setTargetFrame([weakHost]() -> std::optional<Rect> {
+                auto host = weakHost.lock();
+                return host ? host->tutorialBuildingFrame() : std::nullopt;
+            });
+        }
+    } else if (step == 25 && m_resumedAfterPurchase) {
+        // Over the tap-to-finish itself: a touch beside it is the overlay's.
+        overlay->setUserInteractionEnabled(true);
+    }
     // The hole stands over the control the step names wherever the device's layout put it, and
     // follows it; the table's geometry holds while the control is not on screen yet.
     if (const char* target = row->target) {

@@ -55,6 +55,10 @@ public:
     // The step a stored stage resumes at. A stage without a row of its own resumes where the
     // script can go on: below 10 at the start, 17 or more at the last step, whose popup ends it.
     static int resumeStepForStage(int stage);
+    // A stage saved after the tutorial building was bought ("15") resumes while it rises: the
+    // building and its second placement belong to the run before, and the wait's overlay lets
+    // touches through to the garden as it did there.
+    void resumeAfterPurchase();
     // Every stage below the rules' last one can be resumed.
     static bool canResumeAt(int stage) { return true; }
 
@@ -105,6 +109,7 @@ private:
     bool m_primaryAnubisStamped = false;
     bool m_secondAnubisHandled = false;
     bool m_primaryAnubisReady = false;
+    bool m_resumedAfterPurchase = false;
     std::vector<std::string> m_savedStages;
 };
 

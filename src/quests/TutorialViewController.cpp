@@ -153,6 +153,25 @@ void TutorialViewController::applyGeometry(const Value& data)
 
 void TutorialViewController::setTarget(std::function<View*()> finder)
 {
+    if (!finder) {
+        setTargetFrame({});
+        return;
+    }
+    setTargetFrame([this, finder = std::move(finder)]() -> std::optional<Rect> {
+        View* target = finder();
+        // Only a target that is on screen with the overlay: a hidden control or one in another
+        // window's tree cannot be touched through the hole.
+        bool shown = target != nullptr && superview() != nullptr;
+        for (const View* v = target; shown && v; v = v->superview())
+            shown = !v->isHidden();
+        if (!shown)
+            return std::nullopt;
+        return target->convertRectTo(target->bounds(), nullptr);
+    });
+}
+
+void TutorialViewController::setTargetFrame(std::function<std::optional<Rect>()> finder)
+{
     stopFollowing();
     m_targetFinder = std::move(finder);
     if (!m_targetFinder)
@@ -172,17 +191,12 @@ void TutorialViewController::setTarget(std::function<View*()> finder)
 
 bool TutorialViewController::followTarget()
 {
-    View* target = m_targetFinder ? m_targetFinder() : nullptr;
-    // Only a target that is on screen with the overlay: a hidden control or one in another
-    // window's tree cannot be touched through the hole.
-    bool shown = target != nullptr && superview() != nullptr;
-    for (const View* v = target; shown && v; v = v->superview())
-        shown = !v->isHidden();
-    if (!shown) {
+    const std::optional<Rect> found = m_targetFinder && superview() ? m_targetFinder() : std::nullopt;
+    if (!found) {
         m_targetFrame = Rect();
         return false;
     }
-    const Rect frame = target->convertRectTo(target->bounds(), this);
+    const Rect frame = convertRectFrom(*found, nullptr);
     // A control without a size (its picture missing) takes no touch: the step's own place holds.
     if (frame.size.isEmpty()) {
         m_targetFrame = Rect();

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tessaly {
@@ -72,6 +73,9 @@ public:
     // drawer sliding in, a popover following its building). Without one, or while the finder
     // answers nothing, the step's own geometry holds. Showing new data forgets the finder.
     void setTarget(std::function<View*()> finder);
+    // The same for what is not a view (a building of the garden): its frame in window points,
+    // nothing while it is not there.
+    void setTargetFrame(std::function<std::optional<Rect>()> finder);
     // Places the overlay over the target now; true when it was found.
     bool followTarget();
     // Where the target was last found, in the overlay's points (empty when not found).
@@ -84,7 +88,8 @@ private:
     void applyGeometry(const Value& data);
     void stopFollowing();
 
-    std::function<View*()> m_targetFinder;
+    // The target's frame in the overlay's points, nothing while it is not on screen.
+    std::function<std::optional<Rect>()> m_targetFinder;
     TimerRef m_followTimer;
     Rect m_targetFrame;
 

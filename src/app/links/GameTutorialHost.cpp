@@ -8,10 +8,18 @@
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
+#include "isoEngine/building/BuildingView.h"
 #include "isoEngine/building/IBuildingGamePlayController.h"
 #include "quests/IQuestStartup.h"
+#include "quests/TutorialManager.h"
+#include "server/vo/DecorationVO.h"
 
 namespace tessaly {
+
+namespace {
+// The side of the box the tutorial building is shown in: the tap-to-finish's size.
+constexpr double kTutorialBuildingSide = 90;
+} // namespace
 
 bool GameTutorialHost::isTutorialMode() const
 {
@@ -63,6 +71,24 @@ void GameTutorialHost::refreshTapToFinishPopovers()
         play->hideTapToFinishPopUp();
         play->showTapToFinishPopUpinView(building->getView());
     }
+}
+
+std::optional<Rect> GameTutorialHost::tutorialBuildingFrame() const
+{
+    World* world = GardenWorld::shared();
+    if (!world)
+        return std::nullopt;
+    for (const auto& building : world->buildingControllers()) {
+        const auto* definition = dynamic_cast<const DecorationVO*>(building->staticData().get());
+        BuildingView* view = building->getView();
+        if (!view || !definition || !definition->name || *definition->name != TutorialManager::kTutorialBuilding)
+            continue;
+        // The popover anchor is the building's top on the screen; the statue stands below it.
+        const double x = view->getPopoverAnchorX();
+        const double y = view->getPopoverAnchorY();
+        return Rect { x - kTutorialBuildingSide / 2, y, kTutorialBuildingSide, kTutorialBuildingSide };
+    }
+    return std::nullopt;
 }
 
 void GameTutorialHost::refreashQuests()

@@ -23,6 +23,7 @@ public:
     void setZoom(float zoom) override;
     float zoom() const override;
     void refreshTapToFinishPopovers() override;
+    std::optional<Rect> tutorialBuildingFrame() const override;
     void refreashQuests() override;
     void hideHOGScene() override;
     void reportTutorialStep(int step) override;

@@ -182,24 +182,38 @@ TEST_F(QuestStateTests, AStartTakesTheScenesEnergyOrIsRefusedWithoutIt)
     struct Case {
         const char* mid;
         std::int64_t energyAfter; // -1: refused
+        // The play before was saved or given up; otherwise it is left unfinished.
+        bool endedBefore = true;
     };
-    const Case cases[] = { { "1001", 7 }, { "1001", 2 }, { "1001", -1 }, { "1002", 0 }, { "1002", -1 } };
+    // A start of the play left unfinished resumes it: paid already, it takes nothing.
+    const Case cases[] = { { "1001", 7 }, { "1001", 7, false }, { "1001", 2 }, { "1001", -1 }, { "1002", 0 },
+        { "1002", 0, false }, { "1002", -1 } };
     std::int64_t energy = 12;
     for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mid) + (c.endedBefore ? "" : " again"));
+        if (c.endedBefore)
+            state.endScenePlay();
         const Value started = state.startScene(Value::array({ c.mid, "1" }), stories);
         if (c.energyAfter < 0) {
             EXPECT_EQ(started["errorVO"]["errCode"].asInt(), kNotEnoughEnergy) << c.mid << " at " << energy;
             EXPECT_EQ(user("energy"), energy);
             continue;
         }
+        EXPECT_EQ(state.unfinishedMission(), std::stoll(c.mid)) << "offered at the next launch until it ends";
+        EXPECT_EQ(user("energy"), c.energyAfter);
+        if (!c.endedBefore) {
+            EXPECT_TRUE(started.isNullish()) << "nothing taken, nothing to tell";
+            continue;
+        }
         ASSERT_TRUE(started.isKeyed()) << c.mid;
         EXPECT_EQ(started["questVOs"].className(), "QuestProgressVO");
         EXPECT_EQ(started["questVOs"]["energy"], Value(std::to_string(c.energyAfter)));
         EXPECT_TRUE(started["questVOs"]["ingame_cash"].isNullish());
-        EXPECT_EQ(user("energy"), c.energyAfter);
         EXPECT_TRUE(state.user()["energy"].isString()) << "the user record's form is kept";
         energy = c.energyAfter;
     }
+    state.endScenePlay();
+    EXPECT_EQ(state.unfinishedMission(), 0);
 }
 
 } // namespace

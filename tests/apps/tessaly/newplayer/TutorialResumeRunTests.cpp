@@ -1,7 +1,7 @@
 // A new player's tutorial ended and picked up again in real processes: a first launch plays to a
 // saved stage against the local server, and a second launch (a new process on the same home and
 // server) resumes where the stage says: after "14" at the quest button, after "15" with the
-// camera moved and the tap-to-finish's overlay handling touches.
+// camera moved, waiting over the rising statue, then at its tap-to-finish.
 #include "NewPlayerRun.h"
 
 #include "support/TessalyProcess.h"
@@ -168,32 +168,39 @@ protected:
     std::vector<Json> tutorial, garden;
 };
 
-TEST_F(TutorialResumeAtFinish, AfterStageFifteenTheCameraMovesAndTheFinishOverlayHandlesTouches)
+TEST_F(TutorialResumeAtFinish, AfterStageFifteenTheWaitPointsAtTheStatueThenTheFinishOverlayHandlesTouches)
 {
     ASSERT_NO_FATAL_FAILURE(playToTheFinish());
 
-    // The relaunch: the camera moved by (325, 50) at zoom 1.0, the step-25 overlay over the
-    // place of the tap-to-finish, handling touches (the purchase that turned that off was in the
-    // other process), and the statue as the server keeps it.
+    // The relaunch while the statue rises: the camera moved by (325, 50) at zoom 1.0, the wait's
+    // overlay (step 24) over the statue itself and letting touches through to the garden, as in
+    // the run that bought it, and the statue as the server keeps it.
     EXPECT_EQ(firstCamera, (Json { { "x", 100.0 }, { "y", 0.0 }, { "zoom", 1.0 } })) << "step 0's camera";
     EXPECT_EQ(garden[0]["camera"], (Json { { "x", 325.0 }, { "y", 50.0 }, { "zoom", 1.0 } }));
     const Json& resumed = tutorial[0];
     EXPECT_EQ(resumed["mode"], true);
-    EXPECT_EQ(resumed["step"], 25);
-    EXPECT_EQ(resumed["primaryAnubisStamped"], false) << "the flags live for one process";
+    EXPECT_EQ(resumed["step"], 24);
+    EXPECT_EQ(resumed["primaryAnubisStamped"], true) << "the statue was bought by the run before";
+    EXPECT_EQ(resumed["secondAnubisHandled"], true);
     ASSERT_TRUE(resumed["overlay"].is_object());
-    EXPECT_EQ(resumed["overlay"]["touchHandling"], true);
-    EXPECT_EQ(resumed["overlay"]["data"]["tutorialStep"], 25);
-    EXPECT_EQ(resumed["overlay"]["data"]["clickRect"], rectJson(510, 245, 60, 60));
-    EXPECT_EQ(resumed["overlay"]["data"]["holeRect"], rectJson(510, 245, 70, 70));
+    EXPECT_EQ(resumed["overlay"]["touchHandling"], false);
+    EXPECT_EQ(resumed["overlay"]["data"]["tutorialStep"], 24);
+    ASSERT_TRUE(resumed["overlay"]["target"].is_object()) << "the hole stands over the statue";
     EXPECT_EQ(statues(garden[0]), std::vector<Json> { statue }) << "the statue where step 22 put it";
     EXPECT_EQ(garden[0]["tapToFinish"], Json::array()) << "not due before its 30 s";
 
-    // Due: the tutorial takes the popover over and keeps the overlay in front, still handling.
+    // Due: the tutorial takes the popover over and shows its step over it, handling touches.
     EXPECT_EQ(tutorial[1]["primaryAnubisReady"], true);
     EXPECT_EQ(tutorial[1]["step"], 25);
     EXPECT_EQ(tutorial[1]["overlay"]["touchHandling"], true);
     ASSERT_EQ(garden[1]["tapToFinish"].size(), 1u);
+    // The wait pointed where the statue's tap-to-finish came: over the same building.
+    const Json& waited = resumed["overlay"]["target"];
+    const Json& button = garden[1]["tapToFinish"][0];
+    EXPECT_LT(std::abs(waited["x"].get<double>() + waited["width"].get<double>() / 2 - button["x"].get<double>()
+                  - button["width"].get<double>() / 2),
+        1)
+        << "the wait's hole at " << waited.dump() << ", the tap-to-finish at " << button.dump();
 
     // A tap beside the click area is swallowed: nothing moves on, nothing is selected or sent.
     EXPECT_EQ(tutorial[2]["step"], 25);

@@ -49,6 +49,7 @@ public:
     }
     float zoom() const override { return zoomFactor; }
     void refreshTapToFinishPopovers() override { calls.push_back("tapToFinish"); }
+    std::optional<Rect> tutorialBuildingFrame() const override { return buildingFrame; }
     void refreashQuests() override { calls.push_back("refreshQuests"); }
     void hideHOGScene() override { calls.push_back("hideHOGScene"); }
     void reportTutorialStep(int step) override { reported.push_back(step); }
@@ -60,6 +61,7 @@ public:
     }
 
     bool tutorialMode = true;
+    std::optional<Rect> buildingFrame;
     float zoomFactor = 1.0f;
     std::vector<std::string> calls;
     std::vector<std::pair<int, int>> pans;

@@ -306,9 +306,10 @@ TEST_F(TutorialStepMachine, TheResumeStepOfEveryStage)
         int stage;
         int step;
     };
-    // 9 and 17 have no row of their own: the start and the last step.
+    // 9 and 17 have no row of their own: the start and the last step. 15 waits for the bought
+    // building before its tap-to-finish.
     for (const Case& c : { Case { 9, 0 }, Case { 10, 0 }, Case { 11, 0 }, Case { 12, 0 }, Case { 13, 13 },
-             Case { 14, 16 }, Case { 15, 25 }, Case { 16, 28 }, Case { 17, 30 }, Case { 0, 0 } }) {
+             Case { 14, 16 }, Case { 15, 24 }, Case { 16, 28 }, Case { 17, 30 }, Case { 0, 0 } }) {
         SCOPED_TRACE(c.stage);
         EXPECT_EQ(TutorialManager::resumeStepForStage(c.stage), c.step);
         EXPECT_TRUE(TutorialManager::canResumeAt(c.stage));
