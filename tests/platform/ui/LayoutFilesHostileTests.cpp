@@ -30,6 +30,7 @@ TEST(LayoutFilesHostile, AHostileVariantInTheBundleCacheIsPassedOverOrRefusedUnr
     test::TempHome home;
     const fs::path cache = home.home().cachesFolder() / "bundle";
     const fs::path shipped = home.root() / "shipped";
+    ASSERT_TRUE(createFolder(shipped / "layouts"));
     ASSERT_TRUE(writeFileAtomically(shipped / "layouts" / "ISOTopHud.xml",
         std::string_view("<layout><View frame=\"0,0,10,10\" outlet=\"view\"/></layout>")));
     ResourcePaths::setFolders({ cache, shipped });
