@@ -59,9 +59,11 @@ TEST(HomeFilesHostile, TheBoundedReaderRefusesWhatIsNoFileOfItsOwnAtOnce)
         Result<std::string> read = Result<std::string>::failure("not read");
         EXPECT_FALSE(blockedOnFifo(file, [&] { read = readTextFile(file, kLimit); }));
         ASSERT_FALSE(read);
-        for (const auto& [kind, message] : expected)
-            if (kind == c.kind)
+        for (const auto& [kind, message] : expected) {
+            if (kind == c.kind) {
                 EXPECT_NE(read.error().find(message), std::string::npos) << read.error();
+            }
+        }
     }
     // A file of exactly the limit is read whole.
     ASSERT_TRUE(writeFileAtomically(file, std::string(kLimit, 'x')));
@@ -120,8 +122,9 @@ TEST(HomeFilesHostile, EveryReaderOfTheHomesFilesStartsCleanOnAHostileFile)
             EXPECT_TRUE(console.contains(LogLevel::Error, reader.file.filename().string())
                 || console.contains(LogLevel::Warning, reader.file.filename().string()));
             EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(reader.file))) << "written anew as a file of its own";
-            if (reader.keptAside)
+            if (reader.keptAside) {
                 EXPECT_TRUE(fs::exists(fs::symlink_status(reader.file.string() + ".broken")));
+            }
         }
     }
 }
