@@ -49,7 +49,9 @@ TEST_F(HostileHome, TheGameReachesItsGardenWhateverTheHomesFilesAre)
 
     const ProcessRun run = play(home);
     ASSERT_EQ(run.status, 0) << run.ending() << run.out << run.err;
-    EXPECT_NE(run.err.find("defaults.plist"), std::string::npos) << "the refusal is told: " << run.err;
+    for (const char* told :
+        { "defaults.plist", "installation-id", "Music.mp3: not a regular file", "facebook-session.plist" })
+        EXPECT_NE(run.err.find(told), std::string::npos) << "the refusal is told: " << run.err;
     struct stat kept { };
     ASSERT_EQ(::lstat((home / "defaults.plist.broken").c_str(), &kept), 0) << "set aside, not lost";
     EXPECT_EQ(kept.st_size, off_t { 20 } << 30);
