@@ -22,7 +22,7 @@ RequestLog::~RequestLog()
 
 Status RequestLog::openFile(const std::filesystem::path& path)
 {
-    std::FILE* file = std::fopen(path.c_str(), "a");
+    std::FILE* file = std::fopen(path.c_str(), "ae");
     if (!file)
         return Status::failure("cannot open the request log " + path.string() + ": " + std::strerror(errno));
     std::lock_guard lock(m_mutex);

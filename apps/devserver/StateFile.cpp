@@ -3,9 +3,6 @@
 #include "AmfJson.h"
 #include "foundation/FileUtils.h"
 
-#include <fstream>
-#include <sstream>
-
 namespace tessaly::devserver {
 
 StateFile::StateFile(std::filesystem::path path)
@@ -17,14 +14,12 @@ Result<std::optional<Value>> StateFile::read() const
 {
     using Answer = Result<std::optional<Value>>;
     std::error_code ec;
-    if (m_path.empty() || !std::filesystem::exists(m_path, ec))
+    if (m_path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(m_path, ec)))
         return std::optional<Value>();
-    std::ifstream in(m_path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in && !in.eof())
-        return Answer::failure(m_path.string() + " cannot be read");
-    const auto json = AmfJson::Json::parse(text.str(), nullptr, false);
+    auto text = readTextFile(m_path, kFileLimit);
+    if (!text)
+        return Answer::failure(text.error());
+    const auto json = AmfJson::Json::parse(*text, nullptr, false);
     if (json.is_discarded())
         return Answer::failure(m_path.string() + " is not JSON");
     auto value = AmfJson::toValue(json);

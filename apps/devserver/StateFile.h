@@ -3,6 +3,7 @@
 #include "foundation/Result.h"
 #include "foundation/Value.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <mutex>
@@ -15,12 +16,17 @@ namespace tessaly::devserver {
 // whenever it changed, so a server killed at any moment restarts with every change it answered.
 class StateFile {
 public:
+    // A player's state is some kilobytes; a file past this (a sparse file, a device behind a
+    // link) is refused at start rather than read.
+    static constexpr std::uint64_t kFileLimit = std::uint64_t { 64 } << 20;
+
     explicit StateFile(std::filesystem::path path = {});
 
     bool isEnabled() const { return !m_path.empty(); }
     const std::filesystem::path& path() const { return m_path; }
 
-    // None when there is no file yet; a failure when it cannot be read or parsed.
+    // None when there is no file yet; a failure when it cannot be read (no regular file, a
+    // symbolic link, larger than kFileLimit) or parsed.
     Result<std::optional<Value>> read() const;
     // Takes the state and writes it when it differs from the last written; one writer at a time,
     // so an older state never replaces a newer one.

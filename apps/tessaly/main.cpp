@@ -90,7 +90,7 @@ double monotonicSeconds()
 // A field of /proc/self/smaps_rollup ("Anonymous:", "Rss:") in MiB; -1 when it cannot be read.
 double rollupMebibytes(const char* field)
 {
-    FILE* rollup = std::fopen("/proc/self/smaps_rollup", "r");
+    FILE* rollup = std::fopen("/proc/self/smaps_rollup", "re");
     if (!rollup)
         return -1;
     char line[256];

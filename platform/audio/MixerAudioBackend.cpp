@@ -1,21 +1,25 @@
 #include "audio/MixerAudioBackend.h"
 
 #include "foundation/ConsoleLog.h"
+#include "foundation/FileUtils.h"
 #include "foundation/RunLoop.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include <dlfcn.h>
+#include <unistd.h>
 
 namespace tessaly {
 
@@ -498,6 +502,24 @@ private:
     std::shared_ptr<MixerAudioBackend::State> m_backend;
 };
 
+// The track's format as its name tells it, as the mixer's own file loader reads it; the content
+// decides when the name says nothing.
+Mix_MusicType musicTypeOf(const std::filesystem::path& file)
+{
+    std::string extension = file.extension().string();
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+        [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    if (extension == ".mp3")
+        return MUS_MP3;
+    if (extension == ".wav")
+        return MUS_WAV;
+    if (extension == ".ogg")
+        return MUS_OGG;
+    if (extension == ".flac")
+        return MUS_FLAC;
+    return MUS_NONE;
+}
+
 } // namespace
 
 MixerAudioBackend::MixerAudioBackend()
@@ -544,9 +566,15 @@ std::string MixerAudioBackend::driverName() const
 Result<std::unique_ptr<AudioPlayer>> MixerAudioBackend::createPlayer(const std::filesystem::path& file)
 {
     using R = Result<std::unique_ptr<AudioPlayer>>;
+    // Read through the bounded reader first: a FIFO or a link planted among the sounds is refused
+    // without waiting, and an effect far larger than any of ours is never decoded whole.
+    auto bytes = readFile(file, kEffectFileLimit);
+    if (!bytes)
+        return R::failure(bytes.error());
     if (Status s = open(); !s)
         return R::failure(s.error());
-    Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+    SDL_RWops* source = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    Mix_Chunk* chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
     if (!chunk)
         return R::failure("cannot open " + file.string() + ": " + Mix_GetError());
     return R(std::make_unique<MixerPlayer>(file, chunk, m_state));
@@ -555,9 +583,26 @@ Result<std::unique_ptr<AudioPlayer>> MixerAudioBackend::createPlayer(const std::
 Result<std::unique_ptr<AudioPlayer>> MixerAudioBackend::createStreamingPlayer(const std::filesystem::path& file)
 {
     using R = Result<std::unique_ptr<AudioPlayer>>;
-    if (Status s = open(); !s)
+    // A track is read as it plays, so its size is no matter; what it is must be: a regular file,
+    // reached without a link, so that the mixer never waits on a FIFO nor reads a device.
+    auto opened = openRegularFile(file, std::numeric_limits<std::uint64_t>::max());
+    if (!opened)
+        return R::failure(opened.error());
+    std::FILE* stream = ::fdopen(*opened, "rb");
+    if (!stream) {
+        ::close(*opened);
+        return R::failure("cannot open " + file.string());
+    }
+    if (Status s = open(); !s) {
+        std::fclose(stream);
         return R::failure(s.error());
-    Mix_Music* music = Mix_LoadMUS(file.c_str());
+    }
+    SDL_RWops* source = SDL_RWFromFP(stream, SDL_TRUE);
+    if (!source) {
+        std::fclose(stream);
+        return R::failure("cannot open " + file.string() + ": " + SDL_GetError());
+    }
+    Mix_Music* music = Mix_LoadMUSType_RW(source, musicTypeOf(file), 1);
     if (!music)
         return R::failure("cannot open " + file.string() + ": " + Mix_GetError());
     return R(std::make_unique<StreamingPlayer>(file, music, m_state));

@@ -2,6 +2,7 @@
 
 #include "audio/AudioBackend.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -16,6 +17,10 @@ class RunLoop;
 // End-of-play callbacks come from the mixer's thread and are handed to the main run loop.
 class MixerAudioBackend final : public AudioBackend {
 public:
+    // An effect is decoded whole when its player opens: the game's are a few seconds, well under
+    // this; a larger file is refused before it is read.
+    static constexpr std::uint64_t kEffectFileLimit = std::uint64_t { 4 } << 20;
+
     MixerAudioBackend();
     ~MixerAudioBackend() override;
 

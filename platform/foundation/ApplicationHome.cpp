@@ -42,6 +42,22 @@ fs::path userHomeFolder()
     return fs::temp_directory_path();
 }
 
+// A folder of the home as a real folder. An entry of its name that is no real folder (a symbolic
+// link above all, even one to a folder, which would carry everything written there out of the
+// home) is removed, never followed, and the folder made in its place.
+Status ownFolder(const fs::path& folder)
+{
+    std::error_code ec;
+    const fs::file_status status = fs::symlink_status(folder, ec);
+    if (fs::exists(status) && !fs::is_directory(status)) {
+        ConsoleLog::warning(folder.string() + (fs::is_symlink(status) ? " is a symbolic link" : " is not a folder")
+            + "; it is replaced by a folder of the home's own");
+        if (!fs::remove(folder, ec))
+            return Status::failure("cannot remove " + folder.string() + ": " + ec.message());
+    }
+    return createFolder(folder);
+}
+
 } // namespace
 
 ApplicationHome::ApplicationHome(fs::path root)
@@ -51,11 +67,13 @@ ApplicationHome::ApplicationHome(fs::path root)
 
 Status ApplicationHome::prepare() const
 {
-    for (const fs::path& folder : { m_root, cachesFolder(), documentsFolder() }) {
-        if (auto made = createFolder(folder); !made)
-            return made;
-    }
-    return {};
+    if (auto made = createFolder(m_root); !made)
+        return made;
+    // The caches take what the game writes most (the trace log, purchase information, the image
+    // cache, the bundle): never through a link.
+    if (auto made = ownFolder(cachesFolder()); !made)
+        return made;
+    return createFolder(documentsFolder());
 }
 
 fs::path ApplicationHome::defaultRoot()

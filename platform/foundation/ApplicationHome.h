@@ -20,7 +20,8 @@ public:
     std::filesystem::path documentsFolder() const { return m_root / "documents"; }
     std::filesystem::path defaultsFile() const { return m_root / "defaults.plist"; }
 
-    // Creates the root, caches/ and documents/ when missing.
+    // Creates the root, caches/ and documents/ when missing. An entry named caches/ that is no
+    // real folder (a symbolic link out of the home) is replaced by one, with a console warning.
     Status prepare() const;
 
     // $XDG_DATA_HOME/tessaly when XDG_DATA_HOME is an absolute path, otherwise

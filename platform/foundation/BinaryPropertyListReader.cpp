@@ -14,9 +14,11 @@ constexpr std::uint64_t kTrailerSize = 32;
 // Property-list dates count from 2001-01-01; Value dates from 1970-01-01.
 constexpr double kBinaryReferenceDateOffset = 978307200.0;
 
+// Offsets and references take as many bytes as the file needs, any width from 1 to 8: a writer
+// gives a file of 64 KB to 16 MB offsets of three bytes.
 bool validWidth(std::uint8_t width)
 {
-    return width == 1 || width == 2 || width == 4 || width == 8;
+    return width >= 1 && width <= 8;
 }
 
 } // namespace

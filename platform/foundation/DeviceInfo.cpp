@@ -96,6 +96,16 @@ DeviceInfo::DeviceInfo(Options options)
         = options.localeIdentifier.value_or(localeFromEnvironment([](const char* name) { return std::getenv(name); }));
 }
 
+namespace {
+
+bool fileExistsOrIsSpecial(const fs::path& file)
+{
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(file, ec));
+}
+
+} // namespace
+
 std::string DeviceInfo::uniqueIdentifier() const
 {
     fs::path file
@@ -104,7 +114,11 @@ std::string DeviceInfo::uniqueIdentifier() const
     if (!m_identifier.empty() && m_identifierSource == file)
         return m_identifier;
     std::string identifier;
-    if (auto stored = readTextFile(file)) {
+    // An identifier is 36 characters: anything much longer is no identifier of ours.
+    auto stored = readTextFile(file, kIdentifierFileLimit);
+    if (!stored && fileExistsOrIsSpecial(file))
+        ConsoleLog::warning("Installation identifier unreadable, making a new one: " + stored.error());
+    if (stored) {
         std::string text = toLowerAscii(*stored);
         while (!text.empty() && (text.back() == '\n' || text.back() == '\r' || text.back() == ' '))
             text.pop_back();

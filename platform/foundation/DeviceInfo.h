@@ -71,6 +71,7 @@ public:
 
     // The identifier file's name inside the application home.
     static constexpr std::string_view kIdentifierFileName = "installation-id";
+    static constexpr std::uint64_t kIdentifierFileLimit = 4096;
 
 private:
     ScreenKind m_screen;

@@ -55,32 +55,63 @@ void syncFolder(const fs::path& folder)
     ::close(fd);
 }
 
-template <class Container> Result<Container> readWhole(const fs::path& path)
+std::string describeSize(std::uint64_t bytes)
 {
-    // O_NONBLOCK: opening a FIFO for reading would wait for a writer; on a regular file it changes
-    // nothing.
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0)
-        return Result<Container>::failure(describeErrno("cannot open", path, errno));
+    if (bytes >= (std::uint64_t { 1 } << 20) && bytes % (std::uint64_t { 1 } << 20) == 0)
+        return std::to_string(bytes >> 20) + " MB";
+    return std::to_string(bytes) + " bytes";
+}
+
+// The descriptor of a regular file of at most `limit` bytes, opened without following a link and
+// without waiting (O_NONBLOCK: opening a FIFO for reading would wait for a writer; on a regular
+// file it changes nothing).
+Result<int> openBounded(const fs::path& path, std::uint64_t limit)
+{
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW | O_NOCTTY);
+    if (fd < 0) {
+        if (errno == ELOOP)
+            return Result<int>::failure("cannot read " + path.string() + ": a symbolic link");
+        return Result<int>::failure(describeErrno("cannot open", path, errno));
+    }
     struct stat info { };
     if (::fstat(fd, &info) != 0) {
         int error = errno;
         ::close(fd);
-        return Result<Container>::failure(describeErrno("cannot read", path, error));
+        return Result<int>::failure(describeErrno("cannot read", path, error));
     }
     if (!S_ISREG(info.st_mode)) {
         ::close(fd);
         if (S_ISDIR(info.st_mode))
-            return Result<Container>::failure(describeErrno("cannot read", path, EISDIR));
-        return Result<Container>::failure("cannot read " + path.string() + ": not a regular file");
+            return Result<int>::failure(describeErrno("cannot read", path, EISDIR));
+        return Result<int>::failure("cannot read " + path.string() + ": not a regular file");
     }
+    if (info.st_size < 0 || static_cast<std::uint64_t>(info.st_size) > limit) {
+        ::close(fd);
+        return Result<int>::failure("cannot read " + path.string() + ": larger than " + describeSize(limit));
+    }
+    return fd;
+}
+
+template <class Container> Result<Container> readWhole(const fs::path& path, std::uint64_t limit)
+{
+    auto opened = openBounded(path, limit);
+    if (!opened)
+        return Result<Container>::failure(opened.error());
+    const int fd = *opened;
+    struct stat info { };
     Container out;
-    if (info.st_size > 0)
+    if (::fstat(fd, &info) == 0 && info.st_size > 0)
         out.reserve(static_cast<std::size_t>(info.st_size));
-    // Read to the end rather than trusting the size: files under /proc report 0.
+    // Read to the end rather than trusting the size (files under /proc report 0, a file may grow
+    // while read), but never past the limit: one byte more than it tells a file too large.
     char buffer[65536];
     while (true) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        const std::uint64_t room = limit + 1 - std::min<std::uint64_t>(out.size(), limit + 1);
+        if (room == 0) {
+            ::close(fd);
+            return Result<Container>::failure("cannot read " + path.string() + ": larger than " + describeSize(limit));
+        }
+        ssize_t n = ::read(fd, buffer, static_cast<std::size_t>(std::min<std::uint64_t>(sizeof buffer, room)));
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -240,14 +271,26 @@ void setAtomicWriteInterruption(std::function<bool(const fs::path& temporary)> h
     interruptionHook() = std::move(hook);
 }
 
-Result<std::vector<std::uint8_t>> readFile(const fs::path& path)
+Result<std::vector<std::uint8_t>> readFile(const fs::path& path, std::uint64_t limit)
 {
-    return readWhole<std::vector<std::uint8_t>>(path);
+    return readWhole<std::vector<std::uint8_t>>(path, limit);
 }
 
-Result<std::string> readTextFile(const fs::path& path)
+Result<std::string> readTextFile(const fs::path& path, std::uint64_t limit)
 {
-    return readWhole<std::string>(path);
+    return readWhole<std::string>(path, limit);
+}
+
+Result<int> openRegularFile(const fs::path& path, std::uint64_t limit)
+{
+    auto opened = openBounded(path, limit);
+    if (!opened)
+        return opened;
+    // Pieces are read as they are needed: a regular file never makes a read wait long.
+    const int flags = ::fcntl(*opened, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(*opened, F_SETFL, flags & ~O_NONBLOCK);
+    return opened;
 }
 
 Result<fs::path> safeJoin(const fs::path& folder, std::string_view untrustedName)

@@ -54,10 +54,26 @@ inline constexpr std::string_view kAtomicWriteInfix = ".tmp-";
 // the target is untouched) and the write reports a failure. An empty hook removes it.
 void setAtomicWriteInterruption(std::function<bool(const std::filesystem::path& temporary)> hook);
 
-// Reads a regular file whole. Anything else (a folder, a FIFO, a device) is refused without
-// waiting on it: a FIFO left where a file belongs would otherwise block the reader for ever.
-Result<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path);
-Result<std::string> readTextFile(const std::filesystem::path& path);
+// How much a reader takes from one file of the home, the bundle cache or the local server's state
+// unless it names a limit of its own. A file past its limit is refused before anything is
+// allocated for it: a sparse file of 20 GB costs its reader nothing.
+inline constexpr std::uint64_t kFileReadLimit = std::uint64_t { 64 } << 20;
+// Settings, receipts, identifiers and lists the game keeps for itself: small by nature, and read
+// whole at every start.
+inline constexpr std::uint64_t kSettingsFileLimit = std::uint64_t { 2 } << 20;
+
+// Reads a regular file whole, up to `limit` bytes. The last component is opened without following
+// a symbolic link (a link planted in the home could lead to a device or out of it), and anything
+// but a regular file (a folder, a FIFO, a device) is refused without waiting on it: a FIFO left
+// where a file belongs would otherwise block the reader for ever. A file larger than `limit`, or
+// one that grows past it while read, is refused.
+Result<std::vector<std::uint8_t>> readFile(const std::filesystem::path& path, std::uint64_t limit = kFileReadLimit);
+Result<std::string> readTextFile(const std::filesystem::path& path, std::uint64_t limit = kFileReadLimit);
+
+// Opens a regular file for reading as readFile does (no link followed, nothing but a regular
+// file, never waiting), for a reader that takes it in pieces (a streamed track). The descriptor
+// is close-on-exec and blocking again; the caller closes it. `limit` bounds the file's size.
+Result<int> openRegularFile(const std::filesystem::path& path, std::uint64_t limit = kFileReadLimit);
 
 // Joins a name that came from outside (a server, an archive, a catalogue) to a folder and
 // refuses anything that could land outside it: an empty name, an absolute path, ".."

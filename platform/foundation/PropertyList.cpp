@@ -331,9 +331,9 @@ Result<Value> PropertyList::fromBytes(std::string_view bytes)
     return fromNode(root, 0);
 }
 
-Result<Value> PropertyList::fromFile(const std::filesystem::path& path)
+Result<Value> PropertyList::fromFile(const std::filesystem::path& path, std::uint64_t limit)
 {
-    auto bytes = readFile(path);
+    auto bytes = readFile(path, limit);
     if (!bytes)
         return Result<Value>::failure(bytes.error());
     auto value = fromBytes(std::span<const std::uint8_t>(*bytes));

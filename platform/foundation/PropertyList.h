@@ -25,7 +25,8 @@ public:
     // valid UTF-8. XML dates keep whole seconds only.
     static Result<Value> fromBytes(std::span<const std::uint8_t> bytes);
     static Result<Value> fromBytes(std::string_view bytes);
-    static Result<Value> fromFile(const std::filesystem::path& path);
+    // A file is read through readFile: a regular file, no link followed, at most `limit` bytes.
+    static Result<Value> fromFile(const std::filesystem::path& path, std::uint64_t limit = kSettingsFileLimit);
 
     static Result<std::string> toXml(const Value& value);
     static Result<std::vector<std::uint8_t>> toBinary(const Value& value);

@@ -52,4 +52,10 @@ std::string lastPathComponent(std::string_view path);
 // Well-formed UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool isValidUtf8(std::string_view bytes);
 
+// Whether the text holds a C0 control character (NUL, a newline, a tab, ...) or DEL.
+bool hasControlCharacter(std::string_view text);
+// The text with every C0 control character and DEL written as an escape ("\n", "\x00"), so
+// that outside text logged on one line stays on one line.
+std::string escapeControlCharacters(std::string_view text);
+
 } // namespace tessaly

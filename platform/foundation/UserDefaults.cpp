@@ -50,20 +50,28 @@ void UserDefaults::load()
     }
 
     std::error_code ec;
-    if (!fs::exists(m_file, ec))
+    if (!fs::exists(fs::symlink_status(m_file, ec)))
         return;
-    auto loaded = PropertyList::fromFile(m_file);
-    if (!loaded) {
-        ConsoleLog::error("User defaults unreadable, starting empty: " + loaded.error());
-        m_dirty = true;
+    auto loaded = PropertyList::fromFile(m_file, kFileLimit);
+    std::string refused;
+    if (!loaded)
+        refused = loaded.error();
+    else if (!loaded->isDictionary())
+        refused = m_file.string() + " holds no dictionary";
+    else if (loaded->entries().size() > kMaximumKeys)
+        refused = m_file.string() + " holds " + std::to_string(loaded->entries().size()) + " entries, more than "
+            + std::to_string(kMaximumKeys);
+    if (refused.empty()) {
+        m_values = loaded->entries();
         return;
     }
-    if (!loaded->isDictionary()) {
-        ConsoleLog::error("User defaults unreadable, starting empty: " + m_file.string() + " holds no dictionary");
-        m_dirty = true;
-        return;
-    }
-    m_values = loaded->entries();
+    // Set aside rather than overwritten at the next write: what it held may still matter to a
+    // person, and a name of its own keeps the next start from reading it again.
+    const fs::path broken = m_file.string() + std::string(kBrokenSuffix);
+    fs::rename(m_file, broken, ec);
+    ConsoleLog::error("User defaults unreadable, starting empty: " + refused
+        + (ec ? "; the file is left as it is" : "; the file is kept as " + broken.filename().string()));
+    m_dirty = true;
 }
 
 const Value* UserDefaults::find(std::string_view key) const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "FileUtils.h"
 #include "Result.h"
 #include "Value.h"
 
@@ -17,10 +18,17 @@ namespace tessaly {
 // Small persistent settings, kept as a binary property list in the application home.
 // Reads follow the device's rules: a typed read of a value of another kind gives the lenient
 // conversion (a number stored as text reads as that number) or nothing. Changes live in memory
-// until synchronize(), which replaces the file atomically. A file that cannot be read is
-// reported on the console and the defaults start empty; it is replaced at the next synchronize.
+// until synchronize(), which replaces the file atomically. A file that cannot be read (corrupt,
+// no regular file, larger than kFileLimit or holding more than kMaximumKeys entries) is reported
+// on the console, kept aside as "<name>.broken" for a person to look at, and the defaults start
+// empty; the next synchronize writes a new file.
 class UserDefaults {
 public:
+    // Every start reads the whole file: far more than the game ever stores would only slow it.
+    static constexpr std::uint64_t kFileLimit = kSettingsFileLimit;
+    static constexpr std::size_t kMaximumKeys = 10000;
+    static constexpr std::string_view kBrokenSuffix = ".broken";
+
     // An empty path keeps the defaults in memory only: synchronize() reports a failure.
     explicit UserDefaults(std::filesystem::path file);
 

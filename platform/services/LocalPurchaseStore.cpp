@@ -155,9 +155,10 @@ LocalPurchaseStore::~LocalPurchaseStore()
 void LocalPurchaseStore::loadQueue()
 {
     std::error_code ec;
-    if (m_queueFile.empty() || !std::filesystem::exists(m_queueFile, ec))
+    if (m_queueFile.empty() || !std::filesystem::exists(std::filesystem::symlink_status(m_queueFile, ec)))
         return;
-    auto read = PropertyList::fromFile(m_queueFile);
+    // Paid receipts by the thousand fit; a file larger is set aside unread.
+    auto read = PropertyList::fromFile(m_queueFile, std::uint64_t { 16 } << 20);
     if (!read || !read->isArray()) {
         // A broken queue file is kept aside rather than lost: its receipts may be paid for.
         ConsoleLog::error("the payment queue file cannot be read; it is kept as .broken");

@@ -267,7 +267,7 @@ Result<std::vector<std::shared_ptr<View>>> LayoutLoader::load(std::string_view n
     auto path = layoutFile(name);
     if (!path)
         return R::failure("layout \"" + std::string(name) + "\" not found");
-    auto xml = readTextFile(*path);
+    auto xml = readTextFile(*path, kFileLimit);
     if (!xml)
         return R::failure("layout \"" + std::string(name) + "\" could not be read: " + xml.error());
     return loadFromString(xml.value(), owner, name);

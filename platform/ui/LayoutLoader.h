@@ -4,6 +4,7 @@
 #include "ui/LayoutOwner.h"
 #include "ui/View.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -35,6 +36,10 @@ public:
     using Factory = std::function<std::shared_ptr<View>()>;
     // Sets one attribute of a view of a registered class; nothing when the attribute is not its.
     using AttributeHandler = std::function<std::optional<Status>(View&, std::string_view name, std::string_view value)>;
+
+    // The shipped layouts are a few kilobytes; a file far larger (one planted in the bundle cache)
+    // is refused before it is read.
+    static constexpr std::uint64_t kFileLimit = std::uint64_t { 1 } << 20;
 
     // Loads "layouts/NAME~VARIANT.xml" when a device variant is set and that file exists, else
     // "layouts/NAME.xml".

@@ -39,8 +39,10 @@ std::optional<std::filesystem::path> ResourcePaths::find(std::string_view name)
         auto joined = safeJoin(folder, name);
         if (!joined)
             return std::nullopt;
+        // A link planted in a cache folder is passed over, never followed: the next folder's own
+        // file (the shipped one) is taken instead.
         std::error_code ec;
-        if (std::filesystem::is_regular_file(*joined, ec))
+        if (std::filesystem::is_regular_file(std::filesystem::symlink_status(*joined, ec)))
             return *joined;
     }
     return std::nullopt;

@@ -15,7 +15,8 @@ public:
     static void addFolder(std::filesystem::path folder);
     static const std::vector<std::filesystem::path>& folders();
 
-    // The first folder holding `name` as a regular file; nothing for an unsafe or absent name.
+    // The first folder holding `name` as a regular file of its own (a symbolic link is no such
+    // file); nothing for an unsafe or absent name.
     static std::optional<std::filesystem::path> find(std::string_view name);
 };
 

@@ -204,7 +204,8 @@ bool Application::openURL(std::string_view url)
         // The desktop opens web pages only: a store or phone address has nothing to go to here.
         const std::string scheme = toLowerAscii(url.substr(0, url.find(':')));
         if (scheme != "http" && scheme != "https") {
-            ConsoleLog::info("not opening " + std::string(url) + ": only http and https addresses open here");
+            ConsoleLog::info(
+                "not opening " + escapeControlCharacters(url) + ": only http and https addresses open here");
             return false;
         }
         if (!m_urlOpener(std::string(url)))

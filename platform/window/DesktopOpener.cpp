@@ -1,36 +1,28 @@
 #include "window/DesktopOpener.h"
 
 #include "foundation/ConsoleLog.h"
+#include "foundation/ProgramLauncher.h"
+#include "foundation/StringUtils.h"
 
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <cerrno>
-#include <cstring>
 #include <string>
-#include <thread>
-
-extern char** environ;
 
 namespace tessaly {
 
 bool DesktopOpener::open(const std::string& url)
 {
-    std::string program = kProgram;
-    std::string argument = url;
-    char* argv[] = { program.data(), argument.data(), nullptr };
-    pid_t pid = 0;
-    if (int failed = posix_spawnp(&pid, kProgram, nullptr, nullptr, argv, environ); failed != 0) {
-        ConsoleLog::error(std::string("cannot start ") + kProgram + ": " + std::strerror(failed));
+    // The address came from outside: logged with its control characters escaped, so that a
+    // newline in it can never forge a console line of its own.
+    const std::string shown = escapeControlCharacters(url);
+    if (Status checked = ProgramLauncher::checkArgument(url); !checked) {
+        ConsoleLog::error(
+            std::string("address refused, not handed to ") + kProgram + ": it holds a control character: " + shown);
         return false;
     }
-    ConsoleLog::info(std::string("address handed to ") + kProgram + ": " + url);
-    // The opener may take its time (a browser starting): the main thread goes on, and this thread
-    // only collects its exit so that no zombie is left.
-    std::thread([pid] {
-        int status = 0;
-        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) { }
-    }).detach();
+    if (Status launched = ProgramLauncher::launchDetached(kProgram, { url }); !launched) {
+        ConsoleLog::error(launched.error());
+        return false;
+    }
+    ConsoleLog::info(std::string("address handed to ") + kProgram + ": " + shown);
     return true;
 }
 

@@ -24,9 +24,9 @@ PendingReceipts::PendingReceipts(std::filesystem::path file)
 void PendingReceipts::load()
 {
     std::error_code ec;
-    if (!std::filesystem::exists(m_file, ec))
+    if (!std::filesystem::exists(std::filesystem::symlink_status(m_file, ec)))
         return;
-    auto read = PropertyList::fromFile(m_file);
+    auto read = PropertyList::fromFile(m_file, kFileLimit);
     if (!read || !read->isArray()) {
         // Paid receipts may be inside: set aside for a person to look at, never overwritten.
         TRACE_LINE(kTraceErr, "the pending receipts cannot be read; the file is kept as .broken");

@@ -2,6 +2,7 @@
 
 #include "foundation/Result.h"
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@ namespace tessaly {
 class PendingReceipts {
 public:
     static constexpr const char* kFileName = "pending_receipts.plist";
+    // Thousands of receipts; a file larger is no list of ours and is set aside unread.
+    static constexpr std::uint64_t kFileLimit = std::uint64_t { 16 } << 20;
 
     struct Entry {
         std::string transactionIdentifier;

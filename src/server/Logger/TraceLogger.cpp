@@ -230,7 +230,7 @@ std::FILE* TraceLogger::openFile()
     std::filesystem::remove(filePath(m_numberOfFiles - 1), ignored);
     for (int i = m_numberOfFiles - 2; i >= 0; --i)
         std::filesystem::rename(filePath(i), filePath(i + 1), ignored); // a missing file is skipped
-    std::FILE* file = std::fopen(filePath(0).c_str(), "w");
+    std::FILE* file = std::fopen(filePath(0).c_str(), "we");
     if (!file)
         return nullptr;
     m_bytesWritten = 0;
@@ -245,7 +245,7 @@ void TraceLogger::dumpRing(std::int64_t byteBudget, const std::filesystem::path&
 {
     if (m_lineCounter == 0 || !isStarted() || path.empty() || byteBudget <= kSlotBytes)
         return;
-    std::FILE* file = std::fopen(path.c_str(), "w");
+    std::FILE* file = std::fopen(path.c_str(), "we");
     if (!file)
         return;
     std::string header

@@ -1,13 +1,18 @@
 // The local purchase store against a store that answers badly and a home that holds the wrong
 // things: wrongly typed fields, an unreadable payment answer after a payment, a deferred payment
-// while the store's address is not known yet, a FIFO in place of the queue file.
+// while the store's address is not known yet, a FIFO in place of the queue file; the kept local
+// notifications as a FIFO, a link or a huge file.
 
 #include "foundation/PropertyList.h"
+#include "services/LocalNotificationStore.h"
 #include "services/LocalPurchaseStore.h"
 #include "support/FifoGuard.h"
+#include "support/HostileFiles.h"
 #include "support/LoopbackServer.h"
 #include "support/ManualClockFixture.h"
+#include "support/ScopedManualRunLoop.h"
 #include "support/TempHome.h"
+#include "window/Application.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +175,31 @@ TEST_F(LocalPurchaseStoreHostile, TheQueueHoldingReceiptsIsReadableByItsOwnerAlo
     struct stat info { };
     ASSERT_EQ(::stat(queueFile().c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+// The notifications a start schedules again: a hostile file schedules nothing, waits for nothing,
+// and the next schedule writes a file of its own.
+TEST(LocalNotificationsHostile, AHostileFileSchedulesNothingAndIsReplacedByTheNextSchedule)
+{
+    TempHome home;
+    ScopedManualRunLoop clock;
+    Application& app = Application::shared();
+    for (const HostileFileCase& c : hostileFileCases()) {
+        SCOPED_TRACE(c.label);
+        app.reset();
+        LocalNotificationStore store(app);
+        ASSERT_TRUE(plantHostileFile(store.file(), c.kind, kSettingsFileLimit, "<plist><array/></plist>"));
+        EXPECT_FALSE(blockedOnFifo(store.file(), [&] { store.restore(); }));
+        EXPECT_TRUE(app.scheduledLocalNotifications().empty());
+        LocalNotification soon;
+        soon.fireDate = clock.loop().now() + 60;
+        soon.alertBody = "Energy is full";
+        store.scheduleLocalNotification(soon);
+        auto kept = store.list();
+        ASSERT_TRUE(kept) << kept.error();
+        EXPECT_EQ(kept->size(), 1u);
+    }
+    app.reset();
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The purchase machinery against a hostile purchase service, server and home: two receipts under
-// one transaction identifier, a home full of forged receipts, gold past 32 bits, a FIFO in place of
-// the pending receipts.
+// one transaction identifier, a home full of forged receipts, gold past 32 bits, a FIFO, a link or
+// a huge file in place of the pending receipts.
 
 #include "StoreFixture.h"
 
@@ -9,6 +9,7 @@
 #include "store/AppStorePurchaseAction.h"
 #include "store/PendingReceipts.h"
 #include "support/FifoGuard.h"
+#include "support/HostileFiles.h"
 #include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -111,6 +112,24 @@ TEST_F(PurchaseHostileTests, AFifoInPlaceOfThePendingReceiptsIsSetAsideWithoutWa
     ASSERT_EQ(::stat(pendingFile().c_str(), &info), 0);
     EXPECT_TRUE(S_ISREG(info.st_mode));
     EXPECT_EQ(info.st_mode & 0777, 0600u);
+}
+
+TEST_F(PurchaseHostileTests, AHostilePendingReceiptsFileIsSetAsideUnreadAndKept)
+{
+    const std::filesystem::path broken = pendingFile().string() + ".broken";
+    for (const HostileFileCase& c : hostileFileCases()) {
+        SCOPED_TRACE(c.label);
+        std::filesystem::remove(broken);
+        ASSERT_TRUE(plantHostileFile(pendingFile(), c.kind, PendingReceipts::kFileLimit, "<plist><array/></plist>"));
+        struct stat planted { };
+        ASSERT_EQ(::lstat(pendingFile().c_str(), &planted), 0);
+        std::size_t entries = 1;
+        EXPECT_FALSE(blockedOnFifo(pendingFile(), [&] { entries = PendingReceipts(pendingFile()).entries().size(); }));
+        EXPECT_EQ(entries, 0u);
+        struct stat kept { };
+        ASSERT_EQ(::lstat(broken.c_str(), &kept), 0) << "set aside for a person to look at";
+        EXPECT_EQ(kept.st_ino, planted.st_ino);
+    }
 }
 
 } // namespace
