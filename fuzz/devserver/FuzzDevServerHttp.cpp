@@ -10,12 +10,17 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -67,8 +72,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     address.sin_family = AF_INET;
     address.sin_port = htons(static_cast<std::uint16_t>(harness->server->port()));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
-        std::abort();
+    // Thousands of connections a second can use up the local ports for a moment: wait for one.
+    int tries = 0;
+    while (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if ((errno != EADDRNOTAVAIL && errno != EAGAIN) || ++tries > 1000) {
+            std::fprintf(stderr, "cannot connect to the server: %s\n", std::strerror(errno));
+            std::abort();
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    // Closed by a reset: the harness keeps no port waiting after each input.
+    const linger reset { 1, 0 };
+    setsockopt(peer, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     // Only a guard against a hung run: one connection carries one request, which no fault it
     // could set applies to.
     timeval limit { 5, 0 };
