@@ -274,7 +274,12 @@ protected:
     }
 
     void writeState(const Json& state) { m_folder.write("state.json", state.dump(1)); }
-    Json readState() { return Json::parse(readTextFile(m_folder / "state.json").value_or("null")); }
+    std::string stateText()
+    {
+        auto text = readTextFile(m_folder / "state.json");
+        return text ? *text : std::string();
+    }
+    Json readState() { return Json::parse(stateText(), nullptr, false); }
 
     test::TempFolder m_folder;
     Json m_saved;
@@ -301,14 +306,14 @@ TEST_P(HostileStates, AreRefusedAtStartAndTheFileKept)
     Json state = m_saved;
     state[Json::json_pointer(c.pointer)] = c.value;
     writeState(state);
-    const std::string before = readTextFile(m_folder / "state.json").value_or("");
+    const std::string before = stateText();
 
     DevServer server(settings());
     const Status started = server.start();
     ASSERT_FALSE(started.ok()) << "a state with " << c.name << " was taken";
     EXPECT_NE(started.error().find(c.named), std::string::npos) << started.error();
     EXPECT_NE(started.error().find("--state"), std::string::npos) << started.error();
-    EXPECT_EQ(readTextFile(m_folder / "state.json").value_or(""), before);
+    EXPECT_EQ(stateText(), before);
 }
 
 INSTANTIATE_TEST_SUITE_P(DevServer, HostileStates,
@@ -369,7 +374,8 @@ TEST_F(HostileStateFile, TheDailyBonusNeverPushesTheSilverPastItsRange)
         ASSERT_TRUE(server.start().ok());
         const auto call = test::GatewayClient::call(server.baseUrl() + "/amf", "newspaper.updateDailyBonusCount",
             Value::array({ Value(state["player"]["user"]["uid"].get<std::string>()), Value("2") }));
-        EXPECT_EQ(test::GatewayClient::classify(call), "error") << silver;
+        EXPECT_EQ(test::GatewayClient::classify(call), "error 400 notify") << silver;
+        EXPECT_EQ(stringValueOf(call.root()["errorVO"]["errMsg"]), "the silver would pass 2147483647");
         // Something the server does save, so the file is written again.
         test::GatewayClient::call(
             server.baseUrl() + "/amf", "user.setGardenInfo", Value::array({ Value("Garden"), Value(2) }));
