@@ -6,6 +6,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <pthread.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -75,6 +76,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Thousands of connections a second can use up the local ports for a moment: wait for one.
     int tries = 0;
     while (::connect(peer, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        // libFuzzer's timer signal interrupts a connect, which then goes on by itself.
+        if (errno == EINTR || errno == EALREADY) {
+            pollfd watched { peer, POLLOUT, 0 };
+            int failure = 0;
+            socklen_t length = sizeof failure;
+            if (::poll(&watched, 1, 5000) == 1 && getsockopt(peer, SOL_SOCKET, SO_ERROR, &failure, &length) == 0
+                && failure == 0)
+                break;
+            errno = failure;
+        }
         if ((errno != EADDRNOTAVAIL && errno != EAGAIN) || ++tries > 1000) {
             std::fprintf(stderr, "cannot connect to the server: %s\n", std::strerror(errno));
             std::abort();
