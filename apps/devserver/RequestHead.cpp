@@ -113,11 +113,12 @@ bool RequestHeadScanner::judgeRequestLine(std::string_view line)
         refuse(400, "the request's target is not a path from \"/\"");
         return false;
     }
-    if (std::any_of(target.begin(), target.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7e; })) {
-        refuse(400, "the request's target holds a byte outside printable ASCII");
+    const std::string_view path = target.substr(0, target.find('?'));
+    // A query may carry text a client did not escape; a path is a content key or a route.
+    if (std::any_of(path.begin(), path.end(), [](char c) { return static_cast<unsigned char>(c) > 0x7e; })) {
+        refuse(400, "the path holds a byte outside printable ASCII");
         return false;
     }
-    const std::string_view path = target.substr(0, target.find('?'));
     if (path.size() > m_limits.pathBytes) {
         refuse(414, "the path is longer than " + std::to_string(m_limits.pathBytes) + " bytes");
         return false;

@@ -201,7 +201,9 @@ std::vector<MalformedCase> malformedCases()
             400, true },
         { "DeleteCharacterInTheQuery", get("/gateway?mb_sig_user=a\x7f"), 400, true },
         { "NulInAHeader", get("/environment.plist", std::string("X-A: a\0b\r\n", 10)), 400, true },
-        { "ByteOutsideAscii", get("/cdn/\xc3\xa9"), 400, true },
+        { "ByteOutsideAsciiInThePath", get("/cdn/\xc3\xa9"), 400, true },
+        // A query may carry text a client left unescaped.
+        { "UnescapedTextInTheQuery", get("/environment.plist?name=\xe8\x8a\xb1"), 200, false },
         { "ManyHeaders", get("/environment.plist", repeated("X-A: b\r\n", 100)), 400, true },
         { "HugeHeader", get("/environment.plist", "X-A: " + std::string(20'000, 'h') + "\r\n"), 400, true },
         { "HeadPastItsBytes", get("/environment.plist", repeated("X-A: " + std::string(8000, 'h') + "\r\n", 8)), 400,
