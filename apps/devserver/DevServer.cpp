@@ -1,6 +1,7 @@
 #include "DevServer.h"
 
 #include "AmfJson.h"
+#include "BoundedHttpServer.h"
 #include "ConnectionDropper.h"
 #include "ContentLayout.h"
 #include "ReplyEnvelope.h"
@@ -86,6 +87,16 @@ Json valueJson(const Value& value)
 {
     auto json = AmfJson::fromValue(value, kMaxLoggedNodes);
     return json ? *json : Json({ { "$unloggable", json.error() } });
+}
+
+// Received bytes as log text: each byte outside printable ASCII becomes "?".
+std::string printableText(std::string_view bytes)
+{
+    std::string text(bytes);
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7e)
+            c = '?';
+    return text;
 }
 
 std::span<const std::uint8_t> bytesOf(const std::string& text)
@@ -248,7 +259,16 @@ Status DevServer::start()
     for (const FaultRule& rule : m_settings.faults)
         m_faults.add(rule);
 
-    m_server = std::make_unique<httplib::Server>();
+    // Heads past their limits are answered before the library reads them; the log keeps each.
+    m_server = std::make_unique<BoundedHttpServer>(
+        RequestHeadLimits {}, [this](const HeadRefusal& refusal, std::string_view requestLineStart) {
+            RequestLog::Entry entry;
+            entry["time"] = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
+            entry["requestLine"] = printableText(requestLineStart);
+            entry["status"] = refusal.status;
+            entry["refused"] = refusal.reason;
+            m_log.append(std::move(entry));
+        });
     m_server->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
     m_server->set_payload_max_length(m_settings.maxBodyBytes);
     m_server->set_read_timeout(m_settings.ioTimeoutSeconds, 0);

@@ -43,7 +43,8 @@ namespace tessaly::devserver {
 //   /fb/...                    the Facebook stand-in (FacebookStandIn.h)
 //   /store/...                 the purchase store stand-in (DevServerStore.cpp)
 //   /_control/...              log, faults, holds, state and settings for tests (never logged)
-// Every other request is logged and answered 404.
+// Every other request is logged and answered 404. A request whose head passes RequestHeadLimits
+// (RequestHead.h) is answered 414 or 400 before any routing, and logged with "refused": why.
 class DevServer {
 public:
     explicit DevServer(DevServerSettings settings);

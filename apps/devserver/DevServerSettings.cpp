@@ -4,6 +4,7 @@
 #include "foundation/StringUtils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <iterator>
 #include <string_view>
@@ -40,6 +41,13 @@ const char* DevServerSettings::usage()
            "A fresh state plays a new player at the start of the tutorial (players/tutorial.json);\n"
            "--player demo plays the demo garden (a level-3 player whose tutorial is done), --player NAME\n"
            "the content's players/NAME.json.\n";
+}
+
+bool DevServerSettings::isPlayerName(std::string_view name)
+{
+    return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
+    });
 }
 
 Result<DevServerSettings> DevServerSettings::fromArguments(const std::vector<std::string>& arguments)
@@ -83,6 +91,9 @@ Result<DevServerSettings> DevServerSettings::fromArguments(const std::vector<std
         } else if (option == "--state") {
             settings.stateFile = value;
         } else if (option == "--player") {
+            // Checked here, whether or not a state file will make the name moot.
+            if (value != kDemoGarden && !isPlayerName(value))
+                return Answer::failure("--player: " + std::string(kPlayerNameRule));
             settings.startingPlayer = value == kDemoGarden ? std::string() : value;
         } else if (option == "--fault") {
             const auto json = nlohmann::json::parse(value, nullptr, false);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -41,6 +42,11 @@ struct DevServerSettings {
 
     static constexpr const char* kNewPlayer = "tutorial";
     static constexpr const char* kDemoGarden = "demo";
+
+    // A player of the content is named by 1 to 64 letters, digits, "_" and "-": the name becomes
+    // a file's name under "players/".
+    static bool isPlayerName(std::string_view name);
+    static constexpr const char* kPlayerNameRule = "a player is named by 1 to 64 letters, digits, \"_\" and \"-\"";
 
     static Result<DevServerSettings> fromArguments(const std::vector<std::string>& arguments);
     static const char* usage();

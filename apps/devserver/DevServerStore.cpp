@@ -23,6 +23,7 @@
 #include "AmfJson.h"
 #include "ConnectionDropper.h"
 #include "DevServer.h"
+#include "SavedState.h"
 #include "foundation/FileUtils.h"
 #include "foundation/JsonField.h"
 #include "foundation/StringUtils.h"
@@ -248,11 +249,8 @@ void DevServer::answerStoreRoute(const httplib::Request& request, httplib::Respo
 
 Status DevServer::reseedPlayer(const std::string& name)
 {
-    const bool plainName = !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](char c) {
-        return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-    });
-    if (!plainName)
-        return Status::failure("a player is named by letters, digits, \"_\" and \"-\"");
+    if (!DevServerSettings::isPlayerName(name))
+        return Status::failure(DevServerSettings::kPlayerNameRule);
     const StoreJson player = contentJson(m_content, "players/" + name + ".json");
     if (!player.is_object())
         return Status::failure("no players/" + name + ".json in the content");
@@ -280,8 +278,13 @@ Status DevServer::restoreState(bool& restored)
         return Status::failure("--state: " + read.error());
     if (!*read)
         return {};
-    restored = true;
     const Value& saved = **read;
+    // A state of another shape or with amounts out of range is refused whole, and the file left as
+    // it is: playing on would replace what it holds at the first change.
+    if (Status checked = checkSavedState(saved); !checked)
+        return Status::failure(
+            "--state: " + m_stateFile.path().string() + ": " + checked.error() + "; the file is left as it is");
+    restored = true;
     if (saved["player"]["seeded"].isBool() && saved["player"]["seeded"].asBool()) {
         if (Status seeded = m_gateway.seedPlayer(); !seeded)
             return Status::failure("--state: " + seeded.error());

@@ -1,4 +1,5 @@
 #include "PlayerState.h"
+#include "SavedState.h"
 
 #include "ReplyEnvelope.h"
 #include "foundation/StringUtils.h"
@@ -379,7 +380,7 @@ Value PlayerState::sell(const Value& arguments)
             reputationLost = number(*item, "reputation");
     }
     pieces.erase(it);
-    setNumber(m_user, "ingame_cash", number(m_user, "ingame_cash") + refund);
+    setNumber(m_user, "ingame_cash", saturatedSum(number(m_user, "ingame_cash"), refund));
     setNumber(m_user, "reputation", std::max<std::int64_t>(0, number(m_user, "reputation") - reputationLost));
     return shopRecord(Value::array());
 }
@@ -519,7 +520,7 @@ Value PlayerState::addSceneRewards(const Value& fixtureRecord)
         if (!fixtureRecord.find(key))
             continue;
         const std::int64_t reward = number(fixtureRecord, key);
-        const std::int64_t total = number(m_user, key) + reward;
+        const std::int64_t total = saturatedSum(number(m_user, key), reward);
         if (std::string_view(key) == "xp")
             setExperience(total);
         else

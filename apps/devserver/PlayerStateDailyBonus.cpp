@@ -1,6 +1,9 @@
 #include "PlayerState.h"
 #include "ReplyEnvelope.h"
+#include "SavedState.h"
 #include "foundation/StringUtils.h"
+
+#include <algorithm>
 
 namespace tessaly::devserver {
 
@@ -77,7 +80,11 @@ Value PlayerState::updateDailyBonusCount(const Value& arguments, std::int64_t se
         const Value& record = dailyBonus[std::to_string(dayCount)];
         const std::int64_t listed = bonusNumber(record, "rewardValue");
         const std::int64_t silver = listed > 0 ? listed : kSilverPerDay * dayCount;
-        bonusSetNumber(m_user, "ingame_cash", bonusNumber(m_user, "ingame_cash") + silver);
+        // Refused rather than wrapped or cut: the day stays due once the silver has room.
+        const std::int64_t held = bonusNumber(m_user, "ingame_cash");
+        if (silver > kMaxAmount - std::min(held, kMaxAmount))
+            return bonusRefusal(kBadArguments, "the silver would pass " + std::to_string(kMaxAmount));
+        bonusSetNumber(m_user, "ingame_cash", held + silver);
     } else {
         const std::int64_t did = mysteryGiftDid(dailyBonus[std::to_string(kLastDay)]);
         const Value* gift = definition(did);

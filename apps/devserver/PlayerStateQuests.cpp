@@ -1,4 +1,5 @@
 #include "PlayerState.h"
+#include "SavedState.h"
 
 #include "ReplyEnvelope.h"
 #include "foundation/StringUtils.h"
@@ -175,7 +176,7 @@ void PlayerState::payQuest(Value& quest)
         const std::int64_t value = questNumber(reward, "reward_value");
         if (type == kQuestSilverReward) {
             const Value* existing = m_user.find("ingame_cash");
-            const std::int64_t total = questNumber(m_user, "ingame_cash") + value;
+            const std::int64_t total = saturatedSum(questNumber(m_user, "ingame_cash"), value);
             m_user.set(
                 "ingame_cash", existing && existing->isString() ? Value(std::to_string(total)) : Value::integer(total));
         } else if (type == kQuestBuildingReward && definition(value)) {

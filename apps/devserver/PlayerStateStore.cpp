@@ -1,5 +1,6 @@
 #include "PlayerState.h"
 #include "ReplyEnvelope.h"
+#include "SavedState.h"
 #include "foundation/StringUtils.h"
 
 #include <cctype>
@@ -68,7 +69,7 @@ Value PlayerState::buyStoreOffer(const Value& arguments)
         if (storeNumber(m_user, "real_cash") < gold)
             return storeError(kNotEnoughCash, "not enough gold");
         storeSetNumber(m_user, "real_cash", storeNumber(m_user, "real_cash") - gold);
-        storeSetNumber(m_user, "ingame_cash", storeNumber(m_user, "ingame_cash") + silver);
+        storeSetNumber(m_user, "ingame_cash", saturatedSum(storeNumber(m_user, "ingame_cash"), silver));
         return shopRecord(Value::array());
     }
     if (auto crystals = buyCrystalTier(arguments))
@@ -80,8 +81,8 @@ Value PlayerState::buyStoreOffer(const Value& arguments)
         if (storeNumber(m_user, "real_cash") < cost)
             return storeError(kNotEnoughCash, "not enough gold");
         storeSetNumber(m_user, "real_cash", storeNumber(m_user, "real_cash") - cost);
-        storeSetNumber(
-            m_user, "energy", storeNumber(m_user, "energy") + std::max<std::int64_t>(0, storeNumber(row, "quantity")));
+        storeSetNumber(m_user, "energy",
+            saturatedSum(storeNumber(m_user, "energy"), std::max<std::int64_t>(0, storeNumber(row, "quantity"))));
         return shopRecord(Value::array());
     }
     return buyHintPack(arguments);

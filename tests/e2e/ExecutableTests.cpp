@@ -648,10 +648,14 @@ TEST_F(ExecutableTest, AStopSignalEndsTheHeadlessGameCleanly)
         options.signal = signal;
         // The picture is written once the garden is ready; the game then runs on.
         options.signalWhen = [&] { return fs::exists(picture); };
+        // Only what the game itself leaves out of the leak checker: under the sanitizers a whole
+        // run, from a fresh home to the ready garden and the signal, ends without a report.
+        options.leakingLibraries.clear();
         ProcessRun result = runTessaly(folder(),
             { "--environment", server().environmentUrl(), "--home", home.string(), "--screenshot", picture.string() },
             120, options);
         EXPECT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
+        EXPECT_EQ(result.err.find("Sanitizer"), std::string::npos) << result.err;
         ASSERT_GE(result.secondsAfterSignal, 0) << "the game ended before it was ready: " << result.err;
         EXPECT_LT(result.secondsAfterSignal, kStopSeconds);
         auto defaults = PropertyList::fromFile(home / "defaults.plist");

@@ -2,9 +2,12 @@
 // past the client's 32 bits, writes without a nonce, play IDs no one can type, challenges to
 // strangers, and control bodies with fields of the wrong type.
 
+#include "DevServer.h"
 #include "GatewayClient.h"
+#include "SavedState.h"
 #include "SocialState.h"
 #include "StoreState.h"
+#include "TempFolder.h"
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 #include "support/DevServerFixture.h"
@@ -12,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+
+#include <limits>
 
 namespace tessaly::test {
 namespace {
@@ -238,3 +243,159 @@ TEST_F(HostileInput, AControlOrStoreFieldOfTheWrongTypeIsA400NamingIt)
 
 } // namespace
 } // namespace tessaly::test
+
+namespace tessaly::devserver {
+namespace {
+
+using Json = nlohmann::json;
+
+// The server's own state file for a new player, and a server started on a copy of it.
+class HostileStateFile : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        DevServer first(settings("tutorial"));
+        ASSERT_TRUE(first.start().ok());
+        first.stop();
+        auto text = readTextFile(m_folder / "state.json");
+        ASSERT_TRUE(text);
+        m_saved = Json::parse(*text);
+    }
+
+    DevServerSettings settings(const std::string& player = {})
+    {
+        DevServerSettings s;
+        s.contentRoots = { test::DevServerProcess::demoContentFolder() };
+        s.stateFile = m_folder / "state.json";
+        s.startingPlayer = player;
+        s.serverTime = 1'400'000'000;
+        s.quiet = true;
+        return s;
+    }
+
+    void writeState(const Json& state) { m_folder.write("state.json", state.dump(1)); }
+    std::string stateText()
+    {
+        auto text = readTextFile(m_folder / "state.json");
+        return text ? *text : std::string();
+    }
+    Json readState() { return Json::parse(stateText(), nullptr, false); }
+
+    test::TempFolder m_folder;
+    Json m_saved;
+};
+
+struct StateCase {
+    const char* name;
+    std::string pointer; // the member replaced; empty: the whole state
+    Json value;
+    std::string named; // what the refusal names
+};
+
+void PrintTo(const StateCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class HostileStates : public HostileStateFile, public ::testing::WithParamInterface<StateCase> { };
+
+// The start is refused with a message naming the member, and the file keeps every byte.
+TEST_P(HostileStates, AreRefusedAtStartAndTheFileKept)
+{
+    const StateCase& c = GetParam();
+    Json state = m_saved;
+    state[Json::json_pointer(c.pointer)] = c.value;
+    writeState(state);
+    const std::string before = stateText();
+
+    DevServer server(settings());
+    const Status started = server.start();
+    ASSERT_FALSE(started.ok()) << "a state with " << c.name << " was taken";
+    EXPECT_NE(started.error().find(c.named), std::string::npos) << started.error();
+    EXPECT_NE(started.error().find("--state"), std::string::npos) << started.error();
+    EXPECT_EQ(stateText(), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(DevServer, HostileStates,
+    ::testing::Values(StateCase { "AnArray", "", Json::array(), "not a JSON object" },
+        StateCase { "AnEmptyObject", "", Json::object(), "player is not an object" },
+        StateCase { "Null", "", nullptr, "not a JSON object" },
+        StateCase { "UserAnArray", "/player/user", Json::array(), "player.user is not an object" },
+        StateCase { "PlacedText", "/player/placed", "x", "player.placed is not an array" },
+        StateCase { "SeededText", "/player/seeded", "yes", "player.seeded" },
+        StateCase { "SocialMissing", "/social", nullptr, "social is not an object" },
+        StateCase { "StoreCounterText", "/store/counter", "5", "store.counter is not a whole number" },
+        StateCase { "GoldLots", "/player/user/real_cash", "lots", "player.user.real_cash" },
+        StateCase { "NegativeSilver", "/player/user/ingame_cash", -5, "player.user.ingame_cash" },
+        StateCase { "NegativeSilverText", "/player/user/ingame_cash", "-5", "player.user.ingame_cash" },
+        StateCase { "HugeEnergy", "/player/user/energy", 1e300, "player.user.energy" },
+        StateCase {
+            "ExperienceTwoToTheSeventy", "/player/user/xp", Json::parse("1180591620717411303424"), "player.user.xp" },
+        StateCase { "LevelZero", "/player/user/level", 0, "player.user.level" },
+        StateCase { "StageMinusThree", "/player/user/tutorial_stage", "-3", "player.user.tutorial_stage" },
+        StateCase { "GoldInt64Max", "/player/user/real_cash", std::numeric_limits<std::int64_t>::max(),
+            "player.user.real_cash" },
+        StateCase { "SilverNearInt64Max", "/player/user/ingame_cash",
+            std::to_string(std::numeric_limits<std::int64_t>::max() - 10), "player.user.ingame_cash" },
+        StateCase { "FractionalGold", "/player/user/real_cash", 2.5, "player.user.real_cash" }),
+    [](const ::testing::TestParamInfo<StateCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HostileStateFile, PlayerNamesAreCheckedWithOrWithoutAState)
+{
+    for (const char* name : { "", "../x", "a/b", "x\n" }) {
+        for (bool withState : { false, true }) {
+            std::vector<std::string> arguments
+                = { "--content", test::DevServerProcess::demoContentFolder().string(), "--player", name };
+            if (withState) {
+                arguments.push_back("--state");
+                arguments.push_back((m_folder / "state.json").string());
+            }
+            auto parsed = DevServerSettings::fromArguments(arguments);
+            EXPECT_FALSE(parsed.ok()) << "--player \"" << name << "\"" << (withState ? " with a state" : "");
+        }
+    }
+    EXPECT_TRUE(DevServerSettings::fromArguments(
+        { "--content", test::DevServerProcess::demoContentFolder().string(), "--player", "demo" })
+                    .ok());
+}
+
+// Silver at the top of its range: the daily bonus is refused, the figure kept and saved as it was,
+// and the member keeps its JSON type (a number stays a number, text stays text) when the server
+// rewrites the file.
+TEST_F(HostileStateFile, TheDailyBonusNeverPushesTheSilverPastItsRange)
+{
+    for (const Json& silver : { Json(kMaxAmount - 10), Json(std::to_string(kMaxAmount - 10)) }) {
+        Json state = m_saved;
+        state["player"]["user"]["ingame_cash"] = silver;
+        state["player"]["user"]["come_back_count"] = 1;
+        state["player"]["user"]["daily_bonus_timestamp"] = "0";
+        writeState(state);
+        DevServer server(settings());
+        ASSERT_TRUE(server.start().ok());
+        const auto call = test::GatewayClient::call(server.baseUrl() + "/amf", "newspaper.updateDailyBonusCount",
+            Value::array({ Value(state["player"]["user"]["uid"].get<std::string>()), Value("2") }));
+        EXPECT_EQ(test::GatewayClient::classify(call), "error 400 notify") << silver;
+        EXPECT_EQ(stringValueOf(call.root()["errorVO"]["errMsg"]), "the silver would pass 2147483647");
+        // Something the server does save, so the file is written again.
+        test::GatewayClient::call(
+            server.baseUrl() + "/amf", "user.setGardenInfo", Value::array({ Value("Garden"), Value(2) }));
+        server.stop();
+        const Json saved = readState();
+        EXPECT_EQ(saved["player"]["user"]["ingame_cash"], silver);
+        EXPECT_EQ(saved["player"]["user"]["come_back_count"], 1);
+        EXPECT_EQ(saved["player"]["user"]["daily_bonus_timestamp"], "0");
+        EXPECT_EQ(saved["player"]["user"]["garden_name"], "Garden");
+    }
+}
+
+TEST(SaturatedSum, StopsAtTheEndsOfItsRange)
+{
+    constexpr auto most = std::numeric_limits<std::int64_t>::max();
+    constexpr auto least = std::numeric_limits<std::int64_t>::min();
+    EXPECT_EQ(saturatedSum(most - 10, 100), most);
+    EXPECT_EQ(saturatedSum(least + 10, -100), least);
+    EXPECT_EQ(saturatedSum(5, -7), -2);
+}
+
+} // namespace
+} // namespace tessaly::devserver

@@ -3,6 +3,7 @@
 
 #include "DevServer.h"
 #include "GatewayClient.h"
+#include "RequestHead.h"
 #include "TempFolder.h"
 #include "amf/RemotingRequest.h"
 #include "support/DevServerFixture.h"
@@ -15,6 +16,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <fstream>
 
@@ -141,6 +143,160 @@ INSTANTIATE_TEST_SUITE_P(Cases, ChunkedBodies,
         // A delete's chunked body is never read at all.
         ChunkedCase { "UnknownDeleteBodyIsNotRead", "DELETE", "/nowhere", 4096, 404 }),
     [](const testing::TestParamInfo<ChunkedCase>& info) { return std::string(info.param.name); });
+
+struct MalformedCase {
+    const char* name;
+    std::string request;
+    int status;
+    // The answer comes from the head's check (logged as refused), not from a route.
+    bool refusedByHead;
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+std::string form(const std::string& path, const std::string& body)
+{
+    return "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/x-www-form-urlencoded\r\n"
+        + "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+std::string get(const std::string& target, const std::string& headers = "Host: 127.0.0.1\r\n")
+{
+    return "GET " + target + " HTTP/1.1\r\n" + headers + "\r\n";
+}
+
+std::string repeated(const std::string& piece, std::size_t times)
+{
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i)
+        all += piece;
+    return all;
+}
+
+std::vector<MalformedCase> malformedCases()
+{
+    const std::size_t pathLimit = RequestHeadLimits {}.pathBytes;
+    return {
+        // The library's route patterns recurse once per character of the path: these ended the
+        // server's worker (and the server with it) on a stack overflow.
+        { "FiveThousandPercents", get("/cdn/" + std::string(5000, '%')), 414, true },
+        { "PathOfSixThousandBytes", get("/cdn/" + std::string(6000, 'a')), 414, true },
+        { "FormToALongPath", form("/fb/" + std::string(6000, 'a'), "a=%%%&b=1"), 414, true },
+        { "PathOneByteOverItsLimit", get("/cdn/" + std::string(pathLimit - 4, 'a')), 414, true },
+        // At the limit every pattern that spans the path still matches.
+        { "ContentPathAtItsLimit", get("/cdn/" + std::string(pathLimit - 5, 'a')), 404, false },
+        { "FacebookPathAtItsLimit", form("/fb/" + std::string(pathLimit - 4, 'a'), "a=1"), 400, false },
+        { "PartnerFeedPathAtItsLimit", form("/itslBI/" + std::string(pathLimit - 8, 'a'), "a=1"), 200, false },
+        { "UnknownPostAtItsLimit", form("/" + std::string(pathLimit - 1, 'a'), "a=1"), 404, false },
+        { "DeepPercentEscapes", get("/cdn/" + repeated("%25", (pathLimit - 5) / 3)), 404, false },
+        { "DeepPercentEscapesPastTheLimit", get("/cdn/" + repeated("%25", 2000)), 414, true },
+        { "LonePercent", get("/cdn/a%zz"), 400, true },
+        { "HugeRequestLine", get("/environment.plist?q=" + std::string(100'000, 'q')), 414, true },
+        { "ControlCharacterInThePath",
+            get("/cdn/a\x01"
+                "b"),
+            400, true },
+        { "DeleteCharacterInTheQuery", get("/gateway?mb_sig_user=a\x7f"), 400, true },
+        { "NulInAHeader", get("/environment.plist", std::string("X-A: a\0b\r\n", 10)), 400, true },
+        { "ByteOutsideAsciiInThePath", get("/cdn/\xc3\xa9"), 400, true },
+        // A query may carry text a client left unescaped.
+        { "UnescapedTextInTheQuery", get("/environment.plist?name=\xe8\x8a\xb1"), 200, false },
+        { "ManyHeaders", get("/environment.plist", repeated("X-A: b\r\n", 100)), 400, true },
+        { "HugeHeader", get("/environment.plist", "X-A: " + std::string(20'000, 'h') + "\r\n"), 400, true },
+        { "HeadPastItsBytes", get("/environment.plist", repeated("X-A: " + std::string(8000, 'h') + "\r\n", 8)), 400,
+            true },
+        { "FoldedHeader", get("/environment.plist", "X-A: a\r\n b\r\n"), 400, true },
+        { "HeaderWithoutColon", get("/environment.plist", "X-A b\r\n"), 400, true },
+        { "BareLineFeeds", "GET /environment.plist HTTP/1.1\nHost: 127.0.0.1\n\n", 400, true },
+        { "NoVersion", "GET /environment.plist\r\n\r\n", 400, true },
+        { "UnknownVersion", "GET /environment.plist HTTP/9.9\r\n\r\n", 400, true },
+        { "LowercaseMethod", "get /environment.plist HTTP/1.1\r\n\r\n", 400, true },
+        { "TargetNotAPath", "GET environment.plist HTTP/1.1\r\n\r\n", 400, true },
+        { "TwoSpaces", "GET  /environment.plist HTTP/1.1\r\n\r\n", 400, true },
+        { "BinaryGarbage", std::string("\x16\x03\x01\x00\xa5\x01\x00\x00\xa1\x03\x03\r\n\r\n", 15), 400, true },
+        { "BigForm", form("/fb/oauth/access_token", repeated("a=%%%&b=%2525&", 20'000)), 400, false },
+    };
+}
+
+class MalformedRequests : public testing::TestWithParam<MalformedCase> {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_server = new test::DevServerProcess();
+        if (!s_server->start())
+            FAIL() << "the local server did not start: " << s_server->serverOutput();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+    static test::DevServerProcess* s_server;
+};
+
+test::DevServerProcess* MalformedRequests::s_server = nullptr;
+
+// The real server (its workers on their own small stacks) gets each request on a connection of its
+// own: each is answered, a refused head is logged with its reason, and the server serves on.
+TEST_P(MalformedRequests, AreAnsweredAndTheServerServesOn)
+{
+    const MalformedCase& c = GetParam();
+    test::DevServerProcess& server = *s_server;
+    ASSERT_TRUE(server.isRunning());
+    ASSERT_TRUE(server.clearLog());
+    RawConnection connection(server.port());
+    ASSERT_TRUE(connection.connected());
+    connection.send(c.request); // a refusal may close the connection before all of it is sent
+    const std::string response = connection.receiveAll();
+    EXPECT_EQ(statusOf(response), c.status) << response.substr(0, 300);
+
+    ASSERT_TRUE(server.controlGet("/_control/ping")) << server.serverOutput();
+    const auto log = server.requestLog();
+    ASSERT_TRUE(log);
+    const auto refused = std::find_if(log->begin(), log->end(), [](const Json& e) { return e.contains("refused"); });
+    if (c.refusedByHead) {
+        ASSERT_NE(refused, log->end()) << "no refusal in the log";
+        EXPECT_EQ((*refused)["status"], c.status);
+        EXPECT_NE(response.find((*refused)["refused"].get<std::string>()), std::string::npos)
+            << "the answer names the reason the log keeps";
+    } else {
+        EXPECT_EQ(refused, log->end());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MalformedRequests, testing::ValuesIn(malformedCases()),
+    [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+
+// The head's checks one by one: a line past its bound is refused before its end arrives, bytes
+// after the head are kept for the body, and a head fed a byte at a time is judged alike.
+TEST(RequestHeadScannerTests, JudgesLinesAsTheyArrive)
+{
+    RequestHeadLimits limits;
+    limits.requestLineBytes = 32;
+    limits.pathBytes = 16;
+    limits.headerLineBytes = 16;
+    limits.headerCount = 2;
+    limits.headBytes = 64;
+    RequestHeadScanner early(limits);
+    EXPECT_EQ(early.feed("GET /" + std::string(40, 'a')), RequestHeadScanner::State::Refused);
+    EXPECT_EQ(early.refusal().status, 414);
+
+    const std::string head = "POST /amf?x=1 HTTP/1.1\r\nHost: a\r\nX-B: c\r\n\r\nBODY";
+    RequestHeadScanner whole(limits);
+    EXPECT_EQ(whole.feed(head), RequestHeadScanner::State::Complete);
+    EXPECT_EQ(whole.bytes(), head);
+    RequestHeadScanner trickled(limits);
+    for (char c : head.substr(0, head.size() - 4))
+        trickled.feed(std::string_view(&c, 1));
+    EXPECT_EQ(trickled.state(), RequestHeadScanner::State::Complete);
+
+    RequestHeadScanner crowded(limits);
+    EXPECT_EQ(crowded.feed("GET / HTTP/1.1\r\nA: 1\r\nB: 2\r\nC: 3\r\n"), RequestHeadScanner::State::Refused);
+    EXPECT_EQ(crowded.refusal().reason, "the request has more than 2 header lines");
+}
 
 TEST_F(HostileClientTests, AChunkedRemotingCallWithinTheLimitIsAnswered)
 {
