@@ -96,6 +96,14 @@ void UserModel::setXp(std::int32_t xp)
     }
     level_ = game->calculateLevelWithXp(xp_);
     currentLevelDefinition_ = game->getLevelDefinition(level_);
+    // The maximum energy is the level's, as the server counts it: one rule, from the level table,
+    // on both sides, so the bar never shows another maximum than the server holds.
+    if (currentLevelDefinition_ && currentLevelDefinition_->max_energy
+        && !currentLevelDefinition_->max_energy->empty()) {
+        const std::int32_t maximum = intValue(*currentLevelDefinition_->max_energy);
+        if (maximum > 0 && maximum != maxEnergy_)
+            setMaxEnergy(maximum);
+    }
     if (oldRow && currentLevelDefinition_ && !game->isMaxLevel(oldLevel)
         && intValueOf(currentLevelDefinition_->level) > intValueOf(oldRow->level))
         levelUp(currentLevelDefinition_);

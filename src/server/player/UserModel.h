@@ -49,7 +49,8 @@ public:
     // The model the registry holds, or none (traced) when it has no UserModel.
     static std::shared_ptr<UserModel> shared();
 
-    // Observable setters.
+    // Observable setters. setXp also sets the maximum energy to its level's row (the server's
+    // rule too); a level-up queues the level-up popup outside the tutorial and fills the energy.
     void setXp(std::int32_t xp);
     void setEnergy(std::int32_t energy);
     // The regeneration clock's write: no -1 rule and no mark.
