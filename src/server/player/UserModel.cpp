@@ -96,14 +96,6 @@ void UserModel::setXp(std::int32_t xp)
     }
     level_ = game->calculateLevelWithXp(xp_);
     currentLevelDefinition_ = game->getLevelDefinition(level_);
-    // The maximum energy is the level's, as the server counts it: one rule, from the level table,
-    // on both sides, so the bar never shows another maximum than the server holds.
-    if (currentLevelDefinition_ && currentLevelDefinition_->max_energy
-        && !currentLevelDefinition_->max_energy->empty()) {
-        const std::int32_t maximum = intValue(*currentLevelDefinition_->max_energy);
-        if (maximum > 0 && maximum != maxEnergy_)
-            setMaxEnergy(maximum);
-    }
     if (oldRow && currentLevelDefinition_ && !game->isMaxLevel(oldLevel)
         && intValueOf(currentLevelDefinition_->level) > intValueOf(oldRow->level))
         levelUp(currentLevelDefinition_);
@@ -127,9 +119,13 @@ void UserModel::levelUp(const std::shared_ptr<LevelDefinitionVO>& row)
                 screens->showPopupInOnlyHogMode(kUnlockHintPopup, Value::dictionary({ { "type", type } }));
         }
     }
-    // A row without its energy cap refills nothing rather than emptying the player's energy.
-    if (row->max_energy && !row->max_energy->empty())
+    // A row without its energy cap refills nothing rather than emptying the player's energy. The
+    // new level's cap is the maximum from now on, as the server counts it at the same level-up:
+    // one rule, from the level table, so the bar never shows another maximum than the server's.
+    if (row->max_energy && !row->max_energy->empty()) {
+        setMaxEnergy(intValue(*row->max_energy));
         setEnergy(intValue(*row->max_energy));
+    }
 }
 
 void UserModel::setEnergy(std::int32_t energy)
