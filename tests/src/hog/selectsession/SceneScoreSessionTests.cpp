@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace tessaly::test {
@@ -169,6 +170,46 @@ TEST_F(SceneScoreSession, OneScoreOnTheBarThePanelAndTheOwnRowAndTheServerKeepsT
     auto mission = HOGModel::shared()->getMissionVO(std::stoi(kMission));
     ASSERT_NE(mission, nullptr);
     EXPECT_EQ(mission->total_score, quick);
+}
+
+// A play by touch that lifts the player from level 3 to 4: the server pays the level's 400 silver
+// and 1 gold in the play's save, the bars show them as the reply brings them, the level-up popup
+// names them, and closing it with its cross pays nothing more; the energy maximum is level 4's on
+// both sides.
+TEST_F(SceneScoreSession, ALevelReachedIsPaidOnceByTheServerAndShownByTheBars)
+{
+    std::filesystem::create_directories(server().contentFolder() / "players");
+    std::ofstream(server().contentFolder() / "players" / "nearfour.json") << R"({"user": {"xp": 440}})";
+    play("server player nearfour\n");
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\nledger before\n");
+    auto held = [&](const char* key) {
+        auto state = server().playerState();
+        return state ? numberOf((*state)["user"][key]) : -1;
+    };
+    const std::int64_t silverBefore = held("ingame_cash"), goldBefore = held("real_cash");
+    ASSERT_EQ(UserModel::shared()->level(), 3);
+
+    play("select-panel 101\nadvance 1\ntap id:tilePlay-1001\nadvance 0.5\ndialogue close within 20\n");
+    ASSERT_NO_FATAL_FAILURE(findAll(1));
+    auto shown = panel();
+    ASSERT_NE(shown, nullptr);
+    const std::int64_t silverPaid = silverBefore + shown->progress->cash_reward + 400;
+    const std::int64_t goldPaid = goldBefore + shown->progress->goldEarned() + 1;
+    EXPECT_EQ(held("ingame_cash"), silverPaid);
+    EXPECT_EQ(held("real_cash"), goldPaid);
+    EXPECT_EQ(held("max_energy"), 28);
+    shown.reset();
+    play("ledger paid\ntap id:returnToGardenButton\nadvance 3\ndialogue next\nadvance 1\ndialogue done\nadvance 2\n"
+         "wait view id:levelUp.cross within 10\nstate tutorialPopups\n");
+    const std::string out = session().output();
+    EXPECT_NE(out.find(R"("level":"4")"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"("silver":"400")"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"("gold":"1")"), std::string::npos) << out;
+    play("tap id:levelUp.cross\nadvance 2\nledger closed\n");
+    EXPECT_EQ(held("ingame_cash"), silverPaid) << "paid once";
+    EXPECT_EQ(held("real_cash"), goldPaid) << "paid once";
+    EXPECT_EQ(UserModel::shared()->maxEnergy(), 28);
 }
 
 // A blitz round in a neighbour's garden, run out by touch: its result lists the silver, the
