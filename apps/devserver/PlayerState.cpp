@@ -122,6 +122,7 @@ Status PlayerState::seed(const Value& bootstrapRecord)
     m_energyInterval = number(bootstrapRecord["game_rules"], "energy_auto_regen_interval");
     m_levels = bootstrapRecord["levels"].isArray() ? bootstrapRecord["levels"].deepCopy() : Value::array();
     m_energySince.reset();
+    applyLevelMaximum();
     m_seeded = true;
     return {};
 }
@@ -669,6 +670,14 @@ Value PlayerState::instantFinishWonder(const Value& arguments, std::int64_t neig
     return finish({ std::size_t(at) }, price);
 }
 
+Value PlayerState::giveEnergy(std::int64_t amount)
+{
+    std::lock_guard lock(m_mutex);
+    const Value userBefore = m_user.deepCopy();
+    setNumber(m_user, "energy", number(m_user, "energy") + std::max<std::int64_t>(0, amount));
+    return questProgress(userBefore, Value::array());
+}
+
 Value PlayerState::storeGift(const std::string& did, std::int64_t serverTime)
 {
     std::lock_guard lock(m_mutex);
@@ -720,6 +729,21 @@ std::int64_t PlayerState::levelOf(std::int64_t xp) const
     return level;
 }
 
+const Value* PlayerState::levelRow(std::int64_t level) const
+{
+    for (const Value& row : m_levels.items())
+        if (row.isKeyed() && number(row, "level") == level)
+            return &row;
+    return nullptr;
+}
+
+void PlayerState::applyLevelMaximum()
+{
+    const Value* row = levelRow(levelOf(number(m_user, "xp")));
+    if (row && number(*row, "max_energy") > 0)
+        setNumber(m_user, "max_energy", number(*row, "max_energy"));
+}
+
 void PlayerState::setExperience(std::int64_t xp)
 {
     const std::int64_t before = levelOf(number(m_user, "xp"));
@@ -727,14 +751,24 @@ void PlayerState::setExperience(std::int64_t xp)
     const std::int64_t reached = levelOf(xp);
     if (reached <= before)
         return;
-    for (const Value& row : m_levels.items()) {
-        if (!row.isKeyed() || number(row, "level") != reached || number(row, "max_energy") <= 0)
+    // Each level passed pays its row's silver and gold once, here, where the experience is
+    // counted: the client's level-up popup only shows what the level gave.
+    for (std::int64_t level = before + 1; level <= reached; ++level) {
+        const Value* row = levelRow(level);
+        if (!row)
             continue;
-        setNumber(m_user, "max_energy", number(row, "max_energy"));
-        setNumber(m_user, "energy", number(row, "max_energy"));
-        setNumber(m_user, "time_elapsed_for_energy_regen", 0);
-        m_energySince.reset();
+        setNumber(m_user, "ingame_cash",
+            number(m_user, "ingame_cash") + std::max<std::int64_t>(0, number(*row, "reward_ingame_cash")));
+        setNumber(m_user, "real_cash",
+            number(m_user, "real_cash") + std::max<std::int64_t>(0, number(*row, "reward_real_cash")));
     }
+    const Value* row = levelRow(reached);
+    if (!row || number(*row, "max_energy") <= 0)
+        return;
+    setNumber(m_user, "max_energy", number(*row, "max_energy"));
+    setNumber(m_user, "energy", number(*row, "max_energy"));
+    setNumber(m_user, "time_elapsed_for_energy_regen", 0);
+    m_energySince.reset();
 }
 
 } // namespace tessaly::devserver

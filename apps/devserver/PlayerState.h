@@ -150,6 +150,9 @@ public:
     static bool isCrystalChapter(const Value& arguments);
     Value buyCrystalChapter(const Value& arguments, const Value& storiesRecord);
 
+    // Energy a neighbour's gift gives (above the maximum too, as a can's): the progress record
+    // ("questVOs") with the new energy.
+    Value giveEnergy(std::int64_t amount);
     // A building given by a neighbour goes into the inventory: the stored piece, or null when
     // `did` names no building definition.
     Value storeGift(const std::string& did, std::int64_t serverTime);
@@ -204,7 +207,10 @@ public:
     // The stories reply's "dataVO" as this player gets it.
     Value storiesFor(const Value& stories) const;
     // "user.updateTutorialStage" [user id, stage]: the stage, two digits, is stored as the user's
-    // "tutorial_stage" ({"dataVO": {"tutorial_stage"}}); anything else answers an error record.
+    // "tutorial_stage" ({"dataVO": {"tutorial_stage"}}) when it is above the stage reached, and
+    // the tutorial's presents of the stages it passes (16: 1000 silver, 17: 2000) are paid, the
+    // reply's progress record ("questVOs") bringing the new silver; a stage at or below the one
+    // reached changes nothing. Anything else answers an error record.
     Value updateTutorialStage(const Value& arguments);
 
     static constexpr int kMaxQuantity = 100;
@@ -280,9 +286,15 @@ private:
     double m_finishSecondsPerGold = 1800;
     std::int64_t m_energyInterval = 0; // "energy_auto_regen_interval"
     Value m_levels = Value::array(); // the bootstrap's "levels"
-    // Sets the player's experience (the lock held); a level it rises to fills the energy to that
-    // level's "max_energy", which becomes the maximum, as the client does on its level-up.
+    // Sets the player's experience (the lock held). Every level it rises through pays that row's
+    // "reward_ingame_cash" and "reward_real_cash"; the level reached fills the energy to its
+    // "max_energy", which becomes the maximum, as the client does on its level-up.
     void setExperience(std::int64_t xp);
+    // The level table's row of `level`, or null.
+    const Value* levelRow(std::int64_t level) const;
+    // The maximum energy is the level's "max_energy" (the lock held): one rule, from the level
+    // table, here and in the client; a row without one leaves the record's.
+    void applyLevelMaximum();
     // Server time the current energy point's countdown counts from; none at the maximum.
     std::optional<std::int64_t> m_energySince;
 };

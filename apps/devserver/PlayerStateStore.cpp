@@ -32,6 +32,15 @@ void storeSetNumber(Value& record, const std::string& key, std::int64_t value)
         record.set(key, Value::integer(value));
 }
 
+// The tutorial's presents of silver, each paid once by the stage save that follows it: the
+// finished statue's (stage 16 is saved as its construction is finished by a tap) and the tutorial
+// quest's reward (stage 17 is saved as its reward popup closes).
+struct TutorialPresent {
+    std::int64_t stage;
+    std::int64_t silver;
+};
+constexpr TutorialPresent kTutorialPresents[] = { { 16, 1000 }, { 17, 2000 } };
+
 Value storeError(int code, std::string message)
 {
     Dictionary members;
@@ -143,6 +152,8 @@ void PlayerState::restore(const Value& saved)
         m_energySince.reset();
         if (!saved["energySince"].isNullish())
             m_energySince = storeNumber(saved, "energySince");
+        // A state kept by an older server may hold another maximum than its level's.
+        applyLevelMaximum();
     }
     if (saved["questsSeeded"].isBool() && saved["questsSeeded"].asBool()) {
         m_questsSeeded = true;
@@ -157,6 +168,7 @@ void PlayerState::overrideUser(const Value& members)
     std::lock_guard lock(m_mutex);
     for (const auto& [key, value] : members.entries())
         m_user.set(key, value.deepCopy());
+    applyLevelMaximum();
 }
 
 void PlayerState::nameNewGarden(std::string_view locale)
@@ -275,8 +287,25 @@ Value PlayerState::updateTutorialStage(const Value& arguments)
     if (!twoDigits)
         return storeError(kBadArguments, "user.updateTutorialStage takes [user id, stage of two digits]");
     std::lock_guard lock(m_mutex);
+    const std::int64_t reached = storeNumber(m_user, "tutorial_stage");
+    const std::int64_t saved = std::stoll(text);
+    Dictionary reply;
+    // A stage once reached stays: a save that comes again (a relaunch repeats the steps since the
+    // last save) or late changes nothing and pays nothing.
+    if (saved <= reached) {
+        reply.set("dataVO", Value(Dictionary({ { "tutorial_stage", m_user["tutorial_stage"].deepCopy() } })));
+        return Value(std::move(reply));
+    }
+    const Value userBefore = m_user.deepCopy();
     m_user.set("tutorial_stage", Value(text));
-    return Value(Dictionary({ { "dataVO", Value(Dictionary({ { "tutorial_stage", Value(text) } })) } }));
+    for (const TutorialPresent& present : kTutorialPresents)
+        if (reached < present.stage && present.stage <= saved)
+            storeSetNumber(m_user, "ingame_cash", storeNumber(m_user, "ingame_cash") + present.silver);
+    reply.set("dataVO", Value(Dictionary({ { "tutorial_stage", Value(text) } })));
+    // The client shows the present as this record brings it, never before.
+    if (Value progress = questProgress(userBefore, Value::array()); !progress.isNullish())
+        reply.set("questVOs", progress);
+    return Value(std::move(reply));
 }
 
 } // namespace tessaly::devserver

@@ -132,8 +132,19 @@ Value SocialState::answerInboxRequest(
     const std::string giftType = stringValueOf(request["gift_type"]);
     const std::string giftId = stringValueOf(request["gift_id"]);
     Value data = Value(Dictionary({ { "gift_type", giftType }, { "gift_id", giftId } }));
+    Value progress;
     if (giftType == "3") {
-        if (giftId == "1")
+        Value item;
+        {
+            std::lock_guard lock(m_mutex);
+            item = m_giftCatalogues["gifts"][giftId].deepCopy();
+        }
+        // A gift of energy gives what its title says at once; the reply's progress record brings
+        // the client the energy it now has.
+        if (const std::int64_t energy = longLongValueOf(item["energy"]); energy > 0) {
+            progress = player.giveEnergy(energy);
+            data.set("energy", Value::integer(energy));
+        } else if (giftId == "1")
             addCounter(player, "energy_cans", 1);
         else if (giftId == "5")
             addCounter(player, "thermometer", 1);
@@ -156,7 +167,10 @@ Value SocialState::answerInboxRequest(
         data.set("d_vo", std::move(definition));
         data.set("md_vo", std::move(stored));
     }
-    return payloadOf(Value(Dictionary({ { "data", std::move(data) } })));
+    Value reply = payloadOf(Value(Dictionary({ { "data", std::move(data) } })));
+    if (!progress.isNullish())
+        reply.set("questVOs", std::move(progress));
+    return reply;
 }
 
 Value SocialState::challengesReceived() const

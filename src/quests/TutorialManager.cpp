@@ -18,7 +18,6 @@
 #include "server/modelInterface/IGameScreens.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
-#include "server/player/ServerAmounts.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/DecorationVO.h"
@@ -44,7 +43,6 @@ constexpr const char* kTutorialQuestTitle = "TutorialStep_18_Quest1.qTitle";
 constexpr const char* kQuestButtonArt = "quest_zezadad.png";
 constexpr const char* kPageViewPrefix = "new_user_flow";
 constexpr int kStageActionId = 1;
-constexpr int kSilverGift = 1000;
 constexpr float kUsualPhoneZoom = 1.4f;
 constexpr double kQuestButtonScale = 0.8;
 
@@ -244,12 +242,8 @@ void TutorialManager::ShowTutorialStep(int step)
     case 26: {
         if (game && !ProgramSettings::isPadDevice())
             game->setZoom(kUsualPhoneZoom);
-        // A present on the device only; the next refresh of the player shows the server's count.
-        if (auto user = UserModel::shared()) {
-            user->beginEdit();
-            user->setIngameCash(addServerAmount(user->ingameCash(), kSilverGift, "the tutorial's silver gift"));
-            user->update();
-        }
+        // The finished statue's present of silver is the server's: the stage saved as this step
+        // shows pays it, and the bars show it when that reply's progress record arrives.
         break;
     }
     case 29:

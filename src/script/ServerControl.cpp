@@ -14,6 +14,34 @@ bool isLoopbackHost(std::string_view host)
     return host == "127.0.0.1" || host == "localhost" || host == "[::1]";
 }
 
+// JSON as values, each in the form it has: a number stays a number and a text a text.
+Value valueOfJson(const nlohmann::json& json, int depth = 0)
+{
+    if (depth > 64)
+        return Value();
+    switch (json.type()) {
+    case nlohmann::json::value_t::boolean: return Value(json.get<bool>());
+    case nlohmann::json::value_t::number_integer: return Value::integer(json.get<std::int64_t>());
+    case nlohmann::json::value_t::number_unsigned:
+        return Value::integer(static_cast<std::int64_t>(json.get<std::uint64_t>()));
+    case nlohmann::json::value_t::number_float: return Value(json.get<double>());
+    case nlohmann::json::value_t::string: return Value(json.get<std::string>());
+    case nlohmann::json::value_t::array: {
+        Value list = Value::array();
+        for (const auto& item : json)
+            list.append(valueOfJson(item, depth + 1));
+        return list;
+    }
+    case nlohmann::json::value_t::object: {
+        Value members = Value::dictionary();
+        for (const auto& [key, item] : json.items())
+            members.set(key, valueOfJson(item, depth + 1));
+        return members;
+    }
+    default: return Value();
+    }
+}
+
 } // namespace
 
 Result<ServerControl> ServerControl::forAddress(std::string_view url)
@@ -148,6 +176,17 @@ Result<std::vector<std::string>> ServerControl::loggedCommands()
             commands.push_back(entry["command"].get<std::string>());
     }
     return commands;
+}
+
+Result<Value> ServerControl::playerState()
+{
+    auto state = get("/state");
+    if (!state)
+        return Result<Value>::failure(state.error());
+    auto json = nlohmann::json::parse(*state, nullptr, false);
+    if (!json.is_object())
+        return Result<Value>::failure("the server's state is not a JSON object");
+    return valueOfJson(json);
 }
 
 } // namespace tessaly

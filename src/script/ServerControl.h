@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Result.h"
+#include "foundation/Value.h"
 
 #include <optional>
 #include <string>
@@ -30,6 +31,9 @@ public:
     Result<long long> heldCount();
     // The game-server commands of the request log, oldest first.
     Result<std::vector<std::string>> loggedCommands();
+    // The server's record of the player as its state file keeps it ({"user", "museum_decorations",
+    // ...}), each field in the form the server holds it (a number as a number, a text as text).
+    Result<Value> playerState();
 
     Result<std::string> get(std::string_view path);
     Result<std::string> post(std::string_view path, std::string_view body);

@@ -114,6 +114,10 @@ bool takeGift(const Value& data)
         user->moveToInventoryWithMuseum(placed);
     } else if (type == "3") {
         const std::string id = stringValueOf(data["gift_id"]);
+        // A gift of energy was given by the server itself: the reply's progress record brings
+        // the energy, and nothing is added here.
+        if (data.find("energy"))
+            return true;
         if (id == "1")
             user->setEnergyCans(addServerAmount(user->energyCans(), 1, "the gift's energy cans"));
         else if (id == "5")

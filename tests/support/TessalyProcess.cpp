@@ -81,7 +81,7 @@ ProcessRun runProcess(
     // Real time only bounds a hung child; the run itself is on the child's own clock.
     while (waitpid(pid, &status, WNOHANG) == 0) {
         if (options.signalWhen && !signalled && options.signalWhen()) {
-            kill(pid, options.signal);
+            kill(options.ownGroup ? -pid : pid, options.signal);
             signalled = std::chrono::steady_clock::now();
         }
         if (std::chrono::steady_clock::now() > deadline) {

@@ -25,7 +25,8 @@ struct ProcessRun {
 struct ProcessOptions {
     // Libraries whose process-long caches the leak checker does not count as the program's leaks.
     std::vector<std::string> leakingLibraries { "libfontconfig.so" };
-    // The child leads a process group of its own, so a time-out ends what it started as well.
+    // The child leads a process group of its own, so a time-out (and the signal below) ends what
+    // it started as well: the game under xvfb-run, not only xvfb-run.
     bool ownGroup = false;
     // When set, asked every 20 ms while the child runs; once it holds, `signal` is sent (once).
     std::function<bool()> signalWhen;

@@ -137,7 +137,9 @@ Value DemoStartupReplies::requestsReply()
     return keyed({ { "payload",
         keyed({ { "requestInboxVOList", list }, { "decorations", keyed({ { "1201", pavilion } }) },
             { "gifts",
-                keyed({ { "1", keyed({ { "gift_id", 1 }, { "name", "energy_can" }, { "title", "Energy +5" } }) },
+                keyed({ { "1",
+                            keyed({ { "gift_id", 1 }, { "name", "energy" }, { "title", "Energy +5" },
+                                { "energy", 5 } }) },
                     { "6", keyed({ { "gift_id", 6 }, { "name", "goggles" }, { "title", "放大镜" } }) } }) } }) } });
 }
 

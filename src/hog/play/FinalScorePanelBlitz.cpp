@@ -89,6 +89,10 @@ FinalScorePanelBlitz::FinalScorePanelBlitz()
     outlet("titleText", titleText);
     outlet("coinText", coinText);
     outlet("repText", repText);
+    outlet("goldText", goldText);
+    outlet("imgViewCoin", imgViewCoin);
+    outlet("imgViewXP", imgViewXP);
+    outlet("imgViewGold", imgViewGold);
     outlet("m_reward", m_reward);
     outlet("m_tk", m_tk);
     outlet("viralTellFriendsButton", viralTellFriendsButton);
@@ -115,6 +119,13 @@ bool FinalScorePanelBlitz::initWithDict(const Value& data)
         const auto status = recordFrom<ProgressStatusVO>(data["progressStatusVO"]);
         setText(coinText, "+" + std::to_string(status ? status->cash_reward : 0));
         setText(repText, "+" + std::to_string(status ? status->xp_earned : 0));
+        // The gold the server paid for the play, listed only when there is some.
+        const std::int32_t gold = status ? status->goldEarned() : 0;
+        setText(goldText, "+" + std::to_string(gold));
+        for (const std::shared_ptr<View>& shown :
+            { std::shared_ptr<View>(goldText), std::shared_ptr<View>(imgViewGold) })
+            if (shown)
+                shown->setHidden(gold <= 0);
         setText(titleText, std::to_string(objFound) + " / " + std::to_string(totalObjs));
     }
     if (ProgramSettings::isLowResolutionPhone()) {

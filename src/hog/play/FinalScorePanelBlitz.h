@@ -14,8 +14,9 @@ class Button;
 class ImageView;
 class Label;
 
-// The result of a blitz round: found of offered, the silver and experience earned, a wall post
-// with its preview, and the way back to the garden.
+// The result of a blitz round: found of offered, the silver, experience and gold earned (each
+// beside its icon, the gold only when the play won some), a wall post with its preview, and the
+// way back to the garden.
 class FinalScorePanelBlitz : public BasePanel {
 public:
     static constexpr const char* kClassName = "FinalScorePanelBlitz";
@@ -49,8 +50,8 @@ public:
 
     std::int32_t objFound = 0;
     std::int32_t totalObjs = 0;
-    std::shared_ptr<Label> titleText, coinText, repText, m_reward;
-    std::shared_ptr<ImageView> m_tk;
+    std::shared_ptr<Label> titleText, coinText, repText, goldText, m_reward;
+    std::shared_ptr<ImageView> m_tk, imgViewCoin, imgViewXP, imgViewGold;
     std::shared_ptr<Button> viralTellFriendsButton, viralPreviewButton, closeButton;
 };
 

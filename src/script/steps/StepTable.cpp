@@ -10,6 +10,7 @@
 #include "script/steps/HogPlaySteps.h"
 #include "script/steps/HogSceneSteps.h"
 #include "script/steps/LeaderboardSteps.h"
+#include "script/steps/LedgerSteps.h"
 #include "script/steps/LiveTileSteps.h"
 #include "script/steps/MaterialSteps.h"
 #include "script/steps/MicroblogSteps.h"
@@ -66,6 +67,8 @@ constexpr StepTableEntry kSteps[] = {
     { "tutorial", &TutorialSteps::attach },
     // The tutorial's welcome, garden-name and hint-unlock popups and the level-up popup.
     { "tutorialPopups", &TutorialPopupSteps::attach },
+    // The bars' figures beside the server's record of the player.
+    { "ledger", &LedgerSteps::attach },
 };
 
 } // namespace

@@ -135,9 +135,13 @@ void UserModel::levelUp(const std::shared_ptr<LevelDefinitionVO>& row)
                 screens->showPopupInOnlyHogMode(kUnlockHintPopup, Value::dictionary({ { "type", type } }));
         }
     }
-    // A row without its energy cap refills nothing rather than emptying the player's energy.
-    if (row->max_energy && !row->max_energy->empty())
+    // A row without its energy cap refills nothing rather than emptying the player's energy. The
+    // new level's cap is the maximum from now on, as the server counts it at the same level-up:
+    // one rule, from the level table, so the bar never shows another maximum than the server's.
+    if (row->max_energy && !row->max_energy->empty()) {
+        setMaxEnergy(intValue(*row->max_energy));
         setEnergy(intValue(*row->max_energy));
+    }
 }
 
 void UserModel::setEnergy(std::int32_t energy)

@@ -49,7 +49,8 @@ public:
     // The model the registry holds, or none (traced) when it has no UserModel.
     static std::shared_ptr<UserModel> shared();
 
-    // Observable setters.
+    // Observable setters. A level-up in setXp queues the level-up popup outside the tutorial and
+    // makes the new level's "max_energy" the maximum and the energy (the server's rule too).
     void setXp(std::int32_t xp);
     void setEnergy(std::int32_t energy);
     // The regeneration clock's write: no -1 rule and no mark.

@@ -1,5 +1,6 @@
 // Gifts on the local server: a building accepted from the inbox is kept in the player's
-// inventory, and a gift sent to a neighbour lands in that neighbour's inbox.
+// inventory, a gift of energy gives its energy, and a gift sent to a neighbour lands in that
+// neighbour's inbox.
 
 #include "GatewayClient.h"
 #include "PlayerState.h"
@@ -79,6 +80,36 @@ TEST_F(GiftServerTests, AnAcceptedBuildingGiftIsStoredAndAnswered)
     ASSERT_TRUE(server->restart());
     after = storedPieces("1201");
     EXPECT_NE(std::find(after.begin(), after.end(), mdid), after.end()) << "kept across a restart";
+}
+
+// The demo's "Energy +5" (request 712) gives five energy at once, in the form the record keeps
+// energy, and the reply's progress record brings the client the new energy; no can is added, and
+// a second answer to the same request gives nothing.
+TEST_F(GiftServerTests, AnAcceptedEnergyGiftGivesItsEnergyOnce)
+{
+    server = std::make_unique<DevServerProcess>();
+    ASSERT_TRUE(server->start());
+    auto user = [&] {
+        auto state = server->playerState();
+        return state && state->is_object() ? (*state)["user"] : DevServerProcess::Json();
+    };
+    const auto before = user();
+    ASSERT_TRUE(before.is_object());
+
+    auto answer = call("requests.accept", Value::array({ Value("712") }));
+    ASSERT_FALSE(refused(answer));
+    const Value data = answer.root()["payload"]["data"];
+    EXPECT_EQ(stringValueOf(data["gift_type"]), "3");
+    EXPECT_EQ(longLongValueOf(data["energy"]), 5) << "the reply names the energy it gave";
+    const std::int64_t energy = std::stoll(before["energy"].get<std::string>()) + 5;
+    EXPECT_EQ(answer.root()["questVOs"]["energy"], Value(std::to_string(energy)));
+    EXPECT_TRUE(answer.root()["questVOs"]["ingame_cash"].isNullish()) << "only the energy moved";
+
+    const auto after = user();
+    EXPECT_EQ(after["energy"], std::to_string(energy)) << "kept as text, as the record had it";
+    EXPECT_EQ(after["energy_cans"], before["energy_cans"]) << "no can";
+    call("requests.accept", Value::array({ Value("712") }));
+    EXPECT_EQ(user()["energy"], after["energy"]) << "answered once, given once";
 }
 
 // A gift the demo player sends to a neighbour waits in that neighbour's inbox as a request from

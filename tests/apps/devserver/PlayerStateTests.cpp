@@ -299,6 +299,102 @@ TEST(PlayerStateEnergyTests, ALevelRisenToFillsTheEnergyToItsMaximum)
     EXPECT_EQ(risen["energy"], Value("24")) << "the reply answers the filled energy";
 }
 
+// Every level the experience rises through pays its row's silver and gold once, in the call that
+// raised it (the client's level-up popup only shows them); the maximum energy is always the level's,
+// from the seed on, whatever the record said.
+TEST(PlayerStateLevelTests, EachLevelRisenThroughPaysItsRewardsOnceAndSetsTheMaximum)
+{
+    auto level = [](int number, const char* xp, const char* silver, int gold, const char* energy) {
+        return record("LevelDefinitionVO",
+            { { "level", number }, { "required_xp", Value(xp) }, { "reward_ingame_cash", Value(silver) },
+                { "reward_real_cash", gold }, { "max_energy", Value(energy) } });
+    };
+    const Value bootstrap = record("BootstrapVO",
+        { { "levels",
+              Value::array({ level(1, "0", "100", 1, "22"), level(2, "100", "200", 1, "24"),
+                  level(3, "250", "300", 1, "26"), level(4, "450", "400", 1, "28") }) },
+            { "user",
+                record("UserVO",
+                    { { "uid", "u1" }, { "xp", 80 }, { "energy", "20" }, { "max_energy", "26" },
+                        { "ingame_cash", "5000" }, { "real_cash", "50" } }) } });
+    PlayerState state;
+    ASSERT_TRUE(state.seed(bootstrap).ok());
+    auto user = [&](const char* key) { return longLongValueOf(state.user()[key]); };
+    EXPECT_EQ(user("max_energy"), 22) << "level 1's, not the record's 26";
+
+    struct Step {
+        const char* xp;
+        std::int64_t level, silver, gold, maxEnergy;
+    };
+    for (const Step& step : {
+             Step { "10", 1, 5000, 50, 22 }, // within level 1: nothing paid
+             Step { "15", 2, 5200, 51, 24 }, // level 2: 200 and 1
+             Step { "10", 2, 5200, 51, 24 }, // within level 2 again: nothing more
+             Step { "340", 4, 5900, 53, 28 }, // through 3 to 4: 300 + 400 and 1 + 1
+         }) {
+        SCOPED_TRACE(step.xp);
+        const Value reply = state.addSceneRewards(
+            record("ProgressStatusVO", { { "xp", Value(step.xp) }, { "ingame_cash", "0" }, { "real_cash", "0" } }));
+        EXPECT_EQ(state.levelOf(user("xp")), step.level);
+        EXPECT_EQ(user("ingame_cash"), step.silver);
+        EXPECT_EQ(user("real_cash"), step.gold);
+        EXPECT_EQ(user("max_energy"), step.maxEnergy);
+        // The reply answers the totals with the levels' rewards in them.
+        EXPECT_EQ(reply["ingame_cash"], Value(std::to_string(step.silver)));
+        EXPECT_EQ(reply["real_cash"], Value(std::to_string(step.gold)));
+        EXPECT_TRUE(state.user()["ingame_cash"].isString()) << "silver stays text";
+    }
+
+    // A state kept by an older server with another maximum takes its level's back.
+    Value saved = state.saved();
+    Value user4 = saved["user"];
+    user4.set("max_energy", "30");
+    saved.set("user", user4);
+    PlayerState restarted;
+    ASSERT_TRUE(restarted.seed(bootstrap).ok());
+    restarted.restore(saved);
+    EXPECT_EQ(longLongValueOf(restarted.user()["max_energy"]), 28);
+}
+
+// The tutorial's presents are the server's: the stage saved after the statue's finish ("16") pays
+// 1000 silver and the one saved as the quest's reward closes ("17") 2000, each once, and the reply's
+// progress record brings the client the new silver. A stage saved again, or below the one reached,
+// changes nothing and pays nothing.
+TEST_F(PlayerStateTests, TheTutorialsPresentsArePaidOnceByTheStagesThatFollowThem)
+{
+    state.overrideUser(Value::dictionary({ { "tutorial_stage", "10" } }));
+    struct Step {
+        const char* stage;
+        const char* reached;
+        std::int64_t silver;
+        bool progress;
+    };
+    for (const Step& step : {
+             Step { "11", "11", 1000, false },
+             Step { "15", "15", 1000, false },
+             Step { "16", "16", 2000, true },
+             Step { "16", "16", 2000, false }, // again: a relaunch repeats the steps since the last save
+             Step { "14", "16", 2000, false }, // a late save does not take the stage back
+             Step { "17", "17", 4000, true },
+         }) {
+        SCOPED_TRACE(step.stage);
+        const Value reply = state.updateTutorialStage(Value::array({ "u1", step.stage }));
+        ASSERT_TRUE(reply["errorVO"].isNullish()) << reply.describe();
+        EXPECT_EQ(stringValueOf(state.user()["tutorial_stage"]), step.reached);
+        EXPECT_EQ(user("ingame_cash"), step.silver);
+        EXPECT_EQ(!reply["questVOs"].isNullish(), step.progress);
+        if (step.progress) {
+            EXPECT_EQ(reply["questVOs"].className(), "QuestProgressVO");
+            EXPECT_EQ(reply["questVOs"]["ingame_cash"], Value(std::to_string(step.silver)));
+            EXPECT_TRUE(reply["questVOs"]["xp"].isNullish());
+        }
+    }
+    // Anything but two digits is refused and changes nothing.
+    for (const char* stage : { "7", "x1", "170" })
+        EXPECT_NE(errorCode(state.updateTutorialStage(Value::array({ "u1", stage }))), 0) << stage;
+    EXPECT_EQ(user("ingame_cash"), 4000);
+}
+
 TEST_F(PlayerStateTests, TheGoldAPlayWonIsNamedAmongItsRewards)
 {
     const Value won = state.addSceneRewards(record("ProgressStatusVO", { { "real_cash", "1" } }));

@@ -1,6 +1,8 @@
 // The social popup in the whole client against the local server.
 #include "support/GameSession.h"
 
+#include "foundation/StringUtils.h"
+#include "server/player/UserModel.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "shell/effects/AwardEffect.h"
@@ -59,6 +61,39 @@ TEST_F(SocialPopUpSession, AnsweringANeighbourRequestAndAGiftLowersTheBadge)
     EXPECT_TRUE(SocialManager::sharedInstance()->m_isRequestProccessed);
     run("force-social open 2\n");
     EXPECT_FALSE(SocialManager::sharedInstance()->m_isRequestProccessed);
+}
+
+// The neighbour's "体力 +5" accepted by a finger on the messages tab is what it says: five energy,
+// given by the server and shown as its reply brings it, with the word of what came; no energy can.
+TEST_F(SocialPopUpSession, AnEnergyGiftGivesItsFiveEnergyThroughTheServer)
+{
+    run("start\nwait notification system_ready\nclose-start-popups\nadvance 2\nledger before\n"
+        "tap id:bottomHud.messageButton\nwait state social.popup.rows.gifts 3 within 20\nadvance 1\n");
+    auto player = UserModel::shared();
+    const std::int32_t energy = player->energy(), cans = player->energyCans();
+    auto held = [&](const char* key) {
+        auto state = server().playerState();
+        return state ? std::stoll((*state)["user"][key].get<std::string>()) : -1;
+    };
+    ASSERT_EQ(held("energy"), energy);
+    const auto gifts = FriendModel::sharedInstance()->giftsList();
+    ASSERT_GT(gifts.size(), 1u);
+    ASSERT_EQ(stringValueOf(gifts[1]["gift_type"]), "3");
+    ASSERT_EQ(stringValueOf(gifts[1]["gift_id"]), "1");
+
+    run("social row gifts 1 accept\nwait state social.manager.pendingAnswers 0 within 20\nadvance 1\n");
+    EXPECT_EQ(held("energy"), energy + 5);
+    EXPECT_EQ(player->energy(), energy + 5);
+    EXPECT_EQ(held("energy_cans"), cans) << "no can on the server";
+    EXPECT_EQ(player->energyCans(), cans) << "no can on the device";
+    const AwardEffect* notice = nullptr;
+    for (const auto& view : ViewManager::sharedInstance()->popupLayer()->subviews())
+        if (auto effect = dynamic_cast<const AwardEffect*>(view.get()))
+            notice = effect;
+    ASSERT_NE(notice, nullptr) << "no word of the gift received";
+    EXPECT_NE(notice->middleString.find("+5"), std::string::npos) << notice->middleString;
+    EXPECT_EQ(notice->middleString.find("Energy"), std::string::npos) << "in the edition's words";
+    run("tap socialDone\nwait state social.popup.open false within 20\nadvance 1\nledger after\n");
 }
 
 // The player's own row among the neighbours has no visit at home. Should the list be opened in a

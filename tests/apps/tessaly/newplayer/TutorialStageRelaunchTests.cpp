@@ -2,7 +2,8 @@
 // by touch: stages "11" and "12" start again at the welcome, "14" at the quest button, "16" at
 // the guide after the statue, "17" (the rules' last) plays without the tutorial. Stage "15", whose
 // statue a first run must have bought, is relaunched after a real first run and finished there
-// (TutorialResumeRunTests). Each run ends in a playable garden.
+// (TutorialResumeRunTests). Each run ends in a playable garden, and its bars agree with the
+// server's record from the start (ledger) to the end.
 #include "NewPlayerRun.h"
 
 #include "support/TessalyProcess.h"
@@ -83,13 +84,14 @@ TEST_P(TutorialStageRelaunch, ANewProcessFinishesTheTutorialByTouch)
     ASSERT_NO_FATAL_FAILURE(seedStage(c.stage));
     std::string script;
     if (*c.rest) {
-        script = "server player stage" + std::string(c.stage) + "\nstart\nwait notification system_ready\n" + c.rest;
+        script = "server player stage" + std::string(c.stage)
+            + "\nstart\nwait notification system_ready\nledger relaunched\n" + c.rest;
     } else if (*c.from) {
         const std::string whole = walk();
         const std::size_t at = whole.find(c.from);
         ASSERT_NE(at, std::string::npos);
         script = "server player stage" + std::string(c.stage) + "\nserver clock 1300000000\nstart\n"
-            + "wait notification system_ready\n" + whole.substr(at);
+            + "wait notification system_ready\nledger relaunched\n" + whole.substr(at);
         picturesToShots(script);
     } else {
         script = walk();
@@ -99,7 +101,8 @@ TEST_P(TutorialStageRelaunch, ANewProcessFinishesTheTutorialByTouch)
         script.replace(at, seeded.size(), "server player stage" + std::string(c.stage));
         picturesToShots(script);
     }
-    script += "state tutorial\nstate hud\n";
+    // The bars agree with the server at the end too: what the rest of the tutorial paid was paid.
+    script += "state tutorial\nstate hud\nledger end\n";
     const fs::path folder = m_scratch.path() / ("stage" + std::string(c.stage));
     fs::create_directories(folder / "shots");
     std::ofstream(folder / "walk.script") << script;

@@ -2,8 +2,10 @@
 // end in this process against the local server, with the walk of tests/e2e/scripts (its pictures
 // left out), on the iPad and on a phone's 1152-point layout: every step's view carries the step
 // table's dictionary for the device, taps beside the holes of steps 5 and 9 do nothing, the stages
-// reach the server in order, step 26's silver is the device's own until the next "user.getVO", and
-// the game is left as outside the tutorial. Every game-server command from "system_ready" on, in
+// reach the server in order, the walk's ledgers find the bars and the server agreeing after every
+// stage, the statue's present (1000 silver) and the tutorial quest's reward (2000) are the server's,
+// paid once by the stages that follow them and shown when their replies come, and the game is left
+// as outside the tutorial. Every game-server command from "system_ready" on, in
 // the order the client made them, is compared with the device's expected log,
 // expected_tutorial_requests.json or expected_tutorial_requests_phone.json (--rewrite-expected
 // writes it anew). A relaunch on the same home then starts without the
@@ -37,8 +39,11 @@ namespace tessaly::test::newplayer {
 namespace {
 
 constexpr std::int64_t kServerTime = 1300000000;
-// Where the walk's second part starts: step 26 is up with its present of silver.
+// Where the walk is paused: the statue's tap-to-finish, and step 26 up with its present of silver.
+constexpr const char* kTheFinish = "construction-tap 1107";
 constexpr const char* kAfterThePresent = "tap id:newSceneClose";
+constexpr long long kStatuePresent = 1000;
+constexpr long long kQuestReward = 2000;
 
 // A device of the walk, and the lines its layout plays otherwise: the phone's own screens take
 // some controls in two taps. Every line is a finger's: the holes stand over the controls their
@@ -168,14 +173,23 @@ TEST_P(TutorialWalk, ANewPlayerWalksEveryStepAndARelaunchStartsWithoutTheTutoria
 {
     const bool pad = GetParam().pad;
     const std::string walk = walkScript(GetParam());
+    const std::size_t finish = walk.find(kTheFinish);
     const std::size_t split = walk.find(kAfterThePresent);
+    ASSERT_NE(finish, std::string::npos) << "the walk has no tap-to-finish to pause at";
     ASSERT_NE(split, std::string::npos) << "the walk has no step 26 to pause at";
 
-    // Up to step 26: its present of silver is the device's only.
-    ASSERT_NO_FATAL_FAILURE(play(walk.substr(0, split)));
+    // Up to step 26: its present of silver is the server's, paid once and shown as it came.
+    ASSERT_NO_FATAL_FAILURE(play(walk.substr(0, finish)));
     ASSERT_TRUE(m_ready->isSet()) << "no \"system_ready\" reached the mark";
-    EXPECT_EQ(UserModel::shared()->ingameCash(), serverSilver() + 1000) << "step 26's present";
+    const long long before = serverSilver();
+    EXPECT_EQ(UserModel::shared()->ingameCash(), before);
+    ASSERT_NO_FATAL_FAILURE(play(walk.substr(finish, split - finish)));
+    EXPECT_EQ(serverSilver(), before + kStatuePresent) << "step 26's present";
+    EXPECT_EQ(UserModel::shared()->ingameCash(), serverSilver());
     ASSERT_NO_FATAL_FAILURE(play(walk.substr(split)));
+    // The quest's reward came with the stage its popup saved: both presents, each once.
+    EXPECT_EQ(serverSilver(), before + kStatuePresent + kQuestReward);
+    EXPECT_EQ(UserModel::shared()->ingameCash(), serverSilver());
 
     // Every step was shown, in order, each view with the step table's dictionary.
     const std::vector<Json> states = tutorialStates(session().output());
@@ -254,7 +268,7 @@ TEST_P(TutorialWalk, ANewPlayerWalksEveryStepAndARelaunchStartsWithoutTheTutoria
     ASSERT_TRUE(relaunch.boot());
     auto ready = relaunch.runToReady();
     ASSERT_TRUE(ready) << ready.error();
-    ScriptOutcome opened = relaunch.runScript("advance 3\nstate tutorial\nstate popups\n");
+    ScriptOutcome opened = relaunch.runScript("advance 3\nledger relaunched\nstate tutorial\nstate popups\n");
     ASSERT_TRUE(opened.ok()) << opened.message;
     EXPECT_FALSE(GameViewController::sharedInstance()->isTutorialMode());
     EXPECT_NE(relaunch.output().find("NewsPaper"), std::string::npos) << relaunch.output();

@@ -1,7 +1,8 @@
 // A scene's score in the whole client against the local server: the server scores the play from
 // its finds as the scene's top bar counted them, the result panel and the player's own row of the
 // friends' scores show that one figure, the server keeps the player's best on the scene, the combo
-// fits its label, and the gold the play won is listed among the rewards.
+// fits its label, and the gold the play won is listed among the rewards, on the blitz result too.
+#include "hog/play/FinalScorePanelBlitz.h"
 #include "hog/play/FinalScorePanelController.h"
 #include "hog/play/MissionScoreVO.h"
 #include "hog/play/ProgressStatusVO.h"
@@ -21,8 +22,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 namespace tessaly::test {
@@ -170,6 +173,84 @@ TEST_F(SceneScoreSession, OneScoreOnTheBarThePanelAndTheOwnRowAndTheServerKeepsT
     auto mission = HOGModel::shared()->getMissionVO(std::stoi(kMission));
     ASSERT_NE(mission, nullptr);
     EXPECT_EQ(mission->total_score, quick);
+}
+
+// A play by touch that lifts the player from level 3 to 4: the server pays the level's 400 silver
+// and 1 gold in the play's save, the bars show them as the reply brings them, the level-up popup
+// names them, and closing it with its cross pays nothing more; the energy maximum is level 4's on
+// both sides.
+TEST_F(SceneScoreSession, ALevelReachedIsPaidOnceByTheServerAndShownByTheBars)
+{
+    std::filesystem::create_directories(server().contentFolder() / "players");
+    std::ofstream(server().contentFolder() / "players" / "nearfour.json") << R"({"user": {"xp": 440}})";
+    play("server player nearfour\n");
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\nledger before\n");
+    auto held = [&](const char* key) {
+        auto state = server().playerState();
+        return state ? numberOf((*state)["user"][key]) : -1;
+    };
+    const std::int64_t silverBefore = held("ingame_cash"), goldBefore = held("real_cash");
+    ASSERT_EQ(UserModel::shared()->level(), 3);
+
+    play("select-panel 101\nadvance 1\ntap id:tilePlay-1001\nadvance 0.5\ndialogue close within 20\n");
+    ASSERT_NO_FATAL_FAILURE(findAll(1));
+    auto shown = panel();
+    ASSERT_NE(shown, nullptr);
+    const std::int64_t silverPaid = silverBefore + shown->progress->cash_reward + 400;
+    const std::int64_t goldPaid = goldBefore + shown->progress->goldEarned() + 1;
+    EXPECT_EQ(held("ingame_cash"), silverPaid);
+    EXPECT_EQ(held("real_cash"), goldPaid);
+    EXPECT_EQ(held("max_energy"), 28);
+    shown.reset();
+    play("ledger paid\ntap id:returnToGardenButton\nadvance 3\ndialogue next\nadvance 1\ndialogue done\nadvance 2\n"
+         "wait view id:levelUp.cross within 10\nstate tutorialPopups\n");
+    const std::string out = session().output();
+    EXPECT_NE(out.find(R"("level":"4")"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"("silver":"400")"), std::string::npos) << out;
+    EXPECT_NE(out.find(R"("gold":"1")"), std::string::npos) << out;
+    play("tap id:levelUp.cross\nadvance 2\nledger closed\n");
+    EXPECT_EQ(held("ingame_cash"), silverPaid) << "paid once";
+    EXPECT_EQ(held("real_cash"), goldPaid) << "paid once";
+    EXPECT_EQ(UserModel::shared()->maxEnergy(), 28);
+}
+
+// A blitz round in a neighbour's garden, run out by touch: its result lists the silver, the
+// experience and the gold the server paid for it, each beside its icon, and the gold is the server's.
+TEST_F(SceneScoreSession, ABlitzResultShowsEachRewardBesideItsIconAndTheGoldTheServerPaid)
+{
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\n");
+    const std::int64_t goldBefore = serverGold();
+    play("play-blitz 1101 10002\nscene-wait playing within 30\nadvance 1.5\ntap id:blitzStartButton\nadvance 62\n"
+         "expect view id:FinalScorePanelBlitz\n");
+    auto blitz = std::dynamic_pointer_cast<FinalScorePanelBlitz>(
+        ViewManager::sharedInstance()->getPopupIfOpen(FinalScorePanelBlitz::kClassName));
+    ASSERT_NE(blitz, nullptr);
+    const std::int64_t paid = serverGold() - goldBefore;
+    ASSERT_GT(paid, 0) << "the round's gold";
+    EXPECT_EQ(UserModel::shared()->realCash(), serverGold());
+    struct Shown {
+        const char* name;
+        std::shared_ptr<ImageView> icon;
+        std::shared_ptr<Label> figure;
+    };
+    for (const Shown& reward : { Shown { "silver", blitz->imgViewCoin, blitz->coinText },
+             Shown { "experience", blitz->imgViewXP, blitz->repText },
+             Shown { "gold", blitz->imgViewGold, blitz->goldText } }) {
+        SCOPED_TRACE(reward.name);
+        ASSERT_TRUE(reward.icon && reward.figure);
+        EXPECT_FALSE(reward.icon->isHidden());
+        EXPECT_NE(reward.icon->image(), nullptr) << "its icon";
+        EXPECT_FALSE(reward.figure->isHidden());
+        EXPECT_EQ(reward.figure->text().rfind("+", 0), 0u) << reward.figure->text();
+        // The icon stands beside its figure, on the same line.
+        const Rect icon = reward.icon->frame(), figure = reward.figure->frame();
+        EXPECT_LE(icon.origin.x + icon.size.width, figure.origin.x + 1);
+        EXPECT_LT(std::abs((icon.origin.y + icon.size.height / 2) - (figure.origin.y + figure.size.height / 2)), 4);
+    }
+    EXPECT_EQ(blitz->goldText->text(), "+" + std::to_string(paid));
+    play("screenshot " + picture("blitz-result.png") + "\ntap id:blitzHomeButton\nscene-wait garden within 10\n");
 }
 
 // The combo of the scene's top bar, on each device, with the edition's caption: a chain of up

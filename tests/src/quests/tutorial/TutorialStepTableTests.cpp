@@ -218,12 +218,14 @@ TEST_F(TutorialStepTablePad, StepSevenTakesTheSceneListOverlayAway)
     EXPECT_TRUE(bubbleUp());
 }
 
-TEST_F(TutorialStepTablePhone, StepTwentySixAddsSilverOnTheDeviceOnlyAndRestoresThePhoneZoom)
+// The statue's present of silver is the server's (the stage that follows it pays it): showing step 26,
+// even twice, adds nothing on the device and sends nothing.
+TEST_F(TutorialStepTablePhone, StepTwentySixLeavesTheSilverToTheServerAndRestoresThePhoneZoom)
 {
     m_net->cancelAllRequests();
     manager()->ShowTutorialStep(26);
     manager()->ShowTutorialStep(26);
-    EXPECT_EQ(player()->ingameCash(), 2500);
+    EXPECT_EQ(player()->ingameCash(), 500);
     EXPECT_EQ(host->zoomFactor, 1.4f);
     EXPECT_TRUE(m_net->heldCalls().empty()) << "nothing is sent";
     EXPECT_FALSE(bubbleUp());
@@ -236,15 +238,7 @@ TEST_F(TutorialStepTablePad, StepTwentySixLeavesTheIPadZoom)
     host->zoomFactor = 1.0f;
     manager()->ShowTutorialStep(26);
     EXPECT_EQ(host->zoomFactor, 1.0f);
-    EXPECT_EQ(player()->ingameCash(), 1500);
-}
-
-TEST_F(TutorialStepTablePad, StepTwentySixsSilverStopsAtTheTopOfTheRange)
-{
-    // The balance is the server's: at the top of its range the present adds nothing.
-    player()->setIngameCash(std::numeric_limits<std::int32_t>::max());
-    manager()->ShowTutorialStep(26);
-    EXPECT_EQ(player()->ingameCash(), std::numeric_limits<std::int32_t>::max());
+    EXPECT_EQ(player()->ingameCash(), 500);
 }
 
 TEST_F(TutorialStepTablePhone, TheQuestButtonHasEightTenthsOfItsPictureOrZeroSizeWithoutIt)

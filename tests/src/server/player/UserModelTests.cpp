@@ -56,20 +56,23 @@ TEST_F(UserModelTests, ExperienceSetsTheLevelAndALevelUpRefillsEnergy)
         int level;
         bool popup;
         int energy; // after the change (start energy 7)
+        // After the change (start maximum 30): a level-up makes the new level's cap the maximum,
+        // as the server does at the same level-up.
+        int maxEnergy;
         const char* hintType; // the scene-mode hint popup, or none
     };
     const Case cases[] = {
-        { "fresh model: no level-up from the initial -1", -1, false, 450, 3, false, 7, nullptr },
-        { "level 2 to 3 outside the tutorial", 350, false, 400, 3, true, 23, nullptr },
-        { "in the tutorial only the energy refill", 350, true, 400, 3, false, 23, nullptr },
-        { "no level change, no refill", 120, false, 390, 2, false, 7, nullptr },
-        { "reaching 5 unlocks the first hint tool", 550, false, 600, 5, true, 25, "1" },
-        { "reaching 10 unlocks the second", 1050, false, 1100, 10, true, 30, "2" },
-        { "reaching 15 unlocks the third", 1550, false, 1600, 15, true, 35, "3" },
-        { "jumping past 5 shows no hint popup", 550, false, 700, 6, true, 26, nullptr },
-        { "at the highest level nothing more happens", 1700, false, 9000, 16, false, 7, nullptr },
-        { "-1 leaves everything unchanged", 350, false, -1, 2, false, 7, nullptr },
-        { "a negative value is stored as 0", 350, false, -5, 1, false, 7, nullptr },
+        { "fresh model: no level-up from the initial -1", -1, false, 450, 3, false, 7, 30, nullptr },
+        { "level 2 to 3 outside the tutorial", 350, false, 400, 3, true, 23, 23, nullptr },
+        { "in the tutorial only the energy refill", 350, true, 400, 3, false, 23, 23, nullptr },
+        { "no level change, no refill", 120, false, 390, 2, false, 7, 30, nullptr },
+        { "reaching 5 unlocks the first hint tool", 550, false, 600, 5, true, 25, 25, "1" },
+        { "reaching 10 unlocks the second", 1050, false, 1100, 10, true, 30, 30, "2" },
+        { "reaching 15 unlocks the third", 1550, false, 1600, 15, true, 35, 35, "3" },
+        { "jumping past 5 shows no hint popup", 550, false, 700, 6, true, 26, 26, nullptr },
+        { "at the highest level nothing more happens", 1700, false, 9000, 16, false, 7, 30, nullptr },
+        { "-1 leaves everything unchanged", 350, false, -1, 2, false, 7, 30, nullptr },
+        { "a negative value is stored as 0", 350, false, -5, 1, false, 7, 30, nullptr },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -81,6 +84,7 @@ TEST_F(UserModelTests, ExperienceSetsTheLevelAndALevelUpRefillsEnergy)
         if (c.startXp >= 0)
             model->setXp(c.startXp);
         model->setEnergy(7);
+        model->setMaxEnergy(30);
         m_screens->queued.clear();
         m_screens->sceneOnly.clear();
         m_screens->tutorialMode = c.tutorial;
@@ -94,6 +98,7 @@ TEST_F(UserModelTests, ExperienceSetsTheLevelAndALevelUpRefillsEnergy)
         ASSERT_NE(model->currentLevelDefinition(), nullptr);
         EXPECT_EQ(intValueOf(model->currentLevelDefinition()->level), c.level);
         EXPECT_EQ(model->energy(), c.energy);
+        EXPECT_EQ(model->maxEnergy(), c.maxEnergy);
         EXPECT_EQ(xp->count, c.newXp == -1 ? 0 : 1);
         if (c.popup) {
             ASSERT_EQ(m_screens->queued.size(), 1u);
@@ -228,7 +233,8 @@ TEST_F(UserModelTests, CountersMissingFromARecordNeverZeroThePlayer)
     EXPECT_EQ(model->level(), 1);
     EXPECT_EQ(model->ingameCash(), 900);
 
-    model->setUserVO(userRecord({ { "uid", "10001" }, { "xp", 350 }, { "energy", "20" }, { "max_energy", "26" },
+    // Level 2's cap, as the server keeps it: from the 0 above the record's experience is a level-up.
+    model->setUserVO(userRecord({ { "uid", "10001" }, { "xp", 350 }, { "energy", "20" }, { "max_energy", "22" },
         { "ingame_cash", "5000" }, { "real_cash", "50" }, { "reputation", "30" }, { "flash", "3" }, { "goggles", "1" },
         { "thermometer", "2" }, { "energy_cans", "2" }, { "tutorial_stage", "10" } }));
 
@@ -269,7 +275,7 @@ TEST_F(UserModelTests, CountersMissingFromARecordNeverZeroThePlayer)
         EXPECT_EQ(model->xp(), 350);
         EXPECT_EQ(model->level(), 2);
         EXPECT_EQ(model->energy(), 20);
-        EXPECT_EQ(model->maxEnergy(), 26);
+        EXPECT_EQ(model->maxEnergy(), 22);
         EXPECT_EQ(model->ingameCash(), 5000);
         EXPECT_EQ(model->realCash(), 50);
         EXPECT_EQ(model->reputation(), 30);
