@@ -84,7 +84,9 @@ const std::vector<HostileCallCase>& cases()
                 return std::pair { std::string("shop.buyItems"),
                     Value::array({ "1", kPagoda, "1", "4", "8", "store", "" }) };
             },
-            2, "error 409 notify", { 2500, 0, 1 } },
+            // Paid once: the pagoda's 2,500 silver, less the level-4 reward its experience brings
+            // (400 silver and 1 gold).
+            2, "error 409 notify", { 2100, -1, 1 } },
     };
     return rows;
 }

@@ -223,7 +223,7 @@ TEST_F(GameViewControllerTests, TheFirstScreenIsTheTutorialTheSkipScenePopupOrTh
         { "stage 10", 10, Value(), 0, false, false },
         { "stage 13", 13, Value(), 13, false, false },
         { "stage 14", 14, Value(), 16, false, false },
-        { "stage 15", 15, Value(), 25, false, false },
+        { "stage 15", 15, Value(), 24, false, false },
         { "stage 16", 16, Value(), 28, false, false },
         // A stage nothing can resume: the game goes on without tutorial mode.
         { "stage 13, not resumable", 13, Value(), std::nullopt, false, true, false },

@@ -121,7 +121,7 @@ TEST_F(LayoutTextsTest, TheTraditionalTableCoversTheLayoutsItNames)
     for (const auto& button : { owner.settingsButton, owner.musicButton, owner.soundButton, owner.helpButton })
         titles.push_back(button->titleForState(ControlStateNormal));
     EXPECT_EQ(titles, (std::vector<std::string> { "設定", "音樂", "音效", "幫助" }));
-    EXPECT_EQ(owner.musicButton->titleForState(ControlStateSelected), "靜音");
+    EXPECT_EQ(owner.musicButton->titleForState(ControlStateSelected), "音樂關");
 }
 
 // Every text a layout carries in characters of the simplified script only has its traditional

@@ -147,8 +147,11 @@ TEST_F(StorePanelTests, EachTypeOpensItsTabOnEitherScreen)
             EXPECT_EQ(overlay->frame(), Rect(0, 70, frame.size.width, frame.size.height - 70)) << name;
         }
         EXPECT_EQ(panel->adWall->isHidden(), c.category != 8) << name;
+        // On a phone the wall covers the game from the window (a panel shown here has none, so the
+        // cover waits for one: PhoneOfferWallSession shows it), never inside the panel's screen.
         const auto& wall = OfferWallClient::sharedClient().sharedView();
-        EXPECT_EQ(wall && wall->superview() == m_views->popupLayer().get(), c.wallOverGame) << name;
+        const bool inPanel = wall && wall->superview() && wall->superview() != m_views->popupLayer().get();
+        EXPECT_EQ(inPanel, !c.wallOverGame && c.type == 8) << name;
         panel->buttonDoneTapped();
         EXPECT_TRUE(!wall || !wall->superview()) << name << ": the wall goes with the panel";
     }

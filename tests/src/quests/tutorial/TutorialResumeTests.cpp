@@ -78,7 +78,7 @@ TEST_F(TutorialResume, EveryStoredStageResumesWhereTheScriptCanGoOn)
         { 12, 17, 0 },
         { 13, 17, 13 },
         { 14, 17, 16 },
-        { 15, 17, 25 },
+        { 15, 17, 24 }, // the wait over the rising statue; its tap-to-finish brings 25
         { 16, 17, 28 },
         // No row of their own: the start, and the last step whose popup ends the tutorial.
         { 9, 17, 0 },

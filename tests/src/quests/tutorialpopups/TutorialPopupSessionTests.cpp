@@ -13,9 +13,25 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 namespace tessaly::test {
 namespace {
+
+// A new player from the launch to the garden-name popup of the tutorial's third step, by touch.
+constexpr const char* kToTheNamePopup = R"(start
+wait notification system_ready
+tutorial-wait 0 within 10
+tap id:welcome.start
+tutorial-wait 1 within 5
+advance 1
+tap id:tutorialNext
+tutorial-wait 2 within 5
+advance 1
+tap id:topHud.gardenNameButton
+tutorial-wait 3 within 5
+advance 0.6
+)";
 
 class TutorialPopupSession : public GameSessionFixture {
 protected:
@@ -107,20 +123,7 @@ TEST_F(TutorialPopupSession, ALevelReachedInPlayNamesItselfAndTheItemsItOpens)
 // step 15 names, with the shop's items of level 2 and 3.
 TEST_F(TutorialPopupSession, TheTutorialsLevelUpNamesTheLevelItsSceneReached)
 {
-    play(R"(server player tutorial
-start
-wait notification system_ready
-tutorial-wait 0 within 10
-tap id:welcome.start
-tutorial-wait 1 within 5
-advance 1
-tap id:tutorialNext
-tutorial-wait 2 within 5
-advance 1
-tap id:topHud.gardenNameButton
-tutorial-wait 3 within 5
-advance 0.6
-tap id:gardenName.cancel
+    play(std::string("server player tutorial\n") + kToTheNamePopup + R"(tap id:gardenName.cancel
 tutorial-wait 4 within 5
 advance 1
 tap id:tutorialNext
@@ -203,20 +206,7 @@ protected:
 TEST_P(NewGardenName, IsWrittenInTheEditionsCharacters)
 {
     const NewGardenCase& c = GetParam();
-    ScriptOutcome outcome = session().runScript(R"(start
-wait notification system_ready
-tutorial-wait 0 within 10
-tap id:welcome.start
-tutorial-wait 1 within 5
-advance 1
-tap id:tutorialNext
-tutorial-wait 2 within 5
-advance 1
-tap id:topHud.gardenNameButton
-tutorial-wait 3 within 5
-advance 0.6
-state tutorialPopups
-)");
+    ScriptOutcome outcome = session().runScript(std::string(kToTheNamePopup) + "state tutorialPopups\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << server().serverOutput();
     const std::string shownInBar = ISOTopHudController::sharedInstance()->displayName->text();
     const std::string shownInPopup

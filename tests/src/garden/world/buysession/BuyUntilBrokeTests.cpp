@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,10 +14,17 @@ using Json = nlohmann::json;
 
 class BuyUntilBroke : public GameSessionFixture { };
 
-// The demo player's 5000 silver buy 33 stone lanterns at 150; the last leaves 50, and create
-// mode ends with the silver shortage popup. Every purchase reached the server with its cell.
+// The demo player with 4600 silver buys 33 stone lanterns at 150, the level-4 reward their
+// experience brings on the way adding 400; the last leaves 50, and create mode ends with the silver
+// shortage popup. Every purchase reached the server with its cell.
 TEST_F(BuyUntilBroke, LanternsAreBoughtUntilTheSilverRunsShort)
 {
+    std::ifstream in(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
+    Json bootstrap = Json::parse(in, nullptr, false);
+    ASSERT_TRUE(bootstrap.is_object());
+    bootstrap["dataVO"]["user"]["ingame_cash"] = "4600";
+    ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
+    ASSERT_TRUE(server().resetPlayerState().ok()); // the player as the new reply has it
     auto outcome = session().runScriptFile(std::string(TESSALY_GARDEN_SCRIPTS) + "/buy_until_broke.txt");
     ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
     std::vector<Json> buys;
