@@ -9,6 +9,7 @@
 #include "shell/ViewManager.h"
 #include "social/InviteTileManager.h"
 #include "social/LiveInviteTileController.h"
+#include "ui/Button.h"
 #include "ui/View.h"
 
 namespace tessaly {

@@ -17,6 +17,7 @@
 #include "hog/scene/HOGManager.h"
 #include "script/ScriptStepRegistry.h"
 #include "shell/ViewManager.h"
+#include "ui/Button.h"
 #include <cmath>
 #include <cstdlib>
 #include <map>
