@@ -10,6 +10,7 @@
 #include "social/UserPool.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVUser.h"
+#include "ui/Button.h"
 
 #include <gtest/gtest.h>
 

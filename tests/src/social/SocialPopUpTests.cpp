@@ -15,6 +15,7 @@
 #include "social/SocialStartup.h"
 #include "support/ReachableControls.h"
 #include "ui/Animation.h"
+#include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"

@@ -245,8 +245,9 @@ TEST_P(ChapterOneWalk, AFingerPlaysChapterOneAndTheClientShowsWhatTheServerHolds
         // started in.
         const std::vector<Json> checked = ledgers(run.out);
         ASSERT_FALSE(checked.empty()) << run.out.substr(0, 3000);
-        if (part > 0)
+        if (part > 0) {
             EXPECT_EQ(checked.front()["name"], "relaunched") << "the relaunch's first ledger";
+        }
         for (const Json& ledger : checked)
             EXPECT_TRUE(ledger["agreed"].get<bool>()) << ledger.dump();
         const Json state = stateFile();

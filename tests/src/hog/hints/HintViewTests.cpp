@@ -93,8 +93,9 @@ TEST_F(HintViewTests, TheRechargeVeilKeepsToTheButtonsShape)
             // In the button's own points: outside its circle for the round one.
             const Point inButton { arc->frame().origin.x - button.origin.x + corner.x,
                 arc->frame().origin.y - button.origin.y + corner.y };
-            if (!c.cornersVeiled)
+            if (!c.cornersVeiled) {
                 ASSERT_GT(std::hypot(inButton.x - 40, inButton.y - 40), 40) << "the corner lies outside the button";
+            }
             EXPECT_EQ(alphaAt(corner) > 0, c.cornersVeiled) << corner.x << ", " << corner.y;
         }
     }

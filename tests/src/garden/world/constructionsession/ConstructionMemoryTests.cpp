@@ -76,8 +76,9 @@ TEST_F(ConstructionMemory, TheHeapStaysFlatWhileAPavilionRisesWaitsAndStands)
         ASSERT_TRUE(session().step("advance " + std::to_string(kMeasuredSeconds)));
         const double after = heapInUseMiB();
         const std::uint64_t frames = framesDrawn() - framesBefore;
-        if (stage.drawsEveryFrame)
+        if (stage.drawsEveryFrame) {
             EXPECT_GE(frames, std::uint64_t(kMeasuredSeconds * 15)) << "the rising building is drawn on every frame";
+        }
         EXPECT_LT(after - before, kGrowthBoundMiB)
             << "MiB in use: " << before << " then " << after << " after " << frames << " garden frames";
     }
