@@ -20,6 +20,7 @@ import shlex
 import subprocess
 import sys
 import tempfile
+from collections import Counter
 from concurrent.futures import ThreadPoolExecutor
 
 FOLDERS = ("src", "platform", "apps", "tools", "tests")
@@ -73,23 +74,28 @@ def include_folders(flags):
     return [os.path.realpath(f) for f in folders]
 
 
-def project_graph(headers, folders):
-    """Each header's includes that are headers of the checked set, as the compiler would find them
-    (a quoted name beside the header first, then the include folders)."""
-    known = set(headers)
-    graph = {}
+def read_headers(headers):
+    texts = {}
     for header in headers:
         try:
-            text = open(header, encoding="utf-8", errors="replace").read()
+            texts[header] = open(header, encoding="utf-8", errors="replace").read()
         except OSError:
-            text = ""
+            texts[header] = ""
+    return texts
+
+
+def project_graph(texts, folders):
+    """Each header's includes that are headers of the checked set, as the compiler would find them
+    (a quoted name beside the header first, then the include folders)."""
+    graph = {}
+    for header, text in texts.items():
         found = set()
         for kind, name in INCLUDE.findall(text):
             places = ([os.path.dirname(header)] if kind == '"' else []) + folders
             for place in places:
                 candidate = os.path.realpath(os.path.join(place, name))
                 if os.path.isfile(candidate):
-                    if candidate in known:
+                    if candidate in texts:
                         found.add(candidate)
                     break
         graph[header] = found
@@ -126,10 +132,7 @@ def choose_hubs(headers, reach, weight):
         for h in headers:
             options = [r for r in reach[h] if r in candidates]
             best[h] = max(options, key=lambda r: (weight[r], r)) if options else None
-        count = {}
-        for hub in best.values():
-            if hub:
-                count[hub] = count.get(hub, 0) + 1
+        count = Counter(hub for hub in best.values() if hub)
         # A hub taken by only a few is not worth its own precompiled header: those few take the
         # next heaviest instead.
         few = {hub for hub, n in count.items() if n < MIN_USERS}
@@ -158,8 +161,9 @@ def main():
     if not headers:
         return 0
 
-    reach = closures(project_graph(headers, include_folders(flags)))
-    angled = {h: set(ANGLED.findall(open(h, encoding="utf-8", errors="replace").read())) for h in headers}
+    texts = read_headers(headers)
+    reach = closures(project_graph(texts, include_folders(flags)))
+    angled = {h: set(ANGLED.findall(texts[h])) for h in headers}
     # A hub's weight: how much its precompiled header spares, roughly what it reads.
     weight = {h: sum(1 + 4 * len(angled[r]) for r in reach[h] | {h}) for h in headers}
     hub_of = choose_hubs(headers, reach, weight)
@@ -168,15 +172,11 @@ def main():
     # Headers with the same hub and the same heavy system headers share one precompiled header of
     # all of them; a group too small for that takes its hub's alone.
     key_of = {h: (hub_of[h], frozenset(system[h] & HEAVY)) for h in headers}
-    size = {}
-    for key in key_of.values():
-        size[key] = size.get(key, 0) + 1
+    size = Counter(key_of.values())
     for h in headers:
         if size[key_of[h]] < MIN_USERS:
             key_of[h] = (hub_of[h], frozenset())
-    size = {}
-    for key in key_of.values():
-        size[key] = size.get(key, 0) + 1
+    size = Counter(key_of.values())
     groups = {}
     for h in headers:
         key = key_of[h]
@@ -206,9 +206,7 @@ def main():
         batches = []
         for key in [None] + keys:
             members = groups.get(key, [])
-            front = key if key in usable else None
-            if key and not front:
-                front = None  # its front did not build: the members are compiled alone
+            front = key if key in usable else None  # a front that did not build: compiled alone
             for i in range(0, len(members), BATCH):
                 batches.append((front, members[i : i + BATCH]))
 
