@@ -1,10 +1,10 @@
 #include "SavedState.h"
 
-#include <charconv>
+#include "foundation/CheckedNumber.h"
+
 #include <cmath>
 #include <cstdio>
 #include <limits>
-#include <optional>
 #include <span>
 #include <string>
 
@@ -84,21 +84,6 @@ constexpr Amount kUserAmounts[] = { { "ingame_cash", 0, kMaxAmount }, { "real_ca
     { "daily_bonus_timestamp", 0, kLatestTime }, { "profile_pic_id", 0, kMaxAmount },
     { "garden_liking_score", 0, kMaxAmount } };
 
-// The figure a count holds; none when it is neither a whole number nor text of decimal digits.
-std::optional<std::int64_t> figure(const Value& value)
-{
-    if (isWhole(value))
-        return value.isInteger() ? value.asInt() : static_cast<std::int64_t>(value.asDouble());
-    if (!value.isString())
-        return std::nullopt;
-    const std::string& text = value.asString();
-    std::int64_t parsed = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), parsed);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size())
-        return std::nullopt;
-    return parsed;
-}
-
 std::string shown(const Value& value)
 {
     if (value.isString())
@@ -169,8 +154,8 @@ Status checkSavedState(const Value& saved)
         const Value* value = user.find(amount.name);
         if (!value)
             continue;
-        const auto count = figure(*value);
-        if (!count || *count < amount.least || *count > amount.most)
+        // A count is a whole number or the text of one, in its range; a boolean is no count.
+        if (value->isBool() || !figureOf(*value, { amount.least, amount.most }))
             return Status::failure("player.user." + std::string(amount.name) + " is not a whole number from "
                 + std::to_string(amount.least) + " to " + std::to_string(amount.most) + " (" + shown(*value) + ")");
     }
