@@ -98,6 +98,12 @@ void EnergyTile::buyWithGold()
     if (!player || player->realCash() < energyCostVO->cost) {
         const auto text
             = [](const char* key) { return UITextManager::getUITextByKey(key, "NotEnoughText").value_or(key); };
+        // The shortage takes the offers' place rather than standing over them with a second
+        // cross: its own button leads on to the store. The tile lives in the offers popup, so it
+        // keeps itself until it is done.
+        auto self = shared_from_this();
+        if (auto offers = views->getPopupIfOpen(kEnergyPopup))
+            offers->close();
         views->showPopup(kShortagePopup, nullptr,
             Value::dictionary({ { "headerText", Value(text("crowns_title")) },
                 { "descriptionText", Value(text("crowns_desc")) }, { "type", Value(1) } }));

@@ -143,8 +143,13 @@ void MoreGameTileView::adButtonPressed()
     ActionManager::sharedInstance()->executeActionId(kClickActionId, XPromoClickedAction::kClassName,
         shared_from_this(),
         Value::dictionary({ { XPromoClickedAction::kGameIdParameter, Value::integer(data.game_id) } }));
-    if (!data.game_url.empty())
-        Application::shared().openURL(data.game_url);
+    // The game opens outside (the desktop's browser in a window). Where it cannot, the player is
+    // told so rather than left tapping a button that does nothing.
+    if (data.game_url.empty() || !Application::shared().openURL(data.game_url)) {
+        TRACE_LINE(kTraceWarn, "game {}: its address could not be opened", data.game_id);
+        ViewManager::sharedInstance()->showErrorMessagePopup(
+            Utils::localUIText(kCannotOpenKey, kLayoutName, kCannotOpenKey));
+    }
 }
 
 } // namespace tessaly

@@ -19,7 +19,8 @@ class UrlTask;
 
 // One tile of the "more games" strip: the promoted game's picture (downloaded, the layout's until
 // it arrives), its name and the reward it promises in gold or silver. A tap reports the click to
-// analytics and the server and opens the game's address without waiting for the server.
+// analytics and the server and opens the game's address without waiting for the server (or
+// says that it cannot).
 class MoreGameTileView : public BaseTileView,
                          public LayoutOwner,
                          public ActionManagerDelegate,
@@ -29,6 +30,8 @@ public:
     static constexpr const char* kTrackContext = "moregames";
     static constexpr const char* kTrackAction = "tap_xpromo";
     static constexpr int kClickActionId = 12313;
+    // The text shown when the game's address cannot be opened here.
+    static constexpr const char* kCannotOpenKey = "cannot_open";
     static constexpr double kPictureTimeoutSeconds = 60;
     // A tile's picture is a thumbnail: a body past this is not read further.
     static constexpr std::size_t kMaxPictureBytes = std::size_t { 4 } << 20;

@@ -72,6 +72,7 @@ constexpr DemoText kTexts[] = {
     { "ui", "QuestReminderPopUp", "offer_expired", { "优惠已结束", "優惠已結束" } },
     { "ui", "QuestReminderPopUp", "expires", { "%time%后结束", "%time%後結束" } },
     { "ui", "MoreGameTile", "reward", { "奖励%count%", "獎勵%count%" } },
+    { "ui", "MoreGameTile", "cannot_open", { "试玩页面暂时打不开，请稍后再试。", "試玩頁面暫時打不開，請稍後再試。" } },
     { "ui", "TiledSceneSelectPanel", "offer_expired", { "优惠已结束", "優惠已結束" } },
     // What the player reads for each error code of the game server, in place of its own words.
     { "panel", "ServerErrors", "a400", { "请求无效，请稍后再试。", "請求無效，請稍後再試。" } },

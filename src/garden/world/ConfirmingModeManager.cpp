@@ -338,14 +338,14 @@ void ConfirmingModeManager::buyCompleted(const Value& reply)
         placementPopover().hidePopUp();
         return;
     }
-    // The next one of the same kind, against the balances the answer has just set.
+    // The next one of the same kind, against the balances the answer has just set. One the player
+    // cannot pay for is not offered, and create mode ends quietly: the player asked for no second
+    // copy, so a shortage popup here would answer a question nobody asked.
     const int silver = confirmingNumber(definition->ingame_cash_cost);
     const int gold = confirmingNumber(definition->real_cash_cost);
-    if (!wonder && silver >= 1 && silver > user->ingameCash()) {
-        openShortage(true);
-        m_host.notifications().post(kPlaceCancel, this);
-    } else if (!wonder && gold >= 1 && gold > user->realCash()) {
-        openShortage(false);
+    const bool unaffordable = (silver >= 1 && silver > user->ingameCash()) || (gold >= 1 && gold > user->realCash());
+    if (!wonder && unaffordable) {
+        TRACE_LINE(kTraceInfo, "no further copy offered: its price is above what is left");
         m_host.notifications().post(kPlaceCancel, this);
     } else if (!wonder) {
         auto next = std::make_shared<MuseumDecorationVO>();

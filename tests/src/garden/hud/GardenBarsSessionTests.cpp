@@ -23,6 +23,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
@@ -106,29 +107,63 @@ TEST_F(GardenBarsSession, TheReadyGardenShowsThePlayerAndFollowsAPurchase)
     EXPECT_EQ(top->silverText->text(), ViewManager::getCommaSeparatedString(user->ingameCash()));
 }
 
-// A tea house bought by a finger from the drawer that leaves too little silver for another ends
-// the placement: the shortage popup says so once, and no second copy is offered.
-TEST_F(GardenBarsSession, ABuildingThatLeavesTooLittleForAnotherEndsThePlacement)
+// A tea house bought by a finger from the drawer that leaves too little silver for another (3,780
+// silver, 780 left) ends the placement: no second copy is offered and no shortage popup comes up
+// that the player did not ask for, then or later.
+TEST_F(GardenBarsSession, ABuildingThatLeavesTooLittleForAnotherEndsThePlacementQuietly)
 {
+    std::ifstream in(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
+    Json bootstrap = Json::parse(in, nullptr, false);
+    ASSERT_TRUE(bootstrap.is_object());
+    bootstrap["dataVO"]["user"]["ingame_cash"] = "3780";
+    ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
+    ASSERT_TRUE(server().resetPlayerState().ok());
     auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n"
                                        "tap id:bottomHud.buildButton\nadvance 3\n"
                                        "tap id:drawer.tabButton.building\nadvance 2\n"
                                        "drawer-tile 2 buy\nadvance 2\n"
                                        "garden-drag preview 0 6\nadvance 0.5\n"
                                        "garden-press placement.acceptButton\n"
-                                       "wait notification activateIsoLayer\nadvance 2\n");
+                                       "wait notification activateIsoLayer\nadvance 5\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
     auto user = UserModel::shared();
-    EXPECT_EQ(user->ingameCash(), 2000) << "the tea house's 3000 of the 5000";
+    EXPECT_EQ(user->ingameCash(), 780) << "the tea house's 3000 of the 3780";
     const Value garden = session().context().state("garden")["garden"];
     EXPECT_TRUE(garden["preview"].isNullish()) << garden.describe();
     EXPECT_EQ(garden["mode"].asInt(), 4);
     auto views = ViewManager::sharedInstance();
-    ASSERT_NE(views->isPopupVisible("NotEnoughGoldSilverPopUp"), nullptr);
-    outcome = session().runScript("tap id:closeButton\nadvance 2\n");
+    EXPECT_EQ(views->isPopupVisible("NotEnoughGoldSilverPopUp"), nullptr);
+    EXPECT_FALSE(views->isAnyPopupOnScreen()) << "nothing came up uninvited";
+    EXPECT_FALSE(session().context().shownView("id:PlacementPopover").ok()) << "no placement is left to confirm";
+}
+
+// At full energy the "+" still offers energy for gold; a pack the player's gold cannot pay for
+// brings the gold shortage in the offers' place, never over them: one popup, one cross, and
+// after that cross nothing is left.
+TEST_F(GardenBarsSession, AGoldShortageFromTheEnergyOffersTakesTheirPlace)
+{
+    std::ifstream in(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
+    Json bootstrap = Json::parse(in, nullptr, false);
+    ASSERT_TRUE(bootstrap.is_object());
+    Json& user = bootstrap["dataVO"]["user"];
+    user["real_cash"] = "0";
+    user["energy"] = 26;
+    ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
+    ASSERT_TRUE(server().resetPlayerState().ok());
+    auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n"
+                                       "tap id:topHud.moreEnergyButton\n"
+                                       "wait view id:NotEnoughEnergyPopUp within 2\nadvance 0.5\n"
+                                       "tap id:energyOffers.tile1/id:energyTile.use\n"
+                                       "wait view id:NotEnoughGoldSilverPopUp within 2\nadvance 0.5\n");
     ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
-    EXPECT_EQ(views->isPopupVisible("NotEnoughGoldSilverPopUp"), nullptr) << "the shortage is told once";
-    EXPECT_TRUE(session().context().state("garden")["garden"]["preview"].isNullish());
+    auto views = ViewManager::sharedInstance();
+    EXPECT_EQ(UserModel::shared()->energy(), UserModel::shared()->maxEnergy()) << "the energy was full";
+    EXPECT_EQ(views->openPopupNames(), std::vector<std::string> { "NotEnoughGoldSilverPopUp" });
+    EXPECT_FALSE(session().context().shownView("id:NotEnoughEnergyPopUp").ok()) << "the offers stand under it";
+    outcome = session().runScript("tap id:NotEnoughGoldSilverPopUp/id:closeButton\nadvance 1\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    EXPECT_TRUE(views->openPopupNames().empty());
+    EXPECT_FALSE(views->isAnyPopupOnScreen()) << "a second cross is left";
 }
 
 // Balances past the remoting format's integers arrive as doubles and read whole; experience the

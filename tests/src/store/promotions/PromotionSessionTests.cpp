@@ -1,9 +1,14 @@
 #include "support/GameSession.h"
 
+#include "shell/ViewManager.h"
+#include "ui/Label.h"
+#include "window/Application.h"
+
 #include <gtest/gtest.h>
 
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
@@ -84,6 +89,48 @@ TEST_F(PromotionSession, TheDemoPlayerHasNoAdWrapper)
     ASSERT_EQ(states.size(), 1u);
     EXPECT_EQ(states[0]["abTest"], false);
     EXPECT_EQ(states[0]["wrapper"], false);
+}
+
+// "去试玩" on a more-games tile, tapped by a finger: the game's address goes to the opener the game
+// hands outside links to (the desktop's, in a window); where that opener cannot start, a message
+// says the page cannot be opened rather than the tap doing nothing.
+TEST_F(PromotionSession, PlayingAPromotedGameOpensItsAddressOrSaysItCannot)
+{
+    std::vector<std::string> handed;
+    bool opens = true;
+    Application::shared().setURLOpener([&](const std::string& url) {
+        handed.push_back(url);
+        return opens;
+    });
+    struct OpenerGone {
+        ~OpenerGone() { Application::shared().setURLOpener(nullptr); }
+    } gone;
+    auto outcome = session().runScript("start\nwait notification system_ready\nclose-start-popups\nadvance 2\n"
+                                       "tap id:topHud.moreGamesButton\nwait view id:MoreGamesView within 2\n"
+                                       "advance 2\n");
+    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    auto views = ViewManager::sharedInstance();
+    struct Case {
+        const char* name;
+        bool opens;
+        bool message;
+    };
+    for (const Case& c : { Case { "the opener opens it", true, false }, Case { "no opener starts", false, true } }) {
+        SCOPED_TRACE(c.name);
+        opens = c.opens;
+        handed.clear();
+        outcome = session().runScript("tap id:moreGames.strip/id:moreGameTile.play\nadvance 1\n");
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+        ASSERT_EQ(handed.size(), 1u);
+        EXPECT_EQ(handed.front().rfind("https://tessaly.example/games/", 0), 0u) << handed.front();
+        auto shown = session().context().shownView("id:genericMessage");
+        EXPECT_EQ(shown.ok(), c.message);
+        if (shown.ok()) {
+            auto* label = dynamic_cast<Label*>(*shown);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), "試玩頁面暫時打不開，請稍後再試。") << "the session's edition's words";
+        }
+    }
 }
 
 } // namespace

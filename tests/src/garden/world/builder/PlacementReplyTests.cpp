@@ -96,7 +96,9 @@ TEST_F(PlacementReplyTests, ABuyShowsOnePriceThenTheExperienceAndPlacesTheNextPr
     }
 }
 
-TEST_F(PlacementReplyTests, TheNextPurchaseBeyondTheBalanceEndsCreateModeWithTheShortagePopup)
+// A next copy the balances left cannot pay for is not offered, and no shortage popup opens that
+// the player did not ask for: create mode just ends.
+TEST_F(PlacementReplyTests, TheNextPurchaseBeyondTheBalanceEndsCreateModeWithoutAPopup)
 {
     struct Case {
         const char* name;
@@ -104,12 +106,12 @@ TEST_F(PlacementReplyTests, TheNextPurchaseBeyondTheBalanceEndsCreateModeWithThe
         const char* gold;
         int silverLeft;
         int goldLeft;
-        int type;
+        bool offeredAgain;
     };
     const Case cases[] = {
-        { "silver spent to the last coin is still enough", "150", "0", 150, 40, 0 },
-        { "silver short by one", "150", "0", 149, 40, 4 },
-        { "gold short", "0", "5", 1000, 4, 1 },
+        { "silver spent to the last coin is still enough", "150", "0", 150, 40, true },
+        { "silver short by one", "150", "0", 149, 40, false },
+        { "gold short", "0", "5", 1000, 4, false },
     };
     int mdid = 80;
     for (const Case& c : cases) {
@@ -121,15 +123,11 @@ TEST_F(PlacementReplyTests, TheNextPurchaseBeyondTheBalanceEndsCreateModeWithThe
             ModeManager::kPlaceCancel, nullptr, [&](const Notification&) { cancels.push_back("placeCancel"); });
         buy(priced(std::to_string(3000 + mdid).c_str(), c.silver, c.gold, "1"), 2, 2, c.silverLeft, c.goldLeft, mdid);
         ASSERT_NE(buildingOf(mdid), nullptr) << "the building bought stays";
-        if (c.type == 0) {
-            EXPECT_FALSE(placement.has("popup NotEnoughGoldSilverPopUp"));
+        EXPECT_FALSE(placement.has("popup NotEnoughGoldSilverPopUp"));
+        if (c.offeredAgain) {
             EXPECT_NE(machine->fakeBuilding(), nullptr);
             post(ModeManager::kPlaceCancel);
         } else {
-            EXPECT_TRUE(placement.has("popup NotEnoughGoldSilverPopUp"));
-            EXPECT_EQ(placement.popupData["type"], Value::integer(c.type));
-            EXPECT_EQ(placement.popupData["headerText"],
-                Value(c.type == 4 ? "NotEnoughText.getMoreSilver" : "NotEnoughText.crowns_title"));
             EXPECT_EQ(cancels.size(), 1u);
             EXPECT_EQ(machine->fakeBuilding(), nullptr);
             EXPECT_EQ(machine->currentMode(), IModeManager::kModeEdit);

@@ -15,8 +15,8 @@ using Json = nlohmann::json;
 class BuyUntilBroke : public GameSessionFixture { };
 
 // The demo player with 4600 silver buys 33 stone lanterns at 150, the level-4 reward their
-// experience brings on the way adding 400; the last leaves 50, and create mode ends with the silver
-// shortage popup. Every purchase reached the server with its cell.
+// experience brings on the way adding 400; the last leaves 50, and create mode ends without
+// another preview or a shortage popup. Every purchase reached the server with its cell.
 TEST_F(BuyUntilBroke, LanternsAreBoughtUntilTheSilverRunsShort)
 {
     std::ifstream in(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
@@ -42,7 +42,7 @@ TEST_F(BuyUntilBroke, LanternsAreBoughtUntilTheSilverRunsShort)
     EXPECT_EQ(buys[8], Json::array({ "1", "1001", "1", "0", "7", "store", "" })) << "the next row";
     EXPECT_EQ(buys.back(), Json::array({ "1", "1001", "1", "8", "9", "store", "" }));
     EXPECT_EQ(garden["silver"], 50);
-    EXPECT_EQ(garden["mode"], 4) << "the shortage ended create mode";
+    EXPECT_EQ(garden["mode"], 4) << "a copy that cannot be paid ended create mode";
     EXPECT_TRUE(garden["preview"].is_null());
 }
 
