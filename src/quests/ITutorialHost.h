@@ -33,6 +33,9 @@ public:
     // Where the tutorial building stands on the screen (window points) while it is in the world:
     // the box its tap-to-finish will come over.
     virtual std::optional<Rect> tutorialBuildingFrame() const = 0;
+    // Where the tutorial building's preview is drawn while it is being placed (window points),
+    // which the guide's box must leave in sight.
+    virtual std::optional<Rect> tutorialPreviewFrame() const = 0;
 
     // ---- Quests, scenes, analytics
     virtual void refreashQuests() = 0;

@@ -328,6 +328,26 @@ void TutorialManager::showOverlayStep(int step)
             return top ? TutorialStepTable::findTarget(*top, target) : nullptr;
         });
     }
+    if (step == kPlacementStep) {
+        // The statue being placed and the popover's other buttons stay in sight: the guide's box
+        // and the arrow keep off them.
+        std::weak_ptr<View> weakOverlay = overlay;
+        std::weak_ptr<ITutorialHost> weakHost = game;
+        overlay->setKeepClear([weakOverlay, weakHost]() {
+            std::vector<Rect> clear;
+            if (auto host = weakHost.lock())
+                if (auto preview = host->tutorialPreviewFrame())
+                    clear.push_back(*preview);
+            auto shown = weakOverlay.lock();
+            View* top = shown ? shown->superview() : nullptr;
+            while (top && top->superview())
+                top = top->superview();
+            if (View* popover = top ? TutorialStepTable::findTarget(*top, kPlacementPopover) : nullptr;
+                popover && !popover->isHidden() && popover->superview())
+                clear.push_back(popover->convertRectTo(popover->bounds(), nullptr));
+            return clear;
+        });
+    }
 }
 
 void TutorialManager::addQuestButton(View& layer)

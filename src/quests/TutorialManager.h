@@ -32,6 +32,9 @@ public:
     static constexpr int kLastStep = 30;
     // The decoration the tutorial has the player buy, place and finish.
     static constexpr const char* kTutorialBuilding = "egyptian_standing_anubis";
+    // The step placing the tutorial building, and the popover its accept button is in.
+    static constexpr int kPlacementStep = 22;
+    static constexpr const char* kPlacementPopover = "PlacementPopover";
     // The tutorial's quest button in the garden layer (step 16).
     static constexpr int kQuestButtonTag = 420;
     static constexpr int kReadyBuildingTag = 421;

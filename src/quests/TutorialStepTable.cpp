@@ -232,6 +232,117 @@ TutorialStepTable::OverlayGeometry TutorialStepTable::anchoredGeometry(
     return g;
 }
 
+namespace {
+
+// The arrow's picture and how far it swings (the overlay's sizes), with a little air.
+constexpr double kArrowSide = 88;
+constexpr double kArrowSwing = 10;
+constexpr double kClearGap = 8;
+
+double overlapArea(const Rect& a, const Rect& b)
+{
+    const double w = std::min(a.origin.x + a.size.width, b.origin.x + b.size.width) - std::max(a.origin.x, b.origin.x);
+    const double h
+        = std::min(a.origin.y + a.size.height, b.origin.y + b.size.height) - std::max(a.origin.y, b.origin.y);
+    return w > 0 && h > 0 ? w * h : 0;
+}
+
+Rect unionOf(const Rect& a, const Rect& b)
+{
+    const double left = std::min(a.origin.x, b.origin.x), top = std::min(a.origin.y, b.origin.y);
+    const double right = std::max(a.origin.x + a.size.width, b.origin.x + b.size.width);
+    const double bottom = std::max(a.origin.y + a.size.height, b.origin.y + b.size.height);
+    return { left, top, right - left, bottom - top };
+}
+
+} // namespace
+
+Rect TutorialStepTable::arrowBox(Point centre, int direction)
+{
+    Rect box = centredRect(centre, { kArrowSide, kArrowSide });
+    switch (direction) {
+    case 1: box.origin.y -= kArrowSwing; [[fallthrough]];
+    case 2: box.size.height += kArrowSwing; break;
+    case 3: box.size.width += kArrowSwing; break;
+    case 4:
+        box.origin.x -= kArrowSwing;
+        box.size.width += kArrowSwing;
+        break;
+    default: break;
+    }
+    return box;
+}
+
+int TutorialStepTable::keepClear(
+    OverlayGeometry& g, int direction, const Rect& target, const std::vector<Rect>& clear, Size bubble, Size screen)
+{
+    auto meetsAny = [&](const Rect& box) {
+        return std::any_of(clear.begin(), clear.end(), [&](const Rect& r) { return overlaps(box, r); });
+    };
+    // The arrow: off the controls beside the target, above the group the target is part of.
+    if (meetsAny(arrowBox(g.arrow, direction))) {
+        Rect group = target;
+        for (const Rect& r : clear)
+            if (overlaps(r, target))
+                group = unionOf(group, r);
+        const double reach = kClearGap + kArrowSwing + kArrowSide / 2;
+        const double left = group.origin.x - reach;
+        const double above = group.origin.y - reach;
+        if (left - kArrowSide / 2 >= 0) {
+            direction = 4;
+            g.arrow = { left, target.center().y };
+        } else if (above - kArrowSide / 2 >= 0) {
+            direction = 2;
+            g.arrow = { target.center().x, above };
+        } else {
+            direction = 1;
+            g.arrow = { target.center().x, group.origin.y + group.size.height + reach };
+        }
+    }
+    // The bubble: where it is if that covers nothing; else beside everything that must show.
+    std::vector<Rect> shown = clear;
+    shown.push_back(g.hole);
+    shown.push_back(arrowBox(g.arrow, direction));
+    Rect all = shown.front();
+    for (const Rect& r : shown)
+        all = unionOf(all, r);
+    const double halfW = bubble.width / 2, halfH = bubble.height / 2;
+    auto clampY = [&](double y) { return std::clamp(y, halfH, std::max(halfH, screen.height - halfH)); };
+    auto clampX = [&](double x) { return std::clamp(x, halfW, std::max(halfW, screen.width - halfW)); };
+    const Point candidates[] = {
+        g.bubble,
+        { all.origin.x + all.size.width + kClearGap + halfW, clampY(g.bubble.y) },
+        { all.origin.x - kClearGap - halfW, clampY(g.bubble.y) },
+        { clampX(g.bubble.x), all.origin.y - kClearGap - halfH },
+        { clampX(g.bubble.x), all.origin.y + all.size.height + kClearGap + halfH },
+    };
+    auto onScreen = [&](Point c) {
+        return c.x - halfW >= 0 && c.y - halfH >= 0 && c.x + halfW <= screen.width && c.y + halfH <= screen.height;
+    };
+    auto covered = [&](Point c) {
+        double area = 0;
+        for (const Rect& r : shown)
+            area += overlapArea(centredRect(c, bubble), r);
+        return area;
+    };
+    std::optional<Point> best;
+    double least = 0;
+    for (const Point& c : candidates) {
+        if (!onScreen(c))
+            continue;
+        const double area = covered(c);
+        if (!best || area < least) {
+            best = c;
+            least = area;
+        }
+        if (area == 0)
+            break;
+    }
+    if (best)
+        g.bubble = *best;
+    return direction;
+}
+
 void TutorialStepTable::setGeometry(Value& data, const OverlayGeometry& g)
 {
     data.set(kBubblePositionKey, pointValue(g.bubble));

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaly {
 
@@ -80,6 +81,16 @@ public:
     // part), or null.
     static View* findTarget(View& root, std::string_view path);
     static OverlayGeometry anchoredGeometry(const OverlayGeometry& table, const Rect& target, Size screen);
+    // Leaves what the player must see and touch beside the hole in sight: `clear` holds the
+    // rectangles (overlay points) of the thing being pointed at and the controls around the
+    // target, `target` the target's own frame. The arrow, when its box (with its swing) meets one
+    // of them, stands left of the target's group pointing right (else above it pointing down, else
+    // below pointing up; answers the direction it points in); the bubble of `bubble` size goes beside, above or below
+    // them where it covers none, else where it covers the least.
+    static int keepClear(OverlayGeometry& geometry, int direction, const Rect& target, const std::vector<Rect>& clear,
+        Size bubble, Size screen);
+    // The box an arrow centred at `centre` sweeps as it swings towards what it points at.
+    static Rect arrowBox(Point centre, int direction);
     // The geometry entries of an overlay's data dictionary replaced by `geometry`.
     static void setGeometry(Value& data, const OverlayGeometry& geometry);
     static OverlayGeometry geometryOf(const Value& data);

@@ -202,15 +202,35 @@ bool TutorialViewController::followTarget()
         m_targetFrame = Rect();
         return false;
     }
-    if (frame == m_targetFrame)
+    std::vector<Rect> clear;
+    if (m_keepClear)
+        for (const Rect& r : m_keepClear())
+            if (!r.size.isEmpty())
+                clear.push_back(convertRectFrom(r, nullptr));
+    if (frame == m_targetFrame && clear == m_clearFrames)
         return true;
     m_targetFrame = frame;
+    m_clearFrames = clear;
     // The step's own geometry is the design; the anchor moves it onto the control as laid out.
     Value placed = dataDic.deepCopy();
-    TutorialStepTable::setGeometry(
-        placed, TutorialStepTable::anchoredGeometry(TutorialStepTable::geometryOf(dataDic), frame, bounds().size));
+    TutorialStepTable::OverlayGeometry g
+        = TutorialStepTable::anchoredGeometry(TutorialStepTable::geometryOf(dataDic), frame, bounds().size);
+    if (!clear.empty()) {
+        const int direction = TutorialStepTable::keepClear(g,
+            static_cast<int>(longLongValueOf(overlayEntry(dataDic, TutorialStepTable::kArrowDirectionKey))), frame,
+            clear, toolTipView->frame().size, bounds().size);
+        placed.set(TutorialStepTable::kArrowDirectionKey, Value::integer(direction));
+    }
+    TutorialStepTable::setGeometry(placed, g);
     applyGeometry(placed);
     return true;
+}
+
+void TutorialViewController::setKeepClear(std::function<std::vector<Rect>()> finder)
+{
+    m_keepClear = std::move(finder);
+    if (m_targetFinder)
+        followTarget();
 }
 
 void TutorialViewController::stopFollowing()
@@ -220,6 +240,8 @@ void TutorialViewController::stopFollowing()
     m_followTimer.reset();
     m_targetFinder = nullptr;
     m_targetFrame = Rect();
+    m_keepClear = nullptr;
+    m_clearFrames.clear();
 }
 
 void TutorialViewController::removeSelfFromSuperView()

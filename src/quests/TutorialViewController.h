@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace tessaly {
 
@@ -76,6 +77,9 @@ public:
     // The same for what is not a view (a building of the garden): its frame in window points,
     // nothing while it is not there.
     void setTargetFrame(std::function<std::optional<Rect>()> finder);
+    // What must stay in sight beside the target (window points): the arrow and the bubble keep
+    // off it (TutorialStepTable::keepClear). Set after the target; showing new data forgets it.
+    void setKeepClear(std::function<std::vector<Rect>()> finder);
     // Places the overlay over the target now; true when it was found.
     bool followTarget();
     // Where the target was last found, in the overlay's points (empty when not found).
@@ -92,6 +96,8 @@ private:
     std::function<std::optional<Rect>()> m_targetFinder;
     TimerRef m_followTimer;
     Rect m_targetFrame;
+    std::function<std::vector<Rect>()> m_keepClear;
+    std::vector<Rect> m_clearFrames;
 
     Rect m_holeRect;
     Rect m_clickRect;

@@ -949,8 +949,8 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
     EXPECT_GE(screens, shots) << "each picture's texts are read";
 
     // On the phone whose screen has 480 x 320 pixels, what a player reads on the bars (the garden's
-    // top bar, the scene's two bars) is drawn at least 9 pixels high, and no two of their controls
-    // or the settings menu's overlap, so a finger meant for one never lands on the other.
+    // top bar, the scene's two bars, the settings menu's items) is drawn at least 9 pixels high, and no two of their
+    // controls or the settings menu's overlap, so a finger meant for one never lands on the other.
     if (std::string(c.device) != "iphone")
         return;
     // In a scene the scene's own top bar spans the screen: beside its end, left of the settings
@@ -970,7 +970,7 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
                     ++other;
         EXPECT_EQ(other, 0) << "pixels beside the scene bar's end that are not the bar's";
     }
-    static const std::set<std::string> bars { "ISOTopHud", "HogTopHud", "HogBottomHud" };
+    static const std::set<std::string> bars { "ISOTopHud", "HogTopHud", "HogBottomHud", "ToolBar" };
     std::size_t measured = 0;
     for (const auto& state : states)
         for (const auto& shown : state["texts"])

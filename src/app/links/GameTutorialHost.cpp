@@ -5,6 +5,7 @@
 #include "app/GameViewController.h"
 #include "app/links/GardenWorld.h"
 #include "garden/world/IEditGamePlay.h"
+#include "garden/world/ModeManager.h"
 #include "hog/scene/HOGManager.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
@@ -13,6 +14,7 @@
 #include "quests/IQuestStartup.h"
 #include "quests/TutorialManager.h"
 #include "server/vo/DecorationVO.h"
+#include "shell/ViewManager.h"
 
 namespace tessaly {
 
@@ -89,6 +91,22 @@ std::optional<Rect> GameTutorialHost::tutorialBuildingFrame() const
         return Rect { x - kTutorialBuildingSide / 2, y, kTutorialBuildingSide, kTutorialBuildingSide };
     }
     return std::nullopt;
+}
+
+std::optional<Rect> GameTutorialHost::tutorialPreviewFrame() const
+{
+    auto modes = ModeManager::sharedInstance();
+    BuildingController* preview = modes ? modes->fakeBuilding() : nullptr;
+    const auto* definition = preview ? dynamic_cast<const DecorationVO*>(preview->staticData().get()) : nullptr;
+    BuildingView* view = preview ? preview->getView() : nullptr;
+    const auto& layer = ViewManager::sharedInstance()->isoLayer();
+    if (!view || !layer || !definition || !definition->name || *definition->name != TutorialManager::kTutorialBuilding)
+        return std::nullopt;
+    // The picture hangs below the popover's anchor; before its art comes, the tap-to-finish's box.
+    const double width = view->getDrawnWidth() > 0 ? view->getDrawnWidth() : kTutorialBuildingSide;
+    const double height = view->getDrawnHeight() > 0 ? view->getDrawnHeight() : kTutorialBuildingSide;
+    const Rect box { view->getPopoverAnchorX() - width / 2, view->getPopoverAnchorY(), width, height };
+    return layer->convertRectTo(box, nullptr);
 }
 
 void GameTutorialHost::refreashQuests()

@@ -24,6 +24,7 @@ public:
     float zoom() const override;
     void refreshTapToFinishPopovers() override;
     std::optional<Rect> tutorialBuildingFrame() const override;
+    std::optional<Rect> tutorialPreviewFrame() const override;
     void refreashQuests() override;
     void hideHOGScene() override;
     void reportTutorialStep(int step) override;

@@ -326,4 +326,22 @@ float BuildingView::getPopoverAnchorX() const
     return (leftX + rightX) / 2;
 }
 
+// The quad spans the frame's texture padded to a power of two across; the frame itself keeps
+// the texture's scale in both directions.
+float BuildingView::getDrawnWidth() const
+{
+    const View* view = registeredView();
+    if (!isCurrentArtLoaded() || !view || m_frameWidth == 0)
+        return 0;
+    const float padded = float(BitmapData::nextPowerOfTwo(m_frameWidth));
+    return std::fabs(view->getScreenWidth(*this)) * (float(m_frameWidth) / padded);
+}
+
+float BuildingView::getDrawnHeight() const
+{
+    if (m_frameWidth == 0)
+        return 0;
+    return getDrawnWidth() * (float(m_frameHeight) / float(m_frameWidth));
+}
+
 } // namespace tessaly

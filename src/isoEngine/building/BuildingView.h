@@ -52,6 +52,10 @@ public:
     void updateAnimation();
     float getPopoverAnchorX() const;
     float getPopoverAnchorY() const;
+    // The size the current frame is drawn at on the screen, in the popover anchor's points: the
+    // picture hangs below the anchor, centred on it. Zero while the art is not loaded.
+    float getDrawnWidth() const;
+    float getDrawnHeight() const;
 
     bool updateVertices(const Matrix44& modelView, const Matrix44& projection, iso::View& view, float zNear, float zFar,
         bool force, int vertexSlot, int texcoordSlot) override;

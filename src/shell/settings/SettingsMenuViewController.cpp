@@ -112,6 +112,18 @@ void SettingsMenuViewController::viewDidLoad()
     setMenuSize(1);
     m_menuOpened = false;
     ViewManager::setCustomFontAndShadow(*view());
+    if (!m_neighbours.isPadDevice) {
+        // The phone shows the layout's points at about two fifths: the titles grow to stay
+        // readable, and a muted switch's three characters take a second line in the square.
+        for (const auto& button : { m_settingsButton, m_musicButton, m_soundButton, m_helpButton }) {
+            if (!button)
+                continue;
+            Label& title = button->titleLabel();
+            title.setFont(title.font().withSize(kPhoneTitleSize));
+            title.setNumberOfLines(2);
+            title.setLineBreakMode(LineBreakMode::CharacterWrap);
+        }
+    }
 }
 
 void SettingsMenuViewController::setMenuSize(int rows)

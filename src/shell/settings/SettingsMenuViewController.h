@@ -55,6 +55,8 @@ public:
     static constexpr int kDecorationDay = 5;
     static constexpr int kPadHeight = 42;
     static constexpr int kPhoneHeight = 56;
+    // The items' titles on a phone, in the layout's points.
+    static constexpr double kPhoneTitleSize = 22;
 
     // What the menu reaches beyond the shell; the composition root joins the real ones and an
     // empty hook does nothing.

@@ -15,24 +15,31 @@
 #include "app/GameViewController.h"
 #include "foundation/StringUtils.h"
 #include "garden/hud/ISOBottomHudController.h"
+#include "garden/world/ModeManager.h"
+#include "garden/world/PlacementPopover.h"
+#include "quests/ITutorialHost.h"
 #include "quests/TutorialConversationController.h"
 #include "quests/TutorialManager.h"
 #include "quests/TutorialStepTable.h"
+#include "quests/TutorialViewController.h"
 #include "script/ScriptJson.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 #include "shell/ViewManager.h"
 #include "support/GameSession.h"
 #include "support/TempHome.h"
+#include "ui/Button.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tessaly::test::newplayer {
@@ -160,6 +167,38 @@ protected:
         ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
     }
 
+    // Step 22 on screen (window points): the statue's preview, the popover and its buttons clear
+    // of the guide's box, the flip and cancel buttons clear of the arrow and its swing.
+    void expectThePlacementInSight()
+    {
+        auto manager = TutorialManager::existingInstance();
+        ASSERT_TRUE(manager && manager->host());
+        ASSERT_EQ(manager->currentTutorialStep(), TutorialManager::kPlacementStep);
+        const std::optional<Rect> preview = manager->host()->tutorialPreviewFrame();
+        ASSERT_TRUE(preview) << "no statue being placed";
+        auto overlay = TutorialViewController::getInstanceIfMade();
+        ASSERT_TRUE(overlay && overlay->toolTipView && overlay->arrowImgView);
+        auto onScreen = [](const View& view) { return view.convertRectTo(view.bounds(), nullptr); };
+        const Rect box = onScreen(*overlay->toolTipView);
+        Rect arrow = onScreen(*overlay->arrowImgView);
+        arrow = { arrow.origin.x - TutorialViewController::kArrowDistance,
+            arrow.origin.y - TutorialViewController::kArrowDistance,
+            arrow.size.width + 2 * TutorialViewController::kArrowDistance,
+            arrow.size.height + 2 * TutorialViewController::kArrowDistance };
+        PlacementPopover& popover = ModeManager::sharedInstance()->placementPopover();
+        ASSERT_TRUE(popover.isShown());
+        const Rect screen = overlay->window() ? overlay->window()->bounds() : Rect {};
+        EXPECT_TRUE(screen.intersection(*preview) == *preview) << "the statue is off the screen";
+        const std::pair<const char*, Rect> sights[] = { { "the statue", *preview },
+            { "the popover", onScreen(*popover.view()) }, { "the flip button", onScreen(*popover.flipButton) },
+            { "the cancel button", onScreen(*popover.cancelButton) } };
+        for (const auto& [name, frame] : sights) {
+            EXPECT_FALSE(box.intersects(frame)) << name << " under the guide's box";
+            if (std::string_view(name).find("button") != std::string_view::npos)
+                EXPECT_FALSE(arrow.intersects(frame)) << name << " under the arrow";
+        }
+    }
+
     long long serverSilver()
     {
         auto player = server().playerState();
@@ -178,8 +217,15 @@ TEST_P(TutorialWalk, ANewPlayerWalksEveryStepAndARelaunchStartsWithoutTheTutoria
     ASSERT_NE(finish, std::string::npos) << "the walk has no tap-to-finish to pause at";
     ASSERT_NE(split, std::string::npos) << "the walk has no step 26 to pause at";
 
+    // Up to step 22, the statue placed: it stands in sight beside the guide's box, and the arrow
+    // leaves the popover's other buttons to the finger.
+    const std::size_t placing = walk.find("tutorial-tap click", walk.find("tutorial-wait 22"));
+    ASSERT_LT(placing, finish) << "the walk has no placement to pause at";
+    ASSERT_NO_FATAL_FAILURE(play(walk.substr(0, placing)));
+    ASSERT_NO_FATAL_FAILURE(expectThePlacementInSight());
+
     // Up to step 26: its present of silver is the server's, paid once and shown as it came.
-    ASSERT_NO_FATAL_FAILURE(play(walk.substr(0, finish)));
+    ASSERT_NO_FATAL_FAILURE(play(walk.substr(placing, finish - placing)));
     ASSERT_TRUE(m_ready->isSet()) << "no \"system_ready\" reached the mark";
     const long long before = serverSilver();
     EXPECT_EQ(UserModel::shared()->ingameCash(), before);

@@ -50,6 +50,7 @@ public:
     float zoom() const override { return zoomFactor; }
     void refreshTapToFinishPopovers() override { calls.push_back("tapToFinish"); }
     std::optional<Rect> tutorialBuildingFrame() const override { return buildingFrame; }
+    std::optional<Rect> tutorialPreviewFrame() const override { return previewFrame; }
     void refreashQuests() override { calls.push_back("refreshQuests"); }
     void hideHOGScene() override { calls.push_back("hideHOGScene"); }
     void reportTutorialStep(int step) override { reported.push_back(step); }
@@ -62,6 +63,7 @@ public:
 
     bool tutorialMode = true;
     std::optional<Rect> buildingFrame;
+    std::optional<Rect> previewFrame;
     float zoomFactor = 1.0f;
     std::vector<std::string> calls;
     std::vector<std::pair<int, int>> pans;
