@@ -337,6 +337,11 @@ TEST_F(StorePanelTests, EnergyPacksAreBoughtOnlyWithTheGold)
     EXPECT_EQ(opened[0].rfind("NotEnoughGoldSilverPopUp", 0), 0u);
     EXPECT_NE(opened[0].find("\"type\":1"), std::string::npos) << opened[0];
     EXPECT_EQ(heldCount(HOGShopBuyItemDataAction::kCommand), 0u);
+    // The shortage takes the offers' place rather than standing over them; they open again.
+    EXPECT_EQ(m_views->getPopupIfOpen(NotEnoughEnergyPopUp::kClassName), nullptr);
+    popup = std::dynamic_pointer_cast<NotEnoughEnergyPopUp>(
+        m_views->showPopup(NotEnoughEnergyPopUp::kClassName, m_views->popupLayer().get()));
+    ASSERT_NE(popup, nullptr);
 
     // Exactly the cost: bought, everything blocked until either reply.
     for (bool fails : { false, true }) {
