@@ -27,6 +27,7 @@
 #include "ui/Image.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace tessaly {
 

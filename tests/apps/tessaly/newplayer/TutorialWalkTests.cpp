@@ -194,8 +194,9 @@ protected:
             { "the cancel button", onScreen(*popover.cancelButton) } };
         for (const auto& [name, frame] : sights) {
             EXPECT_FALSE(box.intersects(frame)) << name << " under the guide's box";
-            if (std::string_view(name).find("button") != std::string_view::npos)
+            if (std::string_view(name).find("button") != std::string_view::npos) {
                 EXPECT_FALSE(arrow.intersects(frame)) << name << " under the arrow";
+            }
         }
     }
 
