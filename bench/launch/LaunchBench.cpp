@@ -3,13 +3,14 @@
 // Every round starts the real game (this build's `tessaly`, headless, a fresh home) against the
 // local server with the demo content, the steady clock read just before the fork; the game reports
 // the time from there to "system_ready" and, once its garden has settled and drawn again, its
-// private anonymous memory. Beside it, in the same round: the start-up phase machine with jobs that
-// end at once (in this process), and a bare EGL + OpenGL ES 1 program (bench_launch_bare) from exec
-// to its first frame of 1,000 quads, with its private anonymous memory after that frame. The floor
-// of a round is the larger of the two times. The same game then launches into a garden of 4,000
-// buildings: the memory a big garden adds.
-// Every launch must be real: the game asks the server for the newspaper, the quests, the gifts and
-// the A/B values, gets the product list and draws the live tile's record, or the benchmark fails.
+// private anonymous memory with the newspaper over the garden. Then the game starts again as a
+// player meets it (a script of the script player: the start's popups closed by taps, the garden
+// left alone) and reads its private anonymous memory there. Beside it, in the same round: the start-up phase machine
+// with jobs that end at once (in this process), and a bare EGL + OpenGL ES 1 program (bench_launch_bare) from exec to
+// its first frame of 1,000 quads, with its private anonymous memory after that frame. The floor of a round is the
+// larger of the two times. The same game then launches, both ways, into a garden of 4,000 buildings: the memory a big
+// garden adds. Every launch must be real: the game asks the server for the newspaper, the quests, the gifts and the A/B
+// values, gets the product list and draws the live tile's record, or the benchmark fails.
 // --game=PATH launches another build's game (to compare builds in the same rounds).
 #include "PhaseFloor.h"
 
@@ -179,11 +180,72 @@ BareLaunch launchBare()
     return launch;
 }
 
+// A player's start: the newspaper that covers the ready garden closed with its Done and the
+// social popup that follows with its own, each a finger's tap through the window, then the
+// garden left alone; the memory is read there, as a player who stays in the garden leaves it.
+// The script runs on the game's manual clock, so the popups' seconds are the same in every round.
+constexpr const char* kPlayerScript = R"(start
+wait notification system_ready within 120
+wait view id:NewsPaper within 10
+advance 4
+tap id:newspaper.done
+wait view id:socialDone within 5
+advance 2
+tap id:socialDone
+wait gone id:socialDone within 5
+advance 10
+memory
+)";
+
+struct PlayerMemory {
+    double anonymousMib = 0;
+    std::size_t buildings = 0;
+    std::string error;
+};
+
+PlayerMemory launchAsPlayer(bool big)
+{
+    PlayerMemory memory;
+    test::DevServerProcess& s = server(big);
+    if (auto seeded = s.controlJson("/_control/player", { { "name", kPlayer } }); !seeded) {
+        memory.error = "the player cannot be seeded: " + seeded.error();
+        return memory;
+    }
+    test::TempHome home;
+    const fs::path script = home.root() / "player.script";
+    std::ofstream(script) << kPlayerScript;
+    test::ProcessOptions options;
+    options.ownGroup = true;
+    const test::ProcessRun run = test::runProcess(home.root(),
+        { g_game.string(), "--headless", "--environment", s.environmentUrl(), "--home", (home.root() / "game").string(),
+            "--edition", "zh_tw", "--script", script.string() },
+        kLaunchBoundSeconds, options);
+    const auto found = run.out.find("\"memory\":{");
+    if (run.status != 0 || found == std::string::npos) {
+        memory.error = "the player's start (exit " + std::to_string(run.status)
+            + ") read no memory: " + run.err.substr(run.err.size() > 400 ? run.err.size() - 400 : 0);
+        return memory;
+    }
+    const auto at = run.out.rfind('\n', found) + 1;
+    const Json line = Json::parse(run.out.substr(at, run.out.find('\n', at) - at), nullptr, false);
+    if (!line.contains("memory") || !line["memory"].contains("anonymousMiB")) {
+        memory.error = "the memory line cannot be read";
+        return memory;
+    }
+    memory.anonymousMib = line["memory"]["anonymousMiB"].get<double>();
+    memory.buildings = line["memory"].value("buildings", std::size_t(0));
+    if (big && memory.buildings < std::size_t(kBigBuildings))
+        memory.error = "the big garden holds " + std::to_string(memory.buildings) + " buildings";
+    return memory;
+}
+
 struct Round {
     double phases = 0;
     BareLaunch bare;
     GameLaunch game;
     GameLaunch big;
+    PlayerMemory played;
+    PlayerMemory playedBig;
     double load = 0;
     double floor() const { return std::max(phases, bare.firstFrame); }
 };
@@ -214,6 +276,16 @@ void BM_LaunchFromExec(benchmark::State& state)
         round.big = launchGame(true);
         if (!round.big.error.empty()) {
             state.SkipWithError(("4,000 buildings: " + round.big.error).c_str());
+            return;
+        }
+        round.played = launchAsPlayer(false);
+        if (!round.played.error.empty()) {
+            state.SkipWithError(round.played.error.c_str());
+            return;
+        }
+        round.playedBig = launchAsPlayer(true);
+        if (!round.playedBig.error.empty()) {
+            state.SkipWithError(("4,000 buildings: " + round.playedBig.error).c_str());
             return;
         }
         state.SetIterationTime(round.game.ready);
@@ -281,18 +353,24 @@ int main(int argc, char** argv)
         column([](const Round& r) { return r.game.main; }), " s");
     printSeries("  the game, exec to its composition root:", column([](const Round& r) { return r.game.root; }), " s");
     printSeries("  the game, exec to the settled garden:", column([](const Round& r) { return r.game.settled; }), " s");
-    std::printf("Private anonymous memory (smaps_rollup \"Anonymous\"; the game's 2 s after its garden settled):\n");
-    printSeries(
-        "  the game at the settled garden:", column([](const Round& r) { return r.game.anonymousMib; }), " MiB");
+    std::printf("Private anonymous memory (smaps_rollup \"Anonymous\"), where a player stays: the start's popups "
+                "closed by taps, then 10 s of the garden:\n");
+    printSeries("  the game at the settled garden, popups closed:",
+        column([](const Round& r) { return r.played.anonymousMib; }), " MiB");
     printSeries("  bare EGL + GLES 1 program after one frame:",
         column([](const Round& r) { return r.bare.anonymousMib; }), " MiB");
     printSeries(
-        "  the game's excess:", column([](const Round& r) { return r.game.anonymousMib - r.bare.anonymousMib; }),
+        "  the game's excess:", column([](const Round& r) { return r.played.anonymousMib - r.bare.anonymousMib; }),
         " MiB (goal: at most 20 MiB)");
     printSeries(
-        "  4,000 buildings, the settled garden:", column([](const Round& r) { return r.big.anonymousMib; }), " MiB");
+        "  4,000 buildings, popups closed:", column([](const Round& r) { return r.playedBig.anonymousMib; }), " MiB");
     printSeries("  4,000 buildings add:",
-        column([](const Round& r) { return r.big.anonymousMib - r.game.anonymousMib; }), " MiB (goal: at most 8 MiB)");
+        column([](const Round& r) { return r.playedBig.anonymousMib - r.played.anonymousMib; }),
+        " MiB (goal: at most 8 MiB)");
+    std::printf("The same 2 s after the launch's garden settled, the newspaper over it:\n");
+    printSeries("  the game, newspaper open:", column([](const Round& r) { return r.game.anonymousMib; }), " MiB");
+    printSeries(
+        "  4,000 buildings, newspaper open:", column([](const Round& r) { return r.big.anonymousMib; }), " MiB");
     printSeries("  resident at the settled garden:", column([](const Round& r) { return r.game.residentMib; }), " MiB");
     return 0;
 }

@@ -156,6 +156,19 @@ std::uint64_t DeviceInfo::residentMemory()
     return static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(pageSize);
 }
 
+std::uint64_t DeviceInfo::anonymousMemory()
+{
+    auto rollup = readTextFile("/proc/self/smaps_rollup");
+    if (!rollup)
+        return 0;
+    constexpr std::string_view kField = "\nAnonymous:";
+    const auto at = rollup->find(kField);
+    if (at == std::string::npos)
+        return 0;
+    const long long kilobytes = std::strtoll(rollup->c_str() + at + kField.size(), nullptr, 10);
+    return kilobytes > 0 ? static_cast<std::uint64_t>(kilobytes) * 1024 : 0;
+}
+
 std::uint64_t DeviceInfo::physicalMemory()
 {
     long pages = ::sysconf(_SC_PHYS_PAGES);

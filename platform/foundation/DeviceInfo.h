@@ -58,6 +58,9 @@ public:
 
     // Resident set size of this process in bytes (from /proc/self/statm); 0 when unreadable.
     static std::uint64_t residentMemory();
+    // This process's private anonymous memory in bytes (smaps_rollup "Anonymous"): its heap,
+    // stacks and mappings of its own, none of the files it maps; 0 when unreadable.
+    static std::uint64_t anonymousMemory();
     // Installed memory in bytes; 0 when unknown.
     static std::uint64_t physicalMemory();
 

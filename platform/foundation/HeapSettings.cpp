@@ -28,4 +28,23 @@ bool HeapSettings::keepFreedHeapForReuse()
     return thresholds && fast;
 }
 
+bool HeapSettings::returnFreedHeap()
+{
+#if defined(__GLIBC__)
+    return malloc_trim(0) == 1;
+#else
+    return false;
+#endif
+}
+
+HeapSettings::Use HeapSettings::use()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return { info.uordblks + info.hblkhd, info.fordblks };
+#else
+    return {};
+#endif
+}
+
 } // namespace tessaly

@@ -28,6 +28,18 @@ public:
     static bool setThresholds(std::size_t trimBytes, std::size_t mapBytes);
     // Small freed blocks kept on fast lists (the allocator's default) or merged as they are freed.
     static bool setFastLists(bool on);
+
+    // Hands the pages of the heap's free blocks and of its free top back to the system: what
+    // keepFreedHeapForReuse() keeps for the next burst of allocations, once a burst is over.
+    // Answers whether any memory went back.
+    static bool returnFreedHeap();
+
+    // The allocator's blocks in use (heap and own mappings) and the heap's free blocks, in bytes.
+    struct Use {
+        std::size_t inUse = 0;
+        std::size_t free = 0;
+    };
+    static Use use();
 };
 
 } // namespace tessaly

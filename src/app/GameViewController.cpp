@@ -5,6 +5,7 @@
 #include "AssetManager/ResourceStreamManager.h"
 #include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
+#include "app/PopupHeapReturn.h"
 #include "app/ServerRequestParameters.h"
 #include "app/links/GamePlacementHost.h"
 #include "app/links/GameTutorialHost.h"
@@ -219,6 +220,7 @@ void GameViewController::init(Collaborators collaborators)
                     self->closeSponsorPopup();
             });
         makeGardenEditMode();
+        m_popupHeapReturn = std::make_unique<PopupHeapReturn>();
         m_serverClockTimer = RunLoop::main().scheduleTimer(kServerClockInterval, true, [](Timer&) {
             if (auto game = controllerGameModel())
                 game->setM_currentServerTime(game->m_currentServerTime + 1);
@@ -643,6 +645,11 @@ void GameViewController::tick()
         getMemoryStatus();
         m_lastMemorySample = now;
     }
+}
+
+int GameViewController::popupHeapReturns() const
+{
+    return m_popupHeapReturn ? m_popupHeapReturn->returns() : 0;
 }
 
 void GameViewController::returnStillFrameMemory()

@@ -38,6 +38,7 @@ class IGardenEditHost;
 class GardenConstructionHost;
 class IPlacementHost;
 class ModeManager;
+class PopupHeapReturn;
 class Label;
 class ServerRequestParameters;
 class World;
@@ -210,6 +211,8 @@ public:
     // How often the freed heap was handed back to the system since the launch.
     int heapReturns() const { return m_heapReturns; }
     static constexpr double kHeapReturnAgainSeconds = 1.5;
+    // How often the freed heap went back after popups closed (PopupHeapReturn).
+    int popupHeapReturns() const;
     // A garden that has drawn no frame for kStillGardenSeconds hands the driver's memory for its
     // last frame back (and the heap that frees): how often it did.
     int stillFrameReturns() const { return m_stillFrameReturns; }
@@ -324,6 +327,8 @@ protected:
     // more when what the start-up opened over it has finished opening (kHeapReturnAgainSeconds on).
     int m_heapReturns = 0;
     double m_firstSettledAt = 0;
+    // What the popups the player closes leave freed goes back once they are over.
+    std::unique_ptr<PopupHeapReturn> m_popupHeapReturn;
     // The driver holds the commands of the last garden frame until the next one is drawn.
     bool m_frameCommandsHeld = false;
     double m_lastFrameDrawnAt = 0;

@@ -5,9 +5,12 @@
 #include "app/links/GardenWorld.h"
 #include "audio/AudioManager.h"
 #include "foundation/Clock.h"
+#include "foundation/DeviceInfo.h"
+#include "foundation/HeapSettings.h"
 #include "foundation/RunLoop.h"
 #include "isoEngine/World.h"
 #include "script/ScriptContext.h"
+#include "script/ScriptJson.h"
 #include "script/ScriptPlayer.h"
 #include "script/ServerCallSteps.h"
 #include "shell/ViewManager.h"
@@ -116,6 +119,24 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
                     return Status::failure("the popup does not show that button");
                 return context.tapView(button, "the popup's " + c.args[0] + " button");
             } });
+
+    // The process's memory where the script stands, one JSON line: its private anonymous and
+    // resident memory, the heap's blocks in use and free, and the garden's buildings. Not a member
+    // of "state": it differs from run to run.
+    player.registry().add("memory",
+        { "memory", noWords, [](ScriptContext& context, const ScriptCommand& c) {
+             context.pump();
+             constexpr double kMiB = 1024.0 * 1024.0;
+             const HeapSettings::Use heap = HeapSettings::use();
+             World* world = GardenWorld::shared();
+             const Value memory = Value::dictionary({ { "anonymousMiB", double(DeviceInfo::anonymousMemory()) / kMiB },
+                 { "residentMiB", double(DeviceInfo::residentMemory()) / kMiB },
+                 { "heapInUseMiB", double(heap.inUse) / kMiB }, { "heapFreeMiB", double(heap.free) / kMiB },
+                 { "buildings", Value::integer(world ? std::int64_t(world->buildingControllers().size()) : 0) } });
+             context.out() << ScriptJson::line(Value::dictionary({ { "line", c.line }, { "memory", memory } }))
+                           << std::endl;
+             return Status();
+         } });
 
     context.setStateProvider("ready", [] { return Value(GameViewController::sharedInstance()->isSystemReady()); });
     context.setStateProvider("progress", [] { return Value(GameViewController::sharedInstance()->progress()); });

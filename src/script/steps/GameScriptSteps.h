@@ -14,7 +14,7 @@ class ScriptPlayer;
 class WindowHost;
 
 // What a script has once it drives the game: the "start" step that launches the application, the
-// life cycle ("background", "foreground", "memory-warning"), the
+// life cycle ("background", "foreground", "memory-warning"), the process's memory ("memory"), the
 // picture of the window composed over the garden, the local server of the environment, and the
 // game's members of "state" ("ready", "progress", "framesDrawn", "gardenSettled", "popups",
 // "queuedPopups").

@@ -124,14 +124,17 @@ TEST(DeviceInfoTest, MalformedIdentifierFileIsReplaced)
     EXPECT_EQ(DeviceInfo(options).uniqueIdentifier(), "0123456789abcdef0123456789abcdef");
 }
 
-TEST(DeviceInfoTest, ResidentMemoryTracksTouchedPages)
+TEST(DeviceInfoTest, ResidentAndAnonymousMemoryTrackTouchedPages)
 {
     std::uint64_t before = DeviceInfo::residentMemory();
+    const std::uint64_t anonymousBefore = DeviceInfo::anonymousMemory();
     ASSERT_GT(before, 0u);
+    ASSERT_GT(anonymousBefore, 0u);
     std::vector<char> block(64u << 20);
     std::memset(block.data(), 1, block.size());
     std::uint64_t after = DeviceInfo::residentMemory();
     EXPECT_GE(after, before + (32u << 20));
+    EXPECT_GE(DeviceInfo::anonymousMemory(), anonymousBefore + (32u << 20));
     EXPECT_GT(DeviceInfo::physicalMemory(), after);
 }
 
