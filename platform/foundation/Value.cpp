@@ -123,7 +123,8 @@ namespace {
 
 constexpr std::size_t kChunkBias = std::size_t { 1 } << 60;
 constexpr std::size_t kFirstChunk = 4096;
-constexpr std::size_t kChunkDoublings = 4; // to 64 KiB
+// To 16 KiB: a value kept from a reply keeps at most that much of it.
+constexpr std::size_t kChunkDoublings = 2;
 // Larger blocks are made on their own.
 constexpr std::size_t kLargestArenaBlock = 1024;
 
