@@ -123,8 +123,9 @@ namespace {
 
 constexpr std::size_t kChunkBias = std::size_t { 1 } << 60;
 constexpr std::size_t kFirstChunk = 4096;
-// To 16 KiB: a value kept from a reply keeps at most that much of it.
-constexpr std::size_t kChunkDoublings = 2;
+// To 64 KiB: smaller chunks, which a value kept from a reply would keep less of, cost the decode
+// more where the allocator gives the freed top back to the system (its default thresholds).
+constexpr std::size_t kChunkDoublings = 4;
 // Larger blocks are made on their own.
 constexpr std::size_t kLargestArenaBlock = 1024;
 
