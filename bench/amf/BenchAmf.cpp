@@ -1,14 +1,16 @@
 // Decode and encode of three replies, each beside the floor of the same work measured in the same
 // loop, taking turns: decoding beside a walk of the same bytes that checks every marker, length and
 // reference index and builds nothing; encoding beside a byte writer that emits the same bytes from
-// a prepared list of markers, lengths and byte runs (no reference tables). The payloads: a
+// a prepared list of markers, lengths and byte runs (no reference tables). Decoding also beside a
+// conventional AMF3 decoder (PeerAmf3Decoder.h: a std::variant tree with std::string texts,
+// std::vector arrays and std::map members), the speed reference of a peer library. The payloads: a
 // bootstrap-sized reply of typed records with repeated strings, a numbers-heavy one and a
 // strings-heavy one. Then the decode time per typed object of replies of 100 to 100,000 objects,
 // which stays flat when nothing in the decoder or the allocator grows worse with the reply's size:
 // each size is measured in a fresh process of its own (this program, started again with
 // --one-size), so no size finds the heap an earlier one grew, once with the allocator's own
 // thresholds and once with each setting measured here (the game's first among them), and the
-// strings reply against its walk the same way (--one-reply), in a few rounds of those children
+// strings reply against its walk and the peer decoder the same way (--one-reply), in a few rounds of those children
 // taken in turns, their medians printed. Other allocators the system has installed (jemalloc,
 // mimalloc) are measured the same way, preloaded into the child only: the game itself keeps the
 // system's allocator.
@@ -20,6 +22,7 @@
 
 #include "Alternating.h"
 #include "BenchSummary.h"
+#include "PeerAmf3Decoder.h"
 
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -479,6 +482,15 @@ bool decodes(const std::vector<std::uint8_t>& bytes)
     return packet.ok();
 }
 
+// The same bytes through the conventional decoder.
+bool peerDecodes(const std::vector<std::uint8_t>& bytes)
+{
+    bench::peer::Packet packet;
+    const bool ok = bench::peer::decodePacket(bytes, packet);
+    benchmark::DoNotOptimize(packet);
+    return ok;
+}
+
 void Walk(benchmark::State& state)
 {
     const auto& bytes = payload(state.range(0));
@@ -494,6 +506,15 @@ void Decode(benchmark::State& state)
     for (auto _ : state)
         if (!decodes(bytes))
             state.SkipWithError("the reply does not decode");
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+}
+
+void PeerDecode(benchmark::State& state)
+{
+    const auto& bytes = payload(state.range(0));
+    for (auto _ : state)
+        if (!peerDecodes(bytes))
+            state.SkipWithError("the peer does not decode the reply");
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
 }
 
@@ -561,6 +582,7 @@ void objectCounts(benchmark::internal::Benchmark* b)
 
 BENCHMARK(Walk)->Apply(payloads);
 BENCHMARK(Decode)->Apply(payloads);
+BENCHMARK(PeerDecode)->Apply(payloads);
 BENCHMARK(Encode)->Apply(payloads);
 BENCHMARK(EmitPrepared)->Apply(payloads);
 BENCHMARK(DecodeObjects)->Apply(objectCounts)->Unit(benchmark::kMicrosecond);
@@ -639,20 +661,25 @@ long minorFaults()
     return usage.ru_minflt;
 }
 
-// The child: decode and walk of one reply in turns, one result line on standard output.
-int measureAlone(const std::vector<std::uint8_t>& bytes, long long count)
+// The child: decode and walk of one reply in turns, then (with `withPeer`) decode and the peer
+// decoder in turns; one result line on standard output.
+int measureAlone(const std::vector<std::uint8_t>& bytes, long long count, bool withPeer)
 {
     const int rounds = roundsFor(bytes.size(), 20e6);
     const long faults0 = minorFaults();
     const bench::Paired p = bench::alternate(
         rounds, [&] { decodes(bytes); }, [&] { walks(bytes); });
     const long faults = minorFaults() - faults0;
-    if (!decodes(bytes) || !walks(bytes)) {
+    if (!decodes(bytes) || !walks(bytes) || (withPeer && !peerDecodes(bytes))) {
         std::fprintf(stderr, "the reply does not decode\n");
         return 1;
     }
-    std::printf("%s %lld %zu %.9g %.9g %.1f\n", kResultTag, count, bytes.size(), p.project.wall, p.reference.wall,
-        double(faults) / rounds);
+    bench::Paired peer;
+    if (withPeer)
+        peer = bench::alternate(
+            rounds, [&] { decodes(bytes); }, [&] { peerDecodes(bytes); });
+    std::printf("%s %lld %zu %.9g %.9g %.1f %.9g %.9g\n", kResultTag, count, bytes.size(), p.project.wall,
+        p.reference.wall, double(faults) / rounds, peer.project.wall, peer.reference.wall);
     return 0;
 }
 
@@ -670,11 +697,11 @@ int childMain(int argc, char** argv)
         const long long count = std::atoll(argv[2]);
         if (count <= 0)
             return 2;
-        return measureAlone(objectsReply(count), count);
+        return measureAlone(objectsReply(count), count, false);
     }
     if (std::string_view(argv[2]) != "strings")
         return 2;
-    return measureAlone(payload(kStrings), 0);
+    return measureAlone(payload(kStrings), 0, true);
 }
 
 struct AloneResult {
@@ -682,6 +709,9 @@ struct AloneResult {
     double decode = 0;
     double walk = 0;
     double faultsPerRound = 0;
+    // Beside the peer decoder, in turns of their own (the strings reply only).
+    double decodeBesidePeer = 0;
+    double peer = 0;
 };
 
 // This program started again with `args` (with `preload` preloaded when given); its result line,
@@ -731,9 +761,9 @@ std::optional<AloneResult> runAlone(const std::vector<std::string>& args, const 
         return std::nullopt;
     AloneResult r;
     long long count = 0;
-    if (std::sscanf(text.c_str() + at + std::strlen(kResultTag), "%lld %zu %lf %lf %lf", &count, &r.bytes, &r.decode,
-            &r.walk, &r.faultsPerRound)
-        != 5)
+    if (std::sscanf(text.c_str() + at + std::strlen(kResultTag), "%lld %zu %lf %lf %lf %lf %lf", &count, &r.bytes,
+            &r.decode, &r.walk, &r.faultsPerRound, &r.decodeBesidePeer, &r.peer)
+        != 7)
         return std::nullopt;
     return r;
 }
@@ -753,7 +783,7 @@ bool objectsAlone(const HeapChoice& heap)
     std::printf("\nheap: %s (%s)\n", heap.name, heap.what);
     constexpr std::size_t kSizes = std::size(kObjectCounts);
     std::vector<AloneResult> runs[kSizes];
-    std::vector<double> stringsRatios, stringsDecode;
+    std::vector<double> stringsRatios, stringsDecode, stringsPeer;
     std::optional<AloneResult> strings;
     for (int round = 0, n = bench::rounds(kAloneRounds); round < n; ++round) {
         for (std::size_t i = 0; i < kSizes; ++i) {
@@ -772,6 +802,7 @@ bool objectsAlone(const HeapChoice& heap)
         }
         stringsRatios.push_back(strings->walk > 0 ? strings->decode / strings->walk : 0.0);
         stringsDecode.push_back(strings->decode);
+        stringsPeer.push_back(strings->decodeBesidePeer > 0 ? strings->peer / strings->decodeBesidePeer : 0.0);
     }
     std::printf("%10s %12s %14s %14s %12s %14s\n", "objects", "bytes", "decode us/obj", "walk us/obj", "decode/walk",
         "faults/decode");
@@ -797,8 +828,11 @@ bool objectsAlone(const HeapChoice& heap)
     const double ratio = smallest > 0 ? largest / smallest : 0.0;
     std::printf("dearest / cheapest per object: %.2f (goal <= 1.3: %s)\n", ratio, ratio <= 1.3 ? "met" : "missed");
     const double against = bench::medianOf(stringsRatios);
-    std::printf("strings reply (%zu bytes): decode %.1f MB/s, %.2fx its walk (goal <= 5: %s)\n", strings->bytes,
-        double(strings->bytes) / bench::medianOf(stringsDecode) / 1e6, against, against <= 5 ? "met" : "missed");
+    const double pace = bench::medianOf(stringsPeer);
+    std::printf("strings reply (%zu bytes): decode %.1f MB/s, %.2fx its walk (goal <= 5: %s), %.2fx the peer "
+                "decoder's speed (goal >= 3: %s)\n",
+        strings->bytes, double(strings->bytes) / bench::medianOf(stringsDecode) / 1e6, against,
+        against <= 5 ? "met" : "missed", pace, pace >= 3 ? "met" : "missed");
     return true;
 }
 
@@ -816,14 +850,22 @@ int main(int argc, char** argv)
     if (summary.ran == 0)
         return 0;
 
-    std::printf("\nEach side timed in turns in one loop; medians (MB/s of the project's side).\n");
-    std::printf("%-10s %9s %8s %12s %16s %12s %16s\n", "payload", "bytes", "decode", "decode/walk", "decode cpu/walk",
-        "encode", "encode/writer");
+    std::printf("\nEach side timed in turns in one loop; medians (MB/s of the project's side). Beside the peer:\n"
+                "how many times its time the decode takes (goal at least 3x the peer's speed on every payload).\n");
+    std::printf("%-10s %9s %8s %12s %16s %12s %12s %16s\n", "payload", "bytes", "decode", "decode/walk",
+        "decode cpu/walk", "x peer", "encode", "encode/writer");
     for (int which : { kBootstrap, kNumbers, kStrings }) {
         const auto& bytes = payload(which);
         const int rounds = roundsFor(bytes.size());
         const bench::Paired decode = bench::alternate(
             rounds, [&] { decodes(bytes); }, [&] { walks(bytes); });
+        if (!peerDecodes(bytes)) {
+            std::printf("%-10s the peer decoder does not read the reply\n", kPayloadNames[which]);
+            return 1;
+        }
+        const bench::Paired peer = bench::alternate(
+            rounds, [&] { decodes(bytes); }, [&] { peerDecodes(bytes); });
+        const double pace = peer.project.wall > 0 ? peer.reference.wall / peer.project.wall : 0.0;
         const RemotingPacket packet = *RemotingPacket::read(bytes);
         const std::vector<Token> tokens = tokensOf(bytes);
         if (emitTokens(tokens, bytes.size()) != bytes || *packet.write() != bytes) {
@@ -840,9 +882,9 @@ int main(int argc, char** argv)
                 auto out = emitTokens(tokens, bytes.size());
                 benchmark::DoNotOptimize(out);
             });
-        std::printf("%-10s %9zu %8.1f %11.2fx %15.2fx %11.1f %15.2fx\n", kPayloadNames[which], bytes.size(),
-            double(bytes.size()) / decode.project.wall / 1e6, decode.wallRatio(), decode.cpuRatio(),
-            double(bytes.size()) / encode.project.wall / 1e6, encode.wallRatio());
+        std::printf("%-10s %9zu %8.1f %11.2fx %15.2fx %6.2fx %-4s %11.1f %15.2fx\n", kPayloadNames[which], bytes.size(),
+            double(bytes.size()) / decode.project.wall / 1e6, decode.wallRatio(), decode.cpuRatio(), pace,
+            pace >= 3 ? "met" : "miss", double(bytes.size()) / encode.project.wall / 1e6, encode.wallRatio());
     }
 
     std::printf("\nDecode time per typed object, each size in a fresh process of its own, reply and walk in "

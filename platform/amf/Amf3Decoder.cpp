@@ -75,14 +75,14 @@ bool Amf3Decoder::readStringValue(Value& out)
         return false;
     // Made once a text is met again: most texts are read once and are cheapest made in place.
     if (!reference) {
-        out.assignText(text);
+        out.assignText(text, m_in.arena());
         return true;
     }
     if (index >= m_stringValues.size())
         m_stringValues.resize(m_strings.size());
     Value& shared = m_stringValues[index];
     if (!shared.isString())
-        shared = Value::sharedText(text);
+        shared = Value::sharedText(text, m_in.arena());
     out = shared;
     return true;
 }
@@ -261,14 +261,14 @@ bool Amf3Decoder::readArray(Value& out)
     // Slots are made as the budget allows; each value charges its own as it is read. Within the
     // budget (the common case) every slot is made at once and filled in place, in the array's
     // own list.
-    out = Value::array();
-    std::vector<Value>& items = out.mutableItems();
     if (count <= m_in.valuesLeft()) {
-        items.resize(count);
-        for (Value& item : items)
+        out = Value::array(count, m_in.arena());
+        for (Value& item : out.itemSlots())
             if (!readValue(item))
                 return false;
     } else {
+        out = Value::array();
+        std::vector<Value>& items = out.mutableItems();
         items.reserve(m_in.valuesLeft());
         for (std::uint32_t i = 0; i < count; ++i)
             if (!readValue(items.emplace_back()))

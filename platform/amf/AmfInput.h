@@ -128,6 +128,9 @@ public:
     // twice replaces the earlier value): the decoders' reference tables borrow what they read, so
     // whatever they have read stays alive until the input is done with.
     void keep(Value&& dropped) { m_kept.push_back(std::move(dropped)); }
+    // Where the decoders make the blocks of arrays and texts: a reply's thousands of them cost a
+    // few allocations (see ValueArena).
+    ValueArena& arena() { return m_arena; }
     // Sets `key` of `members` as Dictionary::set does, keeping a value it replaces.
     void setKeeping(Dictionary& members, std::string_view key, Value&& value);
 
@@ -146,6 +149,7 @@ private:
     std::string m_error;
     bool m_failed = false; // an error is recorded
     std::vector<Value> m_kept;
+    ValueArena m_arena;
 };
 
 // Keeps enter()/leave() paired on every path out of a container reader.

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
 
 #include <sys/single_threaded.h>
@@ -46,10 +47,118 @@ template <class T, class... Args> void* makeShared(Args&&... args)
     return data;
 }
 
-template <class T> void destroyShared(void* data) noexcept
+// The count's top bit marks a block made in an arena; the address of its chunk sits before the
+// count. The count itself never comes near that bit.
+constexpr std::size_t kInArena = std::size_t { 1 } << (8 * sizeof(std::size_t) - 1);
+constexpr std::size_t kArenaOffset = kDataOffset + sizeof(void*);
+
+// A block made in an arena, its count set: where its data goes, or nullptr when the block is too
+// large for a chunk.
+void* arenaBlock(void* block)
 {
-    static_cast<T*>(data)->~T();
-    ::operator delete(static_cast<char*>(data) - kDataOffset);
+    if (!block)
+        return nullptr;
+    new (static_cast<char*>(block) + sizeof(void*)) RefCount(1 | kInArena);
+    return static_cast<char*>(block) + kArenaOffset;
+}
+
+// The text's header as the GNU C++ library lays a std::string out (Value relies on that already),
+// pointing at characters that follow it in the same block: a text made in an arena is one block.
+struct TextHeader {
+    char* chars;
+    std::size_t size;
+    std::size_t capacity;
+    std::size_t unused;
+};
+static_assert(sizeof(TextHeader) == sizeof(std::string));
+
+std::size_t roundUp8(std::size_t n)
+{
+    return (n + 7) & ~std::size_t { 7 };
+}
+
+// The same for a list (std::vector's three pointers): a small array made in an arena has its
+// items in its own block. Its list is never let go of as a list: it is forgotten first.
+struct ListHeader {
+    Value* start;
+    Value* finish;
+    Value* end;
+};
+static_assert(sizeof(ListHeader) == sizeof(std::vector<Value>));
+
+Value* itemsInBlock(const void* data)
+{
+    return reinterpret_cast<Value*>(const_cast<char*>(static_cast<const char*>(data)) + roundUp8(sizeof(ArrayData)));
+}
+
+bool holdsItemsInBlock(const ArrayData& array)
+{
+    return array.items.data() == itemsInBlock(&array) && array.items.data()
+        && (countOf(&array).load(std::memory_order_relaxed) & kInArena);
+}
+
+void setList(std::vector<Value>& list, const ListHeader& header)
+{
+    std::memcpy(static_cast<void*>(&list), &header, sizeof header);
+}
+
+// Lets go of the items an array holds in its block and leaves its list empty.
+void forgetItemsInBlock(ArrayData& array)
+{
+    std::destroy(array.items.begin(), array.items.end());
+    setList(array.items, ListHeader {});
+}
+
+} // namespace
+
+// A chunk's count is the blocks still held in it plus a bias while the arena makes blocks in it,
+// so making a block changes no shared count: the arena takes the bias back, less the blocks it
+// made, when it moves on.
+struct ValueArena::Chunk {
+    RefCount live;
+    std::size_t unused;
+};
+
+namespace {
+
+constexpr std::size_t kChunkBias = std::size_t { 1 } << 60;
+constexpr std::size_t kFirstChunk = 4096;
+// To 64 KiB: smaller chunks, which a value kept from a reply would keep less of, cost the decode
+// more where the allocator gives the freed top back to the system (its default thresholds).
+constexpr std::size_t kChunkDoublings = 4;
+// Larger blocks are made on their own.
+constexpr std::size_t kLargestArenaBlock = 1024;
+
+// Takes `n` off a chunk's count; true when that was the last of it.
+bool dropFromChunk(RefCount& live, std::size_t n)
+{
+    if (__libc_single_threaded) {
+        const std::size_t left = live.load(std::memory_order_relaxed) - n;
+        live.store(left, std::memory_order_relaxed);
+        return left == 0;
+    }
+    return live.fetch_sub(n, std::memory_order_acq_rel) == n;
+}
+
+void freeChunk(void* chunk)
+{
+    ::operator delete(chunk);
+}
+
+template <class T> void destroyShared(void* data, bool inArena) noexcept
+{
+    if (!inArena) {
+        static_cast<T*>(data)->~T();
+        ::operator delete(static_cast<char*>(data) - kDataOffset);
+        return;
+    }
+    // A text made in an arena has its characters in its block: nothing of its own to free.
+    if constexpr (!std::is_same_v<T, std::string>)
+        static_cast<T*>(data)->~T();
+    void* chunk;
+    std::memcpy(&chunk, static_cast<char*>(data) - kArenaOffset, sizeof chunk);
+    if (dropFromChunk(static_cast<RefCount*>(chunk)[0], 1))
+        freeChunk(chunk);
 }
 
 void appendQuoted(std::string& out, const std::string& s)
@@ -309,33 +418,37 @@ void Value::releaseAhead(std::vector<Value>& values) noexcept
 void Value::dropRef() noexcept
 {
     RefCount& count = countOf(m_tagged.shared);
+    std::size_t before;
     if (__libc_single_threaded) {
-        const std::size_t left = count.load(std::memory_order_relaxed) - 1;
-        if (left != 0) {
-            count.store(left, std::memory_order_relaxed);
+        before = count.load(std::memory_order_relaxed);
+        if ((before & ~kInArena) != 1) {
+            count.store(before - 1, std::memory_order_relaxed);
             return;
         }
-    } else if (count.fetch_sub(1, std::memory_order_acq_rel) != 1) {
+    } else if (before = count.fetch_sub(1, std::memory_order_acq_rel); (before & ~kInArena) != 1) {
         return;
     }
+    const bool inArena = before & kInArena;
     switch (kind()) {
-    case ValueKind::String: destroyShared<std::string>(m_tagged.shared); break;
-    case ValueKind::Date: destroyShared<double>(m_tagged.shared); break;
-    case ValueKind::Bytes: destroyShared<std::vector<std::uint8_t>>(m_tagged.shared); break;
-    case ValueKind::Xml: destroyShared<XmlData>(m_tagged.shared); break;
+    case ValueKind::String: destroyShared<std::string>(m_tagged.shared, inArena); break;
+    case ValueKind::Date: destroyShared<double>(m_tagged.shared, inArena); break;
+    case ValueKind::Bytes: destroyShared<std::vector<std::uint8_t>>(m_tagged.shared, inArena); break;
+    case ValueKind::Xml: destroyShared<XmlData>(m_tagged.shared, inArena); break;
     case ValueKind::Array:
         if (auto& items = static_cast<ArrayData*>(m_tagged.shared)->items; items.size() >= kReleaseAheadFrom)
             releaseAhead(items);
-        destroyShared<ArrayData>(m_tagged.shared);
+        if (inArena && holdsItemsInBlock(*static_cast<ArrayData*>(m_tagged.shared)))
+            forgetItemsInBlock(*static_cast<ArrayData*>(m_tagged.shared));
+        destroyShared<ArrayData>(m_tagged.shared, inArena);
         break;
-    case ValueKind::Dictionary: destroyShared<Dictionary>(m_tagged.shared); break;
-    case ValueKind::Object: destroyShared<ObjectData>(m_tagged.shared); break;
+    case ValueKind::Dictionary: destroyShared<Dictionary>(m_tagged.shared, inArena); break;
+    case ValueKind::Object: destroyShared<ObjectData>(m_tagged.shared, inArena); break;
     case ValueKind::Vector:
         if (auto& items = static_cast<VectorData*>(m_tagged.shared)->items; items.size() >= kReleaseAheadFrom)
             releaseAhead(items);
-        destroyShared<VectorData>(m_tagged.shared);
+        destroyShared<VectorData>(m_tagged.shared, inArena);
         break;
-    case ValueKind::Map: destroyShared<MapData>(m_tagged.shared); break;
+    case ValueKind::Map: destroyShared<MapData>(m_tagged.shared, inArena); break;
     default: break;
     }
 }
@@ -355,6 +468,88 @@ Value Value::sharedText(std::string_view text)
     Value v;
     v.setText(std::string(text), true);
     return v;
+}
+
+Value Value::sharedText(std::string_view text, ValueArena& arena)
+{
+    Value v;
+    v.assignText(text, arena);
+    return v;
+}
+
+void Value::assignText(std::string_view text, ValueArena& arena)
+{
+    if (ownsSomething())
+        release();
+    if (text.size() <= kInlineText) {
+        new (&m_text) std::string(text);
+        return;
+    }
+    void* data = arenaBlock(arena.allocate(kArenaOffset + roundUp8(sizeof(TextHeader) + text.size() + 1)));
+    if (!data) {
+        setText(std::string(text), true);
+        return;
+    }
+    char* chars = static_cast<char*>(data) + sizeof(TextHeader);
+    std::memcpy(chars, text.data(), text.size());
+    chars[text.size()] = '\0';
+    const TextHeader header { chars, text.size(), text.size(), 0 };
+    std::memcpy(data, &header, sizeof header);
+    setScalar(ValueKind::String).shared = data;
+}
+
+Value Value::array(std::size_t count, ValueArena& arena)
+{
+    void* data = count <= kLargestArenaBlock / sizeof(Value)
+        ? arenaBlock(arena.allocate(kArenaOffset + roundUp8(sizeof(ArrayData)) + count * sizeof(Value)))
+        : nullptr;
+    if (!data) {
+        Value v = array();
+        v.mutableItems().resize(count);
+        return v;
+    }
+    auto* made = new (data) ArrayData {};
+    if (count > 0) {
+        Value* items = itemsInBlock(data);
+        std::uninitialized_value_construct_n(items, count);
+        setList(made->items, ListHeader { items, items + count, items + count });
+    }
+    return Value(ValueKind::Array, data);
+}
+
+void* ValueArena::allocate(std::size_t bytes)
+{
+    if (bytes > kLargestArenaBlock)
+        return nullptr;
+    if (std::size_t(m_end - m_next) < bytes) {
+        // Chunks double from a small first one, so a small reply takes little.
+        const std::size_t size = kFirstChunk << std::min<std::size_t>(m_chunks, kChunkDoublings);
+        auto* chunk = static_cast<Chunk*>(::operator new(sizeof(Chunk) + size));
+        new (&chunk->live) RefCount(kChunkBias);
+        retire();
+        m_chunk = chunk;
+        m_next = reinterpret_cast<char*>(chunk + 1);
+        m_end = m_next + size;
+        m_made = 0;
+        ++m_chunks;
+    }
+    void* block = m_next;
+    m_next += bytes;
+    ++m_made;
+    std::memcpy(block, &m_chunk, sizeof m_chunk);
+    return block;
+}
+
+ValueArena::~ValueArena()
+{
+    retire();
+}
+
+void ValueArena::retire()
+{
+    if (m_chunk && dropFromChunk(m_chunk->live, kChunkBias - m_made))
+        freeChunk(m_chunk);
+    m_chunk = nullptr;
 }
 
 Value Value::undefined()
@@ -500,7 +695,24 @@ std::vector<Value>& Value::mutableItems()
         return static_cast<VectorData*>(m_tagged.shared)->items;
     if (!is(ValueKind::Array))
         *this = Value::array();
-    return static_cast<ArrayData*>(m_tagged.shared)->items;
+    auto& array = *static_cast<ArrayData*>(m_tagged.shared);
+    // A list that may change its length must be one of its own.
+    if (holdsItemsInBlock(array)) {
+        std::vector<Value> own(
+            std::make_move_iterator(array.items.begin()), std::make_move_iterator(array.items.end()));
+        forgetItemsInBlock(array);
+        array.items = std::move(own);
+    }
+    return array.items;
+}
+
+std::span<Value> Value::itemSlots()
+{
+    if (is(ValueKind::Array))
+        return static_cast<ArrayData*>(m_tagged.shared)->items;
+    if (is(ValueKind::Vector))
+        return static_cast<VectorData*>(m_tagged.shared)->items;
+    return {};
 }
 
 std::size_t Value::size() const

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -23,6 +24,37 @@ namespace tessaly {
 
 class Value;
 class Dictionary;
+
+// Where a reader makes the blocks of the values it decodes: one after another in a few large
+// chunks, so a reply of thousands of small arrays and texts costs a few allocations instead of
+// one or two per value. A block lives as long as any value holds it, as a block of its own would;
+// a chunk is freed when the arena and every block in it are gone. Copies of such values may go
+// anywhere and live any time; only the arena itself belongs to one thread.
+class ValueArena {
+public:
+    ValueArena() = default;
+    ~ValueArena();
+    ValueArena(const ValueArena&) = delete;
+    ValueArena& operator=(const ValueArena&) = delete;
+
+    // Chunks made so far (for tests and measurements).
+    std::size_t chunks() const { return m_chunks; }
+
+private:
+    friend class Value;
+    struct Chunk;
+    // A block of `bytes` (a multiple of eight) that starts with the pointer to its chunk, or
+    // nullptr when it is too large for a chunk.
+    void* allocate(std::size_t bytes);
+    // Lets go of the current chunk: it is freed with the last of its blocks.
+    void retire();
+
+    Chunk* m_chunk = nullptr;
+    char* m_next = nullptr;
+    char* m_end = nullptr;
+    std::size_t m_made = 0; // blocks made in the current chunk
+    std::size_t m_chunks = 0;
+};
 
 // Base of the game's records (the ...VO classes) that a decoded typed object can carry.
 class Record {
@@ -89,6 +121,8 @@ public:
     }
     // Makes this value the string `text`, built in place.
     void assignText(std::string_view text);
+    // The same, a long text made in a reader's arena (a short one is held in place).
+    void assignText(std::string_view text, ValueArena& arena);
     ~Value()
     {
         if (ownsSomething())
@@ -116,11 +150,16 @@ public:
     // A string whose copies share one text (a long one; a short text is always held in place):
     // for a text that a reader hands out many times.
     static Value sharedText(std::string_view text);
+    // The same made in a reader's arena: the text's characters in its block.
+    static Value sharedText(std::string_view text, ValueArena& arena);
     static Value integer(std::int64_t i) { return Value(i, IntegerTag {}); }
     static Value date(double secondsSince1970);
     static Value bytes(std::vector<std::uint8_t> data);
     static Value xml(std::string text, bool document = false);
     static Value array(std::vector<Value> items = {});
+    // An array of `count` null items made in a reader's arena, its items in the array's own block
+    // (a small one's) until a change of length moves them to a list of their own.
+    static Value array(std::size_t count, ValueArena& arena);
     static Value dictionary(std::initializer_list<std::pair<std::string, Value>> entries = {});
     static Value object(std::string className, Dictionary members, std::shared_ptr<Record> record = nullptr);
     // The same with a class name shared by many objects (a reader's, made once per class).
@@ -166,6 +205,8 @@ public:
     // Arrays (and a vector's items).
     const std::vector<Value>& items() const;
     std::vector<Value>& mutableItems();
+    // The items of an array or vector to set in place; their number stays as it is.
+    std::span<Value> itemSlots();
     std::size_t size() const; // items of an array or vector, entries of a dictionary, object or map
     const Value& at(std::size_t index) const; // null when out of range
     void append(Value v);

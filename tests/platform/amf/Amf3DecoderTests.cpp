@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+
 using namespace tessaly;
 using namespace tessaly::test;
 
@@ -178,3 +181,35 @@ TEST(Amf3Decoder, AReplacedContainerIsStillTheOneAReferenceFinds)
 }
 
 } // namespace
+
+// A decoded tree keeps its texts and arrays after the input bytes and the decoder are gone,
+// however much of it is kept: the whole tree, one row, one text (long, short, met twice).
+TEST(Amf3Decoder, DecodedValuesOutliveTheirInput)
+{
+    const std::string sentence = "a sentence longer than a value holds in place";
+    Value whole, row, text, repeated, shortText;
+    {
+        // [[sentence, "k"], [sentence (a reference), "k"]]
+        auto bytes = std::make_unique<Bytes>(hex("09 05 01 09 05 01 06"));
+        const Bytes first = vrString(sentence);
+        bytes->insert(bytes->end(), first.begin(), first.end());
+        const Bytes rest = hex("06 03 'k' 09 05 01 06 00 06 02");
+        bytes->insert(bytes->end(), rest.begin(), rest.end());
+        auto decoded = Amf3Decoder::decode(*bytes);
+        ASSERT_TRUE(decoded.ok()) << decoded.error();
+        whole = *decoded;
+        std::fill(bytes->begin(), bytes->end(), std::uint8_t { 0 });
+        bytes.reset();
+        row = whole.at(1);
+        text = whole.at(0).at(0);
+        repeated = whole.at(1).at(0);
+        shortText = whole.at(1).at(1);
+    }
+    EXPECT_EQ(whole.at(0).at(0).asString(), sentence);
+    whole = Value();
+    EXPECT_EQ(row.size(), 2u);
+    EXPECT_EQ(text.asString(), sentence);
+    row = Value();
+    EXPECT_EQ(repeated.asString(), sentence);
+    EXPECT_EQ(shortText.asString(), "k");
+}

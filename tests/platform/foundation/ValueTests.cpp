@@ -247,3 +247,55 @@ INSTANTIATE_TEST_SUITE_P(Value, ValueTexts,
         TextCase { "Long", 16, false }, TextCase { "LongShared", 16, true }, TextCase { "Longer", 300, false },
         TextCase { "LongerShared", 300, true }),
     [](const testing::TestParamInfo<TextCase>& info) { return info.param.name; });
+
+// Values made in a reader's arena behave as any other: they outlive the arena, are let go of in
+// any order, and an array whose length changes moves its items to a list of its own. Enough of
+// them to fill several chunks; the sanitizer tree finds a chunk freed early or never.
+TEST(Value, ArenaValuesOutliveTheArenaAndChangeLikeAnyOther)
+{
+    const std::string longText = "a text longer than a value holds in place";
+    std::vector<Value> kept;
+    std::size_t chunks = 0;
+    {
+        ValueArena arena;
+        for (int i = 0; i < 2000; ++i) {
+            Value row = Value::array(3, arena);
+            row.itemSlots()[0].assignText(longText + std::to_string(i), arena);
+            row.itemSlots()[1].assignText("short", arena);
+            row.itemSlots()[2] = Value::sharedText(longText, arena);
+            kept.push_back(row);
+        }
+        kept.push_back(Value::array(0, arena));
+        // Too large for a chunk: made on its own.
+        kept.push_back(Value::array(100, arena));
+        kept.push_back(Value::sharedText(std::string(5000, 'x'), arena));
+        chunks = arena.chunks();
+    }
+    EXPECT_GT(chunks, 2u);
+    ASSERT_EQ(kept.size(), 2003u);
+    EXPECT_EQ(kept[7].at(0).asString(), longText + "7");
+    EXPECT_EQ(kept[7].at(1).asString(), "short");
+    EXPECT_EQ(kept[7].at(2).asString(), longText);
+    EXPECT_EQ(kept[2000].size(), 0u);
+    EXPECT_EQ(kept[2001].size(), 100u);
+    EXPECT_EQ(kept[2002].asString(), std::string(5000, 'x'));
+
+    // Let go of every other row first, then read and change the rest.
+    for (std::size_t i = 0; i < 2000; i += 2)
+        kept[i] = Value();
+    Value row = kept[9];
+    const Value copy = row.deepCopy();
+    row.append(Value(std::string(longText)));
+    EXPECT_EQ(kept[9].size(), 4u) << "copies share the array";
+    EXPECT_EQ(kept[9].at(0).asString(), longText + "9");
+    EXPECT_EQ(kept[9].at(3).asString(), longText);
+    EXPECT_EQ(copy.size(), 3u);
+    kept[11].mutableItems().clear();
+    EXPECT_EQ(kept[11].size(), 0u);
+    kept[13].mutableItems().resize(1);
+    EXPECT_EQ(kept[13].at(0).asString(), longText + "13");
+    Value text = kept[15].at(0);
+    kept.clear();
+    row = Value();
+    EXPECT_EQ(text.asString(), longText + "15");
+}
