@@ -179,6 +179,8 @@ protected:
 
 TEST_P(ChapterOneWalk, AFingerPlaysChapterOneAndTheClientShowsWhatTheServerHolds)
 {
+    if (sanitizedVariant(std::string(GetParam().device) != "ipad"))
+        GTEST_SKIP() << "the phones' walks run in the plain build";
     std::optional<fs::path> xvfb;
     if (GetParam().window) {
         xvfb = xvfbRun();

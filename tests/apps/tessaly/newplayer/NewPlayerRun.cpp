@@ -1,5 +1,6 @@
 #include "NewPlayerRun.h"
 
+#include "foundation/BuildInfo.h"
 #include "foundation/FileUtils.h"
 #include "foundation/NotificationCenter.h"
 
@@ -23,6 +24,11 @@ constexpr const char* kSystemReady = "system_ready";
 fs::path runFolder()
 {
     return TESSALY_NEWPLAYER_RUN_DIR;
+}
+
+bool sanitizedVariant(bool deviceVariant)
+{
+    return deviceVariant && isSanitizerBuild();
 }
 
 std::uint64_t lastLogSeq(DevServerProcess& server)

@@ -25,6 +25,12 @@ using Json = nlohmann::json;
 // The folder of the runs: their expected logs and scripts.
 std::filesystem::path runFolder();
 
+// True for a device variant of a long walk in the sanitizer build, which the walk then skips: the
+// variants run the iPad walk's code with the small screens' layouts, and the sanitizers already see
+// that code in the iPad walks (headless and windowed) and the layouts in the phone session tests,
+// while each variant costs minutes of a sanitized game. The plain build runs every variant.
+bool sanitizedVariant(bool deviceVariant);
+
 // The sequence number of the server's newest log entry (0 for an empty log).
 std::uint64_t lastLogSeq(DevServerProcess& server);
 

@@ -211,6 +211,8 @@ protected:
 
 TEST_P(TutorialWalk, ANewPlayerWalksEveryStepAndARelaunchStartsWithoutTheTutorial)
 {
+    if (sanitizedVariant(!GetParam().pad))
+        GTEST_SKIP() << "the phones' walks run in the plain build";
     const bool pad = GetParam().pad;
     const std::string walk = walkScript(GetParam());
     const std::size_t finish = walk.find(kTheFinish);

@@ -41,6 +41,8 @@ protected:
 
 TEST_P(TutorialWindow, AFingerWalksTheTutorialToAPlayableGarden)
 {
+    if (sanitizedVariant(std::string(GetParam().name) != "ipad"))
+        GTEST_SKIP() << "the phones' walks run in the plain build";
     const auto xvfb = xvfbRun();
     if (!xvfb)
         GTEST_SKIP() << "xvfb-run is not installed";
