@@ -4,6 +4,7 @@
 #include "foundation/ConsoleLog.h"
 #include "foundation/RunLoop.h"
 #include "isoEngine/World.h"
+#include "isoEngine/isoRenderer/View.h"
 #include "shell/gestures/GardenGestures.h"
 #include "support/GameSession.h"
 
@@ -138,7 +139,11 @@ int runGamePanChild(int argc, char** argv)
         // The drag's move, then the run loop's frame as the display link asks for it.
         gestures->panGesture(GestureRecognizer::State::Changed, Point { centre.x + double(finger), centre.y });
         session.loop().advance(kFrameSeconds);
-        reply(out, "frame", Clocks::now() - before);
+        const Clocks took = Clocks::now() - before;
+        const iso::View& view = *world->getMainView();
+        std::fprintf(out, "frame %.9f %.9f %zu %zu %zu\n", took.wall, took.cpu, view.drawOrder().size(),
+            view.lastRedrawnPixels(), view.lastDrawCalls());
+        std::fflush(out);
     }
     gestures->panGesture(GestureRecognizer::State::Ended, Point { centre.x + double(finger), centre.y });
     std::fclose(out);
@@ -207,7 +212,9 @@ public:
                 m_error.pop_back();
             return false;
         }
-        return std::sscanf(line + kindLength, "%lf %lf", &timing.wall, &timing.cpu) == 2;
+        return std::sscanf(line + kindLength, "%lf %lf %zu %zu %zu", &timing.wall, &timing.cpu, &m_drawn, &m_redrawn,
+                   &m_draws)
+            >= 2;
     }
 
     bool frame(Timing& timing)
@@ -220,8 +227,16 @@ public:
     }
 
     const std::string& error() const { return m_error; }
+    // What the copy's garden view did in its last frame: quads in its draw order, pixels drawn
+    // (the whole view, or the strips a moved picture uncovered), draws.
+    std::size_t drawn() const { return m_drawn; }
+    std::size_t redrawn() const { return m_redrawn; }
+    std::size_t draws() const { return m_draws; }
 
 private:
+    std::size_t m_drawn = 0;
+    std::size_t m_redrawn = 0;
+    std::size_t m_draws = 0;
     pid_t m_pid = -1;
     std::FILE* m_orders = nullptr;
     std::FILE* m_figures = nullptr;
@@ -275,6 +290,8 @@ bool printGamePan(int rounds)
     std::printf("  %-30s %7.2f ms %7.2f ms   ratio %.2f\n", "wall, big / small:", bw * 1e3, sw * 1e3, sw > 0 ? bw / sw : 0);
     std::printf(
         "  %-30s %7.2f ms %7.2f ms   ratio %.2f\n", "main cpu, big / small:", bc * 1e3, sc * 1e3, sc > 0 ? bc / sc : 0);
+    std::printf("  the last frame: %zu / %zu quads in the draw order, %zu / %zu pixels drawn, %zu / %zu draws\n",
+        big.drawn(), small.drawn(), big.redrawn(), small.redrawn(), big.draws(), small.draws());
     return true;
 }
 

@@ -23,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -407,7 +408,7 @@ int main(int argc, char** argv)
         return bench::runGamePanChild(argc, argv);
     // The game's pan and start alone, without the renderer's own figures.
     if (argc > 1 && std::string(argv[1]) == "--game-pan-only")
-        return bench::printGamePan(40) ? 0 : 1;
+        return bench::printGamePan(argc > 2 ? std::max(1, std::atoi(argv[2])) : 40) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     bench::BenchSummary counter;
     benchmark::RunSpecifiedBenchmarks(&counter);

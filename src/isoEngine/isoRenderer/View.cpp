@@ -100,6 +100,7 @@ void View::releaseScratch()
     std::vector<std::uint16_t>().swap(m_uploadedIndices);
     std::vector<std::uint16_t>().swap(m_indices);
     std::vector<std::uint16_t>().swap(m_stripIndices);
+    std::vector<Place>().swap(m_places);
     m_vertices.shrink_to_fit();
     m_texcoords.shrink_to_fit();
     m_entries.shrink_to_fit();
@@ -810,6 +811,27 @@ void View::drawOpaqueMiddles()
     m_gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
 }
 
+void View::placeStrips()
+{
+    if (builtNow(m_placesBuiltAt) && m_places.size() == m_drawOrder.size())
+        return;
+    m_placesBuiltAt = m_changes;
+    m_places.resize(m_drawOrder.size());
+    for (std::size_t place = 0; place < m_drawOrder.size(); ++place) {
+        const Entry& entry = m_entries[m_drawOrder[place]];
+        Place& at = m_places[place];
+        at.state = {};
+        at.kind = entry.renderable->drawKind(at.state);
+        const Vector4* v = m_vertices.data() + entry.vertexSlot;
+        const auto [left, right] = std::minmax({ v[0].x, v[1].x, v[2].x, v[3].x });
+        const auto [top, bottom] = std::minmax({ v[0].y, v[1].y, v[2].y, v[3].y });
+        at.left = left;
+        at.right = right;
+        at.top = top;
+        at.bottom = bottom;
+    }
+}
+
 void View::drawBatched(bool skipHidden, const Area* strip)
 {
     // A strip is drawn as painters do, from whichever vertex buffer holds the vertices now: it is
@@ -849,22 +871,29 @@ void View::drawBatched(bool skipHidden, const Area* strip)
     indices.clear();
     if (!kept)
         m_runs.clear();
+    if (strip)
+        placeStrips();
     for (std::size_t place = 0; !kept && place < m_drawOrder.size(); ++place) {
         const Entry& entry = m_entries[m_drawOrder[place]];
         QuadDrawState state;
-        switch (entry.renderable->drawKind(state)) {
+        Renderable::DrawKind kind;
+        if (strip) {
+            const Place& at = m_places[place];
+            if (at.kind == Renderable::DrawKind::Quad
+                && (at.right < strip->left || at.left > strip->right || at.bottom < strip->top
+                    || at.top > strip->bottom))
+                continue;
+            kind = at.kind;
+            state = at.state;
+        } else {
+            kind = entry.renderable->drawKind(state);
+        }
+        switch (kind) {
         case Renderable::DrawKind::Nothing: break;
         case Renderable::DrawKind::Own:
             m_runs.push_back(Run { {}, 0, 0, entry.renderable, entry.vertexSlot, place });
             break;
         case Renderable::DrawKind::Quad: {
-            if (strip) {
-                const Vector4* v = m_vertices.data() + entry.vertexSlot;
-                const auto [left, right] = std::minmax({ v[0].x, v[1].x, v[2].x, v[3].x });
-                const auto [top, bottom] = std::minmax({ v[0].y, v[1].y, v[2].y, v[3].y });
-                if (right < strip->left || left > strip->right || bottom < strip->top || top > strip->bottom)
-                    break;
-            }
             if (m_runs.empty() || m_runs.back().own || !(m_runs.back().state == state))
                 m_runs.push_back(Run { state, int(indices.size()), 0, nullptr, 0, place });
             const auto a = static_cast<std::uint16_t>(entry.vertexSlot);

@@ -204,6 +204,16 @@ private:
     };
     // Every quad, or only those reaching into a strip.
     void drawBatched(bool skipHidden, const Area* strip = nullptr);
+    // What a strip asks of each place in the draw order, kept while nothing changed: a moved
+    // picture's strips pass over the garden's quads without calling on each.
+    struct Place {
+        float left = 0, top = 0, right = 0, bottom = 0;
+        Renderable::DrawKind kind = Renderable::DrawKind::Nothing;
+        QuadDrawState state;
+    };
+    void placeStrips();
+    std::vector<Place> m_places;
+    std::uint64_t m_placesBuiltAt = 0;
     void drawEachByItself();
     // Brings a buffer object up to its array: whole when the array's size changed since the last
     // upload, else only the dirty slots (emptied afterwards).
