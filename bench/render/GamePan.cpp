@@ -1,6 +1,9 @@
 #include "GamePan.h"
 
+#include "app/GameRoot.h"
 #include "app/GameViewController.h"
+#include "app/ProgramEntry.h"
+#include "foundation/ApplicationHome.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/RunLoop.h"
 #include "isoEngine/World.h"
@@ -97,8 +100,9 @@ int runGamePanChild(int argc, char** argv)
     test::GameSession session(options);
     if (Status booted = session.boot(); !booted)
         return failed(out, booted.error());
-    if (Status written
-        = session.server().writeReply("bootstrap.load", lanternGardenBootstrap(kGroundSide, buildings));
+    // The trace log as the shipped program keeps it: every building placed writes its lines.
+    ProgramEntry::startTraceLog(GameRoot::kBundleIdentifier, ApplicationHome::current()->cachesFolder());
+    if (Status written = session.server().writeReply("bootstrap.load", lanternGardenBootstrap(kGroundSide, buildings));
         !written)
         return failed(out, written.error());
     if (auto ready = session.runToReady(); !ready)
@@ -148,8 +152,7 @@ int runGamePanChild(int argc, char** argv)
     gestures->panGesture(GestureRecognizer::State::Ended, Point { centre.x + double(finger), centre.y });
     std::fclose(out);
     std::fclose(in);
-    // The game's objects live until the process ends, as the shipped program's do.
-    std::_Exit(0);
+    return 0;
 }
 
 namespace {
@@ -212,8 +215,8 @@ public:
                 m_error.pop_back();
             return false;
         }
-        return std::sscanf(line + kindLength, "%lf %lf %zu %zu %zu", &timing.wall, &timing.cpu, &m_drawn, &m_redrawn,
-                   &m_draws)
+        return std::sscanf(
+                   line + kindLength, "%lf %lf %zu %zu %zu", &timing.wall, &timing.cpu, &m_drawn, &m_redrawn, &m_draws)
             >= 2;
     }
 
@@ -247,25 +250,46 @@ private:
 
 bool printGamePan(int rounds)
 {
-    const std::string self = "/proc/self/exe";
     char path[4096];
-    const ssize_t length = readlink(self.c_str(), path, sizeof path - 1);
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
     if (length <= 0)
         return false;
     path[length] = '\0';
+
+    // The start, a copy at a time so neither slows the other's, big and small in turns.
+    std::vector<double> bigPhaseWall, bigPhaseCpu, smallPhaseWall, smallPhaseCpu;
+    for (int i = 0, n = bench::rounds(3); i < n; ++i)
+        for (const int buildings : { kBigGarden, kSmallGarden }) {
+            Copy copy(path, buildings);
+            Timing phase;
+            if (!copy.read("phase", phase)) {
+                std::fprintf(stderr, "the game's garden of %d did not start: %s\n", buildings, copy.error().c_str());
+                return false;
+            }
+            (buildings == kBigGarden ? bigPhaseWall : smallPhaseWall).push_back(phase.wall);
+            (buildings == kBigGarden ? bigPhaseCpu : smallPhaseCpu).push_back(phase.cpu);
+        }
+    const double bpw = medianOf(bigPhaseWall), spw = medianOf(smallPhaseWall), bpc = medianOf(bigPhaseCpu),
+                 spc = medianOf(smallPhaseCpu);
+    std::printf("\nthe game's start, its last phase (\"the garden\") to \"system_ready\", %d against %d buildings, "
+                "medians of %zu starts of each taken in turns (goal <= 2):\n",
+        kBigGarden, kSmallGarden, bigPhaseWall.size());
+    std::printf("  %-30s %7.1f ms %7.1f ms   ratio %.2f\n", "wall, big / small:", bpw * 1e3, spw * 1e3,
+        spw > 0 ? bpw / spw : 0);
+    std::printf("  %-30s %7.1f ms %7.1f ms   ratio %.2f\n", "main cpu, big / small:", bpc * 1e3, spc * 1e3,
+        spc > 0 ? bpc / spc : 0);
+
     Copy big(path, kBigGarden);
-    Copy small(path, kSmallGarden);
-    Timing bigPhase, smallPhase;
-    if (!big.read("phase", bigPhase) || !small.read("phase", smallPhase)) {
-        std::fprintf(stderr, "the game's garden did not start: %s%s\n", big.error().c_str(), small.error().c_str());
+    Timing started;
+    if (!big.read("phase", started)) {
+        std::fprintf(stderr, "the game's big garden did not start: %s\n", big.error().c_str());
         return false;
     }
-    std::printf("\nthe game's start, its last phase (\"the garden\") to \"system_ready\", %d against %d buildings "
-                "(goal <= 2):\n",
-        kBigGarden, kSmallGarden);
-    std::printf("  %-30s %9.3f s %9.3f s   ratio %.2f   main cpu %.3f s / %.3f s   ratio %.2f\n", "wall, big / small:",
-        bigPhase.wall, smallPhase.wall, smallPhase.wall > 0 ? bigPhase.wall / smallPhase.wall : 0, bigPhase.cpu,
-        smallPhase.cpu, smallPhase.cpu > 0 ? bigPhase.cpu / smallPhase.cpu : 0);
+    Copy small(path, kSmallGarden);
+    if (!small.read("phase", started)) {
+        std::fprintf(stderr, "the game's small garden did not start: %s\n", small.error().c_str());
+        return false;
+    }
 
     // A few frames first: the drag's first moves load what the pan uncovers.
     std::vector<double> bigWall, bigCpu, smallWall, smallCpu;
@@ -287,7 +311,8 @@ bool printGamePan(int rounds)
     std::printf("\nthe game's frame panning its garden (%d x %d cells) by a finger's drag of %.0f pixels a frame, "
                 "%d against %d buildings, medians of %zu alternating frames (goal <= 1.3):\n",
         kGroundSide, kGroundSide, double(kFingerStep), kBigGarden, kSmallGarden, bigWall.size());
-    std::printf("  %-30s %7.2f ms %7.2f ms   ratio %.2f\n", "wall, big / small:", bw * 1e3, sw * 1e3, sw > 0 ? bw / sw : 0);
+    std::printf(
+        "  %-30s %7.2f ms %7.2f ms   ratio %.2f\n", "wall, big / small:", bw * 1e3, sw * 1e3, sw > 0 ? bw / sw : 0);
     std::printf(
         "  %-30s %7.2f ms %7.2f ms   ratio %.2f\n", "main cpu, big / small:", bc * 1e3, sc * 1e3, sc > 0 ? bc / sc : 0);
     std::printf("  the last frame: %zu / %zu quads in the draw order, %zu / %zu pixels drawn, %zu / %zu draws\n",
