@@ -368,8 +368,8 @@ void View::update()
 {
     std::vector<std::pair<Renderable*, int>> work; // with its id
     std::vector<Renderable*> changed = Renderable::takeChangedList();
-    // A zoom projects everything again, yet every quad may land where the kept picture shows it
-    // moved: that picture may still be moved, unless a quad turns out otherwise.
+    // A pan projected again (the pan by translation off) may leave every quad where the kept
+    // picture shows it moved: that picture may still be moved, unless a quad turns out otherwise.
     bool pictureKept = false;
     bool cull = false;
     Vector2 moved;

@@ -48,9 +48,9 @@ class BillboardRenderable;
 // When nothing but such a pan by whole pixels happened since the last picture and that picture is
 // still in the framebuffer, the view moves it instead: it copies the picture into a texture of its
 // own, draws it back moved and draws into the strips the move uncovered only the quads that reach
-// into them (the renderer asks canMoveLastPicture() and calls drawMovingLastPicture()). A pan past
-// the cull margin keeps the picture too when every quad lands where the moved picture shows it. The
-// copy costs a texture of the viewport's size, four bytes a pixel.
+// into them (the renderer asks canMoveLastPicture() and calls drawMovingLastPicture()). A pan
+// projected again (the pan by translation off) keeps the picture too when every quad lands where
+// the moved picture shows it. The copy costs a texture of the viewport's size, four bytes a pixel.
 //
 // Every renderable gets a slot of four vertices whatever its own count (at most four), so a slot
 // freed by one renderable always fits the next; ids and slots are reused first in, first out.
