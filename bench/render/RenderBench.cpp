@@ -5,7 +5,8 @@
 // the big garden's frame to the small one's: moving the last picture and drawing the uncovered
 // strips, and drawing every frame whole (the kept vertices translated, or every quad projected
 // again; quads of one texture together or each by itself; with and without first writing the depth
-// of the quads' opaque middles).
+// of the quads' opaque middles). Last, the game itself panning a garden of 4,000 buildings against
+// one of 8 (GamePan.h), and its start's garden phase for each.
 #include "gl/GlContext.h"
 #include "gl/GlesBackend.h"
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
@@ -14,6 +15,7 @@
 
 #include "Alternating.h"
 #include "BenchSummary.h"
+#include "GamePan.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,6 +23,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -400,6 +403,12 @@ BENCHMARK(gardenPanned)
 
 int main(int argc, char** argv)
 {
+    // A copy started by printGamePan runs the game and nothing else: no GL of this process's own.
+    if (argc > 1 && std::string(argv[1]) == bench::kGamePanChildFlag)
+        return bench::runGamePanChild(argc, argv);
+    // The game's pan and start alone, without the renderer's own figures.
+    if (argc > 1 && std::string(argv[1]) == "--game-pan-only")
+        return bench::printGamePan(argc > 2 ? std::max(1, std::atoi(argv[2])) : 40) ? 0 : 1;
     benchmark::Initialize(&argc, argv);
     bench::BenchSummary counter;
     benchmark::RunSpecifiedBenchmarks(&counter);
@@ -471,6 +480,11 @@ int main(int argc, char** argv)
                         "MiB\n",
                 big.view->lastRedrawnPixels(), kWidth * kHeight, double(big.view->movedPictureBytes()) / 1048576.0);
         }
+    }
+    std::fflush(stdout);
+    if (!bench::printGamePan(40)) {
+        benchmark::Shutdown();
+        return 1;
     }
     benchmark::Shutdown();
     return 0;

@@ -14,6 +14,7 @@ GLuint Gl::sharedElementBuffer()
 
 void Gl::setOpaqueCore(GLuint texture, const OpaqueCore* core)
 {
+    ++m_opaqueCoreChanges;
     if (core)
         m_opaqueCores[texture] = *core;
     else
@@ -37,6 +38,7 @@ void Gl::forgetOpaqueCores(GLsizei n, const GLuint* textures)
 {
     if (m_opaqueCores.empty())
         return;
+    ++m_opaqueCoreChanges;
     for (GLsizei i = 0; i < n; ++i)
         m_opaqueCores.erase(textures[i]);
 }

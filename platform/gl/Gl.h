@@ -90,6 +90,8 @@ public:
     // Finds the core of the texels just uploaded to `texture` (see findOpaqueCore) and keeps it.
     void rememberOpaqueCore(GLuint texture, const void* texels, int width, int height, int bytesPerPixel);
     const OpaqueCore* opaqueCore(GLuint texture) const;
+    // Counts the changes to the cores: what was worked out from them holds while it stands still.
+    std::uint64_t opaqueCoreChanges() const { return m_opaqueCoreChanges; }
 
     // The one element buffer through which every quad's indices go, made on first use. It belongs
     // to the context behind this seam, so a new context starts with a new one.
@@ -105,6 +107,7 @@ protected:
 private:
     GLuint m_sharedElementBuffer = 0;
     std::unordered_map<GLuint, OpaqueCore> m_opaqueCores;
+    std::uint64_t m_opaqueCoreChanges = 0;
 };
 
 // The largest rectangle of texels whose alpha is full (255, or 15 in 4-4-4-4 texels) in a picture

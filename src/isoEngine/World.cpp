@@ -321,25 +321,35 @@ World::FrameState World::advanceFrame()
     if (coversGarden())
         return FrameState::Covered;
 
-    // A step may end in code that removes buildings: walk a copy and skip whatever left the list.
-    std::vector<BuildingController*> buildings;
-    buildings.reserve(m_buildingControllers.size());
-    for (const auto& controller : m_buildingControllers)
-        buildings.push_back(controller.get());
+    // Only the animating buildings are stepped. A step may end in code that removes buildings:
+    // walk a copy and skip whatever left the list.
+    const std::vector<BuildingController*> noted = m_animating;
     bool animating = false;
-    for (BuildingController* controller : buildings) {
-        if (!isListed(controller))
+    for (BuildingController* controller : noted) {
+        BuildingView* view = isListed(controller) ? controller->getView() : nullptr;
+        if (!view || !view->isAnimated()) {
+            forgetAnimating(controller);
             continue;
-        BuildingView* view = controller->getView();
-        if (view && view->isAnimated()) {
-            view->updateAnimation();
-            animating = true;
         }
+        view->updateAnimation();
+        animating = true;
     }
 
     m_renderer.update();
     postPendingNotices();
     return animating ? FrameState::Animating : FrameState::Still;
+}
+
+void World::noteAnimating(BuildingController* controller)
+{
+    if (controller && m_noted.insert(controller).second)
+        m_animating.push_back(controller);
+}
+
+void World::forgetAnimating(const BuildingController* controller)
+{
+    if (m_noted.erase(controller) != 0)
+        std::erase(m_animating, controller);
 }
 
 // --- Timed queue ----------------------------------------------------------------------------------
@@ -570,6 +580,7 @@ std::unique_ptr<BuildingController> World::removeBuilding(BuildingController* co
     std::unique_ptr<BuildingController> owned = std::move(*found);
     m_buildingControllers.erase(found);
     m_listed.erase(controller);
+    forgetAnimating(controller);
     if (m_modeManager)
         m_modeManager->buildingRemoved(controller);
     return owned;
@@ -581,6 +592,7 @@ void World::removeFakeBuilding(std::unique_ptr<BuildingController> controller)
         return;
     if (m_mainView)
         m_mainView->removeRenderable(controller->getView());
+    forgetAnimating(controller.get());
     controller.reset();
 }
 

@@ -152,6 +152,10 @@ public:
     static CameraStart framing(int width, int height, float viewWidth, float viewHeight, float deviceZoom);
     // Puts the camera where framing() says for the current grid and the main view.
     void frameGarden();
+    // A building whose view animates: a frame steps these, not every building in the garden. One
+    // that is not (or no longer) listed, or whose view stopped animating, is dropped at the frame.
+    void noteAnimating(BuildingController* controller);
+    std::size_t animatingCount() const { return m_animating.size(); }
     void addToAnimationQueue(cppCallback* callback, int intervalMs);
     void removeFromAnimationQueue(cppCallback* callback);
 
@@ -248,6 +252,11 @@ private:
     std::unique_ptr<IBuildingArtFacts> m_cacheArtFacts;
     std::vector<std::unique_ptr<BuildingController>> m_buildingControllers;
     std::unordered_set<const BuildingController*> m_listed;
+    // The buildings noted animating, in the order noted; an entry is dereferenced only while
+    // listed, so one deleted meanwhile is merely dropped.
+    std::vector<BuildingController*> m_animating;
+    std::unordered_set<const BuildingController*> m_noted;
+    void forgetAnimating(const BuildingController* controller);
     std::vector<std::shared_ptr<BaseBuildingStaticDataModel>> m_construction_data;
     AudioManager* m_audioManager = nullptr;
     std::unique_ptr<iso::View> m_mainView;

@@ -61,6 +61,12 @@ World* BuildingView::world() const
     return m_owner ? m_owner->world() : nullptr;
 }
 
+void BuildingView::noteAnimating()
+{
+    if (World* w = world(); w && m_animated)
+        w->noteAnimating(m_owner);
+}
+
 BldManager* BuildingView::artCache() const
 {
     if (!m_owner || !m_owner->assetManager())
@@ -143,6 +149,7 @@ void BuildingView::setState(int index, bool animated)
 {
     m_currentState = index;
     m_animated = animated;
+    noteAnimating();
     if (index == 0 || index == 1)
         prepareState();
 }
@@ -176,6 +183,7 @@ void BuildingView::prepareState()
         if (frames >= 2 && upgradable >= 2 && m_owner && m_owner->currentStage() == upgradable) {
             decoration->animated = kAnimatedText;
             m_animated = true;
+            noteAnimating();
         }
     }
     markDirty();

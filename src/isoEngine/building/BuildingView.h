@@ -89,6 +89,8 @@ private:
     void placeAt(int x, int z, bool flipped);
     BldManager* artCache() const;
     World* world() const;
+    // An animated view tells the world, whose frame steps only such views.
+    void noteAnimating();
     std::shared_ptr<BaseBuildingStaticDataModel> currentDefinition() const;
     std::shared_ptr<IBuildingArtDescription> currentDescription() const;
     bool isCurrentArtLoaded() const;

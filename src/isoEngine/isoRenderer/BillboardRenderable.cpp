@@ -66,8 +66,9 @@ bool BillboardRenderable::isInView(const View& view, int vertexSlot) const
 {
     const Rectangle& vp = view.viewport();
     const Vector4* v = view.vertices() + vertexSlot;
-    const float left = vp.x - vp.w / 2;
-    const float top = vp.y - vp.h / 2;
+    // The kept vertices are drawn moved by the view's screen shift.
+    const float left = vp.x - vp.w / 2 - view.screenShift().x;
+    const float top = vp.y - vp.h / 2 - view.screenShift().y;
     const bool out = v[TR].x < left - kViewMargin || v[TL].x > left + vp.w + kViewMargin || v[BL].y < top - kViewMargin
         || v[TL].y > top + vp.h + kViewMargin;
     return !out;

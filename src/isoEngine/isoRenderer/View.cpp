@@ -100,9 +100,11 @@ void View::releaseScratch()
     std::vector<std::uint16_t>().swap(m_uploadedIndices);
     std::vector<std::uint16_t>().swap(m_indices);
     std::vector<std::uint16_t>().swap(m_stripIndices);
+    std::vector<Place>().swap(m_places);
     m_vertices.shrink_to_fit();
     m_texcoords.shrink_to_fit();
     m_entries.shrink_to_fit();
+    noteChange();
 }
 
 void View::setHiddenPixelsSkipped(bool skipped)
@@ -112,6 +114,7 @@ void View::setHiddenPixelsSkipped(bool skipped)
     m_skipHidden = skipped;
     m_needsDraw = true;
     m_pictureStale = true;
+    noteChange();
 }
 
 void View::setDrawEachByItself(bool each)
@@ -121,6 +124,7 @@ void View::setDrawEachByItself(bool each)
     m_drawEachByItself = each;
     m_needsDraw = true;
     m_pictureStale = true;
+    noteChange();
 }
 
 void View::setLastPictureMoved(bool on)
@@ -307,6 +311,7 @@ bool View::addRenderable(Renderable* renderable)
     renderable->markDirty();
     m_needsDraw = true;
     m_pictureStale = true;
+    noteChange();
     return true;
 }
 
@@ -333,6 +338,7 @@ void View::removeRenderable(Renderable* renderable)
     m_freeIds.push_back(id);
     m_needsDraw = true;
     m_pictureStale = true;
+    noteChange();
 }
 
 bool View::translationSince(const Matrix44& modelView, const Matrix44& projection, Vector2& shift) const
@@ -362,17 +368,20 @@ void View::update()
 {
     std::vector<std::pair<Renderable*, int>> work; // with its id
     std::vector<Renderable*> changed = Renderable::takeChangedList();
-    // A pan past the cull margin projects everything again, yet every quad lands where the kept
+    // A pan projected again (the pan by translation off) may leave every quad where the kept
     // picture shows it moved: that picture may still be moved, unless a quad turns out otherwise.
     bool pictureKept = false;
+    bool cull = false;
     Vector2 moved;
     if (m_matricesChanged) {
         Vector2 shift;
-        if (m_panByTranslation && m_projected && translationSince(m_projectedModelView, m_projectedProjection, shift)
-            && std::abs(shift.x) <= BillboardRenderable::kViewMargin
-            && std::abs(shift.y) <= BillboardRenderable::kViewMargin) {
+        if (m_panByTranslation && m_projected && translationSince(m_projectedModelView, m_projectedProjection, shift)) {
+            // However far the pan goes the kept vertices hold; past the margin only the cull is
+            // done again.
             m_shift = shift;
             m_matricesChanged = false;
+            cull = std::abs(shift.x - m_culledShift.x) > BillboardRenderable::kViewMargin
+                || std::abs(shift.y - m_culledShift.y) > BillboardRenderable::kViewMargin;
         } else {
             pictureKept = m_projected && translationSince(m_projectedModelView, m_projectedProjection, moved)
                 && std::none_of(changed.begin(), changed.end(),
@@ -381,6 +390,7 @@ void View::update()
             m_projectedProjection = m_projection;
             m_projected = true;
             m_shift = { 0, 0 };
+            m_culledShift = { 0, 0 };
         }
     }
     if (m_matricesChanged) {
@@ -397,8 +407,12 @@ void View::update()
         }
     }
 
-    if (!work.empty())
+    if (!work.empty()) {
         m_needsDraw = true;
+        noteChange();
+    }
+    if (m_replaced.size() < m_entries.size())
+        m_replaced.resize(m_entries.size(), 0);
     std::vector<int> entering;
     bool anyLeft = false;
     for (const auto& [renderable, id] : work) {
@@ -430,6 +444,9 @@ void View::update()
                 pictureKept = false;
         }
         const bool nowInView = renderable->isInView(*this, vertexSlot);
+        if (m_replaced.size() < m_entries.size())
+            m_replaced.resize(m_entries.size(), 0);
+        m_replaced[std::size_t(id)] = 1;
         Entry& entry = m_entries[id];
         const bool wasInView = entry.inView;
         entry.wasInView = wasInView;
@@ -446,44 +463,105 @@ void View::update()
 
     if (!work.empty() && !pictureKept)
         m_pictureStale = true;
-
-    // Leaving ids drop out; entering ids go to the front, each in front of the one before it.
-    if (anyLeft || !entering.empty()) {
-        std::vector<int> order;
-        order.reserve(m_drawOrder.size() + entering.size());
-        for (auto it = entering.rbegin(); it != entering.rend(); ++it) {
-            if (m_entries[*it].renderable && m_entries[*it].inView)
-                order.push_back(*it);
-        }
-        for (int id : m_drawOrder) {
-            if (m_entries[id].renderable && m_entries[id].inView)
-                order.push_back(id);
-        }
-        m_drawOrder.swap(order);
+    if (cull) {
+        m_culledShift = m_shift;
+        if (cullAgain(entering))
+            anyLeft = true;
     }
+    if (anyLeft || !entering.empty())
+        m_orderChanged = true;
 
     m_matricesChanged = false;
     if (m_orderChanged) {
-        sortDrawOrder();
+        sortDrawOrder(entering);
         m_orderChanged = false;
+        noteChange();
     }
+    for (const auto& [renderable, id] : work)
+        m_replaced[std::size_t(id)] = 0;
 }
 
-void View::sortDrawOrder()
+bool View::cullAgain(std::vector<int>& entering)
 {
-    std::stable_sort(m_drawOrder.begin(), m_drawOrder.end(), [this](int a, int b) {
-        const int la = m_entries[a].renderable->drawLayer();
-        const int lb = m_entries[b].renderable->drawLayer();
-        if (la != lb)
-            return la < lb;
-        const Vector4& va = m_vertices[m_entries[a].vertexSlot];
-        const Vector4& vb = m_vertices[m_entries[b].vertexSlot];
-        if (va.z != vb.z)
-            return va.z < vb.z;
-        if (va.y != vb.y)
-            return va.y > vb.y;
-        return va.x > vb.x;
-    });
+    bool changedAny = false;
+    // By index: a visibility callback may add (and so move) entries or remove one further on.
+    for (std::size_t id = 0; id < m_entries.size(); ++id) {
+        Renderable* renderable = m_entries[id].renderable;
+        if (!renderable)
+            continue;
+        const bool nowInView = renderable->isInView(*this, m_entries[id].vertexSlot);
+        const bool wasInView = m_entries[id].inView;
+        if (nowInView == wasInView)
+            continue;
+        m_entries[id].wasInView = wasInView;
+        m_entries[id].inView = nowInView;
+        changedAny = true;
+        if (nowInView)
+            entering.push_back(int(id));
+        renderable->onVisibilityChanged(nowInView, wasInView);
+    }
+    return changedAny;
+}
+
+bool View::drawsBefore(int a, int b) const
+{
+    const int la = m_entries[a].renderable->drawLayer();
+    const int lb = m_entries[b].renderable->drawLayer();
+    if (la != lb)
+        return la < lb;
+    const Vector4& va = m_vertices[m_entries[a].vertexSlot];
+    const Vector4& vb = m_vertices[m_entries[b].vertexSlot];
+    if (va.z != vb.z)
+        return va.z < vb.z;
+    if (va.y != vb.y)
+        return va.y > vb.y;
+    return va.x > vb.x;
+}
+
+void View::sortDrawOrder(const std::vector<int>& entering)
+{
+    // The input order: the entering ids, the last found first, then the kept order. Each id that
+    // stays carries its place in that input, so ties keep it (as a stable sort of the whole input
+    // would). The kept ids that were not projected again are in order already; the others are
+    // sorted among themselves and merged in.
+    struct Placed {
+        int id;
+        std::size_t input;
+    };
+    const auto before = [this](const Placed& a, const Placed& b) {
+        if (drawsBefore(a.id, b.id))
+            return true;
+        if (drawsBefore(b.id, a.id))
+            return false;
+        return a.input < b.input;
+    };
+    const auto stays = [this](int id) { return m_entries[id].renderable && m_entries[id].inView; };
+    if (m_replaced.size() < m_entries.size())
+        m_replaced.resize(m_entries.size(), 0);
+    std::vector<Placed> placed;
+    std::vector<Placed> kept;
+    kept.reserve(m_drawOrder.size());
+    std::size_t input = 0;
+    for (auto it = entering.rbegin(); it != entering.rend(); ++it, ++input) {
+        if (stays(*it))
+            placed.push_back({ *it, input });
+    }
+    for (int id : m_drawOrder) {
+        if (stays(id))
+            (m_replaced[std::size_t(id)] ? placed : kept).push_back({ id, input });
+        ++input;
+    }
+    std::sort(placed.begin(), placed.end(), before);
+    m_drawOrder.clear();
+    m_drawOrder.reserve(placed.size() + kept.size());
+    std::size_t p = 0;
+    for (const Placed& k : kept) {
+        while (p < placed.size() && before(placed[p], k))
+            m_drawOrder.push_back(placed[p++].id);
+        m_drawOrder.push_back(k.id);
+    }
+    for (; p < placed.size(); ++p)
+        m_drawOrder.push_back(placed[p].id);
 }
 
 void View::setUpFrame(bool depthIsZ)
@@ -592,8 +670,23 @@ void View::uploadIndices()
     m_uploadedIndices.swap(m_indices);
 }
 
+bool View::builtNow(std::uint64_t builtAt) const
+{
+    // A renderable changed since the update (one that set a new texture while projected) changes
+    // what a draw builds, as the next update will see.
+    return builtAt == m_changes && Renderable::changedList().empty();
+}
+
 void View::placeAtDepth()
 {
+    if (!m_depthVertexBuffer)
+        m_gl.genBuffers(1, &m_depthVertexBuffer);
+    if (builtNow(m_depthPlacedAt) && m_depthVertices.size() == m_vertices.size()
+        && m_uploadedDepthVertices == m_depthVertices.size()) {
+        m_gl.bindBuffer(GL_ARRAY_BUFFER, m_depthVertexBuffer);
+        return;
+    }
+    m_depthPlacedAt = m_changes;
     if (m_depthVertices.size() != m_vertices.size())
         m_depthVertices.resize(m_vertices.size());
     for (std::size_t place = 0; place < m_drawOrder.size(); ++place) {
@@ -611,8 +704,6 @@ void View::placeAtDepth()
         if (changed)
             m_dirtyDepthSlots.push_back(slot);
     }
-    if (!m_depthVertexBuffer)
-        m_gl.genBuffers(1, &m_depthVertexBuffer);
     uploadArray(m_depthVertexBuffer, m_depthVertices.data(), sizeof(DepthVertex), m_depthVertices.size(),
         m_uploadedDepthVertices, m_dirtyDepthSlots);
 }
@@ -621,7 +712,20 @@ void View::writeOpaqueMiddles()
 {
     // The middle of a quad: the texels of its texture's opaque core less one at each side, where
     // linear filtering reads only opaque texels, placed on the quad as its texture coordinates
-    // place them. Only an untinted-alpha quad is opaque there.
+    // place them. Only an untinted-alpha quad is opaque there. The buffers hold the last ones
+    // while nothing they are built from changed.
+    if (builtNow(m_middlesBuiltAt) && m_coresSeen == m_gl.opaqueCoreChanges()) {
+        m_lastOpaqueMiddles = m_middleCount;
+        if (m_middleCount == 0)
+            return;
+        m_gl.bindBuffer(GL_ARRAY_BUFFER, m_middleBuffer);
+        m_gl.vertexPointer(3, GL_FLOAT, sizeof(DepthVertex), nullptr);
+        m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_middleElementBuffer);
+        drawOpaqueMiddles();
+        return;
+    }
+    m_middlesBuiltAt = m_changes;
+    m_coresSeen = m_gl.opaqueCoreChanges();
     m_middles.clear();
     for (std::size_t place = m_drawOrder.size(); place-- > 0;) {
         const Entry& entry = m_entries[m_drawOrder[place]];
@@ -653,6 +757,7 @@ void View::writeOpaqueMiddles()
             m_middles.end(), { { left, top, z }, { right, top, z }, { left, bottom, z }, { right, bottom, z } });
     }
     m_lastOpaqueMiddles = m_middles.size() / kSlotVertices;
+    m_middleCount = m_lastOpaqueMiddles;
     if (m_middles.empty())
         return;
 
@@ -688,7 +793,11 @@ void View::writeOpaqueMiddles()
             GL_STATIC_DRAW);
         m_middleQuadIndices = quads;
     }
+    drawOpaqueMiddles();
+}
 
+void View::drawOpaqueMiddles()
+{
     // Depth only: no colour, no texture, nearest first so that most of the farther ones fail early.
     m_gl.colorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
     m_gl.disable(GL_TEXTURE_2D);
@@ -700,6 +809,27 @@ void View::writeOpaqueMiddles()
     m_gl.enable(GL_TEXTURE_2D);
     m_gl.enable(GL_BLEND);
     m_gl.enableClientState(GL_TEXTURE_COORD_ARRAY);
+}
+
+void View::placeStrips()
+{
+    if (builtNow(m_placesBuiltAt) && m_places.size() == m_drawOrder.size())
+        return;
+    m_placesBuiltAt = m_changes;
+    m_places.resize(m_drawOrder.size());
+    for (std::size_t place = 0; place < m_drawOrder.size(); ++place) {
+        const Entry& entry = m_entries[m_drawOrder[place]];
+        Place& at = m_places[place];
+        at.state = {};
+        at.kind = entry.renderable->drawKind(at.state);
+        const Vector4* v = m_vertices.data() + entry.vertexSlot;
+        const auto [left, right] = std::minmax({ v[0].x, v[1].x, v[2].x, v[3].x });
+        const auto [top, bottom] = std::minmax({ v[0].y, v[1].y, v[2].y, v[3].y });
+        at.left = left;
+        at.right = right;
+        at.top = top;
+        at.bottom = bottom;
+    }
 }
 
 void View::drawBatched(bool skipHidden, const Area* strip)
@@ -735,24 +865,35 @@ void View::drawBatched(bool skipHidden, const Area* strip)
     // that draws nothing this frame splits no run. A strip takes only the quads that reach into
     // it, their few indices from client memory.
     std::vector<std::uint16_t>& indices = strip ? m_stripIndices : m_indices;
+    // A whole frame over what the last one built draws the same runs from the same indices.
+    const bool kept = !strip && builtNow(m_runsBuiltAt);
+    m_runsBuiltAt = strip ? 0 : m_changes;
     indices.clear();
-    m_runs.clear();
-    for (std::size_t place = 0; place < m_drawOrder.size(); ++place) {
+    if (!kept)
+        m_runs.clear();
+    if (strip)
+        placeStrips();
+    for (std::size_t place = 0; !kept && place < m_drawOrder.size(); ++place) {
         const Entry& entry = m_entries[m_drawOrder[place]];
         QuadDrawState state;
-        switch (entry.renderable->drawKind(state)) {
+        Renderable::DrawKind kind;
+        if (strip) {
+            const Place& at = m_places[place];
+            if (at.kind == Renderable::DrawKind::Quad
+                && (at.right < strip->left || at.left > strip->right || at.bottom < strip->top
+                    || at.top > strip->bottom))
+                continue;
+            kind = at.kind;
+            state = at.state;
+        } else {
+            kind = entry.renderable->drawKind(state);
+        }
+        switch (kind) {
         case Renderable::DrawKind::Nothing: break;
         case Renderable::DrawKind::Own:
             m_runs.push_back(Run { {}, 0, 0, entry.renderable, entry.vertexSlot, place });
             break;
         case Renderable::DrawKind::Quad: {
-            if (strip) {
-                const Vector4* v = m_vertices.data() + entry.vertexSlot;
-                const auto [left, right] = std::minmax({ v[0].x, v[1].x, v[2].x, v[3].x });
-                const auto [top, bottom] = std::minmax({ v[0].y, v[1].y, v[2].y, v[3].y });
-                if (right < strip->left || left > strip->right || bottom < strip->top || top > strip->bottom)
-                    break;
-            }
             if (m_runs.empty() || m_runs.back().own || !(m_runs.back().state == state))
                 m_runs.push_back(Run { state, int(indices.size()), 0, nullptr, 0, place });
             const auto a = static_cast<std::uint16_t>(entry.vertexSlot);
@@ -767,6 +908,8 @@ void View::drawBatched(bool skipHidden, const Area* strip)
     const GLuint elementBuffer = strip ? 0 : m_elementBuffer;
     if (strip)
         m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+    else if (kept)
+        m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_elementBuffer);
     else
         uploadIndices();
     const std::uintptr_t indexBase = strip ? reinterpret_cast<std::uintptr_t>(m_stripIndices.data()) : 0;

@@ -35,15 +35,22 @@ class BillboardRenderable;
 // eye moved) projects nothing again: the vertices stay where they were projected and the view draws
 // them under a translation of the screen, so a pan uploads nothing and moves no vertex on the CPU.
 // Renderables that change meanwhile are projected as the kept vertices were. Only quads within the
-// cull margin of the screen where the vertices were projected are in the draw order, so a pan
-// further than that margin projects everything again.
+// cull margin of the screen are in the draw order: a pan further than that margin since the last
+// cull tests every quad against the screen again (projecting none) and merges those that came into
+// the kept order.
+//
+// Work follows what changed: the draw order is kept between frames, and only the renderables
+// projected again and those entering the screen are placed into it anew (the result is that of
+// sorting everything, ties kept in the same order); what a whole frame builds from the order (its
+// runs and indices, the opaque middles, the vertices at their depths) is kept until the order, a
+// vertex or a draw state changes, so a frame of a still or panned garden walks no renderable.
 //
 // When nothing but such a pan by whole pixels happened since the last picture and that picture is
 // still in the framebuffer, the view moves it instead: it copies the picture into a texture of its
 // own, draws it back moved and draws into the strips the move uncovered only the quads that reach
-// into them (the renderer asks canMoveLastPicture() and calls drawMovingLastPicture()). A pan past
-// the cull margin keeps the picture too when every quad lands where the moved picture shows it. The
-// copy costs a texture of the viewport's size, four bytes a pixel.
+// into them (the renderer asks canMoveLastPicture() and calls drawMovingLastPicture()). A pan
+// projected again (the pan by translation off) keeps the picture too when every quad lands where
+// the moved picture shows it. The copy costs a texture of the viewport's size, four bytes a pixel.
 //
 // Every renderable gets a slot of four vertices whatever its own count (at most four), so a slot
 // freed by one renderable always fits the next; ids and slots are reused first in, first out.
@@ -81,7 +88,11 @@ public:
     // triangle of a frame until the frame is drawn, so a zoomed-out garden of thousands of small
     // buildings would hold twice the triangles for next to no pixels saved.
     static constexpr float kSmallestOpaqueMiddle = 32 * 32;
-    void setSmallestOpaqueMiddle(float pixels) { m_smallestMiddle = pixels; }
+    void setSmallestOpaqueMiddle(float pixels)
+    {
+        m_smallestMiddle = pixels;
+        noteChange();
+    }
     // Whether what draw() would show differs from the last draw: a matrix changed, a renderable
     // came, left or was projected again since. draw() clears it.
     bool needsDraw() const { return m_needsDraw; }
@@ -174,7 +185,18 @@ private:
     void drawPicture(int dx, int dy);
     void pictureDrawn();
     static int takeSlot(std::deque<int>& freeSlots, std::size_t& arraySize);
-    void sortDrawOrder();
+    // Whether `a` is drawn before `b`: a lower layer first, then the farther, then lower and right.
+    bool drawsBefore(int a, int b) const;
+    // The new draw order: the ids entering the screen (in the order found) and the kept order, less
+    // what left the screen, with the entering ids and the marked ones (projected again) placed by
+    // drawsBefore, ties in that input order (entering ids first, latest found first).
+    void sortDrawOrder(const std::vector<int>& entering);
+    // Tests every registered renderable against the screen again; answers whether any came or left.
+    bool cullAgain(std::vector<int>& entering);
+    // Something the draw order, a vertex or a draw state depends on changed: what was built from
+    // them is built again at the next draw.
+    void noteChange() { ++m_changes; }
+    bool builtNow(std::uint64_t builtAt) const;
     void setUpFrame(bool depthIsZ);
     // Part of the view where the kept vertices lie, in their coordinates.
     struct Area {
@@ -182,6 +204,16 @@ private:
     };
     // Every quad, or only those reaching into a strip.
     void drawBatched(bool skipHidden, const Area* strip = nullptr);
+    // What a strip asks of each place in the draw order, kept while nothing changed: a moved
+    // picture's strips pass over the garden's quads without calling on each.
+    struct Place {
+        float left = 0, top = 0, right = 0, bottom = 0;
+        Renderable::DrawKind kind = Renderable::DrawKind::Nothing;
+        QuadDrawState state;
+    };
+    void placeStrips();
+    std::vector<Place> m_places;
+    std::uint64_t m_placesBuiltAt = 0;
     void drawEachByItself();
     // Brings a buffer object up to its array: whole when the array's size changed since the last
     // upload, else only the dirty slots (emptied afterwards).
@@ -191,6 +223,8 @@ private:
     // The quads' vertices at their depth in the draw order, and their opaque middles, nearest first.
     void placeAtDepth();
     void writeOpaqueMiddles();
+    // The middles in their buffers, bound, to the depth buffer alone.
+    void drawOpaqueMiddles();
     const Entry* entryFor(const Renderable* renderable) const;
 
     Gl& m_gl;
@@ -204,6 +238,17 @@ private:
     std::map<Renderable*, int> m_renderableToId;
     std::vector<int> m_drawOrder;
     bool m_orderChanged = false;
+    // Per id: projected again in this update, so placed into the order anew.
+    std::vector<char> m_replaced;
+    // Counts the changes (noteChange); what a draw built is kept with the count it was built at.
+    std::uint64_t m_changes = 1;
+    std::uint64_t m_runsBuiltAt = 0;
+    std::uint64_t m_middlesBuiltAt = 0;
+    std::uint64_t m_depthPlacedAt = 0;
+    std::uint64_t m_coresSeen = 0; // the GL's opaque-core changes the middles were built from
+    std::size_t m_middleCount = 0;
+    // The screen translation at the last cull of every renderable.
+    Vector2 m_culledShift { 0, 0 };
     Matrix44 m_model;
     Matrix44 m_camera;
     Matrix44 m_projection;

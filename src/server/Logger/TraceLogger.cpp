@@ -7,6 +7,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <system_error>
@@ -51,9 +53,23 @@ std::string_view afterLastSlash(std::string_view path)
     return slash == std::string_view::npos ? path : path.substr(slash + 1);
 }
 
+// Reading the figure opens, reads and closes a file of the system's: a garden of thousands of
+// buildings writes thousands of lines within a few milliseconds at its start, so one reading serves
+// the lines of the millisecond after it (the figure counts whole pages anyway).
 std::int64_t residentMemory()
 {
-    return static_cast<std::int64_t>(DeviceInfo::residentMemory());
+    constexpr std::int64_t kReadingMicros = 1000;
+    static std::atomic<std::int64_t> readAt { -kReadingMicros };
+    static std::atomic<std::int64_t> reading { 0 };
+    const std::int64_t now
+        = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
+              .count();
+    if (now - readAt.load(std::memory_order_acquire) < kReadingMicros)
+        return reading.load(std::memory_order_relaxed);
+    const auto value = static_cast<std::int64_t>(DeviceInfo::residentMemory());
+    reading.store(value, std::memory_order_relaxed);
+    readAt.store(now, std::memory_order_release);
+    return value;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "isoEngine/isoRenderer/Renderer.h"
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
@@ -180,23 +181,22 @@ TEST_F(BatchedGarden, ADraggedBuildingIsTheOnlyOneUploadedAndIsDrawnInItsNewPlac
 // buffers, yet the picture, the positions and the picking are those of projecting everything again,
 // also for a building brought in from beyond the screen's edge. Moving the last picture, only the
 // strips the pan uncovered are drawn, with the same picture. A pan past the cull margin projects
-// everything again, and still moves the picture.
+// nothing either (it tests the quads against the screen again), and still moves the picture.
 TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
 {
     BillboardRenderable& beyondEdge = add(-125, -30, 20, textures[1]); // right edge at -109, the screen's at -80
     struct Pan {
         float x, y;
-        bool translated;
         bool tinted = false; // a building tinted in the same frame
     };
     const Pan pans[] = {
-        { 7, -5, true },
-        { 45, 0, true }, // the building beyond the left edge comes in
-        { -64, 64, true },
-        { 0, -1, true },
-        { 0, -40, true }, // the bottom rows of the floor come in
-        { 3, 90, false },
-        { 3, 90, false, true },
+        { 7, -5 },
+        { 45, 0 }, // the building beyond the left edge comes in
+        { -64, 64 },
+        { 0, -1 },
+        { 0, -40 }, // the bottom rows of the floor come in
+        { 3, 90 }, // past the cull margin
+        { 3, 90, true },
     };
     const auto camera = [&](float x, float y) {
         Matrix44 m;
@@ -215,8 +215,12 @@ TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
             camera(pan.x, pan.y);
             if (pan.tinted)
                 building(1, 12).setColor(0.5f, 0.5f, 0.5f, 1); // in the moved part of the picture
+            const std::vector<Vector4> kept(view->vertices(), view->vertices() + view->vertexArraySize());
             const auto panned = frame();
-            const bool nothingUploaded = gl.uploads.empty();
+            // Quads that came or went change the order (and so the depths placed by it), never a
+            // projected vertex.
+            const bool noneProjected = kept.size() == view->vertexArraySize()
+                && std::memcmp(kept.data(), view->vertices(), kept.size() * sizeof(Vector4)) == 0;
             const Vector2 shift = view->screenShift();
             const std::size_t redrawn = view->lastRedrawnPixels();
             const float x = view->getScreenX(beyondEdge);
@@ -231,9 +235,9 @@ TEST_F(BatchedGarden, APanMovesTheKeptPictureAndShowsWhatProjectingAgainShows)
             camera(pan.x, pan.y);
             const auto projected = frame();
             EXPECT_TRUE(samePicture(panned, projected)) << name;
-            EXPECT_EQ(nothingUploaded, pan.translated) << name;
-            EXPECT_EQ(shift.x, pan.translated ? pan.x : 0) << name;
-            EXPECT_EQ(shift.y, pan.translated ? pan.y : 0) << name;
+            EXPECT_TRUE(noneProjected) << name;
+            EXPECT_NEAR(shift.x, pan.x, 1e-3) << name;
+            EXPECT_NEAR(shift.y, pan.y, 1e-3) << name;
             const int dx = int(std::abs(pan.x));
             const int dy = int(std::abs(pan.y));
             EXPECT_EQ(redrawn,
