@@ -26,6 +26,8 @@ public:
     static constexpr double kUpdateFrequency = 0.05;
     static constexpr int kPhasesWithUpgrades = 29;
     static constexpr int kPhasesWithoutUpgrades = 27;
+    // The phase that starts the asset pipeline, the first to need the garden's world.
+    static constexpr int kAssetPipelinePhase = 4;
 
     LoadInitialResources();
     ~LoadInitialResources() override;
