@@ -99,7 +99,7 @@ struct GameLaunch {
     std::size_t buildings = 0;
     double main = 0; // exec to main's first line (the libraries loaded, their initialisers run)
     double root = 0; // exec to the composition root made
-    double glWait = 0; // the main thread held waiting for the GL context's thread
+    double glWait = -1; // the main thread held waiting for the GL context's thread; -1: not reported
     std::string error;
 };
 
@@ -136,7 +136,7 @@ GameLaunch launchGame(bool big)
             "for the GL context",
             &launch.ready, &launch.settled, &launch.anonymousMib, &launch.residentMib, &products, &tile,
             &launch.buildings, &launch.main, &launch.root, &launch.glWait)
-        != 10) {
+        < 9) {
         launch.error = "the launch report cannot be read: " + line;
         return launch;
     }
@@ -283,7 +283,7 @@ int main(int argc, char** argv)
         column([](const Round& r) { return r.game.main; }), " s (goal: at most 0.1 s)");
     printSeries("  the game, exec to its composition root:", column([](const Round& r) { return r.game.root; }), " s");
     printSeries("  the game's main thread held waiting for the GL context's thread:",
-        column([](const Round& r) { return r.game.glWait; }), " s (goal: none)");
+        column([](const Round& r) { return r.game.glWait; }), " s (goal: none; -1: a build that does not report it)");
     printSeries("  the game, exec to the settled garden:", column([](const Round& r) { return r.game.settled; }), " s");
     std::printf("Private anonymous memory (smaps_rollup \"Anonymous\"; the game's 2 s after its garden settled):\n");
     printSeries(
