@@ -587,10 +587,7 @@ Status GameRoot::prepare()
                 loading->start();
         };
         collaborators.isGLLoaded = [pending = std::weak_ptr(m_pendingGl)] {
-            // Asked before the loop's turn that starts it, the loading starts here (once).
             auto loading = pending.lock();
-            if (loading)
-                loading->start();
             return !loading || loading->isReady();
         };
     }
