@@ -130,8 +130,10 @@ bool LoadInitialResources::step(IStartupHost& host, IStartupJobs& jobs)
 {
     // The asset pipeline needs the garden's world: while the driver still loads on its own thread
     // the tick passes, the loop turning on (replies, the splash composed with the bar as it stands).
-    if (m_startupPhase == kAssetPipelinePhase && !jobs.isWorldReady())
+    if (m_startupPhase == kAssetPipelinePhase && !jobs.isWorldReady() && m_worldWaitTicks < kWorldWaitTicks) {
+        ++m_worldWaitTicks;
         return false;
+    }
     if (m_startupPhase % 2 == 0) {
         const int phase = m_startupPhase;
         const int finalPhase = (jobs.isUpgradeBuildingEnabled() ? kPhasesWithUpgrades : kPhasesWithoutUpgrades) - 1;

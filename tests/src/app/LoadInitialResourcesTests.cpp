@@ -228,6 +228,20 @@ TEST_F(LoadInitialResourcesTests, TheAssetPipelineWaitsForTheWorldWithoutHolding
     EXPECT_EQ(m_host->jobs->jobs, kJobsWithUpgrades);
 }
 
+TEST_F(LoadInitialResourcesTests, AWorldStillNotReadyAfterASecondOfTicksIsTakenAllTheSame)
+{
+    // A driver that takes longer than a second (a stalled machine) no longer holds the start-up
+    // back for good: the pipeline starts, waiting for the driver's thread then.
+    m_host->jobs->worldReady = false;
+    start();
+    for (int i = 0; i < 2 + LoadInitialResources::kWorldWaitTicks; ++i)
+        tickAndComplete();
+    EXPECT_EQ(m_host->jobs->jobs.size(), 3u) << "still waiting after the first phases' two ticks";
+    tickAndComplete();
+    ASSERT_EQ(m_host->jobs->jobs.size(), 4u);
+    EXPECT_EQ(m_host->jobs->jobs.back(), "assets");
+}
+
 TEST_F(LoadInitialResourcesTests, WithTheForcedRestartPopupUpNothingRuns)
 {
     m_host->stop = true;
