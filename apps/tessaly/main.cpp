@@ -332,11 +332,12 @@ int main(int argc, char** argv)
                     World* world = controller->collaborators().world;
                     std::printf("tessaly: launch %.6f s to system_ready; settled at %.6f s; anonymous %.3f MiB, "
                                 "resident %.3f MiB; %zu products, live tile record %d, %zu buildings; main at "
-                                "%.6f s, composition root at %.6f s\n",
+                                "%.6f s, composition root at %.6f s; waited %.6f s for the GL context\n",
                         ready, settled, rollupMebibytes("Anonymous:"), rollupMebibytes("Rss:"),
                         products ? products->size() : std::size_t(0), tileRecord ? 1 : 0,
                         world ? world->buildingControllers().size() : std::size_t(0),
-                        mainEntered - *options.launchReportStart, rootMade - *options.launchReportStart);
+                        mainEntered - *options.launchReportStart, rootMade - *options.launchReportStart,
+                        root.glContextWaitSeconds());
                     std::fflush(stdout);
                     loop.stop();
                 });

@@ -100,6 +100,7 @@ struct GameLaunch {
     std::size_t buildings = 0;
     double main = 0; // exec to main's first line (the libraries loaded, their initialisers run)
     double root = 0; // exec to the composition root made
+    double glWait = -1; // the main thread held waiting for the GL context's thread; -1: not reported
     std::string error;
 };
 
@@ -132,10 +133,11 @@ GameLaunch launchGame(bool big)
     int tile = 0;
     if (std::sscanf(line.c_str(),
             "tessaly: launch %lf s to system_ready; settled at %lf s; anonymous %lf MiB, resident %lf MiB; %zu "
-            "products, live tile record %d, %zu buildings; main at %lf s, composition root at %lf s",
+            "products, live tile record %d, %zu buildings; main at %lf s, composition root at %lf s; waited %lf s "
+            "for the GL context",
             &launch.ready, &launch.settled, &launch.anonymousMib, &launch.residentMib, &products, &tile,
-            &launch.buildings, &launch.main, &launch.root)
-        != 9) {
+            &launch.buildings, &launch.main, &launch.root, &launch.glWait)
+        < 9) {
         launch.error = "the launch report cannot be read: " + line;
         return launch;
     }
@@ -350,8 +352,10 @@ int main(int argc, char** argv)
     printSeries("  launch / floor (the larger of the two above) of the same round:",
         column([](const Round& r) { return r.game.ready / r.floor(); }), "x (goal: at most 1.25x)");
     printSeries("  the game, exec to its main (libraries loaded, static initialisers run):",
-        column([](const Round& r) { return r.game.main; }), " s");
+        column([](const Round& r) { return r.game.main; }), " s (goal: at most 0.1 s)");
     printSeries("  the game, exec to its composition root:", column([](const Round& r) { return r.game.root; }), " s");
+    printSeries("  the game's main thread held waiting for the GL context's thread:",
+        column([](const Round& r) { return r.game.glWait; }), " s (goal: none; -1: a build that does not report it)");
     printSeries("  the game, exec to the settled garden:", column([](const Round& r) { return r.game.settled; }), " s");
     std::printf("Private anonymous memory (smaps_rollup \"Anonymous\"), where a player stays: the start's popups "
                 "closed by taps, then 10 s of the garden:\n");

@@ -33,6 +33,7 @@ public:
     void getAllMaterials() override { done(); }
     void buildViews() override { }
     bool isUpgradeBuildingEnabled() const override { return true; }
+    bool isWorldReady() const override { return true; }
     void updateProgressBar(double) override { }
     void pumpAssetStream() override { }
 

@@ -2,6 +2,7 @@
 
 #include <EGL/egl.h>
 
+#include <chrono>
 #include <utility>
 
 namespace tessaly {
@@ -38,6 +39,7 @@ void PendingGlContext::start()
         // The thread's own EGL state goes with the thread.
         eglReleaseThread();
         m_made.emplace(std::move(made));
+        m_ready.store(true, std::memory_order_release);
     });
 }
 
@@ -52,8 +54,10 @@ PendingGlContext::Made PendingGlContext::take()
     if (m_taken)
         return Made::failure("the context made in the background was handed over already");
     start();
+    const auto waitFrom = std::chrono::steady_clock::now();
     if (m_thread.joinable())
         m_thread.join();
+    m_takeWaitSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - waitFrom).count();
     m_taken = true;
     if (!m_made)
         return Made::failure("the context made in the background is missing");

@@ -3,6 +3,7 @@
 #include "foundation/Result.h"
 #include "gl/GlContext.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -40,6 +41,10 @@ public:
     // Waits for the context (or its failure) and hands it over, once; a second call fails.
     Made take();
     bool isTaken() const { return m_taken; }
+    // Whether take() would return at once: the making thread is done (or was never needed).
+    bool isReady() const { return m_taken || m_ready.load(std::memory_order_acquire); }
+    // How long take() held its caller waiting for the making thread, in seconds.
+    double takeWaitSeconds() const { return m_takeWaitSeconds; }
 
 private:
     Factory m_make;
@@ -47,6 +52,8 @@ private:
     bool m_started = false;
     std::optional<Made> m_made;
     bool m_taken = false;
+    std::atomic<bool> m_ready { false };
+    double m_takeWaitSeconds = 0;
 };
 
 } // namespace tessaly

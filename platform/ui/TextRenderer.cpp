@@ -134,6 +134,12 @@ void TextRenderer::applyFontOptions(PangoContext* context)
     setFontOptions(context);
 }
 
+void TextRenderer::startLoadingFonts()
+{
+    // Making the default font map starts its loading thread; nothing here waits for it.
+    pango_cairo_font_map_get_default();
+}
+
 bool TextRenderer::hasFamily(std::string_view family)
 {
     static std::set<std::string, std::less<>> families = [] {

@@ -104,6 +104,7 @@
 #include "ui/Layer.h"
 #include "ui/LayoutLoader.h"
 #include "ui/ResourcePaths.h"
+#include "ui/TextRenderer.h"
 #include "ui/Window.h"
 #include "window/Application.h"
 #include "window/MemoryWarningSource.h"
@@ -426,6 +427,7 @@ Status GameRoot::prepare()
 {
     m_previous = std::make_unique<Previous>();
     m_previous->settings = ProgramSettings::snapshot();
+    TextRenderer::startLoadingFonts();
 
     // The application home: everything the game writes stays inside it.
     auto home
@@ -436,11 +438,11 @@ Status GameRoot::prepare()
     // The graphics driver's compiled shaders are the game's files too.
     GlContext::setShaderCacheFolder(home->cachesFolder());
     // Loading the graphics driver takes a third of a second of processor time: it runs on a
-    // thread of its own from the run loop's turn after the application's launch (the main view
-    // asks for it), and the garden's GL view takes the context when the start-up first needs the
-    // world.
+    // thread of its own from here, and the start-up's asset pipeline takes the context once it is
+    // made. While the driver's libraries load, any thread the launch makes waits for the loader's
+    // lock; started first, the loading is over soonest (the font map's thread is made before it).
     if (m_options.withGL && !m_options.sceneViewer)
-        m_pendingGl = PendingGlContext::headless();
+        m_pendingGl = PendingGlContext::startHeadless();
     if (!m_options.edition.empty())
         LaunchLocale::chooseEdition(m_options.edition, home->cachesFolder());
 
@@ -584,6 +586,10 @@ Status GameRoot::prepare()
             if (auto loading = pending.lock())
                 loading->start();
         };
+        collaborators.isGLLoaded = [pending = std::weak_ptr(m_pendingGl)] {
+            auto loading = pending.lock();
+            return !loading || loading->isReady();
+        };
     }
     m_startupJobs = std::make_shared<GameStartupJobs>(m_controller);
     collaborators.startupJobs = m_startupJobs;
@@ -640,6 +646,11 @@ bool GameRoot::isArtSettled() const
 {
     AssetPipeline* pipeline = m_startupJobs ? m_startupJobs->assetPipeline() : nullptr;
     return pipeline && pipeline->streamManager() && pipeline->streamManager()->isIdle();
+}
+
+double GameRoot::glContextWaitSeconds() const
+{
+    return m_pendingGl ? m_pendingGl->takeWaitSeconds() : 0;
 }
 
 void GameRoot::launch(Window& window, const Value& launchOptions)

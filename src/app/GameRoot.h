@@ -85,6 +85,8 @@ public:
     // The art asked for so far has arrived (or failed): the stream manager has nothing loading,
     // queued or to announce. False before the asset pipeline exists.
     bool isArtSettled() const;
+    // How long the main thread waited for the garden's GL context to be made, in seconds.
+    double glContextWaitSeconds() const;
 
 private:
     Options m_options;

@@ -306,6 +306,11 @@ void GameViewController::makeGLView()
     joinGardenWorld();
 }
 
+bool GameViewController::isGLViewReady() const
+{
+    return !m_glViewPending || !m_collaborators.isGLLoaded || m_collaborators.isGLLoaded();
+}
+
 World* GameViewController::gardenWorld() const
 {
     ensureGLView();

@@ -98,6 +98,9 @@ public:
         // Starts loading the graphics driver in the background for makeGLView; none: it loads
         // when the view is made.
         std::function<void()> loadGLInBackground;
+        // Whether the driver loading in the background is done, so that making the GL view would
+        // not wait for it; none: it never waits.
+        std::function<bool()> isGLLoaded;
         // The world the GL view draws; made with the GL view when not given.
         World* world = nullptr;
         // Cuts the building-art cache's budget once; by default the world's cache.
@@ -172,6 +175,9 @@ public:
         ensureGLView();
         return m_eaglView.get();
     }
+    // Whether asking for the world now makes no wait for the graphics driver's thread: the GL view
+    // is made or unneeded, or the driver loading in the background is done.
+    bool isGLViewReady() const;
     // The splash screen, until the game starts.
     const std::shared_ptr<View>& splashScreen() const { return m_splashScreen; }
     void updateProgressBarWith(double progress);

@@ -199,6 +199,12 @@ bool GameStartupJobs::isUpgradeBuildingEnabled() const
     return game && game->gameRules && game->gameRules->isUpgradeBuildingEnabled;
 }
 
+bool GameStartupJobs::isWorldReady() const
+{
+    auto controller = m_controller.lock();
+    return !controller || controller->isGLViewReady();
+}
+
 void GameStartupJobs::updateProgressBar(double progress)
 {
     if (auto controller = m_controller.lock())

@@ -47,6 +47,7 @@ public:
     void getAllMaterials() override;
     void buildViews() override;
     bool isUpgradeBuildingEnabled() const override;
+    bool isWorldReady() const override;
     void updateProgressBar(double progress) override;
     void pumpAssetStream() override;
 

@@ -39,6 +39,9 @@ public:
     virtual void buildViews() = 0;
 
     virtual bool isUpgradeBuildingEnabled() const = 0;
+    // Whether the garden's world can be had without waiting: the asset pipeline's phase starts
+    // only then, so that no tick blocks on the graphics driver's thread while the bar stands still.
+    virtual bool isWorldReady() const = 0;
     // The splash screen's bar, 0 to 1 (past 1 on the last tick).
     virtual void updateProgressBar(double progress) = 0;
     // One pump of the asset stream: downloads progress before the render loop runs.

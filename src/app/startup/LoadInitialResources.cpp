@@ -76,7 +76,7 @@ void LoadInitialResources::startJob(IStartupJobs& jobs, int phase)
         jobs.uploadCrashData();
         jobs.loadBootstrapData();
         break;
-    case 4: jobs.createAssetPipeline(); break;
+    case kAssetPipelinePhase: jobs.createAssetPipeline(); break;
     case 6: jobs.startAnalyticsAndTexts(); break;
     case 8: jobs.loadDecorationTextManager(); break;
     case 10: jobs.loadDecorationData(); break;
@@ -128,6 +128,12 @@ void LoadInitialResources::update(Timer& timer)
 
 bool LoadInitialResources::step(IStartupHost& host, IStartupJobs& jobs)
 {
+    // The asset pipeline needs the garden's world: while the driver still loads on its own thread
+    // the tick passes, the loop turning on (replies, the splash composed with the bar as it stands).
+    if (m_startupPhase == kAssetPipelinePhase && !jobs.isWorldReady() && m_worldWaitTicks < kWorldWaitTicks) {
+        ++m_worldWaitTicks;
+        return false;
+    }
     if (m_startupPhase % 2 == 0) {
         const int phase = m_startupPhase;
         const int finalPhase = (jobs.isUpgradeBuildingEnabled() ? kPhasesWithUpgrades : kPhasesWithoutUpgrades) - 1;

@@ -26,6 +26,11 @@ public:
     static constexpr double kUpdateFrequency = 0.05;
     static constexpr int kPhasesWithUpgrades = 29;
     static constexpr int kPhasesWithoutUpgrades = 27;
+    // The phase that starts the asset pipeline, the first to need the garden's world.
+    static constexpr int kAssetPipelinePhase = 4;
+    // How many ticks that phase lets pass for the graphics driver's thread before it takes the
+    // world all the same (waiting for it then): a second, where the driver loads in a third of one.
+    static constexpr int kWorldWaitTicks = 20;
 
     LoadInitialResources();
     ~LoadInitialResources() override;
@@ -52,6 +57,7 @@ private:
 
     int m_startupPhase = 0;
     int m_ignoredCompletions = 0;
+    int m_worldWaitTicks = 0;
     std::weak_ptr<IStartupHost> m_gameViewController;
     std::shared_ptr<IStartupJobs> m_jobs;
     ObserverToken m_completionToken;

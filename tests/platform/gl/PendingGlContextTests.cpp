@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <thread>
 
 namespace tessaly {
@@ -58,6 +59,28 @@ TEST(PendingGlContext, FailureOnTheMakingThreadReachesTheTaker)
     EXPECT_EQ(context.error(), "eglInitialize failed (EGL error 0x3001)");
     EXPECT_NE(madeOn, std::this_thread::get_id());
     EXPECT_TRUE(pending->isTaken());
+}
+
+// Readiness is what lets the start-up ask for the world without blocking: not before the making
+// thread is done, at once after, and for good once taken.
+TEST(PendingGlContext, ReadyOnlyOnceTheMakingThreadIsDone)
+{
+    std::promise<void> release;
+    auto released = release.get_future().share();
+    auto pending = std::make_shared<PendingGlContext>([released] {
+        released.wait();
+        return Made::failure("no driver here");
+    });
+    EXPECT_FALSE(pending->isReady()) << "not started";
+    pending->start();
+    EXPECT_FALSE(pending->isReady()) << "still making";
+    release.set_value();
+    // The making thread ends on its own; the guard is only against a hang.
+    for (int spins = 0; !pending->isReady() && spins < 100'000'000; ++spins)
+        std::this_thread::yield();
+    EXPECT_TRUE(pending->isReady());
+    EXPECT_FALSE(pending->take());
+    EXPECT_TRUE(pending->isReady());
 }
 
 // A context never taken goes with its pending holder, which waits for the making thread.

@@ -4,6 +4,7 @@
 
 #include "AssetManager/SceneAssetManager.h"
 #include "app/GameViewController.h"
+#include "app/startup/GameStartupJobs.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/UserDefaults.h"
 #include "isoEngine/building/IGamePlayUpdater.h"
@@ -321,6 +322,35 @@ TEST_F(GameViewControllerTests, TheDriverStartsLoadingOnTheLoopsNextTurnAfterThe
     loop().runOnce(0);
     EXPECT_EQ(loadsStarted, 1);
     EXPECT_EQ(viewsMade, 0) << "the GL view is made when the start-up first needs the world";
+}
+
+TEST_F(GameViewControllerTests, TheStartUpHasTheWorldWithoutWaitingOnlyOnceTheDriverHasLoaded)
+{
+    // Asked before the driver is loaded, the world would hold the start-up's tick on the
+    // driver's thread: the start-up's jobs answer from the loading, and the view is not made.
+    bool loaded = false;
+    int viewsMade = 0;
+    GameViewController::Collaborators collaborators;
+    collaborators.cachesFolder = m_home.home().cachesFolder();
+    collaborators.loadGLInBackground = [] {};
+    collaborators.isGLLoaded = [&] { return loaded; };
+    collaborators.makeGLView = [&](int, int) {
+        ++viewsMade;
+        return std::unique_ptr<EAGLView>();
+    };
+    auto controller = std::make_shared<GameViewController>();
+    controller->init(std::move(collaborators));
+    controller->view();
+    GameStartupJobs jobs(controller);
+    EXPECT_FALSE(jobs.isWorldReady());
+    loaded = true;
+    EXPECT_TRUE(jobs.isWorldReady());
+    EXPECT_EQ(viewsMade, 0);
+    // Made (here without a driver), the view never waits again.
+    loaded = false;
+    controller->gardenWorld();
+    EXPECT_EQ(viewsMade, 1);
+    EXPECT_TRUE(jobs.isWorldReady());
 }
 
 // ---- Debug overlay

@@ -207,6 +207,41 @@ TEST_F(LoadInitialResourcesTests, AJobEndedByThePumpHandsOnInTheSameTick)
     EXPECT_EQ(m_host->jobs->pumps, 8);
 }
 
+TEST_F(LoadInitialResourcesTests, TheAssetPipelineWaitsForTheWorldWithoutHoldingATick)
+{
+    // The graphics driver still loads: the phases before the pipeline's run and the bar moves;
+    // then the ticks pass (none blocks) until the world can be had, and the pipeline starts then.
+    m_host->jobs->worldReady = false;
+    start();
+    for (int i = 0; i < 10; ++i)
+        tickAndComplete();
+    EXPECT_EQ(m_host->jobs->jobs, (std::vector<std::string> { "config", "crash", "bootstrap" }));
+    ASSERT_FALSE(m_host->jobs->progresses.empty());
+    EXPECT_DOUBLE_EQ(m_host->jobs->progresses.back(), 3 / 29.0);
+
+    m_host->jobs->worldReady = true;
+    tickAndComplete();
+    EXPECT_EQ(m_host->jobs->jobs.back(), "assets");
+    EXPECT_DOUBLE_EQ(m_host->jobs->progresses.back(), 5 / 29.0);
+    for (int i = 0; i < 40 && m_host->completed.empty(); ++i)
+        tickAndComplete();
+    EXPECT_EQ(m_host->jobs->jobs, kJobsWithUpgrades);
+}
+
+TEST_F(LoadInitialResourcesTests, AWorldStillNotReadyAfterASecondOfTicksIsTakenAllTheSame)
+{
+    // A driver that takes longer than a second (a stalled machine) no longer holds the start-up
+    // back for good: the pipeline starts, waiting for the driver's thread then.
+    m_host->jobs->worldReady = false;
+    start();
+    for (int i = 0; i < 2 + LoadInitialResources::kWorldWaitTicks; ++i)
+        tickAndComplete();
+    EXPECT_EQ(m_host->jobs->jobs.size(), 3u) << "still waiting after the first phases' two ticks";
+    tickAndComplete();
+    ASSERT_EQ(m_host->jobs->jobs.size(), 4u);
+    EXPECT_EQ(m_host->jobs->jobs.back(), "assets");
+}
+
 TEST_F(LoadInitialResourcesTests, WithTheForcedRestartPopupUpNothingRuns)
 {
     m_host->stop = true;

@@ -35,6 +35,7 @@ public:
     void getAllMaterials() override { record("materials"); }
     void buildViews() override { record("views"); }
     bool isUpgradeBuildingEnabled() const override { return upgrades; }
+    bool isWorldReady() const override { return worldReady; }
     void updateProgressBar(double progress) override { progresses.push_back(progress); }
     void pumpAssetStream() override
     {
@@ -51,6 +52,7 @@ public:
     }
 
     bool upgrades = true;
+    bool worldReady = true;
     // Each job posts its completion while it starts (a load answered from a cache).
     bool completeAtOnce = false;
     std::vector<std::string> jobs;
