@@ -677,6 +677,14 @@ void GameViewController::paceFrames(bool drewFrame)
     if (rest == m_resting || !m_displayLink)
         return;
     m_resting = rest;
+    if (rest) {
+        std::weak_ptr<GameViewController> weak
+            = std::static_pointer_cast<GameViewController>(ViewController::shared_from_this());
+        View::wakeAtNextChange([weak] {
+            if (auto self = weak.lock())
+                self->wake();
+        });
+    }
     m_displayLink->setFrameInterval(
         rest ? std::max(kRestFrameInterval, m_animationFrameInterval) : m_animationFrameInterval);
     if (m_paceObserver)

@@ -215,11 +215,11 @@ public:
     int stillFrameReturns() const { return m_stillFrameReturns; }
     static constexpr double kStillGardenSeconds = 1.0;
     // A garden at rest (ready, no garden frame drawn, no view changed, nothing the window shows
-    // moving) for kTicksBeforeRest frames slows its frames to kRestFrameInterval (5 a second); the
-    // first frame that finds anything changed brings back the full rate. The window's beat follows
-    // through the pace observer.
+    // moving) for kTicksBeforeRest frames slows its frames to kRestFrameInterval (one a second):
+    // the next view change, input, or a frame that finds anything changed brings back the full
+    // rate at once. The window's beat follows through the pace observer.
     static constexpr int kTicksBeforeRest = 10;
-    static constexpr int kRestFrameInterval = 12;
+    static constexpr int kRestFrameInterval = 60;
     bool isResting() const { return m_resting; }
     // Back to the full rate from the next frame (input came).
     void wake();

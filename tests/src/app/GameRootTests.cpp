@@ -11,6 +11,7 @@
 #include "app/GameViewController.h"
 #include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
+#include "foundation/DisplayLink.h"
 #include "foundation/NotificationCenter.h"
 #include "isoEngine/World.h"
 #include "shell/ViewManager.h"
@@ -112,6 +113,9 @@ TEST_F(GameRootTests, AHeadlessGameStartsNoMixingThread)
         endGame();
         readyPosts = 0;
         audible = withSound;
+        // An earlier game of this process may have left its device open (its rest was due on its
+        // own clock): only what this game adds counts.
+        const int before = mixingThreads();
         launch(true);
         ASSERT_TRUE(runUntil([&] { return readyPosts > 0; })) << server().serverOutput();
         runUntil([] { return false; }, 0.2);
@@ -120,13 +124,17 @@ TEST_F(GameRootTests, AHeadlessGameStartsNoMixingThread)
         ASSERT_NE(audio, nullptr);
         ASSERT_NE(audio->musicPlayer(), nullptr);
         EXPECT_TRUE(audio->musicPlayer()->isPlaying());
-        EXPECT_EQ(mixingThreads(), withSound ? 1 : 0);
+        if (withSound) {
+            EXPECT_GE(mixingThreads(), 1);
+        } else {
+            EXPECT_EQ(mixingThreads(), before);
+        }
     }
 }
 
-// A garden at rest slows its frames to 5 a second, and the window's beat with them; the first frame
-// after a view changed (a finger on the build button opening the drawer) brings back 20 a second,
-// and rest follows again once nothing changes.
+// A garden at rest slows its frames to one a second, and the window's beat with them; a view
+// changing (a finger on the build button opening the drawer) brings back 20 a second at once, and
+// rest follows again once nothing changes.
 TEST_F(GameRootTests, AGardenAtRestSlowsItsFramesUntilAViewChanges)
 {
     launch(false);
@@ -145,8 +153,9 @@ TEST_F(GameRootTests, AGardenAtRestSlowsItsFramesUntilAViewChanges)
     ViewManager::sharedInstance()->closeShownPopups();
     ASSERT_TRUE(runUntil([&] { return controller->isResting(); })) << "the garden never came to rest";
     ASSERT_FALSE(intervals.empty());
-    EXPECT_EQ(intervals.back(), 0.2);
-    const std::uint64_t restingFrames = framesIn(0.4);
+    const double restInterval = GameViewController::kRestFrameInterval / double(DisplayLink::refreshRate);
+    EXPECT_EQ(intervals.back(), restInterval);
+    const std::uint64_t restingFrames = framesIn(2 * restInterval);
     EXPECT_TRUE(restingFrames == 2u || !controller->isResting()) << restingFrames;
 
     View* build = m_window->viewWithAccessibilityIdentifier("bottomHud.buildButton");
@@ -154,13 +163,12 @@ TEST_F(GameRootTests, AGardenAtRestSlowsItsFramesUntilAViewChanges)
     ASSERT_TRUE(runUntil([&] { return controller->isResting(); }));
     const std::size_t paces = intervals.size();
     SyntheticTouches(*m_window).tapView(*build);
-    advance(0.2);
     EXPECT_FALSE(controller->isResting());
     ASSERT_GT(intervals.size(), paces);
     EXPECT_EQ(intervals[paces], 0.05);
     EXPECT_EQ(framesIn(0.2), 4u);
     ASSERT_TRUE(runUntil([&] { return controller->isResting(); })) << "the garden never came to rest again";
-    EXPECT_EQ(intervals.back(), 0.2);
+    EXPECT_EQ(intervals.back(), restInterval);
 }
 
 // The garden is drawn through OpenGL ES; its snapshot has the framebuffer's pixels, one to a point
