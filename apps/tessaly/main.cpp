@@ -5,6 +5,7 @@
 #include "app/GameViewController.h"
 #include "app/LaunchOptions.h"
 #include "app/ProgramEntry.h"
+#include "audio/MixerAudioBackend.h"
 #include "devtools/DevToolNavigationController.h"
 #include "devtools/SceneViewerLauncher.h"
 #include "foundation/ApplicationHome.h"
@@ -14,12 +15,14 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "isoEngine/World.h"
-#include "quests/QuestUIManager.h"
 #include "script/steps/GameScriptSteps.h"
 #include "script/steps/HogSceneSteps.h"
+#include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "social/InviteTileManager.h"
 #include "store/ProductIDCollection.h"
+#include "ui/AlertView.h"
+#include "ui/Button.h"
 #include "window/Application.h"
 #include "window/DesktopOpener.h"
 #include "window/SdlDriver.h"
@@ -122,6 +125,61 @@ struct IdleSample {
     }
 };
 
+// The button a player closes a popup with: the first shown one of its close, done or cancel
+// outlets, or the button titled as given (an alert's cancel button).
+Button* closeButtonIn(View& view, const std::string& title = {})
+{
+    Button* found = nullptr;
+    int rank = 4;
+    auto visit = [&](auto& self, View& v) -> void {
+        if (v.isHidden() || !v.isUserInteractionEnabled())
+            return;
+        if (auto* button = dynamic_cast<Button*>(&v)) {
+            static const char* const outlets[] = { "closeButton", "doneButton", "cancelButton" };
+            for (int i = 0; i < 3 && title.empty(); ++i)
+                if (button->layoutOutlet() == outlets[i] && i < rank) {
+                    found = button;
+                    rank = i;
+                }
+            if (!title.empty() && button->currentTitle() == title && !found)
+                found = button;
+        }
+        for (const auto& child : v.subviews())
+            self(self, *child);
+    };
+    visit(visit, view);
+    return found;
+}
+
+// Where the game comes to rest for the idle report: each popup and alert on the screen is closed
+// as a player closes it, by a finger on its close button through the window's hit test. Answers
+// whether a finger touched; names on standard error a popup it finds no button for.
+bool tapShownPopupsClosed(Window& window)
+{
+    std::vector<Button*> targets;
+    for (const auto& alert : AlertView::visibleAlerts())
+        if (Button* button = closeButtonIn(*alert, alert->buttonTitleAtIndex(alert->cancelButtonIndex())))
+            targets.push_back(button);
+    if (targets.empty())
+        if (auto views = ViewManager::sharedInstance())
+            for (const auto& popup : views->popupsOnScreen()) {
+                if (Button* button = closeButtonIn(*popup->view()))
+                    targets.push_back(button);
+                else
+                    std::fprintf(
+                        stderr, "tessaly: no close button to tap on the popup %s\n", popup->className().c_str());
+            }
+    static int finger = 9000;
+    for (Button* button : targets) {
+        window.layoutIfNeeded();
+        const Point at = button->convertPointTo(button->bounds().center(), nullptr);
+        const int id = ++finger;
+        window.touchDown(id, at);
+        window.touchUp(id, at);
+    }
+    return !targets.empty();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -152,9 +210,6 @@ int main(int argc, char** argv)
         return 2;
     }
     const bool headless = options.headless || !hasDisplay();
-    // Headless runs play no sound: keep the audio layer off the sound card.
-    if (headless)
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
     // The window only shows composed pictures; an accelerated window surface would make its own
     // GL context on the display, which clashes with the garden's EGL context.
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);
@@ -192,6 +247,9 @@ int main(int argc, char** argv)
         rootOptions.home = *options.home;
     // Headless, nobody answers a fatal popup: it ends the process with its status at once.
     rootOptions.autoDismissFatalPopups = headless;
+    // Headless, or without a sound device, nobody hears the game: no device is opened and no
+    // thread mixes sound.
+    rootOptions.audible = !headless && MixerAudioBackend::soundDeviceAvailable();
     GameRoot root(rootOptions);
     const double rootMade = monotonicSeconds();
     if (Status prepared = root.prepare(); !prepared) {
@@ -242,6 +300,14 @@ int main(int argc, char** argv)
                 if (auto next = controller->nextFrameDate())
                     host.followBeat(*next);
             });
+            // At rest the game's frames slow down and the window's beat with them; a running
+            // animation the window shows keeps the full rate. (A script keeps every frame: its
+            // steps move the game's clock themselves.)
+            if (options.script)
+                return;
+            controller->setWindowAnimating([&] { return host.compositor().showsAnimation(); });
+            controller->setPaceObserver([&](double next, double interval) { host.followBeat(next, interval); });
+            host.setInputObserver([&] { controller->wake(); });
         });
 
     // The idle report: once the garden has settled, the processor time of a still garden.
@@ -259,17 +325,10 @@ int main(int argc, char** argv)
                     const double now = SystemClock::shared()->monotonic();
                     if (firstCheck < 0)
                         firstCheck = quietSince = now;
-                    if (options.idleAtRest) {
-                        // At rest: the popups closed as their close buttons do and the quest banners
-                        // stilled as while the drawer is open.
-                        auto views = ViewManager::sharedInstance();
-                        if (views && views->isAnyPopupShown()) {
-                            views->closeShownPopups();
-                            quietSince = now;
-                        }
-                        if (auto quests = QuestUIManager::sharedInstance())
-                            quests->setTapMeBannerVisibility(false);
-                    }
+                    // At rest: the popups closed by a finger on their buttons, as a player closes
+                    // them; the quest banners end their bounces by themselves.
+                    if (options.idleAtRest && tapShownPopupsClosed(host.window()))
+                        quietSince = now;
                     // The report starts once what the launch opened has finished coming in: a second
                     // without a pixel composed (at rest) or without half the screen composed in one
                     // look (a popup's entrance).

@@ -2,9 +2,11 @@
 // until its garden has settled and the popups the launch opened have come in, then reports the
 // processor time it used per second of real time over 10 s, with the garden frames drawn and
 // pictures composed meanwhile. Two gardens: one with the newspaper open, its stars turning and the
-// quest banner bouncing (goal: at most 0.02), and one at rest, the popups closed and the banners
-// still, with nothing animating (goal: at most 0.005). Run headless, and in a window on a virtual
-// display when one can be had.
+// quest banner bouncing (goal: at most 0.02), and one at rest, the start's popups closed by taps
+// on their buttons as a player closes them and nothing animating. At rest the game is measured in
+// turns with a program that only wakes on a 20 Hz tick on one thread (bench_idle_sleeper, the
+// least a program keeping the game's frame clock costs; goal: the game at most 1.5 times it). Run
+// headless, and in a window on a virtual display when one can be had.
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
@@ -13,6 +15,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -30,6 +33,9 @@ namespace fs = std::filesystem;
 const double kStillSeconds = bench::smoke() ? 2 : 10;
 constexpr double kBoundSeconds = 180;
 constexpr const char* kReportPrefix = "tessaly: idle ";
+constexpr const char* kSleeperPrefix = "sleeper: idle ";
+// At rest the game and the sleeper alternate this many times; the figures are their medians.
+const int kRestRounds = bench::rounds(3);
 constexpr const char* kVirtualDisplay = "/usr/bin/xvfb-run";
 
 struct Report {
@@ -37,7 +43,22 @@ struct Report {
     double cpuPerSecond = -1;
 };
 
-std::map<std::string, Report> g_reports;
+struct Figures {
+    Report game;
+    // At rest: the sleeper's figure of each round, and the game's.
+    std::vector<double> sleeper;
+    std::vector<double> games;
+};
+
+std::map<std::string, Figures> g_reports;
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
 
 // Started on first use; stopped when the program ends.
 test::DevServerProcess& server()
@@ -80,6 +101,21 @@ Report runGame(bool window, bool atRest, std::string& error)
     return report;
 }
 
+// The sleeper's processor time per wall second over the same stillness, or a negative number.
+double runSleeper(std::string& error)
+{
+    test::TempHome home;
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "bench_idle_sleeper";
+    const test::ProcessRun run
+        = test::runProcess(home.root(), { program.string(), std::to_string(kStillSeconds) }, kBoundSeconds);
+    const auto at = run.out.find(kSleeperPrefix);
+    if (run.status != 0 || at == std::string::npos) {
+        error = "the sleeper: exit " + std::to_string(run.status) + ", no report: " + run.err.substr(0, 400);
+        return -1;
+    }
+    return std::stod(run.out.substr(at + std::string(kSleeperPrefix).size()));
+}
+
 struct Case {
     bool window;
     bool atRest;
@@ -99,15 +135,27 @@ void idle(benchmark::State& state, Case c)
         return;
     }
     for (auto _ : state) {
-        std::string error;
-        Report report = runGame(window, c.atRest, error);
-        if (!error.empty()) {
-            state.SkipWithError(error.c_str());
-            return;
+        Figures figures;
+        // The stars turning are judged on their own; at rest the game alternates with the sleeper.
+        const int rounds = c.atRest ? kRestRounds : 1;
+        for (int round = 0; round < rounds; ++round) {
+            std::string error;
+            figures.game = runGame(window, c.atRest, error);
+            if (error.empty() && c.atRest)
+                figures.sleeper.push_back(runSleeper(error));
+            if (!error.empty()) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            figures.games.push_back(figures.game.cpuPerSecond);
         }
-        state.SetIterationTime(kStillSeconds);
-        state.counters["cpu_s_per_s"] = report.cpuPerSecond;
-        g_reports[caseName(c)] = report;
+        state.SetIterationTime(kStillSeconds * rounds);
+        state.counters["cpu_s_per_s"] = median(figures.games);
+        if (c.atRest) {
+            state.counters["sleeper_cpu_s_per_s"] = median(figures.sleeper);
+            state.counters["ratio"] = median(figures.games) / std::max(median(figures.sleeper), 1e-9);
+        }
+        g_reports[caseName(c)] = figures;
     }
 }
 
@@ -137,14 +185,26 @@ int main(int argc, char** argv)
     if (g_reports.empty())
         return 0;
     constexpr double kGoal = 0.02;
-    constexpr double kRestGoal = 0.005;
+    constexpr double kRestRatioGoal = 1.5;
     std::printf("\nThe ready garden standing still for %.0f s, processor seconds per wall second (goal <= %.3f with "
-                "the stars turning, <= %.3f at rest):\n",
-        kStillSeconds, kGoal, kRestGoal);
-    for (const auto& [where, report] : g_reports) {
-        const double goal = where.rfind("at rest", 0) == 0 ? kRestGoal : kGoal;
-        std::printf("  %-42s %.3f  goal %.3f %s  (%s)\n", where.c_str(), report.cpuPerSecond, goal,
-            report.cpuPerSecond <= goal ? "met" : "missed", report.line.c_str());
+                "the stars turning; at rest, <= %.1fx a program waking on a 20 Hz tick, measured in turns, medians "
+                "of %d):\n",
+        kStillSeconds, kGoal, kRestRatioGoal, kRestRounds);
+    for (const auto& [where, figures] : g_reports) {
+        const double game = median(figures.games);
+        if (figures.sleeper.empty()) {
+            std::printf("  %-42s %.4f  goal %.3f %s  (%s)\n", where.c_str(), game, kGoal,
+                game <= kGoal ? "met" : "missed", figures.game.line.c_str());
+            continue;
+        }
+        const double sleeper = median(figures.sleeper);
+        const double ratio = game / std::max(sleeper, 1e-9);
+        std::printf("  %-42s %.4f  sleeper %.4f  %.2fx  goal %.1fx %s  (game %.4f-%.4f, sleeper %.4f-%.4f; %s)\n",
+            where.c_str(), game, sleeper, ratio, kRestRatioGoal, ratio <= kRestRatioGoal ? "met" : "missed",
+            *std::min_element(figures.games.begin(), figures.games.end()),
+            *std::max_element(figures.games.begin(), figures.games.end()),
+            *std::min_element(figures.sleeper.begin(), figures.sleeper.end()),
+            *std::max_element(figures.sleeper.begin(), figures.sleeper.end()), figures.game.line.c_str());
     }
     return 0;
 }

@@ -548,6 +548,19 @@ AudioSession& MixerAudioBackend::session()
     return *m_session;
 }
 
+bool MixerAudioBackend::soundDeviceAvailable()
+{
+    quietenAlsa();
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const std::string name = driver ? driver : "";
+    // A count of -1 means the driver cannot list its devices: one may still open.
+    const bool available = !name.empty() && name != "dummy" && name != "disk" && SDL_GetNumAudioDevices(0) != 0;
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    return available;
+}
+
 Status MixerAudioBackend::open()
 {
     return openDevice(m_state);

@@ -36,6 +36,11 @@ public:
     std::string driverName() const;
     bool isSilent() const { return driverName() == "dummy"; }
 
+    // Whether a sound device can be had (a driver other than the silent one starts and lists an
+    // output, or cannot tell); probed without opening one. Without, nothing the game plays can be
+    // heard, and the silent backend spares the mixing thread.
+    static bool soundDeviceAvailable();
+
     struct State;
 
 private:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <limits>
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -96,6 +97,10 @@ TimerRef RunLoop::makeTimer(std::int64_t delayMicros, std::int64_t intervalMicro
         = repeats ? std::max(intervalMicros, minimumRepeatMicros) : std::max<std::int64_t>(intervalMicros, 0);
     const std::int64_t now = realTime ? realMicros() : m_clock->monotonicMicros();
     timer->m_fireAt = now + std::max<std::int64_t>(delayMicros, 0);
+    // The game's once-a-second clocks need not wake the loop on their own: at rest they fire with
+    // the next frame.
+    if (repeats && timer->m_interval >= Clock::toMicros(Timer::kCoalescedInterval))
+        timer->m_tolerance = Clock::toMicros(Timer::kRepeatTolerance);
     timer->m_callback = std::move(callback);
     enqueue(timer);
     return timer;
@@ -126,6 +131,11 @@ TimerRef RunLoop::performAfterRealDelay(double delay, std::function<void()> call
 {
     auto wrapped = std::make_shared<const Timer::Callback>([call = std::move(call)](Timer&) { call(); });
     return makeTimer(Clock::toMicros(delay), 0, false, true, std::move(wrapped));
+}
+
+void Timer::setTolerance(double seconds)
+{
+    m_tolerance = std::max<std::int64_t>(Clock::toMicros(seconds), 0);
 }
 
 void RunLoop::enqueue(const TimerRef& timer)
@@ -258,11 +268,24 @@ int RunLoop::waitMillis(double maxWaitSeconds) const
             wait = micros;
     };
     if (!m_timers.empty()) {
-        const std::int64_t until = m_timers.begin()->first.first - m_clock->monotonicMicros();
+        const std::int64_t now = m_clock->monotonicMicros();
+        const std::int64_t until = m_timers.begin()->first.first - now;
         // A manual clock only moves through advance(): waiting for its next timer would be forever,
         // but a timer already due runs at once.
-        if (!m_clock->isManual() || until <= 0)
-            shorten(until);
+        if (m_clock->isManual()) {
+            if (until <= 0)
+                shorten(until);
+        } else {
+            // The sleep ends when the first timer can wait no longer; a later one's fire date
+            // cannot come before that.
+            std::int64_t wake = std::numeric_limits<std::int64_t>::max();
+            for (const auto& [key, timer] : m_timers) {
+                if (key.first >= wake)
+                    break;
+                wake = std::min(wake, key.first + timer->m_tolerance);
+            }
+            shorten(wake - now);
+        }
     }
     if (!m_realTimers.empty())
         shorten(m_realTimers.begin()->first.first - realMicros());

@@ -31,6 +31,13 @@ public:
     double interval() const { return static_cast<double>(m_interval) / 1e6; }
     // When the timer fires next, in the loop's monotonic seconds (Clock::monotonic).
     double fireDate() const { return static_cast<double>(m_fireAt) / 1e6; }
+    // How late the timer may fire so that it shares a wake with another one (the loop's sleep
+    // ends at the earliest fire date plus tolerance; what is due then fires, in order). A repeating
+    // timer of kCoalescedInterval or more has kRepeatTolerance; others none.
+    double tolerance() const { return static_cast<double>(m_tolerance) / 1e6; }
+    void setTolerance(double seconds);
+    static constexpr double kCoalescedInterval = 1.0;
+    static constexpr double kRepeatTolerance = 0.2;
 
 private:
     friend class RunLoop;
@@ -39,6 +46,7 @@ private:
     RunLoop* m_loop = nullptr; // set while the timer waits in one of the loop's queues
     std::int64_t m_fireAt = 0;
     std::int64_t m_interval = 0;
+    std::int64_t m_tolerance = 0;
     std::uint64_t m_sequence = 0;
     bool m_repeats = false;
     bool m_valid = true;

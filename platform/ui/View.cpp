@@ -17,6 +17,30 @@
 
 namespace tessaly {
 
+namespace {
+std::function<void()>& wakeAtChange()
+{
+    static std::function<void()> wake;
+    return wake;
+}
+} // namespace
+
+void View::wakeAtNextChange(std::function<void()> wake)
+{
+    wakeAtChange() = std::move(wake);
+    s_wakeAtChange = static_cast<bool>(wakeAtChange());
+}
+
+void View::callWakeAtChange()
+{
+    // Taken first: the call may change views again, or ask for the next wake.
+    std::function<void()> wake;
+    wake.swap(wakeAtChange());
+    s_wakeAtChange = false;
+    if (wake)
+        wake();
+}
+
 View::View()
     : View(Rect {})
 {

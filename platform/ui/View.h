@@ -226,7 +226,15 @@ public:
     // layout): a window whose count and garden frame stayed the same, with nothing animating,
     // shows the picture it has.
     static std::uint64_t displayChanges() { return s_displayChanges; }
-    static void noteDisplayChange() { ++s_displayChanges; }
+    static void noteDisplayChange()
+    {
+        ++s_displayChanges;
+        if (s_wakeAtChange) [[unlikely]]
+            callWakeAtChange();
+    }
+    // Calls `wake` once, at the next change (a program whose frames rest comes back to them); a
+    // later call replaces an earlier one that has not come.
+    static void wakeAtNextChange(std::function<void()> wake);
     // Counts the changes to what this view shows of itself and its subviews (look, content,
     // geometry, visibility, its place among its siblings, its animations): the compositor redraws
     // where a changed view was and is, and leaves the rest of the picture as it was.
@@ -357,6 +365,8 @@ private:
     const std::uint64_t m_identity = ++s_views;
 
     static inline std::uint64_t s_displayChanges = 0;
+    static inline bool s_wakeAtChange = false;
+    static void callWakeAtChange();
     static inline std::uint64_t s_views = 0;
     static inline std::uint64_t s_structureChanges = 0;
 };

@@ -1,5 +1,7 @@
 #include "window/SdlDriver.h"
 
+#include "window/X11Connection.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -169,6 +171,11 @@ std::vector<InputEvent> SdlDriver::poll()
         out.push_back(std::move(in));
     }
     return out;
+}
+
+int SdlDriver::eventDescriptor() const
+{
+    return x11ConnectionOf(m_window);
 }
 
 } // namespace tessaly

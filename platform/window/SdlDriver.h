@@ -22,6 +22,7 @@ public:
     std::vector<InputEvent> poll() override;
     bool isHeadless() const override { return false; }
     Result<DecodedPixels> readBack() const override;
+    int eventDescriptor() const override;
 
     SDL_Window* window() const { return m_window; }
 

@@ -53,6 +53,9 @@ public:
     virtual bool isHeadless() const = 0;
     // What the window shows now, read back from it (RGBA); drivers without a window have none.
     virtual Result<DecodedPixels> readBack() const { return Result<DecodedPixels>::failure("there is no window"); }
+    // A descriptor that becomes readable when the window system has something for poll(), so a
+    // program whose beat has slowed at rest still answers a finger at once; -1 when there is none.
+    virtual int eventDescriptor() const { return -1; }
 };
 
 // No window: pictures are kept by the host's compositor (and can be written as PNG); input comes

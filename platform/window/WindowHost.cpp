@@ -79,7 +79,10 @@ Status WindowHost::writeShownPng(const std::filesystem::path& path) const
 bool WindowHost::pumpEvents()
 {
     Application& app = Application::shared();
-    for (const auto& event : m_driver->poll()) {
+    const std::vector<InputEvent> events = m_driver->poll();
+    if (!events.empty() && m_inputObserver)
+        m_inputObserver();
+    for (const auto& event : events) {
         switch (event.kind) {
         case InputEvent::Kind::Quit: m_quit = true; break;
         case InputEvent::Kind::FocusLost: app.resignActive(); break;
@@ -117,8 +120,19 @@ void WindowHost::run(RunLoop& loop, std::function<const PixelFrame*()> garden, d
     };
     m_loop = &loop;
     m_beat = loop.scheduleTimer(1.0 / fps, true, m_beatCall);
+    // Whatever the window system sends is taken at once, between beats too: a beat slowed at rest
+    // does not hold back a finger.
+    const int events = m_driver->eventDescriptor();
+    if (events >= 0)
+        loop.watchSocket(events, RunLoop::SocketRead, [this](int, unsigned) {
+            // The beat may be replaced meanwhile (the pace changing): this one lives to the end.
+            if (const TimerRef beat = m_beat; beat && beat->isValid())
+                m_beatCall(*beat);
+        });
     if (!m_quit)
         loop.run();
+    if (events >= 0)
+        loop.unwatchSocket(events);
     m_beat->invalidate();
     m_beat.reset();
     m_loop = nullptr;
@@ -126,9 +140,14 @@ void WindowHost::run(RunLoop& loop, std::function<const PixelFrame*()> garden, d
 
 void WindowHost::followBeat(double date)
 {
-    if (!m_loop || !m_beat || !m_beat->isValid())
+    if (m_beat && m_beat->isValid())
+        followBeat(date, m_beat->interval());
+}
+
+void WindowHost::followBeat(double date, double interval)
+{
+    if (!m_loop || !m_beat || !m_beat->isValid() || interval <= 0)
         return;
-    const double interval = m_beat->interval();
     m_beat->invalidate();
     m_beat = m_loop->scheduleTimerAt(date, interval, m_beatCall);
 }

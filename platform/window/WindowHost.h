@@ -47,6 +47,8 @@ public:
     // Hands pending input to the window and window changes to the application's life cycle
     // (focus lost: resign active; minimised: background); false once the window was asked to close.
     bool pumpEvents();
+    // Told after a poll that brought input (the game's frames come back to full rate at once).
+    void setInputObserver(std::function<void()> observer) { m_inputObserver = std::move(observer); }
     bool quitRequested() const { return m_quit; }
     Status writePng(const std::filesystem::path& path) const { return m_compositor.writePng(path); }
     // The picture as the window shows it, read back from the window after the last present; the
@@ -60,6 +62,8 @@ public:
     // While running: from the loop's monotonic `date` on, poll and compose on that beat, right after
     // whatever else was scheduled for the same instants (the game's frames), so both share a wake.
     void followBeat(double date);
+    // The same with a new time between beats (the game's frames slowing at rest and back).
+    void followBeat(double date, double interval);
     // From now on SIGTERM and SIGINT count as closing the window: quitRequested() turns true and
     // the loop stops, the window and the headless driver alike. A signal that came before run()
     // ends it as soon as it starts.
@@ -80,6 +84,7 @@ private:
     RunLoop* m_loop = nullptr;
     TimerRef m_beat;
     std::function<void(Timer&)> m_beatCall;
+    std::function<void()> m_inputObserver;
     std::uint64_t m_framesComposed = 0;
     std::uint64_t m_pixelsComposed = 0;
     // What the last composed frame showed: the tree's change count and the garden frame's serial.

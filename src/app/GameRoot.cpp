@@ -36,6 +36,7 @@
 #include "app/startup/LaunchLocale.h"
 #include "app/startup/LayoutTexts.h"
 #include "audio/AudioManager.h"
+#include "audio/SilentAudioBackend.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/Bundle.h"
 #include "foundation/FileUtils.h"
@@ -300,6 +301,7 @@ void prepareRatingPrompt(AppRatingPrompt& prompt)
 } // namespace
 
 struct GameRoot::Previous {
+    std::shared_ptr<AudioBackend> audio;
     std::shared_ptr<ApplicationHome> home;
     ISceneSelectPage::OfferPageMaker offerPageMaker;
     std::shared_ptr<Bundle> bundle;
@@ -421,6 +423,8 @@ GameRoot::~GameRoot()
     Bundle::install(m_previous->bundle);
     ApplicationHome::install(m_previous->home);
     ProgramSettings::restore(m_previous->settings);
+    if (!m_options.audible)
+        AudioBackend::install(m_previous->audio);
 }
 
 Status GameRoot::prepare()
@@ -428,6 +432,8 @@ Status GameRoot::prepare()
     m_previous = std::make_unique<Previous>();
     m_previous->settings = ProgramSettings::snapshot();
     TextRenderer::startLoadingFonts();
+    if (!m_options.audible)
+        m_previous->audio = AudioBackend::install(std::make_shared<SilentAudioBackend>());
 
     // The application home: everything the game writes stays inside it.
     auto home

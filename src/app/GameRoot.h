@@ -53,6 +53,9 @@ public:
         std::shared_ptr<IPopupPresenter> popups;
         // Dismiss fatal popups at once (headless runs with no one to answer).
         bool autoDismissFatalPopups = false;
+        // Whether anyone can hear the game: a headless one plays its sounds silently, with no
+        // sound device opened and no mixing thread.
+        bool audible = true;
         // The documents wipe and the launch ping on threads of their own (off in tests).
         bool backgroundWork = true;
         // Sets the Info.plist switch "SceneTestApp": the delegate starts the scene viewer.

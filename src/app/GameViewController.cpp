@@ -68,6 +68,7 @@
 #include "ui/Image.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
+#include "ui/View.h"
 #include "window/Application.h"
 
 #include "services/CrashReport.h"
@@ -585,6 +586,8 @@ void GameViewController::setAnimationFrameInterval(int interval)
     if (interval < 1)
         return;
     m_animationFrameInterval = interval;
+    m_stillTicks = 0;
+    m_resting = false;
     if (m_displayLink)
         m_displayLink->setFrameInterval(interval);
 }
@@ -614,7 +617,8 @@ void GameViewController::tick()
     }
     // The garden is drawn and read back only when its picture changed; otherwise the last frame
     // stands.
-    if (m_eaglView && m_eaglView->drawViewIfChanged()) {
+    const bool drewFrame = m_eaglView && m_eaglView->drawViewIfChanged();
+    if (drewFrame) {
         ++m_framesDrawn;
         m_lastFrameDrawnAt = now;
         m_frameCommandsHeld = true;
@@ -630,6 +634,7 @@ void GameViewController::tick()
     // The stream manager runs in the frame's steps, so what it handed over is in this tick's frame.
     const ResourceStreamManager* streams = gardenWorld() ? gardenWorld()->getResourceManager() : nullptr;
     m_gardenSettled = m_isSystemReady && (!streams || streams->isIdle());
+    paceFrames(drewFrame);
     // The start-up's replies, archives and decoded art are freed once the garden has settled, but
     // the allocator keeps their pages: they go back then, so the settled garden holds what it
     // uses; and once more when the start-up's popups have finished coming in (the newspaper's
@@ -655,6 +660,48 @@ void GameViewController::tick()
 int GameViewController::popupHeapReturns() const
 {
     return m_popupHeapReturn ? m_popupHeapReturn->returns() : 0;
+}
+
+void GameViewController::wake()
+{
+    m_stillTicks = 0;
+    if (!m_resting || !m_displayLink)
+        return;
+    m_resting = false;
+    m_displayLink->setFrameInterval(m_animationFrameInterval);
+    if (m_paceObserver)
+        if (auto next = m_displayLink->nextFrameDate())
+            m_paceObserver(*next, m_displayLink->duration());
+}
+
+void GameViewController::paceFrames(bool drewFrame)
+{
+    // Only a program whose window follows the pace rests; otherwise every frame is kept.
+    if (!m_paceObserver)
+        return;
+    const std::uint64_t changes = View::displayChanges();
+    // Art still on its way does not keep the frames at full rate: when it comes, the garden draws.
+    const bool still
+        = m_isSystemReady && !drewFrame && changes == m_paceChanges && !(m_windowAnimating && m_windowAnimating());
+    m_paceChanges = changes;
+    m_stillTicks = still ? m_stillTicks + 1 : 0;
+    const bool rest = m_stillTicks >= kTicksBeforeRest;
+    if (rest == m_resting || !m_displayLink)
+        return;
+    m_resting = rest;
+    if (rest) {
+        std::weak_ptr<GameViewController> weak
+            = std::static_pointer_cast<GameViewController>(ViewController::shared_from_this());
+        View::wakeAtNextChange([weak] {
+            if (auto self = weak.lock())
+                self->wake();
+        });
+    }
+    m_displayLink->setFrameInterval(
+        rest ? std::max(kRestFrameInterval, m_animationFrameInterval) : m_animationFrameInterval);
+    if (m_paceObserver)
+        if (auto next = m_displayLink->nextFrameDate())
+            m_paceObserver(*next, m_displayLink->duration());
 }
 
 void GameViewController::returnStillFrameMemory()

@@ -223,6 +223,24 @@ public:
     // last frame back (and the heap that frees): how often it did.
     int stillFrameReturns() const { return m_stillFrameReturns; }
     static constexpr double kStillGardenSeconds = 1.0;
+    // A garden at rest (ready, no garden frame drawn, no view changed, nothing the window shows
+    // moving) for kTicksBeforeRest frames slows its frames to kRestFrameInterval (one a second):
+    // the next view change, input, or a frame that finds anything changed brings back the full
+    // rate at once. The window's beat follows through the pace observer.
+    static constexpr int kTicksBeforeRest = 10;
+    static constexpr int kRestFrameInterval = 60;
+    bool isResting() const { return m_resting; }
+    // Back to the full rate from the next frame (input came).
+    void wake();
+    // Asked each frame: whether the window shows something moving that changes no view (a running
+    // animation is laid over its views only as they are composed).
+    void setWindowAnimating(std::function<bool()> animating) { m_windowAnimating = std::move(animating); }
+    // Told when the pace changes: the next frame's date (the loop's monotonic seconds) and the
+    // seconds between frames from then on.
+    void setPaceObserver(std::function<void(double nextFrame, double interval)> observer)
+    {
+        m_paceObserver = std::move(observer);
+    }
 
     // ---- Game-play loop
     void startGameplayLoop();
@@ -284,6 +302,7 @@ protected:
     void tick();
     // The garden has stood still since its last frame: the driver lets that frame's commands go.
     void returnStillFrameMemory();
+    void paceFrames(bool drewFrame);
     // The live invite tile, every frame while the rules run it.
     void updateLiveInviteTile();
     void gameplayTick();
@@ -329,6 +348,12 @@ protected:
     std::uint64_t m_framesDrawn = 0;
     std::uint64_t m_ticks = 0;
     bool m_gardenSettled = false;
+    // The pace at rest.
+    int m_stillTicks = 0;
+    bool m_resting = false;
+    std::uint64_t m_paceChanges = 0;
+    std::function<bool()> m_windowAnimating;
+    std::function<void(double, double)> m_paceObserver;
     // The heap the start-up freed goes back to the system when the garden first settles, and once
     // more when what the start-up opened over it has finished opening (kHeapReturnAgainSeconds on).
     int m_heapReturns = 0;

@@ -309,6 +309,21 @@ bool ViewManager::isAnyPopupOnScreen() const
     return false;
 }
 
+std::vector<std::shared_ptr<BasePanel>> ViewManager::popupsOnScreen() const
+{
+    std::vector<std::shared_ptr<BasePanel>> shown;
+    const auto onScreen = [](const std::shared_ptr<BasePanel>& panel) {
+        const auto view = panel ? panel->view() : nullptr;
+        return view && view->superview() && !view->isHidden();
+    };
+    for (const auto& entry : m_popups)
+        if (onScreen(entry.second))
+            shown.push_back(entry.second);
+    if (onScreen(m_activeQueuedPopup))
+        shown.push_back(m_activeQueuedPopup);
+    return shown;
+}
+
 void ViewManager::closePopup(const std::string& className)
 {
     if (auto it = m_popups.find(className); it != m_popups.end()) {

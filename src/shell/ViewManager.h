@@ -144,6 +144,8 @@ public:
     // A popup's view stands on the screen now (a recorded popup or the queued one), not merely
     // recorded.
     bool isAnyPopupOnScreen() const;
+    // The popups whose views stand on the screen now (the recorded ones, then the queued one).
+    std::vector<std::shared_ptr<BasePanel>> popupsOnScreen() const;
     void closePopup(const std::string& className);
     // Closes every shown popup (the queued one on screen too) as its own close button does, and
     // answers every visible alert with its cancel button; a queued popup comes up next as usual.

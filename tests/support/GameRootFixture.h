@@ -51,6 +51,7 @@ protected:
         options.withGL = withGL;
         options.autoDismissFatalPopups = true;
         options.backgroundWork = false;
+        options.audible = audible;
         m_root = std::make_unique<GameRoot>(options);
         ASSERT_TRUE(m_root->prepare().ok());
         m_ready = NotificationCenter::defaultCenter().observe(
@@ -95,6 +96,8 @@ protected:
     std::unique_ptr<GameRoot> m_root;
     ObserverToken m_ready;
     int readyPosts = 0;
+    // Whether the game plays to a sound device (the window's) or silently (the headless program's).
+    bool audible = true;
     std::vector<int> exits;
     ProcessExit::Hook m_previousHook;
 };

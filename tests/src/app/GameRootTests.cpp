@@ -9,15 +9,20 @@
 #include "AssetManager/ResourceLoadMediator.h"
 #include "AssetManager/ResourceStreamManager.h"
 #include "app/GameViewController.h"
+#include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
+#include "foundation/DisplayLink.h"
 #include "foundation/NotificationCenter.h"
 #include "isoEngine/World.h"
+#include "shell/ViewManager.h"
 #include "support/GameRootFixture.h"
 #include "ui/ImageView.h"
+#include "ui/SyntheticTouches.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 
 namespace tessaly::test {
@@ -84,6 +89,86 @@ TEST_F(GameRootTests, AHeldReplyKeepsTheStartUpWaitingUntilItIsReleased)
     ASSERT_TRUE(friends.ok());
     EXPECT_EQ(friends->size(), 1u);
     EXPECT_TRUE(exits.empty());
+}
+
+// The threads of this process that mix sound for a device (SDL names them "SDLAudioP<n>").
+int mixingThreads()
+{
+    int count = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        std::string name;
+        std::getline(std::ifstream(task.path() / "comm"), name);
+        count += name.rfind("SDLAudio", 0) == 0 ? 1 : 0;
+    }
+    return count;
+}
+
+// Nobody hears a headless game: its music plays on with no sound device opened and no thread
+// mixing it. The same game in a window mixes its music on the device's thread (the silent driver
+// where the machine has no sound card).
+TEST_F(GameRootTests, AHeadlessGameStartsNoMixingThread)
+{
+    for (const bool withSound : { false, true }) {
+        SCOPED_TRACE(withSound ? "audible" : "headless");
+        endGame();
+        readyPosts = 0;
+        audible = withSound;
+        // An earlier game of this process may have left its device open (its rest was due on its
+        // own clock): only what this game adds counts.
+        const int before = mixingThreads();
+        launch(true);
+        ASSERT_TRUE(runUntil([&] { return readyPosts > 0; })) << server().serverOutput();
+        runUntil([] { return false; }, 0.2);
+        World* world = m_root->gameViewController()->collaborators().world;
+        AudioManager* audio = world ? world->audioManager() : nullptr;
+        ASSERT_NE(audio, nullptr);
+        ASSERT_NE(audio->musicPlayer(), nullptr);
+        EXPECT_TRUE(audio->musicPlayer()->isPlaying());
+        if (withSound) {
+            EXPECT_GE(mixingThreads(), 1);
+        } else {
+            EXPECT_EQ(mixingThreads(), before);
+        }
+    }
+}
+
+// A garden at rest slows its frames to one a second, and the window's beat with them; a view
+// changing (a finger on the build button opening the drawer) brings back 20 a second at once, and
+// rest follows again once nothing changes.
+TEST_F(GameRootTests, AGardenAtRestSlowsItsFramesUntilAViewChanges)
+{
+    launch(false);
+    ASSERT_TRUE(runUntil([&] { return readyPosts > 0; })) << server().serverOutput();
+    auto controller = m_root->gameViewController();
+    std::vector<double> intervals;
+    controller->setPaceObserver([&](double next, double interval) {
+        EXPECT_GT(next, loop().time());
+        intervals.push_back(interval);
+    });
+    const auto framesIn = [&](double seconds) {
+        const std::uint64_t before = controller->ticks();
+        advance(seconds);
+        return controller->ticks() - before;
+    };
+    ViewManager::sharedInstance()->closeShownPopups();
+    ASSERT_TRUE(runUntil([&] { return controller->isResting(); })) << "the garden never came to rest";
+    ASSERT_FALSE(intervals.empty());
+    const double restInterval = GameViewController::kRestFrameInterval / double(DisplayLink::refreshRate);
+    EXPECT_EQ(intervals.back(), restInterval);
+    const std::uint64_t restingFrames = framesIn(2 * restInterval);
+    EXPECT_TRUE(restingFrames == 2u || !controller->isResting()) << restingFrames;
+
+    View* build = m_window->viewWithAccessibilityIdentifier("bottomHud.buildButton");
+    ASSERT_NE(build, nullptr);
+    ASSERT_TRUE(runUntil([&] { return controller->isResting(); }));
+    const std::size_t paces = intervals.size();
+    SyntheticTouches(*m_window).tapView(*build);
+    EXPECT_FALSE(controller->isResting());
+    ASSERT_GT(intervals.size(), paces);
+    EXPECT_EQ(intervals[paces], 0.05);
+    EXPECT_EQ(framesIn(0.2), 4u);
+    ASSERT_TRUE(runUntil([&] { return controller->isResting(); })) << "the garden never came to rest again";
+    EXPECT_EQ(intervals.back(), restInterval);
 }
 
 // The garden is drawn through OpenGL ES; its snapshot has the framebuffer's pixels, one to a point

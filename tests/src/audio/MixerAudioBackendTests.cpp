@@ -3,6 +3,7 @@
 #include "audio/AudioManager.h"
 #include "audio/MixerAudioBackend.h"
 #include "foundation/FileUtils.h"
+#include "foundation/UserDefaults.h"
 #include "support/ScopedManualRunLoop.h"
 #include "tones/ToneEncoder.h"
 
@@ -77,6 +78,17 @@ TEST_F(MixerBackend, FallsBackToTheSilentDriverWhenNoDeviceOpens)
     EXPECT_EQ(backend.driverName(), "dummy");
     EXPECT_TRUE(backend.isSilent());
     EXPECT_TRUE(console.contains("playing silently"));
+}
+
+// The silent driver is no sound device, nor is a driver that does not start: what the game plays
+// there is heard by nobody.
+TEST_F(MixerBackend, TheSilentDriverIsNoSoundDevice)
+{
+    for (const char* driver : { "dummy", "no-such-driver" }) {
+        SCOPED_TRACE(driver);
+        setenv("SDL_AUDIODRIVER", driver, 1);
+        EXPECT_FALSE(MixerAudioBackend::soundDeviceAvailable());
+    }
 }
 
 // Probing ALSA (the first of SDL's drivers on a machine without a sound server) puts nothing on
@@ -333,6 +345,57 @@ TEST_F(MixerBackend, TheManagerReleasesAnEffectWhenItEndsAndStreamsTheMusic)
     manager.playMusic(std::string(AudioManager::kDefaultMusic));
     if (before > 0) {
         EXPECT_LT(inUse() - before, 0.5);
+    }
+}
+
+// Through the manager as the game plays: the device rests a second after the last sound, the music
+// included once it is muted, whether by the player's switch while it plays, by the switch stored
+// off before the start, or by an effect's end leaving only muted music.
+TEST_F(MixerBackend, TheDeviceRestsAfterTheLastSoundWhenTheMusicIsMuted)
+{
+    const auto bundle = m_folder.path() / "bundle";
+    std::filesystem::create_directories(bundle);
+    if (mp3("bundle/Music", 10.0).empty() || mp3("bundle/object_found", 0.05).empty())
+        GTEST_SKIP() << "the lame encoder is not installed";
+    enum class Muting { WhilePlaying, StoredOff, AfterAnEffect };
+    for (const Muting muting : { Muting::WhilePlaying, Muting::StoredOff, Muting::AfterAnEffect }) {
+        SCOPED_TRACE(static_cast<int>(muting));
+        const int threads = threadCount();
+        auto backend = std::make_shared<MixerAudioBackend>();
+        auto defaults = std::make_shared<UserDefaults>(m_folder.path() / "defaults.plist");
+        defaults->setBool(muting != Muting::StoredOff, std::string(AudioManager::kMusicOnKey));
+        defaults->setBool(true, std::string(AudioManager::kSoundOnKey));
+        AudioManager::Services services;
+        services.backend = backend;
+        services.resourcePath
+            = [&](std::string_view name, std::string_view type) -> std::optional<std::filesystem::path> {
+            auto path = bundle / (std::string(name) + "." + std::string(type));
+            return std::filesystem::exists(path) ? std::optional(path) : std::nullopt;
+        };
+        services.userDefaults = [defaults] { return defaults; };
+        services.cachesFolder = [&] { return m_folder.path(); };
+        {
+            AudioManager manager(services);
+            manager.initAudioSession();
+            manager.applyUserSoundSettings();
+            if (muting == Muting::AfterAnEffect) {
+                manager.playSound("ObjectFound");
+                manager.setMusicMuted(true);
+                EXPECT_TRUE(backend->isOpen()); // the effect still sounds
+                ASSERT_TRUE(m_loop.loop().runUntil([&] { return manager.soundPlayerCount() == 0; }, 20.0));
+            } else if (muting == Muting::WhilePlaying) {
+                m_loop.advance(5);
+                EXPECT_TRUE(backend->isOpen()); // the music plays on
+                manager.setMusicMuted(true);
+            }
+            m_loop.advance(1.1);
+            EXPECT_FALSE(backend->isOpen());
+            EXPECT_EQ(threadCount(), threads);
+            // Unmuted, the music wakes the device again.
+            manager.setMusicMuted(false);
+            EXPECT_TRUE(backend->isOpen());
+            EXPECT_EQ(threadCount(), threads + 1);
+        }
     }
 }
 
