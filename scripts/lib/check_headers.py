@@ -3,13 +3,12 @@
 usage: check_headers.py COMPILE_COMMANDS ROOT JOBS
 
 Compiling each of some 900 headers alone parses the same standard and third-party headers again
-and again; that, not the project's own code, is nearly all of the cost. So the headers that many
-others include (hubs) and the heavy standard and third-party headers are precompiled, a few at a
-time: headers with the same heaviest hub among their own includes (followed through the project's
-headers) and the same heavy system headers among them share one precompiled front of exactly
-those, and each is checked behind it. The front comes first instead of at its include lines, and
-nothing else changes: a header reads only what it would read on its own, so an include it forgot
-still fails. A header that fails so is compiled again alone, and only a failure there is
+and again; that, not the project's own code, is nearly all of the cost. So each header is checked
+behind a precompiled front: the heaviest of the headers many others include (its hub, found by
+following its own includes through the project's headers) and the standard and third-party headers
+that it and the others of its group all read. A front holds only what each of its headers would
+read on its own, so an include a header forgot still fails; the front just comes first instead of
+at the include lines. A header that fails so is compiled again alone, and only a failure there is
 reported, naming the header.
 """
 
@@ -27,13 +26,14 @@ FOLDERS = ("src", "platform", "apps", "tools", "tests")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 BATCH = 12  # headers per compiler process: the driver compiles each input apart
 ANGLED = re.compile(r"^\s*#\s*include\s*<([^>]+)>", re.M)
-# Standard and third-party headers worth precompiling beside a hub: what most of the time goes to.
-HEAVY = {
-    "gtest/gtest.h", "gmock/gmock.h", "nlohmann/json.hpp", "fmt/format.h", "functional", "filesystem",
-    "regex", "sstream", "iostream", "fstream", "map", "unordered_map", "set", "deque", "chrono", "thread",
-    "mutex", "atomic", "variant", "optional", "string", "string_view", "vector", "memory", "algorithm", "span",
+# Rough parse cost of the standard and third-party headers, against 1 for any other: a front is
+# worth what its members no longer parse each.
+COST = {
+    "gtest/gtest.h": 8, "gmock/gmock.h": 10, "nlohmann/json.hpp": 10, "httplib.h": 10, "regex": 6,
+    "fmt/format.h": 4, "filesystem": 4, "chrono": 3, "thread": 3, "mutex": 3, "random": 3, "memory": 3,
+    "iostream": 3, "fstream": 3, "sstream": 3, "atomic": 2, "string": 2, "string_view": 2, "functional": 2,
 }
-MIN_USERS = 6  # a hub earns its precompiled header when this many headers would use it
+MIN_USERS = 6  # a front earns its precompiling when this many headers use it
 
 
 def tree_flags(commands_path):
@@ -141,6 +141,44 @@ def choose_hubs(headers, reach, weight):
         candidates -= few
 
 
+def cost(names):
+    return sum(COST.get(name, 1) for name in names)
+
+
+def plan_fronts(headers, hub_of, system):
+    """Groups of headers behind one precompiled front: (hub, system headers) -> headers. Headers
+    with the same hub start in groups of exactly the same system headers; a group too small for
+    a front of its own joins the sibling it shares the most with, their front then holding only
+    what both read. So a front holds only what each of its headers reads on its own."""
+    by_hub = {}
+    for h in headers:
+        by_hub.setdefault(hub_of[h], []).append(h)
+    groups = {}
+    for hub, members in by_hub.items():
+        same = {}
+        for h in members:
+            same.setdefault(frozenset(system[h]), []).append(h)
+        clusters = [[names, alike] for names, alike in same.items()]
+        while len(clusters) > 1:
+            small = [c for c in clusters if len(c[1]) < MIN_USERS]
+            if not small:
+                break
+            c = min(small, key=lambda c: (len(c[1]), sorted(c[0])))
+
+            def lost(o):
+                kept = cost(c[0] & o[0])
+                return len(c[1]) * (cost(c[0]) - kept) + len(o[1]) * (cost(o[0]) - kept)
+
+            o = min((o for o in clusters if o is not c), key=lambda o: (lost(o), sorted(o[0])))
+            o[0] &= c[0]
+            o[1] += c[1]
+            clusters.remove(c)
+        for names, alike in clusters:
+            worth = hub or (names and len(alike) >= MIN_USERS)
+            groups.setdefault((hub, names) if worth else None, []).extend(alike)
+    return groups
+
+
 def run(command):
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     return done.returncode, done.stdout
@@ -169,20 +207,11 @@ def main():
     hub_of = choose_hubs(headers, reach, weight)
     # What a header reads of the standard and third-party headers, its own includes followed.
     system = {h: set().union(angled[h], *(angled[r] for r in reach[h])) for h in headers}
-    # Headers with the same hub and the same heavy system headers share one precompiled header of
-    # all of them; a group too small for that takes its hub's alone.
-    key_of = {h: (hub_of[h], frozenset(system[h] & HEAVY)) for h in headers}
-    size = Counter(key_of.values())
-    for h in headers:
-        if size[key_of[h]] < MIN_USERS:
-            key_of[h] = (hub_of[h], frozenset())
-    size = Counter(key_of.values())
-    groups = {}
-    for h in headers:
-        key = key_of[h]
-        worth = key[0] or (key[1] and size[key] >= MIN_USERS)
-        groups.setdefault(key if worth else None, []).append(h)
+    groups = plan_fronts(headers, hub_of, system)
 
+    # Templates the front instantiates are instantiated once in it rather than again behind it in
+    # every header: without that, using a front costs nearly what parsing it does.
+    instantiate = ["-fpch-instantiate-templates"] if "clang" in os.path.basename(compiler) else []
     syntax = [compiler, *flags, "-fsyntax-only", "-Wno-pragma-once-outside-header", "-x", "c++"]
     failures = {}
     with tempfile.TemporaryDirectory(prefix="check-headers-") as scratch, ThreadPoolExecutor(jobs) as pool:
@@ -199,7 +228,7 @@ def main():
 
         def build_front(key):
             front, made = pch[key]
-            status, out = run([compiler, *flags, "-Wno-pragma-once-outside-header", "-x", "c++-header", front, "-o", made])
+            status, out = run([compiler, *flags, *instantiate, "-Wno-pragma-once-outside-header", "-x", "c++-header", front, "-o", made])
             return key, status
 
         usable = {key for key, status in pool.map(build_front, keys) if status == 0}
