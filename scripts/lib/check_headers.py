@@ -12,10 +12,14 @@ at the include lines. A header that fails so is compiled again alone, and only a
 reported, naming the header.
 """
 
+import ctypes
+import glob
 import json
+import multiprocessing
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -184,6 +188,100 @@ def run(command):
     return done.returncode, done.stdout
 
 
+class CXString(ctypes.Structure):
+    _fields_ = [("data", ctypes.c_void_p), ("flags", ctypes.c_uint)]
+
+
+class FrontEnd:
+    """The compiler's own front end as a library, loaded once per worker: a header checked through
+    it costs its parse alone, where a compiler process first spends as long again loading its
+    libraries. Only the library of the very compiler version is taken (it reads the compiler's
+    precompiled fronts); what fails through it is compiled again by the compiler itself."""
+
+    ERROR = 3  # CXDiagnostic_Error; fatal errors rank above it
+
+    def __init__(self, lib, resource):
+        self.lib, self.resource, self.index = lib, resource, None
+
+    @staticmethod
+    def load(compiler):
+        real = os.path.realpath(shutil.which(compiler) or compiler)
+        if "clang" not in os.path.basename(real):
+            return None
+        try:
+            version = subprocess.run([real, "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+            resource = subprocess.run([real, "-print-resource-dir"], capture_output=True, text=True).stdout.strip()
+        except (OSError, IndexError):
+            return None
+        libs = os.path.join(os.path.dirname(os.path.dirname(real)), "lib")
+        for path in sorted(glob.glob(os.path.join(libs, "libclang.so*")) + glob.glob(os.path.join(libs, "libclang-[0-9]*.so*"))):
+            try:
+                lib = ctypes.CDLL(path)
+            except OSError:
+                continue
+            c = ctypes
+            lib.clang_getClangVersion.restype = CXString
+            lib.clang_getCString.argtypes, lib.clang_getCString.restype = [CXString], c.c_char_p
+            lib.clang_disposeString.argtypes = [CXString]
+            lib.clang_createIndex.argtypes, lib.clang_createIndex.restype = [c.c_int, c.c_int], c.c_void_p
+            lib.clang_parseTranslationUnit2.argtypes = [
+                c.c_void_p, c.c_char_p, c.POINTER(c.c_char_p), c.c_int, c.c_void_p, c.c_uint, c.c_uint, c.POINTER(c.c_void_p)
+            ]
+            lib.clang_getNumDiagnostics.argtypes, lib.clang_getNumDiagnostics.restype = [c.c_void_p], c.c_uint
+            lib.clang_getDiagnostic.argtypes, lib.clang_getDiagnostic.restype = [c.c_void_p, c.c_uint], c.c_void_p
+            lib.clang_getDiagnosticSeverity.argtypes, lib.clang_getDiagnosticSeverity.restype = [c.c_void_p], c.c_int
+            lib.clang_disposeDiagnostic.argtypes = [c.c_void_p]
+            lib.clang_disposeTranslationUnit.argtypes = [c.c_void_p]
+            named = lib.clang_getClangVersion()
+            own = (lib.clang_getCString(named) or b"").decode(errors="replace")
+            lib.clang_disposeString(named)
+            if own.strip() == version.strip():
+                return FrontEnd(lib, resource)
+        return None
+
+    def compiles(self, args, header):
+        lib = self.lib
+        if self.index is None:  # one per worker process, made in it
+            self.index = lib.clang_createIndex(0, 0)
+        words = [*args, "-resource-dir", self.resource]
+        argv = (ctypes.c_char_p * len(words))(*(w.encode() for w in words))
+        unit = ctypes.c_void_p()
+        if lib.clang_parseTranslationUnit2(self.index, header.encode(), argv, len(words), None, 0, 0, ctypes.byref(unit)) or not unit:
+            return False
+        try:
+            for i in range(lib.clang_getNumDiagnostics(unit)):
+                diagnostic = lib.clang_getDiagnostic(unit, i)
+                severity = lib.clang_getDiagnosticSeverity(diagnostic)
+                lib.clang_disposeDiagnostic(diagnostic)
+                if severity >= FrontEnd.ERROR:
+                    return False
+        finally:
+            lib.clang_disposeTranslationUnit(unit)
+        return True
+
+
+CHECK = {}  # what the worker processes check with, set before they start
+
+
+def check_batch(batch):
+    """The headers of one batch that do not compile on their own, with the compiler's words."""
+    front, members = batch
+    syntax, front_end = CHECK["syntax"], CHECK["front_end"]
+    behind = ["-include-pch", CHECK["pch"][front][1]] if front else []
+    if front_end:
+        suspects = [h for h in members if not front_end.compiles(syntax[1:] + behind, h)]
+    else:
+        status, _ = run(syntax + behind + members)
+        suspects = members if status else []
+    # Only what fails alone, compiled by the compiler itself, counts.
+    failed = []
+    for header in suspects:
+        status, out = run(syntax + [header])
+        if status != 0:
+            failed.append((header, out))
+    return failed
+
+
 def main():
     commands_path, root, jobs = sys.argv[1], sys.argv[2], int(sys.argv[3])
     compiler, flags = tree_flags(commands_path)
@@ -239,23 +337,11 @@ def main():
             for i in range(0, len(members), BATCH):
                 batches.append((front, members[i : i + BATCH]))
 
-        def check_batch(batch):
-            front, members = batch
-            prefix = syntax + (["-include-pch", pch[front][1]] if front else [])
-            status, _ = run(prefix + members)
-            if status == 0:
-                return []
-            # Which of them, and only what fails alone counts.
-            failed = []
-            for header in members:
-                status, out = run(syntax + [header])
-                if status != 0:
-                    failed.append((header, out))
-            return failed
-
-        for failed in pool.map(check_batch, batches):
-            for header, out in failed:
-                failures[header] = out
+        CHECK.update(syntax=syntax, pch=pch, front_end=FrontEnd.load(compiler))
+        with multiprocessing.get_context("fork").Pool(jobs) as workers:
+            for failed in workers.imap_unordered(check_batch, batches):
+                for header, out in failed:
+                    failures[header] = out
         fronts = len(usable)
 
     for header in sorted(failures):
