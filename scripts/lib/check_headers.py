@@ -37,7 +37,8 @@ COST = {
     "fmt/format.h": 4, "filesystem": 4, "chrono": 3, "thread": 3, "mutex": 3, "random": 3, "memory": 3,
     "iostream": 3, "fstream": 3, "sstream": 3, "atomic": 2, "string": 2, "string_view": 2, "functional": 2,
 }
-MIN_USERS = 6  # a front earns its precompiling when this many headers use it
+MIN_USERS = 6  # a hub earns its precompiled front when this many headers use it
+FRONT_COST = 40  # what precompiling a front costs, in the parse costs above
 
 
 def tree_flags(commands_path):
@@ -151,9 +152,10 @@ def cost(names):
 
 def plan_fronts(headers, hub_of, system):
     """Groups of headers behind one precompiled front: (hub, system headers) -> headers. Headers
-    with the same hub start in groups of exactly the same system headers; a group too small for
-    a front of its own joins the sibling it shares the most with, their front then holding only
-    what both read. So a front holds only what each of its headers reads on its own."""
+    with the same hub start in groups of exactly the same system headers; while some group would
+    lose less by joining a sibling than its own front costs, the cheapest such join is made, the
+    front of the two then holding only what both read. So a front holds only what each of its
+    headers reads on its own."""
     by_hub = {}
     for h in headers:
         by_hub.setdefault(hub_of[h], []).append(h)
@@ -162,25 +164,44 @@ def plan_fronts(headers, hub_of, system):
         same = {}
         for h in members:
             same.setdefault(frozenset(system[h]), []).append(h)
-        clusters = [[names, alike] for names, alike in same.items()]
+        clusters = [[names, alike] for names, alike in sorted(same.items(), key=lambda kv: sorted(kv[0]))]
+
+        def lost(c, o):
+            kept = cost(c[0] & o[0])
+            return len(c[1]) * (cost(c[0]) - kept) + len(o[1]) * (cost(o[0]) - kept)
+
         while len(clusters) > 1:
-            small = [c for c in clusters if len(c[1]) < MIN_USERS]
-            if not small:
+            loss, i, j = min((lost(c, o), i, j) for i, c in enumerate(clusters) for j, o in enumerate(clusters) if i < j)
+            if loss >= FRONT_COST:
                 break
-            c = min(small, key=lambda c: (len(c[1]), sorted(c[0])))
-
-            def lost(o):
-                kept = cost(c[0] & o[0])
-                return len(c[1]) * (cost(c[0]) - kept) + len(o[1]) * (cost(o[0]) - kept)
-
-            o = min((o for o in clusters if o is not c), key=lambda o: (lost(o), sorted(o[0])))
-            o[0] &= c[0]
-            o[1] += c[1]
-            clusters.remove(c)
+            clusters[j][0] &= clusters[i][0]
+            clusters[j][1] += clusters[i][1]
+            del clusters[i]
         for names, alike in clusters:
-            worth = hub or (names and len(alike) >= MIN_USERS)
+            worth = hub or len(alike) * cost(names) >= FRONT_COST
             groups.setdefault((hub, names) if worth else None, []).extend(alike)
     return groups
+
+
+def plan_bases(keys, reach):
+    """For each front, the smaller front it is precompiled on (None: on its own). A front builds
+    on one that holds only what it holds itself, so it reads nothing more, and at least half of it,
+    so that is worth it; only fronts built on their own are built on."""
+
+    def within(inner, outer):
+        (hub_in, names_in), (hub_out, names_out) = inner, outer
+        return names_in <= names_out and (hub_in is None or hub_in == hub_out or (hub_out is not None and hub_in in reach[hub_out]))
+
+    order = lambda k: (cost(k[1]), k[0] or "", sorted(k[1]))
+    base, roots = {}, []
+    for key in sorted(keys, key=order):
+        best = max((r for r in roots if within(r, key)), key=order, default=None)
+        if best and 2 * cost(best[1]) >= cost(key[1]):
+            base[key] = best
+        else:
+            base[key] = None
+            roots.append(key)
+    return base
 
 
 def run(command):
@@ -324,12 +345,21 @@ def main():
                     out.write(f'#include "{hub}"\n')
             pch[key] = (front, front + ".pch")
 
+        base = plan_bases(keys, reach)
+        usable = set()
+
         def build_front(key):
             front, made = pch[key]
-            status, out = run([compiler, *flags, *instantiate, "-Wno-pragma-once-outside-header", "-x", "c++-header", front, "-o", made])
-            return key, status
+            command = [compiler, *flags, *instantiate, "-Wno-pragma-once-outside-header", "-x", "c++-header", front, "-o", made]
+            if base[key] in usable:
+                status, _ = run(command[:1] + ["-include-pch", pch[base[key]][1]] + command[1:])
+                if status == 0:
+                    return key, status
+            return key, run(command)[0]
 
-        usable = {key for key, status in pool.map(build_front, keys) if status == 0}
+        # Fronts built on their own first, then those built on them.
+        for wave in ([k for k in keys if not base[k]], [k for k in keys if base[k]]):
+            usable |= {key for key, status in pool.map(build_front, wave) if status == 0}
         batches = []
         for key in [None] + keys:
             members = groups.get(key, [])
