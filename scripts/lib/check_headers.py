@@ -8,8 +8,9 @@ behind a precompiled front: the heaviest of the headers many others include (its
 following its own includes through the project's headers) and the standard and third-party headers
 that it and the others of its group all read. A front holds only what each of its headers would
 read on its own, so an include a header forgot still fails; the front just comes first instead of
-at the include lines. A header that fails so is compiled again alone, and only a failure there is
-reported, naming the header.
+at the include lines. Headers are parsed by the compiler's front end loaded as a library once per worker (a compiler
+process per header spent as long loading itself as parsing). A header that fails so is compiled
+again alone by the compiler, and only a failure there is reported, naming the header.
 """
 
 import ctypes
@@ -183,27 +184,6 @@ def plan_fronts(headers, hub_of, system):
     return groups
 
 
-def plan_bases(keys, reach):
-    """For each front, the smaller front it is precompiled on (None: on its own). A front builds
-    on one that holds only what it holds itself, so it reads nothing more, and at least half of it,
-    so that is worth it; only fronts built on their own are built on."""
-
-    def within(inner, outer):
-        (hub_in, names_in), (hub_out, names_out) = inner, outer
-        return names_in <= names_out and (hub_in is None or hub_in == hub_out or (hub_out is not None and hub_in in reach[hub_out]))
-
-    order = lambda k: (cost(k[1]), k[0] or "", sorted(k[1]))
-    base, roots = {}, []
-    for key in sorted(keys, key=order):
-        best = max((r for r in roots if within(r, key)), key=order, default=None)
-        if best and 2 * cost(best[1]) >= cost(key[1]):
-            base[key] = best
-        else:
-            base[key] = None
-            roots.append(key)
-    return base
-
-
 def run(command):
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     return done.returncode, done.stdout
@@ -300,7 +280,7 @@ def check_batch(batch):
         status, out = run(syntax + [header])
         if status != 0:
             failed.append((header, out))
-    return failed
+    return len(suspects), failed
 
 
 def main():
@@ -345,21 +325,14 @@ def main():
                     out.write(f'#include "{hub}"\n')
             pch[key] = (front, front + ".pch")
 
-        base = plan_bases(keys, reach)
-        usable = set()
-
         def build_front(key):
             front, made = pch[key]
-            command = [compiler, *flags, *instantiate, "-Wno-pragma-once-outside-header", "-x", "c++-header", front, "-o", made]
-            if base[key] in usable:
-                status, _ = run(command[:1] + ["-include-pch", pch[base[key]][1]] + command[1:])
-                if status == 0:
-                    return key, status
-            return key, run(command)[0]
+            status, _ = run([compiler, *flags, *instantiate, "-Wno-pragma-once-outside-header", "-x", "c++-header", front, "-o", made])
+            return key, status
 
-        # Fronts built on their own first, then those built on them.
-        for wave in ([k for k in keys if not base[k]], [k for k in keys if base[k]]):
-            usable |= {key for key, status in pool.map(build_front, wave) if status == 0}
+        # Not one front on another: a front precompiled on another loses macros of the first
+        # (libstdc++'s __N) to the headers read after it.
+        usable = {key for key, status in pool.map(build_front, keys) if status == 0}
         batches = []
         for key in [None] + keys:
             members = groups.get(key, [])
@@ -367,9 +340,11 @@ def main():
             for i in range(0, len(members), BATCH):
                 batches.append((front, members[i : i + BATCH]))
 
+        again = 0
         CHECK.update(syntax=syntax, pch=pch, front_end=FrontEnd.load(compiler))
         with multiprocessing.get_context("fork").Pool(jobs) as workers:
-            for failed in workers.imap_unordered(check_batch, batches):
+            for suspects, failed in workers.imap_unordered(check_batch, batches):
+                again += suspects
                 for header, out in failed:
                     failures[header] = out
         fronts = len(usable)
@@ -377,7 +352,7 @@ def main():
     for header in sorted(failures):
         name = os.path.relpath(header, root)
         print(f"check-headers: {name} does not compile on its own:\n{failures[header]}")
-    print(f"check-headers: {fronts} precompiled fronts, {len(headers) - len(failures)} of {len(headers)} headers compile on their own")
+    print(f"check-headers: {fronts} precompiled fronts, {again} headers compiled again alone, {len(headers) - len(failures)} of {len(headers)} headers compile on their own")
     if failures:
         print("check-headers: some headers do not compile on their own", file=sys.stderr)
         return 1
