@@ -34,7 +34,7 @@ ANGLED = re.compile(r"^\s*#\s*include\s*<([^>]+)>", re.M)
 # Rough parse cost of the standard and third-party headers, against 1 for any other: a front is
 # worth what its members no longer parse each.
 COST = {
-    "gtest/gtest.h": 8, "gmock/gmock.h": 10, "nlohmann/json.hpp": 10, "httplib.h": 10, "regex": 6,
+    "gtest/gtest.h": 30, "gmock/gmock.h": 30, "nlohmann/json.hpp": 10, "httplib.h": 10, "regex": 6,
     "fmt/format.h": 4, "filesystem": 4, "chrono": 3, "thread": 3, "mutex": 3, "random": 3, "memory": 3,
     "iostream": 3, "fstream": 3, "sstream": 3, "atomic": 2, "string": 2, "string_view": 2, "functional": 2,
 }
