@@ -3,20 +3,24 @@
 usage: check_headers.py COMPILE_COMMANDS ROOT JOBS
 
 Compiling each of some 900 headers alone parses the same standard and third-party headers again
-and again; that, not the project's own code, is nearly all of the cost. So the headers that many
-others include (hubs) and the heavy standard and third-party headers are precompiled, a few at a
-time: headers with the same heaviest hub among their own includes (followed through the project's
-headers) and the same heavy system headers among them share one precompiled front of exactly
-those, and each is checked behind it. The front comes first instead of at its include lines, and
-nothing else changes: a header reads only what it would read on its own, so an include it forgot
-still fails. A header that fails so is compiled again alone, and only a failure there is
-reported, naming the header.
+and again; that, not the project's own code, is nearly all of the cost. So each header is checked
+behind a precompiled front: the heaviest of the headers many others include (its hub, found by
+following its own includes through the project's headers) and the standard and third-party headers
+that it and the others of its group all read. A front holds only what each of its headers would
+read on its own, so an include a header forgot still fails; the front just comes first instead of
+at the include lines. Headers are parsed by the compiler's front end loaded as a library once per worker (a compiler
+process per header spent as long loading itself as parsing). A header that fails so is compiled
+again alone by the compiler, and only a failure there is reported, naming the header.
 """
 
+import ctypes
+import glob
 import json
+import multiprocessing
 import os
 import re
 import shlex
+import shutil
 import subprocess
 import sys
 import tempfile
@@ -27,13 +31,15 @@ FOLDERS = ("src", "platform", "apps", "tools", "tests")
 INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]', re.M)
 BATCH = 12  # headers per compiler process: the driver compiles each input apart
 ANGLED = re.compile(r"^\s*#\s*include\s*<([^>]+)>", re.M)
-# Standard and third-party headers worth precompiling beside a hub: what most of the time goes to.
-HEAVY = {
-    "gtest/gtest.h", "gmock/gmock.h", "nlohmann/json.hpp", "fmt/format.h", "functional", "filesystem",
-    "regex", "sstream", "iostream", "fstream", "map", "unordered_map", "set", "deque", "chrono", "thread",
-    "mutex", "atomic", "variant", "optional", "string", "string_view", "vector", "memory", "algorithm", "span",
+# Rough parse cost of the standard and third-party headers, against 1 for any other: a front is
+# worth what its members no longer parse each.
+COST = {
+    "gtest/gtest.h": 30, "gmock/gmock.h": 30, "nlohmann/json.hpp": 10, "httplib.h": 10, "regex": 6,
+    "fmt/format.h": 4, "filesystem": 4, "chrono": 3, "thread": 3, "mutex": 3, "random": 3, "memory": 3,
+    "iostream": 3, "fstream": 3, "sstream": 3, "atomic": 2, "string": 2, "string_view": 2, "functional": 2,
 }
-MIN_USERS = 6  # a hub earns its precompiled header when this many headers would use it
+MIN_USERS = 6  # a hub earns its precompiled front when this many headers use it
+FRONT_COST = 40  # what precompiling a front costs, in the parse costs above
 
 
 def tree_flags(commands_path):
@@ -141,9 +147,140 @@ def choose_hubs(headers, reach, weight):
         candidates -= few
 
 
+def cost(names):
+    return sum(COST.get(name, 1) for name in names)
+
+
+def plan_fronts(headers, hub_of, system):
+    """Groups of headers behind one precompiled front: (hub, system headers) -> headers. Headers
+    with the same hub start in groups of exactly the same system headers; while some group would
+    lose less by joining a sibling than its own front costs, the cheapest such join is made, the
+    front of the two then holding only what both read. So a front holds only what each of its
+    headers reads on its own."""
+    by_hub = {}
+    for h in headers:
+        by_hub.setdefault(hub_of[h], []).append(h)
+    groups = {}
+    for hub, members in by_hub.items():
+        same = {}
+        for h in members:
+            same.setdefault(frozenset(system[h]), []).append(h)
+        clusters = [[names, alike] for names, alike in sorted(same.items(), key=lambda kv: sorted(kv[0]))]
+
+        def lost(c, o):
+            kept = cost(c[0] & o[0])
+            return len(c[1]) * (cost(c[0]) - kept) + len(o[1]) * (cost(o[0]) - kept)
+
+        while len(clusters) > 1:
+            loss, i, j = min((lost(c, o), i, j) for i, c in enumerate(clusters) for j, o in enumerate(clusters) if i < j)
+            if loss >= FRONT_COST:
+                break
+            clusters[j][0] &= clusters[i][0]
+            clusters[j][1] += clusters[i][1]
+            del clusters[i]
+        for names, alike in clusters:
+            worth = hub or len(alike) * cost(names) >= FRONT_COST
+            groups.setdefault((hub, names) if worth else None, []).extend(alike)
+    return groups
+
+
 def run(command):
     done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
     return done.returncode, done.stdout
+
+
+class CXString(ctypes.Structure):
+    _fields_ = [("data", ctypes.c_void_p), ("flags", ctypes.c_uint)]
+
+
+class FrontEnd:
+    """The compiler's own front end as a library, loaded once per worker: a header checked through
+    it costs its parse alone, where a compiler process first spends as long again loading its
+    libraries. Only the library of the very compiler version is taken (it reads the compiler's
+    precompiled fronts); what fails through it is compiled again by the compiler itself."""
+
+    ERROR = 3  # CXDiagnostic_Error; fatal errors rank above it
+
+    def __init__(self, lib, resource):
+        self.lib, self.resource, self.index = lib, resource, None
+
+    @staticmethod
+    def load(compiler):
+        real = os.path.realpath(shutil.which(compiler) or compiler)
+        if "clang" not in os.path.basename(real):
+            return None
+        try:
+            version = subprocess.run([real, "--version"], capture_output=True, text=True).stdout.splitlines()[0]
+            resource = subprocess.run([real, "-print-resource-dir"], capture_output=True, text=True).stdout.strip()
+        except (OSError, IndexError):
+            return None
+        libs = os.path.join(os.path.dirname(os.path.dirname(real)), "lib")
+        for path in sorted(glob.glob(os.path.join(libs, "libclang.so*")) + glob.glob(os.path.join(libs, "libclang-[0-9]*.so*"))):
+            try:
+                lib = ctypes.CDLL(path)
+            except OSError:
+                continue
+            c = ctypes
+            lib.clang_getClangVersion.restype = CXString
+            lib.clang_getCString.argtypes, lib.clang_getCString.restype = [CXString], c.c_char_p
+            lib.clang_disposeString.argtypes = [CXString]
+            lib.clang_createIndex.argtypes, lib.clang_createIndex.restype = [c.c_int, c.c_int], c.c_void_p
+            lib.clang_parseTranslationUnit2.argtypes = [
+                c.c_void_p, c.c_char_p, c.POINTER(c.c_char_p), c.c_int, c.c_void_p, c.c_uint, c.c_uint, c.POINTER(c.c_void_p)
+            ]
+            lib.clang_getNumDiagnostics.argtypes, lib.clang_getNumDiagnostics.restype = [c.c_void_p], c.c_uint
+            lib.clang_getDiagnostic.argtypes, lib.clang_getDiagnostic.restype = [c.c_void_p, c.c_uint], c.c_void_p
+            lib.clang_getDiagnosticSeverity.argtypes, lib.clang_getDiagnosticSeverity.restype = [c.c_void_p], c.c_int
+            lib.clang_disposeDiagnostic.argtypes = [c.c_void_p]
+            lib.clang_disposeTranslationUnit.argtypes = [c.c_void_p]
+            named = lib.clang_getClangVersion()
+            own = (lib.clang_getCString(named) or b"").decode(errors="replace")
+            lib.clang_disposeString(named)
+            if own.strip() == version.strip():
+                return FrontEnd(lib, resource)
+        return None
+
+    def compiles(self, args, header):
+        lib = self.lib
+        if self.index is None:  # one per worker process, made in it
+            self.index = lib.clang_createIndex(0, 0)
+        words = [*args, "-resource-dir", self.resource]
+        argv = (ctypes.c_char_p * len(words))(*(w.encode() for w in words))
+        unit = ctypes.c_void_p()
+        if lib.clang_parseTranslationUnit2(self.index, header.encode(), argv, len(words), None, 0, 0, ctypes.byref(unit)) or not unit:
+            return False
+        try:
+            for i in range(lib.clang_getNumDiagnostics(unit)):
+                diagnostic = lib.clang_getDiagnostic(unit, i)
+                severity = lib.clang_getDiagnosticSeverity(diagnostic)
+                lib.clang_disposeDiagnostic(diagnostic)
+                if severity >= FrontEnd.ERROR:
+                    return False
+        finally:
+            lib.clang_disposeTranslationUnit(unit)
+        return True
+
+
+CHECK = {}  # what the worker processes check with, set before they start
+
+
+def check_batch(batch):
+    """The headers of one batch that do not compile on their own, with the compiler's words."""
+    front, members = batch
+    syntax, front_end = CHECK["syntax"], CHECK["front_end"]
+    behind = ["-include-pch", CHECK["pch"][front][1]] if front else []
+    if front_end:
+        suspects = [h for h in members if not front_end.compiles(syntax[1:] + behind, h)]
+    else:
+        status, _ = run(syntax + behind + members)
+        suspects = members if status else []
+    # Only what fails alone, compiled by the compiler itself, counts.
+    failed = []
+    for header in suspects:
+        status, out = run(syntax + [header])
+        if status != 0:
+            failed.append((header, out))
+    return len(suspects), failed
 
 
 def main():
@@ -169,20 +306,11 @@ def main():
     hub_of = choose_hubs(headers, reach, weight)
     # What a header reads of the standard and third-party headers, its own includes followed.
     system = {h: set().union(angled[h], *(angled[r] for r in reach[h])) for h in headers}
-    # Headers with the same hub and the same heavy system headers share one precompiled header of
-    # all of them; a group too small for that takes its hub's alone.
-    key_of = {h: (hub_of[h], frozenset(system[h] & HEAVY)) for h in headers}
-    size = Counter(key_of.values())
-    for h in headers:
-        if size[key_of[h]] < MIN_USERS:
-            key_of[h] = (hub_of[h], frozenset())
-    size = Counter(key_of.values())
-    groups = {}
-    for h in headers:
-        key = key_of[h]
-        worth = key[0] or (key[1] and size[key] >= MIN_USERS)
-        groups.setdefault(key if worth else None, []).append(h)
+    groups = plan_fronts(headers, hub_of, system)
 
+    # Templates the front instantiates are instantiated once in it rather than again behind it in
+    # every header: without that, using a front costs nearly what parsing it does.
+    instantiate = ["-fpch-instantiate-templates"] if "clang" in os.path.basename(compiler) else []
     syntax = [compiler, *flags, "-fsyntax-only", "-Wno-pragma-once-outside-header", "-x", "c++"]
     failures = {}
     with tempfile.TemporaryDirectory(prefix="check-headers-") as scratch, ThreadPoolExecutor(jobs) as pool:
@@ -199,9 +327,11 @@ def main():
 
         def build_front(key):
             front, made = pch[key]
-            status, out = run([compiler, *flags, "-Wno-pragma-once-outside-header", "-x", "c++-header", front, "-o", made])
+            status, _ = run([compiler, *flags, *instantiate, "-Wno-pragma-once-outside-header", "-x", "c++-header", front, "-o", made])
             return key, status
 
+        # Not one front on another: a front precompiled on another loses macros of the first
+        # (libstdc++'s __N) to the headers read after it.
         usable = {key for key, status in pool.map(build_front, keys) if status == 0}
         batches = []
         for key in [None] + keys:
@@ -210,29 +340,19 @@ def main():
             for i in range(0, len(members), BATCH):
                 batches.append((front, members[i : i + BATCH]))
 
-        def check_batch(batch):
-            front, members = batch
-            prefix = syntax + (["-include-pch", pch[front][1]] if front else [])
-            status, _ = run(prefix + members)
-            if status == 0:
-                return []
-            # Which of them, and only what fails alone counts.
-            failed = []
-            for header in members:
-                status, out = run(syntax + [header])
-                if status != 0:
-                    failed.append((header, out))
-            return failed
-
-        for failed in pool.map(check_batch, batches):
-            for header, out in failed:
-                failures[header] = out
+        again = 0
+        CHECK.update(syntax=syntax, pch=pch, front_end=FrontEnd.load(compiler))
+        with multiprocessing.get_context("fork").Pool(jobs) as workers:
+            for suspects, failed in workers.imap_unordered(check_batch, batches):
+                again += suspects
+                for header, out in failed:
+                    failures[header] = out
         fronts = len(usable)
 
     for header in sorted(failures):
         name = os.path.relpath(header, root)
         print(f"check-headers: {name} does not compile on its own:\n{failures[header]}")
-    print(f"check-headers: {fronts} precompiled fronts, {len(headers) - len(failures)} of {len(headers)} headers compile on their own")
+    print(f"check-headers: {fronts} precompiled fronts, {again} headers compiled again alone, {len(headers) - len(failures)} of {len(headers)} headers compile on their own")
     if failures:
         print("check-headers: some headers do not compile on their own", file=sys.stderr)
         return 1

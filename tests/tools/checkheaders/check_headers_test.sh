@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # scripts/check-headers on a small tree: a hub that seven headers include (so it gets a precompiled
-# header of its own), a header that forgot an include its hub does not bring, a header that uses
-# the hub without including it, and headers that compile on their own. The check must name exactly
-# the two that do not.
+# header of its own), a header that forgot an include its hub does not bring but the hub's other
+# users all include, a header that uses the hub without including it, and headers that compile on
+# their own. The check must name exactly the two that do not.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 compiler=${1:-clang++}
@@ -21,11 +21,12 @@ struct Hub {
 };
 H
 for i in 1 2 3 4 5; do
-  printf '#pragma once\n#include "hub/Hub.h"\nstruct User%s { Hub hub; };\n' "$i" >"$work/src/users/User$i.h"
+  printf '#pragma once\n#include <map>\n#include "hub/Hub.h"\nstruct User%s { std::map<int, Hub> hubs; };\n' "$i" \
+    >"$work/src/users/User$i.h"
 done
 # Compiles alone: its hub brings <vector>.
 printf '#pragma once\n#include "hub/Hub.h"\nstruct Leans { std::vector<int> v; Hub h; };\n' >"$work/src/users/Leans.h"
-# Forgot <map>, which nothing it includes brings.
+# Forgot <map>, which nothing it includes brings, though the hub's other users include it.
 printf '#pragma once\n#include "hub/Hub.h"\nstruct Forgets { std::map<int, Hub> m; };\n' >"$work/src/users/Forgets.h"
 # Uses the hub without including it.
 printf '#pragma once\n#include <string>\nstruct Alone { Hub h; };\n' >"$work/src/users/Alone.h"
