@@ -431,7 +431,6 @@ Status GameRoot::prepare()
 {
     m_previous = std::make_unique<Previous>();
     m_previous->settings = ProgramSettings::snapshot();
-    TextRenderer::startLoadingFonts();
     if (!m_options.audible)
         m_previous->audio = AudioBackend::install(std::make_shared<SilentAudioBackend>());
 
@@ -446,9 +445,13 @@ Status GameRoot::prepare()
     // Loading the graphics driver takes a third of a second of processor time: it runs on a
     // thread of its own from here, and the start-up's asset pipeline takes the context once it is
     // made. While the driver's libraries load, any thread the launch makes waits for the loader's
-    // lock; started first, the loading is over soonest (the font map's thread is made before it).
+    // lock; started first, the loading is over soonest.
     if (m_options.withGL && !m_options.sceneViewer)
         m_pendingGl = PendingGlContext::startHeadless();
+    // The font map's thread reads the environment from its first moment: it starts only once the
+    // driver's settings are written there (a variable set while another thread reads the
+    // environment can move the table under it).
+    TextRenderer::startLoadingFonts();
     if (!m_options.edition.empty())
         LaunchLocale::chooseEdition(m_options.edition, home->cachesFolder());
 
