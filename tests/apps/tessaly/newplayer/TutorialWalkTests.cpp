@@ -29,6 +29,7 @@
 #include "support/GameSession.h"
 #include "support/TempHome.h"
 #include "ui/Button.h"
+#include "ui/Window.h"
 
 #include <gtest/gtest.h>
 
