@@ -22,6 +22,7 @@
 #include "foundation/ConsoleLog.h"
 #include "foundation/DeviceInfo.h"
 #include "foundation/FileUtils.h"
+#include "foundation/HeapSettings.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
 #include "garden/world/BuildingGamePlayController.h"
@@ -77,9 +78,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#if defined(__GLIBC__)
-#include <malloc.h>
-#endif
 
 namespace tessaly {
 
@@ -647,9 +645,7 @@ void GameViewController::tick()
         // The start-up's pictures (the loading screen's) are cached still: nothing shows them now.
         if (m_heapReturns == 1)
             Image::purgeUnusedCached();
-#if defined(__GLIBC__)
-        malloc_trim(0);
-#endif
+        HeapSettings::returnFreedHeap();
     }
     if (now - m_lastMemorySample > 10) {
         getMemoryStatus();
@@ -714,9 +710,7 @@ void GameViewController::returnStillFrameMemory()
         TRACE_LINE(kTraceWarn, "The still garden's frame commands stay with the driver: {}", released.error());
     }
     // What the driver let go lies between blocks still in use: only a trim hands it back.
-#if defined(__GLIBC__)
-    malloc_trim(0);
-#endif
+    HeapSettings::returnFreedHeap();
 }
 
 // ---- Game-play loop
