@@ -1,6 +1,7 @@
 // tessaly: the game. With a display it opens a window; with --headless (or no display) it runs on
 // the headless driver. Against the local server: --environment URL/environment.plist.
 
+#include "RestTaps.h"
 #include "app/GameRoot.h"
 #include "app/GameViewController.h"
 #include "app/LaunchOptions.h"
@@ -17,12 +18,8 @@
 #include "isoEngine/World.h"
 #include "script/steps/GameScriptSteps.h"
 #include "script/steps/HogSceneSteps.h"
-#include "shell/BasePanel.h"
-#include "shell/ViewManager.h"
 #include "social/InviteTileManager.h"
 #include "store/ProductIDCollection.h"
-#include "ui/AlertView.h"
-#include "ui/Button.h"
 #include "window/Application.h"
 #include "window/DesktopOpener.h"
 #include "window/SdlDriver.h"
@@ -124,61 +121,6 @@ struct IdleSample {
             controller.framesDrawn(), host.framesComposed(), host.pixelsComposed(), controller.ticks() };
     }
 };
-
-// The button a player closes a popup with: the first shown one of its close, done or cancel
-// outlets, or the button titled as given (an alert's cancel button).
-Button* closeButtonIn(View& view, const std::string& title = {})
-{
-    Button* found = nullptr;
-    int rank = 4;
-    auto visit = [&](auto& self, View& v) -> void {
-        if (v.isHidden() || !v.isUserInteractionEnabled())
-            return;
-        if (auto* button = dynamic_cast<Button*>(&v)) {
-            static const char* const outlets[] = { "closeButton", "doneButton", "cancelButton" };
-            for (int i = 0; i < 3 && title.empty(); ++i)
-                if (button->layoutOutlet() == outlets[i] && i < rank) {
-                    found = button;
-                    rank = i;
-                }
-            if (!title.empty() && button->currentTitle() == title && !found)
-                found = button;
-        }
-        for (const auto& child : v.subviews())
-            self(self, *child);
-    };
-    visit(visit, view);
-    return found;
-}
-
-// Where the game comes to rest for the idle report: each popup and alert on the screen is closed
-// as a player closes it, by a finger on its close button through the window's hit test. Answers
-// whether a finger touched; names on standard error a popup it finds no button for.
-bool tapShownPopupsClosed(Window& window)
-{
-    std::vector<Button*> targets;
-    for (const auto& alert : AlertView::visibleAlerts())
-        if (Button* button = closeButtonIn(*alert, alert->buttonTitleAtIndex(alert->cancelButtonIndex())))
-            targets.push_back(button);
-    if (targets.empty())
-        if (auto views = ViewManager::sharedInstance())
-            for (const auto& popup : views->popupsOnScreen()) {
-                if (Button* button = closeButtonIn(*popup->view()))
-                    targets.push_back(button);
-                else
-                    std::fprintf(
-                        stderr, "tessaly: no close button to tap on the popup %s\n", popup->className().c_str());
-            }
-    static int finger = 9000;
-    for (Button* button : targets) {
-        window.layoutIfNeeded();
-        const Point at = button->convertPointTo(button->bounds().center(), nullptr);
-        const int id = ++finger;
-        window.touchDown(id, at);
-        window.touchUp(id, at);
-    }
-    return !targets.empty();
-}
 
 } // namespace
 
@@ -325,9 +267,10 @@ int main(int argc, char** argv)
                     const double now = SystemClock::shared()->monotonic();
                     if (firstCheck < 0)
                         firstCheck = quietSince = now;
-                    // At rest: the popups closed by a finger on their buttons, as a player closes
-                    // them; the quest banners end their bounces by themselves.
-                    if (options.idleAtRest && tapShownPopupsClosed(host.window()))
+                    // At rest: a player's taps close what the launch opened and stop the quest
+                    // banners, and the game's frames have slowed to their rest (nothing drawn,
+                    // no view changed, nothing the window shows moving).
+                    if (options.idleAtRest && (tapTowardsRest(host.window()) || !controller->isResting()))
                         quietSince = now;
                     // The report starts once what the launch opened has finished coming in: a second
                     // without a pixel composed (at rest) or without half the screen composed in one
@@ -338,9 +281,22 @@ int main(int argc, char** argv)
                     if (options.idleAtRest ? pixels != lastPixels : pixels - lastPixels >= screen / 2)
                         quietSince = now;
                     lastPixels = pixels;
-                    if (now - quietSince < kRestQuietSeconds && now - firstCheck < kRestBoundSeconds)
+                    const bool quiet = now - quietSince >= kRestQuietSeconds;
+                    if (!quiet && now - firstCheck < kRestBoundSeconds)
                         return;
                     watch.invalidate();
+                    if (options.idleAtRest && !quiet) {
+                        // A figure of a garden still moving would pass for one at rest.
+                        const std::string waiting = waitingForTaps(host.window());
+                        std::fprintf(stderr,
+                            "tessaly: the garden did not come to rest within %.0f s of settling (%s; frames %s); "
+                            "no idle report\n",
+                            kRestBoundSeconds, waiting.empty() ? "nothing left to tap" : waiting.c_str(),
+                            controller->isResting() ? "resting" : "at full rate");
+                        status = 1;
+                        loop.stop();
+                        return;
+                    }
                     const IdleSample start = IdleSample::now(*controller, host);
                     idleEnd = loop.performAfterDelay(seconds, [&, start] {
                         const IdleSample end = IdleSample::now(*controller, host);

@@ -2,11 +2,14 @@
 // until its garden has settled and the popups the launch opened have come in, then reports the
 // processor time it used per second of real time over 10 s, with the garden frames drawn and
 // pictures composed meanwhile. Two gardens: one with the newspaper open, its stars turning and the
-// quest banner bouncing (goal: at most 0.02), and one at rest, the start's popups closed by taps
-// on their buttons as a player closes them and nothing animating. At rest the game is measured in
-// turns with a program that only wakes on a 20 Hz tick on one thread (bench_idle_sleeper, the
-// least a program keeping the game's frame clock costs; goal: the game at most 1.5 times it). Run
-// headless, and in a window on a virtual display when one can be had.
+// quest banner bouncing (goal: at most 0.02), and one at rest, reached as a player reaches it: the
+// start's popups closed by taps on their buttons, then a tap on the top quest icon, which ends the
+// banners' turns, and the taps that close what it opens. The game then waits for its frames to
+// rest (nothing drawn, nothing changed, nothing moving), and fails naming what still waits when
+// that does not come within a minute, rather than measure a garden that moves. At rest the game
+// is measured in turns with a program that only wakes on a 20 Hz tick on one thread
+// (bench_idle_sleeper, the least a program keeping the game's frame clock costs; goal: the game
+// at most 1.5 times it). Run headless, and in a window on a virtual display when one can be had.
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
@@ -93,7 +96,12 @@ Report runGame(bool window, bool atRest, std::string& error)
     Report report;
     const auto at = run.out.find(kReportPrefix);
     if (run.status != 0 || at == std::string::npos) {
-        error = "exit " + std::to_string(run.status) + ", no idle report: " + run.err.substr(0, 400);
+        // The game's own reason first (a rest that never came), else the start of its errors.
+        const auto reason = run.err.find("tessaly: the garden did not come to rest");
+        const std::string told = reason == std::string::npos
+            ? run.err.substr(0, 400)
+            : run.err.substr(reason, run.err.find('\n', reason) - reason);
+        error = "exit " + std::to_string(run.status) + ", no idle report: " + told;
         return report;
     }
     report.line = run.out.substr(at, run.out.find('\n', at) - at);

@@ -242,6 +242,17 @@ void QuestUIViewController::bounce()
                 banner->setCenter({ banner->center().x + kBounceDistance, banner->center().y });
         },
         [weak, weakBanner](bool) {
+            auto self = weak.lock();
+            auto banner = weakBanner.lock();
+            if (!self || !banner)
+                return;
+            if (!self->bannerShown()) {
+                // Nobody sees it bounce: it goes back in place and the run ends, rather than
+                // moving unseen for the rest of its eight seconds.
+                banner->setCenter({ banner->center().x - kBounceDistance, banner->center().y });
+                self->endTapMeBanner();
+                return;
+            }
             View::animate(
                 0.2, 1.0, AnimationOptionNone,
                 [weakBanner] {
@@ -254,19 +265,28 @@ void QuestUIViewController::bounce()
                     if (!self || !banner)
                         return;
                     ++self->bounceCount;
-                    self->setTapMeState();
-                    if (self->bounceCount < kBouncesPerRun) {
+                    if (self->bounceCount < kBouncesPerRun && self->bannerShown()) {
+                        self->setTapMeState();
                         self->bounce();
                         return;
                     }
-                    banner->setAlpha(0);
-                    banner->removeFromSuperview();
-                    self->bounceCount = 0;
-                    self->setTapMeState();
+                    self->endTapMeBanner();
                 });
-            if (auto self = weak.lock())
-                self->setTapMeState();
+            self->setTapMeState();
         });
+}
+
+bool QuestUIViewController::bannerShown() const
+{
+    return tapMeButton && tapMeButton->superview() && !tapMeButton->isHidden();
+}
+
+void QuestUIViewController::endTapMeBanner()
+{
+    tapMeButton->setAlpha(0);
+    tapMeButton->removeFromSuperview();
+    bounceCount = 0;
+    setTapMeState();
 }
 
 void QuestUIViewController::setTapMeState()

@@ -84,6 +84,10 @@ private:
     class ImageRequest;
     void imageArrived(const ImageRequest& request, std::shared_ptr<Image> image);
     void bounce();
+    // The banner stands on the garden layer and is not hidden: a run goes on only while it does.
+    bool bannerShown() const;
+    // The end of a run: the banner leaves the layer, to fade in again at the next.
+    void endTapMeBanner();
     void setBannerText(const std::string& text);
 
     Point m_anchor;

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "foundation/StringUtils.h"
 
@@ -269,6 +270,52 @@ TEST_F(QuestHudTest, ABannerRunBouncesFiveTimesAndLeavesTheLayer)
     icon(0)->startTapMeBanner();
     EXPECT_EQ(banner->superview(), gardenLayer());
     EXPECT_EQ(banner->alpha(), 1);
+}
+
+// A banner nobody sees ends its run at the next turn of its bounce instead of moving unseen for
+// the rest of its eight seconds: each of its moves would wake the resting garden's frames. It
+// goes back in place, so the next run starts where the first one did.
+TEST_F(QuestHudTest, ABannerHiddenOrTakenOffTheLayerStopsBouncing)
+{
+    const struct {
+        const char* name;
+        std::function<void()> hide;
+    } rows[] = {
+        { "the banners switched off", [] { hud()->setTapMeBannerVisibility(false); } },
+        { "a popup over the garden",
+            [this] { views->showPopup(QuestUIManager::kRewardPopUp, nullptr, Value::dictionary()); } },
+        { "taken off the layer", [this] { icon(0)->removeViews(); } },
+    };
+    const double rest = 25 + 0.8 * Image::namedUncached("build.png")->size().width
+        + Image::namedUncached("tap_me_bg.png")->size().width / 2;
+    for (const auto& row : rows) {
+        for (double hiddenAt : { 0.3, 1.5 }) { // the banner out, then back in
+            const std::string name = std::string(row.name) + " at " + std::to_string(hiddenAt) + " s";
+            views->closePopup(QuestUIManager::kRewardPopUp);
+            addQuest("1", "1");
+            hud()->setTapMeBannerVisibility(true);
+            showIcons();
+            auto keep = icon(0);
+            auto banner = keep->tapMeButton;
+            advance(hiddenAt);
+            row.hide();
+            advance(1.5);
+            const std::uint64_t changes = banner->changeCount();
+            EXPECT_FALSE(banner->hasRunningAnimations()) << name;
+            advance(6);
+            EXPECT_EQ(banner->changeCount(), changes) << name << ": it still moves";
+            EXPECT_FALSE(banner->superview()) << name;
+            EXPECT_EQ(keep->bounceCount, 0) << name;
+            EXPECT_NEAR(banner->center().x, rest, 0.01) << name;
+            // Shown again, the next run starts in place.
+            views->closePopup(QuestUIManager::kRewardPopUp);
+            hud()->setTapMeBannerVisibility(true);
+            keep->startTapMeBanner();
+            advance(0.5);
+            EXPECT_NEAR(banner->center().x, rest + 50, 0.01) << name;
+            EXPECT_EQ(banner->superview(), gardenLayer()) << name;
+        }
+    }
 }
 
 TEST_F(QuestHudTest, HiddenBannersHideTheGardenArrowUnlessShownInNormalMode)
