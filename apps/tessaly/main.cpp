@@ -111,14 +111,20 @@ struct IdleSample {
     std::uint64_t composed = 0;
     std::uint64_t composedPixels = 0;
     std::uint64_t ticks = 0;
+    // Times a thread went to sleep of its own accord: the main thread's (taken on it), all threads'.
+    long mainSleeps = 0;
+    long sleeps = 0;
 
     static IdleSample now(const GameViewController& controller, const WindowHost& host)
     {
         rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
+        rusage mainThread {};
+        getrusage(RUSAGE_THREAD, &mainThread);
         auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
         return { SystemClock::shared()->monotonic(), seconds(usage.ru_utime) + seconds(usage.ru_stime),
-            controller.framesDrawn(), host.framesComposed(), host.pixelsComposed(), controller.ticks() };
+            controller.framesDrawn(), host.framesComposed(), host.pixelsComposed(), controller.ticks(),
+            mainThread.ru_nvcsw, usage.ru_nvcsw };
     }
 };
 
@@ -301,13 +307,17 @@ int main(int argc, char** argv)
                     idleEnd = loop.performAfterDelay(seconds, [&, start] {
                         const IdleSample end = IdleSample::now(*controller, host);
                         const double wall = end.wall - start.wall;
-                        std::printf("tessaly: idle %.3f CPU s per wall s over %.1f s (%llu garden frames drawn, %llu "
-                                    "composed of %.2f Mpixels, %llu ticks)\n",
+                        std::printf("tessaly: idle %.5f CPU s per wall s over %.1f s (%llu garden frames drawn, %llu "
+                                    "composed of %.2f Mpixels, %llu ticks; wakes a second: %.1f on the main "
+                                    "thread, %.1f on the others)\n",
                             wall > 0 ? (end.cpu - start.cpu) / wall : 0.0, wall,
                             static_cast<unsigned long long>(end.drawn - start.drawn),
                             static_cast<unsigned long long>(end.composed - start.composed),
                             double(end.composedPixels - start.composedPixels) / 1e6,
-                            static_cast<unsigned long long>(end.ticks - start.ticks));
+                            static_cast<unsigned long long>(end.ticks - start.ticks),
+                            wall > 0 ? double(end.mainSleeps - start.mainSleeps) / wall : 0.0,
+                            wall > 0 ? double((end.sleeps - start.sleeps) - (end.mainSleeps - start.mainSleeps)) / wall
+                                     : 0.0);
                         std::fflush(stdout);
                         loop.stop();
                     });
