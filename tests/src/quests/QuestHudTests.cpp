@@ -286,12 +286,16 @@ TEST_F(QuestHudTest, ABannerHiddenOrTakenOffTheLayerStopsBouncing)
             [this] { views->showPopup(QuestUIManager::kRewardPopUp, nullptr, Value::dictionary()); } },
         { "taken off the layer", [this] { icon(0)->removeViews(); } },
     };
+    auto closeReward = [this] {
+        if (auto popup = views->getPopupIfOpen(QuestUIManager::kRewardPopUp))
+            popup->close();
+    };
     const double rest = 25 + 0.8 * Image::namedUncached("build.png")->size().width
         + Image::namedUncached("tap_me_bg.png")->size().width / 2;
     for (const auto& row : rows) {
         for (double hiddenAt : { 0.3, 1.5 }) { // the banner out, then back in
             const std::string name = std::string(row.name) + " at " + std::to_string(hiddenAt) + " s";
-            views->closePopup(QuestUIManager::kRewardPopUp);
+            closeReward();
             addQuest("1", "1");
             hud()->setTapMeBannerVisibility(true);
             showIcons();
@@ -308,7 +312,7 @@ TEST_F(QuestHudTest, ABannerHiddenOrTakenOffTheLayerStopsBouncing)
             EXPECT_EQ(keep->bounceCount, 0) << name;
             EXPECT_NEAR(banner->center().x, rest, 0.01) << name;
             // Shown again, the next run starts in place.
-            views->closePopup(QuestUIManager::kRewardPopUp);
+            closeReward();
             hud()->setTapMeBannerVisibility(true);
             keep->startTapMeBanner();
             advance(0.5);
