@@ -220,6 +220,13 @@ void QuestUIViewController::startIconAnimation()
 
 void QuestUIViewController::startTapMeBanner()
 {
+    // A run still under way gives way to this one, its banner back in place first.
+    ++m_bannerRun;
+    if (m_bannerOut) {
+        m_bannerOut = false;
+        tapMeButton->setCenter({ tapMeButton->center().x - kBounceDistance, tapMeButton->center().y });
+    }
+    bounceCount = 0;
     if (View* layer = questGardenLayer())
         layer->addSubview(tapMeButton);
     std::weak_ptr<Button> weakBanner = tapMeButton;
@@ -235,45 +242,52 @@ void QuestUIViewController::bounce()
 {
     std::weak_ptr<QuestUIViewController> weak = weak_from_this();
     std::weak_ptr<Button> weakBanner = tapMeButton;
+    const int run = m_bannerRun;
+    m_bannerOut = true;
     View::animate(
         0.2, 0.2, AnimationOptionNone,
         [weakBanner] {
             if (auto banner = weakBanner.lock())
                 banner->setCenter({ banner->center().x + kBounceDistance, banner->center().y });
         },
-        [weak, weakBanner](bool) {
-            auto self = weak.lock();
-            auto banner = weakBanner.lock();
-            if (!self || !banner)
-                return;
-            if (!self->bannerShown()) {
-                // Nobody sees it bounce: it goes back in place and the run ends, rather than
-                // moving unseen for the rest of its eight seconds.
+        [weak, run](bool) {
+            if (auto self = weak.lock(); self && self->m_bannerRun == run)
+                self->bounceBack();
+        });
+}
+
+void QuestUIViewController::bounceBack()
+{
+    m_bannerOut = false;
+    if (!bannerShown()) {
+        // Nobody sees it bounce: it goes back in place and the run ends, rather than moving unseen
+        // for the rest of its eight seconds (each move would wake a resting garden's frames).
+        tapMeButton->setCenter({ tapMeButton->center().x - kBounceDistance, tapMeButton->center().y });
+        endTapMeBanner();
+        return;
+    }
+    std::weak_ptr<QuestUIViewController> weak = weak_from_this();
+    std::weak_ptr<Button> weakBanner = tapMeButton;
+    const int run = m_bannerRun;
+    View::animate(
+        0.2, 1.0, AnimationOptionNone,
+        [weakBanner] {
+            if (auto banner = weakBanner.lock())
                 banner->setCenter({ banner->center().x - kBounceDistance, banner->center().y });
-                self->endTapMeBanner();
+        },
+        [weak, run](bool) {
+            auto self = weak.lock();
+            if (!self || self->m_bannerRun != run)
+                return;
+            ++self->bounceCount;
+            if (self->bounceCount < kBouncesPerRun && self->bannerShown()) {
+                self->setTapMeState();
+                self->bounce();
                 return;
             }
-            View::animate(
-                0.2, 1.0, AnimationOptionNone,
-                [weakBanner] {
-                    if (auto banner = weakBanner.lock())
-                        banner->setCenter({ banner->center().x - kBounceDistance, banner->center().y });
-                },
-                [weak, weakBanner](bool) {
-                    auto self = weak.lock();
-                    auto banner = weakBanner.lock();
-                    if (!self || !banner)
-                        return;
-                    ++self->bounceCount;
-                    if (self->bounceCount < kBouncesPerRun && self->bannerShown()) {
-                        self->setTapMeState();
-                        self->bounce();
-                        return;
-                    }
-                    self->endTapMeBanner();
-                });
-            self->setTapMeState();
+            self->endTapMeBanner();
         });
+    setTapMeState();
 }
 
 bool QuestUIViewController::bannerShown() const
@@ -283,6 +297,8 @@ bool QuestUIViewController::bannerShown() const
 
 void QuestUIViewController::endTapMeBanner()
 {
+    // What the run left waiting (an animation stopped by the removal) finds it over.
+    ++m_bannerRun;
     tapMeButton->setAlpha(0);
     tapMeButton->removeFromSuperview();
     bounceCount = 0;

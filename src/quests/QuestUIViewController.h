@@ -83,7 +83,9 @@ private:
     // is told apart from the current one.
     class ImageRequest;
     void imageArrived(const ImageRequest& request, std::shared_ptr<Image> image);
+    // A bounce: out by kBounceDistance, then back (bounceBack) after a second out.
     void bounce();
+    void bounceBack();
     // The banner stands on the garden layer and is not hidden: a run goes on only while it does.
     bool bannerShown() const;
     // The end of a run: the banner leaves the layer, to fade in again at the next.
@@ -95,6 +97,11 @@ private:
     std::string m_requestedPicture;
     std::string m_bannerText;
     std::shared_ptr<ImageRequest> m_imageRequest;
+    // Counts banner runs and their ends: a step of a run that has ended or given way finds
+    // another number and does nothing.
+    int m_bannerRun = 0;
+    // The banner stands kBounceDistance out of its place (its model, whatever the picture shows).
+    bool m_bannerOut = false;
 };
 
 } // namespace tessaly

@@ -315,7 +315,6 @@ TEST_F(QuestHudTest, ABannerHiddenOrTakenOffTheLayerStopsBouncing)
             closeReward();
             hud()->setTapMeBannerVisibility(true);
             keep->startTapMeBanner();
-            advance(0.5);
             EXPECT_NEAR(banner->center().x, rest + 50, 0.01) << name;
             EXPECT_EQ(banner->superview(), gardenLayer()) << name;
         }
