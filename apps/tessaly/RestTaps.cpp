@@ -60,8 +60,13 @@ bool tap(Window& window, View& view, const char* name)
     const Point at = view.convertPointTo(view.bounds().center(), nullptr);
     View* hit = window.hitTest(at);
     if (!hit || (hit != &view && !hit->isDescendantOf(&view))) {
-        std::fprintf(stderr, "tessaly: %s is covered at (%d,%d) by %s; not tapped\n", name, int(at.x), int(at.y),
-            hit ? hit->className().c_str() : "nothing that takes touches");
+        // Said once while it lasts: a popup's entrance covers its buttons for a moment.
+        static std::string lastSaid;
+        const std::string said = std::string(name) + " is covered at (" + std::to_string(int(at.x)) + ","
+            + std::to_string(int(at.y)) + ") by " + (hit ? hit->className() : "nothing that takes touches");
+        if (said != lastSaid)
+            std::fprintf(stderr, "tessaly: %s; not tapped\n", said.c_str());
+        lastSaid = said;
         return false;
     }
     static int finger = 9000;
@@ -71,7 +76,8 @@ bool tap(Window& window, View& view, const char* name)
     return true;
 }
 
-bool tapShownPopupsClosed(Window& window)
+// Answers whether a popup or alert is on the screen; `touched` tells whether a finger touched.
+bool tapShownPopupsClosed(Window& window, bool& touched)
 {
     std::vector<Button*> targets;
     for (const auto& alert : AlertView::visibleAlerts())
@@ -86,10 +92,11 @@ bool tapShownPopupsClosed(Window& window)
                     std::fprintf(
                         stderr, "tessaly: no close button to tap on the popup %s\n", popup->className().c_str());
             }
-    bool touched = false;
+    touched = false;
     for (Button* button : targets)
         touched = tap(window, *button, "a popup's close button") || touched;
-    return touched;
+    auto views = ViewManager::sharedInstance();
+    return !AlertView::visibleAlerts().empty() || (views && !views->popupsOnScreen().empty());
 }
 
 std::shared_ptr<CharacterConversationController> dialogueShownIn(const Window& window)
@@ -112,8 +119,9 @@ std::shared_ptr<QuestUIManager> bannersTurning()
 
 bool tapTowardsRest(Window& window)
 {
-    if (tapShownPopupsClosed(window))
-        return true;
+    // Popups first: nothing under one can be tapped.
+    if (bool touched = false; tapShownPopupsClosed(window, touched))
+        return touched;
     if (auto dialogue = dialogueShownIn(window)) {
         // Page by page to its end; while its characters slide neither button shows.
         if (shownIn(window, dialogue->nextButton.get()))

@@ -52,6 +52,9 @@ constexpr double kLaunchMemoryHoldSeconds = 2;
 // been quiet before the report starts, and how long it waits for that at most.
 constexpr double kRestCheckSeconds = 0.1;
 constexpr double kRestQuietSeconds = 1;
+// At rest the quiet must also outlast what a garden does once it stops drawing: a second after its
+// last frame it gives the frame's memory back, at its next rest frame (one a second).
+constexpr double kAtRestQuietSeconds = GameViewController::kStillGardenSeconds + 2;
 constexpr double kRestBoundSeconds = 60;
 
 bool hasDisplay()
@@ -267,7 +270,8 @@ int main(int argc, char** argv)
                 return;
             const double seconds = *options.idleReportSeconds;
             idleWatch = loop.scheduleTimer(kRestCheckSeconds, true,
-                [&, seconds, firstCheck = -1.0, quietSince = 0.0, lastPixels = std::uint64_t(0)](Timer& watch) mutable {
+                [&, seconds, firstCheck = -1.0, quietSince = 0.0, lastPixels = std::uint64_t(0),
+                    lastDrawn = std::uint64_t(0)](Timer& watch) mutable {
                     if (!controller->isGardenSettled())
                         return;
                     const double now = SystemClock::shared()->monotonic();
@@ -287,7 +291,11 @@ int main(int argc, char** argv)
                     if (options.idleAtRest ? pixels != lastPixels : pixels - lastPixels >= screen / 2)
                         quietSince = now;
                     lastPixels = pixels;
-                    const bool quiet = now - quietSince >= kRestQuietSeconds;
+                    if (options.idleAtRest && controller->framesDrawn() != lastDrawn)
+                        quietSince = now;
+                    lastDrawn = controller->framesDrawn();
+                    const bool quiet
+                        = now - quietSince >= (options.idleAtRest ? kAtRestQuietSeconds : kRestQuietSeconds);
                     if (!quiet && now - firstCheck < kRestBoundSeconds)
                         return;
                     watch.invalidate();

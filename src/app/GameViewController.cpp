@@ -224,6 +224,7 @@ void GameViewController::init(Collaborators collaborators)
             if (auto game = controllerGameModel())
                 game->setM_currentServerTime(game->m_currentServerTime + 1);
         });
+        m_serverClockTimer->setTolerance(kUnseenClockTolerance);
     }
     m_isSystemReady = false;
     m_refreashQuestLater = false;
@@ -724,6 +725,8 @@ void GameViewController::startGameplayLoop()
     else
         TRACE_LINE(kTraceInfo, "Gameplay loop has started in non-tutorial mode...");
     m_gameplayTimer = RunLoop::main().scheduleTimer(interval, true, [this](Timer&) { gameplayTick(); });
+    if (interval >= Timer::kCoalescedInterval)
+        m_gameplayTimer->setTolerance(kUnseenClockTolerance);
 }
 
 void GameViewController::stopGameplayLoop()

@@ -321,6 +321,7 @@ void ISOTopHudController::updateEnergy()
             if (auto self = std::static_pointer_cast<ISOTopHudController>(weak.lock()))
                 self->timerTicked();
         });
+        energyTimer->setTolerance(kEnergyTickTolerance);
     }
 }
 
