@@ -10,8 +10,10 @@ MemoryWarningSource::MemoryWarningSource(
     : m_limit(limitBytes)
     , m_resident(resident ? std::move(resident) : ResidentSize(&DeviceInfo::residentMemory))
 {
-    if (m_limit > 0)
+    if (m_limit > 0) {
         m_timer = loop.scheduleTimer(interval, true, [this](Timer&) { check(); });
+        m_timer->setTolerance(kTolerance);
+    }
 }
 
 MemoryWarningSource::~MemoryWarningSource()
