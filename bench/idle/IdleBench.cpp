@@ -1,15 +1,15 @@
 // The ready garden standing still: the game (the real executable, against the local server) waits
 // until its garden has settled and the popups the launch opened have come in, then reports the
 // processor time it used per second of real time over 10 s, with the garden frames drawn and
-// pictures composed meanwhile. Two gardens: one with the newspaper open, its stars turning and the
-// quest banner bouncing (goal: at most 0.02), and one at rest, reached as a player reaches it: the
-// start's popups closed by taps on their buttons, then a tap on the top quest icon, which ends the
-// banners' turns, and the taps that close what it opens. The game then waits for its frames to
-// rest (nothing drawn, nothing changed, nothing moving), and fails naming what still waits when
-// that does not come within a minute, rather than measure a garden that moves. At rest the game
-// is measured in turns with a program that only wakes on a 20 Hz tick on one thread
-// (bench_idle_sleeper, the least a program keeping the game's frame clock costs; goal: the game
-// at most 1.5 times it). Run headless, and in a window on a virtual display when one can be had.
+// pictures composed meanwhile. Two gardens: one with the newspaper open and its stars turning (the
+// quest banners under it stand still; goal: at most 0.02), and one at rest, reached as a player
+// reaches it: the start's popups closed by taps on their buttons, then a tap on the top quest icon,
+// which ends the banners' turns, and the taps that close what it opens. The game then waits for its
+// frames to rest (nothing drawn, nothing changed, nothing moving), and fails naming what still
+// waits when that does not come within a minute, rather than measure a garden that moves. At rest
+// the game is measured in turns with a program that only wakes on a 20 Hz tick on one thread
+// (bench_idle_sleeper, the least a program keeping the game's frame clock costs; goal: the game at
+// most 1.5 times it). Run headless, and in a window on a virtual display when one can be had.
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
