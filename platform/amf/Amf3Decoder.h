@@ -78,8 +78,12 @@ private:
     // go of before the input is (see AmfInput::keep), so the table costs no count per object and
     // letting it go touches none of them. A value without shared data (an externalizable
     // wrapper's plain value) is kept whole in m_plainObjects.
-    std::vector<Value::Borrowed> m_objects;
-    std::vector<bool> m_complete;
+    struct ObjectEntry {
+        const void* data = nullptr; // as Value::Borrowed
+        ValueKind kind = ValueKind::Null;
+        bool complete = false; // false while the object is being read
+    };
+    std::vector<ObjectEntry> m_objects;
     std::vector<std::pair<std::size_t, Value>> m_plainObjects;
     // A deque keeps references to earlier traits valid while nested objects add more.
     std::deque<Traits> m_traits;

@@ -324,7 +324,10 @@ void Value::assignText(std::string_view text)
 {
     if (ownsSomething())
         release();
-    new (&m_text) std::string(text);
+    if (text.size() <= kInlineText)
+        placeShortText(text.data(), text.size());
+    else
+        new (&m_text) std::string(text);
 }
 
 Value& Value::assignOver(const Value& other)
@@ -477,12 +480,12 @@ Value Value::sharedText(std::string_view text, ValueArena& arena)
     return v;
 }
 
-void Value::assignText(std::string_view text, ValueArena& arena)
+void Value::assignArenaText(std::string_view text, ValueArena& arena)
 {
     if (ownsSomething())
         release();
     if (text.size() <= kInlineText) {
-        new (&m_text) std::string(text);
+        placeShortText(text.data(), text.size());
         return;
     }
     void* data = arenaBlock(arena.allocate(kArenaOffset + roundUp8(sizeof(TextHeader) + text.size() + 1)));
@@ -740,14 +743,20 @@ void Value::append(Value v)
 
 const Dictionary& Value::assoc() const
 {
-    return is(ValueKind::Array) ? static_cast<const ArrayData*>(m_tagged.shared)->assoc : kEmptyDictionary;
+    if (!is(ValueKind::Array))
+        return kEmptyDictionary;
+    const auto& assoc = static_cast<const ArrayData*>(m_tagged.shared)->assoc;
+    return assoc ? *assoc : kEmptyDictionary;
 }
 
 Dictionary& Value::mutableAssoc()
 {
     if (!is(ValueKind::Array))
         *this = Value::array();
-    return static_cast<ArrayData*>(m_tagged.shared)->assoc;
+    auto& assoc = static_cast<ArrayData*>(m_tagged.shared)->assoc;
+    if (!assoc)
+        assoc = std::make_unique<Dictionary>();
+    return *assoc;
 }
 
 const Dictionary& Value::entries() const
