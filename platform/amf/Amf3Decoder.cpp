@@ -35,14 +35,9 @@ Result<Value> Amf3Decoder::decode(std::span<const std::uint8_t> bytes, const Amf
         bytes, options, [](AmfInput& input, Value& out) { return Amf3Decoder(input).readValue(out); });
 }
 
-bool Amf3Decoder::readString(std::string_view& out)
-{
-    std::size_t index;
-    bool reference;
-    return readString(out, index, reference);
-}
-
-bool Amf3Decoder::readString(std::string_view& out, std::size_t& index, bool& reference)
+// In line in its callers: a text's value, read for most values of a text table, then takes no
+// call, and its error path is out of line, so the path read takes a small frame.
+[[gnu::always_inline]] inline bool Amf3Decoder::readString(std::string_view& out, std::size_t& index, bool& reference)
 {
     std::uint32_t header;
     if (!m_in.readU29(header))
@@ -51,8 +46,7 @@ bool Amf3Decoder::readString(std::string_view& out, std::size_t& index, bool& re
     if (reference) {
         index = header >> 1;
         if (index >= m_strings.size())
-            return m_in.fail("string reference " + std::to_string(index) + " out of range ("
-                + std::to_string(m_strings.size()) + " strings)");
+            return failStringReference(index);
         out = m_strings[index];
         return true;
     }
@@ -70,6 +64,19 @@ bool Amf3Decoder::readString(std::string_view& out, std::size_t& index, bool& re
     return m_in.charge(sizeof(std::string_view) + sizeof(Value));
 }
 
+bool Amf3Decoder::failStringReference(std::size_t index)
+{
+    return m_in.fail("string reference " + std::to_string(index) + " out of range (" + std::to_string(m_strings.size())
+        + " strings)");
+}
+
+bool Amf3Decoder::readString(std::string_view& out)
+{
+    std::size_t index;
+    bool reference;
+    return readString(out, index, reference);
+}
+
 bool Amf3Decoder::readStringValue(Value& out)
 {
     std::string_view text;
@@ -83,6 +90,11 @@ bool Amf3Decoder::readStringValue(Value& out)
         out.assignText(text, m_in.arena());
         return true;
     }
+    return readSharedText(text, index, out);
+}
+
+bool Amf3Decoder::readSharedText(std::string_view text, std::size_t index, Value& out)
+{
     if (index >= m_stringValues.size())
         m_stringValues.resize(m_strings.size());
     Value& shared = m_stringValues[index];
@@ -133,12 +145,9 @@ bool Amf3Decoder::readInline(std::uint32_t& header, Value& out, bool& isReferenc
 }
 
 // Scalars and strings are read here; containers out of line, so the common values take a
-// small frame.
-bool Amf3Decoder::readValue(Value& out)
+// small frame. In line in an array's loop, whose items then take a dispatch of their own.
+[[gnu::always_inline]] inline bool Amf3Decoder::readFresh(Value& out)
 {
-    // A caller's slot normally holds nothing yet; what it held may be in the object table.
-    if (out.kind() >= ValueKind::Date)
-        m_in.keep(std::move(out));
     std::uint8_t marker;
     if (!m_in.readU8(marker) || !m_in.charge(AmfInput::kValueCost))
         return false;
@@ -165,6 +174,14 @@ bool Amf3Decoder::readValue(Value& out)
     case Amf3Marker::True: out = Value(true); return true;
     default: return readContainer(marker, out);
     }
+}
+
+bool Amf3Decoder::readValue(Value& out)
+{
+    // A caller's slot normally holds nothing yet; what it held may be in the object table.
+    if (out.kind() >= ValueKind::Date)
+        m_in.keep(std::move(out));
+    return readFresh(out);
 }
 
 bool Amf3Decoder::readContainer(std::uint8_t marker, Value& out)
@@ -272,7 +289,7 @@ bool Amf3Decoder::readArray(Value& out)
     if (count <= m_in.valuesLeft()) {
         out = Value::array(count, m_in.arena());
         for (Value& item : out.itemSlots())
-            if (!readValue(item))
+            if (!readFresh(item))
                 return false;
     } else {
         out = Value::array();

@@ -57,6 +57,11 @@ private:
     bool readString(std::string_view& out, std::size_t& index, bool& reference);
     // A string value: the table's shared text, made once however often it is referenced.
     bool readStringValue(Value& out);
+    // A long text met again, the text `index` of the table.
+    bool readSharedText(std::string_view text, std::size_t index, Value& out);
+    [[gnu::cold]] bool failStringReference(std::size_t index);
+    // readValue into a slot that holds nothing to keep (an array's fresh items).
+    bool readFresh(Value& out);
     bool readContainer(std::uint8_t marker, Value& out);
     bool readInline(std::uint32_t& header, Value& out, bool& isReference);
     bool readTextObject(Value& out, bool document);

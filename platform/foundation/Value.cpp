@@ -145,6 +145,15 @@ void freeChunk(void* chunk)
     ::operator delete(chunk);
 }
 
+// Lets go of a block made in an arena, whose data is gone: its chunk goes with its last block.
+void releaseArenaBlock(void* data) noexcept
+{
+    void* chunk;
+    std::memcpy(&chunk, static_cast<char*>(data) - kArenaOffset, sizeof chunk);
+    if (dropFromChunk(static_cast<RefCount*>(chunk)[0], 1))
+        freeChunk(chunk);
+}
+
 template <class T> void destroyShared(void* data, bool inArena) noexcept
 {
     if (!inArena) {
@@ -155,10 +164,7 @@ template <class T> void destroyShared(void* data, bool inArena) noexcept
     // A text made in an arena has its characters in its block: nothing of its own to free.
     if constexpr (!std::is_same_v<T, std::string>)
         static_cast<T*>(data)->~T();
-    void* chunk;
-    std::memcpy(&chunk, static_cast<char*>(data) - kArenaOffset, sizeof chunk);
-    if (dropFromChunk(static_cast<RefCount*>(chunk)[0], 1))
-        freeChunk(chunk);
+    releaseArenaBlock(data);
 }
 
 void appendQuoted(std::string& out, const std::string& s)
@@ -438,6 +444,14 @@ void Value::dropRef() noexcept
     case ValueKind::Bytes: destroyShared<std::vector<std::uint8_t>>(m_tagged.shared, inArena); break;
     case ValueKind::Xml: destroyShared<XmlData>(m_tagged.shared, inArena); break;
     case ValueKind::Array:
+        if (auto* array = static_cast<ArrayData*>(m_tagged.shared);
+            inArena && !array->assoc && array->items.data() == itemsInBlock(array)) {
+            // A reply's small array: its items in its own block are all it holds, so its list
+            // and its empty associative part have nothing to let go of.
+            std::destroy(array->items.begin(), array->items.end());
+            releaseArenaBlock(array);
+            break;
+        }
         if (auto& items = static_cast<ArrayData*>(m_tagged.shared)->items; items.size() >= kReleaseAheadFrom)
             releaseAhead(items);
         if (inArena && holdsItemsInBlock(*static_cast<ArrayData*>(m_tagged.shared)))

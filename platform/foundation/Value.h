@@ -367,6 +367,10 @@ private:
         } else if (other.shortText()) {
             copyShortText(other);
             new (&other.m_tagged) Tagged {};
+        } else if (other.holdsRef()) {
+            // The count goes with the data.
+            copyScalar(other);
+            other.m_tagged = Tagged {};
         } else {
             moveOwned(other);
         }
