@@ -783,7 +783,7 @@ bool objectsAlone(const HeapChoice& heap)
     std::printf("\nheap: %s (%s)\n", heap.name, heap.what);
     constexpr std::size_t kSizes = std::size(kObjectCounts);
     std::vector<AloneResult> runs[kSizes];
-    std::vector<double> stringsRatios, stringsDecode, stringsPeer;
+    std::vector<double> stringsRatios, stringsDecode, stringsPeer, stringsFaults;
     std::optional<AloneResult> strings;
     for (int round = 0, n = bench::rounds(kAloneRounds); round < n; ++round) {
         for (std::size_t i = 0; i < kSizes; ++i) {
@@ -802,6 +802,7 @@ bool objectsAlone(const HeapChoice& heap)
         }
         stringsRatios.push_back(strings->walk > 0 ? strings->decode / strings->walk : 0.0);
         stringsDecode.push_back(strings->decode);
+        stringsFaults.push_back(strings->faultsPerRound);
         stringsPeer.push_back(strings->decodeBesidePeer > 0 ? strings->peer / strings->decodeBesidePeer : 0.0);
     }
     std::printf("%10s %12s %14s %14s %12s %14s\n", "objects", "bytes", "decode us/obj", "walk us/obj", "decode/walk",
@@ -829,10 +830,10 @@ bool objectsAlone(const HeapChoice& heap)
     std::printf("dearest / cheapest per object: %.2f (goal <= 1.3: %s)\n", ratio, ratio <= 1.3 ? "met" : "missed");
     const double against = bench::medianOf(stringsRatios);
     const double pace = bench::medianOf(stringsPeer);
-    std::printf("strings reply (%zu bytes): decode %.1f MB/s, %.2fx its walk (goal <= 5: %s), %.2fx the peer "
-                "decoder's speed (goal >= 3: %s)\n",
-        strings->bytes, double(strings->bytes) / bench::medianOf(stringsDecode) / 1e6, against,
-        against <= 5 ? "met" : "missed", pace, pace >= 3 ? "met" : "missed");
+    std::printf("strings reply (%zu bytes): decode %.1f MB/s, %.1f faults/decode, %.2fx its walk (goal <= 5: %s), "
+                "%.2fx the peer decoder's speed (goal >= 3: %s)\n",
+        strings->bytes, double(strings->bytes) / bench::medianOf(stringsDecode) / 1e6, bench::medianOf(stringsFaults),
+        against, against <= 5 ? "met" : "missed", pace, pace >= 3 ? "met" : "missed");
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "amf/AmfDecode.h"
 
 #include <algorithm>
+#include <memory>
 
 namespace tessaly {
 
@@ -24,7 +25,6 @@ void Amf3Decoder::reset()
     m_strings.clear();
     m_stringValues.clear();
     m_objects.clear();
-    m_complete.clear();
     m_plainObjects.clear();
     m_traits.clear();
 }
@@ -35,14 +35,9 @@ Result<Value> Amf3Decoder::decode(std::span<const std::uint8_t> bytes, const Amf
         bytes, options, [](AmfInput& input, Value& out) { return Amf3Decoder(input).readValue(out); });
 }
 
-bool Amf3Decoder::readString(std::string_view& out)
-{
-    std::size_t index;
-    bool reference;
-    return readString(out, index, reference);
-}
-
-bool Amf3Decoder::readString(std::string_view& out, std::size_t& index, bool& reference)
+// In line in its callers: a text's value, read for most values of a text table, then takes no
+// call, and its error path is out of line, so the path read takes a small frame.
+[[gnu::always_inline]] inline bool Amf3Decoder::readString(std::string_view& out, std::size_t& index, bool& reference)
 {
     std::uint32_t header;
     if (!m_in.readU29(header))
@@ -51,19 +46,35 @@ bool Amf3Decoder::readString(std::string_view& out, std::size_t& index, bool& re
     if (reference) {
         index = header >> 1;
         if (index >= m_strings.size())
-            return m_in.fail("string reference " + std::to_string(index) + " out of range ("
-                + std::to_string(m_strings.size()) + " strings)");
+            return failStringReference(index);
         out = m_strings[index];
         return true;
     }
-    if (!m_in.readBytes(header >> 1, out))
+    std::string_view text;
+    if (!m_in.readBytes(header >> 1, text))
         return false;
+    out = text;
     // The empty string is never a table entry.
     index = m_strings.size();
-    if (out.empty())
+    if (text.empty())
         return true;
-    m_strings.push_back(out);
+    // Made from its two words: a copy of the view would load it whole from the two stores that
+    // wrote its halves, which the core does not forward and waits on.
+    m_strings.emplace_back(text.data(), text.size());
     return m_in.charge(sizeof(std::string_view) + sizeof(Value));
+}
+
+bool Amf3Decoder::failStringReference(std::size_t index)
+{
+    return m_in.fail("string reference " + std::to_string(index) + " out of range (" + std::to_string(m_strings.size())
+        + " strings)");
+}
+
+bool Amf3Decoder::readString(std::string_view& out)
+{
+    std::size_t index;
+    bool reference;
+    return readString(out, index, reference);
 }
 
 bool Amf3Decoder::readStringValue(Value& out)
@@ -73,11 +84,17 @@ bool Amf3Decoder::readStringValue(Value& out)
     bool reference;
     if (!readString(text, index, reference) || !m_in.charge(text.size()))
         return false;
-    // Made once a text is met again: most texts are read once and are cheapest made in place.
-    if (!reference) {
+    // A long text is shared once it is met again: most texts are read once and are cheapest made
+    // in place. A short one is held in place by every value that has it.
+    if (!reference || text.size() <= Value::kInlineText) {
         out.assignText(text, m_in.arena());
         return true;
     }
+    return readSharedText(text, index, out);
+}
+
+bool Amf3Decoder::readSharedText(std::string_view text, std::size_t index, Value& out)
+{
     if (index >= m_stringValues.size())
         m_stringValues.resize(m_strings.size());
     Value& shared = m_stringValues[index];
@@ -90,16 +107,15 @@ bool Amf3Decoder::readStringValue(Value& out)
 std::size_t Amf3Decoder::reserveObject()
 {
     m_objects.emplace_back();
-    m_complete.push_back(false);
     return m_objects.size() - 1;
 }
 
 void Amf3Decoder::completeObject(std::size_t index, const Value& value)
 {
-    m_objects[index] = value.borrow();
-    if (!m_objects[index].data)
+    const Value::Borrowed borrowed = value.borrow();
+    m_objects[index] = ObjectEntry { borrowed.data, borrowed.kind, true };
+    if (!borrowed.data)
         m_plainObjects.emplace_back(index, value);
-    m_complete[index] = true;
 }
 
 // Reads the U29 header of a referenceable value. A reference resolves from the object table;
@@ -115,10 +131,11 @@ bool Amf3Decoder::readInline(std::uint32_t& header, Value& out, bool& isReferenc
     if (index >= m_objects.size())
         return m_in.fail("object reference " + std::to_string(index) + " out of range ("
             + std::to_string(m_objects.size()) + " objects)");
-    if (!m_complete[index])
+    const ObjectEntry& entry = m_objects[index];
+    if (!entry.complete)
         return m_in.fail("object reference " + std::to_string(index) + " points into itself (a cycle)");
-    if (m_objects[index].data) {
-        out = Value::fromBorrowed(m_objects[index]);
+    if (entry.data) {
+        out = Value::fromBorrowed(Value::Borrowed { entry.data, entry.kind });
         return true;
     }
     for (const auto& [at, plain] : m_plainObjects)
@@ -128,12 +145,9 @@ bool Amf3Decoder::readInline(std::uint32_t& header, Value& out, bool& isReferenc
 }
 
 // Scalars and strings are read here; containers out of line, so the common values take a
-// small frame.
-bool Amf3Decoder::readValue(Value& out)
+// small frame. In line in an array's loop, whose items then take a dispatch of their own.
+[[gnu::always_inline]] inline bool Amf3Decoder::readFresh(Value& out)
 {
-    // A caller's slot normally holds nothing yet; what it held may be in the object table.
-    if (out.kind() >= ValueKind::Date)
-        m_in.keep(std::move(out));
     std::uint8_t marker;
     if (!m_in.readU8(marker) || !m_in.charge(AmfInput::kValueCost))
         return false;
@@ -160,6 +174,14 @@ bool Amf3Decoder::readValue(Value& out)
     case Amf3Marker::True: out = Value(true); return true;
     default: return readContainer(marker, out);
     }
+}
+
+bool Amf3Decoder::readValue(Value& out)
+{
+    // A caller's slot normally holds nothing yet; what it held may be in the object table.
+    if (out.kind() >= ValueKind::Date)
+        m_in.keep(std::move(out));
+    return readFresh(out);
 }
 
 bool Amf3Decoder::readContainer(std::uint8_t marker, Value& out)
@@ -242,17 +264,20 @@ bool Amf3Decoder::readArray(Value& out)
     if (!guard)
         return false;
     const std::size_t slot = reserveObject();
-    Dictionary assoc;
+    // Most arrays are dense: the associative part is made when a key comes.
+    std::unique_ptr<Dictionary> assoc;
     for (;;) {
         std::string_view key;
         if (!readString(key))
             return false;
         if (key.empty())
             break;
+        if (!assoc)
+            assoc = std::make_unique<Dictionary>();
         Value item;
         if (!m_in.charge(key.size() + kEntryCost) || !readValue(item))
             return false;
-        m_in.setKeeping(assoc, key, std::move(item));
+        m_in.setKeeping(*assoc, key, std::move(item));
     }
     // Each value takes at least one byte, so a count beyond the remaining bytes is a lie.
     const std::uint32_t count = header >> 1;
@@ -264,7 +289,7 @@ bool Amf3Decoder::readArray(Value& out)
     if (count <= m_in.valuesLeft()) {
         out = Value::array(count, m_in.arena());
         for (Value& item : out.itemSlots())
-            if (!readValue(item))
+            if (!readFresh(item))
                 return false;
     } else {
         out = Value::array();
@@ -274,8 +299,8 @@ bool Amf3Decoder::readArray(Value& out)
             if (!readValue(items.emplace_back()))
                 return false;
     }
-    if (!assoc.empty())
-        out.mutableAssoc() = std::move(assoc);
+    if (assoc)
+        out.mutableAssoc() = std::move(*assoc);
     completeObject(slot, out);
     return true;
 }

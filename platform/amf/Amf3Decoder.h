@@ -57,6 +57,11 @@ private:
     bool readString(std::string_view& out, std::size_t& index, bool& reference);
     // A string value: the table's shared text, made once however often it is referenced.
     bool readStringValue(Value& out);
+    // A long text met again, the text `index` of the table.
+    bool readSharedText(std::string_view text, std::size_t index, Value& out);
+    [[gnu::cold]] bool failStringReference(std::size_t index);
+    // readValue into a slot that holds nothing to keep (an array's fresh items).
+    bool readFresh(Value& out);
     bool readContainer(std::uint8_t marker, Value& out);
     bool readInline(std::uint32_t& header, Value& out, bool& isReference);
     bool readTextObject(Value& out, bool document);
@@ -78,8 +83,12 @@ private:
     // go of before the input is (see AmfInput::keep), so the table costs no count per object and
     // letting it go touches none of them. A value without shared data (an externalizable
     // wrapper's plain value) is kept whole in m_plainObjects.
-    std::vector<Value::Borrowed> m_objects;
-    std::vector<bool> m_complete;
+    struct ObjectEntry {
+        const void* data = nullptr; // as Value::Borrowed
+        ValueKind kind = ValueKind::Null;
+        bool complete = false; // false while the object is being read
+    };
+    std::vector<ObjectEntry> m_objects;
     std::vector<std::pair<std::size_t, Value>> m_plainObjects;
     // A deque keeps references to earlier traits valid while nested objects add more.
     std::deque<Traits> m_traits;

@@ -112,16 +112,12 @@ bool AmfInput::readU29Slow(std::uint32_t& out)
     return true;
 }
 
-bool AmfInput::readBytes(std::size_t length, std::string_view& out)
+bool AmfInput::bytesRunPastTheEnd(std::size_t length)
 {
     if (failed())
         return false;
-    if (length > remaining())
-        return fail("length " + std::to_string(length) + " runs past the end (" + std::to_string(remaining())
-            + " bytes remain)");
-    out = std::string_view(reinterpret_cast<const char*>(m_data.data()) + m_position, length);
-    m_position += length;
-    return true;
+    return fail(
+        "length " + std::to_string(length) + " runs past the end (" + std::to_string(remaining()) + " bytes remain)");
 }
 
 bool AmfInput::fail(std::string_view message)
@@ -132,12 +128,9 @@ bool AmfInput::fail(std::string_view message)
     return false;
 }
 
-bool AmfInput::enter()
+bool AmfInput::tooDeep()
 {
-    if (m_depth >= m_options.limits.maxDepth)
-        return fail("nesting deeper than " + std::to_string(m_options.limits.maxDepth) + " levels");
-    ++m_depth;
-    return true;
+    return fail("nesting deeper than " + std::to_string(m_options.limits.maxDepth) + " levels");
 }
 
 bool AmfInput::overBudget()

@@ -87,7 +87,17 @@ public:
         return readU29Slow(out);
     }
     // A view into the input; it stays valid as long as the input bytes do.
-    bool readBytes(std::size_t length, std::string_view& out);
+    bool readBytes(std::size_t length, std::string_view& out)
+    {
+        if (length <= m_end - m_position && !m_failed) {
+            out = std::string_view(reinterpret_cast<const char*>(m_data.data()) + m_position, length);
+            m_position += length;
+            return true;
+        }
+        // The view never escapes to the slow path, which only records the error: a caller's view
+        // stays in registers.
+        return bytesRunPastTheEnd(length);
+    }
 
     // Records the first error, prefixed by the offset where it happened; always returns false.
     bool fail(std::string_view message);
@@ -95,7 +105,13 @@ public:
     const std::string& error() const { return m_error; }
 
     // Nesting: enter() before reading a container's contents, leave() after.
-    bool enter();
+    bool enter()
+    {
+        if (m_depth >= m_options.limits.maxDepth)
+            return tooDeep();
+        ++m_depth;
+        return true;
+    }
     void leave() { --m_depth; }
     // Charges the decoded-size budget.
     bool charge(std::size_t bytes)
@@ -138,7 +154,9 @@ private:
     bool truncated(std::size_t wanted);
     bool readU8Slow(std::uint8_t& out);
     bool readU29Slow(std::uint32_t& out);
+    bool bytesRunPastTheEnd(std::size_t length);
     bool overBudget();
+    bool tooDeep();
 
     std::span<const std::uint8_t> m_data;
     const AmfDecodeOptions& m_options;

@@ -145,6 +145,15 @@ void freeChunk(void* chunk)
     ::operator delete(chunk);
 }
 
+// Lets go of a block made in an arena, whose data is gone: its chunk goes with its last block.
+void releaseArenaBlock(void* data) noexcept
+{
+    void* chunk;
+    std::memcpy(&chunk, static_cast<char*>(data) - kArenaOffset, sizeof chunk);
+    if (dropFromChunk(static_cast<RefCount*>(chunk)[0], 1))
+        freeChunk(chunk);
+}
+
 template <class T> void destroyShared(void* data, bool inArena) noexcept
 {
     if (!inArena) {
@@ -155,10 +164,7 @@ template <class T> void destroyShared(void* data, bool inArena) noexcept
     // A text made in an arena has its characters in its block: nothing of its own to free.
     if constexpr (!std::is_same_v<T, std::string>)
         static_cast<T*>(data)->~T();
-    void* chunk;
-    std::memcpy(&chunk, static_cast<char*>(data) - kArenaOffset, sizeof chunk);
-    if (dropFromChunk(static_cast<RefCount*>(chunk)[0], 1))
-        freeChunk(chunk);
+    releaseArenaBlock(data);
 }
 
 void appendQuoted(std::string& out, const std::string& s)
@@ -324,7 +330,10 @@ void Value::assignText(std::string_view text)
 {
     if (ownsSomething())
         release();
-    new (&m_text) std::string(text);
+    if (text.size() <= kInlineText)
+        placeShortText(text.data(), text.size());
+    else
+        new (&m_text) std::string(text);
 }
 
 Value& Value::assignOver(const Value& other)
@@ -435,6 +444,14 @@ void Value::dropRef() noexcept
     case ValueKind::Bytes: destroyShared<std::vector<std::uint8_t>>(m_tagged.shared, inArena); break;
     case ValueKind::Xml: destroyShared<XmlData>(m_tagged.shared, inArena); break;
     case ValueKind::Array:
+        if (auto* array = static_cast<ArrayData*>(m_tagged.shared);
+            inArena && !array->assoc && array->items.data() == itemsInBlock(array)) {
+            // A reply's small array: its items in its own block are all it holds, so its list
+            // and its empty associative part have nothing to let go of.
+            std::destroy(array->items.begin(), array->items.end());
+            releaseArenaBlock(array);
+            break;
+        }
         if (auto& items = static_cast<ArrayData*>(m_tagged.shared)->items; items.size() >= kReleaseAheadFrom)
             releaseAhead(items);
         if (inArena && holdsItemsInBlock(*static_cast<ArrayData*>(m_tagged.shared)))
@@ -477,12 +494,12 @@ Value Value::sharedText(std::string_view text, ValueArena& arena)
     return v;
 }
 
-void Value::assignText(std::string_view text, ValueArena& arena)
+void Value::assignArenaText(std::string_view text, ValueArena& arena)
 {
     if (ownsSomething())
         release();
     if (text.size() <= kInlineText) {
-        new (&m_text) std::string(text);
+        placeShortText(text.data(), text.size());
         return;
     }
     void* data = arenaBlock(arena.allocate(kArenaOffset + roundUp8(sizeof(TextHeader) + text.size() + 1)));
@@ -740,14 +757,20 @@ void Value::append(Value v)
 
 const Dictionary& Value::assoc() const
 {
-    return is(ValueKind::Array) ? static_cast<const ArrayData*>(m_tagged.shared)->assoc : kEmptyDictionary;
+    if (!is(ValueKind::Array))
+        return kEmptyDictionary;
+    const auto& assoc = static_cast<const ArrayData*>(m_tagged.shared)->assoc;
+    return assoc ? *assoc : kEmptyDictionary;
 }
 
 Dictionary& Value::mutableAssoc()
 {
     if (!is(ValueKind::Array))
         *this = Value::array();
-    return static_cast<ArrayData*>(m_tagged.shared)->assoc;
+    auto& assoc = static_cast<ArrayData*>(m_tagged.shared)->assoc;
+    if (!assoc)
+        assoc = std::make_unique<Dictionary>();
+    return *assoc;
 }
 
 const Dictionary& Value::entries() const

@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <span>
 #include <string>
 #include <string_view>
@@ -122,10 +123,17 @@ public:
     // Makes this value the string `text`, built in place.
     void assignText(std::string_view text);
     // The same, a long text made in a reader's arena (a short one is held in place).
-    void assignText(std::string_view text, ValueArena& arena);
+    void assignText(std::string_view text, ValueArena& arena)
+    {
+        if (text.size() <= kInlineText && !ownsSomething())
+            placeShortText(text.data(), text.size());
+        else
+            assignArenaText(text, arena);
+    }
     ~Value()
     {
-        if (ownsSomething())
+        // A short text in place has nothing to free.
+        if (ownsSomething() && !shortText())
             release();
     }
 
@@ -145,6 +153,10 @@ public:
     Value(std::string_view s);
     Value(std::vector<Value> items);
     Value(Dictionary dict);
+
+    // A string lives in the value itself, or (made by sharedText, longer than this) in a text
+    // shared by its copies and never changed once made, so copying it is a count, not a copy.
+    static constexpr std::size_t kInlineText = 15;
 
     static Value undefined();
     // A string whose copies share one text (a long one; a short text is always held in place):
@@ -275,6 +287,42 @@ private:
     // A text held in place or shared data: something to let go of.
     bool ownsSomething() const { return word() >= static_cast<std::uintptr_t>(ValueKind::String); }
     bool inlineText() const { return word() >= kTagLimit; }
+    // A text in place whose characters sit in the string's own buffer (the library's short texts):
+    // its bytes are the whole text, so it is copied and let go of without the library's calls.
+    static constexpr std::size_t kLocalChars = 2 * sizeof(void*);
+    bool shortText() const
+    {
+        return word() == reinterpret_cast<std::uintptr_t>(reinterpret_cast<const char*>(this) + kLocalChars);
+    }
+    // Writes a text of at most kInlineText characters into this value, which holds nothing of its
+    // own, as the library lays a short string out.
+    void placeShortText(const char* chars, std::size_t size)
+    {
+        char* self = reinterpret_cast<char*>(static_cast<void*>(&m_text));
+        char* local = self + kLocalChars;
+        std::memcpy(self, &local, sizeof local);
+        std::memcpy(self + sizeof local, &size, sizeof size);
+        // Two overlapping word copies rather than a call for a few bytes.
+        if (size >= 8) {
+            std::memcpy(local, chars, 8);
+            std::memcpy(local + size - 8, chars + size - 8, 8);
+        } else if (size >= 4) {
+            std::memcpy(local, chars, 4);
+            std::memcpy(local + size - 4, chars + size - 4, 4);
+        } else if (size > 0) {
+            local[0] = chars[0];
+            local[size / 2] = chars[size / 2];
+            local[size - 1] = chars[size - 1];
+        }
+        local[size] = '\0';
+    }
+    // Copies the short text `other` holds into this value, which holds nothing of its own.
+    void copyShortText(const Value& other)
+    {
+        std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(Value));
+        char* local = reinterpret_cast<char*>(static_cast<void*>(this)) + kLocalChars;
+        std::memcpy(static_cast<void*>(this), &local, sizeof local);
+    }
     // Makes this value, which holds nothing of its own, the tagged state of `kind`.
     struct Tagged;
     Tagged& setScalar(ValueKind kind)
@@ -282,9 +330,6 @@ private:
         m_tagged.tag = static_cast<std::uintptr_t>(kind);
         return m_tagged;
     }
-    // A string lives in the value itself, or (made by sharedText, longer than this) in a text
-    // shared by its copies and never changed once made, so copying it is a count, not a copy.
-    static constexpr std::size_t kInlineText = 15;
     bool holdsRef() const
     {
         const std::uintptr_t w = word();
@@ -296,6 +341,7 @@ private:
     static constexpr std::size_t kReleaseAheadFrom = 4096;
     static void releaseAhead(std::vector<Value>& values) noexcept;
     void setText(std::string&& text, bool share);
+    void assignArenaText(std::string_view text, ValueArena& arena);
     // The tag and the eight bytes of whichever scalar is held (all of them trivially copyable),
     // a word at a time as they were written, so that reading them back soon after waits on no
     // store.
@@ -309,15 +355,25 @@ private:
     {
         if (!other.ownsSomething())
             copyScalar(other);
+        else if (other.shortText())
+            copyShortText(other);
         else
             copyOwned(other);
     }
     void moveIn(Value& other) noexcept
     {
-        if (!other.ownsSomething())
+        if (!other.ownsSomething()) {
             copyScalar(other);
-        else
+        } else if (other.shortText()) {
+            copyShortText(other);
+            new (&other.m_tagged) Tagged {};
+        } else if (other.holdsRef()) {
+            // The count goes with the data.
+            copyScalar(other);
+            other.m_tagged = Tagged {};
+        } else {
             moveOwned(other);
+        }
     }
     // Construct the text or the shared data of `other` (of the same kind) into this value.
     void copyOwned(const Value& other);
@@ -483,7 +539,9 @@ private:
 
 struct ArrayData {
     std::vector<Value> items;
-    Dictionary assoc;
+    // The associative part, made when a key is first set: most arrays have none, and a reply's
+    // thousands of small arrays are smaller and cheaper to make and let go of without it.
+    std::unique_ptr<Dictionary> assoc;
 };
 
 struct ObjectData {

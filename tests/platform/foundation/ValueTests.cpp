@@ -199,14 +199,36 @@ struct TextCase {
 
 class ValueTexts : public testing::TestWithParam<TextCase> { };
 
+namespace {
+
+// Every character differs from its neighbours, so a character copied to the wrong place shows.
+std::string textOf(std::size_t length)
+{
+    std::string text;
+    for (std::size_t i = 0; i < length; ++i)
+        text += static_cast<char>('a' + i % 26);
+    return text;
+}
+
+} // namespace
+
 TEST_P(ValueTexts, CopyMoveAndAssignKeepTheText)
 {
-    const std::string text(GetParam().length, 'x');
+    const std::string text = textOf(GetParam().length);
     const Value original = GetParam().shared ? Value::sharedText(text) : Value(text);
     ASSERT_TRUE(original.isString());
     EXPECT_EQ(original.asString(), text);
     EXPECT_EQ(original.identity(), nullptr); // a string is a plain value
     EXPECT_EQ(original, Value(text));
+    // Made from a view, as readers make them, in place or in an arena.
+    ValueArena arena;
+    for (Value made : { Value(), Value(std::string(40, 'y')) }) {
+        made.assignText(text);
+        EXPECT_EQ(made.asString(), text);
+        made.assignText(text, arena);
+        EXPECT_EQ(made.asString(), text);
+        EXPECT_EQ(Value(made).asString(), text);
+    }
 
     Value copy = original;
     EXPECT_EQ(copy.asString(), text);
@@ -231,7 +253,7 @@ TEST_P(ValueTexts, CopyMoveAndAssignKeepTheText)
 // Assigning a value that lives inside the container the target lets go of.
 TEST_P(ValueTexts, AssignFromInsideTheReleasedContainer)
 {
-    const std::string text(GetParam().length, 'x');
+    const std::string text = textOf(GetParam().length);
     const Value item = GetParam().shared ? Value::sharedText(text) : Value(text);
     Value holder = Value::array({ item });
     holder = holder.at(0);
@@ -242,7 +264,9 @@ TEST_P(ValueTexts, AssignFromInsideTheReleasedContainer)
 }
 
 INSTANTIATE_TEST_SUITE_P(Value, ValueTexts,
-    testing::Values(TextCase { "Empty", 0, false }, TextCase { "EmptyShared", 0, true },
+    testing::Values(TextCase { "Empty", 0, false }, TextCase { "EmptyShared", 0, true }, TextCase { "One", 1, false },
+        TextCase { "Two", 2, false }, TextCase { "Three", 3, false }, TextCase { "Four", 4, false },
+        TextCase { "Seven", 7, false }, TextCase { "Eight", 8, false }, TextCase { "Nine", 9, false },
         TextCase { "InPlaceLongest", 15, false }, TextCase { "InPlaceLongestShared", 15, true },
         TextCase { "Long", 16, false }, TextCase { "LongShared", 16, true }, TextCase { "Longer", 300, false },
         TextCase { "LongerShared", 300, true }),
