@@ -20,6 +20,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -232,32 +234,55 @@ void bareGles(benchmark::State& state)
 // The machine is shared, so the ratios come from frames taken in turns, renderer then bare, and
 // compare the medians: a burst of other work slows both sides alike. llvmpipe's pixel filling
 // dominates both frames' wall time, so the main thread's processor time is compared as well.
-bench::Paired pairedFrames(Scene& s, bool moveCamera, int rounds)
+// Page faults of the calling thread: memory the driver's frame takes from the system again.
+double threadFaults()
 {
-    std::vector<double> rendererWall, rendererCpu, bareWall, bareCpu;
+    rusage use {};
+    getrusage(RUSAGE_THREAD, &use);
+    return double(use.ru_minflt + use.ru_majflt);
+}
+
+struct QuadFrames {
+    bench::Paired paired;
+    double rendererFaults = 0;
+    double bareFaults = 0;
+};
+
+QuadFrames pairedFrames(Scene& s, bool moveCamera, int rounds)
+{
+    std::vector<double> rendererWall, rendererCpu, bareWall, bareCpu, rendererFaults, bareFaults;
     for (int i = 0, n = bench::rounds(rounds); i < n; ++i) {
+        double faults = threadFaults();
         const bench::Timing renderer = bench::timeOnce([&] { rendererFrame(s, moveCamera); });
+        rendererFaults.push_back(threadFaults() - faults);
         const BareQuads quads = captureQuads(s); // outside the timed part
+        faults = threadFaults();
         const bench::Timing bare = bench::timeOnce([&] { bareFrame(quads); });
+        bareFaults.push_back(threadFaults() - faults);
         rendererWall.push_back(renderer.wall);
         rendererCpu.push_back(renderer.cpu);
         bareWall.push_back(bare.wall);
         bareCpu.push_back(bare.cpu);
     }
-    return { { bench::medianOf(rendererWall), bench::medianOf(rendererCpu) },
-        { bench::medianOf(bareWall), bench::medianOf(bareCpu) } };
+    return { { { bench::medianOf(rendererWall), bench::medianOf(rendererCpu) },
+                 { bench::medianOf(bareWall), bench::medianOf(bareCpu) } },
+        bench::medianOf(rendererFaults), bench::medianOf(bareFaults) };
 }
 
 void printQuadFrames(Scene& s)
 {
     std::printf("renderer frame / bare GLES frame, medians of 40 alternating frames (goal <= 1.3):\n");
-    std::printf("  %-32s %10s %14s %10s %12s\n", "", "wall ratio", "main cpu ms", "cpu ratio", "wall ms");
+    std::printf(
+        "  %-32s %10s %14s %10s %14s %12s\n", "", "wall ratio", "main cpu ms", "cpu ratio", "wall ms", "page faults");
     for (const bool moved : { true, false }) {
-        const bench::Paired p = pairedFrames(s, moved, 40);
-        std::printf("  %-32s %10.2f %6.2f/%-7.2f %10.2f %5.2f/%-6.2f\n",
+        const QuadFrames f = pairedFrames(s, moved, 40);
+        const bench::Paired& p = f.paired;
+        std::printf("  %-32s %10.2f %6.2f/%-7.2f %10.2f %6.2f/%-7.2f %5.0f/%-6.0f\n",
             moved ? "camera moved (all projected):" : "camera still (nothing changed):", p.wallRatio(),
-            p.project.cpu * 1e3, p.reference.cpu * 1e3, p.cpuRatio(), p.project.wall * 1e3, p.reference.wall * 1e3);
+            p.project.cpu * 1e3, p.reference.cpu * 1e3, p.cpuRatio(), p.project.wall * 1e3, p.reference.wall * 1e3,
+            f.rendererFaults, f.bareFaults);
     }
+    std::printf("  (a frame's page faults are the driver's memory for it taken from the system again)\n");
     std::fflush(stdout);
 }
 
@@ -419,8 +444,9 @@ int main(int argc, char** argv)
 {
     // The heap as the game sets it from its start, for the renderer, the bare loop and the game's
     // copies alike. Left to itself the allocator moves its trim threshold by whatever large block
-    // was freed last, and the driver's memory for a frame (tens of MiB where every quad binds
-    // another texture) is then given back and faulted in again on some frames and not on others.
+    // was freed last, and the driver's memory for a frame (some 17 MB where each quad binds
+    // another texture) is then given back and faulted in again at every frame by one side of a
+    // comparison and kept by the other.
     HeapSettings::keepFreedHeapForReuse();
     // A copy started by printGamePan runs the game and nothing else: no GL of this process's own.
     if (argc > 1 && std::string(argv[1]) == bench::kGamePanChildFlag)
