@@ -7,6 +7,7 @@
 // again; quads of one texture together or each by itself; with and without first writing the depth
 // of the quads' opaque middles). Last, the game itself panning a garden of 4,000 buildings against
 // one of 8 (GamePan.h), and its start's garden phase for each.
+#include "foundation/HeapSettings.h"
 #include "gl/GlContext.h"
 #include "gl/GlesBackend.h"
 #include "isoEngine/isoRenderer/BillboardRenderable.h"
@@ -18,6 +19,8 @@
 #include "GamePan.h"
 
 #include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -231,20 +234,56 @@ void bareGles(benchmark::State& state)
 // The machine is shared, so the ratios come from frames taken in turns, renderer then bare, and
 // compare the medians: a burst of other work slows both sides alike. llvmpipe's pixel filling
 // dominates both frames' wall time, so the main thread's processor time is compared as well.
-bench::Paired pairedFrames(Scene& s, bool moveCamera, int rounds)
+// Page faults of the calling thread: memory the driver's frame takes from the system again.
+double threadFaults()
 {
-    std::vector<double> rendererWall, rendererCpu, bareWall, bareCpu;
+    rusage use {};
+    getrusage(RUSAGE_THREAD, &use);
+    return double(use.ru_minflt + use.ru_majflt);
+}
+
+struct QuadFrames {
+    bench::Paired paired;
+    double rendererFaults = 0;
+    double bareFaults = 0;
+};
+
+QuadFrames pairedFrames(Scene& s, bool moveCamera, int rounds)
+{
+    std::vector<double> rendererWall, rendererCpu, bareWall, bareCpu, rendererFaults, bareFaults;
     for (int i = 0, n = bench::rounds(rounds); i < n; ++i) {
+        double faults = threadFaults();
         const bench::Timing renderer = bench::timeOnce([&] { rendererFrame(s, moveCamera); });
+        rendererFaults.push_back(threadFaults() - faults);
         const BareQuads quads = captureQuads(s); // outside the timed part
+        faults = threadFaults();
         const bench::Timing bare = bench::timeOnce([&] { bareFrame(quads); });
+        bareFaults.push_back(threadFaults() - faults);
         rendererWall.push_back(renderer.wall);
         rendererCpu.push_back(renderer.cpu);
         bareWall.push_back(bare.wall);
         bareCpu.push_back(bare.cpu);
     }
-    return { { bench::medianOf(rendererWall), bench::medianOf(rendererCpu) },
-        { bench::medianOf(bareWall), bench::medianOf(bareCpu) } };
+    return { { { bench::medianOf(rendererWall), bench::medianOf(rendererCpu) },
+                 { bench::medianOf(bareWall), bench::medianOf(bareCpu) } },
+        bench::medianOf(rendererFaults), bench::medianOf(bareFaults) };
+}
+
+void printQuadFrames(Scene& s)
+{
+    std::printf("renderer frame / bare GLES frame, medians of 40 alternating frames (goal <= 1.3):\n");
+    std::printf(
+        "  %-32s %10s %14s %10s %14s %12s\n", "", "wall ratio", "main cpu ms", "cpu ratio", "wall ms", "page faults");
+    for (const bool moved : { true, false }) {
+        const QuadFrames f = pairedFrames(s, moved, 40);
+        const bench::Paired& p = f.paired;
+        std::printf("  %-32s %10.2f %6.2f/%-7.2f %10.2f %6.2f/%-7.2f %5.0f/%-6.0f\n",
+            moved ? "camera moved (all projected):" : "camera still (nothing changed):", p.wallRatio(),
+            p.project.cpu * 1e3, p.reference.cpu * 1e3, p.cpuRatio(), p.project.wall * 1e3, p.reference.wall * 1e3,
+            f.rendererFaults, f.bareFaults);
+    }
+    std::printf("  (a frame's page faults are the driver's memory for it taken from the system again)\n");
+    std::fflush(stdout);
 }
 
 // A garden as the game lays it out: a tile per cell and a border of three cells round it (two
@@ -403,12 +442,27 @@ BENCHMARK(gardenPanned)
 
 int main(int argc, char** argv)
 {
+    // The heap as the game sets it from its start, for the renderer, the bare loop and the game's
+    // copies alike. Left to itself the allocator moves its trim threshold by whatever large block
+    // was freed last, and the driver's memory for a frame (some 17 MB where each quad binds
+    // another texture) is then given back and faulted in again at every frame by one side of a
+    // comparison and kept by the other.
+    HeapSettings::keepFreedHeapForReuse();
     // A copy started by printGamePan runs the game and nothing else: no GL of this process's own.
     if (argc > 1 && std::string(argv[1]) == bench::kGamePanChildFlag)
         return bench::runGamePanChild(argc, argv);
     // The game's pan and start alone, without the renderer's own figures.
     if (argc > 1 && std::string(argv[1]) == "--game-pan-only")
         return bench::printGamePan(argc > 2 ? std::max(1, std::atoi(argv[2])) : 40) ? 0 : 1;
+    // The 1,000 quads against the bare loop alone.
+    const bool quadsOnly = argc > 1 && std::string(argv[1]) == "--quads-only";
+    if (quadsOnly) {
+        Scene& s = scene();
+        if (!s.ready)
+            return 1;
+        printQuadFrames(s);
+        return 0;
+    }
     benchmark::Initialize(&argc, argv);
     bench::BenchSummary counter;
     benchmark::RunSpecifiedBenchmarks(&counter);
@@ -418,14 +472,7 @@ int main(int argc, char** argv)
     }
     Scene& s = scene();
     if (s.ready) {
-        std::printf("renderer frame / bare GLES frame, medians of 40 alternating frames (goal <= 1.3):\n");
-        std::printf("  %-32s %10s %12s %10s\n", "", "wall ratio", "main cpu ms", "cpu ratio");
-        for (const bool moved : { true, false }) {
-            const bench::Paired p = pairedFrames(s, moved, 40);
-            std::printf("  %-32s %10.2f %5.2f/%-6.2f %10.2f\n",
-                moved ? "camera moved (all projected):" : "camera still (nothing changed):", p.wallRatio(),
-                p.project.cpu * 1e3, p.reference.cpu * 1e3, p.cpuRatio());
-        }
+        printQuadFrames(s);
         std::printf("\ngarden panned (%d x %d cells and a border of %d) by %.0f pixels a frame, to and fro over %.0f, "
                     "%d against %d buildings, medians of 40 alternating frames (goal <= 1.3):\n",
             kGardenSide, kGardenSide, kGardenBorder, kPanStep, 2 * kPanReach, kBigGarden, kSmallGarden);
