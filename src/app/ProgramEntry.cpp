@@ -17,7 +17,10 @@ void recordConsoleInTraceLog()
             : level == LogLevel::Warning                ? kTraceWarn
             : level == LogLevel::Info                   ? kTraceInfo
                                                         : kTraceVerb;
-        TraceLogLine(traceLevel, "console", "", 0, "{}", text);
+        // The text is the line's message as it stands: no second copy through a format.
+        TraceLogger& logger = TraceLogger::shared();
+        if (logger.wouldWrite(traceLevel))
+            logger.freeLine(traceLevel, "console", "", 0, text);
     });
 }
 

@@ -99,9 +99,16 @@ void BldManager::registerForBuildingArtUpdate(const std::string& key, cppCallbac
         return;
     }
     log(LogLevel::Debug, "name=%s, callback=%p", key.c_str(), static_cast<void*>(callback));
-    std::vector<cppCallback*>& list = m_listeners[key];
-    std::erase(list, callback);
-    list.push_back(callback);
+    Listeners& listeners = m_listeners[key];
+    if (listeners.members.insert(callback).second) {
+        listeners.order.push_back(callback);
+        return;
+    }
+    // Registered already: it moves to the end, as if it registered now.
+    if (listeners.order.back() == callback)
+        return;
+    std::erase(listeners.order, callback);
+    listeners.order.push_back(callback);
 }
 
 void BldManager::unregisterForBuildingArtUpdate(const std::string& key, cppCallback* callback)
@@ -114,10 +121,10 @@ void BldManager::unregisterForBuildingArtUpdate(const std::string& key, cppCallb
                 running.listeners->begin(), running.listeners->end(), callback, static_cast<cppCallback*>(nullptr));
     }
     auto found = m_listeners.find(key);
-    if (found == m_listeners.end())
+    if (found == m_listeners.end() || found->second.members.erase(callback) == 0)
         return;
-    std::erase(found->second, callback);
-    if (found->second.empty())
+    std::erase(found->second.order, callback);
+    if (found->second.order.empty())
         m_listeners.erase(found);
 }
 
@@ -131,7 +138,7 @@ void BldManager::ignoreArt(const Description& description, cppCallback* callback
 std::size_t BldManager::listenerCount(const std::string& key) const
 {
     auto found = m_listeners.find(key);
-    return found == m_listeners.end() ? 0 : found->second.size();
+    return found == m_listeners.end() ? 0 : found->second.order.size();
 }
 
 bool BldManager::hasListeners(const std::string& key) const
@@ -146,7 +153,7 @@ void BldManager::announceArtUpdate(std::string key)
     if (found == m_listeners.end())
         return;
     // Each listener hears once; one that registers again while it runs waits for the next update.
-    std::vector<cppCallback*> listeners = std::move(found->second);
+    std::vector<cppCallback*> listeners = std::move(found->second.order);
     m_listeners.erase(found);
     m_announcing.push_back({ &key, &listeners });
     for (std::size_t i = 0; i < listeners.size(); ++i) {

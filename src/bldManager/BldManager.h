@@ -18,6 +18,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tessaly {
@@ -180,7 +181,13 @@ private:
     IResourceStream* m_resourceStream = nullptr;
     Gl* m_gl = nullptr;
 
-    std::map<std::string, std::vector<cppCallback*>> m_listeners;
+    // A key's listeners in the order they registered, and the same as a set: thousands of
+    // buildings of one kind each register for its art, and a registration must not search them all.
+    struct Listeners {
+        std::vector<cppCallback*> order;
+        std::unordered_set<cppCallback*> members;
+    };
+    std::map<std::string, Listeners> m_listeners;
     std::vector<Announcement> m_announcing;
 
     std::size_t m_bldCacheSizeThreshold = kDefaultBldCacheSizeThreshold;

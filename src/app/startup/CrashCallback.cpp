@@ -50,6 +50,7 @@ bool CrashCallback::logsNextLaunch()
 
 void CrashCallback::run(void*)
 {
+    TraceLogger::shared().flushInCrash();
     if (g_crashLogPath[0] != '\0') {
         int fd = ::open(g_crashLogPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
         if (fd >= 0) {

@@ -7,10 +7,11 @@ namespace tessaly {
 class CrashReporter;
 class UserDefaults;
 
-// What the program does inside a crash: dump the newest trace lines into "LastCrashLogfile.txt"
-// and, when crash logging is asked for, leave the marker that starts the logger at the next
-// launch. It runs in the signal handler, so everything it needs (both paths and the user
-// default) is prepared beforehand, and it calls only open, write and close.
+// What the program does inside a crash: write the trace lines still waiting for the log file,
+// dump the newest trace lines into "LastCrashLogfile.txt" and, when crash logging is asked for,
+// leave the marker that starts the logger at the next launch. It runs in the signal handler, so
+// everything it needs (both paths and the user default) is prepared beforehand, and it calls only
+// open, write and close.
 class CrashCallback {
 public:
     static constexpr const char* kCrashLogFileName = "LastCrashLogfile.txt";

@@ -2,6 +2,7 @@
 
 #include "foundation/ConsoleLog.h"
 #include "foundation/UserDefaults.h"
+#include "server/Logger/TraceLogger.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -53,8 +54,10 @@ void ProcessExit::end(FatalCause cause)
     }
     ConsoleLog::info("Ending the process with status " + std::to_string(status));
     // What must outlive the process is saved here: the user defaults (every other file the game
-    // keeps is written when it changes) and what the standard streams still buffer.
+    // keeps is written when it changes), the trace lines still waiting and what the standard streams
+    // still buffer.
     UserDefaults::standardUserDefaults()->synchronize();
+    TraceLogger::shared().flush();
     std::fflush(nullptr);
     // Then the process ends without destroying anything: std::exit would run the static
     // destructors in an order nobody chose (a singleton's destructor calling a notification centre

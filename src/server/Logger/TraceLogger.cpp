@@ -3,6 +3,7 @@
 #include "foundation/ApplicationHome.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/DeviceInfo.h"
+#include "foundation/RunLoop.h"
 
 #include <fmt/format.h>
 
@@ -78,6 +79,7 @@ TraceLogger::TraceLogger() = default;
 
 TraceLogger::~TraceLogger()
 {
+    writePending();
     if (m_file)
         std::fclose(m_file);
 }
@@ -123,6 +125,11 @@ bool TraceLogger::init(const Options& options)
     m_bytesWritten = 0;
     m_fileName = options.fileName.substr(0, std::min(options.fileName.size(), kFileNameMax));
     m_folder = options.folder.empty() ? ApplicationHome::current()->cachesFolder() : options.folder;
+    if (options.flushOnTurnOf) {
+        m_flushLoop = options.flushOnTurnOf;
+        m_pending = std::make_unique<char[]>(kPendingBytes);
+        m_self = std::make_shared<TraceLogger*>(this);
+    }
     if (!m_fileName.empty())
         m_file = openFile();
     m_started.store(true, std::memory_order_release);
@@ -153,8 +160,9 @@ void TraceLogger::enter(ScopeRecord& record, int level, std::string_view functio
     m_lastLineMicros = t;
     record.function.assign(function.substr(0, std::min(function.size(), kFunctionNameMax)));
     record.residentMemory = residentMemory();
-    write(fmt::format("{}[{}]{{({}) {}us,{}bytes(delta={})[{}--{}:{}]{}\n", indent(record.depth), levelName(level),
-        record.depth, t, record.residentMemory, delta, record.function, afterLastSlash(file), line, message));
+    write(level,
+        fmt::format("{}[{}]{{({}) {}us,{}bytes(delta={})[{}--{}:{}]{}\n", indent(record.depth), levelName(level),
+            record.depth, t, record.residentMemory, delta, record.function, afterLastSlash(file), line, message));
     m_cost += microsSinceStart() - t;
 }
 
@@ -171,9 +179,10 @@ void TraceLogger::leave(const ScopeRecord& record)
     std::int64_t delta = t - m_lastLineMicros;
     m_lastLineMicros = t;
     std::int64_t total = t - record.startMicros;
-    write(fmt::format("{}[{}]{}us,{}bytes(delta={}, total={}, cost={}, memDelta={}bytes)[{}]({})}}\n",
-        indent(record.depth), levelName(record.level), t, memory, delta, total, m_cost, memory - record.residentMemory,
-        record.function, record.depth));
+    write(record.level,
+        fmt::format("{}[{}]{}us,{}bytes(delta={}, total={}, cost={}, memDelta={}bytes)[{}]({})}}\n",
+            indent(record.depth), levelName(record.level), t, memory, delta, total, m_cost,
+            memory - record.residentMemory, record.function, record.depth));
     m_cost += microsSinceStart() - t;
 }
 
@@ -187,8 +196,9 @@ void TraceLogger::logInScope(const ScopeRecord& record, int level, int line, std
     std::int64_t t = microsSinceStart();
     std::int64_t delta = t - m_lastLineMicros;
     m_lastLineMicros = t;
-    write(fmt::format("{}[{}]{}us,{}bytes(delta={})[:{}]{}\n", indent(record.depth), levelName(level), t,
-        residentMemory(), delta, line, message));
+    write(level,
+        fmt::format("{}[{}]{}us,{}bytes(delta={})[:{}]{}\n", indent(record.depth), levelName(level), t,
+            residentMemory(), delta, line, message));
     m_cost += microsSinceStart() - t;
 }
 
@@ -203,12 +213,13 @@ void TraceLogger::freeLine(
     std::int64_t t = microsSinceStart();
     std::int64_t delta = t - m_lastLineMicros;
     m_lastLineMicros = t;
-    write(fmt::format("{}[{}]{{({}) {}us,{}bytes(delta={}, cost={})[{}--{}:{}]{}}}\n", indent(m_depth),
-        levelName(level), m_depth, t, residentMemory(), delta, m_cost, function, afterLastSlash(file), line, message));
+    write(level,
+        fmt::format("{}[{}]{{({}) {}us,{}bytes(delta={}, cost={})[{}--{}:{}]{}}}\n", indent(m_depth), levelName(level),
+            m_depth, t, residentMemory(), delta, m_cost, function, afterLastSlash(file), line, message));
     m_cost += microsSinceStart() - t;
 }
 
-void TraceLogger::write(const std::string& line)
+void TraceLogger::write(int level, const std::string& line)
 {
     auto& slot = m_ring[m_lineCounter % kRingSlots];
     std::size_t kept = std::min(line.size(), static_cast<std::size_t>(kSlotBytes - 1));
@@ -220,15 +231,75 @@ void TraceLogger::write(const std::string& line)
         std::fwrite(line.data(), 1, line.size(), m_echoStream);
         std::fflush(m_echoStream);
     }
-    if (m_file) {
+    if (!m_file)
+        return;
+    if (!m_pending) {
         std::fwrite(line.data(), 1, line.size(), m_file);
-        m_bytesWritten += static_cast<std::int64_t>(line.size());
         std::fflush(m_file);
-        if (m_bytesPerFile > 0 && m_bytesWritten >= m_bytesPerFile) {
-            std::fclose(m_file);
-            m_file = openFile(); // on failure file logging stops; ring and echo go on
+    } else {
+        if (m_pendingSize + line.size() > kPendingBytes)
+            writePending();
+        if (line.size() > kPendingBytes) {
+            std::fwrite(line.data(), 1, line.size(), m_file);
+            std::fflush(m_file);
+        } else {
+            std::memcpy(m_pending.get() + m_pendingSize, line.data(), line.size());
+            m_pendingSize += line.size();
         }
+        // What may come before a crash or a hang is on disk at once.
+        if (level <= kTraceWarn)
+            writePending();
     }
+    m_bytesWritten += static_cast<std::int64_t>(line.size());
+    if (m_bytesPerFile > 0 && m_bytesWritten >= m_bytesPerFile) {
+        writePending();
+        std::fclose(m_file);
+        m_file = openFile(); // on failure file logging stops; ring and echo go on
+        return;
+    }
+    if (m_pendingSize > 0 && !m_flushAsked) {
+        m_flushAsked = true;
+        m_flushLoop->performOnMain([logger = std::weak_ptr<TraceLogger*>(m_self)] {
+            if (auto alive = logger.lock())
+                (*alive)->flush();
+        });
+    }
+}
+
+void TraceLogger::writePending()
+{
+    if (m_pendingSize == 0)
+        return;
+    if (m_file) {
+        std::fwrite(m_pending.get(), 1, m_pendingSize, m_file);
+        std::fflush(m_file);
+    }
+    m_pendingSize = 0;
+}
+
+void TraceLogger::flush()
+{
+    std::lock_guard lock(m_mutex);
+    m_flushAsked = false;
+    writePending();
+}
+
+void TraceLogger::flushInCrash()
+{
+    // The file's stdio buffer is always empty between lines: the waiting lines go straight after it.
+    if (!m_file || !m_pending)
+        return;
+    const int fd = fileno(m_file);
+    const char* p = m_pending.get();
+    std::size_t left = std::min(m_pendingSize, kPendingBytes);
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n <= 0)
+            return;
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    m_pendingSize = 0;
 }
 
 std::filesystem::path TraceLogger::filePath(int index) const

@@ -5,12 +5,15 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace tessaly {
+
+class RunLoop;
 
 // Trace levels; a line is written when its level is at or below the configured maximum.
 inline constexpr int kTraceNone = 0;
@@ -49,7 +52,14 @@ public:
         // When above 0, replaces megabytesPerFile (small files for tests).
         std::int64_t bytesPerFile = 0;
         std::FILE* echoStream = nullptr; // null: standard output
+        // When set, the file's lines below a warning wait in memory for this loop's next turn
+        // (or until kPendingBytes of them are waiting, or a warning or error comes), so that a
+        // burst of lines costs one write instead of one each; null: every line is flushed at once.
+        std::shared_ptr<RunLoop> flushOnTurnOf;
     };
+
+    // The most the file's waiting lines may hold before they are written.
+    static constexpr std::size_t kPendingBytes = 32 * 1024;
 
     TraceLogger();
     ~TraceLogger();
@@ -79,6 +89,11 @@ public:
     // signal handler, where dumpRing's stdio and formatting are not.
     void dumpRingToDescriptor(std::int64_t byteBudget, int fd) const;
 
+    // Writes the file's waiting lines now (at the loop's turn, before the process ends).
+    void flush();
+    // The same from a crash handler: write() only, no lock, nothing allocated.
+    void flushInCrash();
+
     // Inspection for tests and the developer console.
     std::vector<std::string> ringLines() const; // oldest first
     int depth() const;
@@ -91,7 +106,8 @@ public:
 
 private:
     std::int64_t microsSinceStart() const;
-    void write(const std::string& line);
+    void write(int level, const std::string& line);
+    void writePending();
     std::FILE* openFile();
 
     std::atomic<bool> m_started { false };
@@ -111,6 +127,13 @@ private:
     std::int64_t m_bytesWritten = 0;
     int m_filesOpened = 0;
     std::uint64_t m_lineCounter = 0;
+    // The file's lines not written yet: a block of fixed size that a crash handler may read.
+    std::unique_ptr<char[]> m_pending;
+    std::size_t m_pendingSize = 0;
+    std::shared_ptr<RunLoop> m_flushLoop;
+    bool m_flushAsked = false;
+    // Tells a flush asked of the loop whether this logger still exists.
+    std::shared_ptr<TraceLogger*> m_self;
     std::array<std::array<char, kSlotBytes>, kRingSlots> m_ring {};
     mutable std::mutex m_mutex;
 };

@@ -5,11 +5,13 @@
 #include "foundation/FileUtils.h"
 #include "src/server/ScopedEnvironment.h"
 #include "support/ConsoleCapture.h"
+#include "support/ScopedManualRunLoop.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
 #include <set>
@@ -185,31 +187,100 @@ TEST_F(TraceLoggerTest, LongLinesAreCutInTheRingOnlyAndUtf8GoesWhole)
 
 TEST_F(TraceLoggerTest, FilesRotateAtTheThresholdAndKeepTheNewestThree)
 {
-    ASSERT_TRUE(writeFileAtomically(m_folder / "0_Logfile.txt", "previous run\n").ok());
-    auto o = options(kTraceVerb, "Logfile.txt");
-    o.bytesPerFile = 400; // about two lines per file
-    ASSERT_TRUE(m_logger->init(o));
-    // The start shifts the previous run's file down.
-    EXPECT_NE(fileText("1_Logfile.txt").find("previous run"), std::string::npos);
+    // Lines written at once or waiting for the loop's turn: the files part at the same lines.
+    std::vector<std::string> partings;
+    for (const bool atTheTurn : { false, true }) {
+        SCOPED_TRACE(atTheTurn ? "at the loop's turn" : "each line at once");
+        test::ScopedManualRunLoop loop;
+        for (const auto& entry : fs::directory_iterator(m_folder))
+            fs::remove(entry.path());
+        m_logger = std::make_unique<TraceLogger>();
+        ASSERT_TRUE(writeFileAtomically(m_folder / "0_Logfile.txt", "previous run\n").ok());
+        auto o = options(kTraceVerb, "Logfile.txt");
+        o.bytesPerFile = 400; // about two lines per file
+        if (atTheTurn)
+            o.flushOnTurnOf = loop.loopShared();
+        ASSERT_TRUE(m_logger->init(o));
+        // The start shifts the previous run's file down.
+        EXPECT_NE(fileText("1_Logfile.txt").find("previous run"), std::string::npos);
 
-    for (int i = 0; i < 9; ++i)
-        m_logger->freeLine(kTraceInfo, "f", "f.cpp", i, fmt::format("line-{}-{}", i, std::string(150, '.')));
-    EXPECT_FALSE(fs::exists(m_folder / "3_Logfile.txt"));
-    std::string newest = fileText("0_Logfile.txt");
-    std::string middle = fileText("1_Logfile.txt");
-    std::string oldest = fileText("2_Logfile.txt");
-    int opened = m_logger->filesOpened();
-    EXPECT_GE(opened, 4);
-    EXPECT_NE(newest.find("TotalLogFiles=" + std::to_string(opened) + "*"), std::string::npos);
-    EXPECT_NE(middle.find("TotalLogFiles=" + std::to_string(opened - 1) + "*"), std::string::npos);
-    EXPECT_NE(oldest.find("TotalLogFiles=" + std::to_string(opened - 2) + "*"), std::string::npos);
-    EXPECT_NE(newest.find("line-8-"), std::string::npos);
-    EXPECT_EQ(newest.find("line-0-"), std::string::npos);
-    EXPECT_EQ(oldest.find("previous run"), std::string::npos);
-    EXPECT_TRUE(m_console.contains("Opening Log file path="));
-    // Headers end in ctime's own newline.
-    EXPECT_TRUE(
-        std::regex_search(newest, std::regex(R"(^\*\*\*\*\*\*Localtime=.*\n\*\*\*\*\*\*\*TotalLogFiles=\d+\*{9}\n)")));
+        for (int i = 0; i < 9; ++i)
+            m_logger->freeLine(kTraceInfo, "f", "f.cpp", i, fmt::format("line-{}-{}", i, std::string(150, '.')));
+        loop.loop().pump();
+        EXPECT_FALSE(fs::exists(m_folder / "3_Logfile.txt"));
+        std::string newest = fileText("0_Logfile.txt");
+        std::string middle = fileText("1_Logfile.txt");
+        std::string oldest = fileText("2_Logfile.txt");
+        int opened = m_logger->filesOpened();
+        EXPECT_GE(opened, 4);
+        EXPECT_NE(newest.find("TotalLogFiles=" + std::to_string(opened) + "*"), std::string::npos);
+        EXPECT_NE(middle.find("TotalLogFiles=" + std::to_string(opened - 1) + "*"), std::string::npos);
+        EXPECT_NE(oldest.find("TotalLogFiles=" + std::to_string(opened - 2) + "*"), std::string::npos);
+        EXPECT_NE(newest.find("line-8-"), std::string::npos);
+        std::string parting;
+        for (const std::string* file : { &oldest, &middle, &newest }) {
+            for (int i = 0; i < 9; ++i)
+                if (file->find(fmt::format("line-{}-", i)) != std::string::npos)
+                    parting += std::to_string(i);
+            parting += '|';
+        }
+        partings.push_back(parting);
+        EXPECT_EQ(newest.find("line-0-"), std::string::npos);
+        EXPECT_EQ(oldest.find("previous run"), std::string::npos);
+        EXPECT_TRUE(m_console.contains("Opening Log file path="));
+        // Headers end in ctime's own newline.
+        EXPECT_TRUE(std::regex_search(
+            newest, std::regex(R"(^\*\*\*\*\*\*Localtime=.*\n\*\*\*\*\*\*\*TotalLogFiles=\d+\*{9}\n)")));
+    }
+    EXPECT_EQ(partings[0], partings[1]);
+}
+
+TEST_F(TraceLoggerTest, LinesWaitingForTheLoopsTurnReachTheFileInOrder)
+{
+    test::ScopedManualRunLoop loop;
+    auto o = options(kTraceVerb, "Logfile.txt");
+    o.flushOnTurnOf = loop.loopShared();
+    ASSERT_TRUE(m_logger->init(o));
+    auto inFile = [&](const std::string& text) { return fileText("0_Logfile.txt").find(text) != std::string::npos; };
+
+    struct Case {
+        const char* name;
+        int level;
+        bool atOnce;
+        std::function<void()> then; // what writes the line when it waited
+    };
+    const Case cases[] = {
+        { "info", kTraceInfo, false, [&] { loop.loop().pump(); } },
+        { "verbose", kTraceVerb, false, [&] { m_logger->flushInCrash(); } },
+        { "warning", kTraceWarn, true, nullptr },
+        { "error", kTraceErr, true, nullptr },
+        { "before-the-end", kTraceInfo, false, [&] { m_logger.reset(); } },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_logger->freeLine(kTraceVerb, "f", "f.cpp", 1, fmt::format("{}-before", c.name));
+        m_logger->freeLine(c.level, "f", "f.cpp", 2, fmt::format("{}-line", c.name));
+        EXPECT_EQ(inFile(fmt::format("{}-line", c.name)), c.atOnce);
+        // A line that goes at once takes the ones waiting before it.
+        EXPECT_EQ(inFile(fmt::format("{}-before", c.name)), c.atOnce);
+        if (c.then)
+            c.then();
+        EXPECT_TRUE(inFile(fmt::format("{}-line", c.name)));
+        const std::string text = fileText("0_Logfile.txt");
+        EXPECT_LT(text.find(fmt::format("{}-before", c.name)), text.find(fmt::format("{}-line", c.name)));
+    }
+    // The turn asked for by a logger that is gone does nothing.
+    loop.loop().pump();
+
+    // A full block is written before the line that would overflow it, the turn or not.
+    m_logger = std::make_unique<TraceLogger>();
+    ASSERT_TRUE(m_logger->init(o));
+    const std::string filler(200, '.');
+    int lines = 0;
+    for (; std::size_t(lines) * filler.size() < TraceLogger::kPendingBytes + filler.size(); ++lines)
+        m_logger->freeLine(kTraceInfo, "f", "f.cpp", lines, fmt::format("block-{}-{}", lines, filler));
+    EXPECT_TRUE(inFile("block-0-"));
+    EXPECT_FALSE(inFile(fmt::format("block-{}-", lines - 1)));
 }
 
 TEST_F(TraceLoggerTest, DumpWritesNewestFirstWithinItsBudget)
