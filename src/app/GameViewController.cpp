@@ -678,8 +678,11 @@ void GameViewController::paceFrames(bool drewFrame)
         return;
     const std::uint64_t changes = View::displayChanges();
     // Art still on its way does not keep the frames at full rate: when it comes, the garden draws.
-    const bool still
-        = m_isSystemReady && !drewFrame && changes == m_paceChanges && !(m_windowAnimating && m_windowAnimating());
+    // An animating building does: between two of its frames nothing is drawn, and its next frame
+    // must come on time.
+    const World* world = gardenWorld();
+    const bool still = m_isSystemReady && !drewFrame && changes == m_paceChanges
+        && !(m_windowAnimating && m_windowAnimating()) && !(world && world->animatingCount() > 0);
     m_paceChanges = changes;
     m_stillTicks = still ? m_stillTicks + 1 : 0;
     const bool rest = m_stillTicks >= kTicksBeforeRest;

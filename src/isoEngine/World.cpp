@@ -298,33 +298,33 @@ bool World::coversGarden() const
 
 void World::render()
 {
-    if (advanceFrame() != FrameState::Covered)
+    if (advanceFrame())
         m_renderer.render();
 }
 
 bool World::renderIfChanged()
 {
-    const FrameState state = advanceFrame();
-    if (state == FrameState::Covered || (state == FrameState::Still && !m_renderer.needsDraw()))
+    // An animating building marks its quad only when its frame changes: the ticks between two of
+    // its frames would draw the same picture again.
+    if (!advanceFrame() || !m_renderer.needsDraw())
         return false;
     m_renderer.render();
     return true;
 }
 
-World::FrameState World::advanceFrame()
+bool World::advanceFrame()
 {
     if (m_resourceStreamManager)
         m_resourceStreamManager->update();
     m_animationQueue.update(nowMicros());
     if (m_viewManager && m_viewManager->viewMode() != IViewManager::kModeGarden)
-        return FrameState::Covered;
+        return false;
     if (coversGarden())
-        return FrameState::Covered;
+        return false;
 
     // Only the animating buildings are stepped. A step may end in code that removes buildings:
     // walk a copy and skip whatever left the list.
     const std::vector<BuildingController*> noted = m_animating;
-    bool animating = false;
     for (BuildingController* controller : noted) {
         BuildingView* view = isListed(controller) ? controller->getView() : nullptr;
         if (!view || !view->isAnimated()) {
@@ -332,12 +332,11 @@ World::FrameState World::advanceFrame()
             continue;
         }
         view->updateAnimation();
-        animating = true;
     }
 
     m_renderer.update();
     postPendingNotices();
-    return animating ? FrameState::Animating : FrameState::Still;
+    return true;
 }
 
 void World::noteAnimating(BuildingController* controller)

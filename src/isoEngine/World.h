@@ -85,7 +85,8 @@ public:
     // covers it) animate the buildings and update and draw the views.
     void render() override;
     // The same steps, but the views are drawn only when the frame would differ from the last one
-    // (a view changed, or an animated building is shown); answers whether it drew.
+    // (a view changed: a camera move, a building that came, went or turned to another frame of
+    // its animation); answers whether it drew.
     bool renderIfChanged() override;
     // Budgets for the device's physical memory (see WorldBudgets), once the stream manager exists.
     void configureCaches();
@@ -228,12 +229,9 @@ public:
     void postPendingNotices();
 
 private:
-    // What a frame's steps found: the garden covered (nothing to draw), shown and still, or shown
-    // with an animated building.
-    enum class FrameState { Covered, Still, Animating };
     // Pumps the stream manager and the timed queue and, when the garden shows, animates the
-    // buildings and updates the views.
-    FrameState advanceFrame();
+    // buildings and updates the views; answers whether the garden shows.
+    bool advanceFrame();
     void addAllConstructionDataModel();
     void registerOnGrid(BuildingController* controller);
     void unregisterFromGrid(BuildingController* controller, int worldX, int worldZ);

@@ -235,6 +235,7 @@ bool BuildingView::updateVertices(const Matrix44& modelView, const Matrix44& pro
     if (!m_renderInfo.description || !cache)
         return false;
 
+    const bool queued = isQueued();
     bool newTexture = false;
     std::uint32_t width = 0;
     std::uint32_t height = 0;
@@ -255,6 +256,10 @@ bool BuildingView::updateVertices(const Matrix44& modelView, const Matrix44& pro
     }
     const bool wrote = BillboardRenderable::updateVertices(
         modelView, projection, view, zNear, zFar, force, vertexSlot, texcoordSlot);
+    // The new texture is in what was just written: the mark it left would only draw the same
+    // picture again at the next frame (an animating building's every turn).
+    if (newTexture && force && !queued)
+        removeFromChangedList(this);
     return wrote || newTexture;
 }
 

@@ -77,6 +77,35 @@ TEST_F(WorldFrame, AFrameAlwaysPumpsButDrawsOnlyAnUncoveredGarden)
     }
 }
 
+// An animating building draws the garden in the ticks it turns to another frame, not in the ticks
+// between its turns: those would draw the same picture again.
+TEST_F(WorldFrame, AnAnimatingBuildingDrawsOnlyWhenItTurnsToAnotherFrame)
+{
+    world->updateGrid(4, 4);
+    shelveGround(64, 32);
+    BuildingController* mill = place(definition("mill", 1, 1, "7", "2"), 1, 1, 0, 1, 2);
+    giveArt(mill, { .frames = { kBlue, kYellow } });
+    giveArt(place(definition("lantern", 1, 1), 3, 3), sized(30, 60, kYellow));
+    frame();
+    ASSERT_TRUE(mill->getView()->isAnimated());
+
+    int drawn = 0;
+    for (int tick = 0; tick < 20; ++tick) {
+        SCOPED_TRACE(tick);
+        const std::int32_t before = mill->getView()->renderInfo().hashCode;
+        gl.clearRecord();
+        advance(0.05);
+        const bool drew = world->renderIfChanged();
+        const bool turned = mill->getView()->renderInfo().hashCode != before;
+        EXPECT_EQ(drew, turned);
+        EXPECT_EQ(gl.draws().empty(), !turned);
+        drawn += drew;
+    }
+    EXPECT_GT(drawn, 0) << "the animation turned";
+    EXPECT_LT(drawn, 20) << "the ticks between its turns drew nothing";
+    EXPECT_EQ(world->animatingCount(), 1u);
+}
+
 struct BudgetCase {
     std::uint64_t memory;
     WorldBudgets budgets;

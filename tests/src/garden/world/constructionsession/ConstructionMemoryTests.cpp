@@ -3,6 +3,8 @@
 // and none of them may hold on to what those frames used.
 #include "app/GameRoot.h"
 #include "app/GameViewController.h"
+#include "app/links/GardenWorld.h"
+#include "isoEngine/World.h"
 #include "support/GameSession.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +41,8 @@ struct Stage {
     const char* name;
     // The steps that bring the garden to the stage.
     std::vector<const char*> steps;
-    // The garden draws on every frame of the stage.
+    // The garden draws on every frame of the stage: the rising building's picture stands, so the
+    // camera moves back and forth a little each frame, as a finger's small drags would.
     bool drawsEveryFrame;
 };
 
@@ -73,11 +76,20 @@ TEST_F(ConstructionMemory, TheHeapStaysFlatWhileAPavilionRisesWaitsAndStands)
         ASSERT_TRUE(session().step("advance " + std::to_string(kWarmUpSeconds)));
         const double before = heapInUseMiB();
         const std::uint64_t framesBefore = framesDrawn();
-        ASSERT_TRUE(session().step("advance " + std::to_string(kMeasuredSeconds)));
+        if (stage.drawsEveryFrame) {
+            World* world = GardenWorld::shared();
+            ASSERT_NE(world, nullptr);
+            for (int frame = 0; frame < int(kMeasuredSeconds * 20); ++frame) {
+                GardenWorld::moveCamera(*world, world->world().x + (frame % 2 ? -20.0f : 20.0f), world->world().y);
+                ASSERT_TRUE(session().step("advance 0.05"));
+            }
+        } else {
+            ASSERT_TRUE(session().step("advance " + std::to_string(kMeasuredSeconds)));
+        }
         const double after = heapInUseMiB();
         const std::uint64_t frames = framesDrawn() - framesBefore;
         if (stage.drawsEveryFrame) {
-            EXPECT_GE(frames, std::uint64_t(kMeasuredSeconds * 15)) << "the rising building is drawn on every frame";
+            EXPECT_GE(frames, std::uint64_t(kMeasuredSeconds * 15)) << "the garden is drawn on every frame";
         }
         EXPECT_LT(after - before, kGrowthBoundMiB)
             << "MiB in use: " << before << " then " << after << " after " << frames << " garden frames";
