@@ -33,6 +33,7 @@
 #include <iterator>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -571,7 +572,11 @@ void payloads(benchmark::internal::Benchmark* b)
         b->Arg(which);
 }
 
-constexpr std::int64_t kObjectCounts[] = { 100, 1000, 10000, 100000 };
+constexpr std::int64_t kAllObjectCounts[] = { 100, 1000, 10000, 100000 };
+// The two smallest in a smoke run: building and decoding the large replies is its whole cost, and
+// they take the same code as the small ones.
+const std::span<const std::int64_t> kObjectCounts
+    = bench::smoke() ? std::span(kAllObjectCounts).first(2) : std::span(kAllObjectCounts);
 
 void objectCounts(benchmark::internal::Benchmark* b)
 {
@@ -770,7 +775,8 @@ std::optional<AloneResult> runAlone(const std::vector<std::string>& args, const 
 
 // Fresh processes per size and for the strings reply, taken in turns: one child now and then
 // meets a burst of other load, and the median of a few is the figure.
-constexpr int kAloneRounds = 3;
+// One in a smoke run: every child still starts, measures and reports once.
+const int kAloneRounds = bench::smoke() ? 1 : 3;
 
 // Per-object decode time at every size, each in a fresh process; false when a child failed.
 bool objectsAlone(const HeapChoice& heap)
@@ -781,12 +787,12 @@ bool objectsAlone(const HeapChoice& heap)
         return true;
     }
     std::printf("\nheap: %s (%s)\n", heap.name, heap.what);
-    constexpr std::size_t kSizes = std::size(kObjectCounts);
-    std::vector<AloneResult> runs[kSizes];
+    const std::size_t sizes = kObjectCounts.size();
+    std::vector<std::vector<AloneResult>> runs(sizes);
     std::vector<double> stringsRatios, stringsDecode, stringsPeer, stringsFaults;
     std::optional<AloneResult> strings;
-    for (int round = 0, n = bench::rounds(kAloneRounds); round < n; ++round) {
-        for (std::size_t i = 0; i < kSizes; ++i) {
+    for (int round = 0; round < kAloneRounds; ++round) {
+        for (std::size_t i = 0; i < sizes; ++i) {
             const long long count = static_cast<long long>(kObjectCounts[i]);
             const auto r = runAlone({ std::string(kOneSize), std::to_string(count), heap.name }, preload);
             if (!r) {
@@ -809,7 +815,7 @@ bool objectsAlone(const HeapChoice& heap)
         "faults/decode");
     double smallest = 0;
     double largest = 0;
-    for (std::size_t i = 0; i < kSizes; ++i) {
+    for (std::size_t i = 0; i < sizes; ++i) {
         const double count = double(kObjectCounts[i]);
         std::vector<double> decode, walk, faults;
         for (const AloneResult& r : runs[i]) {

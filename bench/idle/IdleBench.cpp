@@ -32,13 +32,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Ten seconds still; two in a smoke run, which only sees that the report comes.
-const double kStillSeconds = bench::smoke() ? 2 : 10;
+// Ten seconds still; half a second in a smoke run, which only sees that the report comes.
+const double kStillSeconds = bench::smoke() ? 0.5 : 10;
 constexpr double kBoundSeconds = 180;
 constexpr const char* kReportPrefix = "tessaly: idle ";
 constexpr const char* kSleeperPrefix = "sleeper: idle ";
-// At rest the game and the sleeper alternate this many times; the figures are their medians.
-const int kRestRounds = bench::rounds(3);
+// At rest the game and the sleeper alternate this many times; the figures are their medians. A
+// smoke run takes one turn of each: a second launch of the same game shows nothing new.
+const int kRestRounds = bench::smoke() ? 1 : 3;
 constexpr const char* kVirtualDisplay = "/usr/bin/xvfb-run";
 
 struct Report {
@@ -194,7 +195,7 @@ int main(int argc, char** argv)
         return 0;
     constexpr double kGoal = 0.02;
     constexpr double kRestRatioGoal = 1.5;
-    std::printf("\nThe ready garden standing still for %.0f s, processor seconds per wall second (goal <= %.3f with "
+    std::printf("\nThe ready garden standing still for %.1f s, processor seconds per wall second (goal <= %.3f with "
                 "the stars turning; at rest, <= %.1fx a program waking on a 20 Hz tick, measured in turns, medians "
                 "of %d):\n",
         kStillSeconds, kGoal, kRestRatioGoal, kRestRounds);

@@ -51,10 +51,12 @@ constexpr std::string_view kBareReport = "bare first frame: ";
 constexpr std::string_view kGameOption = "--game=";
 // A level-6 player of the demo content: above the live tile's lowest level.
 constexpr const char* kPlayer = "social";
-// The big garden: 80 x 50 lanterns on an 80 x 80 expansion.
+// The big garden: 80 x 50 lanterns on an 80 x 80 expansion; two rows in a smoke run, which only
+// sees that every launch of the round reports.
 constexpr int kBigSide = 80;
-constexpr int kBigRows = 50;
-constexpr int kBigBuildings = kBigSide * kBigRows;
+const int kBigRows = bench::smoke() ? 2 : 50;
+const int kBigBuildings = kBigSide * kBigRows;
+const std::string kBigName = std::to_string(kBigBuildings) + " buildings";
 
 // The start-up commands that must reach the server in every launch.
 constexpr const char* kStartupCommands[]
@@ -277,7 +279,7 @@ void BM_LaunchFromExec(benchmark::State& state)
         }
         round.big = launchGame(true);
         if (!round.big.error.empty()) {
-            state.SkipWithError(("4,000 buildings: " + round.big.error).c_str());
+            state.SkipWithError((kBigName + ": " + round.big.error).c_str());
             return;
         }
         round.played = launchAsPlayer(false);
@@ -287,7 +289,7 @@ void BM_LaunchFromExec(benchmark::State& state)
         }
         round.playedBig = launchAsPlayer(true);
         if (!round.playedBig.error.empty()) {
-            state.SkipWithError(("4,000 buildings: " + round.playedBig.error).c_str());
+            state.SkipWithError((kBigName + ": " + round.playedBig.error).c_str());
             return;
         }
         state.SetIterationTime(round.game.ready);
@@ -366,15 +368,15 @@ int main(int argc, char** argv)
     printSeries(
         "  the game's excess:", column([](const Round& r) { return r.played.anonymousMib - r.bare.anonymousMib; }),
         " MiB (goal: at most 20 MiB)");
-    printSeries(
-        "  4,000 buildings, popups closed:", column([](const Round& r) { return r.playedBig.anonymousMib; }), " MiB");
-    printSeries("  4,000 buildings add:",
+    printSeries(("  " + kBigName + ", popups closed:").c_str(),
+        column([](const Round& r) { return r.playedBig.anonymousMib; }), " MiB");
+    printSeries(("  " + kBigName + " add:").c_str(),
         column([](const Round& r) { return r.playedBig.anonymousMib - r.played.anonymousMib; }),
         " MiB (goal: at most 8 MiB)");
     std::printf("The same 2 s after the launch's garden settled, the newspaper over it:\n");
     printSeries("  the game, newspaper open:", column([](const Round& r) { return r.game.anonymousMib; }), " MiB");
-    printSeries(
-        "  4,000 buildings, newspaper open:", column([](const Round& r) { return r.big.anonymousMib; }), " MiB");
+    printSeries(("  " + kBigName + ", newspaper open:").c_str(),
+        column([](const Round& r) { return r.big.anonymousMib; }), " MiB");
     printSeries("  resident at the settled garden:", column([](const Round& r) { return r.game.residentMib; }), " MiB");
     return 0;
 }

@@ -12,15 +12,20 @@
 #include "TempFolder.h"
 #include "audio/AudioManager.h"
 #include "audio/FakeAudioBackend.h"
+#include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 #include "foundation/XmlDocument.h"
+#include "support/DevServerFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <filesystem>
 #include <iterator>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 namespace tessaly::content {
@@ -65,12 +70,32 @@ std::map<std::string, std::string> textsOf(const std::string& xml)
     return texts;
 }
 
+// The build's run of the generator (tessaly-content, another process: the content the local
+// server serves) and this process's run give the same files, byte for byte.
 TEST(DemoContentTests, IsTheSameOnEveryRun)
 {
-    ContentBuilder again;
-    ASSERT_TRUE(DemoContent::addAll(again).ok());
-    ASSERT_TRUE(DemoContent::finish(again).ok());
-    EXPECT_EQ(again.files(), demo().files());
+    const std::filesystem::path folder = test::DevServerProcess::demoContentFolder();
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder << " (build tessaly_demo_content)";
+    std::set<std::string> written;
+    std::vector<std::string> differing;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
+        const std::string name = entry.path().lexically_relative(folder).generic_string();
+        if (!entry.is_regular_file() || name == kMarkerFile)
+            continue;
+        written.insert(name);
+        const std::string* made = demo().file(name);
+        auto bytes = readTextFile(entry.path(), std::uint64_t(1) << 30);
+        ASSERT_TRUE(bytes.ok()) << name << ": " << bytes.error();
+        if (!made || *made != *bytes)
+            differing.push_back(name);
+    }
+    for (const auto& [name, bytes] : demo().files())
+        if (!written.contains(name))
+            differing.push_back(name);
+    std::string names;
+    for (const std::string& name : differing)
+        names += " " + name;
+    EXPECT_TRUE(differing.empty()) << "made differently or only once:" << names;
 }
 
 // Every sound the game plays by key, and its music loop, is in the bundle as an mp3 (or, without

@@ -377,9 +377,11 @@ TEST_F(HostileClientTests, TheLogMasksIdentifiersAndSignatures)
 // and in its file, and empty after clearing.
 TEST(RequestLogBounds, KeepsWithinItsBytesOldestFirst)
 {
-    constexpr std::size_t kMaxBytes = 4 << 20;
+    // The bound and the entries at a thousandth of a hostile client's sizes: what is kept depends
+    // only on their ratio, and writing 36 MB of lines was all this case cost.
+    constexpr std::size_t kMaxBytes = 4 << 10;
     RequestLog log(1000, kMaxBytes);
-    const std::string big(900 * 1024, 'v');
+    const std::string big(900, 'v');
     for (int i = 0; i < 40; ++i) {
         RequestLog::Entry entry;
         entry["arguments"] = big;

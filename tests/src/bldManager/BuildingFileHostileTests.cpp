@@ -17,6 +17,11 @@ namespace {
 
 constexpr std::size_t kMB = std::size_t(1) << 20;
 constexpr std::uint64_t kFileCap = BuildingFile::kMaxInflatedBytesPerFile;
+// A heavy block: eight times what a case that must leave it alone may inflate, so inflating it even
+// once breaks that case's bound. Only the file's own budget needs blocks that add up past it; the
+// rest stay this size, since writing the file (deflating every padding byte at the best
+// compression) was most of what these cases cost.
+constexpr std::size_t kHeavy = 8 * kMB;
 
 // A stateless version-7 file whose frame 0 is a full side x side picture of runs and whose other
 // `repeats` frames all point at frame 0's runs.
@@ -138,22 +143,24 @@ const Hostile kHostile[] = {
     // A small picture, so the listed frames are precomposed: composing stays within its budget.
     { "RepeatedOffsetsPrecomposed", [] { return repeatedOffsets(64, 2000, 40); }, nullptr, kMB,
         1 + BuildingFile::kMaxPrecomposeWalkFactor },
-    // Five states of 100 MB each: refused when the file's one budget runs out.
-    { "ManyStatesWithHeavyBlocks", [] { return make(heavyStateful(5, 100 * kMB)); }, "file's limit", kFileCap, 1 },
-    // The same five states sharing one block: inflated once, and the file loads.
-    { "StatesSharingOneHeavyBlock", [] { return sameOffsetForEveryState(make(heavyStateful(5, 100 * kMB))); }, nullptr,
-        101 * kMB, 1 },
+    // Three states of 100 MB each, each within a block's limit and together past the file's:
+    // refused when the file's one budget runs out.
+    { "ManyStatesWithHeavyBlocks", [] { return make(heavyStateful(3, 100 * kMB)); }, "file's limit", kFileCap, 1 },
+    // Five states sharing one block: inflated once (inflating it for each state would take five
+    // times the bound), and the file loads.
+    { "StatesSharingOneHeavyBlock", [] { return sameOffsetForEveryState(make(heavyStateful(5, kHeavy))); }, nullptr,
+        kHeavy + kMB, 1 },
     // The last header has no base rect: nothing but the headers is inflated.
     { "HeaderFailsAfterHeavyBlocks",
         [] {
-            auto d = heavyStateful(3, 100 * kMB);
+            auto d = heavyStateful(3, kHeavy);
             d.stateArt[2].header.rects.clear();
             return make(d);
         },
         "no base rect", kMB, 1 },
     { "StatesWithoutBlocksBeforeHeavyBlocks",
         [] {
-            auto d = heavyStateful(2, 100 * kMB);
+            auto d = heavyStateful(2, kHeavy);
             d.stateArt[1].header.states.push_back(d.stateArt[1].header.states[0]);
             return make(d);
         },
@@ -162,7 +169,7 @@ const Hostile kHostile[] = {
         [] {
             auto d = palettedArt({ solid(4, 4, 'R') });
             d.header.rects.clear();
-            d.paletted.padding = 100 * kMB;
+            d.paletted.padding = kHeavy;
             return make(d);
         },
         "no base rect", kMB, 1 },
