@@ -815,6 +815,8 @@ bool objectsAlone(const HeapChoice& heap)
         "faults/decode");
     double smallest = 0;
     double largest = 0;
+    double smallestOwn = 0;
+    double largestOwn = 0;
     for (std::size_t i = 0; i < sizes; ++i) {
         const double count = double(kObjectCounts[i]);
         std::vector<double> decode, walk, faults;
@@ -828,12 +830,23 @@ bool objectsAlone(const HeapChoice& heap)
         // The cliff can sit at any size, so the goal compares the dearest size with the cheapest.
         smallest = smallest == 0 ? perObject : std::min(smallest, perObject);
         largest = std::max(largest, perObject);
+        if (walkPerObject > 0) {
+            const double own = perObject / walkPerObject;
+            smallestOwn = smallestOwn == 0 ? own : std::min(smallestOwn, own);
+            largestOwn = std::max(largestOwn, own);
+        }
         std::printf("%10lld %12zu %14.3f %14.3f %11.2fx %14.1f\n", static_cast<long long>(kObjectCounts[i]),
             runs[i].front().bytes, perObject, walkPerObject, walkPerObject > 0 ? perObject / walkPerObject : 0.0,
             bench::medianOf(faults));
     }
     const double ratio = smallest > 0 ? largest / smallest : 0.0;
     std::printf("dearest / cheapest per object: %.2f (goal <= 1.3: %s)\n", ratio, ratio <= 1.3 ? "met" : "missed");
+    // A virtual processor can run a fresh process at two speeds a third apart, and the walk, which
+    // allocates nothing, moves with it: each size's decode over its own process's walk shows the
+    // decoder's cliff without the machine's.
+    const double ownRatio = smallestOwn > 0 ? largestOwn / smallestOwn : 0.0;
+    std::printf("  the same, each size's decode over its own walk: %.2f (goal <= 1.3: %s)\n", ownRatio,
+        ownRatio <= 1.3 ? "met" : "missed");
     const double against = bench::medianOf(stringsRatios);
     const double pace = bench::medianOf(stringsPeer);
     std::printf("strings reply (%zu bytes): decode %.1f MB/s, %.1f faults/decode, %.2fx its walk (goal <= 5: %s), "
