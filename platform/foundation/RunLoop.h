@@ -38,6 +38,11 @@ public:
     void setTolerance(double seconds);
     static constexpr double kCoalescedInterval = 1.0;
     static constexpr double kRepeatTolerance = 0.2;
+    // For a once-a-second timer whose ticks nothing shows as they come (a clock counting seconds, a
+    // look at the memory): it may fire this late to share a wake the loop makes anyway (a resting
+    // garden's frame, once a second), so a resting game wakes once a second, not once per timer.
+    // A firing is never skipped.
+    static constexpr double kUnseenTickTolerance = 0.9;
 
 private:
     friend class RunLoop;

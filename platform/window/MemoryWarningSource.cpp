@@ -12,7 +12,8 @@ MemoryWarningSource::MemoryWarningSource(
 {
     if (m_limit > 0) {
         m_timer = loop.scheduleTimer(interval, true, [this](Timer&) { check(); });
-        m_timer->setTolerance(kTolerance);
+        // A warning most of a second late changes nothing.
+        m_timer->setTolerance(Timer::kUnseenTickTolerance);
     }
 }
 

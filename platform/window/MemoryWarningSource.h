@@ -25,9 +25,6 @@ public:
     std::size_t warningsSent() const { return m_warnings; }
 
     static constexpr double kDefaultInterval = 5;
-    // A look may wait this long for a wake the loop makes anyway (a resting game's frame, once a
-    // second), rather than wake it on its own: a warning most of a second late changes nothing.
-    static constexpr double kTolerance = 0.9;
 
 private:
     void check();

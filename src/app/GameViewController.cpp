@@ -224,7 +224,8 @@ void GameViewController::init(Collaborators collaborators)
             if (auto game = controllerGameModel())
                 game->setM_currentServerTime(game->m_currentServerTime + 1);
         });
-        m_serverClockTimer->setTolerance(kUnseenClockTolerance);
+        // The seconds count on unseen: the clock may wait for a wake the loop makes anyway.
+        m_serverClockTimer->setTolerance(Timer::kUnseenTickTolerance);
     }
     m_isSystemReady = false;
     m_refreashQuestLater = false;
@@ -729,7 +730,7 @@ void GameViewController::startGameplayLoop()
         TRACE_LINE(kTraceInfo, "Gameplay loop has started in non-tutorial mode...");
     m_gameplayTimer = RunLoop::main().scheduleTimer(interval, true, [this](Timer&) { gameplayTick(); });
     if (interval >= Timer::kCoalescedInterval)
-        m_gameplayTimer->setTolerance(kUnseenClockTolerance);
+        m_gameplayTimer->setTolerance(Timer::kUnseenTickTolerance);
 }
 
 void GameViewController::stopGameplayLoop()

@@ -79,10 +79,6 @@ public:
     static constexpr double kGameplayInterval = 1.0;
     static constexpr double kTutorialGameplayInterval = 0.2;
     static constexpr double kServerClockInterval = 1.0;
-    // The server clock and the game-play round count seconds that nothing shows as they tick: each
-    // may fire up to this late to share a wake the loop makes anyway (at rest, the rest frame's),
-    // so a resting garden wakes once a second, not once per clock. A firing is never skipped.
-    static constexpr double kUnseenClockTolerance = 0.9;
     static constexpr double kGardenFadeSeconds = 0.5;
     static constexpr double kSponsorFadeSeconds = 0.6;
     // A phone shows the 1152 x 768 point scene at this scale, moved along x by this many points.

@@ -321,7 +321,8 @@ void ISOTopHudController::updateEnergy()
             if (auto self = std::static_pointer_cast<ISOTopHudController>(weak.lock()))
                 self->timerTicked();
         });
-        energyTimer->setTolerance(kEnergyTickTolerance);
+        // It counts toward the next point without showing the count.
+        energyTimer->setTolerance(Timer::kUnseenTickTolerance);
     }
 }
 

@@ -38,9 +38,6 @@ public:
     // From this energy on a regenerated point hides the energy offer.
     static constexpr std::int32_t kOfferHiddenFromEnergy = 30;
     static constexpr double kEnergyTickSeconds = 1.0;
-    // The energy tick counts toward the next point without showing the count: it may fire this
-    // late to share a wake the loop makes anyway (a resting garden's frame), never skipping one.
-    static constexpr double kEnergyTickTolerance = 0.9;
     // Popups of other subsystems, opened by class name.
     static constexpr const char* kMonetizationView = "MonetizationView";
     static constexpr const char* kNeedMoreCrystalPopup = "NeedMoreCrystalPopup";
