@@ -8,6 +8,8 @@
 #include "app/AppDelegatePopups.h"
 #include "app/AppRegistration.h"
 #include "app/AppServiceSettings.h"
+#include "app/GameDiagnostics.h"
+#include "app/GameSponsors.h"
 #include "app/GameViewController.h"
 #include "app/ServerRequestParameters.h"
 #include "app/TessalyAppDelegate.h"
@@ -518,10 +520,9 @@ Status GameRoot::prepare()
     m_previous->offerPageMaker = ISceneSelectPage::installOfferPageMaker(&AdChapterView::make);
     m_previous->viewManager = ViewManager::install(viewManager);
 
-    if (!m_options.popups)
-        m_options.popups = std::make_shared<GamePopupPresenter>(m_options.autoDismissFatalPopups);
-
     m_controller = std::make_shared<GameViewController>();
+    if (!m_options.popups)
+        m_options.popups = std::make_shared<GamePopupPresenter>(m_options.autoDismissFatalPopups, m_controller);
     m_previous->controller = GameViewController::install(m_controller);
     m_previous->sceneStart = GameWiring::joinScenePlay(m_controller);
     m_previous->sceneSelect = ISceneSelectServices::install(std::make_shared<GameSceneSelectServices>());
@@ -529,8 +530,8 @@ Status GameRoot::prepare()
     registerSocialProviders(KIV::sharedInstance().providerRegistry());
     m_previous->wallPost = ISocialWallPost::install(std::make_shared<KIVWallPost>());
     // The social manager answers the start-up's social loads and reaches the bars through its host.
-    m_previous->socialManagerHost = ISocialManagerHost::install(std::make_shared<GameSocialManagerHost>());
-    m_previous->socialGameHost = ISocialGameHost::install(std::make_shared<GameSocialGameHost>());
+    m_previous->socialManagerHost = ISocialManagerHost::install(std::make_shared<GameSocialManagerHost>(m_controller));
+    m_previous->socialGameHost = ISocialGameHost::install(std::make_shared<GameSocialGameHost>(m_controller));
     // Where the environment names a Facebook service (the local server's stand-in), the client
     // speaks to it and its logins come back through the application's URL route.
     m_previous->facebookClients = FacebookClient::installFactory(
@@ -543,12 +544,12 @@ Status GameRoot::prepare()
             return std::make_shared<LocalFacebookClient>(appId, std::move(delegate), service,
                 [](const std::string& url) { return Application::shared().handleOpenURL(url); });
         });
-    m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>());
-    m_previous->buildingDrawer = IBuildingDrawerHost::install(std::make_shared<GameBuildingDrawerHost>());
+    m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>(m_controller));
+    m_previous->buildingDrawer = IBuildingDrawerHost::install(std::make_shared<GameBuildingDrawerHost>(m_controller));
     m_previous->levelUpgrade = ILevelUpgradeHost::install(std::make_shared<GameLevelUpgradeHost>());
     m_previous->dailyBonusPost = IDailyBonusPostHost::install(std::make_shared<GameDailyBonusPostHost>());
     m_previous->questPopupHost = IQuestPopupHost::install(std::make_shared<GameQuestPopupHost>());
-    m_previous->levelUpHost = ILevelUpHost::install(std::make_shared<GameLevelUpHost>());
+    m_previous->levelUpHost = ILevelUpHost::install(std::make_shared<GameLevelUpHost>(m_controller));
     m_previous->offerHost = IOfferHost::install(std::make_shared<GameOfferHost>());
     m_previous->newsPaperHost = INewsPaperHost::install(std::make_shared<GameNewsPaperHost>());
     // Where the environment names a microblog service (the local server's stand-in), the
@@ -565,12 +566,12 @@ Status GameRoot::prepare()
     services.gameModel = models->getModelAs<GameModel>(GameModel::kClassName);
     // The quests of this game session: the progress of every reply, the story questions.
     auto quests = QuestManager::sharedInstance();
-    quests->setDisplay(std::make_shared<GameQuestDisplay>());
+    quests->setDisplay(std::make_shared<GameQuestDisplay>(m_controller));
     // The quest icons of this session.
     QuestUIManager::resetSharedInstanceForTests();
     quests->setListener(QuestUIManager::sharedInstance());
     IQuestArrows::install(QuestUIManager::sharedInstance());
-    GameQuestDisplay::installQuestHudHooks();
+    GameQuestDisplay::installQuestHudHooks(m_controller);
     services.quests = quests;
     services.texts = std::make_shared<TextStorePanelTexts>();
     services.tracker = std::make_shared<TrackerErrorSink>();
@@ -578,7 +579,7 @@ Status GameRoot::prepare()
     m_previous->services = ServerServices::install(services);
     GameServices gameServices = GameServices::current();
     gameServices.partner = std::make_shared<VezPartnerReporter>();
-    gameServices.screens = std::make_shared<GameScreens>();
+    gameServices.screens = std::make_shared<GameScreens>(m_controller);
     gameServices.quests = quests;
     gameServices.scenes = std::make_shared<ScenePrefetcher>();
     m_previous->gameServices = GameServices::install(gameServices);
@@ -600,7 +601,12 @@ Status GameRoot::prepare()
             return !loading || loading->isReady();
         };
     }
-    m_startupJobs = std::make_shared<GameStartupJobs>(m_controller);
+    // The diagnostics and the sponsor screen go with the controller's game.
+    auto diagnostics = std::make_shared<GameDiagnostics>(
+        GameDiagnostics::Options { home->cachesFolder(), GameViewController::kPhoneSceneScale });
+    collaborators.diagnostics = diagnostics;
+    collaborators.sponsors = std::make_shared<GameSponsors>(m_controller);
+    m_startupJobs = std::make_shared<GameStartupJobs>(m_controller, diagnostics);
     collaborators.startupJobs = m_startupJobs;
     collaborators.canResumeTutorialAt = TutorialManager::canResumeAt;
     // The rating questions never stand over a popup.

@@ -1,35 +1,22 @@
 #include "app/GameViewController.h"
 
-#include "app/startup/CrashReportRecord.h"
-
 #include "AssetManager/ResourceStreamManager.h"
 #include "AssetManager/SceneAssetManager.h"
 #include "BITracker/TrackerWrapper.h"
+#include "app/GameDiagnostics.h"
+#include "app/GameSponsors.h"
 #include "app/PopupHeapReturn.h"
 #include "app/ServerRequestParameters.h"
-#include "app/links/GamePlacementHost.h"
-#include "app/links/GameTutorialHost.h"
-#include "app/links/GardenBars.h"
-#include "app/links/GardenConstructionHost.h"
-#include "app/links/GardenEditHost.h"
-#include "app/links/GardenEditStateLink.h"
+#include "app/links/GameWiring.h"
 #include "app/links/GardenWorld.h"
-#include "app/links/WorldGardenSurface.h"
 #include "app/startup/IStartupJobs.h"
 #include "app/startup/LoadInitialResources.h"
-#include "foundation/Bundle.h"
 #include "foundation/CheckedNumber.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/DeviceInfo.h"
 #include "foundation/FileUtils.h"
 #include "foundation/HeapSettings.h"
 #include "foundation/StringUtils.h"
-#include "foundation/UserDefaults.h"
-#include "garden/world/BuildingGamePlayController.h"
-#include "garden/world/ConfirmingModeManager.h"
-#include "garden/world/IPlacementHost.h"
-#include "garden/world/ModeManager.h"
-#include "garden/world/WonderGamePlayController.h"
 #include "gl/FrameCommands.h"
 #include "gl/GlesBackend.h"
 #include "hog/scene/HOGManager.h"
@@ -44,7 +31,6 @@
 #include "server/Backend/IPopupPresenter.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/Logger/TraceLog.h"
-#include "server/NetController/NetController.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -59,21 +45,17 @@
 #include "shell/effects/SplashScreenController.h"
 #include "shell/gestures/GardenGestures.h"
 #include "shell/gestures/IGardenEditState.h"
+#include "shell/gestures/IGardenSurface.h"
 #include "social/FriendModel.h"
 #include "social/InviteTileManager.h"
 #include "social/SocialManager.h"
 #include "social/UserPool.h"
-#include "store/InterstialScreen.h"
 #include "store/StoreStartup.h"
 #include "store/XPromoGetOffersAction.h"
 #include "ui/Image.h"
-#include "ui/Label.h"
 #include "ui/Screen.h"
 #include "ui/View.h"
 #include "window/Application.h"
-
-#include "services/CrashReport.h"
-#include "services/CrashReporter.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -119,14 +101,6 @@ std::int64_t integerOf(const Value& value)
     return figureOf(value).value_or(0);
 }
 
-// An identifier as the overlay may show it: enough to tell two devices apart, not to use.
-std::string maskIdentifier(const std::string& id)
-{
-    return id.substr(0, 4) + "***";
-}
-
-constexpr const char* kLogClientError = "error.logClientError";
-
 } // namespace
 
 GameViewController::GameViewController()
@@ -143,8 +117,8 @@ GameViewController::~GameViewController()
         m_serverClockTimer->invalidate();
     NotificationCenter::defaultCenter().removeObserver(this);
     // Buildings may outlive this controller: their construction controllers stop reaching it.
-    if (m_constructionHost)
-        m_constructionHost->detach();
+    if (m_gardenEdit)
+        m_gardenEdit->detach();
     // The machine reaches the game through this controller: it goes first.
     releaseGardenModes();
     if (m_collaborators.world && m_collaborators.world->gameViewController() == this)
@@ -155,15 +129,8 @@ void GameViewController::releaseGardenModes()
 {
     // A controller on its way out makes no GL view any more.
     m_glViewPending = false;
-    if (!m_modeManager)
-        return;
-    if (ModeManager::sharedInstance() == m_modeManager)
-        ModeManager::install(nullptr);
-    if (m_collaborators.world)
-        m_collaborators.world->setModeManager(nullptr);
-    // The edit state reads the machine: it goes with it.
-    m_gardenEditLink.reset();
-    m_modeManager.reset();
+    if (m_gardenEdit)
+        m_gardenEdit->releaseModes(m_collaborators.world);
 }
 
 void GameViewController::detachFromGame()
@@ -172,6 +139,8 @@ void GameViewController::detachFromGame()
     NotificationCenter::defaultCenter().removeObserver(this);
     m_collaborators.registerForPushNotification = nullptr;
     m_collaborators.applicationLaunched = nullptr;
+    // The sponsor screen stops hearing the later game's closing.
+    m_collaborators.sponsors = nullptr;
 }
 
 std::shared_ptr<GameViewController> GameViewController::sharedInstance()
@@ -213,11 +182,6 @@ void GameViewController::init(Collaborators collaborators)
             if (auto self = weakSelf.lock())
                 self->startGame();
         });
-        NotificationCenter::defaultCenter().addObserver(
-            kCloseSponsorPopup, nullptr, this, [weakSelf](const Notification&) {
-                if (auto self = weakSelf.lock())
-                    self->closeSponsorPopup();
-            });
         makeGardenEditMode();
         m_popupHeapReturn = std::make_unique<PopupHeapReturn>();
         m_serverClockTimer = RunLoop::main().scheduleTimer(kServerClockInterval, true, [](Timer&) {
@@ -229,7 +193,6 @@ void GameViewController::init(Collaborators collaborators)
     }
     m_isSystemReady = false;
     m_refreashQuestLater = false;
-    m_lastMemorySample = 0;
 }
 
 // ---- View
@@ -320,32 +283,35 @@ World* GameViewController::gardenWorld() const
 
 void GameViewController::makeGardenEditMode()
 {
-    {
-        auto editHost = std::make_unique<GardenEditHost>(*this);
-        m_constructionHost = std::make_shared<GardenConstructionHost>(*this, *editHost);
-        editHost->setConstructionHost(m_constructionHost);
-        m_gardenEditHost = std::move(editHost);
-    }
-    auto placementHost = std::make_unique<GamePlacementHost>([this] { return gardenWorld(); });
-    GamePlacementHost& placement = *placementHost;
-    m_placementHost = std::move(placementHost);
-    auto modeManager = std::make_shared<ConfirmingModeManager>(*m_gardenEditHost, *m_placementHost);
-    m_modeManager = modeManager;
-    placement.setWonderButtons([modes = std::weak_ptr(modeManager)](int buttonId) {
-        if (auto manager = modes.lock())
-            manager->onButtonClick(buttonId);
-    });
-    m_modeManager->initializeListeners();
-    ModeManager::install(m_modeManager);
-    m_gardenEditLink = std::make_unique<GardenEditStateLink>(*m_modeManager);
+    m_gardenEdit = GameWiring::joinGardenEdit(*this);
     if (!m_collaborators.gardenEditState)
-        m_collaborators.gardenEditState = [this] { return m_gardenEditLink.get(); };
+        m_collaborators.gardenEditState = [this] { return m_gardenEdit->editState(); };
+}
+
+GardenConstructionHost* GameViewController::constructionHost() const
+{
+    return m_gardenEdit ? m_gardenEdit->constructionHost() : nullptr;
+}
+
+IGardenEditHost* GameViewController::gardenEditHost() const
+{
+    return m_gardenEdit ? m_gardenEdit->editHost() : nullptr;
+}
+
+ModeManager* GameViewController::modeManager() const
+{
+    return m_gardenEdit ? m_gardenEdit->modeManager() : nullptr;
+}
+
+std::weak_ptr<ModeManager> GameViewController::sharedModeManager() const
+{
+    return m_gardenEdit ? m_gardenEdit->sharedModeManager() : std::weak_ptr<ModeManager>();
 }
 
 void GameViewController::joinGardenWorld()
 {
-    if (m_collaborators.world && m_modeManager)
-        m_collaborators.world->setModeManager(m_modeManager.get());
+    if (m_collaborators.world && m_gardenEdit)
+        m_gardenEdit->joinWorld(*m_collaborators.world);
     // The buildings' game-play controllers join this controller's game-play queue, and wait while
     // the scene coordinator's building drawer covers the garden.
     if (m_collaborators.world) {
@@ -356,7 +322,7 @@ void GameViewController::joinGardenWorld()
 
 void GameViewController::attachGardenGestures()
 {
-    m_gardenSurface = std::make_unique<WorldGardenSurface>([this] { return gardenWorld(); });
+    m_gardenSurface = GameWiring::makeGardenSurface([this] { return gardenWorld(); });
     GardenGestures::Neighbours neighbours;
     neighbours.gardenOwnershipState = [] { return FriendModel::sharedInstance()->gardenOwnershipState(); };
     neighbours.editState = m_collaborators.gardenEditState;
@@ -446,25 +412,8 @@ void GameViewController::executionCompletedWithActionId(int actionId, const Valu
 
 void GameViewController::loadSponsorPopup()
 {
-    if (m_sponsorScreen)
-        return;
-    auto parent = view();
-    m_sponsorScreen = std::make_shared<InterstialScreen>();
-    auto screen = m_sponsorScreen->view();
-    screen->setAlpha(0);
-    m_sponsorScreen->addViewTo(*parent, false);
-    View::animate(kSponsorFadeSeconds, [screen] { screen->setAlpha(1); });
-}
-
-void GameViewController::closeSponsorPopup()
-{
-    auto screen = std::move(m_sponsorScreen);
-    if (!screen)
-        return;
-    auto shown = screen->view();
-    View::animate(
-        kSponsorFadeSeconds, [shown] { shown->setAlpha(0); },
-        [screen](bool) { screen->removeViewFromSuperview(false); });
+    if (m_collaborators.sponsors)
+        m_collaborators.sponsors->loadSponsorPopup();
 }
 
 void GameViewController::requestXPromoOffers()
@@ -548,7 +497,7 @@ void GameViewController::postTutorialResumeStep()
     }
     // The manager observes the step notification: it must exist before the first post.
     if (!m_tutorialHost)
-        m_tutorialHost = std::make_shared<GameTutorialHost>(*this);
+        m_tutorialHost = GameWiring::makeTutorialHost(*this);
     TutorialManager::sharedInstance()->setHost(m_tutorialHost);
     if (stage == 15)
         TutorialManager::sharedInstance()->resumeAfterPurchase();
@@ -603,14 +552,8 @@ void GameViewController::updateLiveInviteTile()
 void GameViewController::tick()
 {
     const double now = RunLoop::main().now();
-    if (!m_overlayShown) {
-        m_overlayShown = true;
-        displayBuildInformation();
-    } else if (now - m_lastOverlayUpdate > 5) {
-        // The overlay's memory line, once every five seconds.
-        m_lastOverlayUpdate = now;
-        updateBuildInformation();
-    }
+    if (m_collaborators.diagnostics)
+        m_collaborators.diagnostics->showBuildOverlay(now, isViewLoaded() ? view().get() : nullptr);
     if (!m_displayLink) {
         TRACE_LINE(kTraceWarn, "Tick callback when neither displayLink or animation timer is set - dangling callback");
         return;
@@ -649,10 +592,8 @@ void GameViewController::tick()
             Image::purgeUnusedCached();
         HeapSettings::returnFreedHeap();
     }
-    if (now - m_lastMemorySample > 10) {
-        getMemoryStatus();
-        m_lastMemorySample = now;
-    }
+    if (m_collaborators.diagnostics)
+        m_collaborators.diagnostics->sampleMemory(now);
 }
 
 int GameViewController::popupHeapReturns() const
@@ -767,24 +708,6 @@ void GameViewController::gameplayTick()
     }
 }
 
-// ---- Crash report
-
-void GameViewController::uploadCrashData()
-{
-    TRACE_SCOPE(kTraceInfo, "");
-    auto defaults = UserDefaults::standardUserDefaults();
-    CrashReporter& reporter = CrashReporter::sharedReporter();
-    if (reporter.hasPendingCrashReport()) {
-        const Value record = CrashReportRecord::build({ reporter.loadPendingCrashReportData(),
-            m_collaborators.cachesFolder, DeviceInfo::current()->model(), defaults->stringForKey(kMemoryStatusKey) });
-        reporter.purgePendingCrashReport();
-        if (auto net = NetController::instance())
-            net->callService(kLogClientError, kParserTypeGeneric, Value::array({ record }), std::nullopt, std::nullopt);
-    }
-    defaults->removeObjectForKey(kMemoryStatusKey);
-    defaults->synchronize();
-}
-
 // ---- Popups
 
 void GameViewController::onButtonClick(int buttonId, const std::string& panelName)
@@ -827,7 +750,8 @@ void GameViewController::didReceiveMemoryWarning()
 {
     TRACE_LINE(kTraceWarn, "GameViewController: WARNING!! WARNING!! WARNING!!");
     ConsoleLog::warning("GameViewController: WARNING!! WARNING!! WARNING!!");
-    getMemoryStatus();
+    if (m_collaborators.diagnostics)
+        m_collaborators.diagnostics->getMemoryStatus();
     if (m_collaborators.shrinkArtCache)
         m_collaborators.shrinkArtCache();
     else if (m_collaborators.world)
@@ -836,97 +760,8 @@ void GameViewController::didReceiveMemoryWarning()
         scenes->onMemoryWarning();
     UserPool::sharedInstance()->didReceiveMemoryWarning();
     ViewController::didReceiveMemoryWarning();
-    getMemoryStatus();
-}
-
-std::string GameViewController::getResidentMemory() const
-{
-    const auto resident = DeviceInfo::residentMemory();
-    return resident ? std::to_string(resident) : std::string();
-}
-
-std::string GameViewController::getMemoryStatus()
-{
-    const auto resident = DeviceInfo::residentMemory();
-    const auto physical = DeviceInfo::physicalMemory();
-    if (!physical) {
-        ConsoleLog::info("Failed to fetch vm statistics");
-        return {};
-    }
-    const std::string task = "resident_size=" + std::to_string(resident);
-    const std::string status = "used: " + std::to_string(resident)
-        + " bytes free: " + std::to_string(physical > resident ? physical - resident : 0)
-        + " bytes total: " + std::to_string(physical) + " bytes, " + task;
-    TRACE_LINE(kTraceInfo, "{}", status);
-    UserDefaults::standardUserDefaults()->setString(status, kMemoryStatusKey);
-    return status;
-}
-
-// ---- Debug overlay
-
-std::optional<std::string> GameViewController::getBuildInformation()
-{
-    auto bundle = Bundle::mainBundle();
-    const std::string environment = bundle->infoString("tsl_env");
-    // A player's build shows nothing of the device, whatever server it talks to.
-    if (environment == kProductionEnvironment || !m_collaborators.developerBuild)
-        return std::nullopt;
-    if (!m_buildInfo) {
-        auto device = DeviceInfo::current();
-        std::string info = device->deviceName() + " (" + environment + ")";
-        info += " OSVersion:" + device->systemVersion() + " AppVersion:" + bundle->infoString("CFBundleVersion");
-        if (m_iPad) {
-            // Shown on screen, so masked as the trace log masks it.
-            auto debugId = UserDefaults::standardUserDefaults()->stringForKey("DebugUDID");
-            info += " UDID:" + maskIdentifier(debugId ? *debugId : device->uniqueIdentifier());
-        }
-        info += " Sprint:" + bundle->infoString("tsl_sprint") + " FE-SVN-REV:"
-            + bundle->infoString("tsl_FE_svn_revision") + " BE-SVN-REV:" + bundle->infoString("tsl_BE_svn_revision");
-        m_buildInfo = info;
-    }
-    return *m_buildInfo + " Memory:" + getResidentMemory();
-}
-
-void GameViewController::displayBuildInformation()
-{
-    if (m_platformView) {
-        m_platformView->removeFromSuperview();
-        m_platformView.reset();
-    }
-    auto bundle = Bundle::mainBundle();
-    if (!isViewLoaded() || bundle->infoString("CFBundleIdentifier").empty())
-        return;
-    auto text = getBuildInformation();
-    if (!text)
-        return;
-    // Sized for the 1152 x 768 point scene, which a phone shows scaled down to its screen.
-    const double scale = m_iPad ? 1.0 : kPhoneSceneScale;
-    const double width = 200 * scale;
-    const double height = (m_iPad ? 90 : 180) * scale;
-    const Rect bounds = view()->bounds();
-    m_platformView = std::make_shared<Label>(
-        Rect { bounds.size.width - width - 4, bounds.size.height - height - 4, width, height });
-    m_platformView->setAccessibilityIdentifier(kBuildInformationAccessibilityId);
-    m_platformView->setFont(Font("Arial", (m_iPad ? 10 : 20) * scale));
-    m_platformView->setAdjustsFontSizeToFitWidth(true);
-    m_platformView->setMinimumFontSize(10 * scale);
-    m_platformView->setTextColor(Color::whiteColor());
-    m_platformView->setBackgroundColor(Color::black());
-    m_platformView->setAlpha(0.6);
-    m_platformView->setTextAlignment(TextAlignment::Center);
-    m_platformView->setNumberOfLines(0);
-    m_platformView->setLineBreakMode(LineBreakMode::WordWrap);
-    m_platformView->setUserInteractionEnabled(false);
-    m_platformView->setText(*text);
-    view()->addSubview(m_platformView);
-}
-
-void GameViewController::updateBuildInformation()
-{
-    if (!m_platformView)
-        return;
-    if (auto text = getBuildInformation())
-        m_platformView->setText(*text);
+    if (m_collaborators.diagnostics)
+        m_collaborators.diagnostics->getMemoryStatus();
 }
 
 // ---- Garden snapshot

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "app/IMainScreen.h"
 #include "app/startup/IStartupHost.h"
 #include "foundation/BuildInfo.h"
 #include "foundation/DisplayLink.h"
+#include "foundation/MemberList.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Result.h"
 #include "foundation/RunLoop.h"
@@ -23,11 +25,12 @@
 
 namespace tessaly {
 
-class GameTutorialHost;
-
 class SplashScreenController;
 class BldManager;
 class EAGLView;
+class GameDiagnostics;
+class GameSponsors;
+class GardenEditMode;
 class GardenGestures;
 class IGamePlayUpdater;
 class IGardenEditState;
@@ -36,22 +39,21 @@ class IPopupPresenter;
 class IStartupJobs;
 class IGardenEditHost;
 class GardenConstructionHost;
-class IPlacementHost;
+class ITutorialHost;
 class ModeManager;
 class PopupHeapReturn;
-class Label;
 class ServerRequestParameters;
 class World;
-class InterstialScreen;
 
 // The single main screen: owns the garden's GL view, starts the start-up phases, and once the
 // system is ready decides the first screen and runs the render loop (a display link) and the
 // game-play loop (a timer that ticks the building and wonder controllers). It also keeps the
-// local copy of the server clock running, answers memory warnings, uploads a pending crash report,
-// takes snapshots of the garden and builds the signed request parameters.
+// local copy of the server clock running, answers memory warnings, takes snapshots of the garden
+// and builds the signed request parameters.
 class GameViewController : public ViewController,
                            public IGameViewController,
                            public IMainViewController,
+                           public IMainScreen,
                            public ActionManagerDelegate,
                            public IStartupHost {
 public:
@@ -60,8 +62,6 @@ public:
     static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
     static constexpr const char* kTutorialStepKey = "TutorialStep";
     static constexpr const char* kStepModeKey = "StepMode";
-    static constexpr const char* kCloseSponsorPopup = "closesponsorpopup";
-    static constexpr const char* kMemoryStatusKey = "MemoryStatus";
     static constexpr const char* kGardenImageFile = "cached_GardenImage.jpg";
     static constexpr const char* kGameLoadingDone = "--> game loading is done";
     static constexpr const char* kSkipScenePopup = "skipScenePopup";
@@ -71,8 +71,6 @@ public:
     static constexpr const char* kSplashAccessibilityId = "splashScreen";
     static constexpr const char* kSplashProgressAccessibilityId = "splashProgress";
     static constexpr const char* kGardenAccessibilityId = "eaglView";
-    static constexpr const char* kBuildInformationAccessibilityId = "buildInformation";
-    static constexpr const char* kProductionEnvironment = "prod";
     static constexpr int kStartupActionId = 100100;
     static constexpr int kUserInfoActionId = 10021;
     static constexpr int kXPromoActionId = 1000;
@@ -80,12 +78,12 @@ public:
     static constexpr double kTutorialGameplayInterval = 0.2;
     static constexpr double kServerClockInterval = 1.0;
     static constexpr double kGardenFadeSeconds = 0.5;
-    static constexpr double kSponsorFadeSeconds = 0.6;
     // A phone shows the 1152 x 768 point scene at this scale, moved along x by this many points.
     static constexpr double kPhoneSceneScale = 0.417;
     static constexpr double kPhoneSceneShiftX = 26;
 
-    // What the controller reaches outside the shell; set by the composition root, each optional.
+    // What the controller reaches outside the shell; set by the composition root. A unit test may
+    // leave any of them out: the controller does without.
     struct Collaborators {
         std::shared_ptr<IStartupJobs> startupJobs;
         std::shared_ptr<IPopupPresenter> popups;
@@ -112,11 +110,34 @@ public:
         // What the garden's gestures read of the edit-mode machine; none reads as no ghost or
         // selection.
         std::function<IGardenEditState*()> gardenEditState;
-        // The debug overlay (device, identifier, memory) shows only in developer builds.
-        bool developerBuild = isDeveloperBuild();
+        // The crash report's upload, the memory samples and the build overlay of developer builds;
+        // none keeps no diagnostics.
+        std::shared_ptr<GameDiagnostics> diagnostics;
+        // The sponsor screen over the main view; none shows none.
+        std::shared_ptr<GameSponsors> sponsors;
         // The tutorial's own rule for picking up a player at a stage below the rules' last one.
         // None while the game has no tutorial: such a player plays without tutorial mode.
         std::function<bool(int stage)> canResumeTutorialAt;
+
+        // What the started game must have joined; the drawing's joints only where it draws.
+        void listMembers(MemberList& list) const
+        {
+            list.required("startupJobs", startupJobs);
+            list.required("popups", popups);
+            list.required("registerForPushNotification", registerForPushNotification);
+            list.required("applicationLaunched", applicationLaunched);
+            list.optional("makeGLView", makeGLView);
+            list.optional("loadGLInBackground", loadGLInBackground);
+            list.optional("isGLLoaded", isGLLoaded);
+            list.required("world", world);
+            list.optional("shrinkArtCache", shrinkArtCache);
+            list.optional("cachesFolder", cachesFolder);
+            list.optional("storePageAddress", storePageAddress);
+            list.required("gardenEditState", gardenEditState);
+            list.required("diagnostics", diagnostics);
+            list.required("sponsors", sponsors);
+            list.required("canResumeTutorialAt", canResumeTutorialAt);
+        }
     };
 
     GameViewController();
@@ -138,24 +159,24 @@ public:
         return m_collaborators;
     }
     // The buildings' way into the running game (their markers and tooltips); null before the garden.
-    GardenConstructionHost* constructionHost() const { return m_constructionHost.get(); }
+    GardenConstructionHost* constructionHost() const;
     // The world, its GL view made first if need be.
-    World* gardenWorld() const;
+    World* gardenWorld() const override;
     // The garden's edit-mode host: its main-app switch and the buildings' game-play controllers.
-    IGardenEditHost* gardenEditHost() const { return m_gardenEditHost.get(); }
+    IGardenEditHost* gardenEditHost() const override;
 
     // ---- State other parts read
-    bool isSystemReady() const { return m_isSystemReady; }
+    bool isSystemReady() const override { return m_isSystemReady; }
     bool isTutorialMode() const override { return m_isTutorialMode; }
     bool isViewLoaded() const override { return ViewController::isViewLoaded(); }
     std::shared_ptr<View> view() override { return ViewController::view(); }
-    void setIsTutorialMode(bool on) { m_isTutorialMode = on; }
+    void setIsTutorialMode(bool on) override { m_isTutorialMode = on; }
     bool stopGameLoading() const override { return m_stopGameLoading; }
-    void setStopGameLoading(bool on) { m_stopGameLoading = on; }
+    void setStopGameLoading(bool on) override { m_stopGameLoading = on; }
     bool refreashQuestLater() const { return m_refreashQuestLater; }
-    void setRefreashQuestLater(bool on) { m_refreashQuestLater = on; }
+    void setRefreashQuestLater(bool on) override { m_refreashQuestLater = on; }
     bool moveBuilding() const override;
-    bool iPad() const { return m_iPad; }
+    bool iPad() const override { return m_iPad; }
     int screenWidth() const { return m_screenWidth; }
     int screenHeight() const { return m_screenHeight; }
 
@@ -192,14 +213,14 @@ public:
 
     // ---- Garden camera (the gestures' camera moves, for other parts to call)
     GardenGestures* gardenGestures() const { return m_gardenGestures.get(); }
-    ModeManager* modeManager() const { return m_modeManager.get(); }
-    std::weak_ptr<ModeManager> sharedModeManager() const { return m_modeManager; }
-    void zoom(float scale);
-    void panwithX(int x, int y);
+    ModeManager* modeManager() const override;
+    std::weak_ptr<ModeManager> sharedModeManager() const override;
+    void zoom(float scale) override;
+    void panwithX(int x, int y) override;
 
     // ---- Render loop
-    void startGameLoop();
-    void stopGameLoop();
+    void startGameLoop() override;
+    void stopGameLoop() override;
     bool isRenderLoopRunning() const { return m_displayLinkAddedToRunLoop; }
     bool hasDisplayLink() const { return m_displayLink != nullptr; }
     // When the render loop's next frame comes (the loop's monotonic seconds), while it runs.
@@ -243,7 +264,7 @@ public:
     }
 
     // ---- Game-play loop
-    void startGameplayLoop();
+    void startGameplayLoop() override;
     void stopGameplayLoop();
     // Takes the garden's modes down (selector, popups, fake building) while the bars and the views
     // they reach still stand; the game's teardown calls it before it resets the bars.
@@ -262,37 +283,25 @@ public:
     void executionCompletedWithActionId(int actionId, const Value& object) override;
     // Refreshes the user record ("user.getVO"); its completion posts
     // "userDataUpdatedInEnteringForeground".
-    void updateUserInfo();
+    void updateUserInfo() override;
     void requestXPromoOffers() override;
-    // The sponsor screen fades in over the main view; "closesponsorpopup" fades it out and drops it.
+    // The sponsor screen fades in over the main view (GameSponsors).
     void loadSponsorPopup();
-    void closeSponsorPopup();
-    const std::shared_ptr<InterstialScreen>& sponsorScreen() const { return m_sponsorScreen; }
     std::shared_ptr<IStartupJobs> startupJobs() override { return m_collaborators.startupJobs; }
-    // The pending crash report goes up as one "error.logClientError" record.
-    void uploadCrashData();
 
     // ---- Popups
-    void onButtonClick(int buttonId, const std::string& panelName);
+    void onButtonClick(int buttonId, const std::string& panelName) override;
 
     // ---- Memory
+    // The caches give back what they can, with a memory sample before and after (GameDiagnostics).
     void didReceiveMemoryWarning() override;
-    std::string getMemoryStatus();
-    std::string getResidentMemory() const;
-
-    // ---- Debug overlay (every environment but "prod")
-    // The build's description and the resident memory; none in "prod".
-    std::optional<std::string> getBuildInformation();
-    void displayBuildInformation();
-    void updateBuildInformation();
-    const std::shared_ptr<Label>& buildInformationLabel() const { return m_platformView; }
 
     // ---- Garden snapshot
     // The GL view's pixels at the framebuffer's pixel size, top row first; kept as a JPEG in the
     // caches folder.
-    Result<PixelImage> getGardenImage();
+    Result<PixelImage> getGardenImage() override;
     Status cacheGardenImage(const PixelImage& image);
-    bool cachedGardenImage() const { return m_cachedGardenImage; }
+    bool cachedGardenImage() const override { return m_cachedGardenImage; }
 
     // ---- Signed parameters
     std::string getParametersURL(const std::string& gatewayURL);
@@ -323,7 +332,7 @@ protected:
     bool m_isSystemReady = false;
     bool m_isTutorialMode = false;
     // The tutorial's way back to this controller, made when the tutorial starts.
-    std::shared_ptr<GameTutorialHost> m_tutorialHost;
+    std::shared_ptr<ITutorialHost> m_tutorialHost;
     bool m_stopGameLoading = false;
     bool m_refreashQuestLater = false;
     bool m_iPad = true;
@@ -338,7 +347,6 @@ protected:
     std::unique_ptr<GardenGestures> m_gardenGestures;
     PixelImage m_lastFrame;
     std::shared_ptr<View> m_splashScreen;
-    std::shared_ptr<InterstialScreen> m_sponsorScreen;
     std::shared_ptr<SplashScreenController> m_splashController;
     double m_progress = 0;
 
@@ -364,22 +372,14 @@ protected:
     bool m_frameCommandsHeld = false;
     double m_lastFrameDrawnAt = 0;
     int m_stillFrameReturns = 0;
-    double m_lastMemorySample = 0;
-    double m_lastOverlayUpdate = 0;
-    bool m_overlayShown = false;
-    std::optional<std::string> m_buildInfo;
-    std::shared_ptr<Label> m_platformView;
     TimerRef m_gameplayTimer;
     TimerRef m_serverClockTimer;
     std::vector<std::shared_ptr<IGamePlayUpdater>> m_gameplayUpdateObjects;
     std::shared_ptr<ServerRequestParameters> m_requestParameters;
     ObserverToken m_systemReadyToken;
-    // The garden's edit-mode machine, made with the controller; the gestures read it.
-    std::unique_ptr<IGardenEditHost> m_gardenEditHost;
-    std::shared_ptr<GardenConstructionHost> m_constructionHost; // shared with the buildings' controllers
-    std::unique_ptr<IPlacementHost> m_placementHost;
-    std::shared_ptr<ModeManager> m_modeManager;
-    std::unique_ptr<IGardenEditState> m_gardenEditLink;
+    // The garden's edit-mode machine, joined by the wiring when the controller starts; the gestures
+    // read it.
+    std::unique_ptr<GardenEditMode> m_gardenEdit;
 };
 
 } // namespace tessaly

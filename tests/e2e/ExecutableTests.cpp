@@ -1,5 +1,5 @@
 // The `tessaly` executable itself, as a child process against the local server.
-#include "app/GameViewController.h"
+#include "app/GameDiagnostics.h"
 #include "foundation/BuildInfo.h"
 #include "foundation/PropertyList.h"
 #include "hog/scene/HOGLoadSceneDataAction.h"
@@ -660,7 +660,7 @@ TEST_F(ExecutableTest, AStopSignalEndsTheHeadlessGameCleanly)
         EXPECT_LT(result.secondsAfterSignal, kStopSeconds);
         auto defaults = PropertyList::fromFile(home / "defaults.plist");
         ASSERT_TRUE(defaults.ok());
-        EXPECT_TRUE(defaults->contains(GameViewController::kMemoryStatusKey)) << "the defaults were saved at the end";
+        EXPECT_TRUE(defaults->contains(GameDiagnostics::kMemoryStatusKey)) << "the defaults were saved at the end";
     }
 }
 

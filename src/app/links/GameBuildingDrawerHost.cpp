@@ -15,22 +15,22 @@ namespace tessaly {
 
 bool GameBuildingDrawerHost::isTutorialMode() const
 {
-    return GameGardenBarsHost().isTutorialMode();
+    return GameGardenBarsHost(m_screen).isTutorialMode();
 }
 
 bool GameBuildingDrawerHost::iPad() const
 {
-    return GameGardenBarsHost().iPad();
+    return GameGardenBarsHost(m_screen).iPad();
 }
 
 void GameBuildingDrawerHost::zoom(float scale)
 {
-    GameGardenBarsHost().zoom(scale);
+    GameGardenBarsHost(m_screen).zoom(scale);
 }
 
 void GameBuildingDrawerHost::playSound(const std::string& sound)
 {
-    GameGardenBarsHost().playSound(sound);
+    GameGardenBarsHost(m_screen).playSound(sound);
 }
 
 void GameBuildingDrawerHost::trackPageview(const std::string& page)

@@ -1,6 +1,6 @@
 #include "app/links/GameGardenBarsHost.h"
 
-#include "app/GameViewController.h"
+#include "app/IMainScreen.h"
 #include "app/links/GardenWorld.h"
 #include "audio/AudioManager.h"
 #include "foundation/DeviceInfo.h"
@@ -18,20 +18,20 @@ namespace tessaly {
 
 bool GameGardenBarsHost::isTutorialMode() const
 {
-    auto controller = GameViewController::sharedInstance();
-    return controller && controller->isTutorialMode();
+    auto screen = m_screen.lock();
+    return screen && screen->isTutorialMode();
 }
 
 bool GameGardenBarsHost::iPad() const
 {
-    auto controller = GameViewController::sharedInstance();
-    return !controller || controller->iPad();
+    auto screen = m_screen.lock();
+    return !screen || screen->iPad();
 }
 
 void GameGardenBarsHost::zoom(float scale)
 {
-    if (auto controller = GameViewController::sharedInstance())
-        controller->zoom(scale);
+    if (auto screen = m_screen.lock())
+        screen->zoom(scale);
 }
 
 void GameGardenBarsHost::playSound(const std::string& sound)

@@ -2,7 +2,11 @@
 
 #include "garden/hud/IGardenBarsHost.h"
 
+#include <memory>
+
 namespace tessaly {
+
+class IMainScreen;
 
 // What the garden's bars reach in the running game: the main view controller's flags and zoom,
 // the world's sounds and buildings, the scene coordinator's drawer and scene selection, the
@@ -10,6 +14,11 @@ namespace tessaly {
 // messages are counted.
 class GameGardenBarsHost final : public IGardenBarsHost {
 public:
+    explicit GameGardenBarsHost(std::weak_ptr<IMainScreen> screen)
+        : m_screen(std::move(screen))
+    {
+    }
+
     bool isTutorialMode() const override;
     bool iPad() const override;
     void zoom(float scale) override;
@@ -20,6 +29,9 @@ public:
     std::vector<Building> placedBuildings() const override;
     int getMessagesCount() const override;
     int gardenOwnershipState() const override;
+
+private:
+    std::weak_ptr<IMainScreen> m_screen;
 };
 
 } // namespace tessaly

@@ -1,7 +1,7 @@
 #include "app/links/GameLevelUpHost.h"
 
 #include "BITracker/VezBIHelper.h"
-#include "app/GameViewController.h"
+#include "app/IMainScreen.h"
 #include "hog/play/ISocialWallPost.h"
 #include "server/Logger/TraceLog.h"
 #include "social/network/KIV.h"
@@ -11,10 +11,10 @@ namespace tessaly {
 
 void GameLevelUpHost::uploadGardenImage()
 {
-    auto controller = GameViewController::sharedInstance();
-    if (!controller)
+    auto screen = m_screen.lock();
+    if (!screen)
         return;
-    auto snapshot = controller->getGardenImage();
+    auto snapshot = screen->getGardenImage();
     if (!snapshot) {
         TRACE_LINE(kTraceWarn, "the level photo is not uploaded: {}", snapshot.error());
         return;

@@ -3,7 +3,6 @@
 
 #include "AssetManager/ResourceStreamManager.h"
 #include "BITracker/TrackerWrapper.h"
-#include "app/GameViewController.h"
 #include "app/links/GardenBars.h"
 #include "app/links/GardenWorld.h"
 #include "app/links/KIVWallPost.h"
@@ -159,17 +158,7 @@ bool GamePlacementHost::isSocialLoggedIn() const
 
 std::shared_ptr<const Image> GamePlacementHost::gardenPicture() const
 {
-    if (m_gardenPicture)
-        return m_gardenPicture();
-    auto controller = GameViewController::sharedInstance();
-    if (!controller)
-        return nullptr;
-    auto snapshot = controller->getGardenImage();
-    if (!snapshot) {
-        TRACE_LINE(kTraceWarn, "no garden picture: {}", snapshot.error());
-        return nullptr;
-    }
-    return Image::fromPixels({ snapshot->width, snapshot->height, std::move(snapshot->rgba) });
+    return m_gardenPicture ? m_gardenPicture() : nullptr;
 }
 
 void GamePlacementHost::uploadGardenPicture()

@@ -43,8 +43,8 @@ public:
 
     // Where the wonder-complete box's buttons go (the edit mode's onButtonClick).
     void setWonderButtons(std::function<void(int)> buttons);
-    // The picture of the garden the wonder share uploads (the main view controller's garden
-    // snapshot when unset); none when there is no picture to take.
+    // The picture of the garden the wonder share uploads (the game's edit mode gives the main
+    // screen's snapshot); none when unset or when there is no picture to take.
     using GardenPicture = std::function<std::shared_ptr<const Image>()>;
     void setGardenPicture(GardenPicture picture) { m_gardenPicture = std::move(picture); }
 

@@ -1,6 +1,6 @@
 #include "app/links/GamePopupPresenter.h"
 
-#include "app/GameViewController.h"
+#include "app/IMainScreen.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/RunLoop.h"
 #include "shell/ViewManager.h"
@@ -55,8 +55,8 @@ void GamePopupPresenter::showPopup(const std::string& className, PopupParent par
     auto manager = ViewManager::sharedInstance();
     std::shared_ptr<View> mainView;
     if (parent == PopupParent::MainView) {
-        if (auto controller = GameViewController::sharedInstance(); controller && controller->isViewLoaded())
-            mainView = controller->view();
+        if (auto screen = m_screen.lock(); screen && screen->isViewLoaded())
+            mainView = screen->view();
     }
     manager->showPopup(className, mainView ? mainView.get() : manager->popupLayer().get(), safeData);
 }
@@ -65,8 +65,8 @@ void GamePopupPresenter::onButtonClick(Control*, int buttonId, GenericPopUp& pop
 {
     const std::string panelName = popup.panelName();
     auto keep = popup.shared_from_this();
-    if (auto controller = GameViewController::sharedInstance())
-        controller->onButtonClick(buttonId, panelName);
+    if (auto screen = m_screen.lock())
+        screen->onButtonClick(buttonId, panelName);
     // The skip-scene question closes on either answer; the forced update stays.
     if (panelName == GenericPopUp::kSkipScenePopup && buttonId != GenericPopUpDelegate::kMainButtonId)
         popup.close();

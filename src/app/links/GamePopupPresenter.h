@@ -7,6 +7,8 @@
 
 namespace tessaly {
 
+class IMainScreen;
+
 // The gateway's and the shell's popups as the game shows them: the generic popup's canned
 // messages and popups by class name through the view manager. With no one to answer (a headless
 // run without a script), a fatal popup's main button is pressed on the next turn of the run loop,
@@ -15,8 +17,11 @@ class GamePopupPresenter : public IPopupPresenter,
                            public GenericPopUpDelegate,
                            public std::enable_shared_from_this<GamePopupPresenter> {
 public:
-    explicit GamePopupPresenter(bool autoDismissFatal = false)
+    // Main-view popups sit on the screen's view, and its answers go to it; with no screen they
+    // sit on the popup layer and go unanswered.
+    explicit GamePopupPresenter(bool autoDismissFatal = false, std::weak_ptr<IMainScreen> screen = {})
         : m_autoDismissFatal(autoDismissFatal)
+        , m_screen(std::move(screen))
     {
     }
 
@@ -35,6 +40,7 @@ private:
     void dismissFatalSoon();
 
     bool m_autoDismissFatal;
+    std::weak_ptr<IMainScreen> m_screen;
 };
 
 } // namespace tessaly

@@ -1,7 +1,7 @@
 #include "app/links/GameQuestDisplay.h"
 
 #include "AssetManager/ResourceLoadMediator.h"
-#include "app/GameViewController.h"
+#include "app/IMainScreen.h"
 #include "app/links/GardenWorld.h"
 #include "garden/world/ModeManager.h"
 #include "hog/scene/HOGManager.h"
@@ -12,10 +12,10 @@
 
 namespace tessaly {
 
-void GameQuestDisplay::installQuestHudHooks()
+void GameQuestDisplay::installQuestHudHooks(std::weak_ptr<IMainScreen> screen)
 {
     QuestUIManager::Hooks hooks;
-    hooks.currentMode = [] { return GameQuestDisplay().currentMode(); };
+    hooks.currentMode = [screen] { return GameQuestDisplay(screen).currentMode(); };
     hooks.isBuildingDrawerVisible = [] { return HOGManager::sharedInstance()->isBuildingDrawerVisible(); };
     hooks.gardenOwnershipState = [] {
         auto friends = FriendModel::sharedInstance();
@@ -37,8 +37,8 @@ int GameQuestDisplay::viewMode() const
 
 int GameQuestDisplay::currentMode() const
 {
-    auto game = GameViewController::sharedInstance();
-    ModeManager* modes = game ? game->modeManager() : nullptr;
+    auto screen = m_screen.lock();
+    ModeManager* modes = screen ? screen->modeManager() : nullptr;
     return modes ? modes->currentMode() : kNormalMode;
 }
 

@@ -1,6 +1,6 @@
 #include "app/links/GameScreens.h"
 
-#include "app/GameViewController.h"
+#include "app/IMainScreen.h"
 #include "app/links/GardenBars.h"
 #include "server/Logger/TraceLog.h"
 #include "services/AppRatingPrompt.h"
@@ -13,7 +13,8 @@ namespace tessaly {
 
 bool GameScreens::isTutorialMode() const
 {
-    return GameViewController::sharedInstance()->isTutorialMode();
+    auto screen = m_screen.lock();
+    return screen && screen->isTutorialMode();
 }
 
 void GameScreens::addQueuedPopup(const std::string& className, const Value& data)

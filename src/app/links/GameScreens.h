@@ -2,12 +2,21 @@
 
 #include "server/modelInterface/IGameScreens.h"
 
+#include <memory>
+
 namespace tessaly {
+
+class IMainScreen;
 
 // What the player, mission and text models ask of the screens, answered by the main view
 // controller, the view manager, the garden's bars and the rating prompt.
 class GameScreens final : public IGameScreens {
 public:
+    explicit GameScreens(std::weak_ptr<IMainScreen> screen)
+        : m_screen(std::move(screen))
+    {
+    }
+
     bool isTutorialMode() const override;
     void addQueuedPopup(const std::string& className, const Value& data) override;
     void showPopupInOnlyHogMode(const std::string& className, const Value& data) override;
@@ -16,6 +25,9 @@ public:
     void updateReputation() override;
     void dailyBonusInit() override;
     void userDidSignificantEvent() override;
+
+private:
+    std::weak_ptr<IMainScreen> m_screen;
 };
 
 } // namespace tessaly

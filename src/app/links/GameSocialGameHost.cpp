@@ -1,6 +1,6 @@
 #include "app/links/GameSocialGameHost.h"
 
-#include "app/GameViewController.h"
+#include "app/IMainScreen.h"
 #include "app/links/GardenBars.h"
 #include "garden/hud/ISOBottomHudController.h"
 #include "garden/hud/ISOBottomHudDelegate.h"
@@ -60,10 +60,10 @@ void GameSocialGameHost::closeBuildMenu()
 
 void GameSocialGameHost::cacheGardenImageIfNeeded()
 {
-    auto controller = GameViewController::sharedInstance();
-    if (!controller || controller->cachedGardenImage())
+    auto screen = m_screen.lock();
+    if (!screen || screen->cachedGardenImage())
         return;
-    if (auto picture = controller->getGardenImage(); !picture)
+    if (auto picture = screen->getGardenImage(); !picture)
         TRACE_LINE(kTraceWarn, "no picture of the own garden before the visit: {}", picture.error());
 }
 

@@ -1,6 +1,6 @@
 #include "app/links/GameSocialManagerHost.h"
 
-#include "app/GameViewController.h"
+#include "app/IMainScreen.h"
 #include "app/links/GamePlacementHost.h"
 #include "app/links/GardenBars.h"
 #include "server/Logger/TraceLog.h"
@@ -16,10 +16,10 @@ void GameSocialManagerHost::updateMessageCountInBottomHud()
 
 std::vector<std::uint8_t> GameSocialManagerHost::gardenImagePng()
 {
-    auto controller = GameViewController::sharedInstance();
-    if (!controller)
+    auto screen = m_screen.lock();
+    if (!screen)
         return {};
-    auto snapshot = controller->getGardenImage();
+    auto snapshot = screen->getGardenImage();
     if (!snapshot) {
         TRACE_LINE(kTraceWarn, "no garden picture for the invitation: {}", snapshot.error());
         return {};

@@ -2,7 +2,7 @@
 
 #include "BITracker/TrackerWrapper.h"
 #include "BITracker/VezBIHelper.h"
-#include "app/GameViewController.h"
+#include "app/IMainScreen.h"
 #include "app/links/GardenWorld.h"
 #include "garden/world/IEditGamePlay.h"
 #include "garden/world/ModeManager.h"
@@ -25,32 +25,32 @@ constexpr double kTutorialBuildingSide = 90;
 
 bool GameTutorialHost::isTutorialMode() const
 {
-    return m_controller.isTutorialMode();
+    return m_screen.isTutorialMode();
 }
 
 void GameTutorialHost::setIsTutorialMode(bool on)
 {
-    m_controller.setIsTutorialMode(on);
+    m_screen.setIsTutorialMode(on);
 }
 
 void GameTutorialHost::startGameplayLoop()
 {
-    m_controller.startGameplayLoop();
+    m_screen.startGameplayLoop();
 }
 
 void GameTutorialHost::setRefreashQuestLater(bool on)
 {
-    m_controller.setRefreashQuestLater(on);
+    m_screen.setRefreashQuestLater(on);
 }
 
 void GameTutorialHost::panCamera(int dx, int dy)
 {
-    m_controller.panwithX(dx, dy);
+    m_screen.panwithX(dx, dy);
 }
 
 void GameTutorialHost::setZoom(float zoom)
 {
-    m_controller.zoom(zoom);
+    m_screen.zoom(zoom);
 }
 
 float GameTutorialHost::zoom() const

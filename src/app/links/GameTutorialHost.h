@@ -4,14 +4,14 @@
 
 namespace tessaly {
 
-class GameViewController;
+class IMainScreen;
 
 // The tutorial's way to the game: the main view controller's tutorial flag and loops, the
 // program's world and camera, the quests, the scene coordinator and analytics.
 class GameTutorialHost : public ITutorialHost {
 public:
-    explicit GameTutorialHost(GameViewController& controller)
-        : m_controller(controller)
+    explicit GameTutorialHost(IMainScreen& screen)
+        : m_screen(screen)
     {
     }
 
@@ -31,7 +31,7 @@ public:
     void trackPageview(const std::string& name) override;
 
 private:
-    GameViewController& m_controller;
+    IMainScreen& m_screen;
 };
 
 } // namespace tessaly

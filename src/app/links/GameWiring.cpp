@@ -1,14 +1,21 @@
 #include "app/links/GameWiring.h"
 
 #include "AssetManager/ResourceStreamManager.h"
-#include "app/GameViewController.h"
+#include "app/IMainScreen.h"
+#include "app/links/GamePlacementHost.h"
+#include "app/links/GameTutorialHost.h"
 #include "app/links/GardenBars.h"
+#include "app/links/GardenConstructionHost.h"
+#include "app/links/GardenEditHost.h"
+#include "app/links/GardenEditStateLink.h"
 #include "app/links/GardenWorld.h"
 #include "app/links/HOGGardenLink.h"
 #include "app/links/QuestDialogueLink.h"
+#include "app/links/WorldGardenSurface.h"
 #include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
 #include "foundation/StringUtils.h"
+#include "garden/world/ConfirmingModeManager.h"
 #include "garden/world/FinishedPieceController.h"
 #include "garden/world/IGardenEditHost.h"
 #include "garden/world/ModeManager.h"
@@ -31,6 +38,7 @@
 #include "social/FriendModel.h"
 #include "social/SocialManager.h"
 #include "store/BurstlyInterstitialAd.h"
+#include "ui/Image.h"
 
 namespace tessaly {
 
@@ -86,11 +94,11 @@ std::shared_ptr<IntroWaiter>& introWaiterSlot()
 
 } // namespace
 
-std::shared_ptr<IHOGStartup> GameWiring::joinScenePlay(const std::shared_ptr<GameViewController>& controller)
+std::shared_ptr<IHOGStartup> GameWiring::joinScenePlay(const std::shared_ptr<IMainScreen>& screen)
 {
     auto manager = HOGManager::sharedInstance();
     HOGManager::Collaborators c;
-    std::weak_ptr<GameViewController> weak = controller;
+    std::weak_ptr<IMainScreen> weak = screen;
     c.isTutorialMode = [weak] {
         auto game = weak.lock();
         return game && game->isTutorialMode();
@@ -189,10 +197,10 @@ void GameWiring::leaveScenePlay(std::shared_ptr<IHOGStartup> previous)
     UIHOGScene::resetSharedInstanceForTests();
 }
 
-GardenHooks GameWiring::gardenHooks(const std::shared_ptr<GameViewController>& controller)
+GardenHooks GameWiring::gardenHooks(const std::shared_ptr<IMainScreen>& screen)
 {
     GardenHooks hooks;
-    std::weak_ptr<GameViewController> weak = controller;
+    std::weak_ptr<IMainScreen> weak = screen;
     hooks.world = [weak]() -> World* {
         auto game = weak.lock();
         World* world = game ? game->gardenWorld() : nullptr;
@@ -246,6 +254,78 @@ GardenHooks GameWiring::gardenHooks(const std::shared_ptr<GameViewController>& c
         return made ? made : std::make_shared<FinishedPieceController>();
     };
     return hooks;
+}
+
+GardenEditMode::GardenEditMode() = default;
+
+// The gestures' view reads the machine: declared after it, it goes first.
+GardenEditMode::~GardenEditMode() = default;
+
+void GardenEditMode::joinWorld(World& world)
+{
+    if (m_modeManager)
+        world.setModeManager(m_modeManager.get());
+}
+
+void GardenEditMode::releaseModes(World* world)
+{
+    if (!m_modeManager)
+        return;
+    if (ModeManager::sharedInstance() == m_modeManager)
+        ModeManager::install(nullptr);
+    if (world)
+        world->setModeManager(nullptr);
+    // The edit state reads the machine: it goes with it.
+    m_editState.reset();
+    m_modeManager.reset();
+}
+
+void GardenEditMode::detach()
+{
+    if (m_constructionHost)
+        m_constructionHost->detach();
+}
+
+std::unique_ptr<GardenEditMode> GameWiring::joinGardenEdit(IMainScreen& screen)
+{
+    auto edit = std::make_unique<GardenEditMode>();
+    {
+        auto editHost = std::make_unique<GardenEditHost>(screen);
+        edit->m_constructionHost = std::make_shared<GardenConstructionHost>(screen, *editHost);
+        editHost->setConstructionHost(edit->m_constructionHost);
+        edit->m_editHost = std::move(editHost);
+    }
+    auto placementHost = std::make_unique<GamePlacementHost>([&screen] { return screen.gardenWorld(); });
+    GamePlacementHost& placement = *placementHost;
+    placement.setGardenPicture([&screen]() -> std::shared_ptr<const Image> {
+        auto snapshot = screen.getGardenImage();
+        if (!snapshot) {
+            TRACE_LINE(kTraceWarn, "no garden picture: {}", snapshot.error());
+            return nullptr;
+        }
+        return Image::fromPixels({ snapshot->width, snapshot->height, std::move(snapshot->rgba) });
+    });
+    edit->m_placementHost = std::move(placementHost);
+    auto modeManager = std::make_shared<ConfirmingModeManager>(*edit->m_editHost, *edit->m_placementHost);
+    edit->m_modeManager = modeManager;
+    placement.setWonderButtons([modes = std::weak_ptr(modeManager)](int buttonId) {
+        if (auto manager = modes.lock())
+            manager->onButtonClick(buttonId);
+    });
+    edit->m_modeManager->initializeListeners();
+    ModeManager::install(edit->m_modeManager);
+    edit->m_editState = std::make_unique<GardenEditStateLink>(*edit->m_modeManager);
+    return edit;
+}
+
+std::shared_ptr<ITutorialHost> GameWiring::makeTutorialHost(IMainScreen& screen)
+{
+    return std::make_shared<GameTutorialHost>(screen);
+}
+
+std::unique_ptr<IGardenSurface> GameWiring::makeGardenSurface(std::function<World*()> world)
+{
+    return std::make_unique<WorldGardenSurface>(std::move(world));
 }
 
 void GameWiring::joinAssetPipeline(const AssetPipeline& pipeline)

@@ -1,6 +1,6 @@
 #include "app/links/GardenConstructionHost.h"
 
-#include "app/GameViewController.h"
+#include "app/IMainScreen.h"
 #include "app/links/GardenBars.h"
 #include "garden/hud/BuildingUpgradeTooltip.h"
 #include "garden/hud/MaterialManager.h"
@@ -18,8 +18,8 @@
 
 namespace tessaly {
 
-GardenConstructionHost::GardenConstructionHost(GameViewController& controller, IGardenEditHost& editHost)
-    : m_controller(controller)
+GardenConstructionHost::GardenConstructionHost(IMainScreen& screen, IGardenEditHost& editHost)
+    : m_screen(screen)
     , m_editHost(editHost)
 {
 }
@@ -97,7 +97,7 @@ void GardenConstructionHost::hideEditPopoverOver(const BuildingController* build
 {
     if (m_detached)
         return;
-    ModeManager* modes = m_controller.modeManager();
+    ModeManager* modes = m_screen.modeManager();
     if (modes && modes->visiblePopup() == IModeManager::kPopupEdit && modes->realBuilding() == building)
         modes->editModePopUp().hidePopUp();
 }
@@ -145,7 +145,7 @@ void GardenConstructionHost::showUpgradeTooltip(BuildingView* view)
         return;
     auto& marker = m_upgradeMarkers[building];
     if (!marker)
-        marker = std::make_shared<BuildingUpgradeTooltip>(m_controller.sharedModeManager());
+        marker = std::make_shared<BuildingUpgradeTooltip>(m_screen.sharedModeManager());
     marker->showPopoverinView(view);
 }
 
@@ -204,7 +204,7 @@ void GardenConstructionHost::tutorialBuildingDue(View& tapToFinishView)
     if (m_detached || !layer || !tutorial)
         return;
     // The placement popover counts only while it is up (the second statue being placed).
-    ModeManager* modes = m_controller.modeManager();
+    ModeManager* modes = m_screen.modeManager();
     View* placement = nullptr;
     if (modes && modes->visiblePopup() == IModeManager::kPopupPlacement)
         placement = modes->placementPopover().view().get();

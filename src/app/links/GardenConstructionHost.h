@@ -9,7 +9,7 @@ namespace tessaly {
 
 class BuildingUpgradeTooltip;
 class TimeCrystalToolTip;
-class GameViewController;
+class IMainScreen;
 class IGardenEditHost;
 
 // Construction timers' way into the running game: the garden layer, sounds, fonts and switches
@@ -18,7 +18,7 @@ class IGardenEditHost;
 // and one time-crystal tooltip per crystal building.
 class GardenConstructionHost final : public IConstructionHost {
 public:
-    GardenConstructionHost(GameViewController& controller, IGardenEditHost& editHost);
+    GardenConstructionHost(IMainScreen& screen, IGardenEditHost& editHost);
 
     View* isoLayer() override;
     int gardenOwnership() const override;
@@ -49,7 +49,7 @@ public:
 
 private:
     bool m_detached = false;
-    GameViewController& m_controller;
+    IMainScreen& m_screen;
     IGardenEditHost& m_editHost;
     std::map<const BuildingController*, std::shared_ptr<BuildingUpgradeTooltip>> m_upgradeMarkers;
     std::map<const BuildingController*, std::shared_ptr<TimeCrystalToolTip>> m_crystalTips;

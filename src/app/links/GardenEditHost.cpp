@@ -7,7 +7,7 @@
 #include "garden/world/BuildingUnderConstruction.h"
 #include "garden/world/WonderGamePlayController.h"
 
-#include "app/GameViewController.h"
+#include "app/IMainScreen.h"
 #include "app/links/GardenBars.h"
 #include "audio/AudioManager.h"
 #include "foundation/Bundle.h"
@@ -39,14 +39,14 @@ std::shared_ptr<GameModel> editHostGameModel()
 
 } // namespace
 
-GardenEditHost::GardenEditHost(GameViewController& controller)
-    : m_controller(controller)
+GardenEditHost::GardenEditHost(IMainScreen& screen)
+    : m_screen(screen)
 {
 }
 
 World* GardenEditHost::world()
 {
-    return m_controller.collaborators().world;
+    return m_screen.gardenWorld();
 }
 
 View* GardenEditHost::isoLayer()
@@ -74,17 +74,17 @@ bool GardenEditHost::isMainApp() const
 
 bool GardenEditHost::isTutorialMode() const
 {
-    return m_controller.isTutorialMode();
+    return m_screen.isTutorialMode();
 }
 
 bool GardenEditHost::isSystemReady() const
 {
-    return m_controller.isSystemReady();
+    return m_screen.isSystemReady();
 }
 
 bool GardenEditHost::isBuildingDragged() const
 {
-    return m_controller.moveBuilding();
+    return m_screen.moveBuilding();
 }
 
 bool GardenEditHost::isPad() const
@@ -111,7 +111,7 @@ int GardenEditHost::neighbourCount() const
 
 bool GardenEditHost::getGridAtX(float x, float y, float& worldX, float& worldZ) const
 {
-    World* w = m_controller.collaborators().world;
+    World* w = m_screen.gardenWorld();
     float cellX = 0, cellZ = 0;
     if (!w || !w->screenToWorldX(x, y, cellX, cellZ))
         return false;
@@ -170,7 +170,7 @@ void GardenEditHost::streamToImageView(const std::string& key, std::shared_ptr<I
 
 void GardenEditHost::playSound(const std::string& key)
 {
-    World* w = m_controller.collaborators().world;
+    World* w = m_screen.gardenWorld();
     if (AudioManager* audio = w ? w->audioManager() : nullptr)
         audio->playSound(key);
 }
@@ -206,7 +206,7 @@ void GardenEditHost::hideBottomHud()
 
 void GardenEditHost::zoom(float scale)
 {
-    m_controller.zoom(scale);
+    m_screen.zoom(scale);
 }
 
 bool GardenEditHost::primaryAnubisStamped() const

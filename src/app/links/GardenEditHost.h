@@ -9,7 +9,7 @@ namespace tessaly {
 
 class BuildingStatusController;
 class BuildingUnderConstruction;
-class GameViewController;
+class IMainScreen;
 class IConstructionHost;
 
 // Garden edit mode's way into the running game: the main view controller's world and switches,
@@ -20,7 +20,7 @@ class GardenEditHost final : public IGardenEditHost {
 public:
     static constexpr const char* kMainAppKey = "MainApp";
 
-    explicit GardenEditHost(GameViewController& controller);
+    explicit GardenEditHost(IMainScreen& screen);
     ~GardenEditHost() override;
 
     World* world() override;
@@ -70,7 +70,7 @@ public:
 private:
     BuildingStatusController& statusPopover();
 
-    GameViewController& m_controller;
+    IMainScreen& m_screen;
     std::shared_ptr<IConstructionHost> m_constructionHost;
     std::unique_ptr<BuildingUnderConstruction> m_constructionPopup;
     std::unique_ptr<BuildingStatusController> m_statusPopover;

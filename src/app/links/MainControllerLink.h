@@ -6,12 +6,12 @@
 
 namespace tessaly {
 
-class GameViewController;
+class IMainScreen;
 
-// Joins the application delegate to the real main view controller.
+// Joins the application delegate to the main screen.
 class MainControllerLink : public IAppMainController {
 public:
-    explicit MainControllerLink(std::shared_ptr<GameViewController> controller);
+    explicit MainControllerLink(std::shared_ptr<IMainScreen> screen);
 
     bool isSystemReady() const override;
     void setStopGameLoading(bool stop) override;
@@ -19,10 +19,8 @@ public:
     void stopGameLoop() override;
     void updateUserInfo() override;
 
-    const std::shared_ptr<GameViewController>& controller() const { return m_controller; }
-
 private:
-    std::shared_ptr<GameViewController> m_controller;
+    std::shared_ptr<IMainScreen> m_screen;
 };
 
 } // namespace tessaly

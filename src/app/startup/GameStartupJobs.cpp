@@ -2,6 +2,7 @@
 
 #include "BITracker/TrackerWrapper.h"
 #include "BITracker/VezBIHelper.h"
+#include "app/GameDiagnostics.h"
 #include "app/GameViewController.h"
 #include "app/links/GameWiring.h"
 #include "app/links/GardenBars.h"
@@ -46,8 +47,10 @@ std::shared_ptr<GameModel> startupGameModel()
 
 } // namespace
 
-GameStartupJobs::GameStartupJobs(std::weak_ptr<GameViewController> controller)
+GameStartupJobs::GameStartupJobs(
+    std::weak_ptr<GameViewController> controller, std::shared_ptr<GameDiagnostics> diagnostics)
     : m_controller(std::move(controller))
+    , m_diagnostics(std::move(diagnostics))
 {
 }
 
@@ -62,8 +65,8 @@ void GameStartupJobs::loadServerConfiguration()
 
 void GameStartupJobs::uploadCrashData()
 {
-    if (auto controller = m_controller.lock())
-        controller->uploadCrashData();
+    if (m_diagnostics)
+        m_diagnostics->uploadCrashData();
 }
 
 void GameStartupJobs::loadBootstrapData()

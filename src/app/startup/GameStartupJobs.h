@@ -9,6 +9,7 @@
 namespace tessaly {
 
 class AssetPipeline;
+class GameDiagnostics;
 class GameViewController;
 
 // The real start-up jobs: each calls the owner the start-up phases name (the network controller,
@@ -25,8 +26,8 @@ public:
     static constexpr const char* kNormalLaunch = "normal";
 
     // The world is the controller's GL view's; without one the asset pipeline is still made and
-    // nothing draws.
-    explicit GameStartupJobs(std::weak_ptr<GameViewController> controller);
+    // nothing draws. The crash report goes up through the diagnostics; none has none to send.
+    GameStartupJobs(std::weak_ptr<GameViewController> controller, std::shared_ptr<GameDiagnostics> diagnostics);
     ~GameStartupJobs() override;
 
     void loadServerConfiguration() override;
@@ -60,6 +61,7 @@ public:
 
 private:
     std::weak_ptr<GameViewController> m_controller;
+    std::shared_ptr<GameDiagnostics> m_diagnostics;
     std::unique_ptr<AssetPipeline> m_pipeline;
 };
 

@@ -41,7 +41,7 @@ TEST(GameStartupJobsTests, TheLaunchTypeIsReportedOnceThenTheProductListAskedFor
     auto previous = IStoreStartup::install(store);
     auto defaults = UserDefaults::standardUserDefaults();
     defaults->setString("local_notification:energy_refill_local_notification", GameStartupJobs::kLaunchTypeKey);
-    GameStartupJobs jobs({});
+    GameStartupJobs jobs({}, nullptr);
     jobs.reportLaunch();
     EXPECT_FALSE(defaults->contains(GameStartupJobs::kLaunchTypeKey));
     EXPECT_EQ(store->productListLoads(), 1); // nothing stored yet

@@ -3,6 +3,7 @@
 // start-up ends it answers, memory warnings and the garden snapshot file.
 
 #include "AssetManager/SceneAssetManager.h"
+#include "app/GameDiagnostics.h"
 #include "app/GameViewController.h"
 #include "app/startup/GameStartupJobs.h"
 #include "foundation/NotificationCenter.h"
@@ -65,6 +66,7 @@ protected:
         collaborators.shrinkArtCache = [this] { ++m_artCacheCuts; };
         collaborators.applicationLaunched = [this] { ++m_launchesTold; };
         collaborators.registerForPushNotification = [this] { ++m_pushRegistrations; };
+        collaborators.diagnostics = m_diagnostics;
         m_controller = std::make_shared<GameViewController>();
         m_controller->init(std::move(collaborators));
         m_token = NotificationCenter::defaultCenter().observe(
@@ -99,6 +101,8 @@ protected:
     std::shared_ptr<ModelManager> m_models;
     std::shared_ptr<ModelManager> m_previousModels;
     std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
+    std::shared_ptr<GameDiagnostics> m_diagnostics
+        = std::make_shared<GameDiagnostics>(GameDiagnostics::Options { m_home.home().cachesFolder() });
     std::shared_ptr<GameViewController> m_controller;
     std::vector<Notification> m_posted;
     ObserverToken m_token;
@@ -295,7 +299,7 @@ TEST_F(GameViewControllerTests, AMemoryWarningReachesTheArtCacheTheSceneCacheAnd
     EXPECT_EQ(scenes->cacheThresholdInBytes(), 8'000'000);
     EXPECT_EQ(UserPool::sharedInstance()->photoCount(), UserPool::kPhotoCacheKeep);
     // The memory sample is kept for the next crash report.
-    EXPECT_TRUE(UserDefaults::standardUserDefaults()->stringForKey(GameViewController::kMemoryStatusKey));
+    EXPECT_TRUE(UserDefaults::standardUserDefaults()->stringForKey(GameDiagnostics::kMemoryStatusKey));
 }
 
 // ---- Graphics driver
@@ -341,7 +345,7 @@ TEST_F(GameViewControllerTests, TheStartUpHasTheWorldWithoutWaitingOnlyOnceTheDr
     auto controller = std::make_shared<GameViewController>();
     controller->init(std::move(collaborators));
     controller->view();
-    GameStartupJobs jobs(controller);
+    GameStartupJobs jobs(controller, nullptr);
     EXPECT_FALSE(jobs.isWorldReady());
     loaded = true;
     EXPECT_TRUE(jobs.isWorldReady());
@@ -351,42 +355,6 @@ TEST_F(GameViewControllerTests, TheStartUpHasTheWorldWithoutWaitingOnlyOnceTheDr
     controller->gardenWorld();
     EXPECT_EQ(viewsMade, 1);
     EXPECT_TRUE(jobs.isWorldReady());
-}
-
-// ---- Debug overlay
-
-TEST_F(GameViewControllerTests, TheBuildOverlayShowsInDeveloperBuildsOutsideProductionWithTheIdentifierMasked)
-{
-    struct Case {
-        const char* environment;
-        bool developerBuild;
-        bool shown;
-    };
-    // A player's build shows no overlay, whatever its environment.
-    for (const Case& c : { Case { "local", true, true }, Case { "prod", true, false }, Case { "local", false, false },
-             Case { "qa", false, false } }) {
-        SCOPED_TRACE(std::string(c.environment) + (c.developerBuild ? " developer" : " release"));
-        ScopedDevice device("0123456789abcdef0123456789abcdef");
-        ScopedBundle bundle(Value::dictionary({ { "tsl_env", c.environment },
-            { "CFBundleIdentifier", "com.tessaly.game" }, { "CFBundleVersion", "1.2.5" }, { "tsl_sprint", "7" } }));
-        auto controller = std::make_shared<GameViewController>();
-        GameViewController::Collaborators collaborators;
-        collaborators.developerBuild = c.developerBuild;
-        controller->init(collaborators);
-        controller->view();
-        controller->displayBuildInformation();
-        EXPECT_EQ(controller->getBuildInformation().has_value(), c.shown);
-        ASSERT_EQ(controller->buildInformationLabel() != nullptr, c.shown);
-        if (c.shown) {
-            const std::string text = controller->getBuildInformation().value();
-            EXPECT_NE(text.find("(local)"), std::string::npos);
-            EXPECT_NE(text.find("AppVersion:1.2.5"), std::string::npos);
-            EXPECT_NE(text.find("Sprint:7"), std::string::npos);
-            EXPECT_NE(text.find("UDID:0123***"), std::string::npos);
-            EXPECT_EQ(text.find("0123456789abcdef"), std::string::npos);
-            EXPECT_NE(text.find("Memory:"), std::string::npos);
-        }
-    }
 }
 
 // ---- Garden snapshot

@@ -1,3 +1,4 @@
+#include "app/GameDiagnostics.h"
 #include "app/GameRoot.h"
 #include "app/GameViewController.h"
 #include "app/links/GardenWorld.h"
@@ -292,7 +293,7 @@ TEST_F(RenderLoopWithStartPopups, OnlyWhatAnimatesIsComposedAndAGardenAtRestComp
     // A developer build's information label (its memory line) is the one thing that may change.
     std::uint64_t label = 0;
     if (View* info = GameViewController::sharedInstance()->view()->viewWithAccessibilityIdentifier(
-            GameViewController::kBuildInformationAccessibilityId)) {
+            GameDiagnostics::kBuildInformationAccessibilityId)) {
         const Rect box = info->convertRectTo(info->bounds(), nullptr);
         const double scale = double(session().host().compositor().width())
             / GameViewController::sharedInstance()->view()->bounds().size.width;

@@ -1,5 +1,6 @@
 // The game as it starts joins every member of its services and every hook it must answer: a
 // joint left empty would only show as something silently not happening.
+#include "app/GameViewController.h"
 #include "foundation/MemberList.h"
 #include "garden/world/IsoManager.h"
 #include "hog/scene/HOGManager.h"
@@ -42,6 +43,7 @@ TEST_F(Composition, TheReadyGameHasEveryServiceAndHookJoined)
     auto scenes = HOGManager::sharedInstance();
     expectAllJoined("HOGManager::Collaborators", scenes->collaborators());
     expectAllJoined("HOGManager::StartupCollaborators", scenes->startupCollaborators());
+    expectAllJoined("GameViewController::Collaborators", GameViewController::sharedInstance()->collaborators());
 }
 
 } // namespace

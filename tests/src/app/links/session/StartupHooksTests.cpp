@@ -2,6 +2,7 @@
 // whole client against the local server: the screens the player model reaches, the rating prompt's
 // thresholds from the rules, the local notifications kept from the last run, the low-memory source,
 // the render loop's frame interval, the launch ping's address and the developer-only overlay.
+#include "app/GameDiagnostics.h"
 #include "app/GameViewController.h"
 #include "bldManager/BldManager.h"
 #include "foundation/PropertyList.h"
@@ -184,8 +185,8 @@ TEST_F(StartupHooks, TheDebugOverlayShowsOnlyInDeveloperBuilds)
 {
     ASSERT_TRUE(session().runToReady());
     ASSERT_NO_FATAL_FAILURE(play("advance 0.5\n"));
-    View* overlay = session().host().window().viewWithAccessibilityIdentifier(
-        GameViewController::kBuildInformationAccessibilityId);
+    View* overlay
+        = session().host().window().viewWithAccessibilityIdentifier(GameDiagnostics::kBuildInformationAccessibilityId);
     EXPECT_EQ(overlay != nullptr, isDeveloperBuild());
 }
 
