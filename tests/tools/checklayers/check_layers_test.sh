@@ -138,7 +138,7 @@ expect "two targets that link each other" 1 \
   "src/hog/CMakeLists.txt: tessaly_hog links tessaly_shell, and tessaly_shell links it back (src/shell/CMakeLists.txt)" "$linked"
 printf 'target_link_libraries(tessaly_shell PUBLIC tessaly_foundation)\ntarget_link_libraries(tessaly_foundation PUBLIC tessaly_garden)\n' \
   >"$linked/src/shell/CMakeLists.txt"
-expect "a circle of links" 1 "CMake links run in a circle: " "$linked"
+expect "a circle of links" 1 "CMake links run in a circle through: " "$linked"
 
 # The real table on a copy of this tree with one file planted for each row, holding one wrong
 # include: the check names each file and its include, and nothing else (one run for all rows; a
