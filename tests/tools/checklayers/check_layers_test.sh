@@ -114,6 +114,14 @@ a stand-in folder that includes none|stand-ins: hog|stand-ins: hog
 a subsystem whose folders do not include each other|subsystem: hog garden|subsystem: hog
 an only-line whose folder does not include it|only app -> shell|only app -> shell
 CASES
+expect "a folder on two floors" 2 "hog stands on one floor only" "$(tree twice "floor more: hog")"
+expect "a folder the tree does not hold" 1 "cmake/layers.txt: floor of store: the tree has no such folder" \
+  "$(tree gone "floor more: store")"
+alike=$(tree alike)
+mkdir -p "$alike/platform/shell"
+touch "$alike/platform/shell/Panel.h"
+expect "two headers one include names alike" 1 "src/shell/Panel.h and platform/shell/Panel.h are both included as shell/Panel.h" \
+  "$alike"
 mutual=$(tree mutual "subsystem: hog garden")
 printf '#include "hog/scene/Scene.h"\n' >"$mutual/src/garden/hud/Drawer.cpp"
 printf '#include "garden/hud/Drawer.h"\n' >>"$mutual/src/hog/scene/Scene.cpp"
