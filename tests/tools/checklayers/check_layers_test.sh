@@ -134,17 +134,32 @@ printf '#include "shell/Panel.h"\n' >"$apart/src/app/GameRoot.cpp"
 expect "the folder an only-line names" 1 "src/hog/scene/Scene.cpp includes shell/Panel.h: only app may include shell" "$apart"
 expect "an only-line the table cannot read" 2 "cannot read 'only app shell'" "$(tree misread "only app shell")"
 
-# CMake links run one way: two targets that link each other fail, and so does a longer circle.
+# CMake links run one way and down the floors: two targets that link each other fail, and so do a
+# longer circle and a link up the floors; a library is of the folder its sources are in.
 linked=$(tree linked)
-printf 'target_link_libraries(tessaly_hog PUBLIC tessaly_shell\n  PRIVATE fmt::fmt)  # tessaly_garden\n' \
-  >"$linked/src/hog/CMakeLists.txt"
-printf 'target_link_libraries(tessaly_garden PUBLIC tessaly_shell)\n' >"$linked/src/garden/CMakeLists.txt"
-printf 'target_link_libraries(tessaly_shell PUBLIC tessaly_foundation ${CMAKE_DL_LIBS})\n' >"$linked/src/shell/CMakeLists.txt"
+printf 'file(GLOB_RECURSE hog_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scene/*.cpp)
+add_library(tessaly_hog ${hog_sources})
+target_link_libraries(tessaly_hog PUBLIC tessaly_shell
+  PRIVATE fmt::fmt)  # tessaly_app\n' >"$linked/src/hog/CMakeLists.txt"
+printf 'add_library(tessaly_garden hud/Drawer.cpp)\ntarget_link_libraries(tessaly_garden PUBLIC tessaly_shell)\n' \
+  >"$linked/src/garden/CMakeLists.txt"
+printf 'add_library(tessaly_shell STATIC Panel.cpp)\ntarget_link_libraries(tessaly_shell PUBLIC tessaly_foundation ${CMAKE_DL_LIBS})\n' \
+  >"$linked/src/shell/CMakeLists.txt"
+printf 'add_library(tessaly_app GameRoot.cpp)\ntarget_link_libraries(tessaly_app PUBLIC tessaly_hog tessaly_garden)\n' \
+  >"$linked/src/app/CMakeLists.txt"
+printf 'add_library(tessaly_foundation Value.cpp)\n' >"$linked/platform/foundation/CMakeLists.txt"
 expect "links that run one way" 0 "" "$linked"
+printf 'target_link_libraries(tessaly_hog PRIVATE tessaly_garden)\n' >>"$linked/src/hog/CMakeLists.txt"
+expect "a link of one floor the table pairs" 0 "" "$linked"
+printf 'target_link_libraries(tessaly_garden PRIVATE tessaly_hog)\n' >>"$linked/src/garden/CMakeLists.txt"
+expect "a pair's link the other way" 1 \
+  "src/garden/CMakeLists.txt: tessaly_garden links tessaly_hog: garden may not link hog" "$linked"
 printf 'target_link_libraries(tessaly_shell PRIVATE tessaly_hog)\n' >>"$linked/src/shell/CMakeLists.txt"
+expect "a link up the floors" 1 "src/shell/CMakeLists.txt: tessaly_shell links tessaly_hog: shell may not link hog" "$linked"
 expect "two targets that link each other" 1 \
   "src/hog/CMakeLists.txt: tessaly_hog links tessaly_shell, and tessaly_shell links it back (src/shell/CMakeLists.txt)" "$linked"
-printf 'target_link_libraries(tessaly_shell PUBLIC tessaly_foundation)\ntarget_link_libraries(tessaly_foundation PUBLIC tessaly_garden)\n' \
+printf 'add_library(tessaly_garden hud/Drawer.cpp)\n' >"$linked/src/garden/CMakeLists.txt"
+printf 'target_link_libraries(tessaly_shell PUBLIC tessaly_foundation)\ntarget_link_libraries(tessaly_foundation PUBLIC tessaly_app)\n' \
   >"$linked/src/shell/CMakeLists.txt"
 expect "a circle of links" 1 "CMake links run in a circle through: " "$linked"
 
