@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# scripts/check-layers passes on this tree; fails, naming the file and the include, on a copy of this
-# tree with one wrong include planted in it; and fails on small trees that break the floors of a
-# table, outgrow a line of it, or link two targets both ways.
+# scripts/check-layers passes on this tree; fails, naming each file and include, on a copy of this
+# tree with wrong includes planted in it; and fails on small trees that break the floors of a table,
+# outgrow a line of it, or link libraries up the floors or both ways.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 check="$root/scripts/check-layers"
