@@ -1,6 +1,5 @@
 #pragma once
 
-#include "../social/network/KIVFixture.h"
 #include "foundation/StringUtils.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -10,6 +9,7 @@
 #include "social/SocialUser.h"
 #include "social/UserPool.h"
 #include "social/network/KIVUser.h"
+#include "src/social/network/KIVFixture.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
 #include "ui/ResourcePaths.h"

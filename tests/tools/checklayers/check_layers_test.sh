@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# scripts/check-layers passes on this tree and fails, naming the include, on small trees that break
-# the floors of a table.
+# scripts/check-layers passes on this tree; fails, naming each file and include, on a copy of this
+# tree with wrong includes planted in it; and fails on small trees that break the floors of a table,
+# outgrow a line of it, or link libraries up the floors or both ways.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 check="$root/scripts/check-layers"
@@ -20,8 +21,8 @@ expect() {
 
 expect "this tree" 0 "every include runs down" "$root"
 
-# A tree of a few folders: app over hog and garden (one floor, hog may read garden's interfaces)
-# over shell over platform; lines of TABLE (the second argument) join its table.
+# A tree of a few folders: app over hog and garden (one floor, hog reads garden's interfaces) over
+# shell over platform; lines of TABLE (the second argument) join its table.
 tree() {
   local dir="$work/$1"
   mkdir -p "$dir/cmake" "$dir/src/app" "$dir/src/hog/scene" "$dir/src/garden/hud" "$dir/src/shell" \
@@ -36,19 +37,18 @@ TABLE
   [ -z "${2:-}" ] || printf '%s\n' "$2" >>"$dir/cmake/layers.txt"
   touch "$dir/src/app/GameRoot.h" "$dir/src/garden/hud/IDrawer.h" "$dir/src/garden/hud/Drawer.h" \
     "$dir/src/shell/Panel.h" "$dir/platform/foundation/Value.h"
-  printf '#include "shell/Panel.h"\n#include "foundation/Value.h"\n#include <vector>\n' >"$dir/src/hog/scene/Scene.cpp"
+  printf '#include "shell/Panel.h"\n#include "foundation/Value.h"\n#include "garden/hud/IDrawer.h"\n#include <vector>\n' \
+    >"$dir/src/hog/scene/Scene.cpp"
   echo "$dir"
 }
 
-expect "downward includes" 0 "" "$(tree down)"
+expect "downward includes and an interface of the same floor" 0 "" "$(tree down)"
 
 up=$(tree up)
 printf '#include "app/GameRoot.h"\n' >>"$up/src/hog/scene/Scene.cpp"
 expect "an upward include" 1 "src/hog/scene/Scene.cpp includes app/GameRoot.h: hog may not include app" "$up"
 
 side=$(tree side)
-printf '#include "garden/hud/IDrawer.h"\n' >>"$side/src/hog/scene/Scene.cpp"
-expect "an interface of the same floor" 0 "" "$side"
 printf '#include "garden/hud/Drawer.h"\n' >>"$side/src/hog/scene/Scene.cpp"
 expect "a class of the same floor" 1 "includes garden/hud/Drawer.h: hog may not include garden" "$side"
 printf '#include "hog/scene/Scene.h"\n' >"$side/src/garden/hud/Drawer.cpp"
@@ -92,6 +92,121 @@ printf '#include "garden/hud/Shelf.h"\n' >"$later/src/hog/scene/Shelf.cpp"
 expect "a new include of a pair allowed for now" 1 \
   "src/hog/scene/Shelf.cpp includes garden/hud/Shelf.h: hog may not include garden" "$later"
 expect "a mark the table cannot read" 2 "cannot read 'for later" "$(tree misread "for later hog -> garden: Drawer.h")"
+
+# A relative include that names a sub-folder hides the folder it reaches from the floors.
+relative=$(tree relative)
+mkdir -p "$relative/src/garden/hud/fakes"
+touch "$relative/src/garden/hud/fakes/RecordingDrawer.h"
+printf '#include "fakes/RecordingDrawer.h"\n' >"$relative/src/garden/hud/Drawer.cpp"
+expect "a header named from the including file's folder" 1 \
+  "src/garden/hud/Drawer.cpp includes fakes/RecordingDrawer.h: a project header is named from src/ or platform/" "$relative"
+
+# A line of the table that no include needs any more fails, naming the line; one that is needed
+# passes (the pair of every tree above).
+stale=0
+while IFS='|' read -r name line text; do
+  stale=$((stale + 1))
+  expect "$name" 1 "cmake/layers.txt: $text: no include needs it any more" "$(tree "stale$stale" "$line")"
+done <<'CASES'
+a pair's header no one includes|pair hog -> garden: Drawer.h|pair hog -> garden: Drawer.h
+an include allowed for now that is gone|for now hog -> app: GameRoot.h|for now hog -> app: GameRoot.h
+a stand-in folder that includes none|stand-ins: hog|stand-ins: hog
+a subsystem whose folders do not include each other|subsystem: hog garden|subsystem: hog
+an only-line whose folder does not include it|only app -> shell|only app -> shell
+CASES
+expect "a folder on two floors" 2 "hog stands on one floor only" "$(tree twice "floor more: hog")"
+expect "a folder the tree does not hold" 1 "cmake/layers.txt: floor of store: the tree has no such folder" \
+  "$(tree gone "floor more: store")"
+alike=$(tree alike)
+mkdir -p "$alike/platform/shell"
+touch "$alike/platform/shell/Panel.h"
+expect "two headers one include names alike" 1 "src/shell/Panel.h and platform/shell/Panel.h are both included as shell/Panel.h" \
+  "$alike"
+mutual=$(tree mutual "subsystem: hog garden")
+printf '#include "hog/scene/Scene.h"\n' >"$mutual/src/garden/hud/Drawer.cpp"
+printf '#include "garden/hud/Drawer.h"\n' >>"$mutual/src/hog/scene/Scene.cpp"
+touch "$mutual/src/hog/scene/Scene.h"
+expect "a subsystem whose folders include each other" 0 "" "$mutual"
+
+# Of the folders above a folder that the table keeps apart, only those it names may include it.
+apart=$(tree apart "only app -> shell")
+printf '#include "shell/Panel.h"\n' >"$apart/src/app/GameRoot.cpp"
+expect "the folder an only-line names" 1 "src/hog/scene/Scene.cpp includes shell/Panel.h: only app may include shell" "$apart"
+expect "an only-line the table cannot read" 2 "cannot read 'only app shell'" "$(tree misread "only app shell")"
+
+# CMake links run one way and down the floors: two targets that link each other fail, and so do a
+# longer circle and a link up the floors; a library is of the folder its sources are in.
+linked=$(tree linked)
+printf 'file(GLOB_RECURSE hog_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/scene/*.cpp)
+add_library(tessaly_hog ${hog_sources})
+target_link_libraries(tessaly_hog PUBLIC tessaly_shell
+  PRIVATE fmt::fmt)  # tessaly_app\n' >"$linked/src/hog/CMakeLists.txt"
+printf 'add_library(tessaly_garden hud/Drawer.cpp)\ntarget_link_libraries(tessaly_garden PUBLIC tessaly_shell)\n' \
+  >"$linked/src/garden/CMakeLists.txt"
+printf 'add_library(tessaly_shell STATIC Panel.cpp)\ntarget_link_libraries(tessaly_shell PUBLIC tessaly_foundation ${CMAKE_DL_LIBS})\n' \
+  >"$linked/src/shell/CMakeLists.txt"
+printf 'add_library(tessaly_app GameRoot.cpp)\ntarget_link_libraries(tessaly_app PUBLIC tessaly_hog tessaly_garden)\n' \
+  >"$linked/src/app/CMakeLists.txt"
+printf 'add_library(tessaly_foundation Value.cpp)\n' >"$linked/platform/foundation/CMakeLists.txt"
+expect "links that run one way" 0 "" "$linked"
+printf 'target_link_libraries(tessaly_hog PRIVATE tessaly_garden)\n' >>"$linked/src/hog/CMakeLists.txt"
+expect "a link of one floor the table pairs" 0 "" "$linked"
+printf 'target_link_libraries(tessaly_garden PRIVATE tessaly_hog)\n' >>"$linked/src/garden/CMakeLists.txt"
+expect "a pair's link the other way" 1 \
+  "src/garden/CMakeLists.txt: tessaly_garden links tessaly_hog: garden may not link hog" "$linked"
+printf 'target_link_libraries(tessaly_shell PRIVATE tessaly_hog)\n' >>"$linked/src/shell/CMakeLists.txt"
+expect "a link up the floors" 1 "src/shell/CMakeLists.txt: tessaly_shell links tessaly_hog: shell may not link hog" "$linked"
+expect "two targets that link each other" 1 \
+  "src/hog/CMakeLists.txt: tessaly_hog links tessaly_shell, and tessaly_shell links it back (src/shell/CMakeLists.txt)" "$linked"
+printf 'add_library(tessaly_garden hud/Drawer.cpp)\n' >"$linked/src/garden/CMakeLists.txt"
+printf 'target_link_libraries(tessaly_shell PUBLIC tessaly_foundation)\ntarget_link_libraries(tessaly_foundation PUBLIC tessaly_app)\n' \
+  >"$linked/src/shell/CMakeLists.txt"
+expect "a circle of links" 1 "CMake links run in a circle through: " "$linked"
+
+# The real table on a copy of this tree with one file planted for each row, holding one wrong
+# include: the check names each file and its include, and nothing else (one run for all rows; a
+# row's line joins the table, and a row without an include plants nothing).
+scratch="$work/scratch"
+mkdir -p "$scratch/cmake"
+cp -r "$root/src" "$root/platform" "$scratch/"
+cp "$root/cmake/layers.txt" "$scratch/cmake/layers.txt"
+planted=0
+wanted=()
+while IFS='|' read -r name file include text line; do
+  [ -z "$line" ] || printf '%s\n' "$line" >>"$scratch/cmake/layers.txt"
+  [ -n "$include" ] || continue
+  planted=$((planted + 1))
+  file=${file%.cpp}$planted.cpp
+  [ ! -e "$scratch/$file" ] || { fail "$name: $file is already in the tree"; continue; }
+  printf '#include %s\n' "$include" >"$scratch/$file"
+  wanted+=("$name|$file includes $text")
+done <<'CASES'
+the platform's foundation reaching up to ui|platform/foundation/Planted.cpp|"ui/View.h"|ui/View.h: platform/foundation may not include platform/ui|
+two folders of one platform floor|platform/gl/Planted.cpp|"ui/View.h"|ui/View.h: platform/gl may not include platform/ui|
+the window reaching up to the services|platform/window/Planted.cpp|"services/AdMediationClient.h"|services/AdMediationClient.h: platform/window may not include platform/services|
+audio reaching up to the engine|src/audio/Planted.cpp|"isoEngine/ArtPipeline.h"|isoEngine/ArtPipeline.h: audio may not include isoEngine|
+the assets reaching up to the engine|src/AssetManager/Planted.cpp|"isoEngine/ArtPipeline.h"|isoEngine/ArtPipeline.h: AssetManager may not include isoEngine|
+the buildings reaching up to the assets|src/bldManager/Planted.cpp|"AssetManager/ResourceStreamManager.h"|AssetManager/ResourceStreamManager.h: bldManager may not include AssetManager|
+the script player's core reaching up to app|src/script/Planted.cpp|"app/GameRoot.h"|app/GameRoot.h: script may not include app|
+the script player's core including a stand-in|src/script/Planted.cpp|"social/network/fakes/FakeKIVProvider.h"|social/network/fakes/FakeKIVProvider.h: a product file may not include a stand-in|
+the game including the script player|src/app/Planted.cpp|"script/ScriptPlayer.h"|script/ScriptPlayer.h: only script/steps may include script|
+a stand-in from a folder the table does not name|src/devtools/Planted.cpp|"social/network/fakes/FakeKIVProvider.h"|social/network/fakes/FakeKIVProvider.h: a product file may not include a stand-in|
+a pair run the other way|src/store/Planted.cpp|"garden/hud/BuildingDrawerController.h"|garden/hud/BuildingDrawerController.h: store may not include garden|
+another include of a pair allowed for now|src/hog/Planted.cpp|"app/GameViewController.h"|app/GameViewController.h: hog may not include app|for now hog -> app: GameRoot.h
+a project header in angle brackets|src/hog/Planted.cpp|<shell/BasePanel.h>|<shell/BasePanel.h>: a project header is included in quotes|
+a project header named by ../|src/hog/scene/Planted.cpp|"../../shell/BasePanel.h"|"../../shell/BasePanel.h": a project header is named from its include root|
+CASES
+# The include the for-now line allows, so that the line is needed and passes with its warning.
+printf '#include "app/GameRoot.h"\n' >"$scratch/src/hog/scene/Allowed.cpp"
+out=$("$check" "$scratch" 2>&1)
+got=$?
+[ "$got" -eq 1 ] || fail "planted includes: exit $got, wanted 1; printed: $out"
+for row in "${wanted[@]}"; do
+  grep -qF -- "${row#*|}" <<<"$out" || fail "planted: ${row%%|*}: wanted '${row#*|}' in: $out"
+done
+grep -qF "check-layers: $planted break(s)" <<<"$out" || fail "planted includes: wanted $planted breaks alone in: $out"
+grep -qF "warning: src/hog/scene/Allowed.cpp includes app/GameRoot.h: allowed for now" <<<"$out" ||
+  fail "planted includes: wanted the include allowed for now to pass with its warning in: $out"
 
 [ "$failures" -eq 0 ] && echo "check-layers: all cases pass"
 exit $((failures > 0))
