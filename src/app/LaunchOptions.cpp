@@ -20,15 +20,16 @@ std::optional<ScreenKind> LaunchOptions::deviceNamed(const std::string& name)
 
 std::string LaunchOptions::usage(bool developerTools)
 {
-    std::string text = std::string("usage: ") + (developerTools ? kDeveloperProgram : kPlayerProgram)
-        + " [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]\n"
-          "               [--screenshot FILE] [--exit-after-ready] [--home DIR]";
-    text += developerTools ? " [--script FILE] [--scene-viewer]\n"
-                             "               [--play-scene MID] [--idle-report SECONDS [--idle-at-rest]]"
-                           : "\n               [--idle-report SECONDS]";
-    text += " [--launch-report T]\n"
-            "               [--edition zh_cn|zh_tw] [--help]\n"
-            "  --environment URL   the local server's environment property list\n"
+    const std::string program = developerTools ? kDeveloperProgram : kPlayerProgram;
+    // The synopsis's lines go on under the first option.
+    const std::string indent = "\n" + std::string(std::string("usage: ").size() + program.size() + 1, ' ');
+    std::string text = "usage: " + program + " [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]"
+        + indent + "[--screenshot FILE] [--exit-after-ready] [--home DIR]";
+    text += developerTools
+        ? " [--script FILE] [--scene-viewer]" + indent + "[--play-scene MID] [--idle-report SECONDS [--idle-at-rest]]"
+        : indent + "[--idle-report SECONDS]";
+    text += " [--launch-report T]" + indent + "[--edition zh_cn|zh_tw] [--help]\n";
+    text += "  --environment URL   the local server's environment property list\n"
             "  --device NAME       the device to lay the game out for (default ipad)\n"
             "  --headless          no window, even with a display\n"
             "  --screenshot FILE   write the screen as PNG once the garden is ready\n"
