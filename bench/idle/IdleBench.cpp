@@ -80,7 +80,7 @@ test::DevServerProcess& server()
 Report runGame(bool window, bool atRest, std::string& error)
 {
     test::TempHome home;
-    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly-dev";
     std::vector<std::string> args;
     if (window)
         args = { kVirtualDisplay, "-a", "-s", "-screen 0 1280x1024x24" };

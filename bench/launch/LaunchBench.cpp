@@ -327,7 +327,7 @@ int main(int argc, char** argv)
             rest.push_back(argv[i]);
     }
     if (g_game.empty())
-        g_game = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
+        g_game = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly-dev";
     int restCount = int(rest.size());
     benchmark::Initialize(&restCount, rest.data());
     if (benchmark::ReportUnrecognizedArguments(restCount, rest.data()))

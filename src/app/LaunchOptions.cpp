@@ -18,6 +18,61 @@ std::optional<ScreenKind> LaunchOptions::deviceNamed(const std::string& name)
     return std::nullopt;
 }
 
+std::string LaunchOptions::usage(bool developerTools)
+{
+    const std::string program = developerTools ? kDeveloperProgram : kPlayerProgram;
+    // The synopsis's lines go on under the first option.
+    const std::string indent = "\n" + std::string(std::string("usage: ").size() + program.size() + 1, ' ');
+    std::string text = "usage: " + program + " [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]"
+        + indent + "[--screenshot FILE] [--exit-after-ready] [--home DIR]";
+    text += developerTools
+        ? " [--script FILE] [--scene-viewer]" + indent + "[--play-scene MID] [--idle-report SECONDS [--idle-at-rest]]"
+        : indent + "[--idle-report SECONDS]";
+    text += " [--launch-report T]" + indent + "[--edition zh_cn|zh_tw] [--help]\n";
+    text += "  --environment URL   the local server's environment property list\n"
+            "  --device NAME       the device to lay the game out for (default ipad)\n"
+            "  --headless          no window, even with a display\n"
+            "  --screenshot FILE   write the screen as PNG once the garden is ready\n"
+            "  --exit-after-ready  end once the garden is ready (after the screenshot)\n"
+            "  --home DIR          the application home (default under $XDG_DATA_HOME)\n";
+    if (developerTools)
+        text += "  --script FILE       run a script of steps on a manual clock; exits 1 naming a failed line\n"
+                "  --scene-viewer      start the developer scene viewer instead of the game\n"
+                "  --play-scene MID    start the scene of mission MID once the garden is ready (developer\n"
+                "                      builds only)\n";
+    text += "  --idle-report S     once the garden has settled and the popups the launch opened have\n"
+            "                      come in, print the CPU time used per second over S seconds, then end\n";
+    if (developerTools)
+        text += "  --idle-at-rest      for the idle report: first close the popups shown by a tap on their\n"
+                "                      close buttons, stop the quest banners by a tap on the top quest icon\n"
+                "                      (closing what it opens), wait until the frames rest and nothing is\n"
+                "                      composed for a second; fail when that does not come within 60 s\n";
+    text += "  --launch-report T   T is the monotonic clock's reading (seconds) just before the launch;\n"
+            "                      print the time from there to \"system_ready\" and the private\n"
+            "                      anonymous memory once the garden has settled, then end\n"
+            "  --edition NAME      zh_cn (simplified characters) or zh_tw (traditional), kept for later\n"
+            "                      launches; the first launch takes it from the locale (zh_CN: zh_cn)\n"
+            "  --help              this text\n";
+    text += developerTools ? "exit status: 0 done; 1 a failed script step or start; 2 a bad command line; 3 no server\n"
+                           : "exit status: 0 done; 1 a failed start; 2 a bad command line; 3 no server\n";
+    text += "             (connection error); 4 the game's data did not load; 5 a service failure;\n"
+            "             6 the game asked to be restarted\n";
+    return text;
+}
+
+std::string LaunchOptions::developerOption() const
+{
+    if (script)
+        return "--script";
+    if (sceneViewer)
+        return "--scene-viewer";
+    if (playScene)
+        return "--play-scene";
+    if (idleAtRest)
+        return "--idle-at-rest";
+    return {};
+}
+
 Status LaunchOptions::checkOutputs() const
 {
     if (!screenshot)

@@ -9,38 +9,15 @@
 
 namespace tessaly {
 
-// The command line of the `tessaly` executable.
+// The command line of the game's programs (`tessaly`, and `tessaly-dev` with the developer tools).
 struct LaunchOptions {
-    static constexpr const char* kUsage
-        = "usage: tessaly [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]\n"
-          "               [--screenshot FILE] [--exit-after-ready] [--home DIR] [--script FILE] [--scene-viewer]\n"
-          "               [--play-scene MID] [--idle-report SECONDS [--idle-at-rest]] [--launch-report T]\n"
-          "               [--edition zh_cn|zh_tw] [--help]\n"
-          "  --environment URL   the local server's environment property list\n"
-          "  --device NAME       the device to lay the game out for (default ipad)\n"
-          "  --headless          no window, even with a display\n"
-          "  --screenshot FILE   write the screen as PNG once the garden is ready\n"
-          "  --exit-after-ready  end once the garden is ready (after the screenshot)\n"
-          "  --home DIR          the application home (default under $XDG_DATA_HOME)\n"
-          "  --script FILE       run a script of steps on a manual clock; exits 1 naming a failed line\n"
-          "  --scene-viewer      start the developer scene viewer instead of the game\n"
-          "  --play-scene MID    start the scene of mission MID once the garden is ready (developer\n"
-          "                      builds only)\n"
-          "  --idle-report S     once the garden has settled and the popups the launch opened have\n"
-          "                      come in, print the CPU time used per second over S seconds, then end\n"
-          "  --idle-at-rest      for the idle report: first close the popups shown by a tap on their\n"
-          "                      close buttons, stop the quest banners by a tap on the top quest icon\n"
-          "                      (closing what it opens), wait until the frames rest and nothing is\n"
-          "                      composed for a second; fail when that does not come within 60 s\n"
-          "  --launch-report T   T is the monotonic clock's reading (seconds) just before the launch;\n"
-          "                      print the time from there to \"system_ready\" and the private\n"
-          "                      anonymous memory once the garden has settled, then end\n"
-          "  --edition NAME      zh_cn (simplified characters) or zh_tw (traditional), kept for later\n"
-          "                      launches; the first launch takes it from the locale (zh_CN: zh_cn)\n"
-          "  --help              this text\n"
-          "exit status: 0 done; 1 a failed script step or start; 2 a bad command line; 3 no server\n"
-          "             (connection error); 4 the game's data did not load; 5 a service failure;\n"
-          "             6 the game asked to be restarted\n";
+    // The program a player runs, and the same game with the developer tools (the script player
+    // and its steps, the stand-ins they drive, the scene viewer) that the tests and scripts drive.
+    static constexpr const char* kPlayerProgram = "tessaly";
+    static constexpr const char* kDeveloperProgram = "tessaly-dev";
+
+    // The usage text of either program: the developer program's also lists its own options.
+    static std::string usage(bool developerTools);
 
     std::string environmentURL;
     ScreenKind device = ScreenKind::Pad;
@@ -66,6 +43,9 @@ struct LaunchOptions {
 
     // A failure names the argument that was not understood.
     static Result<LaunchOptions> parse(const std::vector<std::string>& arguments);
+    // The first option given that only the developer program has (--script, --scene-viewer,
+    // --play-scene, --idle-at-rest), or "" when none is.
+    std::string developerOption() const;
     // What can be known wrong before the game loads: a picture that could not be written because
     // its folder does not exist.
     Status checkOutputs() const;

@@ -22,9 +22,9 @@ struct ScriptOutcome {
     bool ok() const { return status == 0; }
 };
 
-// Runs scripts of steps against a ScriptContext: the one engine behind `tessaly --script`, replays
-// and the end-to-end tests. A script is read whole and every line checked before the first step
-// runs; then steps run in order and the first unmet one ends the run.
+// Runs scripts of steps against a ScriptContext: the one engine behind `tessaly-dev --script`,
+// replays and the end-to-end tests. A script is read whole and every line checked before the first
+// step runs; then steps run in order and the first unmet one ends the run.
 class ScriptPlayer {
 public:
     // The generic steps are registered from the start.

@@ -1,4 +1,5 @@
-// The `tessaly` executable itself, as a child process against the local server.
+// The game's programs themselves, as child processes against the local server: `tessaly-dev`,
+// which the scripts drive, and the player's `tessaly`.
 #include "app/GameDiagnostics.h"
 #include "foundation/BuildInfo.h"
 #include "foundation/PropertyList.h"
@@ -620,6 +621,53 @@ TEST_F(ExecutableTest, TheHelpListsTheExitStatuses)
     EXPECT_EQ(result.status, 0);
     const std::string noServer = std::to_string(ProcessExit::statusFor(FatalCause::ConnectionError)) + " no server";
     EXPECT_NE(result.out.find(noServer), std::string::npos) << result.out;
+}
+
+// The program a player runs is the same game without the developer tools: it plays to the ready
+// garden and writes its picture, and refuses each developer option before anything is loaded,
+// naming the developer program; its usage leaves them out.
+class PlayerProgramTest : public ExecutableTest {
+protected:
+    ProcessRun runPlayer(std::vector<std::string> arguments)
+    {
+        std::vector<std::string> args { siblingProgram("tessaly").string(), "--headless", "--environment",
+            server().environmentUrl(), "--home", (folder() / ("player" + std::to_string(++m_runs))).string() };
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        return runProcess(folder(), std::move(args), 120);
+    }
+};
+
+TEST_F(PlayerProgramTest, PlaysToTheReadyGardenAndRefusesTheDeveloperOptions)
+{
+    const fs::path picture = folder() / "garden.png";
+    ProcessRun ready = runPlayer({ "--screenshot", picture.string(), "--exit-after-ready" });
+    EXPECT_EQ(ready.status, 0) << ready.ending() << "\n" << ready.err;
+    EXPECT_EQ(pngSize(readAll(picture)), std::make_pair(1024, 768));
+    const std::size_t requestsWhenReady = server().requestLog()->size();
+    EXPECT_GT(requestsWhenReady, 0u);
+
+    struct Refused {
+        std::vector<std::string> arguments;
+        const char* option;
+    };
+    const std::vector<Refused> refused = {
+        { { "--script", writeScript("ready.script", "start\n").string() }, "--script" },
+        { { "--scene-viewer" }, "--scene-viewer" },
+        { { "--idle-report", "1", "--idle-at-rest" }, "--idle-at-rest" },
+    };
+    for (const auto& c : refused) {
+        ProcessRun result = runPlayer(c.arguments);
+        EXPECT_EQ(result.status, 2) << c.option << ": " << result.ending() << "\n" << result.err;
+        EXPECT_NE(result.err.find(std::string(c.option) + " is an option of the developer program, tessaly-dev"),
+            std::string::npos)
+            << result.err;
+    }
+    EXPECT_EQ(server().requestLog()->size(), requestsWhenReady) << "nothing was asked of the server";
+
+    ProcessRun help = runPlayer({ "--help" });
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: tessaly [", 0), 0u) << help.out;
+    EXPECT_EQ(help.out.find("--script"), std::string::npos) << help.out;
 }
 
 // A picture that has nowhere to go is refused before anything is loaded.

@@ -122,7 +122,7 @@ fs::path siblingProgram(const std::string& name)
 ProcessRun runTessaly(
     const fs::path& folder, const std::vector<std::string>& arguments, double seconds, const ProcessOptions& options)
 {
-    std::vector<std::string> args { siblingProgram("tessaly").string(), "--headless" };
+    std::vector<std::string> args { siblingProgram("tessaly-dev").string(), "--headless" };
     args.insert(args.end(), arguments.begin(), arguments.end());
     return runProcess(folder, std::move(args), seconds, options);
 }

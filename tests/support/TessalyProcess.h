@@ -45,9 +45,10 @@ std::optional<std::filesystem::path> xvfbRun();
 ProcessRun runProcess(const std::filesystem::path& folder, std::vector<std::string> arguments, double seconds,
     const ProcessOptions& options = {});
 
-// `tessaly --headless ARGUMENTS` (the program beside the running test's) as a child process
-// working in `folder`, its output kept in files there, bounded by `seconds` of real time. Under
-// the leak checker, fontconfig's process-long caches are not counted as the game's leaks.
+// `tessaly-dev --headless ARGUMENTS` (the game with the developer tools, beside the running test's)
+// as a child process working in `folder`, its output kept in files there, bounded by `seconds` of
+// real time. Under the leak checker, fontconfig's process-long caches are not counted as the
+// game's leaks.
 ProcessRun runTessaly(const std::filesystem::path& folder, const std::vector<std::string>& arguments, double seconds,
     const ProcessOptions& options = {});
 

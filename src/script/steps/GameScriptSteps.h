@@ -35,9 +35,9 @@ public:
     // Scripts run on a manual clock: installs a main run loop on one that starts at the machine's
     // time. Call before anything uses the main loop.
     static void installManualClock();
-    // `tessaly --script FILE`: reads and checks the whole script, then runs it against the joined
-    // game, printing "state" lines on standard output. Answers the exit status: 0, or 1 with the
-    // failing line named on standard error. `frameHook` shows frames in a window run.
+    // `tessaly-dev --script FILE`: reads and checks the whole script, then runs it against the
+    // joined game, printing "state" lines on standard output. Answers the exit status: 0, or 1 with
+    // the failing line named on standard error. `frameHook` shows frames in a window run.
     static int runFile(const std::filesystem::path& script, Parts parts, std::function<bool()> frameHook = {});
 
     // The window's views over the garden's last frame, as a PNG.

@@ -24,7 +24,7 @@ for _ in $(seq 1 50); do
   sleep 0.1
 done
 sleep 1
-DISPLAY=:77 "$build/bin/tessaly" --environment "$address/environment.plist" --home "$work/home" --play-scene 1001 \
+DISPLAY=:77 "$build/bin/tessaly-dev" --environment "$address/environment.plist" --home "$work/home" --play-scene 1001 \
   >"$work/out.txt" 2>&1 &
 game=$!
 sleep 12 # the ready garden, then the scene's loads on the real clock

@@ -1,4 +1,4 @@
-// The tessaly executable's command line.
+// The command line of the game's programs.
 
 #include "app/LaunchOptions.h"
 #include "foundation/BuildInfo.h"
@@ -70,6 +70,39 @@ TEST(LaunchOptionsTests, WhatIsNotUnderstoodIsNamed)
         EXPECT_NE(parsed.error().find(arguments.size() == 2 ? arguments[1] : arguments[0]), std::string::npos);
     }
     EXPECT_TRUE(LaunchOptions::parse({ "--help" })->help);
+}
+
+// The options only the developer program has: the player's program names the first one given and
+// its usage lists none of them; the developer program's usage lists them all.
+TEST(LaunchOptionsTests, TheDeveloperOptionsAreNamedAndLeftOutOfThePlayersUsage)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        const char* option;
+    };
+    const std::vector<Case> cases = {
+        { { "--headless", "--script", "run.script" }, "--script" },
+        { { "--scene-viewer" }, "--scene-viewer" },
+        { { "--idle-report", "2", "--idle-at-rest" }, "--idle-at-rest" },
+        { { "--headless", "--idle-report", "2", "--launch-report", "5", "--screenshot", "a.png" }, "" },
+    };
+    for (const auto& c : cases) {
+        auto parsed = LaunchOptions::parse(c.arguments);
+        ASSERT_TRUE(parsed.ok()) << parsed.error();
+        EXPECT_EQ(parsed->developerOption(), c.option) << c.arguments[0];
+    }
+    const std::string player = LaunchOptions::usage(false);
+    const std::string developer = LaunchOptions::usage(true);
+    EXPECT_EQ(player.rfind("usage: tessaly [", 0), 0u) << player;
+    EXPECT_EQ(developer.rfind("usage: tessaly-dev [", 0), 0u) << developer;
+    for (const char* option : { "--script", "--scene-viewer", "--play-scene", "--idle-at-rest" }) {
+        EXPECT_EQ(player.find(option), std::string::npos) << option;
+        EXPECT_NE(developer.find(option), std::string::npos) << option;
+    }
+    for (const char* option : { "--environment", "--screenshot", "--idle-report", "--launch-report", "--edition" }) {
+        EXPECT_NE(player.find(option), std::string::npos) << option;
+        EXPECT_NE(developer.find(option), std::string::npos) << option;
+    }
 }
 
 } // namespace

@@ -92,5 +92,34 @@ a clang tree in the gcc preset|gcc|CMAKE_BUILD_TYPE:STRING=None\nCMAKE_CXX_COMPI
 a GCC tree as the gcc preset made it|gcc|CMAKE_BUILD_TYPE:STRING=None\nCMAKE_CXX_COMPILER:FILEPATH=/usr/bin/g++\n|cmake --preset gcc -DX=1
 CASES
 
+# scripts/play builds and starts the program a player runs, and the developer program when a game
+# option after -- needs its tools. It runs in a copy of the tree's top whose setup and configure do
+# nothing and whose cmake notes what it was asked to build (and fails, which ends the run there).
+play_top="$work/play-top"
+mkdir -p "$play_top/scripts" "$play_top/stubs"
+cp "$root/scripts/play" "$play_top/scripts/"
+for script in setup configure; do
+  printf '#!/bin/sh\nexit 0\n' >"$play_top/scripts/$script"
+  chmod +x "$play_top/scripts/$script"
+done
+printf '#!/bin/sh\necho "$*" >"%s"\nexit 1\n' "$play_top/args" >"$play_top/stubs/cmake"
+chmod +x "$play_top/stubs/cmake"
+while IFS='|' read -r name options wanted; do
+  rm -f "$play_top/args"
+  # shellcheck disable=SC2086 # the case's options are words
+  PATH="$play_top/stubs:$PATH" "$play_top/scripts/play" $options >/dev/null 2>&1 </dev/null
+  built=$(cat "$play_top/args" 2>/dev/null)
+  [ "$built" = "--build --preset default --target tessaly-devserver tessaly_demo_content $wanted" ] \
+    || fail "play, $name: built '$built', wanted the targets ending in $wanted"
+done <<'CASES'
+the game||tessaly
+the game on a phone|--device iphone --fresh|tessaly
+a script|-- --script run.script|tessaly-dev
+the scene viewer|--edition zh_tw -- --headless --scene-viewer|tessaly-dev
+a mission's scene|-- --play-scene 1001|tessaly-dev
+the idle report at rest|-- --idle-report 5 --idle-at-rest|tessaly-dev
+the idle report alone|-- --idle-report 5|tessaly
+CASES
+
 [ "$failures" -eq 0 ] && echo "scripts: all cases pass"
 exit $((failures > 0))

@@ -91,7 +91,7 @@ TEST_F(MidplayPictureTest, TheWindowShowsTheTeaHouseMidPlayWithBothBars)
     const auto xvfb = xvfbRun();
     if (!xvfb)
         GTEST_SKIP() << "xvfb-run is not installed";
-    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly-dev";
     const fs::path folder = m_folder.root();
     // The display's message bus client keeps process-long caches too; the virtual display is
     // ended with the game when the run times out.

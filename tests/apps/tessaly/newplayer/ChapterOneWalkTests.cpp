@@ -200,7 +200,7 @@ TEST_P(ChapterOneWalk, AFingerPlaysChapterOneAndTheClientShowsWhatTheServerHolds
     const std::vector<std::string> parts = walkParts(walk);
     ASSERT_EQ(parts.size(), std::size(kRelaunches) + 1);
 
-    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly-dev";
     std::string out;
     Json firstUser;
     for (std::size_t part = 0; part < parts.size(); ++part) {

@@ -62,7 +62,7 @@ TEST_P(TutorialWindow, AFingerWalksTheTutorialToAPlayableGarden)
     fs::create_directories(folder / "shots");
     std::ofstream(folder / "walk.script") << walk;
 
-    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly-dev";
     ProcessOptions options;
     options.leakingLibraries.push_back("libdbus-1.so");
     options.ownGroup = true;

@@ -68,7 +68,7 @@ TEST_F(DesktopOpenerWindow, TheRatingButtonHandsTheRatingAddressToTheDesktop)
                                              "tap id:alert-button-1\nadvance 1\n";
 
     const ScopedVariable path("PATH", (folder / "bin").string() + ":" + std::getenv("PATH"));
-    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly";
+    const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly-dev";
     ProcessOptions options;
     options.leakingLibraries.push_back("libdbus-1.so");
     options.ownGroup = true;
