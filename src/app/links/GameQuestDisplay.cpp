@@ -12,7 +12,7 @@
 
 namespace tessaly {
 
-void GameQuestDisplay::installQuestHudHooks()
+QuestUIManager::Hooks GameQuestDisplay::questHudHooks()
 {
     QuestUIManager::Hooks hooks;
     hooks.currentMode = [] { return GameQuestDisplay().currentMode(); };
@@ -26,7 +26,7 @@ void GameQuestDisplay::installQuestHudHooks()
         ResourceLoadMediator* mediator = world ? world->getResourceLoadMediator() : nullptr;
         return mediator ? mediator->streamImage(url, std::move(delegate)) : nullptr;
     };
-    QuestUIManager::sharedInstance()->setHooks(std::move(hooks));
+    return hooks;
 }
 
 int GameQuestDisplay::viewMode() const

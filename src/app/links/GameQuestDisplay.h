@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quests/IQuestDisplay.h"
+#include "quests/QuestUIManager.h"
 
 namespace tessaly {
 
@@ -9,8 +10,8 @@ namespace tessaly {
 // coordinator.
 class GameQuestDisplay : public IQuestDisplay {
 public:
-    // Gives the quest HUD manager the garden's mode, drawer, ownership and picture stream.
-    static void installQuestHudHooks();
+    // The quest HUD manager's ways to the garden's mode, drawer, ownership and picture stream.
+    static QuestUIManager::Hooks questHudHooks();
 
     int viewMode() const override;
     int currentMode() const override;
