@@ -314,7 +314,6 @@ struct GameRoot::Previous {
     ServerServices services;
     GameServices gameServices;
     ProgramSettings::Snapshot settings;
-    std::shared_ptr<IHOGStartup> sceneStart;
     std::shared_ptr<ISceneSelectServices> sceneSelect;
     std::shared_ptr<ISocialWallPost> wallPost;
     FacebookClient::Factory facebookClients;
@@ -361,12 +360,12 @@ GameRoot::~GameRoot()
     GameServices::install(m_previous->gameServices);
     // The quests, their icons and dialogue, the tutorial's manager, bubble and overlay, the store's
     // hosts, newspaper and purchase observer, the social manager and its hosts, the garden's bars
-    // and hosts are this game's: a later game in the process starts without them, as a new process
-    // does.
+    // and hosts, the scene coordinator, the scene and its bars are this game's: a later game in the
+    // process starts without them, as a new process does.
     m_session.reset();
     PurchaseStore::install(m_previous->purchaseStore);
     ServerServices::install(m_previous->services);
-    GameWiring::leaveScenePlay(m_previous->sceneStart);
+    GameWiring::leaveScenePlay();
     ISceneSelectServices::install(m_previous->sceneSelect);
     ISceneSelectPage::installOfferPageMaker(std::move(m_previous->offerPageMaker));
     ISocialWallPost::install(m_previous->wallPost);
@@ -487,28 +486,13 @@ Status GameRoot::prepare()
 
     m_controller = std::make_shared<GameViewController>();
     m_previous->controller = GameViewController::install(m_controller);
-    m_previous->sceneStart = GameWiring::joinScenePlay(m_controller);
-    m_previous->sceneSelect = ISceneSelectServices::install(std::make_shared<GameSceneSelectServices>());
-    // The social networks: each provider under its bit, and the result panels' wall posts on the facade.
-    registerSocialProviders(KIV::sharedInstance().providerRegistry());
-    m_previous->wallPost = ISocialWallPost::install(std::make_shared<KIVWallPost>());
-    // Where the environment names a Facebook service (the local server's stand-in), the client
-    // speaks to it and its logins come back through the application's URL route.
-    m_previous->facebookClients = FacebookClient::installFactory(
-        [](const std::string& appId,
-            std::weak_ptr<FacebookSessionDelegate> delegate) -> std::shared_ptr<FacebookClient> {
-            auto net = NetController::instance();
-            const std::string service = net ? net->getFacebookURL() : std::string();
-            if (service.empty())
-                return nullptr;
-            return std::make_shared<LocalFacebookClient>(appId, std::move(delegate), service,
-                [](const std::string& url) { return Application::shared().handleOpenURL(url); });
-        });
     // The objects of this game, each given what it reads of the game: the quests (the progress of
     // every reply, the story questions), their icons and the tutorial; the store's hosts, its
     // product list and the purchase queue's observer (registered once the purchase store is there);
-    // the social features' and the garden bars' hosts.
+    // the social features' and the garden bars' hosts; the scene coordinator, the first of them
+    // to observe the start-up.
     GameSession::Parts sessionParts;
+    sessionParts.scenes = GameWiring::joinScenePlay(m_controller);
     sessionParts.quests.display = std::make_shared<GameQuestDisplay>();
     sessionParts.quests.hudHooks = GameQuestDisplay::questHudHooks();
     sessionParts.quests.popupHost = std::make_shared<GameQuestPopupHost>();
@@ -528,6 +512,22 @@ Status GameRoot::prepare()
     sessionParts.garden.buildingDrawerHost = std::make_shared<GameBuildingDrawerHost>();
     sessionParts.garden.levelUpgradeHost = std::make_shared<GameLevelUpgradeHost>();
     m_session = std::make_unique<GameSession>(std::move(sessionParts));
+    m_previous->sceneSelect = ISceneSelectServices::install(std::make_shared<GameSceneSelectServices>());
+    // The social networks: each provider under its bit, and the result panels' wall posts on the facade.
+    registerSocialProviders(KIV::sharedInstance().providerRegistry());
+    m_previous->wallPost = ISocialWallPost::install(std::make_shared<KIVWallPost>());
+    // Where the environment names a Facebook service (the local server's stand-in), the client
+    // speaks to it and its logins come back through the application's URL route.
+    m_previous->facebookClients = FacebookClient::installFactory(
+        [](const std::string& appId,
+            std::weak_ptr<FacebookSessionDelegate> delegate) -> std::shared_ptr<FacebookClient> {
+            auto net = NetController::instance();
+            const std::string service = net ? net->getFacebookURL() : std::string();
+            if (service.empty())
+                return nullptr;
+            return std::make_shared<LocalFacebookClient>(appId, std::move(delegate), service,
+                [](const std::string& url) { return Application::shared().handleOpenURL(url); });
+        });
     // Where the environment names a microblog service (the local server's stand-in), the
     // microblog client logs in and posts there.
     MicroblogClient::sharedInstance()->setServiceResolver([] {

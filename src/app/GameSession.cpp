@@ -5,7 +5,8 @@
 namespace tessaly {
 
 GameSession::GameSession(Parts parts)
-    : m_quests(std::move(parts.quests))
+    : m_scenes(std::move(parts.scenes))
+    , m_quests(std::move(parts.quests))
     , m_store(std::move(parts.store))
     , m_social(std::move(parts.social))
     , m_garden(std::move(parts.garden))

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "garden/hud/GardenSession.h"
+#include "hog/scene/SceneSession.h"
 #include "quests/QuestSession.h"
 #include "social/SocialSession.h"
 #include "store/StoreSession.h"
@@ -18,6 +19,7 @@ public:
         StoreSession::Parts store;
         SocialSession::Parts social;
         GardenSession::Parts garden;
+        SceneSession::Parts scenes;
     };
 
     explicit GameSession(Parts parts);
@@ -33,8 +35,12 @@ public:
     SocialSession& social() { return m_social; }
     // The garden's bars, building drawer and upgrades.
     GardenSession& garden() { return m_garden; }
+    // The hidden-object play: the scene coordinator, the scene and its bars.
+    SceneSession& scenes() { return m_scenes; }
 
 private:
+    // Made first, as the game made the coordinator before the quests: its observers come first.
+    SceneSession m_scenes;
     QuestSession m_quests;
     StoreSession m_store;
     SocialSession m_social;

@@ -86,10 +86,10 @@ std::shared_ptr<IntroWaiter>& introWaiterSlot()
 
 } // namespace
 
-std::shared_ptr<IHOGStartup> GameWiring::joinScenePlay(const std::shared_ptr<GameViewController>& controller)
+SceneSession::Parts GameWiring::joinScenePlay(const std::shared_ptr<GameViewController>& controller)
 {
-    auto manager = HOGManager::sharedInstance();
-    HOGManager::Collaborators c;
+    SceneSession::Parts parts;
+    HOGManager::Collaborators& c = parts.collaborators;
     std::weak_ptr<GameViewController> weak = controller;
     c.isTutorialMode = [weak] {
         auto game = weak.lock();
@@ -154,8 +154,7 @@ std::shared_ptr<IHOGStartup> GameWiring::joinScenePlay(const std::shared_ptr<Gam
         auto ab = game ? std::dynamic_pointer_cast<IABTestVO>(game->abTest) : nullptr;
         return ab && ab->showsFullScreenAd();
     };
-    manager->setCollaborators(std::move(c));
-    HOGManager::StartupCollaborators startup;
+    HOGManager::StartupCollaborators& startup = parts.startup;
     auto garden = std::make_shared<HOGGardenLink>();
     startup.garden = garden;
     // The finish-all price reads the same buildings.
@@ -171,22 +170,16 @@ std::shared_ptr<IHOGStartup> GameWiring::joinScenePlay(const std::shared_ptr<Gam
             = std::dynamic_pointer_cast<ViewController>(IMainViewController::shared());
         return BurstlyInterstitialAd::initWithPubId(given(pubId), given(zone), controller);
     };
-    manager->setStartupCollaborators(std::move(startup));
-    return IHOGStartup::install(manager);
+    return parts;
 }
 
-void GameWiring::leaveScenePlay(std::shared_ptr<IHOGStartup> previous)
+void GameWiring::leaveScenePlay()
 {
-    IHOGStartup::install(std::move(previous));
     ModelServices services = ModelServices::current();
     services.world.reset();
     ModelServices::install(services);
-    HOGManager::resetSharedInstanceForTests();
-    HogBottomHudController::resetSharedInstanceForTests();
-    HogTopHudController::resetSharedInstanceForTests();
     introWaiterSlot().reset();
     QuestDialogueLink::resetForTests();
-    UIHOGScene::resetSharedInstanceForTests();
 }
 
 GardenHooks GameWiring::gardenHooks(const std::shared_ptr<GameViewController>& controller)

@@ -10,6 +10,7 @@
 #include "garden/hud/ISOTopHudController.h"
 #include "garden/world/IsoManager.h"
 #include "hog/scene/HOGManager.h"
+#include "hog/scene/IHOGStartup.h"
 #include "quests/IQuestPopupHost.h"
 #include "quests/QuestManager.h"
 #include "quests/TutorialManager.h"
@@ -67,8 +68,8 @@ TEST_F(Composition, TheReadyGameHasEveryServiceAndHookJoined)
 }
 
 // The session of the ready game holds the quests and the tutorial, the store's, the social
-// features' and the garden bars' objects: each was joined to the game as it was made, and their
-// accessors answer them.
+// features', the garden bars' and the scene play's objects: each was joined to the game as it was
+// made, and their accessors answer them.
 TEST_F(Composition, TheSessionsObjectsAreJoinedAndAnswerTheirAccessors)
 {
     ASSERT_TRUE(session().runToReady());
@@ -126,10 +127,18 @@ TEST_F(Composition, TheSessionsObjectsAreJoinedAndAnswerTheirAccessors)
         EXPECT_EQ(ISOTopHudController::sharedInstance(), garden.bars().top);
         EXPECT_EQ(ISOBottomHudController::getSharedInstance(), garden.bars().bottom);
     }
+    {
+        SCOPED_TRACE("scenes");
+        SceneSession& scenes = game->scenes();
+        ASSERT_NE(scenes.objects().manager, nullptr);
+        EXPECT_EQ(HOGManager::sharedInstance(), scenes.objects().manager);
+        EXPECT_EQ(IHOGStartup::sharedInstance(), scenes.objects().manager);
+    }
 }
 
-// A game that ends takes its quests, icons, tutorial, newspaper, purchase observer, social manager
-// and bars along: nothing else keeps them, and the accessors no longer answer them.
+// A game that ends takes its quests, icons, tutorial, newspaper, purchase observer, social manager,
+// bars and scene coordinator along: nothing else keeps them, and the accessors no longer answer
+// them.
 TEST_F(Composition, AnEndedGameLeavesNoSessionObjectBehind)
 {
     ASSERT_TRUE(session().runToReady());
@@ -144,6 +153,7 @@ TEST_F(Composition, AnEndedGameLeavesNoSessionObjectBehind)
     GardenSession& garden = session().root().session()->garden();
     std::weak_ptr<ISOTopHudController> topBar = garden.bars().top;
     std::weak_ptr<ISOBottomHudController> bottomBar = garden.bars().bottom;
+    std::weak_ptr<HOGManager> scenes = session().root().session()->scenes().objects().manager;
     endSession();
     EXPECT_TRUE(manager.expired());
     EXPECT_TRUE(icons.expired());
@@ -153,6 +163,7 @@ TEST_F(Composition, AnEndedGameLeavesNoSessionObjectBehind)
     EXPECT_TRUE(social.expired());
     EXPECT_TRUE(topBar.expired());
     EXPECT_TRUE(bottomBar.expired());
+    EXPECT_TRUE(scenes.expired());
     EXPECT_EQ(SocialManager::existingInstance(), nullptr);
     EXPECT_EQ(NewsPaperManager::sharedInstanceIfMade(), nullptr);
     EXPECT_EQ(IOfferHost::installed(), nullptr);
