@@ -10,6 +10,7 @@
 #include "app/AppServiceSettings.h"
 #include "app/GameDiagnostics.h"
 #include "app/GameSponsors.h"
+#include "app/GameSession.h"
 #include "app/GameViewController.h"
 #include "app/ServerRequestParameters.h"
 #include "app/TessalyAppDelegate.h"
@@ -57,11 +58,7 @@
 #include "hog/scene/SceneRegistration.h"
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
-#include "quests/CharacterConversationController.h"
 #include "quests/QuestManager.h"
-#include "quests/QuestUIManager.h"
-#include "quests/TutorialConversationController.h"
-#include "quests/TutorialViewController.h"
 #include "server/Backend/DataManager.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/NetController/IErrorTracker.h"
@@ -82,7 +79,6 @@
 #include "services/LocalPurchaseStore.h"
 #include "services/MicroblogClient.h"
 #include "services/OfferWallClient.h"
-#include "shell/IQuestArrows.h"
 #include "shell/ISceneSelectPage.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
@@ -320,24 +316,10 @@ struct GameRoot::Previous {
     ServerServices services;
     GameServices gameServices;
     ProgramSettings::Snapshot settings;
-    std::shared_ptr<IHOGStartup> sceneStart;
     std::shared_ptr<ISceneSelectServices> sceneSelect;
     std::shared_ptr<ISocialWallPost> wallPost;
-    std::shared_ptr<ISocialManagerHost> socialManagerHost;
-    std::shared_ptr<ISocialGameHost> socialGameHost;
     FacebookClient::Factory facebookClients;
-    std::shared_ptr<IGardenBarsHost> gardenBars;
-    std::shared_ptr<IBuildingDrawerHost> buildingDrawer;
-    std::shared_ptr<ILevelUpgradeHost> levelUpgrade;
-    std::shared_ptr<IDailyBonusPostHost> dailyBonusPost;
-    // The quest popups' way to the social networks and the blitz scene.
-    std::shared_ptr<IQuestPopupHost> questPopupHost;
-    std::shared_ptr<ILevelUpHost> levelUpHost;
-    std::shared_ptr<IOfferHost> offerHost;
-    std::shared_ptr<INewsPaperHost> newsPaperHost;
     std::shared_ptr<PurchaseStore> purchaseStore;
-    std::shared_ptr<ProductIDCollection> productIds;
-    std::shared_ptr<PaymentTransactionObserver> purchaseObserver;
 };
 
 GameRoot::GameRoot(Options options)
@@ -378,37 +360,18 @@ GameRoot::~GameRoot()
     if (auto net = NetController::instance())
         net->cancelAllRequests();
     GameServices::install(m_previous->gameServices);
-    PaymentTransactionObserver::install(m_previous->purchaseObserver);
-    ProductIDCollection::install(m_previous->productIds);
+    // The quests, their icons and dialogue, the tutorial's manager, bubble and overlay, the store's
+    // hosts, newspaper and purchase observer, the social manager and its hosts, the garden's bars
+    // and hosts, the scene coordinator, the scene and its bars are this game's: a later game in the
+    // process starts without them, as a new process does.
+    m_session.reset();
     PurchaseStore::install(m_previous->purchaseStore);
-    QuestManager::resetSharedInstanceForTests();
-    QuestUIManager::resetSharedInstanceForTests();
     ServerServices::install(m_previous->services);
-    GameWiring::leaveScenePlay(m_previous->sceneStart);
+    GameWiring::leaveScenePlay();
     ISceneSelectServices::install(m_previous->sceneSelect);
     ISceneSelectPage::installOfferPageMaker(std::move(m_previous->offerPageMaker));
     ISocialWallPost::install(m_previous->wallPost);
-    SocialManager::resetForTesting();
-    ISocialStartup::install(nullptr);
-    ISocialManagerHost::install(m_previous->socialManagerHost);
-    ISocialGameHost::install(m_previous->socialGameHost);
     FacebookClient::installFactory(std::move(m_previous->facebookClients));
-    GardenBars::reset();
-    IGardenBarsHost::install(m_previous->gardenBars);
-    IBuildingDrawerHost::install(m_previous->buildingDrawer);
-    IOfferHost::install(m_previous->offerHost);
-    INewsPaperHost::install(m_previous->newsPaperHost);
-    NewsPaperManager::resetSharedInstanceForTests();
-    ILevelUpgradeHost::install(m_previous->levelUpgrade);
-    IDailyBonusPostHost::install(m_previous->dailyBonusPost);
-    IQuestPopupHost::install(m_previous->questPopupHost);
-    ILevelUpHost::install(m_previous->levelUpHost);
-    CharacterConversationController::resetSharedInstanceForTests();
-    // The tutorial's manager, bubble and overlay are this game's: a later game in the process
-    // starts without them, as a new process does.
-    TutorialManager::resetSharedInstanceForTests();
-    TutorialConversationController::resetSharedInstanceForTests();
-    TutorialViewController::resetSharedInstanceForTests();
     MicroblogClient::sharedInstance()->setServiceResolver({});
     MicroblogClient::sharedInstance()->setCredentials({}, {});
     GameViewController::install(m_previous->controller);
@@ -524,14 +487,36 @@ Status GameRoot::prepare()
     if (!m_options.popups)
         m_options.popups = std::make_shared<GamePopupPresenter>(m_options.autoDismissFatalPopups, m_controller);
     m_previous->controller = GameViewController::install(m_controller);
-    m_previous->sceneStart = GameWiring::joinScenePlay(m_controller);
+    // The objects of this game, each given what it reads of the game: the quests (the progress of
+    // every reply, the story questions), their icons and the tutorial; the store's hosts, its
+    // product list and the purchase queue's observer (registered once the purchase store is there);
+    // the social features' and the garden bars' hosts; the scene coordinator, the first of them
+    // to observe the start-up.
+    GameSession::Parts sessionParts;
+    sessionParts.scenes = GameWiring::joinScenePlay(m_controller);
+    sessionParts.quests.display = std::make_shared<GameQuestDisplay>(m_controller);
+    sessionParts.quests.hudHooks = GameQuestDisplay::questHudHooks(m_controller);
+    sessionParts.quests.popupHost = std::make_shared<GameQuestPopupHost>();
+    sessionParts.store.dailyBonusPostHost = std::make_shared<GameDailyBonusPostHost>();
+    sessionParts.store.levelUpHost = std::make_shared<GameLevelUpHost>(m_controller);
+    sessionParts.store.offerHost = std::make_shared<GameOfferHost>();
+    sessionParts.store.newsPaperHost = std::make_shared<GameNewsPaperHost>();
+    auto productIds = std::make_shared<ProductIDCollection>();
+    productIds->setAddressRule([](const std::string& key) { return GamePlacementHost().decideWhichUrl(key); });
+    sessionParts.store.productIds = productIds;
+    sessionParts.store.purchaseObserver = std::make_shared<PaymentTransactionObserver>();
+    // The social manager answers the start-up's social loads and reaches the bars through its host.
+    sessionParts.social.managerHost = std::make_shared<GameSocialManagerHost>(m_controller);
+    sessionParts.social.gameHost = std::make_shared<GameSocialGameHost>(m_controller);
+    // The garden's bars are made anew on this root's view manager, when first asked for.
+    sessionParts.garden.barsHost = std::make_shared<GameGardenBarsHost>(m_controller);
+    sessionParts.garden.buildingDrawerHost = std::make_shared<GameBuildingDrawerHost>(m_controller);
+    sessionParts.garden.levelUpgradeHost = std::make_shared<GameLevelUpgradeHost>();
+    m_session = std::make_unique<GameSession>(std::move(sessionParts));
     m_previous->sceneSelect = ISceneSelectServices::install(std::make_shared<GameSceneSelectServices>());
     // The social networks: each provider under its bit, and the result panels' wall posts on the facade.
     registerSocialProviders(KIV::sharedInstance().providerRegistry());
     m_previous->wallPost = ISocialWallPost::install(std::make_shared<KIVWallPost>());
-    // The social manager answers the start-up's social loads and reaches the bars through its host.
-    m_previous->socialManagerHost = ISocialManagerHost::install(std::make_shared<GameSocialManagerHost>(m_controller));
-    m_previous->socialGameHost = ISocialGameHost::install(std::make_shared<GameSocialGameHost>(m_controller));
     // Where the environment names a Facebook service (the local server's stand-in), the client
     // speaks to it and its logins come back through the application's URL route.
     m_previous->facebookClients = FacebookClient::installFactory(
@@ -544,34 +529,17 @@ Status GameRoot::prepare()
             return std::make_shared<LocalFacebookClient>(appId, std::move(delegate), service,
                 [](const std::string& url) { return Application::shared().handleOpenURL(url); });
         });
-    m_previous->gardenBars = IGardenBarsHost::install(std::make_shared<GameGardenBarsHost>(m_controller));
-    m_previous->buildingDrawer = IBuildingDrawerHost::install(std::make_shared<GameBuildingDrawerHost>(m_controller));
-    m_previous->levelUpgrade = ILevelUpgradeHost::install(std::make_shared<GameLevelUpgradeHost>());
-    m_previous->dailyBonusPost = IDailyBonusPostHost::install(std::make_shared<GameDailyBonusPostHost>());
-    m_previous->questPopupHost = IQuestPopupHost::install(std::make_shared<GameQuestPopupHost>());
-    m_previous->levelUpHost = ILevelUpHost::install(std::make_shared<GameLevelUpHost>(m_controller));
-    m_previous->offerHost = IOfferHost::install(std::make_shared<GameOfferHost>());
-    m_previous->newsPaperHost = INewsPaperHost::install(std::make_shared<GameNewsPaperHost>());
     // Where the environment names a microblog service (the local server's stand-in), the
     // microblog client logs in and posts there.
     MicroblogClient::sharedInstance()->setServiceResolver([] {
         auto net = NetController::instance();
         return net ? net->getMicroblogURL() : std::string();
     });
-    // The bars are made anew on this root's view manager.
-    GardenBars::reset();
 
     ServerServices services;
     services.popups = m_options.popups;
     services.gameModel = models->getModelAs<GameModel>(GameModel::kClassName);
-    // The quests of this game session: the progress of every reply, the story questions.
-    auto quests = QuestManager::sharedInstance();
-    quests->setDisplay(std::make_shared<GameQuestDisplay>(m_controller));
-    // The quest icons of this session.
-    QuestUIManager::resetSharedInstanceForTests();
-    quests->setListener(QuestUIManager::sharedInstance());
-    IQuestArrows::install(QuestUIManager::sharedInstance());
-    GameQuestDisplay::installQuestHudHooks(m_controller);
+    auto quests = m_session->quests().questManager();
     services.quests = quests;
     services.texts = std::make_shared<TextStorePanelTexts>();
     services.tracker = std::make_shared<TrackerErrorSink>();
@@ -647,12 +615,7 @@ Status GameRoot::prepare()
                 if (auto data = DataManager::getSharedInstance())
                     data->refreshPlayerRecord();
         });
-    auto productIds = std::make_shared<ProductIDCollection>();
-    productIds->setAddressRule([](const std::string& key) { return GamePlacementHost().decideWhichUrl(key); });
-    m_previous->productIds = ProductIDCollection::install(productIds);
-    auto purchaseObserver = std::make_shared<PaymentTransactionObserver>();
-    m_previous->purchaseObserver = PaymentTransactionObserver::install(purchaseObserver);
-    purchaseObserver->init();
+    m_session->store().parts().purchaseObserver->init();
     m_prepared = true;
     return {};
 }

@@ -19,6 +19,7 @@ class TessalyAppDelegate;
 class Bundle;
 class ViewController;
 class DataManager;
+class GameSession;
 class GameStartupJobs;
 class MemoryWarningSource;
 class GameViewController;
@@ -84,6 +85,8 @@ public:
     const std::shared_ptr<GameViewController>& gameViewController() const { return m_controller; }
     const std::shared_ptr<IPopupPresenter>& popups() const { return m_options.popups; }
     const std::shared_ptr<TessalyAppDelegate>& applicationDelegate() const { return m_delegate; }
+    // The objects of this game; null before prepare() and after the game ends.
+    GameSession* session() const { return m_session.get(); }
     const Options& options() const { return m_options; }
     // The art asked for so far has arrived (or failed): the stream manager has nothing loading,
     // queued or to announce. False before the asset pipeline exists.
@@ -96,6 +99,8 @@ private:
     bool m_prepared = false;
     std::shared_ptr<GameViewController> m_controller;
     std::shared_ptr<TessalyAppDelegate> m_delegate;
+    // The objects of this game, made in prepare() and let go as the game ends.
+    std::unique_ptr<GameSession> m_session;
     std::shared_ptr<ViewController> m_sceneViewer;
     std::shared_ptr<GameStartupJobs> m_startupJobs;
     std::unique_ptr<MemoryWarningSource> m_memoryWarnings;

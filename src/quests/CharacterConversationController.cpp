@@ -1,4 +1,5 @@
 #include "quests/CharacterConversationController.h"
+#include "quests/QuestSession.h"
 
 #include "foundation/StringUtils.h"
 #include "quests/ActionObject.h"
@@ -40,12 +41,6 @@ constexpr Point kDialogueScenePanelCentre { 536, 284 };
 constexpr Point kDialogueQuestPanelCentre { 536, 414 };
 // The quest texts' group that names the speakers.
 constexpr const char* kDialogueSpeakerNames = "characters.";
-
-std::shared_ptr<CharacterConversationController>& conversationSlot()
-{
-    static std::shared_ptr<CharacterConversationController> controller;
-    return controller;
-}
 
 void playConversationSound(const char* key)
 {
@@ -90,7 +85,7 @@ std::vector<std::string> dialogueSplitPages(const std::string& text)
 
 std::shared_ptr<CharacterConversationController> CharacterConversationController::getInstance()
 {
-    auto& slot = conversationSlot();
+    auto& slot = QuestSession::current().objects().conversation;
     if (!slot) {
         slot = std::make_shared<CharacterConversationController>();
         slot->reloadLayout();
@@ -103,12 +98,12 @@ std::shared_ptr<CharacterConversationController> CharacterConversationController
 
 std::shared_ptr<CharacterConversationController> CharacterConversationController::getInstanceIfMade()
 {
-    return conversationSlot();
+    return QuestSession::current().objects().conversation;
 }
 
 void CharacterConversationController::resetSharedInstanceForTests()
 {
-    conversationSlot().reset();
+    QuestSession::release(QuestSession::current().objects().conversation);
 }
 
 CharacterConversationController::CharacterConversationController()

@@ -1,26 +1,12 @@
 #include "quests/IQuestPopupHost.h"
 
+#include "quests/QuestSession.h"
+
 namespace tessaly {
-
-namespace {
-
-std::shared_ptr<IQuestPopupHost>& questPopupHostSlot()
-{
-    static std::shared_ptr<IQuestPopupHost> host;
-    return host;
-}
-
-} // namespace
 
 std::shared_ptr<IQuestPopupHost> IQuestPopupHost::installed()
 {
-    return questPopupHostSlot();
-}
-
-std::shared_ptr<IQuestPopupHost> IQuestPopupHost::install(std::shared_ptr<IQuestPopupHost> host)
-{
-    std::swap(questPopupHostSlot(), host);
-    return host;
+    return QuestSession::current().objects().popupHost;
 }
 
 } // namespace tessaly

@@ -18,9 +18,8 @@ public:
     // Asks for a refresh of the quest display, carried out once the garden is idle.
     virtual void refreashQuests() = 0;
 
+    // The current game session's quest manager.
     static std::shared_ptr<IQuestStartup> sharedInstance();
-    // Replaces the shared instance (tests); returns the previous one. Null: the default on next use.
-    static std::shared_ptr<IQuestStartup> install(std::shared_ptr<IQuestStartup> instance);
 };
 
 } // namespace tessaly

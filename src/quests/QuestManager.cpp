@@ -1,4 +1,5 @@
 #include "quests/QuestManager.h"
+#include "quests/QuestSession.h"
 
 #include "amf/RecordRegistry.h"
 #include "foundation/NotificationCenter.h"
@@ -18,18 +19,6 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<QuestManager>& questManagerSlot()
-{
-    static std::shared_ptr<QuestManager> instance;
-    return instance;
-}
-
-std::shared_ptr<IQuestStartup>& questStartupSlot()
-{
-    static std::shared_ptr<IQuestStartup> instance;
-    return instance;
-}
-
 // The quest records of a reply's "dataVO".
 std::vector<std::shared_ptr<QuestVO>> questRecordsOf(const Value& reply)
 {
@@ -40,32 +29,27 @@ std::vector<std::shared_ptr<QuestVO>> questRecordsOf(const Value& reply)
 
 std::shared_ptr<IQuestStartup> IQuestStartup::sharedInstance()
 {
-    if (auto& slot = questStartupSlot())
-        return slot;
     return QuestManager::sharedInstance();
-}
-
-std::shared_ptr<IQuestStartup> IQuestStartup::install(std::shared_ptr<IQuestStartup> instance)
-{
-    auto previous = std::move(questStartupSlot());
-    questStartupSlot() = std::move(instance);
-    return previous;
 }
 
 std::shared_ptr<QuestManager> QuestManager::sharedInstance()
 {
-    auto& slot = questManagerSlot();
-    if (!slot)
-        slot = std::make_shared<QuestManager>();
-    return slot;
+    return QuestSession::current().questManager();
 }
 
 void QuestManager::resetSharedInstanceForTests()
 {
-    questManagerSlot().reset();
+    QuestSession::release(QuestSession::current().objects().quests);
 }
 
 QuestManager::QuestManager()
+{
+    initializeActionTypes();
+}
+
+QuestManager::QuestManager(std::shared_ptr<IQuestDisplay> display, std::weak_ptr<IQuestListener> listener)
+    : m_display(std::move(display))
+    , m_listener(std::move(listener))
 {
     initializeActionTypes();
 }

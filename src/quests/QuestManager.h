@@ -55,7 +55,11 @@ public:
     static void resetSharedInstanceForTests();
 
     QuestManager();
+    // A game session's manager: the game's display, and the quest icons as its listener.
+    QuestManager(std::shared_ptr<IQuestDisplay> display, std::weak_ptr<IQuestListener> listener);
 
+    const std::shared_ptr<IQuestDisplay>& display() const { return m_display; }
+    std::shared_ptr<IQuestListener> listener() const { return m_listener.lock(); }
     void setDisplay(std::shared_ptr<IQuestDisplay> display) { m_display = std::move(display); }
     // The quest icons, held weakly: a new session makes new ones.
     void setListener(std::weak_ptr<IQuestListener> listener) { m_listener = std::move(listener); }

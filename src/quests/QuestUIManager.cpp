@@ -1,4 +1,5 @@
 #include "quests/QuestUIManager.h"
+#include "quests/QuestSession.h"
 
 #include "foundation/StringUtils.h"
 #include "quests/CharacterConversationController.h"
@@ -19,12 +20,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<QuestUIManager>& questHudSlot()
-{
-    static std::shared_ptr<QuestUIManager> manager;
-    return manager;
-}
 
 void playQuestHudSound(const char* sound)
 {
@@ -67,30 +62,34 @@ View* taggedChild(View& parent, int tag)
 
 std::shared_ptr<QuestUIManager> QuestUIManager::sharedInstance()
 {
-    auto& slot = questHudSlot();
-    if (!slot)
-        slot = std::make_shared<QuestUIManager>();
-    return slot;
+    return QuestSession::current().questUIManager();
 }
 
 std::shared_ptr<QuestUIManager> QuestUIManager::existingInstance()
 {
-    return questHudSlot();
+    return QuestSession::current().objects().questHud;
 }
 
 void QuestUIManager::resetSharedInstanceForTests()
 {
-    auto& slot = questHudSlot();
-    if (!slot)
-        return;
-    slot->stopTimer();
-    for (const auto& icon : slot->questViewControllerArray)
+    QuestSession::release(QuestSession::current().objects().questHud);
+}
+
+void QuestUIManager::removeQuestIcons()
+{
+    stopTimer();
+    for (const auto& icon : questViewControllerArray)
         icon->removeViews();
-    slot->questViewControllerArray.clear();
-    slot.reset();
+    questViewControllerArray.clear();
 }
 
 QuestUIManager::QuestUIManager()
+    : QuestUIManager(Hooks {})
+{
+}
+
+QuestUIManager::QuestUIManager(Hooks hooks)
+    : m_hooks(std::move(hooks))
 {
     m_popupClosedObserver = NotificationCenter::defaultCenter().observe(
         ViewManager::kViewManagerPopupClosed, nullptr, [this](const Notification& note) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/MemberList.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
@@ -68,6 +69,14 @@ public:
         std::function<std::shared_ptr<RLMCallbackInfo>(
             const std::string& url, std::weak_ptr<ResourceLoadImageDelegate>)>
             streamImage;
+
+        void listMembers(MemberList& list) const
+        {
+            list.required("currentMode", currentMode);
+            list.required("isBuildingDrawerVisible", isBuildingDrawerVisible);
+            list.required("gardenOwnershipState", gardenOwnershipState);
+            list.required("streamImage", streamImage);
+        }
     };
 
     static std::shared_ptr<QuestUIManager> sharedInstance();
@@ -75,8 +84,11 @@ public:
     static std::shared_ptr<QuestUIManager> existingInstance();
     // A fresh manager on next use (tests); the old one's icons leave the screen.
     static void resetSharedInstanceForTests();
+    // The icons leave the screen and the banners stop (the manager's session ends).
+    void removeQuestIcons();
 
     QuestUIManager();
+    explicit QuestUIManager(Hooks hooks);
     ~QuestUIManager() override;
     QuestUIManager(const QuestUIManager&) = delete;
     QuestUIManager& operator=(const QuestUIManager&) = delete;

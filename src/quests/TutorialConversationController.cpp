@@ -1,4 +1,5 @@
 #include "quests/TutorialConversationController.h"
+#include "quests/QuestSession.h"
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
@@ -23,12 +24,6 @@ constexpr Point kBubbleTipCentre { 536, 368 };
 constexpr Point kBubbleSkipCharacterCentre { 175, 430 };
 constexpr Point kBubbleSkipTipCentre { 540, 250 };
 
-std::shared_ptr<TutorialConversationController>& tutorialBubbleSlot()
-{
-    static std::shared_ptr<TutorialConversationController> controller;
-    return controller;
-}
-
 bool bubbleFlag(const Value& data, const char* key)
 {
     const Value* value = data.isKeyed() ? data.find(key) : nullptr;
@@ -45,7 +40,7 @@ std::string bubbleText(const Value& data, const char* key)
 
 std::shared_ptr<TutorialConversationController> TutorialConversationController::getInstance()
 {
-    auto& slot = tutorialBubbleSlot();
+    auto& slot = QuestSession::current().objects().tutorialBubble;
     if (!slot) {
         slot = std::make_shared<TutorialConversationController>();
         if (slot->reloadLayout()) {
@@ -62,15 +57,12 @@ std::shared_ptr<TutorialConversationController> TutorialConversationController::
 
 std::shared_ptr<TutorialConversationController> TutorialConversationController::getInstanceIfMade()
 {
-    return tutorialBubbleSlot();
+    return QuestSession::current().objects().tutorialBubble;
 }
 
 void TutorialConversationController::resetSharedInstanceForTests()
 {
-    auto& slot = tutorialBubbleSlot();
-    if (slot && slot->isViewLoaded())
-        slot->view()->removeFromSuperview();
-    slot.reset();
+    QuestSession::release(QuestSession::current().objects().tutorialBubble);
 }
 
 TutorialConversationController::TutorialConversationController()

@@ -1,4 +1,5 @@
 #include "quests/TutorialManager.h"
+#include "quests/QuestSession.h"
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
@@ -46,12 +47,6 @@ constexpr const char* kPageViewPrefix = "new_user_flow";
 constexpr int kStageActionId = 1;
 constexpr float kUsualPhoneZoom = 1.4f;
 constexpr double kQuestButtonScale = 0.8;
-
-std::shared_ptr<TutorialManager>& tutorialManagerSlot()
-{
-    static std::shared_ptr<TutorialManager> manager;
-    return manager;
-}
 
 std::string tutorialText(const char* key)
 {
@@ -112,30 +107,17 @@ int tutorialStatueReputation()
 
 std::shared_ptr<TutorialManager> TutorialManager::sharedInstance()
 {
-    auto& slot = tutorialManagerSlot();
-    if (!slot) {
-        slot = std::make_shared<TutorialManager>();
-        std::weak_ptr<TutorialManager> weak = slot;
-        NotificationCenter::defaultCenter().addObserver(kTutorialStepNotification, nullptr,
-            std::weak_ptr<const void>(slot), [weak](const Notification& notification) {
-                if (auto self = weak.lock())
-                    self->TutorialStepNotificationObserver(notification);
-            });
-    }
-    return slot;
+    return QuestSession::current().tutorialManager();
 }
 
 std::shared_ptr<TutorialManager> TutorialManager::existingInstance()
 {
-    return tutorialManagerSlot();
+    return QuestSession::current().objects().tutorial;
 }
 
 void TutorialManager::resetSharedInstanceForTests()
 {
-    auto& slot = tutorialManagerSlot();
-    if (slot)
-        NotificationCenter::defaultCenter().removeObserver(slot.get());
-    slot.reset();
+    QuestSession::release(QuestSession::current().objects().tutorial);
 }
 
 TutorialManager::TutorialManager() = default;

@@ -1,4 +1,5 @@
 #include "quests/TutorialViewController.h"
+#include "quests/QuestSession.h"
 
 #include "foundation/StringUtils.h"
 #include "quests/TutorialStepTable.h"
@@ -23,12 +24,6 @@ namespace {
 constexpr const char* kOverlayPlaceholderTitle = "We are off the time mannor!";
 constexpr const char* kOverlayPlaceholderLine
     = "Use temporal Energy to power your time machine and visit exotic locations!";
-
-std::shared_ptr<TutorialViewController>& tutorialOverlaySlot()
-{
-    static std::shared_ptr<TutorialViewController> overlay;
-    return overlay;
-}
 
 bool overlayFlag(const Value& data, const char* key)
 {
@@ -57,7 +52,7 @@ void styleOverlayLabel(Label& label, const char* font, double size)
 
 std::shared_ptr<TutorialViewController> TutorialViewController::getInstance()
 {
-    auto& slot = tutorialOverlaySlot();
+    auto& slot = QuestSession::current().objects().tutorialOverlay;
     if (!slot) {
         slot = std::make_shared<TutorialViewController>();
         slot->revealUI(true);
@@ -68,15 +63,12 @@ std::shared_ptr<TutorialViewController> TutorialViewController::getInstance()
 
 std::shared_ptr<TutorialViewController> TutorialViewController::getInstanceIfMade()
 {
-    return tutorialOverlaySlot();
+    return QuestSession::current().objects().tutorialOverlay;
 }
 
 void TutorialViewController::resetSharedInstanceForTests()
 {
-    auto& slot = tutorialOverlaySlot();
-    if (slot)
-        slot->removeFromSuperview();
-    slot.reset();
+    QuestSession::release(QuestSession::current().objects().tutorialOverlay);
 }
 
 TutorialViewController::TutorialViewController()

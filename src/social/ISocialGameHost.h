@@ -8,8 +8,8 @@
 namespace tessaly {
 
 // What the requests inbox, the challenges and the neighbour visits ask of the rest of the game:
-// the scene coordinator, the garden's bars and builder, the quest icons. The composition root
-// installs the game's answer; without one these requests are traced and dropped.
+// the scene coordinator, the garden's bars and builder, the quest icons. The game's session
+// gives its answer; without one these requests are traced and dropped.
 class ISocialGameHost {
 public:
     virtual ~ISocialGameHost() = default;
@@ -35,9 +35,8 @@ public:
     virtual void setQuestIconsVisible(bool visible) = 0;
     virtual void updateReputationGain() = 0;
 
+    // The current game session's host.
     static std::shared_ptr<ISocialGameHost> installed();
-    // Returns the previous host.
-    static std::shared_ptr<ISocialGameHost> install(std::shared_ptr<ISocialGameHost> host);
 };
 
 } // namespace tessaly

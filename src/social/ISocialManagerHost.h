@@ -10,7 +10,7 @@ namespace tessaly {
 // What the social manager asks of the game above it: the bottom bar's inbox badge, the picture
 // of the player's own garden that invitations carry, the load address of an art key and the
 // Facebook application the logins name. The
-// composition root installs the game's answer.
+// game's session gives its answer.
 class ISocialManagerHost {
 public:
     virtual ~ISocialManagerHost() = default;
@@ -23,9 +23,8 @@ public:
     // The game's Facebook application of this environment ("" when it has none).
     virtual std::string facebookAppId() = 0;
 
+    // The current game session's host.
     static std::shared_ptr<ISocialManagerHost> installed();
-    // Returns the previous host.
-    static std::shared_ptr<ISocialManagerHost> install(std::shared_ptr<ISocialManagerHost> host);
 };
 
 } // namespace tessaly

@@ -19,9 +19,8 @@ public:
     // failure included (the game starts without gifts and asks again in the foreground).
     virtual void getAllGifts() = 0;
 
+    // The current game session's social manager.
     static std::shared_ptr<ISocialStartup> sharedInstance();
-    // Replaces the shared instance (tests); returns the previous one. Null: the default on next use.
-    static std::shared_ptr<ISocialStartup> install(std::shared_ptr<ISocialStartup> instance);
 };
 
 } // namespace tessaly

@@ -1,5 +1,6 @@
 #include "social/SocialManager.h"
 #include "social/SocialPopUp.h"
+#include "social/SocialSession.h"
 
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
@@ -32,18 +33,6 @@ namespace {
 constexpr const char* kRequestsType = "-1";
 constexpr int kApprovalMask = KIV::kFacebook | KIV::kOpenFeint | KIV::kGameCenter;
 constexpr int kFriendsFilter = 1;
-
-std::shared_ptr<SocialManager>& managerSlot()
-{
-    static std::shared_ptr<SocialManager> manager;
-    return manager;
-}
-
-std::shared_ptr<ISocialManagerHost>& managerHostSlot()
-{
-    static std::shared_ptr<ISocialManagerHost> host;
-    return host;
-}
 
 std::shared_ptr<GameModel> managerGameModel()
 {
@@ -86,19 +75,12 @@ bool isInboxKind(int actionId)
 
 std::shared_ptr<ISocialManagerHost> ISocialManagerHost::installed()
 {
-    return managerHostSlot();
-}
-
-std::shared_ptr<ISocialManagerHost> ISocialManagerHost::install(std::shared_ptr<ISocialManagerHost> host)
-{
-    auto previous = std::move(managerHostSlot());
-    managerHostSlot() = std::move(host);
-    return previous;
+    return SocialSession::current().parts().managerHost;
 }
 
 std::shared_ptr<SocialManager> SocialManager::sharedInstance()
 {
-    auto& slot = managerSlot();
+    auto& slot = SocialSession::current().manager();
     if (!slot) {
         slot = std::shared_ptr<SocialManager>(new SocialManager());
         slot->init();
@@ -108,12 +90,12 @@ std::shared_ptr<SocialManager> SocialManager::sharedInstance()
 
 std::shared_ptr<SocialManager> SocialManager::existingInstance()
 {
-    return managerSlot();
+    return SocialSession::current().manager();
 }
 
 void SocialManager::resetForTesting()
 {
-    managerSlot().reset();
+    SocialSession::current().manager().reset();
 }
 
 SocialManager::SocialManager() = default;

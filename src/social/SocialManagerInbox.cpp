@@ -2,6 +2,7 @@
 // reply comes back.
 
 #include "social/SocialManager.h"
+#include "social/SocialSession.h"
 
 #include "foundation/ApplicationHome.h"
 #include "foundation/PropertyList.h"
@@ -30,12 +31,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<ISocialGameHost>& gameHostSlot()
-{
-    static std::shared_ptr<ISocialGameHost> host;
-    return host;
-}
 
 std::shared_ptr<GameModel> inboxGameModel()
 {
@@ -132,14 +127,7 @@ bool takeGift(const Value& data)
 
 std::shared_ptr<ISocialGameHost> ISocialGameHost::installed()
 {
-    return gameHostSlot();
-}
-
-std::shared_ptr<ISocialGameHost> ISocialGameHost::install(std::shared_ptr<ISocialGameHost> host)
-{
-    auto previous = std::move(gameHostSlot());
-    gameHostSlot() = std::move(host);
-    return previous;
+    return SocialSession::current().parts().gameHost;
 }
 
 void SocialManager::inboxAnswered(int kind, const Value& reply)

@@ -33,29 +33,9 @@
 
 namespace tessaly {
 
-namespace {
-
-std::shared_ptr<ISocialStartup>& sharedSlot()
-{
-    static std::shared_ptr<ISocialStartup> instance;
-    return instance;
-}
-
-} // namespace
-
 std::shared_ptr<ISocialStartup> ISocialStartup::sharedInstance()
 {
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = SocialManager::sharedInstance();
-    return slot;
-}
-
-std::shared_ptr<ISocialStartup> ISocialStartup::install(std::shared_ptr<ISocialStartup> instance)
-{
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(instance);
-    return previous;
+    return SocialManager::sharedInstance();
 }
 
 void SocialStartup::initializeAllFriends()

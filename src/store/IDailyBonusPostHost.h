@@ -7,13 +7,12 @@
 namespace tessaly {
 
 // What the daily bonus's collected popup reaches outside the store to share the news: the asset
-// addresses, the social networks' wall posts and the post preview. The game installs its own at
-// start; with none installed sharing only opens nothing.
+// addresses, the social networks' wall posts and the post preview. The game's session gives its
+// own; without one sharing only opens nothing.
 class IDailyBonusPostHost : public ISocialPostHost {
 public:
+    // The current game session's host.
     static std::shared_ptr<IDailyBonusPostHost> installed();
-    // Answers the one it replaces.
-    static std::shared_ptr<IDailyBonusPostHost> install(std::shared_ptr<IDailyBonusPostHost> host);
 };
 
 } // namespace tessaly

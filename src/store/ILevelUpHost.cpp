@@ -1,27 +1,12 @@
 #include "store/ILevelUpHost.h"
 
-#include <utility>
+#include "store/StoreSession.h"
 
 namespace tessaly {
 
-namespace {
-
-std::shared_ptr<ILevelUpHost>& levelUpHostSlot()
-{
-    static std::shared_ptr<ILevelUpHost> host;
-    return host;
-}
-
-} // namespace
-
 std::shared_ptr<ILevelUpHost> ILevelUpHost::installed()
 {
-    return levelUpHostSlot();
-}
-
-std::shared_ptr<ILevelUpHost> ILevelUpHost::install(std::shared_ptr<ILevelUpHost> host)
-{
-    return std::exchange(levelUpHostSlot(), std::move(host));
+    return StoreSession::current().parts().levelUpHost;
 }
 
 } // namespace tessaly

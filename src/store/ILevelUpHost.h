@@ -17,9 +17,8 @@ public:
     // The partner analytics learn the player's new level.
     virtual void updateUserLevel(int level) = 0;
 
+    // The current game session's host.
     static std::shared_ptr<ILevelUpHost> installed();
-    // Answers the one it replaces.
-    static std::shared_ptr<ILevelUpHost> install(std::shared_ptr<ILevelUpHost> host);
 };
 
 } // namespace tessaly

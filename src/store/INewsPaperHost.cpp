@@ -1,27 +1,12 @@
 #include "store/INewsPaperHost.h"
 
-#include <utility>
+#include "store/StoreSession.h"
 
 namespace tessaly {
 
-namespace {
-
-std::shared_ptr<INewsPaperHost>& newsPaperHostSlot()
-{
-    static std::shared_ptr<INewsPaperHost> host;
-    return host;
-}
-
-} // namespace
-
 std::shared_ptr<INewsPaperHost> INewsPaperHost::installed()
 {
-    return newsPaperHostSlot();
-}
-
-std::shared_ptr<INewsPaperHost> INewsPaperHost::install(std::shared_ptr<INewsPaperHost> host)
-{
-    return std::exchange(newsPaperHostSlot(), std::move(host));
+    return StoreSession::current().parts().newsPaperHost;
 }
 
 } // namespace tessaly

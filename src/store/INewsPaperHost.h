@@ -6,7 +6,7 @@
 namespace tessaly {
 
 // What the newspaper and its strips ask of the subsystems beside the store (the social features,
-// the scene coordinator). The game installs its own at start; without one nothing is asked.
+// the scene coordinator). The game's session gives its own; without one nothing is asked.
 class INewsPaperHost {
 public:
     virtual ~INewsPaperHost() = default;
@@ -16,9 +16,8 @@ public:
     // Opens the scene selection on the chapter (its id in decimal).
     virtual void startSelectPanel(const std::string& storyId) = 0;
 
+    // The current game session's host.
     static std::shared_ptr<INewsPaperHost> installed();
-    // Returns the one it replaces.
-    static std::shared_ptr<INewsPaperHost> install(std::shared_ptr<INewsPaperHost> host);
 };
 
 } // namespace tessaly

@@ -1,27 +1,12 @@
 #include "store/IOfferHost.h"
 
-#include <utility>
+#include "store/StoreSession.h"
 
 namespace tessaly {
 
-namespace {
-
-std::shared_ptr<IOfferHost>& offerHostSlot()
-{
-    static std::shared_ptr<IOfferHost> host;
-    return host;
-}
-
-} // namespace
-
 std::shared_ptr<IOfferHost> IOfferHost::installed()
 {
-    return offerHostSlot();
-}
-
-std::shared_ptr<IOfferHost> IOfferHost::install(std::shared_ptr<IOfferHost> host)
-{
-    return std::exchange(offerHostSlot(), std::move(host));
+    return StoreSession::current().parts().offerHost;
 }
 
 } // namespace tessaly

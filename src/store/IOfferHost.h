@@ -27,10 +27,8 @@ public:
     virtual void selectMaterial(const std::shared_ptr<DecorationVO>& material) = 0;
     virtual void preselectMaterial(const std::shared_ptr<DecorationVO>& material) = 0;
 
-    // The installed host; null before the game installs its own (then nothing is asked).
+    // The current game session's host; null without a game (then nothing is asked).
     static std::shared_ptr<IOfferHost> installed();
-    // Returns the one it replaces.
-    static std::shared_ptr<IOfferHost> install(std::shared_ptr<IOfferHost> host);
 };
 
 } // namespace tessaly

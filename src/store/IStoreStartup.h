@@ -20,9 +20,8 @@ public:
     // How often the product list was asked for.
     virtual int productListLoads() const = 0;
 
+    // The current game session's.
     static std::shared_ptr<IStoreStartup> sharedInstance();
-    // Replaces the shared instance (tests); returns the previous one. Null: the default on next use.
-    static std::shared_ptr<IStoreStartup> install(std::shared_ptr<IStoreStartup> instance);
 };
 
 } // namespace tessaly

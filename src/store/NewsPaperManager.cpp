@@ -1,4 +1,5 @@
 #include "store/NewsPaperManager.h"
+#include "store/StoreSession.h"
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
@@ -21,18 +22,6 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<NewsPaperManager>& newsPaperManagerSlot()
-{
-    static std::shared_ptr<NewsPaperManager> manager;
-    return manager;
-}
-
-std::mutex& newsPaperManagerLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
 std::int64_t newsPaperInteger(const std::optional<std::string>& text)
 {
     return text ? longLongValueOf(Value(*text)) : 0;
@@ -42,23 +31,17 @@ std::int64_t newsPaperInteger(const std::optional<std::string>& text)
 
 std::shared_ptr<NewsPaperManager> NewsPaperManager::sharedInstance()
 {
-    std::lock_guard guard(newsPaperManagerLock());
-    auto& slot = newsPaperManagerSlot();
-    if (!slot)
-        slot = std::make_shared<NewsPaperManager>();
-    return slot;
+    return StoreSession::current().newsPaperManager();
 }
 
 std::shared_ptr<NewsPaperManager> NewsPaperManager::sharedInstanceIfMade()
 {
-    std::lock_guard guard(newsPaperManagerLock());
-    return newsPaperManagerSlot();
+    return StoreSession::current().newsPaperManagerIfMade();
 }
 
 void NewsPaperManager::resetSharedInstanceForTests()
 {
-    std::lock_guard guard(newsPaperManagerLock());
-    newsPaperManagerSlot().reset();
+    StoreSession::current().releaseNewsPaperManager();
 }
 
 NewsPaperManager::NewsPaperManager()

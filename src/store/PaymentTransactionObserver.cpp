@@ -1,4 +1,5 @@
 #include "store/PaymentTransactionObserver.h"
+#include "store/StoreSession.h"
 
 #include "BITracker/TrackerWrapper.h"
 #include "foundation/NotificationCenter.h"
@@ -23,16 +24,6 @@
 
 namespace tessaly {
 
-namespace {
-
-std::shared_ptr<PaymentTransactionObserver>& observerSlot()
-{
-    static std::shared_ptr<PaymentTransactionObserver> observer;
-    return observer;
-}
-
-} // namespace
-
 PaymentTransactionObserver::PaymentTransactionObserver() = default;
 
 PaymentTransactionObserver::~PaymentTransactionObserver()
@@ -44,15 +35,7 @@ PaymentTransactionObserver::~PaymentTransactionObserver()
 
 std::shared_ptr<PaymentTransactionObserver> PaymentTransactionObserver::sharedInstance()
 {
-    return observerSlot();
-}
-
-std::shared_ptr<PaymentTransactionObserver> PaymentTransactionObserver::install(
-    std::shared_ptr<PaymentTransactionObserver> observer)
-{
-    auto previous = std::move(observerSlot());
-    observerSlot() = std::move(observer);
-    return previous;
+    return StoreSession::current().parts().purchaseObserver;
 }
 
 void PaymentTransactionObserver::init()

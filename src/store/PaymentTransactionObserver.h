@@ -43,9 +43,8 @@ public:
     // Registers with the purchase service and the notifications that send pending receipts.
     void init();
 
-    // One per process (the composition root's); none before one is installed.
+    // The current game session's observer; none without a game.
     static std::shared_ptr<PaymentTransactionObserver> sharedInstance();
-    static std::shared_ptr<PaymentTransactionObserver> install(std::shared_ptr<PaymentTransactionObserver> observer);
 
     void paymentQueueUpdatedTransactions(const std::vector<PaymentTransaction>& transactions) override;
 

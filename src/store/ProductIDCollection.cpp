@@ -1,4 +1,5 @@
 #include "store/ProductIDCollection.h"
+#include "store/StoreSession.h"
 
 #include "foundation/ApplicationHome.h"
 #include "foundation/FileUtils.h"
@@ -21,29 +22,9 @@
 
 namespace tessaly {
 
-namespace {
-
-std::shared_ptr<ProductIDCollection>& collectionSlot()
-{
-    static std::shared_ptr<ProductIDCollection> collection;
-    return collection;
-}
-
-} // namespace
-
 std::shared_ptr<ProductIDCollection> ProductIDCollection::sharedInstance()
 {
-    auto& slot = collectionSlot();
-    if (!slot)
-        slot = std::make_shared<ProductIDCollection>();
-    return slot;
-}
-
-std::shared_ptr<ProductIDCollection> ProductIDCollection::install(std::shared_ptr<ProductIDCollection> collection)
-{
-    auto previous = std::move(collectionSlot());
-    collectionSlot() = std::move(collection);
-    return previous;
+    return StoreSession::current().productIds();
 }
 
 std::filesystem::path ProductIDCollection::cacheFile()

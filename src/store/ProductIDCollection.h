@@ -36,9 +36,8 @@ public:
     // A synchronous read of a property list from an address.
     using ListReader = std::function<Result<Value>(const std::string& url)>;
 
+    // The current game session's list.
     static std::shared_ptr<ProductIDCollection> sharedInstance();
-    // Replaces the shared collection (tests, the composition root); answers the previous one.
-    static std::shared_ptr<ProductIDCollection> install(std::shared_ptr<ProductIDCollection> collection);
 
     void setAddressRule(AddressRule rule) { m_addressRule = std::move(rule); }
     void setListReader(ListReader reader) { m_listReader = std::move(reader); }

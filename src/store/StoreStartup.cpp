@@ -1,4 +1,5 @@
 #include "store/StoreStartup.h"
+#include "store/StoreSession.h"
 
 #include "shell/ViewManager.h"
 #include "store/ABTestDataLoadAction.h"
@@ -24,29 +25,9 @@
 
 namespace tessaly {
 
-namespace {
-
-std::shared_ptr<IStoreStartup>& sharedSlot()
-{
-    static std::shared_ptr<IStoreStartup> instance;
-    return instance;
-}
-
-} // namespace
-
 std::shared_ptr<IStoreStartup> IStoreStartup::sharedInstance()
 {
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_shared<StoreStartup>();
-    return slot;
-}
-
-std::shared_ptr<IStoreStartup> IStoreStartup::install(std::shared_ptr<IStoreStartup> instance)
-{
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(instance);
-    return previous;
+    return StoreSession::current().startup();
 }
 
 void StoreStartup::loadNewsPaperData()

@@ -12,7 +12,7 @@
 
 namespace tessaly {
 
-void GameQuestDisplay::installQuestHudHooks(std::weak_ptr<IMainScreen> screen)
+QuestUIManager::Hooks GameQuestDisplay::questHudHooks(std::weak_ptr<IMainScreen> screen)
 {
     QuestUIManager::Hooks hooks;
     hooks.currentMode = [screen] { return GameQuestDisplay(screen).currentMode(); };
@@ -26,7 +26,7 @@ void GameQuestDisplay::installQuestHudHooks(std::weak_ptr<IMainScreen> screen)
         ResourceLoadMediator* mediator = world ? world->getResourceLoadMediator() : nullptr;
         return mediator ? mediator->streamImage(url, std::move(delegate)) : nullptr;
     };
-    QuestUIManager::sharedInstance()->setHooks(std::move(hooks));
+    return hooks;
 }
 
 int GameQuestDisplay::viewMode() const

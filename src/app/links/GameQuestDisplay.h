@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quests/IQuestDisplay.h"
+#include "quests/QuestUIManager.h"
 
 #include <memory>
 
@@ -18,8 +19,8 @@ public:
     {
     }
 
-    // Gives the quest HUD manager the garden's mode, drawer, ownership and picture stream.
-    static void installQuestHudHooks(std::weak_ptr<IMainScreen> screen);
+    // The quest HUD manager's ways to the garden's mode, drawer, ownership and picture stream.
+    static QuestUIManager::Hooks questHudHooks(std::weak_ptr<IMainScreen> screen);
 
     int viewMode() const override;
     int currentMode() const override;

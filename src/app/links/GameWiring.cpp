@@ -20,10 +20,6 @@
 #include "garden/world/IGardenEditHost.h"
 #include "garden/world/ModeManager.h"
 #include "hog/scene/HOGManager.h"
-#include "hog/scene/HogBottomHudController.h"
-#include "hog/scene/HogTopHudController.h"
-#include "hog/scene/IHOGStartup.h"
-#include "hog/scene/UIHOGScene.h"
 #include "isoEngine/World.h"
 #include "quests/CharacterConversationController.h"
 #include "quests/IQuestStartup.h"
@@ -94,10 +90,10 @@ std::shared_ptr<IntroWaiter>& introWaiterSlot()
 
 } // namespace
 
-std::shared_ptr<IHOGStartup> GameWiring::joinScenePlay(const std::shared_ptr<IMainScreen>& screen)
+SceneSession::Parts GameWiring::joinScenePlay(const std::shared_ptr<IMainScreen>& screen)
 {
-    auto manager = HOGManager::sharedInstance();
-    HOGManager::Collaborators c;
+    SceneSession::Parts parts;
+    HOGManager::Collaborators& c = parts.collaborators;
     std::weak_ptr<IMainScreen> weak = screen;
     c.isTutorialMode = [weak] {
         auto game = weak.lock();
@@ -162,8 +158,7 @@ std::shared_ptr<IHOGStartup> GameWiring::joinScenePlay(const std::shared_ptr<IMa
         auto ab = game ? std::dynamic_pointer_cast<IABTestVO>(game->abTest) : nullptr;
         return ab && ab->showsFullScreenAd();
     };
-    manager->setCollaborators(std::move(c));
-    HOGManager::StartupCollaborators startup;
+    HOGManager::StartupCollaborators& startup = parts.startup;
     auto garden = std::make_shared<HOGGardenLink>();
     startup.garden = garden;
     // The finish-all price reads the same buildings.
@@ -179,22 +174,16 @@ std::shared_ptr<IHOGStartup> GameWiring::joinScenePlay(const std::shared_ptr<IMa
             = std::dynamic_pointer_cast<ViewController>(IMainViewController::shared());
         return BurstlyInterstitialAd::initWithPubId(given(pubId), given(zone), controller);
     };
-    manager->setStartupCollaborators(std::move(startup));
-    return IHOGStartup::install(manager);
+    return parts;
 }
 
-void GameWiring::leaveScenePlay(std::shared_ptr<IHOGStartup> previous)
+void GameWiring::leaveScenePlay()
 {
-    IHOGStartup::install(std::move(previous));
     ModelServices services = ModelServices::current();
     services.world.reset();
     ModelServices::install(services);
-    HOGManager::resetSharedInstanceForTests();
-    HogBottomHudController::resetSharedInstanceForTests();
-    HogTopHudController::resetSharedInstanceForTests();
     introWaiterSlot().reset();
     QuestDialogueLink::resetForTests();
-    UIHOGScene::resetSharedInstanceForTests();
 }
 
 GardenHooks GameWiring::gardenHooks(const std::shared_ptr<IMainScreen>& screen)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "garden/world/GardenHooks.h"
+#include "hog/scene/SceneSession.h"
 
 #include <functional>
 #include <memory>
@@ -12,7 +13,6 @@ class GardenConstructionHost;
 class IGardenEditHost;
 class IGardenEditState;
 class IGardenSurface;
-class IHOGStartup;
 class IMainScreen;
 class IPlacementHost;
 class ITutorialHost;
@@ -58,12 +58,13 @@ private:
 // them all (CompositionTests).
 class GameWiring {
 public:
-    // The hidden-object scene play: the coordinator becomes the shell's scene start, with the main
-    // view controller's tutorial flag and root view and the world's music. Answers the scene start
-    // it replaced.
-    static std::shared_ptr<IHOGStartup> joinScenePlay(const std::shared_ptr<IMainScreen>& screen);
-    // Puts the previous scene start back and lets the play's singletons go.
-    static void leaveScenePlay(std::shared_ptr<IHOGStartup> previous);
+    // The hidden-object scene play: what the game session's coordinator reads of the game (the
+    // main view controller's tutorial flag and root view, the world's music); the finish-all
+    // price reads the garden's buildings from here on.
+    static SceneSession::Parts joinScenePlay(const std::shared_ptr<IMainScreen>& screen);
+    // Lets the play's links to the garden and the quests' dialogue go (the coordinator goes with
+    // its session).
+    static void leaveScenePlay();
 
     // The garden builder reaches the edit mode, the quests and the world through the main view
     // controller (asked at each call: the edit mode and the world come later).

@@ -106,10 +106,4 @@ std::vector<View*> GardenBars::hudViews()
     return views;
 }
 
-void GardenBars::reset()
-{
-    ISOTopHudController::resetSharedInstanceForTests();
-    ISOBottomHudController::resetSharedInstanceForTests();
-}
-
 } // namespace tessaly

@@ -30,8 +30,6 @@ public:
     static std::shared_ptr<View> topHudView();
     static std::shared_ptr<View> bottomHudView();
     static std::vector<View*> hudViews();
-    // Forgets both bars (the end of a game root).
-    static void reset();
 };
 
 } // namespace tessaly

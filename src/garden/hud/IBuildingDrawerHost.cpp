@@ -1,27 +1,12 @@
 #include "garden/hud/IBuildingDrawerHost.h"
 
+#include "garden/hud/GardenSession.h"
+
 namespace tessaly {
-
-namespace {
-
-std::shared_ptr<IBuildingDrawerHost>& currentDrawerHost()
-{
-    static std::shared_ptr<IBuildingDrawerHost> host;
-    return host;
-}
-
-} // namespace
 
 std::shared_ptr<IBuildingDrawerHost> IBuildingDrawerHost::installed()
 {
-    return currentDrawerHost();
-}
-
-std::shared_ptr<IBuildingDrawerHost> IBuildingDrawerHost::install(std::shared_ptr<IBuildingDrawerHost> host)
-{
-    auto previous = std::move(currentDrawerHost());
-    currentDrawerHost() = std::move(host);
-    return previous;
+    return GardenSession::current().parts().buildingDrawerHost;
 }
 
 } // namespace tessaly

@@ -12,7 +12,7 @@ class Value;
 // What the building drawer and its tiles ask of the rest of the program: the main view
 // controller's flags and zoom, the world's sounds and grid, the friend model's neighbours, the
 // analytics page views, the quests' banner and the scene coordinator that holds the drawer. The
-// game installs its own at start; with none installed the drawer asks nothing and counts nothing.
+// game's session gives its own; without one the drawer asks nothing and counts nothing.
 class IBuildingDrawerHost {
 public:
     struct GridSize {
@@ -39,9 +39,8 @@ public:
     // The drawer the coordinator holds open, or null.
     virtual std::shared_ptr<BuildingDrawerController> openBuildingDrawer() const = 0;
 
+    // The current game session's host.
     static std::shared_ptr<IBuildingDrawerHost> installed();
-    // Returns the one it replaces.
-    static std::shared_ptr<IBuildingDrawerHost> install(std::shared_ptr<IBuildingDrawerHost> host);
 };
 
 } // namespace tessaly

@@ -1,27 +1,12 @@
 #include "garden/hud/IGardenBarsHost.h"
 
+#include "garden/hud/GardenSession.h"
+
 namespace tessaly {
-
-namespace {
-
-std::shared_ptr<IGardenBarsHost>& currentBarsHost()
-{
-    static std::shared_ptr<IGardenBarsHost> host;
-    return host;
-}
-
-} // namespace
 
 std::shared_ptr<IGardenBarsHost> IGardenBarsHost::installed()
 {
-    return currentBarsHost();
-}
-
-std::shared_ptr<IGardenBarsHost> IGardenBarsHost::install(std::shared_ptr<IGardenBarsHost> host)
-{
-    auto previous = std::move(currentBarsHost());
-    currentBarsHost() = std::move(host);
-    return previous;
+    return GardenSession::current().parts().barsHost;
 }
 
 } // namespace tessaly

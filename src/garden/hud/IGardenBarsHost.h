@@ -10,7 +10,7 @@ namespace tessaly {
 // What the garden's top and bottom bars ask of the rest of the program: the main view
 // controller's flags and zoom, the world's sounds, the scene coordinator's panels, the device's
 // name, the garden's buildings, and the social side (message count, whose garden shows), which
-// lands in its own subsystem. The game installs its own at start; with none installed the bars
+// lands in its own subsystem. The game's session gives its own; without one the bars
 // ask nothing and count nothing.
 class IGardenBarsHost {
 public:
@@ -41,9 +41,8 @@ public:
     virtual int getMessagesCount() const = 0;
     virtual int gardenOwnershipState() const = 0;
 
+    // The current game session's host.
     static std::shared_ptr<IGardenBarsHost> installed();
-    // Returns the one it replaces.
-    static std::shared_ptr<IGardenBarsHost> install(std::shared_ptr<IGardenBarsHost> host);
 };
 
 } // namespace tessaly

@@ -10,7 +10,7 @@ namespace tessaly {
 
 // What the congratulation after an upgrade reaches outside the garden: the language, the asset
 // addresses, the microblog client, the social networks' wall posts, the social popup and the
-// post preview. The game installs its own at start; with none installed the popup only closes.
+// post preview. The game's session gives its own; without one the popup only closes.
 class ILevelUpgradeHost {
 public:
     struct Post {
@@ -40,8 +40,8 @@ public:
     virtual void showSocialPopup(const Value& data) = 0;
     virtual void showPostPreview(const Post& post, const std::string& linkTitle) = 0;
 
+    // The current game session's host.
     static std::shared_ptr<ILevelUpgradeHost> installed();
-    static std::shared_ptr<ILevelUpgradeHost> install(std::shared_ptr<ILevelUpgradeHost> host);
 };
 
 } // namespace tessaly

@@ -1,4 +1,5 @@
 #include "garden/hud/ISOBottomHudController.h"
+#include "garden/hud/GardenSession.h"
 
 #include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
@@ -19,12 +20,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<ISOBottomHudController>& bottomBarSlot()
-{
-    static std::shared_ptr<ISOBottomHudController> instance;
-    return instance;
-}
 
 // Where the bar and its two button groups stand, on the iPad's 1024-wide garden and elsewhere.
 constexpr double kBarTop = 728;
@@ -65,23 +60,20 @@ bool barsOnPad()
 
 std::shared_ptr<ISOBottomHudController> ISOBottomHudController::getSharedInstance()
 {
-    static std::mutex lock;
-    std::lock_guard guard(lock);
-    if (!bottomBarSlot()) {
-        bottomBarSlot() = std::make_shared<ISOBottomHudController>();
-        bottomBarSlot()->build();
+    auto& bars = GardenSession::current().bars();
+    std::lock_guard guard(bars.lock);
+    if (!bars.bottom) {
+        bars.bottom = std::make_shared<ISOBottomHudController>();
+        bars.bottom->build();
     }
-    return bottomBarSlot();
+    return bars.bottom;
 }
 
 void ISOBottomHudController::resetSharedInstanceForTests()
 {
-    if (auto& slot = bottomBarSlot()) {
-        for (const auto& v : { slot->view, slot->leftButtonsView, slot->rightButtonView })
-            if (v)
-                v->removeFromSuperview();
-        slot.reset();
-    }
+    auto& bars = GardenSession::current().bars();
+    std::lock_guard guard(bars.lock);
+    GardenSession::release(bars.bottom);
 }
 
 ISOBottomHudController::ISOBottomHudController()

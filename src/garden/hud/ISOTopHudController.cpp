@@ -1,4 +1,5 @@
 #include "garden/hud/ISOTopHudController.h"
+#include "garden/hud/GardenSession.h"
 
 #include "foundation/ConsoleLog.h"
 #include "foundation/StringUtils.h"
@@ -36,12 +37,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<ISOTopHudController>& topBarSlot()
-{
-    static std::shared_ptr<ISOTopHudController> instance;
-    return instance;
-}
 
 std::shared_ptr<GameModel> topBarGameModel()
 {
@@ -82,20 +77,18 @@ std::int32_t levelOf(const UserModel& user)
 
 std::shared_ptr<ISOTopHudController> ISOTopHudController::sharedInstance()
 {
-    static std::mutex lock;
-    std::lock_guard guard(lock);
-    if (!topBarSlot())
-        topBarSlot() = std::make_shared<ISOTopHudController>();
-    return topBarSlot();
+    auto& bars = GardenSession::current().bars();
+    std::lock_guard guard(bars.lock);
+    if (!bars.top)
+        bars.top = std::make_shared<ISOTopHudController>();
+    return bars.top;
 }
 
 void ISOTopHudController::resetSharedInstanceForTests()
 {
-    if (auto& slot = topBarSlot()) {
-        if (slot->isViewLoaded())
-            slot->view()->removeFromSuperview();
-        slot.reset();
-    }
+    auto& bars = GardenSession::current().bars();
+    std::lock_guard guard(bars.lock);
+    GardenSession::release(bars.top);
 }
 
 ISOTopHudController::ISOTopHudController()

@@ -1,4 +1,5 @@
 #include "hog/scene/HOGManager.h"
+#include "hog/scene/SceneSession.h"
 
 #include "foundation/UserDefaults.h"
 #include "hog/play/GamePlayInterface.h"
@@ -50,10 +51,10 @@ constexpr const char* kFailedTitle = "场景暂时无法打开";
 constexpr const char* kFailedMessage = "场景没有加载成功，请稍后再试。";
 constexpr const char* kFailedButton = "确定";
 
+// The current game session's.
 std::shared_ptr<HOGManager>& managerSlot()
 {
-    static std::shared_ptr<HOGManager> instance;
-    return instance;
+    return SceneSession::current().objects().manager;
 }
 
 std::shared_ptr<GameModel> gameModel()

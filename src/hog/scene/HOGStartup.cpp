@@ -1,4 +1,5 @@
 #include "hog/scene/HOGStartup.h"
+#include "hog/scene/SceneSession.h"
 
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
@@ -8,10 +9,10 @@ namespace tessaly {
 
 namespace {
 
+// The current game session's.
 std::shared_ptr<IHOGStartup>& sharedSlot()
 {
-    static std::shared_ptr<IHOGStartup> instance;
-    return instance;
+    return SceneSession::current().objects().startup;
 }
 
 } // namespace
@@ -22,13 +23,6 @@ std::shared_ptr<IHOGStartup> IHOGStartup::sharedInstance()
     if (!slot)
         slot = std::make_shared<HOGStartup>();
     return slot;
-}
-
-std::shared_ptr<IHOGStartup> IHOGStartup::install(std::shared_ptr<IHOGStartup> instance)
-{
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(instance);
-    return previous;
 }
 
 void HOGStartup::loadBootstrapData()

@@ -1,4 +1,5 @@
 #include "hog/scene/HogBottomHudController.h"
+#include "hog/scene/SceneSession.h"
 
 #include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
@@ -35,10 +36,10 @@ constexpr Size kPanelSize { 165, 168 };
 constexpr Point kPictureCentre { 82, 84 };
 constexpr double kCloseSide = 50;
 
+// The current game session's.
 std::shared_ptr<HogBottomHudController>& bottomHudSlot()
 {
-    static std::shared_ptr<HogBottomHudController> instance;
-    return instance;
+    return SceneSession::current().objects().bottomHud;
 }
 
 std::shared_ptr<GameRulesVO> hudRules()

@@ -161,6 +161,8 @@ public:
     std::shared_ptr<Image> thermoButtonRedImage, thermoButtonBlueImage;
 
 private:
+    // The session stops the cooldown worker as the bar leaves with it.
+    friend class SceneSession;
     void build();
     void bindHintActions();
     void refreshToolButtons();

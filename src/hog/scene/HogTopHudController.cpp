@@ -1,4 +1,5 @@
 #include "hog/scene/HogTopHudController.h"
+#include "hog/scene/SceneSession.h"
 
 #include "foundation/ConsoleLog.h"
 #include "hog/scene/HOGManager.h"
@@ -23,10 +24,10 @@ namespace tessaly {
 
 namespace {
 
+// The current game session's.
 std::shared_ptr<HogTopHudController>& topHudSlot()
 {
-    static std::shared_ptr<HogTopHudController> instance;
-    return instance;
+    return SceneSession::current().objects().topHud;
 }
 
 std::shared_ptr<MissionVO> currentMission()

@@ -36,9 +36,8 @@ public:
     // Reports the scene of the mission as abandoned.
     virtual void abortFromScene(const Value& mid) = 0;
 
+    // The current game session's scene coordinator; the plain start-up loads without a game.
     static std::shared_ptr<IHOGStartup> sharedInstance();
-    // Replaces the shared instance (tests); returns the previous one. Null: the default on next use.
-    static std::shared_ptr<IHOGStartup> install(std::shared_ptr<IHOGStartup> instance);
 };
 
 } // namespace tessaly

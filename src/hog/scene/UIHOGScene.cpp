@@ -1,4 +1,5 @@
 #include "hog/scene/UIHOGScene.h"
+#include "hog/scene/SceneSession.h"
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -32,10 +33,10 @@ constexpr double kPlayTop = 56, kPlayHeight = 650;
 constexpr double kRandomTapWindow = 5;
 constexpr double kMinZoom = 1.0, kMaxZoom = 3.0;
 
+// The current game session's.
 std::shared_ptr<UIHOGScene>& sceneSlot()
 {
-    static std::shared_ptr<UIHOGScene> instance;
-    return instance;
+    return SceneSession::current().objects().scene;
 }
 
 bool startsWithBg(const std::optional<std::string>& name)

@@ -4,6 +4,7 @@
 #include "app/startup/GameStartupJobs.h"
 #include "foundation/FileUtils.h"
 #include "foundation/UserDefaults.h"
+#include "store/StoreSession.h"
 #include "store/StoreStartup.h"
 #include "support/TempHome.h"
 
@@ -38,7 +39,7 @@ TEST(GameStartupJobsTests, TheLaunchTypeIsReportedOnceThenTheProductListAskedFor
 {
     TempHome home;
     auto store = std::make_shared<StoreStartup>();
-    auto previous = IStoreStartup::install(store);
+    StoreSession session(StoreSession::Parts { .startup = store });
     auto defaults = UserDefaults::standardUserDefaults();
     defaults->setString("local_notification:energy_refill_local_notification", GameStartupJobs::kLaunchTypeKey);
     GameStartupJobs jobs({}, nullptr);
@@ -50,7 +51,6 @@ TEST(GameStartupJobsTests, TheLaunchTypeIsReportedOnceThenTheProductListAskedFor
     ASSERT_TRUE(writeFileAtomically(home.home().cachesFolder() / GameStartupJobs::kInAppPurchaseFile, "[]").ok());
     jobs.reportLaunch();
     EXPECT_EQ(store->productListLoads(), 1); // no network controller: "NoValue", and the stand-in is stored
-    IStoreStartup::install(previous);
 }
 
 } // namespace

@@ -14,17 +14,13 @@ protected:
     ChallengeTests()
     {
         ChallengeManager::resetForTesting();
-        m_previousGameHost = ISocialGameHost::install(gameHost);
+        m_social->parts().gameHost = gameHost;
         auto actions = ActionManager::sharedInstance();
         for (const char* name :
             { "GetAllChallengesAction", "ChallengeSendAction", "ChallengeAcceptAction", "ChallengeDeclineAction" })
             actions->registerAction(name, [this, name] { return std::make_shared<RecordedAction>(started, name); });
     }
-    ~ChallengeTests() override
-    {
-        ChallengeManager::resetForTesting();
-        ISocialGameHost::install(m_previousGameHost);
-    }
+    ~ChallengeTests() override { ChallengeManager::resetForTesting(); }
     static Value challenge(int id, int mission)
     {
         return Value::dictionary({ { "challenge_id", id }, { "mission_id", mission }, { "mission_name", "茶馆" },
@@ -33,9 +29,6 @@ protected:
     static Value reply(Value payload) { return Value::dictionary({ { "payload", std::move(payload) } }); }
 
     std::shared_ptr<RecordingGameHost> gameHost = std::make_shared<RecordingGameHost>();
-
-private:
-    std::shared_ptr<ISocialGameHost> m_previousGameHost;
 };
 
 TEST_F(ChallengeTests, ASendShowsSentOrAlreadySent)

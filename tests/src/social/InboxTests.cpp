@@ -46,11 +46,10 @@ class InboxTests : public SocialManagerFixture {
 protected:
     InboxTests()
     {
-        m_previousGameHost = ISocialGameHost::install(gameHost);
+        m_social->parts().gameHost = gameHost;
         ViewManager::sharedInstance()->registerPopupClass(SocialManager::kNotEnoughEnergyPopUp,
             [this] { return std::make_shared<LoggedPanel>(popups, SocialManager::kNotEnoughEnergyPopUp); });
     }
-    ~InboxTests() override { ISocialGameHost::install(m_previousGameHost); }
 
     static Value inboxReply()
     {
@@ -92,9 +91,6 @@ protected:
     }
 
     std::shared_ptr<RecordingGameHost> gameHost = std::make_shared<RecordingGameHost>();
-
-private:
-    std::shared_ptr<ISocialGameHost> m_previousGameHost;
 };
 
 TEST_F(InboxTests, ALoadSplitsTheInboxByKind)

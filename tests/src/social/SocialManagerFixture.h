@@ -8,6 +8,7 @@
 #include "social/FriendModel.h"
 #include "social/ISocialManagerHost.h"
 #include "social/SocialManager.h"
+#include "social/SocialSession.h"
 #include "support/LoggedPanel.h"
 #include "support/TempHome.h"
 #include "ui/View.h"
@@ -63,7 +64,7 @@ protected:
 
     SocialManagerFixture()
     {
-        SocialManager::resetForTesting();
+        m_social = std::make_unique<SocialSession>(SocialSession::Parts { .managerHost = host });
         auto actions = std::make_shared<ActionManager>();
         for (const char* name : kActions)
             actions->registerAction(name, [this, name] { return std::make_shared<RecordedAction>(started, name); });
@@ -74,7 +75,6 @@ protected:
         m_previousViews = ViewManager::install(m_views);
         m_root = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
         m_views->setRootView(*m_root);
-        m_previousHost = ISocialManagerHost::install(host);
         if (auto user = UserModel::shared())
             user->setUserId("u1");
         NotificationCenter::defaultCenter().setPostHook([this](const Notification& n) { notes.push_back(n.name); });
@@ -82,8 +82,7 @@ protected:
     ~SocialManagerFixture() override
     {
         NotificationCenter::defaultCenter().setPostHook({});
-        SocialManager::resetForTesting();
-        ISocialManagerHost::install(m_previousHost);
+        m_social.reset();
         ViewManager::install(m_previousViews);
         ActionManager::install(m_previousActions);
     }
@@ -124,12 +123,13 @@ protected:
     std::vector<StartedAction> started;
     std::vector<std::string> popups;
     std::vector<std::string> notes;
+    // The test's session: its hosts, and the social manager it makes.
+    std::unique_ptr<SocialSession> m_social;
 
 private:
     std::shared_ptr<ActionManager> m_previousActions;
     std::shared_ptr<ViewManager> m_views, m_previousViews;
     std::shared_ptr<View> m_root;
-    std::shared_ptr<ISocialManagerHost> m_previousHost;
 };
 
 } // namespace tessaly::test

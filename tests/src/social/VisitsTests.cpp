@@ -23,7 +23,7 @@ protected:
     VisitsTests()
     {
         ResourcePaths::addFolder(TESSALY_RESOURCES_DIR);
-        m_previousGameHost = ISocialGameHost::install(gameHost);
+        m_social->parts().gameHost = gameHost;
         auto actions = ActionManager::sharedInstance();
         for (const char* name : { "MuseumLoadAction", "BuildUserGarden", "UserLikeGardenAction" })
             actions->registerAction(name, [this, name] { return std::make_shared<RecordedAction>(started, name); });
@@ -34,7 +34,6 @@ protected:
         UserModel::shared()->setIngameCash(50);
         UserModel::shared()->setEnergy(10);
     }
-    ~VisitsTests() override { ISocialGameHost::install(m_previousGameHost); }
 
     static Value garden(int rewardedXp, int rewardedEnergy, int hasLiked, int blitz, int rewardedSilver = 20)
     {
@@ -59,9 +58,6 @@ protected:
     int state() const { return FriendModel::sharedInstance()->gardenOwnershipState(); }
 
     std::shared_ptr<RecordingGameHost> gameHost = std::make_shared<RecordingGameHost>();
-
-private:
-    std::shared_ptr<ISocialGameHost> m_previousGameHost;
 };
 
 TEST_F(VisitsTests, TheRoadGoesToTheNeighbourAndBackHome)

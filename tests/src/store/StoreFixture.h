@@ -9,6 +9,7 @@
 #include "src/server/player/PlayerFixture.h"
 #include "store/PaymentTransactionObserver.h"
 #include "store/ProductIDCollection.h"
+#include "store/StoreSession.h"
 #include "store/StoreStartup.h"
 #include "support/FakePurchaseStore.h"
 #include "support/TempHome.h"
@@ -31,7 +32,7 @@ protected:
             return Result<Value>(productList);
         });
         collection->setVersionSource([this] { return listVersion; });
-        m_previousCollection = ProductIDCollection::install(collection);
+        m_store = std::make_unique<StoreSession>(StoreSession::Parts { .productIds = collection });
         NotificationCenter::defaultCenter().addObserver(
             "", nullptr, this, [this](const Notification& note) { posted.push_back(std::string(note.name)); });
         startObserver();
@@ -40,8 +41,7 @@ protected:
     ~StoreFixture() override
     {
         NotificationCenter::defaultCenter().removeObserver(this);
-        PaymentTransactionObserver::install(nullptr);
-        ProductIDCollection::install(m_previousCollection);
+        m_store.reset();
         PurchaseStore::install(m_previousStore);
     }
 
@@ -50,7 +50,7 @@ protected:
     {
         observer = std::make_shared<PaymentTransactionObserver>();
         observer->init();
-        PaymentTransactionObserver::install(observer);
+        m_store->parts().purchaseObserver = observer;
     }
 
     static StoreProduct product(const std::string& id, double price, const std::string& title = "金币")
@@ -77,7 +77,8 @@ protected:
 
 private:
     std::shared_ptr<PurchaseStore> m_previousStore;
-    std::shared_ptr<ProductIDCollection> m_previousCollection;
+    // The test's session: its product list and purchase observer.
+    std::unique_ptr<StoreSession> m_store;
 };
 
 } // namespace tessaly::test

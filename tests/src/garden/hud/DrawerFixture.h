@@ -93,7 +93,7 @@ protected:
             m_views->registerPopupClass(name, [this, name] { return std::make_shared<KeptPanel>(popups, name); });
         m_actions->registerAction(BuildingDrawerTile::kBuyAction,
             [] { return std::make_shared<HeldAction>(BuildingDrawerTile::kBuyAction); });
-        m_previousDrawerHost = IBuildingDrawerHost::install(drawerHost);
+        m_garden->parts().buildingDrawerHost = drawerHost;
         for (const char* name : kWatched)
             NotificationCenter::defaultCenter().addObserver(name, nullptr, this, [this](const Notification& n) {
                 posted.push_back({ n.name, n.sender, n.userInfo });
@@ -109,7 +109,6 @@ protected:
     {
         NotificationCenter::defaultCenter().removeObserver(this);
         drawerHost->open.reset();
-        IBuildingDrawerHost::install(m_previousDrawerHost);
     }
 
     struct Def {
@@ -212,7 +211,6 @@ protected:
     }
 
     std::shared_ptr<RecordingDrawerHost> drawerHost = std::make_shared<RecordingDrawerHost>();
-    std::shared_ptr<IBuildingDrawerHost> m_previousDrawerHost;
     std::map<int, std::shared_ptr<DecorationVO>> definitions;
     std::vector<KeptPanel::Opened> popups;
     std::vector<Posted> posted;

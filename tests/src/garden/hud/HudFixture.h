@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/NotificationCenter.h"
+#include "garden/hud/GardenSession.h"
 #include "garden/hud/IGardenBarsHost.h"
 #include "garden/hud/ISOBottomHudController.h"
 #include "garden/hud/ISOTopHudController.h"
@@ -84,7 +85,7 @@ protected:
         m_previousViews = ViewManager::install(m_views);
         m_root = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
         m_views->setRootView(*m_root);
-        m_previousHost = IGardenBarsHost::install(host);
+        m_garden = std::make_unique<GardenSession>(GardenSession::Parts { .barsHost = host });
         Application::shared().cancelAllLocalNotifications();
         resetBars();
     }
@@ -93,7 +94,7 @@ protected:
         resetBars();
         HeldAction::started().clear();
         Application::shared().cancelAllLocalNotifications();
-        IGardenBarsHost::install(m_previousHost);
+        m_garden.reset();
         ViewManager::install(m_previousViews);
         ActionManager::install(m_previousActions);
         ModelManager::install(m_previousModels);
@@ -162,7 +163,8 @@ protected:
     std::shared_ptr<ActionManager> m_actions, m_previousActions;
     std::shared_ptr<ViewManager> m_views, m_previousViews;
     std::shared_ptr<View> m_root;
-    std::shared_ptr<IGardenBarsHost> m_previousHost;
+    // The test's session: its hosts, and the bars it makes.
+    std::unique_ptr<GardenSession> m_garden;
 };
 
 } // namespace tessaly::test

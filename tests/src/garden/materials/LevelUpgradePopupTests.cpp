@@ -54,7 +54,7 @@ protected:
     {
         m_views->registerPopupClass(
             LevelUpgradePopup::kClassName, [] { return std::make_shared<LevelUpgradePopup>(); });
-        m_previousHost = ILevelUpgradeHost::install(host);
+        m_garden->parts().levelUpgradeHost = host;
         m_previousModelServices = ModelServices::install({ m_stream, nullptr, nullptr });
         m_previousStore = UITextManager::install(std::make_shared<UITextManager>());
     }
@@ -63,7 +63,6 @@ protected:
         m_views->closePopup(LevelUpgradePopup::kClassName);
         UITextManager::install(m_previousStore);
         ModelServices::install(m_previousModelServices);
-        ILevelUpgradeHost::install(m_previousHost);
     }
 
     // The text store with the congratulation's texts (the picture's text only when asked for).
@@ -104,7 +103,6 @@ protected:
 
     std::shared_ptr<RecordingLevelHost> host = std::make_shared<RecordingLevelHost>();
     std::shared_ptr<RecordingResourceStream> m_stream = std::make_shared<RecordingResourceStream>();
-    std::shared_ptr<ILevelUpgradeHost> m_previousHost;
     std::shared_ptr<UITextManager> m_previousStore;
     ModelServices m_previousModelServices;
 };

@@ -7,6 +7,7 @@
 #include "server/vo/UserNonPlaceableVO.h"
 #include "store/AdChapterView.h"
 #include "store/IOfferHost.h"
+#include "store/StoreSession.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -19,14 +20,10 @@ protected:
     // Offer pages are the store's, and their ending goes through the game's coordinator.
     SceneSelectPanelTests()
         : m_previousMaker(ISceneSelectPage::installOfferPageMaker(&AdChapterView::make))
-        , m_previousHost(IOfferHost::install(std::make_shared<GameOfferHost>()))
+        , m_store(StoreSession::Parts { .offerHost = std::make_shared<GameOfferHost>() })
     {
     }
-    ~SceneSelectPanelTests() override
-    {
-        ISceneSelectPage::installOfferPageMaker(std::move(m_previousMaker));
-        IOfferHost::install(std::move(m_previousHost));
-    }
+    ~SceneSelectPanelTests() override { ISceneSelectPage::installOfferPageMaker(std::move(m_previousMaker)); }
     // Seconds of play: the server clock moves with them, as the main view controller moves it.
     void play(int seconds)
     {
@@ -36,7 +33,8 @@ protected:
         }
     }
     ISceneSelectPage::OfferPageMaker m_previousMaker;
-    std::shared_ptr<IOfferHost> m_previousHost;
+    // The game's offer host, as the session gives it.
+    StoreSession m_store;
     std::shared_ptr<SceneSelectPanel> open(const Value& data = Value())
     {
         m_views->showSceneSelect(data);

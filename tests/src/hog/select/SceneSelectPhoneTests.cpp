@@ -14,6 +14,7 @@
 #include "quests/TutorialStepTable.h"
 #include "store/AdChapterView.h"
 #include "store/IOfferHost.h"
+#include "store/StoreSession.h"
 #include "support/ReachableControls.h"
 #include "ui/Label.h"
 #include "ui/LayoutLoader.h"
@@ -28,14 +29,10 @@ protected:
     SceneSelectPhone()
         : SceneSelectFixture(false)
         , m_previousMaker(ISceneSelectPage::installOfferPageMaker(&AdChapterView::make))
-        , m_previousHost(IOfferHost::install(std::make_shared<GameOfferHost>()))
+        , m_store(StoreSession::Parts { .offerHost = std::make_shared<GameOfferHost>() })
     {
     }
-    ~SceneSelectPhone() override
-    {
-        ISceneSelectPage::installOfferPageMaker(std::move(m_previousMaker));
-        IOfferHost::install(std::move(m_previousHost));
-    }
+    ~SceneSelectPhone() override { ISceneSelectPage::installOfferPageMaker(std::move(m_previousMaker)); }
     std::shared_ptr<SceneSelectPanel> open()
     {
         m_views->showSceneSelect(Value());
@@ -56,7 +53,8 @@ protected:
     }
 
     ISceneSelectPage::OfferPageMaker m_previousMaker;
-    std::shared_ptr<IOfferHost> m_previousHost;
+    // The game's offer host, as the session gives it.
+    StoreSession m_store;
 };
 
 TEST_F(SceneSelectPhone, TheListItsPagesAndTilesAreInsideTheScreenAndReachable)

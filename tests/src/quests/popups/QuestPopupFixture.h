@@ -8,6 +8,7 @@
 #include "quests/QuestObject.h"
 #include "quests/QuestPopupRegistration.h"
 #include "quests/QuestRewardVO.h"
+#include "quests/QuestSession.h"
 #include "server/ProgramRegion.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -81,20 +82,18 @@ protected:
         registerServerModels(*m_models);
         m_previousModels = ModelManager::install(m_models);
         makeViews();
-        m_previousHost = IQuestPopupHost::install(host);
+        m_quests = std::make_unique<QuestSession>(QuestSession::Parts { .popupHost = host });
         IMainViewController::setProvider([this] { return main; });
         m_tutorialObserver = NotificationCenter::defaultCenter().observe(
             "TutorialStepNotification", nullptr, [this](const Notification& n) {
                 tutorialPosts.push_back(std::to_string(longLongValueOf(n.userInfo["TutorialStep"])) + ","
                     + std::to_string(longLongValueOf(n.userInfo["StepMode"])));
             });
-        CharacterConversationController::resetSharedInstanceForTests();
     }
     ~QuestPopupFixture() override
     {
-        CharacterConversationController::resetSharedInstanceForTests();
+        m_quests.reset();
         IMainViewController::setProvider({});
-        IQuestPopupHost::install(m_previousHost);
         ViewManager::install(m_previousViews);
         ModelManager::install(m_previousModels);
         Bundle::install(m_previousBundle);
@@ -158,7 +157,8 @@ private:
     std::shared_ptr<ModelManager> m_models, m_previousModels;
     std::shared_ptr<ViewManager> m_previousViews;
     std::shared_ptr<View> m_root;
-    std::shared_ptr<IQuestPopupHost> m_previousHost;
+    // The popups' session: their host, and the dialogue they open, end with the test.
+    std::unique_ptr<QuestSession> m_quests;
     ObserverToken m_tutorialObserver;
 };
 

@@ -3,6 +3,7 @@
 #include "services/MicroblogClient.h"
 #include "store/ILevelUpHost.h"
 #include "store/LevelUpPopup.h"
+#include "store/StoreSession.h"
 #include "store/StoreStartup.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -39,7 +40,7 @@ protected:
     LevelUp()
     {
         registerStorePopups(*views());
-        m_previousHost = ILevelUpHost::install(host);
+        m_store = std::make_unique<StoreSession>(StoreSession::Parts { .levelUpHost = host });
         // Level 7 from 700 experience.
         useLevels({ { 1, 0, 20 }, { 2, 100, 20 }, { 3, 200, 20 }, { 4, 300, 20 }, { 5, 400, 20 }, { 6, 500, 20 },
             { 7, 700, 25 }, { 8, 900, 25 } });
@@ -59,7 +60,7 @@ protected:
     {
         MicroblogClient::sharedInstance()->clear();
         MicroblogClient::sharedInstance()->setLoggedIn(false);
-        ILevelUpHost::install(m_previousHost);
+        m_store.reset();
     }
 
     static Value levelRow(int level)
@@ -93,7 +94,7 @@ protected:
     std::shared_ptr<RecordingLevelUpHost> host = std::make_shared<RecordingLevelUpHost>();
 
 private:
-    std::shared_ptr<ILevelUpHost> m_previousHost;
+    std::unique_ptr<StoreSession> m_store;
 };
 
 bool shown(const std::shared_ptr<View>& view)

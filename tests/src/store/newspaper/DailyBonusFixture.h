@@ -15,6 +15,7 @@
 #include "store/DailyBonusVO.h"
 #include "store/IDailyBonusPostHost.h"
 #include "store/NewsPaperManager.h"
+#include "store/StoreSession.h"
 #include "ui/AlertView.h"
 #include "ui/ResourcePaths.h"
 #include "window/Application.h"
@@ -84,7 +85,6 @@ protected:
         ResourcePaths::addFolder(TESSALY_BUNDLE_PICTURES_DIR);
         ProgramSettings::setIsPadDevice(true);
         ProgramSettings::setLanguageFolder("zh_cn/");
-        NewsPaperManager::resetSharedInstanceForTests();
         m_views = std::make_shared<ViewManager>();
         for (const char* name :
             { "NotEnoughGoldSilverPopUp", "SentToInventory", "LockPremiumScenePopUp", "SocialPopUp" })
@@ -97,7 +97,7 @@ protected:
         m_previousViews = ViewManager::install(m_views);
         m_root = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
         m_views->setRootView(*m_root);
-        m_previousPostHost = IDailyBonusPostHost::install(postHost);
+        m_store = std::make_unique<StoreSession>(StoreSession::Parts { .dailyBonusPostHost = postHost });
         Application::shared().reset();
         player()->setUserId("u7");
         // The bootstrap's (empty) garden and inventory.
@@ -113,9 +113,8 @@ protected:
         AppRatingPrompt::sharedPrompt()->cancelWaiting();
         for (const auto& alert : AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
-        IDailyBonusPostHost::install(m_previousPostHost);
+        m_store.reset();
         ViewManager::install(m_previousViews);
-        NewsPaperManager::resetSharedInstanceForTests();
         ResourcePaths::setFolders(m_folders);
         Application::shared().reset();
     }
@@ -158,7 +157,8 @@ protected:
 private:
     std::vector<std::filesystem::path> m_folders;
     std::shared_ptr<ViewManager> m_previousViews;
-    std::shared_ptr<IDailyBonusPostHost> m_previousPostHost;
+    // The test's session: its post host, and the newspaper manager it makes.
+    std::unique_ptr<StoreSession> m_store;
 };
 
 } // namespace tessaly::test

@@ -16,6 +16,7 @@
 #include "store/INewsPaperHost.h"
 #include "store/NewsPaperController.h"
 #include "store/NewsPaperManager.h"
+#include "store/StoreSession.h"
 #include "store/StoreStartup.h"
 #include "support/HeldAction.h"
 
@@ -38,7 +39,6 @@ protected:
     explicit NewsPaperFixture(bool pad = true)
         : SceneSelectFixture(pad)
     {
-        NewsPaperManager::resetSharedInstanceForTests();
         m_actions->registerAction(
             NewsPaperManager::kLoadAction, [] { return std::make_shared<HeldAction>(NewsPaperManager::kLoadAction); });
         registerStorePopups(*m_views);
@@ -48,7 +48,7 @@ protected:
         hooks.streamToImageView
             = [this](const std::string& url, std::shared_ptr<ImageView>) { streamed.push_back(url); };
         m_views->setHooks(hooks);
-        m_previousHost = INewsPaperHost::install(host);
+        m_store = std::make_unique<StoreSession>(StoreSession::Parts { .newsPaperHost = host });
         m_previousModelServices = ModelServices::install({ m_stream, nullptr, nullptr });
         m_previousStore = UITextManager::existing();
         // Noon, so the date reads the same in any zone.
@@ -64,10 +64,9 @@ protected:
         AppRatingPrompt::sharedPrompt()->cancelWaiting();
         m_observer.reset();
         m_views->closePopup(NewsPaperController::kClassName);
-        NewsPaperManager::resetSharedInstanceForTests();
+        m_store.reset();
         UITextManager::install(m_previousStore);
         ModelServices::install(m_previousModelServices);
-        INewsPaperHost::install(m_previousHost);
     }
 
     std::shared_ptr<NewsPaperManager> newsManager() { return NewsPaperManager::sharedInstance(); }
@@ -177,7 +176,8 @@ protected:
     std::shared_ptr<std::vector<std::string>> posted;
 
 private:
-    std::shared_ptr<INewsPaperHost> m_previousHost;
+    // The test's session: its newspaper host, and the newspaper manager it makes.
+    std::unique_ptr<StoreSession> m_store;
     std::shared_ptr<UITextManager> m_previousStore;
     ModelServices m_previousModelServices;
     ObserverToken m_observer;

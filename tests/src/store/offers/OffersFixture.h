@@ -9,6 +9,7 @@
 #include "server/vo/UserNonPlaceableVO.h"
 #include "store/IOfferHost.h"
 #include "store/OfferRegistration.h"
+#include "store/StoreSession.h"
 #include "support/HeldAction.h"
 
 #include <memory>
@@ -46,10 +47,10 @@ protected:
         registerOfferPopups(*m_views);
         for (const char* name : { "MaterialGiftPopup", "SceneSelectPanel" })
             m_views->registerPopupClass(name, [] { return std::make_shared<RecordedPanel>(); });
-        m_previousHost = IOfferHost::install(host);
+        m_store = std::make_unique<StoreSession>(StoreSession::Parts { .offerHost = host });
         user()->setRealCash(100);
     }
-    ~OffersFixture() override { IOfferHost::install(m_previousHost); }
+    ~OffersFixture() override { m_store.reset(); }
 
     void holdCrystals(int count)
     {
@@ -89,7 +90,7 @@ protected:
     std::shared_ptr<RecordingOfferHost> host = std::make_shared<RecordingOfferHost>();
 
 private:
-    std::shared_ptr<IOfferHost> m_previousHost;
+    std::unique_ptr<StoreSession> m_store;
 };
 
 } // namespace tessaly::test

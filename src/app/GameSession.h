@@ -1,0 +1,50 @@
+#pragma once
+
+#include "garden/hud/GardenSession.h"
+#include "hog/scene/SceneSession.h"
+#include "quests/QuestSession.h"
+#include "social/SocialSession.h"
+#include "store/StoreSession.h"
+
+namespace tessaly {
+
+// The objects that belong to one game: the composition root makes the session for a game and lets
+// it go with it, so a later game in the process starts without them, as a new process does. Each
+// object gets what it reads of the game when it is made; their accessors answer from the session.
+class GameSession {
+public:
+    // The game as the session's objects see it.
+    struct Parts {
+        QuestSession::Parts quests;
+        StoreSession::Parts store;
+        SocialSession::Parts social;
+        GardenSession::Parts garden;
+        SceneSession::Parts scenes;
+    };
+
+    explicit GameSession(Parts parts);
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // The quests and the tutorial.
+    QuestSession& quests() { return m_quests; }
+    // The store, offers, newspaper and purchases.
+    StoreSession& store() { return m_store; }
+    // The neighbours, gifts, challenges and visits.
+    SocialSession& social() { return m_social; }
+    // The garden's bars, building drawer and upgrades.
+    GardenSession& garden() { return m_garden; }
+    // The hidden-object play: the scene coordinator, the scene and its bars.
+    SceneSession& scenes() { return m_scenes; }
+
+private:
+    // Made first, as the game made the coordinator before the quests: its observers come first.
+    SceneSession m_scenes;
+    QuestSession m_quests;
+    StoreSession m_store;
+    SocialSession m_social;
+    GardenSession m_garden;
+};
+
+} // namespace tessaly

@@ -1,0 +1,73 @@
+#include "hog/scene/SceneSession.h"
+
+#include "hog/scene/HogBottomHudController.h"
+#include "hog/scene/HogTopHudController.h"
+#include "hog/scene/IHOGStartup.h"
+#include "hog/scene/UIHOGScene.h"
+
+namespace tessaly {
+
+namespace {
+
+SceneSession*& currentSceneSession()
+{
+    static SceneSession* session = nullptr;
+    return session;
+}
+
+} // namespace
+
+SceneSession::SceneSession(Parts parts)
+    : m_outer(currentSceneSession())
+    , m_joined(true)
+{
+    m_objects.manager = std::make_shared<HOGManager>();
+    m_objects.manager->setCollaborators(std::move(parts.collaborators));
+    m_objects.manager->setStartupCollaborators(std::move(parts.startup));
+    m_objects.startup = m_objects.manager;
+    currentSceneSession() = this;
+}
+
+SceneSession::~SceneSession()
+{
+    // In the order the game lets them go: the scene start and the coordinator, the bars, the scene.
+    m_objects.startup.reset();
+    m_objects.manager.reset();
+    release(m_objects.bottomHud);
+    m_objects.topHud.reset();
+    release(m_objects.scene);
+    if (!m_joined)
+        return;
+    // Sessions end in the order they were made; one that ends early leaves the chain where it is.
+    for (SceneSession** link = &currentSceneSession(); *link; link = &(*link)->m_outer) {
+        if (*link == this) {
+            *link = m_outer;
+            break;
+        }
+    }
+}
+
+SceneSession& SceneSession::current()
+{
+    if (SceneSession* session = currentSceneSession())
+        return *session;
+    // Never destroyed: its objects would otherwise leave the notification centre after it is gone.
+    static SceneSession* bare = new SceneSession;
+    return *bare;
+}
+
+void SceneSession::release(std::shared_ptr<HogBottomHudController>& bottomHud)
+{
+    auto leaving = std::move(bottomHud);
+    if (leaving)
+        leaving->stopWorkers();
+}
+
+void SceneSession::release(std::shared_ptr<UIHOGScene>& scene)
+{
+    auto leaving = std::move(scene);
+    if (leaving)
+        leaving->resetUIHogScene();
+}
+
+} // namespace tessaly

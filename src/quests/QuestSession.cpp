@@ -1,0 +1,129 @@
+#include "quests/QuestSession.h"
+
+#include "foundation/NotificationCenter.h"
+#include "quests/CharacterConversationController.h"
+#include "quests/IQuestPopupHost.h"
+#include "quests/QuestManager.h"
+#include "quests/TutorialConversationController.h"
+#include "quests/TutorialManager.h"
+#include "quests/TutorialViewController.h"
+
+namespace tessaly {
+
+namespace {
+
+QuestSession*& currentQuestSession()
+{
+    static QuestSession* session = nullptr;
+    return session;
+}
+
+} // namespace
+
+QuestSession::QuestSession(Parts parts)
+    : m_outer(currentQuestSession())
+    , m_joined(true)
+{
+    m_objects.popupHost = std::move(parts.popupHost);
+    m_objects.questHud = std::make_shared<QuestUIManager>(std::move(parts.hudHooks));
+    m_objects.quests = std::make_shared<QuestManager>(std::move(parts.display), m_objects.questHud);
+    currentQuestSession() = this;
+}
+
+QuestSession::~QuestSession()
+{
+    // In the order the game lets them go: the quests, their icons and dialogue, then the tutorial.
+    release(m_objects.quests);
+    release(m_objects.questHud);
+    release(m_objects.conversation);
+    release(m_objects.tutorial);
+    release(m_objects.tutorialBubble);
+    release(m_objects.tutorialOverlay);
+    if (!m_joined)
+        return;
+    // Sessions end in the order they were made; one that ends early leaves the chain where it is.
+    for (QuestSession** link = &currentQuestSession(); *link; link = &(*link)->m_outer) {
+        if (*link == this) {
+            *link = m_outer;
+            break;
+        }
+    }
+}
+
+QuestSession& QuestSession::current()
+{
+    if (QuestSession* session = currentQuestSession())
+        return *session;
+    // Never destroyed: its objects would otherwise leave the notification centre after it is gone.
+    static QuestSession* bare = new QuestSession;
+    return *bare;
+}
+
+const std::shared_ptr<QuestManager>& QuestSession::questManager()
+{
+    if (!m_objects.quests)
+        m_objects.quests = std::make_shared<QuestManager>();
+    return m_objects.quests;
+}
+
+const std::shared_ptr<QuestUIManager>& QuestSession::questUIManager()
+{
+    if (!m_objects.questHud)
+        m_objects.questHud = std::make_shared<QuestUIManager>();
+    return m_objects.questHud;
+}
+
+const std::shared_ptr<TutorialManager>& QuestSession::tutorialManager()
+{
+    auto& tutorial = m_objects.tutorial;
+    if (!tutorial) {
+        tutorial = std::make_shared<TutorialManager>();
+        std::weak_ptr<TutorialManager> weak = tutorial;
+        NotificationCenter::defaultCenter().addObserver(TutorialManager::kTutorialStepNotification, nullptr,
+            std::weak_ptr<const void>(tutorial), [weak](const Notification& notification) {
+                if (auto self = weak.lock())
+                    self->TutorialStepNotificationObserver(notification);
+            });
+    }
+    return tutorial;
+}
+
+void QuestSession::release(std::shared_ptr<QuestManager>& quests)
+{
+    quests.reset();
+}
+
+void QuestSession::release(std::shared_ptr<QuestUIManager>& hud)
+{
+    auto leaving = std::move(hud);
+    if (leaving)
+        leaving->removeQuestIcons();
+}
+
+void QuestSession::release(std::shared_ptr<TutorialManager>& tutorial)
+{
+    auto leaving = std::move(tutorial);
+    if (leaving)
+        NotificationCenter::defaultCenter().removeObserver(leaving.get());
+}
+
+void QuestSession::release(std::shared_ptr<TutorialConversationController>& bubble)
+{
+    auto leaving = std::move(bubble);
+    if (leaving && leaving->isViewLoaded())
+        leaving->view()->removeFromSuperview();
+}
+
+void QuestSession::release(std::shared_ptr<TutorialViewController>& overlay)
+{
+    auto leaving = std::move(overlay);
+    if (leaving)
+        leaving->removeFromSuperview();
+}
+
+void QuestSession::release(std::shared_ptr<CharacterConversationController>& conversation)
+{
+    conversation.reset();
+}
+
+} // namespace tessaly

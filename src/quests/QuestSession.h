@@ -1,0 +1,79 @@
+#pragma once
+
+#include "quests/QuestUIManager.h"
+
+#include <memory>
+
+namespace tessaly {
+
+class CharacterConversationController;
+class IQuestDisplay;
+class IQuestPopupHost;
+class QuestManager;
+class TutorialConversationController;
+class TutorialManager;
+class TutorialViewController;
+
+// The quests' and the tutorial's objects of one game session: the quest manager and the quest HUD
+// manager, joined to each other and to the game when the session is made, and the tutorial's
+// manager, bubble and overlay and the character dialogue, made when first asked for. The objects'
+// own accessors answer from the current session; a session ends with everything it made, so a
+// later game starts without them, as a new process does.
+class QuestSession {
+public:
+    // What the session's objects read of the rest of the game.
+    struct Parts {
+        // The quest manager's view of the running game.
+        std::shared_ptr<IQuestDisplay> display;
+        // The quest HUD manager's ways to the garden.
+        QuestUIManager::Hooks hudHooks;
+        // The quest popups' way to the social networks and the blitz scene.
+        std::shared_ptr<IQuestPopupHost> popupHost;
+    };
+
+    // Makes the quest manager and the HUD manager (the manager's listener) and becomes the
+    // current session until it ends.
+    explicit QuestSession(Parts parts);
+    ~QuestSession();
+    QuestSession(const QuestSession&) = delete;
+    QuestSession& operator=(const QuestSession&) = delete;
+
+    // The session of the running game; without one (a tool, a test of one class), a bare one
+    // made on first ask, whose objects have no game to read.
+    static QuestSession& current();
+
+    const std::shared_ptr<QuestManager>& questManager();
+    const std::shared_ptr<QuestUIManager>& questUIManager();
+    // The tutorial's manager, made on first ask (it then observes the step notification).
+    const std::shared_ptr<TutorialManager>& tutorialManager();
+
+    // What the session holds so far; the classes' accessors fill the lazily made ones.
+    struct Objects {
+        std::shared_ptr<QuestManager> quests;
+        std::shared_ptr<QuestUIManager> questHud;
+        std::shared_ptr<TutorialManager> tutorial;
+        std::shared_ptr<TutorialConversationController> tutorialBubble;
+        std::shared_ptr<TutorialViewController> tutorialOverlay;
+        std::shared_ptr<CharacterConversationController> conversation;
+        std::shared_ptr<IQuestPopupHost> popupHost;
+    };
+    Objects& objects() { return m_objects; }
+
+    // Each object leaves the screen and the notification centre as it is let go.
+    static void release(std::shared_ptr<QuestManager>& quests);
+    static void release(std::shared_ptr<QuestUIManager>& hud);
+    static void release(std::shared_ptr<TutorialManager>& tutorial);
+    static void release(std::shared_ptr<TutorialConversationController>& bubble);
+    static void release(std::shared_ptr<TutorialViewController>& overlay);
+    static void release(std::shared_ptr<CharacterConversationController>& conversation);
+
+private:
+    QuestSession() = default;
+
+    Objects m_objects;
+    // The session that was current before this one, current again when this one ends.
+    QuestSession* m_outer = nullptr;
+    bool m_joined = false;
+};
+
+} // namespace tessaly

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "foundation/MemberList.h"
+
+#include <memory>
+
+namespace tessaly {
+
+class ISocialGameHost;
+class ISocialManagerHost;
+class SocialManager;
+
+// The social features' objects of one game session: the hosts that reach the bars and the scene
+// coordinator, given when the session is made, and the social manager, made when first asked for.
+// The objects' own accessors answer from the current session; a session ends with everything it
+// holds, so a later game starts without them, as a new process does.
+class SocialSession {
+public:
+    // What the game gives the social features.
+    struct Parts {
+        std::shared_ptr<ISocialManagerHost> managerHost;
+        std::shared_ptr<ISocialGameHost> gameHost;
+
+        void listMembers(MemberList& list) const
+        {
+            list.required("managerHost", managerHost);
+            list.required("gameHost", gameHost);
+        }
+    };
+
+    // Becomes the current session until it ends.
+    explicit SocialSession(Parts parts);
+    ~SocialSession();
+    SocialSession(const SocialSession&) = delete;
+    SocialSession& operator=(const SocialSession&) = delete;
+
+    // The session of the running game; without one (a tool, a test of one class), a bare one
+    // made on first ask, with no hosts.
+    static SocialSession& current();
+
+    Parts& parts() { return m_parts; }
+    // The social manager when one was made; SocialManager::sharedInstance() makes it.
+    std::shared_ptr<SocialManager>& manager() { return m_manager; }
+
+private:
+    SocialSession() = default;
+
+    Parts m_parts;
+    std::shared_ptr<SocialManager> m_manager;
+    // The session that was current before this one, current again when this one ends.
+    SocialSession* m_outer = nullptr;
+    bool m_joined = false;
+};
+
+} // namespace tessaly

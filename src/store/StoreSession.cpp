@@ -1,0 +1,89 @@
+#include "store/StoreSession.h"
+
+#include "store/IDailyBonusPostHost.h"
+#include "store/ILevelUpHost.h"
+#include "store/INewsPaperHost.h"
+#include "store/IOfferHost.h"
+#include "store/NewsPaperManager.h"
+#include "store/PaymentTransactionObserver.h"
+#include "store/ProductIDCollection.h"
+#include "store/StoreStartup.h"
+
+namespace tessaly {
+
+namespace {
+
+StoreSession*& currentStoreSession()
+{
+    static StoreSession* session = nullptr;
+    return session;
+}
+
+} // namespace
+
+StoreSession::StoreSession(Parts parts)
+    : m_parts(std::move(parts))
+    , m_outer(currentStoreSession())
+    , m_joined(true)
+{
+    currentStoreSession() = this;
+}
+
+StoreSession::~StoreSession()
+{
+    if (!m_joined)
+        return;
+    // Sessions end in the order they were made; one that ends early leaves the chain where it is.
+    for (StoreSession** link = &currentStoreSession(); *link; link = &(*link)->m_outer) {
+        if (*link == this) {
+            *link = m_outer;
+            break;
+        }
+    }
+}
+
+StoreSession& StoreSession::current()
+{
+    if (StoreSession* session = currentStoreSession())
+        return *session;
+    // Never destroyed: its objects would otherwise leave the notification centre after it is gone.
+    static StoreSession* bare = new StoreSession;
+    return *bare;
+}
+
+std::shared_ptr<ProductIDCollection> StoreSession::productIds()
+{
+    if (!m_parts.productIds)
+        m_parts.productIds = std::make_shared<ProductIDCollection>();
+    return m_parts.productIds;
+}
+
+std::shared_ptr<IStoreStartup> StoreSession::startup()
+{
+    if (!m_parts.startup)
+        m_parts.startup = std::make_shared<StoreStartup>();
+    return m_parts.startup;
+}
+
+std::shared_ptr<NewsPaperManager> StoreSession::newsPaperManager()
+{
+    std::lock_guard guard(m_newsPaperLock);
+    if (!m_newsPaper)
+        m_newsPaper = std::make_shared<NewsPaperManager>();
+    return m_newsPaper;
+}
+
+std::shared_ptr<NewsPaperManager> StoreSession::newsPaperManagerIfMade()
+{
+    std::lock_guard guard(m_newsPaperLock);
+    return m_newsPaper;
+}
+
+void StoreSession::releaseNewsPaperManager()
+{
+    std::shared_ptr<NewsPaperManager> leaving;
+    std::lock_guard guard(m_newsPaperLock);
+    leaving = std::move(m_newsPaper);
+}
+
+} // namespace tessaly

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "foundation/MemberList.h"
+
+#include <memory>
+#include <mutex>
+
+namespace tessaly {
+
+class IDailyBonusPostHost;
+class ILevelUpHost;
+class INewsPaperHost;
+class IOfferHost;
+class IStoreStartup;
+class NewsPaperManager;
+class PaymentTransactionObserver;
+class ProductIDCollection;
+
+// The store's objects of one game session: the hosts that reach the subsystems beside the store,
+// the product list and the purchase queue's observer, given when the session is made, and the
+// newspaper's manager and the start-up's store loads, made when first asked for. The objects' own
+// accessors answer from the current session; a session ends with everything it holds.
+class StoreSession {
+public:
+    // What the game gives the store.
+    struct Parts {
+        std::shared_ptr<INewsPaperHost> newsPaperHost;
+        std::shared_ptr<IOfferHost> offerHost;
+        std::shared_ptr<IDailyBonusPostHost> dailyBonusPostHost;
+        std::shared_ptr<ILevelUpHost> levelUpHost;
+        // The game's product list (its address rule joined); a plain one is made when first asked
+        // for if none is given.
+        std::shared_ptr<ProductIDCollection> productIds;
+        // The one observer of the purchase queue, registered with it.
+        std::shared_ptr<PaymentTransactionObserver> purchaseObserver;
+        // The start-up's store loads; the store's own when none is given.
+        std::shared_ptr<IStoreStartup> startup;
+
+        void listMembers(MemberList& list) const
+        {
+            list.required("newsPaperHost", newsPaperHost);
+            list.required("offerHost", offerHost);
+            list.required("dailyBonusPostHost", dailyBonusPostHost);
+            list.required("levelUpHost", levelUpHost);
+            list.required("productIds", productIds);
+            list.required("purchaseObserver", purchaseObserver);
+            list.optional("startup", startup);
+        }
+    };
+
+    // Becomes the current session until it ends.
+    explicit StoreSession(Parts parts);
+    ~StoreSession();
+    StoreSession(const StoreSession&) = delete;
+    StoreSession& operator=(const StoreSession&) = delete;
+
+    // The session of the running game; without one (a tool, a test of one class), a bare one
+    // made on first ask, with no hosts.
+    static StoreSession& current();
+
+    Parts& parts() { return m_parts; }
+    std::shared_ptr<ProductIDCollection> productIds();
+    std::shared_ptr<IStoreStartup> startup();
+    // The newspaper's manager, made on first ask (its loads answer on the main thread, but a
+    // background start-up job may ask too).
+    std::shared_ptr<NewsPaperManager> newsPaperManager();
+    std::shared_ptr<NewsPaperManager> newsPaperManagerIfMade();
+    // A fresh manager on next ask.
+    void releaseNewsPaperManager();
+
+private:
+    StoreSession() = default;
+
+    Parts m_parts;
+    std::mutex m_newsPaperLock;
+    std::shared_ptr<NewsPaperManager> m_newsPaper;
+    // The session that was current before this one, current again when this one ends.
+    StoreSession* m_outer = nullptr;
+    bool m_joined = false;
+};
+
+} // namespace tessaly
