@@ -19,6 +19,7 @@
 #include "script/steps/GameScriptSteps.h"
 #include "script/steps/HogSceneSteps.h"
 #include "social/InviteTileManager.h"
+#include "store/PaymentTransactionObserver.h"
 #include "store/ProductIDCollection.h"
 #include "window/Application.h"
 #include "window/DesktopOpener.h"
@@ -213,7 +214,7 @@ int main(int argc, char** argv)
 
     int status = 0;
     auto ready = NotificationCenter::defaultCenter().observe(
-        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+        PaymentTransactionObserver::kSystemReady, nullptr, [&](const Notification&) {
             if (!options.screenshot && !options.exitAfterReady)
                 return;
             // The picture is taken once the art the garden asked for has come in and been drawn:
@@ -246,7 +247,7 @@ int main(int argc, char** argv)
     // The window polls and composes right after the game's frames, on their wakes.
     TimerRef beatJoin;
     auto joinBeats = NotificationCenter::defaultCenter().observe(
-        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+        PaymentTransactionObserver::kSystemReady, nullptr, [&](const Notification&) {
             beatJoin = loop.performAfterDelay(0, [&] {
                 if (auto next = controller->nextFrameDate())
                     host.followBeat(*next);
@@ -265,7 +266,7 @@ int main(int argc, char** argv)
     TimerRef idleWatch;
     TimerRef idleEnd;
     auto idleReport = NotificationCenter::defaultCenter().observe(
-        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+        PaymentTransactionObserver::kSystemReady, nullptr, [&](const Notification&) {
             if (!options.idleReportSeconds)
                 return;
             const double seconds = *options.idleReportSeconds;
@@ -337,7 +338,7 @@ int main(int argc, char** argv)
     TimerRef launchWatch;
     bool launchWatched = false;
     auto launchReport = NotificationCenter::defaultCenter().observe(
-        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+        PaymentTransactionObserver::kSystemReady, nullptr, [&](const Notification&) {
             if (!options.launchReportStart || launchWatched)
                 return;
             launchWatched = true;
@@ -378,7 +379,7 @@ int main(int argc, char** argv)
 
     // The developer console's scene start, once the garden is ready.
     auto playScene = NotificationCenter::defaultCenter().observe(
-        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+        PaymentTransactionObserver::kSystemReady, nullptr, [&](const Notification&) {
             if (!options.playScene)
                 return;
             if (Status started = HogSceneSteps::playScene(*options.playScene); !started)

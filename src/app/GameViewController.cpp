@@ -125,8 +125,6 @@ std::string maskIdentifier(const std::string& id)
     return id.substr(0, 4) + "***";
 }
 
-constexpr const char* kLogClientError = "error.logClientError";
-
 } // namespace
 
 GameViewController::GameViewController()
@@ -209,12 +207,13 @@ void GameViewController::init(Collaborators collaborators)
         m_initialized = true;
         std::weak_ptr<GameViewController> weakSelf
             = std::static_pointer_cast<GameViewController>(ViewController::shared_from_this());
-        NotificationCenter::defaultCenter().addObserver(kSystemReady, nullptr, this, [weakSelf](const Notification&) {
-            if (auto self = weakSelf.lock())
-                self->startGame();
-        });
         NotificationCenter::defaultCenter().addObserver(
-            kCloseSponsorPopup, nullptr, this, [weakSelf](const Notification&) {
+            PaymentTransactionObserver::kSystemReady, nullptr, this, [weakSelf](const Notification&) {
+                if (auto self = weakSelf.lock())
+                    self->startGame();
+            });
+        NotificationCenter::defaultCenter().addObserver(
+            InterstialScreen::kCloseSponsorPopup, nullptr, this, [weakSelf](const Notification&) {
                 if (auto self = weakSelf.lock())
                     self->closeSponsorPopup();
             });
@@ -436,7 +435,7 @@ void GameViewController::executionCompletedWithActionId(int actionId, const Valu
     case kStartupActionId:
         if (m_collaborators.applicationLaunched)
             m_collaborators.applicationLaunched();
-        NotificationCenter::defaultCenter().post(kSystemReady);
+        NotificationCenter::defaultCenter().post(PaymentTransactionObserver::kSystemReady);
         ConsoleLog::info(kGameLoadingDone);
         break;
     case kUserInfoActionId: NotificationCenter::defaultCenter().post(kUserDataUpdatedInEnteringForeground); break;
@@ -527,10 +526,10 @@ void GameViewController::startGame()
         const Value mission = user ? user->savedMission() : Value();
         const Value mid = mission.isKeyed() ? mission["mid"] : Value();
         if (integerOf(mid) < 1) {
-            NotificationCenter::defaultCenter().post(kLaunchNewspaper);
+            NotificationCenter::defaultCenter().post(names::kLaunchNewspaper);
         } else if (m_collaborators.popups) {
-            m_collaborators.popups->showPopup(kGenericPopUp, PopupParent::MainView,
-                Value::dictionary({ { "panelName", kSkipScenePopup }, { "mid", mid } }));
+            m_collaborators.popups->showPopup(GenericPopUp::kClassName, PopupParent::MainView,
+                Value::dictionary({ { "panelName", GenericPopUp::kSkipScenePopup }, { "mid", mid } }));
         }
     }
     TrackerWrapper::sharedInstance().preloadComplete();
@@ -552,8 +551,9 @@ void GameViewController::postTutorialResumeStep()
     TutorialManager::sharedInstance()->setHost(m_tutorialHost);
     if (stage == 15)
         TutorialManager::sharedInstance()->resumeAfterPurchase();
-    NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-        Value::dictionary({ { kTutorialStepKey, TutorialManager::resumeStepForStage(stage) }, { kStepModeKey, 0 } }));
+    NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+        Value::dictionary(
+            { { names::kTutorialStepKey, TutorialManager::resumeStepForStage(stage) }, { names::kStepModeKey, 0 } }));
 }
 
 // ---- Render loop
@@ -779,7 +779,8 @@ void GameViewController::uploadCrashData()
             m_collaborators.cachesFolder, DeviceInfo::current()->model(), defaults->stringForKey(kMemoryStatusKey) });
         reporter.purgePendingCrashReport();
         if (auto net = NetController::instance())
-            net->callService(kLogClientError, kParserTypeGeneric, Value::array({ record }), std::nullopt, std::nullopt);
+            net->callService(NetController::kLogClientErrorCommand, kParserTypeGeneric, Value::array({ record }),
+                std::nullopt, std::nullopt);
     }
     defaults->removeObjectForKey(kMemoryStatusKey);
     defaults->synchronize();
@@ -790,14 +791,14 @@ void GameViewController::uploadCrashData()
 void GameViewController::onButtonClick(int buttonId, const std::string& panelName)
 {
     TRACE_LINE(kTraceInfo, "buttonId={} popup={}", buttonId, panelName);
-    if (panelName == kForcedUpdatePopUp) {
+    if (panelName == GenericPopUp::kForcedUpdatePopUp) {
         if (buttonId == 10003)
             Application::shared().openURL(m_collaborators.storePageAddress);
         else if (buttonId == 10004)
             ProcessExit::end(FatalCause::ServiceFailure); // never a clean 0: the client is outdated
         return;
     }
-    if (panelName != kSkipScenePopup)
+    if (panelName != GenericPopUp::kSkipScenePopup)
         return;
     auto user = controllerUserModel();
     const Value mission = user ? user->savedMission() : Value();
@@ -816,7 +817,7 @@ void GameViewController::onButtonClick(int buttonId, const std::string& panelNam
                 { "mid", Value(vo->mid.value_or("")) }, { "sceneURL", Value(sceneURL) } }));
         }
     } else if (buttonId == 10001 || buttonId == 10004) {
-        NotificationCenter::defaultCenter().post(kLaunchNewspaper);
+        NotificationCenter::defaultCenter().post(names::kLaunchNewspaper);
         hog->abortFromScene(mid);
     }
 }
@@ -869,7 +870,7 @@ std::optional<std::string> GameViewController::getBuildInformation()
     auto bundle = Bundle::mainBundle();
     const std::string environment = bundle->infoString("tsl_env");
     // A player's build shows nothing of the device, whatever server it talks to.
-    if (environment == kProductionEnvironment || !m_collaborators.developerBuild)
+    if (environment == SettingsMenuViewController::kProductionEnvironment || !m_collaborators.developerBuild)
         return std::nullopt;
     if (!m_buildInfo) {
         auto device = DeviceInfo::current();

@@ -60,7 +60,7 @@ std::shared_ptr<ISocialStartup> ISocialStartup::install(std::shared_ptr<ISocialS
 
 void SocialStartup::initializeAllFriends()
 {
-    m_runner->run(kGetAllFriendsActionId, { kGetAllFriendsAction, Value(), false, &parseGetAllFriends });
+    m_runner->run(kGetAllFriendsActionId, { names::kGetAllFriendsAction, Value(), false, &parseGetAllFriends });
 }
 
 std::vector<std::shared_ptr<NeighborVO>> SocialStartup::neighboursOf(const Value& reply)
