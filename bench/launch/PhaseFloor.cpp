@@ -6,6 +6,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/boot/StartupJobRunner.h"
 
 #include <chrono>
 
@@ -42,7 +43,7 @@ private:
     static void done()
     {
         RunLoop::main().performOnMain(
-            [] { NotificationCenter::defaultCenter().post(LoadInitialResources::kInitialItemLoaded); });
+            [] { NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded); });
     }
 };
 

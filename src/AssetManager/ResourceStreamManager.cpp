@@ -413,7 +413,7 @@ void ResourceStreamManager::onCatalogLoadSuccess(
         else
             TRACE_LINE(kTraceErr, "catalogAssetsXml did not parse: {}", parsed.error());
     }
-    NotificationCenter::defaultCenter().post(kInitialItemLoaded);
+    NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
 }
 
 void ResourceStreamManager::onCatalogLoadFailed(const std::string& resourceId, const std::uint8_t*, std::size_t)

@@ -4,6 +4,7 @@
 #include "AssetManager/DescriptorCallback.h"
 #include "server/assets/IResourceStream.h"
 #include "server/assets/callback_proxy.h"
+#include "server/boot/StartupJobRunner.h"
 
 #include <array>
 #include <cstddef>
@@ -37,7 +38,6 @@ public:
     static constexpr std::size_t kDefaultCacheThreshold = 10485760;
     static constexpr std::array<std::int32_t, 3> kMaxLoads = { 100, 10, 1 };
     static constexpr const char* kBundleCatalogName = "bundleAssets.xml";
-    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
 
     // A null downloader means the network controller (NetControllerContent).
     explicit ResourceStreamManager(std::shared_ptr<IContentDownloader> downloader = nullptr);

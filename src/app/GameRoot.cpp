@@ -179,8 +179,6 @@ public:
     }
 };
 
-constexpr const char* kDefaultLanguageFolder = "zh_cn/";
-
 AudioManager* worldAudio()
 {
     World* world = GardenWorld::shared();
@@ -447,7 +445,7 @@ Status GameRoot::prepare()
     m_previous->device = DeviceInfo::install(std::make_shared<DeviceInfo>(device));
     // The edition's texts come in "zh_cn/" and "zh_tw/" only; the launch fixes which one.
     if (ProgramSettings::languageFolder() != "zh_cn/" && ProgramSettings::languageFolder() != "zh_tw/")
-        ProgramSettings::setLanguageFolder(kDefaultLanguageFolder);
+        ProgramSettings::setLanguageFolder(GameRulesVO::kChineseSimplifiedFolder);
 
     auto models = std::make_shared<ModelManager>();
     registerServerModels(*models);

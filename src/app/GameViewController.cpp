@@ -178,7 +178,7 @@ void GameViewController::init(Collaborators collaborators)
         m_initialized = true;
         std::weak_ptr<GameViewController> weakSelf
             = std::static_pointer_cast<GameViewController>(ViewController::shared_from_this());
-        NotificationCenter::defaultCenter().addObserver(kSystemReady, nullptr, this, [weakSelf](const Notification&) {
+        NotificationCenter::defaultCenter().addObserver(PaymentTransactionObserver::kSystemReady, nullptr, this, [weakSelf](const Notification&) {
             if (auto self = weakSelf.lock())
                 self->startGame();
         });
@@ -402,7 +402,7 @@ void GameViewController::executionCompletedWithActionId(int actionId, const Valu
     case kStartupActionId:
         if (m_collaborators.applicationLaunched)
             m_collaborators.applicationLaunched();
-        NotificationCenter::defaultCenter().post(kSystemReady);
+        NotificationCenter::defaultCenter().post(PaymentTransactionObserver::kSystemReady);
         ConsoleLog::info(kGameLoadingDone);
         break;
     case kUserInfoActionId: NotificationCenter::defaultCenter().post(kUserDataUpdatedInEnteringForeground); break;
@@ -476,10 +476,10 @@ void GameViewController::startGame()
         const Value mission = user ? user->savedMission() : Value();
         const Value mid = mission.isKeyed() ? mission["mid"] : Value();
         if (integerOf(mid) < 1) {
-            NotificationCenter::defaultCenter().post(kLaunchNewspaper);
+            NotificationCenter::defaultCenter().post(names::kLaunchNewspaper);
         } else if (m_collaborators.popups) {
-            m_collaborators.popups->showPopup(kGenericPopUp, PopupParent::MainView,
-                Value::dictionary({ { "panelName", kSkipScenePopup }, { "mid", mid } }));
+            m_collaborators.popups->showPopup(GenericPopUp::kClassName, PopupParent::MainView,
+                Value::dictionary({ { "panelName", GenericPopUp::kSkipScenePopup }, { "mid", mid } }));
         }
     }
     TrackerWrapper::sharedInstance().preloadComplete();
@@ -501,8 +501,9 @@ void GameViewController::postTutorialResumeStep()
     TutorialManager::sharedInstance()->setHost(m_tutorialHost);
     if (stage == 15)
         TutorialManager::sharedInstance()->resumeAfterPurchase();
-    NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-        Value::dictionary({ { kTutorialStepKey, TutorialManager::resumeStepForStage(stage) }, { kStepModeKey, 0 } }));
+    NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+        Value::dictionary(
+            { { names::kTutorialStepKey, TutorialManager::resumeStepForStage(stage) }, { names::kStepModeKey, 0 } }));
 }
 
 // ---- Render loop
@@ -713,14 +714,14 @@ void GameViewController::gameplayTick()
 void GameViewController::onButtonClick(int buttonId, const std::string& panelName)
 {
     TRACE_LINE(kTraceInfo, "buttonId={} popup={}", buttonId, panelName);
-    if (panelName == kForcedUpdatePopUp) {
+    if (panelName == GenericPopUp::kForcedUpdatePopUp) {
         if (buttonId == 10003)
             Application::shared().openURL(m_collaborators.storePageAddress);
         else if (buttonId == 10004)
             ProcessExit::end(FatalCause::ServiceFailure); // never a clean 0: the client is outdated
         return;
     }
-    if (panelName != kSkipScenePopup)
+    if (panelName != GenericPopUp::kSkipScenePopup)
         return;
     auto user = controllerUserModel();
     const Value mission = user ? user->savedMission() : Value();
@@ -739,7 +740,7 @@ void GameViewController::onButtonClick(int buttonId, const std::string& panelNam
                 { "mid", Value(vo->mid.value_or("")) }, { "sceneURL", Value(sceneURL) } }));
         }
     } else if (buttonId == 10001 || buttonId == 10004) {
-        NotificationCenter::defaultCenter().post(kLaunchNewspaper);
+        NotificationCenter::defaultCenter().post(names::kLaunchNewspaper);
         hog->abortFromScene(mid);
     }
 }

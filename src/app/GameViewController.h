@@ -13,6 +13,11 @@
 #include "isoEngine/IGameViewController.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/IMainViewController.h"
+#include "shell/SharedNames.h"
+#include "shell/popups/GenericPopUp.h"
+#include "shell/settings/SettingsMenuViewController.h"
+#include "store/InterstialScreen.h"
+#include "store/PaymentTransactionObserver.h"
 #include "ui/Compositor.h"
 #include "ui/ViewController.h"
 
@@ -57,16 +62,8 @@ class GameViewController : public ViewController,
                            public ActionManagerDelegate,
                            public IStartupHost {
 public:
-    static constexpr const char* kSystemReady = "system_ready";
-    static constexpr const char* kLaunchNewspaper = "LAUNCH_NEWSPAPER";
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
-    static constexpr const char* kTutorialStepKey = "TutorialStep";
-    static constexpr const char* kStepModeKey = "StepMode";
     static constexpr const char* kGardenImageFile = "cached_GardenImage.jpg";
     static constexpr const char* kGameLoadingDone = "--> game loading is done";
-    static constexpr const char* kSkipScenePopup = "skipScenePopup";
-    static constexpr const char* kGenericPopUp = "GenericPopUp";
-    static constexpr const char* kForcedUpdatePopUp = "ForcedUpdatePopUp";
     static constexpr const char* kDefaultStorePageAddress = "https://tessaly.example/store";
     static constexpr const char* kSplashAccessibilityId = "splashScreen";
     static constexpr const char* kSplashProgressAccessibilityId = "splashProgress";

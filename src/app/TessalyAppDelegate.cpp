@@ -29,7 +29,9 @@
 #include "services/CrashReporter.h"
 #include "services/LocalNotificationStore.h"
 #include "services/OfferWallClient.h"
+#include "shell/SharedNames.h"
 #include "social/network/KIVFacebookProvider.h"
+#include "store/PaymentTransactionObserver.h"
 #include "window/Application.h"
 
 #include <fmt/format.h>
@@ -45,7 +47,7 @@ std::shared_ptr<GameModel> delegateGameModel()
 
 std::optional<std::string> eventTypeOf(const Value& userInfo)
 {
-    const Value* event = userInfo.isKeyed() ? userInfo.find(LaunchRecords::kEventTypeKey) : nullptr;
+    const Value* event = userInfo.isKeyed() ? userInfo.find(names::kEventTypeKey) : nullptr;
     if (!event || event->isNullish())
         return std::nullopt;
     return event->isString() ? event->asString() : event->describe();
@@ -110,7 +112,7 @@ bool TessalyAppDelegate::applicationDidFinishLaunching(Application& app, const V
     if (Status enabled = reporter.enable(); !enabled)
         ConsoleLog::warning("Warning: Could not enable crash reporter: " + enabled.error());
     // The rules may change "EnableLoggingForCrash" during start-up; read it again once ready.
-    NotificationCenter::defaultCenter().addObserver(GameViewController::kSystemReady, nullptr, this,
+    NotificationCenter::defaultCenter().addObserver(PaymentTransactionObserver::kSystemReady, nullptr, this,
         [](const Notification&) { CrashCallback::refresh(*UserDefaults::standardUserDefaults()); });
 
     auto& center = NotificationCenter::defaultCenter();
@@ -311,7 +313,8 @@ void TessalyAppDelegate::didFailToRegisterForRemoteNotifications(Application& ap
 void TessalyAppDelegate::trackLaunchFromNotification(const std::string& prefix, const Value& userInfo)
 {
     if (auto event = eventTypeOf(userInfo))
-        TrackerWrapper::sharedInstance().trackGameActionWithContext("", kAppLaunchAction, true, prefix + *event, true);
+        TrackerWrapper::sharedInstance().trackGameActionWithContext(
+            "", GameStartupJobs::kAppLaunchAction, true, prefix + *event, true);
 }
 
 void TessalyAppDelegate::didReceiveRemoteNotification(Application& app, const Value& userInfo)
@@ -345,7 +348,7 @@ void TessalyAppDelegate::launchSocialPopup(const Value& userInfo)
         return;
     if (m_parts.popups->viewMode() != IAppPopups::kViewModeGarden)
         return;
-    m_parts.popups->showPopup(kSocialPopup, Value::dictionary({ { "index", 1 }, { "closePopup", true } }));
+    m_parts.popups->showPopup(names::kSocialPopUp, Value::dictionary({ { "index", 1 }, { "closePopup", true } }));
 }
 
 void TessalyAppDelegate::executionCompletedWithActionId(int actionId, const Value&)

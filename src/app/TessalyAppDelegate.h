@@ -1,7 +1,9 @@
 #pragma once
 
 #include "app/AppServiceSettings.h"
+#include "app/startup/GameStartupJobs.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/SharedNames.h"
 #include "window/ApplicationDelegate.h"
 
 #include <functional>
@@ -29,8 +31,6 @@ public:
     static constexpr int kRegisterDeviceTokenActionId = 1001;
     static constexpr const char* kSceneTestAppKey = "SceneTestApp";
     static constexpr const char* kInviteReceivedEvent = "EVENT_INVITE_RECEIVED";
-    static constexpr const char* kSocialPopup = "SocialPopUp";
-    static constexpr const char* kAppLaunchAction = "app_launch";
     static constexpr const char* kPushAlertKey = "UIRemoteNotificationTypeAlert";
     static constexpr const char* kPushBadgeKey = "UIRemoteNotificationTypeBadge";
     static constexpr const char* kPushSoundKey = "UIRemoteNotificationTypeSound";

@@ -68,9 +68,9 @@ void ClipTreeScene::tapAt(Point point)
     auto clip = clipAt(point);
     if (!clip)
         return;
-    NotificationCenter::defaultCenter().post(kValidMovieClipTapped, this,
-        Value::dictionary({ { kMovieClipKey, MovieClipHandle::wrap(clip) },
-            { kPositionKey, Value::dictionary({ { "x", point.x }, { "y", point.y } }) } }));
+    NotificationCenter::defaultCenter().post(UIHOGScene::kValidMovieClipTapped, this,
+        Value::dictionary({ { UIHOGScene::kMovieClipKey, MovieClipHandle::wrap(clip) },
+            { UIHOGScene::kPositionTapKey, Value::dictionary({ { "x", point.x }, { "y", point.y } }) } }));
 }
 
 } // namespace tessaly

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "devtools/ISceneViewerScene.h"
+#include "hog/scene/UIHOGScene.h"
 #include "ui/Geometry.h"
 
 #include <memory>
@@ -16,9 +17,6 @@ class View;
 // "validMovieClipTapped" with the clip under "movie_clip" and the point under "positionTap".
 class ClipTreeScene : public ISceneViewerScene, public std::enable_shared_from_this<ClipTreeScene> {
 public:
-    static constexpr const char* kValidMovieClipTapped = "validMovieClipTapped";
-    static constexpr const char* kMovieClipKey = "movie_clip";
-    static constexpr const char* kPositionKey = "positionTap";
     static constexpr const char* kRootAccessibilityId = "sceneRootClip";
 
     ClipTreeScene();

@@ -74,8 +74,8 @@ SceneViewController::SceneViewController()
     action("backButtonPressed:", [this](Control&) { backButtonPressed(); });
     setTitle(kTouchedTitle);
     NotificationCenter::defaultCenter().addObserver(
-        kValidMovieClipTapped, nullptr, this, [this](const Notification& notification) {
-            if (auto clip = MovieClipHandle::unwrap(notification.userInfo[kMovieClipKey]))
+        UIHOGScene::kValidMovieClipTapped, nullptr, this, [this](const Notification& notification) {
+            if (auto clip = MovieClipHandle::unwrap(notification.userInfo[UIHOGScene::kMovieClipKey]))
                 validMovieClipTapped(clip);
         });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "hog/scene/UIHOGScene.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
@@ -37,8 +38,6 @@ public:
     static constexpr const char* kSceneNameKey = "sceneName";
     static constexpr const char* kSceneURLKey = "sceneURL";
     static constexpr const char* kUseURLKey = "useURL";
-    static constexpr const char* kValidMovieClipTapped = "validMovieClipTapped";
-    static constexpr const char* kMovieClipKey = "movie_clip";
     static constexpr int kItemsPerPage = 6;
     static constexpr double kRowHeight = 20;
     static constexpr double kRowFontSize = 15;

@@ -1,5 +1,6 @@
 #include "quests/BlitzGameHelpPopUp.h"
 
+#include "audio/SoundNames.h"
 #include "foundation/StringUtils.h"
 #include "quests/IQuestPopupHost.h"
 #include "server/Logger/TraceLog.h"
@@ -12,9 +13,6 @@
 namespace tessaly {
 
 namespace {
-
-constexpr const char* kBlitzHelpClickSound = "ButtonClickYes";
-constexpr const char* kBlitzHelpCloseSound = "ClosePopup";
 
 std::string blitzHelpText(int key)
 {
@@ -76,13 +74,13 @@ bool BlitzGameHelpPopUp::initWithDict(const Value& data)
 void BlitzGameHelpPopUp::okButtonPressed()
 {
     auto keep = shared_from_this();
-    playBlitzHelpSound(kBlitzHelpClickSound);
+    playBlitzHelpSound(sounds::kButtonClickYes);
     if (m_mission) {
         auto user = UserModel::shared();
         const std::int32_t energy = user ? user->energy() : 0;
         const auto cost = std::int32_t(longLongValueOf(Value(m_mission->energy_cost.value_or("0"))));
         if (energy < cost) {
-            ViewManager::sharedInstance()->showPopup(kEnergyPopup, nullptr, Value());
+            ViewManager::sharedInstance()->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
         } else if (auto host = IQuestPopupHost::installed()) {
             host->gotoBlitzSceneForMission(m_mission);
         } else {
@@ -95,7 +93,7 @@ void BlitzGameHelpPopUp::okButtonPressed()
 void BlitzGameHelpPopUp::crossButtonPressed()
 {
     auto keep = shared_from_this();
-    playBlitzHelpSound(kBlitzHelpCloseSound);
+    playBlitzHelpSound(sounds::kClosePopup);
     close();
 }
 

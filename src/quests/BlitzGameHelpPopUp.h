@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 
 #include <memory>
 
@@ -15,11 +16,10 @@ class MissionVO;
 // mission}) or without data (the fixed texts only; OK then just closes).
 class BlitzGameHelpPopUp : public BasePanel {
 public:
-    static constexpr const char* kClassName = "BlitzGameHelpPopUp";
+    static constexpr const char* kClassName = names::kBlitzGameHelpPopUp;
     static constexpr const char* kLayoutName = "BlitzHelpPopup";
     static constexpr const char* kPanelName = "BlitzHelpPopup";
     static constexpr const char* kMissionKey = "mission";
-    static constexpr const char* kEnergyPopup = "NotEnoughEnergyPopUp";
 
     static Value dataForMission(std::shared_ptr<MissionVO> mission);
 

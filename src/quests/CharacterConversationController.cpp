@@ -1,6 +1,7 @@
 #include "quests/CharacterConversationController.h"
 #include "quests/QuestSession.h"
 
+#include "audio/SoundNames.h"
 #include "foundation/StringUtils.h"
 #include "quests/ActionObject.h"
 #include "quests/QuestPopupData.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr const char* kDialoguePageSeparator = "###";
 constexpr const char* kDialogueLineBreak = "~~";
 constexpr const char* kDialogueOpenSound = "SpeechBubbleOpen";
-constexpr const char* kDialogueClickSound = "ButtonClickYes";
 // The speaker whose art is drawn under another name.
 constexpr const char* kDialogueAliasedSpeaker = "Zudazove";
 constexpr const char* kDialogueAliasArt = "Zezadad";
@@ -340,7 +340,7 @@ void CharacterConversationController::nextButtonTouched()
         return;
     ++count;
     if (!isInterstitialMode) {
-        playConversationSound(kDialogueClickSound);
+        playConversationSound(sounds::kButtonClickYes);
         showPageText();
     } else {
         dialogueMirror(bubbleImg, false);
@@ -392,7 +392,7 @@ void CharacterConversationController::doneButtonTouched()
         rightCharacter->setCenter({ ViewManager::screenWidthPoints(), kDialogueSceneY });
         View::commitAnimations();
     } else {
-        playConversationSound(kDialogueClickSound);
+        playConversationSound(sounds::kButtonClickYes);
         slide(leftCharacter, { 0, kDialogueQuestY }, true);
     }
     TRACE_LINE(kTraceInfo, "return to garden button clicked.");

@@ -238,7 +238,7 @@ void GardenNamePopup::SaveClicked()
     }
     ConsoleLog::debug(fmt::format("The garden Name is: {}", name));
     if (auto actions = ActionManager::sharedInstance())
-        actions->executeActionId(kSetGardenInfoActionId, kSetGardenInfoAction,
+        actions->executeActionId(kSetGardenInfoActionId, names::kSetGardenInfoAction,
             std::weak_ptr<ActionManagerDelegate>(std::dynamic_pointer_cast<GardenNamePopup>(shared_from_this())),
             Value::dictionary({ { "gardenName", name }, { "avatarId", fmt::format("{}", activeAvatarId) } }));
     NotificationCenter::defaultCenter().post(ViewManager::kInactivateIsoLayer, this);
@@ -247,8 +247,8 @@ void GardenNamePopup::SaveClicked()
 
 void GardenNamePopup::sendTutorailStepNotitication()
 {
-    NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-        Value::dictionary({ { "TutorialStep", kTutorialStep }, { "StepMode", kStepMode } }));
+    NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+        Value::dictionary({ { names::kTutorialStepKey, kTutorialStep }, { names::kStepModeKey, kStepMode } }));
 }
 
 void GardenNamePopup::CancelClicked()

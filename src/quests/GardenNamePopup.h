@@ -2,6 +2,7 @@
 
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "ui/TextField.h"
 
 #include <array>
@@ -23,12 +24,10 @@ class Label;
 // and the popup closes at once.
 class GardenNamePopup : public BasePanel, public TextFieldDelegate, public ActionManagerDelegate {
 public:
-    static constexpr const char* kClassName = "GardenNamePopup";
+    static constexpr const char* kClassName = names::kGardenNamePopup;
     static constexpr const char* kLayoutName = "GardenNamePopUp";
     static constexpr const char* kPanel = "GardenNamePopUp";
     static constexpr const char* kForbiddenWordsFile = "obscenities2.plist";
-    static constexpr const char* kSetGardenInfoAction = "SetGardenInfoAction";
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
     static constexpr int kSetGardenInfoActionId = 1007;
     static constexpr int kTutorialStep = 3;
     static constexpr int kStepMode = 1;

@@ -2,24 +2,20 @@
 
 #include "server/NetController/NetController.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "server/vo/GameRulesVO.h"
 #include "shell/ViewManager.h"
 #include "ui/Label.h"
 #include "ui/WebView.h"
 
 namespace tessaly {
 
-namespace {
-
-constexpr const char* kHelpSimplifiedFolder = "zh_cn/";
-
-} // namespace
-
 std::string HelpView::pageURL(const std::string& cdnBaseURL, const std::string& languageFolder)
 {
     // The environment names the base without a closing "/"; joined bare, the page would be a
     // sibling of the content folder instead of inside it.
     const std::string separator = cdnBaseURL.empty() || cdnBaseURL.back() == '/' ? "" : "/";
-    return cdnBaseURL + separator + (languageFolder == kHelpSimplifiedFolder ? kSimplifiedPage : kTraditionalPage);
+    return cdnBaseURL + separator
+        + (languageFolder == GameRulesVO::kChineseSimplifiedFolder ? kSimplifiedPage : kTraditionalPage);
 }
 
 HelpView::HelpView()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "ui/WebView.h"
 
 #include <memory>
@@ -16,8 +17,8 @@ class Label;
 // the view up with a word that help cannot be had now.
 class HelpView : public BasePanel, public WebViewDelegate {
 public:
-    static constexpr const char* kClassName = "HelpView";
-    static constexpr const char* kPanelName = "HelpView";
+    static constexpr const char* kClassName = names::kHelpView;
+    static constexpr const char* kPanelName = kClassName;
     static constexpr const char* kSimplifiedPage = "static/helpview/HelpIndex.html";
     static constexpr const char* kTraditionalPage = "static/helpview/HelpIndex_taiwan.html";
     static constexpr double kPhoneWebWidth = 1024;

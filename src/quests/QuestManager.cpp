@@ -387,7 +387,7 @@ void QuestManager::executionCompletedWithActionId(int actionId, const Value& obj
         if (!records.empty())
             updateQuestsWithArray(records);
         TRACE_LINE(kTraceInfo, "{} quests after the start-up load", questsDictionary.size());
-        NotificationCenter::defaultCenter().post(kInitialItemLoaded);
+        NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
     } else if (actionId == kCheatV2ActionId) {
         updateQuestsWithArray(questRecordsOf(object));
         refreashQuests();

@@ -6,6 +6,7 @@
 #include "quests/IQuestStartup.h"
 #include "quests/QuestObject.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/boot/StartupJobRunner.h"
 #include "server/modelInterface/IQuestUpdater.h"
 #include "server/modelInterface/IStoryQuests.h"
 #include "server/player/QuestProgressIntake.h"
@@ -47,7 +48,6 @@ public:
     static constexpr int kMockActionId = 1004;
     static constexpr const char* kRegularQuests = "QuestRegular";
     static constexpr const char* kCrystalQuests = "QuestTC";
-    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
     static constexpr int kNoPriorityBound = 10000;
 
     static std::shared_ptr<QuestManager> sharedInstance();

@@ -191,8 +191,9 @@ void QuestReminderPopUp::sendTutorialNotification()
 {
     auto main = IMainViewController::shared();
     if (main && main->isTutorialMode()) {
-        NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-            Value::dictionary({ { "TutorialStep", kTutorialStep }, { "StepMode", kTutorialStepMode } }));
+        NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+            Value::dictionary(
+                { { names::kTutorialStepKey, kTutorialStep }, { names::kStepModeKey, kTutorialStepMode } }));
         return;
     }
     if (!qObject || qObject->questName != kNeighbourQuest)

@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 
 #include <array>
 #include <cstdint>
@@ -26,11 +27,10 @@ class View;
 class QuestReminderPopUp : public BasePanel {
 public:
     static constexpr const char* kClassName = "QuestReminderPopUp";
-    static constexpr const char* kPanelName = "QuestReminderPopUp";
+    static constexpr const char* kPanelName = kClassName;
     static constexpr const char* kOfferExpired = "Offer Expired.";
     static constexpr const char* kExpiresFormat = "Expires {}";
     static constexpr const char* kNeighbourQuest = "chapter1grind1b";
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
     static constexpr int kTutorialStep = 18;
     static constexpr int kTutorialStepMode = 1;
     static constexpr int kArrowDirection = 2;

@@ -18,6 +18,7 @@
 #include "server/vo/RecordFields.h"
 #include "services/MicroblogClient.h"
 #include "shell/IMainViewController.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "store/FeatureTile.h"
 #include "ui/Button.h"
@@ -34,12 +35,7 @@ namespace {
 
 constexpr const char* kRewardBuildingType = "3";
 constexpr const char* kRewardSceneType = "5";
-constexpr const char* kRewardWonderKind = "2";
-constexpr const char* kRewardMicroblogEdition = "zh_cn/";
-constexpr const char* kRewardNewScenePopUp = "NewScenePopUp";
-constexpr const char* kRewardTutorialNotification = "TutorialStepNotification";
 constexpr const char* kRewardAnalyticsContext = "QuestReward";
-constexpr const char* kRewardViralAction = "viral_message";
 constexpr const char* kRewardQuestTitleMark = "%quest%";
 constexpr int kRewardUnlockedMissionType = 2;
 constexpr int kRewardInviteTab = 4;
@@ -325,7 +321,7 @@ void QuestRewardPopUp::grantBuilding(const Value& definition)
             TRACE_LINE(kTraceWarn, "quest {}: building reward {} without the server's mdid, not stored here",
                 qObj ? qObj->questId : std::string(), placed->didText());
         }
-        wonder = decoration->kind.value_or("") == kRewardWonderKind;
+        wonder = decoration->kind.value_or("") == DecorationVO::kKindWonder;
     } else {
         TRACE_LINE(
             kTraceWarn, "quest {}: building reward without a known definition", qObj ? qObj->questId : std::string());
@@ -355,7 +351,7 @@ void QuestRewardPopUp::unlockScene(const std::string& value)
         TRACE_LINE(kTraceWarn, "scene reward {}: no such mission, no new-scene popup", missionId);
         return;
     }
-    ViewManager::sharedInstance()->addQueuedPopup(kRewardNewScenePopUp,
+    ViewManager::sharedInstance()->addQueuedPopup(names::kNewScenePopUp,
         Value::dictionary({ { "missions", Value::array({ Value::object("MissionVO", Dictionary {}, mission) }) } }));
 }
 
@@ -385,7 +381,7 @@ void QuestRewardPopUp::closeButtonClicked()
 void QuestRewardPopUp::viralTellFriendsButtonPressed()
 {
     auto keep = shared_from_this();
-    if (ProgramSettings::languageFolder() == kRewardMicroblogEdition) {
+    if (ProgramSettings::languageFolder() == GameRulesVO::kChineseSimplifiedFolder) {
         const auto post = getPostInfo();
         if (MicroblogClient::sharedInstance()->postStatus(post.linkBody, post.imageURL))
             close();
@@ -426,7 +422,7 @@ IQuestPopupHost::Post QuestRewardPopUp::getPostInfo() const
     const std::string picture = rules ? rules->genericFacebookWallpostImageURL.value_or("") : std::string();
     auto host = IQuestPopupHost::installed();
     post.imageURL = host ? host->decideWhichUrl(picture) : picture;
-    if (ProgramSettings::languageFolder() == kRewardMicroblogEdition)
+    if (ProgramSettings::languageFolder() == GameRulesVO::kChineseSimplifiedFolder)
         post.linkBody += " " + (rules ? rules->appstoreShortLinkUrl.value_or("") : std::string());
     return post;
 }
@@ -439,9 +435,9 @@ void QuestRewardPopUp::sendViralPost(IQuestPopupHost::Post post)
         if (!boards.empty())
             post.board = boards.front();
         TrackerWrapper::sharedInstance().trackGameActionWithContext(
-            kRewardAnalyticsContext, kRewardViralAction, true, std::nullopt, true);
+            kRewardAnalyticsContext, names::kViralMessage, true, std::nullopt, true);
         if (const auto& sink = rewardEventSink())
-            sink(kRewardAnalyticsContext, kRewardViralAction);
+            sink(kRewardAnalyticsContext, names::kViralMessage);
         host->postToBoard(post);
     }
     close();
@@ -460,8 +456,9 @@ void QuestRewardPopUp::showTutorialStepAndCheckForSceneUnlock()
     auto main = IMainViewController::shared();
     if (!main || !main->isTutorialMode() || !qObj || qObj->questName != kTutorialQuest)
         return;
-    NotificationCenter::defaultCenter().post(kRewardTutorialNotification, nullptr,
-        Value::dictionary({ { "TutorialStep", kTutorialStep }, { "StepMode", kRewardTutorialStepMode } }));
+    NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+        Value::dictionary(
+            { { names::kTutorialStepKey, kTutorialStep }, { names::kStepModeKey, kRewardTutorialStepMode } }));
 }
 
 } // namespace tessaly

@@ -27,7 +27,7 @@ class QuestRewardPopUp : public BasePanel {
 public:
     static constexpr const char* kClassName = "QuestRewardPopUp";
     static constexpr const char* kWonderLayout = "QuestRewardPopUpForWonder";
-    static constexpr const char* kPanelName = "QuestRewardPopUp";
+    static constexpr const char* kPanelName = kClassName;
     static constexpr const char* kTutorialQuest = "tutorial_quest";
     static constexpr int kTutorialStep = 29;
     static constexpr int kTileContainerTag = 1992;

@@ -211,7 +211,7 @@ void QuestUIManager::handleQuestViewEvents(Control&, QuestUIViewController& icon
     stopTimer();
     if (isOutroDialogueShownNow)
         return;
-    playQuestHudSound(kTapSound);
+    playQuestHudSound(sounds::kButtonClickYes);
     auto quest = icon.questObject;
     if (!quest)
         return;
@@ -344,18 +344,18 @@ bool QuestUIManager::executionFailedWithActionId(int actionId, const Value&)
 
 void QuestUIManager::showQuestReminderPopup(const std::shared_ptr<QuestObject>& quest)
 {
-    ViewManager::sharedInstance()->showPopup(kReminderPopUp, nullptr, QuestPopupData::forQuest(quest));
+    ViewManager::sharedInstance()->showPopup(QuestReminderPopUp::kClassName, nullptr, QuestPopupData::forQuest(quest));
 }
 
 void QuestUIManager::showQuestRewardPopup(const std::shared_ptr<QuestObject>& quest)
 {
     currentRewardQuestObject = quest;
-    ViewManager::sharedInstance()->showPopup(kRewardPopUp, nullptr, QuestPopupData::forQuest(quest));
+    ViewManager::sharedInstance()->showPopup(QuestRewardPopUp::kClassName, nullptr, QuestPopupData::forQuest(quest));
 }
 
 void QuestUIManager::popupClosed(const std::string& className)
 {
-    if (className != kRewardPopUp || !currentRewardQuestObject)
+    if (className != QuestRewardPopUp::kClassName || !currentRewardQuestObject)
         return;
     auto quests = QuestManager::sharedInstance();
     quests->removeQuest(currentRewardQuestObject->questId);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "foundation/MemberList.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -7,6 +8,8 @@
 #include "quests/CharacterConversationControllerDelegate.h"
 #include "quests/IQuestListener.h"
 #include "quests/QuestEventsDelegate.h"
+#include "quests/QuestReminderPopUp.h"
+#include "quests/QuestRewardPopUp.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/IQuestArrows.h"
 #include "ui/Geometry.h"
@@ -38,9 +41,6 @@ class QuestUIManager : public ActionManagerDelegate,
                        public IQuestArrows,
                        public std::enable_shared_from_this<QuestUIManager> {
 public:
-    static constexpr const char* kReminderPopUp = "QuestReminderPopUp";
-    static constexpr const char* kRewardPopUp = "QuestRewardPopUp";
-    static constexpr const char* kTapSound = "ButtonClickYes";
     static constexpr const char* kArrowImage = "ArrowRight.png";
     static constexpr int kGardenArrowTag = 90001;
     static constexpr int kPopupArrowTag = 90002;

@@ -107,7 +107,7 @@ void QuestUIViewController::initViewPosition(Point anchor)
         ControlEventTouchUpInside);
 
     tapMeText = std::make_shared<UILabelStroke>(pad ? Rect { 33, 22, 105, 30 } : Rect { 38, 26, 130, 35 });
-    tapMeText->setFont(Font { kBannerFont, pad ? 16.0 : 22.0 });
+    tapMeText->setFont(Font { ViewManager::kGameFont, pad ? 16.0 : 22.0 });
     tapMeText->setTextColor(Color::whiteColor());
     tapMeText->setBackgroundColor(Color::clear());
     tapMeText->setTextAlignment(TextAlignment::Center);

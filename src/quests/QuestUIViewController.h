@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AssetManager/ResourceLoadImageDelegate.h"
+#include "shell/ViewManager.h"
 #include "ui/Geometry.h"
 
 #include <memory>
@@ -29,7 +30,6 @@ public:
     static constexpr const char* kBannerImage = "tap_me_bg.png";
     static constexpr const char* kCheckImage = "check1.png";
     static constexpr const char* kIconFolder = "img/QuestIcons/";
-    static constexpr const char* kBannerFont = "ClarendonTextTF";
     static constexpr int kBouncesPerRun = 5;
     static constexpr double kBounceDistance = 50;
     static constexpr double kEntryOffset = 200;

@@ -8,6 +8,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -101,9 +102,9 @@ void TutorialConversationController::showCharacterConversionWithData(const Value
     if (!reloadLayout() || !toolTipView || !leftCharacter || !skipView)
         return;
     const bool pad = ProgramSettings::isPadDevice();
-    textLabel->setFont(Font { kTextFont, pad ? 16.0 : 26.0 });
+    textLabel->setFont(Font { ViewManager::kGameFont, pad ? 16.0 : 26.0 });
     titleLabel->setFont(Font { kTitleFont, pad ? 16.0 : 27.0 });
-    nextButton->titleLabel().setFont(Font { kTextFont, pad ? 15.0 : 26.0 });
+    nextButton->titleLabel().setFont(Font { ViewManager::kGameFont, pad ? 15.0 : 26.0 });
 
     dataDic = data.deepCopy();
     titleLabel->setText(bubbleText(data, TutorialStepTable::kTitleKey));
@@ -138,9 +139,9 @@ void TutorialConversationController::removeSelfFromSuperView()
 void TutorialConversationController::nextButtonTouched()
 {
     const Value* step = dataDic.isKeyed() ? dataDic.find(TutorialStepTable::kStepKey) : nullptr;
-    NotificationCenter::defaultCenter().post(TutorialManager::kTutorialStepNotification, nullptr,
-        Value::dictionary({ { TutorialManager::kTutorialStepKey, Value::integer(step ? longLongValueOf(*step) : 0) },
-            { TutorialManager::kStepModeKey, Value::integer(TutorialManager::kCleanUpMode) } }));
+    NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+        Value::dictionary({ { names::kTutorialStepKey, Value::integer(step ? longLongValueOf(*step) : 0) },
+            { names::kStepModeKey, Value::integer(TutorialManager::kCleanUpMode) } }));
 }
 
 void TutorialConversationController::skipButtonTouched()
@@ -148,9 +149,9 @@ void TutorialConversationController::skipButtonTouched()
     auto manager = TutorialManager::existingInstance();
     const int current = manager ? manager->currentTutorialStep() : -1;
     auto post = [](int step) {
-        NotificationCenter::defaultCenter().post(TutorialManager::kTutorialStepNotification, nullptr,
-            Value::dictionary({ { TutorialManager::kTutorialStepKey, Value::integer(step) },
-                { TutorialManager::kStepModeKey, Value::integer(TutorialManager::kCleanUpMode) } }));
+        NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+            Value::dictionary({ { names::kTutorialStepKey, Value::integer(step) },
+                { names::kStepModeKey, Value::integer(TutorialManager::kCleanUpMode) } }));
     };
     // The scene's two introductions and its two closing bubbles go as pairs.
     if (current == 7 || current == 8)

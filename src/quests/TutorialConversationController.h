@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "shell/ViewManager.h"
 #include "ui/ViewController.h"
 
 #include <memory>
@@ -28,7 +29,6 @@ public:
     static constexpr const char* kNextButtonArt = "btn_bubble.png";
     static constexpr const char* kBoxNextButtonArt = "btn_bubble2.png";
     static constexpr const char* kTitleFont = "ClarendonTextTF-Bold";
-    static constexpr const char* kTextFont = "ClarendonTextTF";
 
     // The controller, made on first use; every call also unhides its view.
     static std::shared_ptr<TutorialConversationController> getInstance();

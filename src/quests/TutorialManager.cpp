@@ -7,11 +7,14 @@
 #include "quests/ITutorialHost.h"
 #include "quests/QuestObject.h"
 #include "quests/QuestPopupData.h"
+#include "quests/QuestReminderPopUp.h"
+#include "quests/QuestRewardPopUp.h"
 #include "quests/QuestRewardVO.h"
 #include "quests/TutorialConversationController.h"
 #include "quests/TutorialStepTable.h"
 #include "quests/TutorialViewController.h"
 #include "quests/UpdateTutorialStageAction.h"
+#include "quests/WelcomePopUp.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
@@ -23,6 +26,7 @@
 #include "server/texts/UITextManager.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/LevelDefinitionVO.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -34,13 +38,7 @@ namespace tessaly {
 
 namespace {
 
-constexpr const char* kWelcomePopUp = "WelcomePopUp";
-constexpr const char* kLevelUpPopup = "LevelUpPopup";
-constexpr const char* kQuestReminderPopUp = "QuestReminderPopUp";
-constexpr const char* kQuestRewardPopUp = "QuestRewardPopUp";
-constexpr const char* kAddMoreNeighborPopUp = "AddMoreNeighborPopUp";
 constexpr const char* kMoreNeighboursTexts = "GetMoreNeighborPopup";
-constexpr const char* kTutorialQuestName = "tutorial_quest";
 constexpr const char* kTutorialQuestTitle = "TutorialStep_18_Quest1.qTitle";
 constexpr const char* kQuestButtonArt = "quest_zezadad.png";
 constexpr const char* kPageViewPrefix = "new_user_flow";
@@ -98,7 +96,7 @@ int tutorialStatueReputation()
         return 0;
     for (const auto& [kind, definitions] : *game->decorationDefinitionDictionary())
         for (const auto& definition : definitions)
-            if (definition && definition->name == TutorialManager::kTutorialBuilding)
+            if (definition && definition->name == names::kTutorialBuilding)
                 return std::max(0, intValueOf(Value(definition->reputation.value_or("0"))));
     return 0;
 }
@@ -159,8 +157,8 @@ void TutorialManager::dispatch(const Value& info)
     auto game = host();
     if (!game || !game->isTutorialMode())
         return;
-    const Value* stepValue = info.isKeyed() ? info.find(kTutorialStepKey) : nullptr;
-    const Value* modeValue = info.isKeyed() ? info.find(kStepModeKey) : nullptr;
+    const Value* stepValue = info.isKeyed() ? info.find(names::kTutorialStepKey) : nullptr;
+    const Value* modeValue = info.isKeyed() ? info.find(names::kStepModeKey) : nullptr;
     if (!stepValue || !modeValue)
         return;
     const int step = intValueOf(*stepValue);
@@ -173,8 +171,8 @@ void TutorialManager::dispatch(const Value& info)
 
 void TutorialManager::showNext(int step)
 {
-    TutorialStepObserverLocal(
-        Value::dictionary({ { kTutorialStepKey, Value::integer(step) }, { kStepModeKey, Value::integer(kShowMode) } }));
+    TutorialStepObserverLocal(Value::dictionary(
+        { { names::kTutorialStepKey, Value::integer(step) }, { names::kStepModeKey, Value::integer(kShowMode) } }));
 }
 
 void TutorialManager::saveStage(const char* stage)
@@ -208,7 +206,7 @@ void TutorialManager::ShowTutorialStep(int step)
     case 0:
         if (game)
             game->panCamera(100, 0);
-        showTutorialPopup(kWelcomePopUp, Value());
+        showTutorialPopup(WelcomePopUp::kClassName, Value());
         break;
     case 3: TRACE_LINE(kTraceInfo, "Garden info popup shown...."); break;
     case 15: {
@@ -216,12 +214,12 @@ void TutorialManager::ShowTutorialStep(int step)
         auto level = user ? user->currentLevelDefinition() : nullptr;
         Value levelDef = level ? Value::object("LevelDefinitionVO", Dictionary {}, level) : Value();
         if (const auto& screens = GameServices::current().screens)
-            screens->addQueuedPopup(kLevelUpPopup, Value::dictionary({ { "levelDef", levelDef } }));
+            screens->addQueuedPopup(UserModel::kLevelUpPopup, Value::dictionary({ { "levelDef", levelDef } }));
         else
             TRACE_LINE(kTraceErr, "no screens: the level-up popup of the tutorial is not queued");
         break;
     }
-    case 18: showTutorialPopup(kQuestReminderPopUp, QuestPopupData::forQuest(tutorialQuest())); break;
+    case 18: showTutorialPopup(QuestReminderPopUp::kClassName, QuestPopupData::forQuest(tutorialQuest())); break;
     case 26: {
         if (game && !ProgramSettings::isPadDevice())
             game->setZoom(kUsualPhoneZoom);
@@ -234,10 +232,10 @@ void TutorialManager::ShowTutorialStep(int step)
             game->panCamera(0, 0);
             game->refreshTapToFinishPopovers();
         }
-        showTutorialPopup(kQuestRewardPopUp, QuestPopupData::forQuest(tutorialRewardQuest()));
+        showTutorialPopup(QuestRewardPopUp::kClassName, QuestPopupData::forQuest(tutorialRewardQuest()));
         break;
     case 30:
-        showTutorialPopup(kAddMoreNeighborPopUp,
+        showTutorialPopup(names::kAddMoreNeighborPopUp,
             Value::dictionary(
                 { { "headerText", UITextManager::getUITextByKey("title", kMoreNeighboursTexts).value_or("") },
                     { "descriptionText", UITextManager::getUITextByKey("desc", kMoreNeighboursTexts).value_or("") } }));
@@ -358,7 +356,7 @@ void TutorialManager::addQuestButton(View& layer)
 std::shared_ptr<QuestObject> TutorialManager::tutorialQuest()
 {
     auto quest = std::make_shared<QuestObject>();
-    quest->questName = kTutorialQuestName;
+    quest->questName = QuestRewardPopUp::kTutorialQuest;
     quest->title = tutorialText(kTutorialQuestTitle);
     quest->hint = "";
     quest->actionsDictionary["1"] = tutorialQuestAction("TutorialStep_18_Quest1.action1Text", "3", "1", 0);
@@ -378,7 +376,7 @@ std::shared_ptr<QuestObject> TutorialManager::tutorialRewardQuest()
 {
     auto quest = std::make_shared<QuestObject>();
     quest->title = tutorialText(kTutorialQuestTitle);
-    quest->questName = kTutorialQuestName;
+    quest->questName = QuestRewardPopUp::kTutorialQuest;
     auto reward = std::make_shared<QuestRewardVO>();
     reward->reward_type = "1";
     reward->reward_value = "2000";
@@ -410,9 +408,9 @@ void TutorialManager::tutorialBuildingDue(View& gardenLayer, View& tapToFinishVi
     m_primaryAnubisReady = true;
     tapToFinishView.setTag(kReadyBuildingTag);
     if (m_secondAnubisHandled) {
-        NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-            Value::dictionary(
-                { { kTutorialStepKey, Value::integer(24) }, { kStepModeKey, Value::integer(kCleanUpMode) } }));
+        NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+            Value::dictionary({ { names::kTutorialStepKey, Value::integer(24) },
+                { names::kStepModeKey, Value::integer(kCleanUpMode) } }));
         return;
     }
     toFront(placementPopover);

@@ -2,6 +2,7 @@
 
 #include "foundation/Value.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/SharedNames.h"
 
 #include <memory>
 #include <string>
@@ -23,15 +24,10 @@ struct Notification;
 // for the process. One per process, made by the main view controller before its first post.
 class TutorialManager : public ActionManagerDelegate, public std::enable_shared_from_this<TutorialManager> {
 public:
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
-    static constexpr const char* kTutorialStepKey = "TutorialStep";
-    static constexpr const char* kStepModeKey = "StepMode";
     static constexpr int kShowMode = 0;
     static constexpr int kCleanUpMode = 1;
     static constexpr int kFirstStep = 0;
     static constexpr int kLastStep = 30;
-    // The decoration the tutorial has the player buy, place and finish.
-    static constexpr const char* kTutorialBuilding = "egyptian_standing_anubis";
     // The step placing the tutorial building, and the popover its accept button is in.
     static constexpr int kPlacementStep = 22;
     static constexpr const char* kPlacementPopover = "PlacementPopover";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/player/UserModel.h"
 #include "shell/BasePanel.h"
 
 #include <memory>
@@ -15,8 +16,8 @@ class Label;
 // level rise reaches one of those levels; it shows in a scene only.
 class UnlockHintPopup : public BasePanel {
 public:
-    static constexpr const char* kClassName = "UnlockHintPopup";
-    static constexpr const char* kLayoutName = "UnlockHintPopup";
+    static constexpr const char* kClassName = UserModel::kUnlockHintPopup;
+    static constexpr const char* kLayoutName = kClassName;
     static constexpr int kOkKey = 7;
 
     struct HintRow {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ServerCallAction.h"
+#include "shell/SharedNames.h"
 
 namespace tessaly {
 
@@ -9,7 +10,7 @@ namespace tessaly {
 // the stage as it was loaded.
 class UpdateTutorialStageAction : public ServerCallAction {
 public:
-    static constexpr const char* kClassName = "UpdateTutorialStageAction";
+    static constexpr const char* kClassName = names::kUpdateTutorialStageAction;
     static constexpr const char* kCommand = "user.updateTutorialStage";
     static constexpr const char* kStageKey = "stage";
 

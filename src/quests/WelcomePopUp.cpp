@@ -43,9 +43,9 @@ bool WelcomePopUp::initWithDict(const Value& data)
     centreViewOnScreen();
     const bool pad = ProgramSettings::isPadDevice();
     if (pad) {
-        headerText->setFont(Font(kPadFont, kPadHeaderSize));
+        headerText->setFont(Font(ViewManager::kGameFont, kPadHeaderSize));
         for (const auto& description : { descriptionText1, descriptionText2, descriptionText3 })
-            description->setFont(Font(kPadFont, kPadDescriptionSize));
+            description->setFont(Font(ViewManager::kGameFont, kPadDescriptionSize));
     }
     // The tutorial opens the greeting without data; anyone else keeps the layout's texts.
     if (data.isNullish()) {
@@ -67,9 +67,9 @@ void WelcomePopUp::getStartedButtonClicked()
 {
     auto keep = shared_from_this();
     // The step and mode go as texts, as the tutorial has always read them from this popup.
-    NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-        Value::dictionary(
-            { { "TutorialStep", fmt::format("{}", kTutorialStep) }, { "StepMode", fmt::format("{}", kStepMode) } }));
+    NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+        Value::dictionary({ { names::kTutorialStepKey, fmt::format("{}", kTutorialStep) },
+            { names::kStepModeKey, fmt::format("{}", kStepMode) } }));
     close();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
+#include "shell/ViewManager.h"
 
 #include <memory>
 
@@ -15,10 +17,8 @@ class Label;
 class WelcomePopUp : public BasePanel {
 public:
     static constexpr const char* kClassName = "WelcomePopUp";
-    static constexpr const char* kLayoutName = "WelcomePopUp";
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
+    static constexpr const char* kLayoutName = kClassName;
     static constexpr const char* kTextPrefix = "TutorialStep_1_Welcome.";
-    static constexpr const char* kPadFont = "ClarendonTextTF";
     static constexpr double kPadHeaderSize = 30;
     static constexpr double kPadDescriptionSize = 14;
     static constexpr int kTutorialStep = 0;

@@ -188,7 +188,7 @@ std::shared_ptr<BasePanel> ViewManager::showPopup(const std::string& className, 
     if (m_hooks.setSoundEffectVolume)
         m_hooks.setSoundEffectVolume(kPopupSoundVolume);
     if (m_hooks.playSound)
-        m_hooks.playSound(kWindowOpenSound);
+        m_hooks.playSound(sounds::kWindowOpen);
     return placePopup(className, parent, [&](BasePanel& panel) { return panel.initWithDict(data); });
 }
 
@@ -225,7 +225,7 @@ std::shared_ptr<BasePanel> ViewManager::placePopup(
 
 void ViewManager::showSceneSelect(const Value& data)
 {
-    auto panel = showPopup(kSceneSelectPanel, nullptr, data);
+    auto panel = showPopup(names::kSceneSelectPanel, nullptr, data);
     if (!panel)
         return;
     panel->view()->setAlpha(0);
@@ -238,11 +238,11 @@ void ViewManager::showSocialPopup(const Value& data)
     View* root = m_popupLayer ? m_popupLayer->superview() : nullptr;
     const bool curl = ProgramSettings::isPadDevice() && root;
     if (curl) {
-        View::beginAnimations(kSocialPopUp);
+        View::beginAnimations(names::kSocialPopUp);
         View::setAnimationDuration(kSocialPopUpCurlDuration);
         View::setAnimationTransition(ViewAnimationTransition::CurlDown, root, true);
     }
-    showPopup(kSocialPopUp, nullptr, data);
+    showPopup(names::kSocialPopUp, nullptr, data);
     if (curl)
         View::commitAnimations();
     m_socialPopUpVisible = true;
@@ -252,11 +252,11 @@ void ViewManager::showSocialPopup(const Value& data)
 
 void ViewManager::showErrorMessagePopup(const std::string& message)
 {
-    const Value data = Value::dictionary(
-        { { "style", 0 }, { "title", Value(UITextManager::getPanelTextByKey("10", kGenericPopUp).value_or("")) },
-            { "message", Value(message) },
-            { "button1Text", Value(UITextManager::getPanelTextByKey("4", kGenericPopUp).value_or("")) } });
-    showPopup(kGenericPopUp, m_popupLayer.get(), data);
+    const Value data = Value::dictionary({ { "style", 0 },
+        { "title", Value(UITextManager::getPanelTextByKey("10", GenericPopUp::kClassName).value_or("")) },
+        { "message", Value(message) },
+        { "button1Text", Value(UITextManager::getPanelTextByKey("4", GenericPopUp::kClassName).value_or("")) } });
+    showPopup(GenericPopUp::kClassName, m_popupLayer.get(), data);
 }
 
 std::shared_ptr<BasePanel> ViewManager::getPopup(const std::string& className)
@@ -355,7 +355,7 @@ void ViewManager::closeShownPopups()
 
 void ViewManager::popupClosed(const std::string& className)
 {
-    if (className == kSocialPopUp) {
+    if (className == names::kSocialPopUp) {
         m_socialPopUpVisible = false;
         TRACE_LINE(kTraceInfo, " socialPopUpVisible {}", int(m_socialPopUpVisible));
     }

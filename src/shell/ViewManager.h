@@ -2,8 +2,11 @@
 
 #include "foundation/MemberList.h"
 
+#include "audio/SoundNames.h"
 #include "foundation/Value.h"
+#include "shell/SharedNames.h"
 #include "shell/effects/AwardEffectQueue.h"
+#include "shell/popups/GenericPopUp.h"
 #include "ui/Geometry.h"
 
 #include <functional>
@@ -39,12 +42,8 @@ public:
     static constexpr const char* kInactivateIsoLayer = "inactivateIsoLayer";
     static constexpr const char* kActivateIsoLayer = "activateIsoLayer";
     static constexpr const char* kGameFont = "ClarendonTextTF";
-    static constexpr const char* kWindowOpenSound = "WindowOpen";
     static constexpr float kPopupSoundVolume = 0.9f;
-    static constexpr const char* kSocialPopUp = "SocialPopUp";
     static constexpr double kSocialPopUpCurlDuration = 1.0;
-    static constexpr const char* kSceneSelectPanel = "SceneSelectPanel";
-    static constexpr const char* kGenericPopUp = "GenericPopUp";
     static constexpr const char* kPopupNameKey = "popupName";
     static constexpr const char* kPopupDataKey = "popupData";
     static constexpr int kViewModeGarden = 0;

@@ -15,8 +15,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr const char* kAddNeighboursFont = "ClarendonTextTF";
-
 std::string tutorialText(const char* key)
 {
     return UITextManager::getUITextByKey(key, AddMoreNeighborPopUp::kTutorialTexts)
@@ -54,8 +52,8 @@ bool AddMoreNeighborPopUp::initWithDict(const Value& data)
         return false;
     centreViewOnScreen();
     const bool pad = DeviceInfo::current()->isPad();
-    headerText->setFont(Font(kAddNeighboursFont, pad ? 30 : 36));
-    descriptionText->setFont(Font(kAddNeighboursFont, pad ? 18 : 26));
+    headerText->setFont(Font(ViewManager::kGameFont, pad ? 30 : 36));
+    descriptionText->setFont(Font(ViewManager::kGameFont, pad ? 18 : 26));
     if (data.isDictionary()) {
         if (const Value* header = data.find("headerText"))
             headerText->setText(stringValueOf(*header));
@@ -93,8 +91,8 @@ void AddMoreNeighborPopUp::sendTutorialNotification()
     auto main = IMainViewController::shared();
     if (!main || !main->isTutorialMode())
         return;
-    NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-        Value::dictionary({ { "TutorialStep", kTutorialStep }, { "StepMode", kTutorialStepMode } }));
+    NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+        Value::dictionary({ { names::kTutorialStepKey, kTutorialStep }, { names::kStepModeKey, kTutorialStepMode } }));
 }
 
 } // namespace tessaly

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "ui/Geometry.h"
 
 #include <memory>
@@ -16,9 +17,8 @@ class Label;
 // "descriptionText" and "placeImageRight" (non-zero puts the picture on the right).
 class AddMoreNeighborPopUp : public BasePanel {
 public:
-    static constexpr const char* kClassName = "AddMoreNeighborPopUp";
+    static constexpr const char* kClassName = names::kAddMoreNeighborPopUp;
     static constexpr const char* kTutorialTexts = "GetMoreNeighborPopup";
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
     static constexpr int kTutorialStep = 30;
     static constexpr int kTutorialStepMode = 1;
     static constexpr int kInviteTab = 4;

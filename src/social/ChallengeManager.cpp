@@ -3,9 +3,11 @@
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/boot/StartupJobRunner.h"
 #include "server/player/UserModel.h"
 #include "server/vo/RecordFields.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "social/ChallengeVO.h"
 #include "social/FriendModel.h"
@@ -84,7 +86,7 @@ void ChallengeManager::executionCompletedWithActionId(int actionId, const Value&
     switch (actionId) {
     case kGetAllId:
         FriendModel::sharedInstance()->setChallengeList(challengesOf(object));
-        centre.post(SocialManager::kInitialItemLoaded, nullptr);
+        centre.post(StartupJobRunner::kInitialItemLoaded, nullptr);
         return;
     case kSendId: {
         const Value& sent = object["payload"]["success"];
@@ -97,7 +99,7 @@ void ChallengeManager::executionCompletedWithActionId(int actionId, const Value&
     case kAcceptId: {
         FriendModel::sharedInstance()->setChallengeList(challengesOf(object));
         centre.post(SocialManager::kUpdateSocialData, nullptr);
-        if (auto popup = ViewManager::sharedInstance()->getPopupIfOpen(SocialManager::kSocialPopUp))
+        if (auto popup = ViewManager::sharedInstance()->getPopupIfOpen(names::kSocialPopUp))
             popup->close();
         if (auto host = ISocialGameHost::installed())
             host->startSelectPanel();

@@ -1,5 +1,6 @@
 #include "social/FacebookInviteController.h"
 
+#include "audio/SoundNames.h"
 #include "foundation/DeviceInfo.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
@@ -12,6 +13,7 @@
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
+#include "shell/settings/SettingsMenuViewController.h"
 #include "social/FirstFacebookLoginPopUp.h"
 #include "social/ISocialManagerHost.h"
 #include "social/InfoViewController.h"
@@ -41,7 +43,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr const char* kFacebookClickSound = "ButtonClickYes";
 constexpr const char* kFacebookButtonImage = "btn_green24x24.png";
 
 std::string facebookText(int key)
@@ -51,13 +52,13 @@ std::string facebookText(int key)
 
 std::optional<std::string> storedFacebookId()
 {
-    return UserDefaults::standardUserDefaults()->stringForKey(FacebookInviteController::kFacebookIdDefault);
+    return UserDefaults::standardUserDefaults()->stringForKey(SettingsMenuViewController::kFacebookIdKey);
 }
 
 void storeFacebookId(const std::string& id)
 {
     auto defaults = UserDefaults::standardUserDefaults();
-    defaults->setString(id, FacebookInviteController::kFacebookIdDefault);
+    defaults->setString(id, SettingsMenuViewController::kFacebookIdKey);
     defaults->synchronize();
 }
 
@@ -263,7 +264,7 @@ void FacebookInviteController::inviteSendToUsers(const Notification& notificatio
 void FacebookInviteController::facebookLoginButton()
 {
     if (auto views = ViewManager::sharedInstance(); views && views->hooks().playSound)
-        views->hooks().playSound(kFacebookClickSound);
+        views->hooks().playSound(sounds::kButtonClickYes);
     operationKey = SocialManager::sharedInstance()->logInToFacebook();
     invite::track({ "social_facebook", "social_login", true, std::string("facebook"), true });
 }
@@ -335,7 +336,7 @@ void FacebookInviteController::openFirstLoginPopup(
             { "RightButtonText", facebookText(right) } });
     if (level)
         data.set("level", *level);
-    views->showPopup(kFirstLoginPopup, views->popupLayer().get(), data);
+    views->showPopup(FirstFacebookLoginPopUp::kClassName, views->popupLayer().get(), data);
 }
 
 void FacebookInviteController::firstTimeFacebookLogin()

@@ -4,6 +4,8 @@
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/basegrid/BaseGridView.h"
 #include "shell/popups/GenericPopUpDelegate.h"
+#include "shell/settings/SettingsMenuViewController.h"
+#include "social/FirstFacebookLoginPopUp.h"
 #include "social/InviteSupport.h"
 #include "ui/LayoutOwner.h"
 
@@ -35,9 +37,7 @@ class FacebookInviteController : public BaseGridView,
 public:
     static constexpr const char* kLayoutName = "FacebookInvite";
     static constexpr const char* kTexts = "FacebookInvite";
-    static constexpr const char* kFacebookIdDefault = "FacebookID";
     static constexpr const char* kFacebookLogout = "facebookLogout";
-    static constexpr const char* kFirstLoginPopup = "FirstFacebookLoginPopUp";
     static constexpr int kAppFriendsActionId = 10009;
     static constexpr int kBindActionId = 10022;
     static constexpr int kInviteFailed = 5;

@@ -106,15 +106,15 @@ void FirstFacebookLoginPopUp::continueButtonClicked()
         return;
     }
     auto defaults = UserDefaults::standardUserDefaults();
-    const std::optional<Value> previous = defaults->objectForKey(kFacebookIdDefault);
-    defaults->setString(facebookId, kFacebookIdDefault);
+    const std::optional<Value> previous = defaults->objectForKey(SettingsMenuViewController::kFacebookIdKey);
+    defaults->setString(facebookId, SettingsMenuViewController::kFacebookIdKey);
     if (Status written = defaults->synchronize(); !written) {
         // Ending now would bring the old game back at the next start: the player stays here.
         TRACE_LINE(kTraceErr, "the Facebook account could not be stored: {}", written.error());
         if (previous)
-            defaults->setObject(*previous, kFacebookIdDefault);
+            defaults->setObject(*previous, SettingsMenuViewController::kFacebookIdKey);
         else
-            defaults->removeObjectForKey(kFacebookIdDefault);
+            defaults->removeObjectForKey(SettingsMenuViewController::kFacebookIdKey);
         close();
         return;
     }

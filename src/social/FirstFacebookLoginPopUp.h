@@ -2,6 +2,7 @@
 
 #include "foundation/Value.h"
 #include "shell/BasePanel.h"
+#include "shell/settings/SettingsMenuViewController.h"
 
 #include <memory>
 
@@ -34,7 +35,6 @@ public:
 class FirstFacebookLoginPopUp : public BasePanel {
 public:
     static constexpr const char* kClassName = "FirstFacebookLoginPopUp";
-    static constexpr const char* kFacebookIdDefault = "FacebookID";
     static constexpr int kBindType = 1;
     static constexpr int kLoadGameType = 2;
     static constexpr int kNewGameUserType = 3;

@@ -1,5 +1,6 @@
 #include "social/FreeInviteViewController.h"
 
+#include "audio/SoundNames.h"
 #include "foundation/DeviceInfo.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -30,7 +31,6 @@ namespace tessaly {
 namespace {
 
 constexpr const char* kFreeInviteTexts = "FreeInvitesView";
-constexpr const char* kClickSound = "ButtonClickYes";
 
 std::string freeInviteText(int key)
 {
@@ -47,7 +47,7 @@ std::shared_ptr<GameRulesVO> freeInviteRules()
 void playClick()
 {
     if (auto views = ViewManager::sharedInstance(); views && views->hooks().playSound)
-        views->hooks().playSound(kClickSound);
+        views->hooks().playSound(sounds::kButtonClickYes);
 }
 
 } // namespace
@@ -92,7 +92,7 @@ bool FreeInviteViewController::init()
         return false;
     }
     const bool pad = DeviceInfo::current()->isPad();
-    if (!initializeTableView(*view, pad ? 5 : 3, pad ? 64 : 100, 430, pad ? 100 : 150, kTileClassName))
+    if (!initializeTableView(*view, pad ? 5 : 3, pad ? 64 : 100, 430, pad ? 100 : 150, FreeInviteTile::kClassName))
         return false;
     Rect frame = tableView()->frame();
     frame.origin = { 0, 75 };

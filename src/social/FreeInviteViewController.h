@@ -3,6 +3,7 @@
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/BasePanel.h"
 #include "shell/basegrid/BaseGridView.h"
+#include "social/FreeInviteTile.h"
 #include "ui/LayoutOwner.h"
 #include "ui/TextField.h"
 
@@ -25,7 +26,6 @@ class FreeInviteViewController : public BaseGridView,
                                  public ActionManagerDelegate {
 public:
     static constexpr const char* kLayoutName = "FreeInvitesView";
-    static constexpr const char* kTileClassName = "FreeInviteTile";
     static constexpr int kPlayIdInviteActionId = 2991;
     static constexpr double kMovedUpBy = 320;
 

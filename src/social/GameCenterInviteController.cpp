@@ -85,7 +85,7 @@ void GameCenterInviteController::friendsShown(bool empty)
 void GameCenterInviteController::gameCenterLoginButton()
 {
     if (auto views = ViewManager::sharedInstance(); views && views->hooks().playSound)
-        views->hooks().playSound(kClickSound);
+        views->hooks().playSound(sounds::kButtonClickYes);
     invite::track({ network().trackContext, "social_login", true, std::string(network().trackLoginName), true });
     operationKey = KIV::sharedInstance().loginToProviders(KIV::kGameCenter, {});
 }
@@ -111,7 +111,7 @@ void GameCenterInviteController::gameCenterLogoutComplete(const Notification& no
     auto result = KIVResult::from(notification.userInfo);
     if (!result || !operationKey || result->operationKey != operationKey)
         return;
-    NotificationCenter::defaultCenter().post(kFacebookLogout);
+    NotificationCenter::defaultCenter().post(FacebookInviteController::kFacebookLogout);
     showLoggedIn(false);
     showTiles({});
 }

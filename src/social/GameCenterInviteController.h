@@ -1,5 +1,6 @@
 #pragma once
 
+#include "social/FacebookInviteController.h"
 #include "social/GameNetworkInvitePage.h"
 
 #include <memory>
@@ -18,7 +19,6 @@ class GameCenterInviteController : public GameNetworkInvitePage {
 public:
     static constexpr const char* kLayoutName = "GameCenterInvite";
     static constexpr const char* kTexts = "GameCenterInvite";
-    static constexpr const char* kFacebookLogout = "facebookLogout";
     static constexpr const char* kInviteSubject = "Let's play Tessaly Mobile!";
     static constexpr const char* kNoFirstName = "Your friend";
     static constexpr const char* kInviteTextPanel = "Constants";

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "foundation/NotificationCenter.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/basegrid/BaseGridView.h"
@@ -30,7 +31,6 @@ class GameNetworkInvitePage : public BaseGridView,
                               public ActionManagerDelegate {
 public:
     static constexpr const char* kGridButtonPicture = "btn_green24x24.png";
-    static constexpr const char* kClickSound = "ButtonClickYes";
     static constexpr int kAddNetworkActionId = 1002;
     static constexpr int kFriendsFilter = 1;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ServerCallAction.h"
+#include "shell/SharedNames.h"
 
 namespace tessaly {
 
@@ -9,7 +10,7 @@ namespace tessaly {
 // to the caller's verdict. Run with 10899 at start-up and by the final-score panel.
 class GetAllFriendsAction : public ServerCallAction {
 public:
-    static constexpr const char* kClassName = "GetAllFriendsAction";
+    static constexpr const char* kClassName = names::kGetAllFriendsAction;
     static constexpr const char* kCommand = "friends.getAllFriends";
 
     void execute() override;

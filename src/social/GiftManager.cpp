@@ -109,7 +109,7 @@ void GiftManager::endStartupLoad()
     if (!m_startupLoad)
         return;
     m_startupLoad = false;
-    NotificationCenter::defaultCenter().post(kInitialItemLoaded);
+    NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
 }
 
 void GiftManager::executionCompletedWithActionId(int actionId, const Value& object)

@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/boot/StartupJobRunner.h"
 
 #include <filesystem>
 #include <memory>
@@ -21,7 +22,6 @@ class GiftManager : public ActionManagerDelegate, public std::enable_shared_from
 public:
     static constexpr int kGetAllGiftsActionId = 10001;
     static constexpr int kSendGiftActionId = 10005;
-    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
 
     static std::shared_ptr<GiftManager> sharedInstance();
     // Tests only: the next sharedInstance() is a fresh manager.

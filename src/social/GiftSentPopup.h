@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 
 #include <memory>
 
@@ -12,7 +13,7 @@ class Label;
 // The confirmation that gifts or requests went out, opened by class name with {"title", "desc"}.
 class GiftSentPopup : public BasePanel {
 public:
-    static constexpr const char* kClassName = "GiftSentPopup";
+    static constexpr const char* kClassName = names::kGiftSentPopup;
     static constexpr const char* kOkText = "ok";
 
     GiftSentPopup();

@@ -1,5 +1,6 @@
 #include "social/GiftViewController.h"
 
+#include "audio/SoundNames.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
@@ -26,7 +27,7 @@ void playGiftTabSound()
 {
     auto views = ViewManager::sharedInstance();
     if (views && views->hooks().playSound)
-        views->hooks().playSound(GiftViewController::kTapSound);
+        views->hooks().playSound(sounds::kButtonClickYes);
 }
 
 Value userIdList(const std::vector<std::string>& ids)
@@ -151,9 +152,9 @@ void GiftViewController::executionCompletedWithActionId(int actionId, const Valu
     sendGiftButton->setEnabled(false);
     removeBusyOverlay();
     if (auto views = ViewManager::sharedInstance()) {
-        views->showPopup(kSentPopup, nullptr,
-            Value::dictionary({ { "title", UITextManager::getPanelTextByKey("3", kSentPopup).value_or("") },
-                { "desc", UITextManager::getPanelTextByKey("4", kSentPopup).value_or("") } }));
+        views->showPopup(names::kGiftSentPopup, nullptr,
+            Value::dictionary({ { "title", UITextManager::getPanelTextByKey("3", names::kGiftSentPopup).value_or("") },
+                { "desc", UITextManager::getPanelTextByKey("4", names::kGiftSentPopup).value_or("") } }));
     }
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "foundation/NotificationCenter.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/SharedNames.h"
 #include "ui/ViewController.h"
 
 #include <memory>
@@ -19,8 +21,6 @@ class View;
 class GiftViewController : public ViewController, public ActionManagerDelegate {
 public:
     static constexpr const char* kLayoutName = "GiftView";
-    static constexpr const char* kSentPopup = "GiftSentPopup";
-    static constexpr const char* kTapSound = "ButtonClickYes";
     static constexpr int kSendActionId = 10005;
     static constexpr double kTop = 90;
     static constexpr double kHeight = 570;

@@ -137,7 +137,7 @@ void LeaderBoardTileController::visitButtonTouched()
         data && data->userId ? *data->userId : std::string("none"));
     auto views = ViewManager::sharedInstance();
     if (views && views->hooks().playSound)
-        views->hooks().playSound(kClickSound);
+        views->hooks().playSound(sounds::kButtonClickYes);
     const char* context = kind == kGlobal ? "global_leaderboard" : kind == kNeighbours ? "friend_leaderboard" : nullptr;
     if (context && data) {
         SocialManager::sharedInstance()->visitFriendGardenwithId(
@@ -145,7 +145,7 @@ void LeaderBoardTileController::visitButtonTouched()
         invite::track({ context, "visit_friend", true, std::nullopt, true });
     }
     if (views)
-        views->closePopup(kSocialPopUp);
+        views->closePopup(names::kSocialPopUp);
 }
 
 } // namespace tessaly

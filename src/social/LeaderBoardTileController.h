@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/SoundNames.h"
+#include "shell/SharedNames.h"
 #include "ui/LayoutOwner.h"
 #include "ui/TableView.h"
 #include "ui/TableViewCell.h"
@@ -28,8 +30,6 @@ public:
     static constexpr const char* kGoldMedal = "ldbd_medal_gold.png";
     static constexpr const char* kSilverMedal = "ldbd_medal_silver.png";
     static constexpr const char* kBronzeMedal = "ldbd_medal_bronze.png";
-    static constexpr const char* kClickSound = "ButtonClickYes";
-    static constexpr const char* kSocialPopUp = "SocialPopUp";
     static constexpr int kVisitSource = 16;
     enum Kind { kNeighbours = 1, kGlobal = 2 };
 

@@ -3,6 +3,7 @@
 #include "foundation/UserDefaults.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
+#include "shell/popups/GenericPopUp.h"
 #include "social/FriendLeaderBoardViewController.h"
 #include "social/GlobalLeaderBoardViewController.h"
 #include "ui/View.h"
@@ -37,7 +38,7 @@ void LeaderBoardViewController::showFirstVisitMessage()
     auto defaults = UserDefaults::standardUserDefaults();
     if (!defaults->objectForKey(kFirstLoginDefault)) {
         auto views = ViewManager::sharedInstance();
-        views->showPopup(ViewManager::kGenericPopUp, views->popupLayer().get(),
+        views->showPopup(GenericPopUp::kClassName, views->popupLayer().get(),
             Value::dictionary({ { "style", 0 }, { "title", BasePanel::panelText(1, kTexts) },
                 { "message", BasePanel::panelText(2, kTexts) }, { "button1Text", BasePanel::panelText(3, kTexts) } }));
     }

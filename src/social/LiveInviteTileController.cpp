@@ -1,5 +1,6 @@
 #include "social/LiveInviteTileController.h"
 
+#include "audio/SoundNames.h"
 #include "foundation/DeviceInfo.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UrlSession.h"
@@ -8,6 +9,7 @@
 #include "server/modelInterface/Utils.h"
 #include "server/texts/UITextManager.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "social/InviteSupport.h"
 #include "social/InviteTileManager.h"
@@ -31,9 +33,7 @@ namespace tessaly {
 
 namespace {
 
-constexpr const char* kTileClickSound = "ButtonClickYes";
 constexpr const char* kTileDefaultPicture = "default_user.png";
-constexpr const char* kMoreGamesPopup = "MoreGamesViewController";
 
 std::string liveTileText(int key)
 {
@@ -226,7 +226,7 @@ void LiveInviteTileController::inviteTileButtonPressed()
 {
     auto views = ViewManager::sharedInstance();
     if (views && views->hooks().playSound)
-        views->hooks().playSound(kTileClickSound);
+        views->hooks().playSound(sounds::kButtonClickYes);
     // Kept alive through the tap: the manager's update may redraw the tile.
     auto self = shared_from_this();
     switch (type) {
@@ -249,7 +249,7 @@ void LiveInviteTileController::inviteTileButtonPressed()
     }
     case InviteTileManager::kCrossPromoTile:
         if (views)
-            views->showPopup(kMoreGamesPopup, views->popupLayer().get(), Value());
+            views->showPopup(names::kMoreGamesViewController, views->popupLayer().get(), Value());
         invite::track({ "livetile", "tap_xpromo", true, std::nullopt, true });
         break;
     default: break;

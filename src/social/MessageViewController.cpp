@@ -1,5 +1,6 @@
 #include "social/MessageViewController.h"
 
+#include "audio/SoundNames.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -50,7 +51,7 @@ void reopenSocialPopUpOnTab(int tab)
 {
     auto views = ViewManager::sharedInstance();
     if (views->hooks().playSound)
-        views->hooks().playSound(MessageViewController::kOpenSound);
+        views->hooks().playSound(sounds::kWindowOpen);
     views->showSocialPopup(Value::dictionary({ { SocialPopUp::kIndexKey, Value::integer(tab) } }));
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "ui/TableView.h"
 #include "ui/ViewController.h"
 
@@ -26,7 +27,6 @@ class MessageViewController : public ViewController, public TableViewDataSource 
 public:
     static constexpr const char* kLayoutName = "MessageView";
     static constexpr const char* kTextPanel = "MessageView";
-    static constexpr const char* kOpenSound = "WindowOpen";
     static constexpr const char* kUpgradesOffFrame = "frame2.png";
     static constexpr double kTop = 65;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ServerCallAction.h"
+#include "shell/SharedNames.h"
 
 namespace tessaly {
 
@@ -77,7 +78,7 @@ public:
 // failure leaves the lists as they were and is the caller's to claim.
 class RequestsGetAction : public ServerCallAction {
 public:
-    static constexpr const char* kClassName = "RequestsGetAction";
+    static constexpr const char* kClassName = names::kRequestsGetAction;
     static constexpr const char* kCommand = "requests.get";
     static constexpr const char* kTypeKey = "type";
 

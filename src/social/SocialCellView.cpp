@@ -1,6 +1,7 @@
 #include "social/SocialCellView.h"
 
 #include "BITracker/TrackerWrapper.h"
+#include "audio/SoundNames.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
 #include "server/missions/HOGModel.h"
@@ -134,7 +135,7 @@ void playCellSound()
 {
     auto views = ViewManager::sharedInstance();
     if (views->hooks().playSound)
-        views->hooks().playSound(SocialCellView::kClickSound);
+        views->hooks().playSound(sounds::kButtonClickYes);
 }
 
 void moveAcceptX(const std::shared_ptr<View>& view)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "foundation/Value.h"
 #include "shell/popups/GenericPopUpDelegate.h"
 #include "ui/LayoutOwner.h"
@@ -34,7 +35,6 @@ public:
     static constexpr const char* kTextPanel = "SocialPopUpCell";
     static constexpr const char* kLevelPanel = "SocialCellView";
     static constexpr const char* kGiftTilePanel = "GiftTile";
-    static constexpr const char* kClickSound = "ButtonClickYes";
     static constexpr const char* kNoMatch = "No match found";
     static constexpr const char* kTrackContext = "neighbourlist";
     static constexpr double kPadAcceptX = 320;

@@ -466,7 +466,7 @@ void SocialManager::executionCompletedWithActionId(int actionId, const Value& ob
         return;
     case kStartupFriendsId:
         parseGetAllFriends(object);
-        postSocial(kInitialItemLoaded);
+        postSocial(StartupJobRunner::kInitialItemLoaded);
         return;
     case kFriendRequestSentId:
         SocialPopups::showSuccessPlayIDPopUp();
@@ -543,7 +543,7 @@ bool SocialManager::executionFailedWithActionId(int actionId, const Value& objec
         // The game runs without its neighbours; they are asked again on the next return.
         TRACE_LINE(kTraceWarn, "the start-up neighbour load failed; the game starts without neighbours");
         m_friendsReloadOwed = true;
-        postSocial(kInitialItemLoaded);
+        postSocial(StartupJobRunner::kInitialItemLoaded);
     }
     return true;
 }
@@ -602,9 +602,9 @@ void SocialManager::launchFirstTimeSocial()
         return;
     // Opened by name, not through showSocialPopup: the answers already sent stay counted.
     auto views = ViewManager::sharedInstance();
-    views->showPopup(kSocialPopUp, nullptr, Value());
+    views->showPopup(names::kSocialPopUp, nullptr, Value());
     views->setSocialPopUpVisible(true);
-    if (auto popup = std::dynamic_pointer_cast<SocialPopUp>(views->getPopup(kSocialPopUp)))
+    if (auto popup = std::dynamic_pointer_cast<SocialPopUp>(views->getPopup(names::kSocialPopUp)))
         popup->setHighlight(kMessagesTab);
     if (!shownOnce) {
         defaults->setBool(true, kMessagesShownOnce);

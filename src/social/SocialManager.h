@@ -4,7 +4,11 @@
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/boot/StartupJobRunner.h"
+#include "shell/SharedNames.h"
+#include "social/GiftManager.h"
 #include "social/ISocialStartup.h"
+#include "social/VisitPopups.h"
 
 #include <cstdint>
 #include <map>
@@ -69,10 +73,6 @@ public:
     static constexpr int kVisitHome = 50002;
     static constexpr int kVisitNeighbour = 50003;
     static constexpr double kHomeBuildDelay = 0.1;
-    static constexpr const char* kVisitGardenPopup = "VisitGardenPopup";
-    static constexpr const char* kRewardVisitNeighbourPopUp = "RewardVisitNeighbourPopUp";
-    static constexpr const char* kRewardVisitLayout = "RewardVisitNeighbourPopup";
-    static constexpr const char* kBuildUserGarden = "BuildUserGarden";
     static constexpr const char* kMuseumDecorationsKey = "museumdecorations";
     static constexpr const char* kDecorationsKey = "decorations";
 
@@ -83,7 +83,6 @@ public:
 
     // Notifications.
     static constexpr const char* kUpdateSocialData = "UPDATE_SOCIAL_DATA";
-    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
     static constexpr const char* kSocialUserDataUpdated = "SOCIAL_USER_DATA_UPDATED";
     static constexpr const char* kFacebookLogin = "facebookLogin";
     static constexpr const char* kUpdateFreeInvite = "UpdateFreeInvite";
@@ -93,10 +92,7 @@ public:
     static constexpr const char* kDailyInviteCount = "DailyInviteCount";
     static constexpr const char* kDailyInviteTime = "DailyInviteTime";
 
-    static constexpr const char* kSocialPopUp = "SocialPopUp";
-    static constexpr const char* kNotEnoughEnergyPopUp = "NotEnoughEnergyPopUp";
     // Caches-folder dictionary: neighbour uid -> server time of the last gift sent to them.
-    static constexpr const char* kGiftTimestampsFile = "neighbors_timestamp_dict";
     static constexpr int kMessagesTab = 1;
 
     static std::shared_ptr<SocialManager> sharedInstance();

@@ -22,6 +22,7 @@
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "social/FriendModel.h"
+#include "social/GiftManager.h"
 #include "social/ISocialGameHost.h"
 #include "social/ISocialManagerHost.h"
 #include "social/RequestInboxVO.h"
@@ -68,7 +69,7 @@ std::optional<double> lastGiftSentTo(const std::string& uid)
     auto home = ApplicationHome::current();
     if (!home || uid.empty())
         return std::nullopt;
-    const auto path = home->cachesFolder() / SocialManager::kGiftTimestampsFile;
+    const auto path = home->cachesFolder() / GiftStamps::kFileName;
     std::error_code error;
     if (!std::filesystem::exists(path, error))
         return std::nullopt;
@@ -177,7 +178,7 @@ void SocialManager::inboxAnswered(int kind, const Value& reply)
 
 void SocialManager::inboxTail(int kind)
 {
-    if (ViewManager::sharedInstance()->isPopupVisible(kSocialPopUp))
+    if (ViewManager::sharedInstance()->isPopupVisible(names::kSocialPopUp))
         NotificationCenter::defaultCenter().post(
             kUpdateSocialData, nullptr, Value::dictionary({ { "actionId", Value::integer(kind) } }));
     // The badge follows each answer at once, not only the inbox's next reload.
@@ -206,7 +207,7 @@ bool SocialManager::challengeAccepted(int requestId)
         auto user = UserModel::shared();
         const int energy = user ? user->energy() : 0;
         if (energy < intValue(mission->energy_cost.value_or("0"))) {
-            ViewManager::sharedInstance()->showPopup(kNotEnoughEnergyPopUp, nullptr);
+            ViewManager::sharedInstance()->showPopup(names::kNotEnoughEnergyPopUp, nullptr);
             // The answer is over: its pending count goes back and the inbox refreshes as after
             // any answer, while the challenge stays listed for a later try.
             startOrResetTimer();
@@ -225,7 +226,7 @@ bool SocialManager::challengeAccepted(int requestId)
         list.erase(list.begin() + std::ptrdiff_t(*at));
         friends->setChallengeList(std::move(list));
     }
-    if (auto popup = ViewManager::sharedInstance()->getPopupIfOpen(kSocialPopUp))
+    if (auto popup = ViewManager::sharedInstance()->getPopupIfOpen(names::kSocialPopUp))
         popup->close();
     return true;
 }

@@ -101,8 +101,9 @@ void SocialManager::visitNeighbor()
 {
     FriendModel::sharedInstance()->setGardenOwnershipState(FriendModel::kSwitchingGarden);
     auto views = ViewManager::sharedInstance();
-    views->showPopup(kVisitGardenPopup, views->popupLayer().get(),
-        Value::dictionary({ { "desc", visitText("2", kVisitGardenPopup) + " " + visiting_neighbor_gardenName } }));
+    views->showPopup(VisitGardenPopup::kClassName, views->popupLayer().get(),
+        Value::dictionary(
+            { { "desc", visitText("2", VisitGardenPopup::kClassName) + " " + visiting_neighbor_gardenName } }));
     auto user = UserModel::shared();
     runAction(kMuseumLoadId, MuseumLoadAction::kClassName,
         Value::dictionary({ { MuseumLoadAction::kUserIdKey, user && user->userId() ? Value(*user->userId()) : Value() },
@@ -128,8 +129,8 @@ void SocialManager::museumLoaded(const Value& dataVO)
     if (game)
         game->setDecorationDictionary(recordsOf<DecorationVO>(museum->decorationDefinitionsArray));
     friends->neighborBonusVisitVO = museum->neighborBonusVisit;
-    closePopupNamed(kVisitGardenPopup);
-    runAction(kNeighbourGardenBuiltId, kBuildUserGarden,
+    closePopupNamed(VisitGardenPopup::kClassName);
+    runAction(kNeighbourGardenBuiltId, names::kBuildUserGarden,
         gardenParameters(
             user ? user->neighborMuseumDecorations : std::vector<std::shared_ptr<MuseumDecorationVO>> {}, game.get()));
 }
@@ -138,7 +139,7 @@ void SocialManager::museumLoadFailed()
 {
     // Home in order: the loading popup goes, the own garden is built again, and its completion
     // puts the ownership back to the own garden.
-    closePopupNamed(kVisitGardenPopup);
+    closePopupNamed(VisitGardenPopup::kClassName);
     visiting_neighbor.clear();
     if (auto host = ISocialGameHost::installed())
         host->showUserBuilding();
@@ -163,11 +164,13 @@ void SocialManager::neighbourGardenShown()
     auto bonus = singleRecordOf<NeighborBonusVisitVO>(friends->neighborBonusVisitVO, "a visit reward");
     if (bonus && bonus->rewardedXP >= 1) {
         const std::string garden = neighbour && neighbour->garden_name ? *neighbour->garden_name : std::string();
-        Value data = Value::dictionary({ { "titleText", garden }, { "messageText", visitText("2", kRewardVisitLayout) },
-            // Under the garden's name the line says what it gives; the thanks stand once, below.
-            { "smallTitleText", visitText("4", kRewardVisitLayout) }, { "xpText", std::to_string(bonus->rewardedXP) },
-            { "coinText", std::to_string(bonus->rewardedInGameCurrency) },
-            { "enegryText", std::to_string(bonus->rewardedEnergy) } });
+        Value data = Value::dictionary(
+            { { "titleText", garden }, { "messageText", visitText("2", RewardVisitNeighbourPopUp::kLayoutName) },
+                // Under the garden's name the line says what it gives; the thanks stand once, below.
+                { "smallTitleText", visitText("4", RewardVisitNeighbourPopUp::kLayoutName) },
+                { "xpText", std::to_string(bonus->rewardedXP) },
+                { "coinText", std::to_string(bonus->rewardedInGameCurrency) },
+                { "enegryText", std::to_string(bonus->rewardedEnergy) } });
         if (auto user = UserModel::shared()) {
             user->beginEdit();
             user->setXp(addServerAmount(std::max(user->xp(), 0), bonus->rewardedXP, "the visit reward's experience"));
@@ -178,7 +181,7 @@ void SocialManager::neighbourGardenShown()
         }
         TRACE_LINE(kTraceInfo, "visit reward: {} xp, {} silver, {} energy (in-game {})", bonus->rewardedXP,
             bonus->rewardedInGameCurrency, bonus->rewardedEnergy, bonus->inGameCurrency);
-        ViewManager::sharedInstance()->showPopup(kRewardVisitNeighbourPopUp, nullptr, data);
+        ViewManager::sharedInstance()->showPopup(RewardVisitNeighbourPopUp::kClassName, nullptr, data);
     }
     if (host)
         host->updateReputationGain();
@@ -197,7 +200,7 @@ void SocialManager::gardenSwitchCompleted()
                 Value::dictionary({ { "index", Value::integer(visiting_source) } }));
         if (host)
             host->setGardenNamePartsVisible(true);
-        closePopupNamed(kVisitGardenPopup);
+        closePopupNamed(VisitGardenPopup::kClassName);
     } else if (state == FriendModel::kNeighbourGarden) {
         if (host) {
             host->setQuestIconsVisible(false);
@@ -218,8 +221,8 @@ void SocialManager::visitBackToSelf()
     FriendModel::sharedInstance()->setGardenOwnershipState(FriendModel::kSwitchingGarden);
     removeVisitGardenUI();
     auto views = ViewManager::sharedInstance();
-    views->showPopup(kVisitGardenPopup, views->popupLayer().get(),
-        Value::dictionary({ { "desc", visitText("1", kVisitGardenPopup) } }));
+    views->showPopup(VisitGardenPopup::kClassName, views->popupLayer().get(),
+        Value::dictionary({ { "desc", visitText("1", VisitGardenPopup::kClassName) } }));
     if (m_homeBuildTimer)
         m_homeBuildTimer->invalidate();
     std::weak_ptr<SocialManager> weak = weak_from_this();

@@ -224,7 +224,7 @@ void SocialPopUp::setHighlight(int mask)
         if (tab.bit == kMessagesTab) {
             auto delegate = std::dynamic_pointer_cast<SocialPopUp>(keep);
             ActionManager::sharedInstance()->executeActionId(
-                kInboxReloadId, kRequestsGetAction, delegate, Value::dictionary({ { "type", "-1" } }));
+                kInboxReloadId, names::kRequestsGetAction, delegate, Value::dictionary({ { "type", "-1" } }));
         }
     }
 }
@@ -333,7 +333,7 @@ void SocialPopUp::touchesBegan(const TouchList& touches)
 void SocialPopUp::doneButtonPressed()
 {
     auto keep = shared_from_this();
-    playPopupSound(kClosedSound);
+    playPopupSound(sounds::kWindowClosed);
     refreshBottomBarCount();
     closeSocialPopup();
     auto models = ModelManager::getModelManagerInstance();
@@ -342,7 +342,7 @@ void SocialPopUp::doneButtonPressed()
         game->firstSocialLoad = true;
         auto user = UserModel::shared();
         if (user && user->energy() < kEnoughEnergy)
-            ViewManager::sharedInstance()->showPopup(kNotEnoughEnergyPopUp, nullptr);
+            ViewManager::sharedInstance()->showPopup(names::kNotEnoughEnergyPopUp, nullptr);
     }
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "foundation/NotificationCenter.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 
 #include <memory>
 #include <string>
@@ -28,14 +30,11 @@ class View;
 // the first time in a run, offers energy to a player short of it.
 class SocialPopUp : public BasePanel, public ActionManagerDelegate {
 public:
-    static constexpr const char* kClassName = "SocialPopUp";
-    static constexpr const char* kTextPanel = "SocialPopUp";
+    static constexpr const char* kClassName = names::kSocialPopUp;
+    static constexpr const char* kTextPanel = kClassName;
     static constexpr const char* kBackgroundImage = "template_bg.png";
     static constexpr const char* kMessageLayout = "MessageView";
     static constexpr const char* kNeighborLayout = "NeighborView";
-    static constexpr const char* kClosedSound = "WindowClosed";
-    static constexpr const char* kNotEnoughEnergyPopUp = "NotEnoughEnergyPopUp";
-    static constexpr const char* kRequestsGetAction = "RequestsGetAction";
     static constexpr const char* kIndexKey = "index";
     static constexpr const char* kClosePopupKey = "closePopup";
     static constexpr const char* kActionIdKey = "actionId";

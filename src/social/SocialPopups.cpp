@@ -1,5 +1,6 @@
 #include "social/SocialPopups.h"
 
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 
@@ -40,7 +41,7 @@ void SocialPopups::showChallengePopupWithParams(const Value& params, std::weak_p
     if (const Value* index = params.find("profile_index"))
         data.set("profileIndex", *index);
     auto manager = ViewManager::sharedInstance();
-    auto social = manager->isPopupVisible(ViewManager::kSocialPopUp);
+    auto social = manager->isPopupVisible(names::kSocialPopUp);
     auto popup = std::dynamic_pointer_cast<GenericPopUp>(manager->showPopup(
         GenericPopUp::kClassName, social ? social->view().get() : manager->popupLayer().get(), data));
     if (popup && !delegate.expired())

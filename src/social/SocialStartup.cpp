@@ -40,7 +40,7 @@ std::shared_ptr<ISocialStartup> ISocialStartup::sharedInstance()
 
 void SocialStartup::initializeAllFriends()
 {
-    m_runner->run(kGetAllFriendsActionId, { kGetAllFriendsAction, Value(), false, &parseGetAllFriends });
+    m_runner->run(kGetAllFriendsActionId, { names::kGetAllFriendsAction, Value(), false, &parseGetAllFriends });
 }
 
 std::vector<std::shared_ptr<NeighborVO>> SocialStartup::neighboursOf(const Value& reply)

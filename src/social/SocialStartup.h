@@ -1,6 +1,8 @@
 #pragma once
 
 #include "server/boot/StartupJobRunner.h"
+#include "shell/SharedNames.h"
+#include "social/GiftActions.h"
 #include "social/ISocialStartup.h"
 
 #include <memory>
@@ -21,9 +23,7 @@ class ViewManager;
 // start-up in the game; the reply readers here are shared with it.
 class SocialStartup : public ISocialStartup {
 public:
-    static constexpr const char* kGetAllFriendsAction = "GetAllFriendsAction";
     static constexpr int kGetAllFriendsActionId = 10899;
-    static constexpr const char* kGetAllGiftsAction = "GetAllGiftsAction";
     static constexpr int kGetAllGiftsActionId = 10001;
     static constexpr const char* kGetAllGiftsActionCommand = "gift.getAllGifts";
 

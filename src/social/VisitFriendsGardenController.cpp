@@ -189,7 +189,7 @@ void VisitFriendsGardenController::blitzExclamationClicked()
         data.set("mission", Value::object(kMissionRecord, Dictionary {}, mission));
     else
         TRACE_LINE(kTraceInfo, "no Blitz mission for reputation {}", user ? user->reputation() : 0);
-    ViewManager::sharedInstance()->showPopup(kBlitzHelpPopup, nullptr, data);
+    ViewManager::sharedInstance()->showPopup(names::kBlitzGameHelpPopUp, nullptr, data);
 }
 
 void VisitFriendsGardenController::stopTimer()

@@ -3,6 +3,7 @@
 #include "foundation/RunLoop.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 
 #include <memory>
 #include <string>
@@ -23,7 +24,6 @@ public:
     static constexpr const char* kLayoutName = "VisitFriendsGarden";
     static constexpr const char* kTexts = "VisitFriendsGardenController";
     static constexpr const char* kLikeButtonPicture = "_btn_like_tw.png";
-    static constexpr const char* kBlitzHelpPopup = "BlitzGameHelpPopUp";
     static constexpr const char* kHopAnimation = "CloseView";
     static constexpr int kLikeActionId = 76638;
     static constexpr double kOriginX = 390;

@@ -8,12 +8,6 @@
 
 namespace tessaly {
 
-namespace {
-
-constexpr const char* kGameFont = "ClarendonTextTF";
-
-} // namespace
-
 VisitGardenPopup::VisitGardenPopup()
 {
     outlet("descText", descText);
@@ -51,11 +45,11 @@ bool RewardVisitNeighbourPopUp::initWithDict(const Value& data)
     buttonCancle->setTitle(panelText(3, kLayoutName));
     centreViewOnScreen();
     if (ProgramSettings::isPadDevice()) {
-        titleText->setFont(Font { kGameFont, 30 });
-        messageText->setFont(Font { kGameFont, 14 });
-        smallTitleText->setFont(Font { kGameFont, 14 });
+        titleText->setFont(Font { ViewManager::kGameFont, 30 });
+        messageText->setFont(Font { ViewManager::kGameFont, 14 });
+        smallTitleText->setFont(Font { ViewManager::kGameFont, 14 });
         for (const auto& amount : { xpText, coinText, enegryText })
-            amount->setFont(Font { kGameFont, 24 });
+            amount->setFont(Font { ViewManager::kGameFont, 24 });
     }
     if (data.isKeyed()) {
         const std::pair<const char*, Label*> texts[] = { { "titleText", titleText.get() },

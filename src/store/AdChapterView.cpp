@@ -79,8 +79,8 @@ AdChapterView::AdChapterView(const Rect& frame)
     for (const auto& name : { m_scene1Name, m_scene2Name, m_scene3Name })
         if (name)
             name->setHidden(true);
-    NotificationCenter::defaultCenter().addObserver(
-        kForeground, nullptr, this, [this](const Notification&) { applicationComesFromBackground(); });
+    NotificationCenter::defaultCenter().addObserver(IMainViewController::kUserDataUpdatedInEnteringForeground, nullptr,
+        this, [this](const Notification&) { applicationComesFromBackground(); });
 }
 
 AdChapterView::~AdChapterView()
@@ -284,7 +284,7 @@ void AdChapterView::buyButtonClicked()
     std::string source;
     if (m_currentCrystalStory) {
         if (S::crystalCount() < price) {
-            views->showPopup(kNeedMoreCrystalPopup, nullptr, Value());
+            views->showPopup(names::kNeedMoreCrystalPopup, nullptr, Value());
             return;
         }
         source = kCrystalSource;
@@ -320,11 +320,11 @@ void AdChapterView::executionCompletedWithActionId(int actionId, const Value&)
         }
     }
     auto views = ViewManager::sharedInstance();
-    views->showPopup(kUnlockedPopup, nullptr,
+    views->showPopup(ChapterUnlockedPopup::kClassName, nullptr,
         Value::dictionary({ { "storyParam", Value::object("StoryVO", {}, story) },
             { "rewardDID", Value(std::to_string(chapterMasteryRewardDID())) } }));
     S::removeOverlay(kOverlayTag);
-    if (auto panel = views->getPopupIfOpen(kSceneSelectPanel))
+    if (auto panel = views->getPopupIfOpen(names::kSceneSelectPanel))
         panel->close();
 }
 

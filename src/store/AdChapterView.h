@@ -2,7 +2,10 @@
 
 #include "foundation/RunLoop.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/IMainViewController.h"
 #include "shell/ISceneSelectPage.h"
+#include "shell/SharedNames.h"
+#include "store/ChapterUnlockedPopup.h"
 #include "ui/LayoutOwner.h"
 
 #include <memory>
@@ -28,10 +31,6 @@ class AdChapterView : public ISceneSelectPage,
 public:
     static constexpr const char* kLayoutName = "AdChapter";
     static constexpr const char* kTexts = "FeaturedAdChapter";
-    static constexpr const char* kForeground = "userDataUpdatedInEnteringForeground";
-    static constexpr const char* kNeedMoreCrystalPopup = "NeedMoreCrystalPopup";
-    static constexpr const char* kUnlockedPopup = "ChapterUnlockedPopup";
-    static constexpr const char* kSceneSelectPanel = "SceneSelectPanel";
     static constexpr const char* kCrystalSource = "crystal_story";
     static constexpr const char* kFeaturedSource = "featued_story"; // the server's spelling
     static constexpr int kActionId = 2890;

@@ -15,7 +15,7 @@ class StoryVO;
 class ChapterUnlockedPopup : public BasePanel {
 public:
     static constexpr const char* kClassName = "ChapterUnlockedPopup";
-    static constexpr const char* kLayoutName = "ChapterUnlockedPopup";
+    static constexpr const char* kLayoutName = kClassName;
     static constexpr const char* kTexts = "FeaturedAdChapter";
     static constexpr const char* kSound = "NewSceneUnlocked";
 

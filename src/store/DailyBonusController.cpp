@@ -237,7 +237,7 @@ void DailyBonusController::updateTileStatus(int status, int index)
         tile.bonusText->setText(body);
         tile.bonusText->setHidden(false);
         if (gift && m_context.isPad)
-            tile.bonusText->setFont(Font(kMysteryFont, kMysteryFontSize));
+            tile.bonusText->setFont(Font(ViewManager::kGameFont, kMysteryFontSize));
     }
     bonusShow(tile.checkIcon, check);
     bonusShow(tile.silverIcon, silver);

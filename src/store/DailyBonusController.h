@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/ViewManager.h"
 #include "store/NewsPaperStripContext.h"
 #include "ui/ViewController.h"
 
@@ -23,7 +24,6 @@ public:
     static constexpr const char* kLayoutName = "DailyBonusView";
     static constexpr const char* kPanelName = "DailyBonusView";
     static constexpr const char* kTextClass = "NewspaperPopup";
-    static constexpr const char* kMysteryFont = "ClarendonTextTF";
     static constexpr double kMysteryFontSize = 10;
     // A day may be collected once more than 23 hours have passed since the last; from 47 hours on
     // the streak falls back to its first day.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ServerCallAction.h"
+#include "shell/SharedNames.h"
 
 namespace tessaly {
 
@@ -9,7 +10,7 @@ namespace tessaly {
 // reads the user entity and, on the fifth day, the decoration. A failure is logged and handed on.
 class DailyBonusCountAction : public ServerCallAction {
 public:
-    static constexpr const char* kClassName = "DailyBonusCountAction";
+    static constexpr const char* kClassName = names::kDailyBonusCountAction;
     static constexpr const char* kCommand = "newspaper.updateDailyBonusCount";
     static constexpr const char* kDayCountKey = "dayCount";
 

@@ -179,7 +179,7 @@ void DailyBonusTile::applyDecorationDay(const Value& data)
     user->addToUserMuseumDecorationList(placed);
     user->moveToInventoryWithMdid(placed->mdid);
     auto known = game->getDecorationWithDid(intValueOf(placed->did));
-    ViewManager::sharedInstance()->showPopup(kSentToInventory, nullptr,
+    ViewManager::sharedInstance()->showPopup(SentToInventory::kClassName, nullptr,
         Value::dictionary({ { "decoration", known ? Value::object("DecorationVO", {}, known) : Value() },
             { "isDailyBonus", true } }));
 }
@@ -242,7 +242,7 @@ void DailyBonusTile::onButtonClick(Control*, int buttonId, GenericPopUp& popup)
     switch (buttonId) {
     case kLeftButtonId: closeCollectedPopup(popup); break;
     case kRightButtonId:
-        if (ProgramSettings::languageFolder() == kMicroblogEdition) {
+        if (ProgramSettings::languageFolder() == GameRulesVO::kChineseSimplifiedFolder) {
             const auto post = getPostInfo();
             if (MicroblogClient::sharedInstance()->postStatus(post.linkBody, post.imageURL))
                 closeCollectedPopup(popup);
@@ -259,7 +259,7 @@ void DailyBonusTile::onButtonClick(Control*, int buttonId, GenericPopUp& popup)
         }
         break;
     case kCloseButtonId:
-        playDailyBonusSound(kClosedSound);
+        playDailyBonusSound(sounds::kWindowClosed);
         closeCollectedPopup(popup);
         break;
     case kPreviewButtonId:
@@ -286,7 +286,7 @@ IDailyBonusPostHost::Post DailyBonusTile::getPostInfo() const
     const std::string picture = rules ? rules->genericFacebookWallpostImageURL.value_or("") : std::string();
     auto host = IDailyBonusPostHost::installed();
     post.imageURL = host ? host->decideWhichUrl(picture) : picture;
-    if (ProgramSettings::languageFolder() == kMicroblogEdition)
+    if (ProgramSettings::languageFolder() == GameRulesVO::kChineseSimplifiedFolder)
         post.linkBody += " " + (rules ? rules->appstoreShortLinkUrl.value_or("") : std::string());
     return post;
 }
@@ -300,7 +300,7 @@ void DailyBonusTile::sendViralPost(IDailyBonusPostHost::Post post)
     if (!boards.empty())
         post.board = boards.front();
     TrackerWrapper::sharedInstance().trackGameActionWithContext(
-        kAnalyticsContext, kViralAction, true, std::nullopt, true);
+        kAnalyticsContext, names::kViralMessage, true, std::nullopt, true);
     host->postToBoard(post);
 }
 

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "foundation/RunLoop.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/vo/GameRulesVO.h"
+#include "shell/SharedNames.h"
 #include "shell/popups/GenericPopUpDelegate.h"
+#include "shell/popups/SentToInventory.h"
 #include "store/IDailyBonusPostHost.h"
 #include "ui/LayoutOwner.h"
 
@@ -33,12 +37,8 @@ public:
     static constexpr int kMysteryDay = 5;
     static constexpr double kBlinkInterval = 0.3;
     static constexpr const char* kCollectSound = "Collect";
-    static constexpr const char* kClosedSound = "WindowClosed";
     static constexpr const char* kCoinsImage = "coins.png";
-    static constexpr const char* kSentToInventory = "SentToInventory";
-    static constexpr const char* kMicroblogEdition = "zh_cn/";
     static constexpr const char* kAnalyticsContext = "DailyBonus";
-    static constexpr const char* kViralAction = "viral_message";
     static constexpr int kInviteTab = 4;
 
     // A tile over its layout (the argument is not read); none, traced, without the layout.

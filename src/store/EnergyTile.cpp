@@ -102,9 +102,9 @@ void EnergyTile::buyWithGold()
         // cross: its own button leads on to the store. The tile lives in the offers popup, so it
         // keeps itself until it is done.
         auto self = shared_from_this();
-        if (auto offers = views->getPopupIfOpen(kEnergyPopup))
+        if (auto offers = views->getPopupIfOpen(names::kNotEnoughEnergyPopUp))
             offers->close();
-        views->showPopup(kShortagePopup, nullptr,
+        views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
             Value::dictionary({ { "headerText", Value(text("crowns_title")) },
                 { "descriptionText", Value(text("crowns_desc")) }, { "type", Value(1) } }));
         return;
@@ -119,7 +119,7 @@ void EnergyTile::buyWithGold()
             { "ybl", Value(std::to_string(energyCostVO->cost)) } }));
     if (const auto& layer = views->popupLayer())
         views->addOverlayViewWithRect(layer->frame(), *layer, kBlockingOverlayTag);
-    if (auto popup = views->getPopupIfOpen(kEnergyPopup); popup && popup->view())
+    if (auto popup = views->getPopupIfOpen(names::kNotEnoughEnergyPopUp); popup && popup->view())
         popup->view()->setUserInteractionEnabled(false);
 }
 
@@ -131,7 +131,7 @@ void EnergyTile::endGoldPurchase()
         if (View* overlay = layer->viewWithTag(kBlockingOverlayTag))
             overlay->removeFromSuperview();
     }
-    if (auto popup = views->getPopupIfOpen(kEnergyPopup); popup && popup->view())
+    if (auto popup = views->getPopupIfOpen(names::kNotEnoughEnergyPopUp); popup && popup->view())
         popup->view()->setUserInteractionEnabled(true);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/SharedNames.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "store/CostVO.h"
 #include "ui/LayoutOwner.h"
 
@@ -22,8 +24,6 @@ class EnergyTile : public LayoutOwner, public ActionManagerDelegate, public std:
 public:
     static constexpr const char* kLayoutName = "EnergyTile";
     static constexpr const char* kPanelName = "EnergyTile";
-    static constexpr const char* kEnergyPopup = "NotEnoughEnergyPopUp";
-    static constexpr const char* kShortagePopup = "NotEnoughGoldSilverPopUp";
     static constexpr const char* kBuySound = "BuyGoldCoin";
     static constexpr const char* kButtonImage = "btn_green24x24.png";
     static constexpr const char* kSource = "energy_popup";

@@ -2,6 +2,7 @@
 
 #include "foundation/RunLoop.h"
 #include "server/Logger/TraceLog.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "shell/basegrid/BaseTileView.h"
 #include "store/FeatureTile.h"
@@ -79,7 +80,7 @@ FeatureItemsController::~FeatureItemsController() = default;
 void FeatureItemsController::viewDidLoad()
 {
     m_updateObserver = NotificationCenter::defaultCenter().observe(
-        NewsPaperManager::kUpdateFeatureItems, nullptr, [this](const Notification&) { resetTableView(); });
+        names::kUpdateFeatureItems, nullptr, [this](const Notification&) { resetTableView(); });
     if (backgroundImage)
         if (auto image = Image::named(kBackgroundImage))
             backgroundImage->setImage(image);

@@ -215,10 +215,10 @@ void FeatureTile::flipTile()
     TRACE_SCOPE(kTraceInfo, "kind={}", kind);
     if (kind == kKindScene) {
         if (missionVO)
-            ViewManager::sharedInstance()->showPopup(kLockPremiumScenePopUp,
+            ViewManager::sharedInstance()->showPopup(names::kLockPremiumScenePopUp,
                 ViewManager::sharedInstance()->popupLayer().get(),
                 Value::dictionary({ { "mission", Value::object("MissionVO", {}, missionVO) } }));
-        NotificationCenter::defaultCenter().post(kCloseNewspaper);
+        NotificationCenter::defaultCenter().post(NewsPaperManager::kCloseNewspaper);
         return;
     }
     FlippingTileView::flipTile();
@@ -227,7 +227,7 @@ void FeatureTile::flipTile()
 void FeatureTile::showShortage(const char* header, const char* description, int type)
 {
     const auto text = [](const char* key) { return UITextManager::getUITextByKey(key, "NotEnoughText").value_or(key); };
-    ViewManager::sharedInstance()->showPopup(kShortagePopup, nullptr,
+    ViewManager::sharedInstance()->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
         Value::dictionary({ { "headerText", Value(text(header)) }, { "descriptionText", Value(text(description)) },
             { "type", Value(type) } }));
 }
@@ -265,7 +265,7 @@ void FeatureTile::buy()
     if (const auto& layer = views->popupLayer())
         views->addOverlayViewWithRect(layer->frame(), *layer, kOverlayTag);
     if (const auto& play = views->hooks().playSound)
-        play(kBuySound);
+        play(sounds::kBuySell);
     const bool scene = kind == kKindScene;
     const std::string itemId = scene ? missionVO->mid.value_or("0") : decorationVO->did.value_or("0");
     const std::string ybl
@@ -293,7 +293,7 @@ void FeatureTile::executionCompletedWithActionId(int actionId, const Value& obje
         auto keep = shared_from_this(); // the strip drops this tile when it rebuilds
         NewsPaperManager::sharedInstance()->removeMission(*missionVO);
         removeOverlay();
-        NotificationCenter::defaultCenter().post(kUpdateFeatureItems);
+        NotificationCenter::defaultCenter().post(names::kUpdateFeatureItems);
         if (auto game = featureGameModel())
             game->addUnlockItem(kUnlockedMissionType, static_cast<std::int32_t>(featureNumber(missionVO->mid)));
         return;
@@ -309,7 +309,7 @@ void FeatureTile::executionCompletedWithActionId(int actionId, const Value& obje
         TRACE_LINE(kTraceWarn, "the featured purchase answered no placed record: nothing added");
         return;
     }
-    ViewManager::sharedInstance()->showPopup(kSentToInventory, nullptr,
+    ViewManager::sharedInstance()->showPopup(SentToInventory::kClassName, nullptr,
         Value::dictionary(
             { { "decoration", Value::object("DecorationVO", {}, decorationVO) }, { "isDailyBonus", false } }));
     if (auto user = UserModel::shared()) {

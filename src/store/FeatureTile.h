@@ -1,7 +1,12 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/SharedNames.h"
 #include "shell/basegrid/FlippingTileView.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
+#include "shell/popups/SentToInventory.h"
+#include "store/NewsPaperManager.h"
 
 #include <memory>
 #include <string>
@@ -28,12 +33,6 @@ public:
     static constexpr const char* kPanelName = "FeatureTile";
     static constexpr const char* kCellIdentifier = "BuildingTile";
     static constexpr const char* kButtonImage = "btn_green24x24.png";
-    static constexpr const char* kLockPremiumScenePopUp = "LockPremiumScenePopUp";
-    static constexpr const char* kShortagePopup = "NotEnoughGoldSilverPopUp";
-    static constexpr const char* kSentToInventory = "SentToInventory";
-    static constexpr const char* kCloseNewspaper = "CLOSE_NEWSPAPER";
-    static constexpr const char* kUpdateFeatureItems = "UPDATE_FEATUREITEMS";
-    static constexpr const char* kBuySound = "BuySell";
     static constexpr const char* kDecorationSource = "newspaper_deco_premium";
     static constexpr const char* kSceneSource = "newspaper_scene_premium";
     static constexpr int kOverlayTag = 1123581113;

@@ -138,7 +138,7 @@ bool LevelUpPopup::initWithDict(const Value& data)
         gold->setText(fmt::format("{}", intValueOf(definition->reward_real_cash)));
         title->setText(fmt::format("{} {}!", panelText(1, kPanel), level));
         loadLevelUpPopupImages();
-        levelUpPlaySound(kLevelSound);
+        levelUpPlaySound(sounds::kLevelUp);
         if (auto host = ILevelUpHost::installed())
             host->updateUserLevel(newLevel);
     } else {
@@ -214,8 +214,8 @@ void LevelUpPopup::sendTutorialStepNotification()
 {
     if (!levelUpTutorialMode())
         return;
-    NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-        Value::dictionary({ { "TutorialStep", kTutorialStep }, { "StepMode", kStepMode } }));
+    NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+        Value::dictionary({ { names::kTutorialStepKey, kTutorialStep }, { names::kStepModeKey, kStepMode } }));
 }
 
 void LevelUpPopup::shareButtonClicked()
@@ -247,7 +247,7 @@ ILevelUpHost::Post LevelUpPopup::getPostInfo() const
     const std::string picture = rules ? rules->genericFacebookWallpostImageURL.value_or("") : std::string();
     auto host = ILevelUpHost::installed();
     post.imageURL = host ? host->decideWhichUrl(picture) : picture;
-    if (ProgramSettings::languageFolder() == kMicroblogEdition)
+    if (ProgramSettings::languageFolder() == GameRulesVO::kChineseSimplifiedFolder)
         post.linkBody = fmt::format("{} {}", post.linkBody, rules ? rules->appstoreShortLinkUrl.value_or("") : "");
     return post;
 }
@@ -256,7 +256,7 @@ void LevelUpPopup::viralTellFriendsButtonPressed()
 {
     TRACE_SCOPE(kTraceInfo, "");
     auto keep = shared_from_this();
-    if (ProgramSettings::languageFolder() == kMicroblogEdition) {
+    if (ProgramSettings::languageFolder() == GameRulesVO::kChineseSimplifiedFolder) {
         const ILevelUpHost::Post post = getPostInfo();
         if (MicroblogClient::sharedInstance()->postStatus(post.linkBody, post.imageURL))
             close();
@@ -290,7 +290,7 @@ void LevelUpPopup::sendViralPost(ILevelUpHost::Post post)
         if (!boards.empty())
             post.board = boards.front();
         TrackerWrapper::sharedInstance().trackGameActionWithContext(
-            kAnalyticsContext, kViralAction, true, std::nullopt, true);
+            kAnalyticsContext, names::kViralMessage, true, std::nullopt, true);
         host->postToBoard(post);
         auto game = levelUpGameModel();
         if (game && game->gameRules && game->gameRules->isFBLevelPhotoUploadAllowed)

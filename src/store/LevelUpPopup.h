@@ -1,6 +1,10 @@
 #pragma once
 
+#include "audio/SoundNames.h"
+#include "server/player/UserModel.h"
+#include "server/vo/GameRulesVO.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "store/ILevelUpHost.h"
 
 #include <array>
@@ -21,16 +25,12 @@ class View;
 // offers only the close button, and closing it tells the tutorial that step 15 is done.
 class LevelUpPopup : public BasePanel {
 public:
-    static constexpr const char* kClassName = "LevelUpPopup";
+    static constexpr const char* kClassName = UserModel::kLevelUpPopup;
     static constexpr const char* kLayoutName = "LevelUpPopUp";
     static constexpr const char* kPanel = "LevelUpPopUp";
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
-    static constexpr const char* kMicroblogEdition = "zh_cn/";
     static constexpr const char* kLevelMark = "%level%";
     static constexpr const char* kOpenSound = "LevelComplete";
-    static constexpr const char* kLevelSound = "LevelUp";
     static constexpr const char* kAnalyticsContext = "LevelUP";
-    static constexpr const char* kViralAction = "viral_message";
     static constexpr int kTutorialStep = 15;
     static constexpr int kStepMode = 1;
     static constexpr int kInviteTab = 4;

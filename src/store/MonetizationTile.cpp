@@ -237,7 +237,7 @@ void MonetizationTile::executionCompletedWithActionId(int actionId, const Value&
     if (actionId != kExchangeActionId)
         return;
     auto& center = NotificationCenter::defaultCenter();
-    center.post(kHideActivity, this);
+    center.post(HOGShopBuyItemDataAction::kHideMonetizationActivity, this);
     center.post(kReloadTable, this);
 }
 
@@ -245,7 +245,7 @@ bool MonetizationTile::executionFailedWithActionId(int actionId, const Value&)
 {
     if (actionId != kExchangeActionId)
         return false;
-    NotificationCenter::defaultCenter().post(kHideActivity, this);
+    NotificationCenter::defaultCenter().post(HOGShopBuyItemDataAction::kHideMonetizationActivity, this);
     return true;
 }
 

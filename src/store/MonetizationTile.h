@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
 #include "ui/LayoutOwner.h"
 
 #include <memory>
@@ -25,7 +26,6 @@ public:
     static constexpr const char* kBuyTile = "BuyTile";
     static constexpr const char* kExchangeTile = "ExchangeTile";
     static constexpr const char* kShowActivity = "ShowMonetizationActivity";
-    static constexpr const char* kHideActivity = "HideMonetizationActivity";
     static constexpr const char* kReloadTable = "ReloadMonetizationTable";
     static constexpr const char* kExchangeSource = "coin_exchange_popup";
     static constexpr const char* kNotAllowed

@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 #include "services/OfferWallClient.h"
@@ -141,7 +142,7 @@ bool MonetizationView::initWithDict(const Value& data)
     BasePanel::initWithDict(data);
     auto views = ViewManager::sharedInstance();
     if (const auto& play = views->hooks().playSound)
-        play(kOpenSound);
+        play(sounds::kButtonClickYes);
     auto& center = NotificationCenter::defaultCenter();
     center.addObserver(ProductIDCollection::kUpdateGoldProduct, nullptr, this, [this](const Notification&) {
         // A list that arrives under another tab only refreshes the cache the gold tab reads later.
@@ -177,8 +178,8 @@ bool MonetizationView::initWithDict(const Value& data)
 
     center.addObserver(
         MonetizationTile::kShowActivity, nullptr, this, [this](const Notification&) { showActivityScrim(); });
-    center.addObserver(
-        MonetizationTile::kHideActivity, nullptr, this, [this](const Notification&) { hideActivityScrim(); });
+    center.addObserver(HOGShopBuyItemDataAction::kHideMonetizationActivity, nullptr, this,
+        [this](const Notification&) { hideActivityScrim(); });
     center.addObserver(
         MonetizationTile::kReloadTable, nullptr, this, [this](const Notification&) { reloadTable(true); });
     if (auto player = UserModel::shared()) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "ui/TableView.h"
 
 #include <memory>
@@ -22,9 +24,8 @@ class View;
 // exchange runs.
 class MonetizationView : public BasePanel, public TableViewDataSource, public TableViewDelegate {
 public:
-    static constexpr const char* kClassName = "MonetizationView";
+    static constexpr const char* kClassName = names::kMonetizationView;
     static constexpr const char* kLayoutName = "MonetizationViewController";
-    static constexpr const char* kOpenSound = "ButtonClickYes";
     static constexpr const char* kWallpaper = "bg_wallpaper.png";
     static constexpr int kGoldTab = 1;
     static constexpr int kSilverTab = 2;

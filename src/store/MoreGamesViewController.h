@@ -2,6 +2,7 @@
 
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "ui/TableView.h"
 
 #include <memory>
@@ -19,7 +20,7 @@ class MoreGamesViewController : public BasePanel,
                                 public TableViewDelegate,
                                 public ActionManagerDelegate {
 public:
-    static constexpr const char* kClassName = "MoreGamesViewController";
+    static constexpr const char* kClassName = names::kMoreGamesViewController;
     static constexpr const char* kLayoutName = "MoreGamesView";
     static constexpr const char* kWallpaper = "bg_wallpaper.png";
     static constexpr const char* kCellIdentifier = "ads";

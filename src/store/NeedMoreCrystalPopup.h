@@ -2,6 +2,7 @@
 
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 
 #include <array>
 #include <memory>
@@ -16,8 +17,8 @@ class ImageView;
 // purchase, so the player sees the count grow.
 class NeedMoreCrystalPopup : public BasePanel, public ActionManagerDelegate {
 public:
-    static constexpr const char* kClassName = "NeedMoreCrystalPopup";
-    static constexpr const char* kLayoutName = "NeedMoreCrystalPopup";
+    static constexpr const char* kClassName = names::kNeedMoreCrystalPopup;
+    static constexpr const char* kLayoutName = kClassName;
     static constexpr const char* kTexts = "NeedMoreTCPopup";
     static constexpr const char* kMaterialKind = "11";
     static constexpr int kActionId = 2100;

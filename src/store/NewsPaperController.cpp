@@ -1,5 +1,6 @@
 #include "store/NewsPaperController.h"
 
+#include "audio/SoundNames.h"
 #include "foundation/RunLoop.h"
 #include "server/Logger/TraceLog.h"
 #include "server/missions/HOGModel.h"
@@ -10,6 +11,7 @@
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "store/DailyBonusController.h"
 #include "store/FeatureItemsController.h"
@@ -31,9 +33,6 @@ namespace {
 constexpr const char* kNewsActionKey = "Newspaper.featured_news.news_%d.action";
 constexpr const char* kNewsImageKey = "Newspaper.featured_news.news_1.image_url";
 constexpr const char* kActionSeparator = "###";
-constexpr const char* kCloseSound = "ClosePopup";
-constexpr const char* kStorePanel = "MonetizationView";
-constexpr const char* kPremiumScenePopup = "LockPremiumScenePopUp";
 constexpr double kCurlSeconds = 1.0;
 constexpr double kNewsBorder = 2.0;
 
@@ -212,7 +211,7 @@ void NewsPaperController::closeNewsPaper()
         View::commitAnimations();
     }
     if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(kCloseSound);
+        play(sounds::kClosePopup);
     close();
 }
 
@@ -252,7 +251,7 @@ void NewsPaperController::runNewsAction(const std::string& action)
         : action.substr(separator + std::string(kActionSeparator).size());
     auto views = ViewManager::sharedInstance();
     if (type == "gold") {
-        views->showPopup(kStorePanel, views->popupLayer().get(), Value::dictionary({ { "type", 1 } }));
+        views->showPopup(names::kMonetizationView, views->popupLayer().get(), Value::dictionary({ { "type", 1 } }));
     } else if (type == "invite_friend") {
         views->showSocialPopup(Value());
     } else if (type == "purchase_mission" || type == "story") {
@@ -281,7 +280,8 @@ void NewsPaperController::openPremiumScene(const HOGModel& missions, const std::
             auto mission = item.recordAs<MissionVO>();
             if (!mission || mission->name != name)
                 continue;
-            views.showPopup(kPremiumScenePopup, views.popupLayer().get(), Value::dictionary({ { "mission", item } }));
+            views.showPopup(
+                names::kLockPremiumScenePopUp, views.popupLayer().get(), Value::dictionary({ { "mission", item } }));
             found = true;
         }
         if (found)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/NotificationCenter.h"
+#include "server/player/UserInfoAction.h"
 #include "shell/BasePanel.h"
 
 #include <memory>
@@ -25,7 +26,7 @@ class Timer;
 // popup), on the promotion picture, or when a featured item asks it to ("CLOSE_NEWSPAPER").
 class NewsPaperController : public BasePanel {
 public:
-    static constexpr const char* kClassName = "NewsPaperController";
+    static constexpr const char* kClassName = UserInfoAction::kNewspaperPopup;
     static constexpr const char* kLayoutName = "NewsPaper";
     static constexpr const char* kPanelTexts = "NewsPaper";
     static constexpr const char* kUiTexts = "NewspaperPopup";

@@ -49,7 +49,7 @@ NewsPaperManager::NewsPaperManager()
     TRACE_SCOPE(kTraceInfo, "");
     // An owned token: the observer goes with the manager.
     m_launchObserver = NotificationCenter::defaultCenter().observe(
-        kLaunchNewspaper, nullptr, [this](const Notification&) { launchNewsPaper(); });
+        names::kLaunchNewspaper, nullptr, [this](const Notification&) { launchNewsPaper(); });
 }
 
 NewsPaperManager::~NewsPaperManager() = default;
@@ -68,8 +68,8 @@ void NewsPaperManager::sendLoad()
 {
     m_loading = true;
     ++m_loadsSent;
-    ActionManager::sharedInstance()->executeActionId(
-        kLoadActionId, kLoadAction, std::weak_ptr<ActionManagerDelegate>(shared_from_this()), Value());
+    ActionManager::sharedInstance()->executeActionId(kLoadActionId, GetNewsPaperDataAction::kClassName,
+        std::weak_ptr<ActionManagerDelegate>(shared_from_this()), Value());
 }
 
 void NewsPaperManager::executionCompletedWithActionId(int actionId, const Value& object)
@@ -81,7 +81,7 @@ void NewsPaperManager::executionCompletedWithActionId(int actionId, const Value&
     m_loaded = true;
     if (!m_startupDone) {
         m_startupDone = true;
-        NotificationCenter::defaultCenter().post(kInitialItemLoaded);
+        NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
     } else {
         TRACE_LINE(kTraceInfo, "newspaper loaded on return to the foreground");
     }
@@ -99,14 +99,15 @@ bool NewsPaperManager::executionFailedWithActionId(int actionId, const Value& ob
     m_loading = false;
     m_retryDue = true;
     if (!m_foregroundObserver.isActive())
-        m_foregroundObserver = NotificationCenter::defaultCenter().observe(
-            kForegroundRefresh, nullptr, [this](const Notification&) { retryAfterForeground(); });
+        m_foregroundObserver
+            = NotificationCenter::defaultCenter().observe(IMainViewController::kUserDataUpdatedInEnteringForeground,
+                nullptr, [this](const Notification&) { retryAfterForeground(); });
     if (!m_startupDone) {
         // The game runs without its newspaper: the start-up moves on, and the data is asked for
         // again at the next return to the foreground.
         m_startupDone = true;
         TRACE_LINE(kTraceWarn, "the newspaper could not be loaded: the game starts without it");
-        NotificationCenter::defaultCenter().post(kInitialItemLoaded);
+        NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
     } else {
         TRACE_LINE(kTraceWarn, "the newspaper failed again: asked at the next return to the foreground");
     }
@@ -236,11 +237,11 @@ void NewsPaperManager::launchNewsPaper()
     View* root = views->popupLayer() ? views->popupLayer()->superview() : nullptr;
     const bool curl = OfferSupport::pad() && root;
     if (curl) {
-        View::beginAnimations(kPopupClass);
+        View::beginAnimations(UserInfoAction::kNewspaperPopup);
         View::setAnimationDuration(kCurlSeconds);
         View::setAnimationTransition(ViewAnimationTransition::CurlDown, root, false);
     }
-    views->showPopup(kPopupClass, views->popupLayer().get());
+    views->showPopup(UserInfoAction::kNewspaperPopup, views->popupLayer().get());
     if (curl)
         View::commitAnimations();
 }

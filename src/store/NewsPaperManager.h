@@ -3,6 +3,11 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/boot/StartupJobRunner.h"
+#include "server/player/UserInfoAction.h"
+#include "shell/IMainViewController.h"
+#include "shell/SharedNames.h"
+#include "store/GetNewsPaperDataAction.h"
 
 #include <map>
 #include <memory>
@@ -26,13 +31,7 @@ class NewsPaperController;
 // newspaper opens.
 class NewsPaperManager : public ActionManagerDelegate, public std::enable_shared_from_this<NewsPaperManager> {
 public:
-    static constexpr const char* kLaunchNewspaper = "LAUNCH_NEWSPAPER";
     static constexpr const char* kCloseNewspaper = "CLOSE_NEWSPAPER";
-    static constexpr const char* kUpdateFeatureItems = "UPDATE_FEATUREITEMS";
-    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
-    static constexpr const char* kForegroundRefresh = "userDataUpdatedInEnteringForeground";
-    static constexpr const char* kPopupClass = "NewsPaperController";
-    static constexpr const char* kLoadAction = "GetNewsPaperDataAction";
     static constexpr int kLoadActionId = 2001;
     static constexpr double kCurlSeconds = 1.0;
 

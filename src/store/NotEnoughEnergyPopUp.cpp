@@ -99,7 +99,7 @@ void NotEnoughEnergyPopUp::updateGold()
 void NotEnoughEnergyPopUp::closeButtonPressed()
 {
     if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(kCloseSound);
+        play(sounds::kClosePopup);
     close();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 
 #include <array>
 #include <memory>
@@ -15,9 +17,8 @@ class View;
 // bootstrap's energy costs (a holder without a row stays empty and hidden), and the player's gold.
 class NotEnoughEnergyPopUp : public BasePanel {
 public:
-    static constexpr const char* kClassName = "NotEnoughEnergyPopUp";
-    static constexpr const char* kLayoutName = "NotEnoughEnergyPopUp";
-    static constexpr const char* kCloseSound = "ClosePopup";
+    static constexpr const char* kClassName = names::kNotEnoughEnergyPopUp;
+    static constexpr const char* kLayoutName = kClassName;
     static constexpr std::size_t kTiles = 4;
 
     NotEnoughEnergyPopUp();

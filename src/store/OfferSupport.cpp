@@ -123,7 +123,7 @@ void OfferSupport::stream(const std::optional<std::string>& key, const std::shar
 
 void OfferSupport::showGoldShortage()
 {
-    ViewManager::sharedInstance()->showPopup(kShortagePopup, nullptr,
+    ViewManager::sharedInstance()->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
         Value::dictionary({ { "headerText", Value(uiText("crowns_title", kShortageTexts)) },
             { "descriptionText", Value(uiText("crowns_desc", kShortageTexts)) }, { "type", 1 } }));
 }

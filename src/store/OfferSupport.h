@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "ui/Geometry.h"
 
 #include <memory>
@@ -18,7 +19,6 @@ class View;
 
 // Lookups the crystal and chapter offers share.
 struct OfferSupport {
-    static constexpr const char* kShortagePopup = "NotEnoughGoldSilverPopUp";
     static constexpr const char* kShortageTexts = "NotEnoughText";
     // The transform the crystal popups take on a phone: moved, then scaled up.
     static constexpr double kPhoneShiftX = 336, kPhoneShiftY = 224, kPhoneScale = 2.39999;

@@ -42,7 +42,7 @@ void PaymentTransactionObserver::init()
 {
     std::weak_ptr<PaymentTransactionObserver> weak = weak_from_this();
     auto& center = NotificationCenter::defaultCenter();
-    for (const char* name : { kSystemReady, kForeground }) {
+    for (const char* name : { kSystemReady, IMainViewController::kUserDataUpdatedInEnteringForeground }) {
         center.addObserver(name, nullptr, this, [weak](const Notification&) {
             if (auto self = weak.lock())
                 self->sendPendingReceipts();
@@ -111,14 +111,14 @@ void PaymentTransactionObserver::completedTransaction(const PaymentTransaction& 
         TRACE(kTraceErr, "the receipt cannot be kept ({}); the purchase service keeps the transaction", kept.error());
     if (kept)
         sendPendingReceipts();
-    NotificationCenter::defaultCenter().post(kHideMonetizationActivity, this);
+    NotificationCenter::defaultCenter().post(HOGShopBuyItemDataAction::kHideMonetizationActivity, this);
 }
 
 void PaymentTransactionObserver::failedTransaction(const PaymentTransaction& transaction)
 {
     TRACE_SCOPE(kTraceInfo, "transaction={}, cancelled={}",
         maskedTransactionIdentifier(transaction.transactionIdentifier), transaction.cancelled);
-    NotificationCenter::defaultCenter().post(kHideMonetizationActivity, this);
+    NotificationCenter::defaultCenter().post(HOGShopBuyItemDataAction::kHideMonetizationActivity, this);
     AlertView::create(BasePanel::panelText(4, kPanelName), BasePanel::panelText(5, kPanelName), {},
         BasePanel::panelText(6, kPanelName))
         ->show();
@@ -130,7 +130,7 @@ void PaymentTransactionObserver::failedTransaction(const PaymentTransaction& tra
 void PaymentTransactionObserver::restoredTransaction(const PaymentTransaction& transaction)
 {
     TRACE_SCOPE(kTraceInfo, "transaction={}", maskedTransactionIdentifier(transaction.transactionIdentifier));
-    NotificationCenter::defaultCenter().post(kHideMonetizationActivity, this);
+    NotificationCenter::defaultCenter().post(HOGShopBuyItemDataAction::kHideMonetizationActivity, this);
     PurchaseStore::defaultQueue()->finishTransaction(transaction.transactionIdentifier);
 }
 
@@ -174,7 +174,7 @@ void PaymentTransactionObserver::executionCompletedWithActionId(int actionId, co
         return;
     const std::optional<std::string> credited = std::move(m_inFlight);
     m_inFlight.reset();
-    NotificationCenter::defaultCenter().post(kHideMonetizationActivity, this);
+    NotificationCenter::defaultCenter().post(HOGShopBuyItemDataAction::kHideMonetizationActivity, this);
     if (object.isNullish()) {
         TRACE_LINE(kTraceWarn, "Server responds null");
         retryLater();

@@ -2,7 +2,9 @@
 
 #include "foundation/RunLoop.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
 #include "services/PurchaseStore.h"
+#include "shell/IMainViewController.h"
 #include "store/PendingReceipts.h"
 
 #include <memory>
@@ -27,10 +29,8 @@ class PaymentTransactionObserver : public PaymentQueueObserver,
                                    public ActionManagerDelegate,
                                    public std::enable_shared_from_this<PaymentTransactionObserver> {
 public:
-    static constexpr const char* kHideMonetizationActivity = "HideMonetizationActivity";
     static constexpr const char* kPanelName = "MonetizationViewController";
     static constexpr const char* kSystemReady = "system_ready";
-    static constexpr const char* kForeground = "userDataUpdatedInEnteringForeground";
     static constexpr const char* kTrackingContext = "monetization";
     static constexpr const char* kGoldFailedAction = "getGoldFailed";
     static constexpr int kCreditActionId = 1001;

@@ -157,7 +157,7 @@ void ProductIDCollection::requestDidFinish()
 void ProductIDCollection::removePanelOverlay()
 {
     auto views = ViewManager::sharedInstance();
-    BasePanel* panel = views ? views->isPopupVisible(kStorePanel) : nullptr;
+    BasePanel* panel = views ? views->isPopupVisible(names::kMonetizationView) : nullptr;
     if (!panel || !panel->view())
         return;
     if (View* overlay = panel->view()->viewWithTag(kLoadingOverlayTag))

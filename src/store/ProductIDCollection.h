@@ -3,6 +3,7 @@
 #include "foundation/Result.h"
 #include "foundation/Value.h"
 #include "services/PurchaseStore.h"
+#include "shell/SharedNames.h"
 
 #include <filesystem>
 #include <functional>
@@ -26,7 +27,6 @@ public:
     static constexpr const char* kNoValue = "NoValue";
     static constexpr const char* kNoValueStandIn = "12312";
     static constexpr const char* kUpdateGoldProduct = "update_gold_product";
-    static constexpr const char* kStorePanel = "MonetizationView";
     static constexpr int kLoadingOverlayTag = 1002;
     // Seconds from 1970 to the platform's reference date, 1 January 2001 UTC.
     static constexpr double kReferenceDate = 978307200;

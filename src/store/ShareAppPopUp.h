@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 
 #include <array>
 #include <memory>
@@ -17,8 +18,8 @@ class Label;
 // application keep the layout's look.
 class ShareAppPopUp : public BasePanel {
 public:
-    static constexpr const char* kClassName = "ShareAppPopUp";
-    static constexpr const char* kLayoutName = "ShareAppPopUp";
+    static constexpr const char* kClassName = names::kShareAppPopUp;
+    static constexpr const char* kLayoutName = kClassName;
     static constexpr int kSlots = 6;
     static constexpr double kLowerY = 90;
     static constexpr double kHeight = 600;

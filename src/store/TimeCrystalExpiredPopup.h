@@ -13,7 +13,7 @@ class Label;
 class TimeCrystalExpiredPopup : public BasePanel {
 public:
     static constexpr const char* kClassName = "TimeCrystalExpiredPopup";
-    static constexpr const char* kLayoutName = "TimeCrystalExpiredPopup";
+    static constexpr const char* kLayoutName = kClassName;
     static constexpr const char* kTexts = "tcchapterexpiredpopup";
 
     TimeCrystalExpiredPopup();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 
 #include <memory>
 #include <string>
@@ -15,8 +16,8 @@ class MissionVO;
 // decoration it rewards.
 class TimeCrystalLockedScenePopup : public BasePanel {
 public:
-    static constexpr const char* kClassName = "TimeCrystalLockedScenePopup";
-    static constexpr const char* kLayoutName = "TimeCrystalLockedScenePopup";
+    static constexpr const char* kClassName = names::kTimeCrystalLockedScenePopup;
+    static constexpr const char* kLayoutName = kClassName;
     static constexpr const char* kTexts = "tclockedchapterpopup";
     // The bar's width when the scene asks for no quest.
     static constexpr double kEmptyBarWidth = 5;

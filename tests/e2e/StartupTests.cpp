@@ -2,6 +2,7 @@
 #include "app/startup/LoadInitialResources.h"
 #include "foundation/RunLoop.h"
 #include "server/Backend/ProcessExit.h"
+#include "server/boot/StartupJobRunner.h"
 #include "support/GameSession.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ TEST_F(StartupTest, ReachesSystemReadyWithEveryJobOnceInOrder)
 {
     int completions = 0;
     auto token = NotificationCenter::defaultCenter().observe(
-        LoadInitialResources::kInitialItemLoaded, nullptr, [&](const Notification&) { ++completions; });
+        StartupJobRunner::kInitialItemLoaded, nullptr, [&](const Notification&) { ++completions; });
     auto seconds = session().runToReady();
     ASSERT_TRUE(seconds) << seconds.error();
     EXPECT_TRUE(GameViewController::sharedInstance()->isSystemReady());

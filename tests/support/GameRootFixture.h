@@ -10,6 +10,7 @@
 #include "isoEngine/World.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/Logger/TraceLog.h"
+#include "store/PaymentTransactionObserver.h"
 #include "support/ConsoleCapture.h"
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
@@ -55,7 +56,7 @@ protected:
         m_root = std::make_unique<GameRoot>(options);
         ASSERT_TRUE(m_root->prepare().ok());
         m_ready = NotificationCenter::defaultCenter().observe(
-            GameViewController::kSystemReady, nullptr, [this](const Notification&) { ++readyPosts; });
+            PaymentTransactionObserver::kSystemReady, nullptr, [this](const Notification&) { ++readyPosts; });
         beforeLaunch();
         m_root->launch(*m_window);
     }

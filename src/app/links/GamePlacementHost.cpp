@@ -14,6 +14,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
 #include "services/MicroblogClient.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/popups/GenericPopUpDelegate.h"
@@ -26,7 +27,6 @@ namespace tessaly {
 namespace {
 
 constexpr const char* kWonderContext = "Wonder";
-constexpr const char* kViralMessage = "viral_message";
 constexpr int kSocialLoginTab = 4;
 
 // Hands a generic popup's button ids on; the box's ids are the ones the edit mode knows.
@@ -179,7 +179,7 @@ void GamePlacementHost::postToFirstBoard(const WonderPost& post)
 void GamePlacementHost::logViralMessage()
 {
     TrackerWrapper::sharedInstance().trackGameActionWithContext(
-        kWonderContext, kViralMessage, true, std::nullopt, true);
+        kWonderContext, names::kViralMessage, true, std::nullopt, true);
 }
 
 void GamePlacementHost::showSocialLogin()

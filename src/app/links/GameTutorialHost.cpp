@@ -14,6 +14,7 @@
 #include "quests/IQuestStartup.h"
 #include "quests/TutorialManager.h"
 #include "server/vo/DecorationVO.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 
 namespace tessaly {
@@ -83,7 +84,7 @@ std::optional<Rect> GameTutorialHost::tutorialBuildingFrame() const
     for (const auto& building : world->buildingControllers()) {
         const auto* definition = dynamic_cast<const DecorationVO*>(building->staticData().get());
         BuildingView* view = building->getView();
-        if (!view || !definition || !definition->name || *definition->name != TutorialManager::kTutorialBuilding)
+        if (!view || !definition || !definition->name || *definition->name != names::kTutorialBuilding)
             continue;
         // The popover anchor is the building's top on the screen; the statue stands below it.
         const double x = view->getPopoverAnchorX();
@@ -100,7 +101,7 @@ std::optional<Rect> GameTutorialHost::tutorialPreviewFrame() const
     const auto* definition = preview ? dynamic_cast<const DecorationVO*>(preview->staticData().get()) : nullptr;
     BuildingView* view = preview ? preview->getView() : nullptr;
     const auto& layer = ViewManager::sharedInstance()->isoLayer();
-    if (!view || !layer || !definition || !definition->name || *definition->name != TutorialManager::kTutorialBuilding)
+    if (!view || !layer || !definition || !definition->name || *definition->name != names::kTutorialBuilding)
         return std::nullopt;
     // The picture hangs below the popover's anchor; before its art comes, the tap-to-finish's box.
     const double width = view->getDrawnWidth() > 0 ? view->getDrawnWidth() : kTutorialBuildingSide;

@@ -68,7 +68,7 @@ RunLoop& GardenEditHost::runLoop()
 bool GardenEditHost::isMainApp() const
 {
     auto bundle = Bundle::mainBundle();
-    const Value* on = bundle ? bundle->objectForInfoDictionaryKey(kMainAppKey) : nullptr;
+    const Value* on = bundle ? bundle->objectForInfoDictionaryKey(GardenGestures::kMainAppKey) : nullptr;
     return on && on->asBool();
 }
 

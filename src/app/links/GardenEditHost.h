@@ -1,6 +1,7 @@
 #pragma once
 
 #include "garden/world/IGardenEditHost.h"
+#include "shell/gestures/GardenGestures.h"
 
 #include <functional>
 #include <memory>
@@ -18,8 +19,6 @@ class IConstructionHost;
 // bar are not in the game yet: they read as off (an action with a trace line).
 class GardenEditHost final : public IGardenEditHost {
 public:
-    static constexpr const char* kMainAppKey = "MainApp";
-
     explicit GardenEditHost(IMainScreen& screen);
     ~GardenEditHost() override;
 

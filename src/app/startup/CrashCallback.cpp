@@ -40,7 +40,7 @@ void CrashCallback::install(CrashReporter& reporter, const std::filesystem::path
 
 void CrashCallback::refresh(const UserDefaults& defaults)
 {
-    g_enableLogging.store(defaults.boolForKey(kEnableLoggingForCrashKey));
+    g_enableLogging.store(defaults.boolForKey(GameRulesVO::kEnableLoggingForCrashKey));
 }
 
 bool CrashCallback::logsNextLaunch()

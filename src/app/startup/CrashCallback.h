@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/vo/GameRulesVO.h"
+
 #include <filesystem>
 
 namespace tessaly {
@@ -16,7 +18,6 @@ class CrashCallback {
 public:
     static constexpr const char* kCrashLogFileName = "LastCrashLogfile.txt";
     static constexpr const char* kStartLoggingMarker = "StartLoggingForCrash.txt";
-    static constexpr const char* kEnableLoggingForCrashKey = "EnableLoggingForCrash";
     static constexpr long kRingDumpBytes = 20480;
 
     // Fixes both paths in the caches folder and gives the reporter the callback.

@@ -1,6 +1,7 @@
 #include "app/startup/FirstWeekReminders.h"
 
 #include "app/startup/LaunchRecords.h"
+#include "shell/SharedNames.h"
 
 namespace tessaly {
 
@@ -11,7 +12,7 @@ LocalNotification FirstWeekReminders::addLocalNotify(
     notification.fireDate = fireDate;
     notification.timeZone = "local";
     notification.alertBody = alertText;
-    notification.userInfo = Value::dictionary({ { LaunchRecords::kEventTypeKey, key } });
+    notification.userInfo = Value::dictionary({ { names::kEventTypeKey, key } });
     return notification;
 }
 

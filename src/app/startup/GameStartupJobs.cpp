@@ -144,16 +144,17 @@ void GameStartupJobs::reportLaunch()
 
     auto defaults = UserDefaults::standardUserDefaults();
     std::error_code ec;
-    const bool cached = std::filesystem::exists(ApplicationHome::current()->cachesFolder() / kInAppPurchaseFile, ec);
+    const bool cached
+        = std::filesystem::exists(ApplicationHome::current()->cachesFolder() / ProductIDCollection::kCacheFileName, ec);
     auto net = NetController::instance();
-    if (productListNeedsReload(defaults->stringForKey(kInAppPurchaseVersionKey), cached,
-            net ? net->getInAppPurchaseVersion() : std::string(kNoValue)))
+    if (productListNeedsReload(defaults->stringForKey(ProductIDCollection::kVersionKey), cached,
+            net ? net->getInAppPurchaseVersion() : std::string(ProductIDCollection::kNoValue)))
         IStoreStartup::sharedInstance()->loadProductIds();
 
     // How this launch began, reported once.
-    if (auto launchType = defaults->stringForKey(kLaunchTypeKey)) {
+    if (auto launchType = defaults->stringForKey(LaunchRecords::kLaunchTypeKey)) {
         tracker.trackGameActionWithContext("", kAppLaunchAction, true, *launchType, true);
-        defaults->removeObjectForKey(kLaunchTypeKey);
+        defaults->removeObjectForKey(LaunchRecords::kLaunchTypeKey);
         defaults->synchronize();
     } else {
         tracker.trackGameActionWithContext("", kAppLaunchAction, true, std::string(kNormalLaunch), true);

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/startup/IStartupJobs.h"
+#include "app/startup/LaunchRecords.h"
+#include "store/ProductIDCollection.h"
 
 #include <memory>
 #include <optional>
@@ -17,11 +19,6 @@ class GameViewController;
 // behind their start-up interfaces). Owns the asset pipeline it creates in phase 4.
 class GameStartupJobs : public IStartupJobs {
 public:
-    static constexpr const char* kLaunchTypeKey = "LAUNCH_TYPE";
-    static constexpr const char* kInAppPurchaseVersionKey = "UDInAppPurchaseVersion";
-    static constexpr const char* kInAppPurchaseFile = "App_Purchase_Info";
-    static constexpr const char* kNoValue = "NoValue";
-    static constexpr const char* kNoValueStandIn = "12312";
     static constexpr const char* kAppLaunchAction = "app_launch";
     static constexpr const char* kNormalLaunch = "normal";
 

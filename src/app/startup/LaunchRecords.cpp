@@ -16,14 +16,14 @@ std::optional<std::string> LaunchRecords::launchTypeFrom(const Value& launchOpti
     if (!launchOptions.isKeyed())
         return std::nullopt;
     if (const Value* remote = launchOptions.find(kLaunchOptionsRemoteNotificationKey)) {
-        if (auto event = Utils::checkStringNull((*remote)[kEventTypeKey]))
+        if (auto event = Utils::checkStringNull((*remote)[names::kEventTypeKey]))
             return std::string(kRemoteLaunchPrefix) + *event;
         return std::nullopt;
     }
-    if (const Value* local = launchOptions.find(kLaunchOptionsLocalNotificationKey)) {
+    if (const Value* local = launchOptions.find(Application::LaunchOptionsLocalNotificationKey)) {
         // The notification itself or its user information.
         const Value& info = local->contains("userInfo") ? (*local)["userInfo"] : *local;
-        if (const Value* event = info.find(kEventTypeKey)) {
+        if (const Value* event = info.find(names::kEventTypeKey)) {
             std::string text = event->isString() ? event->asString() : event->describe();
             return std::string(kLocalLaunchPrefix) + text;
         }
@@ -42,20 +42,20 @@ std::optional<std::string> LaunchRecords::recordLaunch(double now, const Value& 
         TRACE_LINE(kTraceInfo, "launch_type={}", *launchType);
         m_defaults.setString(*launchType, kLaunchTypeKey);
     }
-    m_defaults.removeObjectForKey(kWentBackgroundTimeKey);
+    m_defaults.removeObjectForKey(names::kWentBackgroundTimeKey);
     m_defaults.synchronize();
     return launchType;
 }
 
 void LaunchRecords::recordWentBackground(double now)
 {
-    m_defaults.setDate(now, kWentBackgroundTimeKey);
+    m_defaults.setDate(now, names::kWentBackgroundTimeKey);
     m_defaults.synchronize();
 }
 
 bool LaunchRecords::hasGoneBackground() const
 {
-    return m_defaults.contains(kWentBackgroundTimeKey);
+    return m_defaults.contains(names::kWentBackgroundTimeKey);
 }
 
 std::optional<double> LaunchRecords::firstLaunchTime() const
@@ -73,9 +73,9 @@ std::optional<double> LaunchRecords::hoursSinceRestart(double now) const
 
 double LaunchRecords::forcedRestartLimitHours() const
 {
-    if (!m_defaults.contains(kHoursForceRestartKey))
+    if (!m_defaults.contains(GameRulesVO::kHoursForceRestartKey))
         return kDefaultHoursForceRestart;
-    return static_cast<double>(m_defaults.integerForKey(kHoursForceRestartKey));
+    return static_cast<double>(m_defaults.integerForKey(GameRulesVO::kHoursForceRestartKey));
 }
 
 bool LaunchRecords::isForcedRestartDue(double now) const

@@ -1,6 +1,9 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "server/vo/GameRulesVO.h"
+#include "shell/SharedNames.h"
+#include "window/Application.h"
 
 #include <optional>
 #include <string>
@@ -16,15 +19,11 @@ class LaunchRecords {
 public:
     static constexpr const char* kFirstLaunchTimeKey = "TSLM_application_first_launching_time";
     static constexpr const char* kLastRestartDateKey = "TSLM_Last_Restart_Date";
-    static constexpr const char* kWentBackgroundTimeKey = "TSLM_went_background_time";
-    static constexpr const char* kHoursForceRestartKey = "TSLM_hours_force_restart";
     static constexpr const char* kLaunchTypeKey = "LAUNCH_TYPE";
-    static constexpr const char* kEventTypeKey = "event_type";
     static constexpr const char* kRemoteLaunchPrefix = "remoteNotification:";
     static constexpr const char* kLocalLaunchPrefix = "localNotification:";
     // Launch-option keys of the notification the program was started from.
     static constexpr const char* kLaunchOptionsRemoteNotificationKey = "remoteNotification";
-    static constexpr const char* kLaunchOptionsLocalNotificationKey = "localNotification";
     static constexpr double kDefaultHoursForceRestart = 72;
 
     explicit LaunchRecords(UserDefaults& defaults);

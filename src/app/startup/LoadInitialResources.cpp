@@ -36,7 +36,7 @@ void LoadInitialResources::execute()
         });
     }
     m_completionToken = NotificationCenter::defaultCenter().observe(
-        kInitialItemLoaded, nullptr, [this](const Notification& n) { updateStartupPhase(n); });
+        StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification& n) { updateStartupPhase(n); });
 }
 
 void LoadInitialResources::updateStartupPhase(const Notification& notification)

@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "server/actionInterface/Action.h"
+#include "server/boot/StartupJobRunner.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +23,6 @@ class IStartupJobs;
 class LoadInitialResources : public Action {
 public:
     static constexpr const char* kClassName = "LoadInitialResources";
-    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
     static constexpr double kUpdateFrequency = 0.05;
     static constexpr int kPhasesWithUpgrades = 29;
     static constexpr int kPhasesWithoutUpgrades = 27;

@@ -10,7 +10,7 @@ namespace tessaly {
 
 bool NotificationInterceptor::isTraced(std::string_view name)
 {
-    return toLowerAscii(name) != toLowerAscii(kSilentName);
+    return toLowerAscii(name) != toLowerAscii(PerformanceDelegate::kCountFrameNotification);
 }
 
 void NotificationInterceptor::setupNotificationInterceptor(NotificationCenter& center)

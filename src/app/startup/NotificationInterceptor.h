@@ -1,5 +1,7 @@
 #pragma once
 
+#include "BITracker/PerformanceDelegate.h"
+
 #include <string_view>
 
 namespace tessaly {
@@ -10,8 +12,6 @@ class NotificationCenter;
 // frame counter, which posts every frame. Installed once at launch.
 class NotificationInterceptor {
 public:
-    static constexpr const char* kSilentName = "com.corvane.tracker.countFrame";
-
     static void setupNotificationInterceptor(NotificationCenter& center);
     // Whether a post of this name is traced (the silent name compared without regard to case).
     static bool isTraced(std::string_view name);

@@ -211,8 +211,8 @@ void BuildingDrawerController::tabChosen(int tab)
 {
     auto host = IBuildingDrawerHost::installed();
     if (tab == kArtifactTab && host && host->isTutorialMode())
-        NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-            Value::dictionary({ { "TutorialStep", kArtifactTutorialStep }, { "StepMode", 1 } }));
+        NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+            Value::dictionary({ { names::kTutorialStepKey, kArtifactTutorialStep }, { names::kStepModeKey, 1 } }));
     ISOBottomHudController::getSharedInstance()->lastRowVisitedAtBuildDrawer = 0;
     setHighlight(tab);
     auto views = ViewManager::sharedInstance();
@@ -481,7 +481,7 @@ void BuildingDrawerController::buttonBackTapped()
     m_closing = true;
     auto host = IBuildingDrawerHost::installed();
     if (host)
-        host->playSound(kCloseSound);
+        host->playSound(sounds::kClosePopup);
     std::weak_ptr<BaseTableView> weak = weak_from_this();
     View::beginAnimations(kCloseAnimation);
     View::setAnimationDuration(kCloseSeconds);
@@ -499,7 +499,7 @@ void BuildingDrawerController::buttonBackTapped()
 void BuildingDrawerController::animateFinished()
 {
     auto keep = shared_from_this();
-    NotificationCenter::defaultCenter().post(kResetModes, this);
+    NotificationCenter::defaultCenter().post(names::kResetModes, this);
     setEnergyTile(nullptr);
     rememberLastBuildingVisited();
     m_view->removeFromSuperview();
@@ -519,8 +519,8 @@ void BuildingDrawerController::buttonEditTapped()
     auto keep = shared_from_this();
     auto host = IBuildingDrawerHost::installed();
     if (host)
-        host->playSound(kEditSound);
-    NotificationCenter::defaultCenter().post(kEditModeInitiated);
+        host->playSound(sounds::kButtonClickYes);
+    NotificationCenter::defaultCenter().post(ModeManager::kEditModeInitiated);
     setEnergyTile(nullptr);
     rememberLastBuildingVisited();
     m_view->removeFromSuperview();
@@ -533,7 +533,7 @@ void BuildingDrawerController::buttonEditTapped()
 void BuildingDrawerController::buttonGiftTapped()
 {
     if (auto host = IBuildingDrawerHost::installed())
-        host->playSound(kGiftSound);
+        host->playSound(sounds::kWindowOpen);
     if (auto views = ViewManager::sharedInstance())
         views->showSocialPopup(Value::dictionary({ { "index", kSocialGiftsTab } }));
 }

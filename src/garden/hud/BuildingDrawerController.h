@@ -1,6 +1,9 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "garden/hud/IBuildingDrawer.h"
+#include "garden/world/ModeManager.h"
+#include "shell/SharedNames.h"
 #include "shell/basegrid/BaseTableView.h"
 #include "ui/LayoutOwner.h"
 
@@ -48,12 +51,6 @@ public:
     static constexpr int kArtifactTab = 1;
     static constexpr int kArtifactTutorialStep = 20;
     static constexpr const char* kEnergyCellIdentifier = "EnergyPackCell";
-    static constexpr const char* kResetModes = "resetModes";
-    static constexpr const char* kEditModeInitiated = "editModeInitiated";
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
-    static constexpr const char* kCloseSound = "ClosePopup";
-    static constexpr const char* kEditSound = "ButtonClickYes";
-    static constexpr const char* kGiftSound = "WindowOpen";
     static constexpr int kSocialGiftsTab = 8;
     static constexpr const char* kWallpaper = "bg_wallpaper.png";
 

@@ -400,16 +400,16 @@ void BuildingDrawerTile::buyButtonTapped()
     const Value object = ModeManager::objectValue(decorationVO);
     // The drawer marks the tiles it dressed for the inventory; a wonder still goes on to be bought.
     if (m_inventoryUse && kind != kKindWonder) {
-        centre.post(kInventoryModeInitiated, decorationVO.get(),
+        centre.post(names::kInventoryModeInitiated, decorationVO.get(),
             Value::dictionary({ { ModeManager::kObjectKey, object },
                 { ModeManager::kCurStageKey, std::to_string(m_currentLevel) } }));
         return;
     }
     if (kind == kKindExpansion && tileNeighbourCount() < numberOf(d.neighbor_req)) {
         if (views)
-            views->showPopup(kAddMoreNeighborPopUp, nullptr,
-                Value::dictionary({ { "headerText", BasePanel::panelText(1, kAddMoreNeighborPopUp) },
-                    { "descriptionText", BasePanel::panelText(2, kAddMoreNeighborPopUp) },
+            views->showPopup(names::kAddMoreNeighborPopUp, nullptr,
+                Value::dictionary({ { "headerText", BasePanel::panelText(1, names::kAddMoreNeighborPopUp) },
+                    { "descriptionText", BasePanel::panelText(2, names::kAddMoreNeighborPopUp) },
                     { "placeImageRight", "0" } }));
         return;
     }
@@ -417,7 +417,7 @@ void BuildingDrawerTile::buyButtonTapped()
     const int gold = numberOf(d.real_cash_cost);
     const auto shortOf = [&](const char* title, const char* description, int type) {
         if (views)
-            views->showPopup(kNotEnoughPopUp, nullptr,
+            views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
                 Value::dictionary({ { "headerText", notEnoughText(title) },
                     { "descriptionText", notEnoughText(description) }, { "type", type } }));
     };
@@ -429,20 +429,22 @@ void BuildingDrawerTile::buyButtonTapped()
         shortOf("crowns_title", "crowns_desc", 1);
         return;
     }
-    if (host && host->isTutorialMode() && d.name == kTutorialPiece)
-        centre.post(kTutorialStepNotification, nullptr,
-            Value::dictionary({ { "TutorialStep", kTutorialBuyStep }, { "StepMode", 1 } }));
+    if (host && host->isTutorialMode() && d.name == names::kTutorialBuilding)
+        centre.post(names::kTutorialStepNotification, nullptr,
+            Value::dictionary({ { names::kTutorialStepKey, kTutorialBuyStep }, { names::kStepModeKey, 1 } }));
     if (kind == kKindExpansion) {
         setBuyButtonsEnabled(false);
         if (host)
-            host->playSound(kBuySound);
+            host->playSound(sounds::kBuySell);
         m_buying = shared_from_this();
-        ActionManager::sharedInstance()->executeActionId(kExpansionPurchaseId, kBuyAction, weak_from_this(),
+        ActionManager::sharedInstance()->executeActionId(kExpansionPurchaseId, HOGShopBuyItemDataAction::kClassName,
+            weak_from_this(),
             Value::dictionary({ { "kind", "1" }, { "itemId", d.did.value_or("") }, { "qty", "1" }, { "loc_x", "0" },
                 { "loc_y", "0" }, { "consumeType", "6" }, { "ybl", d.real_cash_cost.value_or("0") } }));
         return;
     }
-    centre.post(kCreateModeInitiated, decorationVO.get(), Value::dictionary({ { ModeManager::kObjectKey, object } }));
+    centre.post(
+        names::kCreateModeInitiated, decorationVO.get(), Value::dictionary({ { ModeManager::kObjectKey, object } }));
 }
 
 void BuildingDrawerTile::executionCompletedWithActionId(int actionId, const Value& reply)
@@ -487,7 +489,7 @@ void BuildingDrawerTile::expansionBought(const Value& reply)
             decorationVO);
     if (auto views = ViewManager::sharedInstance()) {
         const DecorationVO& d = *decorationVO;
-        views->showPopup(kGenericPopUp, nullptr,
+        views->showPopup(GenericPopUp::kClassName, nullptr,
             Value::dictionary({ { "style", 0 }, { "title", tileText(10) }, { "local_image", kExpansionBoughtImage },
                 { "messageright",
                     CompleteWonderPopUp::fill(tileText(8), { std::to_string(d.m_width), std::to_string(d.m_height) }) },

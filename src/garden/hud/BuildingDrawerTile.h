@@ -1,7 +1,12 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
+#include "shell/SharedNames.h"
 #include "shell/basegrid/FlippingTileView.h"
+#include "shell/popups/GenericPopUp.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 
 #include <cstdint>
 #include <memory>
@@ -31,21 +36,12 @@ public:
     static constexpr int kPurchaseOverlayTag = 1227351;
     static constexpr double kDeferSeconds = 0.1;
     static constexpr int kExpansionPurchaseId = 1000;
-    static constexpr const char* kBuyAction = "HOGShopBuyItemDataAction";
     static constexpr const char* kBuyButtonImage = "btn_green24x24.png";
     static constexpr const char* kExpansionBackground = "image_expand_small_tile.png";
     static constexpr const char* kFeaturedBackground = "bg_image_viewer_featured_front.png";
     static constexpr const char* kExpansionBoughtImage = "img_expand.png";
-    static constexpr const char* kInventoryModeInitiated = "inventoryModeInitiated";
-    static constexpr const char* kCreateModeInitiated = "createModeInitiated";
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
-    static constexpr const char* kTutorialPiece = "egyptian_standing_anubis";
     static constexpr int kTutorialBuyStep = 21;
-    static constexpr const char* kAddMoreNeighborPopUp = "AddMoreNeighborPopUp";
-    static constexpr const char* kNotEnoughPopUp = "NotEnoughGoldSilverPopUp";
     static constexpr const char* kNotEnoughTexts = "NotEnoughText";
-    static constexpr const char* kGenericPopUp = "GenericPopUp";
-    static constexpr const char* kBuySound = "BuySell";
     static constexpr int kKindWonder = 2;
     static constexpr int kKindExpansion = 4;
     static constexpr int kKindPath = 6;

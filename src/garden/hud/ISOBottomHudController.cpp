@@ -258,11 +258,11 @@ void ISOBottomHudController::buildingTapped()
 {
     auto host = IGardenBarsHost::installed();
     if (host) {
-        host->playSound(kTabFlipSound);
+        host->playSound(sounds::kTabFlip1);
         host->launchBuldingPanel(lastTabVisited);
         if (host->isTutorialMode())
-            NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-                Value::dictionary({ { "TutorialStep", kDrawerTutorialStep }, { "StepMode", 1 } }));
+            NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+                Value::dictionary({ { names::kTutorialStepKey, kDrawerTutorialStep }, { names::kStepModeKey, 1 } }));
     }
     if (const auto& garden = ViewManager::sharedInstance()->isoLayer())
         if (View* overlay = garden->viewWithTag(kDrawerOverlayTag); overlay && overlay != garden.get())
@@ -274,7 +274,7 @@ void ISOBottomHudController::buildingTapped()
 void ISOBottomHudController::buttonInventoryTapped()
 {
     if (auto host = IGardenBarsHost::installed()) {
-        host->playSound(kTabFlipSound);
+        host->playSound(sounds::kTabFlip1);
         host->launchBuldingPanel(kInventoryTab);
     }
 }
@@ -291,13 +291,13 @@ void ISOBottomHudController::buttonMessageTapped()
 
 void ISOBottomHudController::buttonNewsPaperTapped()
 {
-    NotificationCenter::defaultCenter().post(kLaunchNewspaper);
+    NotificationCenter::defaultCenter().post(names::kLaunchNewspaper);
 }
 
 void ISOBottomHudController::buttonShareTapped()
 {
     auto views = ViewManager::sharedInstance();
-    views->showPopup(kShareAppPopUp, views->popupLayer().get(), Value());
+    views->showPopup(names::kShareAppPopUp, views->popupLayer().get(), Value());
 }
 
 } // namespace tessaly

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "garden/hud/ISOBottomHudDelegate.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/SharedNames.h"
 #include "shell/popups/GenericPopUpDelegate.h"
 #include "ui/LayoutOwner.h"
 
@@ -28,12 +30,8 @@ public:
     static constexpr int kScenesOverlayTag = 1249811;
     static constexpr int kDrawerOverlayTag = 1235811;
     static constexpr double kDelayedTapSeconds = 0.1;
-    static constexpr const char* kTabFlipSound = "TabFlip1";
     static constexpr const char* kBadgeImage = "icon_messageNotification.png";
     static constexpr const char* kWideBadgeImage = "icon_messageNotification2.png";
-    static constexpr const char* kLaunchNewspaper = "LAUNCH_NEWSPAPER";
-    static constexpr const char* kShareAppPopUp = "ShareAppPopUp";
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
     static constexpr int kDrawerTutorialStep = 19;
     static constexpr int kInventoryTab = 64;
     static constexpr int kSocialInviteTab = 4;

@@ -145,7 +145,7 @@ void ISOTopHudController::observeModel()
         on(user->getNotificationNameFromProperties("realCash#"), &ISOTopHudController::updateGold);
         on(user->getNotificationNameFromProperties("xp#"), &ISOTopHudController::updateXP);
     }
-    on(kTimeCrystalCountUpdate, &ISOTopHudController::updateTimeCrystal);
+    on(GameModel::kTimeCrystalCountUpdate, &ISOTopHudController::updateTimeCrystal);
 }
 
 void ISOTopHudController::viewDidLoad()
@@ -226,7 +226,7 @@ void ISOTopHudController::saveGardenName(const std::string& name)
     if (!actions || !user)
         return;
     m_gardenInfoPending = true;
-    actions->executeActionId(kSetGardenInfoActionId, kSetGardenInfoAction,
+    actions->executeActionId(kSetGardenInfoActionId, names::kSetGardenInfoAction,
         std::static_pointer_cast<ISOTopHudController>(shared_from_this()),
         Value::dictionary(
             { { "gardenName", Value(name) }, { "avatarId", Value(std::to_string(user->profile_pic_id())) } }));
@@ -456,7 +456,7 @@ void ISOTopHudController::initiateEnergyLocalNotification()
         + static_cast<double>(user->maxEnergy() - user->energy()) * static_cast<double>(interval);
     notification.timeZone = "local";
     notification.alertBody = topBarText(2);
-    notification.userInfo = Value::dictionary({ { kEventTypeKey, kEnergyRefillEvent } });
+    notification.userInfo = Value::dictionary({ { names::kEventTypeKey, kEnergyRefillEvent } });
     Application::shared().scheduleLocalNotification(notification);
 }
 
@@ -465,7 +465,7 @@ void ISOTopHudController::updateEnergyInApplicationForeground()
     auto defaults = UserDefaults::standardUserDefaults();
     auto user = UserModel::shared();
     const std::int32_t interval = regainInterval();
-    if (auto since = defaults->dateForKey(kWentBackgroundTime); since && user && interval > 0) {
+    if (auto since = defaults->dateForKey(names::kWentBackgroundTimeKey); since && user && interval > 0) {
         const double seconds = RunLoop::main().now() - *since;
         // Energy above the maximum (gifts, purchases) is never taken down to it.
         if (seconds > interval && user->energy() < user->maxEnergy()) {
@@ -475,7 +475,7 @@ void ISOTopHudController::updateEnergyInApplicationForeground()
         }
     }
     updateEnergy();
-    defaults->removeObjectForKey(kWentBackgroundTime);
+    defaults->removeObjectForKey(names::kWentBackgroundTimeKey);
 }
 
 // ---- Buttons and tooltips
@@ -578,38 +578,38 @@ void ISOTopHudController::reputationBarClicked()
 void ISOTopHudController::getGold()
 {
     ViewManager::sharedInstance()->showPopup(
-        kMonetizationView, nullptr, Value::dictionary({ { "type", kGoldShopType } }));
+        names::kMonetizationView, nullptr, Value::dictionary({ { "type", kGoldShopType } }));
 }
 
 void ISOTopHudController::getSilver()
 {
     ViewManager::sharedInstance()->showPopup(
-        kMonetizationView, nullptr, Value::dictionary({ { "type", kSilverShopType } }));
+        names::kMonetizationView, nullptr, Value::dictionary({ { "type", kSilverShopType } }));
 }
 
 void ISOTopHudController::getTimeCristal()
 {
-    ViewManager::sharedInstance()->showPopup(kNeedMoreCrystalPopup, nullptr, Value());
+    ViewManager::sharedInstance()->showPopup(names::kNeedMoreCrystalPopup, nullptr, Value());
 }
 
 void ISOTopHudController::getMoreEnergyButtonPressed()
 {
-    ViewManager::sharedInstance()->showPopup(kNotEnoughEnergyPopUp, nullptr, Value());
+    ViewManager::sharedInstance()->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
 }
 
 void ISOTopHudController::moreGames()
 {
     auto views = ViewManager::sharedInstance();
-    views->showPopup(kMoreGamesViewController, views->popupLayer().get());
+    views->showPopup(names::kMoreGamesViewController, views->popupLayer().get());
 }
 
 void ISOTopHudController::gardenNameButtonPressed()
 {
     auto host = IGardenBarsHost::installed();
     if (host && host->isTutorialMode())
-        NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-            Value::dictionary({ { "TutorialStep", kGardenNameTutorialStep }, { "StepMode", 1 } }));
-    ViewManager::sharedInstance()->showPopup(kGardenNamePopup, nullptr, Value());
+        NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+            Value::dictionary({ { names::kTutorialStepKey, kGardenNameTutorialStep }, { names::kStepModeKey, 1 } }));
+    ViewManager::sharedInstance()->showPopup(names::kGardenNamePopup, nullptr, Value());
 }
 
 } // namespace tessaly

@@ -3,6 +3,8 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/modelInterface/GameModel.h"
+#include "shell/SharedNames.h"
 #include "ui/ViewController.h"
 
 #include <cstdint>
@@ -27,23 +29,13 @@ public:
     static constexpr const char* kLayoutName = "ISOTopHud";
     static constexpr const char* kReputationTexts = "ReputionTooltipController";
     static constexpr const char* kDefaultGardenName = "Garden Name";
-    static constexpr const char* kSetGardenInfoAction = "SetGardenInfoAction";
     static constexpr int kSetGardenInfoActionId = 1007;
-    static constexpr const char* kWentBackgroundTime = "TSLM_went_background_time";
     static constexpr const char* kEnergyRefillEvent = "energy_refill_local_notification";
-    static constexpr const char* kEventTypeKey = "event_type";
-    static constexpr const char* kTimeCrystalCountUpdate = "timeCrystalCountUpdate";
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
     static constexpr int kGardenNameTutorialStep = 2;
     // From this energy on a regenerated point hides the energy offer.
     static constexpr std::int32_t kOfferHiddenFromEnergy = 30;
     static constexpr double kEnergyTickSeconds = 1.0;
     // Popups of other subsystems, opened by class name.
-    static constexpr const char* kMonetizationView = "MonetizationView";
-    static constexpr const char* kNeedMoreCrystalPopup = "NeedMoreCrystalPopup";
-    static constexpr const char* kNotEnoughEnergyPopUp = "NotEnoughEnergyPopUp";
-    static constexpr const char* kMoreGamesViewController = "MoreGamesViewController";
-    static constexpr const char* kGardenNamePopup = "GardenNamePopup";
     static constexpr int kGoldShopType = 1;
     static constexpr int kSilverShopType = 4;
 

@@ -111,7 +111,7 @@ ILevelUpgradeHost::Post LevelUpgradePopup::getPostInfo() const
     post.linkBody = levelText("previewMessage").value_or("previewMessage");
     replaceEvery(post.linkBody, "%building_name%", title);
     replaceEvery(post.linkBody, "%level%", stage);
-    if (host && host->languageFolder() == kMicroblogEdition)
+    if (host && host->languageFolder() == GameRulesVO::kChineseSimplifiedFolder)
         post.linkBody += " " + (rules ? rules->appstoreShortLinkUrl.value_or("") : std::string());
     post.linkURL = rules ? rules->appstoreLinkUrl.value_or("") : std::string();
     post.linkTitle = rules ? rules->linkTitleFacebook.value_or("") : std::string();
@@ -132,7 +132,7 @@ void LevelUpgradePopup::tellYourFriendsButtonClicked()
         return;
     }
     ILevelUpgradeHost::Post post = getPostInfo();
-    if (host->languageFolder() == kMicroblogEdition) {
+    if (host->languageFolder() == GameRulesVO::kChineseSimplifiedFolder) {
         if (!host->isMicroblogLoggedIn()) {
             loginToFacebook();
             return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "garden/hud/ILevelUpgradeHost.h"
+#include "server/vo/GameRulesVO.h"
 #include "shell/BasePanel.h"
 
 #include <memory>
@@ -21,8 +22,7 @@ public:
     static constexpr const char* kClassName = "LevelUpgradePopup";
     static constexpr const char* kLayoutName = "LevelUpgradePopUp";
     static constexpr const char* kTextClass = "levelupgradepopup";
-    static constexpr const char* kPanel = "LevelUpgradePopUp";
-    static constexpr const char* kMicroblogEdition = "zh_cn/";
+    static constexpr const char* kPanel = kLayoutName;
     static constexpr const char* kGenericViralPost = "newsfeeds/generic_viralpost.png";
     static constexpr const char* kThumbFormat = "Buildings/{}/thumb.png";
     static constexpr const char* kUpgradedThumbFormat = "Buildings/{}_upgraded/thumb.png";

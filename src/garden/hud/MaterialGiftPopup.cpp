@@ -131,7 +131,7 @@ void MaterialGiftPopup::sendGiftButtonTouched()
         return;
     auto views = ViewManager::sharedInstance();
     if (views && views->hooks().playSound)
-        views->hooks().playSound(kSendSound);
+        views->hooks().playSound(sounds::kButtonClickYes);
     const Value materials = textList(materialGiftsView->getSelectedMaterialGifts());
     const Value users = textList(allNeighborsView->getSelectedArray());
     sendGiftButton->setEnabled(false);

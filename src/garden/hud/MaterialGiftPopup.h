@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "foundation/NotificationCenter.h"
 #include "shell/BasePanel.h"
 
@@ -23,7 +24,6 @@ class MaterialGiftPopup : public BasePanel {
 public:
     static constexpr const char* kClassName = "MaterialGiftPopup";
     static constexpr const char* kTextClass = "MaterialGiftPopup";
-    static constexpr const char* kSendSound = "ButtonClickYes";
     static constexpr const char* kNoAskableMaterial = "38826";
     static constexpr const char* kProbeUser = "0";
     static constexpr int kWaitingOverlayTag = 987;

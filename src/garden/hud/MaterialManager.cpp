@@ -2,6 +2,7 @@
 
 #include "foundation/StringUtils.h"
 #include "garden/hud/MaterialActions.h"
+#include "garden/world/ModeManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
@@ -29,8 +30,6 @@ std::shared_ptr<IMaterialStartup>& startupOverride()
     static std::shared_ptr<IMaterialStartup> instance;
     return instance;
 }
-
-constexpr const char* kDecorationClass = "DecorationVO";
 
 std::shared_ptr<GameModel> materialGameModel()
 {
@@ -89,7 +88,7 @@ void MaterialManager::endStartupLoad()
     if (!m_startupLoad)
         return;
     m_startupLoad = false;
-    NotificationCenter::defaultCenter().post(kInitialItemLoaded);
+    NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
 }
 
 void MaterialManager::loadMaterials()
@@ -163,7 +162,7 @@ void MaterialManager::materialRequestAnswered(const Value& reply)
     }
     auto text = [](const char* key) { return UITextManager::getUITextByKey(key, kGiftTextsClass).value_or(key); };
     if (auto views = ViewManager::sharedInstance())
-        views->showPopup(kGiftSentPopup, nullptr,
+        views->showPopup(names::kGiftSentPopup, nullptr,
             Value::dictionary({ { "title", text("giftSentPopupHeader") }, { "desc", text("giftSentPopupDesc") } }));
 }
 
@@ -175,11 +174,11 @@ void MaterialManager::executionCompletedWithActionId(int actionId, const Value& 
         Value data = Value::dictionary({
             { kMuseumDecorationKey,
                 Value::object(MuseumDecorationVO::kClassName, Dictionary {}, m_currentMuseumDecoration) },
-            { kDecorationKey, Value::object(kDecorationClass, Dictionary {}, m_currentDecoration) },
+            { kDecorationKey, Value::object(ModeManager::kDecorationClass, Dictionary {}, m_currentDecoration) },
         });
         NotificationCenter::defaultCenter().post(ViewManager::kActivateIsoLayer, this);
         if (auto views = ViewManager::sharedInstance())
-            views->showPopup(kUpgradePopup, nullptr, data);
+            views->showPopup(UpgradeBuildingPopUp::kClassName, nullptr, data);
         break;
     }
     case kSendMaterialRequestActionId: materialRequestAnswered(object); break;

@@ -3,7 +3,10 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "garden/hud/IMaterialStartup.h"
+#include "garden/hud/UpgradeBuildingPopUp.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/boot/StartupJobRunner.h"
+#include "shell/SharedNames.h"
 
 #include <map>
 #include <memory>
@@ -24,10 +27,7 @@ public:
     static constexpr int kGetInventoryActionId = 10802;
     static constexpr int kSendMaterialRequestActionId = 12305;
 
-    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
     static constexpr const char* kMaterialGiftSent = "notificationMaterialGiftSent";
-    static constexpr const char* kUpgradePopup = "UpgradeBuildingPopUp";
-    static constexpr const char* kGiftSentPopup = "GiftSentPopup";
     static constexpr const char* kGiftTextsClass = "MaterialGiftPopup";
     static constexpr const char* kMuseumDecorationKey = "museumDecorationVO";
     static constexpr const char* kDecorationKey = "decorationVO";

@@ -10,6 +10,7 @@
 #include "server/modelInterface/IGameScreens.h"
 #include "server/player/UserModel.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 
@@ -18,8 +19,6 @@
 namespace tessaly {
 
 namespace {
-
-constexpr const char* kGardenInfoTexts = "SetGardenInfoAction";
 
 std::string errorMessageOf(const Value& reply)
 {
@@ -52,8 +51,8 @@ void SetGardenInfoAction::serviceCallSuccess(const Value& reply)
     // Whoever started the save, a success in the tutorial finishes its garden-name step.
     const auto& screens = GameServices::current().screens;
     if (screens && screens->isTutorialMode())
-        NotificationCenter::defaultCenter().post("TutorialStepNotification", nullptr,
-            Value::dictionary({ { "TutorialStep", kSavedTutorialStep }, { "StepMode", 1 } }));
+        NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+            Value::dictionary({ { names::kTutorialStepKey, kSavedTutorialStep }, { names::kStepModeKey, 1 } }));
     success(reply); // may free this action
 }
 
@@ -62,9 +61,9 @@ bool SetGardenInfoAction::serviceCallFailure(const Value& reply)
     TRACE_SCOPE(kTraceWarn, "");
     NotificationCenter::defaultCenter().post(ViewManager::kActivateIsoLayer, this);
     TRACE(kTraceWarn, "user.setGardenInfo BE call failed, obj={}", static_cast<const void*>(this));
-    const Value data = Value::dictionary(
-        { { "style", 0 }, { "title", BasePanel::panelText(1, kGardenInfoTexts) }, { "message", errorMessageOf(reply) },
-            { "button1Text", BasePanel::panelText(2, kGardenInfoTexts) }, { "popupSize", "small" } });
+    const Value data = Value::dictionary({ { "style", 0 },
+        { "title", BasePanel::panelText(1, names::kSetGardenInfoAction) }, { "message", errorMessageOf(reply) },
+        { "button1Text", BasePanel::panelText(2, names::kSetGardenInfoAction) }, { "popupSize", "small" } });
     GenericPopUp::open({ data, false });
     TRACE(kTraceInfo, "data: {}", data.describe());
     fail(reply); // may free this action

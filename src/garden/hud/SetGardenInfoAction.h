@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ServerCallAction.h"
+#include "shell/SharedNames.h"
 
 namespace tessaly {
 
@@ -9,7 +10,7 @@ namespace tessaly {
 // server's message. Both give the garden its input back.
 class SetGardenInfoAction : public ServerCallAction {
 public:
-    static constexpr const char* kClassName = "SetGardenInfoAction";
+    static constexpr const char* kClassName = names::kSetGardenInfoAction;
     static constexpr const char* kCommand = "user.setGardenInfo";
     static constexpr const char* kGardenNameKey = "gardenName";
     static constexpr const char* kAvatarIdKey = "avatarId";

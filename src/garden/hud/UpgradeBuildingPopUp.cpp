@@ -343,7 +343,7 @@ void UpgradeBuildingPopUp::showUpgradePopup()
 {
     removeUpgradeOverlay();
     if (auto views = ViewManager::sharedInstance())
-        views->showPopup(kLevelPopup, nullptr,
+        views->showPopup(LevelUpgradePopup::kClassName, nullptr,
             Value::dictionary({
                 { "upgradedDecoration", Value::object("DecorationVO", Dictionary {}, currentBuildingDecoration) },
                 { "upgradedMuseumDecoration",
@@ -396,7 +396,7 @@ void UpgradeBuildingPopUp::upgradeAnswered(const Value& reply)
         TRACE_LINE(kTraceWarn, "upgrade reply without \"to_stage\": the stage stays {}", currentBuilding->cur_stage);
     auto views = ViewManager::sharedInstance();
     if (views && views->hooks().playSound)
-        views->hooks().playSound(kFinishSound);
+        views->hooks().playSound(sounds::kFinishBuilding);
     const double x = currentBuilding->m_x, z = currentBuilding->m_z;
     if (views && reputationGain >= 1)
         views->addToAwardEffectQueueWithTimeDelay(0, { x - 1, z }, fmt::format("+{}", reputationGain), 1, 5, true);
@@ -408,11 +408,11 @@ void UpgradeBuildingPopUp::upgradeAnswered(const Value& reply)
     const std::int32_t stage = currentBuilding->cur_stage;
     const std::int32_t last = popupNumber(currentBuildingDecoration->is_upgradable);
     if (stage == last)
-        NotificationCenter::defaultCenter().post(kUpdateUpgradedBuilding);
+        NotificationCenter::defaultCenter().post(ModeManager::kUpdateUpgradedBuilding);
     auto game = popupGameModel();
     if (game && game->gameRules && game->gameRules->m_TC_chapters_enabled
         && currentBuildingDecoration->m_isCrystalBuilding && stage == 1)
-        NotificationCenter::defaultCenter().post(kUpdateTimeCrystalConstruction);
+        NotificationCenter::defaultCenter().post(ModeManager::kUpdateTimeCrystalConstruction);
     if (game && stage == last - 1) {
         if (auto upgraded = game->getUpgradedStaticDM(Value(currentBuildingDecoration->did.value_or(""))))
             artPreloader()(upgraded);

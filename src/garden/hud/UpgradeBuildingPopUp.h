@@ -1,5 +1,9 @@
 #pragma once
 
+#include "audio/SoundNames.h"
+#include "garden/hud/LevelUpgradePopup.h"
+#include "garden/hud/UpgradeBuildingTooltipController.h"
+#include "garden/world/ModeManager.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/BasePanel.h"
 #include "ui/TableView.h"
@@ -32,11 +36,6 @@ public:
     static constexpr const char* kClassName = "UpgradeBuildingPopUp";
     static constexpr const char* kTextClass = "UpgradeBuildingPopup";
     static constexpr const char* kCellIdentifier = "MaterialRequirementsCell";
-    static constexpr const char* kLevelPopup = "LevelUpgradePopup";
-    static constexpr const char* kTooltipController = "UpgradeBuildingTooltipController";
-    static constexpr const char* kFinishSound = "FinishBuilding";
-    static constexpr const char* kUpdateUpgradedBuilding = "updateUpgradedBuilding";
-    static constexpr const char* kUpdateTimeCrystalConstruction = "updateTimeCrystalConstruction";
     static constexpr int kUpgradeActionId = 100010;
     static constexpr int kUpgradeOverlayTag = 20002;
     static constexpr int kHolderTag = 20001;

@@ -166,7 +166,7 @@ void UpgradeRequirementTile::showNotEnough(bool gold)
     auto views = ViewManager::sharedInstance();
     if (!views)
         return;
-    views->showPopup(kNotEnoughPopup, nullptr,
+    views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
         Value::dictionary({
             { "headerText", tileText(gold ? "crowns_title" : "getMoreSilver", kNotEnoughTexts) },
             { "descriptionText", tileText(gold ? "crowns_desc" : "money_desc", kNotEnoughTexts) },
@@ -214,7 +214,7 @@ void UpgradeRequirementTile::askFriendsButtonPressed()
     if (!views)
         return;
     if (is_TimeCrystal) {
-        views->showPopup(kNeedMoreCrystalPopup, nullptr);
+        views->showPopup(names::kNeedMoreCrystalPopup, nullptr);
         return;
     }
     auto popup = std::dynamic_pointer_cast<MaterialGiftPopup>(views->showPopup(kMaterialGiftPopup, nullptr));

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/SharedNames.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "ui/ViewController.h"
 
 #include <cstdint>
@@ -28,8 +30,6 @@ public:
     static constexpr int kTimeCrystalKind = 11;
     static constexpr double kFillWidth = 60;
     static constexpr const char* kMaterialGiftPopup = "MaterialGiftPopup";
-    static constexpr const char* kNeedMoreCrystalPopup = "NeedMoreCrystalPopup";
-    static constexpr const char* kNotEnoughPopup = "NotEnoughGoldSilverPopUp";
     static constexpr int kNotEnoughGold = 1;
     static constexpr int kNotEnoughSilver = 4;
 

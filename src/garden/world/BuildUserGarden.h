@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/Action.h"
+#include "shell/SharedNames.h"
 
 #include <map>
 #include <memory>
@@ -16,7 +17,7 @@ class MuseumDecorationVO;
 // Local: no server call; it completes inside execute().
 class BuildUserGarden : public Action {
 public:
-    static constexpr const char* kClassName = "BuildUserGarden";
+    static constexpr const char* kClassName = names::kBuildUserGarden;
     static constexpr const char* kMuseumDecorations = "museumdecorations";
     static constexpr const char* kDecorations = "decorations";
 

@@ -152,7 +152,7 @@ void BuildingGamePlayController::tick()
             m_tapToFinishPopup->hidePopUp();
         m_tapToFinishPopup->showPopoverinView(m_parent->getView());
         m_isTapToFinishVisible = true;
-        if (m_host->isTutorialMode() && d->name && *d->name == kTutorialBuilding) {
+        if (m_host->isTutorialMode() && d->name && *d->name == names::kTutorialBuilding) {
             // The tutorial takes this popover over; the building waits off the loop for the tap.
             m_host->tutorialBuildingDue(*m_tapToFinishPopup->view());
             removeFromQueue();
@@ -189,7 +189,7 @@ void BuildingGamePlayController::setStateOfBuilding(int state)
     m_isTapToFinishVisible = false;
     sendFinish(false);
     if (World* world = m_parent ? m_parent->world() : nullptr)
-        world->notificationCenter().post(kInactivateIsoLayer, this);
+        world->notificationCenter().post(ViewManager::kInactivateIsoLayer, this);
 }
 
 void BuildingGamePlayController::sendFinish(bool bought)
@@ -211,7 +211,7 @@ void BuildingGamePlayController::executionCompletedWithActionId(int actionId, co
     (void)object;
     World* world = m_parent ? m_parent->world() : nullptr;
     if (world)
-        world->notificationCenter().post(kActivateIsoLayer, this);
+        world->notificationCenter().post(ViewManager::kActivateIsoLayer, this);
     if (actionId != kFinishActionId)
         return;
     ConsoleLog::debug(kSuccessLog);
@@ -234,7 +234,7 @@ bool BuildingGamePlayController::executionFailedWithActionId(int actionId, const
 {
     (void)object;
     if (World* world = m_parent ? m_parent->world() : nullptr)
-        world->notificationCenter().post(kActivateIsoLayer, this);
+        world->notificationCenter().post(ViewManager::kActivateIsoLayer, this);
     if (actionId == kFinishActionId) {
         ConsoleLog::debug(kFailureLog);
         // Back on the loop: the tap-to-finish returns at the next tick, so the player can retry.

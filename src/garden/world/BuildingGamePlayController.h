@@ -3,6 +3,8 @@
 #include "foundation/BuildInfo.h"
 #include "garden/world/ConstructionGamePlay.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/SharedNames.h"
+#include "shell/ViewManager.h"
 
 #include <cstdint>
 #include <memory>
@@ -23,12 +25,8 @@ class BuildingGamePlayController : public ConstructionGamePlay,
 public:
     static constexpr int kFinishActionId = 2000;
     static constexpr int kCreated = 4;
-    static constexpr const char* kInactivateIsoLayer = "inactivateIsoLayer";
-    static constexpr const char* kActivateIsoLayer = "activateIsoLayer";
     static constexpr const char* kSuccessLog = "Upgrade decoration successful.";
     static constexpr const char* kFailureLog = "Upgrade decoration failure";
-    // The first-run tutorial's own building: when it is due the tutorial takes over.
-    static constexpr const char* kTutorialBuilding = "egyptian_standing_anubis";
 
     // `honoursFinishCheat`: the developer switch that finishes constructions from a tick; only
     // developer builds have it.

@@ -41,8 +41,8 @@ BuildingStatusController::BuildingStatusController(IGardenEditHost& host)
     outlet("popupButton", popupButton);
     action("popupButtonPress:", [this](Control&) { popupButtonPress(); });
     action("tapGesture:", [this](Control&) { tapGesture(); });
-    m_hideToken
-        = m_host.notifications().observe(kHideStatusPopover, nullptr, [this](const Notification&) { hidePopUp(); });
+    m_hideToken = m_host.notifications().observe(
+        GardenGestures::kHideStatusPopover, nullptr, [this](const Notification&) { hidePopUp(); });
 }
 
 void BuildingStatusController::viewDidLoad()
@@ -182,13 +182,13 @@ void BuildingStatusController::popupButtonPress()
         }
         return;
     }
-    m_host.notifications().post(kShowWonderPopup);
+    m_host.notifications().post(ModeManager::kShowWonderPopup);
 }
 
 void BuildingStatusController::tapGesture()
 {
     ConsoleLog::debug(kTapLog);
-    m_host.notifications().post(kShowWonderPopup);
+    m_host.notifications().post(ModeManager::kShowWonderPopup);
 }
 
 } // namespace tessaly

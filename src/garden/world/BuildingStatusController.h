@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/NotificationCenter.h"
+#include "garden/world/ModeManager.h"
+#include "shell/gestures/GardenGestures.h"
 #include "ui/ViewController.h"
 
 #include <memory>
@@ -23,8 +25,6 @@ class BuildingStatusController : public ViewController {
 public:
     static constexpr const char* kLayoutName = "BuildingStatus";
     static constexpr const char* kTextTable = "BuildingStatus";
-    static constexpr const char* kHideStatusPopover = "hideStatusPopover";
-    static constexpr const char* kShowWonderPopup = "showWonderPopup";
     static constexpr const char* kTapLog = "Tap is occured on view";
 
     explicit BuildingStatusController(IGardenEditHost& host);

@@ -144,7 +144,7 @@ bool BuildingUnderConstruction::isShown() const
 void BuildingUnderConstruction::buildingUnderConstructionPopupPressed()
 {
     std::weak_ptr<ViewController> weak = weak_from_this();
-    m_construction.openPopup(kCompleteAllPopup,
+    m_construction.openPopup(names::kCompleteAllConstructionPopup,
         Value::dictionary({ { kDelegateKey, HidePopUpHandle::make([weak] {
                                  if (auto self = std::static_pointer_cast<BuildingUnderConstruction>(weak.lock()))
                                      self->hidePopUp();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/RunLoop.h"
+#include "shell/SharedNames.h"
 #include "ui/ViewController.h"
 
 #include <memory>
@@ -24,7 +25,6 @@ class BuildingUnderConstruction : public ViewController {
 public:
     static constexpr const char* kLayoutName = "BuildingUnderConstruction";
     static constexpr const char* kTextTable = "BuildingUnderConstruction";
-    static constexpr const char* kCompleteAllPopup = "CompleteAllConstructionPopup";
     static constexpr const char* kDelegateKey = "delegate";
     static constexpr double kInterval = 1.0;
 

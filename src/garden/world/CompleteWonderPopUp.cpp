@@ -109,7 +109,7 @@ void CompleteWonderPopUp::getNeighbors()
 void CompleteWonderPopUp::buildWonderInstantly()
 {
     auto self = shared_from_this();
-    NotificationCenter::defaultCenter().post(kInstantFinish);
+    NotificationCenter::defaultCenter().post(ModeManager::kMuseumInstantFinishWonder);
     close();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "garden/world/ModeManager.h"
 #include "shell/BasePanel.h"
 
 #include <functional>
@@ -19,7 +20,6 @@ public:
     static constexpr const char* kClassName = "CompleteWonderPopUp";
     static constexpr const char* kLayoutName = "CompleteWonder";
     static constexpr const char* kTextTable = "CompleteWonder";
-    static constexpr const char* kInstantFinish = "museumInstantFinishWonder";
     static constexpr const char* kThumbFormat = "Buildings/%s/thumb.png";
     static constexpr int kNeighboursTab = 4;
 

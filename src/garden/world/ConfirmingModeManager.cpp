@@ -59,7 +59,7 @@ ConfirmingModeManager::ConfirmingModeManager(IGardenEditHost& host, IPlacementHo
 
 void ConfirmingModeManager::postIsoLayer(bool active)
 {
-    m_host.notifications().post(active ? kActivateIsoLayer : kInactivateIsoLayer, this);
+    m_host.notifications().post(active ? ViewManager::kActivateIsoLayer : ViewManager::kInactivateIsoLayer, this);
 }
 
 void ConfirmingModeManager::run(int actionId, const char* actionName, Value parameters)
@@ -119,7 +119,7 @@ void ConfirmingModeManager::acceptInCreateMode()
         TRACE_LINE(kTraceInfo, "a wonder neither stored nor to unlock: nothing is sent");
         return;
     }
-    if (m_host.isTutorialMode() && definition->name && *definition->name == kTutorialStatue
+    if (m_host.isTutorialMode() && definition->name && *definition->name == names::kTutorialBuilding
         && m_host.primaryAnubisStamped()) {
         m_host.setSecondAnubisHandled(true);
         postTutorialStep(m_host.primaryAnubisReady() ? 24 : 23, 1);
@@ -220,7 +220,7 @@ void ConfirmingModeManager::closeSelectionExtras(BuildingController* building)
 
 void ConfirmingModeManager::moveToInventory(const Notification&)
 {
-    m_host.playSound(kSoundItemStorage);
+    m_host.playSound(sounds::kItemStorage);
     checkSelection();
     BuildingController* building = m_realBuilding;
     auto record = recordOf(building);
@@ -287,7 +287,7 @@ void ConfirmingModeManager::priceEffects(const DecorationVO& definition, bool wo
 
 void ConfirmingModeManager::openShortage(bool silver)
 {
-    m_placement.showPopup(kShortagePopup,
+    m_placement.showPopup(NotEnoughGoldSilverPopUp::kClassName,
         Value::dictionary({
             { "headerText", m_placement.uiText(silver ? "getMoreSilver" : "crowns_title", kShortageTexts) },
             { "descriptionText", m_placement.uiText(silver ? "money_desc" : "crowns_desc", kShortageTexts) },
@@ -385,7 +385,7 @@ void ConfirmingModeManager::buyCompleted(const Value& reply)
         const int kind = kindOf(definition.get());
         const bool finishesAtOnce = kind == kKindPath || kind == kKindDecoration || gold != 0;
         if (!finishesAtOnce && game->getBuildingRemainingConstructionTimeCost() != 0)
-            m_placement.showPopup(kCompleteAllConstructionPopup, Value());
+            m_placement.showPopup(names::kCompleteAllConstructionPopup, Value());
     }
 }
 
@@ -526,12 +526,12 @@ void ConfirmingModeManager::showWonderCompletePopup(const Notification&)
     const int needed = firstStageFriends(*definition) - m_host.neighbourCount() + 1;
     const int missing = std::min(needed, step);
     if (missing <= 0) {
-        run(kUpgradeWonderId, kUpgradeDecorationAction,
+        run(kUpgradeWonderId, IMuseumUpgradeDecoration::kClassName,
             Value::dictionary({ { "mdids", Value::array({ std::to_string(record->mdid) }) }, { "bool", false } }));
         postIsoLayer(false);
         return;
     }
-    m_placement.showPopup(kCompleteWonderPopup,
+    m_placement.showPopup(CompleteWonderPopUp::kClassName,
         Value::dictionary({
             { "amount_reputation", Value(definition->reputation.value_or("")) },
             { "wonder_name", m_host.titleOfDecoration(definition->name.value_or("")).value_or("") },
@@ -558,7 +558,7 @@ void ConfirmingModeManager::museumInstantFinish(const Notification&)
     const Value stage = definition->wonder_stages.isArray() && definition->wonder_stages.size() > 0
         ? definition->wonder_stages.at(0)
         : Value();
-    run(kInstantFinishWonderId, kInstantFinishWonderAction,
+    run(kInstantFinishWonderId, InstantFinishWonderAction::kClassName,
         Value::dictionary({ { "mdid", std::to_string(record->mdid) }, { "wsid", stage } }));
     postIsoLayer(false);
 }
@@ -579,7 +579,7 @@ WonderPost ConfirmingModeManager::getPostInfo() const
     post.link = rules ? rules->appstoreLinkUrl.value_or("") : "";
     post.linkTitle = rules ? rules->linkTitleFacebook.value_or("") : "";
     post.image = m_placement.decideWhichUrl("Buildings/" + m_wonderImage + "/thumb.png");
-    if (m_placement.languageFolder() == kChineseFolder)
+    if (m_placement.languageFolder() == GameRulesVO::kChineseSimplifiedFolder)
         post.linkBody += " " + (rules ? rules->appstoreShortLinkUrl.value_or("") : "");
     return post;
 }
@@ -587,7 +587,7 @@ WonderPost ConfirmingModeManager::getPostInfo() const
 void ConfirmingModeManager::share()
 {
     const WonderPost post = getPostInfo();
-    if (m_placement.languageFolder() == kChineseFolder) {
+    if (m_placement.languageFolder() == GameRulesVO::kChineseSimplifiedFolder) {
         if (m_placement.microblogPost(post.linkBody, post.image))
             m_placement.closeWonderCompletePopUp();
         else

@@ -1,8 +1,16 @@
 #pragma once
 
+#include "audio/SoundNames.h"
+#include "garden/world/CompleteWonderPopUp.h"
+#include "garden/world/IMuseumUpgradeDecoration.h"
 #include "garden/world/IPlacementHost.h"
+#include "garden/world/InstantFinishWonderAction.h"
 #include "garden/world/ModeManager.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/vo/GameRulesVO.h"
+#include "shell/SharedNames.h"
+#include "shell/ViewManager.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 
 #include <cstdint>
 #include <memory>
@@ -25,18 +33,9 @@ public:
     static constexpr int kInstantFinishWonderId = 1005;
     static constexpr int kUpgradeWonderId = 2000;
     static constexpr int kLayoutId = 212211;
-    static constexpr const char* kInstantFinishWonderAction = "InstantFinishWonderAction";
-    static constexpr const char* kUpgradeDecorationAction = "MuseumUpgradeDecoration";
-    // Notifications posted.
-    static constexpr const char* kInactivateIsoLayer = "inactivateIsoLayer";
-    static constexpr const char* kActivateIsoLayer = "activateIsoLayer";
     // Sounds.
     static constexpr const char* kSoundPlaceObject = "PlaceObject";
-    static constexpr const char* kSoundItemStorage = "ItemStorage";
     // Popups and texts.
-    static constexpr const char* kShortagePopup = "NotEnoughGoldSilverPopUp";
-    static constexpr const char* kCompleteWonderPopup = "CompleteWonderPopUp";
-    static constexpr const char* kCompleteAllConstructionPopup = "CompleteAllConstructionPopup";
     static constexpr const char* kShortageTexts = "NotEnoughText";
     static constexpr int kShortageSilver = 4;
     static constexpr int kShortageGold = 1;
@@ -50,7 +49,6 @@ public:
     static constexpr int kButtonCancel = 10003;
     static constexpr int kButtonClose = 10004;
     static constexpr int kButtonPreview = 10005;
-    static constexpr const char* kChineseFolder = "zh_cn/";
     static constexpr const char* kWonderPlaceholder = "%wonder%";
 
     ConfirmingModeManager(IGardenEditHost& host, IPlacementHost& placement);

@@ -108,18 +108,18 @@ bool EditModePopUp::isShown() const
 
 void EditModePopUp::flipButtonClicked()
 {
-    m_host.playSound(kSoundTabFlip1);
-    m_host.notifications().post(kEditFlip);
+    m_host.playSound(sounds::kTabFlip1);
+    m_host.notifications().post(ModeManager::kEditFlip);
 }
 
 void EditModePopUp::sellButtonClicked()
 {
-    m_host.notifications().post(kShowSellPopUp);
+    m_host.notifications().post(ModeManager::kShowSellPopUp);
 }
 
 void EditModePopUp::cancelButtonClicked()
 {
-    m_host.notifications().post(kEditInventory);
+    m_host.notifications().post(ModeManager::kEditInventory);
 }
 
 void EditModePopUp::upgradeButtonClicked()

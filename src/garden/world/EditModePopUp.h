@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/SoundNames.h"
+#include "garden/world/ModeManager.h"
 #include "ui/ViewController.h"
 
 namespace tessaly {
@@ -16,10 +18,6 @@ class MuseumDecorationVO;
 class EditModePopUp : public ViewController {
 public:
     static constexpr const char* kLayoutName = "EditModePopUp";
-    static constexpr const char* kEditFlip = "editFlip";
-    static constexpr const char* kShowSellPopUp = "showSellPopUp";
-    static constexpr const char* kEditInventory = "editInventory";
-    static constexpr const char* kSoundTabFlip1 = "TabFlip1";
 
     explicit EditModePopUp(IGardenEditHost& host);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ServerCallAction.h"
+#include "shell/SharedNames.h"
 
 namespace tessaly {
 
@@ -8,7 +9,7 @@ namespace tessaly {
 // game model and orders the wonders by the neighbours their first stage needs.
 class ISOLoadDecorationDataAction : public ServerCallAction {
 public:
-    static constexpr const char* kClassName = "ISOLoadDecorationDataAction";
+    static constexpr const char* kClassName = names::kISOLoadDecorationDataAction;
     static constexpr const char* kCommand = "museum.get_decorations";
     // The server's fixed request; it answers the definitions whatever the player.
     static constexpr const char* kFixedUserId = "5";

@@ -31,8 +31,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr const char* kWonderKind = "2";
-constexpr const char* kExpansionKind = "4";
 constexpr const char* kIsoPathKind = "6";
 constexpr std::int32_t kBuildingType = 1;
 constexpr std::int32_t kPathType = 2;
@@ -153,7 +151,7 @@ bool IsoManager::isMainApp() const
     if (m_hooks.mainApp)
         return m_hooks.mainApp();
     auto bundle = Bundle::mainBundle();
-    const Value* on = bundle ? bundle->objectForInfoDictionaryKey(kMainAppKey) : nullptr;
+    const Value* on = bundle ? bundle->objectForInfoDictionaryKey(GardenGestures::kMainAppKey) : nullptr;
     return on && boolValueOf(*on);
 }
 
@@ -218,7 +216,7 @@ void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<De
         const std::string kind = definition->kind.value_or("");
         TRACE(kTraceInfo, "[{}] type={}, name={}, uid={}, m_x={}, m_z={}, in_use={}", at, kind,
             definition->name.value_or(""), stringValueOf(piece->uid), piece->m_x, piece->m_z, piece->in_use);
-        if (kind == kExpansionKind)
+        if (kind == DecorationVO::kKindExpansion)
             continue; // sizes the garden, never drawn
         const int width = definition->getWidth(piece->b_rotation);
         const int height = definition->getHeight(piece->b_rotation);
@@ -230,7 +228,7 @@ void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<De
         const Vector2 cell = target->translateToWorld(piece->m_x, piece->m_z);
         if (grid && grid->isOccupied(int(cell.x), int(cell.y)))
             continue;
-        const bool wonder = kind == kWonderKind;
+        const bool wonder = kind == DecorationVO::kKindWonder;
         std::shared_ptr<IBuildingGamePlayController> controller = m_hooks.makeController
             ? m_hooks.makeController(definition, piece, wonder)
             : std::make_shared<FinishedPieceController>();
@@ -245,7 +243,7 @@ void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<De
 
 void IsoManager::updateCurrentGridDataWithDefinition(const Value& definitions, const Value& placed)
 {
-    const Value& expansions = definitions[kExpansionKind];
+    const Value& expansions = definitions[DecorationVO::kKindExpansion];
     const auto pieces = BuildUserGarden::placedFrom(placed);
     int width = 0;
     int height = 0;

@@ -5,6 +5,7 @@
 #include "garden/world/IGardenStartup.h"
 #include "garden/world/MuseumConfigUpdateVO.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/gestures/GardenGestures.h"
 
 #include <cstdint>
 #include <map>
@@ -36,7 +37,6 @@ public:
     static constexpr int kMuseumDecorateId = 212211;
     static constexpr int kGardenReloadId = 212212;
     static constexpr int kOwnGarden = 60001;
-    static constexpr const char* kMainAppKey = "MainApp";
     static constexpr const char* kBuildComplete = "Build Complete ............................";
     static constexpr const char* kFenceBuildComplete = "Fence Build Complete ............................";
 

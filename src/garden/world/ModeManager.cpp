@@ -104,16 +104,16 @@ void ModeManager::initializeListeners()
     m_listening = true;
     using Handler = void (ModeManager::*)(const Notification&);
     const std::pair<const char*, Handler> handlers[] = {
-        { kCreateModeInitiated, &ModeManager::createModeInitiate },
-        { kInventoryModeInitiated, &ModeManager::inventoryModeInitiate },
+        { names::kCreateModeInitiated, &ModeManager::createModeInitiate },
+        { names::kInventoryModeInitiated, &ModeManager::inventoryModeInitiate },
         { kEditModeInitiated, &ModeManager::editModeInitiate },
-        { kResetModes, &ModeManager::onResetMode },
-        { kSingleTap, &ModeManager::singleTapHandler },
-        { kTapOnView, &ModeManager::tapOnViewHandler },
-        { kPanStarted, &ModeManager::panStartedHandler },
-        { kPanOn, &ModeManager::panOnHandler },
-        { kPanEnd, &ModeManager::panEndHandler },
-        { kHandlePinchEvent, &ModeManager::handlePopupsForPinch },
+        { names::kResetModes, &ModeManager::onResetMode },
+        { GardenGestures::kSingleTap, &ModeManager::singleTapHandler },
+        { GardenGestures::kTapOnView, &ModeManager::tapOnViewHandler },
+        { GardenGestures::kPanStarted, &ModeManager::panStartedHandler },
+        { GardenGestures::kPanOn, &ModeManager::panOnHandler },
+        { GardenGestures::kPanEnd, &ModeManager::panEndHandler },
+        { GardenGestures::kHandlePinchEvent, &ModeManager::handlePopupsForPinch },
         { kPlaceFlip, &ModeManager::placeFlipHandler },
         { kEditFlip, &ModeManager::editFlipHandler },
         { kPlaceCancel, &ModeManager::placeCancelHandler },
@@ -123,7 +123,7 @@ void ModeManager::initializeListeners()
         { kShowSellPopUp, &ModeManager::showSellPopUp },
         { kShowWonderPopup, &ModeManager::showWonderCompletePopup },
         { kMuseumInstantFinishWonder, &ModeManager::museumInstantFinish },
-        { kNewAssetLoaded, &ModeManager::adjustPopUpAfterAssetLoading },
+        { World::kNewAssetLoaded, &ModeManager::adjustPopUpAfterAssetLoading },
     };
     NotificationCenter& center = m_host.notifications();
     for (const auto& [name, handler] : handlers)
@@ -251,8 +251,9 @@ void ModeManager::refreshViews()
 
 void ModeManager::postTutorialStep(int step, int mode)
 {
-    m_host.notifications().post(kTutorialStepNotification, this,
-        Value::dictionary({ { kTutorialStepKey, Value::integer(step) }, { kStepModeKey, Value::integer(mode) } }));
+    m_host.notifications().post(names::kTutorialStepNotification, this,
+        Value::dictionary(
+            { { names::kTutorialStepKey, Value::integer(step) }, { names::kStepModeKey, Value::integer(mode) } }));
 }
 
 void ModeManager::tint(bool placeable)
@@ -457,7 +458,7 @@ void ModeManager::adjustPlacementPopover()
 
 void ModeManager::createModeInitiate(const Notification& notification)
 {
-    m_host.playSound(kSoundBuySell);
+    m_host.playSound(sounds::kBuySell);
     auto definition = objectOf(notification);
     if (!definition)
         TRACE_LINE(kTraceWarn, "createModeInitiated without a building: no preview");
@@ -473,7 +474,7 @@ void ModeManager::createModeInitiate(const Notification& notification)
         createFakeBuildingWithStaticData(definition, recordAtScreenCentre());
     refreshViews();
     adjustPlacementPopover();
-    if (m_host.isTutorialMode() && definition && definition->name && *definition->name == kTutorialStatue)
+    if (m_host.isTutorialMode() && definition && definition->name && *definition->name == names::kTutorialBuilding)
         postTutorialStep(22, 0);
 }
 
@@ -523,7 +524,7 @@ void ModeManager::onResetMode(const Notification&)
 
 void ModeManager::resetForNeighborVisiting()
 {
-    m_host.notifications().post(kResetModes, this);
+    m_host.notifications().post(names::kResetModes, this);
     setCurrentMode(kModeNormal);
     m_realBuilding = nullptr;
     m_selectedBuildingIndex = -1;
@@ -582,7 +583,8 @@ void ModeManager::singleTapHandler(const Notification& notification)
 {
     m_host.playSound(kSoundTabFlip2);
     checkSelection();
-    const Value& indexValue = notification.userInfo.isNull() ? Value() : notification.userInfo[kBuildIndexKey];
+    const Value& indexValue
+        = notification.userInfo.isNull() ? Value() : notification.userInfo[GardenGestures::kBuildIndexKey];
     const int index = indexValue.isNullish() ? -1 : int(indexValue.asInt());
     if (m_currentMode == kModeNormal) {
         // A tap that names no listed building changes nothing.
@@ -727,7 +729,8 @@ void ModeManager::showTapToFinishAndTooltips()
 void ModeManager::panStartedHandler(const Notification& notification)
 {
     checkSelection();
-    const Value& indexValue = notification.userInfo.isNull() ? Value() : notification.userInfo[kBuildIndexKey];
+    const Value& indexValue
+        = notification.userInfo.isNull() ? Value() : notification.userInfo[GardenGestures::kBuildIndexKey];
     const int index = indexValue.isNullish() ? kPanOffSelection : int(indexValue.asInt());
     if (m_selectedBuildingIndex == -1 || index == kPanOffSelection) {
         if (m_visiblePopup == kPopupPlacement)
@@ -779,7 +782,8 @@ void ModeManager::panOnHandler(const Notification& notification)
         else if (m_visiblePopup == kPopupEdit)
             editModePopUp().hidePopUp();
     }
-    const Value& position = notification.userInfo.isNull() ? Value() : notification.userInfo[kPositionKey];
+    const Value& position
+        = notification.userInfo.isNull() ? Value() : notification.userInfo[GardenGestures::kPositionKey];
     float worldX = 0, worldZ = 0;
     if (position.isNullish()
         || !m_host.getGridAtX(float(position["x"].asDouble()), float(position["y"].asDouble()), worldX, worldZ)) {
@@ -825,7 +829,8 @@ void ModeManager::panEndHandler(const Notification&)
 void ModeManager::handlePopupsForPinch(const Notification& notification)
 {
     checkSelection();
-    const Value& scaleValue = notification.userInfo.isNull() ? Value() : notification.userInfo[kScaleKey];
+    const Value& scaleValue
+        = notification.userInfo.isNull() ? Value() : notification.userInfo[GardenGestures::kScaleKey];
     const bool running = scaleValue.isNullish() || scaleValue.asDouble() == -1;
     auto tapToFinishShown = [this] {
         IEditGamePlay* play = gamePlayOf(m_realBuilding);
@@ -873,7 +878,7 @@ void ModeManager::placeFlipHandler(const Notification&)
     PlacementPopover& popover = placementPopover();
     popover.acceptButton->setEnabled(true);
     popover.flipButton->setEnabled(true);
-    m_host.playSound(kSoundTabFlip1);
+    m_host.playSound(sounds::kTabFlip1);
     refreshViews();
     showPlacementPopoverOverPreview();
     handleTintOnFakeBuildingSetPlacementPopupButtons();
@@ -881,7 +886,7 @@ void ModeManager::placeFlipHandler(const Notification&)
 
 void ModeManager::editFlipHandler(const Notification&)
 {
-    m_host.playSound(kSoundTabFlip1);
+    m_host.playSound(sounds::kTabFlip1);
     checkSelection();
     if (!m_fakeBuilding) {
         if (!m_realBuilding) {
@@ -907,7 +912,7 @@ void ModeManager::editFlipHandler(const Notification&)
 
 void ModeManager::placeCancelHandler(const Notification&)
 {
-    m_host.playSound(kSoundClosePopup);
+    m_host.playSound(sounds::kClosePopup);
     checkSelection();
     if (m_currentMode == kModeCreate) {
         hideFakeBuilding();

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "foundation/Value.h"
 #include "isoEngine/IModeManager.h"
+#include "isoEngine/World.h"
+#include "shell/SharedNames.h"
+#include "shell/gestures/GardenGestures.h"
 #include "ui/Geometry.h"
 
 #include <array>
@@ -32,16 +36,7 @@ struct Notification;
 class ModeManager : public IModeManager {
 public:
     // Notifications observed.
-    static constexpr const char* kCreateModeInitiated = "createModeInitiated";
-    static constexpr const char* kInventoryModeInitiated = "inventoryModeInitiated";
     static constexpr const char* kEditModeInitiated = "editModeInitiated";
-    static constexpr const char* kResetModes = "resetModes";
-    static constexpr const char* kSingleTap = "singleTap";
-    static constexpr const char* kTapOnView = "tapOnView";
-    static constexpr const char* kPanStarted = "panStarted";
-    static constexpr const char* kPanOn = "panOn";
-    static constexpr const char* kPanEnd = "panEnd";
-    static constexpr const char* kHandlePinchEvent = "handlePinchEvent";
     static constexpr const char* kPlaceFlip = "placeFlip";
     static constexpr const char* kEditFlip = "editFlip";
     static constexpr const char* kPlaceCancel = "placeCancel";
@@ -51,25 +46,14 @@ public:
     static constexpr const char* kShowSellPopUp = "showSellPopUp";
     static constexpr const char* kShowWonderPopup = "showWonderPopup";
     static constexpr const char* kMuseumInstantFinishWonder = "museumInstantFinishWonder";
-    static constexpr const char* kNewAssetLoaded = "newAssetLoaded";
     static constexpr const char* kUpdateUpgradedBuilding = "updateUpgradedBuilding";
     static constexpr const char* kUpdateTimeCrystalConstruction = "updateTimeCrystalConstruction";
-    // Posted.
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
-    static constexpr const char* kTutorialStepKey = "TutorialStep";
-    static constexpr const char* kStepModeKey = "StepMode";
     // User-information keys; a notification's object travels as a typed record under "object".
     static constexpr const char* kObjectKey = "object";
     static constexpr const char* kDecorationClass = "DecorationVO";
-    static constexpr const char* kBuildIndexKey = "buildIndex";
-    static constexpr const char* kPositionKey = "position";
-    static constexpr const char* kScaleKey = "scale";
     static constexpr const char* kCurStageKey = "cur_stage";
     // Sounds.
-    static constexpr const char* kSoundBuySell = "BuySell";
     static constexpr const char* kSoundTabFlip2 = "TabFlip2";
-    static constexpr const char* kSoundTabFlip1 = "TabFlip1";
-    static constexpr const char* kSoundClosePopup = "ClosePopup";
     // Decoration kinds and names that change behaviour.
     static constexpr int kKindWonder = 2;
     static constexpr int kKindExpansion = 4;
@@ -77,7 +61,6 @@ public:
     static constexpr std::int32_t kWorldTypeBuilding = 1;
     static constexpr std::int32_t kWorldTypePath = 2;
     static constexpr const char* kTimeMachine = "time_machine";
-    static constexpr const char* kTutorialStatue = "egyptian_standing_anubis";
     static constexpr int kSceneSelectOverlayTag = 1249811;
     static constexpr double kSceneSelectDelay = 0.1;
     static constexpr int kPanOffSelection = -4;

@@ -40,7 +40,7 @@ void ModeSelect::addToGardenLayer(View& layer)
     auto bar = view();
     const Rect frame = bar->frame();
     bar->setFrame({ 0, kBarY, frame.size.width, frame.size.height });
-    m_host.notifications().post(kHideStatusPopover);
+    m_host.notifications().post(GardenGestures::kHideStatusPopover);
     const Rect bg = bgImageView->frame();
     bgImageView->setFrame({ 0, 750, bg.size.width, bg.size.height });
     const Rect home = homeButtonView->frame();
@@ -81,11 +81,11 @@ void ModeSelect::backButtonClicked()
 {
     // The reset drops the machine's hold on the bar; it lives until this press is done.
     auto self = shared_from_this();
-    m_host.playSound(kSoundClosePopup);
+    m_host.playSound(sounds::kClosePopup);
     homeButtonView->removeFromSuperview();
     bgImageView->removeFromSuperview();
-    m_host.notifications().post(kDrawBottomDrawer, this);
-    m_host.notifications().post(kResetModes, this);
+    m_host.notifications().post(names::kDrawBottomDrawer, this);
+    m_host.notifications().post(names::kResetModes, this);
     if (isViewLoaded() && view()->superview())
         removeViewFromSuperview(false);
 }
@@ -93,10 +93,10 @@ void ModeSelect::backButtonClicked()
 void ModeSelect::homeButtonClicked()
 {
     auto self = shared_from_this();
-    m_host.playSound(kSoundButtonClickYes);
+    m_host.playSound(sounds::kButtonClickYes);
     homeButtonView->removeFromSuperview();
     bgImageView->removeFromSuperview();
-    m_host.notifications().post(kResetModes, this);
+    m_host.notifications().post(names::kResetModes, this);
     if (isViewLoaded() && view()->superview())
         removeViewFromSuperview(false);
     m_host.showBottomHud();

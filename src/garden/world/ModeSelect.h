@@ -1,5 +1,8 @@
 #pragma once
 
+#include "audio/SoundNames.h"
+#include "shell/SharedNames.h"
+#include "shell/gestures/GardenGestures.h"
 #include "ui/ViewController.h"
 
 namespace tessaly {
@@ -15,11 +18,6 @@ public:
     static constexpr const char* kLayoutName = "ModeSelectorButtons";
     static constexpr int kTag = 3003;
     static constexpr double kBarY = 718;
-    static constexpr const char* kHideStatusPopover = "hideStatusPopover";
-    static constexpr const char* kDrawBottomDrawer = "drawBottomDrawer";
-    static constexpr const char* kResetModes = "resetModes";
-    static constexpr const char* kSoundClosePopup = "ClosePopup";
-    static constexpr const char* kSoundButtonClickYes = "ButtonClickYes";
     static constexpr float kPhoneHomeZoom = 1.4f;
 
     explicit ModeSelect(IGardenEditHost& host);

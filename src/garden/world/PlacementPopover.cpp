@@ -70,19 +70,19 @@ bool PlacementPopover::isShown() const
 
 void PlacementPopover::acceptButtonClicked()
 {
-    m_host.notifications().post(kPlaceOK);
+    m_host.notifications().post(ModeManager::kPlaceOK);
 }
 
 void PlacementPopover::flipButtonClicked()
 {
-    m_host.playSound(kSoundTabFlip1);
+    m_host.playSound(sounds::kTabFlip1);
     isFlipped = true;
-    m_host.notifications().post(kPlaceFlip);
+    m_host.notifications().post(ModeManager::kPlaceFlip);
 }
 
 void PlacementPopover::cancelButtonClicked()
 {
-    m_host.notifications().post(kPlaceCancel);
+    m_host.notifications().post(ModeManager::kPlaceCancel);
 }
 
 } // namespace tessaly

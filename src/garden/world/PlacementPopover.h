@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/SoundNames.h"
+#include "garden/world/ModeManager.h"
 #include "ui/ViewController.h"
 
 namespace tessaly {
@@ -13,10 +15,6 @@ class IGardenEditHost;
 class PlacementPopover : public ViewController {
 public:
     static constexpr const char* kLayoutName = "PlacementMode";
-    static constexpr const char* kPlaceOK = "placeOK";
-    static constexpr const char* kPlaceFlip = "placeFlip";
-    static constexpr const char* kPlaceCancel = "placeCancel";
-    static constexpr const char* kSoundTabFlip1 = "TabFlip1";
 
     explicit PlacementPopover(IGardenEditHost& host);
 

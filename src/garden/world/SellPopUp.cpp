@@ -56,9 +56,9 @@ void SellPopUp::viewDidLoad()
             *label = std::make_shared<Label>();
     if (!sellItemImage)
         sellItemImage = std::make_shared<ImageView>();
-    m_host.playSound(kSoundWindowOpen);
+    m_host.playSound(sounds::kWindowOpen);
     m_host.applyGameFont(*view());
-    sellText->setFont(Font(kQuestionFont, kQuestionFontSize));
+    sellText->setFont(Font(ViewManager::kGameFont, kQuestionFontSize));
     m_sell->setText(m_host.panelText(1, kLayoutName));
     m_info->setText(m_host.panelText(2, kLayoutName));
     m_cancel->setText(m_host.panelText(3, kLayoutName));
@@ -112,20 +112,20 @@ void SellPopUp::sellButtonClicked()
 {
     // The sale may let go of the popup; it lives until this press is done.
     auto self = shared_from_this();
-    m_host.playSound(kSoundButtonClickYes);
-    m_host.notifications().post(kEditSell);
+    m_host.playSound(sounds::kButtonClickYes);
+    m_host.notifications().post(ModeManager::kEditSell);
     removeViewFromSuperview(false);
 }
 
 void SellPopUp::cancelButtonClicked()
 {
-    m_host.playSound(kSoundClosePopup);
+    m_host.playSound(sounds::kClosePopup);
     removeViewFromSuperview(false);
 }
 
 void SellPopUp::closeButtonClicked()
 {
-    m_host.playSound(kSoundClosePopup);
+    m_host.playSound(sounds::kClosePopup);
     removeViewFromSuperview(false);
 }
 

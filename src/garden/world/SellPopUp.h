@@ -1,5 +1,8 @@
 #pragma once
 
+#include "audio/SoundNames.h"
+#include "garden/world/ModeManager.h"
+#include "shell/ViewManager.h"
 #include "ui/ViewController.h"
 
 #include <optional>
@@ -18,13 +21,8 @@ class Label;
 class SellPopUp : public ViewController {
 public:
     static constexpr const char* kLayoutName = "PopUpSell";
-    static constexpr const char* kEditSell = "editSell";
     static constexpr const char* kThumbFormat = "Buildings/%s/thumb.png";
     static constexpr const char* kNoTitleQuestion = "this item?";
-    static constexpr const char* kSoundWindowOpen = "WindowOpen";
-    static constexpr const char* kSoundButtonClickYes = "ButtonClickYes";
-    static constexpr const char* kSoundClosePopup = "ClosePopup";
-    static constexpr const char* kQuestionFont = "ClarendonTextTF";
     static constexpr double kQuestionFontSize = 24;
     static constexpr double kSilverShare = 0.2;
     static constexpr double kGoldToSilver = 200;

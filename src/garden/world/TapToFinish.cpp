@@ -29,7 +29,7 @@ void TapToFinish::viewDidLoad()
     if (!tapToFinishButton)
         tapToFinishButton = std::make_shared<Button>();
     m_host.applyGameFont(*view());
-    if (m_host.languageFolder() != kChineseFolder)
+    if (m_host.languageFolder() != GameRulesVO::kChineseSimplifiedFolder)
         tapToFinishButton->setBackgroundImage(Image::named(kButtonImage));
 }
 
@@ -54,7 +54,7 @@ void TapToFinish::hidePopUp()
 void TapToFinish::tapToFinishPressed()
 {
     hidePopUp();
-    m_host.playSound(kFinishSound);
+    m_host.playSound(sounds::kFinishBuilding);
     auto definition = m_initiator.definition();
     auto record = m_initiator.record();
     const int reputation = definition && definition->reputation ? intValueOf(Value(*definition->reputation)) : 0;
@@ -71,10 +71,10 @@ void TapToFinish::tapToFinishPressed()
         return;
     // The tutorial's placement has no mode bar to leave edit mode by: the garden goes back to
     // normal with its bottom bar.
-    center->post(kTutorialStepNotification, nullptr,
-        Value::dictionary(
-            { { kTutorialStepKey, Value::integer(kTutorialStep) }, { kStepModeKey, Value::integer(kCleanUpMode) } }));
-    center->post(kResetModes, this);
+    center->post(names::kTutorialStepNotification, nullptr,
+        Value::dictionary({ { names::kTutorialStepKey, Value::integer(kTutorialStep) },
+            { names::kStepModeKey, Value::integer(kCleanUpMode) } }));
+    center->post(names::kResetModes, this);
     host.showBottomHud();
 }
 

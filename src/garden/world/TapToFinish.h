@@ -1,5 +1,8 @@
 #pragma once
 
+#include "audio/SoundNames.h"
+#include "server/vo/GameRulesVO.h"
+#include "shell/SharedNames.h"
 #include "ui/ViewController.h"
 
 namespace tessaly {
@@ -14,17 +17,11 @@ class TapToFinish : public ViewController {
 public:
     static constexpr const char* kLayoutName = "TapToFinish";
     static constexpr const char* kButtonImage = "tooltip_buildCompleteInitial_tw.png";
-    static constexpr const char* kChineseFolder = "zh_cn/";
-    static constexpr const char* kFinishSound = "FinishBuilding";
     static constexpr int kAwardEffect = 1;
     static constexpr int kReputationIcon = 5;
     // In the tutorial, the tap finishes its step 25.
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
-    static constexpr const char* kTutorialStepKey = "TutorialStep";
-    static constexpr const char* kStepModeKey = "StepMode";
     static constexpr int kTutorialStep = 25;
     static constexpr int kCleanUpMode = 1;
-    static constexpr const char* kResetModes = "resetModes";
 
     TapToFinish(BuildingGamePlayController& initiator, IConstructionHost& host);
 

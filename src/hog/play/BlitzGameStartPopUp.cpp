@@ -54,7 +54,8 @@ void BlitzGameStartPopUp::startRound()
 void BlitzGameStartPopUp::startButtonPressed()
 {
     auto defaults = UserDefaults::standardUserDefaults();
-    if (defaults && defaults->contains(kMusicOnKey) && defaults->boolForKey(kMusicOnKey))
+    if (defaults && defaults->contains(std::string(AudioManager::kMusicOnKey))
+        && defaults->boolForKey(std::string(AudioManager::kMusicOnKey)))
         HOGManager::sharedInstance()->playMusicLoop(kMusicTrack);
     TRACE_LINE(kTraceInfo, "Start Button Clicked.");
     startRound();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/AudioManager.h"
 #include "ui/ViewController.h"
 
 #include <functional>
@@ -16,7 +17,6 @@ class BlitzGameStartPopUp : public ViewController {
 public:
     static constexpr const char* kLayoutName = "BlitzStartPopup";
     static constexpr const char* kMusicTrack = "RororevuDedizuvozar";
-    static constexpr const char* kMusicOnKey = "isMusicOn";
 
     BlitzGameStartPopUp();
 

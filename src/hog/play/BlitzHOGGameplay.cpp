@@ -109,7 +109,7 @@ void BlitzHOGGameplay::showSceneComplete(const Value& dataVO)
         { "totalObjs", Value::integer(totalObjects()) }, { "progressStatusVO", dataVO } });
     if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
         dark->setHidden(true);
-    ViewManager::sharedInstance()->showPopup(kResultPanel, nullptr, data);
+    ViewManager::sharedInstance()->showPopup(FinalScorePanelBlitz::kClassName, nullptr, data);
 }
 
 } // namespace tessaly

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hog/play/FinalScorePanelBlitz.h"
 #include "hog/play/StandardHOGGamePlay.h"
 
 namespace tessaly {
@@ -11,7 +12,6 @@ class BlitzGameStartPopUp;
 // and the saved result opens the blitz result panel.
 class BlitzHOGGameplay : public StandardHOGGamePlay {
 public:
-    static constexpr const char* kResultPanel = "FinalScorePanelBlitz";
     static constexpr double kTimeOverSaveDelay = 0.1;
 
     BlitzHOGGameplay();

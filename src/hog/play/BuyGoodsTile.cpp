@@ -130,7 +130,7 @@ void BuyGoodsTile::buyButtonTouched()
         return;
     if (!user || user->realCash() < m_Cost) {
         auto text = [](const char* key) { return UITextManager::getUITextByKey(key, kShortageTexts).value_or(key); };
-        views->showPopup(kShortagePopup, views->popupLayer().get(),
+        views->showPopup(NotEnoughGoldSilverPopUp::kClassName, views->popupLayer().get(),
             Value::dictionary({ { "headerText", text(kShortageTitle) },
                 { "descriptionText", text(kShortageDescription) }, { "type", kGoldType } }));
         return;
@@ -140,7 +140,7 @@ void BuyGoodsTile::buyButtonTouched()
         open->startLoading();
     auto purchase = std::make_shared<HintPurchase>(shop);
     HintPurchase::running().insert(purchase);
-    ActionManager::sharedInstance()->executeActionId(kBuyActionId, kBuyAction, purchase,
+    ActionManager::sharedInstance()->executeActionId(kBuyActionId, HOGShopBuyItemDataAction::kClassName, purchase,
         Value::dictionary({ { "itemId", std::to_string(hintId) }, { "kind", kHintPackKind }, { "qty", "1" },
             { "source", kSource }, { "consumeType", kConsumeType }, { "ybl", std::to_string(m_Cost) } }));
 }

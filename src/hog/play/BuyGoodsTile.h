@@ -1,5 +1,7 @@
 #pragma once
 
+#include "server/player/HOGShopBuyItemDataAction.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "ui/ViewController.h"
 
 #include <cstdint>
@@ -16,12 +18,10 @@ class Label;
 class BuyGoodsTile : public ViewController {
 public:
     static constexpr const char* kLayoutName = "BuyGoodsTile";
-    static constexpr const char* kBuyAction = "HOGShopBuyItemDataAction";
     static constexpr int kBuyActionId = 100011;
     static constexpr const char* kHintPackKind = "3";
     static constexpr const char* kSource = "hints_popup";
     static constexpr const char* kConsumeType = "4";
-    static constexpr const char* kShortagePopup = "NotEnoughGoldSilverPopUp";
     static constexpr const char* kShortageTexts = "NotEnoughText";
     static constexpr const char* kShortageTitle = "crowns_title";
     static constexpr const char* kShortageDescription = "crowns_desc";

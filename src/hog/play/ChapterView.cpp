@@ -98,11 +98,11 @@ void ChapterView::initializeChapter()
                 if (auto self = weak.lock())
                     self->updateTime();
             });
-            m_foregroundObserver
-                = NotificationCenter::defaultCenter().observe(kForeground, nullptr, [weak](const Notification&) {
-                      if (auto self = weak.lock())
-                          self->applicationComesFromBackground();
-                  });
+            m_foregroundObserver = NotificationCenter::defaultCenter().observe(
+                IMainViewController::kUserDataUpdatedInEnteringForeground, nullptr, [weak](const Notification&) {
+                    if (auto self = weak.lock())
+                        self->applicationComesFromBackground();
+                });
         }
     }
     ViewManager::setCustomFont(*m_view);

@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "shell/IMainViewController.h"
 #include "shell/ISceneSelectPage.h"
 #include "ui/Geometry.h"
 #include "ui/LayoutOwner.h"
@@ -24,7 +25,6 @@ class ChapterView : public ISceneSelectPage, public LayoutOwner, public std::ena
 public:
     static constexpr const char* kLayoutName = "Chapter";
     static constexpr const char* kTexts = "TiledSceneSelectPanel";
-    static constexpr const char* kForeground = "userDataUpdatedInEnteringForeground";
     static constexpr int kSlots = 6;
 
     explicit ChapterView(const Rect& frame);

@@ -54,7 +54,7 @@ void setText(const std::shared_ptr<Label>& label, const std::string& text)
 
 bool chinese()
 {
-    return ProgramRegion::languageFolder() == FinalScorePanelBlitz::kChineseFolder;
+    return ProgramRegion::languageFolder() == GameRulesVO::kChineseSimplifiedFolder;
 }
 
 } // namespace
@@ -192,10 +192,10 @@ void FinalScorePanelBlitz::sendViralPost(WallPostInfo post)
     if (!facade)
         return;
     if (eventSink())
-        eventSink()(kEventContext, kEventAction);
+        eventSink()(kEventContext, names::kViralMessage);
     else
         TrackerWrapper::sharedInstance().trackGameActionWithContext(
-            kEventContext, kEventAction, true, std::nullopt, true);
+            kEventContext, names::kViralMessage, true, std::nullopt, true);
     facade->postToFirstBoard(std::move(post));
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "hog/play/ISocialWallPost.h"
+#include "server/vo/GameRulesVO.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 
 #include <cstdint>
 #include <functional>
@@ -20,15 +22,13 @@ class Label;
 class FinalScorePanelBlitz : public BasePanel {
 public:
     static constexpr const char* kClassName = "FinalScorePanelBlitz";
-    static constexpr const char* kLayoutName = "FinalScorePanelBlitz";
+    static constexpr const char* kLayoutName = kClassName;
     static constexpr const char* kBoxId = "blitzResultBox";
     // On a phone the box is drawn this much larger (as large as the panel holds): its smallest
     // texts (20 points) read at 12 of the phone's points.
     static constexpr double kPhoneBoxScale = 1.5;
     static constexpr const char* kThankYouPicture = "_thankyou_window_tw.png";
-    static constexpr const char* kChineseFolder = "zh_cn/";
     static constexpr const char* kEventContext = "FinalScoreBlitz";
-    static constexpr const char* kEventAction = "viral_message";
     static constexpr const char* kThumbnailKey = "Scenes/thumbnails/";
     static constexpr int kSocialLoginTab = 4;
 

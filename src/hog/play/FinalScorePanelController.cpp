@@ -17,6 +17,7 @@
 #include "server/vo/RecordFields.h"
 #include "server/vo/ScoreVO.h"
 #include "services/MicroblogClient.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -37,10 +38,6 @@ constexpr double kTutorialBoxMargin = 12;
 
 using H = SceneSelectHelpers;
 
-constexpr const char* kUpdateTutorialStage = "UpdateTutorialStageAction";
-constexpr const char* kGetAllFriends = "GetAllFriendsAction";
-constexpr const char* kNotEnoughEnergy = "NotEnoughEnergyPopUp";
-constexpr const char* kChallengePopUp = "ChallengePopUp";
 constexpr const char* kCellIdentifier = "Cell";
 constexpr const char* kMedals[] = { "ldbd_medal_gold.png", "ldbd_medal_silver.png", "ldbd_medal_bronze.png" };
 
@@ -280,7 +277,7 @@ void FinalScorePanelController::layOut()
     auto mission = game ? game->currentMission : nullptr;
     if (H::tutorial()) {
         ActionManager::sharedInstance()->executeActionId(
-            1, kUpdateTutorialStage, {}, Value::dictionary({ { "stage", "13" } }));
+            1, names::kUpdateTutorialStageAction, {}, Value::dictionary({ { "stage", "13" } }));
         for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>> { viralTellFriendsButton,
                  viralPreviewButton, viralTellFriendsLabel, playAgainButton, playAgainLabel, replayImageView })
             H::setHidden(v, true);
@@ -460,7 +457,7 @@ void FinalScorePanelController::makeTopScoreList()
     }
     if (dropped)
         ActionManager::sharedInstance()->executeActionId(
-            kFriendsRefreshId, kGetAllFriends, friendsForwarder(), Value());
+            kFriendsRefreshId, names::kGetAllFriendsAction, friendsForwarder(), Value());
     auto player = H::user();
     auto mission = game ? game->currentMission : nullptr;
     if (player && player->sceneScores() && mission && mission->mid) {
@@ -600,7 +597,7 @@ void FinalScorePanelController::vsButtonTouched(Control& sender)
         return;
     const std::string message
         = panelText(4, kChallengeTexts) + " " + neighbour->garden_name + " " + panelText(5, kChallengeTexts);
-    auto popup = ViewManager::sharedInstance()->showPopup(kChallengePopUp, nullptr,
+    auto popup = ViewManager::sharedInstance()->showPopup(ChallengePopUp::kClassName, nullptr,
         Value::dictionary({ { "uid", neighbour->userId }, { "neighborName", Value(neighbour->garden_name) },
             { "message", Value(message) } }));
     if (auto challenge = std::dynamic_pointer_cast<ChallengePopUp>(popup))
@@ -617,7 +614,7 @@ void FinalScorePanelController::replayClicked()
         return;
     // Energy only: the server prices the crystals of a replay.
     if (!player || player->energy() < H::toInt(mission->energy_cost)) {
-        ViewManager::sharedInstance()->showPopup(kNotEnoughEnergy, nullptr, Value());
+        ViewManager::sharedInstance()->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
         return;
     }
     HOGManager::sharedInstance()->startHOGScene(H::sceneStartRecord(*mission));

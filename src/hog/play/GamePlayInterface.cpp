@@ -217,7 +217,7 @@ void GamePlayInterface::endPlay(double saveDelay)
     if (m_ended)
         return;
     m_ended = true;
-    playSound(kLevelUpSound);
+    playSound(sounds::kLevelUp);
     TRACE_LINE(kTraceInfo, "Scene Completed, Saving Scene progress...self:{}", static_cast<const void*>(this));
     if (hogBottomHud)
         hogBottomHud->disableHints();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "foundation/RunLoop.h"
 #include "hog/play/ScenePlayMode.h"
 
@@ -24,7 +25,6 @@ public:
     static constexpr const char* kTopHudPanel = "HogTopHud";
     static constexpr const char* kComboTextKey = "2";
     static constexpr const char* kFoundSound = "ObjectFound";
-    static constexpr const char* kLevelUpSound = "LevelUp";
     static constexpr const char* kComboSounds[]
         = { "AdjacencyBonus1", "AdjacencyBonus2", "AdjacencyBonus3", "AdjacencyBonus4" };
     static constexpr double kComboSeconds = 6.0;

@@ -247,8 +247,8 @@ void HOGSceneSelectTile::refreshTile()
 void HOGSceneSelectTile::loadThumnailImage()
 {
     const std::string scene = H::sceneName(*missionVO);
-    H::streamImage(
-        scene == kTutorialScene ? std::optional<std::string>("bundle_" + scene + ".jpg") : H::thumbnailKey(scene),
+    H::streamImage(scene == SceneAssetManager::kBundledScene ? std::optional<std::string>("bundle_" + scene + ".jpg")
+                                                             : H::thumbnailKey(scene),
         sceneTumbnail);
     if (!isCrystalScene())
         return;
@@ -262,7 +262,7 @@ void HOGSceneSelectTile::loadThumnailImage()
 void HOGSceneSelectTile::loadScene()
 {
     auto views = ViewManager::sharedInstance();
-    if (views->isPopupVisible(kNotEnoughEnergyPopUp) || views->sceneTileTouched())
+    if (views->isPopupVisible(names::kNotEnoughEnergyPopUp) || views->sceneTileTouched())
         return;
     if (tilePad() || isScaled) {
         views->setSceneTileTouched(true);
@@ -386,7 +386,7 @@ void HOGSceneSelectTile::decide()
                 Value::dictionary({ { "mission", record }, { "parent", popupLayer } }));
         } else if (isCrystalScene()) {
             if (!chapterEnded())
-                views->showPopup(kTimeCrystalLockedScenePopup, nullptr,
+                views->showPopup(names::kTimeCrystalLockedScenePopup, nullptr,
                     Value::dictionary({ { "mission", record }, { "parent", popupLayer } }));
         } else {
             queueOverPanel(*views, "LockScenePopUp",
@@ -401,7 +401,7 @@ void HOGSceneSelectTile::decide()
     if (!player || player->energy() < H::toInt(missionVO->energy_cost)) {
         if (playBtn)
             playBtn->setEnabled(true);
-        views->showPopup(kNotEnoughEnergyPopUp, nullptr, Value());
+        views->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
         return;
     }
     if (isCrystalScene()) {
@@ -412,7 +412,7 @@ void HOGSceneSelectTile::decide()
             // Enabled again: the player may come back to this tile after buying crystals.
             if (playBtn)
                 playBtn->setEnabled(true);
-            views->showPopup(kNeedMoreCrystalPopup, nullptr, Value());
+            views->showPopup(names::kNeedMoreCrystalPopup, nullptr, Value());
             return;
         }
     }

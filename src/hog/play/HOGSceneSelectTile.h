@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AssetManager/SceneAssetManager.h"
+#include "shell/SharedNames.h"
 #include "ui/LayoutOwner.h"
 
 #include <memory>
@@ -20,10 +22,6 @@ class HOGSceneSelectTile : public LayoutOwner, public std::enable_shared_from_th
 public:
     static constexpr const char* kLayoutName = "SceneTile";
     static constexpr const char* kTexts = "TiledSceneSelectPanel";
-    static constexpr const char* kTutorialScene = "DizovudAvevOzedurodev";
-    static constexpr const char* kNotEnoughEnergyPopUp = "NotEnoughEnergyPopUp";
-    static constexpr const char* kNeedMoreCrystalPopup = "NeedMoreCrystalPopup";
-    static constexpr const char* kTimeCrystalLockedScenePopup = "TimeCrystalLockedScenePopup";
     static constexpr int kTileOverlayTag = 1900000;
     static constexpr double kGuardSeconds = 2.0;
     static constexpr double kStartDelay = 0.01;

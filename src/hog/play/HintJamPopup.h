@@ -16,7 +16,7 @@ class View;
 class HintJamPopup : public BasePanel {
 public:
     static constexpr const char* kClassName = "HintJamPopup";
-    static constexpr const char* kLayoutName = "HintJamPopup";
+    static constexpr const char* kLayoutName = kClassName;
     static constexpr const char* kHeadingText = "outof";
     static constexpr const char* kHeadingTexts = "LowToolsPopup";
     static constexpr const char* kToolNamePlaceholder = "%toolName%";

@@ -85,7 +85,7 @@ void LockPremiumScenePopUp::executionCompletedWithActionId(int actionId, const V
     if (const auto& garden = HOGManager::sharedInstance()->startupCollaborators().garden)
         garden->removeMission(*mission);
     close();
-    NotificationCenter::defaultCenter().post(kFeatureItemsChanged);
+    NotificationCenter::defaultCenter().post(names::kUpdateFeatureItems);
 }
 
 bool LockPremiumScenePopUp::executionFailedWithActionId(int actionId, const Value&)

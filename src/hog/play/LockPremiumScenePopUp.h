@@ -2,6 +2,7 @@
 
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 
 #include <memory>
 
@@ -15,11 +16,10 @@ class MissionVO;
 // A premium scene sold for gold: its description and the purchase.
 class LockPremiumScenePopUp : public BasePanel, public ActionManagerDelegate {
 public:
-    static constexpr const char* kClassName = "LockPremiumScenePopUp";
+    static constexpr const char* kClassName = names::kLockPremiumScenePopUp;
     static constexpr const char* kLayoutName = "SceneLockPremiumPopup";
     static constexpr const char* kTexts = "LockedScenePopup";
     static constexpr const char* kSource = "newspaper_scene_premium";
-    static constexpr const char* kFeatureItemsChanged = "UPDATE_FEATUREITEMS";
     static constexpr int kOverlayTag = 100102;
 
     LockPremiumScenePopUp();

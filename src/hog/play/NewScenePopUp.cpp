@@ -70,11 +70,11 @@ bool NewScenePopUp::initWithDict(const Value& data)
             H::setText(unlockSceneLabel, line);
             updateConstructionCost();
             std::weak_ptr<NewScenePopUp> weak = std::dynamic_pointer_cast<NewScenePopUp>(shared_from_this());
-            m_foregroundObserver
-                = NotificationCenter::defaultCenter().observe(kForeground, nullptr, [weak](const Notification&) {
-                      if (auto self = weak.lock())
-                          self->updateConstructionCost();
-                  });
+            m_foregroundObserver = NotificationCenter::defaultCenter().observe(
+                IMainViewController::kUserDataUpdatedInEnteringForeground, nullptr, [weak](const Notification&) {
+                    if (auto self = weak.lock())
+                        self->updateConstructionCost();
+                });
         } else {
             for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>> {
                      waitButton, unlockSceneButton, unlockSceneLabel, goldImageView })

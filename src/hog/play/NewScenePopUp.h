@@ -2,6 +2,8 @@
 
 #include "foundation/NotificationCenter.h"
 #include "shell/BasePanel.h"
+#include "shell/IMainViewController.h"
+#include "shell/SharedNames.h"
 
 #include <memory>
 #include <vector>
@@ -17,9 +19,8 @@ class MissionVO;
 // finish-construction form, the scene that finishing the running constructions would unlock.
 class NewScenePopUp : public BasePanel {
 public:
-    static constexpr const char* kClassName = "NewScenePopUp";
+    static constexpr const char* kClassName = names::kNewScenePopUp;
     static constexpr const char* kLayoutName = "NewScenePopup";
-    static constexpr const char* kForeground = "userDataUpdatedInEnteringForeground";
 
     NewScenePopUp();
 

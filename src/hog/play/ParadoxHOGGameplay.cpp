@@ -171,8 +171,8 @@ void ParadoxHOGGameplay::showSceneComplete(const Value& dataVO)
     if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
         dark->setHidden(true);
     if (!ViewManager::sharedInstance()->showPopup(
-            kScorePanel, nullptr, Value::dictionary({ { kProgressKey, dataVO } }))) {
-        TRACE_LINE(kTraceErr, "no {} to show the result: back to the garden", kScorePanel);
+            FinalScorePanelController::kClassName, nullptr, Value::dictionary({ { kProgressKey, dataVO } }))) {
+        TRACE_LINE(kTraceErr, "no {} to show the result: back to the garden", FinalScorePanelController::kClassName);
         HOGManager::sharedInstance()->hideHOGScene();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hog/play/FinalScorePanelController.h"
 #include "hog/play/GamePlayInterface.h"
 
 #include <functional>
@@ -15,7 +16,6 @@ public:
     static constexpr const char* kBottomHudPanel = "HogBottomHud";
     static constexpr const char* kStatusTextKey = "6";
     static constexpr const char* kSkippedClip = "timecap";
-    static constexpr const char* kScorePanel = "FinalScorePanelController";
     static constexpr const char* kProgressKey = "progressVO";
     static constexpr double kSaveDelay = 2.0;
 

@@ -20,7 +20,7 @@ bool ScenePurchase::start(const MissionVO& mission, std::weak_ptr<ActionManagerD
     auto player = H::user();
     const int price = H::toInt(mission.unlock_cost);
     if (!player || player->realCash() < price) {
-        views->showPopup(kShortagePopup, nullptr,
+        views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
             Value::dictionary({ { "headerText", Value(H::uiText("crowns_title", "NotEnoughText")) },
                 { "descriptionText", Value(H::uiText("crowns_desc", "NotEnoughText")) }, { "type", 1 } }));
         return false;

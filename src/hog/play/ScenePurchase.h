@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 
 #include <memory>
 #include <string>
@@ -15,7 +16,6 @@ class MissionVO;
 class ScenePurchase {
 public:
     static constexpr int kActionId = 6;
-    static constexpr const char* kShortagePopup = "NotEnoughGoldSilverPopUp";
 
     // False (with the shortage popup shown) when the player's gold does not reach the price.
     static bool start(const MissionVO& mission, std::weak_ptr<ActionManagerDelegate> delegate, int overlayTag,

@@ -42,7 +42,7 @@ std::shared_ptr<HOGModel> SceneSelectHelpers::missions()
 
 bool SceneSelectHelpers::chinese()
 {
-    return ProgramRegion::languageFolder() == kChineseFolder;
+    return ProgramRegion::languageFolder() == GameRulesVO::kChineseSimplifiedFolder;
 }
 
 bool SceneSelectHelpers::tutorial()
@@ -139,8 +139,8 @@ std::string SceneSelectHelpers::missionText(const std::string& key)
 
 void SceneSelectHelpers::postTutorialStep(int step, int mode)
 {
-    NotificationCenter::defaultCenter().post(
-        kTutorialStep, nullptr, Value::dictionary({ { "TutorialStep", step }, { "StepMode", mode } }));
+    NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+        Value::dictionary({ { names::kTutorialStepKey, step }, { names::kStepModeKey, mode } }));
 }
 
 Value SceneSelectHelpers::sceneStartRecord(const MissionVO& mission)

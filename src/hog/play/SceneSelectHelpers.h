@@ -1,6 +1,8 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "server/vo/GameRulesVO.h"
+#include "shell/SharedNames.h"
 
 #include <cstdint>
 #include <memory>
@@ -19,9 +21,7 @@ class View;
 
 // Small lookups the selection, tiles, lock popups and result panel share.
 struct SceneSelectHelpers {
-    static constexpr const char* kChineseFolder = "zh_cn/";
     static constexpr const char* kThumbnailFolder = "Scenes/thumbnails/";
-    static constexpr const char* kTutorialStep = "TutorialStepNotification";
 
     static std::shared_ptr<GameModel> game();
     static std::shared_ptr<UserModel> user();

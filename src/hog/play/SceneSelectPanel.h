@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "ui/ScrollView.h"
 
 #include <memory>
@@ -20,10 +21,10 @@ class StoryVO;
 // chapter per page, built lazily around the page in view.
 class SceneSelectPanel : public BasePanel, public ScrollViewDelegate {
 public:
-    static constexpr const char* kClassName = "SceneSelectPanel";
+    static constexpr const char* kClassName = names::kSceneSelectPanel;
     static constexpr const char* kLayoutName = "SceneSelectorPanel";
     static constexpr const char* kTexts = "TiledSceneSelectPanel";
-    static constexpr const char* kOwnTexts = "SceneSelectPanel";
+    static constexpr const char* kOwnTexts = kClassName;
     static constexpr int kFeatured = 1, kMain = 2, kCrystal = 3;
     static constexpr double kNeighbourDelay = 0.25;
     static constexpr double kOpeningFade = 0.5;

@@ -13,6 +13,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
@@ -218,8 +219,8 @@ void StandardHOGGamePlay::objectFoundInstance(const std::string&, const std::sha
     keepSoughtItemsInPlace(*clip);
     animateView(clip, x, y, slot);
     if (HOGManager::sharedInstance()->isTutorial() && clip->getObjectName() == kTutorialClip)
-        NotificationCenter::defaultCenter().post(HOGManager::kTutorialStepNotification, nullptr,
-            Value::dictionary({ { "TutorialStep", 9 }, { "StepMode", 1 } }));
+        NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+            Value::dictionary({ { names::kTutorialStepKey, 9 }, { names::kStepModeKey, 1 } }));
     if (std::all_of(seeking.begin(), seeking.end(), [](const auto& entry) { return SceneModel::isDummyItem(entry); }))
         listEnded();
 }
@@ -344,9 +345,9 @@ void StandardHOGGamePlay::showSceneComplete(const Value& dataVO)
     if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
         dark->setHidden(true);
     if (!ViewManager::sharedInstance()->showPopup(
-            kScorePanel, nullptr, Value::dictionary({ { kProgressKey, dataVO } }))) {
+            FinalScorePanelController::kClassName, nullptr, Value::dictionary({ { kProgressKey, dataVO } }))) {
         // Without a score panel to close, the player would stay in the ended scene.
-        TRACE_LINE(kTraceErr, "no {} to show the result: back to the garden", kScorePanel);
+        TRACE_LINE(kTraceErr, "no {} to show the result: back to the garden", FinalScorePanelController::kClassName);
         HOGManager::sharedInstance()->hideHOGScene();
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "hog/play/FinalScorePanelController.h"
 #include "hog/play/GamePlayInterface.h"
 
 #include <vector>
@@ -16,7 +17,6 @@ class StandardHOGGamePlay : public GamePlayInterface {
 public:
     static constexpr const char* kBottomHudPanel = "HogBottomHud";
     static constexpr const char* kItemTextKey = "beginner";
-    static constexpr const char* kScorePanel = "FinalScorePanelController";
     static constexpr const char* kProgressKey = "progressVO";
     static constexpr const char* kFlipSound = "PanelFlip";
     static constexpr const char* kFlightKey = "moveTheSquare";

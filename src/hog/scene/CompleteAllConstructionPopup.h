@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 
 #include <memory>
 
@@ -15,7 +16,7 @@ class Label;
 // Submitting asks the scene coordinator to buy the finish and hides the caller's popover.
 class CompleteAllConstructionPopup : public BasePanel {
 public:
-    static constexpr const char* kClassName = "CompleteAllConstructionPopup";
+    static constexpr const char* kClassName = names::kCompleteAllConstructionPopup;
     static constexpr const char* kTexts = "completeAllConstructionPopup";
     static constexpr const char* kCostPlaceholder = "%complete_construction_cost%";
     static constexpr const char* kDelegateKey = "delegate";

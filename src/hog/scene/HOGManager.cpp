@@ -6,6 +6,7 @@
 #include "hog/play/HogLoadingAnimationController.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "hog/play/ScenePlayCalls.h"
+#include "hog/play/SceneProgressAction.h"
 #include "hog/play/SceneProgressBlitzAction.h"
 #include "hog/scene/HOGLoadSceneAssetAction.h"
 #include "hog/scene/HOGLoadSceneDataAction.h"
@@ -41,9 +42,7 @@ namespace tessaly {
 
 namespace {
 
-constexpr const char* kSceneProgressAction = "SceneProgressAction";
 constexpr std::string_view kMusicExtension = ".mp3";
-constexpr const char* kSceneProgressBlitzAction = "SceneProgressBlitzAction";
 constexpr const char* kFailedTitleKey = "scene_failed_title";
 constexpr const char* kFailedMessageKey = "scene_failed_message";
 constexpr const char* kFailedButtonKey = "scene_failed_okay";
@@ -163,12 +162,13 @@ bool HOGManager::isTutorial() const
 bool HOGManager::musicDefaultExists() const
 {
     auto defaults = UserDefaults::standardUserDefaults();
-    return defaults && defaults->contains(kIsMusicOn);
+    return defaults && defaults->contains(std::string(AudioManager::kMusicOnKey));
 }
 
 bool HOGManager::musicOn() const
 {
-    return musicDefaultExists() && UserDefaults::standardUserDefaults()->boolForKey(kIsMusicOn);
+    return musicDefaultExists()
+        && UserDefaults::standardUserDefaults()->boolForKey(std::string(AudioManager::kMusicOnKey));
 }
 
 void HOGManager::switchMusic(const std::string& track)
@@ -215,12 +215,12 @@ void HOGManager::startSelectPanel(const std::optional<std::string>& storyId)
     center.post(ViewManager::kInactivateIsoLayer, this);
     if (const auto& play = views->hooks().playSound)
         play(kSelectSound);
-    center.post(kResetModes, this);
+    center.post(names::kResetModes, this);
     views->showSceneSelect(storyId ? Value::dictionary({ { "stid", *storyId } }) : Value());
     center.post(ViewManager::kActivateIsoLayer, this);
     if (isTutorial())
-        center.post(
-            kTutorialStepNotification, nullptr, Value::dictionary({ { "TutorialStep", 6 }, { "StepMode", 0 } }));
+        center.post(names::kTutorialStepNotification, nullptr,
+            Value::dictionary({ { names::kTutorialStepKey, 6 }, { names::kStepModeKey, 0 } }));
     if (const auto& garden = views->isoLayer()) {
         if (View* overlay = garden->viewWithTag(kGardenOverlayTag))
             overlay->removeFromSuperview();
@@ -229,7 +229,7 @@ void HOGManager::startSelectPanel(const std::optional<std::string>& storyId)
 
 void HOGManager::showOfferTimeExpired()
 {
-    if (auto panel = ViewManager::sharedInstance()->getPopupIfOpen(kSceneSelectPanel))
+    if (auto panel = ViewManager::sharedInstance()->getPopupIfOpen(names::kSceneSelectPanel))
         panel->close();
     GenericPopUp::open(
         { Value::dictionary({ { "style", 0 },
@@ -256,7 +256,7 @@ void HOGManager::startHOGScene(const Value& record)
     if (m_collaborators.ad)
         m_collaborators.ad->preCacheInterstitial();
     auto views = ViewManager::sharedInstance();
-    if (auto panel = views->getPopupIfOpen(kSceneSelectPanel))
+    if (auto panel = views->getPopupIfOpen(names::kSceneSelectPanel))
         panel->close();
     views->switchToMode(ViewManager::kViewModeScene);
     currentMissionId = textOf(record["mid"]);
@@ -426,7 +426,7 @@ bool HOGManager::partFailed(int actionId, const Value& object)
         // player meets the energy offers, as a tile does when it sees the shortage itself.
         auto error = object.isKeyed() ? ErrorVO::fromValue(object["errorVO"]) : nullptr;
         if (error && error->errorCode == ErrorVO::kNotEnoughEnergy) {
-            ViewManager::sharedInstance()->showPopup(kNotEnoughEnergyPopUp, nullptr, Value());
+            ViewManager::sharedInstance()->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
             return true;
         }
         // Otherwise the gateway shows its own message.
@@ -666,9 +666,9 @@ void HOGManager::startGamePlay()
         mode->mid = std::atoi(currentMissionId.c_str());
         mode->sid = sceneId();
     }
-    if (isTutorial() && currentSceneName == kTutorialScene)
-        NotificationCenter::defaultCenter().post(
-            kTutorialStepNotification, nullptr, Value::dictionary({ { "TutorialStep", 7 }, { "StepMode", 0 } }));
+    if (isTutorial() && currentSceneName == SceneAssetManager::kBundledScene)
+        NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+            Value::dictionary({ { names::kTutorialStepKey, 7 }, { names::kStepModeKey, 0 } }));
 }
 
 void HOGManager::onValidMovieClipTap(const Value& userInfo)
@@ -695,7 +695,8 @@ void HOGManager::saveSceneProgress()
         parameters.set(SceneProgressBlitzAction::kFriendParameter, Value(friendId));
     }
     execute(kSceneProgressActionId,
-        gameMode == SceneItemsVO::kModeBlitz ? kSceneProgressBlitzAction : kSceneProgressAction, parameters);
+        gameMode == SceneItemsVO::kModeBlitz ? SceneProgressBlitzAction::kClassName : SceneProgressAction::kClassName,
+        parameters);
 }
 
 void HOGManager::abortFromScene(const Value& mid)
@@ -721,7 +722,7 @@ void HOGManager::hideHOGScene()
     sceneRoot.reset();
     sceneTouchable.clear();
     if (musicOn())
-        switchMusic(kGardenTrack);
+        switchMusic(std::string(AudioManager::kDefaultMusic));
     auto scene = UIHOGScene::sharedInstance();
     scene->resetUIHogScene();
     auto bottom = HogBottomHudController::getInstance();

@@ -2,13 +2,19 @@
 
 #include "foundation/MemberList.h"
 
+#include "AssetManager/SceneAssetManager.h"
+#include "audio/AudioManager.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/Value.h"
 #include "hog/scene/HOGStartup.h"
 #include "isoEngine/IHOGManager.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "server/boot/StartupJobRunner.h"
 #include "shell/IInterstitialAd.h"
+#include "shell/IMainViewController.h"
+#include "shell/SharedNames.h"
 #include "shell/popups/GenericPopUpDelegate.h"
+#include "shell/popups/NotEnoughGoldSilverPopUp.h"
 
 #include <functional>
 #include <memory>
@@ -36,16 +42,10 @@ class HOGManager : public HOGStartup,
                    public GenericPopUpDelegate,
                    public std::enable_shared_from_this<HOGManager> {
 public:
-    static constexpr const char* kResetModes = "resetModes";
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
     static constexpr const char* kSelectSound = "ButtonTimeMachine";
-    static constexpr const char* kIsMusicOn = "isMusicOn";
     static constexpr const char* kSceneTrack = "timetravel";
-    static constexpr const char* kGardenTrack = "Music";
     static constexpr const char* kSoundsFolder = "Sounds/";
     static constexpr const char* kFadeAnimation = "TranslateUIImageView";
-    static constexpr const char* kTutorialScene = "DizovudAvevOzedurodev";
-    static constexpr const char* kSceneSelectPanel = "SceneSelectPanel";
     static constexpr const char* kFeaturedTexts = "FeaturedAdChapter";
     static constexpr const char* kOwnTexts = "HOGManager";
     static constexpr int kGardenOverlayTag = 1249811;
@@ -181,22 +181,13 @@ private:
 public:
     // ---- Start-up loads, the garden views, scene unlocks, finishing every construction and the
     // building drawer (HOGManagerStartup.cpp).
-    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
     static constexpr int kBootstrapActionId = 1002;
     static constexpr int kDecorationTextsActionId = 1004;
     static constexpr int kDecorationsActionId = 1005;
     static constexpr int kStoriesActionId = 2000;
     static constexpr int kRequestsActionId = 1007;
     static constexpr int kABTestActionId = 1009;
-    static constexpr const char* kUserDataUpdatedInEnteringForeground = "userDataUpdatedInEnteringForeground";
     static constexpr int kFinishAllActionId = 2033;
-    static constexpr const char* kNewScenePopUp = "NewScenePopUp";
-    static constexpr const char* kNotEnoughGoldSilverPopUp = "NotEnoughGoldSilverPopUp";
-    static constexpr const char* kNotEnoughEnergyPopUp = "NotEnoughEnergyPopUp";
-    static constexpr const char* kUpdateFeatureItems = "UPDATE_FEATUREITEMS";
-    static constexpr const char* kCreateModeInitiated = "createModeInitiated";
-    static constexpr const char* kInventoryModeInitiated = "inventoryModeInitiated";
-    static constexpr const char* kDrawBottomDrawer = "drawBottomDrawer";
     static constexpr const char* kDrawerAnimation = "SwitchToView1";
     static constexpr double kDrawerSlideSeconds = 0.3;
     static constexpr const char* kUnlockAlert = "Scene Unlocked! Your buildings have finished being constructed!";

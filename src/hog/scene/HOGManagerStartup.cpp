@@ -19,10 +19,12 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
+#include "server/vo/DecorationVO.h"
 #include "server/vo/IABTestVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "ui/View.h"
 #include "window/Application.h"
@@ -38,13 +40,11 @@ namespace {
 constexpr const char* kReputationProperties = "reputation#";
 constexpr const char* kMissionsKey = "missions";
 constexpr const char* kFinishConstructionKey = "is_finish_construction";
-constexpr const char* kEventTypeKey = "event_type";
 constexpr const char* kShortageTexts = "NotEnoughText";
 constexpr const char* kPubIdKey = "burstlyPubID";
 constexpr const char* kPadZoneKey = "burstlyIpadPostGameInterstitialZoneId";
 constexpr const char* kPhoneZoneKey = "burstlyIphonePostGameInterstitialZoneId";
 constexpr const char* kRequestsType = "-1";
-constexpr const char* kWonderKind = "2";
 constexpr const char* kPopoverNames[] = { "EditModePopUp", "PlacementPopover", "BuildingStatusController" };
 constexpr const char* kDrawerPage = "BuildingDrawerController";
 constexpr const char* kGoldConsumption = "7";
@@ -118,7 +118,7 @@ Value missionList(const std::vector<std::shared_ptr<MissionVO>>& missions)
 // A construction the unlock rules count: under construction and not a wonder.
 bool counts(const IHOGGardenLink::Construction& c)
 {
-    return c.activeState == 0 && c.kind != std::optional<std::string>(kWonderKind);
+    return c.activeState == 0 && c.kind != std::optional<std::string>(DecorationVO::kKindWonder);
 }
 
 } // namespace
@@ -167,7 +167,7 @@ void HOGManager::loadDecorationTextManager()
 
 void HOGManager::loadDecorationData()
 {
-    startupLoad(kDecorationsActionId, kISOLoadDecorationDataAction, Value());
+    startupLoad(kDecorationsActionId, names::kISOLoadDecorationDataAction, Value());
 }
 
 void HOGManager::loadStoriesData()
@@ -177,7 +177,7 @@ void HOGManager::loadStoriesData()
 
 void HOGManager::loadRequestsData()
 {
-    startupLoad(kRequestsActionId, kRequestsGetAction, Value::dictionary({ { "type", kRequestsType } }));
+    startupLoad(kRequestsActionId, names::kRequestsGetAction, Value::dictionary({ { "type", kRequestsType } }));
 }
 
 void HOGManager::loadABTestData()
@@ -202,7 +202,7 @@ void HOGManager::startupCompleted(int actionId)
             break;
         }
         TRACE_LINE(kTraceInfo, "start-up load {} done", actionId);
-        NotificationCenter::defaultCenter().post(kInitialItemLoaded);
+        NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
         if (actionId == kABTestActionId)
             initBurstly();
         break;
@@ -229,7 +229,7 @@ bool HOGManager::startupFailed(int actionId)
         TRACE_LINE(kTraceWarn, "start-up load {} failed: the game starts without its A/B values", actionId);
         m_abTestRetryDue = true;
         observeForegroundForABTest();
-        NotificationCenter::defaultCenter().post(kInitialItemLoaded);
+        NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
         return true;
     }
     // A failed start-up load ends the start-up: the loading-failed popup (its dismissal ends the
@@ -249,8 +249,9 @@ void HOGManager::observeForegroundForABTest()
     if (m_foregroundObserved)
         return;
     m_foregroundObserved = true;
-    m_foregroundObserver = NotificationCenter::defaultCenter().observe(
-        kUserDataUpdatedInEnteringForeground, nullptr, [this](const Notification&) { retryABTestData(); });
+    m_foregroundObserver
+        = NotificationCenter::defaultCenter().observe(IMainViewController::kUserDataUpdatedInEnteringForeground,
+            nullptr, [this](const Notification&) { retryABTestData(); });
 }
 
 void HOGManager::retryABTestData()
@@ -292,10 +293,10 @@ void HOGManager::observeStartupNotifications()
     if (m_drawerObserved)
         return;
     m_drawerObserved = true;
-    for (const char* name : { kCreateModeInitiated, kInventoryModeInitiated })
+    for (const char* name : { names::kCreateModeInitiated, names::kInventoryModeInitiated })
         m_startupObservers.push_back(center.observe(name, nullptr, [this](const Notification&) { closeBuildMenu(); }));
     m_startupObservers.push_back(
-        center.observe(kDrawBottomDrawer, nullptr, [this](const Notification&) { drawBottom(); }));
+        center.observe(names::kDrawBottomDrawer, nullptr, [this](const Notification&) { drawBottom(); }));
 }
 
 // ---- Views at the end of start-up
@@ -358,7 +359,7 @@ void HOGManager::newSceneUnlockCheckWith(std::int32_t old, std::int32_t currRep,
         if (m_startup.garden)
             m_startup.garden->removeMission(*mission);
     }
-    NotificationCenter::defaultCenter().post(kUpdateFeatureItems);
+    NotificationCenter::defaultCenter().post(names::kUpdateFeatureItems);
     if (m_startup.garden)
         m_startup.garden->updateReputation();
 }
@@ -366,8 +367,8 @@ void HOGManager::newSceneUnlockCheckWith(std::int32_t old, std::int32_t currRep,
 void HOGManager::showUnlockedScenesPopup(const std::vector<std::shared_ptr<MissionVO>>& missions)
 {
     auto views = ViewManager::sharedInstance();
-    views->showPopup(
-        kNewScenePopUp, views->popupLayer().get(), Value::dictionary({ { kMissionsKey, missionList(missions) } }));
+    views->showPopup(names::kNewScenePopUp, views->popupLayer().get(),
+        Value::dictionary({ { kMissionsKey, missionList(missions) } }));
 }
 
 void HOGManager::showFinishAllConstructionAndUnlockScenes(const std::vector<std::shared_ptr<MissionVO>>& missions)
@@ -380,7 +381,7 @@ void HOGManager::showFinishAllConstructionAndUnlockScenes(const std::vector<std:
         return;
     m_sceneUnlockPopupShown.push_back(key);
     auto views = ViewManager::sharedInstance();
-    views->showPopup(kNewScenePopUp, views->popupLayer().get(),
+    views->showPopup(names::kNewScenePopUp, views->popupLayer().get(),
         Value::dictionary({ { kMissionsKey, missionList(missions) }, { kFinishConstructionKey, "true" } }));
 }
 
@@ -414,7 +415,7 @@ void HOGManager::initiateSceneUnlockLocalNotification()
     if (!any)
         return;
     LocalNotificationRequest request { static_cast<double>(longest), kUnlockAlert,
-        Value::dictionary({ { kEventTypeKey, kUnlockEventType } }) };
+        Value::dictionary({ { names::kEventTypeKey, kUnlockEventType } }) };
     if (m_startup.scheduleLocalNotification) {
         m_startup.scheduleLocalNotification(request);
         return;
@@ -437,7 +438,7 @@ void HOGManager::sendFinishAllConstruction()
         return;
     const std::int32_t cost = game->getBuildingRemainingConstructionTimeCost();
     if (user->realCash() < cost) {
-        ViewManager::sharedInstance()->showPopup(kNotEnoughGoldSilverPopUp, nullptr,
+        ViewManager::sharedInstance()->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
             Value::dictionary(
                 { { "headerText", UITextManager::getUITextByKey("crowns_title", kShortageTexts).value_or("") },
                     { "descriptionText", UITextManager::getUITextByKey("crowns_desc", kShortageTexts).value_or("") },
@@ -576,7 +577,7 @@ void HOGManager::showEnergyPopupFromHogToISO()
         return;
     auto user = startupUserModel();
     if (user && user->energy() < user->maxEnergy() / 2)
-        views->addQueuedPopup(kNotEnoughEnergyPopUp, Value::dictionary());
+        views->addQueuedPopup(names::kNotEnoughEnergyPopUp, Value::dictionary());
     views->setShowEnergyPopUp(false);
 }
 

@@ -4,6 +4,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupCommandAction.h"
+#include "shell/SharedNames.h"
 
 namespace tessaly {
 
@@ -42,17 +43,17 @@ void HOGStartup::loadStoriesData()
 
 void HOGStartup::loadDecorationData()
 {
-    m_runner->run(kISOLoadDecorationDataActionId, { kISOLoadDecorationDataAction, Value(), true, {} });
+    m_runner->run(kISOLoadDecorationDataActionId, { names::kISOLoadDecorationDataAction, Value(), true, {} });
 }
 
 void HOGStartup::loadRequestsData()
 {
-    m_runner->run(kRequestsGetActionId, { kRequestsGetAction, Value(), false, {} });
+    m_runner->run(kRequestsGetActionId, { names::kRequestsGetAction, Value(), false, {} });
 }
 
 void HOGStartup::loadABTestData()
 {
-    m_runner->run(kABTestDataLoadActionId, { kABTestDataLoadAction, Value(), false, {} });
+    m_runner->run(kABTestDataLoadActionId, { IABTestVO::kLoadAction, Value(), false, {} });
 }
 
 void HOGStartup::startHOGScene(const Value& scene)
@@ -71,7 +72,7 @@ void HOGStartup::abortFromScene(const Value& mid)
 
 void registerHOGStartupActions(ActionManager& manager)
 {
-    manager.registerAction(HOGStartup::kISOLoadDecorationDataAction, [] {
+    manager.registerAction(names::kISOLoadDecorationDataAction, [] {
         return std::make_shared<StartupCommandAction>(HOGStartup::kISOLoadDecorationDataActionCommand, Value::array());
     });
 }

@@ -5,6 +5,8 @@
 #include "server/boot/StartupJobRunner.h"
 #include "server/missions/HOGLoadStoriesDataAction.h"
 #include "server/modelInterface/HOGGetDecorationTextManager.h"
+#include "server/vo/IABTestVO.h"
+#include "shell/SharedNames.h"
 
 #include <memory>
 #include <vector>
@@ -23,13 +25,10 @@ public:
     static constexpr int kDecorationTextsActionId = HOGGetDecorationTextManager::kStartupActionId;
     static constexpr const char* kStoriesAction = HOGLoadStoriesDataAction::kClassName;
     static constexpr int kStoriesActionId = HOGLoadStoriesDataAction::kStartupActionId;
-    static constexpr const char* kISOLoadDecorationDataAction = "ISOLoadDecorationDataAction";
     static constexpr int kISOLoadDecorationDataActionId = 1005;
     static constexpr const char* kISOLoadDecorationDataActionCommand = "museum.get_decorations";
-    static constexpr const char* kRequestsGetAction = "RequestsGetAction";
     static constexpr int kRequestsGetActionId = 1007;
     static constexpr const char* kRequestsGetActionCommand = "requests.get";
-    static constexpr const char* kABTestDataLoadAction = "ABTestDataLoadAction";
     static constexpr int kABTestDataLoadActionId = 1009;
     static constexpr const char* kABTestDataLoadActionCommand = "user.getABTestValues";
 

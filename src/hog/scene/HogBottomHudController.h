@@ -1,8 +1,10 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "foundation/Value.h"
+#include "hog/play/HintJamPopup.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "ui/Animation.h"
 #include "ui/LayoutOwner.h"
@@ -77,8 +79,6 @@ public:
     void button_click(int slot);
     void close_hint_view();
     // ---- Hints (HogBottomHudControllerHints.cpp)
-    static constexpr const char* kHintJamPopup = "HintJamPopup";
-    static constexpr const char* kHintClickSound = "ButtonClickYes";
     static constexpr double kSpotlightTick = 0.05;
     static constexpr int kSpotlightTicks = 51;
     static constexpr double kRechargeTick = 0.125;

@@ -2,6 +2,7 @@
 // three hint tools, their accounting and the idle arrow.
 #include "hog/scene/HogBottomHudController.h"
 
+#include "audio/SoundNames.h"
 #include "hog/play/GamePlayInterface.h"
 #include "hog/play/GogglesHintView.h"
 #include "hog/play/HogSceneUpdateHintUsedAction.h"
@@ -68,7 +69,7 @@ std::int32_t stockOf(int kind)
 void playClick()
 {
     if (auto views = ViewManager::sharedInstance(); views && views->hooks().playSound)
-        views->hooks().playSound(HogBottomHudController::kHintClickSound);
+        views->hooks().playSound(sounds::kButtonClickYes);
 }
 
 double sceneLeft()
@@ -503,7 +504,7 @@ void HogBottomHudController::openHintShop(int kind)
     auto views = ViewManager::sharedInstance();
     if (!views)
         return;
-    views->showPopup(kHintJamPopup, views->popupLayer().get(), Value::dictionary({ { "kind", kind } }));
+    views->showPopup(HintJamPopup::kClassName, views->popupLayer().get(), Value::dictionary({ { "kind", kind } }));
 }
 
 void HogBottomHudController::startHintArrow()

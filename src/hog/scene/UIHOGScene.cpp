@@ -245,7 +245,7 @@ void UIHOGScene::handleSceneTouch(Point p)
     }
     ++m_missCount;
     if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(kMissSound);
+        play(sounds::kClosePopup);
     randomTapGuard();
 }
 
@@ -262,7 +262,7 @@ void UIHOGScene::randomTapGuard()
     if (m_tapTimeDiffArray.size() == needed) {
         if (m_tapTimeDiffArray[0] + m_tapTimeDiffArray[1] <= kRandomTapWindow) {
             m_tapTimeDiffArray.clear();
-            ViewManager::sharedInstance()->showPopup(kTakeItEasyPopup, nullptr,
+            ViewManager::sharedInstance()->showPopup(TakeItEasyPopup::kClassName, nullptr,
                 Value::dictionary({ { "headerText", kTakeItEasyHeader }, { "descriptionText", kTakeItEasyDescription },
                     { "timeToDisappear", "5" } }));
         } else {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "foundation/Value.h"
+#include "hog/play/TakeItEasyPopup.h"
 #include "hog/scene/MaskTouchDelegate.h"
 #include "ui/ScrollView.h"
 #include "ui/ViewController.h"
@@ -24,9 +26,7 @@ public:
     static constexpr const char* kValidMovieClipTapped = "validMovieClipTapped";
     static constexpr const char* kPositionTapKey = "positionTap";
     static constexpr const char* kMovieClipKey = "movie_clip";
-    static constexpr const char* kMissSound = "ClosePopup";
     static constexpr const char* kCurtainsImage = "_img_curtains.png";
-    static constexpr const char* kTakeItEasyPopup = "TakeItEasyPopup";
     static constexpr const char* kTakeItEasyHeader = "Take it Easy!";
     static constexpr const char* kTakeItEasyDescription
         = "Random tapping disrupts the space time continuum! resume your search in...";

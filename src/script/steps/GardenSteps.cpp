@@ -26,6 +26,7 @@
 #include "foundation/StringUtils.h"
 #include "garden/world/BuildingGamePlayController.h"
 #include "garden/world/TapToFinish.h"
+#include "shell/SharedNames.h"
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -317,8 +318,8 @@ void GardenSteps::attach(ScriptPlayer& player)
                 if (c.args[0] == "inventory")
                     info.set(ModeManager::kCurStageKey, c.args.size() == 3 ? c.args[2] : std::string("0"));
                 NotificationCenter::defaultCenter().post(
-                    c.args[0] == "create" ? ModeManager::kCreateModeInitiated : ModeManager::kInventoryModeInitiated,
-                    nullptr, std::move(info));
+                    c.args[0] == "create" ? names::kCreateModeInitiated : names::kInventoryModeInitiated, nullptr,
+                    std::move(info));
                 context.pump();
                 return Status();
             } });

@@ -8,6 +8,7 @@
 #include "server/texts/UITextManager.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MissionVO.h"
+#include "shell/SharedNames.h"
 #include "store/DailyBonusVO.h"
 #include "store/FeaturedItemVO.h"
 #include "store/NewsPaperController.h"
@@ -146,7 +147,7 @@ Status runNewsPaper(ScriptContext& context, const ScriptCommand& c)
 {
     if (c.args[0] == "open") {
         // As the bottom bar's newspaper button opens it.
-        NotificationCenter::defaultCenter().post(NewsPaperManager::kLaunchNewspaper);
+        NotificationCenter::defaultCenter().post(names::kLaunchNewspaper);
         context.pump();
         return openNewsPaper() ? Status() : Status::failure("the newspaper did not open");
     }

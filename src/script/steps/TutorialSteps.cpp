@@ -9,6 +9,7 @@
 #include "script/ScriptContext.h"
 #include "script/ScriptPlayer.h"
 #include "script/StepWords.h"
+#include "shell/SharedNames.h"
 #include "ui/SyntheticTouches.h"
 #include "ui/View.h"
 #include "ui/Window.h"
@@ -162,11 +163,10 @@ void TutorialSteps::attach(ScriptPlayer& player)
     player.registry().add("force-tutorial-post",
         { "force-tutorial-post STEP MODE", checkTutorialPost, [](ScriptContext& context, const ScriptCommand& c) {
              auto words = *StepWords::split(c, 0, {});
-             NotificationCenter::defaultCenter().post(TutorialManager::kTutorialStepNotification, nullptr,
-                 Value::dictionary({ { TutorialManager::kTutorialStepKey,
-                                         Value::integer(*StepWords::wholeNumber(words.positional[0])) },
-                     { TutorialManager::kStepModeKey,
-                         Value::integer(*StepWords::wholeNumber(words.positional[1])) } }));
+             NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+                 Value::dictionary(
+                     { { names::kTutorialStepKey, Value::integer(*StepWords::wholeNumber(words.positional[0])) },
+                         { names::kStepModeKey, Value::integer(*StepWords::wholeNumber(words.positional[1])) } }));
              context.out() << "tutorial posted " << words.positional[0] << " " << words.positional[1] << "\n";
              return Status();
          } });

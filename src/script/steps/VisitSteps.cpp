@@ -12,6 +12,7 @@
 #include "social/NeighborVO.h"
 #include "social/SocialManager.h"
 #include "social/VisitFriendsGardenController.h"
+#include "social/VisitPopups.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -155,7 +156,7 @@ Value visitState()
                             { "hopping", Value(banner->isHopping()) } }) } }));
     }
     state.set("rewardPopup",
-        Value(ViewManager::sharedInstance()->isPopupVisible(SocialManager::kRewardVisitNeighbourPopUp) != nullptr));
+        Value(ViewManager::sharedInstance()->isPopupVisible(RewardVisitNeighbourPopUp::kClassName) != nullptr));
     return state;
 }
 

@@ -393,7 +393,7 @@ void NetController::onMetaData(const Value& vo)
 
     if (_initialLoginRequest) {
         _initialLoginRequest = false;
-        NotificationCenter::defaultCenter().post(kInitialItemLoaded);
+        NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
     }
     auto held = std::move(_queuedServiceRequests);
     _queuedServiceRequests.clear();

@@ -4,6 +4,7 @@
 #include "server/NetController/AMFRemotingCall.h"
 #include "server/NetController/AMFRemotingCallDelegate.h"
 #include "server/ServerSettings.h"
+#include "server/boot/StartupJobRunner.h"
 
 #include <cstdint>
 #include <memory>
@@ -36,7 +37,6 @@ public:
     static constexpr const char* kLogClientErrorCommand = "error.logClientError";
     // Resends of a failed call; after a time-out only the last one is made.
     static constexpr int kMaxResends = 2;
-    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
     // The hosted environment list's default address; the setting may name another.
     static constexpr const char* kHostedEnvironmentURL = ServerSettings::kDefaultHostedEnvironmentURL;
 

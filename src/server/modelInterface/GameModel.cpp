@@ -51,7 +51,6 @@ std::string textOf(const std::optional<std::string>& text)
     return text.value_or("");
 }
 
-constexpr const char* kWonderKind = "2";
 constexpr std::int32_t kUnderConstruction = 0;
 
 } // namespace
@@ -321,7 +320,7 @@ std::int32_t GameModel::getBuildingRemainingConstructionTimeCost() const
     }
     std::int64_t seconds = 0;
     for (const auto& building : world->buildingConstructions()) {
-        if (building.activeState != kUnderConstruction || building.kind == kWonderKind)
+        if (building.activeState != kUnderConstruction || building.kind == DecorationVO::kKindWonder)
             continue;
         if (!(building.timeRemain > 0))
             continue;

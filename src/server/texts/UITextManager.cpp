@@ -279,7 +279,7 @@ void UITextManager::notifyCompletion()
     m_isPopulated = true;
     // Kept alive through the observers, who may replace the shared instance.
     auto self = shared_from_this();
-    NotificationCenter::defaultCenter().post(kInitialItemLoaded);
+    NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
     auto game = ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName);
     if (game && game->gameRules)
         applyGameRuleTexts(*game->gameRules);

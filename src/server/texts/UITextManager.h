@@ -2,6 +2,7 @@
 
 #include "foundation/Value.h"
 #include "server/assets/callback_proxy.h"
+#include "server/boot/StartupJobRunner.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -29,7 +30,6 @@ class XmlElement;
 // tells its delegate. Main thread only.
 class UITextManager : public std::enable_shared_from_this<UITextManager> {
 public:
-    static constexpr const char* kInitialItemLoaded = "initial_item_loaded";
     static constexpr const char* kRulesClassName = "GameRulesTexts";
     static constexpr int kInitialClassification = 1;
     static constexpr int kMissionClassification = 0;

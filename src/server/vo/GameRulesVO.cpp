@@ -9,12 +9,6 @@
 
 namespace tessaly {
 
-namespace {
-
-constexpr const char* kChineseSimplifiedFolder = "zh_cn/";
-
-} // namespace
-
 const RecordFieldTable<GameRulesVO>& GameRulesVO::fields()
 {
     using G = GameRulesVO;

@@ -21,6 +21,8 @@ class GameRulesVO : public Record {
 public:
     static constexpr const char* kHoursForceRestartKey = "TSLM_hours_force_restart";
     static constexpr const char* kEnableLoggingForCrashKey = "EnableLoggingForCrash";
+    // The simplified-Chinese edition's language folder; every edition check compares with it.
+    static constexpr const char* kChineseSimplifiedFolder = "zh_cn/";
 
     // A record of the defaults alone, without the side effects of decoding.
     GameRulesVO();

@@ -51,7 +51,7 @@ void SelectableTileView::tileSelected()
 {
     auto views = ViewManager::sharedInstance();
     if (views && views->hooks().playSound)
-        views->hooks().playSound(kTapSound);
+        views->hooks().playSound(sounds::kButtonClickYes);
     auto tile = data().recordAs<SelectableTileData>();
     if (!tile || tile->isLocked || !backgroundImage)
         return;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "foundation/Value.h"
 #include "shell/basegrid/BaseGridTileView.h"
 #include "ui/LayoutOwner.h"
@@ -27,8 +28,6 @@ public:
 // {"object": the record}; a tile with other rules overrides tileSelected.
 class SelectableTileView : public BaseGridTileView, public LayoutOwner {
 public:
-    static constexpr const char* kTapSound = "ButtonClickYes";
-
     virtual void tileSelected();
 
     std::shared_ptr<Label> titleText, descText;

@@ -44,13 +44,13 @@ void SplashScreenController::placeForScreen()
             = double(screenWidth) - banner.size.width + double((int(ViewManager::kWideScreenWidth) - screenWidth) / 2);
         bannerView->setFrame(banner);
     }
-    if (ProgramSettings::languageFolder() != kSimplifiedChinese && m_img)
+    if (ProgramSettings::languageFolder() != GameRulesVO::kChineseSimplifiedFolder && m_img)
         m_img->setImage(Image::namedUncached(badgeName(pad)));
 }
 
 std::string SplashScreenController::loadingPictureName(const std::string& languageFolder, bool lowResolutionPhone)
 {
-    if (languageFolder == kSimplifiedChinese)
+    if (languageFolder == GameRulesVO::kChineseSimplifiedFolder)
         return lowResolutionPhone ? kLoadingPicturePhone : kLoadingPicture;
     return lowResolutionPhone ? kLoadingPicturePhoneTw : kLoadingPictureTw;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "server/vo/GameRulesVO.h"
 #include "ui/ViewController.h"
 
 #include <memory>
@@ -20,7 +21,6 @@ public:
     static constexpr const char* kLoadingPicturePhoneTw = "final_mainloadingsceen_iphone_tw.png";
     static constexpr const char* kBadgeTw = "_GDCaward_tw.png";
     static constexpr const char* kBadgeTwPad = "_GDCaward_tw@2x.png";
-    static constexpr const char* kSimplifiedChinese = "zh_cn/";
     static constexpr double kBarMinimum = 40;
     static constexpr double kBarSpan = 375;
     static constexpr double kBarAnimation = 0.3;

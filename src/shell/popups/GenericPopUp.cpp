@@ -1,5 +1,6 @@
 #include "shell/popups/GenericPopUp.h"
 
+#include "audio/SoundNames.h"
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -23,7 +24,6 @@ std::optional<FatalCause>& exitFlag()
     return flag;
 }
 
-constexpr const char* kWindowClosed = "WindowClosed";
 constexpr const char* kButtonClickPlay = "ButtonClickPlay";
 constexpr const char* kConnectionTitleCN = "无法连接服务器";
 constexpr const char* kConnectionTitleTW = "無法連接服務器";
@@ -361,7 +361,7 @@ void GenericPopUp::setUpViral(const Value& data)
 
 void GenericPopUp::loadImageWithName(const std::string& buildingName, bool front)
 {
-    const std::string path = std::string(kBuildingsFolder) + buildingName + kThumbFile;
+    const std::string path = std::string(GameModel::kThumbnailFolder) + buildingName + GameModel::kThumbnailFile;
     TRACE_LINE(kTraceInfo, "Image path is: {}", path);
     const auto& stream = ViewManager::sharedInstance()->hooks().streamToImageView;
     if (stream)
@@ -384,7 +384,7 @@ void GenericPopUp::report(Control* sender, int buttonId, const char* sound)
 
 void GenericPopUp::leftButtonPressed(Control* sender)
 {
-    report(sender, GenericPopUpDelegate::kLeftButtonId, kWindowClosed);
+    report(sender, GenericPopUpDelegate::kLeftButtonId, sounds::kWindowClosed);
 }
 
 void GenericPopUp::rightButtonPressed(Control* sender)
@@ -408,8 +408,8 @@ void GenericPopUp::postTutorialCloseStep()
 {
     const auto& step = ViewManager::sharedInstance()->hooks().tutorialStep;
     if (step && step() == kTutorialCloseStep)
-        NotificationCenter::defaultCenter().post(kTutorialStepNotification, nullptr,
-            Value::dictionary({ { "TutorialStep", kTutorialCloseStep }, { "StepMode", 1 } }));
+        NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+            Value::dictionary({ { names::kTutorialStepKey, kTutorialCloseStep }, { names::kStepModeKey, 1 } }));
 }
 
 bool GenericPopUp::endsProcess() const
@@ -423,7 +423,7 @@ void GenericPopUp::cancelButtonClicked(Control* sender)
     // The panel may be let go while this runs (its delegate or close); keep it alive.
     auto self = std::static_pointer_cast<GenericPopUp>(shared_from_this());
     postTutorialCloseStep();
-    report(sender, GenericPopUpDelegate::kMainButtonId, kWindowClosed);
+    report(sender, GenericPopUpDelegate::kMainButtonId, sounds::kWindowClosed);
     // Decided before closing: a popup waiting behind this one opens on the close.
     const bool ends = endsProcess();
     if (panelName() != kForcedUpdatePopUp)
@@ -438,7 +438,7 @@ void GenericPopUp::closeButtonClicked(Control* sender)
     auto self = std::static_pointer_cast<GenericPopUp>(shared_from_this());
     postTutorialCloseStep();
     if (hasDelegate()) {
-        report(sender, GenericPopUpDelegate::kCloseButtonId, kWindowClosed);
+        report(sender, GenericPopUpDelegate::kCloseButtonId, sounds::kWindowClosed);
     } else {
         const bool ends = endsProcess();
         close();

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "server/Backend/ProcessExit.h"
+#include "server/modelInterface/GameModel.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "shell/popups/GenericPopUpDelegate.h"
 
 #include <memory>
@@ -31,9 +33,6 @@ public:
     static constexpr const char* kVisitLoadingImage = "template_visitLoading.png";
     static constexpr const char* kInstantCompleteGold = "InstantCompleteGold";
     // A building's picture: "Buildings/<name>/thumb.png".
-    static constexpr const char* kBuildingsFolder = "Buildings/";
-    static constexpr const char* kThumbFile = "/thumb.png";
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
     static constexpr int kTutorialCloseStep = 3;
     // Data keys.
     static constexpr const char* kPopupSizeKey = "popupSize";

@@ -60,7 +60,8 @@ bool NotEnoughGoldSilverPopUp::initWithDict(const Value& data)
 void NotEnoughGoldSilverPopUp::getMoreButtonClicked()
 {
     auto self = shared_from_this();
-    ViewManager::sharedInstance()->showPopup(kStoreClassName, nullptr, Value::dictionary({ { "type", m_type } }));
+    ViewManager::sharedInstance()->showPopup(
+        names::kMonetizationView, nullptr, Value::dictionary({ { "type", m_type } }));
     close();
     TRACE_LINE(kTraceInfo, "getMore Button Clicked");
 }
@@ -69,7 +70,7 @@ void NotEnoughGoldSilverPopUp::closeButtonClicked()
 {
     auto self = shared_from_this();
     if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(kClosePopupSound);
+        play(sounds::kClosePopup);
     close();
     TRACE_LINE(kTraceInfo, "close Button Clicked.");
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "audio/SoundNames.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 
 #include <memory>
 
@@ -14,10 +16,8 @@ class Label;
 class NotEnoughGoldSilverPopUp : public BasePanel {
 public:
     static constexpr const char* kClassName = "NotEnoughGoldSilverPopUp";
-    static constexpr const char* kStoreClassName = "MonetizationView";
     static constexpr const char* kGoldImage = "img_goldBars.png";
     static constexpr const char* kSilverImage = "coins.png";
-    static constexpr const char* kClosePopupSound = "ClosePopup";
     static constexpr int kGoldType = 1;
 
     // What the popup shows for a currency type (panel text numbers of its own table).

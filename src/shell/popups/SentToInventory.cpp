@@ -76,14 +76,15 @@ bool SentToInventory::initWithDict(const Value& data)
 void SentToInventory::viewDidLoad()
 {
     if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(kItemStorageSound);
+        play(sounds::kItemStorage);
 }
 
 void SentToInventory::loadImages()
 {
     if (!decoration || !decoration->image_path)
         return;
-    const std::string url = std::string(kBuildingsFolder) + *decoration->image_path + kThumbFile;
+    const std::string url
+        = std::string(GameModel::kThumbnailFolder) + *decoration->image_path + GameModel::kThumbnailFile;
     if (const auto& stream = ViewManager::sharedInstance()->hooks().streamToImageView)
         stream(url, decorationThumbnail);
 }
@@ -92,7 +93,7 @@ void SentToInventory::okButtonClicked()
 {
     auto self = shared_from_this();
     if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(kButtonClickYesSound);
+        play(sounds::kButtonClickYes);
     close();
     TRACE_LINE(kTraceInfo, "close Button Clicked.");
 }

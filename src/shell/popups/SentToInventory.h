@@ -1,5 +1,7 @@
 #pragma once
 
+#include "audio/SoundNames.h"
+#include "server/modelInterface/GameModel.h"
 #include "shell/BasePanel.h"
 
 #include <memory>
@@ -16,11 +18,6 @@ class Label;
 class SentToInventory : public BasePanel {
 public:
     static constexpr const char* kClassName = "SentToInventory";
-    static constexpr const char* kItemStorageSound = "ItemStorage";
-    static constexpr const char* kButtonClickYesSound = "ButtonClickYes";
-    // A building's picture: "Buildings/<name>/thumb.png".
-    static constexpr const char* kBuildingsFolder = "Buildings/";
-    static constexpr const char* kThumbFile = "/thumb.png";
 
     SentToInventory();
     bool initWithDict(const Value& data) override;

@@ -89,13 +89,13 @@ void SettingsMenuViewController::viewDidLoad()
             button->setHidden(true);
     auto defaults = UserDefaults::standardUserDefaults();
     AudioManager* audio = m_neighbours.audio ? m_neighbours.audio() : nullptr;
-    if (!defaults->boolForKey(kSoundOnKey)) {
+    if (!defaults->boolForKey(std::string(AudioManager::kSoundOnKey))) {
         if (m_soundButton)
             m_soundButton->setSelected(true);
         if (audio)
             audio->setSoundMuted(true);
     }
-    if (!defaults->boolForKey(kMusicOnKey)) {
+    if (!defaults->boolForKey(std::string(AudioManager::kMusicOnKey))) {
         if (m_musicButton)
             m_musicButton->setSelected(true);
         if (audio)
@@ -136,7 +136,7 @@ void SettingsMenuViewController::setMenuSize(int rows)
 void SettingsMenuViewController::playClick()
 {
     if (AudioManager* audio = m_neighbours.audio ? m_neighbours.audio() : nullptr)
-        audio->playSound(kClickSound);
+        audio->playSound(sounds::kButtonClickYes);
 }
 
 void SettingsMenuViewController::showPopup(const std::string& className, const Value& data)
@@ -171,7 +171,7 @@ void SettingsMenuViewController::musicButtonTouched()
         m_musicButton->setSelected(muted);
     // Stored first: without a track loaded, the audio manager starts the music by the stored switch.
     auto defaults = UserDefaults::standardUserDefaults();
-    defaults->setBool(!muted, kMusicOnKey);
+    defaults->setBool(!muted, std::string(AudioManager::kMusicOnKey));
     defaults->synchronize();
     if (AudioManager* audio = m_neighbours.audio ? m_neighbours.audio() : nullptr)
         audio->setMusicMuted(muted);
@@ -185,10 +185,10 @@ void SettingsMenuViewController::soundButtonTouched()
     if (AudioManager* audio = m_neighbours.audio ? m_neighbours.audio() : nullptr) {
         audio->setSoundMuted(muted);
         if (!muted)
-            audio->playSound(kClickSound);
+            audio->playSound(sounds::kButtonClickYes);
     }
     auto defaults = UserDefaults::standardUserDefaults();
-    defaults->setBool(!muted, kSoundOnKey);
+    defaults->setBool(!muted, std::string(AudioManager::kSoundOnKey));
     defaults->synchronize();
 }
 
@@ -206,7 +206,7 @@ void SettingsMenuViewController::helpButtonTouched()
     if (opensConsole())
         openConsole();
     else
-        showPopup(kHelpPopup, Value());
+        showPopup(names::kHelpView, Value());
 }
 
 // ---- Developer console ---------------------------------------------------------------------------
@@ -319,7 +319,7 @@ void SettingsMenuViewController::collectDailyBonuswithDay(const std::string& day
     m_cheatDayCount = intValue(day);
     auto self = std::dynamic_pointer_cast<SettingsMenuViewController>(shared_from_this());
     ActionManager::sharedInstance()->executeActionId(
-        kDailyBonusActionId, kDailyBonusAction, self, Value::dictionary({ { "dayCount", day } }));
+        kDailyBonusActionId, names::kDailyBonusCountAction, self, Value::dictionary({ { "dayCount", day } }));
 }
 
 void SettingsMenuViewController::unlockAllBuildings()
@@ -370,7 +370,7 @@ void SettingsMenuViewController::playScene(const std::string& sceneName)
     const int cost = mission->energy_cost ? intValue(*mission->energy_cost) : 0;
     if (!user || user->energy() < cost) {
         ConsoleLog::info("Not enough energy.....");
-        showPopup(kEnergyShortagePopup, Value());
+        showPopup(names::kNotEnoughEnergyPopUp, Value());
         return;
     }
     auto scene = mission->sceneRecord();
@@ -381,9 +381,10 @@ void SettingsMenuViewController::playScene(const std::string& sceneName)
         { "mid", mission->mid ? Value(*mission->mid) : Value() },
         { "sceneURL", scene && scene->background_path ? Value(*scene->background_path) : Value() },
     }));
-    if (m_neighbours.isTutorialMode && m_neighbours.isTutorialMode() && mission->name == kTutorialSceneName)
-        NotificationCenter::defaultCenter().post(
-            kTutorialStepNotification, nullptr, Value::dictionary({ { "TutorialStep", 6 }, { "StepMode", 1 } }));
+    if (m_neighbours.isTutorialMode && m_neighbours.isTutorialMode()
+        && mission->name == SceneAssetManager::kBundledScene)
+        NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+            Value::dictionary({ { names::kTutorialStepKey, 6 }, { names::kStepModeKey, 1 } }));
 }
 
 void SettingsMenuViewController::executionCompletedWithActionId(int actionId, const Value& object)
@@ -413,7 +414,7 @@ void SettingsMenuViewController::executionCompletedWithActionId(int actionId, co
         applyLoginFacts();
         user->update();
         if (m_neighbours.collectDailyBonusTile && m_neighbours.collectDailyBonusTile(m_cheatDayCount))
-            NotificationCenter::defaultCenter().post(kLaunchNewspaper);
+            NotificationCenter::defaultCenter().post(names::kLaunchNewspaper);
         return;
     }
     // The fifth day rewards a decoration, which goes to the inventory.
@@ -425,12 +426,13 @@ void SettingsMenuViewController::executionCompletedWithActionId(int actionId, co
         user->addToUserMuseumDecorationList(placed);
         user->moveToInventoryWithMdid(placed->mdid);
         const bool known = game->getDecorationWithDid(intValueOf(placed->did)) != nullptr;
-        showPopup(kSentToInventoryPopup, Value::dictionary({ { "decoration", known ? data["deco_vo"] : Value() } }));
+        showPopup(
+            SentToInventory::kClassName, Value::dictionary({ { "decoration", known ? data["deco_vo"] : Value() } }));
     }
     user->beginEdit();
     applyLoginFacts();
     user->update();
-    NotificationCenter::defaultCenter().post(kLaunchNewspaper);
+    NotificationCenter::defaultCenter().post(names::kLaunchNewspaper);
 }
 
 } // namespace tessaly

@@ -1,8 +1,13 @@
 #pragma once
 
+#include "AssetManager/SceneAssetManager.h"
+#include "audio/AudioManager.h"
+#include "audio/SoundNames.h"
 #include "foundation/BuildInfo.h"
 #include "foundation/Value.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
+#include "shell/SharedNames.h"
+#include "shell/popups/SentToInventory.h"
 #include "ui/AlertView.h"
 #include "ui/ViewController.h"
 
@@ -28,15 +33,9 @@ class TextField;
 class SettingsMenuViewController : public ViewController, public AlertViewDelegate, public ActionManagerDelegate {
 public:
     static constexpr const char* kLayoutName = "ToolBar";
-    static constexpr const char* kMusicOnKey = "isMusicOn";
-    static constexpr const char* kSoundOnKey = "isSFXOn";
     static constexpr const char* kDebugUdidKey = "DebugUDID";
     static constexpr const char* kFacebookIdKey = "FacebookID";
     static constexpr const char* kUserIdKey = "USER_ID";
-    static constexpr const char* kClickSound = "ButtonClickYes";
-    static constexpr const char* kHelpPopup = "HelpView";
-    static constexpr const char* kEnergyShortagePopup = "NotEnoughEnergyPopUp";
-    static constexpr const char* kSentToInventoryPopup = "SentToInventory";
     static constexpr const char* kProductionEnvironment = "prod";
     static constexpr const char* kConsoleTitle = "Cheat Quest";
     static constexpr const char* kConsoleMessage = "\n\n\n\n\n";
@@ -46,11 +45,7 @@ public:
     static constexpr const char* kSceneCheatTitle = "Scene Cheat";
     static constexpr const char* kCommandLineId = "consoleCommandLine";
     static constexpr const char* kSceneCheatSwitchId = "consoleSceneCheat";
-    static constexpr const char* kDailyBonusAction = "DailyBonusCountAction";
-    static constexpr const char* kLaunchNewspaper = "LAUNCH_NEWSPAPER";
-    static constexpr const char* kTutorialStepNotification = "TutorialStepNotification";
     // The first scene of the tutorial, whose start also closes tutorial step 6.
-    static constexpr const char* kTutorialSceneName = "DizovudAvevOzedurodev";
     static constexpr int kDailyBonusActionId = 2002;
     static constexpr int kDecorationDay = 5;
     static constexpr int kPadHeight = 42;

@@ -6,6 +6,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
+#include "server/boot/StartupJobRunner.h"
 
 #include <gtest/gtest.h>
 
@@ -149,7 +150,7 @@ AssetFixture::AssetFixture()
     services.popups = m_popups;
     m_previousServices = ServerServices::install(services);
     m_initialToken = NotificationCenter::defaultCenter().observe(
-        ResourceStreamManager::kInitialItemLoaded, nullptr, [this](const Notification&) { ++m_initialItemLoaded; });
+        StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++m_initialItemLoaded; });
 }
 
 AssetFixture::~AssetFixture()

@@ -9,6 +9,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 #include "server/NetController/NetController.h"
+#include "server/boot/StartupJobRunner.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelServices.h"
 #include "server/modelInterface/Utils.h"
@@ -33,7 +34,7 @@ protected:
         m_previousServices = ServerServices::install(services);
         m_previousNet = NetController::install(std::make_shared<NetController>());
         m_initialToken = NotificationCenter::defaultCenter().observe(
-            ResourceStreamManager::kInitialItemLoaded, nullptr, [this](const Notification&) { ++m_initial; });
+            StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++m_initial; });
     }
     void TearDown() override
     {

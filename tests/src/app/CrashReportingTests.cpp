@@ -4,6 +4,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/UserDefaults.h"
 #include "server/Logger/TraceLog.h"
+#include "server/vo/GameRulesVO.h"
 #include "services/CrashReport.h"
 #include "services/CrashReporter.h"
 #include "support/TempHome.h"
@@ -29,7 +30,7 @@ protected:
     int crashChild(bool enableLoggingForCrash)
     {
         auto defaults = UserDefaults::standardUserDefaults();
-        defaults->setBool(enableLoggingForCrash, CrashCallback::kEnableLoggingForCrashKey);
+        defaults->setBool(enableLoggingForCrash, GameRulesVO::kEnableLoggingForCrashKey);
         std::fflush(nullptr);
         pid_t pid = ::fork();
         if (pid == 0) {

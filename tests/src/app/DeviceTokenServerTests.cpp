@@ -7,6 +7,7 @@
 #include "server/NetController/NetController.h"
 #include "server/ServerServices.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/boot/StartupJobRunner.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "server/fakes/RecordingServices.h"
 #include "src/server/ScopedEnvironment.h"
@@ -57,7 +58,7 @@ protected:
         m_previousActions = ActionManager::install(actions);
         int loaded = 0;
         auto token = NotificationCenter::defaultCenter().observe(
-            NetController::kInitialItemLoaded, nullptr, [&](const Notification&) { ++loaded; });
+            StartupJobRunner::kInitialItemLoaded, nullptr, [&](const Notification&) { ++loaded; });
         m_net->onDesync(false);
         ASSERT_TRUE(loop().runUntil([&] { return loaded == 1; }, 15));
         m_delegate = std::make_shared<TessalyAppDelegate>(TessalyAppDelegate::Parts {});

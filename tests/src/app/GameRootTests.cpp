@@ -15,6 +15,7 @@
 #include "foundation/NotificationCenter.h"
 #include "isoEngine/World.h"
 #include "shell/ViewManager.h"
+#include "store/PaymentTransactionObserver.h"
 #include "support/GameRootFixture.h"
 #include "ui/ImageView.h"
 #include "ui/SyntheticTouches.h"
@@ -259,7 +260,7 @@ TEST_F(GameRootTests, AControllerKeptPastItsGameDoesNotHearTheNextOne)
     std::shared_ptr<GameViewController> kept = m_root->gameViewController();
     endGame();
     ASSERT_FALSE(kept->isGameplayLoopRunning());
-    NotificationCenter::defaultCenter().post(GameViewController::kSystemReady);
+    NotificationCenter::defaultCenter().post(PaymentTransactionObserver::kSystemReady);
     EXPECT_FALSE(kept->isGameplayLoopRunning());
 }
 

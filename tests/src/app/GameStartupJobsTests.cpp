@@ -2,9 +2,11 @@
 // changed, and the launch type is reported once.
 
 #include "app/startup/GameStartupJobs.h"
+#include "app/startup/LaunchRecords.h"
 #include "foundation/FileUtils.h"
 #include "foundation/UserDefaults.h"
 #include "store/StoreSession.h"
+#include "store/ProductIDCollection.h"
 #include "store/StoreStartup.h"
 #include "support/TempHome.h"
 
@@ -41,14 +43,14 @@ TEST(GameStartupJobsTests, TheLaunchTypeIsReportedOnceThenTheProductListAskedFor
     auto store = std::make_shared<StoreStartup>();
     StoreSession session(StoreSession::Parts { .startup = store });
     auto defaults = UserDefaults::standardUserDefaults();
-    defaults->setString("local_notification:energy_refill_local_notification", GameStartupJobs::kLaunchTypeKey);
+    defaults->setString("local_notification:energy_refill_local_notification", LaunchRecords::kLaunchTypeKey);
     GameStartupJobs jobs({}, nullptr);
     jobs.reportLaunch();
-    EXPECT_FALSE(defaults->contains(GameStartupJobs::kLaunchTypeKey));
+    EXPECT_FALSE(defaults->contains(LaunchRecords::kLaunchTypeKey));
     EXPECT_EQ(store->productListLoads(), 1); // nothing stored yet
 
-    defaults->setString("12312", GameStartupJobs::kInAppPurchaseVersionKey);
-    ASSERT_TRUE(writeFileAtomically(home.home().cachesFolder() / GameStartupJobs::kInAppPurchaseFile, "[]").ok());
+    defaults->setString("12312", ProductIDCollection::kVersionKey);
+    ASSERT_TRUE(writeFileAtomically(home.home().cachesFolder() / ProductIDCollection::kCacheFileName, "[]").ok());
     jobs.reportLaunch();
     EXPECT_EQ(store->productListLoads(), 1); // no network controller: "NoValue", and the stand-in is stored
 }

@@ -15,8 +15,11 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
+#include "shell/SharedNames.h"
+#include "shell/popups/GenericPopUp.h"
 #include "social/UserPool.h"
 #include "src/server/ScopedEnvironment.h"
+#include "store/PaymentTransactionObserver.h"
 #include "support/ManualClockFixture.h"
 #include "support/TempHome.h"
 #include "ui/GraphicsContext.h"
@@ -95,7 +98,7 @@ protected:
                 return &*it;
         return nullptr;
     }
-    void ready() { NotificationCenter::defaultCenter().post(GameViewController::kSystemReady); }
+    void ready() { NotificationCenter::defaultCenter().post(PaymentTransactionObserver::kSystemReady); }
 
     TempHome m_home;
     std::shared_ptr<ModelManager> m_models;
@@ -246,16 +249,16 @@ TEST_F(GameViewControllerTests, TheFirstScreenIsTheTutorialTheSkipScenePopupOrTh
         user()->setSavedMission(c.mission);
         controller->startGame();
         EXPECT_EQ(controller->isTutorialMode(), c.tutorialStep.has_value());
-        const Notification* step = lastPosted(GameViewController::kTutorialStepNotification);
+        const Notification* step = lastPosted(names::kTutorialStepNotification);
         ASSERT_EQ(step != nullptr, c.tutorialStep.has_value());
         if (step) {
-            EXPECT_EQ(step->userInfo[GameViewController::kTutorialStepKey].asInt(), *c.tutorialStep);
-            EXPECT_EQ(step->userInfo[GameViewController::kStepModeKey].asInt(), 0);
+            EXPECT_EQ(step->userInfo[names::kTutorialStepKey].asInt(), *c.tutorialStep);
+            EXPECT_EQ(step->userInfo[names::kStepModeKey].asInt(), 0);
         }
-        EXPECT_EQ(lastPosted(GameViewController::kLaunchNewspaper) != nullptr, c.newspaper);
+        EXPECT_EQ(lastPosted(names::kLaunchNewspaper) != nullptr, c.newspaper);
         ASSERT_EQ(popups->popups().size(), c.skipScenePopup ? 1u : 0u);
         if (c.skipScenePopup) {
-            EXPECT_EQ(popups->popups()[0].data["panelName"].asString(), GameViewController::kSkipScenePopup);
+            EXPECT_EQ(popups->popups()[0].data["panelName"].asString(), GenericPopUp::kSkipScenePopup);
         }
         controller->stopGameLoop();
         controller->stopGameplayLoop();

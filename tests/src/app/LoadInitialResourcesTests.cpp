@@ -4,6 +4,7 @@
 #include "StartupFakes.h"
 #include "app/startup/LoadInitialResources.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/boot/StartupJobRunner.h"
 #include "support/ConsoleCapture.h"
 #include "support/ManualClockFixture.h"
 
@@ -27,7 +28,7 @@ protected:
     void TearDown() override { ActionManager::install(m_previous); }
 
     void start() { m_actions->executeActionId(100100, LoadInitialResources::kClassName, m_host, Value()); }
-    void complete() { NotificationCenter::defaultCenter().post(LoadInitialResources::kInitialItemLoaded); }
+    void complete() { NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded); }
     // One tick, then the job it started (if any) completes.
     void tickAndComplete()
     {
@@ -151,7 +152,7 @@ TEST_F(LoadInitialResourcesTests, DuplicateAndStrayCompletionsSkipNoJob)
     EXPECT_EQ(m_host->jobs->jobs, (std::vector<std::string> { "config", "crash", "bootstrap" }));
     complete();
     // A stray post between two jobs.
-    NotificationCenter::defaultCenter().post(LoadInitialResources::kInitialItemLoaded, this);
+    NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded, this);
     advance(LoadInitialResources::kUpdateFrequency);
     EXPECT_EQ(m_host->jobs->jobs.back(), "assets");
     // No completion yet: the machine waits, pumping the stream, and starts nothing.

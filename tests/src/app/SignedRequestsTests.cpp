@@ -4,6 +4,7 @@
 #include "foundation/UserDefaults.h"
 #include "server/NetController/NetController.h"
 #include "server/ServerServices.h"
+#include "server/boot/StartupJobRunner.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "src/server/ScopedEnvironment.h"
 #include "support/ConsoleCapture.h"
@@ -47,7 +48,7 @@ protected:
         auto net = std::make_shared<NetController>();
         int loaded = 0;
         auto token = NotificationCenter::defaultCenter().observe(
-            NetController::kInitialItemLoaded, nullptr, [&](const Notification&) { ++loaded; });
+            StartupJobRunner::kInitialItemLoaded, nullptr, [&](const Notification&) { ++loaded; });
         net->onDesync(false);
         EXPECT_TRUE(loop().runUntil([&] { return loaded == 1; }, 15));
         ServerServices::install(previous);

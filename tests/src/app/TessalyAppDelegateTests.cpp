@@ -6,10 +6,12 @@
 #include "foundation/ApplicationHome.h"
 #include "foundation/NotificationCenter.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/vo/GameRulesVO.h"
 #include "services/AppRatingPrompt.h"
 #include "services/CrashReporter.h"
 #include "services/LocalNotificationStore.h"
 #include "services/OfferWallClient.h"
+#include "shell/SharedNames.h"
 #include "src/server/ScopedEnvironment.h"
 #include "window/Application.h"
 
@@ -55,14 +57,14 @@ protected:
 
 TEST_F(TessalyAppDelegateTest, LaunchRecordsTimesAndPreparesTheProcess)
 {
-    defaults().setDate(kStart - 3600, LaunchRecords::kWentBackgroundTimeKey);
+    defaults().setDate(kStart - 3600, names::kWentBackgroundTimeKey);
     Application::shared().setApplicationIconBadgeNumber(7);
     launch();
     advance(0);
 
     EXPECT_EQ(defaults().dateForKey(LaunchRecords::kFirstLaunchTimeKey), kStart);
     EXPECT_EQ(defaults().dateForKey(LaunchRecords::kLastRestartDateKey), kStart);
-    EXPECT_FALSE(defaults().contains(LaunchRecords::kWentBackgroundTimeKey));
+    EXPECT_FALSE(defaults().contains(names::kWentBackgroundTimeKey));
     EXPECT_FALSE(defaults().contains(LaunchRecords::kLaunchTypeKey));
     EXPECT_EQ(Application::shared().applicationIconBadgeNumber(), 0);
     EXPECT_TRUE(Application::shared().isIdleTimerDisabled());
@@ -165,7 +167,7 @@ TEST_P(ForcedRestartTable, ActivationPastTheLimitEndsTheProcessThroughItsPopup)
 {
     const RestartCase& c = GetParam();
     if (c.limit)
-        defaults().setInteger(*c.limit, LaunchRecords::kHoursForceRestartKey);
+        defaults().setInteger(*c.limit, GameRulesVO::kHoursForceRestartKey);
     launch();
     ASSERT_EQ(m_popups->count(RecordingAppPopups::kForceRestartPopup), 0);
 
@@ -204,7 +206,7 @@ TEST_F(TessalyAppDelegateTest, ResignAndBecomeActiveScheduleAndCancelTheReminder
     m_main->systemReady = true;
     advanceHours(30);
     Application::shared().resignActive();
-    EXPECT_EQ(defaults().dateForKey(LaunchRecords::kWentBackgroundTimeKey), kStart + 30 * 3600);
+    EXPECT_EQ(defaults().dateForKey(names::kWentBackgroundTimeKey), kStart + 30 * 3600);
     EXPECT_EQ(keptReminderKeys(),
         (std::vector<std::string> { FirstWeekReminders::kFourthDayKey, FirstWeekReminders::kSixthDayKey }));
     auto kept = *m_delegate->localNotifications().list();
@@ -244,18 +246,18 @@ TEST_F(TessalyAppDelegateTest, AnInviteOpensTheSocialPopupOnlyInTheGarden)
     Value invite = Value::dictionary({ { "event_type", TessalyAppDelegate::kInviteReceivedEvent } });
     m_popups->setViewMode(1);
     Application::shared().receiveRemoteNotification(invite);
-    EXPECT_EQ(m_popups->count(TessalyAppDelegate::kSocialPopup), 0);
+    EXPECT_EQ(m_popups->count(names::kSocialPopUp), 0);
 
     m_popups->setViewMode(0);
     Application::shared().receiveRemoteNotification(invite);
     Application::shared().receiveRemoteNotification(Value::dictionary({ { "event_type", "OTHER" } }));
-    ASSERT_EQ(m_popups->count(TessalyAppDelegate::kSocialPopup), 1);
+    ASSERT_EQ(m_popups->count(names::kSocialPopUp), 1);
     EXPECT_EQ(m_popups->popups().back().data, Value::dictionary({ { "index", 1 }, { "closePopup", true } }));
 
     LocalNotification local;
     local.userInfo = invite;
     Application::shared().presentLocalNotificationNow(local);
-    EXPECT_EQ(m_popups->count(TessalyAppDelegate::kSocialPopup), 2);
+    EXPECT_EQ(m_popups->count(names::kSocialPopUp), 2);
 }
 
 } // namespace

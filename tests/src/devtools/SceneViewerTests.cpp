@@ -13,6 +13,7 @@
 #include "hog/scene/MovieClip.h"
 #include "hog/scene/MovieClipData.h"
 #include "hog/scene/MovieClipHandle.h"
+#include "hog/scene/UIHOGScene.h"
 #include "server/actionInterface/ActionManager.h"
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
@@ -195,12 +196,12 @@ TEST_F(SceneViewerTest, ATapGlowsAndTitlesOnlyClipsOfTheCurrentPage)
     items.emplace_back("zz", "kettle_black"); // alone on page 2
     controller->setItems(items);
     auto kettle = clipNamed("kettle");
-    NotificationCenter::defaultCenter().post(SceneViewController::kValidMovieClipTapped, nullptr,
+    NotificationCenter::defaultCenter().post(UIHOGScene::kValidMovieClipTapped, nullptr,
         Value::dictionary({ { "movie_clip", MovieClipHandle::wrap(kettle) } }));
     EXPECT_FALSE(glowed(*kettle));
     EXPECT_EQ(controller->title(), SceneViewController::kTouchedTitle);
     controller->nextButtonPressed();
-    NotificationCenter::defaultCenter().post(SceneViewController::kValidMovieClipTapped, nullptr,
+    NotificationCenter::defaultCenter().post(UIHOGScene::kValidMovieClipTapped, nullptr,
         Value::dictionary({ { "movie_clip", MovieClipHandle::wrap(kettle) } }));
     EXPECT_TRUE(glowed(*kettle));
     EXPECT_EQ(controller->title(), "kettle");
@@ -218,8 +219,8 @@ TEST_F(SceneViewerTest, ATapOnATouchableClipOfTheShownScenePostsItAndTheScreenAn
     shown.initializeScene(root, { fan }, ISceneViewerScene::kNormalScene);
     std::vector<std::shared_ptr<MovieClip>> posted;
     NotificationCenter::defaultCenter().addObserver(
-        ClipTreeScene::kValidMovieClipTapped, nullptr, &posted, [&](const Notification& n) {
-            posted.push_back(MovieClipHandle::unwrap(n.userInfo[ClipTreeScene::kMovieClipKey]));
+        UIHOGScene::kValidMovieClipTapped, nullptr, &posted, [&](const Notification& n) {
+            posted.push_back(MovieClipHandle::unwrap(n.userInfo[UIHOGScene::kMovieClipKey]));
         });
     shown.tapAt({ 10, 10 }); // the backdrop: nothing
     fan->setClipInteractionEnabled(false);

@@ -10,6 +10,7 @@
 #include "quests/CharacterConversationController.h"
 #include "quests/QuestHudRegistration.h"
 #include "quests/QuestObject.h"
+#include "quests/QuestRewardPopUp.h"
 #include "quests/QuestUIManager.h"
 #include "quests/QuestUIViewController.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -38,8 +39,8 @@ protected:
         ResourcePaths::addFolder(TESSALY_BUNDLE_PICTURES_DIR);
         views = std::make_shared<ViewManager>();
         registerQuestHudPopups(*views);
-        views->registerPopupClass(QuestUIManager::kRewardPopUp,
-            [this] { return std::make_shared<LoggedPanel>(popups, QuestUIManager::kRewardPopUp); });
+        views->registerPopupClass(QuestRewardPopUp::kClassName,
+            [this] { return std::make_shared<LoggedPanel>(popups, QuestRewardPopUp::kClassName); });
         ViewManager::Hooks hooks;
         hooks.playSound = [this](const std::string& sound) { sounds.push_back(sound); };
         views->setHooks(hooks);

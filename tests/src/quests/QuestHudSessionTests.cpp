@@ -3,6 +3,7 @@
 // conclusion, the collect call and the reward popup follow; closing the reward takes its icon away.
 #include "quests/QuestManager.h"
 #include "quests/QuestReminderPopUp.h"
+#include "quests/QuestRewardPopUp.h"
 #include "quests/QuestUIManager.h"
 #include "quests/QuestUIViewController.h"
 #include "shell/BasePanel.h"
@@ -73,7 +74,7 @@ TEST_F(QuestHudSession, TheStoryQuestRunsFromItsIconToItsReward)
     auto collects = server().requestsFor("quest.collect");
     ASSERT_TRUE(collects && collects->size() == 1u);
     EXPECT_EQ((*collects)[0]["arguments"][1], "3");
-    auto reward = popup(QuestUIManager::kRewardPopUp);
+    auto reward = popup(QuestRewardPopUp::kClassName);
     ASSERT_TRUE(reward) << "the reward follows the collect";
     EXPECT_FALSE(QuestUIManager::sharedInstance()->isOutroDialogueShownNow);
 

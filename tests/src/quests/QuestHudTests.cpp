@@ -17,6 +17,8 @@
 #include <functional>
 
 #include "foundation/StringUtils.h"
+#include "quests/QuestReminderPopUp.h"
+#include "quests/QuestRewardPopUp.h"
 
 namespace tessaly::test {
 namespace {
@@ -283,11 +285,11 @@ TEST_F(QuestHudTest, ABannerHiddenOrTakenOffTheLayerStopsBouncing)
     } rows[] = {
         { "the banners switched off", [] { hud()->setTapMeBannerVisibility(false); } },
         { "a popup over the garden",
-            [this] { views->showPopup(QuestUIManager::kRewardPopUp, nullptr, Value::dictionary()); } },
+            [this] { views->showPopup(QuestRewardPopUp::kClassName, nullptr, Value::dictionary()); } },
         { "taken off the layer", [this] { icon(0)->removeViews(); } },
     };
     auto closeReward = [this] {
-        if (auto popup = views->getPopupIfOpen(QuestUIManager::kRewardPopUp))
+        if (auto popup = views->getPopupIfOpen(QuestRewardPopUp::kClassName))
             popup->close();
     };
     const double rest = 25 + 0.8 * Image::namedUncached("build.png")->size().width
@@ -349,7 +351,7 @@ TEST_F(QuestHudTest, APopupOverTheGardenHidesTheBannersUntilItCloses)
     hud()->setTapMeBannerVisibility(true);
     hud()->startTapMeBannerAnimation();
     ASSERT_TRUE(bannerOnScreen(0));
-    auto popup = views->showPopup(QuestUIManager::kRewardPopUp, nullptr, Value::dictionary());
+    auto popup = views->showPopup(QuestRewardPopUp::kClassName, nullptr, Value::dictionary());
     ASSERT_TRUE(popup);
     EXPECT_FALSE(bannerOnScreen(0)) << "a banner under the popup";
     hud()->startTapMeBannerAnimation();
@@ -359,7 +361,7 @@ TEST_F(QuestHudTest, APopupOverTheGardenHidesTheBannersUntilItCloses)
     popup->close();
     EXPECT_TRUE(bannerOnScreen(0));
     hud()->setTapMeBannerVisibility(false);
-    views->showPopup(QuestUIManager::kRewardPopUp, nullptr, Value::dictionary())->close();
+    views->showPopup(QuestRewardPopUp::kClassName, nullptr, Value::dictionary())->close();
     EXPECT_FALSE(bannerOnScreen(0)) << "a closing popup leaves an unwanted banner hidden";
 }
 
@@ -381,7 +383,7 @@ TEST_F(QuestHudTest, TapsOpenWhatTheQuestsStateCallsFor)
     };
     for (const auto& row : rows) {
         manager()->questsDictionary.clear();
-        views->closePopup(QuestUIManager::kReminderPopUp);
+        views->closePopup(QuestReminderPopUp::kClassName);
         CharacterConversationController::resetSharedInstanceForTests();
         hud()->isOutroDialogueShownNow = false;
         sounds.clear();
@@ -397,7 +399,7 @@ TEST_F(QuestHudTest, TapsOpenWhatTheQuestsStateCallsFor)
         EXPECT_FALSE(hud()->timer) << row.name;
         EXPECT_FALSE(hud()->tapMeBannerShouldShow) << row.name;
         auto dialogue = CharacterConversationController::getInstance();
-        const bool reminderOpen = views->getPopupIfOpen(QuestUIManager::kReminderPopUp) != nullptr;
+        const bool reminderOpen = views->getPopupIfOpen(QuestReminderPopUp::kClassName) != nullptr;
         const bool dialogueOpen = dialogue->view()->superview() == gardenLayer();
         EXPECT_EQ(reminderOpen, std::string(row.opens) == "reminder") << row.name;
         EXPECT_EQ(dialogueOpen, std::string(row.opens) != "reminder") << row.name;
@@ -411,7 +413,7 @@ TEST_F(QuestHudTest, TapsOpenWhatTheQuestsStateCallsFor)
             EXPECT_EQ(pictures[0]->UrlString, "img/QuestIcons/q1_2.png") << row.name;
         }
         dialogue->view()->removeFromSuperview();
-        views->closePopup(QuestUIManager::kReminderPopUp);
+        views->closePopup(QuestReminderPopUp::kClassName);
     }
 }
 
@@ -422,7 +424,7 @@ TEST_F(QuestHudTest, ATapDuringAConclusionOpensNothingAndPlaysNoSound)
     hud()->isOutroDialogueShownNow = true;
     tapIcon("1");
     EXPECT_TRUE(sounds.empty());
-    EXPECT_FALSE(views->getPopupIfOpen(QuestUIManager::kReminderPopUp));
+    EXPECT_FALSE(views->getPopupIfOpen(QuestReminderPopUp::kClassName));
     EXPECT_TRUE(hud()->anyQuestTappedOnce);
     EXPECT_FALSE(hud()->tapMeBannerShouldShow);
 }
@@ -432,21 +434,21 @@ TEST_F(QuestHudTest, DialogueClosingsLeadOnToTheReminderOrTheCollection)
     auto q = addQuest("1", "1", QuestObject::kStateComplete, true, true);
     q->startTime = 0;
     hud()->viewClosed(QuestPopupData::forQuest(q), 10000);
-    EXPECT_TRUE(views->getPopupIfOpen(QuestUIManager::kReminderPopUp));
+    EXPECT_TRUE(views->getPopupIfOpen(QuestReminderPopUp::kClassName));
     hud()->isOutroDialogueShownNow = true;
     hud()->viewClosed(QuestPopupData::forQuest(q), 10001);
     EXPECT_FALSE(hud()->isOutroDialogueShownNow);
     ASSERT_EQ(popups.size(), 1u) << "start time 0: the reward at once, no call";
-    EXPECT_EQ(popups[0].rfind(QuestUIManager::kRewardPopUp, 0), 0u);
+    EXPECT_EQ(popups[0].rfind(QuestRewardPopUp::kClassName, 0), 0u);
     EXPECT_EQ(heldCount("quest.collect"), 0u);
     // A quest that is not automatic is collected as well when its conclusion ends, or at once
     // when it has none: a finished quest is paid once its conclusion has been read.
-    views->getPopupIfOpen(QuestUIManager::kRewardPopUp)->close();
+    views->getPopupIfOpen(QuestRewardPopUp::kClassName)->close();
     q->autoComplete = false;
     hud()->viewClosed(QuestPopupData::forQuest(q), 10001);
     ASSERT_EQ(popups.size(), 2u);
-    EXPECT_EQ(popups[1].rfind(QuestUIManager::kRewardPopUp, 0), 0u);
-    views->getPopupIfOpen(QuestUIManager::kRewardPopUp)->close();
+    EXPECT_EQ(popups[1].rfind(QuestRewardPopUp::kClassName, 0), 0u);
+    views->getPopupIfOpen(QuestRewardPopUp::kClassName)->close();
     q->outroDialogues = "";
     hud()->showOutroDialogues(q);
     EXPECT_FALSE(hud()->isOutroDialogueShownNow);
@@ -473,7 +475,7 @@ TEST_F(QuestHudTest, CollectingCallsTheServerThenShowsTheRewardAndItsCloseRemove
     addQuest("8", "2");
     hud()->setTapMeBannerVisibility(false);
     const int rebuilds = display->iconRebuilds;
-    views->getPopupIfOpen(QuestUIManager::kRewardPopUp)->close();
+    views->getPopupIfOpen(QuestRewardPopUp::kClassName)->close();
     EXPECT_FALSE(held("7")) << "closing the reward removes its quest";
     EXPECT_TRUE(held("8"));
     EXPECT_TRUE(hud()->tapMeBannerShouldShow);

@@ -1,5 +1,6 @@
 // The quest manager: merging, the refresh and its conclusions, the start-up load, the story
 // lookups and the developer cheats.
+#include "server/boot/StartupJobRunner.h"
 #include "server/vo/CrystalStoryVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
@@ -142,7 +143,7 @@ TEST_F(QuestManagerTest, TheStartupLoadMergesWithoutRefreshAndPostsOnce)
         manager()->setDisplay(display);
         manager()->setListener(display);
         display->iconRebuilds = 0;
-        PostedNames posted(QuestManager::kInitialItemLoaded);
+        PostedNames posted(StartupJobRunner::kInitialItemLoaded);
         manager()->getAllAvailableQuests();
         auto call = heldCall("quest.getAllAvailableQuests");
         ASSERT_TRUE(call);
@@ -159,7 +160,7 @@ TEST_F(QuestManagerTest, TheStartupLoadMergesWithoutRefreshAndPostsOnce)
 
 TEST_F(QuestManagerTest, AFailedStartupLoadShowsTheLoadingFailedPopup)
 {
-    PostedNames posted(QuestManager::kInitialItemLoaded);
+    PostedNames posted(StartupJobRunner::kInitialItemLoaded);
     manager()->getAllAvailableQuests();
     answerError(heldCall("quest.getAllAvailableQuests"), 500, "notify");
     EXPECT_EQ(m_popups->count(RecordingPopupPresenter::Kind::LoadingFailed), 1u);

@@ -75,7 +75,7 @@ protected:
     static std::shared_ptr<QuestRewardPopUp> rewardPopup()
     {
         return std::dynamic_pointer_cast<QuestRewardPopUp>(
-            ViewManager::sharedInstance()->getPopupIfOpen(QuestUIManager::kRewardPopUp));
+            ViewManager::sharedInstance()->getPopupIfOpen(QuestRewardPopUp::kClassName));
     }
     static std::int64_t silverPrice(int did)
     {

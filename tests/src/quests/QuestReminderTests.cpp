@@ -9,6 +9,7 @@
 #include "server/modelInterface/GameModel.h"
 #include "server/vo/CrystalStoryVO.h"
 #include "shell/IMainViewController.h"
+#include "shell/SharedNames.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -142,8 +143,8 @@ TEST_F(QuestReminderTest, TheOfferCountsDownToExpiredAndFollowsTheServerClockAft
 TEST_F(QuestReminderTest, ClosingTellsTheTutorialOrPointsTheNeighbourQuestAtTheSocialButton)
 {
     std::vector<Value> steps;
-    auto token = NotificationCenter::defaultCenter().observe(QuestReminderPopUp::kTutorialStepNotification, nullptr,
-        [&](const Notification& n) { steps.push_back(n.userInfo); });
+    auto token = NotificationCenter::defaultCenter().observe(
+        names::kTutorialStepNotification, nullptr, [&](const Notification& n) { steps.push_back(n.userInfo); });
     auto q = addQuest("1", "1", QuestObject::kStateStarted);
     q->questName = "chapter1grind1b";
     main->tutorial = true;

@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "server/NetController/IResourceLoadDescriptor.h"
+#include "server/boot/StartupJobRunner.h"
 #include "src/server/DevServerHarness.h"
 #include "src/server/GatewayFixture.h"
 
@@ -35,7 +36,7 @@ protected:
     {
         useLocalBundle("com.tessaly.game", "1.2.5");
         m_initialToken = NotificationCenter::defaultCenter().observe(
-            NetController::kInitialItemLoaded, nullptr, [this](const Notification&) { ++m_initialLoaded; });
+            StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++m_initialLoaded; });
     }
 
     void useLocalBundle(const std::string& bundleId, const std::string& version)

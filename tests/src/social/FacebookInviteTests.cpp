@@ -4,6 +4,7 @@
 #include "server/Backend/ProcessExit.h"
 #include "server/vo/GameRulesVO.h"
 #include "shell/popups/GenericPopUp.h"
+#include "shell/settings/SettingsMenuViewController.h"
 #include "social/FacebookInviteController.h"
 #include "social/FirstFacebookLoginPopUp.h"
 #include "ui/Button.h"
@@ -114,9 +115,9 @@ TEST_F(FacebookInviteTests, TheStoredFacebookIdDecidesTheAccountCheck)
         started.clear();
         auto defaults = UserDefaults::standardUserDefaults();
         if (c.stored)
-            defaults->setString(*c.stored, FacebookInviteController::kFacebookIdDefault);
+            defaults->setString(*c.stored, SettingsMenuViewController::kFacebookIdKey);
         else
-            defaults->setObject(Value(), FacebookInviteController::kFacebookIdDefault);
+            defaults->setObject(Value(), SettingsMenuViewController::kFacebookIdKey);
         fakes[KIV::kFacebook]->loggedIn = false;
         fakes[KIV::kFacebook]->clearCalls();
         auto page = loggedInPage();
@@ -173,7 +174,7 @@ TEST_F(FacebookInviteTests, TheLastAccountRecordChoosesTheFirstLoginPopup)
         started.clear();
         firstLogins.clear();
         auto defaults = UserDefaults::standardUserDefaults();
-        defaults->setObject(c.stored ? Value(*c.stored) : Value(), FacebookInviteController::kFacebookIdDefault);
+        defaults->setObject(c.stored ? Value(*c.stored) : Value(), SettingsMenuViewController::kFacebookIdKey);
         fakes[KIV::kFacebook]->loggedIn = false;
         auto page = loggedInPage();
         accountsAnswer(startedIndex("GetAppFriendsAction"), c.records);

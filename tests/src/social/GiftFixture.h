@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/boot/StartupJobRunner.h"
 #include "shell/IMainViewController.h"
 #include "social/GiftActions.h"
 #include "social/GiftManager.h"
@@ -29,7 +30,7 @@ protected:
         m_previousActions = ActionManager::install(m_actions);
         HeldAction::started().clear();
         m_loaded = NotificationCenter::defaultCenter().observe(
-            GiftManager::kInitialItemLoaded, nullptr, [this](const Notification&) { ++loadedPosts; });
+            StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++loadedPosts; });
     }
     ~GiftFixture() override
     {

@@ -8,6 +8,8 @@
 #include "server/missions/HOGModel.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
+#include "shell/SharedNames.h"
+#include "social/GiftManager.h"
 #include "social/ISocialGameHost.h"
 #include "social/RequestInboxVO.h"
 #include "social/SocialActions.h"
@@ -47,8 +49,8 @@ protected:
     InboxTests()
     {
         m_social->parts().gameHost = gameHost;
-        ViewManager::sharedInstance()->registerPopupClass(SocialManager::kNotEnoughEnergyPopUp,
-            [this] { return std::make_shared<LoggedPanel>(popups, SocialManager::kNotEnoughEnergyPopUp); });
+        ViewManager::sharedInstance()->registerPopupClass(names::kNotEnoughEnergyPopUp,
+            [this] { return std::make_shared<LoggedPanel>(popups, names::kNotEnoughEnergyPopUp); });
     }
 
     static Value inboxReply()
@@ -253,7 +255,7 @@ TEST_F(InboxTests, AGiftStaysReturnableUnlessOneWentBackWithinADay)
 {
     auto friends = FriendModel::sharedInstance();
     game->setM_currentServerTime(1'000'000);
-    const auto file = ApplicationHome::current()->cachesFolder() / SocialManager::kGiftTimestampsFile;
+    const auto file = ApplicationHome::current()->cachesFolder() / GiftStamps::kFileName;
     struct Case {
         std::optional<int> sentAgo;
         bool kept;

@@ -2,6 +2,7 @@
 // panels' places on the iPad and on phones with and without upgrades.
 
 #include "SocialPopUpFixture.h"
+#include "audio/SoundNames.h"
 #include "social/MessageViewController.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -88,8 +89,7 @@ TEST_F(MessageViewTests, EachPanelShowsItsTableOrItsEmptyState)
     EXPECT_EQ(openPopUp()->highlightedMask(), SocialPopUp::kInviteTab);
     s->giftButtonPressed();
     EXPECT_EQ(openPopUp()->highlightedMask(), SocialPopUp::kGiftsTab);
-    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), MessageViewController::kOpenSound), 4)
-        << "the screen's and the popup's";
+    EXPECT_EQ(std::count(sounds.begin(), sounds.end(), sounds::kWindowOpen), 4) << "the screen's and the popup's";
 }
 
 TEST_F(MessageViewTests, AnAnswerReloadsTheTableItConcerns)

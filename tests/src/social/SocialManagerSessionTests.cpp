@@ -8,6 +8,7 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "social/CommunityUserVO.h"
@@ -159,7 +160,7 @@ TEST_F(SocialManagerSession, AFailedInboxReloadShowsTheFailurePopup)
         ASSERT_NE(popup, nullptr) << session().output();
         EXPECT_EQ(popup->messageText->text(), "收件箱暂时打不开");
         popup->close();
-        ViewManager::sharedInstance()->closePopup(SocialManager::kSocialPopUp);
+        ViewManager::sharedInstance()->closePopup(names::kSocialPopUp);
         run("advance 1\n");
     }
 }

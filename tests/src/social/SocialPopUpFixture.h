@@ -2,6 +2,7 @@
 
 #include "SocialManagerFixture.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "shell/SharedNames.h"
 #include "social/SocialPopUp.h"
 #include "ui/ResourcePaths.h"
 
@@ -24,8 +25,8 @@ protected:
         ResourcePaths::addFolder(TESSALY_RESOURCES_DIR);
         auto views = ViewManager::sharedInstance();
         views->registerPopupClass(SocialPopUp::kClassName, [] { return std::make_shared<SocialPopUp>(); });
-        views->registerPopupClass(SocialManager::kNotEnoughEnergyPopUp,
-            [this] { return std::make_shared<LoggedPanel>(popups, SocialManager::kNotEnoughEnergyPopUp); });
+        views->registerPopupClass(names::kNotEnoughEnergyPopUp,
+            [this] { return std::make_shared<LoggedPanel>(popups, names::kNotEnoughEnergyPopUp); });
         ViewManager::Hooks hooks;
         hooks.playSound = [this](const std::string& sound) { sounds.push_back(sound); };
         views->setHooks(hooks);

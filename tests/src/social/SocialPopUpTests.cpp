@@ -2,6 +2,7 @@
 // notifications it answers and the quest arrow.
 
 #include "SocialPopUpFixture.h"
+#include "audio/SoundNames.h"
 #include "quests/QuestUIManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "shell/IQuestArrows.h"
@@ -202,7 +203,7 @@ TEST_F(SocialPopUpTests, ClosingPlaysItsSoundCountsAsksAgainAndOffersEnergyOnlyO
         popup->doneButtonPressed();
         EXPECT_FALSE(openPopUp());
         EXPECT_FALSE(popup->neighborViewController);
-        EXPECT_EQ(sounds, (std::vector<std::string> { SocialPopUp::kClosedSound }));
+        EXPECT_EQ(sounds, (std::vector<std::string> { sounds::kWindowClosed }));
         EXPECT_EQ(host->badgeRefreshes, badges + 1);
         EXPECT_TRUE(game->firstSocialLoad);
         EXPECT_EQ(startedNames(),

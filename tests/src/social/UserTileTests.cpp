@@ -3,6 +3,7 @@
 #include "foundation/DeviceInfo.h"
 #include "services/GameKit.h"
 #include "shell/IMainViewController.h"
+#include "shell/SharedNames.h"
 #include "social/AddMoreNeighborPopUp.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
@@ -181,7 +182,7 @@ TEST_F(UserTileTests, TheAddNeighboursPopupLeadsToTheInviteTab)
         SCOPED_TRACE(tutorial ? "in the tutorial" : "outside the tutorial");
         main->tutorial = tutorial;
         std::vector<Value> steps;
-        NotificationCenter::defaultCenter().addObserver(AddMoreNeighborPopUp::kTutorialStepNotification, nullptr, this,
+        NotificationCenter::defaultCenter().addObserver(names::kTutorialStepNotification, nullptr, this,
             [&](const Notification& n) { steps.push_back(n.userInfo); });
         popups.clear();
         auto popup = std::make_shared<AddMoreNeighborPopUp>();

@@ -147,7 +147,7 @@ TEST_F(VisitSession, AVisitBuildsTheNeighboursGardenAndHomeTheOwn)
     EXPECT_EQ(serverUser("xp"), xp + 5) << "the first visit of the day is rewarded";
     // The reward reads as Chinese: the thanks once, no Latin comma, no doubled or stray spaces.
     auto* reward = dynamic_cast<RewardVisitNeighbourPopUp*>(
-        ViewManager::sharedInstance()->isPopupVisible(SocialManager::kRewardVisitNeighbourPopUp));
+        ViewManager::sharedInstance()->isPopupVisible(RewardVisitNeighbourPopUp::kClassName));
     ASSERT_NE(reward, nullptr);
     std::string words;
     for (const auto& label : { reward->titleText, reward->smallTitleText, reward->messageText }) {

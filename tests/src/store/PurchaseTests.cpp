@@ -2,6 +2,7 @@
 
 #include "foundation/PropertyList.h"
 #include "server/Logger/TraceLogger.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
 #include "shell/BasePanel.h"
 #include "store/AppStorePurchaseAction.h"
 #include "store/PendingReceipts.h"
@@ -175,7 +176,7 @@ TEST_F(PurchaseTests, EachTransactionStateIsHandledAsItsOwn)
     EXPECT_EQ(credit->arguments(), Value::array({ Value(encodeReceiptBase64(receipt)) }));
     EXPECT_EQ(store->finished, (std::vector<std::string> { "tx-defer" }));
     EXPECT_EQ(pendingOnDisk(), (std::vector<std::string> { "tx-defer" })) << "written before it was finished";
-    EXPECT_EQ(count(PaymentTransactionObserver::kHideMonetizationActivity), 1);
+    EXPECT_EQ(count(HOGShopBuyItemDataAction::kHideMonetizationActivity), 1);
 
     // Failed and cancelled: the alert, finished, nothing sent.
     for (bool cancelled : { false, true }) {
@@ -195,7 +196,7 @@ TEST_F(PurchaseTests, EachTransactionStateIsHandledAsItsOwn)
     EXPECT_EQ(store->finished.back(), "tx-restore");
     EXPECT_EQ(heldCount(AppStorePurchaseAction::kCommand), 1u);
     EXPECT_EQ(m_partner->orders.size(), 1u);
-    EXPECT_EQ(count(PaymentTransactionObserver::kHideMonetizationActivity), 4);
+    EXPECT_EQ(count(HOGShopBuyItemDataAction::kHideMonetizationActivity), 4);
     EXPECT_EQ(player()->realCash(), 7) << "gold comes only from the server";
 }
 

@@ -204,7 +204,7 @@ TEST_F(StorePanelTests, TheGoldTabListsTheCachedProducts)
     panel->_pTiles[1]->buyButtonTouched();
     EXPECT_FALSE(panel->_pActivityScrim->isHidden());
     EXPECT_EQ(store->payments, (std::vector<std::string> { "Cn.Osterlin.Tessaly.GoldPurchase.52" }));
-    NotificationCenter::defaultCenter().post(MonetizationTile::kHideActivity);
+    NotificationCenter::defaultCenter().post(HOGShopBuyItemDataAction::kHideMonetizationActivity);
     EXPECT_TRUE(panel->_pActivityScrim->isHidden());
 
     // Payments not allowed: the alert only.

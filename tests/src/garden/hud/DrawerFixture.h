@@ -5,6 +5,7 @@
 #include "garden/hud/BuildingDrawerController.h"
 #include "garden/hud/BuildingDrawerTile.h"
 #include "garden/hud/IBuildingDrawerHost.h"
+#include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MuseumDecorationVO.h"
 #include "ui/Button.h"
@@ -91,8 +92,8 @@ protected:
     {
         for (const char* name : kKeptPopups)
             m_views->registerPopupClass(name, [this, name] { return std::make_shared<KeptPanel>(popups, name); });
-        m_actions->registerAction(BuildingDrawerTile::kBuyAction,
-            [] { return std::make_shared<HeldAction>(BuildingDrawerTile::kBuyAction); });
+        m_actions->registerAction(HOGShopBuyItemDataAction::kClassName,
+            [] { return std::make_shared<HeldAction>(HOGShopBuyItemDataAction::kClassName); });
         m_garden->parts().buildingDrawerHost = drawerHost;
         for (const char* name : kWatched)
             NotificationCenter::defaultCenter().addObserver(name, nullptr, this, [this](const Notification& n) {

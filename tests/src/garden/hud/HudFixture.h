@@ -14,6 +14,7 @@
 #include "server/vo/LevelDefinitionVO.h"
 #include "server/vo/MissionVO.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "support/HeldAction.h"
 #include "support/LoggedPanel.h"
@@ -74,8 +75,8 @@ protected:
         rules->energyAutoRegainTime = 300;
         game()->setTheGameRules(rules);
         m_actions = std::make_shared<ActionManager>();
-        m_actions->registerAction(ISOTopHudController::kSetGardenInfoAction,
-            [] { return std::make_shared<HeldAction>(ISOTopHudController::kSetGardenInfoAction); });
+        m_actions->registerAction(
+            names::kSetGardenInfoAction, [] { return std::make_shared<HeldAction>(names::kSetGardenInfoAction); });
         m_previousActions = ActionManager::install(m_actions);
         HeldAction::started().clear();
 

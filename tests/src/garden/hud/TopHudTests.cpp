@@ -3,6 +3,7 @@
 #include "foundation/UserDefaults.h"
 #include "quests/EnergyTooltipController.h"
 #include "server/vo/UserNonPlaceableVO.h"
+#include "shell/SharedNames.h"
 #include "shell/effects/HudAnimatedBars.h"
 #include "shell/popups/CustomPopoverController.h"
 #include "ui/Button.h"
@@ -60,7 +61,7 @@ TEST_F(TopHud, NoCountdownStartsAtFullEnergyOrWithoutAnInterval)
         EXPECT_EQ(top()->energyLabel->text(), std::to_string(c.energy));
         EXPECT_EQ(ticksUntilEnergyRises(700), 0);
         // The catch-up and the reminder divide by no zero interval either.
-        UserDefaults::standardUserDefaults()->setDate(loop().now() - 5000, ISOTopHudController::kWentBackgroundTime);
+        UserDefaults::standardUserDefaults()->setDate(loop().now() - 5000, names::kWentBackgroundTimeKey);
         top()->updateEnergyInApplicationForeground();
         top()->initiateEnergyLocalNotification();
         EXPECT_EQ(user()->energy(), c.energy);
@@ -173,10 +174,10 @@ TEST_F(TopHud, TheCatchUpCountsWholeIntervalsAway)
         setEnergy(c.energy, 26);
         auto defaults = UserDefaults::standardUserDefaults();
         if (c.away >= 0)
-            defaults->setDate(loop().now() - c.away, ISOTopHudController::kWentBackgroundTime);
+            defaults->setDate(loop().now() - c.away, names::kWentBackgroundTimeKey);
         top()->updateEnergyInApplicationForeground();
         EXPECT_EQ(user()->energy(), c.expected) << c.away;
-        EXPECT_FALSE(defaults->dateForKey(ISOTopHudController::kWentBackgroundTime)) << c.away;
+        EXPECT_FALSE(defaults->dateForKey(names::kWentBackgroundTimeKey)) << c.away;
     }
 }
 

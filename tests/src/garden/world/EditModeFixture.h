@@ -8,6 +8,8 @@
 #include "garden/world/ModeSelect.h"
 #include "garden/world/PlacementPopover.h"
 #include "garden/world/SellPopUp.h"
+#include "shell/SharedNames.h"
+#include "shell/gestures/GardenGestures.h"
 #include "src/garden/world/NullGardenEditHost.h"
 #include "ui/Button.h"
 #include "ui/ResourcePaths.h"
@@ -172,15 +174,15 @@ protected:
         machine->initializeListeners();
         world->setModeManager(machine.get());
         center.setPostHook([this](const Notification& n) {
-            static const std::set<std::string> watched { ModeManager::kTutorialStepNotification, "hideStatusPopover",
+            static const std::set<std::string> watched { names::kTutorialStepNotification, "hideStatusPopover",
                 "drawBottomDrawer", "resetModes", "placeOK", "placeFlip", "placeCancel", "editFlip", "showSellPopUp",
                 "editInventory", "editSell" };
             if (!watched.count(n.name))
                 return;
             std::string line = "post " + n.name;
-            if (n.name == ModeManager::kTutorialStepNotification)
-                line += " " + std::to_string(n.userInfo[ModeManager::kTutorialStepKey].asInt()) + " "
-                    + std::to_string(n.userInfo[ModeManager::kStepModeKey].asInt());
+            if (n.name == names::kTutorialStepNotification)
+                line += " " + std::to_string(n.userInfo[names::kTutorialStepKey].asInt()) + " "
+                    + std::to_string(n.userInfo[names::kStepModeKey].asInt());
             host->log.push_back(line);
         });
     }
@@ -217,31 +219,31 @@ protected:
     void post(const char* name, Value info = {}) { center.post(name, nullptr, std::move(info)); }
     void startCreate(const std::shared_ptr<DecorationVO>& d)
     {
-        post(ModeManager::kCreateModeInitiated,
+        post(names::kCreateModeInitiated,
             d ? Value::dictionary({ { ModeManager::kObjectKey, ModeManager::objectValue(d) } }) : Value());
     }
     void startInventory(const std::shared_ptr<DecorationVO>& d, const std::string& stage)
     {
-        post(ModeManager::kInventoryModeInitiated,
+        post(names::kInventoryModeInitiated,
             Value::dictionary(
                 { { ModeManager::kObjectKey, ModeManager::objectValue(d) }, { ModeManager::kCurStageKey, stage } }));
     }
     void tap(int index)
     {
-        post(ModeManager::kSingleTap, Value::dictionary({ { ModeManager::kBuildIndexKey, index } }));
+        post(GardenGestures::kSingleTap, Value::dictionary({ { GardenGestures::kBuildIndexKey, index } }));
     }
     void panStart(int index)
     {
-        post(ModeManager::kPanStarted, Value::dictionary({ { ModeManager::kBuildIndexKey, index } }));
+        post(GardenGestures::kPanStarted, Value::dictionary({ { GardenGestures::kBuildIndexKey, index } }));
     }
     void panOn()
     {
-        post(ModeManager::kPanOn,
-            Value::dictionary({ { ModeManager::kPositionKey, Value::dictionary({ { "x", 1.0 }, { "y", 1.0 } }) } }));
+        post(GardenGestures::kPanOn,
+            Value::dictionary({ { GardenGestures::kPositionKey, Value::dictionary({ { "x", 1.0 }, { "y", 1.0 } }) } }));
     }
     void pinch(double scale)
     {
-        post(ModeManager::kHandlePinchEvent, Value::dictionary({ { ModeManager::kScaleKey, scale } }));
+        post(GardenGestures::kHandlePinchEvent, Value::dictionary({ { GardenGestures::kScaleKey, scale } }));
     }
 
     bool green() const { return machine->fakeBuildingColor() == std::array<float, 4> { 0, 1, 0, 0.8f }; }

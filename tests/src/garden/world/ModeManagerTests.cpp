@@ -3,7 +3,10 @@
 #include <ostream>
 
 #include "foundation/RunLoop.h"
+#include "isoEngine/World.h"
 #include "server/Logger/TraceLog.h"
+#include "shell/SharedNames.h"
+#include "shell/gestures/GardenGestures.h"
 
 namespace tessaly::editmode {
 namespace {
@@ -56,7 +59,7 @@ TEST_P(Transitions, ModePreviewPopoverAndNotices)
     else if (event == "cancel")
         post(ModeManager::kPlaceCancel);
     else if (event == "reset")
-        post(ModeManager::kResetModes);
+        post(names::kResetModes);
     EXPECT_EQ(machine->currentMode(), c.mode);
     EXPECT_EQ(machine->fakeBuilding() != nullptr, c.preview);
     EXPECT_EQ(machine->visiblePopup(), c.popup);
@@ -90,7 +93,7 @@ TEST_F(EditModeTest, CreateModeDuringTheTutorialAddsNoBarAndAnnouncesTheStatue)
 {
     host->tutorial = true;
     auto statue = definition("statue", 1, 1);
-    statue->name = ModeManager::kTutorialStatue;
+    statue->name = names::kTutorialBuilding;
     startCreate(statue);
     EXPECT_EQ(barViews(), 0);
     EXPECT_TRUE(host->has("post TutorialStepNotification 22 0"));
@@ -167,7 +170,7 @@ TEST_F(EditModeTest, PlacementPopoverFlipIsOffInCreateAndOnInInventoryPlacement)
     EXPECT_FALSE(flipEnabled());
     EXPECT_TRUE(acceptEnabled());
     EXPECT_TRUE(placementShown());
-    post(ModeManager::kResetModes);
+    post(names::kResetModes);
     EXPECT_FALSE(placementShown());
     startInventory(definition("stall", 1, 1), "3");
     EXPECT_TRUE(flipEnabled());
@@ -311,7 +314,7 @@ TEST_F(EditModeTest, ACameraPanHidesAndReshowsPopoversWithTheirFlagsKept)
     EXPECT_TRUE(host->has("hideStatus"));
     EXPECT_EQ(play->calls, (std::vector<std::string> { "hideTapToFinish", "hideCrystalTooltip" }));
     EXPECT_TRUE(machine->isStatusPopupVisible());
-    post(ModeManager::kPanEnd);
+    post(GardenGestures::kPanEnd);
     EXPECT_EQ(play->calls.back(), "showCrystalTooltip");
     EXPECT_TRUE(host->has("status 0 0 0"));
 
@@ -323,7 +326,7 @@ TEST_F(EditModeTest, ACameraPanHidesAndReshowsPopoversWithTheirFlagsKept)
     panStart(ModeManager::kPanOffSelection);
     EXPECT_FALSE(editShown());
     EXPECT_EQ(machine->visiblePopup(), IModeManager::kPopupEdit);
-    post(ModeManager::kPanEnd);
+    post(GardenGestures::kPanEnd);
     EXPECT_TRUE(editShown());
     (void)b;
 }
@@ -405,7 +408,7 @@ TEST_F(EditModeTest, DragsSnapToTheCellUnderTheFinger)
         EXPECT_EQ(green(), s.green);
         EXPECT_FALSE(placementShown());
     }
-    post(ModeManager::kPanEnd);
+    post(GardenGestures::kPanEnd);
     EXPECT_TRUE(placementShown());
     EXPECT_FALSE(machine->isPopupAllowed());
 }
@@ -528,10 +531,10 @@ TEST_F(EditModeTest, ResetForgetsTheStatusPopoverSoAPanEndCannotBringItBack)
     BuildingController* b = build("b", 2, 2, 1, 1);
     tap(indexOf(b));
     ASSERT_TRUE(machine->isStatusPopupVisible());
-    post(ModeManager::kResetModes);
+    post(names::kResetModes);
     EXPECT_FALSE(machine->isStatusPopupVisible());
     host->log.clear();
-    post(ModeManager::kPanEnd);
+    post(GardenGestures::kPanEnd);
     pinch(1.0);
     EXPECT_FALSE(host->has("status 0 0 0"));
     EXPECT_EQ(machine->realBuilding(), b) << "the selection itself stays";
@@ -546,7 +549,7 @@ TEST_F(EditModeTest, ResetClosesEverything)
     tap(indexOf(b) + 1);
     ASSERT_TRUE(machine->isConstructionPopupVisible());
     startCreate(definition("x", 1, 1));
-    post(ModeManager::kResetModes);
+    post(names::kResetModes);
     EXPECT_EQ(machine->currentMode(), IModeManager::kModeNormal);
     EXPECT_EQ(machine->fakeBuilding(), nullptr);
     EXPECT_EQ(machine->visiblePopup(), IModeManager::kPopupNone);
@@ -586,7 +589,7 @@ TEST_F(EditModeTest, UpgradeTooltipsShowOnlyInEditModeOnceTheSystemIsReady)
     machine->showAllUpgradeTooltips(false);
     EXPECT_FALSE(play->upgradeTooltip);
     machine->showAllUpgradeTooltips(true);
-    post(ModeManager::kResetModes);
+    post(names::kResetModes);
     EXPECT_FALSE(play->upgradeTooltip) << "normal mode takes them all down";
 }
 
@@ -627,7 +630,7 @@ TEST_F(EditModeTest, NewArtReanchorsThePlacementPopover)
     startCreate(definition("x", 1, 1));
     machine->placementPopover().view()->setFrame({ 0, 0, 186, 70 });
     const int before = host->hudsToFront;
-    post(ModeManager::kNewAssetLoaded);
+    post(World::kNewAssetLoaded);
     const Rect f = machine->placementPopover().view()->frame();
     BuildingView* v = machine->fakeBuilding()->getView();
     EXPECT_DOUBLE_EQ(f.origin.x, v->getPopoverAnchorX() - 93);

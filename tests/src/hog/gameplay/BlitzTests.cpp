@@ -1,5 +1,6 @@
 #include "GamePlayFixture.h"
 
+#include "audio/AudioManager.h"
 #include "foundation/UserDefaults.h"
 #include "hog/play/BlitzGameStartPopUp.h"
 #include "hog/play/BlitzHOGGameplay.h"
@@ -7,6 +8,7 @@
 #include "hog/play/ProgressStatusVO.h"
 #include "server/ProgramRegion.h"
 #include "services/MicroblogClient.h"
+#include "shell/SharedNames.h"
 #include "ui/Image.h"
 
 namespace tessaly::test {
@@ -49,7 +51,7 @@ protected:
     BlitzTests()
     {
         registerScenePlayPopups(*m_views);
-        m_views->registerPopupClass(ViewManager::kSocialPopUp, [] { return std::make_shared<RecordedSocialPopUp>(); });
+        m_views->registerPopupClass(names::kSocialPopUp, [] { return std::make_shared<RecordedSocialPopUp>(); });
         RecordedSocialPopUp::opened().clear();
         m_previousFacade = ISocialWallPost::install(m_facade);
         FinalScorePanelBlitz::setEventSink([this](const std::string& context, const std::string& action) {
@@ -122,7 +124,7 @@ private:
 
 TEST_F(BlitzTests, StartAndCloseButtonsStartTheClockAndOnlyStartTouchesTheMusic)
 {
-    UserDefaults::standardUserDefaults()->setBool(true, BlitzGameStartPopUp::kMusicOnKey);
+    UserDefaults::standardUserDefaults()->setBool(true, std::string(AudioManager::kMusicOnKey));
     for (const bool start : { true, false }) {
         SCOPED_TRACE(start ? "start" : "close");
         play({ "vase_1", "cup_2", "key_3" }, 5);
@@ -145,7 +147,7 @@ TEST_F(BlitzTests, StartAndCloseButtonsStartTheClockAndOnlyStartTouchesTheMusic)
                   : std::vector<std::string> {});
         manager()->hideHOGScene();
     }
-    UserDefaults::standardUserDefaults()->setBool(false, BlitzGameStartPopUp::kMusicOnKey);
+    UserDefaults::standardUserDefaults()->setBool(false, std::string(AudioManager::kMusicOnKey));
     play({ "vase_1" }, 5);
     music.clear();
     blitz()->startPopUp()->startButtonPressed();
@@ -300,7 +302,7 @@ TEST_F(BlitzTests, PostsGoToTheMicroblogInZhCnAndToTheFirstBoardElsewhere)
         }
         if (auto open = m_views->isPopupVisible(FinalScorePanelBlitz::kClassName))
             open->close();
-        if (auto open = m_views->isPopupVisible(ViewManager::kSocialPopUp))
+        if (auto open = m_views->isPopupVisible(names::kSocialPopUp))
             open->close();
     }
 }

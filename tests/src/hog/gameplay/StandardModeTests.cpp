@@ -1,5 +1,6 @@
 #include "GamePlayFixture.h"
 
+#include "shell/SharedNames.h"
 #include "ui/Label.h"
 #include "ui/Layer.h"
 
@@ -187,8 +188,8 @@ TEST_F(StandardModeTests, FindingTheBiplaneInTheTutorialPostsStepNine)
 {
     tutorial = true;
     std::vector<Value> steps;
-    NotificationCenter::defaultCenter().addObserver(HOGManager::kTutorialStepNotification, nullptr, this,
-        [&](const Notification& n) { steps.push_back(n.userInfo); });
+    NotificationCenter::defaultCenter().addObserver(
+        names::kTutorialStepNotification, nullptr, this, [&](const Notification& n) { steps.push_back(n.userInfo); });
     play({ "vase_1", "biplane_2" });
     // The clip's object name is read once; a fresh clip stands in for the biplane.
     auto biplane = std::make_shared<MovieClip>(std::make_shared<MovieClipData>());

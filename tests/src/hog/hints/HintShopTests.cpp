@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         ScriptedBuy::started().clear();
-        m_actions->registerAction(BuyGoodsTile::kBuyAction, [] { return std::make_shared<ScriptedBuy>(); });
+        m_actions->registerAction(HOGShopBuyItemDataAction::kClassName, [] { return std::make_shared<ScriptedBuy>(); });
         m_views->registerPopupClass(
             NotEnoughGoldSilverPopUp::kClassName, [] { return std::make_shared<NotEnoughGoldSilverPopUp>(); });
         game()->hintJamDictionary = Value::dictionary({

@@ -1,5 +1,6 @@
 #include "ScenePlayFixture.h"
 
+#include "audio/AudioManager.h"
 #include "foundation/UserDefaults.h"
 #include "hog/play/HogLoadingAnimationController.h"
 #include "server/player/UserModel.h"
@@ -165,7 +166,7 @@ TEST_F(HOGManagerTests, AnIntroNoLongerOfferedAtTheEndStartsPlayDirectly)
 
 TEST_F(HOGManagerTests, BlitzUsesTheNeighbourMutesTheMusicAndAsksNoFriendsScores)
 {
-    UserDefaults::standardUserDefaults()->setBool(true, HOGManager::kIsMusicOn);
+    UserDefaults::standardUserDefaults()->setBool(true, std::string(AudioManager::kMusicOnKey));
     manager()->startHOGBlitzScene(sceneRequest());
     EXPECT_EQ(held("HOGLoadSceneDataAction")->actionParameter()["userId"].asString(), "20077");
     EXPECT_EQ(held("HOGLoadSceneDataAction")->actionParameter()["gamePlayMode"].asString(), "5");

@@ -1,5 +1,7 @@
 #include "ScenePlayFixture.h"
 
+#include "audio/SoundNames.h"
+#include "hog/play/TakeItEasyPopup.h"
 #include "hog/scene/UIMaskedView.h"
 #include "ui/ImageView.h"
 #include "ui/SyntheticTouches.h"
@@ -47,7 +49,7 @@ protected:
         scene()->handleSceneTouch(p);
         return hits.empty() || !hits.back() ? std::string() : hits.back()->_name().value_or("");
     }
-    int misses() const { return static_cast<int>(std::count(sounds.begin(), sounds.end(), UIHOGScene::kMissSound)); }
+    int misses() const { return static_cast<int>(std::count(sounds.begin(), sounds.end(), sounds::kClosePopup)); }
 
     std::vector<std::shared_ptr<MovieClip>> hits;
     ObserverToken tapped;
@@ -184,10 +186,10 @@ TEST_F(PadSceneView, RandomTapsOnThePadOpenThePopupAtTheSecondQuickMiss)
     layOut();
     advance(2);
     tap({ 500, 600 }); // 2 s after the start
-    EXPECT_EQ(m_views->getPopupIfOpen(UIHOGScene::kTakeItEasyPopup), nullptr);
+    EXPECT_EQ(m_views->getPopupIfOpen(TakeItEasyPopup::kClassName), nullptr);
     advance(2);
     tap({ 500, 600 });
-    EXPECT_NE(m_views->getPopupIfOpen(UIHOGScene::kTakeItEasyPopup), nullptr);
+    EXPECT_NE(m_views->getPopupIfOpen(TakeItEasyPopup::kClassName), nullptr);
     EXPECT_TRUE(scene()->isShowingTakeItEasyPopup);
     EXPECT_TRUE(scene()->tapTimeDiffArray().empty());
 }
@@ -199,7 +201,7 @@ TEST_F(PadSceneView, MissesThreeSecondsApartNeverOpenThePopupAndALongPauseEmptie
         advance(3);
         tap({ 500, 600 });
     }
-    EXPECT_EQ(m_views->getPopupIfOpen(UIHOGScene::kTakeItEasyPopup), nullptr);
+    EXPECT_EQ(m_views->getPopupIfOpen(TakeItEasyPopup::kClassName), nullptr);
     EXPECT_EQ(scene()->tapTimeDiffArray(), std::vector<double> { 3 });
     advance(5);
     tap({ 500, 600 });
@@ -220,11 +222,11 @@ TEST_F(WideSceneView, RandomTapsElsewhereNeedFourIntervalsAndSumOnlyTheFirstTwo)
     layOut();
     const double gaps[] = { 2, 2, 4, 4 };
     for (double gap : gaps) {
-        EXPECT_EQ(m_views->getPopupIfOpen(UIHOGScene::kTakeItEasyPopup), nullptr);
+        EXPECT_EQ(m_views->getPopupIfOpen(TakeItEasyPopup::kClassName), nullptr);
         advance(gap);
         tap({ 500, 600 });
     }
-    EXPECT_NE(m_views->getPopupIfOpen(UIHOGScene::kTakeItEasyPopup), nullptr);
+    EXPECT_NE(m_views->getPopupIfOpen(TakeItEasyPopup::kClassName), nullptr);
     // Taps are ignored while it shows.
     sounds.clear();
     tap({ 500, 600 });

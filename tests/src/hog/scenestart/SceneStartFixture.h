@@ -12,6 +12,7 @@
 #include "server/ServerServices.h"
 #include "server/actionInterface/Action.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/boot/StartupJobRunner.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -152,7 +153,7 @@ protected:
 
         freshManager();
         m_initial = NotificationCenter::defaultCenter().observe(
-            HOGManager::kInitialItemLoaded, nullptr, [this](const Notification&) { ++initialPosts; });
+            StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++initialPosts; });
     }
     ~SceneStartFixture() override
     {

@@ -4,6 +4,7 @@
 // without a crash.
 
 #include "hog/scene/HOGManager.h"
+#include "server/boot/StartupJobRunner.h"
 #include "server/missions/HOGModel.h"
 #include "support/GameRootFixture.h"
 
@@ -20,7 +21,7 @@ protected:
     void beforeLaunch() override
     {
         m_loaded = NotificationCenter::defaultCenter().observe(
-            HOGManager::kInitialItemLoaded, nullptr, [this](const Notification&) { ++initialPosts; });
+            StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++initialPosts; });
     }
 
     std::vector<std::string> commandsAmong(const std::vector<std::string>& wanted)

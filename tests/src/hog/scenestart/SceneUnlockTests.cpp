@@ -3,6 +3,7 @@
 // mission to unlock; the reminder that running constructions will unlock a scene.
 
 #include "SceneStartFixture.h"
+#include "shell/SharedNames.h"
 
 namespace tessaly::test {
 namespace {
@@ -14,7 +15,7 @@ protected:
         m_unlocked = NotificationCenter::defaultCenter().observe(
             GameModel::kSceneUnlocked, nullptr, [this](const Notification&) { ++sceneUnlockedPosts; });
         m_features = NotificationCenter::defaultCenter().observe(
-            HOGManager::kUpdateFeatureItems, nullptr, [this](const Notification&) { ++featurePosts; });
+            names::kUpdateFeatureItems, nullptr, [this](const Notification&) { ++featurePosts; });
     }
     std::vector<int> unlockedMissions() const
     {

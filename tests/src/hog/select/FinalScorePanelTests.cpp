@@ -13,6 +13,7 @@
 #include "server/ProgramRegion.h"
 #include "server/vo/ScoreVO.h"
 #include "services/MicroblogClient.h"
+#include "shell/SharedNames.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVBoard.h"
 #include "social/network/fakes/FakeKIVProvider.h"
@@ -337,7 +338,7 @@ TEST_F(StarAndScoreTests, PostBodiesAndRouting)
     // Chinese folder, microblog logged out: the login tab opens, the scene is left, the panel closes.
     MicroblogClient::sharedInstance()->setLoggedIn(false);
     panel->viralTellFriendsButtonPressed();
-    EXPECT_EQ(opened(), (std::vector<std::string> { ViewManager::kSocialPopUp }));
+    EXPECT_EQ(opened(), (std::vector<std::string> { names::kSocialPopUp }));
     EXPECT_EQ(RecordedPanel::opened()[0].second["index"].asInt(), 4);
     EXPECT_EQ(gardenBarsShown, 1);
     EXPECT_EQ(m_views->getPopupIfOpen(Panel::kClassName), nullptr);
@@ -379,7 +380,7 @@ TEST_F(StarAndScoreTests, TheTellFriendsPostGoesThroughTheSocialFacade)
             EXPECT_TRUE(opened().empty());
         } else {
             EXPECT_TRUE(facebook->calls().empty());
-            EXPECT_EQ(opened(), (std::vector<std::string> { ViewManager::kSocialPopUp }));
+            EXPECT_EQ(opened(), (std::vector<std::string> { names::kSocialPopUp }));
             EXPECT_EQ(RecordedPanel::opened()[0].second["index"].asInt(), 4);
         }
     }

@@ -14,6 +14,7 @@
 
 #include "server/vo/MissionVO.h"
 #include "server/vo/SceneVO.h"
+#include "shell/SharedNames.h"
 #include <set>
 
 #include <map>
@@ -108,7 +109,7 @@ protected:
         m_previousServices = ISceneSelectServices::install(services);
         RecordedPanel::opened().clear();
         for (const char* name : { "NotEnoughEnergyPopUp", "NeedMoreCrystalPopup", "TimeCrystalLockedScenePopup",
-                 "NotEnoughGoldSilverPopUp", ViewManager::kSocialPopUp })
+                 "NotEnoughGoldSilverPopUp", names::kSocialPopUp })
             m_views->registerPopupClass(name, [] { return std::make_shared<RecordedPanel>(); });
         for (const char* name : { "UpdateTutorialStageAction", "GetAllFriendsAction", "HOGShopBuyItemDataAction" })
             m_actions->registerAction(name, [name] { return std::make_shared<HeldAction>(name); });

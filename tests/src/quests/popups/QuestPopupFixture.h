@@ -15,6 +15,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "shell/IMainViewController.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "support/LoggedPanel.h"
 #include "support/ManualClockFixture.h"
@@ -66,7 +67,7 @@ private:
 class QuestPopupFixture : public ManualClockFixture {
 protected:
     static constexpr const char* kRecordedPopups[]
-        = { "NewScenePopUp", "NotEnoughEnergyPopUp", ViewManager::kSocialPopUp, "SocialPostPreviewPopup" };
+        = { "NewScenePopUp", "NotEnoughEnergyPopUp", names::kSocialPopUp, "SocialPostPreviewPopup" };
 
     QuestPopupFixture()
     {

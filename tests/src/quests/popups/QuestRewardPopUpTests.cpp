@@ -7,6 +7,7 @@
 #include "server/vo/MissionVO.h"
 #include "server/vo/StoryVO.h"
 #include "services/MicroblogClient.h"
+#include "shell/SharedNames.h"
 #include "store/FeatureTile.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -335,10 +336,10 @@ TEST_F(QuestRewardPopUpTests, TellingFriendsPostsToTheEditionsNetworkOrOpensTheL
             EXPECT_EQ(host->posts[0].board, Value("wall-1"));
             EXPECT_EQ(events, (std::vector<std::string> { "QuestReward/viral_message" }));
         }
-        EXPECT_EQ(!opened.empty() && opened.back().find(ViewManager::kSocialPopUp) == 0, c.socialPopup);
+        EXPECT_EQ(!opened.empty() && opened.back().find(names::kSocialPopUp) == 0, c.socialPopup);
         if (c.socialPopup) {
             EXPECT_EQ(opened.back(),
-                std::string(ViewManager::kSocialPopUp) + " "
+                std::string(names::kSocialPopUp) + " "
                     + Value::dictionary({ { "index", 4 }, { "closePopup", true } }).describe());
         }
     }

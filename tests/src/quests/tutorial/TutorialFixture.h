@@ -14,6 +14,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
 #include "shell/BasePanel.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "src/server/player/PlayerFixture.h"
 #include "ui/ResourcePaths.h"
@@ -160,9 +161,8 @@ protected:
 
     static void post(const Value& step, const Value& mode)
     {
-        NotificationCenter::defaultCenter().post(TutorialManager::kTutorialStepNotification, nullptr,
-            Value::dictionary(
-                { { TutorialManager::kTutorialStepKey, step }, { TutorialManager::kStepModeKey, mode } }));
+        NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+            Value::dictionary({ { names::kTutorialStepKey, step }, { names::kStepModeKey, mode } }));
     }
 
     // The stages of the held "user.updateTutorialStage" calls, in order, each as "uid:stage".

@@ -15,6 +15,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
+#include "shell/SharedNames.h"
 #include "support/ManualClockFixture.h"
 #include "support/TempHome.h"
 
@@ -93,10 +94,10 @@ TEST_F(TutorialResume, EveryStoredStageResumesWhereTheScriptCanGoOn)
         bool managerAtPost = false;
         std::optional<int> posted, mode;
         auto token = NotificationCenter::defaultCenter().observe(
-            TutorialManager::kTutorialStepNotification, nullptr, [&](const Notification& n) {
+            names::kTutorialStepNotification, nullptr, [&](const Notification& n) {
                 managerAtPost = TutorialManager::existingInstance() != nullptr;
-                posted = intValueOf(n.userInfo[TutorialManager::kTutorialStepKey]);
-                mode = intValueOf(n.userInfo[TutorialManager::kStepModeKey]);
+                posted = intValueOf(n.userInfo[names::kTutorialStepKey]);
+                mode = intValueOf(n.userInfo[names::kStepModeKey]);
             });
         auto controller = startAt(c.stage, nullptr, c.lastStage);
         EXPECT_EQ(controller->isTutorialMode(), c.step.has_value());
@@ -137,9 +138,9 @@ TEST_F(TutorialResume, StageFifteenMovesTheCameraFirstAndAPhoneStartsAtZoomOne)
         std::optional<std::pair<float, float>> cameraAtPost;
         std::optional<int> posted;
         auto token = NotificationCenter::defaultCenter().observe(
-            TutorialManager::kTutorialStepNotification, nullptr, [&](const Notification& n) {
+            names::kTutorialStepNotification, nullptr, [&](const Notification& n) {
                 cameraAtPost = std::make_pair(world.world().x, world.world().y);
-                posted = intValueOf(n.userInfo[TutorialManager::kTutorialStepKey]);
+                posted = intValueOf(n.userInfo[names::kTutorialStepKey]);
             });
         auto controller = startAt(c.stage, &world);
         ASSERT_TRUE(cameraAtPost.has_value());

@@ -7,6 +7,7 @@
 #include "quests/QuestReminderPopUp.h"
 #include "quests/TutorialManager.h"
 #include "server/player/UserModel.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "social/SocialPopups.h"
@@ -39,9 +40,9 @@ protected:
     static void cleanUp(GameSession& game, std::initializer_list<int> steps)
     {
         for (int step : steps) {
-            NotificationCenter::defaultCenter().post(TutorialManager::kTutorialStepNotification, nullptr,
-                Value::dictionary({ { TutorialManager::kTutorialStepKey, step },
-                    { TutorialManager::kStepModeKey, TutorialManager::kCleanUpMode } }));
+            NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
+                Value::dictionary(
+                    { { names::kTutorialStepKey, step }, { names::kStepModeKey, TutorialManager::kCleanUpMode } }));
             run(game, "advance 1\n");
         }
     }
@@ -155,9 +156,9 @@ TEST_F(TutorialSession, AGenericPopupClosedAtStepThreeTellsTheTutorial)
     ASSERT_TRUE(ViewManager::sharedInstance()->hooks().tutorialStep);
     std::vector<int> posted;
     auto token = NotificationCenter::defaultCenter().observe(
-        GenericPopUp::kTutorialStepNotification, nullptr, [&](const Notification& n) {
-            if (n.userInfo[TutorialManager::kStepModeKey].asInt() == TutorialManager::kCleanUpMode)
-                posted.push_back(int(n.userInfo[TutorialManager::kTutorialStepKey].asInt()));
+        names::kTutorialStepNotification, nullptr, [&](const Notification& n) {
+            if (n.userInfo[names::kStepModeKey].asInt() == TutorialManager::kCleanUpMode)
+                posted.push_back(int(n.userInfo[names::kTutorialStepKey].asInt()));
         });
     for (const int step : { 4, 3 }) {
         SCOPED_TRACE(step);

@@ -4,6 +4,7 @@
 #include "TutorialFixture.h"
 
 #include "quests/TutorialStepTable.h"
+#include "shell/SharedNames.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/GraphicsContext.h"
@@ -32,9 +33,9 @@ protected:
         std::vector<std::pair<int, int>> posted;
         host->tutorialMode = false; // only what the button posts, not what the machine does with it
         auto token = NotificationCenter::defaultCenter().observe(
-            TutorialManager::kTutorialStepNotification, nullptr, [&](const Notification& n) {
-                posted.emplace_back(intValueOf(n.userInfo[TutorialManager::kTutorialStepKey]),
-                    intValueOf(n.userInfo[TutorialManager::kStepModeKey]));
+            names::kTutorialStepNotification, nullptr, [&](const Notification& n) {
+                posted.emplace_back(
+                    intValueOf(n.userInfo[names::kTutorialStepKey]), intValueOf(n.userInfo[names::kStepModeKey]));
             });
         press();
         host->tutorialMode = true;

@@ -7,6 +7,7 @@
 #include "garden/hud/SetGardenInfoAction.h"
 #include "quests/TutorialPopupRegistration.h"
 #include "server/modelInterface/ProgramSettings.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "src/server/player/PlayerFixture.h"
@@ -67,7 +68,7 @@ protected:
         ViewManager::Hooks hooks;
         hooks.playSound = [this](const std::string& sound) { sounds.push_back(sound); };
         views->setHooks(std::move(hooks));
-        for (const char* name : { GenericPopUp::kClassName, ViewManager::kSocialPopUp })
+        for (const char* name : { GenericPopUp::kClassName, names::kSocialPopUp })
             views->registerPopupClass(name, [this, name] { return std::make_shared<LoggedPanel>(opened, name); });
         registerTutorialPopups(*views);
         auto previous = ViewManager::install(views);

@@ -15,6 +15,7 @@
 #include "server/NetController/NetController.h"
 #include "server/ServerServices.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/boot/StartupJobRunner.h"
 #include "server/boot/TextCache.h"
 #include "server/fakes/RecordingGameServices.h"
 #include "server/fakes/RecordingPopupPresenter.h"
@@ -103,8 +104,8 @@ protected:
         m_previousModelServices = ModelServices::current();
 
         m_jobs = std::make_shared<HOGStartup>();
-        m_initialToken = NotificationCenter::defaultCenter().observe(
-            UITextManager::kInitialItemLoaded, nullptr, [this](const Notification&) { m_finished.push_back(m_job); });
+        m_initialToken = NotificationCenter::defaultCenter().observe(StartupJobRunner::kInitialItemLoaded, nullptr,
+            [this](const Notification&) { m_finished.push_back(m_job); });
     }
 
     void TearDown() override

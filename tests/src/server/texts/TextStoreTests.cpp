@@ -10,6 +10,7 @@
 #include "support/ConsoleCapture.h"
 
 #include "DemoTexts.h"
+#include "server/boot/StartupJobRunner.h"
 #include "server/modelInterface/Utils.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ protected:
         game()->setTheGameRules(std::make_shared<GameRulesVO>());
         m_previousStore = UITextManager::install(std::make_shared<UITextManager>());
         m_loaded = NotificationCenter::defaultCenter().observe(
-            UITextManager::kInitialItemLoaded, nullptr, [this](const Notification&) { ++initialLoaded; });
+            StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++initialLoaded; });
     }
     ~TextStoreTests() override { UITextManager::install(m_previousStore); }
 

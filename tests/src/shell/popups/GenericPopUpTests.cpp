@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "garden/world/GardenPopups.h"
+#include "shell/SharedNames.h"
 #include "social/SocialPopups.h"
 #include "store/StorePopups.h"
 #include "ui/Button.h"
@@ -231,7 +232,7 @@ TEST_F(GenericPopUpTest, TheTutorialsThirdStepHearsBothClosingButtons)
     manager->setHooks(hooks);
     int posted = 0;
     auto token = NotificationCenter::defaultCenter().observe(
-        GenericPopUp::kTutorialStepNotification, nullptr, [&](const Notification& n) {
+        names::kTutorialStepNotification, nullptr, [&](const Notification& n) {
             EXPECT_EQ(n.userInfo["TutorialStep"].asInt(), 3);
             EXPECT_EQ(n.userInfo["StepMode"].asInt(), 1);
             ++posted;

@@ -1,6 +1,7 @@
 #include "PopupFixture.h"
 
 #include "server/vo/DecorationVO.h"
+#include "shell/SharedNames.h"
 #include "shell/popups/CustomPopoverController.h"
 #include "shell/popups/NotEnoughGoldSilverPopUp.h"
 #include "shell/popups/NotEnoughNeighborPopUp.h"
@@ -63,15 +64,13 @@ using ShortageTest = PopupFixture;
 
 TEST_F(ShortageTest, GetMoreOpensTheStoreOnTheCurrencyAndCloses)
 {
-    manager->registerPopupClass(
-        NotEnoughGoldSilverPopUp::kStoreClassName, [] { return std::make_shared<ProbePanel>(); });
+    manager->registerPopupClass(names::kMonetizationView, [] { return std::make_shared<ProbePanel>(); });
     manager->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr, Value::dictionary({ { "type", 4 } }));
     auto popup = std::dynamic_pointer_cast<NotEnoughGoldSilverPopUp>(
         manager->getPopupIfOpen(NotEnoughGoldSilverPopUp::kClassName));
     popup->getMoreButton->sendActionsForControlEvents(ControlEventTouchUpInside);
     EXPECT_EQ(manager->isPopupVisible(NotEnoughGoldSilverPopUp::kClassName), nullptr);
-    auto store
-        = std::dynamic_pointer_cast<ProbePanel>(manager->getPopupIfOpen(NotEnoughGoldSilverPopUp::kStoreClassName));
+    auto store = std::dynamic_pointer_cast<ProbePanel>(manager->getPopupIfOpen(names::kMonetizationView));
     ASSERT_TRUE(store);
     EXPECT_EQ(store->data["type"].asInt(), 4);
 }

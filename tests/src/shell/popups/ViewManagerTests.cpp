@@ -1,6 +1,7 @@
 #include "PopupFixture.h"
 
 #include "foundation/NotificationCenter.h"
+#include "shell/SharedNames.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/ViewController.h"
@@ -233,7 +234,7 @@ TEST_F(ViewManagerTest, TheSocialPopupFlagFollowsItsPopup)
 {
     manager->showSocialPopup({});
     EXPECT_TRUE(manager->socialPopUpVisible());
-    manager->isPopupVisible(ViewManager::kSocialPopUp)->close();
+    manager->isPopupVisible(names::kSocialPopUp)->close();
     EXPECT_FALSE(manager->socialPopUpVisible());
 }
 

@@ -131,8 +131,8 @@ INSTANTIATE_TEST_SUITE_P(Devices, SettingsMenuHeightTest,
 
 TEST_F(SettingsMenuTest, TheStoredSettingsMuteAtStart)
 {
-    defaults()->setBool(false, SettingsMenuViewController::kMusicOnKey);
-    defaults()->setBool(true, SettingsMenuViewController::kSoundOnKey);
+    defaults()->setBool(false, std::string(AudioManager::kMusicOnKey));
+    defaults()->setBool(true, std::string(AudioManager::kSoundOnKey));
     auto menu = makeMenu();
     EXPECT_TRUE(menu->musicButton()->isSelected());
     EXPECT_TRUE(audio->isMusicMuted());
@@ -142,8 +142,8 @@ TEST_F(SettingsMenuTest, TheStoredSettingsMuteAtStart)
 
 TEST_F(SettingsMenuTest, TheSwitchesMuteAndStoreTheSettings)
 {
-    defaults()->setBool(true, SettingsMenuViewController::kMusicOnKey);
-    defaults()->setBool(true, SettingsMenuViewController::kSoundOnKey);
+    defaults()->setBool(true, std::string(AudioManager::kMusicOnKey));
+    defaults()->setBool(true, std::string(AudioManager::kSoundOnKey));
     auto menu = makeMenu();
 
     menu->musicButtonTouched();
@@ -152,15 +152,15 @@ TEST_F(SettingsMenuTest, TheSwitchesMuteAndStoreTheSettings)
     EXPECT_TRUE(audio->isSoundMuted());
     // Written through to the file: a fresh read of the home's defaults sees them.
     UserDefaults reread(home.home().defaultsFile());
-    EXPECT_EQ(reread.objectForKey(SettingsMenuViewController::kMusicOnKey), std::optional<Value>(Value(false)));
-    EXPECT_EQ(reread.objectForKey(SettingsMenuViewController::kSoundOnKey), std::optional<Value>(Value(false)));
+    EXPECT_EQ(reread.objectForKey(std::string(AudioManager::kMusicOnKey)), std::optional<Value>(Value(false)));
+    EXPECT_EQ(reread.objectForKey(std::string(AudioManager::kSoundOnKey)), std::optional<Value>(Value(false)));
 
     menu->musicButtonTouched();
     menu->soundButtonTouched();
     EXPECT_FALSE(audio->isMusicMuted());
     EXPECT_FALSE(audio->isSoundMuted());
-    EXPECT_TRUE(defaults()->boolForKey(SettingsMenuViewController::kMusicOnKey));
-    EXPECT_TRUE(defaults()->boolForKey(SettingsMenuViewController::kSoundOnKey));
+    EXPECT_TRUE(defaults()->boolForKey(std::string(AudioManager::kMusicOnKey)));
+    EXPECT_TRUE(defaults()->boolForKey(std::string(AudioManager::kSoundOnKey)));
 }
 
 struct CommandCase {

@@ -1,8 +1,10 @@
 #include "NewsPaperFixture.h"
 
 #include "amf/KeyedDecoder.h"
+#include "server/boot/StartupJobRunner.h"
 #include "server/vo/MissionVO.h"
 #include "shell/IMainViewController.h"
+#include "store/GetNewsPaperDataAction.h"
 
 #include <gtest/gtest.h>
 
@@ -33,14 +35,14 @@ TEST(NewsPaperRecords, DayAndFeaturedItemAreReadByKey)
 TEST_F(NewsPaperData, TheStartUpGoesOnFirstAndDaysLandUnderTheirOwnIds)
 {
     std::size_t daysWhenPosted = 99;
-    auto seen = NotificationCenter::defaultCenter().observe(NewsPaperManager::kInitialItemLoaded, nullptr,
+    auto seen = NotificationCenter::defaultCenter().observe(StartupJobRunner::kInitialItemLoaded, nullptr,
         [&](const Notification&) { daysWhenPosted = newsManager()->dailyBonusDict().size(); });
     // Five entries keyed "1" to "5"; the one under "2" describes day 3, and "4" is missing.
     const Value days = Value::dictionary(
         { { "1", day(1, 100) }, { "2", day(3, 300) }, { "3", day(2, 200) }, { "5", day(5, 1) }, { "6", day(4, 400) } });
     loadWith(replyOf(days, Value()));
     EXPECT_EQ(daysWhenPosted, 0u);
-    EXPECT_EQ(count(NewsPaperManager::kInitialItemLoaded), 1);
+    EXPECT_EQ(count(StartupJobRunner::kInitialItemLoaded), 1);
     const auto& dict = newsManager()->dailyBonusDict();
     // A record of five entries is read under "1" to "5": "4" is missing, "6" is past its count.
     EXPECT_EQ(dict.size(), 4u);
@@ -157,29 +159,29 @@ TEST_F(NewsPaperData, AFailedLoadLetsTheGameStartAndIsAskedAgainInTheForeground)
     loadNewsTexts({ "gold", "send_gift", "send_gift" });
     posted->clear(); // the text store's own start-up post
     newsManager()->loadNewsPaperData();
-    auto load = held(NewsPaperManager::kLoadAction);
+    auto load = held(GetNewsPaperDataAction::kClassName);
     ASSERT_TRUE(load);
     EXPECT_TRUE(load->fail(Value::dictionary({ { "errorVO", Value::dictionary({ { "action", "notify" } }) } })))
         << "claimed: the error never ends the game";
-    EXPECT_EQ(count(NewsPaperManager::kInitialItemLoaded), 1);
+    EXPECT_EQ(count(StartupJobRunner::kInitialItemLoaded), 1);
     EXPECT_TRUE(newsManager()->dailyBonusDict().empty());
     EXPECT_FALSE(openPopup()) << "no newspaper without its data";
 
-    NotificationCenter::defaultCenter().post(NewsPaperManager::kForegroundRefresh);
-    auto again = held(NewsPaperManager::kLoadAction);
+    NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
+    auto again = held(GetNewsPaperDataAction::kClassName);
     ASSERT_TRUE(again);
     EXPECT_EQ(newsManager()->loadsSent(), 2);
     again->fail(Value::dictionary({}));
-    EXPECT_EQ(count(NewsPaperManager::kInitialItemLoaded), 1) << "the start-up hears of it once";
+    EXPECT_EQ(count(StartupJobRunner::kInitialItemLoaded), 1) << "the start-up hears of it once";
 
-    NotificationCenter::defaultCenter().post(NewsPaperManager::kForegroundRefresh);
-    auto third = held(NewsPaperManager::kLoadAction);
+    NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
+    auto third = held(GetNewsPaperDataAction::kClassName);
     ASSERT_TRUE(third);
     third->success(replyOf(Value::dictionary({ { "1", day(1, 100) } }), Value()));
-    EXPECT_EQ(count(NewsPaperManager::kInitialItemLoaded), 1);
+    EXPECT_EQ(count(StartupJobRunner::kInitialItemLoaded), 1);
     EXPECT_EQ(newsManager()->dailyBonusDict().size(), 1u);
     EXPECT_TRUE(openPopup());
-    NotificationCenter::defaultCenter().post(NewsPaperManager::kForegroundRefresh);
+    NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
     EXPECT_EQ(newsManager()->loadsSent(), 3) << "once loaded, never asked again";
 }
 

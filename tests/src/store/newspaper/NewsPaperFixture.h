@@ -10,9 +10,11 @@
 #include "server/texts/UITextManager.h"
 #include "server/vo/DecorationVO.h"
 #include "services/AppRatingPrompt.h"
+#include "shell/SharedNames.h"
 #include "store/DailyBonusRatingPrompt.h"
 #include "store/DailyBonusVO.h"
 #include "store/FeaturedItemVO.h"
+#include "store/GetNewsPaperDataAction.h"
 #include "store/INewsPaperHost.h"
 #include "store/NewsPaperController.h"
 #include "store/NewsPaperManager.h"
@@ -39,8 +41,8 @@ protected:
     explicit NewsPaperFixture(bool pad = true)
         : SceneSelectFixture(pad)
     {
-        m_actions->registerAction(
-            NewsPaperManager::kLoadAction, [] { return std::make_shared<HeldAction>(NewsPaperManager::kLoadAction); });
+        m_actions->registerAction(GetNewsPaperDataAction::kClassName,
+            [] { return std::make_shared<HeldAction>(GetNewsPaperDataAction::kClassName); });
         registerStorePopups(*m_views);
         for (const char* name : { "MonetizationView", "LockPremiumScenePopUp" })
             m_views->registerPopupClass(name, [] { return std::make_shared<RecordedPanel>(); });
@@ -101,7 +103,7 @@ protected:
     void loadWith(const Value& reply)
     {
         newsManager()->loadNewsPaperData();
-        auto load = held(NewsPaperManager::kLoadAction);
+        auto load = held(GetNewsPaperDataAction::kClassName);
         ASSERT_TRUE(load);
         load->success(reply);
     }
@@ -159,7 +161,7 @@ protected:
     }
     std::shared_ptr<NewsPaperController> openPopup()
     {
-        NotificationCenter::defaultCenter().post(NewsPaperManager::kLaunchNewspaper);
+        NotificationCenter::defaultCenter().post(names::kLaunchNewspaper);
         return std::dynamic_pointer_cast<NewsPaperController>(m_views->getPopupIfOpen(NewsPaperController::kClassName));
     }
     int count(const std::string& name) const

@@ -7,6 +7,7 @@
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/StoryVO.h"
+#include "shell/SharedNames.h"
 #include "store/DailyBonusController.h"
 #include "store/FeatureItemsController.h"
 #include "ui/AlertView.h"
@@ -93,7 +94,7 @@ TEST_F(NewsPaperPopup, EachNewsActionLeadsWhereItSaysAndCloses)
         std::vector<std::string> hostCalls;
     } cases[] = {
         { "gold", { "MonetizationView" }, {} },
-        { "invite_friend", { ViewManager::kSocialPopUp }, {} },
+        { "invite_friend", { names::kSocialPopUp }, {} },
         { "purchase_mission###mission_lantern_street", { "LockPremiumScenePopUp" }, {} },
         { "story###story_lantern_festival", {}, { "select 104" } },
         { "send_gift", {}, {} },

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "foundation/NotificationCenter.h"
+#include "shell/IMainViewController.h"
 #include "store/AdChapterView.h"
 #include "store/ChapterUnlockedPopup.h"
 #include "ui/Button.h"
@@ -101,12 +102,12 @@ TEST_F(ChapterOfferTests, TheCountdownRunsOutAndTheForegroundRechecks)
     again->initializeChapter();
     again->invalidateTimer();
     host->calls.clear();
-    NotificationCenter::defaultCenter().post(AdChapterView::kForeground);
+    NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
     EXPECT_NE(again->m_countdownTimer, nullptr);
     again->invalidateTimer();
     game()->m_currentServerTime += 5;
     const std::string before = again->m_timerText->text();
-    NotificationCenter::defaultCenter().post(AdChapterView::kForeground);
+    NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
     EXPECT_EQ(again->m_timerText->text(), before);
     EXPECT_EQ(again->m_countdownTimer, nullptr);
     EXPECT_EQ(host->calls, std::vector<std::string> { "expired" });

@@ -6,6 +6,7 @@
 
 #include "foundation/UrlSession.h"
 #include "services/AdMediationClient.h"
+#include "shell/IMainViewController.h"
 #include "store/ABTestVO.h"
 #include "store/BurstlyInterstitialAd.h"
 #include "store/InterstialScreen.h"
@@ -258,8 +259,8 @@ TEST_F(PromotionTests, AdsAFailedABLoadLetsTheGameStartWithoutAdsAndIsAskedAgain
     EXPECT_EQ(manager()->bm(), nullptr);
     // Back in the foreground the values are asked again (once however often the game comes back).
     HeldAction::started().clear();
-    NotificationCenter::defaultCenter().post(HOGManager::kUserDataUpdatedInEnteringForeground);
-    NotificationCenter::defaultCenter().post(HOGManager::kUserDataUpdatedInEnteringForeground);
+    NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
+    NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
     ASSERT_EQ(HeldAction::started().size(), 1u);
     auto again = lastStarted();
     EXPECT_EQ(again->name, "ABTestDataLoadAction");
@@ -269,7 +270,7 @@ TEST_F(PromotionTests, AdsAFailedABLoadLetsTheGameStartWithoutAdsAndIsAskedAgain
     EXPECT_EQ(initialPosts, 1);
     EXPECT_EQ(adsMade, std::vector<std::string> { "pub-7 zone-pad" });
     // Loaded once, never asked again.
-    NotificationCenter::defaultCenter().post(HOGManager::kUserDataUpdatedInEnteringForeground);
+    NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
     EXPECT_EQ(HeldAction::started().size(), 1u);
 }
 
@@ -277,12 +278,12 @@ TEST_F(PromotionTests, AdsAnABLoadFailingAgainOnTheWayBackWaitsForTheNextReturn)
 {
     manager()->loadABTestData();
     lastStarted()->fail(Value());
-    NotificationCenter::defaultCenter().post(HOGManager::kUserDataUpdatedInEnteringForeground);
+    NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
     ASSERT_EQ(HeldAction::started().size(), 2u);
     EXPECT_TRUE(lastStarted()->fail(Value()));
     EXPECT_EQ(initialPosts, 1);
     EXPECT_TRUE(m_popups->popups().empty());
-    NotificationCenter::defaultCenter().post(HOGManager::kUserDataUpdatedInEnteringForeground);
+    NotificationCenter::defaultCenter().post(IMainViewController::kUserDataUpdatedInEnteringForeground);
     EXPECT_EQ(HeldAction::started().size(), 3u);
 }
 

@@ -16,6 +16,7 @@
 #include "server/vo/MissionVO.h"
 #include "server/vo/MuseumDecorationVO.h"
 #include "server/vo/SceneVO.h"
+#include "shell/SharedNames.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "store/MonetizationView.h"
@@ -158,13 +159,13 @@ TEST_F(PlayerPaths, TheTimeMachineOpensTheScenesAndLeavesTheGardenTouchable)
     ASSERT_NO_FATAL_FAILURE(launch());
     auto views = ViewManager::sharedInstance();
     ASSERT_NO_FATAL_FAILURE(play("garden-tap 0 0\nadvance 0.5\n"));
-    auto panel = views->getPopupIfOpen(HOGManager::kSceneSelectPanel);
+    auto panel = views->getPopupIfOpen(names::kSceneSelectPanel);
     ASSERT_NE(panel, nullptr) << "the time machine opens the scene selection";
     EXPECT_EQ(views->isoLayer()->viewWithTag(HOGManager::kGardenOverlayTag), nullptr);
 
     panel->close();
     ASSERT_NO_FATAL_FAILURE(play("advance 1\ngarden-tap 0 0\nadvance 0.5\n"));
-    EXPECT_NE(views->getPopupIfOpen(HOGManager::kSceneSelectPanel), nullptr) << "a second tap reaches the garden";
+    EXPECT_NE(views->getPopupIfOpen(names::kSceneSelectPanel), nullptr) << "a second tap reaches the garden";
 }
 
 // Quitting with the edit mode open takes the modes down while the bars still stand: nothing is

@@ -7,6 +7,8 @@
 #include "GardenFixture.h"
 #include "RecordingPlacementHost.h"
 #include "garden/world/ConfirmingModeManager.h"
+#include "shell/SharedNames.h"
+#include "shell/ViewManager.h"
 #include "ui/ResourcePaths.h"
 
 #include <filesystem>
@@ -30,8 +32,7 @@ protected:
         machine->initializeListeners();
         world->setModeManager(machine.get());
         m_previousMachine = ModeManager::install(machine);
-        for (const char* name :
-            { ConfirmingModeManager::kActivateIsoLayer, ConfirmingModeManager::kInactivateIsoLayer })
+        for (const char* name : { ViewManager::kActivateIsoLayer, ViewManager::kInactivateIsoLayer })
             m_tokens.push_back(
                 center.observe(name, nullptr, [this](const Notification& n) { layerPosts.push_back(n.name); }));
     }
@@ -56,7 +57,7 @@ protected:
     // Starts create mode with a preview of the definition at (x, z).
     void startCreate(const std::shared_ptr<DecorationVO>& definition, int x, int z)
     {
-        post(ModeManager::kCreateModeInitiated,
+        post(names::kCreateModeInitiated,
             Value::dictionary({ { ModeManager::kObjectKey, ModeManager::objectValue(definition) } }));
         ASSERT_NE(machine->fakeBuilding(), nullptr);
         world->moveFakeBuilding(machine->fakeBuilding(), float(x), float(z));

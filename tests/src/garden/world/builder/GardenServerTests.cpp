@@ -9,6 +9,7 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ModelRegistration.h"
 #include "server/player/UserModel.h"
+#include "shell/SharedNames.h"
 #include "src/server/NetworkFixture.h"
 #include "ui/ResourcePaths.h"
 
@@ -202,7 +203,7 @@ TEST_F(GardenServerTests, EveryChangeLeavesServerAndClientOnTheSameGarden)
     EXPECT_EQ(serverLayouts(), clientLayouts());
 
     // Buy a lantern at (5, 5).
-    post(ModeManager::kCreateModeInitiated,
+    post(names::kCreateModeInitiated,
         Value::dictionary({ { ModeManager::kObjectKey, ModeManager::objectValue(definition(11)) } }));
     world->moveFakeBuilding(machine->fakeBuilding(), 5, 5);
     post(ModeManager::kPlaceOK);
@@ -212,7 +213,7 @@ TEST_F(GardenServerTests, EveryChangeLeavesServerAndClientOnTheSameGarden)
     EXPECT_EQ(serverLayouts(), clientLayouts()) << "bought";
 
     // Place the stored lantern at (7, 7).
-    post(ModeManager::kInventoryModeInitiated,
+    post(names::kInventoryModeInitiated,
         Value::dictionary({ { ModeManager::kObjectKey, ModeManager::objectValue(definition(11)) } }));
     world->moveFakeBuilding(machine->fakeBuilding(), 7, 7);
     post(ModeManager::kPlaceOK);

@@ -1,5 +1,6 @@
 #include "ConfirmFixture.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
+#include "shell/SharedNames.h"
 
 #include <gtest/gtest.h>
 
@@ -152,7 +153,7 @@ TEST_F(PlacementAcceptTests, InventoryPlacementTakesTheSameStageElseTheLast)
         second->cur_stage = 1;
         auto third = piece(22, "1001", -1, -1);
         player()->setUserInventory({ first, second, third });
-        post(ModeManager::kInventoryModeInitiated,
+        post(names::kInventoryModeInitiated,
             Value::dictionary({ { ModeManager::kObjectKey, ModeManager::objectValue(lantern) },
                 { ModeManager::kCurStageKey, Value::integer(c.previewStage) } }));
         ASSERT_NE(machine->fakeBuilding(), nullptr);
@@ -175,7 +176,7 @@ TEST_F(PlacementAcceptTests, InventoryPlacementTakesTheSameStageElseTheLast)
 TEST_F(PlacementAcceptTests, InventoryPlacementWithNothingStoredReturnsToEditMode)
 {
     player()->setUserInventory({});
-    post(ModeManager::kInventoryModeInitiated,
+    post(names::kInventoryModeInitiated,
         Value::dictionary({ { ModeManager::kObjectKey, ModeManager::objectValue(lantern) } }));
     const std::size_t before = heldCount(kAcceptDecorate);
     post(ModeManager::kPlaceOK);

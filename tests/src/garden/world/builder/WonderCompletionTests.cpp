@@ -1,5 +1,7 @@
 #include "ConfirmFixture.h"
 #include "garden/world/BuildUserGarden.h"
+#include "garden/world/IMuseumUpgradeDecoration.h"
+#include "garden/world/InstantFinishWonderAction.h"
 #include "server/vo/GameRulesVO.h"
 
 #include <gtest/gtest.h>
@@ -28,8 +30,8 @@ protected:
     WonderCompletionTests()
     {
         AnsweringAction::started().clear();
-        m_actions->registerAction<AnsweringAction>(ConfirmingModeManager::kUpgradeDecorationAction);
-        m_actions->registerAction<AnsweringAction>(ConfirmingModeManager::kInstantFinishWonderAction);
+        m_actions->registerAction<AnsweringAction>(IMuseumUpgradeDecoration::kClassName);
+        m_actions->registerAction<AnsweringAction>(InstantFinishWonderAction::kClassName);
         game()->setTheGameRules(std::make_shared<GameRulesVO>());
         wall = wonder("1301", "wonder_wall", 3);
         temple = wonder("1302", "wonder_temple", 5);

@@ -1,6 +1,7 @@
 #include "ConstructionFixture.h"
 #include "foundation/NotificationCenter.h"
 #include "garden/world/CompleteWonderPopUp.h"
+#include "garden/world/ModeManager.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
 
@@ -60,7 +61,7 @@ TEST_F(CompleteWonderPopUpTests, ItOpensFromItsLayoutAndItsButtonsCloseIt)
     EXPECT_EQ(popup->imageName, "wonder_wall");
     int instant = 0;
     auto token = NotificationCenter::defaultCenter().observe(
-        CompleteWonderPopUp::kInstantFinish, nullptr, [&](const Notification&) { ++instant; });
+        ModeManager::kMuseumInstantFinishWonder, nullptr, [&](const Notification&) { ++instant; });
     int closed = 0;
     auto closing = NotificationCenter::defaultCenter().observe(
         BasePanel::kPopupClosed, nullptr, [&](const Notification&) { ++closed; });

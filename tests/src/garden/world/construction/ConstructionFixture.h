@@ -10,6 +10,7 @@
 #include "garden/world/IGardenEditHost.h"
 #include "garden/world/MuseumUpgradeDecoration.h"
 #include "garden/world/TapToFinish.h"
+#include "shell/ViewManager.h"
 #include "src/garden/world/NullGardenEditHost.h"
 #include "ui/ResourcePaths.h"
 #include "ui/View.h"
@@ -113,8 +114,7 @@ protected:
     {
         m_folders = ResourcePaths::folders();
         ResourcePaths::addFolder(TESSALY_TEST_RESOURCES_DIR);
-        for (const char* name :
-            { BuildingGamePlayController::kActivateIsoLayer, BuildingGamePlayController::kInactivateIsoLayer })
+        for (const char* name : { ViewManager::kActivateIsoLayer, ViewManager::kInactivateIsoLayer })
             m_tokens.push_back(
                 center.observe(name, nullptr, [this](const Notification& n) { layerPosts.push_back(n.name); }));
         setServerTime(kCreated);

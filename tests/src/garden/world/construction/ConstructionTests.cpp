@@ -3,6 +3,8 @@
 #include "garden/world/TapToFinish.h"
 #include "garden/world/UpgradeVO.h"
 #include "isoEngine/building/BuildingView.h"
+#include "shell/SharedNames.h"
+#include "shell/ViewManager.h"
 
 #include <gtest/gtest.h>
 
@@ -100,7 +102,7 @@ TEST_F(ConstructionTests, OnlyTheTutorialsBuildingInTutorialModeIsHandedToTheTut
         const char* name;
         bool tutorialMode;
         bool handed;
-    } cases[] = { { Controller::kTutorialBuilding, true, true }, { Controller::kTutorialBuilding, false, false },
+    } cases[] = { { names::kTutorialBuilding, true, true }, { names::kTutorialBuilding, false, false },
         { "piece_1201", true, false } };
     int mdid = 20;
     for (const auto& c : cases) {
@@ -174,12 +176,12 @@ TEST_F(ConstructionTests, TheTapAsksToFinishWithSoundAwardAndALockedLayer)
         EXPECT_FALSE(tapShown(*controller));
         EXPECT_FALSE(controller->isTapToFinishVisible());
         EXPECT_FALSE(inQueue(controller));
-        EXPECT_EQ(posts(Controller::kInactivateIsoLayer), 1);
-        EXPECT_EQ(posts(Controller::kActivateIsoLayer), 0) << "not before the answer";
+        EXPECT_EQ(posts(ViewManager::kInactivateIsoLayer), 1);
+        EXPECT_EQ(posts(ViewManager::kActivateIsoLayer), 0) << "not before the answer";
 
         answer(call,
             { { "dataVO", typed("UpgradeVO", { { "to_stage", 1 }, { "reputation", "80" }, { "real_cash", "9" } }) } });
-        EXPECT_EQ(posts(Controller::kActivateIsoLayer), 1);
+        EXPECT_EQ(posts(ViewManager::kActivateIsoLayer), 1);
         EXPECT_EQ(controller->record()->cur_stage, 1);
         EXPECT_EQ(controller->activeState(), IEditGamePlay::kFinished);
         EXPECT_EQ(controller->buildingController()->getView()->currentState(), 1);
@@ -202,11 +204,11 @@ TEST_F(ConstructionTests, TheTapCleansUpTheTutorialsStepInTutorialModeOnly)
         std::vector<Value> heard;
         bool finishAskedFirst = false;
         int resets = 0;
-        auto token = center.observe(TapToFinish::kTutorialStepNotification, nullptr, [&](const Notification& n) {
+        auto token = center.observe(names::kTutorialStepNotification, nullptr, [&](const Notification& n) {
             heard.push_back(n.userInfo.deepCopy());
             finishAskedFirst = heldCall(MuseumUpgradeDecoration::kCommand) != nullptr;
         });
-        auto resetToken = center.observe(TapToFinish::kResetModes, nullptr, [&](const Notification&) { ++resets; });
+        auto resetToken = center.observe(names::kResetModes, nullptr, [&](const Notification&) { ++resets; });
         auto d = building("1201");
         d->name = "piece_1201";
         auto call = tapToFinish(place(d, ++mdid));
@@ -232,7 +234,7 @@ TEST_F(ConstructionTests, AFailedFinishPutsTheTapToFinishBackAtTheNextTick)
     auto call = tapToFinish(controller);
     ASSERT_NE(call, nullptr);
     answerError(call, 500, "notify");
-    EXPECT_EQ(posts(Controller::kActivateIsoLayer), 1);
+    EXPECT_EQ(posts(ViewManager::kActivateIsoLayer), 1);
     EXPECT_EQ(controller->activeState(), IEditGamePlay::kUnderConstruction);
     EXPECT_EQ(controller->buildingController()->getView()->currentState(), 0);
     EXPECT_TRUE(inQueue(controller));

@@ -2,6 +2,8 @@
 #include "foundation/RunLoop.h"
 #include "garden/world/BuildingStatusController.h"
 #include "garden/world/IGardenEditHost.h"
+#include "garden/world/ModeManager.h"
+#include "shell/gestures/GardenGestures.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -18,8 +20,8 @@ protected:
         status = std::make_unique<BuildingStatusController>(statusHost);
         status->view();
         status->viewToAdd = host.layer.get();
-        m_token = center.observe(
-            BuildingStatusController::kShowWonderPopup, nullptr, [this](const Notification&) { ++wonderPopups; });
+        m_token
+            = center.observe(ModeManager::kShowWonderPopup, nullptr, [this](const Notification&) { ++wonderPopups; });
     }
 
     BuildingView* finishedBuilding(const char* upgradable, int stage)
@@ -123,7 +125,7 @@ TEST_F(StatusPopoverTests, HideStatusPopoverTakesItAway)
     status->initializeBuildingStatus(0, "25", 0);
     status->showPopoverinView(finishedBuilding("0", 1));
     ASSERT_NE(status->view()->superview(), nullptr);
-    center.post(BuildingStatusController::kHideStatusPopover);
+    center.post(GardenGestures::kHideStatusPopover);
     EXPECT_EQ(status->view()->superview(), nullptr);
 }
 
