@@ -17,6 +17,7 @@
 #include "foundation/RunLoop.h"
 #include "isoEngine/World.h"
 #include "social/InviteTileManager.h"
+#include "store/PaymentTransactionObserver.h"
 #include "store/ProductIDCollection.h"
 #include "window/Application.h"
 #include "window/DesktopOpener.h"
@@ -217,7 +218,7 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
 
     int status = 0;
     auto ready = NotificationCenter::defaultCenter().observe(
-        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+        PaymentTransactionObserver::kSystemReady, nullptr, [&](const Notification&) {
             if (!options.screenshot && !options.exitAfterReady)
                 return;
             // The picture is taken once the art the garden asked for has come in and been drawn:
@@ -250,7 +251,7 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
     // The window polls and composes right after the game's frames, on their wakes.
     TimerRef beatJoin;
     auto joinBeats = NotificationCenter::defaultCenter().observe(
-        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+        PaymentTransactionObserver::kSystemReady, nullptr, [&](const Notification&) {
             beatJoin = loop.performAfterDelay(0, [&] {
                 if (auto next = controller->nextFrameDate())
                     host.followBeat(*next);
@@ -269,7 +270,7 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
     TimerRef idleWatch;
     TimerRef idleEnd;
     auto idleReport = NotificationCenter::defaultCenter().observe(
-        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+        PaymentTransactionObserver::kSystemReady, nullptr, [&](const Notification&) {
             if (!options.idleReportSeconds)
                 return;
             const double seconds = *options.idleReportSeconds;
@@ -341,7 +342,7 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
     TimerRef launchWatch;
     bool launchWatched = false;
     auto launchReport = NotificationCenter::defaultCenter().observe(
-        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+        PaymentTransactionObserver::kSystemReady, nullptr, [&](const Notification&) {
             if (!options.launchReportStart || launchWatched)
                 return;
             launchWatched = true;
@@ -382,7 +383,7 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
 
     // The developer console's scene start, once the garden is ready.
     auto playScene = NotificationCenter::defaultCenter().observe(
-        GameViewController::kSystemReady, nullptr, [&](const Notification&) {
+        PaymentTransactionObserver::kSystemReady, nullptr, [&](const Notification&) {
             if (!options.playScene)
                 return;
             if (Status started = tools->playScene(*options.playScene); !started)

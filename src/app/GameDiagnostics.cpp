@@ -8,6 +8,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/NetController/NetController.h"
 #include "services/CrashReporter.h"
+#include "shell/settings/SettingsMenuViewController.h"
 #include "ui/Label.h"
 #include "ui/View.h"
 
@@ -26,8 +27,6 @@ bool isPad()
     auto device = DeviceInfo::current();
     return device && device->isPad();
 }
-
-constexpr const char* kLogClientError = "error.logClientError";
 
 } // namespace
 
@@ -50,7 +49,8 @@ void GameDiagnostics::uploadCrashData()
             DeviceInfo::current()->model(), defaults->stringForKey(kMemoryStatusKey) });
         reporter.purgePendingCrashReport();
         if (auto net = NetController::instance())
-            net->callService(kLogClientError, kParserTypeGeneric, Value::array({ record }), std::nullopt, std::nullopt);
+            net->callService(NetController::kLogClientErrorCommand, kParserTypeGeneric, Value::array({ record }),
+                std::nullopt, std::nullopt);
     }
     defaults->removeObjectForKey(kMemoryStatusKey);
     defaults->synchronize();
@@ -96,7 +96,7 @@ std::optional<std::string> GameDiagnostics::getBuildInformation()
     auto bundle = Bundle::mainBundle();
     const std::string environment = bundle->infoString("tsl_env");
     // A player's build shows nothing of the device, whatever server it talks to.
-    if (environment == kProductionEnvironment || !m_options.developerBuild)
+    if (environment == SettingsMenuViewController::kProductionEnvironment || !m_options.developerBuild)
         return std::nullopt;
     if (!m_buildInfo) {
         auto device = DeviceInfo::current();

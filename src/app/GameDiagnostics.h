@@ -19,7 +19,6 @@ class GameDiagnostics {
 public:
     static constexpr const char* kMemoryStatusKey = "MemoryStatus";
     static constexpr const char* kBuildInformationAccessibilityId = "buildInformation";
-    static constexpr const char* kProductionEnvironment = "prod";
     // The overlay's memory line is renewed this often, and the memory sampled this often.
     static constexpr double kOverlayUpdateSeconds = 5;
     static constexpr double kMemorySampleSeconds = 10;

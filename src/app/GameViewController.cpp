@@ -178,10 +178,11 @@ void GameViewController::init(Collaborators collaborators)
         m_initialized = true;
         std::weak_ptr<GameViewController> weakSelf
             = std::static_pointer_cast<GameViewController>(ViewController::shared_from_this());
-        NotificationCenter::defaultCenter().addObserver(PaymentTransactionObserver::kSystemReady, nullptr, this, [weakSelf](const Notification&) {
-            if (auto self = weakSelf.lock())
-                self->startGame();
-        });
+        NotificationCenter::defaultCenter().addObserver(
+            PaymentTransactionObserver::kSystemReady, nullptr, this, [weakSelf](const Notification&) {
+                if (auto self = weakSelf.lock())
+                    self->startGame();
+            });
         makeGardenEditMode();
         m_popupHeapReturn = std::make_unique<PopupHeapReturn>();
         m_serverClockTimer = RunLoop::main().scheduleTimer(kServerClockInterval, true, [](Timer&) {

@@ -7,6 +7,7 @@
 #include "quests/TutorialConversationController.h"
 #include "quests/TutorialManager.h"
 #include "quests/TutorialViewController.h"
+#include "shell/SharedNames.h"
 
 namespace tessaly {
 
@@ -79,7 +80,7 @@ const std::shared_ptr<TutorialManager>& QuestSession::tutorialManager()
     if (!tutorial) {
         tutorial = std::make_shared<TutorialManager>();
         std::weak_ptr<TutorialManager> weak = tutorial;
-        NotificationCenter::defaultCenter().addObserver(TutorialManager::kTutorialStepNotification, nullptr,
+        NotificationCenter::defaultCenter().addObserver(names::kTutorialStepNotification, nullptr,
             std::weak_ptr<const void>(tutorial), [weak](const Notification& notification) {
                 if (auto self = weak.lock())
                     self->TutorialStepNotificationObserver(notification);

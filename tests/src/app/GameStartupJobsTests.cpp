@@ -5,8 +5,8 @@
 #include "app/startup/LaunchRecords.h"
 #include "foundation/FileUtils.h"
 #include "foundation/UserDefaults.h"
-#include "store/StoreSession.h"
 #include "store/ProductIDCollection.h"
+#include "store/StoreSession.h"
 #include "store/StoreStartup.h"
 #include "support/TempHome.h"
 

@@ -179,8 +179,11 @@ protected:
 
 TEST_P(ChapterOneWalk, AFingerPlaysChapterOneAndTheClientShowsWhatTheServerHolds)
 {
-    if (sanitizedVariant(std::string(GetParam().device) != "ipad"))
-        GTEST_SKIP() << "the phones' walks run in the plain build";
+    // Under the sanitizers the headless iPad walks chapter one; the window's driver is walked
+    // there by the tutorial's window walk (a window's walk composes every frame on the processor,
+    // in sanitized code: two and a half times the headless walk's time).
+    if (sanitizedVariant(std::string(GetParam().name) != "ipad"))
+        GTEST_SKIP() << "the phones' walks and the window's run in the plain build";
     std::optional<fs::path> xvfb;
     if (GetParam().window) {
         xvfb = xvfbRun();
