@@ -11,24 +11,12 @@
 
 namespace tessaly {
 
-namespace {
-
-QuestSession*& currentQuestSession()
-{
-    static QuestSession* session = nullptr;
-    return session;
-}
-
-} // namespace
-
 QuestSession::QuestSession(Parts parts)
-    : m_outer(currentQuestSession())
-    , m_joined(true)
 {
     m_objects.popupHost = std::move(parts.popupHost);
     m_objects.questHud = std::make_shared<QuestUIManager>(std::move(parts.hudHooks));
     m_objects.quests = std::make_shared<QuestManager>(std::move(parts.display), m_objects.questHud);
-    currentQuestSession() = this;
+    m_chain.join(this);
 }
 
 QuestSession::~QuestSession()
@@ -40,20 +28,12 @@ QuestSession::~QuestSession()
     release(m_objects.tutorial);
     release(m_objects.tutorialBubble);
     release(m_objects.tutorialOverlay);
-    if (!m_joined)
-        return;
-    // Sessions end in the order they were made; one that ends early leaves the chain where it is.
-    for (QuestSession** link = &currentQuestSession(); *link; link = &(*link)->m_outer) {
-        if (*link == this) {
-            *link = m_outer;
-            break;
-        }
-    }
+    m_chain.leave();
 }
 
 QuestSession& QuestSession::current()
 {
-    if (QuestSession* session = currentQuestSession())
+    if (QuestSession* session = SessionChain<QuestSession>::current())
         return *session;
     // Never destroyed: its objects would otherwise leave the notification centre after it is gone.
     static QuestSession* bare = new QuestSession;

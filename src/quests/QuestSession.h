@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SessionChain.h"
 #include "quests/QuestUIManager.h"
 
 #include <memory>
@@ -71,9 +72,8 @@ private:
     QuestSession() = default;
 
     Objects m_objects;
-    // The session that was current before this one, current again when this one ends.
-    QuestSession* m_outer = nullptr;
-    bool m_joined = false;
+    // The sessions of this kind made before this one, current again as it ends.
+    SessionChain<QuestSession> m_chain;
 };
 
 } // namespace tessaly

@@ -6,42 +6,22 @@
 
 namespace tessaly {
 
-namespace {
-
-SocialSession*& currentSocialSession()
-{
-    static SocialSession* session = nullptr;
-    return session;
-}
-
-} // namespace
-
 SocialSession::SocialSession(Parts parts)
     : m_parts(std::move(parts))
-    , m_outer(currentSocialSession())
-    , m_joined(true)
 {
-    currentSocialSession() = this;
+    m_chain.join(this);
 }
 
 SocialSession::~SocialSession()
 {
     // The manager goes first: its observers and timers may still reach the hosts.
     m_manager.reset();
-    if (!m_joined)
-        return;
-    // Sessions end in the order they were made; one that ends early leaves the chain where it is.
-    for (SocialSession** link = &currentSocialSession(); *link; link = &(*link)->m_outer) {
-        if (*link == this) {
-            *link = m_outer;
-            break;
-        }
-    }
+    m_chain.leave();
 }
 
 SocialSession& SocialSession::current()
 {
-    if (SocialSession* session = currentSocialSession())
+    if (SocialSession* session = SessionChain<SocialSession>::current())
         return *session;
     // Never destroyed: its manager would otherwise leave the notification centre after it is gone.
     static SocialSession* bare = new SocialSession;

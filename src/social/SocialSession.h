@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/MemberList.h"
+#include "foundation/SessionChain.h"
 
 #include <memory>
 
@@ -47,9 +48,8 @@ private:
 
     Parts m_parts;
     std::shared_ptr<SocialManager> m_manager;
-    // The session that was current before this one, current again when this one ends.
-    SocialSession* m_outer = nullptr;
-    bool m_joined = false;
+    // The sessions of this kind made before this one, current again as it ends.
+    SessionChain<SocialSession> m_chain;
 };
 
 } // namespace tessaly

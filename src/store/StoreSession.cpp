@@ -11,40 +11,20 @@
 
 namespace tessaly {
 
-namespace {
-
-StoreSession*& currentStoreSession()
-{
-    static StoreSession* session = nullptr;
-    return session;
-}
-
-} // namespace
-
 StoreSession::StoreSession(Parts parts)
     : m_parts(std::move(parts))
-    , m_outer(currentStoreSession())
-    , m_joined(true)
 {
-    currentStoreSession() = this;
+    m_chain.join(this);
 }
 
 StoreSession::~StoreSession()
 {
-    if (!m_joined)
-        return;
-    // Sessions end in the order they were made; one that ends early leaves the chain where it is.
-    for (StoreSession** link = &currentStoreSession(); *link; link = &(*link)->m_outer) {
-        if (*link == this) {
-            *link = m_outer;
-            break;
-        }
-    }
+    m_chain.leave();
 }
 
 StoreSession& StoreSession::current()
 {
-    if (StoreSession* session = currentStoreSession())
+    if (StoreSession* session = SessionChain<StoreSession>::current())
         return *session;
     // Never destroyed: its objects would otherwise leave the notification centre after it is gone.
     static StoreSession* bare = new StoreSession;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/MemberList.h"
+#include "foundation/SessionChain.h"
 
 #include <memory>
 #include <mutex>
@@ -74,9 +75,8 @@ private:
     Parts m_parts;
     std::mutex m_newsPaperLock;
     std::shared_ptr<NewsPaperManager> m_newsPaper;
-    // The session that was current before this one, current again when this one ends.
-    StoreSession* m_outer = nullptr;
-    bool m_joined = false;
+    // The sessions of this kind made before this one, current again as it ends.
+    SessionChain<StoreSession> m_chain;
 };
 
 } // namespace tessaly

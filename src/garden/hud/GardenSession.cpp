@@ -8,22 +8,10 @@
 
 namespace tessaly {
 
-namespace {
-
-GardenSession*& currentGardenSession()
-{
-    static GardenSession* session = nullptr;
-    return session;
-}
-
-} // namespace
-
 GardenSession::GardenSession(Parts parts)
     : m_parts(std::move(parts))
-    , m_outer(currentGardenSession())
-    , m_joined(true)
 {
-    currentGardenSession() = this;
+    m_chain.join(this);
 }
 
 GardenSession::~GardenSession()
@@ -33,20 +21,12 @@ GardenSession::~GardenSession()
         release(m_bars.top);
         release(m_bars.bottom);
     }
-    if (!m_joined)
-        return;
-    // Sessions end in the order they were made; one that ends early leaves the chain where it is.
-    for (GardenSession** link = &currentGardenSession(); *link; link = &(*link)->m_outer) {
-        if (*link == this) {
-            *link = m_outer;
-            break;
-        }
-    }
+    m_chain.leave();
 }
 
 GardenSession& GardenSession::current()
 {
-    if (GardenSession* session = currentGardenSession())
+    if (GardenSession* session = SessionChain<GardenSession>::current())
         return *session;
     // Never destroyed: its bars would otherwise leave their views after the views' world is gone.
     static GardenSession* bare = new GardenSession;

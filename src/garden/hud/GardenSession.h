@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/MemberList.h"
+#include "foundation/SessionChain.h"
 
 #include <memory>
 #include <mutex>
@@ -62,9 +63,8 @@ private:
 
     Parts m_parts;
     Bars m_bars;
-    // The session that was current before this one, current again when this one ends.
-    GardenSession* m_outer = nullptr;
-    bool m_joined = false;
+    // The sessions of this kind made before this one, current again as it ends.
+    SessionChain<GardenSession> m_chain;
 };
 
 } // namespace tessaly

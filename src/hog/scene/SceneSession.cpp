@@ -7,25 +7,13 @@
 
 namespace tessaly {
 
-namespace {
-
-SceneSession*& currentSceneSession()
-{
-    static SceneSession* session = nullptr;
-    return session;
-}
-
-} // namespace
-
 SceneSession::SceneSession(Parts parts)
-    : m_outer(currentSceneSession())
-    , m_joined(true)
 {
     m_objects.manager = std::make_shared<HOGManager>();
     m_objects.manager->setCollaborators(std::move(parts.collaborators));
     m_objects.manager->setStartupCollaborators(std::move(parts.startup));
     m_objects.startup = m_objects.manager;
-    currentSceneSession() = this;
+    m_chain.join(this);
 }
 
 SceneSession::~SceneSession()
@@ -36,20 +24,12 @@ SceneSession::~SceneSession()
     release(m_objects.bottomHud);
     m_objects.topHud.reset();
     release(m_objects.scene);
-    if (!m_joined)
-        return;
-    // Sessions end in the order they were made; one that ends early leaves the chain where it is.
-    for (SceneSession** link = &currentSceneSession(); *link; link = &(*link)->m_outer) {
-        if (*link == this) {
-            *link = m_outer;
-            break;
-        }
-    }
+    m_chain.leave();
 }
 
 SceneSession& SceneSession::current()
 {
-    if (SceneSession* session = currentSceneSession())
+    if (SceneSession* session = SessionChain<SceneSession>::current())
         return *session;
     // Never destroyed: its objects would otherwise leave the notification centre after it is gone.
     static SceneSession* bare = new SceneSession;

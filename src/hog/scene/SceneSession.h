@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/SessionChain.h"
 #include "hog/scene/HOGManager.h"
 
 #include <memory>
@@ -53,9 +54,8 @@ private:
     SceneSession() = default;
 
     Objects m_objects;
-    // The session that was current before this one, current again when this one ends.
-    SceneSession* m_outer = nullptr;
-    bool m_joined = false;
+    // The sessions of this kind made before this one, current again as it ends.
+    SessionChain<SceneSession> m_chain;
 };
 
 } // namespace tessaly
