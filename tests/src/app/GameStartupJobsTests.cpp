@@ -41,7 +41,11 @@ TEST(GameStartupJobsTests, TheLaunchTypeIsReportedOnceThenTheProductListAskedFor
 {
     TempHome home;
     auto store = std::make_shared<StoreStartup>();
-    StoreSession session(StoreSession::Parts { .startup = store });
+    StoreSession session([&] {
+        StoreSession::Parts parts;
+        parts.startup = store;
+        return parts;
+    }());
     auto defaults = UserDefaults::standardUserDefaults();
     defaults->setString("local_notification:energy_refill_local_notification", LaunchRecords::kLaunchTypeKey);
     GameStartupJobs jobs({}, nullptr);

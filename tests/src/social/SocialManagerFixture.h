@@ -64,7 +64,11 @@ protected:
 
     SocialManagerFixture()
     {
-        m_social = std::make_unique<SocialSession>(SocialSession::Parts { .managerHost = host });
+        m_social = std::make_unique<SocialSession>([&] {
+            SocialSession::Parts parts;
+            parts.managerHost = host;
+            return parts;
+        }());
         auto actions = std::make_shared<ActionManager>();
         for (const char* name : kActions)
             actions->registerAction(name, [this, name] { return std::make_shared<RecordedAction>(started, name); });

@@ -32,7 +32,11 @@ protected:
             return Result<Value>(productList);
         });
         collection->setVersionSource([this] { return listVersion; });
-        m_store = std::make_unique<StoreSession>(StoreSession::Parts { .productIds = collection });
+        m_store = std::make_unique<StoreSession>([&] {
+            StoreSession::Parts parts;
+            parts.productIds = collection;
+            return parts;
+        }());
         NotificationCenter::defaultCenter().addObserver(
             "", nullptr, this, [this](const Notification& note) { posted.push_back(std::string(note.name)); });
         startObserver();

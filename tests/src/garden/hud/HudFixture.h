@@ -86,7 +86,11 @@ protected:
         m_previousViews = ViewManager::install(m_views);
         m_root = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
         m_views->setRootView(*m_root);
-        m_garden = std::make_unique<GardenSession>(GardenSession::Parts { .barsHost = host });
+        m_garden = std::make_unique<GardenSession>([&] {
+            GardenSession::Parts parts;
+            parts.barsHost = host;
+            return parts;
+        }());
         Application::shared().cancelAllLocalNotifications();
         resetBars();
     }

@@ -20,7 +20,11 @@ protected:
     // Offer pages are the store's, and their ending goes through the game's coordinator.
     SceneSelectPanelTests()
         : m_previousMaker(ISceneSelectPage::installOfferPageMaker(&AdChapterView::make))
-        , m_store(StoreSession::Parts { .offerHost = std::make_shared<GameOfferHost>() })
+        , m_store([&] {
+            StoreSession::Parts parts;
+            parts.offerHost = std::make_shared<GameOfferHost>();
+            return parts;
+        }())
     {
     }
     ~SceneSelectPanelTests() override { ISceneSelectPage::installOfferPageMaker(std::move(m_previousMaker)); }

@@ -29,7 +29,11 @@ protected:
     SceneSelectPhone()
         : SceneSelectFixture(false)
         , m_previousMaker(ISceneSelectPage::installOfferPageMaker(&AdChapterView::make))
-        , m_store(StoreSession::Parts { .offerHost = std::make_shared<GameOfferHost>() })
+        , m_store([&] {
+            StoreSession::Parts parts;
+            parts.offerHost = std::make_shared<GameOfferHost>();
+            return parts;
+        }())
     {
     }
     ~SceneSelectPhone() override { ISceneSelectPage::installOfferPageMaker(std::move(m_previousMaker)); }

@@ -83,7 +83,11 @@ protected:
         registerServerModels(*m_models);
         m_previousModels = ModelManager::install(m_models);
         makeViews();
-        m_quests = std::make_unique<QuestSession>(QuestSession::Parts { .popupHost = host });
+        m_quests = std::make_unique<QuestSession>([&] {
+            QuestSession::Parts parts;
+            parts.popupHost = host;
+            return parts;
+        }());
         IMainViewController::setProvider([this] { return main; });
         m_tutorialObserver = NotificationCenter::defaultCenter().observe(
             "TutorialStepNotification", nullptr, [this](const Notification& n) {

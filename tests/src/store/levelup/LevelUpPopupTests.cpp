@@ -40,7 +40,11 @@ protected:
     LevelUp()
     {
         registerStorePopups(*views());
-        m_store = std::make_unique<StoreSession>(StoreSession::Parts { .levelUpHost = host });
+        m_store = std::make_unique<StoreSession>([&] {
+            StoreSession::Parts parts;
+            parts.levelUpHost = host;
+            return parts;
+        }());
         // Level 7 from 700 experience.
         useLevels({ { 1, 0, 20 }, { 2, 100, 20 }, { 3, 200, 20 }, { 4, 300, 20 }, { 5, 400, 20 }, { 6, 500, 20 },
             { 7, 700, 25 }, { 8, 900, 25 } });

@@ -97,7 +97,11 @@ protected:
         m_previousViews = ViewManager::install(m_views);
         m_root = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
         m_views->setRootView(*m_root);
-        m_store = std::make_unique<StoreSession>(StoreSession::Parts { .dailyBonusPostHost = postHost });
+        m_store = std::make_unique<StoreSession>([&] {
+            StoreSession::Parts parts;
+            parts.dailyBonusPostHost = postHost;
+            return parts;
+        }());
         Application::shared().reset();
         player()->setUserId("u7");
         // The bootstrap's (empty) garden and inventory.

@@ -50,7 +50,11 @@ protected:
         hooks.streamToImageView
             = [this](const std::string& url, std::shared_ptr<ImageView>) { streamed.push_back(url); };
         m_views->setHooks(hooks);
-        m_store = std::make_unique<StoreSession>(StoreSession::Parts { .newsPaperHost = host });
+        m_store = std::make_unique<StoreSession>([&] {
+            StoreSession::Parts parts;
+            parts.newsPaperHost = host;
+            return parts;
+        }());
         m_previousModelServices = ModelServices::install({ m_stream, nullptr, nullptr });
         m_previousStore = UITextManager::existing();
         // Noon, so the date reads the same in any zone.

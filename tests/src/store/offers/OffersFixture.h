@@ -47,7 +47,11 @@ protected:
         registerOfferPopups(*m_views);
         for (const char* name : { "MaterialGiftPopup", "SceneSelectPanel" })
             m_views->registerPopupClass(name, [] { return std::make_shared<RecordedPanel>(); });
-        m_store = std::make_unique<StoreSession>(StoreSession::Parts { .offerHost = host });
+        m_store = std::make_unique<StoreSession>([&] {
+            StoreSession::Parts parts;
+            parts.offerHost = host;
+            return parts;
+        }());
         user()->setRealCash(100);
     }
     ~OffersFixture() override { m_store.reset(); }
