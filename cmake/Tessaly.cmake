@@ -125,6 +125,16 @@ function(tessaly_register_test target)
     # there: about one sanitizer run in two. With our glibc the blocks are heap chunks the
     # checker reaches through each thread's descriptor all the same, so no leak goes unseen.
     set(environment "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp:intercept_tls_get_addr=0")
+    # The local game server is most programs' peer, not what they test: with a plain tree beside
+    # this one, they talk to its server, and the sanitizers watch the game's side. A sanitized
+    # server spent a third of a session program's processor time starting, faulting in its
+    # allocator's pages and scanning for leaks at every case's end. The server's own programs
+    # (tests/apps/devserver: its requests, its hostile input) and its fuzz targets keep the
+    # sanitized server built here.
+    get_target_property(folder ${target} SOURCE_DIR)
+    if(TESSALY_TEST_OBJECTS_FROM AND NOT folder MATCHES "^${CMAKE_SOURCE_DIR}/tests/apps/devserver(/|$)")
+      list(APPEND environment "TESSALY_DEVSERVER=${TESSALY_TEST_OBJECTS_FROM}/bin/tessaly-devserver")
+    endif()
   endif()
 
   set(per_case TRUE)
@@ -143,22 +153,23 @@ function(tessaly_register_test target)
     endif()
     # NO_PRETTY_VALUES: a case is named by its name generator or its index, never by its printed
     # parameter, so names stay short and the same from run to run.
-    set(environment_property "")
-    if(environment)
-      set(environment_property ENVIRONMENT "${environment}")
-    endif()
     gtest_discover_tests(${target}
       NO_PRETTY_VALUES
       DISCOVERY_MODE PRE_TEST
       DISCOVERY_TIMEOUT 60
       ${filter_option}
-      PROPERTIES TIMEOUT ${timeout} ${environment_property}
+      PROPERTIES TIMEOUT ${timeout}
       WORKING_DIRECTORY ${CMAKE_BINARY_DIR})
-    # The labels are set by a file CTest reads after the discovered tests: a list passed through
-    # PROPERTIES loses all but its first element (the rest become property names).
+    # The labels and the environment are set by a file CTest reads after the discovered tests: a
+    # list passed through PROPERTIES loses all but its first element (the rest become property
+    # names).
     set(labels_file ${CMAKE_CURRENT_BINARY_DIR}/${target}_labels.cmake)
-    file(WRITE ${labels_file}
-      "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS \"${labels}\")\nendif()\n")
+    set(environment_property "")
+    if(environment)
+      set(environment_property " ENVIRONMENT \"${environment}\"")
+    endif()
+    file(WRITE ${labels_file} "if(${target}_TESTS)\n  set_tests_properties(\${${target}_TESTS} PROPERTIES LABELS "
+      "\"${labels}\"${environment_property})\nendif()\n")
     set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels_file})
   endif()
   if(TESSALY_TEST_BATCHES AND NOT alone STREQUAL "*")
