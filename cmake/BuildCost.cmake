@@ -198,9 +198,9 @@ function(tessaly_assign_pch)
     endforeach()
   endforeach()
   get_property(test_programs GLOBAL PROPERTY TESSALY_TEST_PROGRAMS)
-  # Test programs linking another tree's objects compile nothing of their own.
-  # The JSON library too: half the test batches read it through the local server's fixtures, and
-  # it was a third of the time of such a batch.
+  # Test programs linking another tree's objects compile nothing of their own. Their header holds
+  # the JSON library too: half the test batches read it through the local server's fixtures, and it
+  # was a third of the time of such a batch.
   if(test_programs AND NOT TESSALY_TEST_OBJECTS_FROM)
     tessaly_pch_hosts(PREFIX tessaly_test_pch KIND executable
       HEADERS <gtest/gtest.h> <gmock/gmock.h> <nlohmann/json.hpp> ${TESSALY_PCH_HEADERS}

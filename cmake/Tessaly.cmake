@@ -132,7 +132,9 @@ function(tessaly_register_test target)
     # (tests/apps/devserver: its requests, its hostile input) and its fuzz targets keep the
     # sanitized server built here.
     get_target_property(folder ${target} SOURCE_DIR)
-    if(TESSALY_TEST_OBJECTS_FROM AND NOT folder MATCHES "^${CMAKE_SOURCE_DIR}/tests/apps/devserver(/|$)")
+    set(server_tests "${CMAKE_SOURCE_DIR}/tests/apps/devserver")
+    cmake_path(IS_PREFIX server_tests "${folder}" NORMALIZE server_test)
+    if(TESSALY_TEST_OBJECTS_FROM AND NOT server_test)
       list(APPEND environment "TESSALY_DEVSERVER=${TESSALY_TEST_OBJECTS_FROM}/bin/tessaly-devserver")
     endif()
   endif()

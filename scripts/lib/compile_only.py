@@ -114,10 +114,9 @@ def main():
         else:
             source = "+".join(item[0] for item in items)
             directory, command = items[0][1], list(items[0][2])
-            merged = os.path.join(copies.name, f"merged_{abs(hash(source))}.cxx")
-            with open(merged, "w", encoding="utf-8") as f:
+            with tempfile.NamedTemporaryFile("w", suffix=".cxx", dir=copies.name, delete=False) as f:
                 f.writelines(f'#include "{path_of(item)}"\n' for item in items)
-            command[source_index(command)] = merged
+            command[source_index(command)] = f.name
         done = subprocess.run(command, cwd=directory, stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         if done.returncode == 0 or len(items) == 1:
             return [(source, done.returncode, done.stdout)]
