@@ -81,6 +81,50 @@ function(tessaly_test)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL tessaly_register_test [[${T_NAME}]])")
 endfunction()
 
+# tessaly_share_helpers(<dir>...): the libraries and programs defined under each <dir> (the
+# developer tools and the test support) are helpers, not the game: a tree that links another tree's
+# test objects links that tree's helper objects too, as it does a test's own. The sanitizers watch
+# the game's libraries the helpers call, which this tree compiles (as with the tests, an inline
+# function of a header a helper also compiles may run from the helper's copy). In the sanitizer
+# tree they were a seventh of the build. The other tree lists their objects beside its test
+# programs' and brings them up to date with them. Object libraries compile in each tree.
+function(tessaly_share_helpers)
+  foreach(dir ${ARGN})
+    tessaly_targets_below(${dir} targets)
+    foreach(target ${targets})
+      get_target_property(type ${target} TYPE)
+      if(NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
+        continue()
+      endif()
+      set(manifest ${TESSALY_TEST_OBJECTS_FROM}/test-objects/${target}.txt)
+      if(TESSALY_TEST_OBJECTS_FROM AND EXISTS ${manifest})
+        set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
+        file(READ ${manifest} objects)
+        set_property(TARGET ${target} PROPERTY SOURCES ${objects})
+        set_property(TARGET ${target} PROPERTY LINKER_LANGUAGE CXX)
+        set_source_files_properties(${objects} TARGET_DIRECTORY ${target}
+          PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+        add_dependencies(${target} tessaly_shared_test_objects)
+        set_property(GLOBAL APPEND PROPERTY TESSALY_SHARED_TEST_OBJECTS ${objects})
+      elseif(NOT TESSALY_TEST_OBJECTS_FROM)
+        file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-objects/${target}.txt CONTENT "$<TARGET_OBJECTS:${target}>")
+        set_property(GLOBAL APPEND PROPERTY TESSALY_SHARED_HELPERS ${target})
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
+# Every target defined in `dir` (a path) and the folders below it.
+function(tessaly_targets_below dir out)
+  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+  foreach(subdir ${subdirs})
+    tessaly_targets_below(${subdir} more)
+    list(APPEND targets ${more})
+  endforeach()
+  set(${out} ${targets} PARENT_SCOPE)
+endfunction()
+
 define_property(TARGET PROPERTY TESSALY_TEST_LABELS BRIEF_DOCS "The CTest labels of a test program's tests"
   FULL_DOCS "See tessaly_test in cmake/Tessaly.cmake.")
 define_property(TARGET PROPERTY TESSALY_TEST_TIMEOUT BRIEF_DOCS "Seconds one case of a test program may take"

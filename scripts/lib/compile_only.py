@@ -1,6 +1,6 @@
 """Compiles every source of a configured tree for its diagnostics alone: no objects, no links.
 
-usage: compile_only.py COMPILE_COMMANDS JOBS
+usage: compile_only.py COMPILE_COMMANDS JOBS [FOLDER...]
 
 A second compiler's tree is there for what that compiler warns of (with warnings as errors), and
 its warnings come from reading the code, not from writing objects or linking programs: each of the
@@ -8,8 +8,10 @@ tree's commands runs with -fsyntax-only in place of its output, the build's unit
 precompiled-header text included as the build would read them. A source that several targets
 compile (a test helper shared by programs) is read once, in the first batch that holds it: a batch
 that holds it again is compiled from a copy without that include line, and a batch left with no
-source of its own is not compiled. What fails is printed with its source and the compiler's words;
-the exit status is 1 when anything failed.
+source of its own is not compiled. With FOLDERs (absolute paths), only the sources under them are
+compiled (CI: the game, its server and the tests; not the developer tools or the benchmarks). What
+fails is printed with its source and the compiler's words; the exit status is 1 when anything
+failed.
 
 Batches compiled with the same command (most test programs' single batch has its program's own
 flags, but many programs share them) are read up to MERGED_BATCHES at a time, one file including
@@ -61,6 +63,11 @@ def unity_lines(path):
 
 def main():
     commands_path, jobs = sys.argv[1], int(sys.argv[2])
+    folders = [os.path.join(os.path.normpath(f), "") for f in sys.argv[3:]]
+
+    def wanted(path):
+        return not folders or any(path.startswith(f) for f in folders)
+
     entries = json.load(open(commands_path))
     copies = tempfile.TemporaryDirectory(prefix="compile-only-")
     work, seen, again = [], set(), 0
@@ -69,6 +76,8 @@ def main():
         source = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
         lines = unity_lines(source)
         if lines is None:
+            if not wanted(source):
+                continue
             if source in seen:
                 again += 1
                 continue
@@ -78,6 +87,8 @@ def main():
         kept, fresh = [], 0
         for line in lines:
             included = INCLUDE.match(line)
+            if included and not wanted(os.path.normpath(included.group(1))):
+                continue
             if included and included.group(1) in seen:
                 again += 1
                 continue
