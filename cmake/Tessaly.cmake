@@ -114,17 +114,6 @@ function(tessaly_share_helpers)
   endforeach()
 endfunction()
 
-# Every target defined in `dir` (a path) and the folders below it.
-function(tessaly_targets_below dir out)
-  get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
-  get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
-  foreach(subdir ${subdirs})
-    tessaly_targets_below(${subdir} more)
-    list(APPEND targets ${more})
-  endforeach()
-  set(${out} ${targets} PARENT_SCOPE)
-endfunction()
-
 define_property(TARGET PROPERTY TESSALY_TEST_LABELS BRIEF_DOCS "The CTest labels of a test program's tests"
   FULL_DOCS "See tessaly_test in cmake/Tessaly.cmake.")
 define_property(TARGET PROPERTY TESSALY_TEST_TIMEOUT BRIEF_DOCS "Seconds one case of a test program may take"
