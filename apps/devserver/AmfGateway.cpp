@@ -114,11 +114,6 @@ Value members(std::initializer_list<Dictionary::Entry> entries)
     return Value(Dictionary(entries));
 }
 
-Value errorMembers(int code, std::string message)
-{
-    return members({ { "errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify") } });
-}
-
 // The characters of well-formed UTF-8.
 std::vector<char32_t> charactersOf(std::string_view text)
 {
@@ -272,7 +267,7 @@ Value AmfGateway::credit(const Value& arguments)
 {
     const Value& receipt = arguments.isArray() ? arguments.at(0) : Value();
     if (!receipt.isString())
-        return errorMembers(kBadArguments, "the credit takes one receipt");
+        return ReplyEnvelope::refusal(kBadArguments, "the credit takes one receipt");
     std::string product;
     // Only a product of the catalogue is paid, and only the gold its name states.
     const std::set<std::string> catalogue = StoreState::catalogue(m_content);
@@ -281,8 +276,9 @@ Value AmfGateway::credit(const Value& arguments)
         return catalogue.contains(paid) && gold && m_state.creditGold(*gold);
     };
     switch (m_store.credit(receipt.asString(), product, pay)) {
-    case StoreState::Credit::Unknown: return errorMembers(kUnknownItem, "unknown receipt");
-    case StoreState::Credit::Refused: return errorMembers(kBadArguments, "the receipt's product pays no gold");
+    case StoreState::Credit::Unknown: return ReplyEnvelope::refusal(kUnknownItem, "unknown receipt");
+    case StoreState::Credit::Refused:
+        return ReplyEnvelope::refusal(kBadArguments, "the receipt's product pays no gold");
     case StoreState::Credit::Credited:
     case StoreState::Credit::AlreadyCredited: break;
     }
@@ -311,7 +307,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
         || command == kUseEnergyCans || command == kDailyBonusCount || command == kUpdateTutorialStage;
     if (stateful) {
         if (Status seeded = ensureSeeded(); !seeded)
-            return ReplyEnvelope::wrap(errorMembers(kServerFault, seeded.error()), serverTime);
+            return ReplyEnvelope::wrap(ReplyEnvelope::refusal(kServerFault, seeded.error()), serverTime);
     }
     // The energy regained since the last call counts before the call looks at the player.
     m_state.regainEnergy(serverTime);
@@ -417,7 +413,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
 
     auto canned = fixture(command, call.arguments);
     if (!canned && !canned.error().empty())
-        return ReplyEnvelope::wrap(errorMembers(kServerFault, canned.error()), serverTime);
+        return ReplyEnvelope::wrap(ReplyEnvelope::refusal(kServerFault, canned.error()), serverTime);
     if (command == kStories && canned && (*canned)["dataVO"].isKeyed()) {
         Value reply = canned->deepCopy();
         Value stories = m_state.withBestScores(m_state.storiesFor(reply["dataVO"]));
@@ -437,7 +433,7 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
             std::lock_guard lock(m_unknownMutex);
             m_unknownCommands.push_back(command);
         }
-        return ReplyEnvelope::wrap(errorMembers(kUnknownCommand, "unknown command " + command), serverTime);
+        return ReplyEnvelope::wrap(ReplyEnvelope::refusal(kUnknownCommand, "unknown command " + command), serverTime);
     }
     if ((command == kSceneStore || command == kSceneEnd) && (*canned)["dataVO"].isKeyed() && ensureSeeded()) {
         // The garden shows what the play earned: totals from the player's state.
@@ -489,7 +485,7 @@ Value AmfGateway::newsPaperAnswer(const AmfCall& call, std::int64_t)
         // One keyed record naming the player, never a list.
         const Value& arguments = call.arguments;
         if (!arguments.isKeyed() || stringValueOf(arguments["user_id"]).empty())
-            return errorMembers(kBadArguments, "newspaper.getNewsPaperData takes the record {\"user_id\"}");
+            return ReplyEnvelope::refusal(kBadArguments, "newspaper.getNewsPaperData takes the record {\"user_id\"}");
         auto canned = fixture(command, arguments);
         if (!canned)
             return {};
@@ -527,7 +523,7 @@ Value AmfGateway::promotionAnswer(const AmfCall& call)
         const Value& arguments = call.arguments;
         const bool numbered = arguments.isArray() && arguments.size() == 1 && arguments.at(0).isNumber();
         if (!numbered)
-            return errorMembers(kServerFault, "xpromo.click takes one game id");
+            return ReplyEnvelope::refusal(kServerFault, "xpromo.click takes one game id");
         const std::int64_t game = arguments.at(0).asInt();
         std::int64_t count = 0;
         {
@@ -560,7 +556,7 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
     if (!social)
         return Value();
     if (!ensureSocialSeeded())
-        return errorMembers(kServerFault, "the social circle starts from the friends.getAllFriends fixture");
+        return ReplyEnvelope::refusal(kServerFault, "the social circle starts from the friends.getAllFriends fixture");
     if (inbox || command == kAcceptRequest || command == kIgnoreRequest) {
         if (Value answered = inboxAnswer(call, serverTime); !answered.isNullish())
             return answered;
@@ -572,7 +568,7 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
     if (command == kAppFriends)
         return appFriends(arguments);
     if (Status seeded = ensureSeeded(); !seeded)
-        return errorMembers(kServerFault, seeded.error());
+        return ReplyEnvelope::refusal(kServerFault, seeded.error());
     if (command == kCollectReward)
         return collectReward(arguments);
     if (command == kSetSecondaryNetwork)
@@ -581,7 +577,7 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
         // [Facebook id, "facebook"]: the account is kept among the player's further networks.
         if (!arguments.isArray() || arguments.size() < 2 || stringValueOf(arguments.at(1)) != "facebook"
             || stringValueOf(arguments.at(0)).empty())
-            return errorMembers(kBadArguments, "user.mapSecondarySNUser takes [id, \"facebook\"]");
+            return ReplyEnvelope::refusal(kBadArguments, "user.mapSecondarySNUser takes [id, \"facebook\"]");
         Value networks = Value::array();
         if (const Value known = m_state.user()["secondary_networks"]; known.isArray())
             for (const Value& entry : known.items())
@@ -607,7 +603,7 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
         // The content's community of a network, whatever ids were asked.
         auto community = fixture(kCommunityOnNetwork);
         if (!community)
-            return errorMembers(kServerFault, "no user.getCommunityOnNetwork fixture");
+            return ReplyEnvelope::refusal(kServerFault, "no user.getCommunityOnNetwork fixture");
         return community->deepCopy();
     }
     if (command == kSendWithPlayId) {
@@ -619,16 +615,16 @@ Value AmfGateway::socialAnswer(const AmfCall& call, std::int64_t serverTime)
     if (command == kSetPlayId) {
         const std::string playId = stringValueOf(arguments.at(0));
         if (auto fault = playIdFault(playId))
-            return errorMembers(kBadArguments, *fault);
+            return ReplyEnvelope::refusal(kBadArguments, *fault);
         if (m_social.isPlayIdTaken(playId) || stringValueOf(m_state.user()["play_id"]) == playId)
-            return errorMembers(kBadArguments, "the play ID " + playId + " is taken");
+            return ReplyEnvelope::refusal(kBadArguments, "the play ID " + playId + " is taken");
         return m_state.setUserMembers({ { "play_id", Value(playId) } });
     }
     // "user.setNetwork" [id, "fbm"]: only a Facebook account of the accounts file that no other
     // game holds.
     const std::string id = stringValueOf(arguments.at(0));
     if (stringValueOf(arguments.at(1)) != "fbm" || !isFreeFacebookAccount(id))
-        return errorMembers(kBadArguments, "the Facebook account " + id + " cannot be bound");
+        return ReplyEnvelope::refusal(kBadArguments, "the Facebook account " + id + " cannot be bound");
     return m_state.setUserMembers({ { "sn_id", Value(id) }, { "sn_type", Value("fbm") } });
 }
 
@@ -641,7 +637,7 @@ Value AmfGateway::inboxAnswer(const AmfCall& call, std::int64_t serverTime)
         m_social.seedInbox(requests ? *requests : Value(), gardens ? *gardens : Value());
     }
     if (Status seeded = ensureSeeded(); !seeded)
-        return errorMembers(kServerFault, seeded.error());
+        return ReplyEnvelope::refusal(kServerFault, seeded.error());
     if (command == kRequestsGet)
         return m_social.inbox(stringValueOf(m_state.user()["uid"]));
     if (command == kAcceptRequest || command == kIgnoreRequest)
@@ -664,9 +660,9 @@ Value AmfGateway::inboxAnswer(const AmfCall& call, std::int64_t serverTime)
 Value AmfGateway::sendGift(const Value& arguments, std::int64_t serverTime)
 {
     if (!ensureSocialSeeded())
-        return errorMembers(kServerFault, "the social circle starts from the friends.getAllFriends fixture");
+        return ReplyEnvelope::refusal(kServerFault, "the social circle starts from the friends.getAllFriends fixture");
     if (Status seeded = ensureSeeded(); !seeded)
-        return errorMembers(kServerFault, seeded.error());
+        return ReplyEnvelope::refusal(kServerFault, seeded.error());
     // The player's level from the bootstrap's level table and the player's experience.
     auto bootstrap = fixture(kBootstrap);
     const std::int64_t xp = longLongValueOf(m_state.user()["xp"]);
@@ -709,7 +705,7 @@ Value AmfGateway::collectReward(const Value& arguments)
     constexpr std::string_view kInviteEmailIncentive = "invite_email";
     static constexpr const char* kPurses[] = { "ingame_cash", "real_cash", "energy", "xp" };
     if (!arguments.isArray() || arguments.size() < 2 || !arguments.at(1).isKeyed())
-        return errorMembers(kBadArguments, "user.collectReward takes [event, {total_receivers | game_id}]");
+        return ReplyEnvelope::refusal(kBadArguments, "user.collectReward takes [event, {total_receivers | game_id}]");
     const std::int64_t event = longLongValueOf(arguments.at(0));
     if (event == kGameEvent) {
         const std::int64_t game = longLongValueOf(arguments.at(1)["game_id"]);
@@ -720,7 +716,7 @@ Value AmfGateway::collectReward(const Value& arguments)
                 if (longLongValueOf(entry["game_id"]) == game)
                     offer = &entry;
         if (!offer)
-            return errorMembers(kBadArguments, "no promoted game " + std::to_string(game));
+            return ReplyEnvelope::refusal(kBadArguments, "no promoted game " + std::to_string(game));
         {
             std::lock_guard lock(m_rewardsMutex);
             if (!m_gamesRewarded.insert(game).second)
@@ -732,7 +728,7 @@ Value AmfGateway::collectReward(const Value& arguments)
         return m_state.setUserMembers({ { purse, Value::integer(total) } });
     }
     if (event != kInviteEmailEvent)
-        return errorMembers(kBadArguments, "no reward for event " + std::to_string(event));
+        return ReplyEnvelope::refusal(kBadArguments, "no reward for event " + std::to_string(event));
     const std::int64_t receivers = std::max<std::int64_t>(0, longLongValueOf(arguments.at(1)["total_receivers"]));
     auto bootstrap = fixture(kBootstrap);
     const Value* incentive = nullptr;
@@ -779,7 +775,8 @@ Value AmfGateway::setSecondaryNetwork(const Value& arguments)
     const std::string type
         = arguments.isArray() && arguments.size() >= 2 ? stringValueOf(arguments.at(1)) : std::string();
     if (id.empty() || (type != "gamecenter" && type != "openfeint"))
-        return errorMembers(kBadArguments, "user.setSecondaryNetwork takes [id, \"gamecenter\" | \"openfeint\"]");
+        return ReplyEnvelope::refusal(
+            kBadArguments, "user.setSecondaryNetwork takes [id, \"gamecenter\" | \"openfeint\"]");
     Value networks = Value::array();
     const Value user = m_state.user();
     if (const Value& known = user["secondary_networks"]; known.isArray())

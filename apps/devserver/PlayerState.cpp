@@ -38,13 +38,6 @@ void setNumber(Value& record, const std::string& key, std::int64_t value)
         record.set(key, Value::integer(value));
 }
 
-Value stateErrorMembers(int code, std::string message)
-{
-    Dictionary members;
-    members.set("errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify"));
-    return Value(std::move(members));
-}
-
 Value argument(const Value& arguments, std::size_t index)
 {
     return arguments.isArray() ? arguments.at(index) : Value();
@@ -241,7 +234,7 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime, std::int
 {
     std::lock_guard lock(m_mutex);
     if (!arguments.isArray() || arguments.size() < 2)
-        return stateErrorMembers(
+        return ReplyEnvelope::refusal(
             kBadArguments, "shop.buyItems takes kind, itemId, qty, loc_x, loc_y, source, sourceMission");
     if (stringValueOf(argument(arguments, 0)) == kHintPackKind)
         return buyStoreOffer(arguments);
@@ -251,11 +244,11 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime, std::int
     const std::int64_t did = longLongValueOf(argument(arguments, 1));
     const Value* item = definition(did);
     if (!item)
-        return stateErrorMembers(kUnknownItem, "no building definition " + std::to_string(did));
+        return ReplyEnvelope::refusal(kUnknownItem, "no building definition " + std::to_string(did));
     const Value quantityArgument = argument(arguments, 2);
     const std::int64_t quantity = quantityArgument.isNullish() ? 1 : longLongValueOf(quantityArgument);
     if (quantity < 1 || quantity > kMaxQuantity)
-        return stateErrorMembers(kBadArguments, "quantity out of range");
+        return ReplyEnvelope::refusal(kBadArguments, "quantity out of range");
     const Value xArgument = argument(arguments, 3);
     const Value yArgument = argument(arguments, 4);
     const std::int64_t x = xArgument.isNullish() ? -1 : longLongValueOf(xArgument);
@@ -263,11 +256,11 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime, std::int
     const bool stored = x == -1 && y == -1;
     if (number(*item, "kind") == kExpansionKind) {
         if (auto refused = expansionRefusal(*item, quantity, stored, neighbours))
-            return stateErrorMembers(kBadArguments, "expansion " + std::to_string(did) + " " + *refused);
+            return ReplyEnvelope::refusal(kBadArguments, "expansion " + std::to_string(did) + " " + *refused);
     }
     if (!stored) {
         if (auto why = misplaced(*item, x, y, 0, m_placed))
-            return stateErrorMembers(kBadArguments, "building " + std::to_string(did) + " " + *why);
+            return ReplyEnvelope::refusal(kBadArguments, "building " + std::to_string(did) + " " + *why);
     }
 
     const std::int64_t silverPrice = std::max<std::int64_t>(0, number(*item, "ingame_cash_cost"));
@@ -277,7 +270,7 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime, std::int
     const std::int64_t cost = (paidInSilver ? silverPrice : goldPrice) * quantity;
     const std::int64_t balance = number(m_user, purse);
     if (balance < cost)
-        return stateErrorMembers(kNotEnoughCash, paidInSilver ? "not enough silver" : "not enough gold");
+        return ReplyEnvelope::refusal(kNotEnoughCash, paidInSilver ? "not enough silver" : "not enough gold");
 
     setNumber(m_user, purse, balance - cost);
     setExperience(number(m_user, "xp") + number(*item, "xp") * quantity);
@@ -306,7 +299,7 @@ Value PlayerState::buyHintPack(const Value& arguments)
     const Value quantityArgument = argument(arguments, 2);
     const std::int64_t packs = quantityArgument.isNullish() ? 1 : longLongValueOf(quantityArgument);
     if (packs < 1 || packs > kMaxQuantity)
-        return stateErrorMembers(kBadArguments, "quantity out of range");
+        return ReplyEnvelope::refusal(kBadArguments, "quantity out of range");
     for (const char* tool : { "goggles", "thermometer", "flash" }) {
         const Value& offers = m_hintPacks.isKeyed() ? m_hintPacks[tool] : Value();
         for (const Value& offer : offers.items()) {
@@ -315,24 +308,24 @@ Value PlayerState::buyHintPack(const Value& arguments)
             const std::int64_t cost = std::max<std::int64_t>(0, number(offer, "cost")) * packs;
             const std::int64_t gold = number(m_user, "real_cash");
             if (gold < cost)
-                return stateErrorMembers(kNotEnoughCash, "not enough gold");
+                return ReplyEnvelope::refusal(kNotEnoughCash, "not enough gold");
             setNumber(m_user, "real_cash", gold - cost);
             setNumber(
                 m_user, tool, number(m_user, tool) + std::max<std::int64_t>(0, number(offer, "quantity")) * packs);
             return shopRecord(Value::array());
         }
     }
-    return stateErrorMembers(kUnknownItem, "no hint pack " + std::to_string(id));
+    return ReplyEnvelope::refusal(kUnknownItem, "no hint pack " + std::to_string(id));
 }
 
 Value PlayerState::setGardenInfo(const Value& arguments)
 {
     std::lock_guard lock(m_mutex);
     if (!arguments.isArray() || arguments.size() < 2)
-        return stateErrorMembers(kBadArguments, "user.setGardenInfo takes gardenName and avatarId");
+        return ReplyEnvelope::refusal(kBadArguments, "user.setGardenInfo takes gardenName and avatarId");
     const std::string name = stringValueOf(argument(arguments, 0));
     if (name.empty())
-        return stateErrorMembers(kBadArguments, "a garden needs a name");
+        return ReplyEnvelope::refusal(kBadArguments, "a garden needs a name");
     const Value avatar = Value::integer(longLongValueOf(argument(arguments, 1)));
     m_user.set("garden_name", Value(name));
     m_user.set("profile_pic_id", avatar);
@@ -357,14 +350,14 @@ Value PlayerState::sell(const Value& arguments)
 {
     std::lock_guard lock(m_mutex);
     if (!arguments.isArray() || arguments.size() < 2)
-        return stateErrorMembers(kBadArguments, "shop.sellItem takes kind and itemId");
+        return ReplyEnvelope::refusal(kBadArguments, "shop.sellItem takes kind and itemId");
     if (stringValueOf(argument(arguments, 0)) != kBuildingKind)
-        return stateErrorMembers(kBadArguments, "only buildings (kind 1) are sold");
+        return ReplyEnvelope::refusal(kBadArguments, "only buildings (kind 1) are sold");
     const std::int64_t mdid = longLongValueOf(argument(arguments, 1));
     auto& pieces = m_placed.mutableItems();
     auto it = std::find_if(pieces.begin(), pieces.end(), [&](const Value& p) { return number(p, "mdid") == mdid; });
     if (it == pieces.end())
-        return stateErrorMembers(kUnknownItem, "no placed building " + std::to_string(mdid));
+        return ReplyEnvelope::refusal(kUnknownItem, "no placed building " + std::to_string(mdid));
 
     std::int64_t refund = 0;
     std::int64_t reputationLost = 0;
@@ -438,7 +431,7 @@ Value PlayerState::decorate(const Value& arguments)
     std::lock_guard lock(m_mutex);
     const Value batch = argument(arguments, 1);
     if (!batch.isKeyed())
-        return stateErrorMembers(kBadArguments, "museum.decorate takes user id and a MuseumConfigUpdateVO");
+        return ReplyEnvelope::refusal(kBadArguments, "museum.decorate takes user id and a MuseumConfigUpdateVO");
     // Worked on copies, so that a refused batch changes nothing.
     Value placed = m_placed.deepCopy();
     Value stored = m_inventory.deepCopy();
@@ -458,7 +451,7 @@ Value PlayerState::decorate(const Value& arguments)
         if (at < 0) {
             const std::ptrdiff_t kept = findIn(stored, mdid);
             if (kept < 0)
-                return stateErrorMembers(kUnknownItem, "no building " + std::to_string(mdid));
+                return ReplyEnvelope::refusal(kUnknownItem, "no building " + std::to_string(mdid));
             placed.append(stored.items()[std::size_t(kept)]);
             stored.mutableItems().erase(stored.mutableItems().begin() + kept);
             at = std::ptrdiff_t(placed.size()) - 1;
@@ -475,7 +468,7 @@ Value PlayerState::decorate(const Value& arguments)
         const std::ptrdiff_t at = findIn(placed, mdid);
         if (at < 0) {
             if (findIn(stored, mdid) < 0)
-                return stateErrorMembers(kUnknownItem, "no building " + std::to_string(mdid));
+                return ReplyEnvelope::refusal(kUnknownItem, "no building " + std::to_string(mdid));
             continue; // already stored
         }
         Value taken = placed.items()[std::size_t(at)];
@@ -495,7 +488,8 @@ Value PlayerState::decorate(const Value& arguments)
             continue;
         if (auto why
             = misplaced(*item, number(piece, "loc_x"), number(piece, "loc_y"), number(piece, "b_rotation"), placed))
-            return stateErrorMembers(kBadArguments, "building " + std::to_string(number(piece, "mdid")) + " " + *why);
+            return ReplyEnvelope::refusal(
+                kBadArguments, "building " + std::to_string(number(piece, "mdid")) + " " + *why);
     }
     m_placed = std::move(placed);
     m_inventory = std::move(stored);
@@ -613,7 +607,7 @@ Value PlayerState::upgradeDecoration(const Value& arguments, std::int64_t server
     std::lock_guard lock(m_mutex);
     const Value mdids = argument(arguments, 0);
     if (!mdids.isArray() || mdids.size() == 0)
-        return stateErrorMembers(kBadArguments, "museum.upgradeDecoration takes mdids and bool");
+        return ReplyEnvelope::refusal(kBadArguments, "museum.upgradeDecoration takes mdids and bool");
     const bool bought = boolValueOf(argument(arguments, 1));
     std::vector<std::size_t> pieces;
     std::int64_t seconds = 0;
@@ -627,26 +621,28 @@ Value PlayerState::upgradeDecoration(const Value& arguments, std::int64_t server
         const Value* item = at < 0 ? nullptr : &m_placed.items()[std::size_t(at)];
         const Value* kind = item ? definition(number(*item, "did")) : nullptr;
         if (!item || !kind)
-            return stateErrorMembers(kUnknownItem, "no building " + std::to_string(mdid));
+            return ReplyEnvelope::refusal(kUnknownItem, "no building " + std::to_string(mdid));
         if (number(*item, "cur_stage") > 0)
-            return stateErrorMembers(kBadArguments, "building " + std::to_string(mdid) + " is finished");
+            return ReplyEnvelope::refusal(kBadArguments, "building " + std::to_string(mdid) + " is finished");
         // Time crystals finish a crystal building, never the clock or gold.
         if ((*kind)["is_crystal_building"].isBool() && (*kind)["is_crystal_building"].asBool())
-            return stateErrorMembers(kBadArguments, "building " + std::to_string(mdid) + " is finished by crystals");
+            return ReplyEnvelope::refusal(
+                kBadArguments, "building " + std::to_string(mdid) + " is finished by crystals");
         if (stringValueOf((*kind)["kind"]) == kWonderKind) {
             if (bought || missingNeighbours(*kind, neighbours) > 0)
-                return stateErrorMembers(kBadArguments, "wonder " + std::to_string(mdid) + " lacks neighbours");
+                return ReplyEnvelope::refusal(kBadArguments, "wonder " + std::to_string(mdid) + " lacks neighbours");
         } else {
             const std::int64_t due = number(*kind, "build_time") + number(*item, "created_time");
             if (!bought && serverTime <= due)
-                return stateErrorMembers(kBadArguments, "building " + std::to_string(mdid) + " is not finished yet");
+                return ReplyEnvelope::refusal(
+                    kBadArguments, "building " + std::to_string(mdid) + " is not finished yet");
             seconds += std::max<std::int64_t>(0, due - serverTime);
         }
         pieces.push_back(std::size_t(at));
     }
     const std::int64_t price = bought ? finishPrice(seconds, m_finishSecondsPerGold) : 0;
     if (number(m_user, "real_cash") < price)
-        return stateErrorMembers(kNotEnoughCash, "not enough gold");
+        return ReplyEnvelope::refusal(kNotEnoughCash, "not enough gold");
     return finish(pieces, price);
 }
 
@@ -658,15 +654,15 @@ Value PlayerState::instantFinishWonder(const Value& arguments, std::int64_t neig
     const Value* item = at < 0 ? nullptr : &m_placed.items()[std::size_t(at)];
     const Value* kind = item ? definition(number(*item, "did")) : nullptr;
     if (!item || !kind || stringValueOf((*kind)["kind"]) != kWonderKind)
-        return stateErrorMembers(kUnknownItem, "no wonder " + std::to_string(mdid));
+        return ReplyEnvelope::refusal(kUnknownItem, "no wonder " + std::to_string(mdid));
     if (number(*item, "cur_stage") > 0)
-        return stateErrorMembers(kBadArguments, "wonder " + std::to_string(mdid) + " is finished");
+        return ReplyEnvelope::refusal(kBadArguments, "wonder " + std::to_string(mdid) + " is finished");
     const Value stage = firstStage(*kind);
     if (stage.isNullish() || stringValueOf(stage["wsid"]) != stringValueOf(argument(arguments, 1)))
-        return stateErrorMembers(kBadArguments, "wrong stage for wonder " + std::to_string(mdid));
+        return ReplyEnvelope::refusal(kBadArguments, "wrong stage for wonder " + std::to_string(mdid));
     const std::int64_t price = std::max<std::int64_t>(0, missingNeighbours(*kind, neighbours));
     if (number(m_user, "real_cash") < price)
-        return stateErrorMembers(kNotEnoughCash, "not enough gold");
+        return ReplyEnvelope::refusal(kNotEnoughCash, "not enough gold");
     return finish({ std::size_t(at) }, price);
 }
 

@@ -29,13 +29,6 @@ void crystalSetNumber(Value& record, const std::string& key, std::int64_t value)
         record.set(key, Value::integer(value));
 }
 
-Value crystalError(int code, std::string message)
-{
-    Dictionary members;
-    members.set("errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify"));
-    return Value(std::move(members));
-}
-
 Value unlockedItem(int type, std::int64_t id)
 {
     Dictionary item;
@@ -67,14 +60,15 @@ std::optional<Value> PlayerState::buyCrystalTier(const Value& arguments)
             continue;
         const std::int64_t currency = crystalNumber(row, "currency");
         if (currency != kGoldCurrency && currency != kSilverCurrency)
-            return crystalError(kBadArguments, "crystal tier " + std::to_string(id) + " has no currency");
+            return ReplyEnvelope::refusal(kBadArguments, "crystal tier " + std::to_string(id) + " has no currency");
         const char* purse = currency == kGoldCurrency ? "real_cash" : "ingame_cash";
         const std::int64_t cost = std::max<std::int64_t>(0, crystalNumber(row, "cost"));
         if (crystalNumber(m_user, purse) < cost)
-            return crystalError(kNotEnoughCash, currency == kGoldCurrency ? "not enough gold" : "not enough silver");
+            return ReplyEnvelope::refusal(
+                kNotEnoughCash, currency == kGoldCurrency ? "not enough gold" : "not enough silver");
         const std::string did = crystalDid();
         if (did.empty())
-            return crystalError(kUnknownItem, "no time-crystal material");
+            return ReplyEnvelope::refusal(kUnknownItem, "no time-crystal material");
         crystalSetNumber(m_user, purse, crystalNumber(m_user, purse) - cost);
         addMaterial(did, std::max<std::int64_t>(0, crystalNumber(row, "quantity")));
         Value reply = shopRecord(Value::array());
@@ -103,7 +97,7 @@ Value PlayerState::buyCrystalChapter(const Value& arguments, const Value& storie
         if (story.isKeyed() && crystalNumber(story, "stid") == stid)
             chapter = &story;
     if (!offer || !chapter)
-        return crystalError(kUnknownItem, "no time-crystal chapter " + std::to_string(stid));
+        return ReplyEnvelope::refusal(kUnknownItem, "no time-crystal chapter " + std::to_string(stid));
     bool owned = false;
     for (const Value& item : m_unlocked.items())
         owned
@@ -112,7 +106,7 @@ Value PlayerState::buyCrystalChapter(const Value& arguments, const Value& storie
         const std::int64_t price = std::max<std::int64_t>(0, crystalNumber(*offer, "crystal_req"));
         const std::string did = crystalDid();
         if (did.empty() || materialHeld(did) < price)
-            return crystalError(kNotEnoughCash, "not enough time crystals");
+            return ReplyEnvelope::refusal(kNotEnoughCash, "not enough time crystals");
         addMaterial(did, -price);
         m_unlocked.append(unlockedItem(kChapterItemType, stid));
         for (const Value& mission : (*chapter)["missions"].items())

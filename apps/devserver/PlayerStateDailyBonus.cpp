@@ -32,13 +32,6 @@ void bonusSetNumber(Value& record, const std::string& key, std::int64_t value)
         record.set(key, Value::integer(value));
 }
 
-Value bonusRefusal(int code, std::string message)
-{
-    Dictionary members;
-    members.set("errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify"));
-    return Value(std::move(members));
-}
-
 } // namespace
 
 std::int64_t PlayerState::dueBonusDay(std::int64_t streak, std::int64_t stamp, std::int64_t now)
@@ -66,11 +59,12 @@ Value PlayerState::updateDailyBonusCount(const Value& arguments, std::int64_t se
     const Value day = arguments.isArray() && arguments.size() >= 2 ? arguments.at(1) : Value();
     const std::int64_t dayCount = day.isNullish() ? 0 : longLongValueOf(day);
     if (dayCount < 1 || dayCount > kLastDay)
-        return bonusRefusal(kBadArguments, "newspaper.updateDailyBonusCount takes the user id and a day from 1 to 5");
+        return ReplyEnvelope::refusal(
+            kBadArguments, "newspaper.updateDailyBonusCount takes the user id and a day from 1 to 5");
     const std::int64_t due
         = dueBonusDay(bonusNumber(m_user, "come_back_count"), bonusNumber(m_user, "daily_bonus_timestamp"), serverTime);
     if (due != dayCount)
-        return bonusRefusal(kBadArguments,
+        return ReplyEnvelope::refusal(kBadArguments,
             due == 0 ? std::string("the daily bonus was collected less than 23 hours ago")
                      : "day " + std::to_string(dayCount) + " is not due, day " + std::to_string(due) + " is");
 
@@ -83,13 +77,13 @@ Value PlayerState::updateDailyBonusCount(const Value& arguments, std::int64_t se
         // Refused rather than wrapped or cut: the day stays due once the silver has room.
         const std::int64_t held = bonusNumber(m_user, "ingame_cash");
         if (silver > kMaxAmount - std::min(held, kMaxAmount))
-            return bonusRefusal(kBadArguments, "the silver would pass " + std::to_string(kMaxAmount));
+            return ReplyEnvelope::refusal(kBadArguments, "the silver would pass " + std::to_string(kMaxAmount));
         bonusSetNumber(m_user, "ingame_cash", held + silver);
     } else {
         const std::int64_t did = mysteryGiftDid(dailyBonus[std::to_string(kLastDay)]);
         const Value* gift = definition(did);
         if (!gift)
-            return bonusRefusal(kUnknownItem, "no decoration to give as the mystery gift");
+            return ReplyEnvelope::refusal(kUnknownItem, "no decoration to give as the mystery gift");
         Dictionary members;
         members.set("mdid", Value::integer(m_nextMdid++));
         members.set("created_time", std::to_string(serverTime));

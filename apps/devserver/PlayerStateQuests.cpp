@@ -17,13 +17,6 @@ constexpr const char* kQuestBuildingReward = "3";
 constexpr const char* kQuestMissionReward = "5";
 constexpr std::int64_t kQuestMissionItem = 2;
 
-Value questError(int code, std::string message)
-{
-    Dictionary members;
-    members.set("errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify"));
-    return Value(std::move(members));
-}
-
 std::int64_t questNumber(const Value& record, std::string_view key)
 {
     return longLongValueOf(record[key]);
@@ -200,9 +193,9 @@ Value PlayerState::collectQuest(const Value& arguments)
     auto it
         = std::find_if(quests.begin(), quests.end(), [&](const Value& q) { return stringValueOf(q["qid"]) == qid; });
     if (it == quests.end())
-        return questError(kUnknownItem, "no quest " + qid);
+        return ReplyEnvelope::refusal(kUnknownItem, "no quest " + qid);
     if (questNumber(*it, "count") < 1)
-        return questError(kBadArguments, "quest " + qid + " is not complete");
+        return ReplyEnvelope::refusal(kBadArguments, "quest " + qid + " is not complete");
     const Value userBefore = m_user.deepCopy();
     // A quest completed before its pieces were named (an older state) names them now, and the
     // reply sends the record that names them.

@@ -41,13 +41,6 @@ struct TutorialPresent {
 };
 constexpr TutorialPresent kTutorialPresents[] = { { 16, 1000 }, { 17, 2000 } };
 
-Value storeError(int code, std::string message)
-{
-    Dictionary members;
-    members.set("errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify"));
-    return Value(std::move(members));
-}
-
 } // namespace
 
 std::optional<std::int64_t> PlayerState::creditGold(std::int64_t gold)
@@ -76,7 +69,7 @@ Value PlayerState::buyStoreOffer(const Value& arguments)
         const std::int64_t multiplier = storeNumber(m_user["ab_test_vals"]["Prices"]["prices"], "value");
         const std::int64_t silver = kExchangeSilverStep * step / (multiplier >= 1 ? multiplier : 1);
         if (storeNumber(m_user, "real_cash") < gold)
-            return storeError(kNotEnoughCash, "not enough gold");
+            return ReplyEnvelope::refusal(kNotEnoughCash, "not enough gold");
         storeSetNumber(m_user, "real_cash", storeNumber(m_user, "real_cash") - gold);
         storeSetNumber(m_user, "ingame_cash", saturatedSum(storeNumber(m_user, "ingame_cash"), silver));
         return shopRecord(Value::array());
@@ -88,7 +81,7 @@ Value PlayerState::buyStoreOffer(const Value& arguments)
             continue;
         const std::int64_t cost = std::max<std::int64_t>(0, storeNumber(row, "cost"));
         if (storeNumber(m_user, "real_cash") < cost)
-            return storeError(kNotEnoughCash, "not enough gold");
+            return ReplyEnvelope::refusal(kNotEnoughCash, "not enough gold");
         storeSetNumber(m_user, "real_cash", storeNumber(m_user, "real_cash") - cost);
         storeSetNumber(m_user, "energy",
             saturatedSum(storeNumber(m_user, "energy"), std::max<std::int64_t>(0, storeNumber(row, "quantity"))));
@@ -101,13 +94,13 @@ Value PlayerState::useEnergyCans(const Value& arguments)
 {
     std::lock_guard lock(m_mutex);
     if (!arguments.isArray() || stringValueOf(arguments.at(1)) != "1")
-        return storeError(kBadArguments, "one can at a time");
+        return ReplyEnvelope::refusal(kBadArguments, "one can at a time");
     const std::int64_t cans = storeNumber(m_user, "energy_cans");
     if (cans < 1)
-        return storeError(kNotEnoughCash, "no energy can left");
+        return ReplyEnvelope::refusal(kNotEnoughCash, "no energy can left");
     const std::int64_t energy = storeNumber(m_user, "energy");
     if (energy >= storeNumber(m_user, "max_energy"))
-        return storeError(kBadArguments, "the energy is full");
+        return ReplyEnvelope::refusal(kBadArguments, "the energy is full");
     storeSetNumber(m_user, "energy_cans", cans - 1);
     storeSetNumber(m_user, "energy", energy + m_energyCanValue);
     Dictionary record;
@@ -285,7 +278,7 @@ Value PlayerState::updateTutorialStage(const Value& arguments)
     const bool twoDigits = text.size() == 2 && std::isdigit(static_cast<unsigned char>(text[0]))
         && std::isdigit(static_cast<unsigned char>(text[1]));
     if (!twoDigits)
-        return storeError(kBadArguments, "user.updateTutorialStage takes [user id, stage of two digits]");
+        return ReplyEnvelope::refusal(kBadArguments, "user.updateTutorialStage takes [user id, stage of two digits]");
     std::lock_guard lock(m_mutex);
     const std::int64_t reached = storeNumber(m_user, "tutorial_stage");
     const std::int64_t saved = std::stoll(text);

@@ -16,13 +16,6 @@ constexpr const char* kChapterKind = "10";
 constexpr int kMissionItem = 2;
 constexpr int kChapterItem = 3;
 
-Value refusal(int code, std::string message)
-{
-    Dictionary members;
-    members.set("errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify"));
-    return Value(std::move(members));
-}
-
 // The price of a mission (its unlock cost) or of a chapter (its missions' unlock costs); none
 // when the stories record does not hold it.
 std::optional<std::int64_t> priceOf(const Value& stories, bool chapter, std::int64_t id)
@@ -101,14 +94,14 @@ Value PlayerState::startScene(const Value& arguments, const Value& storiesRecord
 Value PlayerState::sceneStartRefusalLocked(const Value& arguments, const Value& storiesRecord) const
 {
     if (!arguments.isArray() || arguments.size() < 1)
-        return refusal(kBadArguments, "start_scene.start takes mission id and scene id");
+        return ReplyEnvelope::refusal(kBadArguments, "start_scene.start takes mission id and scene id");
     const std::int64_t mid = longLongValueOf(arguments.at(0));
     // Without a stories record (a test's own content) there is nothing to check against.
     if (!storiesRecord["stories"].isArray())
         return Value();
     const auto [mission, chapter] = missionIn(storiesRecord, mid);
     if (!mission)
-        return refusal(kUnknownItem, "no mission " + std::to_string(mid));
+        return ReplyEnvelope::refusal(kUnknownItem, "no mission " + std::to_string(mid));
     bool bought = false;
     for (const Value& item : m_unlocked.items()) {
         const std::int64_t type = longLongValueOf(item["item_type"]);
@@ -117,10 +110,10 @@ Value PlayerState::sceneStartRefusalLocked(const Value& arguments, const Value& 
     }
     const std::int64_t needed = std::max<std::int64_t>(0, longLongValueOf((*mission)["reputation"]));
     if (!bought && needed > longLongValueOf(m_user["reputation"]))
-        return refusal(kLocked, "mission " + std::to_string(mid) + " is locked");
+        return ReplyEnvelope::refusal(kLocked, "mission " + std::to_string(mid) + " is locked");
     const std::int64_t energy = std::max<std::int64_t>(0, longLongValueOf((*mission)["energy_cost"]));
     if (mid != m_unfinishedMission && energy > longLongValueOf(m_user["energy"]))
-        return refusal(kNotEnoughEnergy, "not enough energy for mission " + std::to_string(mid));
+        return ReplyEnvelope::refusal(kNotEnoughEnergy, "not enough energy for mission " + std::to_string(mid));
     return Value();
 }
 
@@ -148,12 +141,13 @@ Value PlayerState::buyUnlock(const Value& arguments, const Value& storiesRecord)
 {
     std::lock_guard lock(m_mutex);
     if (!arguments.isArray() || arguments.size() < 2)
-        return refusal(kBadArguments, "shop.buyItems takes kind, itemId, qty, loc_x, loc_y, source, sourceMission");
+        return ReplyEnvelope::refusal(
+            kBadArguments, "shop.buyItems takes kind, itemId, qty, loc_x, loc_y, source, sourceMission");
     const bool chapter = stringValueOf(arguments.at(0)) == kChapterKind;
     const std::int64_t id = longLongValueOf(arguments.at(1));
     const auto price = priceOf(storiesRecord, chapter, id);
     if (!price)
-        return refusal(kUnknownItem, (chapter ? "no chapter " : "no mission ") + std::to_string(id));
+        return ReplyEnvelope::refusal(kUnknownItem, (chapter ? "no chapter " : "no mission ") + std::to_string(id));
     const int type = chapter ? kChapterItem : kMissionItem;
     bool owned = false;
     for (const Value& item : m_unlocked.items())
@@ -161,7 +155,7 @@ Value PlayerState::buyUnlock(const Value& arguments, const Value& storiesRecord)
     if (!owned) {
         const std::int64_t gold = longLongValueOf(m_user["real_cash"]);
         if (gold < *price)
-            return refusal(kNotEnoughCash, "not enough gold");
+            return ReplyEnvelope::refusal(kNotEnoughCash, "not enough gold");
         const Value* existing = m_user.find("real_cash");
         if (existing && existing->isString())
             m_user.set("real_cash", std::to_string(gold - *price));

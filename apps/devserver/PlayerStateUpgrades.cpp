@@ -26,13 +26,6 @@ void setUpgradeNumber(Value& record, const std::string& key, std::int64_t value)
         record.set(key, Value::integer(value));
 }
 
-Value upgradeError(int code, std::string message)
-{
-    Dictionary members;
-    members.set("errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify"));
-    return Value(std::move(members));
-}
-
 // The footprint class of a requirement row, as the client keys it.
 std::string dimensionOf(const Value& size)
 {
@@ -116,12 +109,12 @@ Value PlayerState::buyMaterial(const Value& arguments)
     const Value* item = definition(longLongValueOf(Value(did)));
     const std::int64_t kind = item ? upgradeNumber(*item, "kind") : 0;
     if (!item || (kind != 10 && kind != 11))
-        return upgradeError(kUnknownItem, "no material " + did);
+        return ReplyEnvelope::refusal(kUnknownItem, "no material " + did);
     const std::int64_t price
         = std::max<std::int64_t>(0, upgradeNumber(*item, gold ? "unlock_cost" : "ingame_cash_cost"));
     const char* purse = gold ? "real_cash" : "ingame_cash";
     if (upgradeNumber(m_user, purse) < price)
-        return upgradeError(kNotEnoughCash, std::string("not enough ") + (gold ? "gold" : "silver"));
+        return ReplyEnvelope::refusal(kNotEnoughCash, std::string("not enough ") + (gold ? "gold" : "silver"));
     setUpgradeNumber(m_user, purse, upgradeNumber(m_user, purse) - price);
     addMaterial(did, 1);
     Value reply = shopRecord(Value::array());
@@ -134,20 +127,20 @@ Value PlayerState::upgradeStage(const Value& arguments, const Value& requirement
     std::lock_guard lock(m_mutex);
     const Value& call = keyedArguments(arguments);
     if (!call.isKeyed() || !call.contains("mdid") || !call.contains("toStage") || !call.contains("money_charged"))
-        return upgradeError(kBadArguments, "museum.upgradeStage takes {mdid, toStage, money_charged}");
+        return ReplyEnvelope::refusal(kBadArguments, "museum.upgradeStage takes {mdid, toStage, money_charged}");
     const std::int64_t mdid = longLongValueOf(call["mdid"]);
     const std::ptrdiff_t at = placedIndex(mdid);
     if (at < 0)
-        return upgradeError(kUnknownItem, "no placed building " + std::to_string(mdid));
+        return ReplyEnvelope::refusal(kUnknownItem, "no placed building " + std::to_string(mdid));
     Value& piece = m_placed.mutableItems()[std::size_t(at)];
     const Value* item = definition(upgradeNumber(piece, "did"));
     if (!item)
-        return upgradeError(kUnknownItem, "no definition for building " + std::to_string(mdid));
+        return ReplyEnvelope::refusal(kUnknownItem, "no definition for building " + std::to_string(mdid));
     const std::int64_t stage = upgradeNumber(piece, "cur_stage");
     const std::int64_t target = longLongValueOf(call["toStage"]);
     const std::int64_t last = upgradeNumber(*item, "is_upgradable");
     if (target != stage + 1 || target > last)
-        return upgradeError(kBadArguments,
+        return ReplyEnvelope::refusal(kBadArguments,
             "building " + std::to_string(mdid) + " stands at stage " + std::to_string(stage) + " of "
                 + std::to_string(last));
 
@@ -175,9 +168,9 @@ Value PlayerState::upgradeStage(const Value& arguments, const Value& requirement
     }
     // "money_charged" is the client's check of the price, never the price.
     if (longLongValueOf(call["money_charged"]) != price)
-        return upgradeError(kBadArguments, "the upgrade costs " + std::to_string(price) + " gold");
+        return ReplyEnvelope::refusal(kBadArguments, "the upgrade costs " + std::to_string(price) + " gold");
     if (upgradeNumber(m_user, "real_cash") < price)
-        return upgradeError(kNotEnoughCash, "not enough gold");
+        return ReplyEnvelope::refusal(kNotEnoughCash, "not enough gold");
 
     const Value userBefore = m_user.deepCopy();
     for (const auto& [material, need] : needs)

@@ -11,6 +11,13 @@ Value ReplyEnvelope::errorRecord(int code, const std::optional<std::string>& mes
     return Value::object("ErrorVO", std::move(members));
 }
 
+Value ReplyEnvelope::refusal(int code, std::string message)
+{
+    Dictionary members;
+    members.set("errorVO", errorRecord(code, std::move(message), "notify"));
+    return Value(std::move(members));
+}
+
 Value ReplyEnvelope::wrap(const Value& members, std::int64_t serverTime)
 {
     Dictionary root;

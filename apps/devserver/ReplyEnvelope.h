@@ -29,6 +29,9 @@ class ReplyEnvelope {
 public:
     // The typed "ErrorVO" record: "errCode", "errMsg" (null when absent), "errAction".
     static Value errorRecord(int code, const std::optional<std::string>& message, std::string_view action);
+    // A refused command's own members: its "errorVO" alone, which the client shows as a notice
+    // ("notify"); wrap() adds the rest.
+    static Value refusal(int code, std::string message);
     // "errorVO" null and "serverTime" first, then the members, which may replace either.
     static Value wrap(const Value& members, std::int64_t serverTime);
     static Value error(int code, std::string message, std::string_view action, std::int64_t serverTime);

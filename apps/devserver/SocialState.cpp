@@ -20,11 +20,6 @@ Value listed(const Value& list)
     return Value(Dictionary({ { "list", list.deepCopy() } }));
 }
 
-Value refusal(int code, std::string message)
-{
-    return Value(Dictionary({ { "errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify") } }));
-}
-
 std::string folded(std::string text)
 {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::tolower(c)); });
@@ -139,7 +134,7 @@ Value SocialState::answerRequest(const Value& arguments, bool accept)
     const std::string requestId = stringValueOf(arguments.at(0));
     auto found = findBy(m_pendingIn, "req_id", requestId);
     if (requestId.empty() || found == m_pendingIn.mutableItems().end())
-        return refusal(kUnknownItem, "no request " + requestId);
+        return ReplyEnvelope::refusal(kUnknownItem, "no request " + requestId);
     Value sender = *found;
     m_pendingIn.mutableItems().erase(found);
     if (accept)
@@ -159,7 +154,7 @@ Value SocialState::sendRequests(const Value& arguments)
         wanted.push_back(stringValueOf(ids));
     for (const std::string& id : wanted)
         if (findBy(m_community, "uid", id) == m_community.mutableItems().end())
-            return refusal(kUnknownItem, "no community player " + id);
+            return ReplyEnvelope::refusal(kUnknownItem, "no community player " + id);
     for (const std::string& id : wanted) {
         auto found = findBy(m_community, "uid", id);
         if (findBy(m_pendingOut, "uid", id) == m_pendingOut.mutableItems().end())
@@ -176,13 +171,13 @@ Value SocialState::sendWithPlayId(
     const std::string playId = stringValueOf(arguments.at(0));
     auto found = findBy(m_community, "play_id", playId, true);
     if (playId.empty() || found == m_community.mutableItems().end())
-        return refusal(kUnknownItem, "no player with the play ID " + playId);
+        return ReplyEnvelope::refusal(kUnknownItem, "no player with the play ID " + playId);
     if (m_invitesInWindow == 0 || now - m_inviteWindowStart > windowHours * 3600) {
         m_inviteWindowStart = now;
         m_invitesInWindow = 0;
     }
     if (m_invitesInWindow >= allowed)
-        return refusal(kBadArguments, "no free invites left before the window ends");
+        return ReplyEnvelope::refusal(kBadArguments, "no free invites left before the window ends");
     ++m_invitesInWindow;
     if (findBy(m_pendingOut, "uid", stringValueOf((*found)["uid"])) == m_pendingOut.mutableItems().end())
         m_pendingOut.append(recast(*found, "PendingUserVO", m_nextRequestId++));

@@ -15,11 +15,6 @@ constexpr const char* kNoGiftUser = "0";
 constexpr std::int64_t kGiftInterval = 86'400;
 constexpr int kGiftRefused = 400;
 
-Value giftRefusal(std::string message)
-{
-    return Value(Dictionary({ { "errorVO", ReplyEnvelope::errorRecord(kGiftRefused, std::move(message), "notify") } }));
-}
-
 // The catalogue entry of that id which the level reaches, or null.
 Value catalogueGift(const Value& catalogue, std::int64_t giftId, std::int64_t level)
 {
@@ -40,11 +35,12 @@ Value SocialState::sendGift(
     const Value& arguments, const Value& catalogue, std::int64_t level, std::int64_t serverTime, const Value& sender)
 {
     if (!arguments.isArray() || arguments.size() < 2 || !arguments.at(1).isKeyed())
-        return giftRefusal("gift.send takes [neighbour ids, GiftVO]");
+        return ReplyEnvelope::refusal(kGiftRefused, "gift.send takes [neighbour ids, GiftVO]");
     const std::int64_t giftId = longLongValueOf(arguments.at(1)["gift_id"]);
     const Value gift = catalogueGift(catalogue, giftId, level);
     if (gift.isNullish())
-        return giftRefusal("the gift " + std::to_string(giftId) + " is not offered at level " + std::to_string(level));
+        return ReplyEnvelope::refusal(
+            kGiftRefused, "the gift " + std::to_string(giftId) + " is not offered at level " + std::to_string(level));
     const Value& asked = arguments.at(0);
     const Value ids = asked.isArray() ? asked : Value::array({ asked });
 

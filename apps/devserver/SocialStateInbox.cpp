@@ -12,11 +12,6 @@ namespace tessaly::devserver {
 
 namespace {
 
-Value inboxRefusal(int code, std::string message)
-{
-    return Value(Dictionary({ { "errorVO", ReplyEnvelope::errorRecord(code, std::move(message), "notify") } }));
-}
-
 Value payloadOf(Value payload)
 {
     return Value(Dictionary({ { "payload", std::move(payload) } }));
@@ -162,7 +157,7 @@ Value SocialState::answerInboxRequest(
             // The request stays in the inbox: nothing was given.
             std::lock_guard lock(m_mutex);
             m_inbox.append(std::move(request));
-            return inboxRefusal(kUnknownItem, "no building " + giftId + " to give");
+            return ReplyEnvelope::refusal(kUnknownItem, "no building " + giftId + " to give");
         }
         data.set("d_vo", std::move(definition));
         data.set("md_vo", std::move(stored));
@@ -187,7 +182,7 @@ Value SocialState::answerChallenge(const Value& arguments)
     auto found = std::find_if(
         received.begin(), received.end(), [&](const Value& c) { return stringValueOf(c["challenge_id"]) == id; });
     if (id.empty() || found == received.end())
-        return inboxRefusal(kUnknownItem, "no challenge " + id);
+        return ReplyEnvelope::refusal(kUnknownItem, "no challenge " + id);
     received.erase(found);
     auto& items = m_inbox.mutableItems();
     items.erase(std::remove_if(items.begin(), items.end(),
@@ -203,19 +198,19 @@ Value SocialState::sendChallenge(const Value& arguments, const std::string& send
     const std::string receiver = stringValueOf(arguments.at(0));
     const std::string mission = stringValueOf(arguments.at(1));
     if (receiver.empty() || mission.empty())
-        return inboxRefusal(kBadArguments, "challenges.send takes a receiver and a mission");
+        return ReplyEnvelope::refusal(kBadArguments, "challenges.send takes a receiver and a mission");
     bool missionKnown = false;
     for (const Value& story : storiesRecord["stories"].items())
         for (const Value& each : story["missions"].items())
             missionKnown = missionKnown || stringValueOf(each["mid"]) == mission;
     if (!missionKnown)
-        return inboxRefusal(kUnknownItem, "no mission " + mission);
+        return ReplyEnvelope::refusal(kUnknownItem, "no mission " + mission);
     std::lock_guard lock(m_mutex);
     const bool neighbour = receiver != sender
         && std::any_of(m_neighbours.items().begin(), m_neighbours.items().end(),
             [&](const Value& n) { return stringValueOf(n["uid"]) == receiver; });
     if (!neighbour)
-        return inboxRefusal(kUnknownItem, "no neighbour " + receiver);
+        return ReplyEnvelope::refusal(kUnknownItem, "no neighbour " + receiver);
     for (const Value& sent : m_challengesSent.items())
         if (stringValueOf(sent["uid"]) == receiver && stringValueOf(sent["mission"]) == mission)
             return payloadOf(Value(Dictionary({ { "success", false } })));
@@ -238,7 +233,7 @@ Value SocialState::loadGarden(const Value& arguments, PlayerState& player, std::
         std::lock_guard lock(m_mutex);
         const Value& stored = m_gardens[owner];
         if (owner.empty() || !stored.isKeyed())
-            return inboxRefusal(kUnknownItem, "no garden of " + owner);
+            return ReplyEnvelope::refusal(kUnknownItem, "no garden of " + owner);
         garden = stored.deepCopy();
         const Value& visitors = m_likes[owner];
         if (visitors.isArray()) {
@@ -275,7 +270,7 @@ Value SocialState::likeGarden(const Value& arguments, const std::string& visitor
     std::lock_guard lock(m_mutex);
     const Value& stored = m_gardens[owner];
     if (owner.empty() || !stored.isKeyed())
-        return inboxRefusal(kUnknownItem, "no garden of " + owner);
+        return ReplyEnvelope::refusal(kUnknownItem, "no garden of " + owner);
     Value visitors = m_likes[owner].isArray() ? m_likes[owner] : Value::array();
     bool counted = false;
     for (const Value& v : visitors.items())
