@@ -183,7 +183,7 @@ void GameWiring::leaveScenePlay()
     services.world.reset();
     ModelServices::install(services);
     introWaiterSlot().reset();
-    QuestDialogueLink::resetForTests();
+    QuestDialogueLink::forgetWaitingDialogue();
 }
 
 GardenHooks GameWiring::gardenHooks(const std::shared_ptr<IMainScreen>& screen)

@@ -48,7 +48,7 @@ void QuestDialogueLink::showSceneDialogue(
     }
 }
 
-void QuestDialogueLink::resetForTests()
+void QuestDialogueLink::forgetWaitingDialogue()
 {
     sceneDialogueDelegateSlot().reset();
 }

@@ -16,8 +16,9 @@ namespace QuestDialogueLink {
 // type when the dialogue has closed (at once when it has nothing to say).
 void showSceneDialogue(std::shared_ptr<ActionObject> action, int type, std::function<void(int type)> closed);
 
-// Forgets the pending delegate (tests).
-void resetForTests();
+// Forgets the delegate of a dialogue still waiting to close: the scene play it belonged to has
+// ended, and its closing must not reach the next one.
+void forgetWaitingDialogue();
 
 } // namespace QuestDialogueLink
 
