@@ -29,6 +29,32 @@ function(tessaly_test_flags target)
   endif()
 endfunction()
 
+# tessaly_shared_objects(<target>): objects compiled once for two build trees. Without
+# TESSALY_TEST_OBJECTS_FROM, this tree compiles the target and lists its objects in
+# test-objects/<target>.txt. With it, the target's sources become the objects that tree's list
+# names, brought up to date there before this tree links them (tessaly_shared_test_objects); a
+# target the other tree has not configured yet compiles here.
+function(tessaly_shared_objects target)
+  if(NOT TESSALY_TEST_OBJECTS_FROM)
+    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-objects/${target}.txt CONTENT "$<TARGET_OBJECTS:${target}>")
+    return()
+  endif()
+  set(manifest ${TESSALY_TEST_OBJECTS_FROM}/test-objects/${target}.txt)
+  if(NOT EXISTS ${manifest})
+    message(STATUS "Tessaly: ${target} compiles its own objects (${manifest} is missing)")
+    return()
+  endif()
+  # The other tree rewrites the list when its objects change names: this tree configures again.
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
+  file(READ ${manifest} objects)
+  set_property(TARGET ${target} PROPERTY SOURCES ${objects})
+  set_property(TARGET ${target} PROPERTY LINKER_LANGUAGE CXX)
+  set_source_files_properties(${objects} TARGET_DIRECTORY ${target}
+    PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
+  add_dependencies(${target} tessaly_shared_test_objects)
+  set_property(GLOBAL APPEND PROPERTY TESSALY_SHARED_TEST_OBJECTS ${objects})
+endfunction()
+
 # tessaly_test(NAME <target> LABELS <label...> SOURCES <files...> LIBS <targets...>
 #              [ADDRESS_LIMIT_KB <kilobytes>])
 # One GoogleTest executable, labelled by area. With ADDRESS_LIMIT_KB each case runs under that
@@ -51,23 +77,8 @@ endfunction()
 # tree's test programs are brought up to date (tessaly_test_programs there).
 function(tessaly_test)
   cmake_parse_arguments(T "" "NAME;ADDRESS_LIMIT_KB" "LABELS;SOURCES;LIBS" ${ARGN})
-  set(manifest ${TESSALY_TEST_OBJECTS_FROM}/test-objects/${T_NAME}.txt)
-  if(TESSALY_TEST_OBJECTS_FROM AND NOT EXISTS ${manifest})
-    # A program the other tree has not configured yet compiles here.
-    message(STATUS "Tessaly: ${T_NAME} compiles its own objects (${manifest} is missing)")
-  endif()
-  if(TESSALY_TEST_OBJECTS_FROM AND EXISTS ${manifest})
-    # The other tree rewrites the list when its objects change names: this tree configures again.
-    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
-    file(READ ${manifest} objects)
-    add_executable(${T_NAME} ${objects})
-    set_source_files_properties(${objects} PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
-    add_dependencies(${T_NAME} tessaly_shared_test_objects)
-    set_property(GLOBAL APPEND PROPERTY TESSALY_SHARED_TEST_OBJECTS ${objects})
-  else()
-    add_executable(${T_NAME} ${T_SOURCES})
-    file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-objects/${T_NAME}.txt CONTENT "$<TARGET_OBJECTS:${T_NAME}>")
-  endif()
+  add_executable(${T_NAME} ${T_SOURCES})
+  tessaly_shared_objects(${T_NAME})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} tessaly_test_support tessaly_test_case_names GTest::gtest_main
     GTest::gmock)
   set_property(GLOBAL APPEND PROPERTY TESSALY_TEST_PROGRAMS ${T_NAME})
@@ -103,18 +114,8 @@ function(tessaly_share_helpers)
     if(NOT helper OR NOT type MATCHES "^(STATIC_LIBRARY|SHARED_LIBRARY|EXECUTABLE)$")
       continue()
     endif()
-    set(manifest ${TESSALY_TEST_OBJECTS_FROM}/test-objects/${target}.txt)
-    if(TESSALY_TEST_OBJECTS_FROM AND EXISTS ${manifest})
-      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${manifest})
-      file(READ ${manifest} objects)
-      set_property(TARGET ${target} PROPERTY SOURCES ${objects})
-      set_property(TARGET ${target} PROPERTY LINKER_LANGUAGE CXX)
-      set_source_files_properties(${objects} TARGET_DIRECTORY ${target}
-        PROPERTIES EXTERNAL_OBJECT TRUE GENERATED TRUE)
-      add_dependencies(${target} tessaly_shared_test_objects)
-      set_property(GLOBAL APPEND PROPERTY TESSALY_SHARED_TEST_OBJECTS ${objects})
-    elseif(NOT TESSALY_TEST_OBJECTS_FROM)
-      file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test-objects/${target}.txt CONTENT "$<TARGET_OBJECTS:${target}>")
+    tessaly_shared_objects(${target})
+    if(NOT TESSALY_TEST_OBJECTS_FROM)
       set_property(GLOBAL APPEND PROPERTY TESSALY_SHARED_HELPERS ${target})
     endif()
   endforeach()
