@@ -38,6 +38,16 @@ public:
     // The innermost open session, or none.
     static Session* current() { return head() ? head()->m_session : nullptr; }
 
+    // The innermost open session that holds what is asked for (holds(session) is true), or none: a
+    // session may hold only part of what its kind can, and the rest is the outer sessions'.
+    template <class Holds> static Session* find(Holds&& holds)
+    {
+        for (SessionChain* link = head(); link; link = link->m_outer)
+            if (holds(*link->m_session))
+                return link->m_session;
+        return nullptr;
+    }
+
 private:
     static SessionChain*& head()
     {

@@ -10,11 +10,13 @@ namespace tessaly {
 namespace {
 
 struct Session {
-    explicit Session(bool joins = true)
+    explicit Session(bool joins = true, int held = 0)
+        : held(held)
     {
         if (joins)
             chain.join(this);
     }
+    int held;
     SessionChain<Session> chain;
 };
 
@@ -37,6 +39,20 @@ TEST(SessionChain, TheLatestOpenSessionIsCurrentAndTheOneBeforeItIsCurrentAgainA
     EXPECT_EQ(SessionChain<Session>::current(), outer.get());
     outer.reset();
     EXPECT_EQ(SessionChain<Session>::current(), nullptr);
+}
+
+TEST(SessionChain, TheInnermostSessionThatHoldsWhatIsAskedForAnswersForIt)
+{
+    auto holds = [](int what) { return [what](const Session& session) { return session.held == what; }; };
+    EXPECT_EQ(SessionChain<Session>::find(holds(1)), nullptr);
+    auto outer = std::make_unique<Session>(true, 1);
+    auto inner = std::make_unique<Session>(true, 2);
+    Session bare(false, 1);
+    EXPECT_EQ(SessionChain<Session>::find(holds(2)), inner.get());
+    EXPECT_EQ(SessionChain<Session>::find(holds(1)), outer.get()) << "past the inner one, never the bare one";
+    EXPECT_EQ(SessionChain<Session>::find(holds(3)), nullptr);
+    inner.reset();
+    EXPECT_EQ(SessionChain<Session>::find(holds(2)), nullptr);
 }
 
 } // namespace
