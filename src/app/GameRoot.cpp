@@ -51,7 +51,6 @@
 #include "garden/world/IsoManager.h"
 #include "gl/GlContext.h"
 #include "gl/PendingGlContext.h"
-#include "hog/play/ISceneSelectServices.h"
 #include "hog/play/ScenePlayRegistration.h"
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/IHOGStartup.h"
@@ -79,7 +78,7 @@
 #include "services/LocalPurchaseStore.h"
 #include "services/MicroblogClient.h"
 #include "services/OfferWallClient.h"
-#include "shell/ISceneSelectPage.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/settings/SettingsMenuViewController.h"
@@ -299,7 +298,6 @@ void prepareRatingPrompt(AppRatingPrompt& prompt)
 struct GameRoot::Previous {
     std::shared_ptr<AudioBackend> audio;
     std::shared_ptr<ApplicationHome> home;
-    ISceneSelectPage::OfferPageMaker offerPageMaker;
     std::shared_ptr<Bundle> bundle;
     std::shared_ptr<DeviceInfo> device;
     std::shared_ptr<ModelManager> models;
@@ -307,15 +305,11 @@ struct GameRoot::Previous {
     std::shared_ptr<NetController> net;
     std::shared_ptr<DataManager> data;
     std::shared_ptr<UITextManager> texts;
-    std::shared_ptr<GameViewController> controller;
-    std::shared_ptr<ViewManager> viewManager;
     std::vector<std::filesystem::path> resourceFolders;
     LayoutLoader::TextFilter layoutTexts;
     ServerServices services;
     GameServices gameServices;
     ProgramSettings::Snapshot settings;
-    std::shared_ptr<ISceneSelectServices> sceneSelect;
-    std::shared_ptr<ISocialWallPost> wallPost;
     FacebookClient::Factory facebookClients;
     std::shared_ptr<PurchaseStore> purchaseStore;
 };
@@ -366,14 +360,9 @@ GameRoot::~GameRoot()
     PurchaseStore::install(m_previous->purchaseStore);
     ServerServices::install(m_previous->services);
     GameWiring::leaveScenePlay();
-    ISceneSelectServices::install(m_previous->sceneSelect);
-    ISceneSelectPage::installOfferPageMaker(std::move(m_previous->offerPageMaker));
-    ISocialWallPost::install(m_previous->wallPost);
     FacebookClient::installFactory(std::move(m_previous->facebookClients));
     MicroblogClient::sharedInstance()->setServiceResolver({});
     MicroblogClient::sharedInstance()->setCredentials({}, {});
-    GameViewController::install(m_previous->controller);
-    ViewManager::install(m_previous->viewManager);
     GenericPopUp::resetExitOnDismiss();
     ResourcePaths::setFolders(m_previous->resourceFolders);
     LayoutLoader::setTextFilter(std::move(m_previous->layoutTexts));
@@ -477,21 +466,30 @@ Status GameRoot::prepare()
     viewManager->setHooks(viewManagerHooks());
     InviteTileManager::sharedInstance()->setHooks(inviteTileHooks());
     registerAppPopups(*viewManager);
-    // A chapter on sale stands in the scene selection as the store's offer page.
-    m_previous->offerPageMaker = ISceneSelectPage::installOfferPageMaker(&AdChapterView::make);
-    m_previous->viewManager = ViewManager::install(viewManager);
+    // The shell's objects of this game: the view manager and the main view controller, and a
+    // chapter on sale standing in the scene selection as the store's offer page.
+    ShellSession::Parts shellParts;
+    shellParts.viewManager = viewManager;
+    shellParts.offerPageMaker = &AdChapterView::make;
+    auto shell = std::make_unique<ShellSession>(std::move(shellParts));
 
     m_controller = std::make_shared<GameViewController>();
     if (!m_options.popups)
         m_options.popups = std::make_shared<GamePopupPresenter>(m_options.autoDismissFatalPopups, m_controller);
-    m_previous->controller = GameViewController::install(m_controller);
+    shell->parts().mainViewController = m_controller;
     // The objects of this game, each given what it reads of the game: the quests (the progress of
     // every reply, the story questions), their icons and the tutorial; the store's hosts, its
     // product list and the purchase queue's observer (registered once the purchase store is there);
     // the social features' and the garden bars' hosts; the scene coordinator, the first of them
     // to observe the start-up.
     GameSession::Parts sessionParts;
+    sessionParts.shell = std::move(shell);
     sessionParts.scenes = GameWiring::joinScenePlay(m_controller);
+    // The social networks: each provider under its bit, and the result panels' wall posts on the
+    // facade; the scene selection reaches the quests and construction through its services.
+    registerSocialProviders(KIV::sharedInstance().providerRegistry());
+    sessionParts.scenes.hosts.wallPost = std::make_shared<KIVWallPost>();
+    sessionParts.scenes.hosts.sceneSelect = std::make_shared<GameSceneSelectServices>();
     sessionParts.quests.display = std::make_shared<GameQuestDisplay>(m_controller);
     sessionParts.quests.hudHooks = GameQuestDisplay::questHudHooks(m_controller);
     sessionParts.quests.popupHost = std::make_shared<GameQuestPopupHost>();
@@ -511,10 +509,6 @@ Status GameRoot::prepare()
     sessionParts.garden.buildingDrawerHost = std::make_shared<GameBuildingDrawerHost>(m_controller);
     sessionParts.garden.levelUpgradeHost = std::make_shared<GameLevelUpgradeHost>();
     m_session = std::make_unique<GameSession>(std::move(sessionParts));
-    m_previous->sceneSelect = ISceneSelectServices::install(std::make_shared<GameSceneSelectServices>());
-    // The social networks: each provider under its bit, and the result panels' wall posts on the facade.
-    registerSocialProviders(KIV::sharedInstance().providerRegistry());
-    m_previous->wallPost = ISocialWallPost::install(std::make_shared<KIVWallPost>());
     // Where the environment names a Facebook service (the local server's stand-in), the client
     // speaks to it and its logins come back through the application's URL route.
     m_previous->facebookClients = FacebookClient::installFactory(

@@ -5,7 +5,8 @@
 namespace tessaly {
 
 GameSession::GameSession(Parts parts)
-    : m_scenes(std::move(parts.scenes))
+    : m_shell(std::move(parts.shell))
+    , m_scenes(std::move(parts.scenes))
     , m_quests(std::move(parts.quests))
     , m_store(std::move(parts.store))
     , m_social(std::move(parts.social))
@@ -13,7 +14,7 @@ GameSession::GameSession(Parts parts)
 {
     // The other subsystems' popups point with the quest icons' arrows (held weakly: they go with
     // the session).
-    IQuestArrows::install(m_quests.questUIManager());
+    m_shell->parts().questArrows = std::weak_ptr<IQuestArrows>(m_quests.questUIManager());
 }
 
 GameSession::~GameSession() = default;

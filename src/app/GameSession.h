@@ -3,6 +3,7 @@
 #include "garden/hud/GardenSession.h"
 #include "hog/scene/SceneSession.h"
 #include "quests/QuestSession.h"
+#include "shell/ShellSession.h"
 #include "social/SocialSession.h"
 #include "store/StoreSession.h"
 
@@ -15,6 +16,8 @@ class GameSession {
 public:
     // The game as the session's objects see it.
     struct Parts {
+        // Made first, before the main view controller (whose making reads the view manager).
+        std::unique_ptr<ShellSession> shell;
         QuestSession::Parts quests;
         StoreSession::Parts store;
         SocialSession::Parts social;
@@ -27,6 +30,8 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
+    // The view manager, the main view controller, the quest arrows, the offer page maker.
+    ShellSession& shell() { return *m_shell; }
     // The quests and the tutorial.
     QuestSession& quests() { return m_quests; }
     // The store, offers, newspaper and purchases.
@@ -39,6 +44,8 @@ public:
     SceneSession& scenes() { return m_scenes; }
 
 private:
+    // Ends last: the other objects leave the screen through its view manager.
+    std::unique_ptr<ShellSession> m_shell;
     // Made first, as the game made the coordinator before the quests: its observers come first.
     SceneSession m_scenes;
     QuestSession m_quests;

@@ -41,6 +41,7 @@
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/SceneVO.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "shell/effects/SplashScreenController.h"
 #include "shell/gestures/GardenGestures.h"
@@ -64,18 +65,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<GameViewController>& sharedSlot()
-{
-    static std::shared_ptr<GameViewController> instance;
-    return instance;
-}
-
-// The shell and the game reach the installed controller through their own interface.
-void nameAsMainViewController()
-{
-    IMainViewController::setProvider([]() -> std::shared_ptr<IMainViewController> { return sharedSlot(); });
-}
 
 std::shared_ptr<UserModel> controllerUserModel()
 {
@@ -145,20 +134,11 @@ void GameViewController::detachFromGame()
 
 std::shared_ptr<GameViewController> GameViewController::sharedInstance()
 {
-    auto& slot = sharedSlot();
-    if (!slot) {
-        slot = std::make_shared<GameViewController>();
-        nameAsMainViewController();
-    }
-    return slot;
-}
-
-std::shared_ptr<GameViewController> GameViewController::install(std::shared_ptr<GameViewController> controller)
-{
-    auto previous = std::move(sharedSlot());
-    sharedSlot() = std::move(controller);
-    nameAsMainViewController();
-    return previous;
+    if (auto held = std::dynamic_pointer_cast<GameViewController>(ShellSession::mainViewController()))
+        return held;
+    auto made = std::make_shared<GameViewController>();
+    ShellSession::keepProgramMainViewController(made);
+    return made;
 }
 
 void GameViewController::init(Collaborators collaborators)

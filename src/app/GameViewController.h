@@ -141,10 +141,9 @@ public:
     // The signed parameters exist from construction: the gateway reads them before init.
     ~GameViewController() override;
 
-    // The one main view controller, created on first use.
+    // The game session's main view controller (ShellSession); without a game, one made on first
+    // use and kept.
     static std::shared_ptr<GameViewController> sharedInstance();
-    // Replaces the shared instance (the composition root and tests); returns the previous one.
-    static std::shared_ptr<GameViewController> install(std::shared_ptr<GameViewController> controller);
 
     // The init steps that need the run loop and the notification centre: program-wide values,
     // observers, the server clock. Called once by whoever made the controller.

@@ -1,25 +1,12 @@
 #include "shell/IMainViewController.h"
 
+#include "shell/ShellSession.h"
+
 namespace tessaly {
-
-namespace {
-
-IMainViewController::Provider& provider()
-{
-    static IMainViewController::Provider slot;
-    return slot;
-}
-
-} // namespace
 
 std::shared_ptr<IMainViewController> IMainViewController::shared()
 {
-    return provider() ? provider()() : nullptr;
-}
-
-void IMainViewController::setProvider(Provider next)
-{
-    provider() = std::move(next);
+    return ShellSession::mainViewController();
 }
 
 } // namespace tessaly

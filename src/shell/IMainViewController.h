@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <memory>
 
 namespace tessaly {
@@ -8,8 +7,8 @@ namespace tessaly {
 class View;
 
 // What the shell and the game subsystems read of the program's main view controller: its view
-// (the root that main-view popups and the scene sit on) and the tutorial flag. The application
-// layer names the controller; before it does, there is none.
+// (the root that main-view popups and the scene sit on) and the tutorial flag. The game session
+// holds the controller; before there is one, there is none.
 class IMainViewController {
 public:
     // Posted when the user record was refreshed on coming back to the foreground.
@@ -22,9 +21,8 @@ public:
     // The main view, loaded on first use.
     virtual std::shared_ptr<View> view() = 0;
 
+    // The game session's controller (ShellSession).
     static std::shared_ptr<IMainViewController> shared();
-    using Provider = std::function<std::shared_ptr<IMainViewController>()>;
-    static void setProvider(Provider provider);
 };
 
 } // namespace tessaly

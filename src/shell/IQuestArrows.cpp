@@ -1,28 +1,12 @@
 #include "shell/IQuestArrows.h"
 
-#include <utility>
+#include "shell/ShellSession.h"
 
 namespace tessaly {
 
-namespace {
-
-std::weak_ptr<IQuestArrows>& questArrowsSlot()
-{
-    static std::weak_ptr<IQuestArrows> slot;
-    return slot;
-}
-
-} // namespace
-
 std::shared_ptr<IQuestArrows> IQuestArrows::installed()
 {
-    return questArrowsSlot().lock();
-}
-
-std::shared_ptr<IQuestArrows> IQuestArrows::install(std::weak_ptr<IQuestArrows> arrows)
-{
-    std::swap(questArrowsSlot(), arrows);
-    return arrows.lock();
+    return ShellSession::questArrows();
 }
 
 } // namespace tessaly

@@ -10,7 +10,7 @@ class View;
 
 // The quest icons' bouncing arrows as another subsystem's popup uses them: a quest that sends the
 // player to a neighbour asks for the social popup's neighbours tab to be pointed at. The game
-// installs the quest HUD manager; with none installed nothing asks and nothing is pointed at.
+// session holds the quest HUD manager; with none nothing asks and nothing is pointed at.
 class IQuestArrows {
 public:
     virtual ~IQuestArrows() = default;
@@ -20,10 +20,8 @@ public:
     // Bounces an arrow at a point of the parent in a direction (2 points down), tagged.
     virtual void animateArrowBy(Point at, int direction, int repeatCount, View* parent, int tag) = 0;
 
-    // Held weakly: the arrows go with the quest icons of their session.
+    // The game session's arrows (ShellSession), held weakly: they go with the quest icons.
     static std::shared_ptr<IQuestArrows> installed();
-    // Answers the one it replaces.
-    static std::shared_ptr<IQuestArrows> install(std::weak_ptr<IQuestArrows> arrows);
 };
 
 } // namespace tessaly

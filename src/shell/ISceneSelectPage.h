@@ -15,7 +15,7 @@ class View;
 class ISceneSelectPage {
 public:
     // Makes the page of a chapter on sale: the chapter and, for a time-crystal offer, its offer
-    // record. The store's offer page answers it; the game installs it at start.
+    // record. The store's offer page answers it; the game session holds it.
     using OfferPageMaker = std::function<std::shared_ptr<ISceneSelectPage>(
         const Rect& frame, std::shared_ptr<StoryVO> story, std::shared_ptr<CrystalStoryVO> crystalOffer)>;
 
@@ -27,9 +27,7 @@ public:
     virtual void invalidateTimer() { }
     virtual std::shared_ptr<View> view() const = 0;
 
-    // Returns the maker it replaces.
-    static OfferPageMaker installOfferPageMaker(OfferPageMaker maker);
-    // The offer page from the installed maker; null when none is installed.
+    // The offer page from the game session's maker (ShellSession); null when it has none.
     static std::shared_ptr<ISceneSelectPage> makeOfferPage(
         const Rect& frame, std::shared_ptr<StoryVO> story, std::shared_ptr<CrystalStoryVO> crystalOffer);
 };

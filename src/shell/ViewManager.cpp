@@ -6,6 +6,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
 #include "shell/BasePanel.h"
+#include "shell/ShellSession.h"
 #include "shell/popups/CustomPopoverController.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
@@ -20,12 +21,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<ViewManager>& programManager()
-{
-    static std::shared_ptr<ViewManager> manager;
-    return manager;
-}
 
 std::string shortForm(double value, const char* suffix)
 {
@@ -52,15 +47,7 @@ void applyGameFont(Label& label)
 
 std::shared_ptr<ViewManager> ViewManager::sharedInstance()
 {
-    auto& manager = programManager();
-    if (!manager)
-        manager = std::make_shared<ViewManager>();
-    return manager;
-}
-
-std::shared_ptr<ViewManager> ViewManager::install(std::shared_ptr<ViewManager> manager)
-{
-    return std::exchange(programManager(), std::move(manager));
+    return ShellSession::viewManager();
 }
 
 ViewManager::ViewManager()

@@ -96,10 +96,9 @@ public:
         }
     };
 
-    // The program's manager, made on first use.
+    // The manager of the game session (ShellSession); without a game, the program's own, made
+    // on first use.
     static std::shared_ptr<ViewManager> sharedInstance();
-    // Replaces the program's manager (tests); answers the previous one.
-    static std::shared_ptr<ViewManager> install(std::shared_ptr<ViewManager> manager);
 
     ViewManager();
     ~ViewManager();

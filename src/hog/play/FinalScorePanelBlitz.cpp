@@ -4,6 +4,7 @@
 #include "hog/play/ProgressStatusVO.h"
 #include "hog/play/SceneSelectHelpers.h"
 #include "hog/scene/HOGManager.h"
+#include "hog/scene/SceneSession.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ProgramRegion.h"
 #include "server/modelInterface/GameModel.h"
@@ -25,12 +26,6 @@ FinalScorePanelBlitz::EventSink& eventSink()
 {
     static FinalScorePanelBlitz::EventSink sink;
     return sink;
-}
-
-std::shared_ptr<ISocialWallPost>& installedFacade()
-{
-    static std::shared_ptr<ISocialWallPost> facade;
-    return facade;
 }
 
 void replaceAll(std::string& text, const std::string& from, const std::string& to)
@@ -61,7 +56,7 @@ bool chinese()
 
 std::shared_ptr<ISocialWallPost> ISocialWallPost::installed()
 {
-    return installedFacade();
+    return SceneSession::wallPost();
 }
 
 void ISocialWallPost::postToFirstBoard(WallPostInfo post)
@@ -70,13 +65,6 @@ void ISocialWallPost::postToFirstBoard(WallPostInfo post)
     if (!boards.empty())
         post.board = boards.front();
     postToBoardWithPostInfo(post);
-}
-
-std::shared_ptr<ISocialWallPost> ISocialWallPost::install(std::shared_ptr<ISocialWallPost> facade)
-{
-    auto previous = std::move(installedFacade());
-    installedFacade() = std::move(facade);
-    return previous;
 }
 
 void FinalScorePanelBlitz::setEventSink(EventSink sink)

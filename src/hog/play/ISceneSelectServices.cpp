@@ -1,27 +1,12 @@
 #include "hog/play/ISceneSelectServices.h"
 
+#include "hog/scene/SceneSession.h"
+
 namespace tessaly {
-
-namespace {
-
-std::shared_ptr<ISceneSelectServices>& current()
-{
-    static std::shared_ptr<ISceneSelectServices> services;
-    return services;
-}
-
-} // namespace
 
 std::shared_ptr<ISceneSelectServices> ISceneSelectServices::installed()
 {
-    return current();
-}
-
-std::shared_ptr<ISceneSelectServices> ISceneSelectServices::install(std::shared_ptr<ISceneSelectServices> services)
-{
-    auto previous = std::move(current());
-    current() = std::move(services);
-    return previous;
+    return SceneSession::sceneSelectServices();
 }
 
 } // namespace tessaly

@@ -57,10 +57,8 @@ public:
     // Construction: finish every running construction for gold.
     virtual void sendFinishAllConstruction() = 0;
 
-    // The installed services; null before the game installs its own.
+    // The game session's services (SceneSession::Hosts); null without a game.
     static std::shared_ptr<ISceneSelectServices> installed();
-    // Returns the one it replaces.
-    static std::shared_ptr<ISceneSelectServices> install(std::shared_ptr<ISceneSelectServices> services);
 };
 
 } // namespace tessaly

@@ -35,10 +35,9 @@ public:
     // Posts on the first board the first provider lists, or with no board when it lists none.
     void postToFirstBoard(WallPostInfo post);
 
-    // The facade the panels post through; none until the social layer installs one (then every
-    // post asks for a login).
+    // The facade the panels post through, the game session's (SceneSession::Hosts); none without
+    // a game (then every post asks for a login).
     static std::shared_ptr<ISocialWallPost> installed();
-    static std::shared_ptr<ISocialWallPost> install(std::shared_ptr<ISocialWallPost> facade);
 };
 
 } // namespace tessaly

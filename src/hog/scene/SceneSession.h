@@ -10,6 +10,8 @@ namespace tessaly {
 class HogBottomHudController;
 class HogTopHudController;
 class IHOGStartup;
+class ISceneSelectServices;
+class ISocialWallPost;
 class UIHOGScene;
 
 // The hidden-object play's objects of one game session: the scene coordinator, made joined to the
@@ -19,21 +21,37 @@ class UIHOGScene;
 // process does.
 class SceneSession {
 public:
+    // The scene selection's and the result panels' ways to the rest of the game.
+    struct Hosts {
+        // Quests, construction and the mission dialogues as the selection and the panels ask.
+        std::shared_ptr<ISceneSelectServices> sceneSelect;
+        // The social networks' facade the result panels post through.
+        std::shared_ptr<ISocialWallPost> wallPost;
+    };
+
     // What the coordinator reads of the game.
     struct Parts {
         HOGManager::Collaborators collaborators;
         HOGManager::StartupCollaborators startup;
+        Hosts hosts;
     };
 
     // Makes the coordinator with its collaborators and becomes the current session until it ends.
     explicit SceneSession(Parts parts);
+    // A session holding only hosts (a test of the selection or a panel): the coordinator and the
+    // scene stay the outer session's, and each host it does not hold too.
+    explicit SceneSession(Hosts hosts);
     ~SceneSession();
     SceneSession(const SceneSession&) = delete;
     SceneSession& operator=(const SceneSession&) = delete;
 
     // The session of the running game; without one (a tool, a test of one class), a bare one
-    // made on first ask, whose coordinator has no game to read.
+    // made on first ask, whose coordinator has no game to read. Sessions holding only hosts are
+    // passed over.
     static SceneSession& current();
+    // The hosts of the innermost session holding each; none when no session does.
+    static std::shared_ptr<ISceneSelectServices> sceneSelectServices();
+    static std::shared_ptr<ISocialWallPost> wallPost();
 
     // What the session holds so far; the classes' accessors fill the lazily made ones.
     struct Objects {
@@ -54,6 +72,9 @@ private:
     SceneSession() = default;
 
     Objects m_objects;
+    Hosts m_hosts;
+    // Made with a coordinator (not only hosts, not the bare one).
+    bool m_playing = false;
     // The sessions of this kind made before this one, current again as it ends.
     SessionChain<SceneSession> m_chain;
 };

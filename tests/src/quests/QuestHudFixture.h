@@ -15,6 +15,7 @@
 #include "quests/QuestUIViewController.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/modelInterface/Utils.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "support/LoggedPanel.h"
 #include "ui/Image.h"
@@ -44,7 +45,7 @@ protected:
         ViewManager::Hooks hooks;
         hooks.playSound = [this](const std::string& sound) { sounds.push_back(sound); };
         views->setHooks(hooks);
-        m_previousViews = ViewManager::install(views);
+        m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = views });
         window = std::make_shared<Window>(Rect { 0, 0, 1024, 768 });
         views->setRootView(*window);
         QuestUIManager::resetSharedInstanceForTests();
@@ -69,7 +70,7 @@ protected:
         QuestUIManager::resetSharedInstanceForTests();
         CharacterConversationController::resetSharedInstanceForTests();
         window.reset();
-        ViewManager::install(m_previousViews);
+        m_shell.reset();
         views.reset();
         loop().pump();
         ResourcePaths::setFolders(m_folders);
@@ -140,7 +141,7 @@ protected:
 private:
     ProgramSettings::Snapshot m_settings;
     std::vector<std::filesystem::path> m_folders;
-    std::shared_ptr<ViewManager> m_previousViews;
+    std::unique_ptr<ShellSession> m_shell;
 };
 
 } // namespace tessaly::test

@@ -10,6 +10,7 @@
 #include "server/vo/CrystalStoryVO.h"
 #include "shell/IMainViewController.h"
 #include "shell/SharedNames.h"
+#include "shell/ShellSession.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -34,10 +35,8 @@ class QuestReminderTest : public QuestHudFixture {
 protected:
     QuestReminderTest()
     {
-        IMainViewController::setProvider([this] { return main; });
         game()->setM_currentServerTime(1000);
     }
-    ~QuestReminderTest() override { IMainViewController::setProvider({}); }
 
     std::shared_ptr<QuestReminderPopUp> open(const std::shared_ptr<QuestObject>& quest)
     {
@@ -67,6 +66,8 @@ protected:
     }
 
     std::shared_ptr<ReminderMain> main = std::make_shared<ReminderMain>();
+    // The reminder reads the tutorial flag of this main view controller.
+    ShellSession m_mainSession { { .mainViewController = main } };
 };
 
 TEST_F(QuestReminderTest, RowsShowTheFirstThreeActionKeysInStringOrderWithProgressOrDone)

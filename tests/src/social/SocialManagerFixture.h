@@ -4,6 +4,7 @@
 #include "server/actionInterface/Action.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/player/UserModel.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "social/FriendModel.h"
 #include "social/ISocialManagerHost.h"
@@ -76,7 +77,7 @@ protected:
         m_views = std::make_shared<ViewManager>();
         for (const char* name : kPopups)
             m_views->registerPopupClass(name, [this, name] { return std::make_shared<LoggedPanel>(popups, name); });
-        m_previousViews = ViewManager::install(m_views);
+        m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = m_views });
         m_root = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
         m_views->setRootView(*m_root);
         if (auto user = UserModel::shared())
@@ -87,7 +88,7 @@ protected:
     {
         NotificationCenter::defaultCenter().setPostHook({});
         m_social.reset();
-        ViewManager::install(m_previousViews);
+        m_shell.reset();
         ActionManager::install(m_previousActions);
     }
 
@@ -132,7 +133,8 @@ protected:
 
 private:
     std::shared_ptr<ActionManager> m_previousActions;
-    std::shared_ptr<ViewManager> m_views, m_previousViews;
+    std::shared_ptr<ViewManager> m_views;
+    std::unique_ptr<ShellSession> m_shell;
     std::shared_ptr<View> m_root;
 };
 

@@ -6,6 +6,7 @@
 #include "quests/QuestUIManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "shell/IQuestArrows.h"
+#include "shell/ShellSession.h"
 #include "social/AllNeighborsView.h"
 #include "social/GiftViewController.h"
 #include "social/InviteViewController.h"
@@ -273,7 +274,8 @@ TEST_F(SocialPopUpTests, TheQuestArrowPointsAtTheNeighboursTabUntilItIsPressed)
     EXPECT_FALSE(SocialPopUp::showNeighborTabArrow());
     EXPECT_FALSE(open(tab(1))->view()->viewWithTag(SocialPopUp::kQuestArrowTag));
 
-    auto previous = IQuestArrows::install(QuestUIManager::sharedInstance());
+    auto arrows = std::make_unique<ShellSession>(
+        ShellSession::Parts { .questArrows = std::weak_ptr<IQuestArrows>(QuestUIManager::sharedInstance()) });
     for (bool pad : { true, false }) {
         ProgramSettings::setIsPadDevice(pad);
         SocialPopUp::setShowNeighborTabArrow(true);
@@ -291,7 +293,7 @@ TEST_F(SocialPopUpTests, TheQuestArrowPointsAtTheNeighboursTabUntilItIsPressed)
         EXPECT_EQ(popup->highlightedMask(), 2);
         EXPECT_FALSE(open(tab(1))->view()->viewWithTag(SocialPopUp::kQuestArrowTag));
     }
-    IQuestArrows::install(previous);
+    arrows.reset();
     QuestUIManager::resetSharedInstanceForTests();
 }
 

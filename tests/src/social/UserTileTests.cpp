@@ -4,6 +4,7 @@
 #include "services/GameKit.h"
 #include "shell/IMainViewController.h"
 #include "shell/SharedNames.h"
+#include "shell/ShellSession.h"
 #include "social/AddMoreNeighborPopUp.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
@@ -30,15 +31,7 @@ private:
 
 class UserTileTests : public InvitePagesFixture {
 protected:
-    UserTileTests()
-    {
-        IMainViewController::setProvider([this] { return main; });
-    }
-    ~UserTileTests() override
-    {
-        IMainViewController::setProvider({});
-        DeviceInfo::install(nullptr);
-    }
+    ~UserTileTests() override { DeviceInfo::install(nullptr); }
     std::shared_ptr<UserTileView> tileFor(const std::shared_ptr<SocialUser>& person)
     {
         auto tile = std::make_shared<UserTileView>();
@@ -56,6 +49,8 @@ protected:
     }
 
     std::shared_ptr<TutorialMain> main = std::make_shared<TutorialMain>();
+    // The tiles read the tutorial flag of this main view controller.
+    ShellSession m_mainSession { { .mainViewController = main } };
 };
 
 // A tap toggles the person by network: Facebook tells the page, address book and Game Center only

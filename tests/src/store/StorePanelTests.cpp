@@ -3,6 +3,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "services/OfferWallClient.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "store/EnergyTile.h"
 #include "store/MonetizationTile.h"
@@ -56,7 +57,7 @@ protected:
         ViewManager::Hooks hooks;
         hooks.playSound = [this](const std::string& sound) { sounds.push_back(sound); };
         m_views->setHooks(hooks);
-        m_previousViews = ViewManager::install(m_views);
+        m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = m_views });
         m_root = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
         m_views->setRootView(*m_root);
         OfferWallClient::sharedClient().reset();
@@ -66,7 +67,7 @@ protected:
     {
         for (const auto& alert : AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
-        ViewManager::install(m_previousViews);
+        m_shell.reset();
         ResourcePaths::setFolders(m_folders);
         OfferWallClient::sharedClient().reset();
     }
@@ -110,7 +111,7 @@ protected:
 
 private:
     std::vector<std::filesystem::path> m_folders;
-    std::shared_ptr<ViewManager> m_previousViews;
+    std::unique_ptr<ShellSession> m_shell;
 };
 
 TEST_F(StorePanelTests, EachTypeOpensItsTabOnEitherScreen)

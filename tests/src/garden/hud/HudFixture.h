@@ -15,6 +15,7 @@
 #include "server/vo/MissionVO.h"
 #include "shell/BasePanel.h"
 #include "shell/SharedNames.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "support/HeldAction.h"
 #include "support/LoggedPanel.h"
@@ -83,7 +84,7 @@ protected:
         m_views = std::make_shared<ViewManager>();
         for (const char* name : kRecordedPopups)
             m_views->registerPopupClass(name, [this, name] { return std::make_shared<LoggedPanel>(opened, name); });
-        m_previousViews = ViewManager::install(m_views);
+        m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = m_views });
         m_root = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
         m_views->setRootView(*m_root);
         m_garden = std::make_unique<GardenSession>([&] {
@@ -100,7 +101,7 @@ protected:
         HeldAction::started().clear();
         Application::shared().cancelAllLocalNotifications();
         m_garden.reset();
-        ViewManager::install(m_previousViews);
+        m_shell.reset();
         ActionManager::install(m_previousActions);
         ModelManager::install(m_previousModels);
         ResourcePaths::setFolders(m_folders);
@@ -166,7 +167,8 @@ protected:
     std::vector<std::filesystem::path> m_folders;
     std::shared_ptr<ModelManager> m_models, m_previousModels;
     std::shared_ptr<ActionManager> m_actions, m_previousActions;
-    std::shared_ptr<ViewManager> m_views, m_previousViews;
+    std::shared_ptr<ViewManager> m_views;
+    std::unique_ptr<ShellSession> m_shell;
     std::shared_ptr<View> m_root;
     // The test's session: its hosts, and the bars it makes.
     std::unique_ptr<GardenSession> m_garden;

@@ -6,6 +6,7 @@
 #include "hog/play/BlitzHOGGameplay.h"
 #include "hog/play/FinalScorePanelBlitz.h"
 #include "hog/play/ProgressStatusVO.h"
+#include "hog/scene/SceneSession.h"
 #include "server/ProgramRegion.h"
 #include "services/MicroblogClient.h"
 #include "shell/SharedNames.h"
@@ -53,7 +54,6 @@ protected:
         registerScenePlayPopups(*m_views);
         m_views->registerPopupClass(names::kSocialPopUp, [] { return std::make_shared<RecordedSocialPopUp>(); });
         RecordedSocialPopUp::opened().clear();
-        m_previousFacade = ISocialWallPost::install(m_facade);
         FinalScorePanelBlitz::setEventSink([this](const std::string& context, const std::string& action) {
             events.push_back(context + "/" + action);
         });
@@ -69,7 +69,6 @@ protected:
     }
     ~BlitzTests() override
     {
-        ISocialWallPost::install(m_previousFacade);
         FinalScorePanelBlitz::setEventSink({});
         ProgramRegion::setLanguageFolder(m_previousFolder);
         MicroblogClient::sharedInstance()->setLoggedIn(false);
@@ -118,7 +117,8 @@ protected:
     std::vector<std::string> events;
 
 private:
-    std::shared_ptr<ISocialWallPost> m_previousFacade;
+    // The result panels post through the recording facade.
+    SceneSession m_hosts { SceneSession::Hosts { .wallPost = m_facade } };
     std::string m_previousFolder;
 };
 

@@ -312,7 +312,7 @@ TEST_F(SceneBarsTests, HomeInTheTutorialOnlyTellsAndNeverAborts)
 {
     tutorial = true;
     auto controller = std::make_shared<GameViewController>();
-    auto previous = GameViewController::install(controller);
+    ShellSession shell({ .mainViewController = controller });
     controller->setIsTutorialMode(true);
     top()->homeButtonTapped();
     auto popup = std::dynamic_pointer_cast<GenericPopUp>(m_views->getPopupIfOpen(GenericPopUp::kClassName));
@@ -320,7 +320,6 @@ TEST_F(SceneBarsTests, HomeInTheTutorialOnlyTellsAndNeverAborts)
     EXPECT_FALSE(popup->hasDelegate());
     EXPECT_EQ(popup->style(), GenericPopUp::kPopUpNormal);
     EXPECT_EQ(held("AbortSceneAction"), nullptr);
-    GameViewController::install(previous);
 }
 
 TEST_F(SceneBarsTests, ExitAbortsAndReturnsToTheGardenWhileContinueOnlyCloses)

@@ -23,6 +23,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManagerDelegate.h"
 #include "server/vo/GameRulesVO.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "support/HeldAction.h"
@@ -98,7 +99,7 @@ protected:
         m_views->setHooks(hooks);
         m_views->registerPopupClass(GenericPopUp::kClassName, [] { return std::make_shared<GenericPopUp>(); });
         registerScenePlayPopups(*m_views);
-        m_previousViews = ViewManager::install(m_views);
+        m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = m_views });
         m_root = std::make_shared<View>(Rect { { 0, 0 }, { ViewManager::screenWidthPoints(), 768 } });
         m_views->setRootView(*m_root);
 
@@ -109,7 +110,7 @@ protected:
     {
         resetSingletons();
         HeldAction::started().clear();
-        ViewManager::install(m_previousViews);
+        m_shell.reset();
         ActionManager::install(m_previousActions);
         ModelManager::install(m_previousModels);
         ResourcePaths::setFolders(m_folders);
@@ -246,7 +247,7 @@ private:
     std::vector<std::filesystem::path> m_folders;
     std::shared_ptr<ModelManager> m_previousModels;
     std::shared_ptr<ActionManager> m_previousActions;
-    std::shared_ptr<ViewManager> m_previousViews;
+    std::unique_ptr<ShellSession> m_shell;
 };
 
 } // namespace tessaly::test

@@ -27,6 +27,7 @@
 #include "server/vo/StoryVO.h"
 #include "server/vo/UserUnlockedItemsVO.h"
 #include "shell/BasePanel.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "support/HeldAction.h"
 #include "support/ManualClockFixture.h"
@@ -139,7 +140,7 @@ protected:
         m_views = std::make_shared<ViewManager>();
         for (const char* name : kPopupNames)
             m_views->registerPopupClass(name, [] { return std::make_shared<RecordedPopup>(); });
-        m_previousViews = ViewManager::install(m_views);
+        m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = m_views });
         m_root = std::make_shared<View>(Rect { { 0, 0 }, { ViewManager::screenWidthPoints(), 768 } });
         m_views->setRootView(*m_root);
 
@@ -163,7 +164,7 @@ protected:
         RecordedPopup::opened().clear();
         ServerServices::install(m_previousServices);
         ModelServices::install(m_previousModelServices);
-        ViewManager::install(m_previousViews);
+        m_shell.reset();
         ActionManager::install(m_previousActions);
         ModelManager::install(m_previousModels);
         ProgramSettings::restore(m_settings);
@@ -284,7 +285,7 @@ private:
     ProgramSettings::Snapshot m_settings;
     std::shared_ptr<ModelManager> m_models, m_previousModels;
     std::shared_ptr<ActionManager> m_actions, m_previousActions;
-    std::shared_ptr<ViewManager> m_previousViews;
+    std::unique_ptr<ShellSession> m_shell;
     ServerServices m_previousServices;
     ModelServices m_previousModelServices;
     ObserverToken m_initial;

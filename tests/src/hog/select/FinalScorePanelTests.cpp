@@ -10,6 +10,7 @@
 #include "hog/play/MissionScoreVO.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "hog/play/StarViewController.h"
+#include "hog/scene/SceneSession.h"
 #include "server/ProgramRegion.h"
 #include "server/vo/ScoreVO.h"
 #include "services/MicroblogClient.h"
@@ -356,7 +357,7 @@ TEST_F(StarAndScoreTests, TheTellFriendsPostGoesThroughTheSocialFacade)
 {
     const std::string folder = ProgramRegion::languageFolder();
     ProgramRegion::setLanguageFolder("zh_tw/");
-    auto previous = ISocialWallPost::install(std::make_shared<KIVWallPost>());
+    SceneSession facade(SceneSession::Hosts { .wallPost = std::make_shared<KIVWallPost>() });
     for (bool loggedIn : { true, false }) {
         SCOPED_TRACE(loggedIn ? "logged in" : "logged out");
         KIV::resetForTesting();
@@ -385,7 +386,6 @@ TEST_F(StarAndScoreTests, TheTellFriendsPostGoesThroughTheSocialFacade)
         }
     }
     KIV::resetForTesting();
-    ISocialWallPost::install(previous);
     ProgramRegion::setLanguageFolder(folder);
 }
 

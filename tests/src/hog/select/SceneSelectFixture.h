@@ -3,6 +3,7 @@
 #include "ScenePlayFixture.h"
 #include "hog/play/ISceneSelectServices.h"
 #include "hog/play/ScenePlayRegistration.h"
+#include "hog/scene/SceneSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IStoryQuests.h"
@@ -106,7 +107,6 @@ protected:
     explicit SceneSelectFixture(bool pad = true)
         : ScenePlayFixture(pad)
     {
-        m_previousServices = ISceneSelectServices::install(services);
         RecordedPanel::opened().clear();
         for (const char* name : { "NotEnoughEnergyPopUp", "NeedMoreCrystalPopup", "TimeCrystalLockedScenePopup",
                  "NotEnoughGoldSilverPopUp", names::kSocialPopUp })
@@ -127,7 +127,6 @@ protected:
     }
     ~SceneSelectFixture() override
     {
-        ISceneSelectServices::install(m_previousServices);
         GameServices::install(m_previousGameServices);
     }
 
@@ -206,7 +205,8 @@ protected:
     std::shared_ptr<MissionVO> mission;
 
 private:
-    std::shared_ptr<ISceneSelectServices> m_previousServices;
+    // The selection and the panels reach the recorded services.
+    SceneSession m_hosts { SceneSession::Hosts { .sceneSelect = services } };
     GameServices m_previousGameServices;
 
 protected:

@@ -5,6 +5,7 @@
 #include "hog/play/HOGSceneSelectTile.h"
 #include "hog/play/SceneSelectPanel.h"
 #include "server/vo/UserNonPlaceableVO.h"
+#include "shell/ShellSession.h"
 #include "store/AdChapterView.h"
 #include "store/IOfferHost.h"
 #include "store/StoreSession.h"
@@ -19,7 +20,7 @@ class SceneSelectPanelTests : public SceneSelectFixture {
 protected:
     // Offer pages are the store's, and their ending goes through the game's coordinator.
     SceneSelectPanelTests()
-        : m_previousMaker(ISceneSelectPage::installOfferPageMaker(&AdChapterView::make))
+        : m_offerPages({ .offerPageMaker = &AdChapterView::make })
         , m_store([&] {
             StoreSession::Parts parts;
             parts.offerHost = std::make_shared<GameOfferHost>();
@@ -27,7 +28,6 @@ protected:
         }())
     {
     }
-    ~SceneSelectPanelTests() override { ISceneSelectPage::installOfferPageMaker(std::move(m_previousMaker)); }
     // Seconds of play: the server clock moves with them, as the main view controller moves it.
     void play(int seconds)
     {
@@ -36,7 +36,7 @@ protected:
             advance(1);
         }
     }
-    ISceneSelectPage::OfferPageMaker m_previousMaker;
+    ShellSession m_offerPages;
     // The game's offer host, as the session gives it.
     StoreSession m_store;
     std::shared_ptr<SceneSelectPanel> open(const Value& data = Value())

@@ -12,6 +12,7 @@
 #include "hog/play/NewScenePopUp.h"
 #include "hog/play/SceneSelectPanel.h"
 #include "quests/TutorialStepTable.h"
+#include "shell/ShellSession.h"
 #include "store/AdChapterView.h"
 #include "store/IOfferHost.h"
 #include "store/StoreSession.h"
@@ -28,7 +29,7 @@ class SceneSelectPhone : public SceneSelectFixture {
 protected:
     SceneSelectPhone()
         : SceneSelectFixture(false)
-        , m_previousMaker(ISceneSelectPage::installOfferPageMaker(&AdChapterView::make))
+        , m_offerPages({ .offerPageMaker = &AdChapterView::make })
         , m_store([&] {
             StoreSession::Parts parts;
             parts.offerHost = std::make_shared<GameOfferHost>();
@@ -36,7 +37,6 @@ protected:
         }())
     {
     }
-    ~SceneSelectPhone() override { ISceneSelectPage::installOfferPageMaker(std::move(m_previousMaker)); }
     std::shared_ptr<SceneSelectPanel> open()
     {
         m_views->showSceneSelect(Value());
@@ -56,7 +56,7 @@ protected:
         hogModel()->setM_timeCrystals(std::vector { crystalOffer(30, 200000) });
     }
 
-    ISceneSelectPage::OfferPageMaker m_previousMaker;
+    ShellSession m_offerPages;
     // The game's offer host, as the session gives it.
     StoreSession m_store;
 };

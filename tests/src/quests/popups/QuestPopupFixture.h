@@ -16,6 +16,7 @@
 #include "server/player/UserModel.h"
 #include "shell/IMainViewController.h"
 #include "shell/SharedNames.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "support/LoggedPanel.h"
 #include "support/ManualClockFixture.h"
@@ -88,7 +89,7 @@ protected:
             parts.popupHost = host;
             return parts;
         }());
-        IMainViewController::setProvider([this] { return main; });
+        m_shell->parts().mainViewController = main;
         m_tutorialObserver = NotificationCenter::defaultCenter().observe(
             "TutorialStepNotification", nullptr, [this](const Notification& n) {
                 tutorialPosts.push_back(std::to_string(longLongValueOf(n.userInfo["TutorialStep"])) + ","
@@ -98,8 +99,7 @@ protected:
     ~QuestPopupFixture() override
     {
         m_quests.reset();
-        IMainViewController::setProvider({});
-        ViewManager::install(m_previousViews);
+        m_shell.reset();
         ModelManager::install(m_previousModels);
         Bundle::install(m_previousBundle);
         ResourcePaths::setFolders(m_folders);
@@ -117,9 +117,10 @@ protected:
         for (const char* name : kRecordedPopups)
             views->registerPopupClass(name, [this, name] { return std::make_shared<LoggedPanel>(opened, name); });
         registerQuestPopups(*views);
-        auto previous = ViewManager::install(views);
-        if (!m_previousViews)
-            m_previousViews = previous;
+        if (m_shell)
+            m_shell->parts().viewManager = views;
+        else
+            m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = views });
         m_root = std::make_shared<View>(Rect { 0, 0, ViewManager::screenWidthPoints(), 768 });
         views->setRootView(*m_root);
     }
@@ -160,7 +161,7 @@ private:
     std::vector<std::filesystem::path> m_folders;
     std::shared_ptr<Bundle> m_previousBundle;
     std::shared_ptr<ModelManager> m_models, m_previousModels;
-    std::shared_ptr<ViewManager> m_previousViews;
+    std::unique_ptr<ShellSession> m_shell;
     std::shared_ptr<View> m_root;
     // The popups' session: their host, and the dialogue they open, end with the test.
     std::unique_ptr<QuestSession> m_quests;

@@ -15,6 +15,7 @@
 #include "server/texts/UITextManager.h"
 #include "shell/BasePanel.h"
 #include "shell/SharedNames.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "src/server/player/PlayerFixture.h"
 #include "ui/ResourcePaths.h"
@@ -121,7 +122,7 @@ protected:
             { "WelcomePopUp", "QuestReminderPopUp", "QuestRewardPopUp", "AddMoreNeighborPopUp", "GardenNamePopUp" })
             views->registerPopupClass(
                 name, [this, name] { return std::make_shared<RecordedTutorialPanel>(popups, name); });
-        m_previousViews = ViewManager::install(views);
+        m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = views });
         window = std::make_shared<Window>(Rect { 0, 0, pad ? 1024.0 : 1152.0, 768 });
         views->setRootView(*window);
 
@@ -134,7 +135,7 @@ protected:
     {
         resetTutorial();
         window.reset();
-        ViewManager::install(m_previousViews);
+        m_shell.reset();
         views.reset();
         loop().pump();
         UITextManager::install(m_previousTexts);
@@ -206,7 +207,7 @@ private:
     ProgramSettings::Snapshot m_settings;
     std::vector<std::filesystem::path> m_folders;
     std::shared_ptr<UITextManager> m_previousTexts;
-    std::shared_ptr<ViewManager> m_previousViews;
+    std::unique_ptr<ShellSession> m_shell;
 };
 
 } // namespace tessaly::test

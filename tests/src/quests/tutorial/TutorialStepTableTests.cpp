@@ -9,6 +9,7 @@
 #include "quests/QuestPopupData.h"
 #include "quests/QuestRewardVO.h"
 #include "quests/TutorialStepTable.h"
+#include "shell/ShellSession.h"
 #include "ui/Button.h"
 
 #include <gtest/gtest.h>
@@ -310,14 +311,13 @@ TEST_F(TutorialStepTablePad, APopupTheGameDoesNotKnowIsNotShown)
 {
     // A view manager without the class: traced, nothing opens, the step is still current.
     auto bare = std::make_shared<ViewManager>();
-    auto previous = ViewManager::install(bare);
+    ShellSession shell({ .viewManager = bare });
     auto screen = std::make_shared<Window>(Rect { 0, 0, 1024, 768 });
     bare->setRootView(*screen);
     manager()->ShowTutorialStep(0);
     EXPECT_EQ(manager()->currentTutorialStep(), 0);
     EXPECT_EQ(bare->isPopupVisible("WelcomePopUp"), nullptr);
     EXPECT_TRUE(popups.empty());
-    ViewManager::install(previous);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "quests/TutorialPopupRegistration.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "shell/SharedNames.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "src/server/player/PlayerFixture.h"
@@ -56,7 +57,7 @@ protected:
     ~TutorialPopupFixture() override
     {
         ConsoleLog::setCaptureHook(m_previousCapture);
-        ViewManager::install(m_previousViews);
+        m_shell.reset();
         Bundle::install(m_previousBundle);
         ResourcePaths::setFolders(m_folders);
     }
@@ -71,9 +72,10 @@ protected:
         for (const char* name : { GenericPopUp::kClassName, names::kSocialPopUp })
             views->registerPopupClass(name, [this, name] { return std::make_shared<LoggedPanel>(opened, name); });
         registerTutorialPopups(*views);
-        auto previous = ViewManager::install(views);
-        if (!m_previousViews)
-            m_previousViews = previous;
+        if (m_shell)
+            m_shell->parts().viewManager = views;
+        else
+            m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = views });
         m_root = std::make_shared<View>(Rect { 0, 0, ViewManager::screenWidthPoints(), 768 });
         views->setRootView(*m_root);
     }
@@ -90,7 +92,7 @@ protected:
 private:
     std::vector<std::filesystem::path> m_folders;
     std::shared_ptr<Bundle> m_previousBundle;
-    std::shared_ptr<ViewManager> m_previousViews;
+    std::unique_ptr<ShellSession> m_shell;
     std::shared_ptr<View> m_root;
     ObserverToken m_tutorialObserver, m_inactivateObserver, m_activateObserver;
     ConsoleLog::CaptureHook m_previousCapture;

@@ -4,6 +4,7 @@
 #include "server/Backend/ProcessExit.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "shell/BasePanel.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "support/ScopedManualRunLoop.h"
@@ -64,7 +65,7 @@ protected:
         hooks.playSound = [this](const std::string& sound) { sounds.push_back(sound); };
         hooks.trackPageview = [this](const std::string& page) { pages.push_back(page); };
         manager->setHooks(hooks);
-        m_previous = ViewManager::install(manager);
+        m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = manager });
         window = std::make_shared<Window>(Rect { 0, 0, 1024, 768 });
         manager->setRootView(*window);
         m_previousExit = ProcessExit::setHook([this](int status) { exits.push_back(status); });
@@ -77,7 +78,7 @@ protected:
         ProcessExit::setHook(m_previousExit);
         GenericPopUp::resetExitOnDismiss();
         window.reset();
-        ViewManager::install(m_previous);
+        m_shell.reset();
         manager.reset();
         loop.loop().pump();
         ResourcePaths::setFolders(m_folders);
@@ -98,7 +99,7 @@ protected:
 private:
     ProgramSettings::Snapshot m_settings;
     std::vector<std::filesystem::path> m_folders;
-    std::shared_ptr<ViewManager> m_previous;
+    std::unique_ptr<ShellSession> m_shell;
     ProcessExit::Hook m_previousExit;
 };
 

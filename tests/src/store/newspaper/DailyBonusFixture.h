@@ -9,6 +9,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "services/AppRatingPrompt.h"
 #include "shell/BasePanel.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "store/DailyBonusRatingPrompt.h"
@@ -94,7 +95,7 @@ protected:
         ViewManager::Hooks hooks;
         hooks.playSound = [this](const std::string& sound) { sounds.push_back(sound); };
         m_views->setHooks(hooks);
-        m_previousViews = ViewManager::install(m_views);
+        m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = m_views });
         m_root = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
         m_views->setRootView(*m_root);
         m_store = std::make_unique<StoreSession>([&] {
@@ -118,7 +119,7 @@ protected:
         for (const auto& alert : AlertView::visibleAlerts())
             alert->dismissWithClickedButtonIndex(0, false);
         m_store.reset();
-        ViewManager::install(m_previousViews);
+        m_shell.reset();
         ResourcePaths::setFolders(m_folders);
         Application::shared().reset();
     }
@@ -160,7 +161,7 @@ protected:
 
 private:
     std::vector<std::filesystem::path> m_folders;
-    std::shared_ptr<ViewManager> m_previousViews;
+    std::unique_ptr<ShellSession> m_shell;
     // The test's session: its post host, and the newspaper manager it makes.
     std::unique_ptr<StoreSession> m_store;
 };

@@ -11,6 +11,8 @@
 #include "garden/hud/ISOTopHudController.h"
 #include "garden/world/IsoManager.h"
 #include "hog/scene/HOGManager.h"
+#include "hog/play/ISceneSelectServices.h"
+#include "hog/play/ISocialWallPost.h"
 #include "hog/scene/IHOGStartup.h"
 #include "quests/IQuestPopupHost.h"
 #include "quests/QuestManager.h"
@@ -18,7 +20,9 @@
 #include "server/ServerServices.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/ModelServices.h"
+#include "shell/IMainViewController.h"
 #include "shell/IQuestArrows.h"
+#include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
 #include "social/ISocialGameHost.h"
 #include "social/ISocialManagerHost.h"
@@ -135,6 +139,18 @@ TEST_F(Composition, TheSessionsObjectsAreJoinedAndAnswerTheirAccessors)
         ASSERT_NE(scenes.objects().manager, nullptr);
         EXPECT_EQ(HOGManager::sharedInstance(), scenes.objects().manager);
         EXPECT_EQ(IHOGStartup::sharedInstance(), scenes.objects().manager);
+        EXPECT_NE(ISceneSelectServices::installed(), nullptr);
+        EXPECT_NE(ISocialWallPost::installed(), nullptr);
+    }
+    {
+        SCOPED_TRACE("shell");
+        ShellSession::Parts& shell = game->shell().parts();
+        ASSERT_NE(shell.viewManager, nullptr);
+        EXPECT_EQ(ViewManager::sharedInstance(), shell.viewManager);
+        EXPECT_EQ(shell.mainViewController, session().root().gameViewController());
+        EXPECT_EQ(IMainViewController::shared(), session().root().gameViewController());
+        EXPECT_EQ(GameViewController::sharedInstance(), session().root().gameViewController());
+        EXPECT_NE(ShellSession::offerPageMaker(), nullptr) << "a chapter on sale stands as the store's offer page";
     }
 }
 
@@ -156,6 +172,9 @@ TEST_F(Composition, AnEndedGameLeavesNoSessionObjectBehind)
     std::weak_ptr<ISOTopHudController> topBar = garden.bars().top;
     std::weak_ptr<ISOBottomHudController> bottomBar = garden.bars().bottom;
     std::weak_ptr<HOGManager> scenes = session().root().session()->scenes().objects().manager;
+    std::weak_ptr<ViewManager> views = ViewManager::sharedInstance();
+    std::weak_ptr<ISceneSelectServices> sceneSelect = ISceneSelectServices::installed();
+    std::weak_ptr<ISocialWallPost> wallPost = ISocialWallPost::installed();
     endSession();
     EXPECT_TRUE(manager.expired());
     EXPECT_TRUE(icons.expired());
@@ -166,6 +185,9 @@ TEST_F(Composition, AnEndedGameLeavesNoSessionObjectBehind)
     EXPECT_TRUE(topBar.expired());
     EXPECT_TRUE(bottomBar.expired());
     EXPECT_TRUE(scenes.expired());
+    EXPECT_TRUE(sceneSelect.expired());
+    EXPECT_TRUE(wallPost.expired());
+    EXPECT_NE(ViewManager::sharedInstance(), views.lock()) << "the game's view manager no longer answers";
     EXPECT_EQ(SocialManager::existingInstance(), nullptr);
     EXPECT_EQ(NewsPaperManager::sharedInstanceIfMade(), nullptr);
     EXPECT_EQ(IOfferHost::installed(), nullptr);

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "foundation/SessionChain.h"
+#include "shell/ISceneSelectPage.h"
+
+#include <memory>
+#include <optional>
+
+namespace tessaly {
+
+class IMainViewController;
+class IQuestArrows;
+class ViewManager;
+
+// The shell's objects of one game session: the view manager (the layers, the popup queue, the
+// loading screen), the main view controller as the shell and the game read it, the quest icons'
+// arrows the other subsystems' popups point with, and the maker of the scene selection's offer
+// page. A session may hold only some of them (a test of one popup holds only its own view
+// manager): each accessor answers from the innermost open session that holds that object. A
+// session ends with what it holds, and the one made before it answers again.
+class ShellSession {
+public:
+    struct Parts {
+        std::shared_ptr<ViewManager> viewManager;
+        std::shared_ptr<IMainViewController> mainViewController;
+        // Held weakly: the arrows go with the quest icons of their session. Empty: not held here;
+        // an empty pointer held here: no arrows while this session is open.
+        std::optional<std::weak_ptr<IQuestArrows>> questArrows;
+        ISceneSelectPage::OfferPageMaker offerPageMaker;
+    };
+
+    // Joins the open sessions: the innermost from now until it ends.
+    explicit ShellSession(Parts parts);
+    ~ShellSession();
+    ShellSession(const ShellSession&) = delete;
+    ShellSession& operator=(const ShellSession&) = delete;
+
+    // What this session holds; the composition root fills in what is made after it.
+    Parts& parts() { return m_parts; }
+
+    // The view manager of the innermost session holding one; with none open, the program's own,
+    // made on first ask and kept.
+    static std::shared_ptr<ViewManager> viewManager();
+    // The main view controller of the innermost session holding one; with none, the one the
+    // program made for itself (see keepProgramMainViewController), or none.
+    static std::shared_ptr<IMainViewController> mainViewController();
+    // A main view controller made without a game (a tool, a test of one class) answers when no
+    // session holds one.
+    static void keepProgramMainViewController(std::shared_ptr<IMainViewController> controller);
+    static std::shared_ptr<IQuestArrows> questArrows();
+    // The maker of the innermost session holding one; none when no session does.
+    static const ISceneSelectPage::OfferPageMaker* offerPageMaker();
+
+private:
+    Parts m_parts;
+    // The sessions made before this one, answering again as it ends.
+    SessionChain<ShellSession> m_chain;
+};
+
+} // namespace tessaly
