@@ -16,9 +16,8 @@ public:
     // Loads the upgrade materials ("museum.get_materials"); posts "initial_item_loaded" when done.
     virtual void getAllMaterials() = 0;
 
+    // The material manager.
     static std::shared_ptr<IMaterialStartup> sharedInstance();
-    // Replaces the shared instance (tests); returns the previous one. Null: the default on next use.
-    static std::shared_ptr<IMaterialStartup> install(std::shared_ptr<IMaterialStartup> instance);
 };
 
 } // namespace tessaly

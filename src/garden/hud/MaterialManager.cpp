@@ -25,12 +25,6 @@ std::shared_ptr<MaterialManager>& managerSlot()
     return instance;
 }
 
-std::shared_ptr<IMaterialStartup>& startupOverride()
-{
-    static std::shared_ptr<IMaterialStartup> instance;
-    return instance;
-}
-
 std::shared_ptr<GameModel> materialGameModel()
 {
     auto models = ModelManager::getModelManagerInstance();
@@ -41,15 +35,7 @@ std::shared_ptr<GameModel> materialGameModel()
 
 std::shared_ptr<IMaterialStartup> IMaterialStartup::sharedInstance()
 {
-    auto& slot = startupOverride();
-    return slot ? slot : MaterialManager::sharedInstance();
-}
-
-std::shared_ptr<IMaterialStartup> IMaterialStartup::install(std::shared_ptr<IMaterialStartup> instance)
-{
-    auto previous = std::move(startupOverride());
-    startupOverride() = std::move(instance);
-    return previous;
+    return MaterialManager::sharedInstance();
 }
 
 std::shared_ptr<MaterialManager> MaterialManager::sharedInstance()

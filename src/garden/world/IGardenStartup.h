@@ -16,9 +16,8 @@ public:
     // Builds the player's placed buildings into the world.
     virtual void showUserBuilding() = 0;
 
+    // The garden builder.
     static std::shared_ptr<IGardenStartup> sharedInstance();
-    // Replaces the shared instance (tests); returns the previous one. Null: the default on next use.
-    static std::shared_ptr<IGardenStartup> install(std::shared_ptr<IGardenStartup> instance);
 };
 
 } // namespace tessaly

@@ -44,12 +44,6 @@ std::shared_ptr<IsoManager>& isoSlot()
     return *instance;
 }
 
-std::shared_ptr<IGardenStartup>& startupSlot()
-{
-    static std::shared_ptr<IGardenStartup> instance;
-    return instance;
-}
-
 std::shared_ptr<GameModel> isoGameModel()
 {
     auto models = ModelManager::getModelManagerInstance();
@@ -76,15 +70,7 @@ template <class T> void call(const std::function<T>& hook, auto&&... args)
 
 std::shared_ptr<IGardenStartup> IGardenStartup::sharedInstance()
 {
-    auto& slot = startupSlot();
-    return slot ? slot : IsoManager::sharedInstance();
-}
-
-std::shared_ptr<IGardenStartup> IGardenStartup::install(std::shared_ptr<IGardenStartup> instance)
-{
-    auto previous = std::move(startupSlot());
-    startupSlot() = std::move(instance);
-    return previous;
+    return IsoManager::sharedInstance();
 }
 
 IsoManager::IsoManager() = default;
