@@ -508,6 +508,7 @@ Status GameRoot::prepare()
     sessionParts.garden.barsHost = std::make_shared<GameGardenBarsHost>(m_controller);
     sessionParts.garden.buildingDrawerHost = std::make_shared<GameBuildingDrawerHost>(m_controller);
     sessionParts.garden.levelUpgradeHost = std::make_shared<GameLevelUpgradeHost>();
+    sessionParts.garden.builderHooks = GameWiring::gardenHooks(m_controller);
     m_session = std::make_unique<GameSession>(std::move(sessionParts));
     // Where the environment names a Facebook service (the local server's stand-in), the client
     // speaks to it and its logins come back through the application's URL route.
@@ -582,7 +583,6 @@ Status GameRoot::prepare()
             m_delegate->registerForPushNotification();
     };
     m_controller->init(std::move(collaborators));
-    IsoManager::sharedInstance()->setHooks(GameWiring::gardenHooks(m_controller));
 
     // The purchase store: the environment's store service, its unfinished transactions kept in
     // the home; the product list and the one queue observer live as long as the controller.

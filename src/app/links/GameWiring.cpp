@@ -15,6 +15,7 @@
 #include "audio/AudioManager.h"
 #include "bldManager/BldManager.h"
 #include "foundation/StringUtils.h"
+#include "garden/hud/GardenSession.h"
 #include "garden/world/ConfirmingModeManager.h"
 #include "garden/world/FinishedPieceController.h"
 #include "garden/world/IGardenEditHost.h"
@@ -260,8 +261,7 @@ void GardenEditMode::releaseModes(World* world)
 {
     if (!m_modeManager)
         return;
-    if (ModeManager::sharedInstance() == m_modeManager)
-        ModeManager::install(nullptr);
+    GardenSession::leaveModes(m_modeManager);
     if (world)
         world->setModeManager(nullptr);
     // The edit state reads the machine: it goes with it.
@@ -302,7 +302,7 @@ std::unique_ptr<GardenEditMode> GameWiring::joinGardenEdit(IMainScreen& screen)
             manager->onButtonClick(buttonId);
     });
     edit->m_modeManager->initializeListeners();
-    ModeManager::install(edit->m_modeManager);
+    GardenSession::joinModes(edit->m_modeManager);
     edit->m_editState = std::make_unique<GardenEditStateLink>(*edit->m_modeManager);
     return edit;
 }

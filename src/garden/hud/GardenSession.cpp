@@ -5,11 +5,25 @@
 #include "garden/hud/ILevelUpgradeHost.h"
 #include "garden/hud/ISOBottomHudController.h"
 #include "garden/hud/ISOTopHudController.h"
+#include "garden/world/IsoManager.h"
+#include "garden/world/ModeManager.h"
+#include "garden/world/RoadManager.h"
 
 namespace tessaly {
 
 GardenSession::GardenSession(Parts parts)
     : m_parts(std::move(parts))
+    , m_playing(true)
+{
+    m_builder.iso = std::make_shared<IsoManager>();
+    m_builder.iso->setHooks(std::move(m_parts.builderHooks));
+    m_parts.builderHooks = {};
+    m_builder.roads = std::make_shared<RoadManager>();
+    m_chain.join(this);
+}
+
+GardenSession::GardenSession(Builder builder)
+    : m_builder(std::move(builder))
 {
     m_chain.join(this);
 }
@@ -21,16 +35,62 @@ GardenSession::~GardenSession()
         release(m_bars.top);
         release(m_bars.bottom);
     }
+    // The builder takes its fence down from the world, which stays for a later game.
+    m_builder = {};
     m_chain.leave();
 }
 
 GardenSession& GardenSession::current()
 {
-    if (GardenSession* session = SessionChain<GardenSession>::current())
+    if (GardenSession* session = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_playing; }))
         return *session;
+    return bare();
+}
+
+GardenSession& GardenSession::bare()
+{
     // Never destroyed: its bars would otherwise leave their views after the views' world is gone.
     static GardenSession* bare = new GardenSession;
     return *bare;
+}
+
+std::shared_ptr<IsoManager> GardenSession::builder()
+{
+    if (auto* session = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_builder.iso != nullptr; }))
+        return session->m_builder.iso;
+    auto& iso = bare().m_builder.iso;
+    if (!iso)
+        iso = std::make_shared<IsoManager>();
+    return iso;
+}
+
+std::shared_ptr<RoadManager> GardenSession::roads()
+{
+    if (auto* session = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_builder.roads != nullptr; }))
+        return session->m_builder.roads;
+    auto& roads = bare().m_builder.roads;
+    if (!roads)
+        roads = std::make_shared<RoadManager>();
+    return roads;
+}
+
+std::shared_ptr<ModeManager> GardenSession::modes()
+{
+    if (auto* session = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_builder.modes != nullptr; }))
+        return session->m_builder.modes;
+    return bare().m_builder.modes;
+}
+
+void GardenSession::joinModes(std::shared_ptr<ModeManager> modes)
+{
+    current().m_builder.modes = std::move(modes);
+}
+
+void GardenSession::leaveModes(const std::shared_ptr<ModeManager>& modes)
+{
+    auto& held = current().m_builder.modes;
+    if (held == modes)
+        held.reset();
 }
 
 void GardenSession::release(std::shared_ptr<ISOTopHudController>& top)

@@ -2,6 +2,7 @@
 
 #include "foundation/MemberList.h"
 #include "foundation/SessionChain.h"
+#include "garden/world/GardenHooks.h"
 
 #include <memory>
 #include <mutex>
@@ -13,11 +14,17 @@ class IGardenBarsHost;
 class ILevelUpgradeHost;
 class ISOBottomHudController;
 class ISOTopHudController;
+class IsoManager;
+class ModeManager;
+class RoadManager;
 
-// The garden's bars and hosts of one game session: the hosts that reach the rest of the game,
-// given when the session is made, and the top and bottom bars, made when first asked for on the
-// session's view manager. The objects' own accessors answer from the current session; a session
-// ends with everything it holds, so a later game starts without them, as a new process does.
+// The garden's objects of one game session: the hosts that reach the rest of the game, given when
+// the session is made; the garden builder, joined to the game by its hooks, and the roads it
+// tiles, made with the session; the garden edit's mode machine while the edit stands; and the top
+// and bottom bars, made when first asked for on the session's view manager. The objects' own
+// accessors answer from the current session; a session ends with everything it holds, so a later
+// game starts without them, as a new process does (the world stays, and the next builder builds
+// it anew).
 class GardenSession {
 public:
     // What the game gives the garden's bars, drawer and upgrades.
@@ -31,18 +38,43 @@ public:
             list.required("barsHost", barsHost);
             list.required("buildingDrawerHost", buildingDrawerHost);
             list.required("levelUpgradeHost", levelUpgradeHost);
+            // Handed to the builder as the session is made; its own list is checked there.
+            list.optional("builderHooks", builderHooks);
         }
+        // The garden builder's neighbours outside the garden.
+        GardenHooks builderHooks;
     };
 
-    // Becomes the current session until it ends.
+    // The garden builder, the roads and the edit's mode machine.
+    struct Builder {
+        std::shared_ptr<IsoManager> iso;
+        std::shared_ptr<RoadManager> roads;
+        std::shared_ptr<ModeManager> modes;
+    };
+
+    // Makes the builder with its hooks and the roads, and becomes the current session until it ends.
     explicit GardenSession(Parts parts);
+    // A session holding only a builder's objects (a test of the builder): the bars and the hosts
+    // stay the outer session's, and each builder object it does not hold too.
+    explicit GardenSession(Builder builder);
     ~GardenSession();
     GardenSession(const GardenSession&) = delete;
     GardenSession& operator=(const GardenSession&) = delete;
 
     // The session of the running game; without one (a tool, a test of one class), a bare one
-    // made on first ask, with no hosts.
+    // made on first ask, with no hosts. Sessions holding only a builder's objects are passed over.
     static GardenSession& current();
+
+    // The builder's objects of the innermost session holding each. With none, the bare session's
+    // builder and roads, made on first ask and kept for the process (at exit the world the fence
+    // stands in may be gone first, so that builder never takes its fence down); no mode machine.
+    static std::shared_ptr<IsoManager> builder();
+    static std::shared_ptr<RoadManager> roads();
+    static std::shared_ptr<ModeManager> modes();
+    // The garden edit's machine joins the current session as the edit stands, and leaves it (when it
+    // is still the one held) as the edit ends.
+    static void joinModes(std::shared_ptr<ModeManager> modes);
+    static void leaveModes(const std::shared_ptr<ModeManager>& modes);
 
     Parts& parts() { return m_parts; }
 
@@ -60,9 +92,13 @@ public:
 
 private:
     GardenSession() = default;
+    static GardenSession& bare();
 
     Parts m_parts;
+    Builder m_builder;
     Bars m_bars;
+    // Made with hosts (not only a builder's objects, not the bare one).
+    bool m_playing = false;
     // The sessions of this kind made before this one, current again as it ends.
     SessionChain<GardenSession> m_chain;
 };

@@ -3,6 +3,7 @@
 #include "bldManager/BldManager.h"
 #include "foundation/Bundle.h"
 #include "foundation/StringUtils.h"
+#include "garden/hud/GardenSession.h"
 #include "garden/world/BuildUserGarden.h"
 #include "garden/world/FinishedPieceController.h"
 #include "garden/world/GardenReloadAction.h"
@@ -35,14 +36,6 @@ constexpr const char* kIsoPathKind = "6";
 constexpr std::int32_t kBuildingType = 1;
 constexpr std::int32_t kPathType = 2;
 constexpr int kNormalArtPriority = 2;
-
-// Lives until the process ends, like the world its fence stands in: at exit the world and the
-// renderables' change list may already be gone, so the garden must not take its fence down then.
-std::shared_ptr<IsoManager>& isoSlot()
-{
-    static auto* instance = new std::shared_ptr<IsoManager>();
-    return *instance;
-}
 
 std::shared_ptr<GameModel> isoGameModel()
 {
@@ -90,17 +83,7 @@ void IsoManager::removeFence()
 
 std::shared_ptr<IsoManager> IsoManager::sharedInstance()
 {
-    auto& slot = isoSlot();
-    if (!slot)
-        slot = std::make_shared<IsoManager>();
-    return slot;
-}
-
-std::shared_ptr<IsoManager> IsoManager::install(std::shared_ptr<IsoManager> manager)
-{
-    auto previous = std::move(isoSlot());
-    isoSlot() = std::move(manager);
-    return previous;
+    return GardenSession::builder();
 }
 
 World* IsoManager::world() const

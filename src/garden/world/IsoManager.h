@@ -52,9 +52,8 @@ public:
     IsoManager();
     ~IsoManager() override;
 
+    // The game session's builder (GardenSession); without a game, one made on first use.
     static std::shared_ptr<IsoManager> sharedInstance();
-    // Replaces the shared builder (tests); returns the previous one. Null: a fresh one on next use.
-    static std::shared_ptr<IsoManager> install(std::shared_ptr<IsoManager> manager);
 
     void setHooks(GardenHooks hooks) { m_hooks = std::move(hooks); }
     const GardenHooks& hooks() const { return m_hooks; }

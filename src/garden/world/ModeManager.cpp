@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "garden/hud/GardenSession.h"
 #include "garden/world/EditModePopUp.h"
 #include "garden/world/IEditGamePlay.h"
 #include "garden/world/IGardenEditHost.h"
@@ -30,12 +31,6 @@ namespace {
 constexpr std::array<float, 4> kPlain { 1, 1, 1, 1 };
 constexpr std::array<float, 4> kGreen { 0, 1, 0, 0.8f };
 constexpr std::array<float, 4> kRed { 1, 0, 0, 0.8f };
-
-std::shared_ptr<ModeManager>& modeSlot()
-{
-    static std::shared_ptr<ModeManager> instance;
-    return instance;
-}
 
 int intOf(const std::optional<std::string>& text)
 {
@@ -87,14 +82,7 @@ ModeManager::~ModeManager()
 
 std::shared_ptr<ModeManager> ModeManager::sharedInstance()
 {
-    return modeSlot();
-}
-
-std::shared_ptr<ModeManager> ModeManager::install(std::shared_ptr<ModeManager> manager)
-{
-    auto previous = std::move(modeSlot());
-    modeSlot() = std::move(manager);
-    return previous;
+    return GardenSession::modes();
 }
 
 void ModeManager::initializeListeners()

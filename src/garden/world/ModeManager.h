@@ -77,10 +77,8 @@ public:
     ModeManager(const ModeManager&) = delete;
     ModeManager& operator=(const ModeManager&) = delete;
 
-    // The program's machine, made by the main view controller; null before.
+    // The machine of the game session's garden edit (GardenSession); null while none stands.
     static std::shared_ptr<ModeManager> sharedInstance();
-    // Replaces it (the composition root; tests give fresh ones); answers the previous one.
-    static std::shared_ptr<ModeManager> install(std::shared_ptr<ModeManager> manager);
 
     // Registers the observers, once.
     void initializeListeners();

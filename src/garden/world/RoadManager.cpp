@@ -1,21 +1,12 @@
 #include "garden/world/RoadManager.h"
 
+#include "garden/hud/GardenSession.h"
 #include "isoEngine/IGameViewController.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
 #include "isoEngine/building/BuildingView.h"
 
 namespace tessaly {
-
-namespace {
-
-std::shared_ptr<RoadManager>& roadSlot()
-{
-    static std::shared_ptr<RoadManager> instance;
-    return instance;
-}
-
-} // namespace
 
 RoadManager::RoadManager()
     : m_stateMapper({ { "uc", 15 }, { "t", 11 }, { "b", 14 }, { "r", 13 }, { "l", 12 }, { "tb", 10 }, { "tr", 3 },
@@ -26,17 +17,7 @@ RoadManager::RoadManager()
 
 std::shared_ptr<RoadManager> RoadManager::sharedInstance()
 {
-    auto& slot = roadSlot();
-    if (!slot)
-        slot = std::make_shared<RoadManager>();
-    return slot;
-}
-
-std::shared_ptr<RoadManager> RoadManager::install(std::shared_ptr<RoadManager> manager)
-{
-    auto previous = std::move(roadSlot());
-    roadSlot() = std::move(manager);
-    return previous;
+    return GardenSession::roads();
 }
 
 int& RoadManager::tickCounter()

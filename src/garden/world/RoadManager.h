@@ -22,9 +22,8 @@ public:
 
     RoadManager();
 
+    // The game session's tiler (GardenSession); without a game, one made on first use.
     static std::shared_ptr<RoadManager> sharedInstance();
-    // Replaces the shared tiler (tests); returns the previous one.
-    static std::shared_ptr<RoadManager> install(std::shared_ptr<RoadManager> manager);
     // The counter shared by the whole program.
     static int& tickCounter();
 

@@ -31,7 +31,7 @@ protected:
         machine = std::make_shared<ConfirmingModeManager>(*editHost, placement);
         machine->initializeListeners();
         world->setModeManager(machine.get());
-        m_previousMachine = ModeManager::install(machine);
+        m_machineSession = std::make_unique<GardenSession>(GardenSession::Builder { .modes = machine });
         for (const char* name : { ViewManager::kActivateIsoLayer, ViewManager::kInactivateIsoLayer })
             m_tokens.push_back(
                 center.observe(name, nullptr, [this](const Notification& n) { layerPosts.push_back(n.name); }));
@@ -46,7 +46,7 @@ protected:
             answerError(call, 500, "notify");
         m_tokens.clear();
         world->setModeManager(nullptr);
-        ModeManager::install(m_previousMachine);
+        m_machineSession.reset();
         machine.reset();
         editHost.reset();
         ResourcePaths::setFolders(m_folders);
@@ -81,7 +81,8 @@ protected:
 
 private:
     std::vector<std::filesystem::path> m_folders;
-    std::shared_ptr<ModeManager> m_previousMachine;
+    // The edit's machine the garden answers with.
+    std::unique_ptr<GardenSession> m_machineSession;
     std::vector<ObserverToken> m_tokens;
 };
 

@@ -7,6 +7,7 @@
 #include "WorldTestSupport.h"
 #include "amf/KeyedEncoder.h"
 #include "amf/RecordRegistry.h"
+#include "garden/hud/GardenSession.h"
 #include "garden/world/BuildUserGarden.h"
 #include "garden/world/GardenRegistration.h"
 #include "garden/world/IsoManager.h"
@@ -56,16 +57,15 @@ protected:
         registerGardenRecords(*sharedRecordRegistry());
         builder = std::make_shared<IsoManager>();
         builder->setHooks(hooks());
-        m_previousBuilder = IsoManager::install(builder);
-        m_previousRoads = RoadManager::install(std::make_shared<RoadManager>());
+        m_builderSession = std::make_unique<GardenSession>(
+            GardenSession::Builder { .iso = builder, .roads = std::make_shared<RoadManager>() });
         player()->setUserId("1001");
     }
 
     ~GardenFixture() override
     {
         builder->removeFence();
-        RoadManager::install(m_previousRoads);
-        IsoManager::install(m_previousBuilder);
+        m_builderSession.reset();
         world->removeAllBuilding();
         world.reset();
         DeviceInfo::install(m_previousDevice);
@@ -152,8 +152,8 @@ protected:
 
 private:
     std::shared_ptr<DeviceInfo> m_previousDevice;
-    std::shared_ptr<IsoManager> m_previousBuilder;
-    std::shared_ptr<RoadManager> m_previousRoads;
+    // The builder and the roads the garden answers with.
+    std::unique_ptr<GardenSession> m_builderSession;
 };
 
 } // namespace tessaly::test

@@ -1,5 +1,6 @@
 #include "EditModeFixture.h"
 #include "RecordingPlacementHost.h"
+#include "garden/hud/GardenSession.h"
 #include "garden/world/ConfirmingModeManager.h"
 #include "garden/world/GardenRegistration.h"
 #include "garden/world/IsoManager.h"
@@ -59,8 +60,8 @@ protected:
         hooks.mainApp = [] { return true; };
         hooks.resetForNeighborVisiting = [this] { machine->resetForNeighborVisiting(); };
         builder->setHooks(hooks);
-        m_previousBuilder = IsoManager::install(builder);
-        m_previousRoads = RoadManager::install(std::make_shared<RoadManager>());
+        m_builderSession = std::make_unique<GardenSession>(
+            GardenSession::Builder { .iso = builder, .roads = std::make_shared<RoadManager>() });
         editHost = std::make_unique<RecordingHost>(*world, center);
         machine = std::make_shared<ConfirmingModeManager>(*editHost, placement);
         machine->initializeListeners();
@@ -82,8 +83,7 @@ protected:
         machine.reset();
         editHost.reset();
         builder->removeFence();
-        RoadManager::install(m_previousRoads);
-        IsoManager::install(m_previousBuilder);
+        m_builderSession.reset();
         world->removeAllBuilding();
         world.reset();
         ModelManager::install(m_previousModels);
@@ -192,8 +192,8 @@ protected:
 private:
     std::vector<std::filesystem::path> m_folders;
     std::shared_ptr<ModelManager> m_previousModels;
-    std::shared_ptr<IsoManager> m_previousBuilder;
-    std::shared_ptr<RoadManager> m_previousRoads;
+    // The builder and the roads the garden answers with.
+    std::unique_ptr<GardenSession> m_builderSession;
 };
 
 TEST_F(GardenServerTests, EveryChangeLeavesServerAndClientOnTheSameGarden)
