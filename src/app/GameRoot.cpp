@@ -464,7 +464,6 @@ Status GameRoot::prepare()
         [texts = std::make_shared<LayoutTexts>()](std::string_view literal) { return texts->lookup(literal); });
     auto viewManager = std::make_shared<ViewManager>();
     viewManager->setHooks(viewManagerHooks());
-    InviteTileManager::sharedInstance()->setHooks(inviteTileHooks());
     registerAppPopups(*viewManager);
     // The shell's objects of this game: the view manager and the main view controller, and a
     // chapter on sale standing in the scene selection as the store's offer page.
@@ -504,6 +503,7 @@ Status GameRoot::prepare()
     // The social manager answers the start-up's social loads and reaches the bars through its host.
     sessionParts.social.managerHost = std::make_shared<GameSocialManagerHost>(m_controller);
     sessionParts.social.gameHost = std::make_shared<GameSocialGameHost>(m_controller);
+    sessionParts.social.inviteTileHooks = inviteTileHooks();
     // The garden's bars are made anew on this root's view manager, when first asked for.
     sessionParts.garden.barsHost = std::make_shared<GameGardenBarsHost>(m_controller);
     sessionParts.garden.buildingDrawerHost = std::make_shared<GameBuildingDrawerHost>(m_controller);

@@ -11,6 +11,7 @@
 #include "social/FriendModel.h"
 #include "social/InviteSupport.h"
 #include "social/LiveInviteTileController.h"
+#include "social/SocialSession.h"
 #include "social/network/KIV.h"
 #include "social/network/KIVUser.h"
 #include "ui/View.h"
@@ -24,10 +25,11 @@ namespace tessaly {
 
 namespace {
 
+// The current game session's manager (a start-up job may ask from its thread while the bare
+// session's is made).
 std::shared_ptr<InviteTileManager>& inviteTileSlot()
 {
-    static std::shared_ptr<InviteTileManager> manager;
-    return manager;
+    return SocialSession::current().inviteTiles();
 }
 
 std::mutex& inviteTileLock()
@@ -79,8 +81,7 @@ void InviteTileManager::resetForTesting()
         std::lock_guard guard(inviteTileLock());
         old.swap(inviteTileSlot());
     }
-    if (old && old->m_liveTile && old->m_liveTile->view)
-        old->m_liveTile->view->removeFromSuperview();
+    SocialSession::release(old);
 }
 
 InviteTileManager::InviteTileManager() = default;

@@ -20,7 +20,8 @@ class LiveInviteTileController;
 // The rotating invite tile on the garden screen: decides whether the tile shows, when its content
 // changes (every refresh period of the rules) and what comes next, in the order friend invitation,
 // contact invitation, another game, network login. It keeps the keys of the people not yet
-// invited and draws one at random. One instance for the program; tests reset it. Main thread.
+// invited and draws one at random. One instance for each game session (SocialSession); without a
+// game, one for the program, which tests reset. Main thread.
 class InviteTileManager {
 public:
     // Tile kinds (a record's "type").

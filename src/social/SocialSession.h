@@ -2,6 +2,7 @@
 
 #include "foundation/MemberList.h"
 #include "foundation/SessionChain.h"
+#include "social/InviteTileManager.h"
 
 #include <memory>
 
@@ -12,7 +13,8 @@ class ISocialManagerHost;
 class SocialManager;
 
 // The social features' objects of one game session: the hosts that reach the bars and the scene
-// coordinator, given when the session is made, and the social manager, made when first asked for.
+// coordinator, given when the session is made, the garden's invite tile manager, made with the
+// session, and the social manager, made when first asked for.
 // The objects' own accessors answer from the current session; a session ends with everything it
 // holds, so a later game starts without them, as a new process does.
 class SocialSession {
@@ -26,10 +28,14 @@ public:
         {
             list.required("managerHost", managerHost);
             list.required("gameHost", gameHost);
+            // Handed to the invite tile manager as the session is made; its own list is checked there.
+            list.optional("inviteTileHooks", inviteTileHooks);
         }
+        // What the invite tile reads of the game and the world.
+        InviteTileManager::Hooks inviteTileHooks;
     };
 
-    // Becomes the current session until it ends.
+    // Makes the invite tile manager with its hooks and becomes the current session until it ends.
     explicit SocialSession(Parts parts);
     ~SocialSession();
     SocialSession(const SocialSession&) = delete;
@@ -42,12 +48,17 @@ public:
     Parts& parts() { return m_parts; }
     // The social manager when one was made; SocialManager::sharedInstance() makes it.
     std::shared_ptr<SocialManager>& manager() { return m_manager; }
+    // The invite tile manager; InviteTileManager::sharedInstance() makes the bare session's.
+    std::shared_ptr<InviteTileManager>& inviteTiles() { return m_inviteTiles; }
+    // The invite tile leaves the garden screen as its manager is let go.
+    static void release(std::shared_ptr<InviteTileManager>& tiles);
 
 private:
     SocialSession() = default;
 
     Parts m_parts;
     std::shared_ptr<SocialManager> m_manager;
+    std::shared_ptr<InviteTileManager> m_inviteTiles;
     // The sessions of this kind made before this one, current again as it ends.
     SessionChain<SocialSession> m_chain;
 };
