@@ -25,6 +25,7 @@
 #include "quests/IQuestStartup.h"
 #include "quests/QuestManager.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ModelServices.h"
@@ -86,6 +87,23 @@ std::shared_ptr<IntroWaiter>& introWaiterSlot()
 {
     static std::shared_ptr<IntroWaiter> waiter;
     return waiter;
+}
+
+// The running game's model services: the garden's buildings from the scene play's join, the
+// start-up's stream and picture mediator from the asset pipeline's. The first join makes the
+// session from the services answering then; leaving the scene play ends it.
+std::unique_ptr<ServerSession>& joinedModelSession()
+{
+    static std::unique_ptr<ServerSession> session;
+    return session;
+}
+
+ModelServices& joinedModelServices()
+{
+    auto& session = joinedModelSession();
+    if (!session)
+        session = std::make_unique<ServerSession>(ServerSession::Parts { .modelServices = ModelServices::current() });
+    return *session->objects().modelServices;
 }
 
 } // namespace
@@ -162,9 +180,7 @@ SceneSession::Parts GameWiring::joinScenePlay(const std::shared_ptr<IMainScreen>
     auto garden = std::make_shared<HOGGardenLink>();
     startup.garden = garden;
     // The finish-all price reads the same buildings.
-    ModelServices services = ModelServices::current();
-    services.world = garden;
-    ModelServices::install(services);
+    joinedModelServices().world = garden;
     startup.isPad = [] { return ProgramSettings::isPadDevice(); };
     // The ad wrapper presents over the main view controller (an empty setting is none).
     startup.makeAd = [](const std::string& pubId, const std::string& zone) -> std::shared_ptr<IInterstitialAd> {
@@ -179,9 +195,7 @@ SceneSession::Parts GameWiring::joinScenePlay(const std::shared_ptr<IMainScreen>
 
 void GameWiring::leaveScenePlay()
 {
-    ModelServices services = ModelServices::current();
-    services.world.reset();
-    ModelServices::install(services);
+    joinedModelSession().reset();
     introWaiterSlot().reset();
     QuestDialogueLink::forgetWaitingDialogue();
 }
@@ -319,7 +333,9 @@ std::unique_ptr<IGardenSurface> GameWiring::makeGardenSurface(std::function<Worl
 
 void GameWiring::joinAssetPipeline(const AssetPipeline& pipeline)
 {
-    ModelServices::install({ pipeline.streamManager(), ModelServices::current().world, pipeline.imageStreamer() });
+    ModelServices& services = joinedModelServices();
+    services.resourceStream = pipeline.streamManager();
+    services.images = pipeline.imageStreamer();
 }
 
 } // namespace tessaly

@@ -62,8 +62,8 @@ public:
     // main view controller's tutorial flag and root view, the world's music); the finish-all
     // price reads the garden's buildings from here on.
     static SceneSession::Parts joinScenePlay(const std::shared_ptr<IMainScreen>& screen);
-    // Lets the play's links to the garden and the quests' dialogue go (the coordinator goes with
-    // its session).
+    // Lets the play's links to the garden, the game's model services and the quests' dialogue go
+    // (the coordinator goes with its session).
     static void leaveScenePlay();
 
     // The garden builder reaches the edit mode, the quests and the world through the main view

@@ -108,8 +108,8 @@ protected:
         m_folders = ResourcePaths::folders();
         ResourcePaths::addFolder(TESSALY_RESOURCES_DIR);
         ResourcePaths::addFolder(TESSALY_BUNDLE_PICTURES_DIR);
-        ModelServices::install({ stream, nullptr, nullptr });
-        m_previousTexts = UITextManager::install(std::make_shared<UITextManager>());
+        m_serverSession->objects().modelServices = ModelServices { stream, nullptr, nullptr };
+        m_serverSession->objects().texts = std::make_shared<UITextManager>();
         UITextManager::existing()->initialize();
         deliverTexts("text_manager_tutorial.xml", kTutorialTexts);
         deliverTexts("text_manager_panel.xml", kPanelTexts);
@@ -137,7 +137,7 @@ protected:
         ViewManager::install(m_previousViews);
         views.reset();
         loop().pump();
-        UITextManager::install(m_previousTexts);
+        m_serverSession->objects().texts.reset();
         ResourcePaths::setFolders(m_folders);
         ProgramSettings::restore(m_settings);
     }
@@ -205,7 +205,6 @@ protected:
 private:
     ProgramSettings::Snapshot m_settings;
     std::vector<std::filesystem::path> m_folders;
-    std::shared_ptr<UITextManager> m_previousTexts;
     std::shared_ptr<ViewManager> m_previousViews;
 };
 
