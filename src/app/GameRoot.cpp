@@ -63,11 +63,13 @@
 #include "server/NetController/IErrorTracker.h"
 #include "server/NetController/NetController.h"
 #include "server/ServerRecords.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IScenePrefetcher.h"
 #include "server/modelInterface/ModelManager.h"
+#include "server/modelInterface/ModelServices.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/VezPartnerReporter.h"
 #include "server/texts/TextStorePanelTexts.h"
@@ -300,15 +302,8 @@ struct GameRoot::Previous {
     std::shared_ptr<ApplicationHome> home;
     std::shared_ptr<Bundle> bundle;
     std::shared_ptr<DeviceInfo> device;
-    std::shared_ptr<ModelManager> models;
-    std::shared_ptr<ActionManager> actions;
-    std::shared_ptr<NetController> net;
-    std::shared_ptr<DataManager> data;
-    std::shared_ptr<UITextManager> texts;
     std::vector<std::filesystem::path> resourceFolders;
     LayoutLoader::TextFilter layoutTexts;
-    ServerServices services;
-    GameServices gameServices;
     ProgramSettings::Snapshot settings;
     FacebookClient::Factory facebookClients;
     std::shared_ptr<PurchaseStore> purchaseStore;
@@ -351,14 +346,14 @@ GameRoot::~GameRoot()
     }
     if (auto net = NetController::instance())
         net->cancelAllRequests();
-    GameServices::install(m_previous->gameServices);
+    m_serverSession->objects().gameServices.reset();
     // The quests, their icons and dialogue, the tutorial's manager, bubble and overlay, the store's
     // hosts, newspaper and purchase observer, the social manager and its hosts, the garden's bars
     // and hosts, the scene coordinator, the scene and its bars are this game's: a later game in the
     // process starts without them, as a new process does.
     m_session.reset();
     PurchaseStore::install(m_previous->purchaseStore);
-    ServerServices::install(m_previous->services);
+    m_serverSession->objects().services.reset();
     GameWiring::leaveScenePlay();
     FacebookClient::installFactory(std::move(m_previous->facebookClients));
     MicroblogClient::sharedInstance()->setServiceResolver({});
@@ -366,11 +361,7 @@ GameRoot::~GameRoot()
     GenericPopUp::resetExitOnDismiss();
     ResourcePaths::setFolders(m_previous->resourceFolders);
     LayoutLoader::setTextFilter(std::move(m_previous->layoutTexts));
-    UITextManager::install(m_previous->texts);
-    DataManager::install(m_previous->data);
-    NetController::install(m_previous->net);
-    ActionManager::install(m_previous->actions);
-    ModelManager::install(m_previous->models);
+    m_serverSession.reset();
     DeviceInfo::install(m_previous->device);
     Bundle::install(m_previous->bundle);
     ApplicationHome::install(m_previous->home);
@@ -447,14 +438,17 @@ Status GameRoot::prepare()
     registerQuestRecords(*sharedRecordRegistry());
     registerSocialRecords(*sharedRecordRegistry());
     registerStoreRecords(*sharedRecordRegistry());
-    m_previous->models = ModelManager::install(models);
+    // The server floor's objects of this game; the model services start from the ones answering
+    // now, and the game joins its garden and asset pipeline to them.
+    m_serverSession = std::make_unique<ServerSession>(
+        ServerSession::Parts { .models = models, .modelServices = ModelServices::current() });
     auto actions = std::make_shared<ActionManager>();
     registerAppActions(*actions);
-    m_previous->actions = ActionManager::install(actions);
+    m_serverSession->objects().actions = actions;
     auto net = std::make_shared<NetController>();
-    m_previous->net = NetController::install(net);
-    m_previous->data = DataManager::install(std::make_shared<DataManager>(net));
-    m_previous->texts = UITextManager::install(std::make_shared<UITextManager>());
+    m_serverSession->objects().net = net;
+    m_serverSession->objects().data = std::make_shared<DataManager>(net);
+    m_serverSession->objects().texts = std::make_shared<UITextManager>();
 
     // The layouts and the bundle's pictures (drawn by the demo content generator).
     m_previous->resourceFolders = ResourcePaths::folders();
@@ -537,13 +531,13 @@ Status GameRoot::prepare()
     services.texts = std::make_shared<TextStorePanelTexts>();
     services.tracker = std::make_shared<TrackerErrorSink>();
     services.parameters = m_controller->requestParameters();
-    m_previous->services = ServerServices::install(services);
+    m_serverSession->objects().services = services;
     GameServices gameServices = GameServices::current();
     gameServices.partner = std::make_shared<VezPartnerReporter>();
     gameServices.screens = std::make_shared<GameScreens>(m_controller);
     gameServices.quests = quests;
     gameServices.scenes = std::make_shared<ScenePrefetcher>();
-    m_previous->gameServices = GameServices::install(gameServices);
+    m_serverSession->objects().gameServices = gameServices;
 
     GameViewController::Collaborators collaborators;
     collaborators.popups = m_options.popups;

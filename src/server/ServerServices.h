@@ -13,9 +13,9 @@ class IPanelTextSource;
 class IErrorTracker;
 class IServerParametersSource;
 
-// What the gateway reaches in other subsystems, behind small interfaces: installed by the
-// application at start (tests install recording fakes). A service that is not installed is
-// skipped, with a console line where the player would have seen something.
+// What the gateway reaches in other subsystems, behind small interfaces: held by the game's server
+// session (tests hold recording fakes). A service left empty is skipped, with a console line where
+// the player would have seen something.
 struct ServerServices {
     std::shared_ptr<IPopupPresenter> popups;
     std::shared_ptr<IGameModelClock> gameModel;
@@ -36,9 +36,8 @@ struct ServerServices {
         list.required("parameters", parameters);
     }
 
+    // The services of the innermost server session that holds them; none without one.
     static const ServerServices& current();
-    // Replaces the installed services and returns the previous ones.
-    static ServerServices install(ServerServices services);
 };
 
 } // namespace tessaly

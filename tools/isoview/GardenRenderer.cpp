@@ -18,6 +18,7 @@
 #include "isoEngine/grid/GridControllerManager.h"
 #include "isoEngine/isoRenderer/ES1Renderer.h"
 #include "server/NetController/NetController.h"
+#include "server/ServerSession.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MuseumDecorationVO.h"
 
@@ -160,12 +161,11 @@ Result<std::vector<std::string>> drawFromServer(
     ServerRun run(source.contentFolder, source.serverUrl);
     if (!run.ok())
         return R::failure("cannot make a temporary application home");
-    auto previousNet = NetController::install(std::make_shared<NetController>());
+    // The drawing's own network controller, let go on every way out.
+    ServerSession server({ .net = std::make_shared<NetController>() });
     NetController::instance()->getEnvironmentConfigFile();
-    if (NetController::instance()->getCDNBaseURL().empty()) {
-        NetController::install(previousNet);
+    if (NetController::instance()->getCDNBaseURL().empty())
         return R::failure("no environment from " + source.serverUrl + kEnvironmentPath);
-    }
 
     // The game's own wiring: the world's stream manager with its art cache on the renderer's GL.
     ArtPipeline::Options options;
@@ -182,7 +182,6 @@ Result<std::vector<std::string>> drawFromServer(
     }
     if (manager.catalog().empty()) {
         options.scenes->setWorld(nullptr);
-        NetController::install(previousNet);
         return R::failure("no asset catalogue from " + source.serverUrl);
     }
     buildGarden(world, scene);
@@ -191,7 +190,6 @@ Result<std::vector<std::string>> drawFromServer(
     auto missing = missingArt(world, scene);
     options.scenes->setWorld(nullptr);
     NetController::instance()->cancelAllRequests();
-    NetController::install(previousNet);
     return missing;
 }
 

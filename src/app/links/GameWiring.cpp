@@ -26,6 +26,7 @@
 #include "quests/IQuestStartup.h"
 #include "quests/QuestManager.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ModelServices.h"
@@ -163,9 +164,7 @@ SceneSession::Parts GameWiring::joinScenePlay(const std::shared_ptr<IMainScreen>
     auto garden = std::make_shared<HOGGardenLink>();
     startup.garden = garden;
     // The finish-all price reads the same buildings.
-    ModelServices services = ModelServices::current();
-    services.world = garden;
-    ModelServices::install(services);
+    ServerSession::joinedModelServices().world = garden;
     startup.isPad = [] { return ProgramSettings::isPadDevice(); };
     // The ad wrapper presents over the main view controller (an empty setting is none).
     startup.makeAd = [](const std::string& pubId, const std::string& zone) -> std::shared_ptr<IInterstitialAd> {
@@ -180,9 +179,7 @@ SceneSession::Parts GameWiring::joinScenePlay(const std::shared_ptr<IMainScreen>
 
 void GameWiring::leaveScenePlay()
 {
-    ModelServices services = ModelServices::current();
-    services.world.reset();
-    ModelServices::install(services);
+    ServerSession::joinedModelServices().world.reset();
     introWaiterSlot().reset();
     QuestDialogueLink::forgetWaitingDialogue();
 }
@@ -319,7 +316,9 @@ std::unique_ptr<IGardenSurface> GameWiring::makeGardenSurface(std::function<Worl
 
 void GameWiring::joinAssetPipeline(const AssetPipeline& pipeline)
 {
-    ModelServices::install({ pipeline.streamManager(), ModelServices::current().world, pipeline.imageStreamer() });
+    ModelServices& services = ServerSession::joinedModelServices();
+    services.resourceStream = pipeline.streamManager();
+    services.images = pipeline.imageStreamer();
 }
 
 } // namespace tessaly

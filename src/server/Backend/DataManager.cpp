@@ -12,6 +12,7 @@
 #include "server/NetController/NetController.h"
 #include "server/ServerRecords.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/Action.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/IGameModelClock.h"
@@ -23,26 +24,12 @@
 
 #include <algorithm>
 
-#include <mutex>
-
 namespace tessaly {
 
 namespace {
 
 // An "errorVO" that is present but not a record at all: a failure of unknown kind.
 constexpr std::int32_t kMalformedErrorCode = -1;
-
-std::mutex& dataLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::shared_ptr<DataManager>& dataSlot()
-{
-    static std::shared_ptr<DataManager> instance;
-    return instance;
-}
 
 // Ends the hold on the caller's delegate when the reply has been handled, on every path.
 class DelegateHoldRelease {
@@ -76,19 +63,7 @@ DataManager::DataManager(std::weak_ptr<NetController> controller)
 
 std::shared_ptr<DataManager> DataManager::getSharedInstance()
 {
-    std::lock_guard lock(dataLock());
-    auto& instance = dataSlot();
-    if (!instance)
-        instance = std::make_shared<DataManager>();
-    return instance;
-}
-
-std::shared_ptr<DataManager> DataManager::install(std::shared_ptr<DataManager> manager)
-{
-    std::lock_guard lock(dataLock());
-    auto previous = std::move(dataSlot());
-    dataSlot() = std::move(manager);
-    return previous;
+    return ServerSession::dataManager();
 }
 
 std::shared_ptr<NetController> DataManager::controller() const

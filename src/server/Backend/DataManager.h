@@ -34,9 +34,8 @@ public:
     // Null: the shared network controller at each send.
     explicit DataManager(std::weak_ptr<NetController> controller = {});
 
+    // The manager of the innermost server session that holds one, made on first ask.
     static std::shared_ptr<DataManager> getSharedInstance();
-    // Replaces the shared instance (tests); returns the previous one.
-    static std::shared_ptr<DataManager> install(std::shared_ptr<DataManager> manager);
 
     // The records are copied into the call; null when the action gave none.
     void send(std::string_view command, std::int32_t parserType, const objcCallback* onSuccess,

@@ -19,6 +19,7 @@
 #include "server/NetController/ResendPolicy.h"
 #include "server/ProgramRegion.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/IGameModelClock.h"
 
 #include <fmt/format.h>
@@ -28,12 +29,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<NetController>& netSlot()
-{
-    static std::shared_ptr<NetController> instance;
-    return instance;
-}
 
 bool isAsciiSpace(char c)
 {
@@ -106,17 +101,7 @@ NetController::~NetController()
 
 std::shared_ptr<NetController> NetController::instance()
 {
-    auto& instance = netSlot();
-    if (!instance)
-        instance = std::make_shared<NetController>(ServerSettings::fromBundle(*Bundle::mainBundle()));
-    return instance;
-}
-
-std::shared_ptr<NetController> NetController::install(std::shared_ptr<NetController> controller)
-{
-    auto previous = std::move(netSlot());
-    netSlot() = std::move(controller);
-    return previous;
+    return ServerSession::netController();
 }
 
 void NetController::onDesync(bool desync)

@@ -43,9 +43,9 @@ public:
     explicit NetController(ServerSettings settings = {});
     ~NetController() override;
 
-    // The one instance; tests install their own and put the previous back.
+    // The controller of the innermost server session that holds one, made on first ask with the
+    // bundle's settings; tests hold their own in a session of theirs.
     static std::shared_ptr<NetController> instance();
-    static std::shared_ptr<NetController> install(std::shared_ptr<NetController> controller);
 
     // Not owned.
     void setBackEndServiceManager(std::weak_ptr<IBackEndServiceManager> manager)

@@ -2,28 +2,11 @@
 
 #include "foundation/ConsoleLog.h"
 #include "server/Logger/TraceMasking.h"
+#include "server/ServerSession.h"
 
 #include <fmt/format.h>
 
-#include <mutex>
-
 namespace tessaly {
-
-namespace {
-
-std::mutex& actionsLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::shared_ptr<ActionManager>& actionsSlot()
-{
-    static std::shared_ptr<ActionManager> instance;
-    return instance;
-}
-
-} // namespace
 
 ActionManager::ActionManager()
 {
@@ -32,19 +15,7 @@ ActionManager::ActionManager()
 
 std::shared_ptr<ActionManager> ActionManager::sharedInstance()
 {
-    std::lock_guard lock(actionsLock());
-    auto& instance = actionsSlot();
-    if (!instance)
-        instance = std::make_shared<ActionManager>();
-    return instance;
-}
-
-std::shared_ptr<ActionManager> ActionManager::install(std::shared_ptr<ActionManager> manager)
-{
-    std::lock_guard lock(actionsLock());
-    auto previous = std::move(actionsSlot());
-    actionsSlot() = std::move(manager);
-    return previous;
+    return ServerSession::actionManager();
 }
 
 void ActionManager::registerAction(std::string name, Registry<Action>::Factory factory)

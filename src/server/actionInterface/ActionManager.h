@@ -20,9 +20,8 @@ class ActionManager : public IActionExecutor, public std::enable_shared_from_thi
 public:
     ActionManager();
 
+    // The executor of the innermost server session that holds one, made on first ask.
     static std::shared_ptr<ActionManager> sharedInstance();
-    // Replaces the shared instance (tests); returns the previous one. Null: a fresh one on next use.
-    static std::shared_ptr<ActionManager> install(std::shared_ptr<ActionManager> manager);
 
     // Actions are created by name only from what was registered here.
     void registerAction(std::string name, Registry<Action>::Factory factory);

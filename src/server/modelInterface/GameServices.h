@@ -12,8 +12,8 @@ class IScenePrefetcher;
 class IStoryQuests;
 
 // What the player, mission and text models reach in the later subsystems, behind small
-// interfaces. Installed by the application at start; tests install recording fakes. A service
-// that is not installed is skipped (with a trace); the player sees nothing of it.
+// interfaces. Held by the game's server session; tests hold recording fakes. A service that is
+// left empty is skipped (with a trace); the player sees nothing of it.
 struct GameServices {
     std::shared_ptr<IGameScreens> screens;
     std::shared_ptr<IPartnerReporter> partner;
@@ -30,9 +30,8 @@ struct GameServices {
         list.required("scenes", scenes);
     }
 
+    // The services of the innermost server session that holds them; none without one.
     static const GameServices& current();
-    // Replaces the installed services and returns the previous ones.
-    static GameServices install(GameServices services);
 };
 
 } // namespace tessaly

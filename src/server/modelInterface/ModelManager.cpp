@@ -2,29 +2,12 @@
 
 #include "foundation/ConsoleLog.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/player/UserModel.h"
 
-#include <mutex>
-
 namespace tessaly {
-
-namespace {
-
-std::mutex& modelsLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::shared_ptr<ModelManager>& modelsSlot()
-{
-    static std::shared_ptr<ModelManager> instance;
-    return instance;
-}
-
-} // namespace
 
 void registerServerModels(ModelManager& manager)
 {
@@ -35,21 +18,7 @@ void registerServerModels(ModelManager& manager)
 
 std::shared_ptr<ModelManager> ModelManager::getModelManagerInstance()
 {
-    std::lock_guard lock(modelsLock());
-    auto& instance = modelsSlot();
-    if (!instance) {
-        instance = std::make_shared<ModelManager>();
-        registerServerModels(*instance);
-    }
-    return instance;
-}
-
-std::shared_ptr<ModelManager> ModelManager::install(std::shared_ptr<ModelManager> manager)
-{
-    std::lock_guard lock(modelsLock());
-    auto previous = std::move(modelsSlot());
-    modelsSlot() = std::move(manager);
-    return previous;
+    return ServerSession::modelManager();
 }
 
 std::shared_ptr<IModel> ModelManager::getModel(std::string_view className)

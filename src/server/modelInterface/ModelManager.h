@@ -11,13 +11,12 @@
 namespace tessaly {
 
 // The model registry: the one instance of each model class, created on its first request by
-// class name and kept until the process ends. Only registered model classes can be created.
+// class name and kept as long as the registry. Only registered model classes can be created.
 // Main thread only (the shared registry's creation takes a lock).
 class ModelManager {
 public:
+    // The registry of the innermost server session that holds one, made on first ask.
     static std::shared_ptr<ModelManager> getModelManagerInstance();
-    // Replaces the shared registry (tests); returns the previous one. Null: a fresh one on next use.
-    static std::shared_ptr<ModelManager> install(std::shared_ptr<ModelManager> manager);
 
     template <class T> void registerModel(std::string className) { m_classes.template add<T>(std::move(className)); }
     bool isRegistered(std::string_view className) const { return m_classes.contains(className); }

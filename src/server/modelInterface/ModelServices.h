@@ -11,8 +11,8 @@ class IResourceStream;
 class IWorldBuildings;
 
 // What the models and their loaders reach in other subsystems, behind small interfaces: the
-// world's resource stream manager, its building list and its picture mediator. Installed by the application when the
-// world exists (tests install fakes). A service that is not installed is skipped with a trace.
+// world's resource stream manager, its building list and its picture mediator. Joined by the game
+// once the world exists (tests hold fakes). A service left empty is skipped with a trace.
 struct ModelServices {
     std::shared_ptr<IResourceStream> resourceStream;
     std::shared_ptr<IWorldBuildings> world;
@@ -27,9 +27,8 @@ struct ModelServices {
         list.required("images", images);
     }
 
+    // The services of the innermost server session that holds them; none without one.
     static const ModelServices& current();
-    // Replaces the installed services and returns the previous ones.
-    static ModelServices install(ModelServices services);
 };
 
 } // namespace tessaly

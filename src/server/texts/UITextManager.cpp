@@ -8,6 +8,7 @@
 #include "server/Backend/IPopupPresenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/assets/IResourceStream.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -17,8 +18,6 @@
 #include "server/vo/GameRulesVO.h"
 
 #include <fmt/format.h>
-
-#include <mutex>
 
 namespace tessaly {
 
@@ -39,18 +38,6 @@ constexpr const char* kScenesFile = "text_manager_scenes.xml";
 constexpr const char* kDecorationsFile = "text_manager_decorations.xml";
 constexpr const char* kPanelFile = "text_manager_panel.xml";
 constexpr const char* kCrossPromotionsFile = "text_manager_cross_promotions.xml";
-
-std::mutex& textsLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-std::shared_ptr<UITextManager>& textsSlot()
-{
-    static std::shared_ptr<UITextManager> instance;
-    return instance;
-}
 
 std::string joined(std::string_view first, std::string_view second, std::string_view separator = ".")
 {
@@ -112,25 +99,12 @@ void UITextManager::UITextManagerInit()
 
 std::shared_ptr<UITextManager> UITextManager::getSharedInstance()
 {
-    std::lock_guard lock(textsLock());
-    auto& instance = textsSlot();
-    if (!instance)
-        instance = std::make_shared<UITextManager>();
-    return instance;
+    return ServerSession::textManager();
 }
 
 std::shared_ptr<UITextManager> UITextManager::existing()
 {
-    std::lock_guard lock(textsLock());
-    return textsSlot();
-}
-
-std::shared_ptr<UITextManager> UITextManager::install(std::shared_ptr<UITextManager> manager)
-{
-    std::lock_guard lock(textsLock());
-    auto previous = std::move(textsSlot());
-    textsSlot() = std::move(manager);
-    return previous;
+    return ServerSession::existingTextManager();
 }
 
 const std::vector<std::string>& UITextManager::fileNames()

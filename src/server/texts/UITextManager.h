@@ -39,12 +39,11 @@ public:
     UITextManager(const UITextManager&) = delete;
     UITextManager& operator=(const UITextManager&) = delete;
 
-    // Created on first use and kept until exit.
+    // The store of the innermost server session that holds one, created on first use and kept
+    // as long as that session.
     static std::shared_ptr<UITextManager> getSharedInstance();
-    // The instance, or none while it has not been created.
+    // That store, or none while it has not been created.
     static std::shared_ptr<UITextManager> existing();
-    // Replaces the shared instance (tests); returns the previous one. Null: none until next use.
-    static std::shared_ptr<UITextManager> install(std::shared_ptr<UITextManager> manager);
 
     // The fifteen file names, in load order.
     static const std::vector<std::string>& fileNames();

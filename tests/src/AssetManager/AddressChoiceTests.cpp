@@ -1,6 +1,7 @@
 #include "AssetFixture.h"
 
 #include "AssetManager/ResourceLoadDescriptor.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/GameRulesVO.h"
@@ -107,7 +108,8 @@ TEST_F(AddressChoiceTests, TheAddressIsChosenAtTheFirstRequest)
 
 TEST_F(AddressChoiceTests, TheTextVersionComesFromTheGameRules)
 {
-    auto previous = ModelManager::install(nullptr);
+    // A registry of this test's own, made on first ask and let go as the test ends.
+    ServerSession fresh({ .models = nullptr });
     auto models = ModelManager::getModelManagerInstance();
     auto game = models->getModelAs<GameModel>(GameModel::kClassName);
     ASSERT_TRUE(game);
@@ -123,7 +125,6 @@ TEST_F(AddressChoiceTests, TheTextVersionComesFromTheGameRules)
         loop().pump();
     }
     EXPECT_EQ(manager.decideWhichUrl("t.xml"), "http://cdn.test/content/catalog/t.xml?v=42");
-    ModelManager::install(previous);
 }
 
 } // namespace

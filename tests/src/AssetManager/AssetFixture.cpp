@@ -148,7 +148,7 @@ AssetFixture::AssetFixture()
 {
     ServerServices services;
     services.popups = m_popups;
-    m_previousServices = ServerServices::install(services);
+    m_serverSession.emplace(ServerSession::Parts { .services = services });
     m_initialToken = NotificationCenter::defaultCenter().observe(
         StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++m_initialItemLoaded; });
 }
@@ -156,7 +156,7 @@ AssetFixture::AssetFixture()
 AssetFixture::~AssetFixture()
 {
     m_manager.reset();
-    ServerServices::install(m_previousServices);
+    m_serverSession.reset();
 }
 
 ResourceStreamManager& AssetFixture::makeManager(

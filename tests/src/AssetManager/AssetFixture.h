@@ -11,6 +11,7 @@
 #include "foundation/Value.h"
 #include "server/NetController/NetController.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/assets/cppCallback.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "support/ConsoleCapture.h"
@@ -201,7 +202,7 @@ protected:
     int m_initialItemLoaded = 0;
 
 private:
-    ServerServices m_previousServices;
+    std::optional<ServerSession> m_serverSession;
     ObserverToken m_initialToken;
 };
 

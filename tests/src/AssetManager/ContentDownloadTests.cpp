@@ -9,6 +9,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/StringUtils.h"
 #include "server/NetController/NetController.h"
+#include "server/ServerSession.h"
 #include "server/boot/StartupJobRunner.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelServices.h"
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace tessaly::test {
 namespace {
 
@@ -31,8 +34,8 @@ protected:
         DevServerFixture::SetUp();
         ServerServices services;
         services.popups = m_popups;
-        m_previousServices = ServerServices::install(services);
-        m_previousNet = NetController::install(std::make_shared<NetController>());
+        m_serverSession.emplace(
+            ServerSession::Parts { .net = std::make_shared<NetController>(), .services = services });
         m_initialToken = NotificationCenter::defaultCenter().observe(
             StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++m_initial; });
     }
@@ -40,8 +43,7 @@ protected:
     {
         m_manager.reset();
         NetController::instance()->cancelAllRequests();
-        NetController::install(m_previousNet);
-        ServerServices::install(m_previousServices);
+        m_serverSession.reset();
         DevServerFixture::TearDown();
     }
     // Pumps the manager while the loop serves the network, until the predicate holds.
@@ -68,10 +70,10 @@ protected:
     std::unique_ptr<ResourceStreamManager> m_manager;
     std::vector<std::unique_ptr<Listener>> m_listeners;
     int m_initial = 0;
+    // The recording popups and a network controller of the test's own, as the shared ones.
+    std::optional<ServerSession> m_serverSession;
 
 private:
-    ServerServices m_previousServices;
-    std::shared_ptr<NetController> m_previousNet;
     ObserverToken m_initialToken;
 };
 
@@ -181,11 +183,11 @@ protected:
         m_manager
             = std::make_unique<ResourceStreamManager>(std::make_shared<FixedAddressContent>(server().url("/cdn/")));
         m_mediator = std::make_shared<ResourceLoadMediator>(m_holder);
-        m_previousModelServices = ModelServices::install({ nullptr, nullptr, m_mediator });
+        m_serverSession->objects().modelServices = ModelServices { nullptr, nullptr, m_mediator };
     }
     void TearDown() override
     {
-        ModelServices::install(m_previousModelServices);
+        m_serverSession->objects().modelServices.reset();
         m_mediator.reset();
         ContentDownloadTests::TearDown();
     }
@@ -196,7 +198,6 @@ protected:
 
     ManagerHolder m_holder { m_manager };
     std::shared_ptr<ResourceLoadMediator> m_mediator;
-    ModelServices m_previousModelServices;
 };
 
 TEST_F(ImageHelperTests, PicturesByKeyAndDecorationThumbnailsArriveInTheirViews)
@@ -232,7 +233,7 @@ TEST_F(ImageHelperTests, PicturesByKeyAndDecorationThumbnailsArriveInTheirViews)
 
 TEST_F(ImageHelperTests, WithoutAMediatorNothingIsAskedFor)
 {
-    ModelServices::install({});
+    m_serverSession->objects().modelServices = ModelServices {};
     auto view = std::make_shared<ImageView>();
     Utils::loadImageForPath("ui/badge.png", view);
     EXPECT_EQ(m_manager->descriptorFor("ui/badge.png"), nullptr);

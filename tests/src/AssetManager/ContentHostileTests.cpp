@@ -5,11 +5,13 @@
 
 #include "AssetManager/ResourceLoadDescriptor.h"
 #include "server/NetController/NetController.h"
+#include "server/ServerSession.h"
 #include "support/DevServerFixture.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 
 namespace tessaly::test {
 namespace {
@@ -46,7 +48,7 @@ protected:
         // moves the default's 64 MB.
         ServerSettings settings;
         settings.contentMaxBytes = kCapBytes;
-        m_previousNet = NetController::install(std::make_shared<NetController>(settings));
+        m_serverSession.emplace(ServerSession::Parts { .net = std::make_shared<NetController>(settings) });
         m_manager
             = std::make_unique<ResourceStreamManager>(std::make_shared<FixedAddressContent>(server().url("/cdn")));
     }
@@ -54,7 +56,7 @@ protected:
     {
         m_manager.reset();
         NetController::instance()->cancelAllRequests();
-        NetController::install(m_previousNet);
+        m_serverSession.reset();
         DevServerFixture::TearDown();
     }
 
@@ -63,7 +65,7 @@ protected:
     std::unique_ptr<ResourceStreamManager> m_manager;
 
 private:
-    std::shared_ptr<NetController> m_previousNet;
+    std::optional<ServerSession> m_serverSession;
 };
 
 TEST_P(HostileContent, TheAssetFailsInTime)

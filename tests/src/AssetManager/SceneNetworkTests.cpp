@@ -8,9 +8,12 @@
 #include "foundation/FileUtils.h"
 #include "foundation/UserDefaults.h"
 #include "server/NetController/NetController.h"
+#include "server/ServerSession.h"
 #include "support/DevServerFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace tessaly::test {
 namespace {
@@ -22,8 +25,8 @@ protected:
         DevServerFixture::SetUp();
         ServerServices services;
         services.popups = m_popups;
-        m_previousServices = ServerServices::install(services);
-        m_previousNet = NetController::install(std::make_shared<NetController>());
+        m_serverSession.emplace(
+            ServerSession::Parts { .net = std::make_shared<NetController>(), .services = services });
         m_resources.setInfo(
             Value::dictionary({ { "tsl_env", "local" }, { "local_plist_url", server().environmentUrl() },
                 { "CFBundleVersion", "1.2.5" }, { "CFBundleIdentifier", "com.tessaly.game" } }));
@@ -34,8 +37,7 @@ protected:
         m_scenes.reset();
         m_manager.reset();
         NetController::instance()->cancelAllRequests();
-        NetController::install(m_previousNet);
-        ServerServices::install(m_previousServices);
+        m_serverSession.reset();
         DevServerFixture::TearDown();
     }
     bool pumpUntil(const std::function<bool()>& done)
@@ -57,8 +59,7 @@ protected:
     std::shared_ptr<SceneAssetManager> m_scenes;
 
 private:
-    ServerServices m_previousServices;
-    std::shared_ptr<NetController> m_previousNet;
+    std::optional<ServerSession> m_serverSession;
 };
 
 TEST_F(SceneNetworkTests, TheDemoSceneArrivesFromTheLocalServer)

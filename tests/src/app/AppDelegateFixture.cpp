@@ -2,7 +2,6 @@
 
 #include "foundation/NotificationCenter.h"
 #include "server/Backend/ProcessExit.h"
-#include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "services/CrashReporter.h"
@@ -17,7 +16,7 @@ AppDelegateFixture::AppDelegateFixture()
     Application::shared().reset();
     OfferWallClient::sharedClient().reset();
     ProcessExit::setHook([this](int status) { m_exitStatus = status; });
-    ActionManager::install(nullptr);
+    m_serverSession.emplace(ServerSession::Parts { .actions = nullptr });
     resetGameModel();
 }
 
@@ -35,7 +34,7 @@ AppDelegateFixture::~AppDelegateFixture()
     CrashReporter::sharedReporter().disable();
     CrashReporter::sharedReporter().setCrashCallback(nullptr, nullptr);
     ProcessExit::setHook({});
-    ActionManager::install(nullptr);
+    m_serverSession.reset();
     resetGameModel();
     if (m_previousDevice)
         DeviceInfo::install(m_previousDevice);

@@ -5,6 +5,7 @@
 #include "app/fakes/RecordingMainController.h"
 #include "foundation/DeviceInfo.h"
 #include "foundation/UserDefaults.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "support/ManualClockFixture.h"
 #include "support/TempHome.h"
@@ -39,6 +40,8 @@ protected:
     int m_mainControllersMade = 0;
     int m_sceneViewersMade = 0;
     std::string m_locale = "zh_CN";
+    // An action manager of the test's own, made on first ask and let go as the test ends.
+    std::optional<ServerSession> m_serverSession;
 };
 
 } // namespace tessaly::test

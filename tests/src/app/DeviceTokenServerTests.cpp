@@ -6,6 +6,7 @@
 #include "server/Backend/DataManager.h"
 #include "server/NetController/NetController.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupJobRunner.h"
 #include "server/fakes/RecordingPopupPresenter.h"
@@ -16,6 +17,8 @@
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace tessaly {
 namespace {
@@ -47,15 +50,15 @@ protected:
         ServerServices services;
         services.popups = m_popups;
         services.parameters = std::make_shared<FixedParametersSource>();
-        m_previousServices = ServerServices::install(services);
+        m_serverSession.emplace(ServerSession::Parts { .services = services });
         m_net = std::make_shared<NetController>();
-        m_previousNet = NetController::install(m_net);
+        m_serverSession->objects().net = m_net;
         m_data = std::make_shared<DataManager>(m_net);
-        m_previousData = DataManager::install(m_data);
+        m_serverSession->objects().data = m_data;
         m_net->setBackEndServiceManager(m_data);
         auto actions = std::make_shared<ActionManager>();
         actions->registerAction<RegisterDeviceTokenAction>(RegisterDeviceTokenAction::kClassName);
-        m_previousActions = ActionManager::install(actions);
+        m_serverSession->objects().actions = actions;
         int loaded = 0;
         auto token = NotificationCenter::defaultCenter().observe(
             StartupJobRunner::kInitialItemLoaded, nullptr, [&](const Notification&) { ++loaded; });
@@ -67,10 +70,7 @@ protected:
     void TearDown() override
     {
         m_net->cancelAllRequests();
-        ActionManager::install(m_previousActions);
-        DataManager::install(m_previousData);
-        NetController::install(m_previousNet);
-        ServerServices::install(m_previousServices);
+        m_serverSession.reset();
         Reachability::setShared(m_previousReachability);
         m_bundle.reset();
         DevServerFixture::TearDown();
@@ -97,10 +97,9 @@ protected:
     std::unique_ptr<test::ScopedBundle> m_bundle;
     std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
     std::shared_ptr<Reachability> m_previousReachability;
-    ServerServices m_previousServices;
-    std::shared_ptr<NetController> m_net, m_previousNet;
-    std::shared_ptr<DataManager> m_data, m_previousData;
-    std::shared_ptr<ActionManager> m_previousActions;
+    std::shared_ptr<NetController> m_net;
+    std::shared_ptr<DataManager> m_data;
+    std::optional<ServerSession> m_serverSession;
     std::shared_ptr<TessalyAppDelegate> m_delegate;
 };
 

@@ -10,6 +10,7 @@
 #include "foundation/UserDefaults.h"
 #include "isoEngine/building/IGamePlayUpdater.h"
 #include "isoEngine/isoRenderer/EAGLView.h"
+#include "server/ServerSession.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -29,6 +30,7 @@
 
 #include <fstream>
 #include <functional>
+#include <optional>
 
 namespace tessaly::test {
 namespace {
@@ -57,7 +59,7 @@ protected:
     {
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
-        m_previousModels = ModelManager::install(m_models);
+        m_serverSession.emplace(ServerSession::Parts { .models = m_models });
         auto rules = std::make_shared<GameRulesVO>();
         rules->maxTutorialStage = 17;
         game()->setTheGameRules(rules);
@@ -79,7 +81,7 @@ protected:
     {
         m_token.reset();
         m_controller.reset();
-        ModelManager::install(m_previousModels);
+        m_serverSession.reset();
     }
 
     std::shared_ptr<UserModel> user() { return m_models->getModelAs<UserModel>(UserModel::kClassName); }
@@ -102,7 +104,7 @@ protected:
 
     TempHome m_home;
     std::shared_ptr<ModelManager> m_models;
-    std::shared_ptr<ModelManager> m_previousModels;
+    std::optional<ServerSession> m_serverSession;
     std::shared_ptr<RecordingPopupPresenter> m_popups = std::make_shared<RecordingPopupPresenter>();
     std::shared_ptr<GameDiagnostics> m_diagnostics
         = std::make_shared<GameDiagnostics>(GameDiagnostics::Options { m_home.home().cachesFolder() });

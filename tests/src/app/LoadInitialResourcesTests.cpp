@@ -3,12 +3,15 @@
 
 #include "StartupFakes.h"
 #include "app/startup/LoadInitialResources.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupJobRunner.h"
 #include "support/ConsoleCapture.h"
 #include "support/ManualClockFixture.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace tessaly::test {
 namespace {
@@ -23,9 +26,9 @@ protected:
     {
         m_actions = std::make_shared<ActionManager>();
         m_actions->registerAction<LoadInitialResources>(LoadInitialResources::kClassName);
-        m_previous = ActionManager::install(m_actions);
+        m_serverSession.emplace(ServerSession::Parts { .actions = m_actions });
     }
-    void TearDown() override { ActionManager::install(m_previous); }
+    void TearDown() override { m_serverSession.reset(); }
 
     void start() { m_actions->executeActionId(100100, LoadInitialResources::kClassName, m_host, Value()); }
     void complete() { NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded); }
@@ -47,7 +50,7 @@ protected:
 
     std::shared_ptr<StubStartupHost> m_host = std::make_shared<StubStartupHost>();
     std::shared_ptr<ActionManager> m_actions;
-    std::shared_ptr<ActionManager> m_previous;
+    std::optional<ServerSession> m_serverSession;
 };
 
 TEST_F(LoadInitialResourcesTests, WithUpgradesEveryJobRunsOnceInOrderAndTheProgressEndsAt30Of29)

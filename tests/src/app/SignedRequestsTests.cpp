@@ -4,6 +4,7 @@
 #include "foundation/UserDefaults.h"
 #include "server/NetController/NetController.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/boot/StartupJobRunner.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "src/server/ScopedEnvironment.h"
@@ -13,6 +14,8 @@
 #include "support/TempHome.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace tessaly {
 namespace {
@@ -44,14 +47,15 @@ protected:
         services.parameters
             = std::make_shared<ServerRequestParameters>(ServerRequestParameters::Options::fromApplicationSettings(
                 Value::dictionary({ { "signatureSalt", clientSalt } })));
-        ServerServices previous = ServerServices::install(services);
+        std::optional<ServerSession> signing;
+        signing.emplace(ServerSession::Parts { .services = services });
         auto net = std::make_shared<NetController>();
         int loaded = 0;
         auto token = NotificationCenter::defaultCenter().observe(
             StartupJobRunner::kInitialItemLoaded, nullptr, [&](const Notification&) { ++loaded; });
         net->onDesync(false);
         EXPECT_TRUE(loop().runUntil([&] { return loaded == 1; }, 15));
-        ServerServices::install(previous);
+        signing.reset();
 
         auto requests = server.requestsTo("/amf");
         if (requests.ok() && !requests->empty())

@@ -14,6 +14,7 @@
 #include "hog/scene/MovieClipData.h"
 #include "hog/scene/MovieClipHandle.h"
 #include "hog/scene/UIHOGScene.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
@@ -28,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -314,14 +316,14 @@ protected:
             action->setSceneAssetManager(m_scenes);
             return action;
         });
-        m_previousActions = ActionManager::install(m_actions);
+        m_serverSession.emplace(ServerSession::Parts { .actions = m_actions });
         base = server().url("/cdn/scenes");
         UserDefaults::standardUserDefaults()->setString(base, SceneRootViewController::kSavedURLKey);
     }
     void TearDown() override
     {
         loop().runUntil([&] { return m_scenes->runningUnpacks() == 0; }, 20);
-        ActionManager::install(m_previousActions);
+        m_serverSession.reset();
         Bundle::install(m_previousBundle);
         m_scenes.reset();
         SceneRootViewController::setParse(false);
@@ -332,7 +334,8 @@ protected:
     TempHome m_home;
     std::string base;
     std::shared_ptr<SceneAssetManager> m_scenes;
-    std::shared_ptr<ActionManager> m_actions, m_previousActions;
+    std::shared_ptr<ActionManager> m_actions;
+    std::optional<ServerSession> m_serverSession;
     std::shared_ptr<Bundle> m_previousBundle;
     std::vector<std::filesystem::path> m_folders;
 };

@@ -18,8 +18,7 @@ void PipelineFixture::SetUp()
         Value::dictionary({ { "tsl_env", "local" }, { "local_plist_url", server().environmentUrl() } })));
     ServerServices services;
     services.popups = m_popups;
-    m_previousServices = ServerServices::install(services);
-    m_previousNet = NetController::install(std::make_shared<NetController>());
+    m_serverSession.emplace(ServerSession::Parts { .net = std::make_shared<NetController>(), .services = services });
     NetController::instance()->getEnvironmentConfigFile();
     ASSERT_FALSE(NetController::instance()->getCDNBaseURL().empty()) << server().serverOutput();
 
@@ -48,10 +47,9 @@ void PipelineFixture::TearDown()
     m_world.reset();
     m_renderer.reset();
     m_context.reset();
-    if (m_previousNet) {
+    if (m_serverSession) {
         NetController::instance()->cancelAllRequests();
-        NetController::install(m_previousNet);
-        ServerServices::install(m_previousServices);
+        m_serverSession.reset();
     }
     if (m_previousBundle)
         Bundle::install(m_previousBundle);

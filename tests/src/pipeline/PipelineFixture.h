@@ -11,6 +11,7 @@
 #include "isoEngine/isoRenderer/Renderer.h"
 #include "server/NetController/NetController.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "support/ConsoleCapture.h"
 #include "support/DevServerFixture.h"
@@ -21,6 +22,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,8 +65,7 @@ protected:
 private:
     std::shared_ptr<Bundle> m_previousBundle;
     std::shared_ptr<DeviceInfo> m_previousDevice;
-    ServerServices m_previousServices;
-    std::shared_ptr<NetController> m_previousNet;
+    std::optional<ServerSession> m_serverSession;
 };
 
 } // namespace tessaly::test

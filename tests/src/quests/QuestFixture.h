@@ -38,10 +38,10 @@ protected:
         manager()->setListener(display);
         ServerServices services = ServerServices::current();
         services.quests = manager();
-        ServerServices::install(services);
-        ModelServices::install({ stream, nullptr, nullptr });
+        m_serverSession->objects().services = services;
+        m_serverSession->objects().modelServices = ModelServices { stream, nullptr, nullptr };
         ProgramSettings::setLanguageFolder("zh_cn/");
-        m_previousTexts = UITextManager::install(std::make_shared<UITextManager>());
+        m_serverSession->objects().texts = std::make_shared<UITextManager>();
         UITextManager::existing()->initialize();
         const std::string xml = std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?><root>") + kTexts + "</root>";
         stream->deliver("xml/zh_cn/text_manager_quests.xml", { xml.begin(), xml.end() });
@@ -50,7 +50,7 @@ protected:
 
     ~QuestFixture() override
     {
-        UITextManager::install(m_previousTexts);
+        m_serverSession->objects().texts.reset();
         QuestManager::resetSharedInstanceForTests();
     }
 
@@ -105,9 +105,6 @@ protected:
 
     std::shared_ptr<RecordingQuestDisplay> display = std::make_shared<RecordingQuestDisplay>();
     std::shared_ptr<RecordingResourceStream> stream = std::make_shared<RecordingResourceStream>();
-
-private:
-    std::shared_ptr<UITextManager> m_previousTexts;
 };
 
 } // namespace tessaly::test

@@ -2,7 +2,7 @@
 
 // A gateway of its own for each test: a manual-clock run loop, a temporary home, a bundle and a
 // device, recording fakes for the other subsystems, and fresh NetController, DataManager and
-// ActionManager instances installed as the shared ones, with a few test actions and delegates.
+// ActionManager instances held by the test's server session, with a few test actions and delegates.
 
 #include "amf/KeyedDecoder.h"
 #include "amf/RecordRegistry.h"
@@ -14,6 +14,7 @@
 #include "server/ProgramRegion.h"
 #include "server/ServerRecords.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/actionInterface/ServerCallAction.h"
 #include "server/fakes/RecordingPopupPresenter.h"
@@ -24,6 +25,7 @@
 #include "support/TempHome.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -126,7 +128,7 @@ protected:
         services.texts = m_texts;
         services.tracker = m_tracker;
         services.parameters = m_parameters;
-        m_previousServices = ServerServices::install(services);
+        m_serverSession.emplace(ServerSession::Parts { .services = services });
 
         m_reachability = std::make_shared<FakeReachability>();
         m_previousReachability = Reachability::setShared(m_reachability);
@@ -138,13 +140,14 @@ protected:
         m_actions->registerAction<EchoCallAction>("EchoCallAction");
         m_actions->registerAction<ManualAction>("ManualAction");
         m_actions->registerAction<TickingAction>("TickingAction");
-        m_previousNet = NetController::install(nullptr);
-        m_previousData = DataManager::install(nullptr);
-        m_previousActions = ActionManager::install(m_actions);
+        // The session holds the controller and the data manager from here on; resetGateway() makes them.
+        m_serverSession->objects().net = nullptr;
+        m_serverSession->objects().data = nullptr;
+        m_serverSession->objects().actions = m_actions;
         resetGateway();
     }
 
-    // A fresh network controller and data manager, installed as the shared ones.
+    // A fresh network controller and data manager, held by the test's session.
     void resetGateway(ServerSettings settings = {})
     {
         if (m_net)
@@ -152,8 +155,8 @@ protected:
         m_net = std::make_shared<NetController>(settings);
         m_data = std::make_shared<DataManager>(m_net);
         m_net->setBackEndServiceManager(m_data);
-        NetController::install(m_net);
-        DataManager::install(m_data);
+        m_serverSession->objects().net = m_net;
+        m_serverSession->objects().data = m_data;
     }
 
     // Replaces the installed bundle's Info.plist.
@@ -165,9 +168,9 @@ protected:
 
     ~GatewayFixture() override
     {
-        ActionManager::install(m_previousActions);
-        DataManager::install(m_previousData);
-        NetController::install(m_previousNet);
+        m_serverSession->objects().actions.reset();
+        m_serverSession->objects().data.reset();
+        m_serverSession->objects().net.reset();
         if (m_net)
             m_net->cancelAllRequests();
         m_actions.reset();
@@ -178,7 +181,7 @@ protected:
         ProgramRegion::setLanguageFolder(m_language);
         ProcessExit::setHook(m_previousExitHook);
         Reachability::setShared(m_previousReachability);
-        ServerServices::install(m_previousServices);
+        m_serverSession.reset();
     }
 
     // Runs EchoCallAction for `command` with the delegate and parameters given.
@@ -216,16 +219,14 @@ protected:
     std::shared_ptr<NetController> m_net;
     std::shared_ptr<DataManager> m_data;
     std::shared_ptr<ActionManager> m_actions;
+    // The recording services and the gateway's objects above, as the shared ones.
+    std::optional<ServerSession> m_serverSession;
 
 private:
-    ServerServices m_previousServices;
     std::shared_ptr<Reachability> m_previousReachability;
     ProcessExit::Hook m_previousExitHook;
     std::string m_country;
     std::string m_language;
-    std::shared_ptr<NetController> m_previousNet;
-    std::shared_ptr<DataManager> m_previousData;
-    std::shared_ptr<ActionManager> m_previousActions;
 };
 
 } // namespace tessaly::test

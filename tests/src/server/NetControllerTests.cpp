@@ -462,7 +462,7 @@ TEST_F(NetControllerTest, TraceAndConsoleNeverCarryIdentifiersArgumentsOrReplies
     ServerServices services = ServerServices::current();
     services.parameters = std::make_shared<FixedParametersSource>(
         "device_id=" + id + "&mb_sig_nonce=" + nonce + "&mb_sig_user=" + id + "&tz=0");
-    ServerServices::install(services);
+    m_serverSession->objects().services = services;
     m_server.writeReply("test.secret", { { "dataVO", { { "token", "secret-reply-value" } } } });
 
     std::uint64_t linesBefore = TraceLogger::shared().linesWritten();

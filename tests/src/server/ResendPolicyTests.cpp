@@ -171,7 +171,7 @@ TEST_F(ResendPolicyNetworkTest, AWriteRefusedBeforeSendingIsResentAsBefore)
     };
     ServerServices services = ServerServices::current();
     services.parameters = std::make_shared<RefusedSource>(port);
-    ServerServices::install(services);
+    m_serverSession->objects().services = services;
 
     auto log = std::make_shared<DelegateLog>();
     runEcho(6, std::make_shared<RecordingDelegate>(log), "test.buy");

@@ -5,6 +5,7 @@
 #include "AssetManager/RecordingResourceStream.h"
 #include "InvitePagesFixture.h"
 #include "foundation/DeviceInfo.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/ModelServices.h"
 #include "server/texts/UITextManager.h"
 #include "social/GameCenterInviteController.h"
@@ -314,8 +315,8 @@ TEST_F(GameNetworkPagesTests, BothPagesArePictured)
     setPad(true);
     // The demo content's simplified-Chinese texts, as the game loads them.
     auto stream = std::make_shared<RecordingResourceStream>();
-    const auto previousServices = ModelServices::install({ stream, nullptr, nullptr });
-    const auto previousTexts = UITextManager::install(std::make_shared<UITextManager>());
+    ServerSession texts(
+        { .texts = std::make_shared<UITextManager>(), .modelServices = ModelServices { stream, nullptr, nullptr } });
     ProgramSettings::setLanguageFolder("zh_cn/");
     UITextManager::existing()->initialize();
     for (const std::string& file : UITextManager::fileNames()) {
@@ -351,8 +352,6 @@ TEST_F(GameNetworkPagesTests, BothPagesArePictured)
              "openfeint-logged-in.png" })
         EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
     EXPECT_EQ(gc->hintText->text(), "选择好友，发送好友请求") << "the texts are the content's";
-    UITextManager::install(previousTexts);
-    ModelServices::install(previousServices);
 }
 
 } // namespace

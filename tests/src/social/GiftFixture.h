@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/NotificationCenter.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupJobRunner.h"
 #include "shell/IMainViewController.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -27,7 +29,7 @@ protected:
         m_actions = std::make_shared<ActionManager>();
         for (const char* name : { GetAllGiftsAction::kClassName, SendGiftAction::kClassName })
             m_actions->registerAction(name, [name] { return std::make_shared<HeldAction>(name); });
-        m_previousActions = ActionManager::install(m_actions);
+        m_serverSession.emplace(ServerSession::Parts { .actions = m_actions });
         HeldAction::started().clear();
         m_loaded = NotificationCenter::defaultCenter().observe(
             StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++loadedPosts; });
@@ -36,7 +38,7 @@ protected:
     {
         m_loaded = {};
         HeldAction::started().clear();
-        ActionManager::install(m_previousActions);
+        m_serverSession.reset();
         GiftManager::resetForTesting();
     }
 
@@ -77,7 +79,8 @@ protected:
     int loadedPosts = 0;
 
 private:
-    std::shared_ptr<ActionManager> m_actions, m_previousActions;
+    std::shared_ptr<ActionManager> m_actions;
+    std::optional<ServerSession> m_serverSession;
     ObserverToken m_loaded;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/StringUtils.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/BaseUserVO.h"
@@ -19,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +35,7 @@ protected:
         auto fresh = std::make_shared<ModelManager>();
         registerServerModels(*fresh);
         registerSocialModels(*fresh);
-        m_previousModels = ModelManager::install(fresh);
+        m_serverSession.emplace(ServerSession::Parts { .models = fresh });
         game = fresh->getModelAs<GameModel>(GameModel::kClassName);
         rules = std::make_shared<GameRulesVO>();
         rules->isFacebookIconAllowed = rules->isOpenFeintIconAllowed = rules->isGameCenterIconAllowed = true;
@@ -57,7 +59,7 @@ protected:
         std::error_code ec;
         std::filesystem::remove_all(m_pictures, ec);
         UserPool::resetForTesting();
-        ModelManager::install(m_previousModels);
+        m_serverSession.reset();
     }
 
     static std::shared_ptr<BaseUserVO> gameUser(const char* uid, const char* type, const char* id,
@@ -94,9 +96,10 @@ protected:
 
     std::shared_ptr<GameModel> game;
     std::shared_ptr<GameRulesVO> rules;
+    // The fresh model registry, and what a derived fixture adds, as the shared ones.
+    std::optional<ServerSession> m_serverSession;
 
 private:
-    std::shared_ptr<ModelManager> m_previousModels;
     std::vector<std::filesystem::path> m_previousFolders;
     std::filesystem::path m_pictures;
 };

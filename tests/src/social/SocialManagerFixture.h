@@ -73,7 +73,7 @@ protected:
         auto actions = std::make_shared<ActionManager>();
         for (const char* name : kActions)
             actions->registerAction(name, [this, name] { return std::make_shared<RecordedAction>(started, name); });
-        m_previousActions = ActionManager::install(actions);
+        m_serverSession->objects().actions = actions;
         m_views = std::make_shared<ViewManager>();
         for (const char* name : kPopups)
             m_views->registerPopupClass(name, [this, name] { return std::make_shared<LoggedPanel>(popups, name); });
@@ -89,7 +89,7 @@ protected:
         NotificationCenter::defaultCenter().setPostHook({});
         m_social.reset();
         m_shell.reset();
-        ActionManager::install(m_previousActions);
+        m_serverSession->objects().actions.reset();
     }
 
     std::shared_ptr<SocialManager> manager() { return SocialManager::sharedInstance(); }
@@ -132,7 +132,6 @@ protected:
     std::unique_ptr<SocialSession> m_social;
 
 private:
-    std::shared_ptr<ActionManager> m_previousActions;
     std::shared_ptr<ViewManager> m_views;
     std::unique_ptr<ShellSession> m_shell;
     std::shared_ptr<View> m_root;

@@ -1,12 +1,15 @@
 // Scene selection and the result panels see the friend model through the game's services.
 #include "amf/KeyedDecoder.h"
 #include "app/links/GameSceneSelectServices.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/ModelManager.h"
 #include "social/FriendModel.h"
 #include "social/NeighborVO.h"
 #include "social/SocialStartup.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace tessaly {
 namespace {
@@ -17,9 +20,9 @@ protected:
     {
         auto models = std::make_shared<ModelManager>();
         registerSocialModels(*models);
-        m_previous = ModelManager::install(models);
+        m_serverSession.emplace(ServerSession::Parts { .models = models });
     }
-    ~SceneSelectServicesTests() override { ModelManager::install(m_previous); }
+    ~SceneSelectServicesTests() override { m_serverSession.reset(); }
 
     static std::shared_ptr<NeighborVO> neighbour(const char* uid, const char* garden)
     {
@@ -35,7 +38,7 @@ protected:
     GameSceneSelectServices services;
 
 private:
-    std::shared_ptr<ModelManager> m_previous;
+    std::optional<ServerSession> m_serverSession;
 };
 
 TEST_F(SceneSelectServicesTests, NeighboursChallengesAndMarksComeFromTheFriendModel)

@@ -5,6 +5,7 @@
 #include "garden/hud/IGardenBarsHost.h"
 #include "garden/hud/ISOBottomHudController.h"
 #include "garden/hud/ISOTopHudController.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -27,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -71,14 +73,14 @@ protected:
         ResourcePaths::addFolder(TESSALY_BUNDLE_PICTURES_DIR);
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
-        m_previousModels = ModelManager::install(m_models);
+        m_serverSession.emplace(ServerSession::Parts { .models = m_models });
         auto rules = std::make_shared<GameRulesVO>();
         rules->energyAutoRegainTime = 300;
         game()->setTheGameRules(rules);
         m_actions = std::make_shared<ActionManager>();
         m_actions->registerAction(
             names::kSetGardenInfoAction, [] { return std::make_shared<HeldAction>(names::kSetGardenInfoAction); });
-        m_previousActions = ActionManager::install(m_actions);
+        m_serverSession->objects().actions = m_actions;
         HeldAction::started().clear();
 
         m_views = std::make_shared<ViewManager>();
@@ -102,8 +104,7 @@ protected:
         Application::shared().cancelAllLocalNotifications();
         m_garden.reset();
         m_shell.reset();
-        ActionManager::install(m_previousActions);
-        ModelManager::install(m_previousModels);
+        m_serverSession.reset();
         ResourcePaths::setFolders(m_folders);
         ProgramSettings::restore(m_settings);
     }
@@ -165,8 +166,10 @@ protected:
     TempHome m_home;
     ProgramSettings::Snapshot m_settings;
     std::vector<std::filesystem::path> m_folders;
-    std::shared_ptr<ModelManager> m_models, m_previousModels;
-    std::shared_ptr<ActionManager> m_actions, m_previousActions;
+    std::shared_ptr<ModelManager> m_models;
+    std::shared_ptr<ActionManager> m_actions;
+    // The registry and the actions above, as the shared ones.
+    std::optional<ServerSession> m_serverSession;
     std::shared_ptr<ViewManager> m_views;
     std::unique_ptr<ShellSession> m_shell;
     std::shared_ptr<View> m_root;

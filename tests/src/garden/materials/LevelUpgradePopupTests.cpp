@@ -55,14 +55,14 @@ protected:
         m_views->registerPopupClass(
             LevelUpgradePopup::kClassName, [] { return std::make_shared<LevelUpgradePopup>(); });
         m_garden->parts().levelUpgradeHost = host;
-        m_previousModelServices = ModelServices::install({ m_stream, nullptr, nullptr });
-        m_previousStore = UITextManager::install(std::make_shared<UITextManager>());
+        m_serverSession->objects().modelServices = ModelServices { m_stream, nullptr, nullptr };
+        m_serverSession->objects().texts = std::make_shared<UITextManager>();
     }
     ~LevelUpgrade() override
     {
         m_views->closePopup(LevelUpgradePopup::kClassName);
-        UITextManager::install(m_previousStore);
-        ModelServices::install(m_previousModelServices);
+        m_serverSession->objects().texts.reset();
+        m_serverSession->objects().modelServices.reset();
     }
 
     // The text store with the congratulation's texts (the picture's text only when asked for).
@@ -103,8 +103,6 @@ protected:
 
     std::shared_ptr<RecordingLevelHost> host = std::make_shared<RecordingLevelHost>();
     std::shared_ptr<RecordingResourceStream> m_stream = std::make_shared<RecordingResourceStream>();
-    std::shared_ptr<UITextManager> m_previousStore;
-    ModelServices m_previousModelServices;
 };
 
 TEST_F(LevelUpgrade, TheCongratulationNamesTheBuildingAndShowsItsStage)
@@ -152,7 +150,7 @@ TEST_F(LevelUpgrade, ThePostCarriesTheStoreLinksAndTheStagePicture)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.language) + (c.viralImage ? " picture" : " no picture"));
-        UITextManager::install(std::make_shared<UITextManager>());
+        m_serverSession->objects().texts = std::make_shared<UITextManager>();
         ProgramSettings::setLanguageFolder(c.language);
         host->language = c.language;
         loadTexts(c.viralImage);

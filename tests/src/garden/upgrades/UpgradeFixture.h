@@ -60,7 +60,7 @@ protected:
         hooks.streamToImageView
             = [this](const std::string& key, std::shared_ptr<ImageView>) { streamed.push_back(key); };
         m_views->setHooks(hooks);
-        m_previousServices = GameServices::install(GameServices { nullptr, partner, nullptr, nullptr });
+        m_serverSession->objects().gameServices = GameServices { nullptr, partner, nullptr, nullptr };
         for (const char* name : kWatched)
             m_tokens.push_back(NotificationCenter::defaultCenter().observe(
                 name, nullptr, [this](const Notification& n) { posted.push_back(n.name); }));
@@ -86,7 +86,7 @@ protected:
     {
         m_views->closePopup(UpgradeBuildingPopUp::kClassName);
         UpgradeBuildingPopUp::artPreloader() = m_previousPreloader;
-        GameServices::install(m_previousServices);
+        m_serverSession->objects().gameServices.reset();
         MaterialManager::resetForTesting();
     }
 
@@ -187,7 +187,6 @@ protected:
     std::shared_ptr<MuseumDecorationVO> building;
     std::shared_ptr<RecordingPartner> partner = std::make_shared<RecordingPartner>();
     std::vector<std::string> posted, sounds, streamed, preloaded;
-    GameServices m_previousServices;
     std::vector<ObserverToken> m_tokens;
     UpgradeBuildingPopUp::ArtPreloader m_previousPreloader;
 };

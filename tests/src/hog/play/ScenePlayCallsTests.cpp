@@ -21,7 +21,7 @@ protected:
     {
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
-        m_previousModels = ModelManager::install(m_models);
+        m_serverSession->objects().models = m_models;
         registerScenePlayActions(*m_actions);
         registerScenePlayRecords(*sharedRecordRegistry());
         auto mission = std::make_shared<MissionVO>();
@@ -32,7 +32,7 @@ protected:
     ~ScenePlayCallsTests() override
     {
         m_net->cancelAllRequests();
-        ModelManager::install(m_previousModels);
+        m_serverSession->objects().models.reset();
     }
 
     struct Completions : ActionManagerDelegate {
@@ -42,9 +42,6 @@ protected:
 
     std::shared_ptr<ModelManager> m_models;
     std::shared_ptr<Completions> m_delegate;
-
-private:
-    std::shared_ptr<ModelManager> m_previousModels;
 };
 
 TEST_F(ScenePlayCallsTests, EachCallSendsItsArgumentsAndHandsTheReplyOn)

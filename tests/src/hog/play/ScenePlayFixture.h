@@ -15,6 +15,7 @@
 #include "hog/scene/SceneRegistration.h"
 #include "hog/scene/SceneScrollView.h"
 #include "hog/scene/UIHOGScene.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/Action.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
@@ -34,6 +35,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,12 +87,12 @@ protected:
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
         registerSceneModels(*m_models);
-        m_previousModels = ModelManager::install(m_models);
+        m_serverSession.emplace(ServerSession::Parts { .models = m_models });
         game()->setTheGameRules(std::make_shared<GameRulesVO>());
         m_actions = std::make_shared<ActionManager>();
         for (const char* name : kHeldNames)
             m_actions->registerAction(name, [name] { return std::make_shared<HeldAction>(name); });
-        m_previousActions = ActionManager::install(m_actions);
+        m_serverSession->objects().actions = m_actions;
         HeldAction::started().clear();
 
         m_views = std::make_shared<ViewManager>();
@@ -111,8 +113,7 @@ protected:
         resetSingletons();
         HeldAction::started().clear();
         m_shell.reset();
-        ActionManager::install(m_previousActions);
-        ModelManager::install(m_previousModels);
+        m_serverSession.reset();
         ResourcePaths::setFolders(m_folders);
         ProgramSettings::restore(m_settings);
     }
@@ -240,13 +241,13 @@ protected:
     std::shared_ptr<ViewManager> m_views;
     std::shared_ptr<ModelManager> m_models;
     std::shared_ptr<ActionManager> m_actions;
+    // The registry and the actions above, and what a derived fixture adds, as the shared ones.
+    std::optional<ServerSession> m_serverSession;
 
 private:
     TempHome m_home;
     ProgramSettings::Snapshot m_settings;
     std::vector<std::filesystem::path> m_folders;
-    std::shared_ptr<ModelManager> m_previousModels;
-    std::shared_ptr<ActionManager> m_previousActions;
     std::unique_ptr<ShellSession> m_shell;
 };
 

@@ -17,7 +17,7 @@ protected:
         registerSceneActions(*m_actions);
         registerSceneRecords(*sharedRecordRegistry());
         m_stream = std::make_shared<RecordingResourceStream>();
-        ModelServices::install({ m_stream, nullptr, nullptr });
+        m_serverSession->objects().modelServices = ModelServices { m_stream, nullptr, nullptr };
         ProgramSettings::setLanguageFolder("zh_cn/");
     }
 

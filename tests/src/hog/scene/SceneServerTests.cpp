@@ -24,17 +24,17 @@ protected:
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
         registerSceneModels(*m_models);
-        m_previousModels = ModelManager::install(m_models);
+        m_serverSession->objects().models = m_models;
         registerSceneActions(*m_actions);
         registerSceneRecords(*sharedRecordRegistry());
         m_stream = std::make_shared<RecordingResourceStream>();
-        m_previousModelServices = ModelServices::install({ m_stream, nullptr, nullptr });
+        m_serverSession->objects().modelServices = ModelServices { m_stream, nullptr, nullptr };
     }
     ~SceneServerTests() override
     {
         m_net->cancelAllRequests();
-        ModelServices::install(m_previousModelServices);
-        ModelManager::install(m_previousModels);
+        m_serverSession->objects().modelServices.reset();
+        m_serverSession->objects().models.reset();
     }
 
     // A fixture for the mission whose scene id tells which command answered.
@@ -52,10 +52,6 @@ protected:
 
     std::shared_ptr<ModelManager> m_models;
     std::shared_ptr<RecordingResourceStream> m_stream;
-
-private:
-    std::shared_ptr<ModelManager> m_previousModels;
-    ModelServices m_previousModelServices;
 };
 
 TEST_F(SceneServerTests, EachCommandCarriesTheUserAndMissionAndAnswersPerMission)

@@ -10,6 +10,7 @@
 #include "hog/scene/SceneRegistration.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/Action.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupJobRunner.h"
@@ -37,6 +38,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -128,12 +130,12 @@ protected:
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
         registerSceneModels(*m_models);
-        m_previousModels = ModelManager::install(m_models);
+        m_serverSession.emplace(ServerSession::Parts { .models = m_models });
         game()->setTheGameRules(std::make_shared<GameRulesVO>());
         m_actions = std::make_shared<ActionManager>();
         for (const char* name : kHeldNames)
             m_actions->registerAction(name, [name] { return std::make_shared<HeldAction>(name); });
-        m_previousActions = ActionManager::install(m_actions);
+        m_serverSession->objects().actions = m_actions;
         HeldAction::started().clear();
         RecordedPopup::opened().clear();
 
@@ -144,13 +146,12 @@ protected:
         m_root = std::make_shared<View>(Rect { { 0, 0 }, { ViewManager::screenWidthPoints(), 768 } });
         m_views->setRootView(*m_root);
 
-        m_previousModelServices = ModelServices::current();
-        ModelServices modelServices = m_previousModelServices;
+        ModelServices modelServices = ModelServices::current();
         modelServices.world = std::make_shared<RecordingWorldBuildings>(garden);
-        ModelServices::install(modelServices);
+        m_serverSession->objects().modelServices = modelServices;
         ServerServices services = ServerServices::current();
         services.popups = m_popups;
-        m_previousServices = ServerServices::install(services);
+        m_serverSession->objects().services = services;
 
         freshManager();
         m_initial = NotificationCenter::defaultCenter().observe(
@@ -162,11 +163,10 @@ protected:
         resetSingletons();
         HeldAction::started().clear();
         RecordedPopup::opened().clear();
-        ServerServices::install(m_previousServices);
-        ModelServices::install(m_previousModelServices);
+        m_serverSession->objects().services.reset();
+        m_serverSession->objects().modelServices.reset();
         m_shell.reset();
-        ActionManager::install(m_previousActions);
-        ModelManager::install(m_previousModels);
+        m_serverSession.reset();
         ProgramSettings::restore(m_settings);
     }
 
@@ -283,11 +283,10 @@ protected:
 
 private:
     ProgramSettings::Snapshot m_settings;
-    std::shared_ptr<ModelManager> m_models, m_previousModels;
-    std::shared_ptr<ActionManager> m_actions, m_previousActions;
+    std::shared_ptr<ModelManager> m_models;
+    std::shared_ptr<ActionManager> m_actions;
     std::unique_ptr<ShellSession> m_shell;
-    ServerServices m_previousServices;
-    ModelServices m_previousModelServices;
+    std::optional<ServerSession> m_serverSession;
     ObserverToken m_initial;
 };
 

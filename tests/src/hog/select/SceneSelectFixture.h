@@ -120,14 +120,13 @@ protected:
         user()->setUserId("500");
         user()->setEnergy(20);
         GameServices installed = GameServices::current();
-        m_previousGameServices = installed;
         installed.quests = quests;
-        GameServices::install(installed);
+        m_serverSession->objects().gameServices = installed;
         game()->m_currentServerTime = 100000;
     }
     ~SceneSelectFixture() override
     {
-        GameServices::install(m_previousGameServices);
+        m_serverSession->objects().gameServices.reset();
     }
 
     std::shared_ptr<HOGModel> hogModel() { return m_models->getModelAs<HOGModel>(HOGModel::kClassName); }
@@ -207,7 +206,6 @@ protected:
 private:
     // The selection and the panels reach the recorded services.
     SceneSession m_hosts { SceneSession::Hosts { .sceneSelect = services } };
-    GameServices m_previousGameServices;
 
 protected:
     std::shared_ptr<SetQuests> quests = std::make_shared<SetQuests>();

@@ -10,6 +10,7 @@
 #include "quests/QuestRewardVO.h"
 #include "quests/QuestSession.h"
 #include "server/ProgramRegion.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -25,6 +26,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,7 +84,7 @@ protected:
         m_previousBundle = Bundle::install(std::make_shared<Bundle>(TESSALY_BUNDLE_PICTURES_DIR, Value()));
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
-        m_previousModels = ModelManager::install(m_models);
+        m_serverSession.emplace(ServerSession::Parts { .models = m_models });
         makeViews();
         m_quests = std::make_unique<QuestSession>([&] {
             QuestSession::Parts parts;
@@ -100,7 +102,7 @@ protected:
     {
         m_quests.reset();
         m_shell.reset();
-        ModelManager::install(m_previousModels);
+        m_serverSession.reset();
         Bundle::install(m_previousBundle);
         ResourcePaths::setFolders(m_folders);
         ProgramSettings::restore(m_settings);
@@ -160,7 +162,8 @@ private:
     ProgramSettings::Snapshot m_settings;
     std::vector<std::filesystem::path> m_folders;
     std::shared_ptr<Bundle> m_previousBundle;
-    std::shared_ptr<ModelManager> m_models, m_previousModels;
+    std::shared_ptr<ModelManager> m_models;
+    std::optional<ServerSession> m_serverSession;
     std::unique_ptr<ShellSession> m_shell;
     std::shared_ptr<View> m_root;
     // The popups' session: their host, and the dialogue they open, end with the test.

@@ -109,8 +109,8 @@ protected:
         m_folders = ResourcePaths::folders();
         ResourcePaths::addFolder(TESSALY_RESOURCES_DIR);
         ResourcePaths::addFolder(TESSALY_BUNDLE_PICTURES_DIR);
-        ModelServices::install({ stream, nullptr, nullptr });
-        m_previousTexts = UITextManager::install(std::make_shared<UITextManager>());
+        m_serverSession->objects().modelServices = ModelServices { stream, nullptr, nullptr };
+        m_serverSession->objects().texts = std::make_shared<UITextManager>();
         UITextManager::existing()->initialize();
         deliverTexts("text_manager_tutorial.xml", kTutorialTexts);
         deliverTexts("text_manager_panel.xml", kPanelTexts);
@@ -138,7 +138,7 @@ protected:
         m_shell.reset();
         views.reset();
         loop().pump();
-        UITextManager::install(m_previousTexts);
+        m_serverSession->objects().texts.reset();
         ResourcePaths::setFolders(m_folders);
         ProgramSettings::restore(m_settings);
     }
@@ -206,7 +206,6 @@ protected:
 private:
     ProgramSettings::Snapshot m_settings;
     std::vector<std::filesystem::path> m_folders;
-    std::shared_ptr<UITextManager> m_previousTexts;
     std::unique_ptr<ShellSession> m_shell;
 };
 

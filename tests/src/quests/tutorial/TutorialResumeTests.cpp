@@ -9,6 +9,7 @@
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/Renderer.h"
 #include "quests/TutorialManager.h"
+#include "server/ServerSession.h"
 #include "server/fakes/RecordingPopupPresenter.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -32,13 +33,13 @@ protected:
     {
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
-        m_previousModels = ModelManager::install(m_models);
+        m_serverSession.emplace(ServerSession::Parts { .models = m_models });
         TutorialManager::resetSharedInstanceForTests();
     }
     void TearDown() override
     {
         TutorialManager::resetSharedInstanceForTests();
-        ModelManager::install(m_previousModels);
+        m_serverSession.reset();
     }
     // A started main view controller at a stored stage under the rules' last stage.
     std::shared_ptr<GameViewController> startAt(int stage, World* world = nullptr, int lastStage = 17)
@@ -63,7 +64,7 @@ protected:
 
     TempHome m_home;
     std::shared_ptr<ModelManager> m_models;
-    std::shared_ptr<ModelManager> m_previousModels;
+    std::optional<ServerSession> m_serverSession;
 };
 
 TEST_F(TutorialResume, EveryStoredStageResumesWhereTheScriptCanGoOn)

@@ -14,6 +14,7 @@
 #include "server/Logger/TraceLog.h"
 #include "server/NetController/NetController.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupJobRunner.h"
 #include "server/boot/TextCache.h"
@@ -46,6 +47,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 namespace tessaly::test {
@@ -81,15 +83,15 @@ protected:
 
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
-        m_previousModels = ModelManager::install(m_models);
+        m_serverSession.emplace(ServerSession::Parts { .models = m_models });
         m_actions = std::make_shared<ActionManager>();
         registerModelActions(*m_actions);
-        m_previousActions = ActionManager::install(m_actions);
+        m_serverSession->objects().actions = m_actions;
         m_net = std::make_shared<NetController>();
         m_data = std::make_shared<DataManager>(m_net);
-        m_previousNet = NetController::install(m_net);
-        m_previousData = DataManager::install(m_data);
-        m_previousStore = UITextManager::install(std::make_shared<UITextManager>());
+        m_serverSession->objects().net = m_net;
+        m_serverSession->objects().data = m_data;
+        m_serverSession->objects().texts = std::make_shared<UITextManager>();
 
         ServerServices services;
         services.popups = m_popups;
@@ -98,10 +100,9 @@ protected:
         services.texts = std::make_shared<TextStorePanelTexts>();
         services.tracker = std::make_shared<RecordingErrorTracker>();
         services.parameters = std::make_shared<FixedParametersSource>();
-        m_previousServices = ServerServices::install(services);
-        m_previousGameServices = GameServices::install({ m_screens, std::make_shared<VezPartnerReporter>(),
-            std::make_shared<SetStoryQuests>(), std::make_shared<RecordingScenePrefetcher>() });
-        m_previousModelServices = ModelServices::current();
+        m_serverSession->objects().services = services;
+        m_serverSession->objects().gameServices = GameServices { m_screens, std::make_shared<VezPartnerReporter>(),
+            std::make_shared<SetStoryQuests>(), std::make_shared<RecordingScenePrefetcher>() };
 
         m_jobs = std::make_shared<HOGStartup>();
         m_initialToken = NotificationCenter::defaultCenter().observe(StartupJobRunner::kInitialItemLoaded, nullptr,
@@ -112,15 +113,10 @@ protected:
     {
         m_initialToken.reset();
         m_net->cancelAllRequests();
-        ModelServices::install(m_previousModelServices);
-        UITextManager::install(m_previousStore);
+        m_serverSession->objects().modelServices.reset();
+        m_serverSession->objects().texts.reset();
         m_stream.reset();
-        GameServices::install(m_previousGameServices);
-        ServerServices::install(m_previousServices);
-        DataManager::install(m_previousData);
-        NetController::install(m_previousNet);
-        ActionManager::install(m_previousActions);
-        ModelManager::install(m_previousModels);
+        m_serverSession.reset();
         Reachability::setShared(m_previousReachability);
         m_bundle.reset();
         ProgramSettings::restore(m_settings);
@@ -163,7 +159,7 @@ protected:
         runJob("bootstrap", [&] { m_jobs->loadBootstrapData(); });
         runJob("asset catalogue", [&] {
             m_stream = std::make_shared<ResourceStreamManager>();
-            ModelServices::install({ m_stream, nullptr, nullptr });
+            m_serverSession->objects().modelServices = ModelServices { m_stream, nullptr, nullptr };
             m_stream->initialize();
         });
         runJob("texts", [&] { UITextManager::getSharedInstance()->initialize(); });
@@ -230,14 +226,7 @@ protected:
 private:
     ProgramSettings::Snapshot m_settings;
     std::shared_ptr<Reachability> m_previousReachability;
-    std::shared_ptr<ModelManager> m_previousModels;
-    std::shared_ptr<ActionManager> m_previousActions;
-    std::shared_ptr<NetController> m_previousNet;
-    std::shared_ptr<DataManager> m_previousData;
-    std::shared_ptr<UITextManager> m_previousStore;
-    ServerServices m_previousServices;
-    GameServices m_previousGameServices;
-    ModelServices m_previousModelServices;
+    std::optional<ServerSession> m_serverSession;
     ObserverToken m_initialToken;
 };
 

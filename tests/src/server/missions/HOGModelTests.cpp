@@ -92,7 +92,7 @@ TEST_F(HOGModelTests, ChaptersAreRoutedByDispositionAndTheRulesSwitches)
         SCOPED_TRACE(c.name);
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
-        ModelManager::install(m_models);
+        m_serverSession->objects().models = m_models;
         auto rules = std::make_shared<GameRulesVO>();
         rules->m_featured_chapters_enabled = c.featured;
         rules->m_TC_chapters_enabled = c.crystal;

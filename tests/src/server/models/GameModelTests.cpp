@@ -141,7 +141,7 @@ TEST_F(GameModelTests, FinishNowPrice)
         EXPECT_EQ(GameModel::finishPriceForSeconds(c.seconds, c.unit), c.price) << c.seconds << " s, unit " << c.unit;
 
     auto world = std::make_shared<FakeWorld>();
-    ModelServices::install({ nullptr, world, nullptr });
+    m_serverSession->objects().modelServices = ModelServices { nullptr, world, nullptr };
     model->m_instantFinishTimePerUnit = 1800;
     EXPECT_EQ(model->getBuildingRemainingConstructionTimeCost(), 0);
     world->buildings = {

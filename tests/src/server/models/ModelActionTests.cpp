@@ -52,17 +52,17 @@ protected:
     ModelActionTests()
     {
         m_stream = std::make_shared<RecordingResourceStream>();
-        ModelServices::install({ m_stream, nullptr, nullptr });
+        m_serverSession->objects().modelServices = ModelServices { m_stream, nullptr, nullptr };
         m_popups = std::make_shared<RecordingPopupPresenter>();
         ServerServices services = ServerServices::current();
         services.popups = m_popups;
-        ServerServices::install(services);
+        m_serverSession->objects().services = services;
         m_actions = std::make_shared<ActionManager>();
         registerModelActions(*m_actions);
-        m_previousActions = ActionManager::install(m_actions);
+        m_serverSession->objects().actions = m_actions;
         ProgramSettings::setLanguageFolder("zh_tw/");
     }
-    ~ModelActionTests() override { ActionManager::install(m_previousActions); }
+    ~ModelActionTests() override { m_serverSession->objects().actions.reset(); }
 
     void loadDecorationTexts(const std::shared_ptr<HearingDelegate>& delegate)
     {
@@ -75,7 +75,6 @@ protected:
     std::shared_ptr<RecordingResourceStream> m_stream;
     std::shared_ptr<RecordingPopupPresenter> m_popups;
     std::shared_ptr<ActionManager> m_actions;
-    std::shared_ptr<ActionManager> m_previousActions;
 };
 
 TEST_F(ModelActionTests, DecorationTextsAreReadByTopLevelElement)
@@ -174,8 +173,7 @@ TEST_F(ModelActionTests, LikingAGardenSendsTheVisitorsIdAndReachesTheDelegate)
     auto net = std::make_shared<NetController>();
     auto data = std::make_shared<DataManager>(net);
     net->setBackEndServiceManager(data);
-    auto previousNet = NetController::install(net);
-    auto previousData = DataManager::install(data);
+    ServerSession gateway({ .net = net, .data = data });
 
     auto delegate = std::make_shared<HearingDelegate>();
     m_actions->executeActionId(UserLikeGardenAction::kLikeActionId, UserLikeGardenAction::kClassName, delegate,
@@ -196,8 +194,6 @@ TEST_F(ModelActionTests, LikingAGardenSendsTheVisitorsIdAndReachesTheDelegate)
     EXPECT_EQ(m_actions->runningCount(), 0u);
 
     net->cancelAllRequests();
-    DataManager::install(previousData);
-    NetController::install(previousNet);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ModelServices.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -15,6 +16,7 @@
 #include "support/TempHome.h"
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,20 +48,18 @@ class ModelFixture : public ManualClockFixture {
 protected:
     ModelFixture()
         : m_settings(ProgramSettings::snapshot())
-        , m_previousServices(ServerServices::current())
-        , m_previousModelServices(ModelServices::current())
     {
         TraceLogInit(kTraceVerb, false, nullptr, 50, 3); // once per process; later calls change nothing
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
-        m_previousModels = ModelManager::install(m_models);
+        // The services start as the ones answering now; what a test changes of them ends with it.
+        m_serverSession.emplace(ServerSession::Parts {
+            .models = m_models, .services = ServerServices::current(), .modelServices = ModelServices::current() });
     }
 
     ~ModelFixture() override
     {
-        ModelManager::install(m_previousModels);
-        ModelServices::install(m_previousModelServices);
-        ServerServices::install(m_previousServices);
+        m_serverSession.reset();
         ProgramSettings::restore(m_settings);
     }
 
@@ -90,12 +90,11 @@ protected:
 
     TempHome m_home;
     std::shared_ptr<ModelManager> m_models;
+    // The models and the services of the test, as the shared ones.
+    std::optional<ServerSession> m_serverSession;
 
 private:
     ProgramSettings::Snapshot m_settings;
-    ServerServices m_previousServices;
-    ModelServices m_previousModelServices;
-    std::shared_ptr<ModelManager> m_previousModels;
     std::uint64_t m_traceMark = TraceLogger::shared().linesWritten();
 };
 

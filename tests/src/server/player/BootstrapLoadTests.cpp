@@ -29,7 +29,7 @@ protected:
         m_witness = std::make_shared<ReputationWitness>();
         GameServices services = GameServices::current();
         services.screens = m_witness;
-        GameServices::install(services); // the fixture puts its own predecessor back
+        m_serverSession->objects().gameServices = services; // the fixture lets them go as it ends
     }
 
     static Value definition(const char* did, const char* kind)

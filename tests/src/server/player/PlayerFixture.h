@@ -64,32 +64,32 @@ protected:
         m_partner = std::make_shared<RecordingPartnerReporter>();
         m_storyQuests = std::make_shared<SetStoryQuests>();
         m_prefetcher = std::make_shared<RecordingScenePrefetcher>();
-        m_previousGameServices = GameServices::install({ m_screens, m_partner, m_storyQuests, m_prefetcher });
+        m_serverSession->objects().gameServices = GameServices { m_screens, m_partner, m_storyQuests, m_prefetcher };
 
         m_popups = std::make_shared<RecordingPopupPresenter>();
         ServerServices services;
         services.popups = m_popups;
         services.gameModel = game();
         services.quests = std::make_shared<QuestProgressIntake>();
-        ServerServices::install(services); // the model fixture puts the previous ones back
+        m_serverSession->objects().services = services; // the model fixture's session ends with them
 
         m_actions = std::make_shared<ActionManager>();
         registerModelActions(*m_actions);
-        m_previousActions = ActionManager::install(m_actions);
+        m_serverSession->objects().actions = m_actions;
         m_net = std::make_shared<NetController>();
         m_data = std::make_shared<DataManager>(m_net);
         m_net->setBackEndServiceManager(m_data);
-        m_previousNet = NetController::install(m_net);
-        m_previousData = DataManager::install(m_data);
+        m_serverSession->objects().net = m_net;
+        m_serverSession->objects().data = m_data;
     }
 
     ~PlayerFixture() override
     {
         m_net->cancelAllRequests();
-        DataManager::install(m_previousData);
-        NetController::install(m_previousNet);
-        ActionManager::install(m_previousActions);
-        GameServices::install(m_previousGameServices);
+        m_serverSession->objects().data.reset();
+        m_serverSession->objects().net.reset();
+        m_serverSession->objects().actions.reset();
+        m_serverSession->objects().gameServices.reset();
     }
 
     std::shared_ptr<UserModel> player() { return m_models->getModelAs<UserModel>(UserModel::kClassName); }
@@ -213,12 +213,6 @@ protected:
     std::shared_ptr<ActionManager> m_actions;
     std::shared_ptr<NetController> m_net;
     std::shared_ptr<DataManager> m_data;
-
-private:
-    GameServices m_previousGameServices;
-    std::shared_ptr<ActionManager> m_previousActions;
-    std::shared_ptr<NetController> m_previousNet;
-    std::shared_ptr<DataManager> m_previousData;
 };
 
 } // namespace tessaly::test

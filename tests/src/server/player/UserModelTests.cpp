@@ -78,7 +78,7 @@ TEST_F(UserModelTests, ExperienceSetsTheLevelAndALevelUpRefillsEnergy)
         SCOPED_TRACE(c.name);
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
-        ModelManager::install(m_models);
+        m_serverSession->objects().models = m_models;
         useLevelTable();
         auto model = player();
         if (c.startXp >= 0)

@@ -50,18 +50,18 @@ protected:
     TextStoreTests()
     {
         m_stream = std::make_shared<RecordingResourceStream>();
-        ModelServices::install({ m_stream, nullptr, nullptr });
+        m_serverSession->objects().modelServices = ModelServices { m_stream, nullptr, nullptr };
         m_popups = std::make_shared<RecordingPopupPresenter>();
         ServerServices services = ServerServices::current();
         services.popups = m_popups;
-        ServerServices::install(services);
+        m_serverSession->objects().services = services;
         ProgramSettings::setLanguageFolder("zh_cn/");
         game()->setTheGameRules(std::make_shared<GameRulesVO>());
-        m_previousStore = UITextManager::install(std::make_shared<UITextManager>());
+        m_serverSession->objects().texts = std::make_shared<UITextManager>();
         m_loaded = NotificationCenter::defaultCenter().observe(
             StartupJobRunner::kInitialItemLoaded, nullptr, [this](const Notification&) { ++initialLoaded; });
     }
-    ~TextStoreTests() override { UITextManager::install(m_previousStore); }
+    ~TextStoreTests() override { m_serverSession->objects().texts.reset(); }
 
     std::shared_ptr<UITextManager> store() { return UITextManager::existing(); }
     std::shared_ptr<GameModel> game() { return m_models->getModelAs<GameModel>(GameModel::kClassName); }
@@ -86,7 +86,6 @@ protected:
     ConsoleCapture m_console;
     std::shared_ptr<RecordingResourceStream> m_stream;
     std::shared_ptr<RecordingPopupPresenter> m_popups;
-    std::shared_ptr<UITextManager> m_previousStore;
     ObserverToken m_loaded;
     int initialLoaded = 0;
 };
@@ -150,7 +149,7 @@ TEST_F(TextStoreTests, LookupsAnswerTheTextOrTheirOwnKeyPath)
 
 TEST_F(TextStoreTests, ALookupBeforeTheStoreExistsAnswersNone)
 {
-    UITextManager::install(nullptr);
+    m_serverSession->objects().texts = nullptr;
     EXPECT_EQ(UITextManager::getUITextByKey("body", "SkipScenePopup"), std::nullopt);
     EXPECT_EQ(UITextManager::getPanelTextByKey("1", "DataManager"), std::nullopt);
     EXPECT_EQ(TextStorePanelTexts().getPanelTextByKey("1", "DataManager"), "DataManager.a1");
@@ -216,7 +215,7 @@ TEST_F(TextStoreTests, OneFailedFileShowsOnePopupAndTheLoadStillCompletesOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UITextManager::install(std::make_shared<UITextManager>());
+        m_serverSession->objects().texts = std::make_shared<UITextManager>();
         m_popups->clear();
         initialLoaded = 0;
         loadAll({ { "text_manager_hog.xml", "<HOGTopHud><time>时间</time></HOGTopHud>" },
@@ -239,7 +238,7 @@ TEST_F(TextStoreTests, OneFailedFileShowsOnePopupAndTheLoadStillCompletesOnce)
 
 TEST_F(TextStoreTests, WithoutAStreamManagerEveryFileFailsOnTheNextTurnWithOnePopup)
 {
-    ModelServices::install({});
+    m_serverSession->objects().modelServices = ModelServices {};
     store()->initialize();
     EXPECT_EQ(initialLoaded, 0); // never inside the request
     advance(0.05);
@@ -271,7 +270,7 @@ TEST_F(TextStoreTests, TheGameRuleTextsAreCopiedWithTheirDefaults)
     EXPECT_EQ(rules.genericFacebookWallpostImageURL, "newsfeeds/generic_viralpost.png");
 
     // A missing LinkTitleFacebook gives the built-in title.
-    UITextManager::install(std::make_shared<UITextManager>());
+    m_serverSession->objects().texts = std::make_shared<UITextManager>();
     loadAll({});
     EXPECT_EQ(game()->gameRules->linkTitleFacebook, "Tessaly on iPad");
     EXPECT_EQ(game()->gameRules->emailSubject, "GameRulesTexts.emailSubject");
@@ -334,7 +333,7 @@ TEST_F(TextStoreTests, AStoreThatGoesAwayWithdrawsItsCallbacks)
     store()->initialize();
     store()->downloadMissionItemsText("mission_lotus_evening", std::make_shared<RecordingItemsDelegate>());
     m_stream->deliver(key("text_manager_ui.xml"), bytesOf(document("")));
-    UITextManager::install(nullptr); // the last reference
+    m_serverSession->objects().texts = nullptr; // the last reference
     EXPECT_EQ(m_stream->withdrawals().size(), 15u); // fourteen initial files and the items
     EXPECT_EQ(m_stream->deliver(key("text_manager_hog.xml"), bytesOf(document(""))), 0u);
 }
@@ -381,7 +380,7 @@ TEST_F(TextStoreTests, TheDemoTextsGiveEachEditionItsOwnForms)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.folder << " " << c.expected);
         ProgramSettings::setLanguageFolder(c.folder);
-        UITextManager::install(std::make_shared<UITextManager>());
+        m_serverSession->objects().texts = std::make_shared<UITextManager>();
         store()->initialize();
         for (const std::string& file : UITextManager::fileNames()) {
             const std::string category = file.substr(std::string("text_manager_").size(),

@@ -2,6 +2,7 @@
 #include "audio/FakeAudioBackend.h"
 #include "foundation/Bundle.h"
 #include "foundation/UserDefaults.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
@@ -33,7 +34,7 @@ protected:
         ResourcePaths::setFolders({ TESSALY_TEST_RESOURCES });
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
-        m_previousModels = ModelManager::install(m_models);
+        m_serverSession.emplace(ServerSession::Parts { .models = m_models });
         useEnvironment("local");
         AudioManager::Services services;
         services.backend = std::make_shared<FakeAudioBackend>();
@@ -41,7 +42,7 @@ protected:
     }
     void TearDown() override
     {
-        ModelManager::install(m_previousModels);
+        m_serverSession.reset();
         Bundle::install(m_previousBundle);
         ResourcePaths::setFolders(m_previousFolders);
     }
@@ -85,7 +86,7 @@ protected:
 private:
     std::vector<std::filesystem::path> m_previousFolders;
     std::shared_ptr<ModelManager> m_models;
-    std::shared_ptr<ModelManager> m_previousModels;
+    std::optional<ServerSession> m_serverSession;
     std::shared_ptr<Bundle> m_previousBundle;
 };
 

@@ -55,8 +55,9 @@ protected:
             parts.newsPaperHost = host;
             return parts;
         }());
-        m_previousModelServices = ModelServices::install({ m_stream, nullptr, nullptr });
-        m_previousStore = UITextManager::existing();
+        m_serverSession->objects().modelServices = ModelServices { m_stream, nullptr, nullptr };
+        // The text store answering now stays this test's, and whatever replaces it goes with the test.
+        m_serverSession->objects().texts = UITextManager::existing();
         // Noon, so the date reads the same in any zone.
         clock().setWallTime(1298980800.0);
         posted = std::make_shared<std::vector<std::string>>();
@@ -71,8 +72,8 @@ protected:
         m_observer.reset();
         m_views->closePopup(NewsPaperController::kClassName);
         m_store.reset();
-        UITextManager::install(m_previousStore);
-        ModelServices::install(m_previousModelServices);
+        m_serverSession->objects().texts.reset();
+        m_serverSession->objects().modelServices.reset();
     }
 
     std::shared_ptr<NewsPaperManager> newsManager() { return NewsPaperManager::sharedInstance(); }
@@ -86,7 +87,7 @@ protected:
         const std::string panel = "<NewsPaper><a1>头条</a1><a2>精选商品</a2></NewsPaper>";
         const std::string ui = "<NewspaperPopup><daily_bonus_title>每日奖励</daily_bonus_title></NewspaperPopup>"
                                "<TimeTexts><date>%year%年%month%月%day%日</date></TimeTexts>";
-        UITextManager::install(std::make_shared<UITextManager>());
+        m_serverSession->objects().texts = std::make_shared<UITextManager>();
         auto store = UITextManager::existing();
         store->initialize();
         for (const std::string& file : UITextManager::fileNames()) {
@@ -184,8 +185,6 @@ protected:
 private:
     // The test's session: its newspaper host, and the newspaper manager it makes.
     std::unique_ptr<StoreSession> m_store;
-    std::shared_ptr<UITextManager> m_previousStore;
-    ModelServices m_previousModelServices;
     ObserverToken m_observer;
 };
 

@@ -40,7 +40,7 @@ protected:
         ResourcePaths::addFolder(TESSALY_TEST_RESOURCES_DIR);
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
-        m_previousModels = ModelManager::install(m_models);
+        m_serverSession->objects().models = m_models;
         registerModelActions(*m_actions);
         registerGardenActions(*m_actions);
         registerGardenRecords(*sharedRecordRegistry());
@@ -86,7 +86,7 @@ protected:
         m_builderSession.reset();
         world->removeAllBuilding();
         world.reset();
-        ModelManager::install(m_previousModels);
+        m_serverSession->objects().models.reset();
         ResourcePaths::setFolders(m_folders);
     }
 
@@ -191,7 +191,6 @@ protected:
 
 private:
     std::vector<std::filesystem::path> m_folders;
-    std::shared_ptr<ModelManager> m_previousModels;
     // The builder and the roads the garden answers with.
     std::unique_ptr<GardenSession> m_builderSession;
 };

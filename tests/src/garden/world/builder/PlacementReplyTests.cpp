@@ -173,7 +173,7 @@ TEST_F(PlacementReplyTests, TheInstantFinishRuleDecidesWhatFollowsAPurchase)
     game()->m_instantFinishTimePerUnit = 60;
     ModelServices services = ModelServices::current();
     services.world = std::make_shared<OneConstruction>();
-    ModelServices::install(services); // the model fixture puts the previous ones back
+    m_serverSession->objects().modelServices = services; // the model fixture's session ends with them
     // Another building under construction counts towards the pending reputation; a wonder not.
     auto building = std::make_shared<FakeEditPlay>();
     building->state = IEditGamePlay::kUnderConstruction;
