@@ -28,14 +28,14 @@ public:
     // this session's alone: a null object is made on first ask and kept by this session (the text
     // store stays none until it is asked for), and a service left empty is skipped.
     struct Parts {
-        std::optional<std::shared_ptr<ModelManager>> models;
-        std::optional<std::shared_ptr<ActionManager>> actions;
-        std::optional<std::shared_ptr<NetController>> net;
-        std::optional<std::shared_ptr<DataManager>> data;
-        std::optional<std::shared_ptr<UITextManager>> texts;
-        std::optional<ServerServices> services;
-        std::optional<GameServices> gameServices;
-        std::optional<ModelServices> modelServices;
+        std::optional<std::shared_ptr<ModelManager>> models {};
+        std::optional<std::shared_ptr<ActionManager>> actions {};
+        std::optional<std::shared_ptr<NetController>> net {};
+        std::optional<std::shared_ptr<DataManager>> data {};
+        std::optional<std::shared_ptr<UITextManager>> texts {};
+        std::optional<ServerServices> services {};
+        std::optional<GameServices> gameServices {};
+        std::optional<ModelServices> modelServices {};
     };
 
     // Holds the parts and becomes the innermost session until it ends.

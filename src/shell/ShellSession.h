@@ -21,12 +21,12 @@ class ViewManager;
 class ShellSession {
 public:
     struct Parts {
-        std::shared_ptr<ViewManager> viewManager;
-        std::shared_ptr<IMainViewController> mainViewController;
+        std::shared_ptr<ViewManager> viewManager {};
+        std::shared_ptr<IMainViewController> mainViewController {};
         // Held weakly: the arrows go with the quest icons of their session. Empty: not held here;
         // an empty pointer held here: no arrows while this session is open.
-        std::optional<std::weak_ptr<IQuestArrows>> questArrows;
-        ISceneSelectPage::OfferPageMaker offerPageMaker;
+        std::optional<std::weak_ptr<IQuestArrows>> questArrows {};
+        ISceneSelectPage::OfferPageMaker offerPageMaker {};
     };
 
     // Joins the open sessions: the innermost from now until it ends.

@@ -47,9 +47,9 @@ public:
 
     // The garden builder, the roads and the edit's mode machine.
     struct Builder {
-        std::shared_ptr<IsoManager> iso;
-        std::shared_ptr<RoadManager> roads;
-        std::shared_ptr<ModeManager> modes;
+        std::shared_ptr<IsoManager> iso {};
+        std::shared_ptr<RoadManager> roads {};
+        std::shared_ptr<ModeManager> modes {};
     };
 
     // Makes the builder with its hooks and the roads, and becomes the current session until it ends.

@@ -24,9 +24,9 @@ public:
     // The scene selection's and the result panels' ways to the rest of the game.
     struct Hosts {
         // Quests, construction and the mission dialogues as the selection and the panels ask.
-        std::shared_ptr<ISceneSelectServices> sceneSelect;
+        std::shared_ptr<ISceneSelectServices> sceneSelect {};
         // The social networks' facade the result panels post through.
-        std::shared_ptr<ISocialWallPost> wallPost;
+        std::shared_ptr<ISocialWallPost> wallPost {};
     };
 
     // What the coordinator reads of the game.
