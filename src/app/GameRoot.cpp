@@ -92,7 +92,6 @@
 #include "social/network/KIVRegistration.h"
 #include "store/AdChapterView.h"
 #include "store/DailyBonusController.h"
-#include "store/DailyBonusRatingPrompt.h"
 #include "store/INewsPaperHost.h"
 #include "store/IOfferHost.h"
 #include "store/NewsPaperController.h"
@@ -324,7 +323,6 @@ GameRoot::~GameRoot()
     // A question this game asked leaves with it.
     AppRatingPrompt::sharedPrompt()->cancelWaiting();
     AppRatingPrompt::sharedPrompt()->setPopupShown({});
-    DailyBonusRatingPrompt::shared()->reset();
     Application::shared().reset();
     m_delegate.reset();
     if (m_controller) {

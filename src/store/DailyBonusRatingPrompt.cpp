@@ -7,6 +7,7 @@
 #include "server/modelInterface/ModelManager.h"
 #include "services/AppRatingPrompt.h"
 #include "shell/BasePanel.h"
+#include "store/StoreSession.h"
 #include "window/Application.h"
 
 #include <string>
@@ -29,8 +30,7 @@ void writeRatingMarker()
 
 std::shared_ptr<DailyBonusRatingPrompt> DailyBonusRatingPrompt::shared()
 {
-    static auto prompt = std::make_shared<DailyBonusRatingPrompt>();
-    return prompt;
+    return StoreSession::current().ratingPrompt();
 }
 
 std::filesystem::path DailyBonusRatingPrompt::markerPath()

@@ -16,6 +16,7 @@ public:
     static constexpr const char* kPanelName = "DailyBonusView";
     static constexpr const char* kRatingFile = "rating.txt";
 
+    // The game session's question (StoreSession).
     static std::shared_ptr<DailyBonusRatingPrompt> shared();
 
     // The marker's place in the caches (empty without an application home).

@@ -1,5 +1,6 @@
 #include "store/StoreSession.h"
 
+#include "store/DailyBonusRatingPrompt.h"
 #include "store/IDailyBonusPostHost.h"
 #include "store/ILevelUpHost.h"
 #include "store/INewsPaperHost.h"
@@ -19,6 +20,8 @@ StoreSession::StoreSession(Parts parts)
 
 StoreSession::~StoreSession()
 {
+    if (auto prompt = std::move(m_ratingPrompt))
+        prompt->reset();
     m_chain.leave();
 }
 
@@ -29,6 +32,13 @@ StoreSession& StoreSession::current()
     // Never destroyed: its objects would otherwise leave the notification centre after it is gone.
     static StoreSession* bare = new StoreSession;
     return *bare;
+}
+
+std::shared_ptr<DailyBonusRatingPrompt> StoreSession::ratingPrompt()
+{
+    if (!m_ratingPrompt)
+        m_ratingPrompt = std::make_shared<DailyBonusRatingPrompt>();
+    return m_ratingPrompt;
 }
 
 std::shared_ptr<ProductIDCollection> StoreSession::productIds()

@@ -8,6 +8,7 @@
 
 namespace tessaly {
 
+class DailyBonusRatingPrompt;
 class IDailyBonusPostHost;
 class ILevelUpHost;
 class INewsPaperHost;
@@ -19,7 +20,8 @@ class ProductIDCollection;
 
 // The store's objects of one game session: the hosts that reach the subsystems beside the store,
 // the product list and the purchase queue's observer, given when the session is made, and the
-// newspaper's manager and the start-up's store loads, made when first asked for. The objects' own
+// newspaper's manager, the start-up's store loads and the daily bonus's rating question, made when
+// first asked for. The objects' own
 // accessors answer from the current session; a session ends with everything it holds.
 class StoreSession {
 public:
@@ -68,6 +70,8 @@ public:
     std::shared_ptr<NewsPaperManager> newsPaperManagerIfMade();
     // A fresh manager on next ask.
     void releaseNewsPaperManager();
+    // The rating question the daily bonus asks; a question still open goes with the session.
+    std::shared_ptr<DailyBonusRatingPrompt> ratingPrompt();
 
 private:
     StoreSession() = default;
@@ -75,6 +79,7 @@ private:
     Parts m_parts;
     std::mutex m_newsPaperLock;
     std::shared_ptr<NewsPaperManager> m_newsPaper;
+    std::shared_ptr<DailyBonusRatingPrompt> m_ratingPrompt;
     // The sessions of this kind made before this one, current again as it ends.
     SessionChain<StoreSession> m_chain;
 };
