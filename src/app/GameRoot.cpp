@@ -344,22 +344,24 @@ GameRoot::~GameRoot()
     }
     if (auto net = NetController::instance())
         net->cancelAllRequests();
-    m_serverSession->objects().gameServices.reset();
+    // The play's links to the garden and the quests' dialogue go, and the game's services before
+    // the objects they reach.
+    GameWiring::leaveScenePlay();
+    m_session->server().objects().gameServices.reset();
     // The quests, their icons and dialogue, the tutorial's manager, bubble and overlay, the store's
-    // hosts, newspaper and purchase observer, the social manager and its hosts, the garden's bars
-    // and hosts, the scene coordinator, the scene and its bars are this game's: a later game in the
-    // process starts without them, as a new process does.
+    // hosts, newspaper, rating question and purchase observer, the social manager, its hosts and
+    // the invite tile, the garden's builder, roads, bars and hosts, the scene coordinator, the scene
+    // and its bars, the view manager and the main view controller, and last the models, actions,
+    // network, data, texts and services are this game's: a later game in the process starts
+    // without them, as a new process does.
     m_session.reset();
     PurchaseStore::install(m_previous->purchaseStore);
-    m_serverSession->objects().services.reset();
-    GameWiring::leaveScenePlay();
     FacebookClient::installFactory(std::move(m_previous->facebookClients));
     MicroblogClient::sharedInstance()->setServiceResolver({});
     MicroblogClient::sharedInstance()->setCredentials({}, {});
     GenericPopUp::resetExitOnDismiss();
     ResourcePaths::setFolders(m_previous->resourceFolders);
     LayoutLoader::setTextFilter(std::move(m_previous->layoutTexts));
-    m_serverSession.reset();
     DeviceInfo::install(m_previous->device);
     Bundle::install(m_previous->bundle);
     ApplicationHome::install(m_previous->home);
@@ -438,15 +440,15 @@ Status GameRoot::prepare()
     registerStoreRecords(*sharedRecordRegistry());
     // The server floor's objects of this game; the model services start from the ones answering
     // now, and the game joins its garden and asset pipeline to them.
-    m_serverSession = std::make_unique<ServerSession>(
+    auto server = std::make_unique<ServerSession>(
         ServerSession::Parts { .models = models, .modelServices = ModelServices::current() });
     auto actions = std::make_shared<ActionManager>();
     registerAppActions(*actions);
-    m_serverSession->objects().actions = actions;
+    server->objects().actions = actions;
     auto net = std::make_shared<NetController>();
-    m_serverSession->objects().net = net;
-    m_serverSession->objects().data = std::make_shared<DataManager>(net);
-    m_serverSession->objects().texts = std::make_shared<UITextManager>();
+    server->objects().net = net;
+    server->objects().data = std::make_shared<DataManager>(net);
+    server->objects().texts = std::make_shared<UITextManager>();
 
     // The layouts and the bundle's pictures (drawn by the demo content generator).
     m_previous->resourceFolders = ResourcePaths::folders();
@@ -474,6 +476,7 @@ Status GameRoot::prepare()
     // the social features' and the garden bars' hosts; the scene coordinator, the first of them
     // to observe the start-up.
     GameSession::Parts sessionParts;
+    sessionParts.server = std::move(server);
     sessionParts.shell = std::move(shell);
     sessionParts.scenes = GameWiring::joinScenePlay(m_controller);
     // The social networks: each provider under its bit, and the result panels' wall posts on the
@@ -529,13 +532,13 @@ Status GameRoot::prepare()
     services.texts = std::make_shared<TextStorePanelTexts>();
     services.tracker = std::make_shared<TrackerErrorSink>();
     services.parameters = m_controller->requestParameters();
-    m_serverSession->objects().services = services;
+    m_session->server().objects().services = services;
     GameServices gameServices = GameServices::current();
     gameServices.partner = std::make_shared<VezPartnerReporter>();
     gameServices.screens = std::make_shared<GameScreens>(m_controller);
     gameServices.quests = quests;
     gameServices.scenes = std::make_shared<ScenePrefetcher>();
-    m_serverSession->objects().gameServices = gameServices;
+    m_session->server().objects().gameServices = gameServices;
 
     GameViewController::Collaborators collaborators;
     collaborators.popups = m_options.popups;

@@ -27,7 +27,6 @@ class IPopupPresenter;
 class ModelManager;
 class NetController;
 class PendingGlContext;
-class ServerSession;
 class UITextManager;
 class Window;
 
@@ -100,8 +99,6 @@ private:
     bool m_prepared = false;
     std::shared_ptr<GameViewController> m_controller;
     std::shared_ptr<TessalyAppDelegate> m_delegate;
-    // The server floor's objects of this game, made in prepare() and let go as the game ends.
-    std::unique_ptr<ServerSession> m_serverSession;
     // The objects of this game, made in prepare() and let go as the game ends.
     std::unique_ptr<GameSession> m_session;
     std::shared_ptr<ViewController> m_sceneViewer;

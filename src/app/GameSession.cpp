@@ -5,7 +5,8 @@
 namespace tessaly {
 
 GameSession::GameSession(Parts parts)
-    : m_shell(std::move(parts.shell))
+    : m_server(std::move(parts.server))
+    , m_shell(std::move(parts.shell))
     , m_scenes(std::move(parts.scenes))
     , m_quests(std::move(parts.quests))
     , m_store(std::move(parts.store))

@@ -3,6 +3,7 @@
 #include "garden/hud/GardenSession.h"
 #include "hog/scene/SceneSession.h"
 #include "quests/QuestSession.h"
+#include "server/ServerSession.h"
 #include "shell/ShellSession.h"
 #include "social/SocialSession.h"
 #include "store/StoreSession.h"
@@ -16,7 +17,10 @@ class GameSession {
 public:
     // The game as the session's objects see it.
     struct Parts {
-        // Made first, before the main view controller (whose making reads the view manager).
+        // The server floor's objects (models, actions, network, data, texts and the services) and
+        // the shell's (view manager, main view controller): made first, as everything after them
+        // reads them.
+        std::unique_ptr<ServerSession> server;
         std::unique_ptr<ShellSession> shell;
         QuestSession::Parts quests;
         StoreSession::Parts store;
@@ -30,6 +34,8 @@ public:
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;
 
+    // The models, actions, network, data, texts and the services the server floor reaches.
+    ServerSession& server() { return *m_server; }
     // The view manager, the main view controller, the quest arrows, the offer page maker.
     ShellSession& shell() { return *m_shell; }
     // The quests and the tutorial.
@@ -44,7 +50,9 @@ public:
     SceneSession& scenes() { return m_scenes; }
 
 private:
-    // Ends last: the other objects leave the screen through its view manager.
+    // Ends last: everything else reads the models and the network as it goes.
+    std::unique_ptr<ServerSession> m_server;
+    // Ends after the game's objects: they leave the screen through its view manager.
     std::unique_ptr<ShellSession> m_shell;
     // Made first, as the game made the coordinator before the quests: its observers come first.
     SceneSession m_scenes;

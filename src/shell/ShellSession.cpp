@@ -31,7 +31,8 @@ ShellSession::~ShellSession()
 
 std::shared_ptr<ViewManager> ShellSession::viewManager()
 {
-    if (auto* session = SessionChain<ShellSession>::find([](const ShellSession& s) { return s.m_parts.viewManager != nullptr; }))
+    if (auto* session
+        = SessionChain<ShellSession>::find([](const ShellSession& s) { return s.m_parts.viewManager != nullptr; }))
         return session->m_parts.viewManager;
     auto& manager = programParts().viewManager;
     if (!manager)
@@ -41,8 +42,8 @@ std::shared_ptr<ViewManager> ShellSession::viewManager()
 
 std::shared_ptr<IMainViewController> ShellSession::mainViewController()
 {
-    auto* session
-        = SessionChain<ShellSession>::find([](const ShellSession& s) { return s.m_parts.mainViewController != nullptr; });
+    auto* session = SessionChain<ShellSession>::find(
+        [](const ShellSession& s) { return s.m_parts.mainViewController != nullptr; });
     return session ? session->m_parts.mainViewController : programParts().mainViewController;
 }
 

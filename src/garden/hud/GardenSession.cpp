@@ -56,7 +56,8 @@ GardenSession& GardenSession::bare()
 
 std::shared_ptr<IsoManager> GardenSession::builder()
 {
-    if (auto* session = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_builder.iso != nullptr; }))
+    if (auto* session
+        = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_builder.iso != nullptr; }))
         return session->m_builder.iso;
     auto& iso = bare().m_builder.iso;
     if (!iso)
@@ -66,7 +67,8 @@ std::shared_ptr<IsoManager> GardenSession::builder()
 
 std::shared_ptr<RoadManager> GardenSession::roads()
 {
-    if (auto* session = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_builder.roads != nullptr; }))
+    if (auto* session
+        = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_builder.roads != nullptr; }))
         return session->m_builder.roads;
     auto& roads = bare().m_builder.roads;
     if (!roads)
@@ -76,7 +78,8 @@ std::shared_ptr<RoadManager> GardenSession::roads()
 
 std::shared_ptr<ModeManager> GardenSession::modes()
 {
-    if (auto* session = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_builder.modes != nullptr; }))
+    if (auto* session
+        = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_builder.modes != nullptr; }))
         return session->m_builder.modes;
     return bare().m_builder.modes;
 }

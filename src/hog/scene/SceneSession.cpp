@@ -1,10 +1,10 @@
 #include "hog/scene/SceneSession.h"
 
+#include "hog/play/ISceneSelectServices.h"
+#include "hog/play/ISocialWallPost.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogTopHudController.h"
 #include "hog/scene/IHOGStartup.h"
-#include "hog/play/ISceneSelectServices.h"
-#include "hog/play/ISocialWallPost.h"
 #include "hog/scene/UIHOGScene.h"
 
 namespace tessaly {
@@ -48,13 +48,15 @@ SceneSession& SceneSession::current()
 
 std::shared_ptr<ISceneSelectServices> SceneSession::sceneSelectServices()
 {
-    auto* session = SessionChain<SceneSession>::find([](const SceneSession& s) { return s.m_hosts.sceneSelect != nullptr; });
+    auto* session
+        = SessionChain<SceneSession>::find([](const SceneSession& s) { return s.m_hosts.sceneSelect != nullptr; });
     return session ? session->m_hosts.sceneSelect : nullptr;
 }
 
 std::shared_ptr<ISocialWallPost> SceneSession::wallPost()
 {
-    auto* session = SessionChain<SceneSession>::find([](const SceneSession& s) { return s.m_hosts.wallPost != nullptr; });
+    auto* session
+        = SessionChain<SceneSession>::find([](const SceneSession& s) { return s.m_hosts.wallPost != nullptr; });
     return session ? session->m_hosts.wallPost : nullptr;
 }
 

@@ -33,10 +33,7 @@ private:
 
 class QuestReminderTest : public QuestHudFixture {
 protected:
-    QuestReminderTest()
-    {
-        game()->setM_currentServerTime(1000);
-    }
+    QuestReminderTest() { game()->setM_currentServerTime(1000); }
 
     std::shared_ptr<QuestReminderPopUp> open(const std::shared_ptr<QuestObject>& quest)
     {

@@ -124,10 +124,7 @@ protected:
         m_serverSession->objects().gameServices = installed;
         game()->m_currentServerTime = 100000;
     }
-    ~SceneSelectFixture() override
-    {
-        m_serverSession->objects().gameServices.reset();
-    }
+    ~SceneSelectFixture() override { m_serverSession->objects().gameServices.reset(); }
 
     std::shared_ptr<HOGModel> hogModel() { return m_models->getModelAs<HOGModel>(HOGModel::kClassName); }
 

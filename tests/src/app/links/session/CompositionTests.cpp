@@ -10,16 +10,22 @@
 #include "garden/hud/ISOBottomHudController.h"
 #include "garden/hud/ISOTopHudController.h"
 #include "garden/world/IsoManager.h"
-#include "hog/scene/HOGManager.h"
 #include "hog/play/ISceneSelectServices.h"
 #include "hog/play/ISocialWallPost.h"
+#include "hog/scene/HOGManager.h"
 #include "hog/scene/IHOGStartup.h"
 #include "quests/IQuestPopupHost.h"
 #include "quests/QuestManager.h"
 #include "quests/TutorialManager.h"
+#include "server/Backend/DataManager.h"
+#include "server/NetController/NetController.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
+#include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameServices.h"
+#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ModelServices.h"
+#include "server/texts/UITextManager.h"
 #include "shell/IMainViewController.h"
 #include "shell/IQuestArrows.h"
 #include "shell/ShellSession.h"
@@ -143,6 +149,20 @@ TEST_F(Composition, TheSessionsObjectsAreJoinedAndAnswerTheirAccessors)
         EXPECT_NE(ISocialWallPost::installed(), nullptr);
     }
     {
+        SCOPED_TRACE("server");
+        ServerSession::Parts& server = game->server().objects();
+        ASSERT_TRUE(server.models && server.actions && server.net && server.data && server.texts);
+        EXPECT_EQ(ModelManager::getModelManagerInstance(), *server.models);
+        EXPECT_EQ(ActionManager::sharedInstance(), *server.actions);
+        EXPECT_EQ(NetController::instance(), *server.net);
+        EXPECT_EQ(DataManager::getSharedInstance(), *server.data);
+        EXPECT_EQ(UITextManager::getSharedInstance(), *server.texts);
+        ASSERT_TRUE(server.services && server.gameServices && server.modelServices);
+        EXPECT_EQ(&ServerServices::current(), &*server.services);
+        EXPECT_EQ(&GameServices::current(), &*server.gameServices);
+        EXPECT_EQ(&ModelServices::current(), &*server.modelServices);
+    }
+    {
         SCOPED_TRACE("shell");
         ShellSession::Parts& shell = game->shell().parts();
         ASSERT_NE(shell.viewManager, nullptr);
@@ -173,6 +193,8 @@ TEST_F(Composition, AnEndedGameLeavesNoSessionObjectBehind)
     std::weak_ptr<ISOBottomHudController> bottomBar = garden.bars().bottom;
     std::weak_ptr<HOGManager> scenes = session().root().session()->scenes().objects().manager;
     std::weak_ptr<ViewManager> views = ViewManager::sharedInstance();
+    std::weak_ptr<ModelManager> models = ModelManager::getModelManagerInstance();
+    std::weak_ptr<NetController> net = NetController::instance();
     std::weak_ptr<ISceneSelectServices> sceneSelect = ISceneSelectServices::installed();
     std::weak_ptr<ISocialWallPost> wallPost = ISocialWallPost::installed();
     endSession();
@@ -188,6 +210,8 @@ TEST_F(Composition, AnEndedGameLeavesNoSessionObjectBehind)
     EXPECT_TRUE(sceneSelect.expired());
     EXPECT_TRUE(wallPost.expired());
     EXPECT_NE(ViewManager::sharedInstance(), views.lock()) << "the game's view manager no longer answers";
+    EXPECT_TRUE(models.expired()) << "the game's models go with it";
+    EXPECT_NE(NetController::instance(), net.lock()) << "the game's network controller no longer answers";
     EXPECT_EQ(SocialManager::existingInstance(), nullptr);
     EXPECT_EQ(NewsPaperManager::sharedInstanceIfMade(), nullptr);
     EXPECT_EQ(IOfferHost::installed(), nullptr);
