@@ -54,12 +54,16 @@ GardenSession& GardenSession::bare()
     return *bare;
 }
 
+template <class T> std::shared_ptr<T>& GardenSession::held(std::shared_ptr<T> Builder::*part)
+{
+    GardenSession* holder
+        = SessionChain<GardenSession>::find([part](const GardenSession& s) { return s.m_builder.*part != nullptr; });
+    return (holder ? *holder : bare()).m_builder.*part;
+}
+
 std::shared_ptr<IsoManager> GardenSession::builder()
 {
-    if (auto* session
-        = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_builder.iso != nullptr; }))
-        return session->m_builder.iso;
-    auto& iso = bare().m_builder.iso;
+    auto& iso = held(&Builder::iso);
     if (!iso)
         iso = std::make_shared<IsoManager>();
     return iso;
@@ -67,10 +71,7 @@ std::shared_ptr<IsoManager> GardenSession::builder()
 
 std::shared_ptr<RoadManager> GardenSession::roads()
 {
-    if (auto* session
-        = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_builder.roads != nullptr; }))
-        return session->m_builder.roads;
-    auto& roads = bare().m_builder.roads;
+    auto& roads = held(&Builder::roads);
     if (!roads)
         roads = std::make_shared<RoadManager>();
     return roads;
@@ -78,10 +79,7 @@ std::shared_ptr<RoadManager> GardenSession::roads()
 
 std::shared_ptr<ModeManager> GardenSession::modes()
 {
-    if (auto* session
-        = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_builder.modes != nullptr; }))
-        return session->m_builder.modes;
-    return bare().m_builder.modes;
+    return held(&Builder::modes);
 }
 
 void GardenSession::joinModes(std::shared_ptr<ModeManager> modes)

@@ -93,6 +93,8 @@ public:
 private:
     GardenSession() = default;
     static GardenSession& bare();
+    // The part of the innermost session holding one, or the bare session's.
+    template <class T> static std::shared_ptr<T>& held(std::shared_ptr<T> Builder::*part);
 
     Parts m_parts;
     Builder m_builder;
