@@ -25,7 +25,6 @@
 #include "app/links/GamePopupPresenter.h"
 #include "app/links/GameQuestDisplay.h"
 #include "app/links/GameQuestPopupHost.h"
-#include "app/links/GameSceneSelectServices.h"
 #include "app/links/GameScreens.h"
 #include "app/links/GameSocialGameHost.h"
 #include "app/links/GameSocialManagerHost.h"
@@ -344,9 +343,7 @@ GameRoot::~GameRoot()
     }
     if (auto net = NetController::instance())
         net->cancelAllRequests();
-    // The play's links to the garden and the quests' dialogue go, and the game's services before
-    // the objects they reach.
-    GameWiring::leaveScenePlay();
+    // The game's services go before the objects they reach.
     m_session->server().objects().gameServices.reset();
     // The quests, their icons and dialogue, the tutorial's manager, bubble and overlay, the store's
     // hosts, newspaper, rating question and purchase observer, the social manager, its hosts and
@@ -480,10 +477,9 @@ Status GameRoot::prepare()
     sessionParts.shell = std::move(shell);
     sessionParts.scenes = GameWiring::joinScenePlay(m_controller);
     // The social networks: each provider under its bit, and the result panels' wall posts on the
-    // facade; the scene selection reaches the quests and construction through its services.
+    // facade.
     registerSocialProviders(KIV::sharedInstance().providerRegistry());
     sessionParts.scenes.hosts.wallPost = std::make_shared<KIVWallPost>();
-    sessionParts.scenes.hosts.sceneSelect = std::make_shared<GameSceneSelectServices>();
     sessionParts.quests.display = std::make_shared<GameQuestDisplay>(m_controller);
     sessionParts.quests.hudHooks = GameQuestDisplay::questHudHooks(m_controller);
     sessionParts.quests.popupHost = std::make_shared<GameQuestPopupHost>();

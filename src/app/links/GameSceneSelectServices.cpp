@@ -28,6 +28,13 @@ std::optional<SceneNeighbor> sceneNeighborOf(const std::shared_ptr<NeighborVO>& 
 
 } // namespace
 
+GameSceneSelectServices::GameSceneSelectServices(std::shared_ptr<QuestDialogueLink> dialogues)
+    : m_dialogues(std::move(dialogues))
+{
+}
+
+GameSceneSelectServices::~GameSceneSelectServices() = default;
+
 std::optional<SceneNeighbor> GameSceneSelectServices::getNeighborObject(std::int32_t uid)
 {
     auto found = sceneNeighborOf(FriendModel::sharedInstance()->getNeighborObject(uid));
@@ -93,7 +100,7 @@ bool GameSceneSelectServices::showOutroFor(std::int32_t missionId, std::function
     if (!action)
         return false;
     // The dialogue after the scene; the way home goes on when it closes.
-    QuestDialogueLink::showSceneDialogue(
+    m_dialogues->showSceneDialogue(
         action, CharacterConversationController::kSceneOutroType, [closed = std::move(closed)](int) {
             if (closed)
                 closed();

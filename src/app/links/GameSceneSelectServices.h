@@ -2,7 +2,11 @@
 
 #include "hog/play/ISceneSelectServices.h"
 
+#include <memory>
+
 namespace tessaly {
+
+class QuestDialogueLink;
 
 // What scene selection and the result panels reach in the running game: the neighbours and the
 // challenges received of the friend model, the story quests the mission model asks, and the
@@ -10,6 +14,10 @@ namespace tessaly {
 // preview and the quests' dialogues are not in the game yet: a trace line.
 class GameSceneSelectServices final : public ISceneSelectServices {
 public:
+    // The outro dialogues open through the scene play's dialogue link.
+    explicit GameSceneSelectServices(std::shared_ptr<QuestDialogueLink> dialogues);
+    ~GameSceneSelectServices() override;
+
     std::optional<SceneNeighbor> getNeighborObject(std::int32_t uid) override;
     std::optional<SceneNeighbor> checkIfTheMissionIsChallenged(std::int32_t missionId) override;
     std::vector<SceneChallenge> challengeList() override;
@@ -22,6 +30,9 @@ public:
     int remainingNumberOfQuestForMission(std::int32_t missionId) override;
     bool showOutroFor(std::int32_t missionId, std::function<void()> closed) override;
     void sendFinishAllConstruction() override;
+
+private:
+    std::shared_ptr<QuestDialogueLink> m_dialogues;
 };
 
 } // namespace tessaly

@@ -3,6 +3,7 @@
 #include "AssetManager/ResourceStreamManager.h"
 #include "app/IMainScreen.h"
 #include "app/links/GamePlacementHost.h"
+#include "app/links/GameSceneSelectServices.h"
 #include "app/links/GameTutorialHost.h"
 #include "app/links/GardenBars.h"
 #include "app/links/GardenConstructionHost.h"
@@ -66,8 +67,8 @@ std::shared_ptr<ActionObject> introAction(const Value& action)
         : quest->second->actionWithSortOrder(stringValueOf(action["actionSortOrder"]));
 }
 
-// The scene waiting for an intro dialogue's steps; the action holds it weakly, so it is kept here
-// (one scene loads at a time).
+// The scene waiting for an intro dialogue's steps; the action holds it weakly, so the scene play
+// keeps it (one scene loads at a time).
 class IntroWaiter : public InterestialsTextLoaded {
 public:
     explicit IntroWaiter(std::function<void()> loaded)
@@ -83,12 +84,6 @@ public:
 private:
     std::function<void()> m_loaded;
 };
-
-std::shared_ptr<IntroWaiter>& introWaiterSlot()
-{
-    static std::shared_ptr<IntroWaiter> waiter;
-    return waiter;
-}
 
 } // namespace
 
@@ -124,7 +119,12 @@ SceneSession::Parts GameWiring::joinScenePlay(const std::shared_ptr<IMainScreen>
         auto object = introAction(action);
         return object && object->isIntroInterestialsLoaded;
     };
-    c.waitForIntroTexts = [](const Value& action, std::function<void()> loaded) {
+    // What one game's scene play keeps while it waits: the intro's steps and a dialogue's closing.
+    // The coordinator's collaborators and the selection's services hold them, so they go with the
+    // game's scene session.
+    auto introWaiter = std::make_shared<std::shared_ptr<IntroWaiter>>();
+    auto dialogues = std::make_shared<QuestDialogueLink>();
+    c.waitForIntroTexts = [introWaiter](const Value& action, std::function<void()> loaded) {
         auto object = introAction(action);
         if (!object) {
             TRACE_LINE(
@@ -132,16 +132,16 @@ SceneSession::Parts GameWiring::joinScenePlay(const std::shared_ptr<IMainScreen>
             loaded();
             return;
         }
-        introWaiterSlot() = std::make_shared<IntroWaiter>(std::move(loaded));
-        object->interestialsDelegate = introWaiterSlot();
+        *introWaiter = std::make_shared<IntroWaiter>(std::move(loaded));
+        object->interestialsDelegate = *introWaiter;
     };
     c.markIntroShown = [](const Value& action) {
         if (auto object = introAction(action))
             object->isIntroInterstitialShown = true;
     };
     // The dialogue before the scene; play starts when it closes.
-    c.showIntroConversation = [](const Value& action, std::function<void(int type)> closed) {
-        QuestDialogueLink::showSceneDialogue(
+    c.showIntroConversation = [dialogues](const Value& action, std::function<void(int type)> closed) {
+        dialogues->showSceneDialogue(
             introAction(action), CharacterConversationController::kSceneIntroType, std::move(closed));
     };
     c.showGardenBars = [] { GardenBars::showGardenBars(); };
@@ -174,14 +174,9 @@ SceneSession::Parts GameWiring::joinScenePlay(const std::shared_ptr<IMainScreen>
             = std::dynamic_pointer_cast<ViewController>(IMainViewController::shared());
         return BurstlyInterstitialAd::initWithPubId(given(pubId), given(zone), controller);
     };
+    // The selection and the score panel reach the quests, the neighbours and the outro dialogue.
+    parts.hosts.sceneSelect = std::make_shared<GameSceneSelectServices>(dialogues);
     return parts;
-}
-
-void GameWiring::leaveScenePlay()
-{
-    ServerSession::joinedModelServices().world.reset();
-    introWaiterSlot().reset();
-    QuestDialogueLink::forgetWaitingDialogue();
 }
 
 GardenHooks GameWiring::gardenHooks(const std::shared_ptr<IMainScreen>& screen)

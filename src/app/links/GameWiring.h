@@ -59,12 +59,10 @@ private:
 class GameWiring {
 public:
     // The hidden-object scene play: what the game session's coordinator reads of the game (the
-    // main view controller's tutorial flag and root view, the world's music); the finish-all
-    // price reads the garden's buildings from here on.
+    // main view controller's tutorial flag and root view, the world's music) and the selection's
+    // services; the finish-all price reads the garden's buildings from here on, through the game's
+    // model services. Everything the play keeps goes with the game's sessions.
     static SceneSession::Parts joinScenePlay(const std::shared_ptr<IMainScreen>& screen);
-    // Lets the play's links to the garden and the quests' dialogue go (the coordinator goes with
-    // its session).
-    static void leaveScenePlay();
 
     // The garden builder reaches the edit mode, the quests and the world through the main view
     // controller (asked at each call: the edit mode and the world come later).

@@ -9,7 +9,7 @@ namespace tessaly {
 
 namespace {
 
-// The dialogue holds its delegate weakly; the one waiting is kept here (one dialogue at a time).
+// Hands the dialogue's closing type on, once.
 class SceneDialogueDelegate : public CharacterConversationControllerDelegate {
 public:
     explicit SceneDialogueDelegate(std::function<void(int)> closed)
@@ -26,19 +26,16 @@ private:
     std::function<void(int)> m_closed;
 };
 
-std::shared_ptr<SceneDialogueDelegate>& sceneDialogueDelegateSlot()
-{
-    static std::shared_ptr<SceneDialogueDelegate> waiting;
-    return waiting;
-}
-
 } // namespace
+
+QuestDialogueLink::QuestDialogueLink() = default;
+QuestDialogueLink::~QuestDialogueLink() = default;
 
 void QuestDialogueLink::showSceneDialogue(
     std::shared_ptr<ActionObject> action, int type, std::function<void(int type)> closed)
 {
     auto delegate = std::make_shared<SceneDialogueDelegate>(std::move(closed));
-    sceneDialogueDelegateSlot() = delegate;
+    m_waiting = delegate;
     auto dialogue = CharacterConversationController::getInstance();
     dialogue->showInterstitialCharacterConversion(true, QuestPopupData::forAction(std::move(action)), delegate, type);
     auto views = ViewManager::sharedInstance();
@@ -46,11 +43,6 @@ void QuestDialogueLink::showSceneDialogue(
         layer->addSubview(dialogue->view());
         ViewManager::setCustomFont(*dialogue->view());
     }
-}
-
-void QuestDialogueLink::forgetWaitingDialogue()
-{
-    sceneDialogueDelegateSlot().reset();
 }
 
 } // namespace tessaly

@@ -1,6 +1,7 @@
 // Scene selection and the result panels see the friend model through the game's services.
 #include "amf/KeyedDecoder.h"
 #include "app/links/GameSceneSelectServices.h"
+#include "app/links/QuestDialogueLink.h"
 #include "server/ServerSession.h"
 #include "server/modelInterface/ModelManager.h"
 #include "social/FriendModel.h"
@@ -35,7 +36,7 @@ protected:
             { "sender", Value::dictionary({ { "uid", sender } }) } });
     }
 
-    GameSceneSelectServices services;
+    GameSceneSelectServices services { std::make_shared<QuestDialogueLink>() };
 
 private:
     std::optional<ServerSession> m_serverSession;
