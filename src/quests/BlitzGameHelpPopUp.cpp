@@ -19,12 +19,6 @@ std::string blitzHelpText(int key)
     return BasePanel::panelText(key, BlitzGameHelpPopUp::kPanelName);
 }
 
-void playBlitzHelpSound(const char* key)
-{
-    if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(key);
-}
-
 void setBlitzHelpLabel(const std::shared_ptr<Label>& label, const std::string& text)
 {
     if (label)
@@ -74,13 +68,14 @@ bool BlitzGameHelpPopUp::initWithDict(const Value& data)
 void BlitzGameHelpPopUp::okButtonPressed()
 {
     auto keep = shared_from_this();
-    playBlitzHelpSound(sounds::kButtonClickYes);
+    playSound(sounds::kButtonClickYes);
     if (m_mission) {
         auto user = UserModel::shared();
         const std::int32_t energy = user ? user->energy() : 0;
         const auto cost = std::int32_t(longLongValueOf(Value(m_mission->energy_cost.value_or("0"))));
         if (energy < cost) {
-            ViewManager::sharedInstance()->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
+            if (auto views = viewManager())
+                views->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
         } else if (auto host = IQuestPopupHost::installed()) {
             host->gotoBlitzSceneForMission(m_mission);
         } else {
@@ -93,7 +88,7 @@ void BlitzGameHelpPopUp::okButtonPressed()
 void BlitzGameHelpPopUp::crossButtonPressed()
 {
     auto keep = shared_from_this();
-    playBlitzHelpSound(sounds::kClosePopup);
+    playSound(sounds::kClosePopup);
     close();
 }
 

@@ -199,7 +199,7 @@ void QuestReminderPopUp::sendTutorialNotification()
     if (!qObject || qObject->questName != kNeighbourQuest)
         return;
     auto hud = QuestUIManager::sharedInstance();
-    auto views = ViewManager::sharedInstance();
+    auto views = viewManager();
     const Point at = ProgramSettings::isPadDevice() ? Point { 270, 630 } : Point { 418, 570 };
     hud->animateArrowBy(
         at, kArrowDirection, kArrowRepeats, views ? views->isoLayer().get() : nullptr, QuestUIManager::kGardenArrowTag);

@@ -351,8 +351,10 @@ void QuestRewardPopUp::unlockScene(const std::string& value)
         TRACE_LINE(kTraceWarn, "scene reward {}: no such mission, no new-scene popup", missionId);
         return;
     }
-    ViewManager::sharedInstance()->addQueuedPopup(names::kNewScenePopUp,
-        Value::dictionary({ { "missions", Value::array({ Value::object("MissionVO", Dictionary {}, mission) }) } }));
+    if (auto views = viewManager())
+        views->addQueuedPopup(names::kNewScenePopUp,
+            Value::dictionary(
+                { { "missions", Value::array({ Value::object("MissionVO", Dictionary {}, mission) }) } }));
 }
 
 void QuestRewardPopUp::showAmounts(const std::vector<std::string>& amounts, bool building)
@@ -373,8 +375,7 @@ void QuestRewardPopUp::closeButtonClicked()
 {
     auto keep = shared_from_this();
     showTutorialStepAndCheckForSceneUnlock();
-    if (const auto& energy = ViewManager::sharedInstance()->hooks().showEnergyPopupFromHogToISO)
-        energy();
+    showEnergyOfferAfterScene();
     close();
 }
 
@@ -394,8 +395,7 @@ void QuestRewardPopUp::viralTellFriendsButtonPressed()
         else
             loginToFacebook();
     }
-    if (const auto& energy = ViewManager::sharedInstance()->hooks().showEnergyPopupFromHogToISO)
-        energy();
+    showEnergyOfferAfterScene();
 }
 
 void QuestRewardPopUp::viralPreviewButtonPressed()
@@ -446,9 +446,16 @@ void QuestRewardPopUp::sendViralPost(IQuestPopupHost::Post post)
 void QuestRewardPopUp::loginToFacebook()
 {
     auto keep = shared_from_this();
-    ViewManager::sharedInstance()->showSocialPopup(
-        Value::dictionary({ { "index", kRewardInviteTab }, { "closePopup", true } }));
+    if (auto views = viewManager())
+        views->showSocialPopup(Value::dictionary({ { "index", kRewardInviteTab }, { "closePopup", true } }));
     close();
+}
+
+void QuestRewardPopUp::showEnergyOfferAfterScene()
+{
+    auto views = viewManager();
+    if (const auto& energy = views ? views->hooks().showEnergyPopupFromHogToISO : nullptr)
+        energy();
 }
 
 void QuestRewardPopUp::showTutorialStepAndCheckForSceneUnlock()

@@ -72,6 +72,8 @@ private:
     void unlockScene(const std::string& value);
     // Every amount a quest pays stands on one line beside the building it gives, if any.
     void showAmounts(const std::vector<std::string>& amounts, bool building);
+    // The energy offer of the return to the garden (the view manager's hook), as the reward goes.
+    void showEnergyOfferAfterScene();
 
     std::string m_layoutLoaded;
     std::shared_ptr<QuestRewardTileRow> m_tileRow;

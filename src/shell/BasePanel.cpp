@@ -30,6 +30,13 @@ bool BasePanel::initWithDict(const Value&)
     return true;
 }
 
+void BasePanel::playSound(const std::string& key) const
+{
+    auto views = viewManager();
+    if (const auto& play = views ? views->hooks().playSound : nullptr)
+        play(key);
+}
+
 void BasePanel::close()
 {
     TRACE_SCOPE(kTraceInfo, "");

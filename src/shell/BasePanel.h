@@ -3,9 +3,12 @@
 #include "foundation/Value.h"
 #include "ui/ViewController.h"
 
+#include <memory>
 #include <string>
 
 namespace tessaly {
+
+class ViewManager;
 
 // The base of every popup and panel that the view manager opens by class name. The manager
 // makes a panel with its factory and then calls initWithDict (data, possibly null) or init; a
@@ -23,6 +26,14 @@ public:
     // The class name the manager opened the panel under (set by the manager before init).
     const std::string& className() const { return m_className; }
     void setClassName(std::string name) { m_className = std::move(name); }
+
+    // The view manager that made the panel (set by it before init): a panel opens its neighbours,
+    // queues popups and plays sounds through it. None for a panel made outside a manager, or once
+    // its manager is gone.
+    std::shared_ptr<ViewManager> viewManager() const { return m_viewManager.lock(); }
+    void setViewManager(std::weak_ptr<ViewManager> manager) { m_viewManager = std::move(manager); }
+    // Plays a sound through the manager's hook (nothing without either).
+    void playSound(const std::string& key) const;
 
     // The panel's name for text lookups and tracking.
     const std::string& panelName() const { return m_panelName; }
@@ -52,6 +63,7 @@ public:
 
 private:
     std::string m_className;
+    std::weak_ptr<ViewManager> m_viewManager;
     std::string m_panelName = kDefaultPanelName;
     bool m_isPopup = false;
 };

@@ -90,8 +90,11 @@ std::shared_ptr<BasePanel> ViewManager::make(const std::string& className) const
         return nullptr;
     }
     auto panel = it->second();
-    if (panel)
+    if (panel) {
         panel->setClassName(className);
+        // A manager not held by a shared pointer (a test's on the stack) leaves its panels none.
+        panel->setViewManager(std::const_pointer_cast<ViewManager>(weak_from_this().lock()));
+    }
     return panel;
 }
 

@@ -13,6 +13,35 @@ namespace {
 
 using ViewManagerTest = PopupFixture;
 
+// A panel reaches the manager that made it, not whichever one the game's session holds: a
+// second manager's panel plays its sounds through that manager. One made outside a manager
+// reaches none and plays nothing.
+TEST_F(ViewManagerTest, APanelPlaysItsSoundsThroughTheManagerThatMadeIt)
+{
+    auto other = std::make_shared<ViewManager>();
+    std::vector<std::string> otherSounds;
+    ViewManager::Hooks hooks;
+    hooks.playSound = [&otherSounds](const std::string& sound) { otherSounds.push_back(sound); };
+    other->setHooks(hooks);
+    other->registerPopupClass("ProbeA", [] { return std::make_shared<ProbePanel>(); });
+    auto otherWindow = std::make_shared<Window>(Rect { 0, 0, 1024, 768 });
+    other->setRootView(*otherWindow);
+    for (const auto& [views, heard] : { std::pair { manager, &sounds }, std::pair { other, &otherSounds } }) {
+        auto panel = views->showPopup("ProbeA", nullptr, Value::dictionary({ { "n", 1 } }));
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->viewManager(), views);
+        const std::size_t before = heard->size();
+        panel->playSound("click");
+        ASSERT_EQ(heard->size(), before + 1);
+        EXPECT_EQ(heard->back(), "click");
+    }
+    const std::size_t soundsBefore = sounds.size();
+    auto loose = std::make_shared<ProbePanel>();
+    EXPECT_EQ(loose->viewManager(), nullptr);
+    loose->playSound("click");
+    EXPECT_EQ(sounds.size(), soundsBefore);
+}
+
 TEST_F(ViewManagerTest, OpeningANameThatIsOpenReplacesTheFirstPopupBeforeMakingTheSecond)
 {
     auto first = manager->showPopup("ProbeA", nullptr, Value::dictionary({ { "n", 1 } }));
