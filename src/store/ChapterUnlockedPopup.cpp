@@ -59,8 +59,7 @@ bool ChapterUnlockedPopup::initWithDict(const Value& data)
         } else {
             S::setText(m_playNowLabelIphone, play);
         }
-        if (const auto& sound = ViewManager::sharedInstance()->hooks().playSound)
-            sound(kSound);
+        playSound(kSound);
     }
     ViewManager::setCustomFont(*view());
     return true;

@@ -38,13 +38,6 @@ std::shared_ptr<GameModel> levelUpGameModel()
     return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
 }
 
-void levelUpPlaySound(const char* sound)
-{
-    auto views = ViewManager::sharedInstance();
-    if (views && views->hooks().playSound)
-        views->hooks().playSound(sound);
-}
-
 void levelUpReplaceEvery(std::string& text, std::string_view marker, const std::string& with)
 {
     for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + with.size()))
@@ -102,7 +95,7 @@ LevelUpPopup::LevelUpPopup()
 void LevelUpPopup::viewDidLoad()
 {
     TRACE_SCOPE(kTraceInfo, "");
-    levelUpPlaySound(kOpenSound);
+    playSound(kOpenSound);
     ViewManager::setCustomFontAndShadow(*view());
     levelUpSetShown(closeButton, false);
     if (levelUpTutorialMode()) {
@@ -138,7 +131,7 @@ bool LevelUpPopup::initWithDict(const Value& data)
         gold->setText(fmt::format("{}", intValueOf(definition->reward_real_cash)));
         title->setText(fmt::format("{} {}!", panelText(1, kPanel), level));
         loadLevelUpPopupImages();
-        levelUpPlaySound(sounds::kLevelUp);
+        playSound(sounds::kLevelUp);
         if (auto host = ILevelUpHost::installed())
             host->updateUserLevel(newLevel);
     } else {
@@ -301,8 +294,8 @@ void LevelUpPopup::sendViralPost(ILevelUpHost::Post post)
 
 void LevelUpPopup::loginToFacebook()
 {
-    ViewManager::sharedInstance()->showSocialPopup(
-        Value::dictionary({ { "index", kInviteTab }, { "closePopup", true } }));
+    if (auto views = viewManager())
+        views->showSocialPopup(Value::dictionary({ { "index", kInviteTab }, { "closePopup", true } }));
 }
 
 } // namespace tessaly

@@ -140,9 +140,7 @@ bool MonetizationView::initWithDict(const Value& data)
 {
     TRACE_SCOPE(kTraceInfo, "");
     BasePanel::initWithDict(data);
-    auto views = ViewManager::sharedInstance();
-    if (const auto& play = views->hooks().playSound)
-        play(sounds::kButtonClickYes);
+    playSound(sounds::kButtonClickYes);
     auto& center = NotificationCenter::defaultCenter();
     center.addObserver(ProductIDCollection::kUpdateGoldProduct, nullptr, this, [this](const Notification&) {
         // A list that arrives under another tab only refreshes the cache the gold tab reads later.
@@ -211,13 +209,15 @@ void MonetizationView::addLoadingOverlay()
     if (!panel)
         return;
     const Rect bounds = panel->frame();
-    ViewManager::sharedInstance()->addOverlayViewWithRect(
-        Rect(0, kOverlayTop, bounds.size.width, bounds.size.height - kOverlayTop), *panel, kLoadingOverlayTag);
+    if (auto views = viewManager())
+        views->addOverlayViewWithRect(
+            Rect(0, kOverlayTop, bounds.size.width, bounds.size.height - kOverlayTop), *panel, kLoadingOverlayTag);
 }
 
 void MonetizationView::trackPage(const char* page)
 {
-    if (const auto& track = ViewManager::sharedInstance()->hooks().trackPageview)
+    auto views = viewManager();
+    if (const auto& track = views ? views->hooks().trackPageview : nullptr)
         track(page);
 }
 

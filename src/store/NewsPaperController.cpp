@@ -156,7 +156,8 @@ bool NewsPaperController::init()
     if (headerImage)
         headerImage->setImage(Image::namedUncached(kHeaderPicture));
     if (!gameModel || !gameModel->firstNewspaperLoad) {
-        ViewManager::sharedInstance()->addOverlayViewWithRect(view()->bounds(), *view(), kLoaderTag);
+        if (auto views = viewManager())
+            views->addOverlayViewWithRect(view()->bounds(), *view(), kLoaderTag);
         m_loaderTimer = RunLoop::main().performAfterDelay(kLoaderSeconds, [weak = std::weak_ptr(self)] {
             if (auto popup = weak.lock())
                 popup->removeLoaderView();
@@ -210,8 +211,7 @@ void NewsPaperController::closeNewsPaper()
         curlOver(parent, ViewAnimationTransition::CurlUp);
         View::commitAnimations();
     }
-    if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(sounds::kClosePopup);
+    playSound(sounds::kClosePopup);
     close();
 }
 
@@ -249,7 +249,11 @@ void NewsPaperController::runNewsAction(const std::string& action)
     const std::string parameter = separator == std::string::npos
         ? std::string()
         : action.substr(separator + std::string(kActionSeparator).size());
-    auto views = ViewManager::sharedInstance();
+    auto views = viewManager();
+    if (!views && type != "story") {
+        TRACE_LINE(kTraceWarn, "news action \"{}\" has no view manager to open through", action);
+        return;
+    }
     if (type == "gold") {
         views->showPopup(names::kMonetizationView, views->popupLayer().get(), Value::dictionary({ { "type", 1 } }));
     } else if (type == "invite_friend") {

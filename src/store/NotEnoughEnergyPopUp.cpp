@@ -98,8 +98,7 @@ void NotEnoughEnergyPopUp::updateGold()
 
 void NotEnoughEnergyPopUp::closeButtonPressed()
 {
-    if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(sounds::kClosePopup);
+    playSound(sounds::kClosePopup);
     close();
 }
 

@@ -72,7 +72,8 @@ void ShareAppPopUp::fillSlots()
     auto models = ModelManager::getModelManagerInstance();
     auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
     const std::vector<CrossPromotionVO> apps = CrossPromotionVO::rowsOf(game ? game->share_apps : Value());
-    const auto& stream = ViewManager::sharedInstance()->hooks().streamToImageView;
+    auto views = viewManager();
+    const auto stream = views ? views->hooks().streamToImageView : nullptr;
     m_filled = 0;
     for (std::size_t i = 0; i < apps.size() && i < kSlots; ++i) {
         const int index = static_cast<int>(i);
