@@ -44,13 +44,6 @@ void setNeighborTabArrowFlag(bool wanted)
         arrows->setNeighbourTabArrowWanted(wanted);
 }
 
-void playPopupSound(const char* sound)
-{
-    auto views = ViewManager::sharedInstance();
-    if (views && views->hooks().playSound)
-        views->hooks().playSound(sound);
-}
-
 void refreshBottomBarCount()
 {
     if (auto host = ISocialManagerHost::installed())
@@ -174,8 +167,8 @@ void SocialPopUp::viewDidUnload()
 
 void SocialPopUp::showQuestArrow()
 {
-    auto views = ViewManager::sharedInstance();
-    if (views->isoLayer()) {
+    auto views = viewManager();
+    if (views && views->isoLayer()) {
         if (View* old = views->isoLayer()->viewWithTag(kIsoArrowTag); old && old != views->isoLayer().get())
             old->removeFromSuperview();
     }
@@ -286,8 +279,8 @@ void SocialPopUp::releaseViewControllers()
 
 void SocialPopUp::neighboursButtonPressed()
 {
-    auto views = ViewManager::sharedInstance();
-    if (views->popupLayer()) {
+    auto views = viewManager();
+    if (views && views->popupLayer()) {
         View* layer = views->popupLayer().get();
         if (View* arrow = layer->viewWithTag(kQuestArrowTag); arrow && arrow != layer)
             arrow->removeFromSuperview();
@@ -333,7 +326,7 @@ void SocialPopUp::touchesBegan(const TouchList& touches)
 void SocialPopUp::doneButtonPressed()
 {
     auto keep = shared_from_this();
-    playPopupSound(sounds::kWindowClosed);
+    playSound(sounds::kWindowClosed);
     refreshBottomBarCount();
     closeSocialPopup();
     auto models = ModelManager::getModelManagerInstance();
@@ -341,8 +334,9 @@ void SocialPopUp::doneButtonPressed()
     if (game && !game->firstSocialLoad) {
         game->firstSocialLoad = true;
         auto user = UserModel::shared();
-        if (user && user->energy() < kEnoughEnergy)
-            ViewManager::sharedInstance()->showPopup(names::kNotEnoughEnergyPopUp, nullptr);
+        auto views = viewManager();
+        if (views && user && user->energy() < kEnoughEnergy)
+            views->showPopup(names::kNotEnoughEnergyPopUp, nullptr);
     }
 }
 

@@ -83,7 +83,7 @@ bool LevelUpgradePopup::initWithDict(const Value& data)
         m_tellYourFriendsButton->setTitle(levelText("viralbuttonlabel").value_or("viralbuttonlabel"));
         const int last = m_decoration->is_upgradable ? intValueOf(Value(*m_decoration->is_upgradable)) : 0;
         const std::string art = m_decoration->image_path.value_or("");
-        auto views = ViewManager::sharedInstance();
+        auto views = viewManager();
         if (views && views->hooks().streamToImageView)
             views->hooks().streamToImageView(
                 fmt::format(fmt::runtime(stage < last ? kThumbFormat : kUpgradedThumbFormat), art), m_thumbnailImage);

@@ -129,9 +129,7 @@ void MaterialGiftPopup::sendGiftButtonTouched()
 {
     if (!materialGiftsView || !allNeighborsView)
         return;
-    auto views = ViewManager::sharedInstance();
-    if (views && views->hooks().playSound)
-        views->hooks().playSound(sounds::kButtonClickYes);
+    playSound(sounds::kButtonClickYes);
     const Value materials = textList(materialGiftsView->getSelectedMaterialGifts());
     const Value users = textList(allNeighborsView->getSelectedArray());
     sendGiftButton->setEnabled(false);
@@ -177,7 +175,7 @@ void MaterialGiftPopup::notificationMaterialGiftSent(const Value& userInfo)
 
 void MaterialGiftPopup::addWaitingOverlay()
 {
-    auto views = ViewManager::sharedInstance();
+    auto views = viewManager();
     if (!views || !view())
         return;
     const Rect frame = view()->frame();

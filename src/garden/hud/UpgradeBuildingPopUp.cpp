@@ -288,7 +288,7 @@ void UpgradeBuildingPopUp::upgradeInstantlyButtonPressed()
 
 void UpgradeBuildingPopUp::tooltipButtonPressed()
 {
-    auto views = ViewManager::sharedInstance();
+    auto views = viewManager();
     if (!views || !views->popupLayer())
         return;
     auto help = std::make_shared<UpgradeBuildingTooltipController>();
@@ -324,14 +324,14 @@ void UpgradeBuildingPopUp::sendUpgradeStage()
     auto self = std::static_pointer_cast<UpgradeBuildingPopUp>(shared_from_this());
     ActionManager::sharedInstance()->executeActionId(kUpgradeActionId, UpgradeStageAction::kClassName,
         std::static_pointer_cast<ActionManagerDelegate>(self), std::move(parameters));
-    auto views = ViewManager::sharedInstance();
+    auto views = viewManager();
     if (views && views->popupLayer())
         views->addOverlayViewWithRect(views->popupLayer()->frame(), *views->popupLayer(), kUpgradeOverlayTag);
 }
 
 void UpgradeBuildingPopUp::removeUpgradeOverlay()
 {
-    auto views = ViewManager::sharedInstance();
+    auto views = viewManager();
     if (!views || !views->popupLayer())
         return;
     if (View* overlay = views->popupLayer()->viewWithTag(kUpgradeOverlayTag);
@@ -342,7 +342,7 @@ void UpgradeBuildingPopUp::removeUpgradeOverlay()
 void UpgradeBuildingPopUp::showUpgradePopup()
 {
     removeUpgradeOverlay();
-    if (auto views = ViewManager::sharedInstance())
+    if (auto views = viewManager())
         views->showPopup(LevelUpgradePopup::kClassName, nullptr,
             Value::dictionary({
                 { "upgradedDecoration", Value::object("DecorationVO", Dictionary {}, currentBuildingDecoration) },
@@ -394,9 +394,8 @@ void UpgradeBuildingPopUp::upgradeAnswered(const Value& reply)
         currentBuilding->cur_stage = *upgrade->toStage;
     else
         TRACE_LINE(kTraceWarn, "upgrade reply without \"to_stage\": the stage stays {}", currentBuilding->cur_stage);
-    auto views = ViewManager::sharedInstance();
-    if (views && views->hooks().playSound)
-        views->hooks().playSound(sounds::kFinishBuilding);
+    auto views = viewManager();
+    playSound(sounds::kFinishBuilding);
     const double x = currentBuilding->m_x, z = currentBuilding->m_z;
     if (views && reputationGain >= 1)
         views->addToAwardEffectQueueWithTimeDelay(0, { x - 1, z }, fmt::format("+{}", reputationGain), 1, 5, true);

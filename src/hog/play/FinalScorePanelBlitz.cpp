@@ -189,8 +189,8 @@ void FinalScorePanelBlitz::sendViralPost(WallPostInfo post)
 
 void FinalScorePanelBlitz::loginToFacebook()
 {
-    ViewManager::sharedInstance()->showSocialPopup(
-        Value::dictionary({ { "index", kSocialLoginTab }, { "closePopup", true } }));
+    if (auto views = viewManager())
+        views->showSocialPopup(Value::dictionary({ { "index", kSocialLoginTab }, { "closePopup", true } }));
 }
 
 void FinalScorePanelBlitz::viralPreviewButtonPressed()

@@ -597,7 +597,10 @@ void FinalScorePanelController::vsButtonTouched(Control& sender)
         return;
     const std::string message
         = panelText(4, kChallengeTexts) + " " + neighbour->garden_name + " " + panelText(5, kChallengeTexts);
-    auto popup = ViewManager::sharedInstance()->showPopup(ChallengePopUp::kClassName, nullptr,
+    auto views = viewManager();
+    if (!views)
+        return;
+    auto popup = views->showPopup(ChallengePopUp::kClassName, nullptr,
         Value::dictionary({ { "uid", neighbour->userId }, { "neighborName", Value(neighbour->garden_name) },
             { "message", Value(message) } }));
     if (auto challenge = std::dynamic_pointer_cast<ChallengePopUp>(popup))
@@ -614,7 +617,8 @@ void FinalScorePanelController::replayClicked()
         return;
     // Energy only: the server prices the crystals of a replay.
     if (!player || player->energy() < H::toInt(mission->energy_cost)) {
-        ViewManager::sharedInstance()->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
+        if (auto views = viewManager())
+            views->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
         return;
     }
     HOGManager::sharedInstance()->startHOGScene(H::sceneStartRecord(*mission));
@@ -691,7 +695,8 @@ void FinalScorePanelController::sendViralPost(WallPostInfo post)
 
 void FinalScorePanelController::loginToFacebook()
 {
-    ViewManager::sharedInstance()->showSocialPopup(Value::dictionary({ { "index", 4 }, { "closePopup", true } }));
+    if (auto views = viewManager())
+        views->showSocialPopup(Value::dictionary({ { "index", 4 }, { "closePopup", true } }));
 }
 
 void FinalScorePanelController::viralPreviewButtonPressed()
