@@ -119,7 +119,7 @@ void SocialPostPreviewPopup::fetchPicture(const std::string& address)
     // The picture arrives when it arrives: the preview is shown at once, and a picture that does
     // not come leaves it without one.
     if (!isWebAddress(address)) {
-        auto views = ViewManager::sharedInstance();
+        auto views = viewManager();
         if (views && views->hooks().streamToImageView)
             views->hooks().streamToImageView(address, thumbnailImage);
         return;

@@ -60,8 +60,8 @@ bool NotEnoughGoldSilverPopUp::initWithDict(const Value& data)
 void NotEnoughGoldSilverPopUp::getMoreButtonClicked()
 {
     auto self = shared_from_this();
-    ViewManager::sharedInstance()->showPopup(
-        names::kMonetizationView, nullptr, Value::dictionary({ { "type", m_type } }));
+    if (auto views = viewManager())
+        views->showPopup(names::kMonetizationView, nullptr, Value::dictionary({ { "type", m_type } }));
     close();
     TRACE_LINE(kTraceInfo, "getMore Button Clicked");
 }
@@ -69,8 +69,7 @@ void NotEnoughGoldSilverPopUp::getMoreButtonClicked()
 void NotEnoughGoldSilverPopUp::closeButtonClicked()
 {
     auto self = shared_from_this();
-    if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(sounds::kClosePopup);
+    playSound(sounds::kClosePopup);
     close();
     TRACE_LINE(kTraceInfo, "close Button Clicked.");
 }

@@ -75,8 +75,7 @@ bool SentToInventory::initWithDict(const Value& data)
 
 void SentToInventory::viewDidLoad()
 {
-    if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(sounds::kItemStorage);
+    playSound(sounds::kItemStorage);
 }
 
 void SentToInventory::loadImages()
@@ -85,15 +84,15 @@ void SentToInventory::loadImages()
         return;
     const std::string url
         = std::string(GameModel::kThumbnailFolder) + *decoration->image_path + GameModel::kThumbnailFile;
-    if (const auto& stream = ViewManager::sharedInstance()->hooks().streamToImageView)
+    auto views = viewManager();
+    if (const auto& stream = views ? views->hooks().streamToImageView : nullptr)
         stream(url, decorationThumbnail);
 }
 
 void SentToInventory::okButtonClicked()
 {
     auto self = shared_from_this();
-    if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(sounds::kButtonClickYes);
+    playSound(sounds::kButtonClickYes);
     close();
     TRACE_LINE(kTraceInfo, "close Button Clicked.");
 }
