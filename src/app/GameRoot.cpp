@@ -47,7 +47,6 @@
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
 #include "garden/world/GardenRegistration.h"
-#include "garden/world/IsoManager.h"
 #include "gl/GlContext.h"
 #include "gl/PendingGlContext.h"
 #include "hog/play/ScenePlayRegistration.h"

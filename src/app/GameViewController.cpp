@@ -136,6 +136,10 @@ std::shared_ptr<GameViewController> GameViewController::sharedInstance()
 {
     if (auto held = std::dynamic_pointer_cast<GameViewController>(ShellSession::mainViewController()))
         return held;
+    // A session may hold a main view controller of another kind (a test's): the program's own
+    // answers then, made once.
+    if (auto kept = std::dynamic_pointer_cast<GameViewController>(ShellSession::programMainViewController()))
+        return kept;
     auto made = std::make_shared<GameViewController>();
     ShellSession::keepProgramMainViewController(made);
     return made;

@@ -453,9 +453,8 @@ void QuestRewardPopUp::loginToFacebook()
 
 void QuestRewardPopUp::showEnergyOfferAfterScene()
 {
-    auto views = viewManager();
-    if (const auto& energy = views ? views->hooks().showEnergyPopupFromHogToISO : nullptr)
-        energy();
+    if (auto views = viewManager(); views && views->hooks().showEnergyPopupFromHogToISO)
+        views->hooks().showEnergyPopupFromHogToISO();
 }
 
 void QuestRewardPopUp::showTutorialStepAndCheckForSceneUnlock()

@@ -32,9 +32,8 @@ bool BasePanel::initWithDict(const Value&)
 
 void BasePanel::playSound(const std::string& key) const
 {
-    auto views = viewManager();
-    if (const auto& play = views ? views->hooks().playSound : nullptr)
-        play(key);
+    if (auto views = viewManager(); views && views->hooks().playSound)
+        views->hooks().playSound(key);
 }
 
 void BasePanel::close()

@@ -44,7 +44,12 @@ std::shared_ptr<IMainViewController> ShellSession::mainViewController()
 {
     auto* session = SessionChain<ShellSession>::find(
         [](const ShellSession& s) { return s.m_parts.mainViewController != nullptr; });
-    return session ? session->m_parts.mainViewController : programParts().mainViewController;
+    return session ? session->m_parts.mainViewController : programMainViewController();
+}
+
+std::shared_ptr<IMainViewController> ShellSession::programMainViewController()
+{
+    return programParts().mainViewController;
 }
 
 void ShellSession::keepProgramMainViewController(std::shared_ptr<IMainViewController> controller)

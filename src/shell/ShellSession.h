@@ -42,10 +42,11 @@ public:
     // made on first ask and kept.
     static std::shared_ptr<ViewManager> viewManager();
     // The main view controller of the innermost session holding one; with none, the one the
-    // program made for itself (see keepProgramMainViewController), or none.
+    // program made for itself (programMainViewController), or none.
     static std::shared_ptr<IMainViewController> mainViewController();
-    // A main view controller made without a game (a tool, a test of one class) answers when no
-    // session holds one.
+    // A main view controller made without a game (a tool, a test of one class): kept, it answers
+    // when no session holds one.
+    static std::shared_ptr<IMainViewController> programMainViewController();
     static void keepProgramMainViewController(std::shared_ptr<IMainViewController> controller);
     static std::shared_ptr<IQuestArrows> questArrows();
     // The maker of the innermost session holding one; none when no session does.

@@ -216,9 +216,8 @@ void MonetizationView::addLoadingOverlay()
 
 void MonetizationView::trackPage(const char* page)
 {
-    auto views = viewManager();
-    if (const auto& track = views ? views->hooks().trackPageview : nullptr)
-        track(page);
+    if (auto views = viewManager(); views && views->hooks().trackPageview)
+        views->hooks().trackPageview(page);
 }
 
 void MonetizationView::setHighlight(int category)

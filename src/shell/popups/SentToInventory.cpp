@@ -84,9 +84,8 @@ void SentToInventory::loadImages()
         return;
     const std::string url
         = std::string(GameModel::kThumbnailFolder) + *decoration->image_path + GameModel::kThumbnailFile;
-    auto views = viewManager();
-    if (const auto& stream = views ? views->hooks().streamToImageView : nullptr)
-        stream(url, decorationThumbnail);
+    if (auto views = viewManager(); views && views->hooks().streamToImageView)
+        views->hooks().streamToImageView(url, decorationThumbnail);
 }
 
 void SentToInventory::okButtonClicked()

@@ -16,7 +16,9 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
+#include "shell/IMainViewController.h"
 #include "shell/SharedNames.h"
+#include "shell/ShellSession.h"
 #include "shell/popups/GenericPopUp.h"
 #include "social/UserPool.h"
 #include "src/server/ScopedEnvironment.h"
@@ -381,6 +383,23 @@ TEST_F(GameViewControllerTests, TheGardenSnapshotIsKeptAsAJpegInTheCachesFolder)
     EXPECT_EQ(bytes[bytes.size() - 1], 0xD9);
     // Without a GL view there is nothing to read.
     EXPECT_FALSE(m_controller->getGardenImage().ok());
+}
+
+// A session may hold a main view controller of another kind (a test's): the shared controller is
+// then the program's own, made once, and the session's still answers as the main view controller.
+TEST_F(GameViewControllerTests, BesideAnotherKindOfMainTheSharedControllerIsMadeOnce)
+{
+    struct OtherMain : IMainViewController {
+        bool isTutorialMode() const override { return false; }
+        bool isViewLoaded() const override { return false; }
+        std::shared_ptr<View> view() override { return nullptr; }
+    };
+    auto main = std::make_shared<OtherMain>();
+    ShellSession session({ .mainViewController = main });
+    auto shared = GameViewController::sharedInstance();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(GameViewController::sharedInstance(), shared);
+    EXPECT_EQ(IMainViewController::shared(), main);
 }
 
 } // namespace
