@@ -479,6 +479,7 @@ Status GameRoot::prepare()
     // facade.
     registerSocialProviders(KIV::sharedInstance().providerRegistry());
     sessionParts.scenes.hosts.wallPost = std::make_shared<KIVWallPost>();
+    sessionParts.quests.views = viewManager;
     sessionParts.quests.display = std::make_shared<GameQuestDisplay>(m_controller);
     sessionParts.quests.hudHooks = GameQuestDisplay::questHudHooks(m_controller);
     sessionParts.quests.popupHost = std::make_shared<GameQuestPopupHost>();

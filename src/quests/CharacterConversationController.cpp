@@ -42,12 +42,6 @@ constexpr Point kDialogueQuestPanelCentre { 536, 414 };
 // The quest texts' group that names the speakers.
 constexpr const char* kDialogueSpeakerNames = "characters.";
 
-void playConversationSound(const char* key)
-{
-    if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(key);
-}
-
 double dialogueRightInPlaceX()
 {
     return ProgramSettings::isPadDevice() ? kDialogueRightInPlacePad : kDialogueRightInPlacePhone;
@@ -87,7 +81,7 @@ std::shared_ptr<CharacterConversationController> CharacterConversationController
 {
     auto& slot = QuestSession::current().objects().conversation;
     if (!slot) {
-        slot = std::make_shared<CharacterConversationController>();
+        slot = std::make_shared<CharacterConversationController>(QuestSession::current().views());
         slot->reloadLayout();
         if (slot->isViewLoaded())
             ViewManager::setCustomFont(*slot->view());
@@ -106,8 +100,16 @@ void CharacterConversationController::resetSharedInstanceForTests()
     QuestSession::release(QuestSession::current().objects().conversation);
 }
 
-CharacterConversationController::CharacterConversationController()
+void CharacterConversationController::playSound(const char* key) const
+{
+    auto views = m_views.lock();
+    if (views && views->hooks().playSound)
+        views->hooks().playSound(key);
+}
+
+CharacterConversationController::CharacterConversationController(std::weak_ptr<ViewManager> views)
     : ViewController(kClassName)
+    , m_views(std::move(views))
 {
     outlet("skipView", skipView);
     outlet("textLabel", textLabel);
@@ -161,7 +163,7 @@ void CharacterConversationController::showInterstitialCharacterConversion(
         leftCharacter->setCenter({ 0, kDialogueSceneY });
         rightCharacter->setCenter({ ViewManager::screenWidthPoints(), kDialogueSceneY });
         toolTipView->setCenter(kDialogueScenePanelCentre);
-        playConversationSound(kDialogueOpenSound);
+        playSound(kDialogueOpenSound);
         shown = showPages(data);
     }
     if (!shown) {
@@ -340,7 +342,7 @@ void CharacterConversationController::nextButtonTouched()
         return;
     ++count;
     if (!isInterstitialMode) {
-        playConversationSound(sounds::kButtonClickYes);
+        playSound(sounds::kButtonClickYes);
         showPageText();
     } else {
         dialogueMirror(bubbleImg, false);
@@ -392,7 +394,7 @@ void CharacterConversationController::doneButtonTouched()
         rightCharacter->setCenter({ ViewManager::screenWidthPoints(), kDialogueSceneY });
         View::commitAnimations();
     } else {
-        playConversationSound(sounds::kButtonClickYes);
+        playSound(sounds::kButtonClickYes);
         slide(leftCharacter, { 0, kDialogueQuestY }, true);
     }
     TRACE_LINE(kTraceInfo, "return to garden button clicked.");

@@ -16,6 +16,7 @@ class Button;
 class ImageView;
 class Label;
 class View;
+class ViewManager;
 
 // The overlay in which story characters speak, page by page, while their art slides in from the
 // screen's edges. Quest mode: one character on the left, the quest's text cut at "###". Scene
@@ -41,7 +42,8 @@ public:
     static std::shared_ptr<CharacterConversationController> getInstanceIfMade();
     static void resetSharedInstanceForTests();
 
-    CharacterConversationController();
+    // The dialogue plays its sounds through the view manager.
+    explicit CharacterConversationController(std::weak_ptr<ViewManager> views);
 
     // A quest-mode dialogue: {"LeftCharacter", "description", "questObject"}. The caller adds the
     // view to the garden layer.
@@ -94,6 +96,7 @@ public:
 
 private:
     bool reloadLayout();
+    void playSound(const char* key) const;
     // Fills the pages and shows the first; false when there is nothing to show.
     bool showPages(const Value& data);
     void showPageText();
@@ -102,6 +105,7 @@ private:
     // A slide of a character; `tellEnd` reports the end to animationStopped.
     void slide(const std::shared_ptr<ImageView>& character, Point to, bool tellEnd);
 
+    std::weak_ptr<ViewManager> m_views;
     std::string m_leftArt, m_rightArt;
     std::uint64_t m_dialogue = 0; // counts the dialogues opened
     std::uint64_t m_slide = 0; // counts the slides started

@@ -12,10 +12,12 @@
 namespace tessaly {
 
 QuestSession::QuestSession(Parts parts)
+    : m_views(std::move(parts.views))
 {
     m_objects.popupHost = std::move(parts.popupHost);
-    m_objects.questHud = std::make_shared<QuestUIManager>(std::move(parts.hudHooks));
-    m_objects.quests = std::make_shared<QuestManager>(std::move(parts.display), m_objects.questHud);
+    m_objects.quests = std::make_shared<QuestManager>(std::move(parts.display), std::weak_ptr<IQuestListener>());
+    m_objects.questHud = std::make_shared<QuestUIManager>(std::move(parts.hudHooks), m_views, m_objects.quests);
+    m_objects.quests->setListener(m_objects.questHud);
     m_chain.join(this);
 }
 
@@ -50,7 +52,7 @@ const std::shared_ptr<QuestManager>& QuestSession::questManager()
 const std::shared_ptr<QuestUIManager>& QuestSession::questUIManager()
 {
     if (!m_objects.questHud)
-        m_objects.questHud = std::make_shared<QuestUIManager>();
+        m_objects.questHud = std::make_shared<QuestUIManager>(QuestUIManager::Hooks {}, m_views, questManager());
     return m_objects.questHud;
 }
 
@@ -58,7 +60,7 @@ const std::shared_ptr<TutorialManager>& QuestSession::tutorialManager()
 {
     auto& tutorial = m_objects.tutorial;
     if (!tutorial) {
-        tutorial = std::make_shared<TutorialManager>();
+        tutorial = std::make_shared<TutorialManager>(m_views);
         std::weak_ptr<TutorialManager> weak = tutorial;
         NotificationCenter::defaultCenter().addObserver(names::kTutorialStepNotification, nullptr,
             std::weak_ptr<const void>(tutorial), [weak](const Notification& notification) {

@@ -14,22 +14,27 @@ class QuestManager;
 class TutorialConversationController;
 class TutorialManager;
 class TutorialViewController;
+class ViewManager;
 
 // The quests' and the tutorial's objects of one game session: the quest manager and the quest HUD
 // manager, joined to each other and to the game when the session is made, and the tutorial's
-// manager, bubble and overlay and the character dialogue, made when first asked for. The objects'
-// own accessors answer from the current session; a session ends with everything it made, so a
-// later game starts without them, as a new process does.
+// manager, bubble and overlay and the character dialogue, made when first asked for. Each object
+// that draws is given the session's view manager as it is made. The objects' own accessors answer
+// from the current session; a session ends with everything it made, so a later game starts
+// without them, as a new process does.
 class QuestSession {
 public:
     // What the session's objects read of the rest of the game.
     struct Parts {
+        // The view manager the HUD, the dialogue and the tutorial draw on and open popups with
+        // (the shell's: it outlives this session).
+        std::weak_ptr<ViewManager> views {};
         // The quest manager's view of the running game.
-        std::shared_ptr<IQuestDisplay> display;
+        std::shared_ptr<IQuestDisplay> display {};
         // The quest HUD manager's ways to the garden.
-        QuestUIManager::Hooks hudHooks;
+        QuestUIManager::Hooks hudHooks {};
         // The quest popups' way to the social networks and the blitz scene.
-        std::shared_ptr<IQuestPopupHost> popupHost;
+        std::shared_ptr<IQuestPopupHost> popupHost {};
     };
 
     // Makes the quest manager and the HUD manager (the manager's listener) and becomes the
@@ -40,13 +45,15 @@ public:
     QuestSession& operator=(const QuestSession&) = delete;
 
     // The session of the running game; without one (a tool, a test of one class), a bare one
-    // made on first ask, whose objects have no game to read.
+    // made on first ask, whose objects have no game to read and no view manager to draw on.
     static QuestSession& current();
 
     const std::shared_ptr<QuestManager>& questManager();
     const std::shared_ptr<QuestUIManager>& questUIManager();
     // The tutorial's manager, made on first ask (it then observes the step notification).
     const std::shared_ptr<TutorialManager>& tutorialManager();
+    // The view manager the session's objects draw on.
+    const std::weak_ptr<ViewManager>& views() const { return m_views; }
 
     // What the session holds so far; the classes' accessors fill the lazily made ones.
     struct Objects {
@@ -71,6 +78,7 @@ public:
 private:
     QuestSession() = default;
 
+    std::weak_ptr<ViewManager> m_views;
     Objects m_objects;
     // The sessions of this kind made before this one, current again as it ends.
     SessionChain<QuestSession> m_chain;

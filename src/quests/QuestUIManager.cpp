@@ -21,13 +21,6 @@ namespace tessaly {
 
 namespace {
 
-void playQuestHudSound(const char* sound)
-{
-    auto views = ViewManager::sharedInstance();
-    if (views && views->hooks().playSound)
-        views->hooks().playSound(sound);
-}
-
 // The turn of an arrow by its direction: 1 up, 2 down, 3 left, any other right.
 double arrowAngle(int direction)
 {
@@ -83,13 +76,10 @@ void QuestUIManager::removeQuestIcons()
     questViewControllerArray.clear();
 }
 
-QuestUIManager::QuestUIManager()
-    : QuestUIManager(Hooks {})
-{
-}
-
-QuestUIManager::QuestUIManager(Hooks hooks)
+QuestUIManager::QuestUIManager(Hooks hooks, std::weak_ptr<ViewManager> views, std::weak_ptr<QuestManager> quests)
     : m_hooks(std::move(hooks))
+    , m_views(std::move(views))
+    , m_quests(std::move(quests))
 {
     m_popupClosedObserver = NotificationCenter::defaultCenter().observe(
         ViewManager::kViewManagerPopupClosed, nullptr, [this](const Notification& note) {
@@ -97,8 +87,11 @@ QuestUIManager::QuestUIManager(Hooks hooks)
                 popupClosed(note.userInfo.asString());
             showBannersAsAllowed();
         });
-    m_popupQueueEmptyObserver = NotificationCenter::defaultCenter().observe(ViewManager::kViewManagerPopupQueueEmpty,
-        nullptr, [](const Notification&) { QuestManager::sharedInstance()->resumeConclusions(); });
+    m_popupQueueEmptyObserver = NotificationCenter::defaultCenter().observe(
+        ViewManager::kViewManagerPopupQueueEmpty, nullptr, [this](const Notification&) {
+            if (auto quests = m_quests.lock())
+                quests->resumeConclusions();
+        });
     m_popupShownObserver = NotificationCenter::defaultCenter().observe(
         ViewManager::kViewManagerPopupShown, nullptr, [this](const Notification&) { showBannersAsAllowed(); });
 }
@@ -107,6 +100,13 @@ QuestUIManager::~QuestUIManager()
 {
     if (timer)
         timer->invalidate();
+}
+
+void QuestUIManager::playSound(const char* sound) const
+{
+    auto views = m_views.lock();
+    if (views && views->hooks().playSound)
+        views->hooks().playSound(sound);
 }
 
 int QuestUIManager::currentMode() const
@@ -126,7 +126,7 @@ void QuestUIManager::questsRefreshed(const SortedQuests& quests)
     updateQuestUIManger(quests);
     showBannersAsAllowed();
     // The icons stand in front of the bars.
-    if (auto views = ViewManager::sharedInstance())
+    if (auto views = m_views.lock())
         views->bringHUDsToFront();
 }
 
@@ -161,7 +161,7 @@ void QuestUIManager::createQuestView(const SortedQuests& quests)
     std::weak_ptr<QuestEventsDelegate> self = std::static_pointer_cast<QuestEventsDelegate>(shared_from_this());
     for (std::size_t i = 0; i < shown.size(); ++i) {
         const auto& quest = shown[i];
-        auto icon = std::make_shared<QuestUIViewController>();
+        auto icon = std::make_shared<QuestUIViewController>(m_views, m_hooks.streamImage);
         icon->initViewPosition({ 0, kIconTop + kIconStep * static_cast<double>(i) });
         icon->setQuestObject(quest);
         icon->setDelegate(self);
@@ -211,7 +211,7 @@ void QuestUIManager::handleQuestViewEvents(Control&, QuestUIViewController& icon
     stopTimer();
     if (isOutroDialogueShownNow)
         return;
-    playQuestHudSound(sounds::kButtonClickYes);
+    playSound(sounds::kButtonClickYes);
     auto quest = icon.questObject;
     if (!quest)
         return;
@@ -241,7 +241,7 @@ void QuestUIManager::openDialogue(const Value& data, int type)
     auto dialogue = CharacterConversationController::getInstance();
     dialogue->showNormalCharacterConversion(
         true, data, std::static_pointer_cast<CharacterConversationControllerDelegate>(shared_from_this()), type);
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (views && views->isoLayer()) {
         views->isoLayer()->addSubview(dialogue->view());
         ViewManager::setCustomFont(*dialogue->view());
@@ -322,9 +322,9 @@ void QuestUIManager::executionCompletedWithActionId(int actionId, const Value& o
         quest = held->second;
         m_collecting.erase(held);
     } else {
-        auto& quests = QuestManager::sharedInstance()->questsDictionary;
-        if (auto found = quests.find(questId); found != quests.end())
-            quest = found->second;
+        if (auto quests = m_quests.lock())
+            if (auto found = quests->questsDictionary.find(questId); found != quests->questsDictionary.end())
+                quest = found->second;
     }
     if (!quest) {
         TRACE_LINE(kTraceWarn, "quest {} was collected but is not known here: no reward popup", questId);
@@ -344,24 +344,28 @@ bool QuestUIManager::executionFailedWithActionId(int actionId, const Value&)
 
 void QuestUIManager::showQuestReminderPopup(const std::shared_ptr<QuestObject>& quest)
 {
-    ViewManager::sharedInstance()->showPopup(QuestReminderPopUp::kClassName, nullptr, QuestPopupData::forQuest(quest));
+    if (auto views = m_views.lock())
+        views->showPopup(QuestReminderPopUp::kClassName, nullptr, QuestPopupData::forQuest(quest));
 }
 
 void QuestUIManager::showQuestRewardPopup(const std::shared_ptr<QuestObject>& quest)
 {
     currentRewardQuestObject = quest;
-    ViewManager::sharedInstance()->showPopup(QuestRewardPopUp::kClassName, nullptr, QuestPopupData::forQuest(quest));
+    if (auto views = m_views.lock())
+        views->showPopup(QuestRewardPopUp::kClassName, nullptr, QuestPopupData::forQuest(quest));
 }
 
 void QuestUIManager::popupClosed(const std::string& className)
 {
     if (className != QuestRewardPopUp::kClassName || !currentRewardQuestObject)
         return;
-    auto quests = QuestManager::sharedInstance();
-    quests->removeQuest(currentRewardQuestObject->questId);
+    auto quests = m_quests.lock();
+    if (quests)
+        quests->removeQuest(currentRewardQuestObject->questId);
     m_concluded.erase(currentRewardQuestObject->questId);
     setTapMeBannerVisibility(true);
-    quests->refreashQuests();
+    if (quests)
+        quests->refreashQuests();
 }
 
 // ---- Banners
@@ -376,7 +380,8 @@ void QuestUIManager::stopTimer()
 void QuestUIManager::startTapMeBannerAnimation()
 {
     stopTimer();
-    if (QuestManager::sharedInstance()->questsDictionary.empty())
+    auto quests = m_quests.lock();
+    if (!quests || quests->questsDictionary.empty())
         return;
     m_bannerIndex = 0;
     std::weak_ptr<QuestUIManager> weak = weak_from_this();
@@ -410,7 +415,7 @@ void QuestUIManager::updateTimer()
 
 void QuestUIManager::showBannersAsAllowed()
 {
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     const bool covered = views && views->isAnyPopupOnScreen();
     for (const auto& icon : questViewControllerArray)
         if (icon->tapMeButton)
@@ -421,7 +426,7 @@ void QuestUIManager::setTapMeBannerVisibility(bool visible)
 {
     tapMeBannerShouldShow = visible;
     showBannersAsAllowed();
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     View* layer = views ? views->isoLayer().get() : nullptr;
     View* arrow = layer ? taggedChild(*layer, kGardenArrowTag) : nullptr;
     if (arrow && !(visible && currentMode() == kNormalMode))
@@ -465,7 +470,7 @@ void QuestUIManager::animateArrowBy(Point at, int direction, int repeatCount, Vi
 
 void QuestUIManager::animationDidStop(const std::string& animationName, bool)
 {
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (!views)
         return;
     View* layer = nullptr;

@@ -10,6 +10,7 @@
 #include "quests/QuestEventsDelegate.h"
 #include "quests/QuestReminderPopUp.h"
 #include "quests/QuestRewardPopUp.h"
+#include "quests/QuestUIViewController.h"
 #include "server/actionInterface/ActionManagerDelegate.h"
 #include "shell/IQuestArrows.h"
 #include "ui/Geometry.h"
@@ -23,17 +24,17 @@
 
 namespace tessaly {
 
+class QuestManager;
 class QuestObject;
-class QuestUIViewController;
-class RLMCallbackInfo;
-class ResourceLoadImageDelegate;
 class View;
+class ViewManager;
 
 // The active quests as a column of icons on the garden screen, and everything that follows a tap
 // on them: the introduction dialogue, the reminder, the conclusion dialogue, the collect call and
 // the reward popup, after which the quest goes. It plays the tap-me banners, hides and shows the
 // icons for other screens, and draws the bouncing arrows with which quest popups point at parts
-// of the screen. One per process; main thread only.
+// of the screen. One per game session, on that session's view manager and quest manager; main
+// thread only.
 class QuestUIManager : public ActionManagerDelegate,
                        public CharacterConversationControllerDelegate,
                        public QuestEventsDelegate,
@@ -66,9 +67,7 @@ public:
         // The social manager's garden ownership (60001 own, 60002 a neighbour's, 60003 switching).
         std::function<int()> gardenOwnershipState;
         // Streams a content picture to a delegate; answers the request, or null.
-        std::function<std::shared_ptr<RLMCallbackInfo>(
-            const std::string& url, std::weak_ptr<ResourceLoadImageDelegate>)>
-            streamImage;
+        QuestUIViewController::PictureStream streamImage;
 
         void listMembers(MemberList& list) const
         {
@@ -87,8 +86,8 @@ public:
     // The icons leave the screen and the banners stop (the manager's session ends).
     void removeQuestIcons();
 
-    QuestUIManager();
-    explicit QuestUIManager(Hooks hooks);
+    // The icons, dialogues and popups go on the view manager; the quests are the quest manager's.
+    QuestUIManager(Hooks hooks, std::weak_ptr<ViewManager> views, std::weak_ptr<QuestManager> quests);
     ~QuestUIManager() override;
     QuestUIManager(const QuestUIManager&) = delete;
     QuestUIManager& operator=(const QuestUIManager&) = delete;
@@ -150,10 +149,13 @@ private:
     int currentMode() const;
     bool isBuildingDrawerVisible() const;
     void stopTimer();
+    void playSound(const char* sound) const;
     // Opens the character dialogue on the garden layer with this manager as its delegate.
     void openDialogue(const Value& data, int type);
 
     Hooks m_hooks;
+    std::weak_ptr<ViewManager> m_views;
+    std::weak_ptr<QuestManager> m_quests;
     int m_bannerIndex = 0;
     bool m_iconsAnimated = false;
     std::map<std::string, std::shared_ptr<QuestObject>> m_collecting;

@@ -3,7 +3,6 @@
 #include "AssetManager/RLMCallbackInfo.h"
 #include "quests/QuestEventsDelegate.h"
 #include "quests/QuestObject.h"
-#include "quests/QuestUIManager.h"
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/modelInterface/Utils.h"
@@ -17,12 +16,6 @@
 namespace tessaly {
 
 namespace {
-
-View* questGardenLayer()
-{
-    auto views = ViewManager::sharedInstance();
-    return views ? views->isoLayer().get() : nullptr;
-}
 
 Size pictureSize(const std::shared_ptr<Image>& image)
 {
@@ -55,7 +48,17 @@ private:
     std::weak_ptr<QuestUIViewController> m_owner;
 };
 
-QuestUIViewController::QuestUIViewController() = default;
+QuestUIViewController::QuestUIViewController(std::weak_ptr<ViewManager> views, PictureStream stream)
+    : m_views(std::move(views))
+    , m_stream(std::move(stream))
+{
+}
+
+View* QuestUIViewController::gardenLayer() const
+{
+    auto views = m_views.lock();
+    return views ? views->isoLayer().get() : nullptr;
+}
 
 QuestUIViewController::~QuestUIViewController()
 {
@@ -116,7 +119,7 @@ void QuestUIViewController::initViewPosition(Point anchor)
     tapMeButton->addSubview(tapMeText);
     setBannerText(bannerTextForKey("1"));
 
-    if (View* layer = questGardenLayer())
+    if (View* layer = gardenLayer())
         layer->addSubview(iconButton);
 }
 
@@ -130,9 +133,8 @@ void QuestUIViewController::updateQuestIcon(const std::string& iconName)
     if (!iconName.empty()) {
         m_requestedPicture = iconName;
         m_imageRequest = std::make_shared<ImageRequest>(weak_from_this());
-        const auto& stream = QuestUIManager::sharedInstance()->hooks().streamImage;
-        if (stream)
-            callback = stream(kIconFolder + iconName, m_imageRequest);
+        if (m_stream)
+            callback = m_stream(kIconFolder + iconName, m_imageRequest);
         else
             TRACE_LINE(kTraceInfo, "no picture stream: quest icon {} keeps its placeholder", iconName);
     }
@@ -187,7 +189,7 @@ void QuestUIViewController::addCheckMark()
     checkImageView->setUserInteractionEnabled(false);
     if (questObject)
         checkImageView->setAccessibilityIdentifier("questCheck-" + questObject->questId);
-    if (View* layer = questGardenLayer())
+    if (View* layer = gardenLayer())
         layer->addSubview(checkImageView);
 }
 
@@ -227,7 +229,7 @@ void QuestUIViewController::startTapMeBanner()
         tapMeButton->setCenter({ tapMeButton->center().x - kBounceDistance, tapMeButton->center().y });
     }
     bounceCount = 0;
-    if (View* layer = questGardenLayer())
+    if (View* layer = gardenLayer())
         layer->addSubview(tapMeButton);
     std::weak_ptr<Button> weakBanner = tapMeButton;
     View::animate(0.5, [weakBanner] {

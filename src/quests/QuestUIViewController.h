@@ -4,6 +4,7 @@
 #include "shell/ViewManager.h"
 #include "ui/Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -35,7 +36,13 @@ public:
     static constexpr double kEntryOffset = 200;
     static constexpr double kEntryOvershoot = 50;
 
-    QuestUIViewController();
+    // Streams a content picture to a delegate; answers the request, or null.
+    using PictureStream = std::function<std::shared_ptr<RLMCallbackInfo>(
+        const std::string& url, std::weak_ptr<ResourceLoadImageDelegate>)>;
+
+    // The icon lives on the garden layer of the view manager and loads its picture through the
+    // stream; without a stream it keeps its placeholder.
+    QuestUIViewController(std::weak_ptr<ViewManager> views, PictureStream stream);
     ~QuestUIViewController() override;
     QuestUIViewController(const QuestUIViewController&) = delete;
     QuestUIViewController& operator=(const QuestUIViewController&) = delete;
@@ -92,6 +99,11 @@ private:
     void endTapMeBanner();
     void setBannerText(const std::string& text);
 
+    // The garden layer of this view manager holds the icon's views.
+    View* gardenLayer() const;
+
+    std::weak_ptr<ViewManager> m_views;
+    PictureStream m_stream;
     Point m_anchor;
     std::string m_iconPicture;
     std::string m_requestedPicture;

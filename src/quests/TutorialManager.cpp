@@ -51,9 +51,8 @@ std::string tutorialText(const char* key)
     return UITextManager::getTutorialTextByKey(key).value_or(key);
 }
 
-View* tutorialLayer(TutorialStepTable::Layer layer)
+View* tutorialLayer(const std::shared_ptr<ViewManager>& views, TutorialStepTable::Layer layer)
 {
-    auto views = ViewManager::sharedInstance();
     if (!views)
         return nullptr;
     switch (layer) {
@@ -65,9 +64,8 @@ View* tutorialLayer(TutorialStepTable::Layer layer)
 }
 
 // Opens a popup by name on the popup layer; a popup the game does not know is traced, not shown.
-void showTutorialPopup(const char* className, const Value& data)
+void showTutorialPopup(const std::shared_ptr<ViewManager>& views, const char* className, const Value& data)
 {
-    auto views = ViewManager::sharedInstance();
     if (!views || !views->hasPopupClass(className)) {
         TRACE_LINE(kTraceErr, "tutorial popup {} is not available", className);
         return;
@@ -118,7 +116,11 @@ void TutorialManager::resetSharedInstanceForTests()
     QuestSession::release(QuestSession::current().objects().tutorial);
 }
 
-TutorialManager::TutorialManager() = default;
+TutorialManager::TutorialManager(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
+{
+}
+
 TutorialManager::~TutorialManager() = default;
 
 int TutorialManager::resumeStepForStage(int stage)
@@ -206,7 +208,7 @@ void TutorialManager::ShowTutorialStep(int step)
     case 0:
         if (game)
             game->panCamera(100, 0);
-        showTutorialPopup(WelcomePopUp::kClassName, Value());
+        showTutorialPopup(m_views.lock(), WelcomePopUp::kClassName, Value());
         break;
     case 3: TRACE_LINE(kTraceInfo, "Garden info popup shown...."); break;
     case 15: {
@@ -219,7 +221,9 @@ void TutorialManager::ShowTutorialStep(int step)
             TRACE_LINE(kTraceErr, "no screens: the level-up popup of the tutorial is not queued");
         break;
     }
-    case 18: showTutorialPopup(QuestReminderPopUp::kClassName, QuestPopupData::forQuest(tutorialQuest())); break;
+    case 18:
+        showTutorialPopup(m_views.lock(), QuestReminderPopUp::kClassName, QuestPopupData::forQuest(tutorialQuest()));
+        break;
     case 26: {
         if (game && !ProgramSettings::isPadDevice())
             game->setZoom(kUsualPhoneZoom);
@@ -232,10 +236,11 @@ void TutorialManager::ShowTutorialStep(int step)
             game->panCamera(0, 0);
             game->refreshTapToFinishPopovers();
         }
-        showTutorialPopup(QuestRewardPopUp::kClassName, QuestPopupData::forQuest(tutorialRewardQuest()));
+        showTutorialPopup(
+            m_views.lock(), QuestRewardPopUp::kClassName, QuestPopupData::forQuest(tutorialRewardQuest()));
         break;
     case 30:
-        showTutorialPopup(names::kAddMoreNeighborPopUp,
+        showTutorialPopup(m_views.lock(), names::kAddMoreNeighborPopUp,
             Value::dictionary(
                 { { "headerText", UITextManager::getUITextByKey("title", kMoreNeighboursTexts).value_or("") },
                     { "descriptionText", UITextManager::getUITextByKey("desc", kMoreNeighboursTexts).value_or("") } }));
@@ -254,7 +259,7 @@ void TutorialManager::showBubbleStep(int step)
     }
     auto bubble = TutorialConversationController::getInstance();
     bubble->showCharacterConversionWithData(TutorialStepTable::bubbleData(step));
-    View* layer = tutorialLayer(row->layer);
+    View* layer = tutorialLayer(m_views.lock(), row->layer);
     if (layer && bubble->isViewLoaded())
         layer->addSubview(bubble->view());
     else
@@ -273,7 +278,7 @@ void TutorialManager::showOverlayStep(int step)
             stringValueOf(data[TutorialStepTable::kTitleKey])
                 + UITextManager::getPanelTextByKey("3", TutorialConversationController::kClassName).value_or(""));
     }
-    View* layer = tutorialLayer(row->layer);
+    View* layer = tutorialLayer(m_views.lock(), row->layer);
     if (step == 16 && layer)
         addQuestButton(*layer);
     auto overlay = TutorialViewController::getInstance();
@@ -505,7 +510,7 @@ void TutorialManager::CleanUpTutorialStep(int step)
         saveStage("16");
         break;
     case 29:
-        if (auto views = ViewManager::sharedInstance(); views && views->isoLayer()) {
+        if (auto views = m_views.lock(); views && views->isoLayer()) {
             if (View* button = views->isoLayer()->viewWithTag(kQuestButtonTag))
                 button->removeFromSuperview();
         }

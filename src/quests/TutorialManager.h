@@ -14,6 +14,7 @@ class ActionManager;
 class ITutorialHost;
 class QuestObject;
 class View;
+class ViewManager;
 struct Notification;
 
 // The first-run tutorial: a script of steps 0 to 30, each with a show action and a clean-up action.
@@ -21,7 +22,8 @@ struct Notification;
 // with {"TutorialStep", "StepMode"} (0 show, 1 clean up; numbers or texts) and the manager runs
 // the step's action. It acts only while the main view controller is in tutorial mode, saves the
 // player's stage at six points of the script and keeps three flags about the tutorial building
-// for the process. One per process, made by the main view controller before its first post.
+// for the process. One per game session, on that session's view manager, made before the first
+// post.
 class TutorialManager : public ActionManagerDelegate, public std::enable_shared_from_this<TutorialManager> {
 public:
     static constexpr int kShowMode = 0;
@@ -41,7 +43,8 @@ public:
     // A fresh manager on next use (tests); the old one stops observing.
     static void resetSharedInstanceForTests();
 
-    TutorialManager();
+    // The steps' popups, bubbles and overlays go on the view manager's layers.
+    explicit TutorialManager(std::weak_ptr<ViewManager> views);
     ~TutorialManager() override;
     TutorialManager(const TutorialManager&) = delete;
     TutorialManager& operator=(const TutorialManager&) = delete;
@@ -103,6 +106,7 @@ private:
     void addQuestButton(View& layer);
     void endTutorial();
 
+    std::weak_ptr<ViewManager> m_views;
     std::weak_ptr<ITutorialHost> m_host;
     int m_currentTutorialStep = 0;
     bool m_primaryAnubisStamped = false;

@@ -7,12 +7,14 @@
 #include "AssetManager/RecordingResourceStream.h"
 #include "amf/RecordRegistry.h"
 #include "quests/QuestManager.h"
+#include "quests/QuestSession.h"
 #include "quests/QuestVO.h"
 #include "quests/fakes/RecordingQuestDisplay.h"
 #include "server/texts/UITextManager.h"
 #include "src/server/player/PlayerFixture.h"
 
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,12 +35,7 @@ protected:
     {
         registerQuestRecords(*sharedRecordRegistry());
         registerQuestActions(*m_actions);
-        QuestManager::resetSharedInstanceForTests();
-        manager()->setDisplay(display);
-        manager()->setListener(display);
-        ServerServices services = ServerServices::current();
-        services.quests = manager();
-        m_serverSession->objects().services = services;
+        makeQuestSession({});
         m_serverSession->objects().modelServices = ModelServices { stream, nullptr, nullptr };
         ProgramSettings::setLanguageFolder("zh_cn/");
         m_serverSession->objects().texts = std::make_shared<UITextManager>();
@@ -50,9 +47,24 @@ protected:
 
     ~QuestFixture() override
     {
+        m_quests.reset();
         m_serverSession->objects().texts.reset();
-        QuestManager::resetSharedInstanceForTests();
     }
+
+    // The quests' session anew with these parts: the recording display stands in for the game and
+    // for the quest icons, and the server's services reach its quest manager.
+    void makeQuestSession(QuestSession::Parts parts)
+    {
+        m_quests.reset();
+        parts.display = display;
+        m_quests = std::make_unique<QuestSession>(std::move(parts));
+        manager()->setListener(display);
+        ServerServices services = ServerServices::current();
+        services.quests = manager();
+        m_serverSession->objects().services = services;
+    }
+    // The quests' session ends with its icons and dialogue (before the screen they are on).
+    void endQuestSession() { m_quests.reset(); }
 
     static std::shared_ptr<QuestManager> manager() { return QuestManager::sharedInstance(); }
 
@@ -105,6 +117,9 @@ protected:
 
     std::shared_ptr<RecordingQuestDisplay> display = std::make_shared<RecordingQuestDisplay>();
     std::shared_ptr<RecordingResourceStream> stream = std::make_shared<RecordingResourceStream>();
+
+private:
+    std::unique_ptr<QuestSession> m_quests;
 };
 
 } // namespace tessaly::test

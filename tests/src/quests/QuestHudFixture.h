@@ -48,8 +48,6 @@ protected:
         m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = views });
         window = std::make_shared<Window>(Rect { 0, 0, 1024, 768 });
         views->setRootView(*window);
-        QuestUIManager::resetSharedInstanceForTests();
-        CharacterConversationController::resetSharedInstanceForTests();
         QuestUIManager::Hooks hud;
         hud.currentMode = [this] { return mode; };
         hud.isBuildingDrawerVisible = [this] { return drawerOpen; };
@@ -61,14 +59,13 @@ protected:
             pictures.push_back(info);
             return info;
         };
-        QuestUIManager::sharedInstance()->setHooks(hud);
+        makeQuestSession({ .views = views, .hudHooks = hud });
     }
 
     ~QuestHudFixture() override
     {
         forgetPictureRequests();
-        QuestUIManager::resetSharedInstanceForTests();
-        CharacterConversationController::resetSharedInstanceForTests();
+        endQuestSession();
         window.reset();
         m_shell.reset();
         views.reset();

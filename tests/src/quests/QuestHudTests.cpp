@@ -124,7 +124,7 @@ TEST_F(QuestHudTest, IconAndBannerFramesFollowThePlaceholderAndTheDevice)
     const Size banner = Image::namedUncached("tap_me_bg.png")->size();
     for (bool pad : { true, false }) {
         ProgramSettings::setIsPadDevice(pad);
-        auto i = std::make_shared<QuestUIViewController>();
+        auto i = std::make_shared<QuestUIViewController>(views, nullptr);
         i->initViewPosition({ 0, 190 });
         EXPECT_EQ(i->iconButton->frame(), (Rect { 30, 220, 0.8 * build.width, 0.8 * build.height }));
         const Rect expected = pad ? Rect { 25 + 0.8 * build.width, 233, banner.width, banner.height }
@@ -137,7 +137,7 @@ TEST_F(QuestHudTest, IconAndBannerFramesFollowThePlaceholderAndTheDevice)
     }
     // Without the placeholder picture the button has no size and the banner starts at x + 25.
     ResourcePaths::setFolders({ TESSALY_RESOURCES_DIR });
-    auto bare = std::make_shared<QuestUIViewController>();
+    auto bare = std::make_shared<QuestUIViewController>(views, nullptr);
     bare->initViewPosition({ 0, 100 });
     EXPECT_EQ(bare->iconButton->frame(), (Rect { 30, 130, 0, 0 }));
     EXPECT_EQ(bare->tapMeButton->frame().origin.x, 25);
@@ -415,6 +415,36 @@ TEST_F(QuestHudTest, TapsOpenWhatTheQuestsStateCallsFor)
         dialogue->view()->removeFromSuperview();
         views->closePopup(QuestReminderPopUp::kClassName);
     }
+}
+
+TEST_F(QuestHudTest, TheIconsDialogueAndPopupsStayOnTheViewManagerTheyWereGiven)
+{
+    // A second view manager becomes the shell's: the HUD keeps drawing, sounding and opening on
+    // its own session's.
+    auto other = std::make_shared<ViewManager>();
+    registerQuestHudPopups(*other);
+    std::vector<std::string> otherSounds;
+    ViewManager::Hooks hooks;
+    hooks.playSound = [&otherSounds](const std::string& sound) { otherSounds.push_back(sound); };
+    other->setHooks(hooks);
+    auto otherWindow = std::make_shared<Window>(Rect { 0, 0, 1024, 768 });
+    other->setRootView(*otherWindow);
+    ShellSession shell({ .viewManager = other });
+
+    addQuest("1", "1", QuestObject::kStateStarted);
+    auto q = addQuest("2", "2");
+    q->introDialogues = "a###b";
+    showIcons();
+    EXPECT_EQ(icon(0)->iconButton->superview(), gardenLayer());
+    tapIcon("1");
+    EXPECT_NE(views->getPopupIfOpen(QuestReminderPopUp::kClassName), nullptr);
+    EXPECT_EQ(other->getPopupIfOpen(QuestReminderPopUp::kClassName), nullptr);
+    views->closePopup(QuestReminderPopUp::kClassName);
+    tapIcon("2");
+    EXPECT_EQ(CharacterConversationController::getInstance()->view()->superview(), gardenLayer());
+    EXPECT_FALSE(sounds.empty());
+    EXPECT_TRUE(otherSounds.empty());
+    EXPECT_TRUE(other->isoLayer()->subviews().empty()) << "nothing on the other garden layer";
 }
 
 TEST_F(QuestHudTest, ATapDuringAConclusionOpensNothingAndPlaysNoSound)

@@ -86,11 +86,6 @@ protected:
         registerServerModels(*m_models);
         m_serverSession.emplace(ServerSession::Parts { .models = m_models });
         makeViews();
-        m_quests = std::make_unique<QuestSession>([&] {
-            QuestSession::Parts parts;
-            parts.popupHost = host;
-            return parts;
-        }());
         m_shell->parts().mainViewController = main;
         m_tutorialObserver = NotificationCenter::defaultCenter().observe(
             "TutorialStepNotification", nullptr, [this](const Notification& n) {
@@ -125,6 +120,9 @@ protected:
             m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = views });
         m_root = std::make_shared<View>(Rect { 0, 0, ViewManager::screenWidthPoints(), 768 });
         views->setRootView(*m_root);
+        // The popups' session anew on this view manager: the dialogue they open draws on it.
+        m_quests.reset();
+        m_quests = std::make_unique<QuestSession>(QuestSession::Parts { .views = views, .popupHost = host });
     }
 
     std::shared_ptr<GameModel> game() { return m_models->getModelAs<GameModel>(GameModel::kClassName); }

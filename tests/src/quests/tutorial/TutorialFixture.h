@@ -8,6 +8,7 @@
 #include "AssetManager/RecordingResourceStream.h"
 #include "foundation/StringUtils.h"
 #include "quests/ITutorialHost.h"
+#include "quests/QuestSession.h"
 #include "quests/TutorialConversationController.h"
 #include "quests/TutorialManager.h"
 #include "quests/TutorialViewController.h"
@@ -123,6 +124,7 @@ protected:
             views->registerPopupClass(
                 name, [this, name] { return std::make_shared<RecordedTutorialPanel>(popups, name); });
         m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = views });
+        m_quests = std::make_unique<QuestSession>(QuestSession::Parts { .views = views });
         window = std::make_shared<Window>(Rect { 0, 0, pad ? 1024.0 : 1152.0, 768 });
         views->setRootView(*window);
 
@@ -134,6 +136,7 @@ protected:
     ~TutorialFixture() override
     {
         resetTutorial();
+        m_quests.reset();
         window.reset();
         m_shell.reset();
         views.reset();
@@ -207,6 +210,8 @@ private:
     ProgramSettings::Snapshot m_settings;
     std::vector<std::filesystem::path> m_folders;
     std::unique_ptr<ShellSession> m_shell;
+    // The tutorial's session: its manager, bubble and overlay draw on the fixture's view manager.
+    std::unique_ptr<QuestSession> m_quests;
 };
 
 } // namespace tessaly::test

@@ -8,6 +8,7 @@
 #include "quests/QuestObject.h"
 #include "quests/QuestPopupData.h"
 #include "quests/QuestRewardVO.h"
+#include "quests/QuestSession.h"
 #include "quests/TutorialStepTable.h"
 #include "shell/ShellSession.h"
 #include "ui/Button.h"
@@ -312,6 +313,8 @@ TEST_F(TutorialStepTablePad, APopupTheGameDoesNotKnowIsNotShown)
     // A view manager without the class: traced, nothing opens, the step is still current.
     auto bare = std::make_shared<ViewManager>();
     ShellSession shell({ .viewManager = bare });
+    QuestSession quests({ .views = bare });
+    manager()->setHost(host);
     auto screen = std::make_shared<Window>(Rect { 0, 0, 1024, 768 });
     bare->setRootView(*screen);
     manager()->ShowTutorialStep(0);
