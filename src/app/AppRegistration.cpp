@@ -1,6 +1,7 @@
 #include "app/AppRegistration.h"
 
 #include "app/AppDelegateRegistration.h"
+#include "app/GameSession.h"
 #include "app/startup/LoadInitialResources.h"
 #include "garden/hud/LevelUpgradePopup.h"
 #include "garden/hud/MaterialActions.h"
@@ -82,10 +83,19 @@ void registerAppPopups(ViewManager& manager)
     BaseGridTileView::registry().add<GiftTileView>(GiftTileView::kClassName);
     registerScenePlayPopups(manager);
     registerSocialPopups(manager);
-    registerQuestPopups(manager);
-    registerQuestHudPopups(manager);
     // The tutorial's welcome, the garden name and the hint unlock.
     registerTutorialPopups(manager);
+}
+
+void registerSessionPopups(ViewManager& manager, GameSession& session)
+{
+    QuestSession& quests = session.quests();
+    const QuestPopupLinks links { .quests = quests.questManager(),
+        .hud = quests.questUIManager(),
+        .host = quests.objects().popupHost,
+        .main = session.shell().parts().mainViewController };
+    registerQuestPopups(manager, links);
+    registerQuestHudPopups(manager, links);
 }
 
 } // namespace tessaly

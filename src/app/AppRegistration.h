@@ -13,7 +13,11 @@ void registerAppActions(ActionManager& manager);
 
 namespace tessaly {
 
-// Every popup class the view manager opens by name that exists so far.
+class GameSession;
+
+// Every popup class the view manager opens by name and makes without the game's session.
 void registerAppPopups(ViewManager& manager);
+// The popups made with what they reach of the game's session: the quests' popups.
+void registerSessionPopups(ViewManager& manager, GameSession& session);
 
 } // namespace tessaly

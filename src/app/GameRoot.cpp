@@ -501,6 +501,7 @@ Status GameRoot::prepare()
     sessionParts.garden.levelUpgradeHost = std::make_shared<GameLevelUpgradeHost>();
     sessionParts.garden.builderHooks = GameWiring::gardenHooks(m_controller);
     m_session = std::make_unique<GameSession>(std::move(sessionParts));
+    registerSessionPopups(*viewManager, *m_session);
     // Where the environment names a Facebook service (the local server's stand-in), the client
     // speaks to it and its logins come back through the application's URL route.
     m_previous->facebookClients = FacebookClient::installFactory(

@@ -34,7 +34,8 @@ Value BlitzGameHelpPopUp::dataForMission(std::shared_ptr<MissionVO> mission)
     return Value::dictionary({ { kMissionKey, Value::object("MissionVO", Dictionary {}, std::move(mission)) } });
 }
 
-BlitzGameHelpPopUp::BlitzGameHelpPopUp()
+BlitzGameHelpPopUp::BlitzGameHelpPopUp(std::weak_ptr<IQuestPopupHost> host)
+    : m_host(std::move(host))
 {
     outlet("m_title", m_title);
     outlet("m_textInfo", m_textInfo);
@@ -76,7 +77,7 @@ void BlitzGameHelpPopUp::okButtonPressed()
         if (energy < cost) {
             if (auto views = viewManager())
                 views->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
-        } else if (auto host = IQuestPopupHost::installed()) {
+        } else if (auto host = m_host.lock()) {
             host->gotoBlitzSceneForMission(m_mission);
         } else {
             TRACE_LINE(kTraceWarn, "no way to start the blitz scene of {}", m_mission->name.value_or(""));

@@ -8,6 +8,7 @@
 namespace tessaly {
 
 class Button;
+class IQuestPopupHost;
 class Label;
 class MissionVO;
 
@@ -23,7 +24,8 @@ public:
 
     static Value dataForMission(std::shared_ptr<MissionVO> mission);
 
-    BlitzGameHelpPopUp();
+    // The blitz scene starts through the host.
+    explicit BlitzGameHelpPopUp(std::weak_ptr<IQuestPopupHost> host);
     bool initWithDict(const Value& data) override;
     bool init() override { return initWithDict(Value()); }
 
@@ -33,6 +35,9 @@ public:
     std::shared_ptr<MissionVO> m_mission;
     std::shared_ptr<Label> m_title, m_textInfo, m_textEnergy, m_textOtherInfo, m_surething;
     std::shared_ptr<Button> m_okButton;
+
+private:
+    std::weak_ptr<IQuestPopupHost> m_host;
 };
 
 } // namespace tessaly

@@ -5,9 +5,10 @@
 
 namespace tessaly {
 
-void registerQuestHudPopups(ViewManager& manager)
+void registerQuestHudPopups(ViewManager& manager, const QuestPopupLinks& links)
 {
-    manager.registerPopupClass(QuestReminderPopUp::kClassName, [] { return std::make_shared<QuestReminderPopUp>(); });
+    manager.registerPopupClass(
+        QuestReminderPopUp::kClassName, [links] { return std::make_shared<QuestReminderPopUp>(links); });
 }
 
 } // namespace tessaly

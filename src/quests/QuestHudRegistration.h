@@ -1,10 +1,12 @@
 #pragma once
 
+#include "quests/QuestPopupLinks.h"
+
 namespace tessaly {
 
 class ViewManager;
 
-// The quest icons' popups under their class names (the reminder).
-void registerQuestHudPopups(ViewManager& manager);
+// The quest icons' popups under their class names (the reminder), each made with the links.
+void registerQuestHudPopups(ViewManager& manager, const QuestPopupLinks& links);
 
 } // namespace tessaly

@@ -7,11 +7,13 @@
 
 namespace tessaly {
 
-void registerQuestPopups(ViewManager& manager)
+void registerQuestPopups(ViewManager& manager, const QuestPopupLinks& links)
 {
-    manager.registerPopupClass(QuestRewardPopUp::kClassName, [] { return std::make_shared<QuestRewardPopUp>(); });
+    manager.registerPopupClass(
+        QuestRewardPopUp::kClassName, [links] { return std::make_shared<QuestRewardPopUp>(links); });
     manager.registerPopupClass(HelpView::kClassName, [] { return std::make_shared<HelpView>(); });
-    manager.registerPopupClass(BlitzGameHelpPopUp::kClassName, [] { return std::make_shared<BlitzGameHelpPopUp>(); });
+    manager.registerPopupClass(
+        BlitzGameHelpPopUp::kClassName, [links] { return std::make_shared<BlitzGameHelpPopUp>(links.host); });
 }
 
 } // namespace tessaly

@@ -36,7 +36,8 @@ template <class M> std::shared_ptr<M> reminderModel(const char* name)
 
 } // namespace
 
-QuestReminderPopUp::QuestReminderPopUp()
+QuestReminderPopUp::QuestReminderPopUp(QuestPopupLinks links)
+    : m_links(std::move(links))
 {
     outlet("headerText", headerText);
     outlet("hintText", hintText);
@@ -115,7 +116,7 @@ bool QuestReminderPopUp::initWithDict(const Value& data)
         for (const auto& [key, action] : qObject->actionsDictionary)
             keys.push_back(key);
         std::sort(keys.begin(), keys.end());
-        auto quests = QuestManager::sharedInstance();
+        auto quests = m_links.quests.lock();
         for (int i = 0; i < kRows && i < static_cast<int>(keys.size()); ++i) {
             const auto& action = qObject->actionsDictionary[keys[static_cast<std::size_t>(i)]];
             if (!action)
@@ -129,7 +130,7 @@ bool QuestReminderPopUp::initWithDict(const Value& data)
                 questStatusImg[i]->setHidden(true);
                 questStatusText[i]->setText(fmt::format("{} / {}", action->completedCount, action->actionValue));
             }
-            if (auto icon = quests->getActionIcon(action->actionType))
+            if (auto icon = quests ? quests->getActionIcon(action->actionType) : std::nullopt)
                 questImage[i]->setImage(Image::namedUncached(*icon));
         }
     }
@@ -189,7 +190,7 @@ void QuestReminderPopUp::applicationComesFromBackground()
 
 void QuestReminderPopUp::sendTutorialNotification()
 {
-    auto main = IMainViewController::shared();
+    auto main = m_links.main.lock();
     if (main && main->isTutorialMode()) {
         NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
             Value::dictionary(
@@ -198,7 +199,9 @@ void QuestReminderPopUp::sendTutorialNotification()
     }
     if (!qObject || qObject->questName != kNeighbourQuest)
         return;
-    auto hud = QuestUIManager::sharedInstance();
+    auto hud = m_links.hud.lock();
+    if (!hud)
+        return;
     auto views = viewManager();
     const Point at = ProgramSettings::isPadDevice() ? Point { 270, 630 } : Point { 418, 570 };
     hud->animateArrowBy(

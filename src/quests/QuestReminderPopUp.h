@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "quests/QuestPopupLinks.h"
 #include "shell/BasePanel.h"
 #include "shell/SharedNames.h"
 
@@ -37,7 +38,7 @@ public:
     static constexpr int kArrowRepeats = 4;
     static constexpr int kRows = 3;
 
-    QuestReminderPopUp();
+    explicit QuestReminderPopUp(QuestPopupLinks links);
     ~QuestReminderPopUp() override;
 
     bool initWithDict(const Value& data) override;
@@ -68,6 +69,7 @@ public:
     std::shared_ptr<Button> closeButton, crossButton;
 
 private:
+    QuestPopupLinks m_links;
     void stopCountdown();
     std::int64_t secondsLeftOnOffer() const;
 

@@ -209,7 +209,8 @@ std::string QuestRewardPopUp::getRewardNameByID(const std::string& rewardType)
     return {};
 }
 
-QuestRewardPopUp::QuestRewardPopUp()
+QuestRewardPopUp::QuestRewardPopUp(QuestPopupLinks links)
+    : m_links(std::move(links))
 {
     outlet("headerText", headerText);
     outlet("questNameText", questNameText);
@@ -247,8 +248,7 @@ bool QuestRewardPopUp::initWithDict(const Value& data)
     if (!loadLayout(m_layoutLoaded))
         return false;
     rewardSetShown(m_inventoryImageView, false);
-    auto main = IMainViewController::shared();
-    const bool tutorial = main && main->isTutorialMode();
+    const bool tutorial = tutorialRuns();
     const bool offerPosts = !tutorial && !ProgramSettings::isLowResolutionPhone();
     rewardSetShown(viralTellFriendsButton, offerPosts);
     rewardSetShown(viralPreviewButton, offerPosts);
@@ -379,6 +379,12 @@ void QuestRewardPopUp::closeButtonClicked()
     close();
 }
 
+bool QuestRewardPopUp::tutorialRuns() const
+{
+    auto main = m_links.main.lock();
+    return main && main->isTutorialMode();
+}
+
 void QuestRewardPopUp::viralTellFriendsButtonPressed()
 {
     auto keep = shared_from_this();
@@ -389,7 +395,7 @@ void QuestRewardPopUp::viralTellFriendsButtonPressed()
         else
             loginToFacebook();
     } else {
-        auto host = IQuestPopupHost::installed();
+        auto host = m_links.host.lock();
         if (host && host->isSocialLoggedIn())
             sendViralPost(getPostInfo());
         else
@@ -400,7 +406,7 @@ void QuestRewardPopUp::viralTellFriendsButtonPressed()
 
 void QuestRewardPopUp::viralPreviewButtonPressed()
 {
-    auto host = IQuestPopupHost::installed();
+    auto host = m_links.host.lock();
     if (!host)
         return;
     auto game = rewardGameModel();
@@ -420,7 +426,7 @@ IQuestPopupHost::Post QuestRewardPopUp::getPostInfo() const
         post.linkTitle = rules->linkTitleFacebook.value_or("");
     }
     const std::string picture = rules ? rules->genericFacebookWallpostImageURL.value_or("") : std::string();
-    auto host = IQuestPopupHost::installed();
+    auto host = m_links.host.lock();
     post.imageURL = host ? host->decideWhichUrl(picture) : picture;
     if (ProgramSettings::languageFolder() == GameRulesVO::kChineseSimplifiedFolder)
         post.linkBody += " " + (rules ? rules->appstoreShortLinkUrl.value_or("") : std::string());
@@ -430,7 +436,7 @@ IQuestPopupHost::Post QuestRewardPopUp::getPostInfo() const
 void QuestRewardPopUp::sendViralPost(IQuestPopupHost::Post post)
 {
     auto keep = shared_from_this();
-    if (auto host = IQuestPopupHost::installed()) {
+    if (auto host = m_links.host.lock()) {
         std::vector<Value> boards = host->findBoards();
         if (!boards.empty())
             post.board = boards.front();
@@ -459,8 +465,7 @@ void QuestRewardPopUp::showEnergyOfferAfterScene()
 
 void QuestRewardPopUp::showTutorialStepAndCheckForSceneUnlock()
 {
-    auto main = IMainViewController::shared();
-    if (!main || !main->isTutorialMode() || !qObj || qObj->questName != kTutorialQuest)
+    if (!tutorialRuns() || !qObj || qObj->questName != kTutorialQuest)
         return;
     NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
         Value::dictionary(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "quests/IQuestPopupHost.h"
+#include "quests/QuestPopupLinks.h"
 #include "shell/BasePanel.h"
 
 #include <functional>
@@ -37,7 +38,7 @@ public:
     // The reward's name by type ("" for types without one).
     static std::string getRewardNameByID(const std::string& rewardType);
 
-    QuestRewardPopUp();
+    explicit QuestRewardPopUp(QuestPopupLinks links);
     ~QuestRewardPopUp() override;
     bool initWithDict(const Value& data) override;
     bool init() override { return initWithDict(Value()); }
@@ -67,6 +68,7 @@ public:
     const std::string& layoutLoaded() const { return m_layoutLoaded; }
 
 private:
+    bool tutorialRuns() const;
     void applyRewards();
     void grantBuilding(const Value& definition);
     void unlockScene(const std::string& value);
@@ -74,6 +76,8 @@ private:
     void showAmounts(const std::vector<std::string>& amounts, bool building);
     // The energy offer of the return to the garden (the view manager's hook), as the reward goes.
     void showEnergyOfferAfterScene();
+
+    QuestPopupLinks m_links;
 
     std::string m_layoutLoaded;
     std::shared_ptr<QuestRewardTileRow> m_tileRow;

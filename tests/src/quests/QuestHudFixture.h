@@ -39,7 +39,6 @@ protected:
         ResourcePaths::addFolder(TESSALY_RESOURCES_DIR);
         ResourcePaths::addFolder(TESSALY_BUNDLE_PICTURES_DIR);
         views = std::make_shared<ViewManager>();
-        registerQuestHudPopups(*views);
         views->registerPopupClass(QuestRewardPopUp::kClassName,
             [this] { return std::make_shared<LoggedPanel>(popups, QuestRewardPopUp::kClassName); });
         ViewManager::Hooks hooks;
@@ -60,6 +59,7 @@ protected:
             return info;
         };
         makeQuestSession({ .views = views, .hudHooks = hud });
+        registerQuestHudPopups(*views, links());
     }
 
     ~QuestHudFixture() override
@@ -75,6 +75,8 @@ protected:
     }
 
     static std::shared_ptr<QuestUIManager> hud() { return QuestUIManager::sharedInstance(); }
+    // The reminder's links: the session's quests and icons, no host and no tutorial.
+    static QuestPopupLinks links() { return { .quests = manager(), .hud = hud() }; }
     // The icons of the quest manager's quests, as its refresh sorts them.
     static void showIcons() { hud()->updateQuestUIManger(manager()->sortQuestBasedOnPrirority()); }
 

@@ -422,7 +422,7 @@ TEST_F(QuestHudTest, TheIconsDialogueAndPopupsStayOnTheViewManagerTheyWereGiven)
     // A second view manager becomes the shell's: the HUD keeps drawing, sounding and opening on
     // its own session's.
     auto other = std::make_shared<ViewManager>();
-    registerQuestHudPopups(*other);
+    registerQuestHudPopups(*other, links());
     std::vector<std::string> otherSounds;
     ViewManager::Hooks hooks;
     hooks.playSound = [&otherSounds](const std::string& sound) { otherSounds.push_back(sound); };

@@ -10,7 +10,6 @@
 #include "server/vo/CrystalStoryVO.h"
 #include "shell/IMainViewController.h"
 #include "shell/SharedNames.h"
-#include "shell/ShellSession.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
@@ -33,7 +32,12 @@ private:
 
 class QuestReminderTest : public QuestHudFixture {
 protected:
-    QuestReminderTest() { game()->setM_currentServerTime(1000); }
+    QuestReminderTest()
+    {
+        game()->setM_currentServerTime(1000);
+        // The reminder reads the tutorial flag of this main view controller.
+        registerQuestHudPopups(*views, { .quests = manager(), .hud = hud(), .main = main });
+    }
 
     std::shared_ptr<QuestReminderPopUp> open(const std::shared_ptr<QuestObject>& quest)
     {
@@ -63,8 +67,6 @@ protected:
     }
 
     std::shared_ptr<ReminderMain> main = std::make_shared<ReminderMain>();
-    // The reminder reads the tutorial flag of this main view controller.
-    ShellSession m_mainSession { { .mainViewController = main } };
 };
 
 TEST_F(QuestReminderTest, RowsShowTheFirstThreeActionKeysInStringOrderWithProgressOrDone)

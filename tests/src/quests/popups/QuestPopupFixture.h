@@ -113,16 +113,22 @@ protected:
         views->setHooks(std::move(hooks));
         for (const char* name : kRecordedPopups)
             views->registerPopupClass(name, [this, name] { return std::make_shared<LoggedPanel>(opened, name); });
-        registerQuestPopups(*views);
         if (m_shell)
             m_shell->parts().viewManager = views;
         else
             m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = views });
-        m_root = std::make_shared<View>(Rect { 0, 0, ViewManager::screenWidthPoints(), 768 });
-        views->setRootView(*m_root);
-        // The popups' session anew on this view manager: the dialogue they open draws on it.
+        // The popups' session anew on this view manager: the dialogue they open draws on it, and
+        // the popups reach its quests, its host and the recording main view controller.
         m_quests.reset();
         m_quests = std::make_unique<QuestSession>(QuestSession::Parts { .views = views, .popupHost = host });
+        registerQuestPopups(*views, links());
+        m_root = std::make_shared<View>(Rect { 0, 0, ViewManager::screenWidthPoints(), 768 });
+        views->setRootView(*m_root);
+    }
+
+    QuestPopupLinks links() const
+    {
+        return { .quests = m_quests->questManager(), .hud = m_quests->questUIManager(), .host = host, .main = main };
     }
 
     std::shared_ptr<GameModel> game() { return m_models->getModelAs<GameModel>(GameModel::kClassName); }
