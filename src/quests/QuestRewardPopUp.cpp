@@ -334,7 +334,7 @@ void QuestRewardPopUp::grantBuilding(const Value& definition)
         tableView->setHidden(false);
         tableView->setBackgroundColor(Color::clear());
     }
-    featureTile = decoration ? FeatureTile::initWithDecorationInfo(decoration) : nullptr;
+    featureTile = decoration ? FeatureTile::initWithDecorationInfo(decoration, viewManager()) : nullptr;
     if (tableView)
         tableView->reloadData();
 }

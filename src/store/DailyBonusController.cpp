@@ -143,7 +143,7 @@ void DailyBonusController::initDailyBonusTiles()
     for (int i = 1; i <= kDays; ++i)
         removeSubViewWithTag(i, dailyBonus[std::size_t(i - 1)].get());
     for (int i = 1; i <= kDays; ++i) {
-        auto tile = DailyBonusTile::initWithData(Value());
+        auto tile = DailyBonusTile::initWithData(Value(), m_context.views);
         dailyBonusTiles.push_back(tile);
         if (!tile)
             continue;

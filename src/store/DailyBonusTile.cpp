@@ -45,12 +45,6 @@ std::string dailyBonusUiText(const char* key)
     return UITextManager::getUITextByKey(key, DailyBonusTile::kTextClass).value_or(key);
 }
 
-void playDailyBonusSound(const char* sound)
-{
-    if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(sound);
-}
-
 template <class T> void showIf(const std::shared_ptr<T>& view, bool shown)
 {
     if (view)
@@ -79,9 +73,10 @@ DailyBonusTile::~DailyBonusTile()
         m_blinkTimer->invalidate();
 }
 
-std::shared_ptr<DailyBonusTile> DailyBonusTile::initWithData(const Value&)
+std::shared_ptr<DailyBonusTile> DailyBonusTile::initWithData(const Value&, std::weak_ptr<ViewManager> views)
 {
     std::shared_ptr<DailyBonusTile> tile(new DailyBonusTile());
+    tile->m_views = std::move(views);
     auto loaded = LayoutLoader::load(kLayoutName, *tile);
     if (!loaded || !tile->view) {
         ConsoleLog::error(loaded ? std::string("the layout DailyBonusTile has no view") : loaded.error());
@@ -102,26 +97,33 @@ void DailyBonusTile::collectionButtonPress()
     showIf(getBonusButton, false);
     stopButtonAni();
     loadDailyBonus(day());
-    playDailyBonusSound(kCollectSound);
+    playSound(kCollectSound);
 }
 
 void DailyBonusTile::loadDailyBonus(int dayCount)
 {
     TRACE_SCOPE(kTraceInfo, "day={}", dayCount);
     dailyBonusDayType = dayCount;
-    auto views = ViewManager::sharedInstance();
-    if (const auto& layer = views->popupLayer())
-        views->addOverlayViewWithRect({ { 0, 0 }, layer->frame().size }, *layer, kOverlayTag);
+    if (auto views = m_views.lock(); views && views->popupLayer())
+        views->addOverlayViewWithRect(
+            { { 0, 0 }, views->popupLayer()->frame().size }, *views->popupLayer(), kOverlayTag);
     const Value parameters
         = dayCount == 0 ? Value() : Value::dictionary({ { "dayCount", Value(std::to_string(dayCount)) } });
     ActionManager::sharedInstance()->executeActionId(
         kActionId, DailyBonusCountAction::kClassName, weak_from_this(), parameters);
 }
 
+void DailyBonusTile::playSound(const char* sound) const
+{
+    auto views = m_views.lock();
+    if (views && views->hooks().playSound)
+        views->hooks().playSound(sound);
+}
+
 void DailyBonusTile::removeOverlay()
 {
-    auto views = ViewManager::sharedInstance();
-    if (const auto& layer = views->popupLayer()) {
+    auto views = m_views.lock();
+    if (const auto& layer = views ? views->popupLayer() : nullptr) {
         if (View* overlay = layer->viewWithTag(kOverlayTag))
             overlay->removeFromSuperview();
     }
@@ -179,9 +181,10 @@ void DailyBonusTile::applyDecorationDay(const Value& data)
     user->addToUserMuseumDecorationList(placed);
     user->moveToInventoryWithMdid(placed->mdid);
     auto known = game->getDecorationWithDid(intValueOf(placed->did));
-    ViewManager::sharedInstance()->showPopup(SentToInventory::kClassName, nullptr,
-        Value::dictionary({ { "decoration", known ? Value::object("DecorationVO", {}, known) : Value() },
-            { "isDailyBonus", true } }));
+    if (auto views = m_views.lock())
+        views->showPopup(SentToInventory::kClassName, nullptr,
+            Value::dictionary({ { "decoration", known ? Value::object("DecorationVO", {}, known) : Value() },
+                { "isDailyBonus", true } }));
 }
 
 bool DailyBonusTile::executionFailedWithActionId(int actionId, const Value&)
@@ -259,7 +262,7 @@ void DailyBonusTile::onButtonClick(Control*, int buttonId, GenericPopUp& popup)
         }
         break;
     case kCloseButtonId:
-        playDailyBonusSound(sounds::kWindowClosed);
+        playSound(sounds::kWindowClosed);
         closeCollectedPopup(popup);
         break;
     case kPreviewButtonId:
@@ -306,8 +309,8 @@ void DailyBonusTile::sendViralPost(IDailyBonusPostHost::Post post)
 
 void DailyBonusTile::loginToFacebook()
 {
-    ViewManager::sharedInstance()->showSocialPopup(
-        Value::dictionary({ { "index", kInviteTab }, { "closePopup", true } }));
+    if (auto views = m_views.lock())
+        views->showSocialPopup(Value::dictionary({ { "index", kInviteTab }, { "closePopup", true } }));
 }
 
 void DailyBonusTile::startButtonAni()

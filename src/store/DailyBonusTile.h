@@ -20,6 +20,7 @@ class GenericPopUp;
 class ImageView;
 class Label;
 class View;
+class ViewManager;
 
 // One day of the daily-bonus strip: its amount, title and icons, the collect button with its
 // blinking highlight, the collect call, the collected popup and its wall post. The strip's
@@ -41,8 +42,9 @@ public:
     static constexpr const char* kAnalyticsContext = "DailyBonus";
     static constexpr int kInviteTab = 4;
 
-    // A tile over its layout (the argument is not read); none, traced, without the layout.
-    static std::shared_ptr<DailyBonusTile> initWithData(const Value& data);
+    // A tile over its layout (the data is not read); none, traced, without the layout. Its overlay,
+    // popups and sounds go through the view manager of the newspaper it stands in.
+    static std::shared_ptr<DailyBonusTile> initWithData(const Value& data, std::weak_ptr<ViewManager> views);
     ~DailyBonusTile() override;
 
     // The day this tile shows (its view's tag), 0 before it is placed.
@@ -83,7 +85,9 @@ private:
     void removeOverlay();
     void closeCollectedPopup(GenericPopUp& popup);
     void applyDecorationDay(const Value& data);
+    void playSound(const char* sound) const;
 
+    std::weak_ptr<ViewManager> m_views;
     TimerRef m_blinkTimer;
 };
 

@@ -43,9 +43,10 @@ EnergyTile::EnergyTile()
     action("buyMoreButtonPressed:", [this](Control&) { buyMoreButtonPressed(); });
 }
 
-std::shared_ptr<EnergyTile> EnergyTile::initWithNibName()
+std::shared_ptr<EnergyTile> EnergyTile::initWithNibName(std::weak_ptr<ViewManager> views)
 {
     auto tile = std::make_shared<EnergyTile>();
+    tile->m_views = std::move(views);
     auto loaded = LayoutLoader::load(kLayoutName, *tile);
     if (!loaded || !tile->view) {
         ConsoleLog::error(loaded ? std::string("the layout EnergyTile has no view") : loaded.error());
@@ -93,7 +94,9 @@ void EnergyTile::buyWithGold()
     if (!energyCostVO)
         return;
     auto player = UserModel::shared();
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
+    if (!views)
+        return;
     // The currency of the row is not consulted: the offers always charge gold.
     if (!player || player->realCash() < energyCostVO->cost) {
         const auto text
@@ -126,7 +129,9 @@ void EnergyTile::buyWithGold()
 void EnergyTile::endGoldPurchase()
 {
     setButtonTouches(true);
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
+    if (!views)
+        return;
     if (const auto& layer = views->popupLayer()) {
         if (View* overlay = layer->viewWithTag(kBlockingOverlayTag))
             overlay->removeFromSuperview();

@@ -16,6 +16,7 @@ class Button;
 class ImageView;
 class Label;
 class View;
+class ViewManager;
 
 // One energy offer: a pack of energy bought for gold (the energy popup's tiles) or the use of one
 // energy can (the tile the building drawer shows at the head of its inventory when the player owns
@@ -35,7 +36,8 @@ public:
 
     EnergyTile();
     // A tile over its layout with the can's defaults; none (traced) when the layout cannot be loaded.
-    static std::shared_ptr<EnergyTile> initWithNibName();
+    // Its popups, overlay and sounds go through the view manager of the screen it stands in.
+    static std::shared_ptr<EnergyTile> initWithNibName(std::weak_ptr<ViewManager> views);
 
     // Makes the tile the offer of that row.
     void updateData(const EnergyCostVO& row);
@@ -60,6 +62,8 @@ private:
     void useCan();
     void endGoldPurchase();
     void setButtonTouches(bool on);
+
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

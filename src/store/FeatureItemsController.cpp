@@ -44,9 +44,9 @@ std::shared_ptr<TableViewCell> FeaturedItemsStrip::cellForRowAtIndexPath(TableVi
         return std::make_shared<TableViewCell>();
     if (!row->tile) {
         if (row->itemType == FeaturedItemVO::kSceneType)
-            row->tile = FeatureTile::initWithMissionInfo(row->mission);
+            row->tile = FeatureTile::initWithMissionInfo(row->mission, m_views);
         else if (row->itemType == FeaturedItemVO::kDecorationType)
-            row->tile = FeatureTile::initWithDecorationInfo(row->decoration);
+            row->tile = FeatureTile::initWithDecorationInfo(row->decoration, m_views);
     }
     if (row->tile)
         row->tile->setIndexPath(path);
@@ -70,7 +70,7 @@ void FeaturedItemsStrip::willDisplayCell(TableView&, TableViewCell&, const Index
 FeatureItemsController::FeatureItemsController(NewsPaperStripContext context)
     : ViewController(kLayoutName)
     , m_context(std::move(context))
-    , m_strip(std::make_shared<FeaturedItemsStrip>(m_context.isPad))
+    , m_strip(std::make_shared<FeaturedItemsStrip>(m_context.isPad, m_context.views))
 {
     outlet("backgroundImage", backgroundImage);
 }
@@ -126,8 +126,9 @@ std::shared_ptr<FeatureTile> FeatureItemsController::tileAt(std::size_t row)
         return nullptr;
     FeaturedRow& r = rows[row];
     if (!r.tile) {
-        r.tile = r.itemType == FeaturedItemVO::kSceneType ? FeatureTile::initWithMissionInfo(r.mission)
-                                                          : FeatureTile::initWithDecorationInfo(r.decoration);
+        r.tile = r.itemType == FeaturedItemVO::kSceneType
+            ? FeatureTile::initWithMissionInfo(r.mission, m_context.views)
+            : FeatureTile::initWithDecorationInfo(r.decoration, m_context.views);
     }
     if (r.tile && !r.tile->dataLoaded())
         r.tile->loadTileData();

@@ -33,10 +33,12 @@ public:
     static constexpr double kPadRowHeight = 154;
     static constexpr double kPhoneRowHeight = 250;
 
-    explicit FeaturedItemsStrip(bool isPad)
+    FeaturedItemsStrip(bool isPad, std::weak_ptr<ViewManager> views)
         : m_isPad(isPad)
+        , m_views(std::move(views))
     {
     }
+    const std::weak_ptr<ViewManager>& views() const { return m_views; }
 
     std::vector<FeaturedRow>& rows() { return m_rows; }
     const std::vector<FeaturedRow>& rows() const { return m_rows; }
@@ -50,6 +52,7 @@ private:
     FeaturedRow* rowAt(const IndexPath& path);
 
     bool m_isPad;
+    std::weak_ptr<ViewManager> m_views;
     std::vector<FeaturedRow> m_rows;
 };
 

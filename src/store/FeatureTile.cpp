@@ -88,9 +88,10 @@ FeatureTile::FeatureTile()
     action("buyButtonTouched:", [this](Control&) { buyButtonTouched(); });
 }
 
-std::shared_ptr<FeatureTile> FeatureTile::initializeView()
+std::shared_ptr<FeatureTile> FeatureTile::initializeView(std::weak_ptr<ViewManager> views)
 {
     std::shared_ptr<FeatureTile> tile(new FeatureTile());
+    tile->m_views = std::move(views);
     auto loaded = LayoutLoader::load(kLayoutName, *tile);
     if (!loaded || !tile->view()) {
         ConsoleLog::error(loaded ? std::string("Failed to load view") : loaded.error());
@@ -107,9 +108,10 @@ std::shared_ptr<FeatureTile> FeatureTile::initializeView()
     return tile;
 }
 
-std::shared_ptr<FeatureTile> FeatureTile::initWithMissionInfo(std::shared_ptr<MissionVO> mission)
+std::shared_ptr<FeatureTile> FeatureTile::initWithMissionInfo(
+    std::shared_ptr<MissionVO> mission, std::weak_ptr<ViewManager> views)
 {
-    auto tile = initializeView();
+    auto tile = initializeView(std::move(views));
     if (tile) {
         tile->missionVO = std::move(mission);
         tile->kind = kKindScene;
@@ -117,9 +119,10 @@ std::shared_ptr<FeatureTile> FeatureTile::initWithMissionInfo(std::shared_ptr<Mi
     return tile;
 }
 
-std::shared_ptr<FeatureTile> FeatureTile::initWithDecorationInfo(std::shared_ptr<DecorationVO> decoration)
+std::shared_ptr<FeatureTile> FeatureTile::initWithDecorationInfo(
+    std::shared_ptr<DecorationVO> decoration, std::weak_ptr<ViewManager> views)
 {
-    auto tile = initializeView();
+    auto tile = initializeView(std::move(views));
     if (tile) {
         tile->decorationVO = std::move(decoration);
         tile->kind = kKindDecoration;
@@ -214,9 +217,8 @@ void FeatureTile::flipTile()
 {
     TRACE_SCOPE(kTraceInfo, "kind={}", kind);
     if (kind == kKindScene) {
-        if (missionVO)
-            ViewManager::sharedInstance()->showPopup(names::kLockPremiumScenePopUp,
-                ViewManager::sharedInstance()->popupLayer().get(),
+        if (auto views = m_views.lock(); views && missionVO)
+            views->showPopup(names::kLockPremiumScenePopUp, views->popupLayer().get(),
                 Value::dictionary({ { "mission", Value::object("MissionVO", {}, missionVO) } }));
         NotificationCenter::defaultCenter().post(NewsPaperManager::kCloseNewspaper);
         return;
@@ -227,9 +229,10 @@ void FeatureTile::flipTile()
 void FeatureTile::showShortage(const char* header, const char* description, int type)
 {
     const auto text = [](const char* key) { return UITextManager::getUITextByKey(key, "NotEnoughText").value_or(key); };
-    ViewManager::sharedInstance()->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
-        Value::dictionary({ { "headerText", Value(text(header)) }, { "descriptionText", Value(text(description)) },
-            { "type", Value(type) } }));
+    if (auto views = m_views.lock())
+        views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
+            Value::dictionary({ { "headerText", Value(text(header)) }, { "descriptionText", Value(text(description)) },
+                { "type", Value(type) } }));
 }
 
 void FeatureTile::buyButtonTouched()
@@ -261,11 +264,12 @@ void FeatureTile::buyButtonTouched()
 
 void FeatureTile::buy()
 {
-    auto views = ViewManager::sharedInstance();
-    if (const auto& layer = views->popupLayer())
-        views->addOverlayViewWithRect(layer->frame(), *layer, kOverlayTag);
-    if (const auto& play = views->hooks().playSound)
-        play(sounds::kBuySell);
+    if (auto views = m_views.lock()) {
+        if (const auto& layer = views->popupLayer())
+            views->addOverlayViewWithRect(layer->frame(), *layer, kOverlayTag);
+        if (const auto& play = views->hooks().playSound)
+            play(sounds::kBuySell);
+    }
     const bool scene = kind == kKindScene;
     const std::string itemId = scene ? missionVO->mid.value_or("0") : decorationVO->did.value_or("0");
     const std::string ybl
@@ -279,8 +283,8 @@ void FeatureTile::buy()
 
 void FeatureTile::removeOverlay()
 {
-    auto views = ViewManager::sharedInstance();
-    if (const auto& layer = views->popupLayer()) {
+    auto views = m_views.lock();
+    if (const auto& layer = views ? views->popupLayer() : nullptr) {
         if (View* overlay = layer->viewWithTag(kOverlayTag))
             overlay->removeFromSuperview();
     }
@@ -309,9 +313,10 @@ void FeatureTile::executionCompletedWithActionId(int actionId, const Value& obje
         TRACE_LINE(kTraceWarn, "the featured purchase answered no placed record: nothing added");
         return;
     }
-    ViewManager::sharedInstance()->showPopup(SentToInventory::kClassName, nullptr,
-        Value::dictionary(
-            { { "decoration", Value::object("DecorationVO", {}, decorationVO) }, { "isDailyBonus", false } }));
+    if (auto views = m_views.lock())
+        views->showPopup(SentToInventory::kClassName, nullptr,
+            Value::dictionary(
+                { { "decoration", Value::object("DecorationVO", {}, decorationVO) }, { "isDailyBonus", false } }));
     if (auto user = UserModel::shared()) {
         user->beginEdit();
         user->addToUserMuseumDecorationList(record);

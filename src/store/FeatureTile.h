@@ -19,6 +19,7 @@ class ImageView;
 class Label;
 class MissionVO;
 class View;
+class ViewManager;
 
 // A featured item of the newspaper: a two-sided card. The front shows the picture, title,
 // experience, build time, gold price and the buy button under a turning star; the back the
@@ -42,9 +43,12 @@ public:
     static constexpr int kKindDecoration = 2;
     static constexpr int kUnlockedMissionType = 2;
 
-    // A card over its layout; none, traced, when the layout has no view.
-    static std::shared_ptr<FeatureTile> initWithMissionInfo(std::shared_ptr<MissionVO> mission);
-    static std::shared_ptr<FeatureTile> initWithDecorationInfo(std::shared_ptr<DecorationVO> decoration);
+    // A card over its layout; none, traced, when the layout has no view. Its popups, overlay and
+    // sounds go through the view manager of the popup it stands in.
+    static std::shared_ptr<FeatureTile> initWithMissionInfo(
+        std::shared_ptr<MissionVO> mission, std::weak_ptr<ViewManager> views);
+    static std::shared_ptr<FeatureTile> initWithDecorationInfo(
+        std::shared_ptr<DecorationVO> decoration, std::weak_ptr<ViewManager> views);
 
     std::string cellIdentifier() const override { return kCellIdentifier; }
     // Fills the card once; later displays only restart the star.
@@ -72,10 +76,12 @@ public:
 
 private:
     FeatureTile();
-    static std::shared_ptr<FeatureTile> initializeView();
+    static std::shared_ptr<FeatureTile> initializeView(std::weak_ptr<ViewManager> views);
     void buy();
     void removeOverlay();
     void showShortage(const char* header, const char* description, int type);
+
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

@@ -134,7 +134,7 @@ bool NewsPaperController::init()
     }
 
     auto self = std::static_pointer_cast<NewsPaperController>(shared_from_this());
-    const NewsPaperStripContext context { self, INewsPaperHost::installed(), pad };
+    const NewsPaperStripContext context { self, INewsPaperHost::installed(), pad, viewManager() };
     featureItemsController = std::make_shared<FeatureItemsController>(context);
     addStrip(featuredItemsView, featureItemsController->view());
     dailyBonusController = std::make_shared<DailyBonusController>(context);

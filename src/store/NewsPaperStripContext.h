@@ -6,6 +6,7 @@ namespace tessaly {
 
 class INewsPaperHost;
 class NewsPaperController;
+class ViewManager;
 
 // What the newspaper hands the strips it hosts (the daily bonus, the featured items) when it
 // builds them: the popup itself and the host of the neighbouring subsystems. The strips may add
@@ -16,6 +17,8 @@ struct NewsPaperStripContext {
     // Null when the game has installed none (tests): nothing is asked then.
     std::shared_ptr<INewsPaperHost> host;
     bool isPad = true;
+    // The view manager the newspaper was opened by: the strips' tiles open popups and sound on it.
+    std::weak_ptr<ViewManager> views {};
 };
 
 } // namespace tessaly

@@ -65,7 +65,7 @@ void NotEnoughEnergyPopUp::initializeView()
             holders[i]->setHidden(true);
             continue;
         }
-        tiles[i] = EnergyTile::initWithNibName();
+        tiles[i] = EnergyTile::initWithNibName(viewManager());
         if (!tiles[i])
             continue;
         tiles[i]->mode = EnergyTile::Mode::Gold;

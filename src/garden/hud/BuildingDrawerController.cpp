@@ -395,7 +395,7 @@ std::shared_ptr<TableViewCell> BuildingDrawerController::cellForRowAtIndexPath(T
     const bool pad = onPad();
     const bool energy = showsEnergyTile();
     if (energy && path.row == 0) {
-        m_energyTile = EnergyTile::initWithNibName();
+        m_energyTile = EnergyTile::initWithNibName(ViewManager::sharedInstance());
         m_energyTileView = m_energyTile ? m_energyTile->view : nullptr;
         if (!m_energyTile)
             return std::make_shared<TableViewCell>();

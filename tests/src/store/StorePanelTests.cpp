@@ -383,7 +383,7 @@ TEST_F(StorePanelTests, FewerRowsHideTheirHolders)
 TEST_F(StorePanelTests, EnergyCansAreUsedBelowTheMaximumOnly)
 {
     useEnergyRows(4);
-    auto tile = EnergyTile::initWithNibName();
+    auto tile = EnergyTile::initWithNibName(ViewManager::sharedInstance());
     ASSERT_NE(tile, nullptr);
     int drawerResets = 0;
     tile->onLastCanUsed = [&] { ++drawerResets; };

@@ -48,7 +48,7 @@ protected:
 
     std::shared_ptr<DailyBonusController> strip(bool pad = true)
     {
-        auto controller = std::make_shared<DailyBonusController>(NewsPaperStripContext { {}, nullptr, pad });
+        auto controller = std::make_shared<DailyBonusController>(NewsPaperStripContext { {}, nullptr, pad, m_views });
         EXPECT_NE(controller->view(), nullptr);
         return controller;
     }

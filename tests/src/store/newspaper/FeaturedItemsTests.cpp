@@ -48,7 +48,8 @@ protected:
 
     std::shared_ptr<FeatureItemsController> strip()
     {
-        auto controller = std::make_shared<FeatureItemsController>(NewsPaperStripContext { {}, nullptr, true });
+        auto controller
+            = std::make_shared<FeatureItemsController>(NewsPaperStripContext { {}, nullptr, true, m_views });
         EXPECT_NE(controller->view(), nullptr);
         return controller;
     }
@@ -86,7 +87,7 @@ TEST_F(FeaturedItemsTests, TheCardsStandWholeInTheBand)
     feature("1", "104", 2, lanternScene("104"));
     for (bool pad : { true, false }) {
         SCOPED_TRACE(pad ? "pad" : "phone");
-        auto controller = std::make_shared<FeatureItemsController>(NewsPaperStripContext { {}, nullptr, pad });
+        auto controller = std::make_shared<FeatureItemsController>(NewsPaperStripContext { {}, nullptr, pad, m_views });
         View& band = *controller->view();
         controller->strip()->tableView()->layoutIfNeeded();
         for (std::size_t row = 0; row < 2; ++row) {
