@@ -459,7 +459,7 @@ Status GameRoot::prepare()
     // chapter on sale standing in the scene selection as the store's offer page.
     ShellSession::Parts shellParts;
     shellParts.viewManager = viewManager;
-    shellParts.offerPageMaker = &AdChapterView::make;
+    shellParts.offerPageMaker = AdChapterView::makerOn(viewManager);
     auto shell = std::make_unique<ShellSession>(std::move(shellParts));
 
     m_controller = std::make_shared<GameViewController>();

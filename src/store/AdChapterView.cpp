@@ -89,13 +89,22 @@ AdChapterView::~AdChapterView()
     invalidateTimer();
 }
 
-std::shared_ptr<ISceneSelectPage> AdChapterView::make(
-    const Rect& frame, std::shared_ptr<StoryVO> story, std::shared_ptr<CrystalStoryVO> crystalOffer)
+std::shared_ptr<ISceneSelectPage> AdChapterView::make(const Rect& frame, std::shared_ptr<StoryVO> story,
+    std::shared_ptr<CrystalStoryVO> crystalOffer, std::weak_ptr<ViewManager> views)
 {
     auto page = std::make_shared<AdChapterView>(frame);
+    page->m_views = std::move(views);
     page->m_currentStory = std::move(story);
     page->m_currentCrystalStory = std::move(crystalOffer);
     return page;
+}
+
+ISceneSelectPage::OfferPageMaker AdChapterView::makerOn(std::weak_ptr<ViewManager> views)
+{
+    return [views = std::move(views)](
+               const Rect& frame, std::shared_ptr<StoryVO> story, std::shared_ptr<CrystalStoryVO> crystalOffer) {
+        return make(frame, std::move(story), std::move(crystalOffer), views);
+    };
 }
 
 int AdChapterView::totalCost() const
@@ -198,8 +207,8 @@ void AdChapterView::loadChapterIconImages()
     auto game = S::game();
     if (game)
         if (auto mastery = game->getDecorationWithDid(chapterMasteryRewardDID()))
-            S::stream(S::decorationThumbnail(*mastery), m_masteryImage);
-    S::stream(S::chapterBackground(m_currentStory->name.value_or("")), m_chapterBgImage);
+            S::stream(m_views.lock(), S::decorationThumbnail(*mastery), m_masteryImage);
+    S::stream(m_views.lock(), S::chapterBackground(m_currentStory->name.value_or("")), m_chapterBgImage);
     const auto missionList = m_currentStory->missionRecords();
     const std::shared_ptr<ImageView> scenes[kScenes] = { m_scene1, m_scene2, m_scene3 };
     const std::shared_ptr<ImageView> rewards[kScenes]
@@ -213,10 +222,10 @@ void AdChapterView::loadChapterIconImages()
         if (!filled)
             continue;
         auto scene = missionList[i]->sceneRecord();
-        S::stream(S::sceneThumbnail(scene && scene->name ? *scene->name : std::string()), scenes[i]);
+        S::stream(m_views.lock(), S::sceneThumbnail(scene && scene->name ? *scene->name : std::string()), scenes[i]);
         if (game)
             if (auto reward = game->getDecorationWithDid(offerNumber(missionList[i]->m_reward_decoration_id)))
-                S::stream(S::decorationThumbnail(*reward), rewards[i]);
+                S::stream(m_views.lock(), S::decorationThumbnail(*reward), rewards[i]);
     }
 }
 
@@ -279,7 +288,9 @@ void AdChapterView::buyButtonClicked()
     TRACE_SCOPE(kTraceInfo, "");
     if (!m_currentStory)
         return;
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
+    if (!views)
+        return;
     const int price = totalCost();
     std::string source;
     if (m_currentCrystalStory) {
@@ -291,12 +302,12 @@ void AdChapterView::buyButtonClicked()
     } else {
         auto player = S::user();
         if (!player || player->realCash() < price) {
-            S::showGoldShortage();
+            S::showGoldShortage(views);
             return;
         }
         source = kFeaturedSource;
     }
-    S::addOverlay(kOverlayTag);
+    S::addOverlay(views, kOverlayTag);
     ActionManager::sharedInstance()->executeActionId(kActionId, "HOGShopBuyItemDataAction", weak_from_this(),
         Value::dictionary({ { "kind", "10" }, { "itemId", Value(std::to_string(m_currentStory->stid)) }, { "qty", "1" },
             { "source", Value(source) } }));
@@ -319,11 +330,13 @@ void AdChapterView::executionCompletedWithActionId(int actionId, const Value&)
                     game->addUnlockItem(UserUnlockedItemsVO::kTypeMission, offerNumber(mission->mid));
         }
     }
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
+    if (!views)
+        return;
     views->showPopup(ChapterUnlockedPopup::kClassName, nullptr,
         Value::dictionary({ { "storyParam", Value::object("StoryVO", {}, story) },
             { "rewardDID", Value(std::to_string(chapterMasteryRewardDID())) } }));
-    S::removeOverlay(kOverlayTag);
+    S::removeOverlay(views, kOverlayTag);
     if (auto panel = views->getPopupIfOpen(names::kSceneSelectPanel))
         panel->close();
 }
@@ -332,7 +345,7 @@ bool AdChapterView::executionFailedWithActionId(int actionId, const Value&)
 {
     TRACE_SCOPE(kTraceErr, "");
     if (actionId == kActionId)
-        S::removeOverlay(kOverlayTag);
+        S::removeOverlay(m_views.lock(), kOverlayTag);
     return true;
 }
 

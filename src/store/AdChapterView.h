@@ -19,6 +19,7 @@ class FeaturedStoryVO;
 class ImageView;
 class Label;
 class StoryVO;
+class ViewManager;
 
 // A chapter on sale for a limited time, in the selection's chapter strip in place of its
 // ordinary page: a featured chapter for gold or a time-crystal chapter for crystals. It shows
@@ -40,9 +41,12 @@ public:
     explicit AdChapterView(const Rect& frame);
     ~AdChapterView() override;
 
-    // The page of a chapter on sale, as the selection asks for one.
-    static std::shared_ptr<ISceneSelectPage> make(
-        const Rect& frame, std::shared_ptr<StoryVO> story, std::shared_ptr<CrystalStoryVO> crystalOffer);
+    // The page of a chapter on sale, as the selection asks for one; its popups, pictures and overlay go through the
+    // view manager.
+    static std::shared_ptr<ISceneSelectPage> make(const Rect& frame, std::shared_ptr<StoryVO> story,
+        std::shared_ptr<CrystalStoryVO> crystalOffer, std::weak_ptr<ViewManager> views);
+    // The scene selection's maker of offer pages on that view manager.
+    static OfferPageMaker makerOn(std::weak_ptr<ViewManager> views);
 
     // ISceneSelectPage
     void initializeChapter() override;
@@ -79,6 +83,7 @@ private:
     void showExpired();
 
     std::shared_ptr<View> m_view;
+    std::weak_ptr<ViewManager> m_views;
     bool m_isInitialized = false;
 };
 

@@ -48,7 +48,7 @@ bool ChapterUnlockedPopup::initWithDict(const Value& data)
         auto game = S::game();
         const auto did = static_cast<std::int32_t>(longLongValueOf(data["rewardDID"]));
         if (auto decoration = game ? game->getDecorationWithDid(did) : nullptr)
-            S::stream(S::decorationThumbnail(*decoration), m_chapterThumbnail);
+            S::stream(viewManager(), S::decorationThumbnail(*decoration), m_chapterThumbnail);
         S::setText(m_popupTitle, S::uiText("unlocked_popup_title", kTexts));
         S::setText(m_popupDesc, S::uiText("unlocked_popup_desc", kTexts));
         const std::string play = S::uiText("unlocked_popup_btn_text", kTexts);

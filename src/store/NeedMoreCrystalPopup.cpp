@@ -130,14 +130,14 @@ void NeedMoreCrystalPopup::sendTCBuyCall(int tier)
     // Every tier is paid from the gold, whatever icon stands beside its price.
     auto player = S::user();
     if (!player || player->realCash() < row.cost) {
-        S::showGoldShortage();
+        S::showGoldShortage(viewManager());
         return;
     }
     auto self = std::dynamic_pointer_cast<NeedMoreCrystalPopup>(shared_from_this());
     ActionManager::sharedInstance()->executeActionId(kActionId, "HOGShopBuyItemDataAction",
         std::weak_ptr<ActionManagerDelegate>(self),
         Value::dictionary({ { "kind", "3" }, { "itemId", Value(std::to_string(row.itemId)) }, { "qty", "1" } }));
-    S::addOverlay(kOverlayTag);
+    S::addOverlay(viewManager(), kOverlayTag);
 }
 
 void NeedMoreCrystalPopup::btnRequestFriendsPressed()
@@ -165,14 +165,14 @@ void NeedMoreCrystalPopup::btnClosePressed()
 void NeedMoreCrystalPopup::executionCompletedWithActionId(int actionId, const Value&)
 {
     if (actionId == kActionId)
-        S::removeOverlay(kOverlayTag);
+        S::removeOverlay(viewManager(), kOverlayTag);
 }
 
 bool NeedMoreCrystalPopup::executionFailedWithActionId(int actionId, const Value&)
 {
     // A failed purchase changes nothing the player needs to be told about: the popup stays.
     if (actionId == kActionId)
-        S::removeOverlay(kOverlayTag);
+        S::removeOverlay(viewManager(), kOverlayTag);
     return true;
 }
 

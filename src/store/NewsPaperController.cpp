@@ -350,7 +350,8 @@ void NewsPaperController::initInGameAds1()
         TRACE_LINE(kTraceWarn, "news picture \"{}\" is no plain name", name);
         return;
     }
-    OfferSupport::stream("img/newspaper/" + name + (OfferSupport::pad() ? ".png" : "_iphone.png"), adMobImageView);
+    OfferSupport::stream(
+        viewManager(), "img/newspaper/" + name + (OfferSupport::pad() ? ".png" : "_iphone.png"), adMobImageView);
 }
 
 } // namespace tessaly

@@ -114,30 +114,30 @@ std::optional<std::string> OfferSupport::chapterBackground(const std::string& st
     return "Chapters/" + story + "_background.png";
 }
 
-void OfferSupport::stream(const std::optional<std::string>& key, const std::shared_ptr<ImageView>& view)
+void OfferSupport::stream(const std::shared_ptr<ViewManager>& views, const std::optional<std::string>& key,
+    const std::shared_ptr<ImageView>& view)
 {
-    const auto& streamTo = ViewManager::sharedInstance()->hooks().streamToImageView;
-    if (key && view && streamTo)
-        streamTo(*key, view);
+    if (key && view && views && views->hooks().streamToImageView)
+        views->hooks().streamToImageView(*key, view);
 }
 
-void OfferSupport::showGoldShortage()
+void OfferSupport::showGoldShortage(const std::shared_ptr<ViewManager>& views)
 {
-    ViewManager::sharedInstance()->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
-        Value::dictionary({ { "headerText", Value(uiText("crowns_title", kShortageTexts)) },
-            { "descriptionText", Value(uiText("crowns_desc", kShortageTexts)) }, { "type", 1 } }));
+    if (views)
+        views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
+            Value::dictionary({ { "headerText", Value(uiText("crowns_title", kShortageTexts)) },
+                { "descriptionText", Value(uiText("crowns_desc", kShortageTexts)) }, { "type", 1 } }));
 }
 
-void OfferSupport::addOverlay(int tag)
+void OfferSupport::addOverlay(const std::shared_ptr<ViewManager>& views, int tag)
 {
-    auto views = ViewManager::sharedInstance();
-    if (const auto& layer = views->popupLayer())
-        views->addOverlayViewWithRect(layer->frame(), *layer, tag);
+    if (views && views->popupLayer())
+        views->addOverlayViewWithRect(views->popupLayer()->frame(), *views->popupLayer(), tag);
 }
 
-void OfferSupport::removeOverlay(int tag)
+void OfferSupport::removeOverlay(const std::shared_ptr<ViewManager>& views, int tag)
 {
-    const auto& layer = ViewManager::sharedInstance()->popupLayer();
+    const auto& layer = views ? views->popupLayer() : nullptr;
     while (View* overlay = layer ? layer->viewWithTag(tag) : nullptr)
         overlay->removeFromSuperview();
 }

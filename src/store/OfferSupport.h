@@ -16,6 +16,7 @@ class ImageView;
 class Label;
 class UserModel;
 class View;
+class ViewManager;
 
 // Lookups the crystal and chapter offers share.
 struct OfferSupport {
@@ -40,13 +41,15 @@ struct OfferSupport {
     static std::optional<std::string> sceneThumbnail(const std::string& scene);
     static std::optional<std::string> decorationThumbnail(const DecorationVO& decoration);
     static std::optional<std::string> chapterBackground(const std::string& story);
+    // Each of these acts through the view manager of the screen asking; nothing without one.
     // Streams the content picture into the view; nothing without a key.
-    static void stream(const std::optional<std::string>& key, const std::shared_ptr<ImageView>& view);
+    static void stream(const std::shared_ptr<ViewManager>& views, const std::optional<std::string>& key,
+        const std::shared_ptr<ImageView>& view);
     // The gold-shortage popup with the crowns texts ("type" 1).
-    static void showGoldShortage();
+    static void showGoldShortage(const std::shared_ptr<ViewManager>& views);
     // Covers the popup layer with the busy overlay under the tag, and takes it away again.
-    static void addOverlay(int tag);
-    static void removeOverlay(int tag);
+    static void addOverlay(const std::shared_ptr<ViewManager>& views, int tag);
+    static void removeOverlay(const std::shared_ptr<ViewManager>& views, int tag);
     static void applyPhoneTransform(View& view);
 };
 

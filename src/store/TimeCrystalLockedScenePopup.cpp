@@ -95,11 +95,11 @@ void TimeCrystalLockedScenePopup::setDataForTCMission(std::shared_ptr<MissionVO>
         S::setText(lblDescription2Text, rest.substr(0, rest.find("###")));
     }
     auto scene = tcMission->sceneRecord();
-    S::stream(S::sceneThumbnail(scene && scene->name ? *scene->name : std::string()), imgViewBanner);
+    S::stream(viewManager(), S::sceneThumbnail(scene && scene->name ? *scene->name : std::string()), imgViewBanner);
     auto game = S::game();
     auto decoration = game ? game->getDecorationWithDid(lockedNumber(tcMission->m_reward_decoration_id)) : nullptr;
     if (decoration) {
-        S::stream(S::decorationThumbnail(*decoration), imgViewDecoration);
+        S::stream(viewManager(), S::decorationThumbnail(*decoration), imgViewDecoration);
         S::setText(lblRewardDecorationName, decoration->title.value_or(""));
         S::setText(lblGainAmount, "+" + decoration->reputation.value_or("0"));
     }

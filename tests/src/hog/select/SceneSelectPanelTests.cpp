@@ -20,7 +20,7 @@ class SceneSelectPanelTests : public SceneSelectFixture {
 protected:
     // Offer pages are the store's, and their ending goes through the game's coordinator.
     SceneSelectPanelTests()
-        : m_offerPages({ .offerPageMaker = &AdChapterView::make })
+        : m_offerPages({ .offerPageMaker = AdChapterView::makerOn(m_views) })
         , m_store([&] {
             StoreSession::Parts parts;
             parts.offerHost = std::make_shared<GameOfferHost>();

@@ -29,7 +29,7 @@ class SceneSelectPhone : public SceneSelectFixture {
 protected:
     SceneSelectPhone()
         : SceneSelectFixture(false)
-        , m_offerPages({ .offerPageMaker = &AdChapterView::make })
+        , m_offerPages({ .offerPageMaker = AdChapterView::makerOn(m_views) })
         , m_store([&] {
             StoreSession::Parts parts;
             parts.offerHost = std::make_shared<GameOfferHost>();

@@ -43,8 +43,8 @@ protected:
             hogModel()->setM_featuredStories(std::vector { offer });
             hogModel()->setM_timeCrystals(std::nullopt);
         }
-        auto made
-            = std::dynamic_pointer_cast<AdChapterView>(AdChapterView::make(Rect { 0, 20, 1024, 624 }, story, nullptr));
+        auto made = std::dynamic_pointer_cast<AdChapterView>(
+            AdChapterView::make(Rect { 0, 20, 1024, 624 }, story, nullptr, m_views));
         return made;
     }
     void play(int seconds)
