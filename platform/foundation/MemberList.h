@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,13 @@ public:
     {
         m_bytes += sizeof(T);
         if (!static_cast<bool>(member))
+            m_unset.emplace_back(name);
+    }
+    // A weakly held member the game must join: empty or gone, it is reported.
+    template <class T> void required(std::string_view name, const std::weak_ptr<T>& member)
+    {
+        m_bytes += sizeof(member);
+        if (member.expired())
             m_unset.emplace_back(name);
     }
     // A member with an answer of its own when empty (a fallback, or "nothing"): the game may

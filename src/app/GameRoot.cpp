@@ -483,6 +483,7 @@ Status GameRoot::prepare()
     sessionParts.quests.display = std::make_shared<GameQuestDisplay>(m_controller);
     sessionParts.quests.hudHooks = GameQuestDisplay::questHudHooks(m_controller);
     sessionParts.quests.popupHost = std::make_shared<GameQuestPopupHost>();
+    sessionParts.store.views = viewManager;
     sessionParts.store.dailyBonusPostHost = std::make_shared<GameDailyBonusPostHost>();
     sessionParts.store.levelUpHost = std::make_shared<GameLevelUpHost>(m_controller);
     sessionParts.store.offerHost = std::make_shared<GameOfferHost>();

@@ -44,7 +44,8 @@ void NewsPaperManager::resetSharedInstanceForTests()
     StoreSession::current().releaseNewsPaperManager();
 }
 
-NewsPaperManager::NewsPaperManager()
+NewsPaperManager::NewsPaperManager(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
 {
     TRACE_SCOPE(kTraceInfo, "");
     // An owned token: the observer goes with the manager.
@@ -229,7 +230,7 @@ void NewsPaperManager::launchNewsPaper()
         TRACE_LINE(kTraceWarn, "no newspaper: its data has not been loaded");
         return;
     }
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (!views)
         return;
     // The view manager replaces a newspaper that is already open. On the iPad the page curls down

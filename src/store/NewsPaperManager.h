@@ -20,6 +20,7 @@ class DecorationVO;
 class FeaturedItemVO;
 class MissionVO;
 class NewsPaperController;
+class ViewManager;
 
 // The newspaper's data: fetched from the game server once during start-up, it keeps the five
 // daily-bonus days and the featured items that pass their checks, and opens the newspaper popup
@@ -45,7 +46,8 @@ public:
     // Drops the shared manager and its observers (tests); the next use makes a fresh one.
     static void resetSharedInstanceForTests();
 
-    NewsPaperManager();
+    // The newspaper opens on the view manager.
+    explicit NewsPaperManager(std::weak_ptr<ViewManager> views);
     ~NewsPaperManager() override;
 
     // Start-up job 16: asks the server for the newspaper's data.
@@ -85,6 +87,7 @@ private:
     void sendLoad();
     void retryAfterForeground();
 
+    std::weak_ptr<ViewManager> m_views;
     DailyBonusDict m_dailyBonusDict;
     FeaturedItemsDict m_featuredItemsDict;
     std::weak_ptr<NewsPaperController> m_newsPaper;

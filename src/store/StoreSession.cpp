@@ -59,7 +59,7 @@ std::shared_ptr<NewsPaperManager> StoreSession::newsPaperManager()
 {
     std::lock_guard guard(m_newsPaperLock);
     if (!m_newsPaper)
-        m_newsPaper = std::make_shared<NewsPaperManager>();
+        m_newsPaper = std::make_shared<NewsPaperManager>(m_parts.views);
     return m_newsPaper;
 }
 

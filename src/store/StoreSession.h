@@ -17,6 +17,7 @@ class IStoreStartup;
 class NewsPaperManager;
 class PaymentTransactionObserver;
 class ProductIDCollection;
+class ViewManager;
 
 // The store's objects of one game session: the hosts that reach the subsystems beside the store,
 // the product list and the purchase queue's observer, given when the session is made, and the
@@ -27,6 +28,8 @@ class StoreSession {
 public:
     // What the game gives the store.
     struct Parts {
+        // The view manager the newspaper opens on (the shell's: it outlives this session).
+        std::weak_ptr<ViewManager> views;
         std::shared_ptr<INewsPaperHost> newsPaperHost;
         std::shared_ptr<IOfferHost> offerHost;
         std::shared_ptr<IDailyBonusPostHost> dailyBonusPostHost;
@@ -41,6 +44,7 @@ public:
 
         void listMembers(MemberList& list) const
         {
+            list.required("views", views);
             list.required("newsPaperHost", newsPaperHost);
             list.required("offerHost", offerHost);
             list.required("dailyBonusPostHost", dailyBonusPostHost);

@@ -100,6 +100,7 @@ protected:
         m_views->setRootView(*m_root);
         m_store = std::make_unique<StoreSession>([&] {
             StoreSession::Parts parts;
+            parts.views = m_views;
             parts.dailyBonusPostHost = postHost;
             return parts;
         }());

@@ -52,6 +52,7 @@ protected:
         m_views->setHooks(hooks);
         m_store = std::make_unique<StoreSession>([&] {
             StoreSession::Parts parts;
+            parts.views = m_views;
             parts.newsPaperHost = host;
             return parts;
         }());
