@@ -475,6 +475,7 @@ Status GameRoot::prepare()
     sessionParts.server = std::move(server);
     sessionParts.shell = std::move(shell);
     sessionParts.scenes = GameWiring::joinScenePlay(m_controller);
+    sessionParts.scenes.collaborators.views = viewManager;
     // The social networks: each provider under its bit, and the result panels' wall posts on the
     // facade.
     registerSocialProviders(KIV::sharedInstance().providerRegistry());

@@ -211,10 +211,10 @@ void HOGManager::execute(int actionId, const char* actionName, const Value& para
 void HOGManager::startSelectPanel(const std::optional<std::string>& storyId)
 {
     auto& center = NotificationCenter::defaultCenter();
-    auto views = ViewManager::sharedInstance();
+    auto views = this->views();
     center.post(ViewManager::kInactivateIsoLayer, this);
-    if (const auto& play = views->hooks().playSound)
-        play(kSelectSound);
+    if (views && views->hooks().playSound)
+        views->hooks().playSound(kSelectSound);
     center.post(names::kResetModes, this);
     views->showSceneSelect(storyId ? Value::dictionary({ { "stid", *storyId } }) : Value());
     center.post(ViewManager::kActivateIsoLayer, this);
@@ -229,7 +229,7 @@ void HOGManager::startSelectPanel(const std::optional<std::string>& storyId)
 
 void HOGManager::showOfferTimeExpired()
 {
-    if (auto panel = ViewManager::sharedInstance()->getPopupIfOpen(names::kSceneSelectPanel))
+    if (auto panel = views() ? views()->getPopupIfOpen(names::kSceneSelectPanel) : nullptr)
         panel->close();
     GenericPopUp::open(
         { Value::dictionary({ { "style", 0 },
@@ -255,10 +255,11 @@ void HOGManager::startHOGScene(const Value& record)
 {
     if (m_collaborators.ad)
         m_collaborators.ad->preCacheInterstitial();
-    auto views = ViewManager::sharedInstance();
-    if (auto panel = views->getPopupIfOpen(names::kSceneSelectPanel))
-        panel->close();
-    views->switchToMode(ViewManager::kViewModeScene);
+    if (auto views = this->views()) {
+        if (auto panel = views->getPopupIfOpen(names::kSceneSelectPanel))
+            panel->close();
+        views->switchToMode(ViewManager::kViewModeScene);
+    }
     currentMissionId = textOf(record["mid"]);
     if (musicOn())
         switchMusic(kSceneTrack);
@@ -267,7 +268,8 @@ void HOGManager::startHOGScene(const Value& record)
 
 void HOGManager::startHOGBlitzScene(const Value& record)
 {
-    ViewManager::sharedInstance()->switchToMode(ViewManager::kViewModeScene);
+    if (auto views = this->views())
+        views->switchToMode(ViewManager::kViewModeScene);
     currentMissionId = textOf(record["mid"]);
     if (musicOn())
         switchMusic(kSceneTrack);
@@ -288,7 +290,7 @@ void HOGManager::startHOGSceneSetup(Value record, int type)
     if (auto game = gameModel())
         game->currentMission = hog ? hog->getMissionVO(mid) : nullptr;
     if (!UIHOGScene::isPad()) {
-        if (const auto& popups = ViewManager::sharedInstance()->popupLayer()) {
+        if (const auto& popups = views() ? views()->popupLayer() : nullptr) {
             if (View* overlay = popups->viewWithTag(kTileOverlayTag))
                 overlay->removeFromSuperview();
         }
@@ -426,7 +428,8 @@ bool HOGManager::partFailed(int actionId, const Value& object)
         // player meets the energy offers, as a tile does when it sees the shortage itself.
         auto error = object.isKeyed() ? ErrorVO::fromValue(object["errorVO"]) : nullptr;
         if (error && error->errorCode == ErrorVO::kNotEnoughEnergy) {
-            ViewManager::sharedInstance()->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
+            if (auto views = this->views())
+                views->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
             return true;
         }
         // Otherwise the gateway shows its own message.
@@ -558,7 +561,7 @@ void HOGManager::showInterstitials(const Value& action)
     if (m_collaborators.markIntroShown)
         m_collaborators.markIntroShown(action);
     auto scene = UIHOGScene::sharedInstance();
-    if (const auto& layer = ViewManager::sharedInstance()->hogLayer(); layer && !scene->view()->superview())
+    if (const auto& layer = views() ? views()->hogLayer() : nullptr; layer && !scene->view()->superview())
         layer->addSubview(scene->view());
     scene->view()->setHidden(false);
     if (m_collaborators.showIntroConversation) {
@@ -638,7 +641,7 @@ void HOGManager::startGamePlay()
         TRACE_LINE(kTraceWarn, "no play mode for mode {}", gameMode);
         m_gameModeInstance.reset();
     } else {
-        if (const auto& layer = ViewManager::sharedInstance()->hogLayer(); layer && !scene->view()->superview())
+        if (const auto& layer = views() ? views()->hogLayer() : nullptr; layer && !scene->view()->superview())
             layer->insertSubview(scene->view(), 0);
         scene->view()->setHidden(false);
         m_gameModeInstance = m_collaborators.makePlayMode ? m_collaborators.makePlayMode(gameMode)
@@ -740,7 +743,8 @@ void HOGManager::hideHOGScene()
     }
     if (m_collaborators.showGardenBars)
         m_collaborators.showGardenBars();
-    ViewManager::sharedInstance()->switchToMode(ViewManager::kViewModeGarden);
+    if (auto views = this->views())
+        views->switchToMode(ViewManager::kViewModeGarden);
 }
 
 } // namespace tessaly

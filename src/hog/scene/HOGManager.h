@@ -32,6 +32,7 @@ class MovieClip;
 class ScenePlayMode;
 class UITextManagerDelegate;
 class View;
+class ViewManager;
 
 // The coordinator of a hidden-object scene play: opens the scene selection, sets a play up,
 // gathers its four parts (scene data, art, item texts, start acknowledgement) in any order, shows
@@ -63,6 +64,9 @@ public:
     // What the coordinator asks of subsystems that land later. The game fills every hook that has
     // no fallback of its own; in tests an empty hook does nothing (or answers no / none).
     struct Collaborators {
+        // The view manager the scene, its popups and the mode switches go through (the shell's:
+        // it outlives the coordinator). Without one the coordinator draws and opens nothing.
+        std::weak_ptr<ViewManager> views;
         // The play mode object for a mode number (1, 2, 4, 5); the game's own modes when unset.
         std::function<std::shared_ptr<ScenePlayMode>(int mode)> makePlayMode;
         std::function<bool()> isTutorialMode;
@@ -99,6 +103,7 @@ public:
         // game joins it, and that none is missing from this list).
         void listMembers(MemberList& list) const
         {
+            list.required("views", views);
             list.optional("makePlayMode", makePlayMode);
             list.required("isTutorialMode", isTutorialMode);
             list.required("introFor", introFor);
@@ -303,6 +308,8 @@ private:
     bool musicOn() const;
     void switchMusic(const std::string& track);
     int sceneId() const;
+
+    std::shared_ptr<ViewManager> views() const { return m_collaborators.views.lock(); }
 
     Collaborators m_collaborators;
     std::shared_ptr<ScenePlayMode> m_gameModeInstance;

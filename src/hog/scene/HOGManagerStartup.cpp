@@ -305,13 +305,13 @@ void HOGManager::initializeHOGView(const std::shared_ptr<View>& root)
 {
     observeStartupNotifications();
     m_rootView = root;
-    auto views = ViewManager::sharedInstance();
+    auto views = this->views();
     auto scene = UIHOGScene::sharedInstance();
-    if (const auto& layer = views->hogLayer())
+    if (const auto& layer = views ? views->hogLayer() : nullptr)
         layer->addSubview(scene->view());
     scene->view()->setHidden(true);
     hideHOGScene();
-    if (const auto& garden = views->isoLayer(); garden && m_startup.garden) {
+    if (const auto& garden = views ? views->isoLayer() : nullptr; garden && m_startup.garden) {
         if (auto top = m_startup.garden->topHudView())
             garden->addSubview(top);
         if (auto bottom = m_startup.garden->bottomHudView())
@@ -366,9 +366,9 @@ void HOGManager::newSceneUnlockCheckWith(std::int32_t old, std::int32_t currRep,
 
 void HOGManager::showUnlockedScenesPopup(const std::vector<std::shared_ptr<MissionVO>>& missions)
 {
-    auto views = ViewManager::sharedInstance();
-    views->showPopup(names::kNewScenePopUp, views->popupLayer().get(),
-        Value::dictionary({ { kMissionsKey, missionList(missions) } }));
+    if (auto views = this->views())
+        views->showPopup(names::kNewScenePopUp, views->popupLayer().get(),
+            Value::dictionary({ { kMissionsKey, missionList(missions) } }));
 }
 
 void HOGManager::showFinishAllConstructionAndUnlockScenes(const std::vector<std::shared_ptr<MissionVO>>& missions)
@@ -380,9 +380,9 @@ void HOGManager::showFinishAllConstructionAndUnlockScenes(const std::vector<std:
     if (std::find(m_sceneUnlockPopupShown.begin(), m_sceneUnlockPopupShown.end(), key) != m_sceneUnlockPopupShown.end())
         return;
     m_sceneUnlockPopupShown.push_back(key);
-    auto views = ViewManager::sharedInstance();
-    views->showPopup(names::kNewScenePopUp, views->popupLayer().get(),
-        Value::dictionary({ { kMissionsKey, missionList(missions) }, { kFinishConstructionKey, "true" } }));
+    if (auto views = this->views())
+        views->showPopup(names::kNewScenePopUp, views->popupLayer().get(),
+            Value::dictionary({ { kMissionsKey, missionList(missions) }, { kFinishConstructionKey, "true" } }));
 }
 
 // ---- The unlock reminder
@@ -438,9 +438,10 @@ void HOGManager::sendFinishAllConstruction()
         return;
     const std::int32_t cost = game->getBuildingRemainingConstructionTimeCost();
     if (user->realCash() < cost) {
-        ViewManager::sharedInstance()->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
-            Value::dictionary(
-                { { "headerText", UITextManager::getUITextByKey("crowns_title", kShortageTexts).value_or("") },
+        if (auto views = this->views())
+            views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
+                Value::dictionary({ { "headerText",
+                                        UITextManager::getUITextByKey("crowns_title", kShortageTexts).value_or("") },
                     { "descriptionText", UITextManager::getUITextByKey("crowns_desc", kShortageTexts).value_or("") },
                     { "type", 1 } }));
         return;
@@ -494,7 +495,7 @@ void HOGManager::launchBuldingPanel(int tab)
     for (const char* name : kPopoverNames) {
         if (m_startup.hidePopover) {
             m_startup.hidePopover(name);
-        } else if (auto popover = ViewManager::sharedInstance()->getPopupIfOpen(name)) {
+        } else if (auto popover = views() ? views()->getPopupIfOpen(name) : nullptr) {
             popover->view()->setHidden(true);
         }
     }
@@ -518,7 +519,7 @@ void HOGManager::launchBuldingPanel(int tab)
     const Size size = drawer->drawerView()->frame().size;
     View& view = *drawer->view();
     view.setFrame(Rect { { 0, size.height }, size });
-    if (const auto& garden = ViewManager::sharedInstance()->isoLayer())
+    if (const auto& garden = views() ? views()->isoLayer() : nullptr)
         garden->addSubview(drawer->view());
     ViewManager::setCustomFont(view);
     m_isBuildingDrawerVisible = true;
@@ -572,8 +573,8 @@ void HOGManager::drawBottom()
 
 void HOGManager::showEnergyPopupFromHogToISO()
 {
-    auto views = ViewManager::sharedInstance();
-    if (!views->showEnergyPopUp())
+    auto views = this->views();
+    if (!views || !views->showEnergyPopUp())
         return;
     auto user = startupUserModel();
     if (user && user->energy() < user->maxEnergy() / 2)

@@ -330,6 +330,21 @@ TEST_F(HOGManagerTests, APartThatFailsEndsTheLoadingAndReturnsToTheGardenDroppin
     }
 }
 
+TEST_F(HOGManagerTests, TheSceneAndItsModeSwitchesStayOnTheViewManagerTheCoordinatorWasGiven)
+{
+    // Another view manager becomes the shell's: the coordinator keeps to its own.
+    auto other = std::make_shared<ViewManager>();
+    auto otherRoot = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
+    other->setRootView(*otherRoot);
+    ShellSession shell({ .viewManager = other });
+    manager()->startHOGScene(sceneRequest());
+    EXPECT_EQ(m_views->viewMode(), ViewManager::kViewModeScene);
+    EXPECT_EQ(other->viewMode(), ViewManager::kViewModeGarden);
+    held("HOGLoadSceneDataAction")->fail(Value::dictionary({ { "errorVO", Value() } }));
+    EXPECT_EQ(m_views->viewMode(), ViewManager::kViewModeGarden);
+    EXPECT_TRUE(other->hogLayer()->subviews().empty());
+}
+
 TEST_F(HOGManagerTests, AReplayFromTheScorePanelIsNotReachedByTheFirstPlaysDelayedCalls)
 {
     playToStart();

@@ -129,6 +129,7 @@ protected:
     HOGManager::Collaborators collaborators()
     {
         HOGManager::Collaborators c;
+        c.views = m_views;
         c.makePlayMode = [this](int mode) {
             auto made = std::make_shared<RecordingPlayMode>(mode);
             modes.push_back(made);

@@ -175,6 +175,7 @@ protected:
     {
         resetSingletons();
         HOGManager::Collaborators c;
+        c.views = m_views;
         c.isTutorialMode = [this] { return tutorial; };
         c.rootView = [this] { return m_root; };
         manager()->setCollaborators(std::move(c));
