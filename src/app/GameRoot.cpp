@@ -498,6 +498,7 @@ Status GameRoot::prepare()
     sessionParts.social.gameHost = std::make_shared<GameSocialGameHost>(m_controller);
     sessionParts.social.inviteTileHooks = inviteTileHooks();
     // The garden's bars are made anew on this root's view manager, when first asked for.
+    sessionParts.garden.views = viewManager;
     sessionParts.garden.barsHost = std::make_shared<GameGardenBarsHost>(m_controller);
     sessionParts.garden.buildingDrawerHost = std::make_shared<GameBuildingDrawerHost>(m_controller);
     sessionParts.garden.levelUpgradeHost = std::make_shared<GameLevelUpgradeHost>();

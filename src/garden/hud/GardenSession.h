@@ -17,6 +17,7 @@ class ISOTopHudController;
 class IsoManager;
 class ModeManager;
 class RoadManager;
+class ViewManager;
 
 // The garden's objects of one game session: the hosts that reach the rest of the game, given when
 // the session is made; the garden builder, joined to the game by its hooks, and the roads it
@@ -29,12 +30,15 @@ class GardenSession {
 public:
     // What the game gives the garden's bars, drawer and upgrades.
     struct Parts {
+        // The view manager the bars stand on (the shell's: it outlives this session).
+        std::weak_ptr<ViewManager> views;
         std::shared_ptr<IGardenBarsHost> barsHost;
         std::shared_ptr<IBuildingDrawerHost> buildingDrawerHost;
         std::shared_ptr<ILevelUpgradeHost> levelUpgradeHost;
 
         void listMembers(MemberList& list) const
         {
+            list.required("views", views);
             list.required("barsHost", barsHost);
             list.required("buildingDrawerHost", buildingDrawerHost);
             list.required("levelUpgradeHost", levelUpgradeHost);

@@ -63,7 +63,7 @@ std::shared_ptr<ISOBottomHudController> ISOBottomHudController::getSharedInstanc
     auto& bars = GardenSession::current().bars();
     std::lock_guard guard(bars.lock);
     if (!bars.bottom) {
-        bars.bottom = std::make_shared<ISOBottomHudController>();
+        bars.bottom = std::make_shared<ISOBottomHudController>(GardenSession::current().parts().views);
         bars.bottom->build();
     }
     return bars.bottom;
@@ -76,7 +76,8 @@ void ISOBottomHudController::resetSharedInstanceForTests()
     GardenSession::release(bars.bottom);
 }
 
-ISOBottomHudController::ISOBottomHudController()
+ISOBottomHudController::ISOBottomHudController(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
 {
     outlet("view", view);
     outlet("rightButtonView", rightButtonView);
@@ -144,7 +145,7 @@ void ISOBottomHudController::build()
     if (!pad)
         layOutLeftButtonsForPhone();
     moveTo(rightButtonView, pad ? kPadRightButtons : kWideRightButtons);
-    if (const auto& garden = ViewManager::sharedInstance()->isoLayer()) {
+    if (const auto& garden = views() ? views()->isoLayer() : nullptr) {
         garden->addSubview(leftButtonsView);
         garden->addSubview(rightButtonView);
     }
@@ -233,8 +234,8 @@ void ISOBottomHudController::buttonBackPressed(Control* sender)
 
 void ISOBottomHudController::buttonAdventureTapped()
 {
-    auto views = ViewManager::sharedInstance();
-    if (const auto& garden = views->isoLayer())
+    auto views = this->views();
+    if (const auto& garden = views ? views->isoLayer() : nullptr)
         views->addOverlayViewWithRect(garden->frame(), *garden, kScenesOverlayTag);
     (void)RunLoop::main().performAfterDelay(kDelayedTapSeconds, [] {
         if (auto host = IGardenBarsHost::installed())
@@ -244,8 +245,8 @@ void ISOBottomHudController::buttonAdventureTapped()
 
 void ISOBottomHudController::buttonBuildingTapped()
 {
-    auto views = ViewManager::sharedInstance();
-    if (const auto& garden = views->isoLayer())
+    auto views = this->views();
+    if (const auto& garden = views ? views->isoLayer() : nullptr)
         views->addOverlayViewWithRect(garden->frame(), *garden, kDrawerOverlayTag);
     std::weak_ptr<ISOBottomHudController> weak = weak_from_this();
     (void)RunLoop::main().performAfterDelay(kDelayedTapSeconds, [weak] {
@@ -264,7 +265,7 @@ void ISOBottomHudController::buildingTapped()
             NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
                 Value::dictionary({ { names::kTutorialStepKey, kDrawerTutorialStep }, { names::kStepModeKey, 1 } }));
     }
-    if (const auto& garden = ViewManager::sharedInstance()->isoLayer())
+    if (const auto& garden = views() ? views()->isoLayer() : nullptr)
         if (View* overlay = garden->viewWithTag(kDrawerOverlayTag); overlay && overlay != garden.get())
             overlay->removeFromSuperview();
     if (host && !host->iPad())
@@ -281,12 +282,14 @@ void ISOBottomHudController::buttonInventoryTapped()
 
 void ISOBottomHudController::buttonSocialTapped()
 {
-    ViewManager::sharedInstance()->showSocialPopup(Value::dictionary({ { "index", kSocialInviteTab } }));
+    if (auto views = this->views())
+        views->showSocialPopup(Value::dictionary({ { "index", kSocialInviteTab } }));
 }
 
 void ISOBottomHudController::buttonMessageTapped()
 {
-    ViewManager::sharedInstance()->showSocialPopup(Value::dictionary({ { "index", kSocialMessagesTab } }));
+    if (auto views = this->views())
+        views->showSocialPopup(Value::dictionary({ { "index", kSocialMessagesTab } }));
 }
 
 void ISOBottomHudController::buttonNewsPaperTapped()
@@ -296,8 +299,8 @@ void ISOBottomHudController::buttonNewsPaperTapped()
 
 void ISOBottomHudController::buttonShareTapped()
 {
-    auto views = ViewManager::sharedInstance();
-    views->showPopup(names::kShareAppPopUp, views->popupLayer().get(), Value());
+    if (auto views = this->views())
+        views->showPopup(names::kShareAppPopUp, views->popupLayer().get(), Value());
 }
 
 } // namespace tessaly

@@ -15,6 +15,7 @@ class Button;
 class ImageView;
 class Label;
 class View;
+class ViewManager;
 
 // The garden's bottom bar: the ways out of the garden (scenes, the building drawer on its shop or
 // inventory tab, the social popup on its invitations or messages tab, the newspaper, sharing) and,
@@ -41,7 +42,8 @@ public:
     static std::shared_ptr<ISOBottomHudController> getSharedInstance();
     static void resetSharedInstanceForTests();
 
-    ISOBottomHudController();
+    // The bar's buttons stand on the view manager's garden layer and open its popups.
+    explicit ISOBottomHudController(std::weak_ptr<ViewManager> views);
     ~ISOBottomHudController() override;
 
     void updateMessageCountInBottomHud();
@@ -80,6 +82,9 @@ private:
     // Off iPad the left group's buttons take the phone's larger frames.
     void layOutLeftButtonsForPhone();
     void setHomeButtonsShown(bool shown);
+    std::shared_ptr<ViewManager> views() const { return m_views.lock(); }
+
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

@@ -80,7 +80,7 @@ std::shared_ptr<ISOTopHudController> ISOTopHudController::sharedInstance()
     auto& bars = GardenSession::current().bars();
     std::lock_guard guard(bars.lock);
     if (!bars.top)
-        bars.top = std::make_shared<ISOTopHudController>();
+        bars.top = std::make_shared<ISOTopHudController>(GardenSession::current().parts().views);
     return bars.top;
 }
 
@@ -91,8 +91,9 @@ void ISOTopHudController::resetSharedInstanceForTests()
     GardenSession::release(bars.top);
 }
 
-ISOTopHudController::ISOTopHudController()
+ISOTopHudController::ISOTopHudController(std::weak_ptr<ViewManager> views)
     : ViewController(kLayoutName)
+    , m_views(std::move(views))
 {
     outlet("energyView", energyView);
     outlet("xpView", xpView);
@@ -351,7 +352,8 @@ void ISOTopHudController::timerTicked()
     }
     if (energy < maximum && interval > 0)
         ++energyRegainCounter;
-    auto popover = ViewManager::sharedInstance()->popoverController();
+    auto views = this->views();
+    auto popover = views ? views->popoverController() : nullptr;
     if (popover && popover->isPopoverVisible() && energyTooltipController)
         energyTooltipController->updateEnergyText(energyTooltipText());
 }
@@ -541,8 +543,8 @@ void ISOTopHudController::placeTooltipUnderBar(View& tooltip, const View& bar)
 
 void ISOTopHudController::energyBarClicked()
 {
-    auto views = ViewManager::sharedInstance();
-    if (!views->isoLayer())
+    auto views = this->views();
+    if (!views || !views->isoLayer())
         return;
     energyTooltipController = std::make_shared<EnergyTooltipController>();
     energyTooltipController->updateEnergyText(energyTooltipText());
@@ -553,8 +555,8 @@ void ISOTopHudController::energyBarClicked()
 
 void ISOTopHudController::xpBarClicked()
 {
-    auto views = ViewManager::sharedInstance();
-    if (!views->isoLayer())
+    auto views = this->views();
+    if (!views || !views->isoLayer())
         return;
     auto tooltip = std::make_shared<XPTooltipController>();
     tooltip->updateExperienceText(experienceTooltipText());
@@ -565,8 +567,8 @@ void ISOTopHudController::xpBarClicked()
 
 void ISOTopHudController::reputationBarClicked()
 {
-    auto views = ViewManager::sharedInstance();
-    if (!views->isoLayer())
+    auto views = this->views();
+    if (!views || !views->isoLayer())
         return;
     auto tooltip = std::make_shared<ReputionTooltipController>();
     tooltip->updateReputationText(reputationTooltipText());
@@ -577,30 +579,32 @@ void ISOTopHudController::reputationBarClicked()
 
 void ISOTopHudController::getGold()
 {
-    ViewManager::sharedInstance()->showPopup(
-        names::kMonetizationView, nullptr, Value::dictionary({ { "type", kGoldShopType } }));
+    if (auto views = this->views())
+        views->showPopup(names::kMonetizationView, nullptr, Value::dictionary({ { "type", kGoldShopType } }));
 }
 
 void ISOTopHudController::getSilver()
 {
-    ViewManager::sharedInstance()->showPopup(
-        names::kMonetizationView, nullptr, Value::dictionary({ { "type", kSilverShopType } }));
+    if (auto views = this->views())
+        views->showPopup(names::kMonetizationView, nullptr, Value::dictionary({ { "type", kSilverShopType } }));
 }
 
 void ISOTopHudController::getTimeCristal()
 {
-    ViewManager::sharedInstance()->showPopup(names::kNeedMoreCrystalPopup, nullptr, Value());
+    if (auto views = this->views())
+        views->showPopup(names::kNeedMoreCrystalPopup, nullptr, Value());
 }
 
 void ISOTopHudController::getMoreEnergyButtonPressed()
 {
-    ViewManager::sharedInstance()->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
+    if (auto views = this->views())
+        views->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
 }
 
 void ISOTopHudController::moreGames()
 {
-    auto views = ViewManager::sharedInstance();
-    views->showPopup(names::kMoreGamesViewController, views->popupLayer().get());
+    if (auto views = this->views())
+        views->showPopup(names::kMoreGamesViewController, views->popupLayer().get());
 }
 
 void ISOTopHudController::gardenNameButtonPressed()
@@ -609,7 +613,8 @@ void ISOTopHudController::gardenNameButtonPressed()
     if (host && host->isTutorialMode())
         NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
             Value::dictionary({ { names::kTutorialStepKey, kGardenNameTutorialStep }, { names::kStepModeKey, 1 } }));
-    ViewManager::sharedInstance()->showPopup(names::kGardenNamePopup, nullptr, Value());
+    if (auto views = this->views())
+        views->showPopup(names::kGardenNamePopup, nullptr, Value());
 }
 
 } // namespace tessaly

@@ -19,6 +19,7 @@ class EnergyTooltipController;
 class HudAnimatedBars;
 class ImageView;
 class Label;
+class ViewManager;
 
 // The garden's top bar: experience, reputation and energy bars with their numbers, the level, the
 // silver, gold and time-crystal counters, the garden's name and the shop buttons. It is also where
@@ -42,7 +43,8 @@ public:
     static std::shared_ptr<ISOTopHudController> sharedInstance();
     static void resetSharedInstanceForTests();
 
-    ISOTopHudController();
+    // The bar's popups and tooltips go on the view manager.
+    explicit ISOTopHudController(std::weak_ptr<ViewManager> views);
     ~ISOTopHudController() override;
 
     void viewDidLoad() override;
@@ -112,7 +114,9 @@ private:
     void setOfferShown(bool shown);
     void saveGardenName(const std::string& name);
     std::int32_t regainInterval() const;
+    std::shared_ptr<ViewManager> views() const { return m_views.lock(); }
 
+    std::weak_ptr<ViewManager> m_views;
     std::vector<ObserverToken> m_observers;
     bool m_gardenInfoPending = false;
 };

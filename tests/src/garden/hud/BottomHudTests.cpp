@@ -174,6 +174,23 @@ TEST_F(BottomHud, TheOtherButtonsGoWhereTheySay)
     EXPECT_EQ(host->calls.back(), "scenes");
 }
 
+TEST_F(BottomHud, TheBarStaysOnTheViewManagerItsSessionWasGiven)
+{
+    // Another view manager becomes the shell's after the session: the bar keeps to its session's.
+    auto other = std::make_shared<ViewManager>();
+    std::vector<std::string> otherOpened;
+    other->registerPopupClass("SocialPopUp", [&] { return std::make_shared<LoggedPanel>(otherOpened, "SocialPopUp"); });
+    auto otherRoot = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
+    other->setRootView(*otherRoot);
+    ShellSession shell({ .viewManager = other });
+    auto b = bottom();
+    EXPECT_EQ(b->rightButtonView->superview(), m_views->isoLayer().get());
+    b->buttonSocial->sendActionsForControlEvents(ControlEventTouchUpInside);
+    EXPECT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(otherOpened.empty());
+    EXPECT_TRUE(other->isoLayer()->subviews().empty());
+}
+
 // Visiting a neighbour shows the back button alone; back restores the home layout and tells the
 // delegate, once, after the badge was refreshed while the neighbour's garden still showed.
 TEST_F(BottomHud, TheVisitingLayoutShowsOnlyTheWayHome)

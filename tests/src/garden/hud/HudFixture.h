@@ -91,6 +91,7 @@ protected:
         m_views->setRootView(*m_root);
         m_garden = std::make_unique<GardenSession>([&] {
             GardenSession::Parts parts;
+            parts.views = m_views;
             parts.barsHost = host;
             return parts;
         }());
