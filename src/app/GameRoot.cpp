@@ -494,6 +494,7 @@ Status GameRoot::prepare()
     sessionParts.store.productIds = productIds;
     sessionParts.store.purchaseObserver = std::make_shared<PaymentTransactionObserver>();
     // The social manager answers the start-up's social loads and reaches the bars through its host.
+    sessionParts.social.views = viewManager;
     sessionParts.social.managerHost = std::make_shared<GameSocialManagerHost>(m_controller);
     sessionParts.social.gameHost = std::make_shared<GameSocialGameHost>(m_controller);
     sessionParts.social.inviteTileHooks = inviteTileHooks();

@@ -82,7 +82,7 @@ std::shared_ptr<SocialManager> SocialManager::sharedInstance()
 {
     auto& slot = SocialSession::current().manager();
     if (!slot) {
-        slot = std::shared_ptr<SocialManager>(new SocialManager());
+        slot = std::shared_ptr<SocialManager>(new SocialManager(SocialSession::current().parts().views));
         slot->init();
     }
     return slot;
@@ -98,7 +98,10 @@ void SocialManager::resetForTesting()
     SocialSession::current().manager().reset();
 }
 
-SocialManager::SocialManager() = default;
+SocialManager::SocialManager(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
+{
+}
 
 SocialManager::~SocialManager()
 {
@@ -412,7 +415,7 @@ void SocialManager::sendFriendRequest(const Value& ids, int kind, const Value& s
 void SocialManager::setNumPendingRequests(int count)
 {
     m_numPendingRequests = count;
-    if (count == 0 && !ViewManager::sharedInstance()->socialPopUpVisible())
+    if (count == 0 && !(views() && views()->socialPopUpVisible()))
         sendRequestGetAction();
     if (count > 0 && !m_isRequestProccessed)
         m_isRequestProccessed = true;
@@ -601,7 +604,9 @@ void SocialManager::launchFirstTimeSocial()
     if (FriendModel::sharedInstance()->getMessagesCount() == 0 && shownOnce)
         return;
     // Opened by name, not through showSocialPopup: the answers already sent stay counted.
-    auto views = ViewManager::sharedInstance();
+    auto views = this->views();
+    if (!views)
+        return;
     views->showPopup(names::kSocialPopUp, nullptr, Value());
     views->setSocialPopUpVisible(true);
     if (auto popup = std::dynamic_pointer_cast<SocialPopUp>(views->getPopup(names::kSocialPopUp)))

@@ -27,6 +27,7 @@ class SocialUser;
 class StartupJobRunner;
 class View;
 class MissionVO;
+class ViewManager;
 class VisitFriendsGardenController;
 
 // The one coordinator of the social features. It logs in to the edition's networks through the
@@ -211,7 +212,9 @@ public:
     bool friendsReloadOwed() const { return m_friendsReloadOwed; }
 
 private:
-    SocialManager();
+    // The manager's popups, notices and visit banner go through the view manager.
+    explicit SocialManager(std::weak_ptr<ViewManager> views);
+    std::shared_ptr<ViewManager> views() const { return m_views.lock(); }
     void init();
     void runAction(int actionId, const char* actionName, Value parameters);
     void storeSocialUser(const std::string& key, std::shared_ptr<SocialUser> user);
@@ -231,6 +234,7 @@ private:
     void museumLoadFailed();
     void neighbourGardenShown();
 
+    std::weak_ptr<ViewManager> m_views;
     std::optional<std::vector<std::pair<std::string, std::shared_ptr<SocialUser>>>> m_socialUsers;
     std::vector<std::pair<std::string, std::shared_ptr<KIVUser>>> m_contacts;
     std::vector<std::shared_ptr<SocialUser>> m_requestList;

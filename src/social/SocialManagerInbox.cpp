@@ -178,7 +178,7 @@ void SocialManager::inboxAnswered(int kind, const Value& reply)
 
 void SocialManager::inboxTail(int kind)
 {
-    if (ViewManager::sharedInstance()->isPopupVisible(names::kSocialPopUp))
+    if (views() && views()->isPopupVisible(names::kSocialPopUp))
         NotificationCenter::defaultCenter().post(
             kUpdateSocialData, nullptr, Value::dictionary({ { "actionId", Value::integer(kind) } }));
     // The badge follows each answer at once, not only the inbox's next reload.
@@ -207,7 +207,8 @@ bool SocialManager::challengeAccepted(int requestId)
         auto user = UserModel::shared();
         const int energy = user ? user->energy() : 0;
         if (energy < intValue(mission->energy_cost.value_or("0"))) {
-            ViewManager::sharedInstance()->showPopup(names::kNotEnoughEnergyPopUp, nullptr);
+            if (auto views = this->views())
+                views->showPopup(names::kNotEnoughEnergyPopUp, nullptr);
             // The answer is over: its pending count goes back and the inbox refreshes as after
             // any answer, while the challenge stays listed for a later try.
             startOrResetTimer();
@@ -226,7 +227,7 @@ bool SocialManager::challengeAccepted(int requestId)
         list.erase(list.begin() + std::ptrdiff_t(*at));
         friends->setChallengeList(std::move(list));
     }
-    if (auto popup = ViewManager::sharedInstance()->getPopupIfOpen(names::kSocialPopUp))
+    if (auto popup = views() ? views()->getPopupIfOpen(names::kSocialPopUp) : nullptr)
         popup->close();
     return true;
 }
@@ -248,7 +249,8 @@ void SocialManager::giftAccepted(int requestId, const Value& reply)
         std::string what = SocialCellView::giftTitle(list[*at]);
         if (what.empty())
             what = BasePanel::panelText(2, kGiftReceivedTexts);
-        ViewManager::sharedInstance()->showReceivedNotice(BasePanel::panelText(1, kGiftReceivedTexts), what);
+        if (auto views = this->views())
+            views->showReceivedNotice(BasePanel::panelText(1, kGiftReceivedTexts), what);
     }
     markDone(list, *at);
     auto game = inboxGameModel();

@@ -45,9 +45,9 @@ std::string visitText(const char* key, const char* panel)
     return BasePanel::panelText(intValue(key), panel);
 }
 
-void closePopupNamed(const char* name)
+void closePopupNamed(const std::shared_ptr<ViewManager>& views, const char* name)
 {
-    if (auto popup = ViewManager::sharedInstance()->getPopupIfOpen(name))
+    if (auto popup = views ? views->getPopupIfOpen(name) : nullptr)
         popup->close();
 }
 
@@ -100,10 +100,10 @@ void SocialManager::pollVisitTarget()
 void SocialManager::visitNeighbor()
 {
     FriendModel::sharedInstance()->setGardenOwnershipState(FriendModel::kSwitchingGarden);
-    auto views = ViewManager::sharedInstance();
-    views->showPopup(VisitGardenPopup::kClassName, views->popupLayer().get(),
-        Value::dictionary(
-            { { "desc", visitText("2", VisitGardenPopup::kClassName) + " " + visiting_neighbor_gardenName } }));
+    if (auto views = this->views())
+        views->showPopup(VisitGardenPopup::kClassName, views->popupLayer().get(),
+            Value::dictionary(
+                { { "desc", visitText("2", VisitGardenPopup::kClassName) + " " + visiting_neighbor_gardenName } }));
     auto user = UserModel::shared();
     runAction(kMuseumLoadId, MuseumLoadAction::kClassName,
         Value::dictionary({ { MuseumLoadAction::kUserIdKey, user && user->userId() ? Value(*user->userId()) : Value() },
@@ -129,7 +129,7 @@ void SocialManager::museumLoaded(const Value& dataVO)
     if (game)
         game->setDecorationDictionary(recordsOf<DecorationVO>(museum->decorationDefinitionsArray));
     friends->neighborBonusVisitVO = museum->neighborBonusVisit;
-    closePopupNamed(VisitGardenPopup::kClassName);
+    closePopupNamed(views(), VisitGardenPopup::kClassName);
     runAction(kNeighbourGardenBuiltId, names::kBuildUserGarden,
         gardenParameters(
             user ? user->neighborMuseumDecorations : std::vector<std::shared_ptr<MuseumDecorationVO>> {}, game.get()));
@@ -139,7 +139,7 @@ void SocialManager::museumLoadFailed()
 {
     // Home in order: the loading popup goes, the own garden is built again, and its completion
     // puts the ownership back to the own garden.
-    closePopupNamed(VisitGardenPopup::kClassName);
+    closePopupNamed(views(), VisitGardenPopup::kClassName);
     visiting_neighbor.clear();
     if (auto host = ISocialGameHost::installed())
         host->showUserBuilding();
@@ -181,7 +181,8 @@ void SocialManager::neighbourGardenShown()
         }
         TRACE_LINE(kTraceInfo, "visit reward: {} xp, {} silver, {} energy (in-game {})", bonus->rewardedXP,
             bonus->rewardedInGameCurrency, bonus->rewardedEnergy, bonus->inGameCurrency);
-        ViewManager::sharedInstance()->showPopup(RewardVisitNeighbourPopUp::kClassName, nullptr, data);
+        if (auto views = this->views())
+            views->showPopup(RewardVisitNeighbourPopUp::kClassName, nullptr, data);
     }
     if (host)
         host->updateReputationGain();
@@ -196,11 +197,11 @@ void SocialManager::gardenSwitchCompleted()
         if (host)
             host->setQuestIconsVisible(true);
         if (visiting_source >= 1)
-            ViewManager::sharedInstance()->showSocialPopup(
-                Value::dictionary({ { "index", Value::integer(visiting_source) } }));
+            if (auto views = this->views())
+                views->showSocialPopup(Value::dictionary({ { "index", Value::integer(visiting_source) } }));
         if (host)
             host->setGardenNamePartsVisible(true);
-        closePopupNamed(VisitGardenPopup::kClassName);
+        closePopupNamed(views(), VisitGardenPopup::kClassName);
     } else if (state == FriendModel::kNeighbourGarden) {
         if (host) {
             host->setQuestIconsVisible(false);
@@ -220,9 +221,9 @@ void SocialManager::visitBackToSelf()
 {
     FriendModel::sharedInstance()->setGardenOwnershipState(FriendModel::kSwitchingGarden);
     removeVisitGardenUI();
-    auto views = ViewManager::sharedInstance();
-    views->showPopup(VisitGardenPopup::kClassName, views->popupLayer().get(),
-        Value::dictionary({ { "desc", visitText("1", VisitGardenPopup::kClassName) } }));
+    if (auto views = this->views())
+        views->showPopup(VisitGardenPopup::kClassName, views->popupLayer().get(),
+            Value::dictionary({ { "desc", visitText("1", VisitGardenPopup::kClassName) } }));
     if (m_homeBuildTimer)
         m_homeBuildTimer->invalidate();
     std::weak_ptr<SocialManager> weak = weak_from_this();
@@ -277,7 +278,7 @@ void SocialManager::updateVisitGardenUI(const std::string& name, int level, int 
     }
     m_visitBanner->updateName(shownName, level, likes, likeAllowed);
     m_visitBanner->setBlitzMarkVisible(friends->activeFriend_is_blitz_valid);
-    if (auto layer = ViewManager::sharedInstance()->isoLayer())
+    if (auto layer = views() ? views()->isoLayer() : nullptr)
         layer->addSubview(m_visitBanner->view());
 }
 

@@ -11,6 +11,7 @@ namespace tessaly {
 class ISocialGameHost;
 class ISocialManagerHost;
 class SocialManager;
+class ViewManager;
 
 // The social features' objects of one game session: the hosts that reach the bars and the scene
 // coordinator, given when the session is made, the garden's invite tile manager, made with the
@@ -21,11 +22,15 @@ class SocialSession {
 public:
     // What the game gives the social features.
     struct Parts {
+        // The view manager the social manager opens its popups on (the shell's: it outlives this
+        // session).
+        std::weak_ptr<ViewManager> views;
         std::shared_ptr<ISocialManagerHost> managerHost;
         std::shared_ptr<ISocialGameHost> gameHost;
 
         void listMembers(MemberList& list) const
         {
+            list.required("views", views);
             list.required("managerHost", managerHost);
             list.required("gameHost", gameHost);
             // Handed to the invite tile manager as the session is made; its own list is checked there.

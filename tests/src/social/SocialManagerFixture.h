@@ -65,11 +65,6 @@ protected:
 
     SocialManagerFixture()
     {
-        m_social = std::make_unique<SocialSession>([&] {
-            SocialSession::Parts parts;
-            parts.managerHost = host;
-            return parts;
-        }());
         auto actions = std::make_shared<ActionManager>();
         for (const char* name : kActions)
             actions->registerAction(name, [this, name] { return std::make_shared<RecordedAction>(started, name); });
@@ -80,6 +75,12 @@ protected:
         m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = m_views });
         m_root = std::make_shared<View>(Rect { 0, 0, 1024, 768 });
         m_views->setRootView(*m_root);
+        m_social = std::make_unique<SocialSession>([&] {
+            SocialSession::Parts parts;
+            parts.views = m_views;
+            parts.managerHost = host;
+            return parts;
+        }());
         if (auto user = UserModel::shared())
             user->setUserId("u1");
         NotificationCenter::defaultCenter().setPostHook([this](const Notification& n) { notes.push_back(n.name); });
