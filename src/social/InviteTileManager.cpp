@@ -65,7 +65,7 @@ std::shared_ptr<InviteTileManager> InviteTileManager::sharedInstance()
     std::lock_guard guard(inviteTileLock());
     auto& manager = inviteTileSlot();
     if (!manager)
-        manager = std::make_shared<InviteTileManager>();
+        manager = std::make_shared<InviteTileManager>(SocialSession::current().parts().views);
     return manager;
 }
 
@@ -84,7 +84,11 @@ void InviteTileManager::resetForTesting()
     SocialSession::release(old);
 }
 
-InviteTileManager::InviteTileManager() = default;
+InviteTileManager::InviteTileManager(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
+{
+}
+
 InviteTileManager::~InviteTileManager() = default;
 
 double InviteTileManager::now() const
@@ -140,7 +144,7 @@ void InviteTileManager::updateLiveTileUIForced(bool forced)
         const Rect frame = pad ? Rect(rules->liveTileX, rules->liveTileY, 86, 130)
                                : Rect(rules->liveTileX_iphone, rules->liveTileY_iphone, 116, 180);
         m_liveTile->view->setFrame(frame);
-        if (auto views = ViewManager::sharedInstance(); views && views->isoLayer())
+        if (auto views = m_views.lock(); views && views->isoLayer())
             views->isoLayer()->addSubview(m_liveTile->view);
         TRACE_LINE(kTraceInfo, "live tile created at {},{} {}x{}", frame.x(), frame.y(), frame.width(), frame.height());
     }

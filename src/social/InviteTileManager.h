@@ -16,6 +16,7 @@ namespace tessaly {
 
 class KIVUser;
 class LiveInviteTileController;
+class ViewManager;
 
 // The rotating invite tile on the garden screen: decides whether the tile shows, when its content
 // changes (every refresh period of the rules) and what comes next, in the order friend invitation,
@@ -64,7 +65,8 @@ public:
     // Tests: the next sharedInstance() makes a fresh manager (its tile goes with it).
     static void resetForTesting();
 
-    InviteTileManager();
+    // The live tile stands on the view manager's garden layer.
+    explicit InviteTileManager(std::weak_ptr<ViewManager> views);
     ~InviteTileManager();
     InviteTileManager(const InviteTileManager&) = delete;
     InviteTileManager& operator=(const InviteTileManager&) = delete;
@@ -123,6 +125,7 @@ private:
     std::size_t drawIndex(std::size_t count);
 
     Hooks m_hooks;
+    std::weak_ptr<ViewManager> m_views;
     std::mt19937 m_engine { std::random_device {}() };
     std::shared_ptr<LiveInviteTileController> m_liveTile;
     std::size_t m_lastSocialUsersMarker = 0;

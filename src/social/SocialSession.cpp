@@ -9,7 +9,7 @@ namespace tessaly {
 
 SocialSession::SocialSession(Parts parts)
     : m_parts(std::move(parts))
-    , m_inviteTiles(std::make_shared<InviteTileManager>())
+    , m_inviteTiles(std::make_shared<InviteTileManager>(m_parts.views))
 {
     m_inviteTiles->setHooks(std::move(m_parts.inviteTileHooks));
     m_parts.inviteTileHooks = {};
