@@ -22,7 +22,8 @@ std::string bottomPanelText(const char* key)
 
 } // namespace
 
-BlitzHOGGameplay::BlitzHOGGameplay()
+BlitzHOGGameplay::BlitzHOGGameplay(std::weak_ptr<ViewManager> views)
+    : StandardHOGGamePlay(std::move(views))
 {
     // Heard only while this mode exists: a released round never ends again.
     NotificationCenter::defaultCenter().addObserver(
@@ -40,7 +41,8 @@ BlitzHOGGameplay::~BlitzHOGGameplay()
 
 void BlitzHOGGameplay::initializeView()
 {
-    const auto& layer = ViewManager::sharedInstance()->hogLayer();
+    auto views = this->views();
+    const auto& layer = views ? views->hogLayer() : nullptr;
     hogBottomHud = HogBottomHudController::getInstance();
     hogBottomHud->reset_pic_hint();
     hogBottomHud->setHogBlitzMode();
@@ -109,7 +111,8 @@ void BlitzHOGGameplay::showSceneComplete(const Value& dataVO)
         { "totalObjs", Value::integer(totalObjects()) }, { "progressStatusVO", dataVO } });
     if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
         dark->setHidden(true);
-    ViewManager::sharedInstance()->showPopup(FinalScorePanelBlitz::kClassName, nullptr, data);
+    if (auto views = this->views())
+        views->showPopup(FinalScorePanelBlitz::kClassName, nullptr, data);
 }
 
 } // namespace tessaly

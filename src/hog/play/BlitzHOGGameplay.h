@@ -14,7 +14,7 @@ class BlitzHOGGameplay : public StandardHOGGamePlay {
 public:
     static constexpr double kTimeOverSaveDelay = 0.1;
 
-    BlitzHOGGameplay();
+    explicit BlitzHOGGameplay(std::weak_ptr<ViewManager> views);
     ~BlitzHOGGameplay() override;
 
     void initializeView() override;

@@ -51,22 +51,23 @@ std::optional<long long> leadingInteger(const std::optional<std::string>& text)
 
 } // namespace
 
-std::shared_ptr<GamePlayInterface> GamePlayInterface::createForMode(int mode)
+std::shared_ptr<GamePlayInterface> GamePlayInterface::createForMode(int mode, std::weak_ptr<ViewManager> views)
 {
     switch (mode) {
-    case SceneItemsVO::kModeStandard: return std::make_shared<StandardHOGGamePlay>();
-    case SceneItemsVO::kModeFlashlight: return std::make_shared<FlashLightGamePlayController>();
-    case SceneItemsVO::kModeParadox: return std::make_shared<ParadoxHOGGameplay>();
-    case SceneItemsVO::kModeBlitz: return std::make_shared<BlitzHOGGameplay>();
+    case SceneItemsVO::kModeStandard: return std::make_shared<StandardHOGGamePlay>(std::move(views));
+    case SceneItemsVO::kModeFlashlight: return std::make_shared<FlashLightGamePlayController>(std::move(views));
+    case SceneItemsVO::kModeParadox: return std::make_shared<ParadoxHOGGameplay>(std::move(views));
+    case SceneItemsVO::kModeBlitz: return std::make_shared<BlitzHOGGameplay>(std::move(views));
     default:
         TRACE_LINE(kTraceWarn, "no play mode {}: standard play", mode);
-        return std::make_shared<StandardHOGGamePlay>();
+        return std::make_shared<StandardHOGGamePlay>(std::move(views));
     }
 }
 
-GamePlayInterface::GamePlayInterface()
+GamePlayInterface::GamePlayInterface(std::weak_ptr<ViewManager> views)
     : sceneProgVO(std::make_shared<SceneProgressVO>())
     , startGameTime(static_cast<std::int32_t>(RunLoop::main().now()))
+    , m_views(std::move(views))
 {
 }
 
@@ -86,7 +87,8 @@ GamePlayInterface::~GamePlayInterface()
 
 void GamePlayInterface::wireHuds()
 {
-    const auto& layer = ViewManager::sharedInstance()->hogLayer();
+    auto views = this->views();
+    const auto& layer = views ? views->hogLayer() : nullptr;
     hogBottomHud = HogBottomHudController::getInstance();
     hogBottomHud->reset_pic_hint();
     if (layer)
@@ -178,13 +180,16 @@ void GamePlayInterface::updateScoreAt(double x, double y)
         });
     }
     const std::int32_t points = scorePerItem + scorePerBonus * (itemBonusCount - 2);
-    auto views = ViewManager::sharedInstance();
+    auto views = this->views();
     const Point at { x, y };
-    views->addToAwardEffectQueueWithTimeDelay(0, at, "+" + ViewManager::getCommaSeparatedString(points), 0, 0, false);
+    if (views)
+        views->addToAwardEffectQueueWithTimeDelay(
+            0, at, "+" + ViewManager::getCommaSeparatedString(points), 0, 0, false);
     if (itemBonusCount >= 3) {
         const std::string text = UITextManager::getPanelTextByKey(kComboTextKey, kTopHudPanel).value_or("");
-        views->addToAwardEffectQueueWithTimeDelay(kComboTextDelay, Point { x, y + kComboTextOffset },
-            std::to_string(itemBonusCount - 1) + "X " + text, 0, 0, false);
+        if (views)
+            views->addToAwardEffectQueueWithTimeDelay(kComboTextDelay, Point { x, y + kComboTextOffset },
+                std::to_string(itemBonusCount - 1) + "X " + text, 0, 0, false);
         playSound(kComboSounds[std::min(itemBonusCount, 6) - 3]);
     }
     playSound(kFoundSound);
@@ -234,10 +239,11 @@ void GamePlayInterface::endPlay(double saveDelay)
     });
 }
 
-void GamePlayInterface::playSound(const std::string& sound)
+void GamePlayInterface::playSound(const std::string& sound) const
 {
-    if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(sound);
+    auto views = this->views();
+    if (views && views->hooks().playSound)
+        views->hooks().playSound(sound);
 }
 
 } // namespace tessaly

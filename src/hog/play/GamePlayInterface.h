@@ -16,6 +16,7 @@ class HogBottomHudController;
 class HogTopHudController;
 class ItemVO;
 class SceneProgressVO;
+class ViewManager;
 
 // The base of the play modes: wires both scene bars, owns the play's progress record, and scores
 // finds with the combo chain (a one-shot 6-second window per find), the floating award texts and
@@ -31,7 +32,8 @@ public:
     static constexpr double kComboTextOffset = 30;
     static constexpr int kComboTextDelay = 2;
 
-    GamePlayInterface();
+    // The play's bars, popups and sounds go through the view manager.
+    explicit GamePlayInterface(std::weak_ptr<ViewManager> views);
     ~GamePlayInterface() override;
 
     void initializeView() override;
@@ -60,7 +62,7 @@ public:
     std::int32_t startGameTime = 0;
 
     // The mode object of a game mode number: standard (1), flashlight (2), paradox (4), blitz (5).
-    static std::shared_ptr<GamePlayInterface> createForMode(int mode);
+    static std::shared_ptr<GamePlayInterface> createForMode(int mode, std::weak_ptr<ViewManager> views);
 
     // Points for a mission's base score and item limit: a limit of 0, missing or not a number
     // gives 0 points per item.
@@ -80,7 +82,8 @@ protected:
     // The shared end of a play: sound, hints and home button off, dark overlay, save after `delay`.
     void endPlay(double saveDelay);
     bool hasEnded() const { return m_ended; }
-    static void playSound(const std::string& sound);
+    void playSound(const std::string& sound) const;
+    std::shared_ptr<ViewManager> views() const { return m_views.lock(); }
 
     std::int32_t itemBonusCount = 0;
 
@@ -88,6 +91,7 @@ private:
     TimerRef m_saveTimer;
     std::vector<std::string> m_foundNames;
     bool m_ended = false;
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

@@ -27,8 +27,9 @@ double xOf(const MovieClip& clip)
 
 } // namespace
 
-ParadoxHOGGameplay::ParadoxHOGGameplay()
-    : m_coin([] { return std::rand() & 1; })
+ParadoxHOGGameplay::ParadoxHOGGameplay(std::weak_ptr<ViewManager> views)
+    : GamePlayInterface(std::move(views))
+    , m_coin([] { return std::rand() & 1; })
 {
 }
 
@@ -170,7 +171,8 @@ void ParadoxHOGGameplay::showSceneComplete(const Value& dataVO)
 {
     if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
         dark->setHidden(true);
-    if (!ViewManager::sharedInstance()->showPopup(
+    if (!views()
+        || !views()->showPopup(
             FinalScorePanelController::kClassName, nullptr, Value::dictionary({ { kProgressKey, dataVO } }))) {
         TRACE_LINE(kTraceErr, "no {} to show the result: back to the garden", FinalScorePanelController::kClassName);
         HOGManager::sharedInstance()->hideHOGScene();

@@ -23,7 +23,7 @@ public:
     // Answers 0 or 1; the platform's generator's low bit unless a test seeds its own.
     using CoinSource = std::function<int()>;
 
-    ParadoxHOGGameplay();
+    explicit ParadoxHOGGameplay(std::weak_ptr<ViewManager> views);
 
     void initializeView() override;
     void populateHiddenObjects() override;

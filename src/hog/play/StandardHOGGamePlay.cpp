@@ -48,7 +48,10 @@ int StandardHOGGamePlay::flightCounter()
     return s_flights;
 }
 
-StandardHOGGamePlay::StandardHOGGamePlay() = default;
+StandardHOGGamePlay::StandardHOGGamePlay(std::weak_ptr<ViewManager> views)
+    : GamePlayInterface(std::move(views))
+{
+}
 
 StandardHOGGamePlay::~StandardHOGGamePlay()
 {
@@ -344,7 +347,8 @@ void StandardHOGGamePlay::showSceneComplete(const Value& dataVO)
 {
     if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
         dark->setHidden(true);
-    if (!ViewManager::sharedInstance()->showPopup(
+    if (!views()
+        || !views()->showPopup(
             FinalScorePanelController::kClassName, nullptr, Value::dictionary({ { kProgressKey, dataVO } }))) {
         // Without a score panel to close, the player would stay in the ended scene.
         TRACE_LINE(kTraceErr, "no {} to show the result: back to the garden", FinalScorePanelController::kClassName);

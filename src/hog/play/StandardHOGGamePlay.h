@@ -28,7 +28,7 @@ public:
     static constexpr double kButtonRowOffset = 650;
     static constexpr int kSlotCount = 6;
 
-    StandardHOGGamePlay();
+    explicit StandardHOGGamePlay(std::weak_ptr<ViewManager> views);
     ~StandardHOGGamePlay() override;
 
     void initializeView() override;

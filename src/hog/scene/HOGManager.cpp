@@ -644,8 +644,9 @@ void HOGManager::startGamePlay()
         if (const auto& layer = views() ? views()->hogLayer() : nullptr; layer && !scene->view()->superview())
             layer->insertSubview(scene->view(), 0);
         scene->view()->setHidden(false);
-        m_gameModeInstance = m_collaborators.makePlayMode ? m_collaborators.makePlayMode(gameMode)
-                                                          : GamePlayInterface::createForMode(gameMode);
+        m_gameModeInstance = m_collaborators.makePlayMode
+            ? m_collaborators.makePlayMode(gameMode, m_collaborators.views)
+            : GamePlayInterface::createForMode(gameMode, m_collaborators.views);
         if (m_gameModeInstance) {
             m_gameModeInstance->initializeView();
             top->view->setHidden(false);

@@ -68,7 +68,7 @@ public:
         // it outlives the coordinator). Without one the coordinator draws and opens nothing.
         std::weak_ptr<ViewManager> views;
         // The play mode object for a mode number (1, 2, 4, 5); the game's own modes when unset.
-        std::function<std::shared_ptr<ScenePlayMode>(int mode)> makePlayMode;
+        std::function<std::shared_ptr<ScenePlayMode>(int mode, std::weak_ptr<ViewManager> views)> makePlayMode;
         std::function<bool()> isTutorialMode;
         // Quests: the intro action of a mission (null: none), its texts, marking it shown and
         // showing the conversation (which calls `closed` with its type when it goes). The last

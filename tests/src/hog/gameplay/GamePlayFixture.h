@@ -31,8 +31,8 @@ protected:
         mission->hidden_items_limit = "6";
         game()->currentMission = mission;
         auto c = collaborators();
-        c.makePlayMode = [this](int mode) {
-            auto made = GamePlayInterface::createForMode(mode);
+        c.makePlayMode = [this](int mode, std::weak_ptr<ViewManager> views) {
+            auto made = GamePlayInterface::createForMode(mode, std::move(views));
             played.push_back(made);
             return made;
         };

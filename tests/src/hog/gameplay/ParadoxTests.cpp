@@ -11,8 +11,8 @@ protected:
     void playParadox(const std::vector<std::string>& names, std::vector<int> tosses)
     {
         auto c = collaborators();
-        c.makePlayMode = [this, tosses](int mode) {
-            auto made = GamePlayInterface::createForMode(mode);
+        c.makePlayMode = [this, tosses](int mode, std::weak_ptr<ViewManager> views) {
+            auto made = GamePlayInterface::createForMode(mode, std::move(views));
             if (auto paradox = std::dynamic_pointer_cast<ParadoxHOGGameplay>(made)) {
                 auto next = std::make_shared<std::size_t>(0);
                 paradox->setCoinSource([tosses, next] { return tosses[(*next)++ % tosses.size()]; });
@@ -81,7 +81,7 @@ TEST_F(ParadoxTests, TwinsPairByPositionInAnyOrderAndTimecapIsSkipped)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ParadoxHOGGameplay fresh;
+        ParadoxHOGGameplay fresh(m_views);
         auto root = std::make_shared<MovieClip>(std::make_shared<MovieClipData>());
         auto a = placed("instance1_drum_instance1", c.first);
         auto b = placed("instance2_drum_instance1", c.second);
@@ -148,7 +148,7 @@ TEST_F(ParadoxTests, AMissingTwinHidesNothingAndDummiesAtSetUpAreDropped)
     EXPECT_EQ(p->_FTDItemsLeft.count("drum"), 0u);
 
     sceneModel()->itemsCurrentlySeeking().push_back(SceneModel::getDummyItem());
-    ParadoxHOGGameplay fresh;
+    ParadoxHOGGameplay fresh(m_views);
     fresh.initializeView();
     fresh.populateHiddenObjects();
     EXPECT_EQ(fresh.totalItems, 2);

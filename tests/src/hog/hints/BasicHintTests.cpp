@@ -159,8 +159,8 @@ TEST_F(BasicHintTests, TheSpotlightShinesWhereTheClipIsDrawn)
         resetSingletons();
         manager()->setCollaborators([this] {
             auto c = collaborators();
-            c.makePlayMode = [this](int mode) {
-                auto made = GamePlayInterface::createForMode(mode);
+            c.makePlayMode = [this](int mode, std::weak_ptr<ViewManager> views) {
+                auto made = GamePlayInterface::createForMode(mode, std::move(views));
                 played.push_back(made);
                 return made;
             };

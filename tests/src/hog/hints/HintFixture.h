@@ -69,8 +69,8 @@ protected:
     void playParadoxWith(const std::vector<std::string>& names, int toss)
     {
         auto c = collaborators();
-        c.makePlayMode = [this, toss](int mode) {
-            auto made = GamePlayInterface::createForMode(mode);
+        c.makePlayMode = [this, toss](int mode, std::weak_ptr<ViewManager> views) {
+            auto made = GamePlayInterface::createForMode(mode, std::move(views));
             if (auto paradox = std::dynamic_pointer_cast<ParadoxHOGGameplay>(made))
                 paradox->setCoinSource([toss] { return toss; });
             played.push_back(made);

@@ -130,7 +130,7 @@ protected:
     {
         HOGManager::Collaborators c;
         c.views = m_views;
-        c.makePlayMode = [this](int mode) {
+        c.makePlayMode = [this](int mode, std::weak_ptr<ViewManager>) {
             auto made = std::make_shared<RecordingPlayMode>(mode);
             modes.push_back(made);
             return made;
