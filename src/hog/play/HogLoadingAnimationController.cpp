@@ -12,7 +12,8 @@
 
 namespace tessaly {
 
-HogLoadingAnimationController::HogLoadingAnimationController()
+HogLoadingAnimationController::HogLoadingAnimationController(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
 {
     outlet("view", view);
     outlet("outerRing", outerRing);
@@ -56,8 +57,8 @@ HogLoadingAnimationController::~HogLoadingAnimationController()
 
 void HogLoadingAnimationController::startAnimation()
 {
-    if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(kStartSound);
+    if (auto views = m_views.lock(); views && views->hooks().playSound)
+        views->hooks().playSound(kStartSound);
     const double turn = 2 * std::numbers::pi;
     const std::tuple<std::shared_ptr<ImageView>, double, double> rotations[] = {
         { outerRing, turn, 5.0 },

@@ -589,7 +589,7 @@ void HOGManager::startLoadingScreen()
 {
     if (m_loading && m_loading->view)
         m_loading->view->removeFromSuperview();
-    m_loading = std::make_shared<HogLoadingAnimationController>();
+    m_loading = std::make_shared<HogLoadingAnimationController>(m_collaborators.views);
     if (auto root = rootView())
         root->addSubview(m_loading->view);
 }

@@ -74,7 +74,7 @@ std::shared_ptr<HogBottomHudController> HogBottomHudController::getInstance()
     static std::mutex lock;
     std::lock_guard guard(lock);
     if (!bottomHudSlot()) {
-        bottomHudSlot() = std::make_shared<HogBottomHudController>();
+        bottomHudSlot() = std::make_shared<HogBottomHudController>(SceneSession::current().views());
         bottomHudSlot()->build();
     }
     return bottomHudSlot();
@@ -98,7 +98,8 @@ void HogBottomHudController::resetSharedInstanceForTests()
     bottomHudSlot().reset();
 }
 
-HogBottomHudController::HogBottomHudController()
+HogBottomHudController::HogBottomHudController(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
 {
     outlet("view", view);
     const char* slotNames[] = { "button11", "button12", "button13", "button21", "button22", "button23" };

@@ -35,6 +35,7 @@ class SpecialItemsVO;
 class ShowOneItemHint;
 class UIFlashHintView;
 class UIThermoHintView;
+class ViewManager;
 
 // The scene's bottom bar: six item slots, the found counter, the hint area, the item pictures
 // with their cooldown clock, and the blitz clock. One controller for the program.
@@ -68,7 +69,8 @@ public:
     // Tests: waits for the cooldown worker, drops the bar; the next getInstance() makes a new one.
     static void resetSharedInstanceForTests();
 
-    HogBottomHudController();
+    // The bar's clicks sound, and its hint shop opens, through the view manager.
+    explicit HogBottomHudController(std::weak_ptr<ViewManager> views);
     ~HogBottomHudController() override;
 
     void setHogMode();
@@ -164,6 +166,7 @@ private:
     // The session stops the cooldown worker as the bar leaves with it.
     friend class SceneSession;
     void build();
+    void playClick() const;
     void bindHintActions();
     void refreshToolButtons();
     void openHintShop(int kind);
@@ -191,6 +194,7 @@ private:
     void removePicturePanel();
     void slidePanelOut(std::weak_ptr<ImageView> panel);
 
+    std::weak_ptr<ViewManager> m_views;
     bool m_loaded = false;
     bool m_hintRunning = false;
     std::shared_ptr<ImageView> m_quickHintView;

@@ -66,12 +66,6 @@ std::int32_t stockOf(int kind)
     }
 }
 
-void playClick()
-{
-    if (auto views = ViewManager::sharedInstance(); views && views->hooks().playSound)
-        views->hooks().playSound(sounds::kButtonClickYes);
-}
-
 double sceneLeft()
 {
     return ProgramSettings::isPadDevice() ? 0 : kDeviceLeft;
@@ -499,9 +493,15 @@ void HogBottomHudController::accountToolUse(int kind)
     refreshToolButtons();
 }
 
+void HogBottomHudController::playClick() const
+{
+    if (auto views = m_views.lock(); views && views->hooks().playSound)
+        views->hooks().playSound(sounds::kButtonClickYes);
+}
+
 void HogBottomHudController::openHintShop(int kind)
 {
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (!views)
         return;
     views->showPopup(HintJamPopup::kClassName, views->popupLayer().get(), Value::dictionary({ { "kind", kind } }));

@@ -46,6 +46,11 @@ SceneSession& SceneSession::current()
     return *bare;
 }
 
+std::weak_ptr<ViewManager> SceneSession::views() const
+{
+    return m_objects.manager ? m_objects.manager->collaborators().views : std::weak_ptr<ViewManager>();
+}
+
 std::shared_ptr<ISceneSelectServices> SceneSession::sceneSelectServices()
 {
     auto* session

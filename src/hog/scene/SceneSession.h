@@ -13,6 +13,7 @@ class IHOGStartup;
 class ISceneSelectServices;
 class ISocialWallPost;
 class UIHOGScene;
+class ViewManager;
 
 // The hidden-object play's objects of one game session: the scene coordinator, made joined to the
 // game when the session is made and standing as the shell's scene start, and the scene's view and
@@ -49,6 +50,8 @@ public:
     // made on first ask, whose coordinator has no game to read. Sessions holding only hosts are
     // passed over.
     static SceneSession& current();
+    // The view manager the scene and its bars are made on: the coordinator's.
+    std::weak_ptr<ViewManager> views() const;
     // The hosts of the innermost session holding each; none when no session does.
     static std::shared_ptr<ISceneSelectServices> sceneSelectServices();
     static std::shared_ptr<ISocialWallPost> wallPost();

@@ -75,7 +75,7 @@ std::shared_ptr<UIHOGScene> UIHOGScene::sharedInstance()
     static std::mutex lock;
     std::lock_guard guard(lock);
     if (!sceneSlot())
-        sceneSlot() = std::make_shared<UIHOGScene>();
+        sceneSlot() = std::make_shared<UIHOGScene>(SceneSession::current().views());
     return sceneSlot();
 }
 
@@ -86,7 +86,8 @@ void UIHOGScene::resetSharedInstanceForTests()
     sceneSlot().reset();
 }
 
-UIHOGScene::UIHOGScene()
+UIHOGScene::UIHOGScene(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
 {
     setView(std::make_shared<View>(Rect { { 0, 0 }, { ViewManager::screenWidthPoints(), kScreenHeight } }));
     view()->setAccessibilityIdentifier("hogScene");
@@ -244,8 +245,8 @@ void UIHOGScene::handleSceneTouch(Point p)
         return;
     }
     ++m_missCount;
-    if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-        play(sounds::kClosePopup);
+    if (auto views = m_views.lock(); views && views->hooks().playSound)
+        views->hooks().playSound(sounds::kClosePopup);
     randomTapGuard();
 }
 
@@ -262,9 +263,10 @@ void UIHOGScene::randomTapGuard()
     if (m_tapTimeDiffArray.size() == needed) {
         if (m_tapTimeDiffArray[0] + m_tapTimeDiffArray[1] <= kRandomTapWindow) {
             m_tapTimeDiffArray.clear();
-            ViewManager::sharedInstance()->showPopup(TakeItEasyPopup::kClassName, nullptr,
-                Value::dictionary({ { "headerText", kTakeItEasyHeader }, { "descriptionText", kTakeItEasyDescription },
-                    { "timeToDisappear", "5" } }));
+            if (auto views = m_views.lock())
+                views->showPopup(TakeItEasyPopup::kClassName, nullptr,
+                    Value::dictionary({ { "headerText", kTakeItEasyHeader },
+                        { "descriptionText", kTakeItEasyDescription }, { "timeToDisappear", "5" } }));
         } else {
             m_tapTimeDiffArray.erase(m_tapTimeDiffArray.begin());
         }

@@ -16,6 +16,7 @@ namespace tessaly {
 class MovieClip;
 class SceneScrollView;
 class UIMaskedView;
+class ViewManager;
 
 // The hidden-object scene on screen: lays the clip tree out for the device, decides which clip a
 // tap touched and announces it ("validMovieClipTapped"), guards against random tapping with the
@@ -38,7 +39,8 @@ public:
     // Tests: the next sharedInstance() makes a fresh one.
     static void resetSharedInstanceForTests();
 
-    UIHOGScene();
+    // The scene's misses sound, and its take-it-easy notice opens, through the view manager.
+    explicit UIHOGScene(std::weak_ptr<ViewManager> views);
     ~UIHOGScene() override;
 
     void initializeScene(std::shared_ptr<MovieClip> root, std::vector<std::shared_ptr<MovieClip>> touchable, int type);
@@ -85,6 +87,7 @@ public:
 private:
     void randomTapGuard();
 
+    std::weak_ptr<ViewManager> m_views;
     std::shared_ptr<MovieClip> m_mainMovieClip;
     std::vector<std::shared_ptr<MovieClip>> m_solidMovieClipArray;
     std::vector<double> m_tapTimeDiffArray;

@@ -29,7 +29,7 @@ TEST_F(LoadingAndTakeItEasyTests, TheLoadingScreenSpansTheScreenWithItsClockInTh
         SCOPED_TRACE(pad ? "pad" : "phone");
         ProgramSettings::setIsPadDevice(pad);
         const double screen = pad ? 1024 : 1152;
-        HogLoadingAnimationController loading;
+        HogLoadingAnimationController loading(m_views);
         ASSERT_TRUE(loading.view);
         EXPECT_EQ(loading.view->frame(), (Rect { 0, 0, screen, 768 }));
         EXPECT_EQ(loading._background->frame(), (Rect { 0, 0, screen, 768 }));
@@ -40,7 +40,7 @@ TEST_F(LoadingAndTakeItEasyTests, TheLoadingScreenSpansTheScreenWithItsClockInTh
 
 TEST_F(LoadingAndTakeItEasyTests, TheLoadingScreenTurnsEachPartAtItsOwnSpeedAndDirection)
 {
-    HogLoadingAnimationController loading;
+    HogLoadingAnimationController loading(m_views);
     EXPECT_EQ(sounds, std::vector<std::string> { HogLoadingAnimationController::kStartSound });
     const double turn = 2 * std::numbers::pi;
     struct Row {
