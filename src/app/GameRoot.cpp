@@ -126,15 +126,16 @@ Status writeBundleFile(const std::filesystem::path& path, const Value& value)
 // The game's settings menu: the world's audio manager, popups through the view manager, the main
 // view controller's tutorial flag, the scene coordinator's scene start, and the process's end
 // after an identity change. The view manager's settings-menu hook.
-std::shared_ptr<SettingsMenuViewController> makeSettingsMenuForGame()
+std::shared_ptr<SettingsMenuViewController> makeSettingsMenuForGame(const std::weak_ptr<ViewManager>& views)
 {
     SettingsMenuViewController::Neighbours neighbours;
     neighbours.audio = [] {
         World* world = GardenWorld::shared();
         return world ? world->audioManager() : nullptr;
     };
-    neighbours.showPopup = [](const std::string& className, const Value& data) {
-        ViewManager::sharedInstance()->showPopup(className, nullptr, data);
+    neighbours.showPopup = [views](const std::string& className, const Value& data) {
+        if (auto manager = views.lock())
+            manager->showPopup(className, nullptr, data);
     };
     neighbours.isTutorialMode = [] { return GameViewController::sharedInstance()->isTutorialMode(); };
     neighbours.startScene = [](const Value& scene) { IHOGStartup::sharedInstance()->startHOGScene(scene); };
@@ -184,7 +185,7 @@ AudioManager* worldAudio()
 }
 
 // The view manager's ways into the rest of the game.
-ViewManager::Hooks viewManagerHooks()
+ViewManager::Hooks viewManagerHooks(const std::weak_ptr<ViewManager>& views)
 {
     ViewManager::Hooks hooks;
     hooks.playSound = [](const std::string& sound) {
@@ -195,7 +196,7 @@ ViewManager::Hooks viewManagerHooks()
         if (AudioManager* audio = worldAudio())
             audio->setSoundVolume(volume);
     };
-    hooks.makeSettingsMenu = makeSettingsMenuForGame;
+    hooks.makeSettingsMenu = [views] { return makeSettingsMenuForGame(views); };
     hooks.trackPageview = [](const std::string& page) { TrackerWrapper::sharedInstance().trackPageview(page, false); };
     hooks.streamToImageView = [](const std::string& url, std::shared_ptr<ImageView> view) {
         World* world = GardenWorld::shared();
@@ -453,7 +454,7 @@ Status GameRoot::prepare()
     m_previous->layoutTexts = LayoutLoader::setTextFilter(
         [texts = std::make_shared<LayoutTexts>()](std::string_view literal) { return texts->lookup(literal); });
     auto viewManager = std::make_shared<ViewManager>();
-    viewManager->setHooks(viewManagerHooks());
+    viewManager->setHooks(viewManagerHooks(viewManager));
     registerAppPopups(*viewManager);
     // The shell's objects of this game: the view manager and the main view controller, and a
     // chapter on sale standing in the scene selection as the store's offer page.
@@ -462,7 +463,7 @@ Status GameRoot::prepare()
     shellParts.offerPageMaker = AdChapterView::makerOn(viewManager);
     auto shell = std::make_unique<ShellSession>(std::move(shellParts));
 
-    m_controller = std::make_shared<GameViewController>();
+    m_controller = std::make_shared<GameViewController>(viewManager);
     if (!m_options.popups)
         m_options.popups = std::make_shared<GamePopupPresenter>(m_options.autoDismissFatalPopups, m_controller);
     shell->parts().mainViewController = m_controller;
@@ -567,7 +568,10 @@ Status GameRoot::prepare()
     collaborators.startupJobs = m_startupJobs;
     collaborators.canResumeTutorialAt = TutorialManager::canResumeAt;
     // The rating questions never stand over a popup.
-    AppRatingPrompt::sharedPrompt()->setPopupShown([] { return ViewManager::sharedInstance()->isAnyPopupShown(); });
+    AppRatingPrompt::sharedPrompt()->setPopupShown([views = std::weak_ptr<ViewManager>(viewManager)] {
+        auto manager = views.lock();
+        return manager && manager->isAnyPopupShown();
+    });
     collaborators.applicationLaunched = [] {
         auto prompt = AppRatingPrompt::sharedPrompt();
         prompt->setThresholds(ratingThresholds(prompt->thresholds()));
@@ -630,7 +634,11 @@ void GameRoot::launch(Window& window, const Value& launchOptions)
     if (m_options.showSceneViewer)
         parts.makeSceneViewer = [this, &window] { m_sceneViewer = m_options.showSceneViewer(window); };
     parts.popups = std::make_shared<AppDelegatePopups>(
-        m_options.popups, [] { return ViewManager::sharedInstance()->viewMode(); });
+        m_options.popups, [controller = std::weak_ptr<GameViewController>(m_controller)] {
+            auto screen = controller.lock();
+            auto views = screen ? screen->viewManager() : nullptr;
+            return views ? views->viewMode() : ViewManager::kViewModeGarden;
+        });
     parts.settings = AppServiceSettings::fromBundle(*Bundle::mainBundle());
     MicroblogClient::sharedInstance()->setCredentials(
         parts.settings.microblogAppKey, parts.settings.microblogAppSecret);

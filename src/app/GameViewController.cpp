@@ -92,8 +92,9 @@ std::int64_t integerOf(const Value& value)
 
 } // namespace
 
-GameViewController::GameViewController()
-    : m_requestParameters(std::make_shared<ServerRequestParameters>())
+GameViewController::GameViewController(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
+    , m_requestParameters(std::make_shared<ServerRequestParameters>())
 {
 }
 
@@ -140,7 +141,8 @@ std::shared_ptr<GameViewController> GameViewController::sharedInstance()
     // answers then, made once.
     if (auto kept = std::dynamic_pointer_cast<GameViewController>(ShellSession::programMainViewController()))
         return kept;
-    auto made = std::make_shared<GameViewController>();
+    // Outside a game there is no screen: the program's controller draws on no view manager.
+    auto made = std::make_shared<GameViewController>(std::weak_ptr<ViewManager>());
     ShellSession::keepProgramMainViewController(made);
     return made;
 }
@@ -554,7 +556,8 @@ void GameViewController::tick()
     } else if (m_frameCommandsHeld && now - m_lastFrameDrawnAt >= kStillGardenSeconds) {
         returnStillFrameMemory();
     }
-    ViewManager::sharedInstance()->tickAwardEffectQueue();
+    if (auto views = m_views.lock())
+        views->tickAwardEffectQueue();
     updateLiveInviteTile();
     // A visit asked for since the last frame is carried out now.
     if (auto social = SocialManager::existingInstance())

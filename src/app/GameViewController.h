@@ -48,6 +48,7 @@ class ITutorialHost;
 class ModeManager;
 class PopupHeapReturn;
 class ServerRequestParameters;
+class ViewManager;
 class World;
 
 // The single main screen: owns the garden's GL view, starts the start-up phases, and once the
@@ -137,8 +138,9 @@ public:
         }
     };
 
-    GameViewController();
-    // The signed parameters exist from construction: the gateway reads them before init.
+    // The controller's screen is the view manager's: its layers, popups and award effects. The
+    // signed parameters exist from construction: the gateway reads them before init.
+    explicit GameViewController(std::weak_ptr<ViewManager> views);
     ~GameViewController() override;
 
     // The game session's main view controller (ShellSession); without a game, one made on first
@@ -166,6 +168,7 @@ public:
     bool isTutorialMode() const override { return m_isTutorialMode; }
     bool isViewLoaded() const override { return ViewController::isViewLoaded(); }
     std::shared_ptr<View> view() override { return ViewController::view(); }
+    std::shared_ptr<ViewManager> viewManager() const override { return m_views.lock(); }
     void setIsTutorialMode(bool on) override { m_isTutorialMode = on; }
     bool stopGameLoading() const override { return m_stopGameLoading; }
     void setStopGameLoading(bool on) override { m_stopGameLoading = on; }
@@ -371,6 +374,7 @@ protected:
     TimerRef m_gameplayTimer;
     TimerRef m_serverClockTimer;
     std::vector<std::shared_ptr<IGamePlayUpdater>> m_gameplayUpdateObjects;
+    std::weak_ptr<ViewManager> m_views;
     std::shared_ptr<ServerRequestParameters> m_requestParameters;
     ObserverToken m_systemReadyToken;
     // The garden's edit-mode machine, joined by the wiring when the controller starts; the gestures

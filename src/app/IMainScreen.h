@@ -11,6 +11,7 @@ namespace tessaly {
 class IGardenEditHost;
 class ModeManager;
 class View;
+class ViewManager;
 class World;
 
 // What the links of the composition root ask of the main screen: its flags and loops, the camera,
@@ -52,6 +53,8 @@ public:
     // ---- View
     virtual bool isViewLoaded() const = 0;
     virtual std::shared_ptr<View> view() = 0;
+    // The view manager the screen's layers and popups belong to; none outside a game.
+    virtual std::shared_ptr<ViewManager> viewManager() const = 0;
     // The answers to the popups the main screen owns (forced update, skip scene).
     virtual void onButtonClick(int buttonId, const std::string& panelName) = 0;
 };

@@ -31,7 +31,8 @@ QuestUIManager::Hooks GameQuestDisplay::questHudHooks(std::weak_ptr<IMainScreen>
 
 int GameQuestDisplay::viewMode() const
 {
-    auto manager = ViewManager::sharedInstance();
+    auto screen = m_screen.lock();
+    auto manager = screen ? screen->viewManager() : nullptr;
     return manager ? manager->viewMode() : kGardenView;
 }
 
@@ -49,7 +50,8 @@ bool GameQuestDisplay::isBuildingDrawerVisible() const
 
 bool GameQuestDisplay::isQueuedPopupPending() const
 {
-    auto manager = ViewManager::sharedInstance();
+    auto screen = m_screen.lock();
+    auto manager = screen ? screen->viewManager() : nullptr;
     return manager && (manager->activeQueuedPopup() || !manager->queuedPopups().empty());
 }
 

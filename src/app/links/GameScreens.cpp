@@ -17,19 +17,28 @@ bool GameScreens::isTutorialMode() const
     return screen && screen->isTutorialMode();
 }
 
+std::shared_ptr<ViewManager> GameScreens::viewManager() const
+{
+    auto screen = m_screen.lock();
+    return screen ? screen->viewManager() : nullptr;
+}
+
 void GameScreens::addQueuedPopup(const std::string& className, const Value& data)
 {
-    ViewManager::sharedInstance()->addQueuedPopup(className, data);
+    if (auto views = viewManager())
+        views->addQueuedPopup(className, data);
 }
 
 void GameScreens::showPopupInOnlyHogMode(const std::string& className, const Value& data)
 {
-    ViewManager::sharedInstance()->showPopupInOnlyHogMode(className, data);
+    if (auto views = viewManager())
+        views->showPopupInOnlyHogMode(className, data);
 }
 
 bool GameScreens::isPopupVisible(const std::string& className) const
 {
-    return ViewManager::sharedInstance()->isPopupVisible(className) != nullptr;
+    auto views = viewManager();
+    return views && views->isPopupVisible(className) != nullptr;
 }
 
 void GameScreens::updateISOTopHud()

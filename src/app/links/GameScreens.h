@@ -7,6 +7,7 @@
 namespace tessaly {
 
 class IMainScreen;
+class ViewManager;
 
 // What the player, mission and text models ask of the screens, answered by the main view
 // controller, the view manager, the garden's bars and the rating prompt.
@@ -27,6 +28,9 @@ public:
     void userDidSignificantEvent() override;
 
 private:
+    // The main screen's view manager; none once the screen is gone.
+    std::shared_ptr<ViewManager> viewManager() const;
+
     std::weak_ptr<IMainScreen> m_screen;
 };
 

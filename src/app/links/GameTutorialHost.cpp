@@ -100,7 +100,8 @@ std::optional<Rect> GameTutorialHost::tutorialPreviewFrame() const
     BuildingController* preview = modes ? modes->fakeBuilding() : nullptr;
     const auto* definition = preview ? dynamic_cast<const DecorationVO*>(preview->staticData().get()) : nullptr;
     BuildingView* view = preview ? preview->getView() : nullptr;
-    const auto& layer = ViewManager::sharedInstance()->isoLayer();
+    auto views = m_screen.viewManager();
+    const auto& layer = views ? views->isoLayer() : nullptr;
     if (!view || !layer || !definition || !definition->name || *definition->name != names::kTutorialBuilding)
         return std::nullopt;
     // The picture hangs below the popover's anchor; before its art comes, the tap-to-finish's box.

@@ -68,7 +68,7 @@ void GardenConstructionHost::queueAward(int x, int z, const std::string& text, i
 {
     if (m_detached)
         return;
-    if (auto manager = ViewManager::sharedInstance())
+    if (auto manager = m_screen.viewManager())
         manager->addToAwardEffectQueueWithTimeDelay(0, Point { double(x), double(z) }, text, effect, icon, true);
 }
 
@@ -182,7 +182,7 @@ void GardenConstructionHost::openPopup(const std::string& className, const Value
 {
     if (m_detached)
         return;
-    if (auto manager = ViewManager::sharedInstance())
+    if (auto manager = m_screen.viewManager())
         manager->showPopup(className, manager->popupLayer().get(), data);
 }
 

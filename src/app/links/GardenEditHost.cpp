@@ -51,7 +51,7 @@ World* GardenEditHost::world()
 
 View* GardenEditHost::isoLayer()
 {
-    auto manager = ViewManager::sharedInstance();
+    auto manager = m_screen.viewManager();
     return manager ? manager->isoLayer().get() : nullptr;
 }
 
@@ -134,13 +134,13 @@ View* GardenEditHost::tutorialOverlay() const
 
 void GardenEditHost::bringHUDsToFront()
 {
-    if (auto manager = ViewManager::sharedInstance())
+    if (auto manager = m_screen.viewManager())
         manager->bringHUDsToFront();
 }
 
 void GardenEditHost::addOverlayView(const Rect& rect, View& parent, int tag)
 {
-    if (auto manager = ViewManager::sharedInstance())
+    if (auto manager = m_screen.viewManager())
         manager->addOverlayViewWithRect(rect, parent, tag);
 }
 
@@ -163,7 +163,7 @@ std::optional<std::string> GardenEditHost::titleOfDecoration(const std::string& 
 
 void GardenEditHost::streamToImageView(const std::string& key, std::shared_ptr<ImageView> view)
 {
-    auto manager = ViewManager::sharedInstance();
+    auto manager = m_screen.viewManager();
     if (manager && manager->hooks().streamToImageView)
         manager->hooks().streamToImageView(key, std::move(view));
 }

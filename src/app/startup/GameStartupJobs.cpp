@@ -179,21 +179,24 @@ void GameStartupJobs::getAllMaterials()
 void GameStartupJobs::buildViews()
 {
     TRACE_SCOPE(kTraceInfo, "");
-    if (auto controller = m_controller.lock()) {
-        auto manager = ViewManager::sharedInstance();
+    auto controller = m_controller.lock();
+    auto manager = controller ? controller->viewManager() : nullptr;
+    if (controller && manager) {
         View& root = *controller->view();
         manager->setRootView(root);
         // The garden's GL view belongs to the garden layer, below its heads-up displays.
         if (View* garden = root.viewWithAccessibilityIdentifier(GameViewController::kGardenAccessibilityId);
             garden && manager->isoLayer())
             manager->isoLayer()->insertSubview(garden->shared_from_this(), 0);
-        IHOGStartup::sharedInstance()->initializeHOGView(controller->view());
     }
+    if (controller)
+        IHOGStartup::sharedInstance()->initializeHOGView(controller->view());
     IGardenStartup::sharedInstance()->showUserBuilding();
     GardenBars::updateISOTopHud();
     GardenBars::updateMessageCountInBottomHud();
     // The bar's button groups stand over its strip, which the coordinator added after them.
-    ViewManager::sharedInstance()->bringHUDsToFront();
+    if (manager)
+        manager->bringHUDsToFront();
     InviteTileManager::sharedInstance()->loadData();
 }
 

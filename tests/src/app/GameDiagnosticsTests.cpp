@@ -98,7 +98,7 @@ TEST_F(GameDiagnosticsTests, TheSponsorScreenFadesInOverTheMainViewAndOutOnItsCl
 {
     const auto folders = ResourcePaths::folders();
     ResourcePaths::addFolder(TESSALY_RESOURCES_DIR);
-    auto controller = std::make_shared<GameViewController>();
+    auto controller = std::make_shared<GameViewController>(std::weak_ptr<ViewManager>());
     GameViewController::Collaborators collaborators;
     collaborators.cachesFolder = m_home.home().cachesFolder();
     collaborators.sponsors = std::make_shared<GameSponsors>(controller);

@@ -74,7 +74,7 @@ protected:
         collaborators.applicationLaunched = [this] { ++m_launchesTold; };
         collaborators.registerForPushNotification = [this] { ++m_pushRegistrations; };
         collaborators.diagnostics = m_diagnostics;
-        m_controller = std::make_shared<GameViewController>();
+        m_controller = std::make_shared<GameViewController>(std::weak_ptr<ViewManager>());
         m_controller->init(std::move(collaborators));
         m_token = NotificationCenter::defaultCenter().observe(
             "", nullptr, [this](const Notification& n) { m_posted.push_back(n); });
@@ -169,7 +169,7 @@ TEST_F(GameViewControllerTests, TheGameplayLoopTicksEverySecondAndFiveTimesASeco
     };
     for (const Case& c : { Case { 17, 1.0 }, Case { 12, 0.2 } }) {
         SCOPED_TRACE(c.stage);
-        auto controller = std::make_shared<GameViewController>();
+        auto controller = std::make_shared<GameViewController>(std::weak_ptr<ViewManager>());
         GameViewController::Collaborators collaborators;
         collaborators.canResumeTutorialAt = [](int) { return true; };
         controller->init(collaborators);
@@ -244,7 +244,7 @@ TEST_F(GameViewControllerTests, TheFirstScreenIsTheTutorialTheSkipScenePopupOrTh
         SCOPED_TRACE(c.name);
         m_posted.clear();
         auto popups = std::make_shared<RecordingPopupPresenter>();
-        auto controller = std::make_shared<GameViewController>();
+        auto controller = std::make_shared<GameViewController>(std::weak_ptr<ViewManager>());
         GameViewController::Collaborators collaborators;
         collaborators.popups = popups;
         collaborators.canResumeTutorialAt = [resumable = c.resumable](int) { return resumable; };
@@ -324,7 +324,7 @@ TEST_F(GameViewControllerTests, TheDriverStartsLoadingOnTheLoopsNextTurnAfterThe
         ++viewsMade;
         return std::unique_ptr<EAGLView>();
     };
-    auto controller = std::make_shared<GameViewController>();
+    auto controller = std::make_shared<GameViewController>(std::weak_ptr<ViewManager>());
     controller->init(std::move(collaborators));
     controller->view();
     EXPECT_EQ(loadsStarted, 0) << "started during the view's loading";
@@ -349,7 +349,7 @@ TEST_F(GameViewControllerTests, TheStartUpHasTheWorldWithoutWaitingOnlyOnceTheDr
         ++viewsMade;
         return std::unique_ptr<EAGLView>();
     };
-    auto controller = std::make_shared<GameViewController>();
+    auto controller = std::make_shared<GameViewController>(std::weak_ptr<ViewManager>());
     controller->init(std::move(collaborators));
     controller->view();
     GameStartupJobs jobs(controller, nullptr);

@@ -311,7 +311,7 @@ TEST_F(SceneBarsTests, TheScoreGroupsItsDigitsAndTheComboShowsFromTwo)
 TEST_F(SceneBarsTests, HomeInTheTutorialOnlyTellsAndNeverAborts)
 {
     tutorial = true;
-    auto controller = std::make_shared<GameViewController>();
+    auto controller = std::make_shared<GameViewController>(m_views);
     ShellSession shell({ .mainViewController = controller });
     controller->setIsTutorialMode(true);
     top()->homeButtonTapped();

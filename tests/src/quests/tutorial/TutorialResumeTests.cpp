@@ -49,7 +49,7 @@ protected:
         rules->maxTutorialStage = lastStage;
         game()->setTheGameRules(rules);
         user()->setTutorialStage(stage);
-        auto controller = std::make_shared<GameViewController>();
+        auto controller = std::make_shared<GameViewController>(std::weak_ptr<ViewManager>());
         GameViewController::Collaborators collaborators;
         collaborators.popups = std::make_shared<RecordingPopupPresenter>();
         collaborators.cachesFolder = m_home.home().cachesFolder();
