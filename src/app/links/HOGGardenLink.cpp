@@ -108,9 +108,9 @@ void HOGGardenLink::buildingDrawerReleased()
     QuestManager::sharedInstance()->refreashQuestsManager();
 }
 
-std::shared_ptr<IBuildingDrawer> HOGGardenLink::makeBuildingDrawer()
+std::shared_ptr<IBuildingDrawer> HOGGardenLink::makeBuildingDrawer(std::weak_ptr<ViewManager> views)
 {
-    return BuildingDrawerController::create();
+    return BuildingDrawerController::create(std::move(views));
 }
 
 void HOGGardenLink::removeMission(const MissionVO& mission)

@@ -8,6 +8,7 @@
 namespace tessaly {
 
 class World;
+class ViewManager;
 
 // The scene coordinator's view of the garden in the running game: the world's placed buildings
 // with their construction controllers, the garden's bars and the newspaper's featured scenes.
@@ -29,7 +30,7 @@ public:
     void hideBottomHud() override;
     void setTapMeBannerVisibility(bool visible) override;
     void buildingDrawerReleased() override;
-    std::shared_ptr<IBuildingDrawer> makeBuildingDrawer() override;
+    std::shared_ptr<IBuildingDrawer> makeBuildingDrawer(std::weak_ptr<ViewManager> views) override;
     void removeMission(const MissionVO& mission) override;
 
 private:

@@ -73,7 +73,8 @@ const std::vector<BuildingDrawerController::Tab>& BuildingDrawerController::tabs
     return table;
 }
 
-BuildingDrawerController::BuildingDrawerController()
+BuildingDrawerController::BuildingDrawerController(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
 {
     outlet("view", m_view);
     outlet("drawerView", m_drawerView);
@@ -118,9 +119,9 @@ BuildingDrawerController::~BuildingDrawerController()
         teardown();
 }
 
-std::shared_ptr<BuildingDrawerController> BuildingDrawerController::create()
+std::shared_ptr<BuildingDrawerController> BuildingDrawerController::create(std::weak_ptr<ViewManager> views)
 {
-    auto drawer = std::make_shared<BuildingDrawerController>();
+    auto drawer = std::make_shared<BuildingDrawerController>(std::move(views));
     drawer->init();
     return drawer;
 }
@@ -197,7 +198,7 @@ void BuildingDrawerController::setTableScrollEnabled(bool on)
 
 void BuildingDrawerController::tabTapped(int tab)
 {
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (const auto& garden = views ? views->isoLayer() : nullptr)
         views->addOverlayViewWithRect(m_view->frame(), *garden, kTabOverlayTag);
     std::weak_ptr<BaseTableView> weak = weak_from_this();
@@ -215,7 +216,7 @@ void BuildingDrawerController::tabChosen(int tab)
             Value::dictionary({ { names::kTutorialStepKey, kArtifactTutorialStep }, { names::kStepModeKey, 1 } }));
     ISOBottomHudController::getSharedInstance()->lastRowVisitedAtBuildDrawer = 0;
     setHighlight(tab);
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (const auto& garden = views ? views->isoLayer() : nullptr)
         if (View* overlay = garden->viewWithTag(kTabOverlayTag); overlay && overlay != garden.get())
             overlay->removeFromSuperview();
@@ -395,7 +396,7 @@ std::shared_ptr<TableViewCell> BuildingDrawerController::cellForRowAtIndexPath(T
     const bool pad = onPad();
     const bool energy = showsEnergyTile();
     if (energy && path.row == 0) {
-        m_energyTile = EnergyTile::initWithNibName(ViewManager::sharedInstance());
+        m_energyTile = EnergyTile::initWithNibName(m_views);
         m_energyTileView = m_energyTile ? m_energyTile->view : nullptr;
         if (!m_energyTile)
             return std::make_shared<TableViewCell>();
@@ -426,7 +427,7 @@ std::shared_ptr<TableViewCell> BuildingDrawerController::cellForRowAtIndexPath(T
         return std::make_shared<TableViewCell>();
     Row& row = m_rows[std::size_t(record)];
     if (!row.tile) {
-        auto tile = BuildingDrawerTile::initWithDecorationInfo(row.building);
+        auto tile = BuildingDrawerTile::initWithDecorationInfo(row.building, m_views);
         if (!tile)
             return std::make_shared<TableViewCell>();
         if (!pad) {
@@ -534,7 +535,7 @@ void BuildingDrawerController::buttonGiftTapped()
 {
     if (auto host = IBuildingDrawerHost::installed())
         host->playSound(sounds::kWindowOpen);
-    if (auto views = ViewManager::sharedInstance())
+    if (auto views = m_views.lock())
         views->showSocialPopup(Value::dictionary({ { "index", kSocialGiftsTab } }));
 }
 

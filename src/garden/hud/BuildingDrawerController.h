@@ -22,6 +22,7 @@ class EnergyTile;
 class ImageView;
 class Label;
 class View;
+class ViewManager;
 
 // The garden's shop and inventory: a panel with seven tabs (artifacts, buildings, decorations,
 // wonders, paths, expansions, inventory) over a horizontal strip with one tile per definition on
@@ -63,13 +64,14 @@ public:
         std::shared_ptr<BuildingDrawerTile> tile;
     };
 
-    BuildingDrawerController();
+    // The drawer stands on the view manager's garden layer and its tiles open popups on it.
+    explicit BuildingDrawerController(std::weak_ptr<ViewManager> views);
     ~BuildingDrawerController() override;
     BuildingDrawerController(const BuildingDrawerController&) = delete;
     BuildingDrawerController& operator=(const BuildingDrawerController&) = delete;
 
     // A drawer over its layout, ready for its first tab.
-    static std::shared_ptr<BuildingDrawerController> create();
+    static std::shared_ptr<BuildingDrawerController> create(std::weak_ptr<ViewManager> views);
 
     // IBuildingDrawer
     void setHighlight(int tab) override;
@@ -131,6 +133,7 @@ public:
         InventoryBase;
 
 private:
+    std::weak_ptr<ViewManager> m_views;
     struct Tab {
         int bit;
         std::shared_ptr<Button> BuildingDrawerController::*button;

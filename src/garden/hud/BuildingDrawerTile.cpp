@@ -137,9 +137,11 @@ BuildingDrawerTile::BuildingDrawerTile()
 
 BuildingDrawerTile::~BuildingDrawerTile() = default;
 
-std::shared_ptr<BuildingDrawerTile> BuildingDrawerTile::initWithDecorationInfo(std::shared_ptr<DecorationVO> definition)
+std::shared_ptr<BuildingDrawerTile> BuildingDrawerTile::initWithDecorationInfo(
+    std::shared_ptr<DecorationVO> definition, std::weak_ptr<ViewManager> views)
 {
     auto tile = std::make_shared<BuildingDrawerTile>();
+    tile->m_views = std::move(views);
     auto loaded = LayoutLoader::load(kLayoutName, *tile);
     if (!loaded || !tile->view()) {
         ConsoleLog::error(loaded ? std::string("Failed to load view") : "Failed to load view: " + loaded.error());
@@ -372,7 +374,7 @@ std::string BuildingDrawerTile::getTimeFormat(std::int64_t seconds)
 void BuildingDrawerTile::buyButtonTouched()
 {
     TRACE_LINE(kTraceInfo, "buy button of drawer tile {}", tileIndex);
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (const auto& garden = views ? views->isoLayer() : nullptr) {
         views->addOverlayViewWithRect({ 0, 0, ViewManager::screenWidthPoints(), ViewManager::screenHeightPoints() },
             *garden, kPurchaseOverlayTag);
@@ -387,7 +389,7 @@ void BuildingDrawerTile::buyButtonTouched()
 void BuildingDrawerTile::buyButtonTapped()
 {
     ISOBottomHudController::getSharedInstance()->lastRowVisitedAtBuildDrawer = tileIndex;
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (const auto& garden = views ? views->isoLayer() : nullptr)
         if (View* overlay = garden->viewWithTag(kPurchaseOverlayTag); overlay && overlay != garden.get())
             overlay->removeFromSuperview();
@@ -487,7 +489,7 @@ void BuildingDrawerTile::expansionBought(const Value& reply)
                 game && game->decorationDefinitionDictionary() ? *game->decorationDefinitionDictionary()
                                                                : BuildUserGarden::Definitions {}),
             decorationVO);
-    if (auto views = ViewManager::sharedInstance()) {
+    if (auto views = m_views.lock()) {
         const DecorationVO& d = *decorationVO;
         views->showPopup(GenericPopUp::kClassName, nullptr,
             Value::dictionary({ { "style", 0 }, { "title", tileText(10) }, { "local_image", kExpansionBoughtImage },

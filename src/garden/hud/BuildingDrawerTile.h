@@ -20,6 +20,7 @@ class DecorationVO;
 class ImageView;
 class Label;
 class View;
+class ViewManager;
 
 // One card of the building drawer's strip: a front (picture, title, experience, build time, price
 // or lock) and a back (reputation, description, size or lock) that flips over, with buy buttons
@@ -51,8 +52,9 @@ public:
     ~BuildingDrawerTile() override;
 
     // A tile over its layout showing the definition; none (traced "Failed to load view") when the
-    // layout cannot be loaded.
-    static std::shared_ptr<BuildingDrawerTile> initWithDecorationInfo(std::shared_ptr<DecorationVO> definition);
+    // layout cannot be loaded. Its overlays and popups go through the drawer's view manager.
+    static std::shared_ptr<BuildingDrawerTile> initWithDecorationInfo(
+        std::shared_ptr<DecorationVO> definition, std::weak_ptr<ViewManager> views);
 
     void loadTileDataWithNumberOfInstances(const std::optional<std::string>& count);
     void loadTileData() override;
@@ -88,6 +90,7 @@ public:
     std::shared_ptr<Button> fTileBuyButton, fTileInfoButton, bTileBackButton, bTileBuyButton, bTileUseButton;
 
 private:
+    std::weak_ptr<ViewManager> m_views;
     // The back of an expansion shows no description.
     void showFace(bool front) override;
     void initializeView();

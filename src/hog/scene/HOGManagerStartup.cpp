@@ -499,7 +499,7 @@ void HOGManager::launchBuldingPanel(int tab)
             popover->view()->setHidden(true);
         }
     }
-    auto drawer = m_startup.garden ? m_startup.garden->makeBuildingDrawer() : nullptr;
+    auto drawer = m_startup.garden ? m_startup.garden->makeBuildingDrawer(m_collaborators.views) : nullptr;
     if (!drawer) {
         TRACE_LINE(kTraceErr, "no building drawer to open");
         return;

@@ -12,6 +12,7 @@ namespace tessaly {
 class IBuildingDrawer;
 class MissionVO;
 class View;
+class ViewManager;
 
 // What the scene coordinator reads and asks of the garden for scene unlocks, the finish-all
 // purchase and the garden bars. The composition root joins the world's building controllers and
@@ -47,7 +48,7 @@ public:
     // The building drawer was released: a quest refresh that waited for it runs now.
     virtual void buildingDrawerReleased() = 0;
     // A new building drawer for the coordinator to open.
-    virtual std::shared_ptr<IBuildingDrawer> makeBuildingDrawer() = 0;
+    virtual std::shared_ptr<IBuildingDrawer> makeBuildingDrawer(std::weak_ptr<ViewManager> views) = 0;
     // The newspaper's featured items of the mission.
     virtual void removeMission(const MissionVO& mission) = 0;
 };

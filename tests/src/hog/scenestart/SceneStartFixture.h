@@ -86,7 +86,10 @@ public:
     }
     void buildingDrawerReleased() override { ++drawerReleases; }
     void removeMission(const MissionVO& mission) override { calls.push_back("newspaper " + mission.mid.value_or("")); }
-    std::shared_ptr<IBuildingDrawer> makeBuildingDrawer() override { return BuildingDrawerController::create(); }
+    std::shared_ptr<IBuildingDrawer> makeBuildingDrawer(std::weak_ptr<ViewManager> views) override
+    {
+        return BuildingDrawerController::create(std::move(views));
+    }
 
     std::vector<Construction> sites;
     std::vector<std::string> calls;
