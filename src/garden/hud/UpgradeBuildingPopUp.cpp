@@ -118,7 +118,7 @@ bool UpgradeBuildingPopUp::initWithDict(const Value& data)
     tableView->setDataSource(std::static_pointer_cast<TableViewDataSource>(self));
     tableView->setDelegate(std::static_pointer_cast<TableViewDelegate>(self));
 
-    upgradeLevelTile = std::make_shared<UpgradeLevelInfoTile>();
+    upgradeLevelTile = std::make_shared<UpgradeLevelInfoTile>(viewManager());
     if (upgradeLevelTile->init())
         upgradeLevelTileHolder->addSubview(upgradeLevelTile->view());
     tilesArray.clear();
@@ -173,7 +173,7 @@ void UpgradeBuildingPopUp::refreshPopUp()
     for (const auto& row : rows) {
         if (!row || !row->count)
             continue;
-        auto tile = std::make_shared<UpgradeRequirementTile>();
+        auto tile = std::make_shared<UpgradeRequirementTile>(viewManager());
         if (!tile->initWithRequirement(row))
             continue;
         amount += tile->m_purchaseCost;
@@ -283,7 +283,7 @@ void UpgradeBuildingPopUp::upgradeInstantlyButtonPressed()
     if (player && player->realCash() >= m_purchaseAmount)
         sendUpgradeStage();
     else
-        UpgradeRequirementTile::showNotEnough(true);
+        UpgradeRequirementTile::showNotEnough(viewManager(), true);
 }
 
 void UpgradeBuildingPopUp::tooltipButtonPressed()

@@ -12,7 +12,8 @@
 
 namespace tessaly {
 
-UpgradeLevelInfoTile::UpgradeLevelInfoTile()
+UpgradeLevelInfoTile::UpgradeLevelInfoTile(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
 {
     outlet("decorationImageView", decorationImageView);
     outlet("reputationLabel", reputationLabel);
@@ -44,7 +45,7 @@ void UpgradeLevelInfoTile::updateData(std::shared_ptr<DecorationVO> decoration, 
     const std::shared_ptr<ImageView> marks[] = { progressLevel2, progressLevel3, progressLevel4, progressLevel5 };
     for (int stage = 2; stage <= 5; ++stage)
         marks[stage - 2]->setHidden(currentLevel >= 1 && currentLevel <= 4 && stage > currentLevel);
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (m_buildingDecoration && m_buildingDecoration->image_path && views && views->hooks().streamToImageView)
         views->hooks().streamToImageView(
             fmt::format(kUpgradedThumbFormat, *m_buildingDecoration->image_path), decorationImageView);

@@ -10,6 +10,7 @@ namespace tessaly {
 class DecorationVO;
 class ImageView;
 class Label;
+class ViewManager;
 
 // The upgrade popup's picture of the building at its last stage, its reputation there and one
 // mark per stage 2 to 5, the marks above the current stage hidden.
@@ -18,7 +19,8 @@ public:
     static constexpr const char* kLayoutName = "UpgradeLevelInfoTile";
     static constexpr const char* kUpgradedThumbFormat = "Buildings/{}_upgraded/thumb.png";
 
-    UpgradeLevelInfoTile();
+    // The upgraded building's picture streams through the view manager of the tile's popup.
+    explicit UpgradeLevelInfoTile(std::weak_ptr<ViewManager> views);
     // Loads the layout; false when it cannot be loaded.
     bool init();
     void updateData(std::shared_ptr<DecorationVO> decoration, std::int32_t currentLevel);
@@ -27,6 +29,9 @@ public:
     std::shared_ptr<Label> reputationLabel;
     std::shared_ptr<DecorationVO> m_buildingDecoration;
     std::int32_t m_currentLevel = 0;
+
+private:
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

@@ -51,7 +51,8 @@ std::shared_ptr<GameModel> tileGameModel()
 
 } // namespace
 
-UpgradeRequirementTile::UpgradeRequirementTile()
+UpgradeRequirementTile::UpgradeRequirementTile(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
 {
     outlet("title", title);
     outlet("materialImageView", materialImageView);
@@ -155,15 +156,14 @@ void UpgradeRequirementTile::loadTileData()
         m_askFriendsLabel->setFrame(label);
         m_askFriendsLabel->setText(BasePanel::panelText(1, kLayoutName));
     }
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (m_materialDecoration && m_materialDecoration->image_path && views && views->hooks().streamToImageView)
         views->hooks().streamToImageView(
             fmt::format("Buildings/{}/thumb.png", *m_materialDecoration->image_path), materialImageView);
 }
 
-void UpgradeRequirementTile::showNotEnough(bool gold)
+void UpgradeRequirementTile::showNotEnough(const std::shared_ptr<ViewManager>& views, bool gold)
 {
-    auto views = ViewManager::sharedInstance();
     if (!views)
         return;
     views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
@@ -193,10 +193,10 @@ void UpgradeRequirementTile::buyOne(bool gold)
         = tileNumber(gold ? m_materialDecoration->unlock_cost : m_materialDecoration->ingame_cash_cost);
     const std::int32_t purse = gold ? player->realCash() : player->ingameCash();
     if (purse < price) {
-        showNotEnough(gold);
+        showNotEnough(m_views.lock(), gold);
         return;
     }
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (views && views->popupLayer())
         views->addOverlayViewWithRect(views->popupLayer()->frame(), *views->popupLayer(), kPurchaseOverlayTag);
     const std::string did = m_materialDecoration->did.value_or("0");
@@ -210,7 +210,7 @@ void UpgradeRequirementTile::buyOne(bool gold)
 
 void UpgradeRequirementTile::askFriendsButtonPressed()
 {
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (!views)
         return;
     if (is_TimeCrystal) {
@@ -229,7 +229,7 @@ void UpgradeRequirementTile::askFriendsButtonPressed()
 
 void UpgradeRequirementTile::removePurchaseOverlay()
 {
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (!views || !views->popupLayer())
         return;
     if (View* overlay = views->popupLayer()->viewWithTag(kPurchaseOverlayTag);
@@ -242,7 +242,7 @@ void UpgradeRequirementTile::executionCompletedWithActionId(int actionId, const 
     if (actionId != kBuyGoldActionId && actionId != kBuySilverActionId)
         return;
     auto self = shared_from_this(); // the refresh replaces this tile
-    if (auto views = ViewManager::sharedInstance()) {
+    if (auto views = m_views.lock()) {
         if (auto popup = views->getPopupIfOpen(UpgradeBuildingPopUp::kClassName)) {
             if (auto refreshable = std::dynamic_pointer_cast<UpgradeBuildingPopUp>(popup))
                 refreshable->refreshPopUp();

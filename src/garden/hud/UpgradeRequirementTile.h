@@ -15,6 +15,7 @@ class DecorationVO;
 class ImageView;
 class Label;
 class UpgradeRequirementVO;
+class ViewManager;
 
 // One material line of the upgrade popup: held and needed, and the ways to the missing units
 // (one unit bought with silver or gold, or asked of neighbours; time crystals from their own
@@ -33,7 +34,8 @@ public:
     static constexpr int kNotEnoughGold = 1;
     static constexpr int kNotEnoughSilver = 4;
 
-    UpgradeRequirementTile();
+    // The tile's popups, overlay and picture go through the view manager of its popup.
+    explicit UpgradeRequirementTile(std::weak_ptr<ViewManager> views);
     // Computes holdings and cost; false when the layout cannot be loaded.
     bool initWithRequirement(std::shared_ptr<UpgradeRequirementVO> requirement);
     void loadTileData();
@@ -45,8 +47,8 @@ public:
     void executionCompletedWithActionId(int actionId, const Value& object) override;
     bool executionFailedWithActionId(int actionId, const Value& object) override;
 
-    // The "not enough" popup of gold (true) or silver.
-    static void showNotEnough(bool gold);
+    // The "not enough" popup of gold (true) or silver, on the view manager.
+    static void showNotEnough(const std::shared_ptr<ViewManager>& views, bool gold);
 
     std::shared_ptr<Label> title, countLabel, buySilverLabel, buyGoldLabel, completeLabel, m_askFriendsLabel;
     std::shared_ptr<ImageView> materialImageView, silverIconImageView, goldIconImageView, progressFill;
@@ -60,6 +62,8 @@ public:
 private:
     void buyOne(bool gold);
     void removePurchaseOverlay();
+
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

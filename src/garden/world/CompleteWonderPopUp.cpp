@@ -90,7 +90,7 @@ void CompleteWonderPopUp::updateUI()
 
 void CompleteWonderPopUp::loadImage()
 {
-    auto manager = ViewManager::sharedInstance();
+    auto manager = viewManager();
     if (!manager || !manager->hooks().streamToImageView || imageName.empty())
         return;
     char key[256];
@@ -101,7 +101,7 @@ void CompleteWonderPopUp::loadImage()
 void CompleteWonderPopUp::getNeighbors()
 {
     auto self = shared_from_this();
-    if (auto manager = ViewManager::sharedInstance())
+    if (auto manager = viewManager())
         manager->showSocialPopup(Value::dictionary({ { "index", kNeighboursTab } }));
     close();
 }

@@ -352,7 +352,7 @@ TEST_F(UpgradeTiles, ATileShowsHeldAndNeedAndOffersTheWaysToTheMissingUnits)
         auto requirement = recordsOf<UpgradeRequirementVO>(
             Value::array({ row("2", "4", c.material, c.silver, std::to_string(c.need).c_str()) }))
                                .front();
-        auto tile = std::make_shared<UpgradeRequirementTile>();
+        auto tile = std::make_shared<UpgradeRequirementTile>(m_views);
         ASSERT_TRUE(tile->initWithRequirement(requirement));
         tile->loadTileData();
         EXPECT_EQ(tile->countLabel->text(), c.count);
@@ -374,7 +374,7 @@ TEST_F(UpgradeTiles, ATileShowsHeldAndNeedAndOffersTheWaysToTheMissingUnits)
     }
     // Off the iPad a crystal row's ask control is a little wider.
     ProgramSettings::setIsPadDevice(false);
-    auto tile = std::make_shared<UpgradeRequirementTile>();
+    auto tile = std::make_shared<UpgradeRequirementTile>(m_views);
     ASSERT_TRUE(tile->initWithRequirement(
         recordsOf<UpgradeRequirementVO>(Value::array({ row("2", "0", "1604", false, "1") })).front()));
     tile->loadTileData();
@@ -387,7 +387,7 @@ TEST_F(UpgradeTiles, TheInfoTileHidesTheMarksAboveTheStageAndShowsTheUpgradedPic
     const std::pair<int, std::vector<bool>> cases[] = { { 1, { true, true, true, true } },
         { 2, { false, true, true, true } }, { 3, { false, false, true, true } }, { 4, { false, false, false, true } },
         { 5, { false, false, false, false } }, { 0, { false, false, false, false } } };
-    UpgradeLevelInfoTile tile;
+    UpgradeLevelInfoTile tile(m_views);
     ASSERT_TRUE(tile.init());
     for (const auto& [level, hidden] : cases) {
         SCOPED_TRACE(level);
