@@ -23,13 +23,6 @@ namespace tessaly {
 
 namespace {
 
-void playGiftTabSound()
-{
-    auto views = ViewManager::sharedInstance();
-    if (views && views->hooks().playSound)
-        views->hooks().playSound(sounds::kButtonClickYes);
-}
-
 Value userIdList(const std::vector<std::string>& ids)
 {
     Value list = Value::array();
@@ -40,7 +33,8 @@ Value userIdList(const std::vector<std::string>& ids)
 
 } // namespace
 
-GiftViewController::GiftViewController()
+GiftViewController::GiftViewController(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
 {
     outlet("allNeighBorsViewHolder", allNeighBorsViewHolder);
     outlet("allGiftsHolder", allGiftsHolder);
@@ -99,7 +93,8 @@ void GiftViewController::neighborTileSelectionChanged()
 void GiftViewController::sendGiftButtonTouched()
 {
     TRACE_SCOPE(kTraceInfo, "Send Button Clicked");
-    playGiftTabSound();
+    if (auto views = m_views.lock(); views && views->hooks().playSound)
+        views->hooks().playSound(sounds::kButtonClickYes);
     auto gift = availableGiftsView ? availableGiftsView->getSelectedGift() : nullptr;
     if (!gift || !allNeighborsView)
         return;
@@ -114,7 +109,7 @@ void GiftViewController::sendGiftButtonTouched()
     // The answer may already have come: cover the tab only while the send is out.
     if (m_sendAnswered)
         return;
-    if (auto views = ViewManager::sharedInstance())
+    if (auto views = m_views.lock())
         views->addOverlayViewWithRect(
             Rect(0, 0, view()->frame().size.width, view()->frame().size.height), *view(), kSendActionId);
 }
@@ -151,7 +146,7 @@ void GiftViewController::executionCompletedWithActionId(int actionId, const Valu
         availableGiftsView->configureAllGifts();
     sendGiftButton->setEnabled(false);
     removeBusyOverlay();
-    if (auto views = ViewManager::sharedInstance()) {
+    if (auto views = m_views.lock()) {
         views->showPopup(names::kGiftSentPopup, nullptr,
             Value::dictionary({ { "title", UITextManager::getPanelTextByKey("3", names::kGiftSentPopup).value_or("") },
                 { "desc", UITextManager::getPanelTextByKey("4", names::kGiftSentPopup).value_or("") } }));

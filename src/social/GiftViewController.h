@@ -14,6 +14,7 @@ class AllNeighborsView;
 class AvailableGiftsView;
 class Button;
 class View;
+class ViewManager;
 
 // The gifts tab of the social popup: the gift grid, the neighbour picker in its gift mode and the
 // send button. One gift goes to every chosen neighbour; the server names who received it, and
@@ -25,7 +26,8 @@ public:
     static constexpr double kTop = 90;
     static constexpr double kHeight = 570;
 
-    GiftViewController();
+    // The tab's sounds, busy overlay and sent notice go through the view manager of its popup.
+    explicit GiftViewController(std::weak_ptr<ViewManager> views);
     ~GiftViewController() override;
     void loadView() override;
 
@@ -47,6 +49,7 @@ private:
 
     ObserverToken m_giftObserver, m_neighborObserver;
     bool m_sendAnswered = false;
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

@@ -240,7 +240,7 @@ void SocialPopUp::openTab(int bit)
         screen = inviteViewController->view();
         break;
     case kGiftsTab:
-        giftViewController = std::make_shared<GiftViewController>();
+        giftViewController = std::make_shared<GiftViewController>(viewManager());
         screen = giftViewController->view();
         break;
     case kLeaderboardTab:

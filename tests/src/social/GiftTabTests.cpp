@@ -49,7 +49,7 @@ protected:
     }
     std::shared_ptr<GiftViewController> open()
     {
-        tab = std::make_shared<GiftViewController>();
+        tab = std::make_shared<GiftViewController>(m_views);
         tab->view();
         return tab;
     }
