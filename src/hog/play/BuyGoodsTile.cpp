@@ -58,9 +58,9 @@ public:
 private:
     void closeOwnShop()
     {
-        auto views = ViewManager::sharedInstance();
         auto shop = m_shop.lock();
-        if (views && shop && views->getPopupIfOpen(HintJamPopup::kClassName) == shop)
+        auto views = shop ? shop->viewManager() : nullptr;
+        if (views && views->getPopupIfOpen(HintJamPopup::kClassName) == shop)
             views->closePopup(HintJamPopup::kClassName);
     }
     std::weak_ptr<BasePanel> m_shop;
@@ -87,10 +87,11 @@ BuyGoodsTile::BuyGoodsTile()
     action("buyButtonTouched:", [this](Control&) { buyButtonTouched(); });
 }
 
-std::shared_ptr<BuyGoodsTile> BuyGoodsTile::initWithKind(
-    int kind, std::int32_t cost, std::int32_t quantity, bool isPremium, std::int32_t hintId)
+std::shared_ptr<BuyGoodsTile> BuyGoodsTile::initWithKind(int kind, std::int32_t cost, std::int32_t quantity,
+    bool isPremium, std::int32_t hintId, std::weak_ptr<ViewManager> views)
 {
     auto tile = std::make_shared<BuyGoodsTile>();
+    tile->m_views = std::move(views);
     auto loaded = LayoutLoader::load(kLayoutName, *tile);
     if (!loaded || loaded.value().empty()) {
         ConsoleLog::error("Failed to load view");
@@ -124,7 +125,7 @@ void BuyGoodsTile::loadTileDataWithKind(
 
 void BuyGoodsTile::buyButtonTouched()
 {
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     auto user = UserModel::shared();
     if (!views)
         return;

@@ -13,6 +13,7 @@ class BasePanel;
 class Button;
 class ImageView;
 class Label;
+class ViewManager;
 
 // One hint pack in the hint shop: its icon, uses, price and premium marker, and the buy button.
 class BuyGoodsTile : public ViewController {
@@ -29,9 +30,10 @@ public:
 
     BuyGoodsTile();
 
-    // A filled tile; none (traced) when its layout cannot be loaded.
-    static std::shared_ptr<BuyGoodsTile> initWithKind(
-        int kind, std::int32_t cost, std::int32_t quantity, bool isPremium, std::int32_t hintId);
+    // A filled tile; none (traced) when its layout cannot be loaded. Its shortage popup and
+    // purchase go through the view manager of the shop it stands in.
+    static std::shared_ptr<BuyGoodsTile> initWithKind(int kind, std::int32_t cost, std::int32_t quantity,
+        bool isPremium, std::int32_t hintId, std::weak_ptr<ViewManager> views);
     void loadTileDataWithKind(int kind, std::int32_t cost, std::int32_t quantity, bool isPremium, std::int32_t hintId);
     void buyButtonTouched();
 
@@ -46,6 +48,9 @@ public:
     std::shared_ptr<ImageView> itemIcon, tileSpecialView, tileBackView, goldIconView, coinIconView;
     std::shared_ptr<Label> tileTitle, costText;
     std::shared_ptr<Button> buyButton;
+
+private:
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

@@ -93,7 +93,8 @@ void HintJamPopup::setPopUpWithDataFor(const Value& data)
         if (i >= offers.size() || !offers[i])
             continue;
         const auto& offer = *offers[i];
-        tiles[i] = BuyGoodsTile::initWithKind(kind, offer.cost, offer.quantity, offer.isPremium, offer.hintId);
+        tiles[i] = BuyGoodsTile::initWithKind(
+            kind, offer.cost, offer.quantity, offer.isPremium, offer.hintId, viewManager());
         if (tiles[i] && hosts[i])
             hosts[i]->addSubview(tiles[i]->view());
     }
