@@ -14,6 +14,7 @@
 #include "social/ISocialGameHost.h"
 #include "social/SocialManager.h"
 #include "social/SocialPopups.h"
+#include "social/SocialSession.h"
 
 namespace tessaly {
 
@@ -23,8 +24,7 @@ constexpr const char* kChallengesGet = "challenges.get";
 
 std::shared_ptr<ChallengeManager>& challengeSlot()
 {
-    static std::shared_ptr<ChallengeManager> manager;
-    return manager;
+    return SocialSession::current().challenges();
 }
 
 // The reply's challenges as list entries; an empty list for an empty or missing payload.

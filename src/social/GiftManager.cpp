@@ -10,6 +10,7 @@
 #include "shell/IMainViewController.h"
 #include "social/GiftActions.h"
 #include "social/GiftVO.h"
+#include "social/SocialSession.h"
 
 #include <mutex>
 
@@ -19,8 +20,7 @@ namespace {
 
 std::shared_ptr<GiftManager>& giftManagerSlot()
 {
-    static std::shared_ptr<GiftManager> instance;
-    return instance;
+    return SocialSession::current().gifts();
 }
 
 std::mutex& giftManagerLock()

@@ -1,5 +1,7 @@
 #include "social/SocialSession.h"
 
+#include "social/ChallengeManager.h"
+#include "social/GiftManager.h"
 #include "social/ISocialGameHost.h"
 #include "social/ISocialManagerHost.h"
 #include "social/LiveInviteTileController.h"
@@ -20,6 +22,8 @@ SocialSession::~SocialSession()
 {
     // The manager goes first: its observers and timers may still reach the hosts.
     m_manager.reset();
+    m_challenges.reset();
+    m_gifts.reset();
     release(m_inviteTiles);
     m_chain.leave();
 }

@@ -8,6 +8,8 @@
 
 namespace tessaly {
 
+class ChallengeManager;
+class GiftManager;
 class ISocialGameHost;
 class ISocialManagerHost;
 class SocialManager;
@@ -55,6 +57,9 @@ public:
     std::shared_ptr<SocialManager>& manager() { return m_manager; }
     // The invite tile manager; InviteTileManager::sharedInstance() makes the bare session's.
     std::shared_ptr<InviteTileManager>& inviteTiles() { return m_inviteTiles; }
+    // The gift catalogue's and the challenges' managers when made; their sharedInstance() makes them.
+    std::shared_ptr<GiftManager>& gifts() { return m_gifts; }
+    std::shared_ptr<ChallengeManager>& challenges() { return m_challenges; }
     // The invite tile leaves the garden screen as its manager is let go.
     static void release(std::shared_ptr<InviteTileManager>& tiles);
 
@@ -64,6 +69,8 @@ private:
     Parts m_parts;
     std::shared_ptr<SocialManager> m_manager;
     std::shared_ptr<InviteTileManager> m_inviteTiles;
+    std::shared_ptr<GiftManager> m_gifts;
+    std::shared_ptr<ChallengeManager> m_challenges;
     // The sessions of this kind made before this one, current again as it ends.
     SessionChain<SocialSession> m_chain;
 };

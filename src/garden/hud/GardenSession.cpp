@@ -5,6 +5,7 @@
 #include "garden/hud/ILevelUpgradeHost.h"
 #include "garden/hud/ISOBottomHudController.h"
 #include "garden/hud/ISOTopHudController.h"
+#include "garden/hud/MaterialManager.h"
 #include "garden/world/IsoManager.h"
 #include "garden/world/ModeManager.h"
 #include "garden/world/RoadManager.h"
@@ -35,6 +36,7 @@ GardenSession::~GardenSession()
         release(m_bars.top);
         release(m_bars.bottom);
     }
+    m_materials.reset();
     // The builder takes its fence down from the world, which stays for a later game.
     m_builder = {};
     m_chain.leave();

@@ -15,6 +15,7 @@ class ILevelUpgradeHost;
 class ISOBottomHudController;
 class ISOTopHudController;
 class IsoManager;
+class MaterialManager;
 class ModeManager;
 class RoadManager;
 class ViewManager;
@@ -89,6 +90,8 @@ public:
         std::shared_ptr<ISOBottomHudController> bottom;
     };
     Bars& bars() { return m_bars; }
+    // The material gifts' manager when one was made; MaterialManager::sharedInstance() makes it.
+    std::shared_ptr<MaterialManager>& materials() { return m_materials; }
 
     // Each bar leaves the screen as it is let go.
     static void release(std::shared_ptr<ISOTopHudController>& top);
@@ -103,6 +106,7 @@ private:
     Parts m_parts;
     Builder m_builder;
     Bars m_bars;
+    std::shared_ptr<MaterialManager> m_materials;
     // Made with hosts (not only a builder's objects, not the bare one).
     bool m_playing = false;
     // The sessions of this kind made before this one, current again as it ends.

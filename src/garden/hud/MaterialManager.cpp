@@ -1,6 +1,7 @@
 #include "garden/hud/MaterialManager.h"
 
 #include "foundation/StringUtils.h"
+#include "garden/hud/GardenSession.h"
 #include "garden/hud/MaterialActions.h"
 #include "garden/world/ModeManager.h"
 #include "server/Logger/TraceLog.h"
@@ -21,8 +22,7 @@ namespace {
 
 std::shared_ptr<MaterialManager>& managerSlot()
 {
-    static std::shared_ptr<MaterialManager> instance;
-    return instance;
+    return GardenSession::current().materials();
 }
 
 std::shared_ptr<GameModel> materialGameModel()

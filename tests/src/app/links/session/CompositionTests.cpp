@@ -9,6 +9,7 @@
 #include "garden/hud/ILevelUpgradeHost.h"
 #include "garden/hud/ISOBottomHudController.h"
 #include "garden/hud/ISOTopHudController.h"
+#include "garden/hud/MaterialManager.h"
 #include "garden/world/IsoManager.h"
 #include "hog/play/ISceneSelectServices.h"
 #include "hog/play/ISocialWallPost.h"
@@ -30,6 +31,8 @@
 #include "shell/IQuestArrows.h"
 #include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
+#include "social/ChallengeManager.h"
+#include "social/GiftManager.h"
 #include "social/ISocialGameHost.h"
 #include "social/ISocialManagerHost.h"
 #include "social/ISocialStartup.h"
@@ -174,9 +177,9 @@ TEST_F(Composition, TheSessionsObjectsAreJoinedAndAnswerTheirAccessors)
     }
 }
 
-// A game that ends takes its quests, icons, tutorial, newspaper, purchase observer, social manager,
-// bars and scene coordinator along: nothing else keeps them, and the accessors no longer answer
-// them.
+// A game that ends takes its quests, icons, tutorial, newspaper, purchase observer, social, gift,
+// challenge and material managers, bars and scene coordinator along: nothing else keeps them, and the accessors no
+// longer answer them.
 TEST_F(Composition, AnEndedGameLeavesNoSessionObjectBehind)
 {
     ASSERT_TRUE(session().runToReady());
@@ -188,6 +191,9 @@ TEST_F(Composition, AnEndedGameLeavesNoSessionObjectBehind)
     std::weak_ptr<NewsPaperManager> newsPaper = store.newsPaperManager();
     std::weak_ptr<PaymentTransactionObserver> purchases = store.parts().purchaseObserver;
     std::weak_ptr<SocialManager> social = session().root().session()->social().manager();
+    std::weak_ptr<GiftManager> gifts = GiftManager::sharedInstance();
+    std::weak_ptr<ChallengeManager> challenges = ChallengeManager::sharedInstance();
+    std::weak_ptr<MaterialManager> materials = MaterialManager::sharedInstance();
     GardenSession& garden = session().root().session()->garden();
     std::weak_ptr<ISOTopHudController> topBar = garden.bars().top;
     std::weak_ptr<ISOBottomHudController> bottomBar = garden.bars().bottom;
@@ -204,6 +210,9 @@ TEST_F(Composition, AnEndedGameLeavesNoSessionObjectBehind)
     EXPECT_TRUE(newsPaper.expired());
     EXPECT_TRUE(purchases.expired());
     EXPECT_TRUE(social.expired());
+    EXPECT_TRUE(gifts.expired());
+    EXPECT_TRUE(challenges.expired());
+    EXPECT_TRUE(materials.expired());
     EXPECT_TRUE(topBar.expired());
     EXPECT_TRUE(bottomBar.expired());
     EXPECT_TRUE(scenes.expired());
