@@ -41,8 +41,8 @@ public:
     explicit AdChapterView(const Rect& frame);
     ~AdChapterView() override;
 
-    // The page of a chapter on sale, as the selection asks for one; its popups, pictures and overlay go through the
-    // view manager.
+    // The page of a chapter on sale, as the selection asks for one; its popups, pictures and
+    // overlay go through the view manager.
     static std::shared_ptr<ISceneSelectPage> make(const Rect& frame, std::shared_ptr<StoryVO> story,
         std::shared_ptr<CrystalStoryVO> crystalOffer, std::weak_ptr<ViewManager> views);
     // The scene selection's maker of offer pages on that view manager.
