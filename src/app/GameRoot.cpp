@@ -476,16 +476,13 @@ Status GameRoot::prepare()
     sessionParts.server = std::move(server);
     sessionParts.shell = std::move(shell);
     sessionParts.scenes = GameWiring::joinScenePlay(m_controller);
-    sessionParts.scenes.collaborators.views = viewManager;
     // The social networks: each provider under its bit, and the result panels' wall posts on the
     // facade.
     registerSocialProviders(KIV::sharedInstance().providerRegistry());
     sessionParts.scenes.hosts.wallPost = std::make_shared<KIVWallPost>();
-    sessionParts.quests.views = viewManager;
     sessionParts.quests.display = std::make_shared<GameQuestDisplay>(m_controller);
     sessionParts.quests.hudHooks = GameQuestDisplay::questHudHooks(m_controller);
     sessionParts.quests.popupHost = std::make_shared<GameQuestPopupHost>();
-    sessionParts.store.views = viewManager;
     sessionParts.store.dailyBonusPostHost = std::make_shared<GameDailyBonusPostHost>();
     sessionParts.store.levelUpHost = std::make_shared<GameLevelUpHost>(m_controller);
     sessionParts.store.offerHost = std::make_shared<GameOfferHost>();
@@ -495,12 +492,10 @@ Status GameRoot::prepare()
     sessionParts.store.productIds = productIds;
     sessionParts.store.purchaseObserver = std::make_shared<PaymentTransactionObserver>();
     // The social manager answers the start-up's social loads and reaches the bars through its host.
-    sessionParts.social.views = viewManager;
     sessionParts.social.managerHost = std::make_shared<GameSocialManagerHost>(m_controller);
     sessionParts.social.gameHost = std::make_shared<GameSocialGameHost>(m_controller);
     sessionParts.social.inviteTileHooks = inviteTileHooks();
     // The garden's bars are made anew on this root's view manager, when first asked for.
-    sessionParts.garden.views = viewManager;
     sessionParts.garden.barsHost = std::make_shared<GameGardenBarsHost>(m_controller);
     sessionParts.garden.buildingDrawerHost = std::make_shared<GameBuildingDrawerHost>(m_controller);
     sessionParts.garden.levelUpgradeHost = std::make_shared<GameLevelUpgradeHost>();

@@ -22,6 +22,7 @@ public:
         // reads them.
         std::unique_ptr<ServerSession> server;
         std::unique_ptr<ShellSession> shell;
+        // The floors above; each draws on the shell's view manager, which the session gives them.
         QuestSession::Parts quests;
         StoreSession::Parts store;
         SocialSession::Parts social;

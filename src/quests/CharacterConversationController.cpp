@@ -79,9 +79,10 @@ std::vector<std::string> dialogueSplitPages(const std::string& text)
 
 std::shared_ptr<CharacterConversationController> CharacterConversationController::getInstance()
 {
-    auto& slot = QuestSession::current().objects().conversation;
+    QuestSession& session = QuestSession::current();
+    auto& slot = session.objects().conversation;
     if (!slot) {
-        slot = std::make_shared<CharacterConversationController>(QuestSession::current().views());
+        slot = std::make_shared<CharacterConversationController>(session.views());
         slot->reloadLayout();
         if (slot->isViewLoaded())
             ViewManager::setCustomFont(*slot->view());

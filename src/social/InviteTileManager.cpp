@@ -63,9 +63,10 @@ void putIncentiveOf(Value& record, const GameRulesVO& rules, const std::string& 
 std::shared_ptr<InviteTileManager> InviteTileManager::sharedInstance()
 {
     std::lock_guard guard(inviteTileLock());
-    auto& manager = inviteTileSlot();
+    SocialSession& session = SocialSession::current();
+    auto& manager = session.inviteTiles();
     if (!manager)
-        manager = std::make_shared<InviteTileManager>(SocialSession::current().parts().views);
+        manager = std::make_shared<InviteTileManager>(session.parts().views);
     return manager;
 }
 

@@ -80,9 +80,10 @@ std::shared_ptr<ISocialManagerHost> ISocialManagerHost::installed()
 
 std::shared_ptr<SocialManager> SocialManager::sharedInstance()
 {
-    auto& slot = SocialSession::current().manager();
+    SocialSession& session = SocialSession::current();
+    auto& slot = session.manager();
     if (!slot) {
-        slot = std::shared_ptr<SocialManager>(new SocialManager(SocialSession::current().parts().views));
+        slot = std::shared_ptr<SocialManager>(new SocialManager(session.parts().views));
         slot->init();
     }
     return slot;

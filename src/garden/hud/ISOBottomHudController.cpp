@@ -60,10 +60,11 @@ bool barsOnPad()
 
 std::shared_ptr<ISOBottomHudController> ISOBottomHudController::getSharedInstance()
 {
-    auto& bars = GardenSession::current().bars();
+    GardenSession& session = GardenSession::current();
+    auto& bars = session.bars();
     std::lock_guard guard(bars.lock);
     if (!bars.bottom) {
-        bars.bottom = std::make_shared<ISOBottomHudController>(GardenSession::current().parts().views);
+        bars.bottom = std::make_shared<ISOBottomHudController>(session.parts().views);
         bars.bottom->build();
     }
     return bars.bottom;

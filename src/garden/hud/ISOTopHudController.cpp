@@ -77,10 +77,11 @@ std::int32_t levelOf(const UserModel& user)
 
 std::shared_ptr<ISOTopHudController> ISOTopHudController::sharedInstance()
 {
-    auto& bars = GardenSession::current().bars();
+    GardenSession& session = GardenSession::current();
+    auto& bars = session.bars();
     std::lock_guard guard(bars.lock);
     if (!bars.top)
-        bars.top = std::make_shared<ISOTopHudController>(GardenSession::current().parts().views);
+        bars.top = std::make_shared<ISOTopHudController>(session.parts().views);
     return bars.top;
 }
 
