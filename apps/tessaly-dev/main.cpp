@@ -69,6 +69,8 @@ public:
         return GameScriptSteps::runFile(launch.script, std::move(parts), frameHook);
     }
 
+    std::string stepUsage() override { return GameScriptSteps::usage(); }
+
     bool tapTowardsRest(Window& window) override { return tessaly::tapTowardsRest(window); }
     std::string waitingForTaps(Window& window) override { return tessaly::waitingForTaps(window); }
 };

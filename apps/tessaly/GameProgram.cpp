@@ -155,6 +155,10 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
             LaunchOptions::kDeveloperProgram, usage.c_str());
         return 2;
     }
+    if (options.listSteps) {
+        std::fputs(tools->stepUsage().c_str(), stdout);
+        return 0;
+    }
     if (options.environmentURL.empty()) {
         std::fprintf(
             stderr, "tessaly: --environment URL is needed (scripts/play starts a local server)\n%s", usage.c_str());

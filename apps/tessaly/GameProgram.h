@@ -39,6 +39,8 @@ public:
     virtual Status playScene(const std::string& mission) = 0;
     // --script: reads, checks and runs the script against the game; answers the exit status.
     virtual int runScript(ScriptLaunch launch) = 0;
+    // --list-steps: every step a script may use, one usage line each, sorted by name.
+    virtual std::string stepUsage() = 0;
     // --idle-at-rest: one look at the screen, tapping what a player would tap next; answers
     // whether a finger touched.
     virtual bool tapTowardsRest(Window& window) = 0;

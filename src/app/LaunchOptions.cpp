@@ -25,9 +25,9 @@ std::string LaunchOptions::usage(bool developerTools)
     const std::string indent = "\n" + std::string(std::string("usage: ").size() + program.size() + 1, ' ');
     std::string text = "usage: " + program + " [--environment URL] [--device ipad|iphone|iphone-retina] [--headless]"
         + indent + "[--screenshot FILE] [--exit-after-ready] [--home DIR]";
-    text += developerTools
-        ? " [--script FILE] [--scene-viewer]" + indent + "[--play-scene MID] [--idle-report SECONDS [--idle-at-rest]]"
-        : indent + "[--idle-report SECONDS]";
+    text += developerTools ? " [--script FILE] [--list-steps] [--scene-viewer]" + indent
+            + "[--play-scene MID] [--idle-report SECONDS [--idle-at-rest]]"
+                           : indent + "[--idle-report SECONDS]";
     text += " [--launch-report T]" + indent + "[--edition zh_cn|zh_tw] [--help]\n";
     text += "  --environment URL   the local server's environment property list\n"
             "  --device NAME       the device to lay the game out for (default ipad)\n"
@@ -37,6 +37,7 @@ std::string LaunchOptions::usage(bool developerTools)
             "  --home DIR          the application home (default under $XDG_DATA_HOME)\n";
     if (developerTools)
         text += "  --script FILE       run a script of steps on a manual clock; exits 1 naming a failed line\n"
+                "  --list-steps        print every step a script may use, one usage line each, and end\n"
                 "  --scene-viewer      start the developer scene viewer instead of the game\n"
                 "  --play-scene MID    start the scene of mission MID once the garden is ready (developer\n"
                 "                      builds only)\n";
@@ -64,6 +65,8 @@ std::string LaunchOptions::developerOption() const
 {
     if (script)
         return "--script";
+    if (listSteps)
+        return "--list-steps";
     if (sceneViewer)
         return "--scene-viewer";
     if (playScene)
@@ -109,6 +112,8 @@ Result<LaunchOptions> LaunchOptions::parse(const std::vector<std::string>& argum
             options.home = arguments[++i];
         } else if (arg == "--script" && hasValue) {
             options.script = arguments[++i];
+        } else if (arg == "--list-steps") {
+            options.listSteps = true;
         } else if (arg == "--scene-viewer") {
             options.sceneViewer = true;
         } else if (arg == "--play-scene" && hasValue) {

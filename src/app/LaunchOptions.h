@@ -27,6 +27,8 @@ struct LaunchOptions {
     bool exitAfterReady = false;
     std::optional<std::string> home;
     std::optional<std::string> script;
+    // Print the script steps' usage lines instead of starting the game.
+    bool listSteps = false;
     // The Info.plist switch "SceneTestApp": the scene viewer instead of the game.
     bool sceneViewer = false;
     std::optional<std::string> playScene;
@@ -43,7 +45,7 @@ struct LaunchOptions {
 
     // A failure names the argument that was not understood.
     static Result<LaunchOptions> parse(const std::vector<std::string>& arguments);
-    // The first option given that only the developer program has (--script, --scene-viewer,
+    // The first option given that only the developer program has (--script, --list-steps, --scene-viewer,
     // --play-scene, --idle-at-rest), or "" when none is.
     std::string developerOption() const;
     // What can be known wrong before the game loads: a picture that could not be written because

@@ -180,6 +180,14 @@ void GameScriptSteps::attach(ScriptPlayer& player, Parts parts)
     ServerCallSteps::registerSteps(player.registry());
 }
 
+std::string GameScriptSteps::usage()
+{
+    ScriptContext context;
+    ScriptPlayer player(context);
+    attach(player, {});
+    return player.registry().usage();
+}
+
 void GameScriptSteps::installManualClock()
 {
     auto clock = std::make_shared<ManualClock>(SystemClock::shared()->now());

@@ -40,6 +40,10 @@ public:
     // the failing line named on standard error. `frameHook` shows frames in a window run.
     static int runFile(const std::filesystem::path& script, Parts parts, std::function<bool()> frameHook = {});
 
+    // Every step a script may use (the player's own and every subsystem's), one usage line each,
+    // sorted by name: `tessaly-dev --list-steps`, which the docs' step list is checked against.
+    static std::string usage();
+
     // The window's views over the garden's last frame, as a PNG.
     static Status writeScreenshot(WindowHost& host, const std::filesystem::path& path);
 };

@@ -34,7 +34,7 @@ expect() {
   [ ! -s "$calls" ] || fail "$name: ran $(tr '\n' ';' <"$calls")"
 }
 
-for script in play test garden-run setup check-layers configure check-headers fuzz-seeds; do
+for script in play test garden-run setup check-layers configure check-headers fuzz-seeds doc-pictures; do
   expect 0 out "usage: scripts/$script" "$script" --help
   expect 0 out "usage: scripts/$script" "$script" -h
   expect 2 err "usage: scripts/$script" "$script" --no-such-option

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end runs play the game as a finger does: no step that calls a control's action directly
 # (the "force-" steps, kept for unit-level checks) may appear in the end-to-end scripts, in the
-# whole-game tests that carry scripts of their own, or in the README's examples.
+# whole-game tests that carry scripts of their own, or in the examples of the README and docs/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/../../.." && pwd)"
 cd "$root"
@@ -13,10 +13,10 @@ while IFS= read -r hit; do
   status=1
 done < <(grep -rnE "$pattern" tests/e2e tests/apps/tessaly --include='*.script' --include='*.sh' \
   --include='*.cpp' --include='*.txt' 2>/dev/null || true)
-# The README's examples: the lines of its fenced blocks.
+# The docs' examples: the lines of their fenced blocks.
 while IFS= read -r hit; do
-  echo "a direct step in the README's examples: $hit" >&2
+  echo "a direct step in the docs' examples: $hit" >&2
   status=1
-done < <(awk '/^```/ { inside = !inside; next } inside && /^[[:space:]]*force-/ { print FILENAME ":" NR ": " $0 }' README.md)
+done < <(awk '/^```/ { inside = !inside; next } inside && /^[[:space:]]*force-/ { print FILENAME ":" FNR ": " $0 }' README.md docs/*.md)
 [ "$status" -eq 0 ] && echo "touch_only: every end-to-end step acts through the hit test"
 exit "$status"
