@@ -52,8 +52,8 @@ def check_paths(root, path, lines, findings):
     for number, line in enumerate(lines, 1):
         for named in PATH.findall(line):
             named = named.rstrip(".")
-            # A placeholder (src/<folder>, tests/.../X.cpp) names no one file.
-            if re.search(r"[<>{}]|\.\.\.|\bX\b|/[A-Z]+(\.|$)", named):
+            # A placeholder (src/store/FooPopup.h, tests/.../X.cpp) names no one file.
+            if re.search(r"[<>{}]|\.\.\.|\bX\b|/[A-Z]+(\.|$)|Foo", named):
                 continue
             if "*" in named:
                 if not glob.glob(os.path.join(root, named)):
