@@ -83,6 +83,7 @@ TEST(LaunchOptionsTests, TheDeveloperOptionsAreNamedAndLeftOutOfThePlayersUsage)
     const std::vector<Case> cases = {
         { { "--headless", "--script", "run.script" }, "--script" },
         { { "--scene-viewer" }, "--scene-viewer" },
+        { { "--list-steps" }, "--list-steps" },
         { { "--idle-report", "2", "--idle-at-rest" }, "--idle-at-rest" },
         { { "--headless", "--idle-report", "2", "--launch-report", "5", "--screenshot", "a.png" }, "" },
     };
@@ -95,7 +96,7 @@ TEST(LaunchOptionsTests, TheDeveloperOptionsAreNamedAndLeftOutOfThePlayersUsage)
     const std::string developer = LaunchOptions::usage(true);
     EXPECT_EQ(player.rfind("usage: tessaly [", 0), 0u) << player;
     EXPECT_EQ(developer.rfind("usage: tessaly-dev [", 0), 0u) << developer;
-    for (const char* option : { "--script", "--scene-viewer", "--play-scene", "--idle-at-rest" }) {
+    for (const char* option : { "--script", "--list-steps", "--scene-viewer", "--play-scene", "--idle-at-rest" }) {
         EXPECT_EQ(player.find(option), std::string::npos) << option;
         EXPECT_NE(developer.find(option), std::string::npos) << option;
     }
