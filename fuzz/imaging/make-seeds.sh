@@ -20,6 +20,8 @@ done
 if [ $# -ge 3 ]; then
   TESSALY_HOSTILE_ART_DIR=$out "$3" --gtest_filter='Cases/HostileArt.*' > /dev/null
 fi
+# Crafted pictures kept in the seed folder as they are (a GIF frame far past its screen).
+cp "$here"/seeds/*.gif "$out/"
 # A raw zlib stream for the byte reader's own path.
 printf 'x\234\313H\315\311\311\007\000\006,\002\025' > "$out/hello.zlib"
 ls "$out" | wc -l

@@ -23,6 +23,9 @@ struct UrlRequest {
     // Seconds without any progress (no response head, no data) before the request fails as timed
     // out; measured on the run loop's clock. 0 or less: no timeout of our own.
     double timeoutSeconds = 60;
+    // Seconds from the start for the whole reply, however steadily it comes (a reply dripped a
+    // byte at a time never stalls); on the run loop's clock. 0 or less: no such bound.
+    double deadlineSeconds = 0;
 
     UrlRequest() = default;
     explicit UrlRequest(std::string address, std::string verb = "GET")

@@ -391,6 +391,7 @@ std::shared_ptr<UrlTask> UrlSession::start(UrlRequest request, UrlTaskHandlers h
         return task;
     }
     armTimeout(task);
+    armDeadline(task);
     curl_multi_add_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(task->m_easy));
     return task;
 }
@@ -416,12 +417,29 @@ void UrlSession::armTimeout(const std::shared_ptr<UrlTask>& task)
     });
 }
 
+void UrlSession::armDeadline(const std::shared_ptr<UrlTask>& task)
+{
+    if (task->m_request.deadlineSeconds <= 0)
+        return;
+    std::weak_ptr<UrlTask> weak = task;
+    const double seconds = task->m_request.deadlineSeconds;
+    task->m_deadline = m_loop->performAfterDelay(seconds, [this, weak, seconds] {
+        if (auto t = weak.lock(); t && t->m_running)
+            fail(t,
+                UrlError { UrlError::Kind::TimedOut,
+                    "The reply did not arrive whole within " + std::to_string(int(seconds)) + " seconds." });
+    });
+}
+
 void UrlSession::detach(UrlTask& task)
 {
     task.m_running = false;
     if (task.m_timeout)
         task.m_timeout->invalidate();
     task.m_timeout.reset();
+    if (task.m_deadline)
+        task.m_deadline->invalidate();
+    task.m_deadline.reset();
     if (task.m_easy) {
         curl_multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(task.m_easy));
         curl_easy_cleanup(static_cast<CURL*>(task.m_easy));

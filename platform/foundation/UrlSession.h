@@ -66,6 +66,7 @@ private:
     std::vector<std::vector<std::uint8_t>> m_pendingData;
     bool m_headPending = false;
     TimerRef m_timeout;
+    TimerRef m_deadline; // from the start, kept across redirects
     char m_errorText[256] = {};
 };
 
@@ -129,6 +130,7 @@ private:
     void finishWithHead(const std::shared_ptr<UrlTask>& task);
     void detach(UrlTask& task);
     void armTimeout(const std::shared_ptr<UrlTask>& task);
+    void armDeadline(const std::shared_ptr<UrlTask>& task);
 
     std::shared_ptr<RunLoop> m_loop;
     void* m_multi = nullptr; // CURLM*

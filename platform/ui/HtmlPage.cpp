@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <numbers>
@@ -220,6 +221,24 @@ double styleWork(std::string_view css, const CleanPage& page)
     return work;
 }
 
+// A list's counter as the engine reads it (leading blanks, a sign, digits), held within
+// HtmlPage::kMaxListCounter: the engine writes a roman marker with an "m" for each thousand of its
+// value (two million of them for a start of two billion), and adds one per item to a start near
+// the top of an int.
+long boundedCounter(std::string_view text)
+{
+    std::size_t at = 0;
+    while (at < text.size() && std::isspace(static_cast<unsigned char>(text[at])))
+        ++at;
+    const bool negative = at < text.size() && text[at] == '-';
+    if (at < text.size() && (text[at] == '-' || text[at] == '+'))
+        ++at;
+    long value = 0;
+    for (; at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])); ++at)
+        value = std::min<long>(value * 10 + (text[at] - '0'), HtmlPage::kMaxListCounter);
+    return negative ? -value : value;
+}
+
 // The page as a tree of our own parser (libxml2's, which reads any markup in one pass over it and
 // in bounded memory), written out again as markup the engine reads back into the same tree: every
 // element closed, every attribute quoted, text escaped, scripts and foreign markup left out. The
@@ -274,7 +293,9 @@ Result<CleanPage> cleanPage(std::string_view html, int maxDepth, std::size_t max
                 out += ' ';
                 out += attribute;
                 out += "=\"";
-                if (value)
+                if (attribute == "start" || attribute == "value")
+                    out += std::to_string(boundedCounter(value ? reinterpret_cast<const char*>(value) : ""));
+                else if (value)
                     appendEscaped(out, reinterpret_cast<const char*>(value), true);
                 xmlFree(value);
                 out += '"';
@@ -488,6 +509,9 @@ public:
     Size m_viewport;
     cairo_t* m_cr = nullptr; // while drawing
     int m_clipDepth = 0;
+    // Bytes of text the last draw handed to the font engine, in all and in one piece.
+    std::size_t m_textDrawn = 0;
+    std::size_t m_longestTextDrawn = 0;
     std::optional<std::string> m_clicked;
 
     struct Picture {
@@ -573,6 +597,9 @@ public:
         if (!cr || !text || !font)
             return;
         const Face& face = *reinterpret_cast<Face*>(font);
+        const std::size_t length = std::strlen(text);
+        m_textDrawn += length;
+        m_longestTextDrawn = std::max(m_longestTextDrawn, length);
         PangoLayout* layout = pango_cairo_create_layout(cr);
         TextRenderer::applyFontOptions(pango_layout_get_context(layout));
         pango_layout_context_changed(layout);
@@ -890,6 +917,8 @@ void HtmlPage::draw(cairo_t* cr, Point origin, const Rect& clip)
     cairo_save(cr);
     c.m_cr = cr;
     c.m_clipDepth = 0;
+    c.m_textDrawn = 0;
+    c.m_longestTextDrawn = 0;
     const litehtml::position area(static_cast<int>(std::floor(clip.x())), static_cast<int>(std::floor(clip.y())),
         static_cast<int>(std::ceil(clip.width())) + 1, static_cast<int>(std::ceil(clip.height())) + 1);
     c.m_document->draw(reinterpret_cast<litehtml::uint_ptr>(cr), static_cast<int>(std::lround(origin.x)),
@@ -964,6 +993,16 @@ void HtmlPage::setPicture(const std::string& url, std::shared_ptr<Image> picture
         return;
     it->second.failed = picture == nullptr;
     it->second.image = std::move(picture);
+}
+
+std::size_t HtmlPage::textDrawn() const
+{
+    return m_container->m_textDrawn;
+}
+
+std::size_t HtmlPage::longestTextDrawn() const
+{
+    return m_container->m_longestTextDrawn;
 }
 
 std::size_t HtmlPage::picturesShown() const

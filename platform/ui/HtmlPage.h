@@ -72,6 +72,16 @@ public:
     const std::string& title() const;
     const std::string& url() const;
 
+    // A list's start (and an item's value) is held within this either way, so that with at most
+    // kMaxElements items no counter passes 3999 ("mmmcmxcix"): every marker stays a few
+    // characters long in every counter style, whatever the page asks for.
+    static constexpr long kMaxListCounter = 999;
+    static_assert(kMaxListCounter + kMaxElements <= 3999);
+
+    // Bytes of text the last draw handed to the font engine, in all and in its longest piece.
+    std::size_t textDrawn() const;
+    std::size_t longestTextDrawn() const;
+
     // Pictures past this many are not asked for: their boxes stay empty.
     static constexpr std::size_t kMaxPictures = 16;
 

@@ -38,20 +38,33 @@ std::string originOf(const std::string& url)
     return origin;
 }
 
-// One bounded GET: the whole body once it has arrived, or why not.
-std::shared_ptr<UrlTask> fetch(const std::string& url, std::size_t limit,
-    std::function<void(int status, std::string body)> done, std::function<void(std::string error)> failed)
+// One bounded GET: the whole body and the address it came from once it has arrived, or why not.
+// A redirect is followed only where `mayGo` allows; another fails the fetch before it is sent.
+std::shared_ptr<UrlTask> fetch(const std::string& url, std::size_t limit, std::function<bool(const std::string&)> mayGo,
+    std::function<void(int status, std::string body, std::string from)> done,
+    std::function<void(std::string error)> failed)
 {
     struct State {
         int status = 0;
         std::string body;
+        std::string from;
+        std::string refused; // a redirect's target not followed
         std::weak_ptr<UrlTask> task;
         bool over = false;
     };
     auto state = std::make_shared<State>();
+    state->from = url;
     UrlRequest request(url);
     request.timeoutSeconds = WebView::kTimeoutSeconds;
     UrlTaskHandlers handlers;
+    handlers.onRedirect = [state, mayGo](const UrlResponse&, UrlRequest& next) {
+        if (mayGo(next.url)) {
+            state->from = next.url;
+            return true;
+        }
+        state->refused = next.url;
+        return false;
+    };
     handlers.onResponse = [state](const UrlResponse& response) { state->status = response.status; };
     handlers.onData = [state, limit, failed](std::span<const std::uint8_t> data) {
         if (state->over)
@@ -67,7 +80,11 @@ std::shared_ptr<UrlTask> fetch(const std::string& url, std::size_t limit,
         }
         state->body.append(data.begin(), data.end());
     };
-    handlers.onFinish = [state, done] { done(state->status, std::move(state->body)); };
+    handlers.onFinish = [state, done, failed] {
+        if (!state->refused.empty())
+            return failed("redirected to " + state->refused + ", another host");
+        done(state->status, std::move(state->body), std::move(state->from));
+    };
     handlers.onFailure = [failed](const UrlError& error) {
         failed(error.message.empty() ? std::string("the address did not answer") : error.message);
     };
@@ -110,6 +127,17 @@ void WebView::keepToHost(const std::string& url)
 bool WebView::isAtHome(const std::string& url) const
 {
     return m_home.empty() || originOf(url) == m_home;
+}
+
+bool WebView::stillAtHome(const std::weak_ptr<View>& weak, const std::string& url)
+{
+    auto self = std::static_pointer_cast<WebView>(weak.lock());
+    if (self && self->isAtHome(url))
+        return true;
+    if (self)
+        ConsoleLog::warning(
+            "a redirect to " + url + " of the page " + self->m_url + " is not followed: it is on another host");
+    return false;
 }
 
 void WebView::cancelTasks()
@@ -160,13 +188,18 @@ void WebView::fetchPage(const std::string& url, std::uint64_t generation)
         return;
     }
     m_tasks.push_back(fetch(
-        url, kMaxPageBytes,
-        [weak, generation, failed](int status, std::string body) {
+        url, kMaxPageBytes, [weak](const std::string& next) { return stillAtHome(weak, next); },
+        [weak, generation, failed](int status, std::string body, std::string from) {
             auto self = std::static_pointer_cast<WebView>(weak.lock());
             if (!self)
                 return;
             if (status != 200)
                 return failed("the server answered HTTP " + std::to_string(status));
+            // Judged, and shown, where the page came from, as its links and pictures are resolved.
+            if (!self->isAtHome(from))
+                return failed("it came from " + from + ", another host");
+            if (generation == self->m_generation && self->m_loading)
+                self->m_url = std::move(from);
             self->showPage(std::move(body), generation);
         },
         failed));
@@ -255,8 +288,8 @@ void WebView::askForPicture(const std::string& url)
         self->setNeedsDisplay();
     };
     m_tasks.push_back(fetch(
-        url, kMaxPictureBytes,
-        [weak, generation, settle](int status, std::string body) {
+        url, kMaxPictureBytes, [weak](const std::string& next) { return stillAtHome(weak, next); },
+        [weak, generation, settle](int status, std::string body, std::string) {
             auto self = std::static_pointer_cast<WebView>(weak.lock());
             if (!self || self->m_generation != generation)
                 return;

@@ -31,7 +31,9 @@ public:
 // the delegate and leaves the view blank. A picture larger than kMaxPictureBytes, kMaxPictureSide or
 // kMaxPicturePixels is left out, and so is one past a page's kMaxPagePictureBytes or
 // kMaxPagePixels. Kept to a host (keepToHost), the view fetches pictures and follows tapped links
-// only there: the others are left out and written to the console.
+// only there, and follows a redirect of a page or a picture only to there: the others are left
+// out (a page redirected elsewhere fails) and written to the console. A page redirected within
+// the host is shown under the address it ended at.
 class WebView : public View {
 public:
     WebView();
@@ -93,6 +95,8 @@ private:
     void relayout();
     void dropPage(std::string error);
     bool isAtHome(const std::string& url) const;
+    // For a redirect of one of the view's fetches: false when the view is gone.
+    static bool stillAtHome(const std::weak_ptr<View>& weak, const std::string& url);
 
     std::weak_ptr<WebViewDelegate> m_delegate;
     std::string m_url;

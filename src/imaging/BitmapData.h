@@ -20,6 +20,9 @@ public:
 
     BitmapData() = default;
 
+    // Fails, naming the size, for a picture past kMaxSide or kMaxPixels.
+    static Status checkSize(std::uint32_t width, std::uint32_t height);
+
     // Decodes a PNG (always 4 bytes per pixel, premultiplied) or a GIF (at the depth asked).
     static Result<BitmapData> decode(
         std::uint32_t bytesPerPixel, const std::uint8_t* data, std::size_t size, bool padToPowerOfTwo);
@@ -73,7 +76,6 @@ public:
 private:
     // The allocated side for a picture side; fails when a padded side could not hold the picture.
     static Result<std::uint32_t> allocatedSide(std::uint32_t side, bool padToPowerOfTwo);
-    static Status checkSize(std::uint32_t width, std::uint32_t height);
 
     Status loadPNG(const std::uint8_t* data, std::size_t size, bool padToPowerOfTwo);
     Status loadGIF(const std::uint8_t* data, std::size_t size, bool padToPowerOfTwo);

@@ -114,6 +114,29 @@ struct GifCloser {
     }
 };
 
+// A frame's descriptor against its logical screen and the picture bound, before any row of it
+// is decoded.
+Status checkFrame(const GifImageDesc& desc, int screenWidth, int screenHeight)
+{
+    const auto frame = [&] {
+        return "GIF frame of " + std::to_string(desc.Width) + " x " + std::to_string(desc.Height) + " at "
+            + std::to_string(desc.Left) + "," + std::to_string(desc.Top);
+    };
+    if (auto s
+        = BitmapData::checkSize(std::uint32_t(std::max(screenWidth, 0)), std::uint32_t(std::max(screenHeight, 0)));
+        !s)
+        return s;
+    if (desc.Width <= 0 || desc.Height <= 0)
+        return Status::failure("GIF image is empty");
+    if (desc.Left < 0 || desc.Top < 0 || long(desc.Left) + desc.Width > screenWidth
+        || long(desc.Top) + desc.Height > screenHeight)
+        return Status::failure(frame() + " lies outside its screen of " + std::to_string(screenWidth) + " x "
+            + std::to_string(screenHeight));
+    if (auto s = BitmapData::checkSize(std::uint32_t(desc.Width), std::uint32_t(desc.Height)); !s)
+        return Status::failure(frame() + " is too large");
+    return {};
+}
+
 } // namespace
 
 Status BitmapData::loadPNG(const std::uint8_t* data, std::size_t size, bool padToPowerOfTwo)
@@ -198,17 +221,20 @@ Status BitmapData::loadGIF(const std::uint8_t* data, std::size_t size, bool padT
     }
     if (DGifGetImageDesc(gif) == GIF_ERROR)
         return Status::failure("GIF image descriptor cannot be read");
+    // The raster's own size, not the screen's, is what the decoder walks row by row: a frame far
+    // larger than its screen would be decoded whole only to be clipped away. A frame must lie
+    // inside its screen, which itself must pass the picture bound, before one row is read.
+    if (auto s = checkFrame(gif->Image, gif->SWidth, gif->SHeight); !s)
+        return s;
 
     if (auto s
         = allocate(static_cast<std::uint32_t>(gif->SWidth), static_cast<std::uint32_t>(gif->SHeight), padToPowerOfTwo);
         !s)
         return s;
 
-    // The raster is placed where its descriptor says and clipped to the picture; rows it does not
-    // cover stay transparent.
+    // The raster is placed where its descriptor says (inside the picture, checked above); rows it
+    // does not cover stay transparent.
     const GifImageDesc& desc = gif->Image;
-    if (desc.Width <= 0 || desc.Height <= 0)
-        return Status::failure("GIF image is empty");
     std::vector<GifPixelType> line(static_cast<std::size_t>(desc.Width));
     auto putRow = [&](int row) {
         const long y = long(desc.Top) + row;

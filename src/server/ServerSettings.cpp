@@ -28,6 +28,7 @@ ServerSettings ServerSettings::fromApplicationSettings(const Value& settings)
     if (!settings.isKeyed())
         return out;
     out.remotingTimeoutSeconds = positiveSeconds(settings, "remotingTimeoutSeconds", out.remotingTimeoutSeconds);
+    out.remotingReplySeconds = positiveSeconds(settings, "remotingReplySeconds", out.remotingReplySeconds);
     out.startupReadTimeoutSeconds
         = positiveSeconds(settings, "startupReadTimeoutSeconds", out.startupReadTimeoutSeconds);
     if (const Value* hosted = settings.find("hostedEnvironmentURL"); hosted && hosted->isString()) {

@@ -14,6 +14,10 @@ class Bundle;
 struct ServerSettings {
     // Seconds without progress before a remoting call fails ("remotingTimeoutSeconds").
     double remotingTimeoutSeconds = 60;
+    // Seconds from the request for a remoting call's whole reply, however steadily it comes
+    // ("remotingReplySeconds"): a reply dripped a byte at a time makes progress without end.
+    // As long as the wait without progress, so a stalled call fails when it did.
+    double remotingReplySeconds = 60;
     // Largest reply body a remoting call accepts ("remotingMaxReplyBytes").
     std::size_t remotingMaxReplyBytes = std::size_t { 16 } << 20;
     // Real seconds allowed for each synchronous read at start ("startupReadTimeoutSeconds").

@@ -256,6 +256,8 @@ Value QuestPopupSteps::state()
                 page.set("pictures",
                     Value::dictionary({ { "asked", shown->picturesAsked() }, { "shown", shown->picturesShown() },
                         { "failed", shown->picturesFailed() } }));
+                page.set("text",
+                    Value::dictionary({ { "drawn", shown->textDrawn() }, { "longest", shown->longestTextDrawn() } }));
             }
         }
         Value shownHelp = Value::dictionary({ { "title", labelState(help->pTitle) }, { "page", page } });

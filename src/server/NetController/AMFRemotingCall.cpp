@@ -2,6 +2,7 @@
 
 #include "amf/RecordRegistry.h"
 #include "amf/RemotingRequest.h"
+#include "foundation/ConsoleLog.h"
 #include "foundation/RunLoop.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UrlSession.h"
@@ -125,11 +126,14 @@ void AMFRemotingCall::cleanUp()
     m_receivedData.clear();
     m_receivedData.shrink_to_fit();
     m_error.reset();
+    m_redirectRefused = false;
     m_isLoading = false;
 }
 
 void AMFRemotingCall::handleResponse(const UrlResponse& response)
 {
+    if (m_redirectRefused)
+        return;
     auto contentType = response.header("Content-Type");
     if (contentType && contentType->find(kContentType) == std::string::npos) {
         // A page of some other kind: no status test follows.
@@ -153,7 +157,7 @@ void AMFRemotingCall::handleResponse(const UrlResponse& response)
 
 void AMFRemotingCall::handleData(std::span<const std::uint8_t> bytes)
 {
-    if (!m_isLoading)
+    if (!m_isLoading || m_redirectRefused)
         return;
     if (bytes.size() > m_maxReplyBytes - m_receivedData.size()) {
         abort(error(kErrorTooLarge, fmt::format("The reply exceeds the limit of {} bytes.", m_maxReplyBytes)));
@@ -166,6 +170,16 @@ void AMFRemotingCall::handleData(std::span<const std::uint8_t> bytes)
 
 bool AMFRemotingCall::handleRedirect(const UrlResponse& redirect, UrlRequest& next)
 {
+    // What the call carries (a purchase's receipt among them) goes to the game's server alone.
+    if (next.url != m_request.url) {
+        ConsoleLog::warning(fmt::format("{} is not sent on to {}: the server redirected it ({})", m_command,
+            maskSensitiveQuery(next.url), redirect.status));
+        m_redirectRefused = true;
+        m_error = error(kErrorRedirected,
+            fmt::format("The server redirected the call to another address ({}) at URL {}.", redirect.status,
+                maskSensitiveQuery(m_request.url)));
+        return false;
+    }
     if (auto delegate = m_delegate.lock())
         return delegate->remotingCallWillSendRequest(*this, next, redirect);
     return true;
@@ -219,6 +233,15 @@ void AMFRemotingCall::handleFinish()
         return;
     }
     const RemotingBody& body = packet->bodies.front();
+    // The body names the call it answers: another call's reply is no answer to this one.
+    const std::string answers = "/" + std::to_string(m_responseNumber) + "/";
+    if (body.target.rfind(answers, 0) != 0) {
+        ConsoleLog::warning(fmt::format(
+            "the reply to {} (call {}) is addressed to {}: it is not taken", m_command, m_responseNumber, body.target));
+        reportFailure(error(kErrorWrongTarget,
+            fmt::format("The server's reply is addressed to {}, not to call {}", body.target, m_responseNumber)));
+        return;
+    }
     if (body.kind() == RemotingBodyKind::Status) {
         reportFailure(error(kErrorFaultReply, "The server answered with a fault (" + body.target + ")"));
         return;

@@ -25,8 +25,10 @@ class UrlTask;
 // reply. Every reply that cannot be used - wrong content type, a status other than 200, no
 // bytes, too many bytes, undecodable, without a body, a fault (".../onStatus") body, or a root
 // that is not a keyed object - reaches the delegate as a failure; only a usable reply is
-// delivered as finished. The success and failure records of the calling action ride along
-// untouched. Main thread only.
+// delivered as finished. A reply whose body answers another call than this one (another response
+// number) is such a reply too, and so is a redirect to another address than the call's own: the
+// call is posted to its own server alone, never followed elsewhere. The success and failure records of the calling
+// action ride along untouched. Main thread only.
 class AMFRemotingCall : public std::enable_shared_from_this<AMFRemotingCall> {
 public:
     static constexpr const char* kErrorDomain = "AMFRemotingCallErrorDomain";
@@ -40,6 +42,8 @@ public:
         kErrorRootNotKeyed = 6,
         kErrorTooLarge = 7,
         kErrorEncoding = 8,
+        kErrorRedirected = 9, // a redirect to another address, not followed: the call is the server's alone
+        kErrorWrongTarget = 10, // a reply addressed to another call
     };
     static constexpr const char* kUserAgent = "TessalyClient/1.0";
     static constexpr const char* kContentType = "application/x-amf";
@@ -86,6 +90,9 @@ public:
     // Limits (the gateway's settings): seconds without progress, and the largest reply body.
     void setTimeoutSeconds(double seconds) { m_request.timeoutSeconds = seconds; }
     double timeoutSeconds() const { return m_request.timeoutSeconds; }
+    // Seconds from the request for the whole reply; 0: no such bound.
+    void setReplySeconds(double seconds) { m_request.deadlineSeconds = seconds; }
+    double replySeconds() const { return m_request.deadlineSeconds; }
     void setMaxReplyBytes(std::size_t bytes) { m_maxReplyBytes = bytes; }
     // The record classes typed objects may become; null: the gateway's own records.
     void setRecordRegistry(std::shared_ptr<const RecordRegistry> registry) { m_registry = std::move(registry); }
@@ -121,6 +128,7 @@ private:
     std::vector<std::uint8_t> m_receivedData;
     bool m_isLoading = false;
     std::optional<CallError> m_error;
+    bool m_redirectRefused = false; // the redirect's own head and body are no reply to check
     std::vector<RemotingHeader> m_amfHeaders;
     std::optional<objcCallback> m_successFunc;
     std::optional<objcCallback> m_failureFunc;

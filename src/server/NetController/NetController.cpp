@@ -202,6 +202,7 @@ void NetController::setVersionHeaders(AMFRemotingCall& call, bool all)
 void NetController::prepare(AMFRemotingCall& call)
 {
     call.setTimeoutSeconds(m_settings.remotingTimeoutSeconds);
+    call.setReplySeconds(m_settings.remotingReplySeconds);
     call.setMaxReplyBytes(m_settings.remotingMaxReplyBytes);
     call.setRecordRegistry(m_registry);
 }

@@ -55,8 +55,10 @@ bool ResendPolicy::mayHaveReachedServer(const CallError& error)
         }
         return true;
     }
-    // A request that could not be built never left; every other check is of a reply that came.
-    return !(error.domain == AMFRemotingCall::kErrorDomain && error.code == AMFRemotingCall::kErrorEncoding);
+    // A request that could not be built never left, and one redirected elsewhere was turned away
+    // unread; every other check is of a reply that came.
+    return !(error.domain == AMFRemotingCall::kErrorDomain
+        && (error.code == AMFRemotingCall::kErrorEncoding || error.code == AMFRemotingCall::kErrorRedirected));
 }
 
 } // namespace tessaly

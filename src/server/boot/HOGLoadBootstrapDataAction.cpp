@@ -110,6 +110,15 @@ void HOGLoadBootstrapDataAction::serviceCallSuccess(const Value& reply)
         serviceCallFailure(reply);
         return;
     }
+    // Nor can the player start on figures the game would not take (energy 1,000,000 would show as
+    // the 0 it started from, under the popup for too little energy): the load fails instead.
+    if (auto user = recordFrom<UserVO>(record->userVO)) {
+        if (auto why = UserModel::refusedFigures(*user)) {
+            TRACE(kTraceErr, "the bootstrap's player record is refused: {}", *why);
+            serviceCallFailure(reply);
+            return;
+        }
+    }
     applyBootstrap(*record);
     prepareTextCache();
     success(Value());

@@ -297,6 +297,30 @@ void UserModel::setUserVO(const std::shared_ptr<UserVO>& record)
     update();
 }
 
+std::optional<std::string> UserModel::refusedFigures(const UserVO& r)
+{
+    const std::pair<const std::optional<std::string>*, std::pair<const char*, NumberRange>> figures[] = {
+        { &r.max_energy, { "max_energy", kMaxEnergy } },
+        { &r.energy, { "energy", kEnergy } },
+        { r.xpSent ? &r.xp : nullptr, { "xp", kCount } },
+        { &r.reputation, { "reputation", kCount } },
+        { &r.max_reputation, { "max_reputation", kCount } },
+        { &r.ingame_cash, { "ingame_cash", kCount } },
+        { &r.real_cash, { "real_cash", kCount } },
+        { &r.flash, { "flash", kCount } },
+        { &r.goggles, { "goggles", kCount } },
+        { &r.thermometer, { "thermometer", kCount } },
+        { &r.energy_cans, { "energy_cans", kCount } },
+    };
+    for (const auto& [text, field] : figures) {
+        if (!text || !*text || (*text)->empty())
+            continue;
+        if (auto read = checkedIntegerText(**text, field.second); !read)
+            return "the player's \"" + std::string(field.first) + "\": " + read.error();
+    }
+    return std::nullopt;
+}
+
 void UserModel::storeSceneScore(const std::shared_ptr<ScoreVO>& score)
 {
     if (!score || !score->mid)

@@ -70,6 +70,10 @@ public:
 
     // Record intake, each in one edit with one round of notifications.
     void setUserVO(const std::shared_ptr<UserVO>& record);
+    // Why a player record's figures cannot be the player's: the first one sent that is no whole
+    // figure within its range (energy 1,000,000, a purse below 0). None when all can be taken.
+    // setUserVO leaves such a figure as it was; a first load has nothing to leave, so it fails.
+    static std::optional<std::string> refusedFigures(const UserVO& record);
     void setSimpleUserVO(const SimpleUserVO& record);
     void updateUserModelWithShopVO(const ShopVO& shop);
     // A reply's quest progress: "xp", "energy" and "ingame_cash", each -1 (unchanged) when null,

@@ -195,6 +195,44 @@ TEST_F(WebViewTests, ATapOnALinkOpensItsPageAndBackReturns)
     EXPECT_EQ(web->page()->links().size(), 1u);
 }
 
+// Kept to its host, the view follows a redirect of a page or a picture only within that host's
+// scheme, host and port: the other host (another port of this machine) hears nothing, and a page
+// redirected there fails instead of being shown under the address that was asked for.
+TEST_F(WebViewTests, RedirectsAreFollowedOnlyWithinTheHost)
+{
+    LoopbackServer elsewhere;
+    web->keepToHost(server.url("/"));
+    const std::string green = pngOf({ 30, 30 }, Color::rgba(0, 0.8, 0));
+    server.setReply("/green.png", LoopbackServer::Reply::text(green));
+    elsewhere.setReply("/green.png", LoopbackServer::Reply::text(green));
+    server.setReply("/moved.png", LoopbackServer::Reply::redirect(301, elsewhere.url("/green.png")));
+    server.setReply("/found.png", LoopbackServer::Reply::redirect(302, elsewhere.url("/green.png")));
+    server.setReply("/temporary.png", LoopbackServer::Reply::redirect(307, elsewhere.url("/green.png")));
+    server.setReply("/here.png", LoopbackServer::Reply::redirect(302, "/green.png"));
+    serve("/pictures.html", "<img src='moved.png'><img src='found.png'><img src='temporary.png'><img src='here.png'>");
+    open("/pictures.html");
+    ASSERT_NE(web->page(), nullptr) << web->lastError();
+    EXPECT_EQ(web->page()->picturesAsked(), 4u);
+    EXPECT_EQ(web->page()->picturesShown(), 1u) << "the one redirected within the host";
+    EXPECT_EQ(web->page()->picturesFailed(), 3u);
+
+    elsewhere.setReply("/index.html", LoopbackServer::Reply::text("").withBody("<h1>别处</h1>", "text/html"));
+    server.setReply("/help/index.html", LoopbackServer::Reply::redirect(302, elsewhere.url("/index.html")));
+    open("/help/index.html");
+    EXPECT_EQ(web->page(), nullptr);
+    EXPECT_NE(web->lastError().find("another host"), std::string::npos) << web->lastError();
+    EXPECT_EQ(elsewhere.requestCount(), 0u);
+
+    // Within the host, the page is shown under the address it ended at, and resolves from there.
+    serve("/help/real/index.html", "<a href='topic.html'>寻宝</a>");
+    server.setReply("/help/old.html", LoopbackServer::Reply::redirect(302, "/help/real/index.html"));
+    open("/help/old.html");
+    ASSERT_NE(web->page(), nullptr) << web->lastError();
+    EXPECT_EQ(web->currentURL(), server.url("/help/real/index.html"));
+    ASSERT_EQ(web->page()->links().size(), 1u);
+    EXPECT_EQ(web->page()->links()[0].url, server.url("/help/real/topic.html"));
+}
+
 TEST_F(WebViewTests, ADragScrollsTheLongPageAndFollowsNoLink)
 {
     std::string body = "<a href='elsewhere.html'>别处</a>";

@@ -1,5 +1,7 @@
 #include "BldFixtures.h"
 
+#include "support/HostileGif.h"
+
 #include <algorithm>
 #include <sstream>
 
@@ -73,6 +75,21 @@ bldtool::BldDescription sheetArt(int version, bldtool::SheetFormat format, const
         x += int(p.art.front().size());
     }
     return d;
+}
+
+Bytes gifSheetFramePastItsScreen()
+{
+    const auto d = sheetArt(8, bldtool::SheetFormat::Gif, { { solid(9, 10, 'R') }, { solid(9, 10, 'G') } });
+    Bytes file = make(d);
+    const Bytes sheet = *bldtool::BldWriter::encodeSheet(d);
+    // The sheet is the file's last block, after its length.
+    if (file.size() < sheet.size() + 4 || !std::equal(sheet.begin(), sheet.end(), file.end() - long(sheet.size())))
+        return {};
+    file.resize(file.size() - sheet.size() - 4);
+    const Bytes bomb = test::gifFramePastItsScreen();
+    bldtool::BldWriter::putU32(file, std::uint32_t(bomb.size()));
+    file.insert(file.end(), bomb.begin(), bomb.end());
+    return file;
 }
 
 bldtool::BldDescription palettedArt(const std::vector<Art>& frames)

@@ -41,6 +41,9 @@ bldtool::BldDescription sheetArt(int version, bldtool::SheetFormat format, const
 bldtool::BldDescription palettedArt(const std::vector<Art>& frames);
 
 Bytes make(const bldtool::BldDescription& description);
+// A version-8 file whose GIF sheet has the screen of its two 9 x 10 pictures and one frame that
+// claims 65535 x 65535 pixels.
+Bytes gifSheetFramePastItsScreen();
 std::unique_ptr<BuildingFile> load(const Bytes& file, const std::string& path = "art.bld");
 
 // The bitmap holds exactly this picture (in its depth's own encoding), with zero padding.

@@ -198,6 +198,10 @@ const Hostile kHostile[] = {
             return out;
         },
         "bytes of runs for a picture of 16 pixels", kMB, 1 },
+    // A GIF sheet whose screen is that of its two pictures and whose one frame claims 65535 x 65535
+    // pixels: refused from the frame's descriptor before one row is decoded.
+    { "GifSheetFramePastItsScreen", gifSheetFramePastItsScreen,
+        "sheet: loaded: GIF frame of 65535 x 65535 at 0,0 lies outside its screen of 18 x 10", kMB, 1 },
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, HostileArt, testing::ValuesIn(kHostile),

@@ -1,8 +1,10 @@
 #include "ImageFixtures.h"
 #include "imaging/BitmapData.h"
+#include "support/HostileGif.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <png.h>
 #include <string>
 #include <thread>
@@ -273,16 +275,15 @@ TEST(BitmapDataGif, SmallColourMapAndPadding)
     EXPECT_EQ(b.pixel16(0, 3), 0) << "padding";
 }
 
-// The raster sits where its descriptor puts it; what it does not cover stays transparent, and what
-// reaches past the picture is cut off instead of written out of bounds.
-TEST(BitmapDataGif, ImageSmallerOrOffsetFromTheScreenIsClipped)
+// The raster sits where its descriptor puts it; what it does not cover stays transparent.
+TEST(BitmapDataGif, ImageSmallerOrOffsetInsideTheScreenIsPlaced)
 {
     GifShape shape;
     shape.width = 4;
     shape.height = 4;
     shape.colourBits = 1;
     shape.colours = { { 0, 0, 0 }, { 255, 255, 255 } };
-    shape.imageLeft = 2;
+    shape.imageLeft = 1;
     shape.imageTop = 1;
     shape.imageWidth = 3;
     shape.imageHeight = 2;
@@ -290,7 +291,59 @@ TEST(BitmapDataGif, ImageSmallerOrOffsetFromTheScreenIsClipped)
     BitmapData b = decodeOk(4, writeGif(shape));
     for (std::uint32_t y = 0; y < 4; ++y)
         for (std::uint32_t x = 0; x < 4; ++x)
-            EXPECT_EQ(at32(b, x, y)[3], (x >= 2 && y >= 1 && y <= 2) ? 255 : 0) << x << "," << y;
+            EXPECT_EQ(at32(b, x, y)[3], (x >= 1 && y >= 1 && y <= 2) ? 255 : 0) << x << "," << y;
+}
+
+// A frame that reaches past its screen is refused from its descriptor, before a row of it is
+// decoded: the decoder walks the frame's rows, not the screen's, and a frame of 65535 x 65535 on a
+// small screen would cost billions of pixels clipped away.
+TEST(BitmapDataGif, AFramePastItsScreenIsRefusedBeforeItsRowsAreRead)
+{
+    struct Case {
+        const char* label;
+        int left, top, width, height;
+    };
+    const Case cases[] = {
+        { "one column past the right edge", 2, 1, 3, 2 },
+        { "one row past the bottom", 0, 1, 4, 4 },
+        { "far past both", 0, 0, 65535, 65535 },
+        { "placed far away", 60000, 60000, 2, 2 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        GifShape shape = gridGif(4, 4, false);
+        shape.imageLeft = c.left;
+        shape.imageTop = c.top;
+        // Rows are written only for a frame small enough to write: the reader must not get to them.
+        const bool small = c.width * c.height <= 16;
+        shape.imageWidth = small ? c.width : 1;
+        shape.imageHeight = small ? c.height : 1;
+        shape.indices = Bytes(std::size_t(shape.imageWidth * shape.imageHeight), 1);
+        Bytes file = writeGif(shape);
+        if (!small) {
+            // The descriptor's size, patched after the writer: 0x2C, left, top, width, height.
+            const std::size_t at = 13 + 3 * (std::size_t(1) << shape.colourBits);
+            ASSERT_EQ(file[at], 0x2C);
+            file[at + 5] = std::uint8_t(c.width & 0xFF);
+            file[at + 6] = std::uint8_t(c.width >> 8);
+            file[at + 7] = std::uint8_t(c.height & 0xFF);
+            file[at + 8] = std::uint8_t(c.height >> 8);
+        }
+        auto r = BitmapData::decode(4, file.data(), file.size(), false);
+        ASSERT_FALSE(r);
+        EXPECT_NE(r.error().find("lies outside its screen of 4 x 4"), std::string::npos) << r.error();
+    }
+
+    // The crafted file of the fuzzing seeds: 18 x 10 screen, one frame of 65535 x 65535.
+    const auto bomb = test::gifFramePastItsScreen();
+    const auto started = std::chrono::steady_clock::now();
+    for (std::uint32_t depth : { 2u, 4u }) {
+        auto r = BitmapData::decode(depth, bomb.data(), bomb.size(), depth == 4);
+        ASSERT_FALSE(r);
+        EXPECT_EQ(r.error(), "loaded: GIF frame of 65535 x 65535 at 0,0 lies outside its screen of 18 x 10");
+    }
+    // A guard against a hang only: decoding the frame took a quarter of a minute.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }
 
 TEST(BitmapDataGif, RefusesWhatCannotBeDecoded)

@@ -102,12 +102,13 @@ private:
     std::thread m_thread;
 };
 
-// A reply packet as a server would send it: one body on "/1/onResult" (or none).
+// A reply packet as a server would send it: one body on "/N/onResult" (or none), answering the
+// next call started.
 std::string replyBytes(bool withBody = true)
 {
     RemotingPacket packet;
     if (withBody) {
-        packet.bodies.push_back({ "/1/onResult", "null",
+        packet.bodies.push_back({ "/" + std::to_string(AMFRemotingCall::nextResponseNumber()) + "/onResult", "null",
             Value::object(
                 "", Dictionary { { "errorVO", Value() }, { "dataVO", Value::dictionary({ { "ok", true } }) } }) });
     }

@@ -101,17 +101,25 @@ TEST_F(BldCacheTest, FailedOrUnreadableFileLeavesTheBuildingWithoutArtAndItsList
 {
     struct Case {
         const char* name;
-        bool unreadable;
+        Bytes file; // empty: the download fails
+        const char* reason; // what the error line says besides the address
     };
-    for (const Case& c : { Case { "failed download", false }, Case { "unreadable file", true } }) {
+    const Case cases[] = {
+        { "failed download", {}, "" },
+        { "unreadable file", Bytes { 's', 'c', 6, 0, 1, 2, 3 }, "" },
+        // Refused from the frame's descriptor, before a row of its 4.3 G pixels is decoded.
+        { "GIF frame past its screen", gifSheetFramePastItsScreen(),
+            "GIF frame of 65535 x 65535 at 0,0 lies outside its screen of 18 x 10" },
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         BldManager cache(&stream, &gl);
         test::ConsoleCapture console;
         Listener listener("l");
         auto a = building(std::string("a-") + c.name);
         cache.loadArt(a, IResourceStream::kClassNormal, &listener.callback, false);
-        if (c.unreadable)
-            stream.deliver(a->url, Bytes { 's', 'c', 6, 0, 1, 2, 3 });
+        if (!c.file.empty())
+            stream.deliver(a->url, c.file);
         else
             stream.fail(a->url);
 
@@ -120,6 +128,7 @@ TEST_F(BldCacheTest, FailedOrUnreadableFileLeavesTheBuildingWithoutArtAndItsList
         EXPECT_EQ(cache.listenerCount(a->key), 1u) << "the listener still waits";
         EXPECT_EQ(cache.bldCacheSize(), 0u);
         EXPECT_TRUE(console.contains(LogLevel::Error, a->url));
+        EXPECT_TRUE(console.contains(LogLevel::Error, c.reason)) << c.reason;
         RenderInfo info;
         info.state = 3;
         EXPECT_FALSE(cache.initRenderInfo(a, 0, info));

@@ -2,6 +2,7 @@
 
 #include "isoEngine/isoRenderer/View.h"
 #include "support/ConsoleCapture.h"
+#include "support/HostileGif.h"
 
 namespace tessaly::worldtest {
 
@@ -104,6 +105,22 @@ TEST_F(GroundGrid, AFailedGroundPictureIsReportedAndLeavesTheTilesBare)
     EXPECT_EQ(grid.loadedPictureCount(), 1);
     for (const auto& tile : grid.tiles())
         EXPECT_EQ(tile.view().texture(), BillboardRenderable::kNoTexture);
+}
+
+// A ground picture is decoded as GIF when it is no PNG, whatever its name: a GIF whose frame
+// reaches far past its small screen is refused from the frame's descriptor, with the reason.
+TEST_F(GroundGrid, AGifGroundPictureWithAFramePastItsScreenIsRefusedUndecoded)
+{
+    test::ConsoleCapture console;
+    world->updateGrid(2, 2);
+    resources.shelve("img/grid/green.png", test::gifFramePastItsScreen());
+    resources.shelve("img/grid/dirt.png", makePng(64, 32, kDirt));
+    frame();
+    EXPECT_TRUE(console.contains(LogLevel::Error,
+        "GridControllerManager: img/grid/green.png: loaded: GIF frame of 65535 x 65535 at 0,0 lies outside its "
+        "screen of 18 x 10"));
+    EXPECT_EQ(grid.texture(GridControllerManager::kKindGreen), BillboardRenderable::kNoTexture);
+    EXPECT_NE(grid.texture(GridControllerManager::kKindDirt), BillboardRenderable::kNoTexture);
 }
 
 TEST_F(GroundGrid, ARebuildAsksOnceMoreAndCountsEachPictureOnce)

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace tessaly::test {
 namespace {
@@ -136,6 +137,51 @@ TEST_F(HelpPageHostile, HostilePagesAreRefusedOrBoundedAndTheViewStaysUp)
             EXPECT_EQ(page["pictures"]["shown"].asInt(), c.shown);
             EXPECT_EQ(page["pictures"]["failed"].asInt(), c.failed);
         }
+        closeHelp();
+    }
+}
+
+// A list's markers stay a few characters long, whatever counter the page starts its list at: a
+// lower-roman list started at two billion wrote two million "m"s per marker and took seconds
+// an item to draw. Each page is drawn, and what it handed the font engine is bounded.
+TEST_F(HelpPageHostile, ListMarkersStayShortWhateverTheirStart)
+{
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\n");
+    auto list = [](const std::string& style, const std::string& start, int items) {
+        return "<ol start='" + start + "' style='list-style-type:" + style + "'>" + repeat("<li>x", items) + "</ol>";
+    };
+    struct Case {
+        std::string label;
+        std::string page;
+        std::size_t items; // drawn at most
+    };
+    std::vector<Case> cases = {
+        { "the hang: 2,500 roman items from two billion", list("lower-roman", "2000000000", 2500), 2500 },
+        { "ten roman items from two billion", list("lower-roman", "2000000000", 10), 10 },
+    };
+    const char* styles[] = { "decimal", "decimal-leading-zero", "lower-roman", "upper-roman", "lower-alpha",
+        "upper-latin", "lower-greek", "armenian", "georgian", "cjk-ideographic", "hebrew" };
+    const char* starts[] = { "2147483647", "-2147483648", "99999999999999999999", " +1999999999x", "-0", "3999" };
+    for (const char* style : styles)
+        for (const char* start : starts)
+            cases.push_back({ std::string(style) + " from " + start, list(style, start, 10), 10 });
+    // An item's own value, where the engine reads one, is held to the same bound.
+    cases.push_back({ "items valued past the bound",
+        "<ol style='list-style-type:upper-roman'>" + repeat("<li value='2000000000'>x", 10) + "</ol>", 10 });
+    // "mmmcmxcix." is the longest marker a counter within the bound makes.
+    constexpr std::size_t kLongestMarker = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        ASSERT_TRUE(server().writeContentFile("static/helpview/HelpIndex.html", c.page));
+        openHelp();
+        play("advance 0.5\n");
+        const Value page = help()["page"];
+        EXPECT_EQ(page["error"].asString(), "");
+        const std::size_t drawn = std::size_t(page["text"]["drawn"].asInt());
+        EXPECT_GT(drawn, 0u) << "the page was drawn";
+        EXPECT_LE(std::size_t(page["text"]["longest"].asInt()), kLongestMarker);
+        EXPECT_LE(drawn, c.items * (kLongestMarker + 1));
         closeHelp();
     }
 }

@@ -122,6 +122,52 @@ TEST_F(HostileReplyFigures, ABootstrapWhoseLevelTableTheGameCannotShowFailsToLoa
     }
 }
 
+// A start whose player record carries figures the game would not take fails to load with the
+// game's data-load message: the player never starts on a figure the server did not send (energy
+// 1,000,000 was shown as 0, under the popup for too little energy). Figures within range load.
+TEST_F(HostileReplyFigures, ABootstrapWhosePlayerFiguresAreRefusedFailsToLoad)
+{
+    struct Case {
+        const char* name;
+        std::initializer_list<Dictionary::Entry> figures;
+        bool loads;
+    };
+    const Case cases[] = {
+        { "energy and its maximum 1,000,000", { { "energy", 1000000 }, { "max_energy", 1000000 } }, false },
+        { "energy 1,000,000 as text", { { "energy", "1000000" }, { "max_energy", "30" } }, false },
+        { "gold below 0", { { "real_cash", -5 } }, false },
+        { "silver as no figure", { { "ingame_cash", "12x" } }, false },
+        { "energy and its maximum 9,999", { { "energy", 9999 }, { "max_energy", 9999 } }, true },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Held before = held();
+        auto delegate = std::make_shared<HeardDelegate>();
+        const std::size_t failedPopups = m_popups->count(RecordingPopupPresenter::Kind::LoadingFailed);
+        Dictionary user({ { "uid", "10001" }, { "xp", 260 } });
+        for (const auto& [key, value] : c.figures)
+            user.set(key, value);
+        run(HOGLoadBootstrapDataAction::kStartupActionId, HOGLoadBootstrapDataAction::kClassName, delegate, Value());
+        answer(heldCall("bootstrap.load"),
+            { { "dataVO",
+                Value::object("BootstrapVO",
+                    Dictionary({ { "levels",
+                                     Value::array({ levelRow(1, "0", "22"), levelRow(2, "100", "24"),
+                                         levelRow(3, "250", "26") }) },
+                        { "user", Value::object("UserVO", user) } })) } });
+        if (c.loads) {
+            EXPECT_EQ(delegate->completed.size(), 1u);
+            EXPECT_EQ(player()->energy(), 9999);
+            EXPECT_EQ(player()->maxEnergy(), 9999);
+            continue;
+        }
+        EXPECT_TRUE(delegate->completed.empty());
+        EXPECT_EQ(m_popups->count(RecordingPopupPresenter::Kind::LoadingFailed), failedPopups + 1)
+            << "the start says the load failed";
+        EXPECT_TRUE(held() == before) << "nothing of the record is taken";
+    }
+}
+
 // The player's record sets each figure it carries as a whole figure in its range, or leaves it.
 TEST_F(HostileReplyFigures, APlayerRecordsFiguresOutsideTheirRangeAreLeftAsTheyWere)
 {
