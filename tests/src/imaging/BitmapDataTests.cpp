@@ -315,7 +315,7 @@ TEST(BitmapDataGif, AFramePastItsScreenIsRefusedBeforeItsRowsAreRead)
         shape.imageLeft = c.left;
         shape.imageTop = c.top;
         // Rows are written only for a frame small enough to write: the reader must not get to them.
-        const bool small = c.width * c.height <= 16;
+        const bool small = std::int64_t(c.width) * c.height <= 16;
         shape.imageWidth = small ? c.width : 1;
         shape.imageHeight = small ? c.height : 1;
         shape.indices = Bytes(std::size_t(shape.imageWidth * shape.imageHeight), 1);
@@ -335,7 +335,7 @@ TEST(BitmapDataGif, AFramePastItsScreenIsRefusedBeforeItsRowsAreRead)
     }
 
     // The crafted file of the fuzzing seeds: 18 x 10 screen, one frame of 65535 x 65535.
-    const auto bomb = test::gifFramePastItsScreen();
+    const auto bomb = tessaly::test::gifFramePastItsScreen();
     const auto started = std::chrono::steady_clock::now();
     for (std::uint32_t depth : { 2u, 4u }) {
         auto r = BitmapData::decode(depth, bomb.data(), bomb.size(), depth == 4);

@@ -8,6 +8,7 @@
 
 #include "amf/RemotingPacket.h"
 #include "server/ErrorVO.h"
+#include "server/NetController/AMFRemotingCall.h"
 #include "server/NetController/IServerParametersSource.h"
 #include "support/LoopbackServer.h"
 
