@@ -293,7 +293,7 @@ Result<CleanPage> cleanPage(std::string_view html, int maxDepth, std::size_t max
                 out += ' ';
                 out += attribute;
                 out += "=\"";
-                if (attribute == "start" || attribute == "value")
+                if (attribute == "start" || (attribute == "value" && name == "li"))
                     out += std::to_string(boundedCounter(value ? reinterpret_cast<const char*>(value) : ""));
                 else if (value)
                     appendEscaped(out, reinterpret_cast<const char*>(value), true);
