@@ -73,8 +73,8 @@ public:
     const std::string& url() const;
 
     // A list's start (and an item's value) is held within this either way, so that with at most
-    // kMaxElements items no counter passes 3999 ("mmmcmxcix"): every marker stays a few
-    // characters long in every counter style, whatever the page asks for.
+    // kMaxElements items no counter passes 3999: every marker stays a few characters long in
+    // every counter style (15 at most, "mmmdccclxxxviii"), whatever the page asks for.
     static constexpr long kMaxListCounter = 999;
     static_assert(kMaxListCounter + kMaxElements <= 3999);
 

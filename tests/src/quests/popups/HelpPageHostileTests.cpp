@@ -10,6 +10,7 @@
 #include "ui/HtmlPage.h"
 #include "ui/Image.h"
 #include "ui/WebView.h"
+#include "window/WindowHost.h"
 
 #include <gtest/gtest.h>
 
@@ -169,13 +170,13 @@ TEST_F(HelpPageHostile, ListMarkersStayShortWhateverTheirStart)
     // An item's own value, where the engine reads one, is held to the same bound.
     cases.push_back({ "items valued past the bound",
         "<ol style='list-style-type:upper-roman'>" + repeat("<li value='2000000000'>x", 10) + "</ol>", 10 });
-    // "mmmcmxcix." is the longest marker a counter within the bound makes.
-    constexpr std::size_t kLongestMarker = 10;
+    // "mmmdccclxxxviii." (3888) is the longest marker a counter within the bound makes.
+    constexpr std::size_t kLongestMarker = 16;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         ASSERT_TRUE(server().writeContentFile("static/helpview/HelpIndex.html", c.page));
         openHelp();
-        play("advance 0.5\n");
+        session().host().composeFrame(); // the window as the player sees it, page and markers drawn
         const Value page = help()["page"];
         EXPECT_EQ(page["error"].asString(), "");
         const std::size_t drawn = std::size_t(page["text"]["drawn"].asInt());
