@@ -125,7 +125,10 @@ bool PlayerState::useHintTools(const Value& arguments)
         if (change >= 0 || !m_user.find(tool))
             continue;
         const std::int64_t held = storeNumber(m_user, tool);
-        storeSetNumber(m_user, tool, std::max<std::int64_t>(0, held + change));
+        const std::int64_t left = std::max<std::int64_t>(0, held + change);
+        if (left == held)
+            continue;
+        storeSetNumber(m_user, tool, left);
         changed = true;
     }
     return changed;

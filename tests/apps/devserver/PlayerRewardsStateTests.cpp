@@ -11,29 +11,29 @@
 namespace tessaly::devserver {
 namespace {
 
-Value record(const char* className, std::initializer_list<Dictionary::Entry> members)
+Value rewardRecord(const char* className, std::initializer_list<Dictionary::Entry> members)
 {
     return Value::object(className, Dictionary(members));
 }
 
-Value mission(const char* mid, const char* energy, int crystals)
+Value rewardMission(const char* mid, const char* energy, int crystals)
 {
-    return record(
+    return rewardRecord(
         "MissionVO", { { "mid", mid }, { "reputation", 0 }, { "energy_cost", energy }, { "crystal_cost", crystals } });
 }
 
 // The tea house (3 energy), a crystal scene (3 energy, 3 crystals) and a blitz round.
-const Value& stories()
+const Value& rewardStories()
 {
     static const Value kStories = Value(Dictionary({ { "stories",
         Value::array({ Value(Dictionary({ { "stid", Value("1") },
             { "missions",
-                Value::array(
-                    { mission("1001", "3", 0), mission("1201", "3", 3), mission("1102", "3", 0) }) } })) }) } }));
+                Value::array({ rewardMission("1001", "3", 0), rewardMission("1201", "3", 3),
+                    rewardMission("1102", "3", 0) }) } })) }) } }));
     return kStories;
 }
 
-Value start(const char* mid)
+Value startCall(const char* mid)
 {
     return Value::array({ Value(mid), Value("1") });
 }
@@ -44,34 +44,35 @@ class PlayerRewardsStateTests : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        const Value stages = Value::array({ record("WonderStageVO", { { "wsid", "13011" }, { "req_friends", "3" } }) });
-        const Value bootstrap = record("BootstrapVO",
+        const Value stages
+            = Value::array({ rewardRecord("WonderStageVO", { { "wsid", "13011" }, { "req_friends", "3" } }) });
+        const Value bootstrap = rewardRecord("BootstrapVO",
             {
                 { "decoration_definitions",
                     Value::array({
-                        record("DecorationVO",
+                        rewardRecord("DecorationVO",
                             { { "did", "1301" }, { "kind", "2" }, { "real_cash_cost", "50" }, { "reputation", "80" },
                                 { "width", 3 }, { "length", "3" }, { "wonder_stages", stages } }),
-                        record("DecorationVO",
+                        rewardRecord("DecorationVO",
                             { { "did", "1008" }, { "kind", "8" }, { "ingame_cash_cost", "100" },
                                 { "real_cash_cost", "0" }, { "reputation", "1" }, { "width", 1 }, { "length", "1" } }),
-                        record("DecorationVO", { { "did", "1604" }, { "kind", "11" } }),
+                        rewardRecord("DecorationVO", { { "did", "1604" }, { "kind", "11" } }),
                     }) },
                 { "user",
-                    record("UserVO",
+                    rewardRecord("UserVO",
                         { { "uid", "10001" }, { "xp", "2000" }, { "ingame_cash", "1000" }, { "real_cash", "100" },
                             { "reputation", "115" }, { "max_reputation", "115" }, { "energy", "30" },
                             { "goggles", "1" }, { "thermometer", "0" }, { "flash", 2 } }) },
                 { "nonplaceables_inventory",
-                    Value::array({ record("UserNonPlaceableVO",
+                    Value::array({ rewardRecord("UserNonPlaceableVO",
                         { { "uid", "10001" }, { "did", "1604" }, { "kind", 11 }, { "count", "5" } }) }) },
                 { "hint_jam_costs",
                     Value(Dictionary({ { "goggles",
                         Value::array({ Value(Dictionary(
                             { { "id", Value("21") }, { "cost", Value("5") }, { "quantity", Value("3") } })) }) } })) },
                 { "global_like_gardens_leaderboard",
-                    Value::array({ record("UserLikedGardensVO", { { "uid", "40001" }, { "xp", 5200 } }),
-                        record("UserLikedGardensVO", { { "uid", "10001" }, { "xp", 350 } }) }) },
+                    Value::array({ rewardRecord("UserLikedGardensVO", { { "uid", "40001" }, { "xp", 5200 } }),
+                        rewardRecord("UserLikedGardensVO", { { "uid", "10001" }, { "xp", 350 } }) }) },
             });
         ASSERT_TRUE(state.seed(bootstrap).ok());
     }
@@ -97,7 +98,7 @@ TEST_F(PlayerRewardsStateTests, AHintToolUsedInASceneIsGoneFromTheStockAndABough
 {
     const auto used = [](const char* goggles, const char* thermometer, const char* flash) {
         return Value::array({ Value("10001"),
-            record("SpecialItemsVO",
+            rewardRecord("SpecialItemsVO",
                 { { "goggles", goggles }, { "thermometer", thermometer }, { "flash", flash }, { "hints", "-1" } }) });
     };
     struct Case {
@@ -132,7 +133,7 @@ TEST_F(PlayerRewardsStateTests, AHintToolUsedInASceneIsGoneFromTheStockAndABough
 TEST_F(PlayerRewardsStateTests, ACrystalScenesStartTakesItsCrystalsOnceAndIsRefusedWithoutThem)
 {
     // Started: 3 energy and 3 crystals, the crystals left in the reply for the client.
-    Value started = state.startScene(start("1201"), stories());
+    Value started = state.startScene(startCall("1201"), rewardStories());
     ASSERT_FALSE(refused(started)) << started.describe();
     EXPECT_EQ(crystals(), 2);
     EXPECT_EQ(user("energy"), 27);
@@ -141,24 +142,24 @@ TEST_F(PlayerRewardsStateTests, ACrystalScenesStartTakesItsCrystalsOnceAndIsRefu
     EXPECT_EQ(longLongValueOf(left.at(0)["count"]), 2);
 
     // The same play started again (the launch's offer after a kill) is not paid twice.
-    EXPECT_TRUE(state.startScene(start("1201"), stories()).isNullish());
+    EXPECT_TRUE(state.startScene(startCall("1201"), rewardStories()).isNullish());
     EXPECT_EQ(crystals(), 2);
     EXPECT_EQ(user("energy"), 27);
 
     // Saved, a replay pays again; then 2 crystals are too few and nothing is taken.
     state.endScenePlay();
-    EXPECT_FALSE(refused(state.startScene(start("1201"), stories())));
+    EXPECT_FALSE(refused(state.startScene(startCall("1201"), rewardStories())));
     state.endScenePlay();
     EXPECT_EQ(crystals(), 0);
     EXPECT_EQ(user("energy"), 24);
     // Short of crystals: a refusal in the reply and in the check alike, nothing taken.
-    EXPECT_TRUE(refused(state.startScene(start("1201"), stories())));
-    EXPECT_TRUE(refused(state.sceneStartRefusal(start("1201"), stories())));
+    EXPECT_TRUE(refused(state.startScene(startCall("1201"), rewardStories())));
+    EXPECT_TRUE(refused(state.sceneStartRefusal(startCall("1201"), rewardStories())));
     EXPECT_EQ(user("energy"), 24);
     EXPECT_EQ(state.unfinishedMission(), 0);
 
     // A scene without crystals answers no crystals.
-    EXPECT_FALSE(state.startScene(start("1001"), stories()).contains("payload"));
+    EXPECT_FALSE(state.startScene(startCall("1001"), rewardStories()).contains("payload"));
 }
 
 TEST_F(PlayerRewardsStateTests, AWondersReputationIsPaidWhenItIsFinishedNotWhenItIsBought)
@@ -186,10 +187,10 @@ TEST_F(PlayerRewardsStateTests, AWondersReputationIsPaidWhenItIsFinishedNotWhenI
 
 TEST_F(PlayerRewardsStateTests, ThePlayersOwnRowOfTheRankingsCarriesTheExperienceNow)
 {
-    const Value fixture = record("BootstrapVO",
+    const Value fixture = rewardRecord("BootstrapVO",
         { { "global_like_gardens_leaderboard",
-            Value::array({ record("UserLikedGardensVO", { { "uid", "40001" }, { "xp", 5200 } }),
-                record("UserLikedGardensVO", { { "uid", "10001" }, { "xp", 350 } }) }) } });
+            Value::array({ rewardRecord("UserLikedGardensVO", { { "uid", "40001" }, { "xp", 5200 } }),
+                rewardRecord("UserLikedGardensVO", { { "uid", "10001" }, { "xp", 350 } }) }) } });
     const Value rows = state.bootstrapRecord(fixture)["global_like_gardens_leaderboard"];
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows.at(0)["xp"], Value::integer(5200)) << "another garden's row stays";
@@ -198,7 +199,7 @@ TEST_F(PlayerRewardsStateTests, ThePlayersOwnRowOfTheRankingsCarriesTheExperienc
 
 TEST_F(PlayerRewardsStateTests, AKilledBlitzRoundIsOfferedWithItsNeighbourAndAnOwnSceneWithoutOne)
 {
-    const auto offered = [this] { return state.bootstrapRecord(record("BootstrapVO", {}))["saved_mission"]; };
+    const auto offered = [this] { return state.bootstrapRecord(rewardRecord("BootstrapVO", {}))["saved_mission"]; };
     const auto load = [](const char* uid, const char* mid) {
         return Value(Dictionary({ { "uid", Value(uid) }, { "mid", Value(mid) } }));
     };
@@ -219,7 +220,7 @@ TEST_F(PlayerRewardsStateTests, AKilledBlitzRoundIsOfferedWithItsNeighbourAndAnO
         EXPECT_TRUE(offered().isNullish()) << c.name;
         for (const Value& arguments : c.loads)
             state.noteBlitzLoad(arguments);
-        ASSERT_FALSE(refused(state.startScene(start(c.mid), stories()))) << c.name;
+        ASSERT_FALSE(refused(state.startScene(startCall(c.mid), rewardStories()))) << c.name;
         const Value saved = offered();
         EXPECT_EQ(saved["mid"], Value(c.mid)) << c.name;
         EXPECT_EQ(saved.contains("uid"), c.owner != nullptr) << c.name;
@@ -231,7 +232,7 @@ TEST_F(PlayerRewardsStateTests, AKilledBlitzRoundIsOfferedWithItsNeighbourAndAnO
     // The owner survives the server's restart; a kept owner that is no user id is dropped.
     state.endScenePlay();
     state.noteBlitzLoad(load("10002", "1102"));
-    ASSERT_FALSE(refused(state.startScene(start("1102"), stories())));
+    ASSERT_FALSE(refused(state.startScene(startCall("1102"), rewardStories())));
     PlayerState restarted;
     restarted.restore(state.saved());
     EXPECT_EQ(restarted.unfinishedMission(), 1102);
@@ -243,7 +244,7 @@ TEST_F(PlayerRewardsStateTests, AKilledBlitzRoundIsOfferedWithItsNeighbourAndAnO
     EXPECT_EQ(other.unfinishedMission(), 1102);
     EXPECT_EQ(other.unfinishedOwner(), "");
     // Resuming it keeps its owner; a save ends it.
-    ASSERT_FALSE(refused(state.startScene(start("1102"), stories())));
+    ASSERT_FALSE(refused(state.startScene(startCall("1102"), rewardStories())));
     EXPECT_EQ(state.unfinishedOwner(), "10002");
     state.endScenePlay();
     EXPECT_EQ(state.unfinishedOwner(), "");

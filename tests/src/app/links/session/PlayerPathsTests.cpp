@@ -181,8 +181,7 @@ TEST_P(ResumedBlitz, TheNeighboursRoundIsLoadedAgainOrGivenUpWithoutEndingTheGam
     ASSERT_NE(question, nullptr);
     ASSERT_EQ(question->panelName(), GenericPopUp::kSkipScenePopup);
     question->rightButtonPressed(nullptr);
-    ASSERT_NO_FATAL_FAILURE(play("advance 5
-"));
+    ASSERT_NO_FATAL_FAILURE(play("advance 5\n"));
 
     auto loads = server().requestsFor("start_scene.loadblitz");
     ASSERT_TRUE(loads) << loads.error();
@@ -203,8 +202,7 @@ TEST_P(ResumedBlitz, TheNeighboursRoundIsLoadedAgainOrGivenUpWithoutEndingTheGam
         EXPECT_EQ(HOGManager::sharedInstance()->openPlayMission(), 0);
     } else {
         EXPECT_EQ(aborts->size(), 0u);
-        ASSERT_NO_FATAL_FAILURE(play("scene-wait playing within 20
-"));
+        ASSERT_NO_FATAL_FAILURE(play("scene-wait playing within 20\n"));
         EXPECT_EQ(HOGManager::sharedInstance()->gameMode, SceneItemsVO::kModeBlitz);
         EXPECT_EQ(HOGManager::sharedInstance()->openPlayMission(), 1102);
         EXPECT_EQ(HOGManager::sharedInstance()->openPlayOwner(), "10002");
