@@ -171,12 +171,13 @@ Value PlayerState::bootstrapRecord(const Value& fixtureRecord) const
     // The player's own row of the rankings carries the garden's name as it is now.
     const Value name = m_user["garden_name"];
     for (const char* board : { "global_like_gardens_leaderboard", "recommended_gardens_leaderboard" }) {
-        if (!name.isString() || !record[board].isArray())
+        if (!record[board].isArray())
             continue;
         Value rows = record[board].deepCopy();
         for (Value& row : rows.mutableItems())
             if (row.isKeyed() && stringValueOf(row["uid"]) == stringValueOf(m_user["uid"])) {
-                row.set("garden_name", name);
+                if (name.isString())
+                    row.set("garden_name", name);
                 // Its level is the player's now, not the content's.
                 if (const Value* xp = m_user.find("xp"); xp && !xp->isNullish())
                     row.set(

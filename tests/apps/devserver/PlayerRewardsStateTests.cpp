@@ -38,7 +38,7 @@ Value startCall(const char* mid)
     return Value::array({ Value(mid), Value("1") });
 }
 
-// A player with 1 goggles, no thermometer, 2 flashes, 5 time crystals, 30 energy and 115
+// A player with 1 goggles, no thermometer, 2 flashes, 6 time crystals, 30 energy and 115
 // reputation; the Great Wall (a wonder sold for 50 gold, 80 reputation, 3 neighbours) and a bench.
 class PlayerRewardsStateTests : public ::testing::Test {
 protected:
@@ -65,7 +65,7 @@ protected:
                             { "goggles", "1" }, { "thermometer", "0" }, { "flash", 2 } }) },
                 { "nonplaceables_inventory",
                     Value::array({ rewardRecord("UserNonPlaceableVO",
-                        { { "uid", "10001" }, { "did", "1604" }, { "kind", 11 }, { "count", "5" } }) }) },
+                        { { "uid", "10001" }, { "did", "1604" }, { "kind", 11 }, { "count", "6" } }) }) },
                 { "hint_jam_costs",
                     Value(Dictionary({ { "goggles",
                         Value::array({ Value(Dictionary(
@@ -80,7 +80,8 @@ protected:
     std::int64_t user(std::string_view key) const { return longLongValueOf(state.user()[key]); }
     std::int64_t crystals() const
     {
-        for (const Value& held : state.snapshot()["nonplaceables_inventory"].items())
+        const Value snapshot = state.snapshot();
+        for (const Value& held : snapshot["nonplaceables_inventory"].items())
             if (stringValueOf(held["did"]) == "1604")
                 return longLongValueOf(held["count"]);
         return -1;
@@ -135,18 +136,18 @@ TEST_F(PlayerRewardsStateTests, ACrystalScenesStartTakesItsCrystalsOnceAndIsRefu
     // Started: 3 energy and 3 crystals, the crystals left in the reply for the client.
     Value started = state.startScene(startCall("1201"), rewardStories());
     ASSERT_FALSE(refused(started)) << started.describe();
-    EXPECT_EQ(crystals(), 2);
+    EXPECT_EQ(crystals(), 3);
     EXPECT_EQ(user("energy"), 27);
     const Value& left = started["payload"]["nonplaceable_inventory"];
     ASSERT_EQ(left.size(), 1u);
-    EXPECT_EQ(longLongValueOf(left.at(0)["count"]), 2);
+    EXPECT_EQ(longLongValueOf(left.at(0)["count"]), 3);
 
     // The same play started again (the launch's offer after a kill) is not paid twice.
     EXPECT_TRUE(state.startScene(startCall("1201"), rewardStories()).isNullish());
-    EXPECT_EQ(crystals(), 2);
+    EXPECT_EQ(crystals(), 3);
     EXPECT_EQ(user("energy"), 27);
 
-    // Saved, a replay pays again; then 2 crystals are too few and nothing is taken.
+    // Saved, a replay pays again; then none are left and nothing is taken.
     state.endScenePlay();
     EXPECT_FALSE(refused(state.startScene(startCall("1201"), rewardStories())));
     state.endScenePlay();
