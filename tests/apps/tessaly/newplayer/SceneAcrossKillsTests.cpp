@@ -184,8 +184,8 @@ TEST_F(LeftSceneRun, AKilledBlitzRoundIsLoadedAgainAsTheNeighboursAndAFailedLoad
 {
     const long long energyBefore = serverEnergy();
     ASSERT_GT(energyBefore, 0);
-    const auto killMidBlitz = [this](const char* name) {
-        const ProcessRun killed = launch(name, "blitz_killed.script", killOnceStarted(*this));
+    const auto killMidBlitz = [this](const char* name, const char* script) {
+        const ProcessRun killed = launch(name, script, killOnceStarted(*this));
         EXPECT_GE(killed.secondsAfterSignal, 0) << "the round never started\n" << killed.out << killed.err;
         EXPECT_EQ(killed.status, -1) << "the game ended before it was killed\n" << killed.err;
         auto loads = m_server->requestsFor(HOGLoadSceneDataAction::kBlitzCommand);
@@ -193,7 +193,7 @@ TEST_F(LeftSceneRun, AKilledBlitzRoundIsLoadedAgainAsTheNeighboursAndAFailedLoad
         return loads && !loads->empty() ? (*loads)[0]["arguments"] : Json();
     };
 
-    const Json load = killMidBlitz("killed");
+    const Json load = killMidBlitz("killed", "blitz_killed.script");
     ASSERT_TRUE(load.is_object()) << load.dump();
     EXPECT_EQ(load["uid"], "10002") << "the neighbour's round";
     const long long energyPaid = serverEnergy();
@@ -229,7 +229,7 @@ TEST_F(LeftSceneRun, AKilledBlitzRoundIsLoadedAgainAsTheNeighboursAndAFailedLoad
 
     // Killed again, and the round's load refused at the relaunch: the game does not end.
     ASSERT_TRUE(m_server->clearLog());
-    killMidBlitz("killed-again");
+    killMidBlitz("killed-again", "blitz_killed_again.script");
     ASSERT_TRUE(m_server->clearLog());
     ASSERT_TRUE(m_server->addFault({ { "kind", "errorVO" }, { "command", HOGLoadSceneDataAction::kBlitzCommand },
         { "code", 404 }, { "times", 1 } }));

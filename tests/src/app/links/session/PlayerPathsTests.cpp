@@ -163,7 +163,7 @@ protected:
     {
         Json bootstrap = demoReply("bootstrap.load");
         ASSERT_FALSE(bootstrap.is_discarded());
-        bootstrap["dataVO"]["saved_mission"] = { { "mid", "1102" }, { "uid", "10002" } };
+        bootstrap["dataVO"]["saved_mission"] = { { "mid", "1101" }, { "uid", "10002" } };
         ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
         ASSERT_NO_FATAL_FAILURE(launch());
     }
@@ -186,7 +186,7 @@ TEST_P(ResumedBlitz, TheNeighboursRoundIsLoadedAgainOrGivenUpWithoutEndingTheGam
     auto loads = server().requestsFor("start_scene.loadblitz");
     ASSERT_TRUE(loads) << loads.error();
     ASSERT_EQ(loads->size(), 1u);
-    EXPECT_EQ((*loads)[0]["arguments"], Json({ { "uid", "10002" }, { "mid", "1102" } }));
+    EXPECT_EQ((*loads)[0]["arguments"], Json({ { "uid", "10002" }, { "mid", "1101" } }));
     EXPECT_EQ(server().requestsFor("start_scene.load")->size(), 0u);
     EXPECT_EQ(session().exitStatus(), std::nullopt) << "the game goes on";
     EXPECT_TRUE(UserModel::shared()->savedMission().isNullish()) << "the offer is answered";
@@ -194,7 +194,7 @@ TEST_P(ResumedBlitz, TheNeighboursRoundIsLoadedAgainOrGivenUpWithoutEndingTheGam
     ASSERT_TRUE(aborts) << aborts.error();
     if (refused) {
         ASSERT_EQ(aborts->size(), 1u) << "given up at the server";
-        EXPECT_EQ((*aborts)[0]["arguments"], Json({ { "mid", "1102" } }));
+        EXPECT_EQ((*aborts)[0]["arguments"], Json({ { "mid", "1101" } }));
         auto* notice
             = dynamic_cast<GenericPopUp*>(ViewManager::sharedInstance()->isPopupVisible(GenericPopUp::kClassName));
         ASSERT_NE(notice, nullptr) << "the scene's notice";
@@ -204,7 +204,7 @@ TEST_P(ResumedBlitz, TheNeighboursRoundIsLoadedAgainOrGivenUpWithoutEndingTheGam
         EXPECT_EQ(aborts->size(), 0u);
         ASSERT_NO_FATAL_FAILURE(play("scene-wait playing within 20\n"));
         EXPECT_EQ(HOGManager::sharedInstance()->gameMode, SceneItemsVO::kModeBlitz);
-        EXPECT_EQ(HOGManager::sharedInstance()->openPlayMission(), 1102);
+        EXPECT_EQ(HOGManager::sharedInstance()->openPlayMission(), 1101);
         EXPECT_EQ(HOGManager::sharedInstance()->openPlayOwner(), "10002");
     }
 }
