@@ -52,6 +52,8 @@ constexpr std::string_view kInstantFinishWonder = "museum.instantFinishWonder";
 constexpr std::string_view kFriends = "friends.getAllFriends";
 constexpr std::string_view kStories = "stories.get_stories";
 constexpr std::string_view kSceneStart = "start_scene.start";
+constexpr std::string_view kBlitzLoad = "start_scene.loadblitz";
+constexpr std::string_view kHintUsed = "scene_progress.updateHintUsed";
 constexpr std::string_view kQuests = "quest.getAllAvailableQuests";
 constexpr std::string_view kQuestCollect = "quest.collect";
 constexpr std::string_view kMaterials = "museum.get_materials";
@@ -316,6 +318,12 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
     // A save or an abort ends the play a start began: it is no longer offered as unfinished.
     if (command == kSceneStore || command == kSceneEnd || command == kSceneAbort)
         m_state.endScenePlay();
+    // The neighbour whose blitz round is loaded owns the play its start begins.
+    if (command == kBlitzLoad && ensureSeeded())
+        m_state.noteBlitzLoad(call.arguments);
+    // A hint tool used in a scene is gone from the player's stock, as from the scene's bar.
+    if (command == kHintUsed && ensureSeeded())
+        m_state.useHintTools(call.arguments);
     if (command == kBuy && PlayerState::isCrystalChapter(call.arguments)) {
         auto stories = fixture(kStories);
         return ReplyEnvelope::wrap(
@@ -366,6 +374,10 @@ Value AmfGateway::answer(const AmfCall& call, std::int64_t serverTime)
             Value reply = canned->deepCopy();
             if (const Value* progress = started.isKeyed() ? started.find("questVOs") : nullptr)
                 reply = withQuestProgress(std::move(reply), *progress);
+            // The crystals the start took: the client's count follows the server's.
+            if (const Value* payload = started.isKeyed() ? started.find("payload") : nullptr;
+                payload && reply.isKeyed())
+                reply.set("payload", *payload);
             return ReplyEnvelope::wrap(reply, serverTime);
         }
     }

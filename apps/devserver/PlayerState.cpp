@@ -22,6 +22,7 @@ constexpr const char* kHintPackKind = "3";
 constexpr std::int64_t kExpansionKind = 4;
 constexpr std::int64_t kPathKind = 6;
 constexpr std::int64_t kDecorationKind = 8;
+constexpr std::int64_t kWonderKindNumber = 2;
 
 std::int64_t number(const Value& record, std::string_view key)
 {
@@ -69,7 +70,9 @@ Value building(
 bool builtAtOnce(const Value& item)
 {
     const std::int64_t kind = number(item, "kind");
-    return kind == kPathKind || kind == kDecorationKind || number(item, "real_cash_cost") != 0;
+    // A wonder is finished by its neighbours, even one bought for gold: its reputation comes then.
+    return kind != kWonderKindNumber
+        && (kind == kPathKind || kind == kDecorationKind || number(item, "real_cash_cost") != 0);
 }
 
 } // namespace
@@ -130,6 +133,8 @@ void PlayerState::reset()
 {
     std::lock_guard lock(m_mutex);
     m_seeded = false;
+    m_unfinishedOwner.clear();
+    m_blitzLoad = {};
     m_user = Value();
     m_rulesOverride = Value();
     m_missionsFirst = Value();
@@ -166,16 +171,26 @@ Value PlayerState::bootstrapRecord(const Value& fixtureRecord) const
     // The player's own row of the rankings carries the garden's name as it is now.
     const Value name = m_user["garden_name"];
     for (const char* board : { "global_like_gardens_leaderboard", "recommended_gardens_leaderboard" }) {
-        if (!name.isString() || !record[board].isArray())
+        if (!record[board].isArray())
             continue;
         Value rows = record[board].deepCopy();
         for (Value& row : rows.mutableItems())
-            if (row.isKeyed() && stringValueOf(row["uid"]) == stringValueOf(m_user["uid"]))
-                row.set("garden_name", name);
+            if (row.isKeyed() && stringValueOf(row["uid"]) == stringValueOf(m_user["uid"])) {
+                if (name.isString())
+                    row.set("garden_name", name);
+                // Its level is the player's now, not the content's.
+                if (const Value* xp = m_user.find("xp"); xp && !xp->isNullish())
+                    row.set(
+                        "xp", row["xp"].isString() ? Value(stringValueOf(*xp)) : Value::integer(number(m_user, "xp")));
+            }
         record.set(board, rows);
     }
-    if (m_unfinishedMission > 0)
-        record.set("saved_mission", Value::dictionary({ { "mid", Value(std::to_string(m_unfinishedMission)) } }));
+    if (m_unfinishedMission > 0) {
+        Value saved = Value::dictionary({ { "mid", Value(std::to_string(m_unfinishedMission)) } });
+        if (!m_unfinishedOwner.empty())
+            saved.set("uid", Value(m_unfinishedOwner));
+        record.set("saved_mission", saved);
+    }
     return record;
 }
 
@@ -188,6 +203,14 @@ Value PlayerState::snapshot() const
     members.set(kInventory, m_inventory.deepCopy());
     members.set("nonplaceables_inventory", m_materials.deepCopy());
     members.set("unlocked_items", m_unlocked.deepCopy());
+    // The scene a launch would offer as unfinished, as "bootstrap.load" names it; null for none.
+    Value saved;
+    if (m_unfinishedMission > 0) {
+        saved = Value::dictionary({ { "mid", Value(std::to_string(m_unfinishedMission)) } });
+        if (!m_unfinishedOwner.empty())
+            saved.set("uid", Value(m_unfinishedOwner));
+    }
+    members.set("saved_mission", saved);
     return Value(std::move(members));
 }
 

@@ -64,9 +64,16 @@ public:
     // replayed) resumes the play already paid for and takes no energy. In PlayerStateUnlocks.cpp.
     void endScenePlay();
     std::int64_t unfinishedMission() const;
+    // "start_scene.loadblitz" {"uid": the neighbour, "mid"}: the owner of the blitz round a
+    // following start of that mission begins. An unfinished blitz is offered with its owner
+    // ("saved_mission" {"mid", "uid"}), so the launch's offer loads the round it left.
+    void noteBlitzLoad(const Value& arguments);
+    std::string unfinishedOwner() const;
     // "start_scene.start" as it changes the player: the refusal above, or the mission's energy
-    // cost taken and the members to add to the reply ({"questVOs": the progress record with the
-    // new energy}); null when the mission costs nothing or the stories record does not hold it.
+    // cost and time crystals ("crystal_cost") taken and the members to add to the reply
+    // ({"questVOs": the progress record with the new energy}, and for crystals {"payload":
+    // {"nonplaceable_inventory"}}); null when the mission costs nothing, the play resumes the
+    // unfinished one, or the stories record does not hold it.
     Value startScene(const Value& arguments, const Value& storiesRecord);
     // A scene save's "dataVO" with the player's new totals: each of "xp", "energy",
     // "ingame_cash" and "real_cash" that the fixture's record carries is a reward added to the
@@ -161,6 +168,10 @@ public:
     // or none (nothing changed) for no gold or a total past the client's 32-bit gold.
     std::optional<std::int64_t> creditGold(std::int64_t gold);
     std::int64_t realCash() const;
+    // "scene_progress.updateHintUsed" [user id, special-items record]: each hint tool the record
+    // counts as used (a negative "goggles", "thermometer" or "flash") is taken from the player's
+    // stock, never below 0; a positive count gives nothing. Answers whether a stock changed.
+    bool useHintTools(const Value& arguments);
     // "user.useEnergyCans" [user id, "1"]: one can gives "energy_can_value" energy while the energy
     // is below its maximum; otherwise, or without a can, an error ("notify"). {"dataVO": SimpleUserVO}.
     Value useEnergyCans(const Value& arguments);
@@ -273,6 +284,8 @@ private:
     Value m_user;
     Value m_rulesOverride; // members of "game_rules" this player plays under
     std::int64_t m_unfinishedMission = 0; // the mission a start began and no save or abort ended
+    std::string m_unfinishedOwner; // the neighbour whose blitz round that play is; empty: the player's own
+    std::pair<std::int64_t, std::string> m_blitzLoad; // the last blitz round loaded: mission, owner
     Value m_missionsFirst; // {"stid": [mid, ...]}: missions this player's chapter lists first
     Value m_placed;
     Value m_inventory;

@@ -112,6 +112,28 @@ Value PlayerState::useEnergyCans(const Value& arguments)
     return Value(std::move(reply));
 }
 
+bool PlayerState::useHintTools(const Value& arguments)
+{
+    if (!arguments.isArray() || arguments.size() < 2 || !arguments.at(1).isKeyed())
+        return false;
+    const Value& used = arguments.at(1);
+    std::lock_guard lock(m_mutex);
+    bool changed = false;
+    for (const char* tool : { "goggles", "thermometer", "flash" }) {
+        const Value* count = used.find(tool);
+        const std::int64_t change = count ? longLongValueOf(*count) : 0;
+        if (change >= 0 || !m_user.find(tool))
+            continue;
+        const std::int64_t held = storeNumber(m_user, tool);
+        const std::int64_t left = std::max<std::int64_t>(0, held + change);
+        if (left == held)
+            continue;
+        storeSetNumber(m_user, tool, left);
+        changed = true;
+    }
+    return changed;
+}
+
 Value PlayerState::saved() const
 {
     std::lock_guard lock(m_mutex);
@@ -122,7 +144,8 @@ Value PlayerState::saved() const
             { "quests", m_quests.deepCopy() }, { "nextMdid", Value::integer(m_nextMdid) },
             { "rules", m_rulesOverride.deepCopy() }, { "missionsFirst", m_missionsFirst.deepCopy() },
             { "energySince", m_energySince ? Value::integer(*m_energySince) : Value() },
-            { "unfinishedMission", Value::integer(m_unfinishedMission) } });
+            { "unfinishedMission", Value::integer(m_unfinishedMission) },
+            { "unfinishedOwner", Value(m_unfinishedOwner) } });
 }
 
 void PlayerState::restore(const Value& saved)
@@ -138,6 +161,12 @@ void PlayerState::restore(const Value& saved)
         m_materials = saved["materials"].isArray() ? saved["materials"].deepCopy() : Value::array();
         m_nextMdid = std::max<std::int64_t>(m_nextMdid, storeNumber(saved, "nextMdid"));
         m_unfinishedMission = storeNumber(saved, "unfinishedMission");
+        // A user id is digits; anything else names no owner.
+        const Value& owner = saved["unfinishedOwner"];
+        m_unfinishedOwner = owner.isString() && !owner.asString().empty() && owner.asString().size() <= 20
+                && owner.asString().find_first_not_of("0123456789") == std::string::npos
+            ? owner.asString()
+            : std::string();
         if (saved["rules"].isKeyed())
             m_rulesOverride = saved["rules"].deepCopy();
         if (saved["missionsFirst"].isKeyed())

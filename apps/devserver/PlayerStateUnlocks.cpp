@@ -78,16 +78,27 @@ Value PlayerState::startScene(const Value& arguments, const Value& storiesRecord
     // The play left unfinished was paid when it started.
     const bool resumed = mid == m_unfinishedMission;
     m_unfinishedMission = mid;
+    // A blitz round is its neighbour's: the round loaded last for this mission names whose.
+    if (!resumed)
+        m_unfinishedOwner = m_blitzLoad.first == mid ? m_blitzLoad.second : std::string();
+    m_blitzLoad = {};
     const std::int64_t cost = std::max<std::int64_t>(0, longLongValueOf((*mission)["energy_cost"]));
-    if (cost == 0 || resumed)
+    const std::int64_t crystals = std::max<std::int64_t>(0, longLongValueOf((*mission)["crystal_cost"]));
+    if (resumed || (cost == 0 && crystals == 0))
         return Value();
-    const Value userBefore = m_user.deepCopy();
-    const std::int64_t energy = longLongValueOf(m_user["energy"]);
-    const Value* existing = m_user.find("energy");
-    m_user.set("energy",
-        existing && existing->isString() ? Value(std::to_string(energy - cost)) : Value::integer(energy - cost));
     Dictionary members;
-    members.set("questVOs", questProgress(userBefore, Value::array()));
+    if (cost > 0) {
+        const Value userBefore = m_user.deepCopy();
+        const std::int64_t energy = longLongValueOf(m_user["energy"]);
+        const Value* existing = m_user.find("energy");
+        m_user.set("energy",
+            existing && existing->isString() ? Value(std::to_string(energy - cost)) : Value::integer(energy - cost));
+        members.set("questVOs", questProgress(userBefore, Value::array()));
+    }
+    if (crystals > 0) {
+        addMaterial(crystalDid(), -crystals);
+        members.set("payload", materialsPayload());
+    }
     return Value(std::move(members));
 }
 
@@ -114,6 +125,14 @@ Value PlayerState::sceneStartRefusalLocked(const Value& arguments, const Value& 
     const std::int64_t energy = std::max<std::int64_t>(0, longLongValueOf((*mission)["energy_cost"]));
     if (mid != m_unfinishedMission && energy > longLongValueOf(m_user["energy"]))
         return ReplyEnvelope::refusal(kNotEnoughEnergy, "not enough energy for mission " + std::to_string(mid));
+    // A time-crystal scene is played for its crystals, as its tile says.
+    const std::int64_t crystals = std::max<std::int64_t>(0, longLongValueOf((*mission)["crystal_cost"]));
+    if (mid != m_unfinishedMission && crystals > 0) {
+        const std::string did = crystalDid();
+        if (did.empty() || materialHeld(did) < crystals)
+            return ReplyEnvelope::refusal(
+                kNotEnoughCash, "not enough time crystals for mission " + std::to_string(mid));
+    }
     return Value();
 }
 
@@ -121,6 +140,28 @@ void PlayerState::endScenePlay()
 {
     std::lock_guard lock(m_mutex);
     m_unfinishedMission = 0;
+    m_unfinishedOwner.clear();
+}
+
+void PlayerState::noteBlitzLoad(const Value& arguments)
+{
+    const Value& call = arguments.isArray() && arguments.size() > 0 ? arguments.at(0) : arguments;
+    if (!call.isKeyed())
+        return;
+    const std::string owner = stringValueOf(call["uid"]);
+    const std::int64_t mid = longLongValueOf(call["mid"]);
+    std::lock_guard lock(m_mutex);
+    // Only a neighbour's round: the player's own id, or none, names no owner to keep.
+    if (mid > 0 && !owner.empty() && owner != stringValueOf(m_user["uid"]))
+        m_blitzLoad = { mid, owner };
+    else
+        m_blitzLoad = {};
+}
+
+std::string PlayerState::unfinishedOwner() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_unfinishedOwner;
 }
 
 std::int64_t PlayerState::unfinishedMission() const

@@ -724,12 +724,31 @@ void GameViewController::onButtonClick(int buttonId, const std::string& panelNam
             auto scene = vo->sceneRecord();
             const std::string sceneURL = scene ? scene->background_path.value_or("") : std::string();
             const std::string sceneName = scene && scene->name ? *scene->name : vo->name.value_or("");
-            hog->startHOGScene(Value::dictionary({ { "sceneName", Value(sceneName) },
-                { "mid", Value(vo->mid.value_or("")) }, { "sceneURL", Value(sceneURL) } }));
+            Value record = Value::dictionary({ { "sceneName", Value(sceneName) },
+                { "mid", Value(vo->mid.value_or("")) }, { "sceneURL", Value(sceneURL) }, { "resumed", Value(true) } });
+            // A neighbour's blitz round left unfinished is loaded as that neighbour's round again.
+            const Value owner = mission.isKeyed() ? mission["uid"] : Value();
+            if (owner.isString() && !owner.asString().empty()) {
+                record.set("ownerId", owner);
+                hog->startHOGBlitzScene(record);
+            } else {
+                hog->startHOGScene(record);
+            }
+        } else {
+            // No mission of this game holds the saved scene: nothing can resume it, and the offer
+            // must not come back at every launch.
+            TRACE_LINE(kTraceWarn, "the unfinished scene {} is no mission of the game: given up", integerOf(mid));
+            NotificationCenter::defaultCenter().post(names::kLaunchNewspaper);
+            hog->abortFromScene(mid);
         }
+        // Answered: a later offer needs a later kill.
+        if (user)
+            user->setSavedMission(Value());
     } else if (buttonId == 10001 || buttonId == 10004) {
         NotificationCenter::defaultCenter().post(names::kLaunchNewspaper);
         hog->abortFromScene(mid);
+        if (user)
+            user->setSavedMission(Value());
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/GameModel.h"
+#include "server/player/UserModel.h"
 #include "server/vo/BaseUserVO.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
@@ -71,6 +72,20 @@ void GlobalLeaderBoardViewController::loadTileData(int list)
     if (!entries.isArray())
         return;
     tileData = recordsOf<BaseUserVO>(entries);
+    // The player's own row shows the player as now, as the neighbours' board does: the list was
+    // taken at the launch, and levels gained since count.
+    if (auto user = UserModel::shared(); user && user->userId()) {
+        for (auto& row : tileData) {
+            if (!row || row->userId != user->userId())
+                continue;
+            auto own = std::make_shared<BaseUserVO>(*row);
+            own->xp = std::to_string(user->xp());
+            own->xpSent = true;
+            if (user->gardenName())
+                own->garden_name = user->gardenName();
+            row = std::move(own);
+        }
+    }
 }
 
 void GlobalLeaderBoardViewController::recommand_click()

@@ -548,6 +548,32 @@ TEST_F(ExecutableTest, TheQuestsArePrintedAfterStartupAndAfterATeaHousePlay)
     EXPECT_EQ(states[1]["refreshPending"], false);
 }
 
+// An upgrade's rewards are what it pays: the experience and the reputation under the popup's
+// rewards title are what the bars and the server gain (the pavilion's stage 2 adds 8 reputation to
+// its 20; the building's new 28 is not the reward).
+TEST_F(ExecutableTest, AnUpgradesRewardsShownAreTheRewardsPaid)
+{
+    const fs::path script = fs::path(TESSALY_E2E_SCRIPTS) / "upgrade.script";
+    ProcessRun result = run({ "--script", script.string(), "--edition", "zh_cn" });
+    ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
+    nlohmann::json shown, before, after;
+    for (const std::string& line : stateLines(result.out)) {
+        const auto state = nlohmann::json::parse(line);
+        if (state.contains("upgrade") && shown.is_null())
+            shown = state["upgrade"];
+        if (state.contains("ledger"))
+            (state["ledger"]["name"] == "before-upgrade" ? before : after) = state["ledger"];
+    }
+    ASSERT_TRUE(shown.is_object() && before.is_object() && after.is_object()) << result.out;
+    EXPECT_TRUE(before["agreed"].get<bool>() && after["agreed"].get<bool>()) << before.dump() << after.dump();
+    const auto gain = [&](const char* figure) {
+        return after["server"][figure].get<long long>() - before["server"][figure].get<long long>();
+    };
+    EXPECT_GT(gain("reputation"), 0);
+    EXPECT_EQ(shown["reputationGain"], std::to_string(gain("reputation")));
+    EXPECT_EQ(shown["xpGain"], std::to_string(gain("xp")));
+}
+
 // The tea house's hints: each tool's use reaches the server once, with the basic hints used so far.
 TEST_F(ExecutableTest, EachHintToolUseIsReportedOnceWithTheBasicHintsSoFar)
 {

@@ -573,8 +573,14 @@ Status DemoGameData::addTo(ContentBuilder& builder)
         return added;
     // The demo player at the start of level 3, for the runs that count plays without a level rising
     // among them (a new level fills the energy again).
-    return builder.addFile(
-        "players/steady.json", "{\n \"user\": {\n  \"xp\": " + std::to_string(requiredExperience(3)) + "\n }\n}\n");
+    if (Status added = builder.addFile(
+            "players/steady.json", "{\n \"user\": {\n  \"xp\": " + std::to_string(requiredExperience(3)) + "\n }\n}\n");
+        !added)
+        return added;
+    // The demo player at level 6, past the magnifier's level 5, with one magnifier and no other tool.
+    return builder.addFile("players/tools.json",
+        "{\n \"user\": {\n  \"xp\": " + std::to_string(requiredExperience(6))
+            + ",\n  \"goggles\": \"1\",\n  \"thermometer\": \"0\",\n  \"flash\": \"0\"\n }\n}\n");
 }
 
 Status DemoGameData::addReplies(ContentBuilder& builder, std::span<const std::pair<const char*, Value>> replies)

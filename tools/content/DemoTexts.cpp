@@ -234,9 +234,13 @@ constexpr DemoText kTexts[] = {
     { "ui", "GameRulesTexts", "LinkTitleInviteViral", { "邀请", "邀請" } },
     { "ui", "GameRulesTexts", "LinkTitleFBLoginViral", { "欢迎", "歡迎" } },
     { "ui", "GameRulesTexts", "LinkTitleFacebook", { "Tessaly iPad 版", "Tessaly iPad 版" } },
-    { "ui", "SkipScenePopup", "body", { "你上次有一个场景没有完成，要继续吗？", "你上次有一個場景沒有完成，要繼續嗎？" } },
+    // The scene starts again from its beginning (what was found is not kept), without its cost
+    // a second time: the button says so.
+    { "ui", "SkipScenePopup", "body",
+        { "你上次有一个场景没有完成。要重新开始这个场景吗？这次不再消耗体力。",
+            "你上次有一個場景沒有完成。要重新開始這個場景嗎？這次不再消耗體力。" } },
     { "ui", "SkipScenePopup", "exit", { "放弃", "放棄" } },
-    { "ui", "SkipScenePopup", "continue", { "继续", "繼續" } },
+    { "ui", "SkipScenePopup", "continue", { "重新开始", "重新開始" } },
     // Popups of the game that are not built yet open a message box with these texts.
     { "ui", "NotEnoughEnergyPopUp", "title", { "体力不足", "體力不足" } },
     { "ui", "NotEnoughEnergyPopUp", "message", { "你的体力不够进入这个场景，请稍后再来。", "你的體力不夠進入這個場景，請稍後再來。" } },

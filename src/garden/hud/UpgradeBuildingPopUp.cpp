@@ -32,6 +32,8 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+
 namespace tessaly {
 
 namespace {
@@ -184,7 +186,11 @@ void UpgradeBuildingPopUp::refreshPopUp()
     if (auto result = game->getUpgradeResultVOWithKind(kind, subKind, target)) {
         const std::int64_t tiles = std::int64_t(definition.m_width) * popupNumber(definition.length);
         m_xpGainLabel->setText(std::to_string(popupNumber(result->xp) * tiles));
-        m_reputationGainLabel->setText(std::to_string(game->calculatedReputationForDecoration(definition, target)));
+        // Under the rewards' title the reputation the upgrade adds, as the server pays it: the
+        // building's reputation at the target stage less what it gives now.
+        const std::int64_t gain = std::int64_t(game->calculatedReputationForDecoration(definition, target))
+            - game->calculatedReputationForDecoration(definition, currentLevel);
+        m_reputationGainLabel->setText(std::to_string(std::max<std::int64_t>(0, gain)));
         upgradeLevelTile->reputationLabel->setText(
             std::to_string(game->calculatedReputationForDecoration(definition, popupNumber(definition.is_upgradable))));
     }

@@ -6,6 +6,7 @@
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/MissionVO.h"
+#include "server/vo/UserNonPlaceableVO.h"
 
 namespace tessaly {
 
@@ -27,6 +28,17 @@ void HOGStartSceneAction::execute()
     const Value& p = m_actionParameter;
     sendServiceCall(
         kCommand, Value::array({ callTextOf(p["mission_id"]), callTextOf(p["scene_id"]) }), kParserTypeRecords);
+}
+
+void HOGStartSceneAction::serviceCallSuccess(const Value& reply)
+{
+    const Value* inventory = reply["payload"].isKeyed() ? reply["payload"].find("nonplaceable_inventory") : nullptr;
+    if (inventory && inventory->isArray()) {
+        auto models = ModelManager::getModelManagerInstance();
+        if (auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr)
+            game->updateNonplaceableInventory(recordsOf<UserNonPlaceableVO>(*inventory));
+    }
+    success(reply); // may free this action
 }
 
 void GetMissionScoreAction::execute()

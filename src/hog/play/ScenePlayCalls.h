@@ -11,6 +11,9 @@ public:
     static constexpr int kActionId = 1006;
     static constexpr const char* kCommand = "start_scene.start";
     void execute() override;
+    // A time-crystal scene's start answers the crystals left ("payload" {"nonplaceable_inventory"}):
+    // the game's holdings take them before the play begins.
+    void serviceCallSuccess(const Value& reply) override;
 };
 
 // "friends.getScoresForMission" {"mid": the current mission's id}; takes no parameters.

@@ -131,10 +131,15 @@ void HOGLoadSceneDataAction::itemTextFailed(const std::string& resourceId, const
 void HOGLoadSceneDataAction::showLoadingFailed(const char* why)
 {
     TRACE_LINE(kTraceErr, "scene {}: loading failed: {}", m_sceneName, why);
+    const std::string reason(why);
+    // The caller may claim the failure (a resumed scene is given up with its own notice).
+    // fail() may free this action; only program-wide services are used after it.
+    if (fail(Value::dictionary({ { "reason", Value(reason) } })))
+        return;
     if (const auto& popups = ServerServices::current().popups)
         popups->showLoadingFailedPopUp();
     else
-        ConsoleLog::error(std::string("the scene failed to load and no popup can say so: ") + why);
+        ConsoleLog::error("the scene failed to load and no popup can say so: " + reason);
 }
 
 } // namespace tessaly

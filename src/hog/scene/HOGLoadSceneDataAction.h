@@ -12,8 +12,9 @@ class IResourceStream;
 
 // Loads the scene record of a mission ({"uid", "mid"} to "start_scene.load", the blitz or the
 // developer cheat command), fills the scene model, then fetches the scene's item-text file; the
-// action completes when that file has arrived, whatever its content. A failed record call that
-// the caller does not claim, or a failed text fetch, shows the loading-failed popup.
+// action completes when that file has arrived, whatever its content. A failure (the record call,
+// a reply without a record, the text fetch) ends the action failed; unless the caller claims it,
+// the loading-failed popup says so.
 class HOGLoadSceneDataAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "HOGLoadSceneDataAction";

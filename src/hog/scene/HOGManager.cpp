@@ -302,13 +302,17 @@ void HOGManager::startHOGSceneSetup(Value record, int type)
     sceneRoot.reset();
     sceneTouchable.clear();
     record.set("gamePlayMode", Value(std::to_string(type)));
+    m_resumed = record["resumed"].isBool() && record["resumed"].asBool();
     std::string userId;
     if (type == SceneItemsVO::kModeBlitz) {
-        if (m_collaborators.activeFriendUserId)
+        if (record["ownerId"].isString() && !record["ownerId"].asString().empty())
+            userId = record["ownerId"].asString();
+        else if (m_collaborators.activeFriendUserId)
             userId = m_collaborators.activeFriendUserId().value_or("");
     } else if (auto user = UserModel::shared()) {
         userId = user->userId().value_or("");
     }
+    m_blitzOwner = type == SceneItemsVO::kModeBlitz ? userId : std::string();
     record.set("userId", Value(userId));
     m_record = record;
     TRACE_LINE(kTraceInfo, "scene {} mission {} type {}", currentSceneName, currentMissionId, type);
@@ -367,6 +371,8 @@ void HOGManager::partCompleted(int actionId, const Value& object)
     }
     case kStartActionId: {
         const int play = m_play;
+        m_openPlayMission = std::atoll(currentMissionId.c_str());
+        m_openPlayOwner = m_blitzOwner;
         if (hasIntroInterstatials) {
             removeLoadingScreen();
             startGamePlay();
@@ -418,11 +424,22 @@ bool HOGManager::partFailed(int actionId, const Value& object)
         abandonPlay(true);
         return false;
     case kDataActionId:
+        if (m_resumed) {
+            // The scene a killed game left cannot be loaded again: it is given up, and the player
+            // stays in the garden with the scene's own notice instead of the game's end.
+            TRACE_LINE(kTraceErr, "scene {}: the resumed scene did not load: given up", currentSceneName);
+            abandonPlay(true);
+            return true;
+        }
         // The load action says so itself (the loading-failed popup).
         abandonPlay(false);
         return false;
     case kStartActionId: {
         TRACE_LINE(kTraceErr, "scene {}: the start was not acknowledged", currentSceneName);
+        if (m_resumed) {
+            abandonPlay(true);
+            return true;
+        }
         abandonPlay(false);
         // Refused for want of energy (the server's figure is lower than the one shown here): the
         // player meets the energy offers, as a tile does when it sees the shortage itself.
@@ -481,6 +498,11 @@ void HOGManager::abandonPlay(bool showNotice)
 {
     ++m_play;
     m_link.reset();
+    if (m_resumed) {
+        // Not offered again at the next launch.
+        m_resumed = false;
+        abortFromScene(Value(currentMissionId));
+    }
     if (showNotice) {
         GenericPopUp::open(
             { Value::dictionary({ { "style", 0 }, { "title", uiText(kFailedTitleKey, kOwnTexts, kFailedTitle) },
@@ -634,6 +656,8 @@ void HOGManager::removeLoadingScreen()
 
 void HOGManager::startGamePlay()
 {
+    // Loaded: from here the resumed scene is a play like any other.
+    m_resumed = false;
     auto scene = UIHOGScene::sharedInstance();
     auto top = HogTopHudController::getInstance();
     auto bottom = HogBottomHudController::getInstance();
@@ -691,10 +715,12 @@ void HOGManager::saveSceneProgress()
         return;
     TRACE_LINE(kTraceInfo, "object={},mdid={}, mid={}, sid={}", static_cast<const void*>(m_gameModeInstance.get()),
         m_gameModeInstance->mdid, m_gameModeInstance->mid, m_gameModeInstance->sid);
+    m_openPlayMission = 0;
+    m_openPlayOwner.clear();
     Value parameters = Value::dictionary({ { "scene_progress_vo", m_gameModeInstance->sceneProgressRecord() } });
     if (gameMode == SceneItemsVO::kModeBlitz) {
-        std::string friendId;
-        if (m_collaborators.activeFriendUserId)
+        std::string friendId = m_blitzOwner;
+        if (friendId.empty() && m_collaborators.activeFriendUserId)
             friendId = m_collaborators.activeFriendUserId().value_or("");
         parameters.set(SceneProgressBlitzAction::kFriendParameter, Value(friendId));
     }
@@ -707,6 +733,10 @@ void HOGManager::abortFromScene(const Value& mid)
 {
     HOGStartup::abortFromScene(mid);
     const long long id = mid.isNumber() ? mid.asInt() : std::atoll(textOf(mid).c_str());
+    if (id == m_openPlayMission) {
+        m_openPlayMission = 0;
+        m_openPlayOwner.clear();
+    }
     // The abort's reply is not read; it needs no play link.
     ActionManager::sharedInstance()->executeActionId(
         kAbortActionId, AbortSceneAction::kClassName, {}, Value::dictionary({ { "mid", Value(std::to_string(id)) } }));

@@ -139,9 +139,16 @@ public:
     // ---- Entry points
     void startSelectPanel(const std::optional<std::string>& storyId);
     void startHOGScene(const Value& record) override;
-    void startHOGBlitzScene(const Value& record);
+    // A neighbour's blitz round; the record's "ownerId", when given, names the neighbour (a
+    // resumed round), else the visited one.
+    void startHOGBlitzScene(const Value& record) override;
     void startHOGSceneSetup(Value record, int type);
     void saveSceneProgress();
+    // The play the server took the start of and no save or abort has ended yet: its mission id
+    // (0 for none) and, for a neighbour's blitz round, the neighbour's user id. What the server
+    // would offer as unfinished if the game ended now.
+    std::int64_t openPlayMission() const { return m_openPlayMission; }
+    const std::string& openPlayOwner() const { return m_openPlayOwner; }
     // Music on, with a bundled track looping in place of the current one.
     void playMusicLoop(const std::string& track);
     // The tutorial runs (the main view controller's tutorial mode).
@@ -316,6 +323,13 @@ private:
     std::shared_ptr<HogLoadingAnimationController> m_loading;
     std::shared_ptr<PlayLink> m_link;
     Value m_record;
+    // The play resumes the scene a killed game left (the launch's offer): when it cannot load, it
+    // is given up at the server too, so that the next launch does not offer it again.
+    bool m_resumed = false;
+    // The neighbour whose blitz round is played: the visited one, or the one the resumed round names.
+    std::string m_blitzOwner;
+    std::int64_t m_openPlayMission = 0;
+    std::string m_openPlayOwner;
     int m_play = 0;
     ObserverToken m_tapObserver;
 };

@@ -33,6 +33,8 @@ public:
 
     // Starts a hidden-object round: {"sceneName", "mid", "sceneURL"}.
     virtual void startHOGScene(const Value& scene) = 0;
+    // Starts a neighbour's blitz round: {"sceneName", "mid", "sceneURL", "ownerId": the neighbour}.
+    virtual void startHOGBlitzScene(const Value& scene) { startHOGScene(scene); }
     // Reports the scene of the mission as abandoned.
     virtual void abortFromScene(const Value& mid) = 0;
 

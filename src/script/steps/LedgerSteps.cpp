@@ -2,12 +2,14 @@
 
 #include "foundation/StringUtils.h"
 #include "garden/hud/ISOTopHudController.h"
+#include "hog/scene/HOGManager.h"
 #include "script/ScriptContext.h"
 #include "script/ScriptJson.h"
 #include "script/ScriptPlayer.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
+#include "server/vo/UserNonPlaceableVO.h"
 #include "ui/Label.h"
 
 #include <cctype>
@@ -89,6 +91,36 @@ Status runLedger(ScriptContext& context, const ScriptCommand& c)
         ? std::optional<std::int64_t>(game->calculateLevelWithXp(std::int32_t(*heldXp)))
         : std::nullopt;
 
+    // The time crystals the game holds (none held: 0) and the server's.
+    auto crystals = game ? game->getTimeCrystalMaterial() : nullptr;
+    const std::optional<std::int64_t> shownCrystals = crystals
+        ? heldFigure(Value::dictionary({ { "count", Value(crystals->count.value_or("")) } }), "count")
+        : std::optional<std::int64_t>(0);
+    std::optional<std::int64_t> heldCrystals = 0;
+    for (const Value& holding : (*record)["nonplaceables_inventory"].items())
+        if (heldFigure(holding, "kind") == UserNonPlaceableVO::kKindTimeCrystal)
+            heldCrystals = heldFigure(holding, "count");
+    // The scene a launch would offer as unfinished: the play the server took the start of and
+    // nothing has ended, else the offer this launch made and the player has not answered; its
+    // owner's id for a neighbour's blitz round (0: the player's own scene).
+    auto hog = HOGManager::sharedInstance();
+    std::optional<std::int64_t> shownScene = hog ? hog->openPlayMission() : 0;
+    std::optional<std::int64_t> shownOwner = hog && !hog->openPlayOwner().empty()
+        ? heldFigure(Value::dictionary({ { "uid", Value(hog->openPlayOwner()) } }), "uid")
+        : 0;
+    if (shownScene == 0) {
+        const Value& offer = player->savedMission();
+        shownScene = offer.isKeyed() ? heldFigure(offer, "mid").value_or(0) : 0;
+        shownOwner = offer.isKeyed() && offer.contains("uid") ? heldFigure(offer, "uid") : 0;
+    }
+    const Value& unfinished = (*record)["saved_mission"];
+    const std::optional<std::int64_t> heldScene = unfinished.isKeyed() ? heldFigure(unfinished, "mid") : 0;
+    const std::optional<std::int64_t> heldOwner
+        = unfinished.isKeyed() && unfinished.contains("uid") ? heldFigure(unfinished, "uid") : 0;
+    // A hint tool the server's record never counted is none.
+    const auto heldTool
+        = [&user](const char* key) { return user.find(key) ? heldFigure(user, key) : std::optional<std::int64_t>(0); };
+
     const Figure figures[] = {
         { "gold", shownFigure(top->goldText), heldFigure(user, "real_cash") },
         { "silver", shownFigure(top->silverText), heldFigure(user, "ingame_cash") },
@@ -97,6 +129,12 @@ Status runLedger(ScriptContext& context, const ScriptCommand& c)
         { "xp", shownFigure(top->xpLabel), heldXp },
         { "level", shownFigure(top->currentLevelLabel), heldLevel },
         { "reputation", shownFigure(top->reputationlabel), heldFigure(user, "reputation") },
+        { "goggles", player->goggles(), heldTool("goggles") },
+        { "thermometer", player->thermometer(), heldTool("thermometer") },
+        { "flash", player->flash(), heldTool("flash") },
+        { "crystals", shownCrystals, heldCrystals },
+        { "unfinishedScene", shownScene, heldScene },
+        { "unfinishedSceneOwner", shownOwner, heldOwner },
     };
     Value shown = Value::dictionary(), held = Value::dictionary();
     std::string differences;

@@ -216,6 +216,10 @@ TEST_F(LeaderboardTests, TheGlobalBoardSwitchesItsLists)
     board->global_click();
     auto own = row(*board, 1);
     EXPECT_FALSE(own->itsYou->isHidden());
+    // The player's row shows the player's level now (350 experience), not the list's 150 of the
+    // launch; the others' rows show the list's.
+    EXPECT_EQ(own->levelText->text(), "LeaderBoardTile.a3 4");
+    EXPECT_EQ(row(*board, 0)->levelText->text(), "LeaderBoardTile.a3 2");
     EXPECT_TRUE(own->visitButton->isHidden());
     EXPECT_EQ(own->kind, LeaderBoardTileController::kGlobal);
 

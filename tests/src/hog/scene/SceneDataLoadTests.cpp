@@ -111,7 +111,9 @@ TEST_F(SceneDataLoadTests, AFailedTextFetchShowsTheLoadingFailedPopup)
     ASSERT_EQ(m_stream->requests().size(), 1u);
     m_stream->fail(m_stream->requests()[0].key);
     EXPECT_TRUE(m_delegate->completed.empty());
-    EXPECT_TRUE(m_delegate->failed.empty());
+    // The load ends failed: its caller is told first (a resumed scene gives itself up there), and
+    // this one does not claim it.
+    EXPECT_EQ(m_delegate->failed.size(), 1u);
     ASSERT_EQ(m_popups->popups().size(), 1u);
     EXPECT_EQ(m_popups->popups()[0].kind, RecordingPopupPresenter::Kind::LoadingFailed);
 }

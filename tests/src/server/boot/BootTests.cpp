@@ -267,7 +267,8 @@ TEST_F(BootTests, TheStartUpJobsLoadTheDemoPlayerAndAPurchaseFollows)
 
     // Chinese texts by key, and the game-rule texts copied.
     EXPECT_EQ(UITextManager::getPanelTextByKey("1", "DataManager"), "提示");
-    EXPECT_EQ(UITextManager::getUITextByKey("body", "SkipScenePopup"), "你上次有一个场景没有完成，要继续吗？");
+    EXPECT_EQ(UITextManager::getUITextByKey("body", "SkipScenePopup"),
+        "你上次有一个场景没有完成。要重新开始这个场景吗？这次不再消耗体力。");
     EXPECT_EQ(UITextManager::getMissionTextByKey("mission_tea_house_morning.title"), "茶馆清晨");
     EXPECT_EQ(g->gameRules->likeString, "获赞");
 

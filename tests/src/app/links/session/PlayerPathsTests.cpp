@@ -3,6 +3,7 @@
 #include "app/GameViewController.h"
 #include "garden/world/ModeManager.h"
 #include "hog/scene/HOGManager.h"
+#include "hog/scene/SceneItemsVO.h"
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
 #include "quests/HelpView.h"
@@ -151,6 +152,65 @@ TEST_F(PlayerPaths, ContinuingASavedSceneOpensTheScene)
     EXPECT_GE(contentRequests("text_manager_items_scene_"), 1u);
     EXPECT_EQ(session().exitStatus(), std::nullopt);
 }
+
+// A neighbour's blitz round left in the middle is offered with its neighbour: "continue" loads that
+// round again under the neighbour's id (the blitz load, never the player's own scene load), and a
+// round the server will not load again is given up with the scene's notice while the game goes on
+// in the garden, the offer gone.
+class ResumedBlitz : public PlayerPaths, public ::testing::WithParamInterface<bool> {
+protected:
+    void offerTheLeftRound()
+    {
+        Json bootstrap = demoReply("bootstrap.load");
+        ASSERT_FALSE(bootstrap.is_discarded());
+        bootstrap["dataVO"]["saved_mission"] = { { "mid", "1101" }, { "uid", "10002" } };
+        ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
+        ASSERT_NO_FATAL_FAILURE(launch());
+    }
+};
+
+TEST_P(ResumedBlitz, TheNeighboursRoundIsLoadedAgainOrGivenUpWithoutEndingTheGame)
+{
+    const bool refused = GetParam();
+    if (refused)
+        ASSERT_TRUE(
+            server().addFault({ { "kind", "errorVO" }, { "command", "start_scene.loadblitz" }, { "code", 404 } }));
+    ASSERT_NO_FATAL_FAILURE(offerTheLeftRound());
+    auto* question
+        = dynamic_cast<GenericPopUp*>(ViewManager::sharedInstance()->isPopupVisible(GenericPopUp::kClassName));
+    ASSERT_NE(question, nullptr);
+    ASSERT_EQ(question->panelName(), GenericPopUp::kSkipScenePopup);
+    question->rightButtonPressed(nullptr);
+    ASSERT_NO_FATAL_FAILURE(play("advance 5\n"));
+
+    auto loads = server().requestsFor("start_scene.loadblitz");
+    ASSERT_TRUE(loads) << loads.error();
+    ASSERT_EQ(loads->size(), 1u);
+    EXPECT_EQ((*loads)[0]["arguments"], Json({ { "uid", "10002" }, { "mid", "1101" } }));
+    EXPECT_EQ(server().requestsFor("start_scene.load")->size(), 0u);
+    EXPECT_EQ(session().exitStatus(), std::nullopt) << "the game goes on";
+    EXPECT_TRUE(UserModel::shared()->savedMission().isNullish()) << "the offer is answered";
+    auto aborts = server().requestsFor("scene_progress.abortScene");
+    ASSERT_TRUE(aborts) << aborts.error();
+    if (refused) {
+        ASSERT_EQ(aborts->size(), 1u) << "given up at the server";
+        EXPECT_EQ((*aborts)[0]["arguments"], Json({ { "mid", "1101" } }));
+        auto* notice
+            = dynamic_cast<GenericPopUp*>(ViewManager::sharedInstance()->isPopupVisible(GenericPopUp::kClassName));
+        ASSERT_NE(notice, nullptr) << "the scene's notice";
+        EXPECT_EQ(notice->fatalCause(), std::nullopt);
+        EXPECT_EQ(HOGManager::sharedInstance()->openPlayMission(), 0);
+    } else {
+        EXPECT_EQ(aborts->size(), 0u);
+        ASSERT_NO_FATAL_FAILURE(play("scene-wait playing within 20\n"));
+        EXPECT_EQ(HOGManager::sharedInstance()->gameMode, SceneItemsVO::kModeBlitz);
+        EXPECT_EQ(HOGManager::sharedInstance()->openPlayMission(), 1101);
+        EXPECT_EQ(HOGManager::sharedInstance()->openPlayOwner(), "10002");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ResumedBlitz, ::testing::Bool(),
+    [](const auto& info) { return std::string(info.param ? "refused" : "loaded"); });
 
 // The demo garden's time machine opens the scene selection; the overlay laid over the garden
 // while it opens is gone, so the garden answers touches once the selection closes.
