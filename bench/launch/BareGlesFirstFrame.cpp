@@ -2,7 +2,8 @@
 // opens a headless display, draws one frame of 1,000 textured quads into a 1024x768 pbuffer and
 // reads a pixel back. Started with the steady clock's reading (seconds) taken just before it was
 // started, it prints the time from there to its first finished frame and its private anonymous
-// memory (kB) after that frame: "bare first frame: SECONDS ANONYMOUS_KB".
+// memory (kB) after that frame and the time to its main: "bare first frame: SECONDS ANONYMOUS_KB
+// MAIN_SECONDS".
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
 #include <GLES/gl.h>
@@ -69,6 +70,7 @@ int main(int argc, char** argv)
         return 2;
     }
     const double started = std::strtod(argv[1], nullptr);
+    const double atMain = monotonicSeconds() - started;
     // As the game does: no shader cache on disk, so every launch compiles its own.
     setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
 
@@ -135,7 +137,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "bare first frame: the frame failed (GL error)\n");
         return 1;
     }
-    std::printf("bare first frame: %.6f %ld\n", seconds, anonymousKilobytes());
+    std::printf("bare first frame: %.6f %ld %.6f\n", seconds, anonymousKilobytes(), atMain);
     std::fflush(stdout);
     eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     eglDestroyContext(display, context);

@@ -11,6 +11,10 @@
 // larger of the two times. The same game then launches, both ways, into a garden of 4,000 buildings: the memory a big
 // garden adds. Every launch must be real: the game asks the server for the newspaper, the quests, the gifts and the A/B
 // values, gets the product list and draws the live tile's record, or the benchmark fails.
+// Each round then launches the floor, the bare program and the game again beside a load of this
+// program's own (two threads spinning on the cores it runs on, which its children share), so
+// that what the start does before main and before its first frame is measured where players'
+// phones and CI live, a busy machine, as well as quiet.
 // --game=PATH launches another build's game (to compare builds in the same rounds).
 #include "PhaseFloor.h"
 
@@ -24,6 +28,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +40,7 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 using namespace tessaly;
@@ -162,6 +168,7 @@ GameLaunch launchGame(bool big)
 struct BareLaunch {
     double firstFrame = 0;
     double anonymousMib = 0;
+    double main = 0; // exec to its main
     std::string error;
 };
 
@@ -176,7 +183,9 @@ BareLaunch launchBare()
     const auto at = run.out.find(kBareReport);
     long kilobytes = 0;
     if (run.status != 0 || at == std::string::npos
-        || std::sscanf(run.out.c_str() + at + kBareReport.size(), "%lf %ld", &launch.firstFrame, &kilobytes) != 2) {
+        || std::sscanf(
+               run.out.c_str() + at + kBareReport.size(), "%lf %ld %lf", &launch.firstFrame, &kilobytes, &launch.main)
+            != 3) {
         launch.error = "the bare program (exit " + std::to_string(run.status) + ") drew no frame: " + run.err;
         return launch;
     }
@@ -243,6 +252,44 @@ PlayerMemory launchAsPlayer(bool big)
     return memory;
 }
 
+// Two threads spinning while it lives, on the cores this program may run on (its children run
+// on the same ones): a machine busy with other work, the same in every round.
+class BusyLoad {
+public:
+    BusyLoad()
+    {
+        for (int i = 0; i < kThreads; ++i)
+            m_threads.emplace_back([this] {
+                std::uint64_t spins = 0;
+                while (!m_stop.load(std::memory_order_relaxed))
+                    ++spins;
+                m_spins += spins;
+            });
+    }
+    ~BusyLoad()
+    {
+        m_stop = true;
+        for (std::thread& thread : m_threads)
+            thread.join();
+    }
+    BusyLoad(const BusyLoad&) = delete;
+    BusyLoad& operator=(const BusyLoad&) = delete;
+    static constexpr int kThreads = 2;
+
+private:
+    std::atomic<bool> m_stop { false };
+    std::atomic<std::uint64_t> m_spins { 0 };
+    std::vector<std::thread> m_threads;
+};
+
+// The floor and the game's launch to "system_ready", taken together.
+struct Launches {
+    double phases = 0;
+    BareLaunch bare;
+    GameLaunch game;
+    double floor() const { return std::max(phases, bare.firstFrame); }
+};
+
 struct Round {
     double phases = 0;
     BareLaunch bare;
@@ -250,6 +297,7 @@ struct Round {
     GameLaunch big;
     PlayerMemory played;
     PlayerMemory playedBig;
+    Launches loaded;
     double load = 0;
     double floor() const { return std::max(phases, bare.firstFrame); }
 };
@@ -291,6 +339,20 @@ void BM_LaunchFromExec(benchmark::State& state)
         if (!round.playedBig.error.empty()) {
             state.SkipWithError((kBigName + ": " + round.playedBig.error).c_str());
             return;
+        }
+        {
+            const BusyLoad busy;
+            round.loaded.phases = bench::PhaseFloor::run();
+            round.loaded.bare = launchBare();
+            if (!round.loaded.bare.error.empty()) {
+                state.SkipWithError(("under load: " + round.loaded.bare.error).c_str());
+                return;
+            }
+            round.loaded.game = launchGame(false);
+            if (!round.loaded.game.error.empty()) {
+                state.SkipWithError(("under load: " + round.loaded.game.error).c_str());
+                return;
+            }
         }
         state.SetIterationTime(round.game.ready);
         g_rounds.push_back(round);
@@ -355,10 +417,29 @@ int main(int argc, char** argv)
         column([](const Round& r) { return r.game.ready / r.floor(); }), "x (goal: at most 1.25x)");
     printSeries("  the game, exec to its main (libraries loaded, static initialisers run):",
         column([](const Round& r) { return r.game.main; }), " s (goal: at most 0.1 s)");
+    printSeries("  the bare program, exec to its main:", column([](const Round& r) { return r.bare.main; }), " s");
     printSeries("  the game, exec to its composition root:", column([](const Round& r) { return r.game.root; }), " s");
     printSeries("  the game's main thread held waiting for the GL context's thread:",
         column([](const Round& r) { return r.game.glWait; }), " s (goal: none; -1: a build that does not report it)");
     printSeries("  the game, exec to the settled garden:", column([](const Round& r) { return r.game.settled; }), " s");
+    std::printf("The same launches beside this program's own load (%d threads spinning on its cores), in the same "
+                "rounds:\n",
+        BusyLoad::kThreads);
+    printSeries(
+        "  phase machine, jobs that end at once:", column([](const Round& r) { return r.loaded.phases; }), " s");
+    printSeries("  bare program, exec to its first frame:",
+        column([](const Round& r) { return r.loaded.bare.firstFrame; }), " s");
+    printSeries(
+        "  the game, exec to \"system_ready\":", column([](const Round& r) { return r.loaded.game.ready; }), " s");
+    printSeries("  launch / floor under load:",
+        column([](const Round& r) { return r.loaded.game.ready / r.loaded.floor(); }), "x (goal: at most 1.5x)");
+    printSeries("  the game, exec to its main:", column([](const Round& r) { return r.loaded.game.main; }), " s");
+    printSeries(
+        "  the bare program, exec to its main:", column([](const Round& r) { return r.loaded.bare.main; }), " s");
+    printSeries("  the game's main / the bare program's:",
+        column([](const Round& r) { return r.loaded.game.main / std::max(r.loaded.bare.main, 1e-6); }), "x");
+    printSeries(
+        "  the game, exec to its composition root:", column([](const Round& r) { return r.loaded.game.root; }), " s");
     std::printf("Private anonymous memory (smaps_rollup \"Anonymous\"), where a player stays: the start's popups "
                 "closed by taps, then 10 s of the garden:\n");
     printSeries("  the game at the settled garden, popups closed:",

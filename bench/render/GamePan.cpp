@@ -10,6 +10,8 @@
 #include "isoEngine/isoRenderer/View.h"
 #include "shell/gestures/GardenGestures.h"
 #include "support/GameSession.h"
+#include "ui/Window.h"
+#include "window/WindowHost.h"
 
 #include "Alternating.h"
 #include "LanternGarden.h"
@@ -43,6 +45,18 @@ constexpr float kFingerReach = 240;
 // A display-link frame of the game: every third refresh at 60 Hz.
 constexpr double kFrameSeconds = 3.0 / 60.0;
 
+// The garden a player pans, as measured from outside the game: the demo garden as the server
+// sends it against 4,000 buildings on 70 x 70 cells, panned by six drags of a finger on the
+// window, 40 moves each, with a frame after each move. The drags' lengths are a finger's, not
+// whole multiples of their steps: most frames move the picture by a fraction of a pixel.
+constexpr int kPlayerGroundSide = 70;
+constexpr int kPlayerDragSteps = 40;
+struct Drag {
+    double dx, dy;
+};
+constexpr Drag kPlayerDrags[] = { { 300, 0 }, { -300, 0 }, { 0, 220 }, { 0, -220 }, { 260, 140 }, { -260, -140 } };
+constexpr int kPlayerDragCount = int(sizeof kPlayerDrags / sizeof kPlayerDrags[0]);
+
 struct Clocks {
     double wall = 0;
     double cpu = 0;
@@ -75,11 +89,14 @@ int failed(std::FILE* out, const std::string& what)
 
 int runGamePanChild(int argc, char** argv)
 {
-    if (argc < 5)
+    if (argc < 7)
         return 2;
     const int buildings = std::atoi(argv[2]);
-    std::FILE* in = fdopen(std::atoi(argv[3]), "r");
-    std::FILE* out = fdopen(std::atoi(argv[4]), "w");
+    // 0: the demo garden as the server sends it.
+    const int side = std::atoi(argv[3]);
+    const bool fingerDrags = std::string(argv[4]) == "drags";
+    std::FILE* in = fdopen(std::atoi(argv[5]), "r");
+    std::FILE* out = fdopen(std::atoi(argv[6]), "w");
     if (!in || !out)
         return 2;
 
@@ -102,9 +119,10 @@ int runGamePanChild(int argc, char** argv)
         return failed(out, booted.error());
     // The trace log as the shipped program keeps it: every building placed writes its lines.
     ProgramEntry::startTraceLog(GameRoot::kBundleIdentifier, ApplicationHome::current()->cachesFolder());
-    if (Status written = session.server().writeReply("bootstrap.load", lanternGardenBootstrap(kGroundSide, buildings));
-        !written)
-        return failed(out, written.error());
+    if (side > 0)
+        if (Status written = session.server().writeReply("bootstrap.load", lanternGardenBootstrap(side, buildings));
+            !written)
+            return failed(out, written.error());
     if (auto ready = session.runToReady(); !ready)
         return failed(out, ready.error());
     const Clocks ready = Clocks::now();
@@ -128,28 +146,60 @@ int runGamePanChild(int argc, char** argv)
                 + std::to_string(buildings));
     reply(out, "phase", phase);
 
-    // The finger goes down in the middle of the garden's view and drags to and fro.
-    const Rectangle& viewport = world->getMainView()->viewport();
-    const Point centre { double(viewport.w / 2), double(viewport.h / 2) };
-    gestures->panGesture(GestureRecognizer::State::Began, centre);
-    float finger = 0;
-    float step = kFingerStep;
-    char order[16];
-    while (std::fgets(order, sizeof order, in) && order[0] == 'f') {
-        if (std::abs(finger + step) > kFingerReach)
-            step = -step;
-        finger += step;
-        const Clocks before = Clocks::now();
-        // The drag's move, then the run loop's frame as the display link asks for it.
-        gestures->panGesture(GestureRecognizer::State::Changed, Point { centre.x + double(finger), centre.y });
-        session.loop().advance(kFrameSeconds);
+    const auto frameDone = [&](const Clocks& before) {
         const Clocks took = Clocks::now() - before;
         const iso::View& view = *world->getMainView();
         std::fprintf(out, "frame %.9f %.9f %zu %zu %zu\n", took.wall, took.cpu, view.drawOrder().size(),
             view.lastRedrawnPixels(), view.lastDrawCalls());
         std::fflush(out);
+    };
+    char order[16];
+    if (fingerDrags) {
+        // A finger on the window, through its hit test and the garden's gestures: down in the
+        // middle, 40 moves, up, and the next drag from where it ended, round the six in turn.
+        Window& window = session.host().window();
+        Point at = window.bounds().center();
+        int drag = 0;
+        int moved = 0;
+        constexpr int kFinger = 7;
+        while (std::fgets(order, sizeof order, in) && order[0] == 'f') {
+            if (moved == 0)
+                window.touchDown(kFinger, at);
+            const Drag& d = kPlayerDrags[drag];
+            ++moved;
+            const Point to { at.x + d.dx / kPlayerDragSteps, at.y + d.dy / kPlayerDragSteps };
+            const Clocks before = Clocks::now();
+            window.touchMove(kFinger, to);
+            session.loop().advance(kFrameSeconds);
+            frameDone(before);
+            at = to;
+            if (moved == kPlayerDragSteps) {
+                window.touchUp(kFinger, at);
+                moved = 0;
+                drag = (drag + 1) % kPlayerDragCount;
+            }
+        }
+        if (moved > 0)
+            window.touchUp(kFinger, at);
+    } else {
+        // The finger goes down in the middle of the garden's view and drags to and fro.
+        const Rectangle& viewport = world->getMainView()->viewport();
+        const Point centre { double(viewport.w / 2), double(viewport.h / 2) };
+        gestures->panGesture(GestureRecognizer::State::Began, centre);
+        float finger = 0;
+        float step = kFingerStep;
+        while (std::fgets(order, sizeof order, in) && order[0] == 'f') {
+            if (std::abs(finger + step) > kFingerReach)
+                step = -step;
+            finger += step;
+            const Clocks before = Clocks::now();
+            // The drag's move, then the run loop's frame as the display link asks for it.
+            gestures->panGesture(GestureRecognizer::State::Changed, Point { centre.x + double(finger), centre.y });
+            session.loop().advance(kFrameSeconds);
+            frameDone(before);
+        }
+        gestures->panGesture(GestureRecognizer::State::Ended, Point { centre.x + double(finger), centre.y });
     }
-    gestures->panGesture(GestureRecognizer::State::Ended, Point { centre.x + double(finger), centre.y });
     std::fclose(out);
     std::fclose(in);
     return 0;
@@ -160,7 +210,7 @@ namespace {
 // One copy of this program running a garden, spoken to through two pipes.
 class Copy {
 public:
-    Copy(const char* self, int buildings)
+    Copy(const char* self, int buildings, int side, const char* moves)
     {
         int orders[2];
         int figures[2];
@@ -169,11 +219,12 @@ public:
             return;
         }
         const std::string count = std::to_string(buildings);
+        const std::string sideText = std::to_string(side);
         const std::string readFd = std::to_string(orders[0]);
         const std::string writeFd = std::to_string(figures[1]);
         std::vector<char*> args { const_cast<char*>(self), const_cast<char*>(kGamePanChildFlag),
-            const_cast<char*>(count.c_str()), const_cast<char*>(readFd.c_str()), const_cast<char*>(writeFd.c_str()),
-            nullptr };
+            const_cast<char*>(count.c_str()), const_cast<char*>(sideText.c_str()), const_cast<char*>(moves),
+            const_cast<char*>(readFd.c_str()), const_cast<char*>(writeFd.c_str()), nullptr };
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addclose(&actions, orders[1]);
@@ -260,7 +311,7 @@ bool printGamePan(int rounds)
     std::vector<double> bigPhaseWall, bigPhaseCpu, smallPhaseWall, smallPhaseCpu;
     for (int i = 0, n = bench::rounds(3); i < n; ++i)
         for (const int buildings : { kBigGarden, kSmallGarden }) {
-            Copy copy(path, buildings);
+            Copy copy(path, buildings, kGroundSide, "steps");
             Timing phase;
             if (!copy.read("phase", phase)) {
                 std::fprintf(stderr, "the game's garden of %d did not start: %s\n", buildings, copy.error().c_str());
@@ -279,13 +330,13 @@ bool printGamePan(int rounds)
     std::printf("  %-30s %7.1f ms %7.1f ms   ratio %.2f\n", "main cpu, big / small:", bpc * 1e3, spc * 1e3,
         spc > 0 ? bpc / spc : 0);
 
-    Copy big(path, kBigGarden);
+    Copy big(path, kBigGarden, kGroundSide, "steps");
     Timing started;
     if (!big.read("phase", started)) {
         std::fprintf(stderr, "the game's big garden did not start: %s\n", big.error().c_str());
         return false;
     }
-    Copy small(path, kSmallGarden);
+    Copy small(path, kSmallGarden, kGroundSide, "steps");
     if (!small.read("phase", started)) {
         std::fprintf(stderr, "the game's small garden did not start: %s\n", small.error().c_str());
         return false;
@@ -317,6 +368,55 @@ bool printGamePan(int rounds)
         "  %-30s %7.2f ms %7.2f ms   ratio %.2f\n", "main cpu, big / small:", bc * 1e3, sc * 1e3, sc > 0 ? bc / sc : 0);
     std::printf("  the last frame: %zu / %zu quads in the draw order, %zu / %zu pixels drawn, %zu / %zu draws\n",
         big.drawn(), small.drawn(), big.redrawn(), small.redrawn(), big.draws(), small.draws());
+    return printPlayerPan();
+}
+
+bool printPlayerPan()
+{
+    char path[4096];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0)
+        return false;
+    path[length] = '\0';
+    Copy big(path, kBigGarden, kPlayerGroundSide, "drags");
+    Timing started;
+    if (!big.read("phase", started)) {
+        std::fprintf(stderr, "the game's garden of %d on %d x %d did not start: %s\n", kBigGarden, kPlayerGroundSide,
+            kPlayerGroundSide, big.error().c_str());
+        return false;
+    }
+    Copy demo(path, 0, 0, "drags");
+    if (!demo.read("phase", started)) {
+        std::fprintf(stderr, "the game's demo garden did not start: %s\n", demo.error().c_str());
+        return false;
+    }
+    // The first drag loads what the pans uncover; the six after it are measured.
+    const int warm = smoke() ? 1 : kPlayerDragSteps;
+    const int measured = smoke() ? 2 : kPlayerDragCount * kPlayerDragSteps;
+    std::vector<double> bigWall, bigCpu, demoWall, demoCpu;
+    for (int i = 0; i < warm + measured; ++i) {
+        Timing b, d;
+        if (!big.frame(b) || !demo.frame(d)) {
+            std::fprintf(stderr, "a dragged frame failed: %s%s\n", big.error().c_str(), demo.error().c_str());
+            return false;
+        }
+        if (i < warm)
+            continue;
+        bigWall.push_back(b.wall);
+        bigCpu.push_back(b.cpu);
+        demoWall.push_back(d.wall);
+        demoCpu.push_back(d.cpu);
+    }
+    const double bw = medianOf(bigWall), dw = medianOf(demoWall), bc = medianOf(bigCpu), dc = medianOf(demoCpu);
+    std::printf("\nthe game's frame under a player's drags (%d drags of %d moves on the window), %d buildings on "
+                "%d x %d cells against the demo garden, medians of %zu alternating frames (goal <= 1.3):\n",
+        kPlayerDragCount, kPlayerDragSteps, kBigGarden, kPlayerGroundSide, kPlayerGroundSide, bigWall.size());
+    std::printf(
+        "  %-30s %7.2f ms %7.2f ms   ratio %.2f\n", "wall, big / demo:", bw * 1e3, dw * 1e3, dw > 0 ? bw / dw : 0);
+    std::printf(
+        "  %-30s %7.2f ms %7.2f ms   ratio %.2f\n", "main cpu, big / demo:", bc * 1e3, dc * 1e3, dc > 0 ? bc / dc : 0);
+    std::printf("  the last frame: %zu / %zu quads in the draw order, %zu / %zu pixels drawn, %zu / %zu draws\n",
+        big.drawn(), demo.drawn(), big.redrawn(), demo.redrawn(), big.draws(), demo.draws());
     return true;
 }
 

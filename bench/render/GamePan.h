@@ -15,5 +15,7 @@ int runGamePanChild(int argc, char** argv);
 // Starts both copies, prints the start's garden phase of each and the panning frames' medians
 // beside their goals. Answers false when a copy could not start its garden (said on stderr).
 bool printGamePan(int rounds);
+// The garden a player pans, alone (printGamePan ends with it).
+bool printPlayerPan();
 
 } // namespace tessaly::bench

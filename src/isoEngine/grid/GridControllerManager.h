@@ -36,9 +36,9 @@ public:
     static constexpr const char* kPictureKeys[kKindCount] = { "img/grid/dirt.png", "img/grid/green.png" };
     static constexpr const char* kFailedSuffix = " failed to load.";
     static constexpr const char* kNoGridMessage = "No grid present for setting entity";
-    // The largest garden side built. Every tile of the ground, garden and border, takes one of the
-    // main view's 16,384 slots (16-bit quad indices): a 100 x 100 garden's 11,236 tiles leave the
-    // rest for the buildings and the fence. A larger size from the server is built at this one.
+    // The largest garden side built: every tile of the ground, garden and border, takes a slot of
+    // the main view (a 100 x 100 garden 11,236 of them, before its buildings and fence). A larger
+    // size from the server is built at this one.
     static constexpr int kMaxSide = 100;
 
     GridControllerManager();

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <string>
 
 namespace tessaly::iso {
 
@@ -286,7 +287,11 @@ bool View::addRenderable(Renderable* renderable)
         return false;
     }
     if (m_freeVertexSlots.empty() && m_vertices.size() >= std::size_t(kMaxSlots) * kSlotVertices) {
-        ConsoleLog::error("View::addRenderable: no vertex slot left for 16-bit indices");
+        // Once for the view: a runaway that goes on adding would otherwise fill the log.
+        if (!m_toldSlotsFull)
+            ConsoleLog::error("View::addRenderable: all " + std::to_string(kMaxSlots)
+                + " slots are taken; what is added beyond them is not drawn");
+        m_toldSlotsFull = true;
         return false;
     }
 
@@ -607,43 +612,77 @@ void View::drawEachByItself()
     m_gl.bufferData(
         GL_ARRAY_BUFFER, GLsizeiptr(m_texcoords.size() * sizeof(Vector2)), m_texcoords.data(), GL_DYNAMIC_DRAW);
     m_gl.texCoordPointer(2, GL_FLOAT, 0, nullptr);
-    m_uploadedVertices = m_vertices.size();
-    m_uploadedTexcoords = m_texcoords.size();
+    m_uploadedVertices = m_vertexCapacity = m_vertices.size();
+    m_uploadedTexcoords = m_texcoordCapacity = m_texcoords.size();
     m_dirtyVertexSlots.clear();
     m_dirtyTexcoordSlots.clear();
 
     m_lastDrawCalls = m_drawOrder.size();
+    int boundPage = 0;
     for (int id : m_drawOrder) {
         const Entry& entry = m_entries[id];
-        entry.renderable->draw(m_gl, m_vertices.data(), m_texcoords.data(), entry.vertexSlot);
+        const int page = entry.vertexSlot / kPageVertices;
+        if (page != boundPage) {
+            pointAtPage(page, false);
+            boundPage = page;
+        }
+        const std::size_t first = std::size_t(page) * kPageVertices;
+        entry.renderable->draw(
+            m_gl, m_vertices.data() + first, m_texcoords.data() + first, entry.vertexSlot - int(first));
     }
 }
 
+void View::pointAtPage(int page, bool depthPlaced)
+{
+    const std::size_t first = std::size_t(page) * kPageVertices;
+    if (depthPlaced) {
+        m_gl.bindBuffer(GL_ARRAY_BUFFER, m_depthVertexBuffer);
+        m_gl.vertexPointer(
+            3, GL_FLOAT, sizeof(DepthVertex), reinterpret_cast<const void*>(first * sizeof(DepthVertex)));
+    } else {
+        m_gl.bindBuffer(GL_ARRAY_BUFFER, m_vertexBuffer);
+        m_gl.vertexPointer(2, GL_FLOAT, sizeof(Vector4), reinterpret_cast<const void*>(first * sizeof(Vector4)));
+    }
+    m_gl.bindBuffer(GL_ARRAY_BUFFER, m_texcoordBuffer);
+    m_gl.texCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void*>(first * sizeof(Vector2)));
+}
+
 void View::uploadArray(GLuint buffer, const void* data, std::size_t elementSize, std::size_t count,
-    std::size_t& uploadedCount, std::vector<int>& dirtySlots)
+    std::size_t& uploadedCount, std::size_t& capacity, std::vector<int>& dirtySlots)
 {
     m_gl.bindBuffer(GL_ARRAY_BUFFER, buffer);
     const auto* bytes = static_cast<const std::uint8_t*>(data);
-    if (uploadedCount != count) {
-        m_gl.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(count * elementSize), data, GL_DYNAMIC_DRAW);
-        uploadedCount = count;
-        dirtySlots.clear();
-        return;
+    if (count > capacity) {
+        // With room to grow: a garden gaining a building then sends its slot, not the whole array.
+        capacity = (count + count / 2 + kSlotVertices - 1) / kSlotVertices * kSlotVertices;
+        m_gl.bufferData(GL_ARRAY_BUFFER, GLsizeiptr(capacity * elementSize), nullptr, GL_DYNAMIC_DRAW);
+        uploadedCount = 0;
     }
-    if (dirtySlots.empty())
-        return;
-    std::sort(dirtySlots.begin(), dirtySlots.end());
-    dirtySlots.erase(std::unique(dirtySlots.begin(), dirtySlots.end()), dirtySlots.end());
-    // Neighbouring slots go up together.
-    std::vector<std::pair<int, int>> ranges; // first slot, end
-    for (int slot : dirtySlots) {
-        if (!ranges.empty() && ranges.back().second == slot)
-            ranges.back().second = slot + kSlotVertices;
+    uploadedCount = std::min(uploadedCount, count);
+    // The slots the buffer holds go up where they changed; those beyond go up whole, once.
+    std::vector<std::pair<int, int>> ranges; // first element, end
+    if (!dirtySlots.empty()) {
+        std::sort(dirtySlots.begin(), dirtySlots.end());
+        dirtySlots.erase(std::unique(dirtySlots.begin(), dirtySlots.end()), dirtySlots.end());
+        // Neighbouring slots go up together.
+        for (int slot : dirtySlots) {
+            if (std::size_t(slot) >= uploadedCount)
+                break;
+            if (!ranges.empty() && ranges.back().second == slot)
+                ranges.back().second = slot + kSlotVertices;
+            else
+                ranges.push_back({ slot, slot + kSlotVertices });
+        }
+        if (ranges.size() > kMaxUploadRanges)
+            ranges = { { ranges.front().first, ranges.back().second } };
+    }
+    if (uploadedCount < count) {
+        if (!ranges.empty() && std::size_t(ranges.back().second) == uploadedCount)
+            ranges.back().second = int(count);
         else
-            ranges.push_back({ slot, slot + kSlotVertices });
+            ranges.push_back({ int(uploadedCount), int(count) });
+        uploadedCount = count;
     }
-    if (ranges.size() > kMaxUploadRanges)
-        ranges = { { ranges.front().first, ranges.back().second } };
     for (const auto& [first, end] : ranges) {
         const std::size_t offset = std::size_t(first) * elementSize;
         m_gl.bufferSubData(
@@ -705,7 +744,7 @@ void View::placeAtDepth()
             m_dirtyDepthSlots.push_back(slot);
     }
     uploadArray(m_depthVertexBuffer, m_depthVertices.data(), sizeof(DepthVertex), m_depthVertices.size(),
-        m_uploadedDepthVertices, m_dirtyDepthSlots);
+        m_uploadedDepthVertices, m_depthCapacity, m_dirtyDepthSlots);
 }
 
 void View::writeOpaqueMiddles()
@@ -851,13 +890,13 @@ void View::drawBatched(bool skipHidden, const Area* strip)
         m_dirtyVertexSlots.clear();
     } else {
         uploadArray(m_vertexBuffer, m_vertices.data(), sizeof(Vector4), m_vertices.size(), m_uploadedVertices,
-            m_dirtyVertexSlots);
+            m_vertexCapacity, m_dirtyVertexSlots);
         m_gl.vertexPointer(2, GL_FLOAT, sizeof(Vector4), nullptr);
         m_uploadedDepthVertices = 0;
         m_dirtyDepthSlots.clear();
     }
     uploadArray(m_texcoordBuffer, m_texcoords.data(), sizeof(Vector2), m_texcoords.size(), m_uploadedTexcoords,
-        m_dirtyTexcoordSlots);
+        m_texcoordCapacity, m_dirtyTexcoordSlots);
     m_gl.texCoordPointer(2, GL_FLOAT, 0, nullptr);
 
     // Runs in painter's order: a quad joins the run before it only when that run is of quads in
@@ -891,12 +930,14 @@ void View::drawBatched(bool skipHidden, const Area* strip)
         switch (kind) {
         case Renderable::DrawKind::Nothing: break;
         case Renderable::DrawKind::Own:
-            m_runs.push_back(Run { {}, 0, 0, entry.renderable, entry.vertexSlot, place });
+            m_runs.push_back(
+                Run { {}, 0, 0, entry.renderable, entry.vertexSlot, place, entry.vertexSlot / kPageVertices });
             break;
         case Renderable::DrawKind::Quad: {
-            if (m_runs.empty() || m_runs.back().own || !(m_runs.back().state == state))
-                m_runs.push_back(Run { state, int(indices.size()), 0, nullptr, 0, place });
-            const auto a = static_cast<std::uint16_t>(entry.vertexSlot);
+            const int page = entry.vertexSlot / kPageVertices;
+            if (m_runs.empty() || m_runs.back().own || !(m_runs.back().state == state) || m_runs.back().page != page)
+                m_runs.push_back(Run { state, int(indices.size()), 0, nullptr, 0, place, page });
+            const auto a = static_cast<std::uint16_t>(entry.vertexSlot - page * kPageVertices);
             indices.insert(indices.end(),
                 { a, std::uint16_t(a + 1), std::uint16_t(a + 2), std::uint16_t(a + 1), std::uint16_t(a + 2),
                     std::uint16_t(a + 3) });
@@ -920,12 +961,19 @@ void View::drawBatched(bool skipHidden, const Area* strip)
     GLuint boundTexture = BillboardRenderable::kNoTexture;
     std::optional<std::array<float, 4>> setColor;
     m_lastDrawCalls = m_runs.size();
+    // The arrays point at the first page (above).
+    int boundPage = 0;
     for (const Run& run : m_runs) {
+        if (run.page != boundPage) {
+            pointAtPage(run.page, depthPlaced);
+            boundPage = run.page;
+        }
         if (run.own) {
             // At its place's depth, whatever z its own vertices have.
             if (depthTested)
                 m_gl.depthRangef(quadDepth(run.place), quadDepth(run.place));
-            run.own->draw(m_gl, m_vertices.data(), m_texcoords.data(), run.vertexSlot);
+            const int first = run.page * kPageVertices;
+            run.own->draw(m_gl, m_vertices.data() + first, m_texcoords.data() + first, run.vertexSlot - first);
             if (depthTested)
                 m_gl.depthRangef(0, 1);
             // Its own drawing may have bound other buffers and textures and set the colour.

@@ -54,14 +54,22 @@ class BillboardRenderable;
 //
 // Every renderable gets a slot of four vertices whatever its own count (at most four), so a slot
 // freed by one renderable always fits the next; ids and slots are reused first in, first out.
+//
+// Indices are 16-bit (all that OpenGL ES 1.1 promises), so the vertex array is drawn in pages of
+// 65,536 vertices: a run of quads lies within one page and is drawn with the array pointers moved
+// to that page's first vertex. A garden of any size is drawn whole; the slots stop only at a limit
+// of memory, said once.
 namespace iso {
 
 // In its own namespace: the view toolkit of the user interface has a View of its own.
 class View {
 public:
     static constexpr int kSlotVertices = 4;
-    // Quad indices are 16-bit, so the vertex array may not grow past 65,536 vertices.
-    static constexpr int kMaxSlots = 65536 / kSlotVertices;
+    // The vertices a 16-bit index reaches: one page of the vertex array.
+    static constexpr int kPageVertices = 65536;
+    // 524,288 vertices (some 30 MiB of arrays and buffers): far beyond any garden, a guard against
+    // a runaway rather than a limit of the drawing.
+    static constexpr int kMaxSlots = 8 * kPageVertices / kSlotVertices;
 
     View(Gl& gl, float x, float y, float w, float h, float zNear, float zFar);
     ~View();
@@ -174,6 +182,7 @@ private:
         Renderable* own = nullptr;
         int vertexSlot = 0;
         std::size_t place = 0; // of its first renderable in the draw order
+        int page = 0; // of the vertex array, that its indices count from
     };
 
     // The screen translation from the matrices the vertices were projected with to the current
@@ -215,10 +224,14 @@ private:
     std::vector<Place> m_places;
     std::uint64_t m_placesBuiltAt = 0;
     void drawEachByItself();
-    // Brings a buffer object up to its array: whole when the array's size changed since the last
-    // upload, else only the dirty slots (emptied afterwards).
+    // Points the vertex and texcoord arrays at a page's first vertex, in the painter's or the
+    // depth-placed vertex buffer.
+    void pointAtPage(int page, bool depthPlaced);
+    // Brings a buffer object up to its array: the dirty slots (emptied afterwards) and whatever the
+    // array holds beyond the part uploaded. The buffer grows with room to spare, so only a growth
+    // beyond its capacity sends the array whole.
     void uploadArray(GLuint buffer, const void* data, std::size_t elementSize, std::size_t count,
-        std::size_t& uploadedCount, std::vector<int>& dirtySlots);
+        std::size_t& uploadedCount, std::size_t& capacity, std::vector<int>& dirtySlots);
     void uploadIndices();
     // The quads' vertices at their depth in the draw order, and their opaque middles, nearest first.
     void placeAtDepth();
@@ -280,6 +293,10 @@ private:
     // Array elements the buffer objects hold, and the slots changed since they were filled.
     std::size_t m_uploadedVertices = 0;
     std::size_t m_uploadedTexcoords = 0;
+    // Array elements the buffer objects have room for.
+    std::size_t m_vertexCapacity = 0;
+    std::size_t m_texcoordCapacity = 0;
+    std::size_t m_depthCapacity = 0;
     std::vector<int> m_dirtyVertexSlots;
     std::vector<int> m_dirtyTexcoordSlots;
     // The indices the element buffer holds (its capacity in m_indexCapacity), and the next frame's.
@@ -290,6 +307,7 @@ private:
     std::vector<Run> m_runs;
     bool m_drawEachByItself = false;
     std::size_t m_lastDrawCalls = 0;
+    bool m_toldSlotsFull = false;
 
     // Skipping hidden pixels: every slot's vertices with the depth of its place in the draw order,
     // and the opaque middles (four vertices each) with the quads of a static element buffer.

@@ -142,19 +142,20 @@ TEST_F(RendererCalls, AViewUploadsItsVertexPositionsAndTexcoords)
     view.update();
     gl.clearRecord();
     view.draw();
-    // The vertex buffer holds Vector4s; GL reads x and y of each with a 16-byte stride.
+    // The vertex buffer holds Vector4s (with room to grow); GL reads x and y of each with a 16-byte
+    // stride.
     const auto binds = gl.callsNamed("bindBuffer");
     ASSERT_GE(binds.size(), 2u);
     const auto* vertices = gl.bufferContents(GLuint(binds[0].args[1]));
     ASSERT_NE(vertices, nullptr);
-    ASSERT_EQ(vertices->size(), 4 * sizeof(Vector4));
+    ASSERT_GE(vertices->size(), 4 * sizeof(Vector4));
     Vector4 br;
     std::memcpy(&br, vertices->data() + 3 * sizeof(Vector4), sizeof br);
     EXPECT_EQ(br.x, 26);
     EXPECT_EQ(br.y, 36);
     const auto* texcoords = gl.bufferContents(GLuint(binds[1].args[1]));
     ASSERT_NE(texcoords, nullptr);
-    ASSERT_EQ(texcoords->size(), 4 * sizeof(Vector2));
+    ASSERT_GE(texcoords->size(), 4 * sizeof(Vector2));
     Vector2 t1;
     std::memcpy(&t1, texcoords->data() + sizeof(Vector2), sizeof t1);
     EXPECT_EQ(t1.x, 1);

@@ -2,6 +2,7 @@
 
 #include "gl/RecordingGl.h"
 
+#include <algorithm>
 #include <memory>
 
 namespace tessaly {
@@ -224,7 +225,9 @@ TEST_F(ViewRegistration, ADeletedViewLeavesItsRenderablesFree)
     EXPECT_TRUE(view.addRenderable(&q));
 }
 
-TEST_F(ViewRegistration, TheVertexArrayStopsAtSixteenBitIndices)
+// Past 16-bit indices the view goes on (drawn a page at a time); at its limit of memory it says so
+// once, however many more come, and a freed slot is taken again.
+TEST_F(ViewRegistration, TheSlotsGoPastSixteenBitIndicesAndTheirLimitIsSaidOnce)
 {
     test::ConsoleCapture console;
     std::vector<std::unique_ptr<Renderable>> many;
@@ -232,9 +235,17 @@ TEST_F(ViewRegistration, TheVertexArrayStopsAtSixteenBitIndices)
         many.push_back(std::make_unique<Renderable>(0, 0, 0));
         ASSERT_TRUE(view.addRenderable(many.back().get()));
     }
+    EXPECT_GT(view.vertexArraySize(), std::size_t(View::kPageVertices));
     Renderable extra(0, 0, 0);
+    Renderable another(0, 0, 0);
     EXPECT_FALSE(view.addRenderable(&extra));
-    EXPECT_EQ(view.vertexArraySize(), 65536u);
+    EXPECT_FALSE(view.addRenderable(&another));
+    EXPECT_FALSE(view.addRenderable(&extra));
+    EXPECT_EQ(view.vertexArraySize(), std::size_t(View::kMaxSlots) * View::kSlotVertices);
+    const auto lines = console.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                  [](const auto& line) { return line.text.find("slots are taken") != std::string::npos; }),
+        1);
     view.removeRenderable(many.front().get());
     EXPECT_TRUE(view.addRenderable(&extra));
     Renderable::takeChangedList();
