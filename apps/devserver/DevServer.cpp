@@ -296,6 +296,8 @@ Status DevServer::start()
     if (!restored && !m_settings.startingPlayer.empty()) {
         if (Status seeded = reseedPlayer(m_settings.startingPlayer); !seeded)
             return Status::failure("--player: " + seeded.error());
+        if (Status written = persistState(); !written)
+            return Status::failure("--state: " + written.error());
     }
     // Before the control routes, whose catch-all would take the store's control paths.
     addStoreRoutes();
@@ -531,9 +533,10 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
     case Route::Gateway:
         if (!amf)
             answer = { 400, "text/plain; charset=utf-8", amf.error() };
-        else
-            answer = answerGateway(*amf, fault, badSignature, replay);
-        persistState();
+        else if (Status saved
+                 = commitChange([&] { answer = answerGateway(*amf, fault, badSignature, replay); });
+                 !saved)
+            answer = refuseUnsaved(*amf, saved.error());
         break;
     case Route::Content: answer = answerContent(request); break;
     case Route::StudioFeed:
@@ -586,6 +589,20 @@ DevServer::Answer DevServer::answerGateway(
         }
         bodies.push_back(std::move(body));
     }
+    auto encoded = AmfGateway::encodeReply(std::move(bodies), clientVersions());
+    if (!encoded)
+        return { 500, "text/plain; charset=utf-8", "cannot encode the reply: " + encoded.error() };
+    return { 200, kAmfType, asText(*encoded) };
+}
+
+DevServer::Answer DevServer::refuseUnsaved(const AmfRequest& amf, const std::string& reason) const
+{
+    const std::int64_t now = serverTime();
+    std::vector<RemotingBody> bodies;
+    for (const AmfCall& call : amf.calls)
+        bodies.push_back({ AmfGateway::replyTarget(call.response, false), "null",
+            ReplyEnvelope::error(kNotSaved, "the server cannot save the change now (" + reason + "); nothing changed",
+                "notify", now) });
     auto encoded = AmfGateway::encodeReply(std::move(bodies), clientVersions());
     if (!encoded)
         return { 500, "text/plain; charset=utf-8", "cannot encode the reply: " + encoded.error() };
@@ -741,10 +758,13 @@ void DevServer::addControlRoutes()
         answerJson(response, valueJson(snapshot));
     });
     post(control + "/reset", [this](const httplib::Request&, httplib::Response& response) {
-        m_state.reset();
-        m_gateway.socialState().reset();
-        m_store.reset();
-        persistState();
+        const Status saved = commitChange([this] {
+            m_state.reset();
+            m_gateway.socialState().reset();
+            m_store.reset();
+        });
+        if (!saved)
+            return answerError(response, 503, saved.error());
         answerJson(response, { { "ok", true } });
     });
     post(control + "/settings", [this](const httplib::Request& request, httplib::Response& response) {
