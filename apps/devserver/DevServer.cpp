@@ -322,14 +322,18 @@ Status DevServer::start()
 
 void DevServer::stop()
 {
-    if (!m_server)
+    // The state file is free for another server once the workers that write it are gone.
+    if (!m_server) {
+        m_stateFile.release();
         return;
+    }
     m_holds.shutdown();
     m_guard.stop();
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
     m_server.reset();
+    m_stateFile.release();
 }
 
 std::function<void(const httplib::Request&, httplib::Response&, const httplib::ContentReader&)> DevServer::bounded(

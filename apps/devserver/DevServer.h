@@ -135,7 +135,7 @@ private:
     // Seeds the player anew from the bootstrap fixture and the content's "players/NAME.json".
     Status reseedPlayer(const std::string& name);
     // The whole state as the state file keeps it, and its restoring after a refused write.
-    Value savedState() const;
+    Value savedState();
     void restoreSaved(const Value& saved);
     void handle(const httplib::Request& request, httplib::Response& response, Route route);
     Answer answerGateway(

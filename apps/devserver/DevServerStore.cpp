@@ -318,7 +318,7 @@ Status DevServer::restoreState(bool& restored)
     return {};
 }
 
-Value DevServer::savedState() const
+Value DevServer::savedState()
 {
     return Value::dictionary({ { "player", m_state.saved() }, { "social", m_gateway.socialState().saved() },
         { "store", m_store.saved() } });

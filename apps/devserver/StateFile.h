@@ -33,6 +33,8 @@ public:
     // Takes the file for this server (the lock beside it, held until this object goes) and removes
     // what writes interrupted by a kill left beside it. A failure names the server that has it.
     Status claim();
+    // Lets the file go (the server stopped).
+    void release() { m_lock = FileLock(); }
 
     // None when there is no file yet; a failure when it cannot be read (no regular file, a
     // symbolic link, larger than kFileLimit) or parsed.
