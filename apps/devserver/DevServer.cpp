@@ -537,8 +537,7 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
     case Route::Gateway:
         if (!amf)
             answer = { 400, "text/plain; charset=utf-8", amf.error() };
-        else if (Status saved
-                 = commitChange([&] { answer = answerGateway(*amf, fault, badSignature, replay); });
+        else if (Status saved = commitChange([&] { answer = answerGateway(*amf, fault, badSignature, replay); });
                  !saved)
             answer = refuseUnsaved(*amf, saved.error());
         break;
@@ -605,8 +604,8 @@ DevServer::Answer DevServer::refuseUnsaved(const AmfRequest& amf, const std::str
     std::vector<RemotingBody> bodies;
     for (const AmfCall& call : amf.calls)
         bodies.push_back({ AmfGateway::replyTarget(call.response, false), "null",
-            ReplyEnvelope::error(kNotSaved, "the server cannot save the change now (" + reason + "); nothing changed",
-                "notify", now) });
+            ReplyEnvelope::error(
+                kNotSaved, "the server cannot save the change now (" + reason + "); nothing changed", "notify", now) });
     auto encoded = AmfGateway::encodeReply(std::move(bodies), clientVersions());
     if (!encoded)
         return { 500, "text/plain; charset=utf-8", "cannot encode the reply: " + encoded.error() };

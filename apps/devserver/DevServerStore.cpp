@@ -58,8 +58,8 @@ std::pair<int, std::string> storeBody(const StoreJson& json, int status = 200)
 // A change the state file could not take: refused, so the client neither shows it nor forgets it.
 std::pair<int, std::string> unsavedBody(const Status& saved)
 {
-    return storeBody({ { "error", "the server cannot save the change now (" + saved.error() + "); nothing changed" } },
-        503);
+    return storeBody(
+        { { "error", "the server cannot save the change now (" + saved.error() + "); nothing changed" } }, 503);
 }
 
 // A content file's JSON; discarded when missing or broken.
@@ -320,8 +320,8 @@ Status DevServer::restoreState(bool& restored)
 
 Value DevServer::savedState()
 {
-    return Value::dictionary({ { "player", m_state.saved() }, { "social", m_gateway.socialState().saved() },
-        { "store", m_store.saved() } });
+    return Value::dictionary(
+        { { "player", m_state.saved() }, { "social", m_gateway.socialState().saved() }, { "store", m_store.saved() } });
 }
 
 void DevServer::restoreSaved(const Value& saved)

@@ -1,9 +1,9 @@
 // The requests inbox, the challenges and the neighbours' gardens of the local server's social
 // circle.
 
-#include "SavedState.h"
 #include "PlayerState.h"
 #include "ReplyEnvelope.h"
+#include "SavedState.h"
 #include "SocialState.h"
 #include "foundation/StringUtils.h"
 

@@ -71,8 +71,8 @@ enum class HomeClaim { Claimed, AlreadyOpen, Failed };
 
 // Takes the home for this game. When another game has it, says so in the edition's words (on the
 // desktop too when there is one) and the launch ends without touching anything in the home.
-HomeClaim claimHome(const std::filesystem::path& root, const std::optional<std::string>& edition, bool headless,
-    FileLock& lock)
+HomeClaim claimHome(
+    const std::filesystem::path& root, const std::optional<std::string>& edition, bool headless, FileLock& lock)
 {
     std::error_code error;
     std::filesystem::create_directories(root, error);

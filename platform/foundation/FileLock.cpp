@@ -54,8 +54,9 @@ FileLock& FileLock::operator=(FileLock&& other) noexcept
 
 Result<FileLock> FileLock::acquire(const std::filesystem::path& path, std::optional<pid_t>* heldBy)
 {
-    // Never follows a link: the lock is on the file named, not somewhere it points.
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    // Never follows a link (the lock is on the file named, not somewhere it points) and never
+    // waits on a FIFO planted in its place.
+    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
     if (fd < 0)
         return Result<FileLock>::failure("cannot open " + path.string() + ": " + std::strerror(errno));
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {

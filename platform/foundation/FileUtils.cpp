@@ -271,7 +271,8 @@ bool isInterruptedWrite(const std::string& name)
     constexpr std::size_t kSuffix = 6;
     const std::size_t at = name.rfind(kAtomicWriteInfix);
     return at != std::string::npos && at > 0 && name.size() == at + kAtomicWriteInfix.size() + kSuffix
-        && std::all_of(name.end() - kSuffix, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+        && std::all_of(
+            name.end() - kSuffix, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
 }
 
 } // namespace

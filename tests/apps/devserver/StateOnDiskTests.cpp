@@ -122,8 +122,8 @@ TEST_F(StateOnDisk, AChangeTheDiskCannotTakeIsRefusedAndUndone)
     EXPECT_NE(second.text().find("cannot save"), std::string::npos) << second.text();
     EXPECT_EQ(receipts(server).size(), 1u) << "the refused payment stayed in memory";
     // A read changes nothing and is answered as ever.
-    EXPECT_EQ(GatewayClient::classify(GatewayClient::call(
-                  server.gatewayUrl(), "user.getVO", Value::array({ Value("10001") }))),
+    EXPECT_EQ(GatewayClient::classify(
+                  GatewayClient::call(server.gatewayUrl(), "user.getVO", Value::array({ Value("10001") }))),
         "reply");
     EXPECT_EQ(stateText(), written);
 
@@ -261,8 +261,8 @@ TEST_P(BoundedSums, StayWithinWhatTheNextStartReads)
     const std::string uid = state["player"]["user"].value("uid", std::string("10001"));
     const Json& placed = state["player"]["placed"];
     ASSERT_FALSE(placed.empty());
-    const std::string mdid = placed[0]["mdid"].is_string() ? placed[0]["mdid"].get<std::string>()
-                                                            : placed[0]["mdid"].dump();
+    const std::string mdid
+        = placed[0]["mdid"].is_string() ? placed[0]["mdid"].get<std::string>() : placed[0]["mdid"].dump();
     m_folder.write("state.json", state.dump(1));
 
     Value arguments = Value::array();
