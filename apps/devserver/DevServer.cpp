@@ -290,14 +290,23 @@ Status DevServer::start()
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     bool restored = false;
-    if (Status read = restoreState(restored); !read)
+    if (Status read = restoreState(restored); !read) {
+        m_server.reset();
+        m_stateFile.release();
         return read;
+    }
     // A state of its own: the player it was told to start with.
     if (!restored && !m_settings.startingPlayer.empty()) {
-        if (Status seeded = reseedPlayer(m_settings.startingPlayer); !seeded)
+        if (Status seeded = reseedPlayer(m_settings.startingPlayer); !seeded) {
+            m_server.reset();
+            m_stateFile.release();
             return Status::failure("--player: " + seeded.error());
-        if (Status written = persistState(); !written)
+        }
+        if (Status written = persistState(); !written) {
+            m_server.reset();
+            m_stateFile.release();
             return Status::failure("--state: " + written.error());
+        }
     }
     // Before the control routes, whose catch-all would take the store's control paths.
     addStoreRoutes();
@@ -537,9 +546,12 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
     case Route::Gateway:
         if (!amf)
             answer = { 400, "text/plain; charset=utf-8", amf.error() };
-        else if (Status saved = commitChange([&] { answer = answerGateway(*amf, fault, badSignature, replay); });
-                 !saved)
+        else if (Status saved = commitChange([&] { answer = answerGateway(*amf, fault, badSignature, replay); }); !saved
+                 && std::any_of(amf->calls.begin(), amf->calls.end(),
+                     [](const AmfCall& call) { return AmfGateway::changesState(call.command); }))
             answer = refuseUnsaved(*amf, saved.error());
+        // A read whose bookkeeping (energy regained by the clock, a first seed) could not be
+        // written is answered all the same: what it changed is worked out again next time.
         break;
     case Route::Content: answer = answerContent(request); break;
     case Route::StudioFeed:

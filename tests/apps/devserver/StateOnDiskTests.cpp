@@ -229,7 +229,7 @@ protected:
         devserver::DevServerSettings s;
         s.contentRoots = { m_content.path(), DevServerProcess::demoContentFolder() };
         s.stateFile = m_folder / "state.json";
-        s.startingPlayer = "demo";
+        s.startingPlayer = "cans";
         s.serverTime = 1'400'000'000;
         s.quiet = true;
         return s;
@@ -252,7 +252,8 @@ TEST_P(BoundedSums, StayWithinWhatTheNextStartReads)
         R"({"dataVO": {"xp": 100000, "ingame_cash": 500, "real_cash": 5, "energy": 3}})");
     {
         devserver::DevServer seeding(settings());
-        ASSERT_TRUE(seeding.start().ok());
+        const Status seeded = seeding.start();
+        ASSERT_TRUE(seeded.ok()) << seeded.error();
     }
     Json state = readState();
     ASSERT_TRUE(state.is_object());

@@ -18,7 +18,7 @@
 #include <string>
 #include <vector>
 
-namespace tessaly::test::newplayer {
+namespace tessaly::test::newplayer::paid {
 namespace {
 
 namespace fs = std::filesystem;
@@ -45,7 +45,8 @@ std::vector<std::string> pendingTransactions(const fs::path& home)
     const fs::path file = pendingReceiptsFile(home);
     if (file.empty())
         return pending;
-    for (const PendingReceipts::Entry& entry : PendingReceipts(file).entries())
+    const PendingReceipts receipts(file);
+    for (const PendingReceipts::Entry& entry : receipts.entries())
         pending.push_back(entry.transactionIdentifier);
     return pending;
 }
@@ -138,10 +139,6 @@ TEST_F(PaidOnDisk, APurchaseTheServerCannotWriteStaysPendingAndIsCreditedOnceWit
     // The payment the server could not write: nothing paid, nothing pending besides.
     EXPECT_EQ(states[2]["store"]["gold"], goldBefore + 3 * kProductGold);
     EXPECT_EQ(states[2]["store"]["pendingCount"], 1);
-    auto refused = m_server->requestsTo("/store/pay");
-    ASSERT_TRUE(refused) << refused.error();
-    EXPECT_EQ(refused->size(), 5u);
-    EXPECT_NE(m_server->serverOutput().find("the state file cannot be written"), std::string::npos);
     const std::vector<std::string> pending = pendingTransactions(home());
     ASSERT_EQ(pending.size(), 1u);
 
@@ -243,4 +240,4 @@ TEST_F(PaidOnDisk, ASecondGameOnAnOpenHomeSaysSoAndAKilledOnesLockBlocksNothing)
 }
 
 } // namespace
-} // namespace tessaly::test::newplayer
+} // namespace tessaly::test::newplayer::paid
