@@ -290,12 +290,23 @@ Status DevServer::start()
         setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
     });
     bool restored = false;
-    if (Status read = restoreState(restored); !read)
+    if (Status read = restoreState(restored); !read) {
+        m_server.reset();
+        m_stateFile.release();
         return read;
+    }
     // A state of its own: the player it was told to start with.
     if (!restored && !m_settings.startingPlayer.empty()) {
-        if (Status seeded = reseedPlayer(m_settings.startingPlayer); !seeded)
+        if (Status seeded = reseedPlayer(m_settings.startingPlayer); !seeded) {
+            m_server.reset();
+            m_stateFile.release();
             return Status::failure("--player: " + seeded.error());
+        }
+        if (Status written = persistState(); !written) {
+            m_server.reset();
+            m_stateFile.release();
+            return Status::failure("--state: " + written.error());
+        }
     }
     // Before the control routes, whose catch-all would take the store's control paths.
     addStoreRoutes();
@@ -320,14 +331,18 @@ Status DevServer::start()
 
 void DevServer::stop()
 {
-    if (!m_server)
+    // The state file is free for another server once the workers that write it are gone.
+    if (!m_server) {
+        m_stateFile.release();
         return;
+    }
     m_holds.shutdown();
     m_guard.stop();
     m_server->stop();
     if (m_thread.joinable())
         m_thread.join();
     m_server.reset();
+    m_stateFile.release();
 }
 
 std::function<void(const httplib::Request&, httplib::Response&, const httplib::ContentReader&)> DevServer::bounded(
@@ -531,9 +546,12 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
     case Route::Gateway:
         if (!amf)
             answer = { 400, "text/plain; charset=utf-8", amf.error() };
-        else
-            answer = answerGateway(*amf, fault, badSignature, replay);
-        persistState();
+        else if (Status saved = commitChange([&] { answer = answerGateway(*amf, fault, badSignature, replay); }); !saved
+                 && std::any_of(amf->calls.begin(), amf->calls.end(),
+                     [](const AmfCall& call) { return AmfGateway::changesState(call.command); }))
+            answer = refuseUnsaved(*amf, saved.error());
+        // A read whose bookkeeping (energy regained by the clock, a first seed) could not be
+        // written is answered all the same: what it changed is worked out again next time.
         break;
     case Route::Content: answer = answerContent(request); break;
     case Route::StudioFeed:
@@ -586,6 +604,20 @@ DevServer::Answer DevServer::answerGateway(
         }
         bodies.push_back(std::move(body));
     }
+    auto encoded = AmfGateway::encodeReply(std::move(bodies), clientVersions());
+    if (!encoded)
+        return { 500, "text/plain; charset=utf-8", "cannot encode the reply: " + encoded.error() };
+    return { 200, kAmfType, asText(*encoded) };
+}
+
+DevServer::Answer DevServer::refuseUnsaved(const AmfRequest& amf, const std::string& reason) const
+{
+    const std::int64_t now = serverTime();
+    std::vector<RemotingBody> bodies;
+    for (const AmfCall& call : amf.calls)
+        bodies.push_back({ AmfGateway::replyTarget(call.response, false), "null",
+            ReplyEnvelope::error(
+                kNotSaved, "the server cannot save the change now (" + reason + "); nothing changed", "notify", now) });
     auto encoded = AmfGateway::encodeReply(std::move(bodies), clientVersions());
     if (!encoded)
         return { 500, "text/plain; charset=utf-8", "cannot encode the reply: " + encoded.error() };
@@ -741,10 +773,13 @@ void DevServer::addControlRoutes()
         answerJson(response, valueJson(snapshot));
     });
     post(control + "/reset", [this](const httplib::Request&, httplib::Response& response) {
-        m_state.reset();
-        m_gateway.socialState().reset();
-        m_store.reset();
-        persistState();
+        const Status saved = commitChange([this] {
+            m_state.reset();
+            m_gateway.socialState().reset();
+            m_store.reset();
+        });
+        if (!saved)
+            return answerError(response, 503, saved.error());
         answerJson(response, { { "ok", true } });
     });
     post(control + "/settings", [this](const httplib::Request& request, httplib::Response& response) {

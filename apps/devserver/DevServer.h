@@ -69,8 +69,14 @@ public:
     HoldGate& holds() { return m_holds; }
     PlayerState& playerState() { return m_state; }
     StoreState& storeState() { return m_store; }
-    // Writes the state file (--state) when the state changed; a no-op without one.
-    void persistState();
+    // Writes the state file (--state) when the state changed; a no-op without one. A failure says
+    // why the state is not on disk.
+    Status persistState();
+    // A change of the state answered only once it is on disk: `change` runs while no other change
+    // can, then the state is written; when it cannot be, the state goes back to what it was before
+    // `change` and the failure is answered, and the caller refuses the request with it (the client
+    // keeps what it sent and sends it again later).
+    Status commitChange(const std::function<void()>& change);
 
     void setServerTime(std::optional<std::int64_t> seconds);
     std::int64_t serverTime() const;
@@ -128,9 +134,14 @@ private:
     Status restoreState(bool& restored);
     // Seeds the player anew from the bootstrap fixture and the content's "players/NAME.json".
     Status reseedPlayer(const std::string& name);
+    // The whole state as the state file keeps it, and its restoring after a refused write.
+    Value savedState();
+    void restoreSaved(const Value& saved);
     void handle(const httplib::Request& request, httplib::Response& response, Route route);
     Answer answerGateway(
         const AmfRequest& amf, const std::optional<FaultRule>& fault, bool badSignature, ReplayGuard::Verdict replay);
+    // Every call of a request whose change could not be saved, refused with the reason.
+    Answer refuseUnsaved(const AmfRequest& amf, const std::string& reason) const;
     Answer answerContent(const httplib::Request& request);
     void deliver(httplib::Response& response, Answer answer, const std::optional<FaultRule>& fault);
     std::optional<std::string> clientVersions() const;
@@ -145,6 +156,7 @@ private:
     PlayerState m_state;
     StoreState m_store;
     StateFile m_stateFile;
+    std::mutex m_commitMutex; // one change and its write at a time (commitChange)
     AmfGateway m_gateway;
     SlowPeerGuard m_guard;
     ReplayGuard m_replays;

@@ -55,6 +55,13 @@ std::pair<int, std::string> storeBody(const StoreJson& json, int status = 200)
     return { status, json.dump(-1, ' ', false, StoreJson::error_handler_t::replace) };
 }
 
+// A change the state file could not take: refused, so the client neither shows it nor forgets it.
+std::pair<int, std::string> unsavedBody(const Status& saved)
+{
+    return storeBody(
+        { { "error", "the server cannot save the change now (" + saved.error() + "); nothing changed" } }, 503);
+}
+
 // A content file's JSON; discarded when missing or broken.
 StoreJson contentJson(const ContentFolder& content, std::string_view relativePath)
 {
@@ -117,8 +124,10 @@ void DevServer::addStoreRoutes()
             // A product the catalogue does not hold is sold by no one.
             if (!StoreState::catalogue(m_content).contains(product.value))
                 return storeBody({ { "error", "no product " + product.value + " in the catalogue" } }, 404);
-            const StoreState::Payment paid = m_store.pay(product.value, device.value, payment.value);
-            persistState();
+            StoreState::Payment paid;
+            if (Status saved = commitChange([&] { paid = m_store.pay(product.value, device.value, payment.value); });
+                !saved)
+                return unsavedBody(saved);
             return storeBody(paymentJson(paid));
         });
     }));
@@ -159,14 +168,21 @@ void DevServer::addStoreRoutes()
                 if (!known || gold <= 0)
                     return storeBody({ { "error", "no offer " + offer.value + " on the wall" } }, 404);
                 std::int64_t credited = 0;
-                if (m_store.completeWallOffer(offer.value)) {
+                bool fits = true;
+                const Status saved = commitChange([&] {
+                    if (!m_store.completeWallOffer(offer.value))
+                        return;
                     if (!m_state.creditGold(gold)) {
                         m_store.forgetWallOffer(offer.value);
-                        return storeBody({ { "error", "the gold does not fit the player's balance" } }, 409);
+                        fits = false;
+                        return;
                     }
                     credited = gold;
-                    persistState();
-                }
+                });
+                if (!saved)
+                    return unsavedBody(saved);
+                if (!fits)
+                    return storeBody({ { "error", "the gold does not fit the player's balance" } }, 409);
                 return storeBody(
                     { { "offer", offer.value }, { "credited", credited }, { "gold", m_state.realCash() } });
             });
@@ -189,17 +205,20 @@ void DevServer::addStoreRoutes()
             const auto transaction = readJsonField(body, "transaction", std::string(), "/store/finish");
             if (device.wrongType || transaction.wrongType || !body.is_object())
                 return storeBody({ { "error", "the body is {\"device_id\": id, \"transaction\": id}" } }, 400);
-            if (!m_store.finish(device.value, transaction.value))
+            bool known = false;
+            if (Status saved = commitChange([&] { known = m_store.finish(device.value, transaction.value); }); !saved)
+                return unsavedBody(saved);
+            if (!known)
                 return storeBody({ { "error", "no transaction of this device" } }, 404);
-            persistState();
             return storeBody({ { "finished", transaction.value } });
         });
     }));
     server.Get(store + "/transaction", [this](const httplib::Request& request, httplib::Response& response) {
-        auto payment = m_store.transaction(request.get_param_value("id"));
+        std::optional<StoreState::Payment> payment;
+        if (Status saved = commitChange([&] { payment = m_store.transaction(request.get_param_value("id")); }); !saved)
+            return storeAnswer(response, { { "error", unsavedBody(saved).second } }, 503);
         if (!payment)
             return storeAnswer(response, { { "error", "unknown transaction" } }, 404);
-        persistState();
         storeAnswer(response, paymentJson(*payment));
     });
 
@@ -225,7 +244,10 @@ void DevServer::addStoreRoutes()
         if (read.wrongType)
             return storeAnswer(response, { { "error", read.complaint("name") } }, 400);
         const std::string& name = read.value;
-        if (Status seeded = reseedPlayer(name); !seeded)
+        Status seeded;
+        if (Status saved = commitChange([&] { seeded = reseedPlayer(name); }); !saved)
+            return storeAnswer(response, { { "error", saved.error() } }, 503);
+        if (!seeded)
             return storeAnswer(response, { { "error", seeded.error() } }, 409);
         storeAnswer(response, { { "player", name } });
     }));
@@ -264,7 +286,6 @@ Status DevServer::reseedPlayer(const std::string& name)
     m_state.overrideRules((*members)["rules"]);
     m_state.overridePlaced((*members)["placed"]);
     m_state.overrideMissionsFirst((*members)["missionsFirst"]);
-    persistState();
     return {};
 }
 
@@ -273,6 +294,8 @@ Status DevServer::restoreState(bool& restored)
     restored = false;
     if (!m_stateFile.isEnabled())
         return {};
+    if (Status claimed = m_stateFile.claim(); !claimed)
+        return Status::failure("--state: " + claimed.error());
     auto read = m_stateFile.read();
     if (!read)
         return Status::failure("--state: " + read.error());
@@ -295,16 +318,45 @@ Status DevServer::restoreState(bool& restored)
     return {};
 }
 
-void DevServer::persistState()
+Value DevServer::savedState()
+{
+    return Value::dictionary(
+        { { "player", m_state.saved() }, { "social", m_gateway.socialState().saved() }, { "store", m_store.saved() } });
+}
+
+void DevServer::restoreSaved(const Value& saved)
+{
+    // A player seeded by the refused change goes back to unseeded; the next call seeds it again.
+    if (!saved["player"]["seeded"].asBool())
+        m_state.reset();
+    m_state.restore(saved["player"]);
+    m_gateway.socialState().restore(saved["social"]);
+    m_store.restore(saved["store"]);
+}
+
+Status DevServer::persistState()
 {
     if (!m_stateFile.isEnabled())
-        return;
-    Status written = m_stateFile.write([this] {
-        return Value::dictionary({ { "player", m_state.saved() }, { "social", m_gateway.socialState().saved() },
-            { "store", m_store.saved() } });
-    });
+        return {};
+    Status written = m_stateFile.write([this] { return savedState(); });
     if (!written)
         std::fprintf(stderr, "tessaly-devserver: the state file cannot be written: %s\n", written.error().c_str());
+    return written;
+}
+
+Status DevServer::commitChange(const std::function<void()>& change)
+{
+    std::lock_guard commit(m_commitMutex);
+    if (!m_stateFile.isEnabled()) {
+        change();
+        return {};
+    }
+    const Value before = savedState();
+    change();
+    Status written = persistState();
+    if (!written)
+        restoreSaved(before);
+    return written;
 }
 
 } // namespace tessaly::devserver

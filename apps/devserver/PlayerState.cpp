@@ -296,12 +296,13 @@ Value PlayerState::buy(const Value& arguments, std::int64_t serverTime, std::int
         return ReplyEnvelope::refusal(kNotEnoughCash, paidInSilver ? "not enough silver" : "not enough gold");
 
     setNumber(m_user, purse, balance - cost);
-    setExperience(number(m_user, "xp") + number(*item, "xp") * quantity);
+    setExperience(amountSum(number(m_user, "xp"), amountTimes(number(*item, "xp"), quantity)));
     // A building's reputation counts once its construction is done (finish below): the client
     // adds what running constructions will bring to the player's own figure itself. What the
     // client shows built at once (paths, decorations, gold-priced pieces) counts now.
     if (builtAtOnce(*item)) {
-        const std::int64_t reputation = number(m_user, "reputation") + number(*item, "reputation") * quantity;
+        const std::int64_t reputation
+            = amountSum(number(m_user, "reputation"), amountTimes(number(*item, "reputation"), quantity));
         setNumber(m_user, "reputation", reputation);
         if (reputation > number(m_user, "max_reputation"))
             setNumber(m_user, "max_reputation", reputation);
@@ -333,8 +334,7 @@ Value PlayerState::buyHintPack(const Value& arguments)
             if (gold < cost)
                 return ReplyEnvelope::refusal(kNotEnoughCash, "not enough gold");
             setNumber(m_user, "real_cash", gold - cost);
-            setNumber(
-                m_user, tool, number(m_user, tool) + std::max<std::int64_t>(0, number(offer, "quantity")) * packs);
+            setNumber(m_user, tool, amountSum(number(m_user, tool), amountTimes(number(offer, "quantity"), packs)));
             return shopRecord(Value::array());
         }
     }
@@ -397,7 +397,7 @@ Value PlayerState::sell(const Value& arguments)
             reputationLost = number(*item, "reputation");
     }
     pieces.erase(it);
-    setNumber(m_user, "ingame_cash", saturatedSum(number(m_user, "ingame_cash"), refund));
+    setNumber(m_user, "ingame_cash", amountSum(number(m_user, "ingame_cash"), refund));
     setNumber(m_user, "reputation", std::max<std::int64_t>(0, number(m_user, "reputation") - reputationLost));
     return shopRecord(Value::array());
 }
@@ -538,7 +538,7 @@ Value PlayerState::addSceneRewards(const Value& fixtureRecord)
         if (!fixtureRecord.find(key))
             continue;
         const std::int64_t reward = number(fixtureRecord, key);
-        const std::int64_t total = saturatedSum(number(m_user, key), reward);
+        const std::int64_t total = amountSum(number(m_user, key), reward);
         if (std::string_view(key) == "xp")
             setExperience(total);
         else
@@ -609,7 +609,7 @@ Value PlayerState::finish(const std::vector<std::size_t>& pieces, std::int64_t g
         Value& piece = m_placed.mutableItems()[at];
         setNumber(piece, "cur_stage", 1);
         if (const Value* item = definition(number(piece, "did")); item && !builtAtOnce(*item))
-            reputation += std::max<std::int64_t>(0, number(*item, "reputation"));
+            reputation = amountSum(reputation, std::max<std::int64_t>(0, number(*item, "reputation")));
         last = piece;
     }
     setNumber(m_user, "reputation", reputation);
@@ -693,7 +693,7 @@ Value PlayerState::giveEnergy(std::int64_t amount)
 {
     std::lock_guard lock(m_mutex);
     const Value userBefore = m_user.deepCopy();
-    setNumber(m_user, "energy", number(m_user, "energy") + std::max<std::int64_t>(0, amount));
+    setNumber(m_user, "energy", amountSum(number(m_user, "energy"), std::max<std::int64_t>(0, amount)));
     return questProgress(userBefore, Value::array());
 }
 
@@ -766,6 +766,7 @@ void PlayerState::applyLevelMaximum()
 void PlayerState::setExperience(std::int64_t xp)
 {
     const std::int64_t before = levelOf(number(m_user, "xp"));
+    xp = amountSum(xp, 0);
     setNumber(m_user, "xp", xp);
     const std::int64_t reached = levelOf(xp);
     if (reached <= before)
@@ -777,9 +778,9 @@ void PlayerState::setExperience(std::int64_t xp)
         if (!row)
             continue;
         setNumber(m_user, "ingame_cash",
-            number(m_user, "ingame_cash") + std::max<std::int64_t>(0, number(*row, "reward_ingame_cash")));
+            amountSum(number(m_user, "ingame_cash"), std::max<std::int64_t>(0, number(*row, "reward_ingame_cash"))));
         setNumber(m_user, "real_cash",
-            number(m_user, "real_cash") + std::max<std::int64_t>(0, number(*row, "reward_real_cash")));
+            amountSum(number(m_user, "real_cash"), std::max<std::int64_t>(0, number(*row, "reward_real_cash"))));
     }
     const Value* row = levelRow(reached);
     if (!row || number(*row, "max_energy") <= 0)

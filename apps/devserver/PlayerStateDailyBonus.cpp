@@ -74,11 +74,7 @@ Value PlayerState::updateDailyBonusCount(const Value& arguments, std::int64_t se
         const Value& record = dailyBonus[std::to_string(dayCount)];
         const std::int64_t listed = bonusNumber(record, "rewardValue");
         const std::int64_t silver = listed > 0 ? listed : kSilverPerDay * dayCount;
-        // Refused rather than wrapped or cut: the day stays due once the silver has room.
-        const std::int64_t held = bonusNumber(m_user, "ingame_cash");
-        if (silver > kMaxAmount - std::min(held, kMaxAmount))
-            return ReplyEnvelope::refusal(kBadArguments, "the silver would pass " + std::to_string(kMaxAmount));
-        bonusSetNumber(m_user, "ingame_cash", held + silver);
+        bonusSetNumber(m_user, "ingame_cash", amountSum(bonusNumber(m_user, "ingame_cash"), silver));
     } else {
         const std::int64_t did = mysteryGiftDid(dailyBonus[std::to_string(kLastDay)]);
         const Value* gift = definition(did);

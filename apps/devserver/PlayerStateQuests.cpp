@@ -169,7 +169,7 @@ void PlayerState::payQuest(Value& quest)
         const std::int64_t value = questNumber(reward, "reward_value");
         if (type == kQuestSilverReward) {
             const Value* existing = m_user.find("ingame_cash");
-            const std::int64_t total = saturatedSum(questNumber(m_user, "ingame_cash"), value);
+            const std::int64_t total = amountSum(questNumber(m_user, "ingame_cash"), value);
             m_user.set(
                 "ingame_cash", existing && existing->isString() ? Value(std::to_string(total)) : Value::integer(total));
         } else if (type == kQuestBuildingReward && definition(value)) {

@@ -71,7 +71,7 @@ Value PlayerState::buyStoreOffer(const Value& arguments)
         if (storeNumber(m_user, "real_cash") < gold)
             return ReplyEnvelope::refusal(kNotEnoughCash, "not enough gold");
         storeSetNumber(m_user, "real_cash", storeNumber(m_user, "real_cash") - gold);
-        storeSetNumber(m_user, "ingame_cash", saturatedSum(storeNumber(m_user, "ingame_cash"), silver));
+        storeSetNumber(m_user, "ingame_cash", amountSum(storeNumber(m_user, "ingame_cash"), silver));
         return shopRecord(Value::array());
     }
     if (auto crystals = buyCrystalTier(arguments))
@@ -84,7 +84,7 @@ Value PlayerState::buyStoreOffer(const Value& arguments)
             return ReplyEnvelope::refusal(kNotEnoughCash, "not enough gold");
         storeSetNumber(m_user, "real_cash", storeNumber(m_user, "real_cash") - cost);
         storeSetNumber(m_user, "energy",
-            saturatedSum(storeNumber(m_user, "energy"), std::max<std::int64_t>(0, storeNumber(row, "quantity"))));
+            amountSum(storeNumber(m_user, "energy"), std::max<std::int64_t>(0, storeNumber(row, "quantity"))));
         return shopRecord(Value::array());
     }
     return buyHintPack(arguments);
@@ -102,7 +102,7 @@ Value PlayerState::useEnergyCans(const Value& arguments)
     if (energy >= storeNumber(m_user, "max_energy"))
         return ReplyEnvelope::refusal(kBadArguments, "the energy is full");
     storeSetNumber(m_user, "energy_cans", cans - 1);
-    storeSetNumber(m_user, "energy", energy + m_energyCanValue);
+    storeSetNumber(m_user, "energy", amountSum(energy, m_energyCanValue));
     Dictionary record;
     for (const char* key : { "energy", "energy_cans", "ingame_cash", "real_cash", "flash", "thermometer", "goggles" })
         record.set(key, std::to_string(storeNumber(m_user, key)));
@@ -322,7 +322,7 @@ Value PlayerState::updateTutorialStage(const Value& arguments)
     m_user.set("tutorial_stage", Value(text));
     for (const TutorialPresent& present : kTutorialPresents)
         if (reached < present.stage && present.stage <= saved)
-            storeSetNumber(m_user, "ingame_cash", storeNumber(m_user, "ingame_cash") + present.silver);
+            storeSetNumber(m_user, "ingame_cash", amountSum(storeNumber(m_user, "ingame_cash"), present.silver));
     reply.set("dataVO", Value(Dictionary({ { "tutorial_stage", Value(text) } })));
     // The client shows the present as this record brings it, never before.
     if (Value progress = questProgress(userBefore, Value::array()); !progress.isNullish())

@@ -1,4 +1,5 @@
 #include "PlayerState.h"
+#include "SavedState.h"
 
 #include "ReplyEnvelope.h"
 #include "foundation/StringUtils.h"
@@ -66,7 +67,7 @@ void PlayerState::addMaterial(const std::string& did, std::int64_t change)
 {
     for (Value& holding : m_materials.mutableItems()) {
         if (stringValueOf(holding["did"]) == did) {
-            setUpgradeNumber(holding, "count", std::max<std::int64_t>(0, upgradeNumber(holding, "count") + change));
+            setUpgradeNumber(holding, "count", amountSum(upgradeNumber(holding, "count"), change));
             return;
         }
     }
@@ -77,7 +78,7 @@ void PlayerState::addMaterial(const std::string& did, std::int64_t change)
     members.set("uid", m_user["uid"]);
     members.set("did", did);
     members.set("kind", item ? Value::integer(upgradeNumber(*item, "kind")) : Value::integer(10));
-    members.set("count", Value::integer(change));
+    members.set("count", Value::integer(amountSum(0, change)));
     m_materials.append(Value::object("UserNonPlaceableVO", std::move(members)));
 }
 
@@ -180,9 +181,9 @@ Value PlayerState::upgradeStage(const Value& arguments, const Value& requirement
     for (const Value& result : m_upgradeResults.items()) {
         if (stringValueOf(result["kind"]) == kind && stringValueOf(result["subkind"]) == subkind
             && upgradeNumber(result, "level") == target) {
-            setExperience(upgradeNumber(m_user, "xp") + upgradeNumber(result, "xp") * tiles);
-            const std::int64_t reputation
-                = upgradeNumber(m_user, "reputation") + upgradeNumber(result, "reputation") * tiles;
+            setExperience(amountSum(upgradeNumber(m_user, "xp"), amountTimes(upgradeNumber(result, "xp"), tiles)));
+            const std::int64_t reputation = amountSum(
+                upgradeNumber(m_user, "reputation"), amountTimes(upgradeNumber(result, "reputation"), tiles));
             setUpgradeNumber(m_user, "reputation", reputation);
             // The highest reputation is what opens scenes, on the server as on the client.
             if (reputation > upgradeNumber(m_user, "max_reputation"))

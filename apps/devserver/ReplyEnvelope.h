@@ -21,6 +21,9 @@ enum ServerError : int {
     kUnknownItem = 410,
     kNotEnoughEnergy = 412,
     kServerFault = 500,
+    // The change could not be saved (the state file's disk is full or failing): nothing changed,
+    // and the same call may go again later.
+    kNotSaved = 507,
 };
 
 // The envelope every game-server reply has: an anonymous keyed object with "errorVO" (null on

@@ -2,6 +2,7 @@
 
 #include "foundation/CheckedNumber.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <limits>
@@ -124,12 +125,20 @@ Status checkPart(const Value& saved, const char* name, std::span<const Member> m
 
 } // namespace
 
-std::int64_t saturatedSum(std::int64_t a, std::int64_t b)
+std::int64_t amountSum(std::int64_t held, std::int64_t change)
 {
     std::int64_t sum = 0;
-    if (!__builtin_add_overflow(a, b, &sum))
-        return sum;
-    return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
+    if (__builtin_add_overflow(held, change, &sum))
+        sum = change > 0 ? kMaxAmount : 0;
+    return std::clamp<std::int64_t>(sum, 0, kMaxAmount);
+}
+
+std::int64_t amountTimes(std::int64_t count, std::int64_t each)
+{
+    std::int64_t product = 0;
+    if (__builtin_mul_overflow(count, each, &product))
+        product = (count > 0) == (each > 0) ? kMaxAmount : 0;
+    return std::clamp<std::int64_t>(product, 0, kMaxAmount);
 }
 
 Status checkSavedState(const Value& saved)

@@ -3,6 +3,7 @@
 
 #include "PlayerState.h"
 #include "ReplyEnvelope.h"
+#include "SavedState.h"
 #include "SocialState.h"
 #include "foundation/StringUtils.h"
 
@@ -42,7 +43,7 @@ Value challengeOf(const Value& request)
 void addCounter(PlayerState& player, const char* key, std::int64_t change)
 {
     const Value now = player.user()[key];
-    const std::int64_t total = longLongValueOf(now) + change;
+    const std::int64_t total = amountSum(longLongValueOf(now), change);
     player.setUserMembers({ { key, now.isString() ? Value(std::to_string(total)) : Value::integer(total) } });
 }
 
@@ -260,7 +261,7 @@ Value SocialState::loadGarden(const Value& arguments, PlayerState& player, std::
     garden.set("has_liked", Value::integer(liked ? 1 : 0));
     Value user = garden["user"];
     if (user.isKeyed())
-        user.set("garden_liking_score", Value::integer(longLongValueOf(user["garden_liking_score"]) + likes));
+        user.set("garden_liking_score", Value::integer(amountSum(longLongValueOf(user["garden_liking_score"]), likes)));
     return Value(Dictionary({ { "dataVO", Value::object("LoadMuseumVO", garden.entries()) } }));
 }
 

@@ -3,11 +3,38 @@
 #include "AmfJson.h"
 #include "foundation/FileUtils.h"
 
+#include <cstdio>
+
 namespace tessaly::devserver {
 
 StateFile::StateFile(std::filesystem::path path)
     : m_path(std::move(path))
 {
+}
+
+std::filesystem::path StateFile::lockPath() const
+{
+    return m_path.string() + ".lock";
+}
+
+Status StateFile::claim()
+{
+    if (m_path.empty() || m_lock.isHeld())
+        return {};
+    std::optional<pid_t> holder;
+    auto lock = FileLock::acquire(lockPath(), &holder);
+    if (!lock && holder)
+        return Status::failure(m_path.string() + " is in use by another server ("
+            + (*holder > 0 ? "pid " + std::to_string(*holder) : std::string("its pid unknown"))
+            + "); one server per state file");
+    if (!lock)
+        return Status::failure(lock.error());
+    m_lock = std::move(lock).value();
+    // The file is this server's alone from here: a temporary file beside it is a killed write's.
+    if (const std::size_t removed = removeInterruptedWrites(m_path); removed > 0)
+        std::fprintf(stderr, "tessaly-devserver: removed %zu unfinished write%s of %s\n", removed,
+            removed == 1 ? "" : "s", m_path.filename().c_str());
+    return {};
 }
 
 Result<std::optional<Value>> StateFile::read() const

@@ -48,6 +48,10 @@ int main(int argc, char** argv)
     sigaddset(&stopSignals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
+    // A file-size limit reached by the state file is a failed write the server answers (the change
+    // refused), not the end of the process.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     const bool quiet = settings->quiet;
     DevServer server(std::move(settings).value());
     if (Status started = server.start(); !started) {

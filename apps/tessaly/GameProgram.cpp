@@ -8,10 +8,13 @@
 #include "app/GameViewController.h"
 #include "app/LaunchOptions.h"
 #include "app/ProgramEntry.h"
+#include "app/startup/LaunchLocale.h"
 #include "audio/MixerAudioBackend.h"
 #include "foundation/ApplicationHome.h"
 #include "foundation/Clock.h"
 #include "foundation/ConsoleLog.h"
+#include "foundation/FileLock.h"
+#include "foundation/FileUtils.h"
 #include "foundation/HeapSettings.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
@@ -53,6 +56,48 @@ constexpr double kRestQuietSeconds = 1;
 // last frame it gives the frame's memory back, at its next rest frame (one a second).
 constexpr double kAtRestQuietSeconds = GameViewController::kStillGardenSeconds + 2;
 constexpr double kRestBoundSeconds = 60;
+
+// One game per home: a second one would answer the first one's calls as replays and rewrite the
+// files the first one keeps. The lock file sits in the home's root, beside its folders.
+constexpr const char* kHomeLockName = "game.lock";
+// What a second launch on an open home says before it ends, in the edition's words.
+constexpr const char* kAlreadyOpenTitle[] = { "提示", "提示" };
+constexpr const char* kAlreadyOpenText[]
+    = { "游戏已经打开了，请回到已经打开的游戏。", "遊戲已經開啟了，請回到已經開啟的遊戲。" };
+
+constexpr int kAlreadyOpenStatus = 7;
+
+enum class HomeClaim { Claimed, AlreadyOpen, Failed };
+
+// Takes the home for this game. When another game has it, says so in the edition's words (on the
+// desktop too when there is one) and the launch ends without touching anything in the home.
+HomeClaim claimHome(
+    const std::filesystem::path& root, const std::optional<std::string>& edition, bool headless, FileLock& lock)
+{
+    std::error_code error;
+    std::filesystem::create_directories(root, error);
+    std::optional<pid_t> holder;
+    auto taken = FileLock::acquire(root / kHomeLockName, &holder);
+    if (taken) {
+        lock = std::move(taken).value();
+        // The home is this game's alone from here: a temporary file in it is a killed write's.
+        removeInterruptedWritesUnder(root);
+        return HomeClaim::Claimed;
+    }
+    if (!holder) {
+        std::fprintf(stderr, "tessaly: %s\n", taken.error().c_str());
+        return HomeClaim::Failed;
+    }
+    // The edition asked for, else the installation's own (its marker in the caches folder).
+    const bool traditional = edition
+        ? *edition == "zh_tw"
+        : std::filesystem::exists(ApplicationHome(root).cachesFolder() / LaunchLocale::kMarkerTW, error);
+    const int words = traditional ? 1 : 0;
+    std::fprintf(stderr, "tessaly: %s (%s)\n", kAlreadyOpenText[words], taken.error().c_str());
+    if (!headless)
+        SdlDriver::showNotice(kAlreadyOpenTitle[words], kAlreadyOpenText[words]);
+    return HomeClaim::AlreadyOpen;
+}
 
 bool hasDisplay()
 {
@@ -169,6 +214,12 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
         return 2;
     }
     const bool headless = options.headless || !hasDisplay();
+
+    const std::filesystem::path homeRoot
+        = options.home ? std::filesystem::path(*options.home) : ApplicationHome::defaultRoot();
+    FileLock homeLock;
+    if (const HomeClaim claim = claimHome(homeRoot, options.edition, headless, homeLock); claim != HomeClaim::Claimed)
+        return claim == HomeClaim::AlreadyOpen ? kAlreadyOpenStatus : 1;
     // The window only shows composed pictures; an accelerated window surface would make its own
     // GL context on the display, which clashes with the garden's EGL context.
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);

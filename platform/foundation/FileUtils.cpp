@@ -1,6 +1,7 @@
 #include "FileUtils.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -46,13 +47,17 @@ bool writeAll(int fd, const std::uint8_t* data, std::size_t size)
     return true;
 }
 
-void syncFolder(const fs::path& folder)
+// The rename is only on disk once the folder is: the folder's failed sync is a failed write.
+// A folder that cannot be opened for reading (no read permission) is left to the system.
+bool syncFolder(const fs::path& folder, int& error)
 {
     int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
-        return;
-    ::fsync(fd);
+        return true;
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    error = errno;
     ::close(fd);
+    return synced;
 }
 
 std::string describeSize(std::uint64_t bytes)
@@ -253,9 +258,58 @@ Status writeFileAtomically(
         ::unlink(temporary.c_str());
         return Status::failure(describeErrno("cannot replace", path, error));
     }
-    if (flush)
-        syncFolder(folder);
+    if (int error = 0; flush && !syncFolder(folder, error))
+        return Status::failure(describeErrno("cannot sync the folder of", path, error));
     return {};
+}
+
+namespace {
+
+// A temporary file of writeFileAtomically: "<name>" + kAtomicWriteInfix + mkostemp's six characters.
+bool isInterruptedWrite(const std::string& name)
+{
+    constexpr std::size_t kSuffix = 6;
+    const std::size_t at = name.rfind(kAtomicWriteInfix);
+    return at != std::string::npos && at > 0 && name.size() == at + kAtomicWriteInfix.size() + kSuffix
+        && std::all_of(
+            name.end() - kSuffix, name.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); });
+}
+
+} // namespace
+
+std::size_t removeInterruptedWritesUnder(const fs::path& folder)
+{
+    std::size_t removed = 0;
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(folder, fs::directory_options::none, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+        std::error_code gone;
+        if (it->is_regular_file(gone) && !it->is_symlink(gone) && isInterruptedWrite(it->path().filename().string())
+            && fs::remove(it->path(), gone))
+            ++removed;
+    }
+    return removed;
+}
+
+std::size_t removeInterruptedWrites(const fs::path& target)
+{
+    fs::path folder = target.parent_path();
+    if (folder.empty())
+        folder = ".";
+    const std::string prefix = target.filename().string() + std::string(kAtomicWriteInfix);
+    std::size_t removed = 0;
+    std::error_code error;
+    for (auto it = fs::directory_iterator(folder, error); !error && it != fs::directory_iterator();
+         it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+            std::error_code gone;
+            // A link or folder of that name is no write of ours: only regular files go.
+            if (fs::is_regular_file(fs::symlink_status(it->path(), gone)) && fs::remove(it->path(), gone))
+                ++removed;
+        }
+    }
+    return removed;
 }
 
 Status writeFileAtomically(const fs::path& path, std::string_view bytes, WriteDurability durability, FileAccess access)

@@ -49,6 +49,14 @@ Status writeFileAtomically(const std::filesystem::path& path, std::string_view b
 // The temporary files of writeFileAtomically are named "<target name>" + this + a random suffix.
 inline constexpr std::string_view kAtomicWriteInfix = ".tmp-";
 
+// Removes the temporary files that writes of `target` left when their process ended before the
+// rename (a kill, a power loss); answers how many went. Only for a caller that alone writes
+// `target` (it holds the lock of its folder or file): a live write's file would go too.
+std::size_t removeInterruptedWrites(const std::filesystem::path& target);
+// The same for every file under `folder` (its subfolders too, links not followed): for the one
+// process that holds the whole folder (the game its home).
+std::size_t removeInterruptedWritesUnder(const std::filesystem::path& folder);
+
 // For tests: called when the temporary file is complete, before the rename. Answering false
 // stops the write there, as a crash at that moment would (the temporary file stays behind,
 // the target is untouched) and the write reports a failure. An empty hook removes it.

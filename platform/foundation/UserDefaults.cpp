@@ -40,14 +40,7 @@ void UserDefaults::load()
         return;
 
     // Temporary files of a write that never reached its rename hold nothing worth keeping.
-    fs::path folder = m_file.parent_path();
-    std::string leftoverPrefix = m_file.filename().string() + std::string(kAtomicWriteInfix);
-    if (auto names = listFolder(folder.empty() ? fs::path(".") : folder)) {
-        for (const std::string& name : *names) {
-            if (hasPrefix(name, leftoverPrefix))
-                removePath(folder / name);
-        }
-    }
+    removeInterruptedWrites(m_file);
 
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(m_file, ec)))

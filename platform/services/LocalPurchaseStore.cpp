@@ -155,7 +155,11 @@ LocalPurchaseStore::~LocalPurchaseStore()
 void LocalPurchaseStore::loadQueue()
 {
     std::error_code ec;
-    if (m_queueFile.empty() || !std::filesystem::exists(std::filesystem::symlink_status(m_queueFile, ec)))
+    if (m_queueFile.empty())
+        return;
+    // The queue is this store's alone: a temporary file beside it is a write a kill cut short.
+    removeInterruptedWrites(m_queueFile);
+    if (!std::filesystem::exists(std::filesystem::symlink_status(m_queueFile, ec)))
         return;
     // Paid receipts by the thousand fit; a file larger is set aside unread.
     auto read = PropertyList::fromFile(m_queueFile, std::uint64_t { 16 } << 20);

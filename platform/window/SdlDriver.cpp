@@ -178,4 +178,9 @@ int SdlDriver::eventDescriptor() const
     return x11ConnectionOf(m_window);
 }
 
+bool SdlDriver::showNotice(const std::string& title, const std::string& text)
+{
+    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) == 0;
+}
+
 } // namespace tessaly

@@ -57,7 +57,7 @@ std::string LaunchOptions::usage(bool developerTools)
     text += developerTools ? "exit status: 0 done; 1 a failed script step or start; 2 a bad command line; 3 no server\n"
                            : "exit status: 0 done; 1 a failed start; 2 a bad command line; 3 no server\n";
     text += "             (connection error); 4 the game's data did not load; 5 a service failure;\n"
-            "             6 the game asked to be restarted\n";
+            "             6 the game asked to be restarted; 7 the game is already open on this home\n";
     return text;
 }
 

@@ -18,6 +18,9 @@ public:
     static constexpr std::int32_t kMultipleSessions = 906;
     // The server refuses a scene start: the player lacks the scene's energy.
     static constexpr std::int32_t kNotEnoughEnergy = 412;
+    // The server could not save the change (its disk is full or failing) and made none: the same
+    // call may go again later.
+    static constexpr std::int32_t kNotSaved = 507;
     // The client's own: a write failed after its request may have reached the server, so its
     // outcome is unknown (it is not sent again).
     static constexpr std::int32_t kUnconfirmedWrite = -2;

@@ -210,8 +210,11 @@ bool PaymentTransactionObserver::executionFailedWithActionId(int actionId, const
     const std::optional<std::string> failed = std::move(m_inFlight);
     m_inFlight.reset();
     const Value& error = object["errorVO"];
-    const bool unconfirmed = error.isKeyed() && longLongValueOf(error["errCode"]) == ErrorVO::kUnconfirmedWrite;
-    if (failed && !unconfirmed) {
+    const std::int64_t code = error.isKeyed() ? longLongValueOf(error["errCode"]) : 0;
+    // Neither an unknown outcome nor a credit the server could not save is a refusal of the
+    // receipt: it goes again after the pause.
+    const bool again = code == ErrorVO::kUnconfirmedWrite || code == ErrorVO::kNotSaved;
+    if (failed && !again) {
         // The server read the receipt and refused it: asking again at once would change nothing.
         m_pending.holdUntilNextStart(*failed);
         if (++m_refusals == kMaxRefusalsPerStart)

@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -240,6 +241,20 @@ void DevServerProcess::stop()
         m_exitStatus = done > 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     }
     m_pid = -1;
+}
+
+Status DevServerProcess::limitFileSize(std::optional<std::uint64_t> bytes)
+{
+    if (m_pid <= 0)
+        return Status::failure("the server is not running");
+    // Only the soft bound moves: lifting it again needs no privilege.
+    rlimit bound {};
+    if (::prlimit(m_pid, RLIMIT_FSIZE, nullptr, &bound) != 0)
+        return Status::failure(std::string("cannot read the server's file size bound: ") + std::strerror(errno));
+    bound.rlim_cur = bytes ? std::min(rlim_t(*bytes), bound.rlim_max) : bound.rlim_max;
+    if (::prlimit(m_pid, RLIMIT_FSIZE, &bound, nullptr) != 0)
+        return Status::failure(std::string("cannot bound the server's file size: ") + std::strerror(errno));
+    return {};
 }
 
 void DevServerProcess::kill()

@@ -69,6 +69,9 @@ public:
     // one, and returns once it answers. The request log, faults and holds start empty.
     Status restart();
     bool isRunning() const { return m_pid > 0; }
+    // Bounds the size of every file the running server writes (RLIMIT_FSIZE), as a full disk
+    // would: a write past it fails. None lifts the bound. The next start has none.
+    Status limitFileSize(std::optional<std::uint64_t> bytes);
     // The child's exit status after stop(), -1 before or when it did not exit normally.
     int exitStatus() const { return m_exitStatus; }
 

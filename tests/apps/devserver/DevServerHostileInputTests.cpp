@@ -359,9 +359,9 @@ TEST_F(HostileStateFile, PlayerNamesAreCheckedWithOrWithoutAState)
                     .ok());
 }
 
-// Silver at the top of its range: the daily bonus is refused, the figure kept and saved as it was,
-// and the member keeps its JSON type (a number stays a number, text stays text) when the server
-// rewrites the file.
+// Silver at the top of its range: the daily bonus is paid up to the bound and no further, as
+// every sum is, and the member keeps its JSON type (a number stays a number, text stays text)
+// when the server rewrites the file.
 TEST_F(HostileStateFile, TheDailyBonusNeverPushesTheSilverPastItsRange)
 {
     for (const Json& silver : { Json(kMaxAmount - 10), Json(std::to_string(kMaxAmount - 10)) }) {
@@ -374,27 +374,17 @@ TEST_F(HostileStateFile, TheDailyBonusNeverPushesTheSilverPastItsRange)
         ASSERT_TRUE(server.start().ok());
         const auto call = test::GatewayClient::call(server.baseUrl() + "/amf", "newspaper.updateDailyBonusCount",
             Value::array({ Value(state["player"]["user"]["uid"].get<std::string>()), Value("2") }));
-        EXPECT_EQ(test::GatewayClient::classify(call), "error 400 notify") << silver;
-        EXPECT_EQ(stringValueOf(call.root()["errorVO"]["errMsg"]), "the silver would pass 2147483647");
+        EXPECT_EQ(test::GatewayClient::classify(call), "reply") << silver;
         // Something the server does save, so the file is written again.
         test::GatewayClient::call(
             server.baseUrl() + "/amf", "user.setGardenInfo", Value::array({ Value("Garden"), Value(2) }));
         server.stop();
         const Json saved = readState();
-        EXPECT_EQ(saved["player"]["user"]["ingame_cash"], silver);
-        EXPECT_EQ(saved["player"]["user"]["come_back_count"], 1);
-        EXPECT_EQ(saved["player"]["user"]["daily_bonus_timestamp"], "0");
+        EXPECT_EQ(saved["player"]["user"]["ingame_cash"],
+            silver.is_string() ? Json(std::to_string(kMaxAmount)) : Json(kMaxAmount));
+        EXPECT_EQ(saved["player"]["user"]["come_back_count"], 2);
         EXPECT_EQ(saved["player"]["user"]["garden_name"], "Garden");
     }
-}
-
-TEST(SaturatedSum, StopsAtTheEndsOfItsRange)
-{
-    constexpr auto most = std::numeric_limits<std::int64_t>::max();
-    constexpr auto least = std::numeric_limits<std::int64_t>::min();
-    EXPECT_EQ(saturatedSum(most - 10, 100), most);
-    EXPECT_EQ(saturatedSum(least + 10, -100), least);
-    EXPECT_EQ(saturatedSum(5, -7), -2);
 }
 
 } // namespace
