@@ -166,11 +166,12 @@ std::optional<std::string> playIdFault(const std::string& playId)
 
 bool AmfGateway::changesState(std::string_view command)
 {
-    static constexpr std::string_view kWrites[] = { kBuy, kSell, kSetGardenInfo, kUpdateTutorialStage, kDecorate,
-        kSceneStore, kSceneEnd, kUpgradeDecoration, kInstantFinishWonder, kSceneStart, kQuestCollect, kUpgradeStage,
-        kAcceptRequest, kIgnoreRequest, kSendRequests, kSendWithPlayId, kSetPlayId, kSetNetwork, kCollectReward,
-        kSetSecondaryNetwork, kChallengesSend, kChallengesAccept, kChallengesDecline, kLikedAGarden, kCredit,
-        kUseEnergyCans, kAskForMaterial, kGiftSend, kPromotionClick, kDailyBonusCount };
+    static constexpr std::string_view kWrites[]
+        = { kBuy, kSell, kSetGardenInfo, kUpdateTutorialStage, kDecorate, kSceneStore, kSceneEnd, kSceneAbort,
+              kBlitzLoad, kHintUsed, kUpgradeDecoration, kInstantFinishWonder, kSceneStart, kQuestCollect,
+              kUpgradeStage, kAcceptRequest, kIgnoreRequest, kSendRequests, kSendWithPlayId, kSetPlayId, kSetNetwork,
+              kCollectReward, kSetSecondaryNetwork, kChallengesSend, kChallengesAccept, kChallengesDecline,
+              kLikedAGarden, kCredit, kUseEnergyCans, kAskForMaterial, kGiftSend, kPromotionClick, kDailyBonusCount };
     return std::find(std::begin(kWrites), std::end(kWrites), command) != std::end(kWrites);
 }
 
