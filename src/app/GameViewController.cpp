@@ -673,15 +673,20 @@ void GameViewController::stopGameplayLoop()
 
 void GameViewController::addToGamplayQueue(std::shared_ptr<IGamePlayUpdater> object)
 {
-    if (object)
-        m_gameplayUpdateObjects.push_back(std::move(object));
+    if (!object)
+        return;
+    // Back in the queue: listed again for the round under way, as before it left.
+    if (m_tickingRound)
+        m_leftDuringRound.erase(object.get());
+    m_gameplayUpdateObjects.push_back(std::move(object));
 }
 
 void GameViewController::removeFromGameplayQueue(const std::shared_ptr<IGamePlayUpdater>& object)
 {
     if (!object || m_gameplayUpdateObjects.empty())
         return;
-    std::erase(m_gameplayUpdateObjects, object);
+    if (std::erase(m_gameplayUpdateObjects, object) > 0 && m_tickingRound)
+        m_leftDuringRound.insert(object.get());
 }
 
 void GameViewController::gameplayTick()
@@ -689,12 +694,16 @@ void GameViewController::gameplayTick()
     // Tick over a snapshot: an object that leaves the queue during its tick must not make the next
     // one miss its turn, and one removed during the round is not ticked after its removal. Objects
     // added during the round wait for the next one.
+    // Each tick is a lookup, not a search of the queue: a garden of many buildings under
+    // construction ticks in time linear in them.
     const auto round = m_gameplayUpdateObjects;
-    for (const auto& object : round) {
-        if (std::find(m_gameplayUpdateObjects.begin(), m_gameplayUpdateObjects.end(), object)
-            != m_gameplayUpdateObjects.end())
+    m_tickingRound = true;
+    m_leftDuringRound.clear();
+    for (const auto& object : round)
+        if (!m_leftDuringRound.contains(object.get()))
             object->tick();
-    }
+    m_tickingRound = false;
+    m_leftDuringRound.clear();
 }
 
 // ---- Popups

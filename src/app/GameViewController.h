@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tessaly {
@@ -374,6 +375,9 @@ protected:
     TimerRef m_gameplayTimer;
     TimerRef m_serverClockTimer;
     std::vector<std::shared_ptr<IGamePlayUpdater>> m_gameplayUpdateObjects;
+    // While a round ticks: the objects that left the queue since it began, not to be ticked after.
+    bool m_tickingRound = false;
+    std::unordered_set<const IGamePlayUpdater*> m_leftDuringRound;
     std::weak_ptr<ViewManager> m_views;
     std::shared_ptr<ServerRequestParameters> m_requestParameters;
     ObserverToken m_systemReadyToken;
