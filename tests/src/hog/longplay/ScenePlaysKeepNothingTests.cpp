@@ -43,8 +43,7 @@ protected:
         std::ifstream in(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
         Json bootstrap = Json::parse(in, nullptr, false);
         ASSERT_FALSE(bootstrap.is_discarded());
-        bootstrap["dataVO"]["user"]["energy"] = "500";
-        bootstrap["dataVO"]["user"]["max_energy"] = "500";
+        bootstrap["dataVO"]["user"]["energy"] = "200";
         ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
         GameSessionFixture::SetUp();
     }
