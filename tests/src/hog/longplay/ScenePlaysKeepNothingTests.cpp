@@ -38,14 +38,15 @@ class ScenePlaysKeepNothing : public GameSessionFixture {
 protected:
     void SetUp() override
     {
-        DevServerFixture::SetUp();
-        // Energy for every play of the evening (each start takes the scene's five).
+        GameSessionFixture::SetUp();
+        // Energy and hints for every play of the evening (each start takes the scene's five).
         std::ifstream in(DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
         Json bootstrap = Json::parse(in, nullptr, false);
         ASSERT_FALSE(bootstrap.is_discarded());
         bootstrap["dataVO"]["user"]["energy"] = "200";
+        bootstrap["dataVO"]["user"]["hints"] = "100";
+        // Read when the game starts, which the booted session has not yet done.
         ASSERT_TRUE(server().writeReply("bootstrap.load", bootstrap.dump()).ok());
-        GameSessionFixture::SetUp();
     }
     void play(const std::string& lines)
     {
