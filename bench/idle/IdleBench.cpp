@@ -139,8 +139,8 @@ Report runGame(bool window, bool atRest, bool building, std::string& error)
     if (window)
         args = { kVirtualDisplay, "-a", "-s", "-screen 0 1280x1024x24" };
     args.insert(args.end(),
-        { program.string(), "--environment", server(building).environmentUrl(), "--home", (home.root() / "game").string(),
-            "--idle-report", std::to_string(kStillSeconds) });
+        { program.string(), "--environment", server(building).environmentUrl(), "--home",
+            (home.root() / "game").string(), "--idle-report", std::to_string(kStillSeconds) });
     if (atRest)
         args.push_back("--idle-at-rest");
     if (!window)
@@ -187,7 +187,9 @@ struct Case {
 
 std::string caseName(const Case& c)
 {
-    return std::string(c.building ? "50 building, at rest, " : c.atRest ? "at rest, " : "stars turning, ")
+    return std::string(c.building ? "50 building, at rest, "
+                   : c.atRest     ? "at rest, "
+                                  : "stars turning, ")
         + (c.window ? "window (virtual display)" : "headless");
 }
 

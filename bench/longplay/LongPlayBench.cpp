@@ -212,8 +212,11 @@ void longPlay(benchmark::State& state)
     }
 }
 
-BENCHMARK(longPlay)->Name("long_play/tea_house_lantern_quest")->Iterations(1)->UseManualTime()->Unit(
-    benchmark::kMillisecond);
+BENCHMARK(longPlay)
+    ->Name("long_play/tea_house_lantern_quest")
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -65,11 +65,14 @@ protected:
                 (void)session().step("dialogue close within 0.5");
         }
         ASSERT_TRUE(playing) << "the scene never came to play";
+        whilePlaying = SceneObjects::live();
         ASSERT_NO_FATAL_FAILURE(play("advance 1.5\ntap-clip teapot\nadvance 1\ntap-clip vase\nadvance 1.5\n"
                                      "tap 600,620\nadvance 1\ntap id:hintButton\nadvance 6\n"
                                      "tap id:hogHomeButton\nwait view id:leftButton within 2\npopup-button left\n"
                                      "scene-wait garden within 10\nadvance 2\n"));
     }
+    // What the last play held while it was under way.
+    SceneObjects whilePlaying;
 };
 
 TEST_F(ScenePlaysKeepNothing, TheFifthPlayLeavesWhatTheFirstLeft)
@@ -78,7 +81,10 @@ TEST_F(ScenePlaysKeepNothing, TheFifthPlayLeavesWhatTheFirstLeft)
     ASSERT_NO_FATAL_FAILURE(play("advance 2\n"));
     ASSERT_NO_FATAL_FAILURE(playTheTeaHouse());
     const SceneObjects first = SceneObjects::live();
-    EXPECT_GT(MovieClip::liveCount() + ScenePictureBank::liveBanks(), 0u) << "the counts see the scene at all";
+    // The counts see a scene: its clips, its bank and its pictures while it is played.
+    EXPECT_GT(whilePlaying.clips, first.clips);
+    EXPECT_GT(whilePlaying.banks, first.banks);
+    EXPECT_GT(whilePlaying.pictures, first.pictures);
     for (int i = 2; i <= 5; ++i) {
         SCOPED_TRACE("play " + std::to_string(i));
         ASSERT_NO_FATAL_FAILURE(playTheTeaHouse());
