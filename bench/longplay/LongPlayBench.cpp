@@ -8,6 +8,7 @@
 // tenth within 10 % of the first tenth's. A smoke run plays three loops and fails on an error.
 #include "foundation/DeviceInfo.h"
 #include "foundation/HeapSettings.h"
+#include "shell/ViewManager.h"
 #include "support/GameSession.h"
 
 #include "Alternating.h"
@@ -24,6 +25,7 @@
 #include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace tessaly;
@@ -36,6 +38,7 @@ constexpr int kSettlingLoops = 10;
 constexpr double kMiB = 1024.0 * 1024.0;
 constexpr double kMiBPerLoopGoal = 0.05;
 constexpr double kProcessorDriftGoal = 0.10;
+constexpr const char* kLevelUp = "LevelUpPopup";
 
 // One loop after the scene has come to play. The lantern is bought onto a cell of its own and
 // sold again; the garden is moved aside for the sale so that the sale's popover stands clear of
@@ -157,6 +160,25 @@ Status startScene(test::GameSession& session)
     return Status::failure("the scene never came to play");
 }
 
+// The rest of the loop, line by line: a level reached on the way (the purchases bring experience)
+// opens its popup over the garden, which the player closes before going on.
+Status playRest(test::GameSession& session)
+{
+    std::string_view rest = kLoopAfterStart;
+    for (std::size_t line = 1; !rest.empty(); ++line) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view step = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        for (int i = 0; i < 3 && ViewManager::sharedInstance()->getPopupIfOpen(kLevelUp); ++i)
+            for (const char* close : { "tap id:LevelUpPopup/outlet:closeButton", "advance 1" })
+                if (Status closed = session.step(close); !closed)
+                    return Status::failure(std::string(close) + ": " + closed.error());
+        if (Status done = session.step(step); !done)
+            return Status::failure("line " + std::to_string(line) + ": " + std::string(step) + ": " + done.error());
+    }
+    return {};
+}
+
 void longPlay(benchmark::State& state)
 {
     for (auto _ : state) {
@@ -183,11 +205,8 @@ void longPlay(benchmark::State& state)
         for (int loop = 0; loop < kLoops; ++loop) {
             const double cpu0 = processCpuSeconds();
             Status played = startScene(session);
-            if (played) {
-                ScriptOutcome outcome = session.runScript(kLoopAfterStart);
-                if (!outcome.ok())
-                    played = Status::failure(outcome.message);
-            }
+            if (played)
+                played = playRest(session);
             const double cpu1 = processCpuSeconds();
             if (!played) {
                 state.SkipWithError(("loop " + std::to_string(loop + 1) + ": " + played.error()).c_str());

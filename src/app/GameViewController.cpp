@@ -11,6 +11,7 @@
 #include "app/links/GardenWorld.h"
 #include "app/startup/IStartupJobs.h"
 #include "app/startup/LoadInitialResources.h"
+#include "foundation/DisplayLink.h"
 #include "foundation/CheckedNumber.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/DeviceInfo.h"
@@ -59,6 +60,7 @@
 #include "window/Application.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -617,6 +619,16 @@ void GameViewController::paceFrames(bool drewFrame)
     m_paceChanges = changes;
     m_stillTicks = still ? m_stillTicks + 1 : 0;
     const bool rest = m_stillTicks >= kTicksBeforeRest;
+    if (rest && m_resting && m_displayLink) {
+        // At rest, the next frame comes when the window's next picture is due.
+        if (const int interval = restFrameInterval(); interval != m_displayLink->currentFrameInterval()) {
+            m_displayLink->setFrameInterval(interval);
+            if (m_paceObserver)
+                if (auto next = m_displayLink->nextFrameDate())
+                    m_paceObserver(*next, m_displayLink->duration());
+        }
+        return;
+    }
     if (rest == m_resting || !m_displayLink)
         return;
     m_resting = rest;
@@ -628,11 +640,20 @@ void GameViewController::paceFrames(bool drewFrame)
                 self->wake();
         });
     }
-    m_displayLink->setFrameInterval(
-        rest ? std::max(kRestFrameInterval, m_animationFrameInterval) : m_animationFrameInterval);
+    m_displayLink->setFrameInterval(rest ? restFrameInterval() : m_animationFrameInterval);
     if (m_paceObserver)
         if (auto next = m_displayLink->nextFrameDate())
             m_paceObserver(*next, m_displayLink->duration());
+}
+
+int GameViewController::restFrameInterval() const
+{
+    const int longest = std::max(kRestFrameInterval, m_animationFrameInterval);
+    const auto in = m_windowNextChange ? m_windowNextChange() : std::nullopt;
+    if (!in)
+        return longest;
+    const int refreshes = int(std::ceil(std::max(0.0, *in) * DisplayLink::refreshRate));
+    return std::clamp(refreshes, m_animationFrameInterval, longest);
 }
 
 void GameViewController::returnStillFrameMemory()
