@@ -19,8 +19,8 @@
 #include "social/InviteTileManager.h"
 #include "store/PaymentTransactionObserver.h"
 #include "store/ProductIDCollection.h"
-#include "window/Application.h"
 #include "ui/Layer.h"
+#include "window/Application.h"
 #include "window/DesktopOpener.h"
 #include "window/SdlDriver.h"
 #include "window/WindowHost.h"
@@ -268,8 +268,9 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
                 return;
             controller->setWindowAnimating([&] { return host.compositor().showsAnimation(); });
             controller->setWindowNextChange([&]() -> std::optional<double> {
-                const auto next = host.compositor().nextContentChange();
-                return next ? std::optional<double>(*next - Layer::currentTime()) : std::nullopt;
+                const double now = Layer::currentTime();
+                const auto next = host.compositor().nextContentChangeAfter(now);
+                return next ? std::optional<double>(*next - now) : std::nullopt;
             });
             controller->setPaceObserver([&](double next, double interval) { host.followBeat(next, interval); });
             host.setInputObserver([&] { controller->wake(); });

@@ -362,12 +362,23 @@ PixelBox Compositor::survey(
         pictureChanged = before == m_shown.end() || before->second.picture != picture;
         const std::size_t count = std::max<std::size_t>(1, frames->animationImages().size());
         const double cycle = frames->animationDuration() > 0 ? frames->animationDuration() : double(count) / 30.0;
-        // Seen changed now, it changed at most a look ago: its next picture is a frame's time on.
-        nextPicture = pictureChanged || before == m_shown.end() ? time + cycle / double(count)
-                                                                : before->second.nextPicture;
+        // Its next picture is a frame's time after the one just seen come: counted from when that
+        // one was due (a late look does not push the next ones later and later), or from now when
+        // first seen.
+        const double frame = cycle / double(count);
+        const bool known = before != m_shown.end() && before->second.nextPicture > 0;
+        if (!known)
+            nextPicture = time + frame;
+        else if (pictureChanged && time - before->second.nextPicture < frame)
+            nextPicture = before->second.nextPicture + frame;
+        else
+            nextPicture = before->second.nextPicture;
         if (nextPicture <= time)
-            nextPicture = time + cycle / double(count);
-        m_nextContentChange = m_nextContentChange ? std::min(*m_nextContentChange, nextPicture) : nextPicture;
+            nextPicture = time + frame;
+        if (!m_nextContentChange || nextPicture < *m_nextContentChange) {
+            m_nextContentChange = nextPicture;
+            m_nextContentPeriod = frame;
+        }
     }
     const bool animating = frames ? pictureChanged : moving || view.contentChangesOverTime();
     m_showsAnimation = m_showsAnimation || (!frames && animating);

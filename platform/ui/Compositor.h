@@ -82,6 +82,14 @@ public:
     // only at its frames: between them the last picture stands, and showsAnimation() is false.
     std::optional<double> nextContentChange() const { return m_nextContentChange; }
     bool contentChangeDue(double now) const { return m_nextContentChange && *m_nextContentChange <= now; }
+    // The first such picture due after `now`: one already due is composed at this frame, and the
+    // one after it a frame of that animation later.
+    std::optional<double> nextContentChangeAfter(double now) const
+    {
+        if (!m_nextContentChange)
+            return std::nullopt;
+        return *m_nextContentChange > now ? *m_nextContentChange : *m_nextContentChange + m_nextContentPeriod;
+    }
     // Views the last compose looked at to find what changed (a still subtree is passed over
     // unless views came, went or were reordered).
     std::int64_t surveyedViews() const { return m_surveyed; }
@@ -156,6 +164,7 @@ private:
     std::int64_t m_composedPixels = 0;
     bool m_showsAnimation = false;
     std::optional<double> m_nextContentChange;
+    double m_nextContentPeriod = 0;
     std::uint64_t m_structure = 0;
     std::int64_t m_surveyed = 0;
 };
