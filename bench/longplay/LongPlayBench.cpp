@@ -132,7 +132,7 @@ double medianCpu(const std::vector<double>& cpu, std::size_t from, std::size_t t
 
 std::optional<LoopFigures> g_figures;
 
-// The demo player with energy and hints for every play of the evening.
+// The demo player with energy, hints and silver for every loop of the evening, at the last level.
 std::string eveningBootstrap()
 {
     std::ifstream in(test::DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
@@ -143,6 +143,8 @@ std::string eveningBootstrap()
     user["energy"] = std::to_string(5 * kLoops + 100);
     user["hints"] = std::to_string(kLoops + 10);
     user["ingame_cash"] = std::to_string(200 * kLoops + 5000);
+    // At the last level: the purchases' experience opens no level-up popup partway through a loop.
+    user["xp"] = 19500;
     return reply.dump();
 }
 
