@@ -22,6 +22,7 @@
 #include "social/InviteTileManager.h"
 #include "store/PaymentTransactionObserver.h"
 #include "store/ProductIDCollection.h"
+#include "ui/Layer.h"
 #include "window/Application.h"
 #include "window/DesktopOpener.h"
 #include "window/SdlDriver.h"
@@ -317,6 +318,11 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
             if (options.script)
                 return;
             controller->setWindowAnimating([&] { return host.compositor().showsAnimation(); });
+            controller->setWindowNextChange([&]() -> std::optional<double> {
+                const double now = Layer::currentTime();
+                const auto next = host.compositor().nextContentChangeAfter(now);
+                return next ? std::optional<double>(*next - now) : std::nullopt;
+            });
             controller->setPaceObserver([&](double next, double interval) { host.followBeat(next, interval); });
             host.setInputObserver([&] { controller->wake(); });
         });
@@ -348,7 +354,10 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
                     const std::uint64_t pixels = host.pixelsComposed();
                     const auto screen
                         = std::uint64_t(host.compositor().width()) * std::uint64_t(host.compositor().height());
-                    if (options.idleAtRest ? pixels != lastPixels : pixels - lastPixels >= screen / 2)
+                    // At rest a frame animation's next picture (a bar's shimmer) is still composed when
+                    // due: only what is composed at the full rate is movement.
+                    if (options.idleAtRest ? pixels != lastPixels && !controller->isResting()
+                                           : pixels - lastPixels >= screen / 2)
                         quietSince = now;
                     lastPixels = pixels;
                     if (options.idleAtRest && controller->framesDrawn() != lastDrawn)

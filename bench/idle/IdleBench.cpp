@@ -10,6 +10,8 @@
 // the game is measured in turns with a program that only wakes on a 20 Hz tick on one thread
 // (bench_idle_sleeper, the least a program keeping the game's frame clock costs; goal: the game at
 // most 1.5 times it). Run headless, and in a window on a virtual display when one can be had.
+// A third garden rests while it builds: 50 buildings under construction for days, measured at
+// rest in turns with the sleeper as well (goal: the same 1.5 times).
 #include "support/DevServerFixture.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
@@ -17,10 +19,13 @@
 #include "Alternating.h"
 
 #include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -64,20 +69,69 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
-// Started on first use; stopped when the program ends.
-test::DevServerProcess& server()
+// The buildings of the garden that builds, and the ground they stand on.
+constexpr int kBuildingsUnderConstruction = 50;
+constexpr int kBuildingGroundSide = 12;
+
+// The demo player's garden with its ground widened and 50 statues placed just now, each taking
+// days to build: the whole garden under construction while it is measured.
+std::string buildingGardenBootstrap()
 {
-    static const std::unique_ptr<test::DevServerProcess> s = [] {
-        auto made = std::make_unique<test::DevServerProcess>();
-        if (Status started = made->start(); !started)
+    constexpr const char* kStatueDid = "1107"; // a 1 x 1 piece built over time
+    constexpr const char* kExpansionDid = "1502";
+    std::ifstream in(test::DevServerProcess::demoContentFolder() / "replies" / "bootstrap.load.json");
+    nlohmann::json reply = nlohmann::json::parse(in, nullptr, false);
+    if (reply.is_discarded())
+        return {};
+    nlohmann::json& record = reply["dataVO"];
+    for (nlohmann::json& d : record["decoration_definitions"]) {
+        if (d["did"] == kExpansionDid) {
+            d["width"] = kBuildingGroundSide;
+            d["length"] = std::to_string(kBuildingGroundSide);
+        }
+        if (d["did"] == kStatueDid)
+            d["build_time"] = "864000";
+    }
+    nlohmann::json placed = nlohmann::json::array();
+    nlohmann::json piece = record["museum_decorations"][0];
+    const std::string now = std::to_string(std::time(nullptr));
+    auto add = [&](int mdid, const char* did, int x, int z, const char* stage) {
+        piece["mdid"] = mdid;
+        piece["did"] = did;
+        piece["loc_x"] = std::to_string(x);
+        piece["loc_y"] = std::to_string(z);
+        piece["cur_stage"] = stage;
+        piece["created_time"] = now;
+        placed.push_back(piece);
+    };
+    add(1, kExpansionDid, 0, 0, "1");
+    for (int i = 0; i < kBuildingsUnderConstruction; ++i)
+        add(100 + i, kStatueDid, 1 + i % 10, 1 + i / 10, "0");
+    record["museum_decorations"] = placed;
+    return reply.dump();
+}
+
+// Started on first use; stopped when the program ends. The demo garden's server, or the one whose
+// garden is under construction.
+test::DevServerProcess& server(bool building = false)
+{
+    static std::map<bool, std::unique_ptr<test::DevServerProcess>> servers;
+    auto& s = servers[building];
+    if (!s) {
+        s = std::make_unique<test::DevServerProcess>();
+        if (Status started = s->start(); !started)
             std::fprintf(stderr, "the local server did not start: %s\n", started.error().c_str());
-        return made;
-    }();
+        else if (building) {
+            const std::string reply = buildingGardenBootstrap();
+            if (Status written = s->writeReply("bootstrap.load", reply); reply.empty() || !written)
+                std::fprintf(stderr, "the garden under construction could not be written\n");
+        }
+    }
     return *s;
 }
 
 // The idle report of one run of the game, or the reason there is none.
-Report runGame(bool window, bool atRest, std::string& error)
+Report runGame(bool window, bool atRest, bool building, std::string& error)
 {
     test::TempHome home;
     const fs::path program = fs::read_symlink("/proc/self/exe").parent_path() / "tessaly-dev";
@@ -85,8 +139,8 @@ Report runGame(bool window, bool atRest, std::string& error)
     if (window)
         args = { kVirtualDisplay, "-a", "-s", "-screen 0 1280x1024x24" };
     args.insert(args.end(),
-        { program.string(), "--environment", server().environmentUrl(), "--home", (home.root() / "game").string(),
-            "--idle-report", std::to_string(kStillSeconds) });
+        { program.string(), "--environment", server(building).environmentUrl(), "--home",
+            (home.root() / "game").string(), "--idle-report", std::to_string(kStillSeconds) });
     if (atRest)
         args.push_back("--idle-at-rest");
     if (!window)
@@ -128,11 +182,14 @@ double runSleeper(std::string& error)
 struct Case {
     bool window;
     bool atRest;
+    bool building = false;
 };
 
 std::string caseName(const Case& c)
 {
-    return std::string(c.atRest ? "at rest, " : "stars turning, ")
+    return std::string(c.building ? "50 building, at rest, "
+                   : c.atRest     ? "at rest, "
+                                  : "stars turning, ")
         + (c.window ? "window (virtual display)" : "headless");
 }
 
@@ -149,7 +206,7 @@ void idle(benchmark::State& state, Case c)
         const int rounds = c.atRest ? kRestRounds : 1;
         for (int round = 0; round < rounds; ++round) {
             std::string error;
-            figures.game = runGame(window, c.atRest, error);
+            figures.game = runGame(window, c.atRest, c.building, error);
             if (error.empty() && c.atRest)
                 figures.sleeper.push_back(runSleeper(error));
             if (!error.empty()) {
@@ -179,6 +236,10 @@ BENCHMARK_CAPTURE(idle, at_rest_headless, Case { false, true })
     ->UseManualTime();
 BENCHMARK_CAPTURE(idle, at_rest_window, Case { true, true })
     ->Name("idle/garden_at_rest_window")
+    ->Iterations(1)
+    ->UseManualTime();
+BENCHMARK_CAPTURE(idle, building_at_rest_headless, Case { false, true, true })
+    ->Name("idle/garden_building_at_rest_headless")
     ->Iterations(1)
     ->UseManualTime();
 

@@ -3,6 +3,7 @@
 #include "foundation/FileUtils.h"
 #include "ui/GraphicsContext.h"
 #include "ui/Image.h"
+#include "ui/ImageView.h"
 #include "ui/Layer.h"
 #include "ui/View.h"
 
@@ -348,9 +349,40 @@ PixelBox Compositor::survey(
     const PixelBox own = intersect(unclipped, clip);
     const PixelBox inner = view.clipsToBounds() ? intersect(unclipped, clip) : clip;
     PixelBox tree = own;
-    const bool animating = view.hasRunningAnimations() || view.contentChangesOverTime();
-    m_showsAnimation = m_showsAnimation || animating;
-    bool treeAnimating = animating;
+    // A frame animation of an image view changes the picture only at its frames: it is damage
+    // when its picture is another than the one shown, and otherwise only tells when to look again.
+    const bool moving = view.hasRunningAnimations();
+    const auto* frames = !moving && view.contentChangesOverTime() ? dynamic_cast<const ImageView*>(&view) : nullptr;
+    const void* picture = nullptr;
+    double nextPicture = 0;
+    bool pictureChanged = false;
+    if (frames) {
+        picture = frames->currentImage().get();
+        const auto before = m_shown.find(&view);
+        pictureChanged = before == m_shown.end() || before->second.picture != picture;
+        const std::size_t count = std::max<std::size_t>(1, frames->animationImages().size());
+        const double cycle = frames->animationDuration() > 0 ? frames->animationDuration() : double(count) / 30.0;
+        // Its next picture is a frame's time after the one just seen come: counted from when that
+        // one was due (a late look does not push the next ones later and later), or from now when
+        // first seen.
+        const double frame = cycle / double(count);
+        const bool known = before != m_shown.end() && before->second.nextPicture > 0;
+        if (!known)
+            nextPicture = time + frame;
+        else if (pictureChanged && time - before->second.nextPicture < frame)
+            nextPicture = before->second.nextPicture + frame;
+        else
+            nextPicture = before->second.nextPicture;
+        if (nextPicture <= time)
+            nextPicture = time + frame;
+        if (!m_nextContentChange || nextPicture < *m_nextContentChange) {
+            m_nextContentChange = nextPicture;
+            m_nextContentPeriod = frame;
+        }
+    }
+    const bool animating = frames ? pictureChanged : moving || view.contentChangesOverTime();
+    m_showsAnimation = m_showsAnimation || (!frames && animating);
+    bool treeAnimating = animating || frames;
     for (const auto& sub : view.subviews()) {
         tree = unite(tree, survey(*sub, m, inner, time, whole, damage));
         if (!treeAnimating) {
@@ -379,6 +411,8 @@ PixelBox Compositor::survey(
     shown.generation = m_generation;
     shown.animating = animating;
     shown.treeAnimating = treeAnimating;
+    shown.picture = picture;
+    shown.nextPicture = nextPicture;
     shown.own = own;
     shown.tree = tree;
     std::copy(matrix, matrix + 6, shown.toPicture);
@@ -414,6 +448,7 @@ void Compositor::compose(View& root, const PixelFrame* garden, Size points, doub
 
     const double time = Layer::currentTime();
     m_showsAnimation = false;
+    m_nextContentChange.reset();
     m_surveyed = 0;
     cairo_region_t* damage = cairo_region_create();
     cairo_matrix_t toPicture;
@@ -497,8 +532,10 @@ void Compositor::compose(View& root, const PixelFrame* garden, Size points, doub
 
 void Compositor::renderContent(cairo_t* cr, View& view, const Rect& b, double alpha, double scale)
 {
+    // Drawn again for its clock's picture; not a change to what the views show (a window waiting
+    // for its next change would otherwise never rest while a frame animation shows).
     if (view.contentChangesOverTime())
-        view.setNeedsDisplay();
+        view.m_needsDisplay = true;
     if (b.width() <= 0 || b.height() <= 0)
         return;
     if (b.width() * b.height() * scale * scale > kMaxCachePixels || view.drawsStraight()) {

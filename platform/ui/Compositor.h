@@ -77,6 +77,19 @@ public:
     void invalidateAll() { m_everything = true; }
     // Whether a view of the last picture animates: the next one differs even when nothing is set.
     bool showsAnimation() const { return m_showsAnimation; }
+    // When the next picture of a frame animation shown in the last picture is due (the shimmer of
+    // a bar), on the layers' clock; none when none is shown. Such an animation changes the picture
+    // only at its frames: between them the last picture stands, and showsAnimation() is false.
+    std::optional<double> nextContentChange() const { return m_nextContentChange; }
+    bool contentChangeDue(double now) const { return m_nextContentChange && *m_nextContentChange <= now; }
+    // The first such picture due after `now`: one already due is composed at this frame, and the
+    // one after it a frame of that animation later.
+    std::optional<double> nextContentChangeAfter(double now) const
+    {
+        if (!m_nextContentChange)
+            return std::nullopt;
+        return *m_nextContentChange > now ? *m_nextContentChange : *m_nextContentChange + m_nextContentPeriod;
+    }
     // Views the last compose looked at to find what changed (a still subtree is passed over
     // unless views came, went or were reordered).
     std::int64_t surveyedViews() const { return m_surveyed; }
@@ -107,6 +120,9 @@ private:
         std::uint64_t generation = 0;
         bool animating = false;
         bool treeAnimating = false; // this view or one under it
+        // A frame animation's picture as last shown, and when its next one is due.
+        const void* picture = nullptr;
+        double nextPicture = 0;
         PixelBox own;
         PixelBox tree; // the view with its subviews
         // Where its superview put it: the mapping into the picture and the clip.
@@ -147,6 +163,8 @@ private:
     std::vector<PixelBox> m_changed;
     std::int64_t m_composedPixels = 0;
     bool m_showsAnimation = false;
+    std::optional<double> m_nextContentChange;
+    double m_nextContentPeriod = 0;
     std::uint64_t m_structure = 0;
     std::int64_t m_surveyed = 0;
 };

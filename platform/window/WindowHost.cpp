@@ -2,6 +2,7 @@
 
 #include "foundation/FileUtils.h"
 #include "ui/Image.h"
+#include "ui/Layer.h"
 #include "ui/Screen.h"
 #include "ui/View.h"
 #include "window/Application.h"
@@ -51,7 +52,8 @@ bool WindowHost::composeFrameIfChanged(const PixelFrame* garden)
 {
     const bool same = m_framesComposed > 0 && View::displayChanges() == m_composedChanges
         && (garden != nullptr) == m_composedWithGarden
-        && (!garden || (garden->serial != 0 && garden->serial == m_composedGarden)) && !m_compositor.showsAnimation();
+        && (!garden || (garden->serial != 0 && garden->serial == m_composedGarden)) && !m_compositor.showsAnimation()
+        && !m_compositor.contentChangeDue(Layer::currentTime());
     if (!same) {
         composeFrame(garden);
         return true;

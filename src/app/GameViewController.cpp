@@ -14,6 +14,7 @@
 #include "foundation/CheckedNumber.h"
 #include "foundation/ConsoleLog.h"
 #include "foundation/DeviceInfo.h"
+#include "foundation/DisplayLink.h"
 #include "foundation/FileUtils.h"
 #include "foundation/HeapSettings.h"
 #include "foundation/StringUtils.h"
@@ -59,6 +60,7 @@
 #include "window/Application.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -617,6 +619,16 @@ void GameViewController::paceFrames(bool drewFrame)
     m_paceChanges = changes;
     m_stillTicks = still ? m_stillTicks + 1 : 0;
     const bool rest = m_stillTicks >= kTicksBeforeRest;
+    if (rest && m_resting && m_displayLink) {
+        // At rest, the next frame comes when the window's next picture is due.
+        if (const int interval = restFrameInterval(); interval != m_displayLink->currentFrameInterval()) {
+            m_displayLink->setFrameInterval(interval);
+            if (m_paceObserver)
+                if (auto next = m_displayLink->nextFrameDate())
+                    m_paceObserver(*next, m_displayLink->duration());
+        }
+        return;
+    }
     if (rest == m_resting || !m_displayLink)
         return;
     m_resting = rest;
@@ -628,11 +640,20 @@ void GameViewController::paceFrames(bool drewFrame)
                 self->wake();
         });
     }
-    m_displayLink->setFrameInterval(
-        rest ? std::max(kRestFrameInterval, m_animationFrameInterval) : m_animationFrameInterval);
+    m_displayLink->setFrameInterval(rest ? restFrameInterval() : m_animationFrameInterval);
     if (m_paceObserver)
         if (auto next = m_displayLink->nextFrameDate())
             m_paceObserver(*next, m_displayLink->duration());
+}
+
+int GameViewController::restFrameInterval() const
+{
+    const int longest = std::max(kRestFrameInterval, m_animationFrameInterval);
+    const auto in = m_windowNextChange ? m_windowNextChange() : std::nullopt;
+    if (!in)
+        return longest;
+    const int refreshes = int(std::ceil(std::max(0.0, *in) * DisplayLink::refreshRate));
+    return std::clamp(refreshes, m_animationFrameInterval, longest);
 }
 
 void GameViewController::returnStillFrameMemory()
@@ -673,15 +694,20 @@ void GameViewController::stopGameplayLoop()
 
 void GameViewController::addToGamplayQueue(std::shared_ptr<IGamePlayUpdater> object)
 {
-    if (object)
-        m_gameplayUpdateObjects.push_back(std::move(object));
+    if (!object)
+        return;
+    // Back in the queue: listed again for the round under way, as before it left.
+    if (m_tickingRound)
+        m_leftDuringRound.erase(object.get());
+    m_gameplayUpdateObjects.push_back(std::move(object));
 }
 
 void GameViewController::removeFromGameplayQueue(const std::shared_ptr<IGamePlayUpdater>& object)
 {
     if (!object || m_gameplayUpdateObjects.empty())
         return;
-    std::erase(m_gameplayUpdateObjects, object);
+    if (std::erase(m_gameplayUpdateObjects, object) > 0 && m_tickingRound)
+        m_leftDuringRound.insert(object.get());
 }
 
 void GameViewController::gameplayTick()
@@ -689,12 +715,16 @@ void GameViewController::gameplayTick()
     // Tick over a snapshot: an object that leaves the queue during its tick must not make the next
     // one miss its turn, and one removed during the round is not ticked after its removal. Objects
     // added during the round wait for the next one.
+    // Each tick is a lookup, not a search of the queue: a garden of many buildings under
+    // construction ticks in time linear in them.
     const auto round = m_gameplayUpdateObjects;
-    for (const auto& object : round) {
-        if (std::find(m_gameplayUpdateObjects.begin(), m_gameplayUpdateObjects.end(), object)
-            != m_gameplayUpdateObjects.end())
+    m_tickingRound = true;
+    m_leftDuringRound.clear();
+    for (const auto& object : round)
+        if (!m_leftDuringRound.contains(object.get()))
             object->tick();
-    }
+    m_tickingRound = false;
+    m_leftDuringRound.clear();
 }
 
 // ---- Popups

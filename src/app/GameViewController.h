@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace tessaly {
@@ -255,6 +256,12 @@ public:
     // Asked each frame: whether the window shows something moving that changes no view (a running
     // animation is laid over its views only as they are composed).
     void setWindowAnimating(std::function<bool()> animating) { m_windowAnimating = std::move(animating); }
+    // Asked while at rest: seconds until the window's next picture of a frame animation (a bar's
+    // shimmer), none without one. The rest's frames come when it is due, not a second later.
+    void setWindowNextChange(std::function<std::optional<double>()> nextChange)
+    {
+        m_windowNextChange = std::move(nextChange);
+    }
     // Told when the pace changes: the next frame's date (the loop's monotonic seconds) and the
     // seconds between frames from then on.
     void setPaceObserver(std::function<void(double nextFrame, double interval)> observer)
@@ -314,6 +321,8 @@ protected:
     // The live invite tile, every frame while the rules run it.
     void updateLiveInviteTile();
     void gameplayTick();
+    // The frame interval at rest: a second, or less when the window's next picture is due sooner.
+    int restFrameInterval() const;
     void initEAGLView();
     // The garden's GL view (and with it the world) is made at the start-up's first need of the
     // world or of the view, not when the main view loads: meanwhile the graphics driver loads in
@@ -360,6 +369,7 @@ protected:
     bool m_resting = false;
     std::uint64_t m_paceChanges = 0;
     std::function<bool()> m_windowAnimating;
+    std::function<std::optional<double>()> m_windowNextChange;
     std::function<void(double, double)> m_paceObserver;
     // The heap the start-up freed goes back to the system when the garden first settles, and once
     // more when what the start-up opened over it has finished opening (kHeapReturnAgainSeconds on).
@@ -374,6 +384,9 @@ protected:
     TimerRef m_gameplayTimer;
     TimerRef m_serverClockTimer;
     std::vector<std::shared_ptr<IGamePlayUpdater>> m_gameplayUpdateObjects;
+    // While a round ticks: the objects that left the queue since it began, not to be ticked after.
+    bool m_tickingRound = false;
+    std::unordered_set<const IGamePlayUpdater*> m_leftDuringRound;
     std::weak_ptr<ViewManager> m_views;
     std::shared_ptr<ServerRequestParameters> m_requestParameters;
     ObserverToken m_systemReadyToken;

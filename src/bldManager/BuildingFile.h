@@ -91,6 +91,8 @@ public:
     Result<BitmapData> base(bool padToPowerOfTwo);
 
     bool hasAnimations(int state) const;
+    // Whether the state's picture changes with time: one of its animations has two frames or more.
+    bool animates(int state) const;
     int frameCount(int state) const;
     int baseWidth() const { return m_rects.empty() ? 0 : m_rects.front().w; }
     int baseHeight() const { return m_rects.empty() ? 0 : m_rects.front().h; }

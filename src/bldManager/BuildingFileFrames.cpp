@@ -39,6 +39,16 @@ bool BuildingFile::hasAnimations(int state) const
     return !m_states[std::size_t(state)].animations.empty();
 }
 
+bool BuildingFile::animates(int state) const
+{
+    if (state < 0 || std::size_t(state) >= m_states.size())
+        return false;
+    for (int a : m_states[std::size_t(state)].animations)
+        if (std::size_t(a) < m_animations.size() && m_animations[std::size_t(a)].frames.size() >= 2)
+            return true;
+    return false;
+}
+
 int BuildingFile::frameCount(int state) const
 {
     if (m_animations.empty() || state < 0 || std::size_t(state) >= m_states.size())

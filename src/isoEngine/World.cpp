@@ -327,7 +327,7 @@ bool World::advanceFrame()
     const std::vector<BuildingController*> noted = m_animating;
     for (BuildingController* controller : noted) {
         BuildingView* view = isListed(controller) ? controller->getView() : nullptr;
-        if (!view || !view->isAnimated()) {
+        if (!view || !view->stepsFrames()) {
             forgetAnimating(controller);
             continue;
         }

@@ -148,9 +148,12 @@ void BuildingGamePlayController::tick()
         if (!m_tapToFinishPopup)
             m_tapToFinishPopup = std::make_unique<TapToFinish>(*this, *m_host);
         m_tapToFinishPopup->viewToAdd = m_host->isoLayer();
-        if (m_isTapToFinishVisible)
-            m_tapToFinishPopup->hidePopUp();
-        m_tapToFinishPopup->showPopoverinView(m_parent->getView());
+        // Put up again only when it is not where it stands: a garden waiting for the tap rests.
+        if (!m_isTapToFinishVisible || !m_tapToFinishPopup->isShownOver(m_parent->getView())) {
+            if (m_isTapToFinishVisible)
+                m_tapToFinishPopup->hidePopUp();
+            m_tapToFinishPopup->showPopoverinView(m_parent->getView());
+        }
         m_isTapToFinishVisible = true;
         if (m_host->isTutorialMode() && d->name && *d->name == names::kTutorialBuilding) {
             // The tutorial takes this popover over; the building waits off the loop for the tap.

@@ -45,6 +45,12 @@ void TapToFinish::showPopoverinView(BuildingView* buildingView)
     m_host.bringHUDsToFront();
 }
 
+bool TapToFinish::isShownOver(BuildingView* buildingView)
+{
+    return buildingView && viewToAdd && isViewLoaded() && view()->superview() == viewToAdd
+        && position_x == buildingView->getPopoverAnchorX() && position_y == buildingView->getPopoverAnchorY();
+}
+
 void TapToFinish::hidePopUp()
 {
     if (isViewLoaded())

@@ -27,6 +27,9 @@ public:
 
     void showPopoverinView(BuildingView* buildingView);
     void hidePopUp();
+    // Shown in viewToAdd over the building's anchor as it stands now: showing it again would
+    // change nothing on the screen.
+    bool isShownOver(BuildingView* buildingView);
     void tapToFinishPressed();
 
     std::shared_ptr<Button> tapToFinishButton;

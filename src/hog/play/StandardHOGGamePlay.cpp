@@ -55,9 +55,12 @@ StandardHOGGamePlay::StandardHOGGamePlay(std::weak_ptr<ViewManager> views)
 
 StandardHOGGamePlay::~StandardHOGGamePlay()
 {
+    // A clip still flying when the play goes leaves the root view with it.
     for (const auto& [weak, key] : m_flights)
-        if (auto clip = weak.lock())
+        if (auto clip = weak.lock()) {
             clip->layer().removeAnimation(key);
+            clip->removeFromSuperview();
+        }
 }
 
 void StandardHOGGamePlay::initializeView()
@@ -299,6 +302,9 @@ void StandardHOGGamePlay::flightDidStop(const std::shared_ptr<MovieClip>& clip, 
     std::erase_if(m_flights, [&](const auto& entry) { return entry.first.lock() == clip; });
     flipButton(slot);
     clip->setHidden(true);
+    // The root view outlives the play: a found clip left on it would keep its scene's clips and
+    // picture bank (both backgrounds) for as long as the process runs, one scene more each play.
+    clip->removeFromSuperview();
     updateBottomHudButtons(slot);
 }
 

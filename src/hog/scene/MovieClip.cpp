@@ -3,6 +3,7 @@
 #include "server/Logger/TraceLog.h"
 #include "ui/GraphicsContext.h"
 
+#include <atomic>
 #include <cairo.h>
 #include <cmath>
 #include <numbers>
@@ -23,11 +24,24 @@ double radians(double degrees)
     return degrees * std::numbers::pi / 180.0;
 }
 
+std::atomic<std::size_t> s_liveClips = 0;
+
 } // namespace
+
+std::size_t MovieClip::liveCount()
+{
+    return s_liveClips;
+}
+
+MovieClip::~MovieClip()
+{
+    --s_liveClips;
+}
 
 MovieClip::MovieClip(std::shared_ptr<MovieClipData> data)
     : m_movieClipData(std::move(data))
 {
+    ++s_liveClips;
     const MovieClipData& d = *m_movieClipData;
     setFrame({ d.position.x + d.offset.x, d.position.y + d.offset.y, d.width, d.height });
     setImage(d.image);

@@ -18,6 +18,9 @@ namespace tessaly {
 class MovieClip : public ImageView {
 public:
     explicit MovieClip(std::shared_ptr<MovieClipData> data);
+    ~MovieClip() override;
+    // Clips alive in the process: a scene left behind shows here.
+    static std::size_t liveCount();
     static std::shared_ptr<MovieClip> initWithMovieClipData(std::shared_ptr<MovieClipData> data);
 
     // Starts playback of an animated clip (nothing for others, nor for a clip without a

@@ -3,7 +3,10 @@
 #include "hog/scene/ScenePictureSource.h"
 #include "ui/Image.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace tessaly {
 
@@ -19,7 +22,33 @@ std::uint32_t littleEndian16(const std::uint8_t* p)
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8;
 }
 
+std::atomic<std::size_t> s_liveBanks = 0;
+
+// Every picture a bank decoded, watched without being held.
+std::vector<std::weak_ptr<Image>>& decodedPictures()
+{
+    static std::vector<std::weak_ptr<Image>> pictures;
+    return pictures;
+}
+
 } // namespace
+
+std::size_t ScenePictureBank::liveBanks()
+{
+    return s_liveBanks;
+}
+
+std::size_t ScenePictureBank::liveDecodedPictures()
+{
+    auto& pictures = decodedPictures();
+    std::erase_if(pictures, [](const std::weak_ptr<Image>& picture) { return picture.expired(); });
+    return pictures.size();
+}
+
+ScenePictureBank::~ScenePictureBank()
+{
+    --s_liveBanks;
+}
 
 ScenePictureBank::ScenePictureBank(
     std::string sceneName, std::shared_ptr<ScenePictureSource> source, std::uint64_t maxDecodedBytes)
@@ -27,6 +56,7 @@ ScenePictureBank::ScenePictureBank(
     , m_source(std::move(source))
     , m_maxDecodedBytes(maxDecodedBytes)
 {
+    ++s_liveBanks;
 }
 
 std::optional<std::uint64_t> ScenePictureBank::announcedPixelBytes(std::span<const std::uint8_t> bytes)
@@ -69,6 +99,11 @@ Result<std::shared_ptr<Image>> ScenePictureBank::decode(const std::string& fileN
     m_decodedBytes += std::uint64_t((*decoded)->pixelWidth()) * std::uint64_t((*decoded)->pixelHeight()) * 4;
     if (m_decodedBytes > m_maxDecodedBytes && !m_overBudget)
         m_overBudget = "its pictures decode to more than " + std::to_string(m_maxDecodedBytes) + " bytes";
+    // Pruned here too, so that a process that never asks does not keep a list growing.
+    static std::size_t pruneAt = 1024;
+    if (decodedPictures().size() >= pruneAt)
+        pruneAt = std::max<std::size_t>(1024, 2 * liveDecodedPictures());
+    decodedPictures().push_back(*decoded);
     return decoded;
 }
 

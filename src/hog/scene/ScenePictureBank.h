@@ -27,6 +27,9 @@ public:
 
     ScenePictureBank(std::string sceneName, std::shared_ptr<ScenePictureSource> source,
         std::uint64_t maxDecodedBytes = kDefaultMaxDecodedBytes);
+    ~ScenePictureBank();
+    ScenePictureBank(const ScenePictureBank&) = delete;
+    ScenePictureBank& operator=(const ScenePictureBank&) = delete;
 
     // A picture at the top of the scene by file name; the reason when there is none (the file is
     // missing, does not decode, or its pixels would pass the budget). Asked again, a file answers
@@ -42,6 +45,11 @@ public:
 
     // The decoded size (4 bytes a pixel) a PNG or GIF header announces; none for anything else.
     static std::optional<std::uint64_t> announcedPixelBytes(std::span<const std::uint8_t> bytes);
+
+    // What the scenes left behind: banks alive, and pictures any bank decoded that something still
+    // holds (a bank, a clip, a cache). A player's hundredth play finds them where its first left them.
+    static std::size_t liveBanks();
+    static std::size_t liveDecodedPictures();
 
 private:
     Result<std::shared_ptr<Image>> decode(const std::string& fileName);

@@ -1,6 +1,7 @@
 #include "isoEngine/building/BuildingView.h"
 
 #include "bldManager/BldManager.h"
+#include "bldManager/BuildingFile.h"
 #include "imaging/BitmapData.h"
 #include "isoEngine/EngineLog.h"
 #include "isoEngine/IModeManager.h"
@@ -63,7 +64,7 @@ World* BuildingView::world() const
 
 void BuildingView::noteAnimating()
 {
-    if (World* w = world(); w && m_animated)
+    if (World* w = world(); w && stepsFrames())
         w->noteAnimating(m_owner);
 }
 
@@ -174,6 +175,8 @@ void BuildingView::prepareState()
         : cache->initRenderInfo(description, 0, m_renderInfo);
     if (!filled)
         return;
+    const BuildingFile* art = cache->cachedArt(description.get());
+    m_artMoves = art && art->animates(m_renderInfo.state);
 
     // A fully upgraded building whose art animates plays its animation.
     const IBuildingArtFacts* facts = world() ? world()->artFacts() : nullptr;
@@ -183,9 +186,9 @@ void BuildingView::prepareState()
         if (frames >= 2 && upgradable >= 2 && m_owner && m_owner->currentStage() == upgradable) {
             decoration->animated = kAnimatedText;
             m_animated = true;
-            noteAnimating();
         }
     }
+    noteAnimating();
     markDirty();
     m_artReady = true;
 }

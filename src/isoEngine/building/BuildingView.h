@@ -67,6 +67,9 @@ public:
     int zPos() const { return z_pos; }
     int currentState() const { return m_currentState; }
     bool isAnimated() const { return m_animated; }
+    // Animated, and its picture changes with time: a frame steps it. An animated view whose art has
+    // a single picture (a construction site) stays as it is until its state changes.
+    bool stepsFrames() const { return m_animated && m_artMoves; }
     bool isArtReady() const { return m_artReady; }
     // Not ready and its art still on its way; a view whose art failed is not loading.
     bool isArtLoading() const;
@@ -103,6 +106,8 @@ private:
     std::uint32_t m_frameHeight = 0;
     int m_currentState = 0;
     bool m_animated = false;
+    // The current state's art changes with time; taken as so until the art has come.
+    bool m_artMoves = true;
     bool m_artReady = false;
     bool m_isFlipped = false;
     std::uint8_t m_stateCount = 0; // of m_buildingState

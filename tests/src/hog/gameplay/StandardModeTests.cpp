@@ -111,6 +111,7 @@ TEST_F(StandardModeTests, TheClipFliesToItsButtonAndTheButtonFlips)
     EXPECT_FALSE(rotor->isHidden());
     advance(0.1);
     EXPECT_TRUE(rotor->isHidden());
+    EXPECT_EQ(rotor->superview(), nullptr) << "the root view outlives the play: the clip leaves it";
     EXPECT_EQ(sounds.back(), "PanelFlip");
     EXPECT_EQ(button->alpha(), 1.0);
 }
@@ -149,6 +150,7 @@ TEST_F(StandardModeTests, LeavingCancelsThePendingSaveAndTheFlight)
     manager()->hideHOGScene();
     EXPECT_TRUE(weak.expired());
     EXPECT_EQ(vase->layer().animationForKey(key), nullptr);
+    EXPECT_EQ(vase->superview(), nullptr) << "a clip in flight leaves the root view with its play";
     sounds.clear();
     advance(3.0);
     EXPECT_EQ(held("SceneProgressAction"), nullptr);

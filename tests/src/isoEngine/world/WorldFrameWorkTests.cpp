@@ -142,5 +142,34 @@ TEST_F(WorldFrameWork, OnlyTheAnimatingBuildingsAreStepped)
     EXPECT_EQ(second->getView()->elapsedMs(), secondElapsed + 100);
 }
 
+// A building under construction shows its site animated, but a site of one picture never changes:
+// the frames neither step it nor stay at full rate for it, however many are building.
+TEST_F(WorldFrameWork, ASiteOfOnePictureIsNotSteppedWhileItBuilds)
+{
+    auto statue = definition("statue", 1, 1, "1", "0");
+    std::vector<BuildingController*> sites;
+    for (int i = 0; i < 20; ++i) {
+        sites.push_back(place(statue, i % 10, i / 10));
+        giveArt(sites.back(), sized(16, 16), true);
+    }
+    frame();
+    for (BuildingController* site : sites) {
+        ASSERT_TRUE(site->getView()->isAnimated()) << "the site is shown as animated";
+        EXPECT_FALSE(site->getView()->stepsFrames());
+    }
+    EXPECT_EQ(world->animatingCount(), 0u);
+    const std::int64_t elapsed = sites.front()->getView()->elapsedMs();
+    advance(0.5);
+    frame();
+    EXPECT_EQ(sites.front()->getView()->elapsedMs(), elapsed) << "nothing stepped it";
+
+    // Its next state with moving art is stepped again.
+    auto mill = definition("mill", 1, 1, "7", "2");
+    BuildingController* turning = place(mill, 6, 6, 0, 1, 2);
+    giveArt(turning, { .frames = { kBlue, kYellow } });
+    frame();
+    EXPECT_EQ(world->animatingCount(), 1u);
+}
+
 } // namespace
 } // namespace tessaly::worldtest
