@@ -18,7 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class ServerComesBack : public GameSessionFixture {
+class ServerComesBack : public GameSessionFixture, public ::testing::WithParamInterface<const char*> {
 protected:
     ServerComesBack()
     {
@@ -44,7 +44,7 @@ protected:
     GameSessionOptions sessionOptions() const override
     {
         GameSessionOptions options;
-        options.edition = "zh_cn";
+        options.edition = GetParam();
         return options;
     }
 
@@ -71,7 +71,7 @@ protected:
     fs::path m_scratch;
 };
 
-TEST_F(ServerComesBack, TheErrorPopupLetsGoAndTheHeldPurchaseIsPaidOnce)
+TEST_P(ServerComesBack, TheErrorPopupLetsGoAndTheHeldPurchaseIsPaidOnce)
 {
     ASSERT_TRUE(session().runToReady());
     play("advance 2\nledger before\ntap id:bottomHud.buildButton\nadvance 2\ntap id:drawer.tabButton.decoration\n"
@@ -80,7 +80,7 @@ TEST_F(ServerComesBack, TheErrorPopupLetsGoAndTheHeldPurchaseIsPaidOnce)
     play("garden-press placement.acceptButton\n");
     auto net = NetController::instance();
     ASSERT_TRUE(session().loop().runUntil([&] { return connectionPopup() != nullptr; }, 30));
-    play("advance 0.5\nscreenshot " + picture("server-down-zh_cn.png") + "\n");
+    play("advance 0.5\nscreenshot " + picture(std::string("server-down-") + GetParam() + ".png") + "\n");
     EXPECT_EQ(net->heldCallCount(), 1u);
     EXPECT_TRUE(net->isProbingServer());
     // Probes that find nobody leave the one popup up.
@@ -92,17 +92,27 @@ TEST_F(ServerComesBack, TheErrorPopupLetsGoAndTheHeldPurchaseIsPaidOnce)
     play("advance " + std::to_string(NetController::kServerProbeSeconds)
         + "\n"
           "wait notification activateIsoLayer within 30\nadvance 1\nscreenshot "
-        + picture("server-back-zh_cn.png") + "\n");
+        + picture(std::string("server-back-") + GetParam() + ".png") + "\n");
     EXPECT_EQ(connectionPopup(), nullptr);
     EXPECT_FALSE(GenericPopUp::exitOnDismiss()) << "the exit button's popup is gone; nothing ends the game";
     EXPECT_FALSE(net->isProbingServer());
     EXPECT_EQ(net->heldCallCount(), 0u);
     play("garden-press placement.cancelButton\nadvance 1\nledger after\n");
-    auto buys = session().server().requestsFor("museum.decorate");
-    ASSERT_TRUE(buys.ok()) << buys.error();
-    EXPECT_EQ(buys->size(), 1u) << "the purchase reached the server once";
+    // The restarted server logs what came after it started: the held purchase, once.
+    auto log = session().server().requestLog();
+    ASSERT_TRUE(log.ok()) << log.error();
+    std::string commands;
+    std::size_t buys = 0;
+    for (const auto& entry : *log) {
+        const std::string command = entry.value("command", std::string());
+        commands += command + " ";
+        buys += command == "museum.decorate";
+    }
+    EXPECT_EQ(buys, 1u) << commands;
     EXPECT_FALSE(session().exitStatus());
 }
+
+INSTANTIATE_TEST_SUITE_P(Editions, ServerComesBack, ::testing::Values("zh_cn", "zh_tw"));
 
 } // namespace
 } // namespace tessaly::test
