@@ -50,10 +50,29 @@ View* topOf(View& view)
     return top;
 }
 
-// A finger at the centre of each shown button reaches that button, not a bar in front of it.
+// Whether a drawn piece of a view in front of the popover (a leaf: a label, picture or button of a
+// bar or banner) covers `p`, touchable or not. `p` is in the layer's points.
+bool coveredInFront(const View& view, const View& layer, Point p)
+{
+    if (view.isHidden() || view.alpha() <= 0.01)
+        return false;
+    if (view.subviews().empty())
+        return view.convertRectTo(view.bounds(), &layer).contains(p);
+    for (const auto& sub : view.subviews())
+        if (coveredInFront(*sub, layer, p))
+            return true;
+    return false;
+}
+
+// Each shown button is whole on the screen's picture: no bar or banner in front of the popover
+// covers its corners or its centre, and a finger at its centre reaches it.
 bool buttonsReachable(View& popover, std::initializer_list<Button*> buttons)
 {
+    View* layer = popover.superview();
     View* top = topOf(popover);
+    const auto& siblings = layer->subviews();
+    const auto self
+        = std::find_if(siblings.begin(), siblings.end(), [&](const auto& v) { return v.get() == &popover; });
     for (Button* button : buttons) {
         if (!button || button->isHidden() || !button->isDescendantOf(&popover))
             continue;
@@ -61,6 +80,16 @@ bool buttonsReachable(View& popover, std::initializer_list<Button*> buttons)
         View* hit = top->hitTest(button->convertPointTo({ b.midX(), b.midY() }, top));
         if (!hit || !(hit == button || hit->isDescendantOf(button)))
             return false;
+        constexpr double kInset = 3;
+        const Point probes[] = { { b.minX() + kInset, b.minY() + kInset }, { b.maxX() - kInset, b.minY() + kInset },
+            { b.minX() + kInset, b.maxY() - kInset }, { b.maxX() - kInset, b.maxY() - kInset },
+            { b.midX(), b.midY() } };
+        for (const Point& probe : probes) {
+            const Point inLayer = button->convertPointTo(probe, layer);
+            for (auto front = self == siblings.end() ? siblings.end() : self + 1; front != siblings.end(); ++front)
+                if (coveredInFront(**front, *layer, inLayer))
+                    return false;
+        }
     }
     return true;
 }

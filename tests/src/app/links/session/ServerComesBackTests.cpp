@@ -106,7 +106,7 @@ TEST_P(ServerComesBack, TheErrorPopupLetsGoAndTheHeldPurchaseIsPaidOnce)
     for (const auto& entry : *log) {
         const std::string command = entry.value("command", std::string());
         commands += command + " ";
-        buys += command == "museum.decorate";
+        buys += command == "shop.buyItems";
     }
     EXPECT_EQ(buys, 1u) << commands;
     EXPECT_FALSE(session().exitStatus());

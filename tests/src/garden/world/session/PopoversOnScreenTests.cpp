@@ -11,6 +11,7 @@
 #include "support/ReachableControls.h"
 #include "ui/Button.h"
 #include "ui/Window.h"
+#include "window/WindowHost.h"
 
 #include <gtest/gtest.h>
 
