@@ -80,7 +80,7 @@ bool buttonsReachable(View& popover, std::initializer_list<Button*> buttons)
         View* hit = top->hitTest(button->convertPointTo({ b.midX(), b.midY() }, top));
         if (!hit || !(hit == button || hit->isDescendantOf(button)))
             return false;
-        constexpr double kInset = 3;
+        constexpr double kInset = 0.25;
         const Point probes[] = { { b.minX() + kInset, b.minY() + kInset }, { b.maxX() - kInset, b.minY() + kInset },
             { b.minX() + kInset, b.maxY() - kInset }, { b.maxX() - kInset, b.maxY() - kInset },
             { b.midX(), b.midY() } };

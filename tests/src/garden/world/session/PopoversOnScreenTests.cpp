@@ -3,6 +3,7 @@
 // on the iPad the tap-to-finish bubbles of neighbouring buildings stand apart and under the open
 // building drawer.
 #include "garden/hud/IBuildingDrawer.h"
+#include "garden/hud/ISOTopHudController.h"
 #include "garden/world/ModeManager.h"
 #include "garden/world/PlacementPopover.h"
 #include "hog/scene/HOGManager.h"
@@ -30,8 +31,41 @@ protected:
     }
 };
 
+// The drawn pieces of the top bar (its figures, buttons and the garden's name) on the screen.
+void leavesOnScreen(const View& view, const View& screen, std::vector<Rect>& out)
+{
+    if (view.isHidden() || view.alpha() <= 0.01)
+        return;
+    if (view.subviews().empty())
+        out.push_back(view.convertRectTo(view.bounds(), &screen));
+    for (const auto& sub : view.subviews())
+        leavesOnScreen(*sub, screen, out);
+}
+
 class PhonePlacementPopover : public PopoversOnScreen {
 protected:
+    // Every button of the popover is whole: inside the screen, reached by a finger, and no piece of
+    // the top bar drawn over it.
+    void expectButtonsWhole(PlacementPopover& popover, std::size_t atLeast)
+    {
+        View& screen = session().host().window();
+        expectControlsReachable(*popover.view(), screen, atLeast);
+        std::vector<Rect> bar;
+        leavesOnScreen(*ISOTopHudController::sharedInstance()->view(), screen, bar);
+        for (Button* button : { popover.acceptButton.get(), popover.flipButton.get(), popover.cancelButton.get() }) {
+            if (button->isHidden())
+                continue;
+            // Half a point of the edges aside: what rounding to pixels leaves.
+            Rect shown = button->convertRectTo(button->bounds(), &screen);
+            shown = { shown.x() + 0.5, shown.y() + 0.5, shown.size.width - 1, shown.size.height - 1 };
+            for (const Rect& piece : bar)
+                EXPECT_FALSE(piece.intersects(shown))
+                    << button->accessibilityIdentifier() << " at " << shown.x() << "," << shown.y()
+                    << " under a piece at " << piece.x() << "," << piece.y() << " " << piece.size.width << "x"
+                    << piece.size.height;
+        }
+    }
+
     GameSessionOptions sessionOptions() const override
     {
         GameSessionOptions options;
@@ -48,23 +82,27 @@ TEST_F(PhonePlacementPopover, ThePlacementButtonsStayWhereAFingerReachesThem)
         const char* name;
         int x;
         int z;
+        bool placeable;
     };
     // Beside the fountain on the top corner: their anchors put the buttons under the garden's name
     // and the top bar.
-    const Place places[] = { { "top row, left of the fountain", 0, 2 }, { "top row, right of it", 2, 0 } };
+    // and the top corner itself, over the fountain (red: the buttons are only seen).
+    const Place places[] = { { "top corner", 0, 0, false }, { "top row, left of the fountain", 0, 2, true },
+        { "top row, right of it", 2, 0, true } };
     ASSERT_TRUE(session().runToReady());
     play("advance 2\n");
-    View& screen = session().host().window();
     for (const Place& place : places) {
         SCOPED_TRACE(place.name);
         play("force-garden-mode create 1201\nadvance 1\ngarden-drag preview " + std::to_string(place.x) + " "
             + std::to_string(place.z) + "\nadvance 1\n");
         PlacementPopover& popover = ModeManager::sharedInstance()->placementPopover();
         ASSERT_TRUE(popover.isShown());
-        expectControlsReachable(*popover.view(), screen, 3);
-        play("garden-press placement.acceptButton\nwait notification activateIsoLayer within 20\nadvance 0.5\n");
-        ASSERT_TRUE(popover.isShown());
-        expectControlsReachable(*popover.view(), screen, 1);
+        expectButtonsWhole(popover, 2);
+        if (place.placeable) {
+            play("garden-press placement.acceptButton\nwait notification activateIsoLayer within 20\nadvance 0.5\n");
+            ASSERT_TRUE(popover.isShown());
+            expectButtonsWhole(popover, 1);
+        }
         play("garden-press placement.cancelButton\nadvance 1\n");
     }
 }
