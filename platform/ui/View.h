@@ -246,6 +246,8 @@ public:
     static std::uint64_t structureChanges() { return s_structureChanges; }
     // Tells this view apart from one made later at the same address.
     std::uint64_t identity() const { return m_identity; }
+    // The identity of the view made last: views made after a moment have higher ones.
+    static std::uint64_t lastIdentity() { return s_views; }
 
     Layer& layer();
     const Layer& layer() const;

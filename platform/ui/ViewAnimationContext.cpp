@@ -83,6 +83,7 @@ ViewAnimationContext* ViewAnimationContext::current()
 
 void ViewAnimationContext::push(ViewAnimationContext context)
 {
+    context.m_lastViewBefore = View::lastIdentity();
     stack().push_back(std::move(context));
 }
 
@@ -100,6 +101,8 @@ void ViewAnimationContext::recordChange(View& view, const char* key)
     auto weak = view.weak_from_this();
     if (weak.expired())
         return; // only shared views animate
+    if (view.identity() > m_lastViewBefore)
+        return; // made inside the block: it starts where the block leaves it
     for (const auto& c : m_changes)
         if (c.key == key && c.view.lock().get() == &view)
             return; // the first value inside the block is where the animation starts

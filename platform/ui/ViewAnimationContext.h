@@ -44,6 +44,11 @@ public:
     static bool enabled;
 
 private:
+    // Views made after the block opened were never on screen: a popup built inside an opening
+    // block appears where its layout puts it instead of growing out of its superview's corner
+    // from the zero frame it was made with.
+    std::uint64_t m_lastViewBefore = 0;
+
     struct Change {
         std::weak_ptr<View> view;
         std::string key;

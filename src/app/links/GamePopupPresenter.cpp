@@ -15,6 +15,12 @@ void GamePopupPresenter::showServiceCallErrorPopUpWithErrorMessage(const std::st
     dismissFatalSoon();
 }
 
+void GamePopupPresenter::closeServiceCallErrorPopUp()
+{
+    ConsoleLog::info("the server answers again");
+    GenericPopUp::closeServiceCallErrorPopUp();
+}
+
 void GamePopupPresenter::showForcedUpdatePopUp()
 {
     GenericPopUp::showForcedUpdatePopUp(weak_from_this());

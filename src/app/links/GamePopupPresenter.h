@@ -26,6 +26,7 @@ public:
     }
 
     void showServiceCallErrorPopUpWithErrorMessage(const std::string& message) override;
+    void closeServiceCallErrorPopUp() override;
     void showForcedUpdatePopUp() override;
     void showLoadingFailedPopUp() override;
     void showServiceCallFailurePopUp(

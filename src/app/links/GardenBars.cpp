@@ -1,7 +1,9 @@
 #include "app/links/GardenBars.h"
 
+#include "garden/hud/IBuildingDrawer.h"
 #include "garden/hud/ISOBottomHudController.h"
 #include "garden/hud/ISOTopHudController.h"
+#include "hog/scene/HOGManager.h"
 #include "quests/CharacterConversationController.h"
 #include "quests/QuestUIManager.h"
 #include "quests/QuestUIViewController.h"
@@ -103,6 +105,10 @@ std::vector<View*> GardenBars::hudViews()
     // The live invite tile stands in front of the bars.
     if (auto tiles = InviteTileManager::existingInstance(); tiles && tiles->liveTile() && tiles->liveTile()->view)
         views.push_back(tiles->liveTile()->view.get());
+    // The open building drawer covers the garden: the garden's bubbles shown after it opened
+    // (a construction's tap-to-finish) stay under it.
+    if (auto hog = HOGManager::existingInstance(); hog && hog->buildingDrawer() && hog->buildingDrawer()->view())
+        views.push_back(hog->buildingDrawer()->view().get());
     return views;
 }
 

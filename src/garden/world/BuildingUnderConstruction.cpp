@@ -102,7 +102,8 @@ void BuildingUnderConstruction::updateTime()
         return;
     }
     currentTime = int(play->timeRemain());
-    if (currentTime <= 0) {
+    // A construction finished for gold leaves the clock where it stood: its state says it is built.
+    if (currentTime <= 0 || play->activeState() == IEditGamePlay::kFinished) {
         hidePopUp();
         return;
     }

@@ -5,6 +5,8 @@
 #include "isoEngine/building/BuildingView.h"
 #include "ui/Button.h"
 
+#include <algorithm>
+
 namespace tessaly {
 
 void placeAboveAnchor(View& popover, float anchorX, float anchorY)
@@ -13,6 +15,86 @@ void placeAboveAnchor(View& popover, float anchorX, float anchorY)
     popover.setFrame({ double(anchorX) - frame.size.width / 2, double(anchorY) - frame.size.height, frame.size.width,
         frame.size.height });
 }
+
+void keepInsideScreen(View& popover)
+{
+    View* layer = popover.superview();
+    if (!layer)
+        return;
+    const View* top = layer;
+    while (top->superview())
+        top = top->superview();
+    // The screen in the layer's points (the layer is scaled and shifted on the phone).
+    const Rect screen = layer->convertRectFrom(top->bounds(), top);
+    Rect frame = popover.frame();
+    const auto inside = [](double origin, double size, double low, double high) {
+        if (size >= high - low)
+            return low;
+        return std::clamp(origin, low, high - size);
+    };
+    const double x = inside(frame.x(), frame.size.width, screen.minX(), screen.maxX());
+    const double y = inside(frame.y(), frame.size.height, screen.minY(), screen.maxY());
+    if (x == frame.x() && y == frame.y())
+        return;
+    frame.origin = { x, y };
+    popover.setFrame(frame);
+}
+
+namespace {
+
+View* topOf(View& view)
+{
+    View* top = &view;
+    while (top->superview())
+        top = top->superview();
+    return top;
+}
+
+// Whether a drawn piece of a view in front of the popover (a leaf: a label, picture or button of a
+// bar or banner) covers `p`, touchable or not. `p` is in the layer's points.
+bool coveredInFront(const View& view, const View& layer, Point p)
+{
+    if (view.isHidden() || view.alpha() <= 0.01)
+        return false;
+    if (view.subviews().empty())
+        return view.convertRectTo(view.bounds(), &layer).contains(p);
+    for (const auto& sub : view.subviews())
+        if (coveredInFront(*sub, layer, p))
+            return true;
+    return false;
+}
+
+// Each shown button is whole on the screen's picture: no bar or banner in front of the popover
+// covers its corners or its centre, and a finger at its centre reaches it.
+bool buttonsReachable(View& popover, std::initializer_list<Button*> buttons)
+{
+    View* layer = popover.superview();
+    View* top = topOf(popover);
+    const auto& siblings = layer->subviews();
+    const auto self
+        = std::find_if(siblings.begin(), siblings.end(), [&](const auto& v) { return v.get() == &popover; });
+    for (Button* button : buttons) {
+        if (!button || button->isHidden() || !button->isDescendantOf(&popover))
+            continue;
+        const Rect b = button->bounds();
+        View* hit = top->hitTest(button->convertPointTo({ b.midX(), b.midY() }, top));
+        if (!hit || !(hit == button || hit->isDescendantOf(button)))
+            return false;
+        constexpr double kInset = 0.25;
+        const Point probes[] = { { b.minX() + kInset, b.minY() + kInset }, { b.maxX() - kInset, b.minY() + kInset },
+            { b.minX() + kInset, b.maxY() - kInset }, { b.maxX() - kInset, b.maxY() - kInset },
+            { b.midX(), b.midY() } };
+        for (const Point& probe : probes) {
+            const Point inLayer = button->convertPointTo(probe, layer);
+            for (auto front = self == siblings.end() ? siblings.end() : self + 1; front != siblings.end(); ++front)
+                if (coveredInFront(**front, *layer, inLayer))
+                    return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
 
 PlacementPopover::PlacementPopover(IGardenEditHost& host)
     : ViewController(kLayoutName)
@@ -53,7 +135,32 @@ void PlacementPopover::showPopoverinView(BuildingView* buildingView)
         viewToAdd->insertSubviewBelow(popover, overlay);
     else
         viewToAdd->addSubview(popover);
+    keepInsideScreen(*popover);
     m_host.bringHUDsToFront();
+    keepClearOfTheBars();
+}
+
+void PlacementPopover::keepClearOfTheBars()
+{
+    // Under the top row the popover is pushed down past the bars standing in front of it (the top
+    // bar and the garden's name), to where a finger reaches its buttons.
+    auto popover = view();
+    View* layer = popover->superview();
+    if (!layer)
+        return;
+    const Rect start = popover->frame();
+    const Rect screen = layer->convertRectFrom(topOf(*layer)->bounds(), topOf(*layer));
+    constexpr double kStep = 4;
+    Rect frame = start;
+    while (!buttonsReachable(*popover, { acceptButton.get(), flipButton.get(), cancelButton.get() })) {
+        frame.origin.y += kStep;
+        if (frame.maxY() > screen.midY()) {
+            // Nothing reachable in the upper half: it stays where it was put.
+            popover->setFrame(start);
+            return;
+        }
+        popover->setFrame(frame);
+    }
 }
 
 void PlacementPopover::hidePopUp()

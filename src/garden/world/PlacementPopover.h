@@ -37,10 +37,16 @@ public:
     void viewDidLoad() override;
 
 private:
+    void keepClearOfTheBars();
+
     IGardenEditHost& m_host;
 };
 
 // Puts a popover's bottom centre at an anchor: origin = anchor - (width / 2, height).
 void placeAboveAnchor(View& popover, float anchorX, float anchorY);
+
+// Moves a popover already on its layer back inside the screen when its anchor puts part of it
+// off the edge (a building on the top row or at the side), leaving it where it is when it fits.
+void keepInsideScreen(View& popover);
 
 } // namespace tessaly

@@ -15,6 +15,31 @@
 
 namespace tessaly {
 
+namespace {
+
+// Neighbouring buildings often finish together: a bubble that would cover another one stands on
+// top of it instead, so that each stays a finger's target of its own.
+void standClearOfOtherBubbles(View& bubble, const View& layer)
+{
+    constexpr int kMostMoves = 16;
+    for (int move = 0; move < kMostMoves; ++move) {
+        const Rect frame = bubble.frame();
+        const View* covered = nullptr;
+        for (const auto& other : layer.subviews())
+            if (other.get() != &bubble && !other->isHidden()
+                && other->accessibilityIdentifier() == TapToFinish::kLayoutName && other->frame().intersects(frame)) {
+                covered = other.get();
+                break;
+            }
+        if (!covered)
+            return;
+        bubble.setFrame(
+            { frame.x(), covered->frame().minY() - frame.size.height, frame.size.width, frame.size.height });
+    }
+}
+
+} // namespace
+
 TapToFinish::TapToFinish(BuildingGamePlayController& initiator, IConstructionHost& host)
     : ViewController(kLayoutName)
     , m_initiator(initiator)
@@ -41,6 +66,7 @@ void TapToFinish::showPopoverinView(BuildingView* buildingView)
     position_x = buildingView->getPopoverAnchorX();
     position_y = buildingView->getPopoverAnchorY();
     placeAboveAnchor(*popover, position_x, position_y);
+    standClearOfOtherBubbles(*popover, *viewToAdd);
     viewToAdd->addSubview(popover);
     m_host.bringHUDsToFront();
 }

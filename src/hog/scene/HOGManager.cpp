@@ -138,6 +138,11 @@ std::shared_ptr<HOGManager> HOGManager::sharedInstance()
     return managerSlot();
 }
 
+std::shared_ptr<HOGManager> HOGManager::existingInstance()
+{
+    return managerSlot();
+}
+
 void HOGManager::resetSharedInstanceForTests()
 {
     managerSlot().reset();

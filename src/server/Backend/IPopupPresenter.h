@@ -19,6 +19,8 @@ public:
 
     // The connection-error popup; fatal.
     virtual void showServiceCallErrorPopUpWithErrorMessage(const std::string& message) = 0;
+    // The server answers again: the connection-error popup closes, if it is up.
+    virtual void closeServiceCallErrorPopUp() = 0;
     // The forced-update popup; stays open.
     virtual void showForcedUpdatePopUp() = 0;
     // The loading-failed popup; fatal.

@@ -95,6 +95,7 @@ NetController::NetController(ServerSettings settings)
 
 NetController::~NetController()
 {
+    stopServerProbe();
     for (auto& call : _requests)
         call->cancel();
 }
@@ -332,9 +333,43 @@ void NetController::remotingCallDidFailWithError(AMFRemotingCall& call, const Ca
         return;
     }
     _canSend = false;
-    if (call.command() != kMetaDataCommand && call.command() != kMetaDataCoreCommand)
+    const bool metaData = call.command() == kMetaDataCommand || call.command() == kMetaDataCoreCommand;
+    if (!metaData)
         queueServiceCall(kept);
+    if (metaData && m_serverProbe)
+        return; // a probe that found no server: the popup is up, the next probe follows
     onServiceCallError(&error);
+    startServerProbe();
+}
+
+void NetController::startServerProbe()
+{
+    // The server may come back (a restart, the network again): nothing held is lost, so the game
+    // goes on once it answers rather than only offering to quit.
+    if (m_serverProbe || m_updateRequired)
+        return;
+    std::weak_ptr<NetController> weak = weak_from_this();
+    m_serverProbe = RunLoop::main().scheduleTimer(kServerProbeSeconds, true, [weak](Timer&) {
+        if (auto self = weak.lock())
+            self->probeServer();
+    });
+}
+
+void NetController::stopServerProbe()
+{
+    if (m_serverProbe)
+        m_serverProbe->invalidate();
+    m_serverProbe.reset();
+}
+
+void NetController::probeServer()
+{
+    const bool asking = std::any_of(_requests.begin(), _requests.end(),
+        [](const auto& call) { return call->command() == kMetaDataCommand && call->isLoading(); });
+    if (asking)
+        return; // the last probe still waits for its answer
+    TRACE_LINE(kTraceInfo, "asking the server whether it answers again");
+    callService(kMetaDataCommand, kParserTypeRecords, Value(), std::nullopt, std::nullopt);
 }
 
 void NetController::failUnconfirmedWrite(AMFRemotingCall& call, const CallError& error)
@@ -380,6 +415,13 @@ void NetController::onMetaData(const Value& vo)
     if (_initialLoginRequest) {
         _initialLoginRequest = false;
         NotificationCenter::defaultCenter().post(StartupJobRunner::kInitialItemLoaded);
+    }
+    if (m_serverProbe) {
+        stopServerProbe();
+        ConsoleLog::info("NETCONTROLLER: the server answers again; " + std::to_string(_queuedServiceRequests.size())
+            + " held requests go out");
+        if (auto popups = ServerServices::current().popups)
+            popups->closeServiceCallErrorPopUp();
     }
     auto held = std::move(_queuedServiceRequests);
     _queuedServiceRequests.clear();

@@ -19,6 +19,7 @@ class IBackEndServiceManager;
 class IResourceLoadDescriptor;
 class NetControllerDelegate;
 class RecordRegistry;
+class Timer;
 
 // The one gateway to the network. Reads the environment configuration at start, resolves the
 // game server's address, asks for the server's meta data, and sends every game-server command
@@ -39,6 +40,9 @@ public:
     static constexpr int kMaxResends = 2;
     // The hosted environment list's default address; the setting may name another.
     static constexpr const char* kHostedEnvironmentURL = ServerSettings::kDefaultHostedEnvironmentURL;
+    // While the connection-error popup is up the server is asked for its meta data this often; its
+    // answer closes the popup and sends the held calls.
+    static constexpr double kServerProbeSeconds = 5;
 
     explicit NetController(ServerSettings settings = {});
     ~NetController() override;
@@ -115,6 +119,7 @@ public:
     bool canSend() const { return _canSend; }
     bool initialLoginRequest() const { return _initialLoginRequest; }
     bool updateRequired() const { return m_updateRequired; }
+    bool isProbingServer() const { return m_serverProbe != nullptr; }
     const Value& configDictionary() const { return _configDictionary; }
     std::size_t runningCallCount() const { return _requests.size(); }
     std::size_t runningDownloadCount() const { return m_downloads.size(); }
@@ -133,6 +138,9 @@ private:
     std::string configString(std::string_view key) const;
     // A write that may have reached the server fails at once through the reply handler.
     void failUnconfirmedWrite(AMFRemotingCall& call, const CallError& error);
+    void startServerProbe();
+    void stopServerProbe();
+    void probeServer();
 
     ServerSettings m_settings;
     std::shared_ptr<const RecordRegistry> m_registry;
@@ -150,6 +158,7 @@ private:
     Value _configDictionary = Value::dictionary();
     std::weak_ptr<IBackEndServiceManager> _backendManager;
     bool m_updateRequired = false;
+    std::shared_ptr<Timer> m_serverProbe;
 };
 
 } // namespace tessaly

@@ -25,6 +25,7 @@ public:
     };
 
     void showServiceCallErrorPopUpWithErrorMessage(const std::string& message) override;
+    void closeServiceCallErrorPopUp() override { ++closedServiceCallErrors; }
     void showForcedUpdatePopUp() override;
     void showLoadingFailedPopUp() override;
     void showServiceCallFailurePopUp(
@@ -38,6 +39,8 @@ public:
     // Presses the popup's main button: a fatal popup ends the process with its cause's status.
     void dismiss(std::size_t index);
     static std::optional<FatalCause> fatalCause(Kind kind);
+
+    int closedServiceCallErrors = 0;
 
 private:
     std::vector<Popup> m_popups;

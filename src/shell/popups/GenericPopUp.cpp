@@ -552,6 +552,16 @@ void GenericPopUp::skipScenePopup(std::weak_ptr<GenericPopUpDelegate> delegate)
     open(cannedSkipScene(), std::move(delegate));
 }
 
+void GenericPopUp::closeServiceCallErrorPopUp()
+{
+    auto* popup = dynamic_cast<GenericPopUp*>(ViewManager::sharedInstance()->isPopupVisible(kClassName));
+    if (!popup || popup->fatalCause() != FatalCause::ConnectionError)
+        return;
+    if (exitFlag() == FatalCause::ConnectionError)
+        resetExitOnDismiss();
+    popup->close();
+}
+
 void GenericPopUp::closeGenericPopup()
 {
     if (auto popup = ViewManager::sharedInstance()->isPopupVisible(kClassName))

@@ -78,6 +78,8 @@ public:
     static void showServiceCallFailurePopUp(
         const std::optional<std::string>& message, const std::optional<std::string>& title);
     static void showForceRestartPopup();
+    // The server answers again: the connection-error popup goes and no longer ends the process.
+    static void closeServiceCallErrorPopUp();
     static void showForcedUpdatePopUp(std::weak_ptr<GenericPopUpDelegate> delegate);
     static void skipScenePopup(std::weak_ptr<GenericPopUpDelegate> delegate);
     static void closeGenericPopup();

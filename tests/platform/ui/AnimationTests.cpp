@@ -24,6 +24,7 @@ protected:
 
     double shownAlpha() { return view->layer().presentationState().opacity; }
     Point shownCenter() { return view->layer().presentationState().position; }
+    static Point shownCenterOf(View& v) { return v.layer().presentationState().position; }
 };
 
 TEST_F(AnimationTests, BlockAnimationSetsTheModelAtOnceAndShowsTheWayThere)
@@ -400,6 +401,46 @@ TEST_F(AnimationTests, APageCurlShowsTheOldContentAndSwapsAtItsEnd)
     advance(0.5);
     EXPECT_EQ(log, (std::vector<std::string> { "done" }));
     EXPECT_EQ(colourAt(50, 75), 'b');
+}
+
+// A popup built inside the page curl that opens it: its views are made and framed inside the
+// block. They stand where their frames put them from the first frame (a made view starts from the
+// zero frame, so animating it would grow the popup and its veil out of the screen's corner);
+// a view that was on screen before the block still moves.
+TEST_F(AnimationTests, ViewsMadeInsideABlockStandWhereTheBlockPutsThem)
+{
+    auto window = std::make_shared<Window>(Rect { 0, 0, 100, 100 });
+    auto layer = std::make_shared<View>(Rect { 0, 0, 100, 100 });
+    window->addSubview(layer);
+    auto old = std::make_shared<View>(Rect { 0, 0, 10, 10 });
+    layer->addSubview(old);
+    std::shared_ptr<View> veil;
+    std::shared_ptr<View> page;
+
+    View::beginAnimations("curl");
+    View::setAnimationDuration(1.0);
+    View::setAnimationCurve(AnimationCurve::Linear);
+    View::setAnimationTransition(ViewAnimationTransition::CurlDown, layer.get(), false);
+    veil = std::make_shared<View>();
+    veil->setFrame({ 0, 0, 100, 100 });
+    veil->setAlpha(0.5);
+    page = std::make_shared<View>();
+    page->setFrame({ 20, 30, 60, 40 });
+    veil->addSubview(page);
+    layer->addSubview(veil);
+    old->setCenter({ 55, 5 });
+    View::commitAnimations();
+
+    advance(0.1);
+    for (const auto& made : { veil, page }) {
+        EXPECT_FALSE(made->layer().hasAnimations());
+        EXPECT_EQ(made->layer().presentationState().bounds, made->bounds());
+        EXPECT_EQ(made->layer().presentationState().position, made->center());
+    }
+    EXPECT_EQ(veil->layer().presentationState().opacity, 0.5);
+    EXPECT_NEAR(shownCenterOf(*old).x, 5 + 50 * 0.1, 1e-9);
+    advance(1);
+    EXPECT_EQ(shownCenterOf(*old), (Point { 55, 5 }));
 }
 
 TEST_F(AnimationTests, FrameAnimationsOfAnImageViewFollowTheClock)

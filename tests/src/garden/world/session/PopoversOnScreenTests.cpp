@@ -1,0 +1,166 @@
+// The garden's popovers where a finger reaches them: on the 480 x 320 phone the placement buttons
+// of a preview on the top row or at the edge stay inside the screen and out from under the bars;
+// on the iPad the tap-to-finish bubbles of neighbouring buildings stand apart and under the open
+// building drawer.
+#include "garden/hud/IBuildingDrawer.h"
+#include "garden/hud/ISOTopHudController.h"
+#include "garden/world/ModeManager.h"
+#include "garden/world/PlacementPopover.h"
+#include "hog/scene/HOGManager.h"
+#include "shell/ViewManager.h"
+#include "support/GameSession.h"
+#include "support/ReachableControls.h"
+#include "ui/Button.h"
+#include "ui/Window.h"
+#include "window/WindowHost.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tessaly::test {
+namespace {
+
+class PopoversOnScreen : public GameSessionFixture {
+protected:
+    void play(const std::string& script)
+    {
+        auto outcome = session().runScript(script);
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << session().output();
+    }
+};
+
+// The drawn pieces of the top bar (its figures, buttons and the garden's name) on the screen.
+void leavesOnScreen(const View& view, const View& screen, std::vector<Rect>& out)
+{
+    if (view.isHidden() || view.alpha() <= 0.01)
+        return;
+    if (view.subviews().empty())
+        out.push_back(view.convertRectTo(view.bounds(), &screen));
+    for (const auto& sub : view.subviews())
+        leavesOnScreen(*sub, screen, out);
+}
+
+class PhonePlacementPopover : public PopoversOnScreen {
+protected:
+    // Every button of the popover is whole: inside the screen, reached by a finger, and no piece of
+    // the top bar drawn over it.
+    void expectButtonsWhole(PlacementPopover& popover, std::size_t atLeast)
+    {
+        View& screen = session().host().window();
+        expectControlsReachable(*popover.view(), screen, atLeast);
+        std::vector<Rect> bar;
+        leavesOnScreen(*ISOTopHudController::sharedInstance()->view(), screen, bar);
+        for (Button* button : { popover.acceptButton.get(), popover.flipButton.get(), popover.cancelButton.get() }) {
+            if (button->isHidden())
+                continue;
+            // Half a point of the edges aside: what rounding to pixels leaves.
+            Rect shown = button->convertRectTo(button->bounds(), &screen);
+            shown = { shown.x() + 0.5, shown.y() + 0.5, shown.size.width - 1, shown.size.height - 1 };
+            for (const Rect& piece : bar)
+                EXPECT_FALSE(piece.intersects(shown))
+                    << button->accessibilityIdentifier() << " at " << shown.x() << "," << shown.y()
+                    << " under a piece at " << piece.x() << "," << piece.y() << " " << piece.size.width << "x"
+                    << piece.size.height;
+        }
+    }
+
+    GameSessionOptions sessionOptions() const override
+    {
+        GameSessionOptions options;
+        options.device = "phone1x";
+        return options;
+    }
+};
+
+// The pavilion's preview on the garden's top row: the accept, flip and "x" buttons, before and
+// after the purchase, are inside the screen and the finger's steps reach them.
+TEST_F(PhonePlacementPopover, ThePlacementButtonsStayWhereAFingerReachesThem)
+{
+    struct Place {
+        const char* name;
+        int x;
+        int z;
+        bool placeable;
+    };
+    // Beside the fountain on the top corner: their anchors put the buttons under the garden's name
+    // and the top bar.
+    // and the top corner itself, over the fountain (red: the buttons are only seen).
+    const Place places[] = { { "top corner", 0, 0, false }, { "top row, left of the fountain", 0, 2, true },
+        { "top row, right of it", 2, 0, true } };
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\n");
+    for (const Place& place : places) {
+        SCOPED_TRACE(place.name);
+        play("force-garden-mode create 1201\nadvance 1\ngarden-drag preview " + std::to_string(place.x) + " "
+            + std::to_string(place.z) + "\nadvance 1\n");
+        PlacementPopover& popover = ModeManager::sharedInstance()->placementPopover();
+        ASSERT_TRUE(popover.isShown());
+        expectButtonsWhole(popover, 2);
+        if (place.placeable) {
+            play("garden-press placement.acceptButton\nwait notification activateIsoLayer within 20\nadvance 0.5\n");
+            ASSERT_TRUE(popover.isShown());
+            expectButtonsWhole(popover, 1);
+        }
+        play("garden-press placement.cancelButton\nadvance 1\n");
+    }
+}
+
+} // namespace
+} // namespace tessaly::test
+
+namespace tessaly::test {
+namespace {
+
+// The tap-to-finish bubbles on the garden layer, in their stacking order.
+std::vector<View*> bubbles(View& layer)
+{
+    std::vector<View*> found;
+    for (const auto& sub : layer.subviews())
+        if (!sub->isHidden() && sub->accessibilityIdentifier() == "TapToFinish")
+            found.push_back(sub.get());
+    return found;
+}
+
+// Three pavilions bought side by side with the server's clock held, then let go: their four
+// bubbles (the demo's pagoda too) do not cover one another, and the building drawer opened over
+// the garden covers the bubbles under it instead of the bubbles standing on its tab row.
+TEST_F(PopoversOnScreen, NeighbouringTapToFinishBubblesStandApartAndUnderTheDrawer)
+{
+    ASSERT_TRUE(session().runToReady());
+    play("advance 2\nserver clock 1300000000\n");
+    for (const char* cell : { "6 6", "6 8", "8 6" })
+        play(std::string("force-garden-mode create 1201\nadvance 1\ngarden-drag preview ") + cell
+            + "\nadvance 1\ngarden-press placement.acceptButton\nwait notification activateIsoLayer within 20\n"
+              "advance 0.5\ngarden-press placement.cancelButton\nadvance 1\n");
+    play("garden-press bar.homeButton\nadvance 1\nserver clock 1300000400\nconstruction-wait 1201 within 500\n"
+         "advance 2\n");
+    View& layer = *ViewManager::sharedInstance()->isoLayer();
+    const auto shown = bubbles(layer);
+    ASSERT_GE(shown.size(), 3u);
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j)
+            EXPECT_FALSE(shown[i]->frame().intersects(shown[j]->frame())) << i << " and " << j;
+
+    play("tap id:bottomHud.buildButton\nadvance 2\n");
+    View& screen = session().host().window();
+    auto hog = HOGManager::existingInstance();
+    ASSERT_TRUE(hog && hog->buildingDrawer());
+    View& drawer = *hog->buildingDrawer()->view();
+    const Rect drawerOnScreen = drawer.convertRectTo(drawer.bounds(), &screen);
+    std::size_t covered = 0;
+    for (View* bubble : bubbles(layer)) {
+        const Rect onScreen = bubble->convertRectTo(bubble->bounds(), &screen);
+        if (!onScreen.intersects(drawerOnScreen))
+            continue;
+        ++covered;
+        View* hit = screen.hitTest(onScreen.intersection(drawerOnScreen).center());
+        EXPECT_TRUE(hit && hit->isDescendantOf(&drawer))
+            << "a bubble stands on the drawer at " << onScreen.x() << "," << onScreen.y();
+    }
+    EXPECT_GE(covered, 1u) << "the drawer covers part of the garden's bubbles";
+}
+
+} // namespace
+} // namespace tessaly::test
