@@ -9,6 +9,7 @@
 #include "script/StepWords.h"
 #include "script/TouchSteps.h"
 #include "script/ViewSelector.h"
+#include "ui/Button.h"
 #include "ui/Label.h"
 #include "ui/Screen.h"
 #include "ui/TextField.h"
@@ -320,6 +321,65 @@ void GenericSteps::installState(ScriptContext& context)
             for (const auto& sub : window->subviews())
                 visit(*sub, std::string(), std::string());
         return texts;
+    });
+    // Every button a finger could mean on screen: each shown, enabled button that takes touches
+    // and is not scrolled out of a clipping view, with its frame on screen, whether the frame lies
+    // inside the screen, and, when a finger at its middle lands elsewhere, the view that takes the
+    // touch ("under"). A button behind another screen (a popup's veil, a full-screen panel) is not
+    // listed: that screen covers it on purpose.
+    context.setStateProvider("buttons", [&context] {
+        Value buttons = Value::array();
+        Window* window = context.window();
+        if (!window)
+            return buttons;
+        const Rect screen = window->bounds();
+        const auto frameOf = [](const View& view) { return view.convertRectTo(view.bounds(), nullptr); };
+        const auto coversScreen = [&](const View& view) {
+            const Rect frame = frameOf(view);
+            return frame.minX() <= screen.minX() + 1 && frame.minY() <= screen.minY() + 1
+                && frame.maxX() >= screen.maxX() - 1 && frame.maxY() >= screen.maxY() - 1;
+        };
+        std::function<void(View&, const Rect&, bool)> visit = [&](View& view, const Rect& clip, bool touches) {
+            if (view.isHidden() || view.alpha() <= 0.01)
+                return;
+            touches = touches && view.isUserInteractionEnabled();
+            const Rect frame = frameOf(view);
+            auto* button = dynamic_cast<Button*>(&view);
+            const Rect visible = frame.intersection(clip);
+            if (button && touches && button->isEnabled() && !visible.isEmpty()) {
+                View* hit = window->hitTest(visible.center());
+                const bool reached = hit && (hit == &view || hit->isDescendantOf(&view));
+                // Which screen lies over the button: the branch of the views the two share
+                // that holds the view the finger reaches.
+                bool behindScreen = false;
+                if (hit && !reached)
+                    for (View* branch = hit; branch && branch != window; branch = branch->superview())
+                        if (view.isDescendantOf(branch->superview()) && !view.isDescendantOf(branch)) {
+                            behindScreen = coversScreen(*branch);
+                            break;
+                        }
+                if (!behindScreen) {
+                    Value entry = Value::dictionary({ { "button", Value(ViewSelector::describe(view)) } });
+                    if (!button->currentTitle().empty())
+                        entry.set("title", button->currentTitle());
+                    entry.set("frame",
+                        Value::array({ Value(std::round(frame.origin.x)), Value(std::round(frame.origin.y)),
+                            Value(std::round(frame.size.width)), Value(std::round(frame.size.height)) }));
+                    entry.set("inside",
+                        frame.minX() >= screen.minX() - 0.5 && frame.minY() >= screen.minY() - 0.5
+                            && frame.maxX() <= screen.maxX() + 0.5 && frame.maxY() <= screen.maxY() + 0.5);
+                    if (!reached)
+                        entry.set("under", hit ? ViewSelector::describe(*hit) : std::string("nothing"));
+                    buttons.append(std::move(entry));
+                }
+            }
+            const Rect inner = view.clipsToBounds() ? clip.intersection(frame) : clip;
+            for (const auto& sub : view.subviews())
+                visit(*sub, inner, touches);
+        };
+        for (const auto& sub : window->subviews())
+            visit(*sub, screen, window->isUserInteractionEnabled());
+        return buttons;
     });
     // Every shown view that a script can name, front-most last, with its frame on screen and
     // whether it takes touches: where a finger's tap goes, for whoever wonders why a control is

@@ -342,8 +342,14 @@ void FinalScorePanelController::layOut()
         }
         shiftCentreX(playAgainLabel, -25);
         shiftCentreX(replayImageView, -25);
-        H::setText(playAgainLabel,
-            "Replay for " + mission->energy_cost.value_or("") + "     and " + std::to_string(mission->m_crystalCost));
+        // The edition's words around the two costs: "%@" the energy, "%d" the crystals, the
+        // blanks between them the room of the energy icon.
+        std::string replay = panelText(11, kLayoutName);
+        if (const std::size_t at = replay.find("%@"); at != std::string::npos)
+            replay.replace(at, 2, mission->energy_cost.value_or(""));
+        if (const std::size_t at = replay.find("%d"); at != std::string::npos)
+            replay.replace(at, 2, std::to_string(mission->m_crystalCost));
+        H::setText(playAgainLabel, replay);
         H::setHidden(replayTCImageView, false);
     }
     H::setHidden(lblTC, true);

@@ -425,7 +425,9 @@ TEST_F(StarAndScoreTests, LayoutAdjustments)
         EXPECT_EQ(panel->replayTCImageView->isHidden(), c.crystalCost == 0) << c.name;
         EXPECT_EQ(panel->lblTC->isHidden(), !c.crystalReward) << c.name;
         if (c.crystalCost) {
-            EXPECT_EQ(panel->playAgainLabel->text(), "Replay for 5     and 2") << c.name;
+            // No text store here: the label names its panel text, the edition's words with the
+            // two costs (the gallery reads them in both editions).
+            EXPECT_EQ(panel->playAgainLabel->text(), "FinalScorePanel.a11") << c.name;
         }
         panel->close();
     }
