@@ -218,21 +218,6 @@ Status runState(ScriptContext& context, const ScriptCommand& c)
     return {};
 }
 
-// The size a label's text is drawn at in its own points: its font's, or less where it shrinks one
-// line to fit its width, a point at a time as the toolkit does when drawing it.
-double drawnFontSize(const Label& label)
-{
-    const TextStyle style = label.textStyle();
-    double size = label.font().size();
-    const double width = label.bounds().width();
-    if (style.minimumFontSize <= 0 || style.numberOfLines != 1 || width <= 0)
-        return size;
-    while (size > style.minimumFontSize
-        && label.font().withSize(size).sizeOfText(label.text(), 0, 1, LineBreakMode::Clip).width > width)
-        size = std::max(style.minimumFontSize, size - 1);
-    return size;
-}
-
 } // namespace
 
 void GenericSteps::registerSteps(ScriptStepRegistry& registry)
@@ -301,7 +286,7 @@ void GenericSteps::installState(ScriptContext& context)
                       const double height = view.bounds().height();
                       if (height > 0) {
                           const double shown = view.convertRectTo(view.bounds(), nullptr).size.height / height;
-                          pixels = std::round(drawnFontSize(*label) * shown * pixelsPerPoint * 10) / 10;
+                          pixels = std::round(label->drawnFontSize() * shown * pixelsPerPoint * 10) / 10;
                       }
                   } else if (auto* field = dynamic_cast<TextField*>(&view)) {
                       text = field->text().empty() ? field->placeholder() : field->text();

@@ -1019,7 +1019,8 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndPassesTheScreenChecks)
     const std::vector<nlohmann::json> buttonLines = stateLines(result.out, "buttons");
     ASSERT_EQ(states.size(), buttonLines.size()) << "each screen's texts are followed by its buttons";
     const bool smallPhone = std::string(c.device) == "iphone";
-    ScreenChecks checks({ c.edition, smallPhone, ScreenChecks::tableNames(DevServerProcess::demoContentFolder(), c.edition) });
+    ScreenChecks checks(
+        { c.edition, smallPhone, ScreenChecks::tableNames(DevServerProcess::demoContentFolder(), c.edition) });
     for (const auto& state : states)
         checks.notePlayerNames(state["texts"]);
     for (std::size_t i = 0; i < states.size(); ++i) {

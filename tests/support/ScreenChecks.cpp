@@ -3,11 +3,11 @@
 #include "support/EditionCharacters.h"
 
 #include <algorithm>
-#include <string_view>
 #include <cctype>
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <string_view>
 
 namespace tessaly::test {
 
@@ -91,8 +91,9 @@ std::string ScreenChecks::rawKey(const std::string& text) const
         const std::string name = (*at)[0].str();
         // Keys are names a program gives: several letters with an underscore or a capital inside.
         const bool keyLike = name.size() > 3
-            && (name.find('_') != std::string::npos
-                || std::any_of(name.begin() + 1, name.end(), [](char c) { return std::isupper(static_cast<unsigned char>(c)); }));
+            && (name.find('_') != std::string::npos || std::any_of(name.begin() + 1, name.end(), [](char c) {
+                   return std::isupper(static_cast<unsigned char>(c));
+               }));
         if (keyLike && m_options.tableNames.count(name))
             return "a table's key " + name;
     }

@@ -143,15 +143,16 @@ TEST_F(NetControllerTest, ConnectionErrorTextFollowsReachabilityAndEdition)
         const char* country;
         std::string text;
     };
-    const std::string trouble
-        = "很抱歉！時光機貌似出了些問題！請稍後再試，應該很快就會解決！請點擊退出按鈕關閉遊戲。";
+    const std::string trouble = "很抱歉！時光機貌似出了些問題！請稍後再試，應該很快就會解決！請點擊退出按鈕關閉遊戲。";
     const std::vector<Row> rows = {
         { true, "zh_cn/", "CN", kServerTrouble },
         { true, "zh_cn/", "TW", kServerTrouble },
         { true, "zh_tw/", "TW", trouble },
         { true, "zh_tw/", "CN", trouble },
-        { false, "zh_cn/", "US", "哦！游戏不能在无网络条件下进行哦！请在检查设备的网络设置后重试！点击退出按钮关闭游戏。" },
-        { false, "zh_tw/", "US", "哦！遊戲不能在無網絡條件下進行哦！請在檢查設備的網絡設置後重試！點擊退出按鈕關閉遊戲。" },
+        { false, "zh_cn/", "US",
+            "哦！游戏不能在无网络条件下进行哦！请在检查设备的网络设置后重试！点击退出按钮关闭游戏。" },
+        { false, "zh_tw/", "US",
+            "哦！遊戲不能在無網絡條件下進行哦！請在檢查設備的網絡設置後重試！點擊退出按鈕關閉遊戲。" },
     };
     const std::string folder = ProgramRegion::languageFolder();
     const std::string country = ProgramRegion::countryCode();
