@@ -47,17 +47,8 @@ public:
     double outlineWidth() const { return m_outlineWidth; }
     void setOutlineWidth(double width);
 
-    // How the text is laid out and painted now (font after shrinking is decided when drawing),
-    // raised to the screen's smallest readable size where it would be drawn smaller.
+    // How the text is laid out and painted now (font after shrinking is decided when drawing).
     TextStyle textStyle() const;
-    // The size the text is drawn at, in the label's own points: its font's, or less where a
-    // one-line label shrinks to fit its width, but never less than `minimumScreenPixels` of the
-    // screen's pixels at the scale the label is shown.
-    double drawnFontSize() const;
-    // The smallest text a player can read on this screen, in its pixels; 0, no floor, unless the
-    // application sets one (the small phone, whose scene is shown at 0.42 of its points).
-    static void setMinimumScreenPixels(double pixels);
-    static double minimumScreenPixels();
     Size sizeThatFits(Size size) const override;
     void draw(GraphicsContext& ctx, const Rect& rect) override;
     virtual void drawTextInRect(GraphicsContext& ctx, const Rect& rect);

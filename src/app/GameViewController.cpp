@@ -54,7 +54,7 @@
 #include "store/StoreStartup.h"
 #include "store/XPromoGetOffersAction.h"
 #include "ui/Image.h"
-#include "ui/Label.h"
+#include "ui/ReadableText.h"
 #include "ui/Screen.h"
 #include "ui/View.h"
 #include "window/Application.h"
@@ -158,7 +158,7 @@ void GameViewController::init(Collaborators collaborators)
     ProgramSettings::setIsLowResolutionPhone(!m_iPad && device->screenScale() != 2.0);
     // The small phone shows the scene's points at 0.42 of a pixel: texts laid out for the larger
     // screens are drawn no smaller than a finger's reader can read there.
-    Label::setMinimumScreenPixels(ProgramSettings::isLowResolutionPhone() ? 9 : 0);
+    ReadableText::setMinimumScreenPixels(ProgramSettings::isLowResolutionPhone() ? 9 : 0);
     // The scene is laid out at 1152 x 768 points on a phone and scaled down to its screen.
     m_screenWidth = m_iPad ? 1024 : 1152;
     m_screenHeight = 768;

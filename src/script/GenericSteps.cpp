@@ -11,6 +11,7 @@
 #include "script/ViewSelector.h"
 #include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/ReadableText.h"
 #include "ui/Screen.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
@@ -286,7 +287,7 @@ void GenericSteps::installState(ScriptContext& context)
                       const double height = view.bounds().height();
                       if (height > 0) {
                           const double shown = view.convertRectTo(view.bounds(), nullptr).size.height / height;
-                          pixels = std::round(label->drawnFontSize() * shown * pixelsPerPoint * 10) / 10;
+                          pixels = std::round(ReadableText::drawnFontSize(*label) * shown * pixelsPerPoint * 10) / 10;
                       }
                   } else if (auto* field = dynamic_cast<TextField*>(&view)) {
                       text = field->text().empty() ? field->placeholder() : field->text();

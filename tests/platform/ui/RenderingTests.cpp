@@ -5,6 +5,7 @@
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/ReadableText.h"
 #include "ui/Screen.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
@@ -103,14 +104,14 @@ TEST_F(RenderingTests, TheScreensReadableFloorRaisesSmallTexts)
     };
     const Case cases[] = { { 0, 12, 3, 6 }, { 9, 9 / 0.417, 7, 12 } };
     for (const Case& c : cases) {
-        Label::setMinimumScreenPixels(c.floor);
+        ReadableText::setMinimumScreenPixels(c.floor);
         label->setNeedsDisplay();
-        EXPECT_NEAR(label->drawnFontSize(), c.points, 0.01) << c.floor;
+        EXPECT_NEAR(ReadableText::drawnFontSize(*label), c.points, 0.01) << c.floor;
         const int rows = inkRows();
         EXPECT_GE(rows, c.fewestRows) << c.floor;
         EXPECT_LE(rows, c.mostRows) << c.floor;
     }
-    Label::setMinimumScreenPixels(0);
+    ReadableText::setMinimumScreenPixels(0);
 }
 
 // A field framed by its view's border and rounded corners keeps its text off the frame, as one
