@@ -20,7 +20,7 @@ const std::set<std::string>& nameViews()
 {
     static const std::set<std::string> views { "topHud.gardenName", "gardenName.field", "socialCell.name",
         "visitGardenRow.name", "visitBanner.name", "requestRow.name", "leaderTile.name", "neighborTileName",
-        "highScoreName", "inviteCell.name", "giftNeighbour.name" };
+        "highScoreName", "freeInvite.name" };
     return views;
 }
 
