@@ -357,14 +357,20 @@ void FinalScorePanelController::layOut()
             const double textWidth = font.sizeOfText(replay, 0, 1, LineBreakMode::Clip).width;
             const double energyWidth = font.sizeOfText(energyPart, 0, 1, LineBreakMode::Clip).width;
             const Rect icon = replayTCImageView->frame();
-            const double total = textWidth + 2 + icon.size.width;
+            // A text too long for the button shrinks to fit beside the crystal icon.
+            const double room = button.size.width - 8 - 2 - icon.size.width;
+            const double labelWidth = std::min(textWidth + 2, room);
+            const double total = labelWidth + icon.size.width;
             const double left = button.origin.x + std::max(4.0, (button.size.width - total) / 2);
             const Rect label = playAgainLabel->frame();
             playAgainLabel->setTextAlignment(TextAlignment::Left);
-            playAgainLabel->setFrame({ left, label.origin.y, textWidth + 2, label.size.height });
+            playAgainLabel->setAdjustsFontSizeToFitWidth(true);
+            playAgainLabel->setFrame({ left, label.origin.y, labelWidth, label.size.height });
             const double iconY = button.origin.y + (button.size.height - icon.size.height) / 2;
-            replayImageView->setFrame({ left + energyWidth, iconY, icon.size.width, icon.size.height });
-            replayTCImageView->setFrame({ left + textWidth + 2, iconY, icon.size.width, icon.size.height });
+            const double crystalX = left + labelWidth;
+            replayImageView->setFrame(
+                { std::min(left + energyWidth, crystalX - icon.size.width), iconY, icon.size.width, icon.size.height });
+            replayTCImageView->setFrame({ crystalX, iconY, icon.size.width, icon.size.height });
         }
     }
     H::setHidden(lblTC, true);
