@@ -165,7 +165,7 @@ TEST_F(NetControllerTest, ConnectionErrorTextFollowsReachabilityAndEdition)
         m_net->onServiceCallError(nullptr);
         ASSERT_EQ(m_popups->popups().size(), 1u);
         EXPECT_EQ(m_popups->popups()[0].message, row.text);
-        EXPECT_EQ(EditionCharacters::foreignIn(std::string(row.edition).substr(0, 5), row.text), "");
+        EXPECT_EQ(test::EditionCharacters::foreignIn(std::string(row.edition).substr(0, 5), row.text), "");
     }
     ProgramRegion::setLanguageFolder(folder);
     ProgramRegion::setCountryCode(country);
