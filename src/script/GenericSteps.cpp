@@ -13,6 +13,7 @@
 #include "ui/Label.h"
 #include "ui/ReadableText.h"
 #include "ui/Screen.h"
+#include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
 
@@ -310,9 +311,10 @@ void GenericSteps::installState(ScriptContext& context)
     });
     // Every button a finger could mean on screen: each shown, enabled button that takes touches
     // and is not scrolled out of a clipping view, with its frame on screen, whether the frame lies
-    // inside the screen, and, when a finger at its middle lands elsewhere, the view that takes the
-    // touch ("under"). A button behind another screen (a popup's veil, a full-screen panel) is not
-    // listed: that screen covers it on purpose.
+    // inside the screen (a button of a scrolling list may stand past it: a swipe brings it in),
+    // and, when a finger at its middle lands elsewhere, the view that takes the touch ("under").
+    // A button behind another screen (a veil or panel over the whole screen, a popup of the
+    // popup layers over it) is not listed: that screen covers it on purpose.
     context.setStateProvider("buttons", [&context] {
         Value buttons = Value::array();
         Window* window = context.window();
@@ -325,7 +327,17 @@ void GenericSteps::installState(ScriptContext& context)
             return frame.minX() <= screen.minX() + 1 && frame.minY() <= screen.minY() + 1
                 && frame.maxX() >= screen.maxX() - 1 && frame.maxY() >= screen.maxY() - 1;
         };
-        std::function<void(View&, const Rect&, bool)> visit = [&](View& view, const Rect& clip, bool touches) {
+        // The popup that holds `view`: the child of a popup layer it lies in.
+        const auto popupOf = [](View* view) -> View* {
+            for (; view && view->superview(); view = view->superview()) {
+                const std::string& layer = view->superview()->accessibilityIdentifier();
+                if (layer == "popupLayer" || layer == "queuedPopupLayer")
+                    return view;
+            }
+            return nullptr;
+        };
+        std::function<void(View&, const Rect&, bool, bool)> visit = [&](View& view, const Rect& clip, bool touches,
+                                                                        bool scrolling) {
             if (view.isHidden() || view.alpha() <= 0.01)
                 return;
             touches = touches && view.isUserInteractionEnabled();
@@ -335,15 +347,18 @@ void GenericSteps::installState(ScriptContext& context)
             if (button && touches && button->isEnabled() && !visible.isEmpty()) {
                 View* hit = window->hitTest(visible.center());
                 const bool reached = hit && (hit == &view || hit->isDescendantOf(&view));
-                // Which screen lies over the button: the branch of the views the two share
-                // that holds the view the finger reaches.
+                // Which screen lies over the button: the branch of the views the two
+                // share that holds the view the finger reaches, or a popup of its own.
                 bool behindScreen = false;
-                if (hit && !reached)
-                    for (View* branch = hit; branch && branch != window; branch = branch->superview())
+                if (hit && !reached) {
+                    View* popup = popupOf(hit);
+                    behindScreen = popup && !view.isDescendantOf(popup);
+                    for (View* branch = hit; !behindScreen && branch && branch != window; branch = branch->superview())
                         if (view.isDescendantOf(branch->superview()) && !view.isDescendantOf(branch)) {
                             behindScreen = coversScreen(*branch);
                             break;
                         }
+                }
                 if (!behindScreen) {
                     Value entry = Value::dictionary({ { "button", Value(ViewSelector::describe(view)) } });
                     if (!button->currentTitle().empty())
@@ -352,19 +367,21 @@ void GenericSteps::installState(ScriptContext& context)
                         Value::array({ Value(std::round(frame.origin.x)), Value(std::round(frame.origin.y)),
                             Value(std::round(frame.size.width)), Value(std::round(frame.size.height)) }));
                     entry.set("inside",
-                        frame.minX() >= screen.minX() - 0.5 && frame.minY() >= screen.minY() - 0.5
-                            && frame.maxX() <= screen.maxX() + 0.5 && frame.maxY() <= screen.maxY() + 0.5);
+                        scrolling
+                            || (frame.minX() >= screen.minX() - 0.5 && frame.minY() >= screen.minY() - 0.5
+                                && frame.maxX() <= screen.maxX() + 0.5 && frame.maxY() <= screen.maxY() + 0.5));
                     if (!reached)
                         entry.set("under", hit ? ViewSelector::describe(*hit) : std::string("nothing"));
                     buttons.append(std::move(entry));
                 }
             }
             const Rect inner = view.clipsToBounds() ? clip.intersection(frame) : clip;
+            const bool scrolls = scrolling || dynamic_cast<ScrollView*>(&view) != nullptr;
             for (const auto& sub : view.subviews())
-                visit(*sub, inner, touches);
+                visit(*sub, inner, touches, scrolls);
         };
         for (const auto& sub : window->subviews())
-            visit(*sub, screen, window->isUserInteractionEnabled());
+            visit(*sub, screen, window->isUserInteractionEnabled(), false);
         return buttons;
     });
     // Every shown view that a script can name, front-most last, with its frame on screen and
