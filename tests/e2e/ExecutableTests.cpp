@@ -930,7 +930,7 @@ TEST(ScreenChecksPlants, EachCheckFailsOnItsPlantAndOnlyThere)
         return J::array({ entry });
     };
     const Case cases[] = {
-        { "clean", "zh_tw", true, text("等级 1 x3"), button({}), "" },
+        { "clean", "zh_tw", true, text("等级 1 x3"), button(J::object()), "" },
         { "raw numbered key", "zh_tw", false, text("BuildingStatus.a1 1"), nullptr, "raw key" },
         { "raw key of a table", "zh_cn", false, text("timeCrystalComingSoon"), nullptr, "raw key" },
         { "English word", "zh_cn", false, text("Replay for 6"), nullptr, "Latin" },
