@@ -257,8 +257,9 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
         rootOptions.edition = *options.edition;
     if (options.home)
         rootOptions.home = *options.home;
-    // Headless, nobody answers a fatal popup: it ends the process with its status at once.
-    rootOptions.autoDismissFatalPopups = headless;
+    // Headless, nobody answers a fatal popup: it ends the process with its status at once. A
+    // script has a finger of its own: it answers the popup, or pictures it first.
+    rootOptions.autoDismissFatalPopups = headless && !options.script;
     // Headless, or without a sound device, nobody hears the game: no device is opened and no
     // thread mixes sound.
     rootOptions.audible = !headless && MixerAudioBackend::soundDeviceAvailable();

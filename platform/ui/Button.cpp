@@ -170,6 +170,13 @@ void Button::layoutSubviews()
     m_imageView->setFrame({ x + m_imageInsets.left - m_imageInsets.right,
         std::round(content.midY() - imageSize.height / 2) + m_imageInsets.top - m_imageInsets.bottom, imageSize.width,
         imageSize.height });
+    // A title alone spans the content, centred in it: the same text where it fits, and room for
+    // a text the screen draws larger than its font (the small phone's readable floor).
+    if (imageSize.width <= 0 && m_titleLabel->textAlignment() == TextAlignment::Center) {
+        m_titleLabel->setFrame({ content.x() + m_titleInsets.left - m_titleInsets.right,
+            content.y() + m_titleInsets.top - m_titleInsets.bottom, content.width(), content.height() });
+        return;
+    }
     m_titleLabel->setFrame({ x + imageSize.width + m_titleInsets.left - m_titleInsets.right,
         content.y() + m_titleInsets.top - m_titleInsets.bottom, titleSize.width, content.height() });
 }

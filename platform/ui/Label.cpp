@@ -1,6 +1,51 @@
 #include "ui/Label.h"
 
+#include "ui/ReadableText.h"
+
+#include "ui/Screen.h"
+#include "ui/TextRenderer.h"
+
+#include <algorithm>
+
 namespace tessaly {
+
+namespace {
+
+double& screenFloor()
+{
+    static double pixels = 0;
+    return pixels;
+}
+
+} // namespace
+
+void ReadableText::setMinimumScreenPixels(double pixels)
+{
+    screenFloor() = std::max(0.0, pixels);
+}
+
+double ReadableText::minimumScreenPixels()
+{
+    return screenFloor();
+}
+
+double ReadableText::drawnFontSize(const Label& label)
+{
+    const Font& font = label.font();
+    double size = font.size();
+    const double width = label.bounds().width();
+    if (label.adjustsFontSizeToFitWidth() && label.numberOfLines() == 1 && width > 0 && !label.text().empty())
+        size = TextRenderer::fittingSize(
+            label.text(), font, width, label.minimumFontSize() > 0 ? label.minimumFontSize() : 1);
+    const double height = label.bounds().height();
+    if (screenFloor() <= 0 || height <= 0)
+        return size;
+    // The scale the label is shown at on the screen, through every transform above it.
+    const double shown = label.convertRectTo(label.bounds(), nullptr).size.height / height * Screen::main().scale();
+    if (shown <= 0)
+        return size;
+    return std::max(size, screenFloor() / shown);
+}
 
 Label::Label()
     : Label(Rect {})
@@ -124,6 +169,15 @@ TextStyle Label::textStyle() const
     }
     if (m_adjustsToFit && m_lines == 1)
         style.minimumFontSize = m_minimumFontSize > 0 ? m_minimumFontSize : 1;
+    if (screenFloor() > 0) {
+        // Where shrinking or the scale would take the text below the readable size, it is drawn
+        // at that size and does not shrink further.
+        const double size = ReadableText::drawnFontSize(*this);
+        if (size > m_font.size() || (style.minimumFontSize > 0 && size > style.minimumFontSize)) {
+            style.font = m_font.withSize(size);
+            style.minimumFontSize = size > m_font.size() ? 0 : size;
+        }
+    }
     return style;
 }
 

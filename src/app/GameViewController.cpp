@@ -55,6 +55,7 @@
 #include "store/StoreStartup.h"
 #include "store/XPromoGetOffersAction.h"
 #include "ui/Image.h"
+#include "ui/ReadableText.h"
 #include "ui/Screen.h"
 #include "ui/View.h"
 #include "window/Application.h"
@@ -157,6 +158,9 @@ void GameViewController::init(Collaborators collaborators)
     TRACE_LINE(kTraceInfo, "self={}, ipad={}", static_cast<const void*>(this), m_iPad);
     ProgramSettings::setIsPadDevice(m_iPad);
     ProgramSettings::setIsLowResolutionPhone(!m_iPad && device->screenScale() != 2.0);
+    // The small phone shows the scene's points at 0.42 of a pixel: texts laid out for the larger
+    // screens are drawn no smaller than a finger's reader can read there.
+    ReadableText::setMinimumScreenPixels(ProgramSettings::isLowResolutionPhone() ? 9 : 0);
     // The scene is laid out at 1152 x 768 points on a phone and scaled down to its screen.
     m_screenWidth = m_iPad ? 1024 : 1152;
     m_screenHeight = 768;

@@ -9,8 +9,11 @@
 #include "script/StepWords.h"
 #include "script/TouchSteps.h"
 #include "script/ViewSelector.h"
+#include "ui/Button.h"
 #include "ui/Label.h"
+#include "ui/ReadableText.h"
 #include "ui/Screen.h"
+#include "ui/ScrollView.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
 
@@ -217,21 +220,6 @@ Status runState(ScriptContext& context, const ScriptCommand& c)
     return {};
 }
 
-// The size a label's text is drawn at in its own points: its font's, or less where it shrinks one
-// line to fit its width, a point at a time as the toolkit does when drawing it.
-double drawnFontSize(const Label& label)
-{
-    const TextStyle style = label.textStyle();
-    double size = label.font().size();
-    const double width = label.bounds().width();
-    if (style.minimumFontSize <= 0 || style.numberOfLines != 1 || width <= 0)
-        return size;
-    while (size > style.minimumFontSize
-        && label.font().withSize(size).sizeOfText(label.text(), 0, 1, LineBreakMode::Clip).width > width)
-        size = std::max(style.minimumFontSize, size - 1);
-    return size;
-}
-
 } // namespace
 
 void GenericSteps::registerSteps(ScriptStepRegistry& registry)
@@ -300,7 +288,7 @@ void GenericSteps::installState(ScriptContext& context)
                       const double height = view.bounds().height();
                       if (height > 0) {
                           const double shown = view.convertRectTo(view.bounds(), nullptr).size.height / height;
-                          pixels = std::round(drawnFontSize(*label) * shown * pixelsPerPoint * 10) / 10;
+                          pixels = std::round(ReadableText::drawnFontSize(*label) * shown * pixelsPerPoint * 10) / 10;
                       }
                   } else if (auto* field = dynamic_cast<TextField*>(&view)) {
                       text = field->text().empty() ? field->placeholder() : field->text();
@@ -320,6 +308,81 @@ void GenericSteps::installState(ScriptContext& context)
             for (const auto& sub : window->subviews())
                 visit(*sub, std::string(), std::string());
         return texts;
+    });
+    // Every button a finger could mean on screen: each shown, enabled button that takes touches
+    // and is not scrolled out of a clipping view, with its frame on screen, whether the frame lies
+    // inside the screen (a button of a scrolling list may stand past it: a swipe brings it in),
+    // and, when a finger at its middle lands elsewhere, the view that takes the touch ("under").
+    // A button behind another screen (a veil or panel over the whole screen, a popup of the
+    // popup layers over it) is not listed: that screen covers it on purpose.
+    context.setStateProvider("buttons", [&context] {
+        Value buttons = Value::array();
+        Window* window = context.window();
+        if (!window)
+            return buttons;
+        const Rect screen = window->bounds();
+        const auto frameOf = [](const View& view) { return view.convertRectTo(view.bounds(), nullptr); };
+        const auto coversScreen = [&](const View& view) {
+            const Rect frame = frameOf(view);
+            return frame.minX() <= screen.minX() + 1 && frame.minY() <= screen.minY() + 1
+                && frame.maxX() >= screen.maxX() - 1 && frame.maxY() >= screen.maxY() - 1;
+        };
+        // The popup that holds `view`: the child of a popup layer it lies in.
+        const auto popupOf = [](View* view) -> View* {
+            for (; view && view->superview(); view = view->superview()) {
+                const std::string& layer = view->superview()->accessibilityIdentifier();
+                if (layer == "popupLayer" || layer == "queuedPopupLayer")
+                    return view;
+            }
+            return nullptr;
+        };
+        std::function<void(View&, const Rect&, bool, bool)> visit = [&](View& view, const Rect& clip, bool touches,
+                                                                        bool scrolling) {
+            if (view.isHidden() || view.alpha() <= 0.01)
+                return;
+            touches = touches && view.isUserInteractionEnabled();
+            const Rect frame = frameOf(view);
+            auto* button = dynamic_cast<Button*>(&view);
+            const Rect visible = frame.intersection(clip);
+            if (button && touches && button->isEnabled() && !visible.isEmpty()) {
+                View* hit = window->hitTest(visible.center());
+                const bool reached = hit && (hit == &view || hit->isDescendantOf(&view));
+                // Which screen lies over the button: the branch of the views the two
+                // share that holds the view the finger reaches, or a popup of its own.
+                bool behindScreen = false;
+                if (hit && !reached) {
+                    View* popup = popupOf(hit);
+                    behindScreen = popup && !view.isDescendantOf(popup);
+                    for (View* branch = hit; !behindScreen && branch && branch != window; branch = branch->superview())
+                        if (view.isDescendantOf(branch->superview()) && !view.isDescendantOf(branch)) {
+                            behindScreen = coversScreen(*branch);
+                            break;
+                        }
+                }
+                if (!behindScreen) {
+                    Value entry = Value::dictionary({ { "button", Value(ViewSelector::describe(view)) } });
+                    if (!button->currentTitle().empty())
+                        entry.set("title", button->currentTitle());
+                    entry.set("frame",
+                        Value::array({ Value(std::round(frame.origin.x)), Value(std::round(frame.origin.y)),
+                            Value(std::round(frame.size.width)), Value(std::round(frame.size.height)) }));
+                    entry.set("inside",
+                        scrolling
+                            || (frame.minX() >= screen.minX() - 0.5 && frame.minY() >= screen.minY() - 0.5
+                                && frame.maxX() <= screen.maxX() + 0.5 && frame.maxY() <= screen.maxY() + 0.5));
+                    if (!reached)
+                        entry.set("under", hit ? ViewSelector::describe(*hit) : std::string("nothing"));
+                    buttons.append(std::move(entry));
+                }
+            }
+            const Rect inner = view.clipsToBounds() ? clip.intersection(frame) : clip;
+            const bool scrolls = scrolling || dynamic_cast<ScrollView*>(&view) != nullptr;
+            for (const auto& sub : view.subviews())
+                visit(*sub, inner, touches, scrolls);
+        };
+        for (const auto& sub : window->subviews())
+            visit(*sub, screen, window->isUserInteractionEnabled(), false);
+        return buttons;
     });
     // Every shown view that a script can name, front-most last, with its frame on screen and
     // whether it takes touches: where a finger's tap goes, for whoever wonders why a control is

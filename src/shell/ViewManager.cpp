@@ -160,7 +160,8 @@ std::optional<Point> ViewManager::settingsMenuOrigin(int layerType, bool isPadDe
     if (layerType == kGardenLayerType)
         return isPadDevice ? Point { 978, 38 } : Point { 1086, 50 };
     if (layerType == kSceneLayerType)
-        return isPadDevice ? Point { 978, 6 } : Point { 1098, 0 };
+        // On the phone its right edge stays within the screen's last pixel.
+        return isPadDevice ? Point { 978, 6 } : Point { 1094, 0 };
     return std::nullopt;
 }
 

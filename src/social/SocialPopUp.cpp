@@ -144,9 +144,8 @@ bool SocialPopUp::initWithDict(const Value& data)
         if (const Value* close = data.find(kClosePopupKey); close && boolValueOf(*close))
             closePopup = true;
     }
-    // Low-resolution phones do not offer the leaderboard tab.
-    if (ProgramSettings::isLowResolutionPhone() && LeaderBoardBase)
-        LeaderBoardBase->setHidden(true);
+    // Every device offers the leaderboard tab: the small phone too, where it is the only way to
+    // the boards.
     ViewManager::setCustomFontAndShadow(*view());
     if (neighborTabArrowFlag())
         showQuestArrow();

@@ -43,8 +43,10 @@ bool ChapterUnlockedPopup::initWithDict(const Value& data)
     centreViewOnScreen();
     if (data.isKeyed()) {
         m_currentStory = data["storyParam"].recordAs<StoryVO>();
+        // The chapter's name stands as a heading of its own: no full stop after it, and never a
+        // Latin one after Chinese characters.
         if (m_currentStory)
-            S::setText(m_chapterName, S::storyText(m_currentStory->name.value_or("") + ".title") + ".");
+            S::setText(m_chapterName, S::storyText(m_currentStory->name.value_or("") + ".title"));
         auto game = S::game();
         const auto did = static_cast<std::int32_t>(longLongValueOf(data["rewardDID"]));
         if (auto decoration = game ? game->getDecorationWithDid(did) : nullptr)

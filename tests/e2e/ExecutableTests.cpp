@@ -7,6 +7,7 @@
 #include "server/Backend/ProcessExit.h"
 #include "support/DevServerFixture.h"
 #include "support/EditionCharacters.h"
+#include "support/ScreenChecks.h"
 #include "support/TempHome.h"
 #include "support/TessalyProcess.h"
 #include "ui/Image.h"
@@ -868,66 +869,47 @@ INSTANTIATE_TEST_SUITE_P(Devices, ReadyGardenFrameTest,
     });
 
 // The gallery: every screen a player reaches by touch, on each device and in each edition, pictured
-// and read. A shown text with Latin letters fails, outside the few a Chinese player reads as they
-// are: counts and sizes ("x3", "11X11"), "VS", the close and info glyphs, the game's name, play IDs
-// and "Facebook"; so does a text in the other edition's characters.
+// and read by the screen checks (support/ScreenChecks.h): no text table's key, no Latin word
+// outside the few a Chinese player reads as they are, no character of the other edition's script,
+// nothing under 9 pixels high on the 480 x 320 phone, no button past the screen's edge or under
+// another view.
 struct GalleryRun {
     const char* label;
     const char* script;
     const char* device;
     const char* edition;
-    // A phone of screen scale 1 offers no leaderboard tab: its part of the tour is left out.
-    bool lowResolution = false;
     // Lines the device plays otherwise: a phone's scene tile takes two taps, the first enlarges it.
     std::vector<std::pair<std::string, std::string>> otherwise = {};
 };
 
 const std::vector<std::pair<std::string, std::string>> kPhoneTile
-    = { { "tap id:tilePlay-1001\n", "tap id:tilePlay-1001\nadvance 1\ntap id:tilePlay-1001\n" } };
+    = { { "tap id:tilePlay-1001\n", "tap id:tilePlay-1001\nadvance 1\ntap id:tilePlay-1001\n" },
+          { "tap id:tilePlay-1301\n", "tap id:tilePlay-1301\nadvance 1\ntap id:tilePlay-1301\n" } };
 
 void PrintTo(const GalleryRun& c, std::ostream* os)
 {
     *os << c.label;
 }
 
-// What is left of a shown text once the allowed Latin is taken out.
-std::string withoutAllowedLatin(std::string text)
-{
-    static const std::regex allowed[] = {
-        std::regex(R"(\d+\s*[xX]\s*\d+)"),
-        std::regex(R"([xX]\s*\d+)"),
-        std::regex(R"(\bVS\b)"),
-        std::regex(R"(\bTessaly\b)"),
-        std::regex(R"(\bTS\d+\b)"),
-        std::regex(R"(\bFacebook\b)"),
-        std::regex(R"(^\s*[Xxi]\s*$)"),
-    };
-    for (const auto& pattern : allowed)
-        text = std::regex_replace(text, pattern, " ");
-    return text;
-}
-
 class GalleryTest : public ExecutableTest, public ::testing::WithParamInterface<GalleryRun> { };
 
 TEST(GalleryLatin, TheAllowedLatinIsOnlyWhatAChinesePlayerReadsAsItIs)
 {
-    const auto latin = [](const std::string& text) {
-        const std::string rest = withoutAllowedLatin(text);
-        return std::any_of(
-            rest.begin(), rest.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
-    };
     for (const char* fine :
         { "扩建 11X11", "等级 0 x1", "X3", "下一点体力：4分54秒", "VS", "X", "i", "TS10001", "登入 Facebook" })
-        EXPECT_FALSE(latin(fine)) << fine;
+        EXPECT_EQ(ScreenChecks::latin(fine), "") << fine;
     for (const char* english : { "Buy", "Unlock", "Dec 15, 2026", "4024 days", "5 Crystals for 8", "XP",
-             "Expires in 3d", "Offer Expired.", "4m 54s", "30s", "Get 50" })
-        EXPECT_TRUE(latin(english)) << english;
+             "Expires in 3d", "Offer Expired.", "4m 54s", "30s", "Get 50", "Replay for 6     and 3", "元宵灯会." })
+        EXPECT_NE(ScreenChecks::latin(english), "") << english;
 }
 
-// The other edition's characters: a store tab left in simplified characters fails the traditional
-// edition, its traditional title the simplified one; characters both write alike fail neither.
+// The other edition's characters, from the converter's dictionaries: a store tab left in
+// simplified characters fails the traditional edition, its traditional title the simplified one;
+// characters both write alike fail neither, nor do Taiwan's own forms in its edition.
 TEST(GalleryCharacters, EachEditionRefusesTheOtherEditionsCharacters)
 {
+    EXPECT_GT(EditionCharacters::simplifiedOnlyCount(), 2000u);
+    EXPECT_GT(EditionCharacters::traditionalOnlyCount(), 2000u);
     struct Case {
         const char* edition;
         const char* text;
@@ -939,27 +921,98 @@ TEST(GalleryCharacters, EachEditionRefusesTheOtherEditionsCharacters)
         { "zh_cn", "購買金幣", "購買幣" },
         { "zh_cn", "购买金币", "" },
         { "zh_tw", "邻居们这里", "邻们这" },
-        { "zh_cn", "茶館裡的後院", "館" },
+        { "zh_cn", "茶館裡的後院", "館裡後" },
         { "zh_tw", "完成 x3 VS 提示", "" },
         { "zh_cn", "完成 x3 VS 提示", "" },
+        { "zh_tw", "升級宝塔", "宝" },
+        { "zh_tw", "砖块", "砖块" },
+        { "zh_tw", "时光水晶", "时" },
+        { "zh_cn", "無法連接服務器", "無連務" },
+        { "zh_tw", "神秘禮物 台灣 面", "" },
+        { "zh_cn", "后面 里 台", "" },
     };
     for (const Case& c : cases)
         EXPECT_EQ(EditionCharacters::foreignIn(c.edition, c.text), c.foreign) << c.edition << " " << c.text;
 }
 
-TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
+// Each check fails on its plant and passes the same screen without it: a raw key, an English word,
+// a simplified character in the traditional edition, a 6-pixel label on the small phone, and a
+// button past the edge or under another view.
+TEST(ScreenChecksPlants, EachCheckFailsOnItsPlantAndOnlyThere)
+{
+    const std::set<std::string> tables { "BuildingStatus", "BuildingUnderConstruction", "a1", "a2",
+        "timeCrystalComingSoon", "offer_expired" };
+    struct Case {
+        const char* name;
+        const char* edition;
+        bool smallPhone;
+        nlohmann::json texts;
+        nlohmann::json buttons;
+        const char* fault; // the start of the fault its check reports, "" for none
+    };
+    using J = nlohmann::json;
+    const auto text = [](const char* shown, double px = 12) {
+        return J::array({ { { "in", "label" }, { "layout", "Plant" }, { "text", shown }, { "px", px } } });
+    };
+    const auto button = [](J fields) {
+        J entry = { { "button", "Button id:plant" }, { "frame", { 0, 0, 40, 20 } }, { "inside", true } };
+        entry.update(fields);
+        return J::array({ entry });
+    };
+    const Case cases[] = {
+        { "clean", "zh_tw", true, text("等級 1 x3"), button(J::object()), "" },
+        { "raw numbered key", "zh_tw", false, text("BuildingStatus.a1 1"), nullptr, "raw key" },
+        { "raw key of a table", "zh_cn", false, text("timeCrystalComingSoon"), nullptr, "raw key" },
+        { "English word", "zh_cn", false, text("Replay for 6"), nullptr, "Latin" },
+        { "simplified in zh_tw", "zh_tw", false, text("升級宝塔"), nullptr, "script" },
+        { "traditional in zh_cn", "zh_cn", false, text("無法連接"), nullptr, "script" },
+        { "6 px label on the small phone", "zh_cn", true, text("等级", 6.0), nullptr, "small" },
+        { "6 px label elsewhere", "zh_cn", false, text("等级", 6.0), nullptr, "" },
+        { "9 px label on the small phone", "zh_cn", true, text("等级", 9.0), nullptr, "" },
+        { "button past the edge", "zh_cn", false, J::array(), button({ { "inside", false } }), "button" },
+        { "button under a view", "zh_cn", false, J::array(), button({ { "under", "ImageView id:cover" } }), "button" },
+        { "two buttons overlapping", "zh_cn", false, J::array(),
+            J::array({ { { "button", "Button id:a" }, { "frame", { 0, 0, 40, 20 } }, { "inside", true } },
+                { { "button", "Button id:b" }, { "frame", { 30, 10, 40, 20 } }, { "inside", true } } }),
+            "button" },
+        { "a button inside another", "zh_cn", false, J::array(),
+            J::array({ { { "button", "Button id:a" }, { "frame", { 0, 0, 40, 20 } }, { "inside", true } },
+                { { "button", "Button id:b" }, { "frame", { 30, 10, 10, 10 } }, { "inside", true } } }),
+            "" },
+    };
+    for (const Case& c : cases) {
+        ScreenChecks checks({ c.edition, c.smallPhone, tables });
+        const auto faults = checks.faults(c.texts, c.buttons);
+        if (std::string(c.fault).empty()) {
+            EXPECT_TRUE(faults.empty()) << c.name << ": " << (faults.empty() ? "" : faults[0]);
+        } else {
+            // Its own check finds it (a raw key is Latin too).
+            EXPECT_TRUE(std::any_of(
+                faults.begin(), faults.end(), [&](const std::string& fault) { return fault.rfind(c.fault, 0) == 0; }))
+                << c.name << ": " << (faults.empty() ? "no fault" : faults[0]);
+        }
+    }
+}
+
+// The lines of a run's output that are JSON state lines with `key`.
+std::vector<nlohmann::json> stateLines(const std::string& out, const char* key)
+{
+    std::vector<nlohmann::json> states;
+    std::istringstream lines(out);
+    const std::string marker = std::string("\"") + key + "\":";
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind("{\"line\":", 0) == 0 && line.find(marker) != std::string::npos)
+            states.push_back(nlohmann::json::parse(line));
+    return states;
+}
+
+TEST_P(GalleryTest, EveryScreenIsPicturedAndPassesTheScreenChecks)
 {
     const auto& c = GetParam();
     std::ifstream in(fs::path(TESSALY_E2E_SCRIPTS) / c.script);
     std::stringstream text;
     text << in.rdbuf();
     std::string tour = text.str();
-    if (c.lowResolution) {
-        const std::size_t from = tour.find("social tab 16\n");
-        const std::size_t to = tour.find("popup-button main\n", from);
-        ASSERT_NE(to, std::string::npos);
-        tour.erase(from, to + 18 - from);
-    }
     // Outside production a developer build's help button opens the developer console, and its
     // build information stands in a corner: neither is a player's screen.
     const bool developer = isDeveloperBuild();
@@ -969,17 +1022,21 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
         tour.erase(from, to + 21 - from);
     }
     for (const auto& [line, instead] : c.otherwise) {
-        const std::size_t at = tour.find(line);
-        ASSERT_NE(at, std::string::npos) << "a line the device plays otherwise is gone from the tour: " << line;
-        tour.replace(at, line.size(), instead);
+        ASSERT_NE(tour.find(line), std::string::npos) << "a line the device plays otherwise is gone: " << line;
+        for (std::size_t at = tour.find(line); at != std::string::npos; at = tour.find(line, at + instead.size()))
+            tour.replace(at, line.size(), instead);
     }
     const std::string pictures = std::string("gallery/") + c.label + "/";
     for (std::size_t at = tour.find("gallery/"); at != std::string::npos;
          at = tour.find("gallery/", at + pictures.size()))
         tour.replace(at, 8, pictures);
+    // Each screen's texts are followed by its buttons.
+    for (std::size_t at = tour.find("\nstate texts\n"); at != std::string::npos;
+         at = tour.find("\nstate texts\n", at + 1))
+        tour.insert(at + 13, "state buttons\n");
     fs::create_directories(folder() / pictures);
     const fs::path script = writeScript(std::string(c.label) + ".script", tour);
-    ProcessRun result = run({ "--device", c.device, "--edition", c.edition, "--script", script.string() }, 300);
+    ProcessRun result = run({ "--device", c.device, "--edition", c.edition, "--script", script.string() }, 400);
     ASSERT_EQ(result.status, 0) << result.ending() << "\n" << result.err;
 
     std::size_t shots = 0;
@@ -990,46 +1047,33 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
         ++shots;
     }
     EXPECT_GT(shots, 4u);
-    std::vector<nlohmann::json> states;
-    std::istringstream lines(result.out);
-    for (std::string line; std::getline(lines, line);)
-        if (line.rfind("{\"line\":", 0) == 0 && line.find("\"texts\":") != std::string::npos)
-            states.push_back(nlohmann::json::parse(line));
-    const std::size_t screens = states.size();
-    // The names players gave their gardens are theirs, typed in whichever characters they write:
-    // they are taken out of every text before its characters are read.
-    static const std::set<std::string> nameViews { "topHud.gardenName", "gardenName.field", "socialCell.name",
-        "visitGardenRow.name", "visitBanner.name", "requestRow.name", "leaderTile.name", "neighborTileName",
-        "highScoreName" };
-    std::set<std::string> playerNames;
+    const std::vector<nlohmann::json> states = stateLines(result.out, "texts");
+    const std::vector<nlohmann::json> buttonLines = stateLines(result.out, "buttons");
+    ASSERT_EQ(states.size(), buttonLines.size()) << "each screen's texts are followed by its buttons";
+    const bool smallPhone = std::string(c.device) == "iphone";
+    ScreenChecks checks(
+        { c.edition, smallPhone, ScreenChecks::tableNames(DevServerProcess::demoContentFolder(), c.edition) });
     for (const auto& state : states)
-        for (const auto& shown : state["texts"])
-            if (nameViews.count(shown["in"].get<std::string>()) && !shown["text"].get<std::string>().empty())
-                playerNames.insert(shown["text"].get<std::string>());
-    for (const auto& state : states) {
-        for (const auto& shown : state["texts"]) {
-            if (developer && shown["in"] == "buildInformation")
-                continue;
-            const std::string rest = withoutAllowedLatin(shown["text"].get<std::string>());
-            EXPECT_FALSE(std::any_of(
-                rest.begin(), rest.end(), [](char ch) { return std::isalpha(static_cast<unsigned char>(ch)); }))
-                << "line " << state["line"] << ", " << shown["in"] << ": \"" << shown["text"].get<std::string>()
-                << "\"";
-            std::string words = shown["text"].get<std::string>();
-            for (const std::string& name : playerNames)
-                for (std::size_t at = words.find(name); at != std::string::npos; at = words.find(name, at))
-                    words.replace(at, name.size(), " ");
-            EXPECT_EQ(EditionCharacters::foreignIn(c.edition, words), "")
-                << "line " << state["line"] << ", " << shown["in"] << ": \"" << shown["text"].get<std::string>()
-                << "\" in the other edition's characters";
-        }
+        checks.notePlayerNames(state["texts"]);
+    for (std::size_t i = 0; i < states.size(); ++i) {
+        nlohmann::json texts = nlohmann::json::array();
+        for (const auto& shown : states[i]["texts"])
+            if (!(developer && shown["in"] == "buildInformation"))
+                texts.push_back(shown);
+        for (const std::string& fault : checks.faults(texts, buttonLines[i]["buttons"]))
+            ADD_FAILURE() << "line " << states[i]["line"] << ": " << fault;
     }
-    EXPECT_GE(screens, shots) << "each picture's texts are read";
+    EXPECT_GE(states.size(), shots) << "each picture's texts are read";
+    std::cout << "screen checks " << c.label << ": " << states.size() << " screens, " << checks.counts().texts
+              << " texts (" << checks.counts().measured << " measured), " << checks.counts().buttons << " buttons"
+              << std::endl;
+    if (smallPhone)
+        EXPECT_GT(checks.counts().measured, 20u) << "the small phone's texts are measured";
 
-    // On the phone whose screen has 480 x 320 pixels, what a player reads on the bars (the garden's
-    // top bar, the scene's two bars, the settings menu's items) is drawn at least 9 pixels high, and no two of their
-    // controls or the settings menu's overlap, so a finger meant for one never lands on the other.
-    if (std::string(c.device) != "iphone")
+    // On the phone whose screen has 480 x 320 pixels, no two of the bars' controls (the garden's
+    // top bar, the scene's two bars, the settings menu's items) overlap, so a finger meant for one
+    // never lands on the other.
+    if (!smallPhone)
         return;
     // In a scene the scene's own top bar spans the screen: beside its end, left of the settings
     // button, nothing of the garden's bar (its "+" and grass) shows through.
@@ -1048,17 +1092,6 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
                     ++other;
         EXPECT_EQ(other, 0) << "pixels beside the scene bar's end that are not the bar's";
     }
-    static const std::set<std::string> bars { "ISOTopHud", "HogTopHud", "HogBottomHud", "ToolBar" };
-    std::size_t measured = 0;
-    for (const auto& state : states)
-        for (const auto& shown : state["texts"])
-            if (shown.contains("layout") && bars.count(shown["layout"].get<std::string>()) && shown.contains("px")) {
-                ++measured;
-                EXPECT_GE(shown["px"].get<double>(), 9.0)
-                    << "line " << state["line"] << ", " << shown["layout"] << " " << shown["in"] << ": \""
-                    << shown["text"].get<std::string>() << "\" is " << shown["px"] << " pixels high";
-            }
-    EXPECT_GT(measured, 8u) << "the bars' texts are measured";
     std::istringstream treeLines(result.out);
     std::size_t trees = 0;
     for (std::string line; std::getline(treeLines, line);) {
@@ -1101,16 +1134,22 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndReadsInTheEditionsWords)
 INSTANTIATE_TEST_SUITE_P(Devices, GalleryTest,
     ::testing::Values(GalleryRun { "ipad_cn", "gallery.script", "ipad", "zh_cn" },
         GalleryRun { "ipad_tw", "gallery.script", "ipad", "zh_tw" },
-        GalleryRun { "phone_cn", "gallery.script", "iphone", "zh_cn", true },
-        GalleryRun { "phone_tw", "gallery.script", "iphone", "zh_tw", true },
+        GalleryRun { "phone_cn", "gallery.script", "iphone", "zh_cn" },
+        GalleryRun { "phone_tw", "gallery.script", "iphone", "zh_tw" },
         GalleryRun { "retinaPhone_cn", "gallery.script", "iphone-retina", "zh_cn" },
         GalleryRun { "retinaPhone_tw", "gallery.script", "iphone-retina", "zh_tw" },
         GalleryRun { "ipadScenes_cn", "gallery-scenes.script", "ipad", "zh_cn" },
         GalleryRun { "ipadScenes_tw", "gallery-scenes.script", "ipad", "zh_tw" },
-        GalleryRun { "phoneScenes_cn", "gallery-scenes.script", "iphone", "zh_cn", false, kPhoneTile },
-        GalleryRun { "phoneScenes_tw", "gallery-scenes.script", "iphone", "zh_tw", false, kPhoneTile },
-        GalleryRun { "retinaPhoneScenes_cn", "gallery-scenes.script", "iphone-retina", "zh_cn", false, kPhoneTile },
-        GalleryRun { "retinaPhoneScenes_tw", "gallery-scenes.script", "iphone-retina", "zh_tw", false, kPhoneTile }),
+        GalleryRun { "ipadGarden_cn", "gallery-garden.script", "ipad", "zh_cn" },
+        GalleryRun { "ipadGarden_tw", "gallery-garden.script", "ipad", "zh_tw" },
+        GalleryRun { "phoneGarden_cn", "gallery-garden.script", "iphone", "zh_cn" },
+        GalleryRun { "phoneGarden_tw", "gallery-garden.script", "iphone", "zh_tw" },
+        GalleryRun { "retinaPhoneGarden_cn", "gallery-garden.script", "iphone-retina", "zh_cn" },
+        GalleryRun { "retinaPhoneGarden_tw", "gallery-garden.script", "iphone-retina", "zh_tw" },
+        GalleryRun { "phoneScenes_cn", "gallery-scenes.script", "iphone", "zh_cn", kPhoneTile },
+        GalleryRun { "phoneScenes_tw", "gallery-scenes.script", "iphone", "zh_tw", kPhoneTile },
+        GalleryRun { "retinaPhoneScenes_cn", "gallery-scenes.script", "iphone-retina", "zh_cn", kPhoneTile },
+        GalleryRun { "retinaPhoneScenes_tw", "gallery-scenes.script", "iphone-retina", "zh_tw", kPhoneTile }),
     [](const auto& info) { return std::string(info.param.label); });
 
 } // namespace

@@ -149,6 +149,8 @@ constexpr DemoText kSelectTexts[] = {
     { "panel", "FinalScorePanel", "a8", { "告诉好友", "告訴好友" } },
     { "panel", "FinalScorePanel", "a9", { "再玩一次", "再玩一次" } },
     { "panel", "FinalScorePanel", "a10", { "预览", "預覽" } },
+    // The replay of a time-crystal scene with its two costs: energy ("%@", its icon in the blanks) and crystals ("%d").
+    { "panel", "FinalScorePanel", "a11", { "再玩 %@        和 %d", "再玩 %@        和 %d" } },
     { "panel", "ChallengeViewPopup", "a1", { "发起挑战", "發起挑戰" } },
     { "panel", "ChallengeViewPopup", "a2", { "挑战", "挑戰" } },
     { "panel", "ChallengeViewPopup", "a3", { "取消", "取消" } },

@@ -89,6 +89,12 @@ constexpr DemoText kTexts[] = {
     { "panel", "Constants", "a1", { "加载失败", "載入失敗" } },
     { "panel", "Constants", "a2", { "无法连接到服务器，请检查网络后重试。", "無法連線到伺服器，請檢查網路後重試。" } },
     { "panel", "GenericPopUp", "a4", { "确定", "確定" } },
+    // The construction popover's finish button, and the finished building's status popover: its
+    // level caption, the invitation to upgrade and the line of a building at its last stage.
+    { "panel", "BuildingUnderConstruction", "a1", { "立即完成", "立即完成" } },
+    { "panel", "BuildingStatus", "a1", { "等级", "等級" } },
+    { "panel", "BuildingStatus", "a2", { "点击升级", "點擊升級" } },
+    { "panel", "BuildingStatus", "a3", { "已是最高等级", "已是最高等級" } },
     // The wonder's status popover and its completion popup ("%@" takes the counts).
     { "panel", "BuildingStatus", "a4", { "可以建造了", "可以建造了" } },
     { "panel", "BuildingStatus", "a5", { "还需要更多邻居", "還需要更多鄰居" } },

@@ -2,6 +2,7 @@
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/modelInterface/DecorationTitle.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -72,7 +73,7 @@ bool LevelUpgradePopup::initWithDict(const Value& data)
         m_museumDecoration = placed->recordAs<MuseumDecorationVO>();
     }
     if (m_decoration && m_museumDecoration) {
-        const std::string title = m_decoration->title.value_or("");
+        const std::string title = shownTitleOf(*m_decoration);
         const int stage = m_museumDecoration->cur_stage;
         m_congratulationsLabel->setText(levelText("title").value_or("title"));
         std::string message = levelText("message").value_or("message");
@@ -106,7 +107,7 @@ ILevelUpgradeHost::Post LevelUpgradePopup::getPostInfo() const
     ILevelUpgradeHost::Post post;
     auto host = ILevelUpgradeHost::installed();
     auto rules = levelRules();
-    const std::string title = m_decoration ? m_decoration->title.value_or("") : std::string();
+    const std::string title = m_decoration ? shownTitleOf(*m_decoration) : std::string();
     const std::string stage = fmt::format("{}", m_museumDecoration ? m_museumDecoration->cur_stage : 0);
     post.linkBody = levelText("previewMessage").value_or("previewMessage");
     replaceEvery(post.linkBody, "%building_name%", title);

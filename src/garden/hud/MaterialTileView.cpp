@@ -2,6 +2,7 @@
 
 #include "garden/hud/MaterialTileData.h"
 #include "server/Logger/TraceLog.h"
+#include "server/modelInterface/DecorationTitle.h"
 #include "server/vo/DecorationVO.h"
 #include "shell/ViewManager.h"
 #include "ui/ImageView.h"
@@ -30,7 +31,7 @@ void MaterialTileView::laoadTileData()
     auto tile = record();
     if (!tile || !view())
         return;
-    titleText->setText(tile->gift && tile->gift->title ? *tile->gift->title : std::string());
+    titleText->setText(tile->gift ? shownTitleOf(*tile->gift) : std::string());
     descText->setHidden(true);
     showSelected(tile->selected);
     auto views = ViewManager::sharedInstance();

@@ -12,6 +12,7 @@
 #include "garden/world/UpgradeVO.h"
 #include "server/Logger/TraceLog.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/DecorationTitle.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IPartnerReporter.h"
@@ -159,7 +160,7 @@ void UpgradeBuildingPopUp::refreshPopUp()
     m_purchaseAmount = 0;
     const std::int32_t target = currentLevel + 1;
     std::string title = popupText("title");
-    replaceAll(title, "%s", fmt::format("{} {} {}", definition.title.value_or(""), panelText(1, kClassName), target));
+    replaceAll(title, "%s", fmt::format("{} {} {}", shownTitleOf(definition), panelText(1, kClassName), target));
     titleLabel->setText(title);
 
     auto game = popupGameModel();

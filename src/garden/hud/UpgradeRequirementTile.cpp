@@ -4,6 +4,7 @@
 #include "garden/hud/MaterialGiftsView.h"
 #include "garden/hud/MaterialManager.h"
 #include "garden/hud/UpgradeBuildingPopUp.h"
+#include "server/modelInterface/DecorationTitle.h"
 #include "shell/LayoutRoot.h"
 
 #include "foundation/StringUtils.h"
@@ -108,7 +109,7 @@ void UpgradeRequirementTile::loadTileData()
     const std::int32_t need = m_requirement ? tileNumber(m_requirement->count) : 0;
     const bool enough = held >= need;
     completeLabel->setText(tileText("complete", kTextClass));
-    title->setText(m_materialDecoration && m_materialDecoration->title ? *m_materialDecoration->title : "");
+    title->setText(m_materialDecoration ? shownTitleOf(*m_materialDecoration) : std::string());
     countLabel->setText(fmt::format("{} / {}", held, need));
     Rect fill = progressFill->frame();
     fill.size.width = enough || need <= 0 ? kFillWidth : double(std::int64_t(kFillWidth * held / need));

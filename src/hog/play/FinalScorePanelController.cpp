@@ -335,16 +335,43 @@ void FinalScorePanelController::layOut()
     }
     H::setHidden(replayTCImageView, true);
     if (mission && mission->m_crystalCost >= 1) {
-        shiftCentreX(viralTellFriendsButton, -10);
-        if (playAgainButton) {
-            Rect f = playAgainButton->frame();
-            playAgainButton->setFrame({ f.origin.x - 25, f.origin.y, f.size.width + (pad ? 55 : 90), f.size.height });
+        // The edition's words around the two costs: "%@" the energy, "%d" the crystals, the
+        // blanks between them the room of the energy icon.
+        std::string replay = panelText(11, kLayoutName);
+        const std::size_t energyAt = replay.find("%@");
+        std::string energyPart = replay;
+        if (energyAt != std::string::npos) {
+            replay.replace(energyAt, 2, mission->energy_cost.value_or(""));
+            energyPart = replay.substr(0, energyAt + mission->energy_cost.value_or("").size()) + " ";
         }
-        shiftCentreX(playAgainLabel, -25);
-        shiftCentreX(replayImageView, -25);
-        H::setText(playAgainLabel,
-            "Replay for " + mission->energy_cost.value_or("") + "     and " + std::to_string(mission->m_crystalCost));
+        if (const std::size_t at = replay.find("%d"); at != std::string::npos)
+            replay.replace(at, 2, std::to_string(mission->m_crystalCost));
+        H::setText(playAgainLabel, replay);
         H::setHidden(replayTCImageView, false);
+        // The replay keeps its button, beside the others: the text and the two icons are laid
+        // out inside it, the energy icon in the blanks after the energy, the crystal after the
+        // crystals, the whole centred on the button.
+        if (playAgainButton && playAgainLabel && replayImageView && replayTCImageView) {
+            const Rect button = playAgainButton->frame();
+            const Font& font = playAgainLabel->font();
+            const double textWidth = font.sizeOfText(replay, 0, 1, LineBreakMode::Clip).width;
+            const double energyWidth = font.sizeOfText(energyPart, 0, 1, LineBreakMode::Clip).width;
+            const Rect icon = replayTCImageView->frame();
+            // A text too long for the button shrinks to fit beside the crystal icon.
+            const double room = button.size.width - 8 - 2 - icon.size.width;
+            const double labelWidth = std::min(textWidth + 2, room);
+            const double total = labelWidth + icon.size.width;
+            const double left = button.origin.x + std::max(4.0, (button.size.width - total) / 2);
+            const Rect label = playAgainLabel->frame();
+            playAgainLabel->setTextAlignment(TextAlignment::Left);
+            playAgainLabel->setAdjustsFontSizeToFitWidth(true);
+            playAgainLabel->setFrame({ left, label.origin.y, labelWidth, label.size.height });
+            const double iconY = button.origin.y + (button.size.height - icon.size.height) / 2;
+            const double crystalX = left + labelWidth;
+            replayImageView->setFrame(
+                { std::min(left + energyWidth, crystalX - icon.size.width), iconY, icon.size.width, icon.size.height });
+            replayTCImageView->setFrame({ crystalX, iconY, icon.size.width, icon.size.height });
+        }
     }
     H::setHidden(lblTC, true);
     H::setHidden(imgViewTimeCrystal, true);

@@ -463,7 +463,9 @@ std::string NetController::connectionErrorText(bool reachable, bool countryIsCN)
 void NetController::onServiceCallError(const CallError* error)
 {
     TRACE_LINE(kTraceInfo, "self={}, error={}", ptr(this), error ? error->text() : std::string("(null)"));
-    std::string text = connectionErrorText(isDataSourceAvailable(), ProgramRegion::countryCode() == "CN");
+    // The edition's script, not the device's country: a simplified edition on a device set to
+    // another region still reads simplified characters.
+    std::string text = connectionErrorText(isDataSourceAvailable(), ProgramRegion::languageFolder() == "zh_cn/");
     const ServerServices& services = ServerServices::current();
     if (auto popups = services.popups)
         popups->showServiceCallErrorPopUpWithErrorMessage(text);

@@ -484,7 +484,7 @@ std::string GenericPopUp::popupText(int key)
 GenericPopUp::Canned GenericPopUp::cannedServiceCallError(const std::string& message)
 {
     return fatal(FatalCause::ConnectionError,
-        Value(ProgramSettings::countryCode() == "CN" ? kConnectionTitleCN : kConnectionTitleTW), Value(message),
+        Value(ProgramSettings::languageFolder() == "zh_cn/" ? kConnectionTitleCN : kConnectionTitleTW), Value(message),
         Value(kConnectionButton));
 }
 

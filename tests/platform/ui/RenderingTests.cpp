@@ -5,6 +5,7 @@
 #include "ui/Image.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"
+#include "ui/ReadableText.h"
 #include "ui/Screen.h"
 #include "ui/TextField.h"
 #include "ui/Window.h"
@@ -68,6 +69,49 @@ TEST_F(RenderingTests, ChineseTextRendersInsideItsLabel)
     EXPECT_NE(Font("ClarendonTextTF", 12).resolve().families.find("WenQuanYi Micro Hei"), std::string::npos);
     EXPECT_NE(Font("Helvetica-Bold", 12).resolve().families.find("WenQuanYi Micro Hei"), std::string::npos);
     EXPECT_TRUE(Font("Helvetica-Bold", 12).resolve().bold);
+}
+
+// With a readable floor set (the small phone's 9 pixels), a label shown at 0.417 of its points
+// draws its 12-point text at 9 pixels or more, in ink too, and does not shrink below it to fit;
+// without the floor it keeps its own size.
+TEST_F(RenderingTests, TheScreensReadableFloorRaisesSmallTexts)
+{
+    window->setBackgroundColor(Color::black());
+    auto holder = std::make_shared<View>(Rect { 0, 0, 960, 480 });
+    holder->setTransform(AffineTransform::scale(0.417, 0.417));
+    holder->setCenter({ 200, 100 });
+    window->addSubview(holder);
+    auto label = std::make_shared<Label>(Rect { 100, 100, 700, 60 });
+    label->setText("等级等级等级");
+    label->setFont(Font::system(12));
+    label->setTextColor(Color::whiteColor());
+    label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumFontSize(6);
+    holder->addSubview(label);
+    const auto inkRows = [&] {
+        compose();
+        const Rect shown = label->convertRectTo(label->bounds(), nullptr);
+        int rows = 0;
+        for (int y = int(shown.minY()); y < int(shown.maxY()); ++y)
+            if (inkIn({ shown.minX(), double(y), shown.width(), 1 }, { 0, 0, 0, 255 }) > 0)
+                ++rows;
+        return rows;
+    };
+    struct Case {
+        double floor;
+        double points; // the drawn size in the label's points
+        int fewestRows, mostRows;
+    };
+    const Case cases[] = { { 0, 12, 3, 6 }, { 9, 9 / 0.417, 7, 12 } };
+    for (const Case& c : cases) {
+        ReadableText::setMinimumScreenPixels(c.floor);
+        label->setNeedsDisplay();
+        EXPECT_NEAR(ReadableText::drawnFontSize(*label), c.points, 0.01) << c.floor;
+        const int rows = inkRows();
+        EXPECT_GE(rows, c.fewestRows) << c.floor;
+        EXPECT_LE(rows, c.mostRows) << c.floor;
+    }
+    ReadableText::setMinimumScreenPixels(0);
 }
 
 // A field framed by its view's border and rounded corners keeps its text off the frame, as one

@@ -2,6 +2,7 @@
 
 #include "foundation/PropertyList.h"
 #include "server/Logger/TraceLog.h"
+#include "support/EditionCharacters.h"
 #include "support/LoopbackServer.h"
 
 #include <gtest/gtest.h>
@@ -132,34 +133,43 @@ TEST_F(NetControllerTest, ThirdFailureShowsOnePopupHoldsTheCallAndLaterCalls)
     EXPECT_EQ(m_exitStatuses, (std::vector<int> { 3 }));
 }
 
-TEST_F(NetControllerTest, ConnectionErrorTextFollowsReachabilityAndCountry)
+// The edition's script decides, not the device's country: a simplified edition on a device set
+// to Taiwan or the United States still reads simplified characters, and the other way round.
+TEST_F(NetControllerTest, ConnectionErrorTextFollowsReachabilityAndEdition)
 {
     struct Row {
         bool reachable;
+        const char* edition;
         const char* country;
         std::string text;
     };
+    const std::string trouble = "很抱歉！時光機貌似出了些問題！請稍後再試，應該很快就會解決！請點擊退出按鈕關閉遊戲。";
     const std::vector<Row> rows = {
-        { true, "CN", kServerTrouble },
-        { true, "TW", "很抱歉！時光機貌似出了些問題！請稍後再試，應該很快就會解決！請點擊退出按鈕關閉遊戲。" },
-        { false, "CN", "哦！游戏不能在无网络条件下进行哦！请在检查设备的网络设置后重试！点击退出按钮关闭游戏。" },
-        { false, "US", "哦！遊戲不能在無網絡條件下進行哦！請在檢查設備的網絡設置後重試！點擊退出按鈕關閉遊戲。" },
+        { true, "zh_cn/", "CN", kServerTrouble },
+        { true, "zh_cn/", "TW", kServerTrouble },
+        { true, "zh_tw/", "TW", trouble },
+        { true, "zh_tw/", "CN", trouble },
+        { false, "zh_cn/", "US",
+            "哦！游戏不能在无网络条件下进行哦！请在检查设备的网络设置后重试！点击退出按钮关闭游戏。" },
+        { false, "zh_tw/", "US",
+            "哦！遊戲不能在無網絡條件下進行哦！請在檢查設備的網絡設置後重試！點擊退出按鈕關閉遊戲。" },
     };
+    const std::string folder = ProgramRegion::languageFolder();
+    const std::string country = ProgramRegion::countryCode();
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.country) + (row.reachable ? " reachable" : " unreachable"));
+        SCOPED_TRACE(std::string(row.edition) + row.country + (row.reachable ? " reachable" : " unreachable"));
         m_popups->clear();
         m_reachability->setKind(row.reachable ? NetworkKind::Wifi : NetworkKind::None);
+        ProgramRegion::setLanguageFolder(row.edition);
         ProgramRegion::setCountryCode(row.country);
         m_net->onServiceCallError(nullptr);
         ASSERT_EQ(m_popups->popups().size(), 1u);
         EXPECT_EQ(m_popups->popups()[0].message, row.text);
-        // The traditional edition's texts carry no simplified form.
-        if (std::string_view(row.country) != "CN") {
-            for (const char* simplified : { "决", "戏", "时", "网", "请" })
-                EXPECT_EQ(row.text.find(simplified), std::string::npos) << simplified;
-        }
+        EXPECT_EQ(test::EditionCharacters::foreignIn(std::string(row.edition).substr(0, 5), row.text), "");
     }
-    EXPECT_GE(m_reachability->hostQueries(), 4);
+    ProgramRegion::setLanguageFolder(folder);
+    ProgramRegion::setCountryCode(country);
+    EXPECT_GE(m_reachability->hostQueries(), 6);
 }
 
 TEST_F(NetControllerTest, UnusableRepliesAreResentThenReported)

@@ -153,12 +153,16 @@ TEST_F(SocialPopUpTests, TheFirstTimeSocialPopupOpensOnTheMessagesTab)
     EXPECT_TRUE(manager()->m_isRequestProccessed);
 }
 
-TEST_F(SocialPopUpTests, LowResolutionPhonesHideTheLeaderboardTabButStillBuildIt)
+// The small phone offers the leaderboard tab like the others: without it its boards cannot be
+// reached at all.
+TEST_F(SocialPopUpTests, LowResolutionPhonesOfferTheLeaderboardTab)
 {
     ProgramSettings::setIsLowResolutionPhone(true);
-    auto popup = open(tab(16));
-    EXPECT_TRUE(popup->LeaderBoardBase->isHidden());
+    auto popup = open(tab(2));
+    EXPECT_FALSE(popup->LeaderBoardBase->isHidden());
+    popup->leaderBoardButtonPressed();
     EXPECT_TRUE(popup->leaderBoardController);
+    EXPECT_EQ(popup->highlightedMask(), 16);
 }
 
 TEST_F(SocialPopUpTests, AFacebookLoginClosesOnlyAPopupOpenedToCloseOnIt)

@@ -405,8 +405,10 @@ TEST_F(StarAndScoreTests, LayoutAdjustments)
         { "tutorial phone", false, false, true, 0, false, "returnToGardenButton", { 420, 625, 170, 48 } },
         { "low-res phone", false, true, false, 0, false, "returnToGardenButton", { 310, 372, 170, 48 } },
         { "low-res replay", false, true, false, 0, false, "playAgainButton", { 132, 372, 170, 48 } },
-        { "crystal cost pad", true, false, false, 2, false, "playAgainButton", { 5, 372, 225, 48 } },
-        { "crystal cost phone", false, false, false, 2, false, "playAgainButton", { 5, 372, 260, 48 } },
+        // The crystal replay keeps its button: nothing grows into the return button beside it.
+        { "crystal cost pad", true, false, false, 2, false, "playAgainButton", { 30, 372, 170, 48 } },
+        { "crystal cost phone", false, false, false, 2, false, "playAgainButton", { 30, 372, 170, 48 } },
+        { "crystal cost low-res phone", false, true, false, 2, false, "playAgainButton", { 132, 372, 170, 48 } },
         { "crystal reward pad", true, false, false, 0, true, "imgViewCoin", { 32, 14, 40, 40 } },
         { "crystal reward phone", false, false, false, 0, true, "imgViewCoin", { 154, 52, 40, 40 } },
     };
@@ -425,7 +427,17 @@ TEST_F(StarAndScoreTests, LayoutAdjustments)
         EXPECT_EQ(panel->replayTCImageView->isHidden(), c.crystalCost == 0) << c.name;
         EXPECT_EQ(panel->lblTC->isHidden(), !c.crystalReward) << c.name;
         if (c.crystalCost) {
-            EXPECT_EQ(panel->playAgainLabel->text(), "Replay for 5     and 2") << c.name;
+            // No text store here: the label names its panel text, the edition's words with the
+            // two costs (the gallery reads them in both editions).
+            EXPECT_EQ(panel->playAgainLabel->text(), "FinalScorePanel.a11") << c.name;
+            // Its text and both icons stand inside it, and it stays clear of the return button.
+            const Rect replay = panel->playAgainButton->frame();
+            for (View* inside : std::initializer_list<View*> {
+                     panel->playAgainLabel.get(), panel->replayImageView.get(), panel->replayTCImageView.get() }) {
+                EXPECT_GE(inside->frame().minX(), replay.minX()) << c.name;
+                EXPECT_LE(inside->frame().maxX(), replay.maxX() + 0.5) << c.name;
+            }
+            EXPECT_FALSE(replay.intersects(panel->returnToGardenButton->frame())) << c.name;
         }
         panel->close();
     }

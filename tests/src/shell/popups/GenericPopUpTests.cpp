@@ -266,7 +266,10 @@ TEST_P(GenericPopUpCanned, OpensItsStyleTextsAndExitFlag)
 {
     const CannedCase c = GetParam();
     ProgramSettings::setCountryCode("CN");
+    const std::string folder = ProgramSettings::languageFolder();
+    ProgramSettings::setLanguageFolder("zh_cn/");
     c.open();
+    ProgramSettings::setLanguageFolder(folder);
     auto popup = generic();
     ASSERT_TRUE(popup);
     EXPECT_EQ(popup->style(), c.style);

@@ -361,7 +361,7 @@ TEST_P(SettingsMenuTable, MovesTheMenuForTheGardenAndTheScene)
 
 INSTANTIATE_TEST_SUITE_P(Layers, SettingsMenuTable,
     ::testing::Values(MenuCase { 5000, true, Point { 978, 38 } }, MenuCase { 5000, false, Point { 1086, 50 } },
-        MenuCase { 5001, true, Point { 978, 6 } }, MenuCase { 5001, false, Point { 1098, 0 } },
+        MenuCase { 5001, true, Point { 978, 6 } }, MenuCase { 5001, false, Point { 1094, 0 } },
         MenuCase { 4999, true, std::nullopt }, MenuCase { 5002, false, std::nullopt }),
     [](const auto& info) { return "Type" + std::to_string(info.param.layerType) + (info.param.pad ? "Pad" : "Wide"); });
 
