@@ -179,6 +179,9 @@ struct HttpFront::Exchange {
     HttpRequest request;
     HttpResponse response;
     std::chrono::steady_clock::time_point deadline;
+    std::optional<std::chrono::steady_clock::time_point> arrived;
+    std::size_t dropped = 0;
+    bool answeredOnTheSocket = false;
 };
 
 // A connection whose head is still arriving. The head stays in the socket (only peeked at), so
@@ -401,7 +404,7 @@ void HttpFront::readHeads()
             else if (fd == m_listener)
                 acceptAll();
             else if (auto found = m_pending.find(fd); found != m_pending.end())
-                peekHead(*found->second);
+                peekHead(*found->second, (events[i].events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
         }
         // Refused connections are drained for a moment, then closed.
         const auto wall = std::chrono::steady_clock::now();
@@ -459,7 +462,7 @@ void HttpFront::acceptAll()
         m_pendingByAge.emplace(pending->order, fd);
         Pending& added = *m_pending.emplace(fd, std::move(pending)).first->second;
         // Bytes that came with the connection raise no further edge.
-        peekHead(added);
+        peekHead(added, false);
     }
 }
 
@@ -479,7 +482,7 @@ void HttpFront::closeOldestPending()
     closePending(m_pendingByAge.begin()->second);
 }
 
-void HttpFront::peekHead(Pending& pending)
+void HttpFront::peekHead(Pending& pending, bool hangUp)
 {
     const int fd = pending.fd;
     char buffer[4096];
@@ -502,8 +505,11 @@ void HttpFront::peekHead(Pending& pending)
     if (got < 0 && errno == EAGAIN)
         return;
     // Gone (or cut by the slow-peer guard) before its head was whole: closed without an answer.
-    if (got <= 0 || static_cast<std::size_t>(got) <= pending.fed)
+    // A wake without new bytes is no end by itself.
+    if (got <= 0 || (static_cast<std::size_t>(got) <= pending.fed && hangUp))
         return closePending(fd);
+    if (static_cast<std::size_t>(got) <= pending.fed)
+        return;
     const std::string_view fresh(peeked.data() + pending.fed, static_cast<std::size_t>(got) - pending.fed);
     pending.fed = static_cast<std::size_t>(got);
     const auto state = pending.scanner.feed(fresh);
@@ -515,6 +521,10 @@ void HttpFront::peekHead(Pending& pending)
         const sockaddr_storage address = pending.address;
         const socklen_t length = pending.addressLength;
         m_pending.erase(fd);
+        {
+            std::lock_guard lock(m_arrivalsMutex);
+            m_arrivals[portOf(address)] = now();
+        }
         if (m_onHead)
             m_onHead(portOf(address));
         // libmicrohttpd closes the socket itself when it cannot take it.
@@ -535,7 +545,7 @@ void HttpFront::peekHead(Pending& pending)
     // The rest of what the peer sent is read and dropped, within a bound of bytes and time.
     pending.draining = true;
     pending.drainUntil = std::chrono::steady_clock::now() + kDrainTime;
-    peekHead(pending);
+    peekHead(pending, false);
 }
 
 void HttpFront::workOn()
@@ -599,6 +609,13 @@ bool HttpFront::access(
         }
         request.localPort = m_port;
 
+        {
+            std::lock_guard lock(m_arrivalsMutex);
+            if (const auto found = m_arrivals.find(request.remotePort); found != m_arrivals.end()) {
+                exchange.arrived = found->second;
+                m_arrivals.erase(found);
+            }
+        }
         exchange.route = find(request.method, request.path);
         if (!exchange.route)
             return answerNow(connection, exchange, 404, "not found");
@@ -612,8 +629,7 @@ bool HttpFront::access(
             // a catch-all answers as it would without it.
             if (announcesBody && pattern != "*" && pattern.back() != '*')
                 return answerNow(connection, exchange, 400, "a " + request.method + " request takes no body");
-            dispatch(connection, exchange);
-            return true;
+            return dispatch(connection, exchange);
         }
         if (request.isMultipartForm())
             return answerNow(connection, exchange, 415, "multipart bodies are not taken");
@@ -624,22 +640,27 @@ bool HttpFront::access(
                 || (parsed.ec == std::errc() && announced > m_settings.maxBodyBytes)))
             return answerNow(connection, exchange, 413,
                 "the body is larger than " + std::to_string(m_settings.maxBodyBytes) + " bytes");
-        exchange.deadline = now() + m_settings.ioTimeout;
+        // The body's time counts from its head's arrival, not from when an event thread got to it.
+        exchange.deadline = exchange.arrived.value_or(now()) + m_settings.ioTimeout;
         exchange.phase = Exchange::Phase::Body;
         return true;
     }
     case Exchange::Phase::Body:
         if (*uploadSize == 0) {
-            dispatch(connection, exchange);
-            return true;
+            return dispatch(connection, exchange);
         }
-        // However slowly the body comes, it is whole within the deadline or refused.
-        if (now() > exchange.deadline)
-            return answerNow(connection, exchange, 408,
+        // However slowly the body comes, it is whole within the deadline or refused; what came
+        // with the refusal is taken (and dropped) so the answer goes out before the close.
+        if (now() > exchange.deadline) {
+            *uploadSize = 0;
+            return refuseBody(connection, exchange, 408,
                 "the body took longer than " + std::to_string(m_settings.ioTimeout.count()) + " s");
-        if (*uploadSize > m_settings.maxBodyBytes - std::min(m_settings.maxBodyBytes, exchange.request.body.size()))
-            return answerNow(connection, exchange, 413,
+        }
+        if (*uploadSize > m_settings.maxBodyBytes - std::min(m_settings.maxBodyBytes, exchange.request.body.size())) {
+            *uploadSize = 0;
+            return refuseBody(connection, exchange, 413,
                 "the body is larger than " + std::to_string(m_settings.maxBodyBytes) + " bytes");
+        }
         exchange.request.body.append(uploadData, *uploadSize);
         *uploadSize = 0;
         return true;
@@ -649,11 +670,36 @@ bool HttpFront::access(
             return false;
         return queue(connection, exchange);
     case Exchange::Phase::Answered:
-        // What comes after an early answer is not read.
+        // What comes after an early answer is dropped, within a bound; the peer has its answer.
+        if (*uploadSize == 0)
+            return !exchange.answeredOnTheSocket; // the body ended: the connection closes
+        exchange.dropped += *uploadSize;
         *uploadSize = 0;
-        return true;
+        return exchange.dropped < kDrainBytes;
     }
     return false;
+}
+
+bool HttpFront::refuseBody(MHD_Connection* connection, Exchange& exchange, int status, const std::string& reason)
+{
+    // libmicrohttpd takes an answer before the body or once it is whole, not in between: the
+    // refusal is written on the connection as it stands (nothing else was sent on it but perhaps
+    // a whole "100 Continue") and the write side closed; the rest of the body is dropped.
+    exchange.phase = Exchange::Phase::Answered;
+    exchange.answeredOnTheSocket = true;
+    const MHD_ConnectionInfo* info = MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    if (!info)
+        return false;
+    const std::string body = "{\"error\":\"" + reason + "\"}";
+    const char* phrase = MHD_get_reason_phrase_for(static_cast<unsigned>(status));
+    const std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + (phrase ? phrase : "Error")
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
+        + "\r\nConnection: close\r\n\r\n" + body;
+    if (::send(info->connect_fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT)
+        != static_cast<ssize_t>(answer.size()))
+        return false;
+    ::shutdown(info->connect_fd, SHUT_WR);
+    return true;
 }
 
 bool HttpFront::answerNow(MHD_Connection* connection, Exchange& exchange, int status, const std::string& reason)
@@ -665,15 +711,19 @@ bool HttpFront::answerNow(MHD_Connection* connection, Exchange& exchange, int st
     return queue(connection, exchange);
 }
 
-void HttpFront::dispatch(MHD_Connection* connection, Exchange& exchange)
+bool HttpFront::dispatch(MHD_Connection* connection, Exchange& exchange)
 {
-    exchange.phase = Exchange::Phase::Working;
-    MHD_suspend_connection(connection);
     {
         std::lock_guard lock(m_jobsMutex);
+        // No worker takes it any more.
+        if (m_stopping)
+            return answerNow(connection, exchange, 503, "the server is stopping");
+        exchange.phase = Exchange::Phase::Working;
+        MHD_suspend_connection(connection);
         m_jobs.emplace_back(connection, &exchange);
     }
     m_jobsReady.notify_one();
+    return true;
 }
 
 bool HttpFront::queue(MHD_Connection* connection, Exchange& exchange)

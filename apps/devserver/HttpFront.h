@@ -130,15 +130,16 @@ private:
 
     void readHeads();
     void acceptAll();
-    void peekHead(Pending& pending);
+    void peekHead(Pending& pending, bool hangUp);
     void closePending(int fd);
     void closeOldestPending();
 
     void workOn();
     bool access(MHD_Connection* connection, Exchange& exchange, const char* method, const char* uploadData,
         std::size_t* uploadSize);
+    bool refuseBody(MHD_Connection* connection, Exchange& exchange, int status, const std::string& reason);
     bool answerNow(MHD_Connection* connection, Exchange& exchange, int status, const std::string& reason);
-    void dispatch(MHD_Connection* connection, Exchange& exchange);
+    bool dispatch(MHD_Connection* connection, Exchange& exchange);
     bool queue(MHD_Connection* connection, Exchange& exchange);
 
     friend struct HttpFrontCallbacks;
@@ -162,6 +163,10 @@ private:
     std::uint64_t m_accepted = 0;
     std::string m_peekBuffer;
     std::atomic<std::size_t> m_crowdClosed { 0 };
+
+    // When each head was whole, by the peer's port, until an event thread reads it.
+    std::mutex m_arrivalsMutex;
+    std::map<int, std::chrono::steady_clock::time_point> m_arrivals;
 
     std::mutex m_jobsMutex;
     std::condition_variable m_jobsReady;

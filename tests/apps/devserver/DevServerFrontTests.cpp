@@ -65,18 +65,18 @@ private:
     bool m_connected = false;
 };
 
-int statusOf(const std::string& response)
+int answerStatus(const std::string& response)
 {
     return response.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(response.c_str() + 9) : 0;
 }
 
-std::string bodyOf(const std::string& response)
+std::string answerBody(const std::string& response)
 {
     const auto end = response.find("\r\n\r\n");
     return end == std::string::npos ? std::string() : response.substr(end + 4);
 }
 
-std::string repeated(const std::string& piece, std::size_t times)
+std::string piecesOf(const std::string& piece, std::size_t times)
 {
     std::string all;
     for (std::size_t i = 0; i < times; ++i)
@@ -120,7 +120,7 @@ protected:
 
 test::DevServerProcess* FrontOfTheRealServer::s_server = nullptr;
 
-constexpr const char* kMusic = "/cdn/bundle/Music.mp3";
+constexpr const char* kMusic = "/cdn/Sounds/scene_background_music.mp3";
 
 struct RangeCase {
     const char* name;
@@ -144,13 +144,13 @@ TEST_P(RangeHeaders, AreAnsweredWithinTheFileAndTheServerServesOn)
 {
     const RangeCase& c = GetParam();
     const std::string plain = "GET " + std::string(kMusic) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    const std::string whole = bodyOf(exchange(plain + "\r\n"));
+    const std::string whole = answerBody(exchange(plain + "\r\n"));
     ASSERT_GT(whole.size(), 10'000u);
 
     const std::string request = plain + "Range: " + c.range + "\r\n\r\n";
     const std::string response = exchange(request);
-    ASSERT_EQ(statusOf(response), c.status) << response.substr(0, 300) << "\n" << s_server->serverOutput();
-    const std::string body = bodyOf(response);
+    ASSERT_EQ(answerStatus(response), c.status) << response.substr(0, 300) << "\n" << s_server->serverOutput();
+    const std::string body = answerBody(response);
     if (c.status == 206)
         EXPECT_EQ(body, whole.substr(c.first, c.count));
     else if (c.status == 200)
@@ -163,11 +163,11 @@ TEST_P(RangeHeaders, AreAnsweredWithinTheFileAndTheServerServesOn)
 INSTANTIATE_TEST_SUITE_P(Cases, RangeHeaders,
     testing::Values(
         // These ended the server on a stack overflow in the old front's Range parse.
-        RangeCase { "FourteenHundredRanges", "bytes=" + repeated("0-,", 1464), 416 },
+        RangeCase { "FourteenHundredRanges", "bytes=" + piecesOf("0-,", 1464), 416 },
         RangeCase { "EightThousandDigits", "bytes=" + std::string(8000, '9') + "-", 416 },
-        RangeCase { "SpacedRanges", "bytes=" + repeated("0-, ", 1200), 416 },
+        RangeCase { "SpacedRanges", "bytes=" + piecesOf("0-, ", 1200), 416 },
         // A thousand times the file for a 3 KB request.
-        RangeCase { "AThousandWholeFiles", "bytes=" + repeated("0-,", 1000), 416 },
+        RangeCase { "AThousandWholeFiles", "bytes=" + piecesOf("0-,", 1000), 416 },
         RangeCase { "OverlappingRanges", "bytes=0-10,5-20", 416 },
         RangeCase { "RangesAddingUpPastTheFile", "bytes=0-,1-", 416 },
         RangeCase { "StartPastTheEnd", "bytes=99999999-", 416 }, RangeCase { "NothingAtTheEnd", "bytes=-0", 416 },
@@ -180,10 +180,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, RangeHeaders,
 TEST_F(FrontOfTheRealServer, RangesRelativeToTheEndServeTheEnd)
 {
     const std::string plain = "GET " + std::string(kMusic) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
-    const std::string whole = bodyOf(exchange(plain + "\r\n"));
-    EXPECT_EQ(bodyOf(exchange(plain + "Range: bytes=0-\r\n\r\n")), whole);
+    const std::string whole = answerBody(exchange(plain + "\r\n"));
+    EXPECT_EQ(answerBody(exchange(plain + "Range: bytes=0-\r\n\r\n")), whole);
     const std::string last = exchange(plain + "Range: bytes=-10\r\n\r\n");
-    EXPECT_EQ(bodyOf(last), whole.substr(whole.size() - 10));
+    EXPECT_EQ(answerBody(last), whole.substr(whole.size() - 10));
     EXPECT_NE(last.find("Content-Range: bytes " + std::to_string(whole.size() - 10) + "-"
                   + std::to_string(whole.size() - 1) + "/" + std::to_string(whole.size())),
         std::string::npos)
@@ -206,16 +206,16 @@ TEST_F(FrontOfTheRealServer, BodiesOfMethodsThatTakeNoneAreNotRead)
         { "DELETE /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\nx", 404 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(statusOf(exchange(c.head)), c.status) << c.head.substr(0, 40);
+        EXPECT_EQ(answerStatus(exchange(c.head)), c.status) << c.head.substr(0, 40);
 
     std::vector<std::unique_ptr<Peer>> drips;
     for (int i = 0; i < 100; ++i) {
         drips.push_back(std::make_unique<Peer>(s_server->port()));
         ASSERT_TRUE(drips.back()->send("PATCH /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\nx"));
     }
-    EXPECT_EQ(statusOf(exchange("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), 200);
+    EXPECT_EQ(answerStatus(exchange("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), 200);
     for (auto& drip : drips)
-        EXPECT_EQ(statusOf(drip->receiveAll()), 404);
+        EXPECT_EQ(answerStatus(drip->receiveAll()), 404);
 }
 
 // Two thousand connections that send nothing take no worker: a request sent among them is
@@ -228,7 +228,7 @@ TEST_F(FrontOfTheRealServer, IdleConnectionsKeepNoRequestWaiting)
         ASSERT_TRUE(idle.back()->connected()) << i;
     }
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(statusOf(exchange("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), 200);
+        EXPECT_EQ(answerStatus(exchange("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), 200);
 }
 
 class FrontInProcess : public ::testing::Test {
@@ -265,7 +265,7 @@ TEST_F(FrontInProcess, SlowBodiesAreCutAtTheirDeadlineWhateverTheMethod)
     advance(std::chrono::seconds(31));
     for (std::size_t i = 0; i < peers.size(); ++i) {
         ASSERT_TRUE(peers[i]->send("67890"));
-        EXPECT_EQ(statusOf(peers[i]->receiveAll()), 408) << heads[i];
+        EXPECT_EQ(answerStatus(peers[i]->receiveAll()), 408) << heads[i];
     }
 }
 
@@ -295,9 +295,9 @@ TEST_F(FrontInProcess, ARequestWaitingForAWorkerIsNeverCutByTheGuard)
     ASSERT_EQ(guard.headsArrived(), DevServer::kThreads + 1);
     advance(std::chrono::seconds(31));
     EXPECT_EQ(guard.sweep(), 0u);
-    EXPECT_EQ(statusOf(waiting.receiveAll()), 200);
+    EXPECT_EQ(answerStatus(waiting.receiveAll()), 200);
     for (auto& peer : busy)
-        EXPECT_EQ(statusOf(peer->receiveAll()), 200);
+        EXPECT_EQ(answerStatus(peer->receiveAll()), 200);
 }
 
 // The Range value's own reading, case by case.
