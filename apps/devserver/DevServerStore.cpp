@@ -205,7 +205,7 @@ void DevServer::addStoreRoutes()
                 return storeBody({ { "error", "no transaction of this device" } }, 404);
             return storeBody({ { "finished", transaction.value } });
         });
-    }));
+    });
     server.get(store + "/transaction", [this](const HttpRequest& request, HttpResponse& response) {
         std::optional<StoreState::Payment> payment;
         if (Status saved = commitChange([&] { payment = m_store.transaction(request.parameter("id")); }); !saved)
