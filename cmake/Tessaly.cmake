@@ -241,14 +241,15 @@ function(tessaly_register_test target)
   endif()
 endfunction()
 
-# tessaly_fuzzer(NAME <target> SOURCES <files...> LIBS <targets...> SEEDS <folders...>)
+# tessaly_fuzzer(NAME <target> SOURCES <files...> LIBS <targets...> SEEDS <folders...> [MAX_LEN <bytes>])
 # Each target runs on its seeds as the test fuzz_seeds/<target> (label "fuzz"), so an input that
 # once crashed it fails the build's checks. In the fuzz preset it links libFuzzer and goes on
 # growing inputs from the seeds for TESSALY_FUZZ_SECONDS; in the sanitizer preset (CI) it links
-# fuzz/ReplayMain.cpp instead and runs each seed once, a second or so per target.
+# fuzz/ReplayMain.cpp instead and runs each seed once, a second or so per target. MAX_LEN: the
+# longest input libFuzzer grows (its default follows the longest seed, often a few hundred bytes).
 set(TESSALY_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz target runs on its seeds under ctest -L fuzz")
 function(tessaly_fuzzer)
-  cmake_parse_arguments(F "" "NAME" "SOURCES;LIBS;SEEDS" ${ARGN})
+  cmake_parse_arguments(F "" "NAME;MAX_LEN" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(NOT F_SEEDS)
     message(FATAL_ERROR "tessaly_fuzzer(${F_NAME}): every target names its SEEDS")
   endif()
@@ -262,8 +263,13 @@ function(tessaly_fuzzer)
   list(TRANSFORM F_SEEDS PREPEND ${CMAKE_CURRENT_SOURCE_DIR}/)
   if(TESSALY_FUZZ)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
+    set(limits)
+    if(F_MAX_LEN)
+      set(limits -max_len=${F_MAX_LEN})
+    endif()
     add_test(NAME fuzz_seeds/${F_NAME}
-      COMMAND bash ${CMAKE_SOURCE_DIR}/fuzz/run-seeds.sh $<TARGET_FILE:${F_NAME}> ${TESSALY_FUZZ_SECONDS} ${F_SEEDS})
+      COMMAND bash ${CMAKE_SOURCE_DIR}/fuzz/run-seeds.sh $<TARGET_FILE:${F_NAME}> ${TESSALY_FUZZ_SECONDS} ${limits}
+        ${F_SEEDS})
     set_tests_properties(fuzz_seeds/${F_NAME} PROPERTIES LABELS fuzz TIMEOUT 300)
   else()
     if(NOT TARGET tessaly_fuzz_replay)

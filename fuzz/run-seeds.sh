@@ -2,7 +2,7 @@
 # Runs one fuzz target on its seeds for a few seconds: every seed first, then new inputs grown
 # from them in a scratch corpus (the seed folders are only read). Non-zero on any crash, leak,
 # undefined behaviour or time-out, with the input libFuzzer kept named in its output.
-#   fuzz/run-seeds.sh TARGET SECONDS SEED_FOLDER...
+#   fuzz/run-seeds.sh TARGET SECONDS [-LIBFUZZER_FLAG=VALUE...] SEED_FOLDER...
 set -euo pipefail
 target=$1
 seconds=$2

@@ -1,8 +1,6 @@
 #include "DevServer.h"
 
 #include "AmfJson.h"
-#include "BoundedHttpServer.h"
-#include "ConnectionDropper.h"
 #include "ContentLayout.h"
 #include "ReplyEnvelope.h"
 #include "RequestSignature.h"
@@ -12,8 +10,6 @@
 #include "foundation/PropertyList.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UrlEncoding.h"
-
-#include <httplib.h>
 
 #include <sys/socket.h>
 
@@ -38,8 +34,6 @@ constexpr const char* kInitialRequestParameter = "initialAMFRequest";
 constexpr std::chrono::milliseconds kGuardInterval { 250 };
 // Log entries keep at most this much of a value, so one huge request cannot swell the log.
 constexpr std::size_t kMaxLoggedNodes = 20'000;
-// httplib reports the connection's addresses as pseudo-headers; they are not the client's.
-constexpr std::string_view kPseudoHeaders[] = { "REMOTE_ADDR", "REMOTE_PORT", "LOCAL_ADDR", "LOCAL_PORT" };
 
 QueryParameters parseParameters(std::string_view text, bool plusIsSpace)
 {
@@ -61,7 +55,7 @@ QueryParameters parseParameters(std::string_view text, bool plusIsSpace)
     return parameters;
 }
 
-std::string rawQuery(const httplib::Request& request)
+std::string rawQuery(const HttpRequest& request)
 {
     const auto mark = request.target.find('?');
     return mark == std::string::npos ? std::string() : request.target.substr(mark + 1);
@@ -140,13 +134,13 @@ Json parseJsonBody(const std::string& body)
     return Json::parse(body, nullptr, false);
 }
 
-void answerJson(httplib::Response& response, const Json& json, int status = 200)
+void answerJson(HttpResponse& response, const Json& json, int status = 200)
 {
     response.status = status;
-    response.set_content(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
+    response.setContent(json.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace), "application/json");
 }
 
-void answerError(httplib::Response& response, int status, const std::string& message)
+void answerError(HttpResponse& response, int status, const std::string& message)
 {
     answerJson(response, Json({ { "error", message } }), status);
 }
@@ -260,35 +254,23 @@ Status DevServer::start()
         m_faults.add(rule);
 
     // Heads past their limits are answered before the library reads them; the log keeps each.
-    m_server = std::make_unique<BoundedHttpServer>(
-        RequestHeadLimits {}, [this](const HeadRefusal& refusal, std::string_view requestLineStart) {
+    HttpFront::Settings front;
+    front.maxBodyBytes = m_settings.maxBodyBytes;
+    front.ioTimeout = std::chrono::seconds(m_settings.ioTimeoutSeconds);
+    front.clock = m_settings.clock;
+    front.workers = kThreads;
+    m_server = std::make_unique<HttpFront>(
+        front,
+        [this](const HeadRefusal& refusal, std::string_view requestLineStart) {
             RequestLog::Entry entry;
             entry["time"] = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
             entry["requestLine"] = printableText(requestLineStart);
             entry["status"] = refusal.status;
             entry["refused"] = refusal.reason;
             m_log.append(std::move(entry));
-        });
-    m_server->new_task_queue = [] { return new httplib::ThreadPool(kThreads); };
-    m_server->set_payload_max_length(m_settings.maxBodyBytes);
-    m_server->set_read_timeout(m_settings.ioTimeoutSeconds, 0);
-    m_server->set_write_timeout(m_settings.ioTimeoutSeconds, 0);
-    m_server->set_keep_alive_timeout(m_settings.ioTimeoutSeconds);
-    // Routing starts once the head is in: from then on the connection is no slow peer's.
-    m_server->set_pre_routing_handler([this](const httplib::Request& request, httplib::Response&) {
-        m_guard.headArrived(request.remote_port);
-        return httplib::Server::HandlerResponse::Unhandled;
-    });
-    m_server->set_tcp_nodelay(true);
-    // One request per connection: a client (libcurl) silently resends a request whose reused
-    // connection died without an answer, which would hide the drop fault; and stopping never
-    // waits for idle connections.
-    m_server->set_keep_alive_max_count(1);
-    // The library's default asks for SO_REUSEPORT, which lets a second server share a port in use.
-    m_server->set_socket_options([](int socket) {
-        int yes = 1;
-        setsockopt(socket, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-    });
+        },
+        // From the moment its head is whole the connection is no slow peer's.
+        [this](int remotePort) { m_guard.headArrived(remotePort); });
     bool restored = false;
     if (Status read = restoreState(restored); !read) {
         m_server.reset();
@@ -313,19 +295,14 @@ Status DevServer::start()
     addControlRoutes();
     addRoutes();
 
-    m_port = m_settings.port == 0 ? m_server->bind_to_any_port(kHost)
-                                  : (m_server->bind_to_port(kHost, m_settings.port) ? m_settings.port : -1);
+    m_port = m_server->listen(kHost, m_settings.port);
     if (m_port <= 0) {
         m_server.reset();
+        m_port = -1;
         return Status::failure("cannot listen on " + std::string(kHost) + ":" + std::to_string(m_settings.port));
     }
-    widenListenBacklog(m_port);
     m_gateway.setBaseAddress("http://" + std::string(kHost) + ":" + std::to_string(m_port));
-    m_thread = std::thread([server = m_server.get()] { server->listen_after_bind(); });
     m_guard.start(m_port, kGuardInterval);
-    // stop() only works on a server that runs; the socket accepts connections meanwhile anyway.
-    for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return {};
 }
 
@@ -339,86 +316,36 @@ void DevServer::stop()
     m_holds.shutdown();
     m_guard.stop();
     m_server->stop();
-    if (m_thread.joinable())
-        m_thread.join();
     m_server.reset();
     m_stateFile.release();
-}
-
-std::function<void(const httplib::Request&, httplib::Response&, const httplib::ContentReader&)> DevServer::bounded(
-    std::function<void(const httplib::Request&, httplib::Response&)> handler)
-{
-    return [this, handler = std::move(handler)](
-               const httplib::Request& request, httplib::Response& response, const httplib::ContentReader& reader) {
-        const std::size_t limit = m_settings.maxBodyBytes;
-        const std::string tooLarge = "the body is larger than " + std::to_string(limit) + " bytes";
-        // The connection is not read any further after a refusal.
-        const auto refuse = [&](int status, const std::string& message) {
-            response.set_header("Connection", "close");
-            answerError(response, status, message);
-        };
-        if (request.is_multipart_form_data())
-            return refuse(415, "multipart bodies are not taken");
-        const std::string length = request.get_header_value("Content-Length");
-        std::uint64_t announced = 0;
-        const auto parsed = std::from_chars(length.data(), length.data() + length.size(), announced);
-        if (!length.empty()
-            && (parsed.ec == std::errc::result_out_of_range || (parsed.ec == std::errc() && announced > limit)))
-            return refuse(413, tooLarge);
-
-        const auto started = m_settings.clock ? m_settings.clock() : std::chrono::steady_clock::now();
-        const auto deadline = started + std::chrono::seconds(m_settings.ioTimeoutSeconds);
-        httplib::Request full = request;
-        bool overLimit = false;
-        bool overTime = false;
-        const bool read = reader([&](const char* data, std::size_t size) {
-            if (size > limit - std::min(limit, full.body.size())) {
-                overLimit = true;
-                return false;
-            }
-            if ((m_settings.clock ? m_settings.clock() : std::chrono::steady_clock::now()) > deadline) {
-                overTime = true;
-                return false;
-            }
-            full.body.append(data, size);
-            return true;
-        });
-        if (overLimit)
-            return refuse(413, tooLarge);
-        if (overTime)
-            return refuse(408, "the body took longer than " + std::to_string(m_settings.ioTimeoutSeconds) + " s");
-        if (!read)
-            return refuse(400, "the body could not be read");
-        handler(full, response);
-    };
 }
 
 void DevServer::addRoutes()
 {
     const auto route = [this](Route kind) {
-        return [this, kind](
-                   const httplib::Request& request, httplib::Response& response) { handle(request, response, kind); };
+        return [this, kind](const HttpRequest& request, HttpResponse& response) { handle(request, response, kind); };
     };
-    httplib::Server& server = *m_server;
-    server.Get(std::string(kEnvironmentPath), route(Route::Environment));
-    server.Get(std::string(kGatewayLookupPath), route(Route::GatewayLookup));
-    server.Post(std::string(kGatewayPath), bounded(route(Route::Gateway)));
+    HttpFront& server = *m_server;
+    server.get(std::string(kEnvironmentPath), route(Route::Environment));
+    server.get(std::string(kGatewayLookupPath), route(Route::GatewayLookup));
+    server.post(std::string(kGatewayPath), route(Route::Gateway));
     // "/cdn" directly followed by a key is the base address joined without a separator.
-    server.Get(std::string(kContentPath) + "(.*)", route(Route::Content));
-    server.Get("/bi(/.*)?", route(Route::StudioFeed));
+    server.get(std::string(kContentPath) + "*", route(Route::Content));
+    server.get("/bi", route(Route::StudioFeed));
+    server.get("/bi/*", route(Route::StudioFeed));
     // The launch ping of a first start (the game's settings point it at this server).
-    server.Get("/f0", route(Route::StudioFeed));
-    server.Post(std::string(kPartnerFeedPrefix) + "(.+)", bounded(route(Route::PartnerFeed)));
-    server.Get(std::string(kFacebookPrefix) + "/.+", route(Route::Facebook));
-    server.Post(std::string(kFacebookPrefix) + "/.+", bounded(route(Route::Facebook)));
-    server.Post(std::string(kMicroblogPrefix) + "/.+", bounded(route(Route::Microblog)));
-    server.Get(".*", route(Route::NotFound));
-    server.Post(".*", bounded(route(Route::NotFound)));
-    server.Put(".*", bounded(route(Route::NotFound)));
-    server.Delete(".*", bounded(route(Route::NotFound)));
+    server.get("/f0", route(Route::StudioFeed));
+    server.post(std::string(kPartnerFeedPrefix) + "+", route(Route::PartnerFeed));
+    server.get(std::string(kFacebookPrefix) + "/+", route(Route::Facebook));
+    server.post(std::string(kFacebookPrefix) + "/+", route(Route::Facebook));
+    server.post(std::string(kMicroblogPrefix) + "/+", route(Route::Microblog));
+    server.get("*", route(Route::NotFound));
+    server.post("*", route(Route::NotFound));
+    server.put("*", route(Route::NotFound));
+    server.remove("*", route(Route::NotFound));
 }
 
-void DevServer::handle(const httplib::Request& request, httplib::Response& response, Route route)
+void DevServer::handle(const HttpRequest& request, HttpResponse& response, Route route)
 {
     RequestLog::Entry entry;
     entry["time"] = std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count();
@@ -427,10 +354,8 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
     const QueryParameters query = parseParameters(rawQuery(request), false);
     entry["query"] = parametersJson(query);
     Json headers = Json::object();
-    for (const auto& [name, value] : request.headers) {
-        if (std::find(std::begin(kPseudoHeaders), std::end(kPseudoHeaders), name) == std::end(kPseudoHeaders))
-            headers[name] = value;
-    }
+    for (const auto& [name, value] : request.headers)
+        headers[name] = value;
     entry["headers"] = headers;
 
     Result<AmfRequest> amf = Result<AmfRequest>::failure("not a gateway request");
@@ -490,7 +415,7 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
         entry["headers"].erase("Authorization");
         entry["headers"].erase("Cookie");
         microblogAnswer = m_microblog.answer(request.method, request.path.substr(kMicroblogPrefix.size()),
-            firstValue(query, "status"), request.get_header_value("Authorization"), request.body, entry);
+            firstValue(query, "status"), request.header("Authorization"), request.body, entry);
     } else if (route == Route::PartnerFeed) {
         entry["feed"] = "partner";
         entry["operation"] = request.path.substr(kPartnerFeedPrefix.size());
@@ -526,7 +451,7 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
         }
     }
     if (fault && fault->kind == FaultKind::Drop) {
-        dropConnection(request.local_port, request.remote_port);
+        response.dropConnection = true;
         return;
     }
 
@@ -538,7 +463,7 @@ void DevServer::handle(const httplib::Request& request, httplib::Response& respo
         break;
     }
     case Route::GatewayLookup:
-        if (request.get_param_value("mb_sig_user").empty())
+        if (request.parameter("mb_sig_user").empty())
             answer = { 400, "text/plain; charset=utf-8", "mb_sig_user is required" };
         else
             answer.body = baseUrl() + std::string(kGatewayPath);
@@ -624,7 +549,7 @@ DevServer::Answer DevServer::refuseUnsaved(const AmfRequest& amf, const std::str
     return { 200, kAmfType, asText(*encoded) };
 }
 
-DevServer::Answer DevServer::answerContent(const httplib::Request& request)
+DevServer::Answer DevServer::answerContent(const HttpRequest& request)
 {
     std::string_view key = std::string_view(request.path).substr(kContentPath.size());
     if (!key.empty() && key.front() == '/')
@@ -638,7 +563,7 @@ DevServer::Answer DevServer::answerContent(const httplib::Request& request)
     return { 200, ContentFolder::contentType(*file), asText(*bytes) };
 }
 
-void DevServer::deliver(httplib::Response& response, Answer answer, const std::optional<FaultRule>& fault)
+void DevServer::deliver(HttpResponse& response, Answer answer, const std::optional<FaultRule>& fault)
 {
     response.status = answer.status;
     if (fault) {
@@ -654,12 +579,15 @@ void DevServer::deliver(httplib::Response& response, Answer answer, const std::o
             if (fault->announceFullLength && keep < answer.body.size()) {
                 // The head promises the whole body; the connection closes after `keep` bytes.
                 auto body = std::make_shared<std::string>(std::move(answer.body));
-                response.set_content_provider(body->size(), answer.contentType,
-                    [body, keep](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                        if (offset < keep)
-                            sink.write(body->data() + offset, keep - offset);
-                        return false;
-                    });
+                response.contentType = answer.contentType;
+                response.streamLength = body->size();
+                response.stream = [body, keep](std::uint64_t offset, char* buffer, std::size_t capacity) -> long {
+                    if (offset >= keep)
+                        return -1;
+                    const std::size_t count = std::min<std::size_t>(capacity, keep - offset);
+                    std::copy_n(body->data() + offset, count, buffer);
+                    return static_cast<long>(count);
+                };
                 return;
             }
             answer.body.resize(keep);
@@ -669,43 +597,45 @@ void DevServer::deliver(httplib::Response& response, Answer answer, const std::o
             // The reply, then blank filler for as long as the peer reads; only the peer going
             // away (or the server stopping) ends it.
             auto head = std::make_shared<std::string>(std::move(answer.body));
-            response.set_chunked_content_provider(
-                answer.contentType, [this, head](std::size_t offset, httplib::DataSink& sink) {
-                    static const std::string filler(std::size_t { 64 } << 10, ' ');
-                    if (m_holds.isShuttingDown())
-                        return false;
-                    if (offset < head->size())
-                        return sink.write(head->data() + offset, head->size() - offset);
-                    return sink.write(filler.data(), filler.size());
-                });
+            response.contentType = answer.contentType;
+            response.stream = [this, head](std::uint64_t offset, char* buffer, std::size_t capacity) -> long {
+                if (m_holds.isShuttingDown())
+                    return -1;
+                if (offset < head->size()) {
+                    const std::size_t count = std::min<std::size_t>(capacity, head->size() - offset);
+                    std::copy_n(head->data() + offset, count, buffer);
+                    return static_cast<long>(count);
+                }
+                std::fill_n(buffer, capacity, ' ');
+                return static_cast<long>(capacity);
+            };
             return;
         }
         default: break;
         }
     }
-    response.set_content(std::move(answer.body), answer.contentType);
+    response.setContent(std::move(answer.body), answer.contentType);
 }
 
 void DevServer::addControlRoutes()
 {
-    httplib::Server& server = *m_server;
+    HttpFront& server = *m_server;
     const std::string control = kControl;
-    const auto post
-        = [&](const std::string& pattern, std::function<void(const httplib::Request&, httplib::Response&)> handler) {
-              server.Post(pattern, bounded(std::move(handler)));
-          };
+    const auto post = [&](const std::string& pattern, std::function<void(const HttpRequest&, HttpResponse&)> handler) {
+        server.post(pattern, std::move(handler));
+    };
 
-    server.Get(control + "/ping",
-        [](const httplib::Request&, httplib::Response& response) { response.set_content("ok", "text/plain"); });
-    server.Get(control + "/log", [this](const httplib::Request& request, httplib::Response& response) {
-        const std::uint64_t after = longLongValue(request.get_param_value("after"));
-        response.set_content(m_log.linesAfter(after), "application/x-ndjson; charset=utf-8");
+    server.get(
+        control + "/ping", [](const HttpRequest&, HttpResponse& response) { response.setContent("ok", "text/plain"); });
+    server.get(control + "/log", [this](const HttpRequest& request, HttpResponse& response) {
+        const std::uint64_t after = longLongValue(request.parameter("after"));
+        response.setContent(m_log.linesAfter(after), "application/x-ndjson; charset=utf-8");
     });
-    post(control + "/log/clear", [this](const httplib::Request&, httplib::Response& response) {
+    post(control + "/log/clear", [this](const HttpRequest&, HttpResponse& response) {
         m_log.clear();
         answerJson(response, { { "ok", true } });
     });
-    post(control + "/fault", [this](const httplib::Request& request, httplib::Response& response) {
+    post(control + "/fault", [this](const HttpRequest& request, HttpResponse& response) {
         const Json body = parseJsonBody(request.body);
         if (body.is_discarded())
             return answerError(response, 400, "the body is not JSON");
@@ -722,25 +652,25 @@ void DevServer::addControlRoutes()
             ids.push_back(m_faults.add(std::move(rule)));
         answerJson(response, { { "ids", ids } });
     });
-    post(control + "/fb/expire", [this](const httplib::Request&, httplib::Response& response) {
+    post(control + "/fb/expire", [this](const HttpRequest&, HttpResponse& response) {
         m_facebook.expireToken();
         answerJson(response, { { "expired", true } });
     });
-    post(control + "/mb/expire", [this](const httplib::Request&, httplib::Response& response) {
+    post(control + "/mb/expire", [this](const HttpRequest&, HttpResponse& response) {
         m_microblog.expireToken();
         answerJson(response, { { "ok", true } });
     });
-    post(control + "/fb/cancel-next-authorize", [this](const httplib::Request&, httplib::Response& response) {
+    post(control + "/fb/cancel-next-authorize", [this](const HttpRequest&, HttpResponse& response) {
         m_facebook.cancelNextAuthorize();
         answerJson(response, { { "cancelNext", true } });
     });
-    server.Get(control + "/faults",
-        [this](const httplib::Request&, httplib::Response& response) { answerJson(response, m_faults.list()); });
-    post(control + "/faults/clear", [this](const httplib::Request&, httplib::Response& response) {
+    server.get(control + "/faults",
+        [this](const HttpRequest&, HttpResponse& response) { answerJson(response, m_faults.list()); });
+    post(control + "/faults/clear", [this](const HttpRequest&, HttpResponse& response) {
         m_faults.clear();
         answerJson(response, { { "ok", true } });
     });
-    post(control + "/release", [this](const httplib::Request& request, httplib::Response& response) {
+    post(control + "/release", [this](const HttpRequest& request, HttpResponse& response) {
         const Json body = parseJsonBody(request.body);
         if (!body.is_object())
             return answerError(response, 400, "the body is a JSON object: {\"count\": n} or {\"all\": true}");
@@ -757,10 +687,10 @@ void DevServer::addControlRoutes()
             released = m_holds.release(static_cast<std::size_t>(count.value));
         answerJson(response, { { "released", released }, { "held", m_holds.held() } });
     });
-    server.Get(control + "/held", [this](const httplib::Request&, httplib::Response& response) {
+    server.get(control + "/held", [this](const HttpRequest&, HttpResponse& response) {
         answerJson(response, { { "held", m_holds.held() } });
     });
-    server.Get(control + "/state", [this](const httplib::Request&, httplib::Response& response) {
+    server.get(control + "/state", [this](const HttpRequest&, HttpResponse& response) {
         if (!m_state.isSeeded()) {
             auto seeded = m_content.replyFixture("bootstrap.load");
             if (!seeded || !*seeded)
@@ -772,7 +702,7 @@ void DevServer::addControlRoutes()
         snapshot.set("incentives_left", m_gateway.incentivesLeft());
         answerJson(response, valueJson(snapshot));
     });
-    post(control + "/reset", [this](const httplib::Request&, httplib::Response& response) {
+    post(control + "/reset", [this](const HttpRequest&, HttpResponse& response) {
         const Status saved = commitChange([this] {
             m_state.reset();
             m_gateway.socialState().reset();
@@ -782,7 +712,7 @@ void DevServer::addControlRoutes()
             return answerError(response, 503, saved.error());
         answerJson(response, { { "ok", true } });
     });
-    post(control + "/settings", [this](const httplib::Request& request, httplib::Response& response) {
+    post(control + "/settings", [this](const HttpRequest& request, HttpResponse& response) {
         const Json body = parseJsonBody(request.body);
         if (!body.is_object())
             return answerError(response, 400, "the body is a JSON object");
@@ -802,23 +732,21 @@ void DevServer::addControlRoutes()
     });
     // The end-to-end runs' reads: the social circle, inbox, likes and gifts as the server keeps
     // them, and the game-server commands it had no answer for.
-    server.Get(control + "/social", [this](const httplib::Request&, httplib::Response& response) {
+    server.get(control + "/social", [this](const HttpRequest&, HttpResponse& response) {
         answerJson(response, valueJson(m_gateway.socialState().saved()));
     });
-    server.Get(control + "/unknown", [this](const httplib::Request&, httplib::Response& response) {
+    server.get(control + "/unknown", [this](const HttpRequest&, HttpResponse& response) {
         answerJson(response, { { "commands", m_gateway.unknownCommands() } });
     });
-    post(control + "/unknown/clear", [this](const httplib::Request&, httplib::Response& response) {
+    post(control + "/unknown/clear", [this](const HttpRequest&, HttpResponse& response) {
         m_gateway.clearUnknownCommands();
         answerJson(response, { { "ok", true } });
     });
     // Unknown control paths answer 404 without entering the request log.
-    server.Get(control + "/.*", [](const httplib::Request&, httplib::Response& response) {
-        answerError(response, 404, "unknown control endpoint");
-    });
-    post(control + "/.*", [](const httplib::Request&, httplib::Response& response) {
-        answerError(response, 404, "unknown control endpoint");
-    });
+    server.get(control + "/*",
+        [](const HttpRequest&, HttpResponse& response) { answerError(response, 404, "unknown control endpoint"); });
+    post(control + "/*",
+        [](const HttpRequest&, HttpResponse& response) { answerError(response, 404, "unknown control endpoint"); });
 }
 
 } // namespace tessaly::devserver

@@ -6,6 +6,7 @@
 #include "FacebookStandIn.h"
 #include "FaultTable.h"
 #include "HoldGate.h"
+#include "HttpFront.h"
 #include "MicroblogStandIn.h"
 #include "PlayerState.h"
 #include "ReplayGuard.h"
@@ -24,13 +25,6 @@
 #include <string>
 #include <string_view>
 #include <thread>
-
-namespace httplib {
-class Server;
-class ContentReader;
-struct Request;
-struct Response;
-} // namespace httplib
 
 namespace tessaly::devserver {
 
@@ -119,16 +113,13 @@ private:
         std::string body;
     };
 
-    // A route that takes a body reads it through this, so --max-body holds for chunked bodies too.
-    std::function<void(const httplib::Request&, httplib::Response&, const httplib::ContentReader&)> bounded(
-        std::function<void(const httplib::Request&, httplib::Response&)> handler);
     void addRoutes();
     void addControlRoutes();
     // In DevServerStore.cpp: the store endpoint, its control routes, and the state file.
     void addStoreRoutes();
     // A store route's answer under the fault rules that name its path: `carryOut` makes the answer
     // unless the fault answers in its place (a dropped connection carries out nothing).
-    void answerStoreRoute(const httplib::Request& request, httplib::Response& response,
+    void answerStoreRoute(const HttpRequest& request, HttpResponse& response,
         const std::function<std::pair<int, std::string>()>& carryOut);
     // Reads the state file; `restored` tells whether it held a state.
     Status restoreState(bool& restored);
@@ -137,13 +128,13 @@ private:
     // The whole state as the state file keeps it, and its restoring after a refused write.
     Value savedState();
     void restoreSaved(const Value& saved);
-    void handle(const httplib::Request& request, httplib::Response& response, Route route);
+    void handle(const HttpRequest& request, HttpResponse& response, Route route);
     Answer answerGateway(
         const AmfRequest& amf, const std::optional<FaultRule>& fault, bool badSignature, ReplayGuard::Verdict replay);
     // Every call of a request whose change could not be saved, refused with the reason.
     Answer refuseUnsaved(const AmfRequest& amf, const std::string& reason) const;
-    Answer answerContent(const httplib::Request& request);
-    void deliver(httplib::Response& response, Answer answer, const std::optional<FaultRule>& fault);
+    Answer answerContent(const HttpRequest& request);
+    void deliver(HttpResponse& response, Answer answer, const std::optional<FaultRule>& fault);
     std::optional<std::string> clientVersions() const;
 
     DevServerSettings m_settings;
@@ -161,8 +152,7 @@ private:
     SlowPeerGuard m_guard;
     ReplayGuard m_replays;
 
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
+    std::unique_ptr<HttpFront> m_server;
     int m_port = -1;
 
     mutable std::mutex m_settingsMutex;

@@ -21,14 +21,11 @@
 //   GET  /_control/store             the receipts issued and whether each was credited
 
 #include "AmfJson.h"
-#include "ConnectionDropper.h"
 #include "DevServer.h"
 #include "SavedState.h"
 #include "foundation/FileUtils.h"
 #include "foundation/JsonField.h"
 #include "foundation/StringUtils.h"
-
-#include <httplib.h>
 
 #include <set>
 
@@ -38,10 +35,10 @@ namespace {
 
 using StoreJson = nlohmann::json;
 
-void storeAnswer(httplib::Response& response, const StoreJson& json, int status = 200)
+void storeAnswer(HttpResponse& response, const StoreJson& json, int status = 200)
 {
     response.status = status;
-    response.set_content(json.dump(-1, ' ', false, StoreJson::error_handler_t::replace), "application/json");
+    response.setContent(json.dump(-1, ' ', false, StoreJson::error_handler_t::replace), "application/json");
 }
 
 StoreJson paymentJson(const StoreState::Payment& payment)
@@ -76,14 +73,14 @@ StoreJson contentJson(const ContentFolder& content, std::string_view relativePat
 
 void DevServer::addStoreRoutes()
 {
-    httplib::Server& server = *m_server;
+    HttpFront& server = *m_server;
     const std::string store(kStorePrefix);
-    server.Get(store + "/products", [this](const httplib::Request& request, httplib::Response& response) {
+    server.get(store + "/products", [this](const HttpRequest& request, HttpResponse& response) {
         const StoreJson catalogue = contentJson(m_content, "store/products.json");
         if (!catalogue.is_array())
             return storeAnswer(response, { { "error", "no store/products.json in the content" } }, 404);
         std::set<std::string> asked;
-        const std::string ids = request.get_param_value("ids");
+        const std::string ids = request.parameter("ids");
         for (std::size_t start = 0; start <= ids.size();) {
             const std::size_t comma = std::min(ids.find(',', start), ids.size());
             if (comma > start)
@@ -105,9 +102,7 @@ void DevServer::addStoreRoutes()
                 invalid.push_back(id);
         storeAnswer(response, { { "products", products }, { "invalid", invalid } });
     });
-    // Bodies are read through bounded(), as every other POST route of the server: the library tries
-    // such routes first.
-    server.Post(store + "/pay", bounded([this](const httplib::Request& request, httplib::Response& response) {
+    server.post(store + "/pay", [this](const HttpRequest& request, HttpResponse& response) {
         answerStoreRoute(request, response, [&]() -> std::pair<int, std::string> {
             const StoreJson body = StoreJson::parse(request.body, nullptr, false);
             const auto product = readJsonField(body, "product", std::string(), "/store/pay");
@@ -130,10 +125,10 @@ void DevServer::addStoreRoutes()
                 return unsavedBody(saved);
             return storeBody(paymentJson(paid));
         });
-    }));
+    });
     // The offer wall's stand-in: the demo offers, and an offer completed, whose gold the player
     // gets once.
-    server.Get(store + "/offerwall", [this](const httplib::Request&, httplib::Response& response) {
+    server.get(store + "/offerwall", [this](const HttpRequest&, HttpResponse& response) {
         const StoreJson offers = contentJson(m_content, "store/offerwall.json");
         if (!offers.is_array())
             return storeAnswer(response, { { "error", "no store/offerwall.json in the content" } }, 404);
@@ -148,48 +143,46 @@ void DevServer::addStoreRoutes()
         }
         storeAnswer(response, { { "offers", listed } });
     });
-    server.Post(
-        store + "/offerwall/complete", bounded([this](const httplib::Request& request, httplib::Response& response) {
-            answerStoreRoute(request, response, [&]() -> std::pair<int, std::string> {
-                const StoreJson body = StoreJson::parse(request.body, nullptr, false);
-                const auto offer = readJsonField(body, "offer", std::string(), "/store/offerwall/complete");
-                if (offer.wrongType)
-                    return storeBody({ { "error", offer.complaint("offer") } }, 400);
-                if (!body.is_object() || offer.value.empty())
-                    return storeBody({ { "error", "the body is {\"offer\": id}" } }, 400);
-                std::int64_t gold = 0;
-                const StoreJson offers = contentJson(m_content, "store/offerwall.json");
-                bool known = false;
-                for (const auto& listed : offers.is_array() ? offers : StoreJson::array())
-                    if (readJsonField(listed, "id", std::string(), "store/offerwall.json").value == offer.value) {
-                        known = true;
-                        gold = readJsonField(listed, "gold", std::int64_t(0), "store/offerwall.json").value;
-                    }
-                if (!known || gold <= 0)
-                    return storeBody({ { "error", "no offer " + offer.value + " on the wall" } }, 404);
-                std::int64_t credited = 0;
-                bool fits = true;
-                const Status saved = commitChange([&] {
-                    if (!m_store.completeWallOffer(offer.value))
-                        return;
-                    if (!m_state.creditGold(gold)) {
-                        m_store.forgetWallOffer(offer.value);
-                        fits = false;
-                        return;
-                    }
-                    credited = gold;
-                });
-                if (!saved)
-                    return unsavedBody(saved);
-                if (!fits)
-                    return storeBody({ { "error", "the gold does not fit the player's balance" } }, 409);
-                return storeBody(
-                    { { "offer", offer.value }, { "credited", credited }, { "gold", m_state.realCash() } });
+    server.post(store + "/offerwall/complete", [this](const HttpRequest& request, HttpResponse& response) {
+        answerStoreRoute(request, response, [&]() -> std::pair<int, std::string> {
+            const StoreJson body = StoreJson::parse(request.body, nullptr, false);
+            const auto offer = readJsonField(body, "offer", std::string(), "/store/offerwall/complete");
+            if (offer.wrongType)
+                return storeBody({ { "error", offer.complaint("offer") } }, 400);
+            if (!body.is_object() || offer.value.empty())
+                return storeBody({ { "error", "the body is {\"offer\": id}" } }, 400);
+            std::int64_t gold = 0;
+            const StoreJson offers = contentJson(m_content, "store/offerwall.json");
+            bool known = false;
+            for (const auto& listed : offers.is_array() ? offers : StoreJson::array())
+                if (readJsonField(listed, "id", std::string(), "store/offerwall.json").value == offer.value) {
+                    known = true;
+                    gold = readJsonField(listed, "gold", std::int64_t(0), "store/offerwall.json").value;
+                }
+            if (!known || gold <= 0)
+                return storeBody({ { "error", "no offer " + offer.value + " on the wall" } }, 404);
+            std::int64_t credited = 0;
+            bool fits = true;
+            const Status saved = commitChange([&] {
+                if (!m_store.completeWallOffer(offer.value))
+                    return;
+                if (!m_state.creditGold(gold)) {
+                    m_store.forgetWallOffer(offer.value);
+                    fits = false;
+                    return;
+                }
+                credited = gold;
             });
-        }));
-    server.Get(store + "/unfinished", [this](const httplib::Request& request, httplib::Response& response) {
+            if (!saved)
+                return unsavedBody(saved);
+            if (!fits)
+                return storeBody({ { "error", "the gold does not fit the player's balance" } }, 409);
+            return storeBody({ { "offer", offer.value }, { "credited", credited }, { "gold", m_state.realCash() } });
+        });
+    });
+    server.get(store + "/unfinished", [this](const HttpRequest& request, HttpResponse& response) {
         answerStoreRoute(request, response, [&] {
-            const std::string device = request.get_param_value("device_id");
+            const std::string device = request.parameter("device_id");
             if (device.empty())
                 return storeBody({ { "error", "device_id is required" } }, 400);
             StoreJson list = StoreJson::array();
@@ -198,7 +191,7 @@ void DevServer::addStoreRoutes()
             return storeBody({ { "transactions", list } });
         });
     });
-    server.Post(store + "/finish", bounded([this](const httplib::Request& request, httplib::Response& response) {
+    server.post(store + "/finish", [this](const HttpRequest& request, HttpResponse& response) {
         answerStoreRoute(request, response, [&] {
             const StoreJson body = StoreJson::parse(request.body, nullptr, false);
             const auto device = readJsonField(body, "device_id", std::string(), "/store/finish");
@@ -212,10 +205,10 @@ void DevServer::addStoreRoutes()
                 return storeBody({ { "error", "no transaction of this device" } }, 404);
             return storeBody({ { "finished", transaction.value } });
         });
-    }));
-    server.Get(store + "/transaction", [this](const httplib::Request& request, httplib::Response& response) {
+    });
+    server.get(store + "/transaction", [this](const HttpRequest& request, HttpResponse& response) {
         std::optional<StoreState::Payment> payment;
-        if (Status saved = commitChange([&] { payment = m_store.transaction(request.get_param_value("id")); }); !saved)
+        if (Status saved = commitChange([&] { payment = m_store.transaction(request.parameter("id")); }); !saved)
             return storeAnswer(response, { { "error", unsavedBody(saved).second } }, 503);
         if (!payment)
             return storeAnswer(response, { { "error", "unknown transaction" } }, 404);
@@ -223,7 +216,7 @@ void DevServer::addStoreRoutes()
     });
 
     const std::string control = "/_control";
-    server.Post(control + "/store/next", bounded([this](const httplib::Request& request, httplib::Response& response) {
+    server.post(control + "/store/next", [this](const HttpRequest& request, HttpResponse& response) {
         const StoreJson body = StoreJson::parse(request.body, nullptr, false);
         const auto read = readJsonField(body, "outcome", std::string(), "/_control/store/next");
         if (read.wrongType)
@@ -233,12 +226,12 @@ void DevServer::addStoreRoutes()
             return storeAnswer(
                 response, { { "error", "\"outcome\" is purchased, failed, cancelled or deferred" } }, 400);
         storeAnswer(response, { { "next", outcome } });
-    }));
-    server.Get(control + "/store", [this](const httplib::Request&, httplib::Response& response) {
+    });
+    server.get(control + "/store", [this](const HttpRequest&, HttpResponse& response) {
         auto json = AmfJson::fromValue(m_store.saved());
         storeAnswer(response, json ? StoreJson::parse(json->dump()) : StoreJson::object());
     });
-    server.Post(control + "/player", bounded([this](const httplib::Request& request, httplib::Response& response) {
+    server.post(control + "/player", [this](const HttpRequest& request, HttpResponse& response) {
         const StoreJson body = StoreJson::parse(request.body, nullptr, false);
         const auto read = readJsonField(body, "name", std::string(), "/_control/player");
         if (read.wrongType)
@@ -250,11 +243,11 @@ void DevServer::addStoreRoutes()
         if (!seeded)
             return storeAnswer(response, { { "error", seeded.error() } }, 409);
         storeAnswer(response, { { "player", name } });
-    }));
+    });
 }
 
-void DevServer::answerStoreRoute(const httplib::Request& request, httplib::Response& response,
-    const std::function<std::pair<int, std::string>()>& carryOut)
+void DevServer::answerStoreRoute(
+    const HttpRequest& request, HttpResponse& response, const std::function<std::pair<int, std::string>()>& carryOut)
 {
     const std::optional<FaultRule> fault = m_faults.take(request.path, {}, false, true);
     if (fault && fault->delayMs > 0 && !m_holds.sleep(std::chrono::milliseconds(fault->delayMs)))
@@ -262,7 +255,7 @@ void DevServer::answerStoreRoute(const httplib::Request& request, httplib::Respo
     if (fault && fault->hold && m_holds.wait() != HoldGate::Outcome::Released)
         return storeAnswer(response, { { "error", "the request was not released" } }, 503);
     if (fault && fault->kind == FaultKind::Drop) {
-        dropConnection(request.local_port, request.remote_port);
+        response.dropConnection = true;
         return;
     }
     auto [status, body] = carryOut();

@@ -6,10 +6,8 @@
 
 namespace tessaly::devserver {
 
-// What a request head may hold. The HTTP library matches routes with std::regex, whose matcher
-// recurses once per character of the path: a path of some 3,500 bytes overflows a worker's
-// stack. The path's bound keeps that depth a small fraction of the stack; the others keep what
-// one connection's head costs within a few pages.
+// What a request head may hold: no content key or route is longer than the path's bound, and the
+// others keep what one connection's head costs within a few pages (libmicrohttpd holds it whole).
 struct RequestHeadLimits {
     std::size_t requestLineBytes = 8192;
     std::size_t pathBytes = 1024;

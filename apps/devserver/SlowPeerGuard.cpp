@@ -4,7 +4,6 @@
 #include <arpa/inet.h>
 #include <dirent.h>
 #include <netinet/in.h>
-#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,10 +93,6 @@ std::size_t SlowPeerGuard::sweep()
         livePeers.insert(remotePort);
         auto [it, added] = m_connections.try_emplace(inode, Connection { started, remotePort });
         if (added || m_headsArrived.count(remotePort) != 0)
-            continue;
-        // Bytes still waiting in the socket mean no worker has read it yet: the server is the slow one.
-        int unread = 0;
-        if (ioctl(fd, FIONREAD, &unread) == 0 && unread > 0)
             continue;
         if (!it->second.closed && started - it->second.seen >= m_deadline) {
             shutdown(fd, SHUT_RDWR);

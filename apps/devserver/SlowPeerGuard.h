@@ -11,11 +11,11 @@
 namespace tessaly::devserver {
 
 // Closes the server side of connections that have not delivered a whole request head within a
-// deadline. The HTTP library's read timeout is per read, so a peer that sends a header line now
-// and then could hold a worker for good; enough of them would hold them all. The library gives no
-// socket to its hooks, so the guard finds the server's connections among the process's own
-// descriptors, as the connection dropper does, and learns from the routing hook which peers have
-// sent their head. A connection whose bytes wait unread is left alone: it waits for a worker.
+// deadline. The HTTP library's timeout counts from a connection's last byte, so a peer that sends
+// a header line now and then would stay for good. The guard finds the server's connections among
+// the process's own descriptors and learns from the front which peers have sent their head: the
+// front says so the moment a head is whole, before any worker takes it, so a request that waits
+// for one is never cut.
 class SlowPeerGuard {
 public:
     using Clock = std::function<std::chrono::steady_clock::time_point()>;

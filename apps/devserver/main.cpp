@@ -6,7 +6,9 @@
 
 #include <malloc.h>
 #include <pthread.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <string>
@@ -27,6 +29,13 @@ int main(int argc, char** argv)
         if (pthread_attr_setstacksize(&threads, DevServer::kThreadStackBytes) == 0)
             pthread_setattr_default_np(&threads);
         pthread_attr_destroy(&threads);
+    }
+    // Each connection is a descriptor: a crowd of idle peers must not use up a low soft limit
+    // while the hard one allows far more (the front closes the oldest idle ones past a share).
+    rlimit files {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 65536);
+        setrlimit(RLIMIT_NOFILE, &files);
     }
     std::vector<std::string> arguments(argv + 1, argv + argc);
     for (const std::string& argument : arguments) {

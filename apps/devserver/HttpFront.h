@@ -1,0 +1,189 @@
+#pragma once
+
+#include "RequestHead.h"
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+struct MHD_Daemon;
+struct MHD_Connection;
+
+namespace tessaly::devserver {
+
+struct CaseLess {
+    bool operator()(const std::string& a, const std::string& b) const;
+};
+using HttpHeaders = std::multimap<std::string, std::string, CaseLess>;
+
+// One request as a route sees it: its head as sent (the path %-decoded, the query's parameters
+// decoded) and its whole body.
+struct HttpRequest {
+    std::string method;
+    std::string target; // as sent: the path and the query
+    std::string path;
+    HttpHeaders headers;
+    std::multimap<std::string, std::string> parameters;
+    std::string body;
+    int remotePort = -1;
+    int localPort = -1;
+
+    std::string header(const std::string& name) const;
+    // The query's first value of `name`; empty when there is none.
+    std::string parameter(const std::string& name) const;
+    bool isMultipartForm() const;
+};
+
+// What a route answers. A body made while it is sent (`stream`) writes at most `capacity` bytes
+// at `offset` and answers how many, 0 once it is whole or -1 to cut the connection there.
+struct HttpResponse {
+    using Stream = std::function<long(std::uint64_t offset, char* buffer, std::size_t capacity)>;
+
+    int status = 200;
+    HttpHeaders headers;
+    std::string body;
+    std::string contentType;
+    Stream stream;
+    std::optional<std::uint64_t> streamLength; // none: sent chunked
+    // The connection is closed without a byte of answer.
+    bool dropConnection = false;
+
+    void setContent(std::string content, std::string type);
+    void setHeader(const std::string& name, const std::string& value);
+};
+
+// The local server's HTTP front. Connections are accepted here and each request head is read and
+// judged (RequestHeadScanner) before anything parses it, without taking a byte off the socket;
+// a sound one is handed to libmicrohttpd, which reads the rest (the body too, whatever its
+// encoding) on its own event threads under its limits of time and memory per connection. A route
+// runs on a worker only once its request is whole, so no peer, idle, slow or gone, holds one.
+// One request per connection.
+//
+// Routes are found by method and path: a pattern is a path as it stands, or ends in "*" (that
+// path followed by anything, nothing included) or "+" (followed by at least one byte). POST and
+// PUT routes take a body, within `maxBodyBytes` and `ioTimeout` from the head's arrival; a
+// request of another method that announces one is answered without it being read.
+class HttpFront {
+public:
+    using Clock = std::function<std::chrono::steady_clock::time_point()>;
+    using Handler = std::function<void(const HttpRequest&, HttpResponse&)>;
+    // `requestLineStart`: the first bytes of the refused request line as received.
+    using RefusalListener = std::function<void(const HeadRefusal& refusal, std::string_view requestLineStart)>;
+    using HeadListener = std::function<void(int remotePort)>;
+
+    struct Settings {
+        RequestHeadLimits limits;
+        std::size_t maxBodyBytes = 8 << 20;
+        std::chrono::seconds ioTimeout { 10 };
+        Clock clock; // empty: the steady clock
+        std::size_t workers = 64;
+        // Connections whose head has not arrived (the oldest are closed first past it), and
+        // connections libmicrohttpd serves; each bounded further by a quarter of the descriptors.
+        std::size_t pendingHeads = 4096;
+        std::size_t connections = 2048;
+    };
+
+    HttpFront(Settings settings, RefusalListener onRefused, HeadListener onHead);
+    ~HttpFront();
+    HttpFront(const HttpFront&) = delete;
+    HttpFront& operator=(const HttpFront&) = delete;
+
+    void get(std::string pattern, Handler handler);
+    void post(std::string pattern, Handler handler);
+    void put(std::string pattern, Handler handler);
+    void remove(std::string pattern, Handler handler);
+
+    // Listens on host:port (0: any free port) and serves on threads of its own. Answers the port,
+    // or -1 when it cannot listen.
+    int listen(const std::string& host, int port);
+    // Answers what runs, lets the workers finish and closes every connection; safe to call twice.
+    void stop();
+
+    // The pending-head connections closed because there were too many (oldest first).
+    std::size_t crowdClosed() const;
+
+    struct Exchange;
+
+private:
+    struct Route {
+        std::string method;
+        std::string pattern;
+        Handler handler;
+        bool matches(std::string_view method, std::string_view path) const;
+    };
+    struct Pending;
+
+    void add(const char* method, std::string pattern, Handler handler);
+    const Route* find(std::string_view method, std::string_view path) const;
+    std::chrono::steady_clock::time_point now() const;
+
+    void readHeads();
+    void acceptAll();
+    void peekHead(Pending& pending, bool hangUp);
+    void closePending(int fd);
+    void closeOldestPending();
+
+    void workOn();
+    bool access(MHD_Connection* connection, Exchange& exchange, const char* method, const char* uploadData,
+        std::size_t* uploadSize);
+    bool refuseBody(MHD_Connection* connection, Exchange& exchange, int status, const std::string& reason);
+    bool answerNow(MHD_Connection* connection, Exchange& exchange, int status, const std::string& reason);
+    bool dispatch(MHD_Connection* connection, Exchange& exchange);
+    bool queue(MHD_Connection* connection, Exchange& exchange);
+
+    friend struct HttpFrontCallbacks;
+
+    const Settings m_settings;
+    const RefusalListener m_onRefused;
+    const HeadListener m_onHead;
+    std::vector<Route> m_routes;
+
+    MHD_Daemon* m_daemon = nullptr;
+    int m_listener = -1;
+    int m_port = -1;
+    int m_wake = -1; // eventfd: the head reader stops
+    int m_poller = -1; // the head reader's epoll
+    std::thread m_headReader;
+    std::size_t m_pendingLimit = 0;
+
+    // The head reader's own: by descriptor, and by age.
+    std::map<int, std::unique_ptr<Pending>> m_pending;
+    std::map<std::uint64_t, int> m_pendingByAge;
+    std::uint64_t m_accepted = 0;
+    std::string m_peekBuffer;
+    std::atomic<std::size_t> m_crowdClosed { 0 };
+
+    // When each head was whole, by the peer's port, until an event thread reads it.
+    std::mutex m_arrivalsMutex;
+    std::map<int, std::chrono::steady_clock::time_point> m_arrivals;
+
+    std::mutex m_jobsMutex;
+    std::condition_variable m_jobsReady;
+    std::deque<std::pair<MHD_Connection*, Exchange*>> m_jobs;
+    bool m_stopping = false;
+    std::vector<std::thread> m_workers;
+};
+
+// A Range header's one range over a body of `size` bytes: the first byte and the count; none
+// when the header asks for nothing this server serves in part (it is answered whole); a
+// `HeadRefusal` (416) when it asks past the body, for more than one range or in a value past
+// `kMaxRangeBytes`.
+struct ByteRange {
+    std::uint64_t first = 0;
+    std::uint64_t count = 0;
+};
+constexpr std::size_t kMaxRangeBytes = 64;
+std::optional<ByteRange> byteRangeOf(std::string_view value, std::uint64_t size, std::optional<HeadRefusal>& refusal);
+
+} // namespace tessaly::devserver

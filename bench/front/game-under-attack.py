@@ -1,0 +1,181 @@
+#!/usr/bin/env python3
+"""The game against the local server under the hostile crowds of the front's attacks.
+
+Starts tessaly-devserver on the demo content, then runs the game (tessaly-dev, headless) through
+tests/e2e/scripts/store-fifteen.script: start, then fifteen gold purchases each credited by the
+server. Three runs of each: quiet, among 2,000 idle connections (reopened as the server closes
+them), and among 100 PATCH requests announcing 4,000,000 bytes and sending a byte every 3 s
+(reopened likewise). Prints each run's time to the ready garden and the purchases' time, and
+exits non-zero when the game does not finish or the purchases under an attack take more than
+twice the quiet ones.
+
+usage: bench/front/game-under-attack.py [BUILD_DIR]   (default build/default)
+Every connection goes to 127.0.0.1; every loop stops by itself.
+"""
+import os
+import resource
+import select
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+BUILD = os.path.abspath(sys.argv[1]) if len(sys.argv) > 1 else os.path.join(ROOT, "build", "default")
+SCRIPT = os.path.join(ROOT, "tests", "e2e", "scripts", "store-fifteen.script")
+GAME_SECONDS = 120
+
+
+class Crowd:
+    """`count` connections to the server, each sending `opening` then a byte of `drip` every
+    `every` seconds (never, when None); one the server closes is opened anew."""
+
+    def __init__(self, port, count, opening=b"", every=None):
+        self.port, self.count, self.opening, self.every = port, count, opening, every
+        self.stop = threading.Event()
+        self.reopened = 0
+        self.thread = threading.Thread(target=self.run, daemon=True)
+
+    def connect(self):
+        s = socket.socket(socket.AF_INET, socket.SOCK_STREAM)
+        s.setblocking(False)
+        try:
+            s.connect(("127.0.0.1", self.port))
+        except BlockingIOError:
+            pass
+        return s
+
+    def run(self):
+        live = {}
+        next_drip = time.monotonic() + (self.every or 0)
+        deadline = time.monotonic() + 600
+        while not self.stop.is_set() and time.monotonic() < deadline:
+            while len(live) < self.count and not self.stop.is_set():
+                s = self.connect()
+                live[s.fileno()] = [s, False]
+            poller = select.poll()
+            for fd, (s, _) in live.items():
+                poller.register(fd, select.POLLIN | select.POLLOUT)
+            for fd, events in poller.poll(100):
+                s, opened = live[fd]
+                if events & select.POLLOUT and not opened:
+                    live[fd][1] = True
+                    if self.opening:
+                        try:
+                            s.send(self.opening)
+                        except OSError:
+                            pass
+                if events & (select.POLLIN | select.POLLHUP | select.POLLERR):
+                    try:
+                        data = s.recv(65536)
+                    except BlockingIOError:
+                        continue
+                    except OSError:
+                        data = b""
+                    if not data:
+                        s.close()
+                        del live[fd]
+                        self.reopened += 1
+            if self.every and time.monotonic() >= next_drip:
+                next_drip += self.every
+                for s, opened in list(live.values()):
+                    if opened:
+                        try:
+                            s.send(b"x")
+                        except OSError:
+                            pass
+            if not self.every:
+                time.sleep(0.05)
+        for s, _ in live.values():
+            s.close()
+
+    def __enter__(self):
+        self.thread.start()
+        time.sleep(3)  # the crowd is in place before the game starts
+        return self
+
+    def __exit__(self, *exc):
+        self.stop.set()
+        self.thread.join()
+
+
+def play(environment, home):
+    """Runs the game; answers (status, seconds to the ready garden, seconds of the purchases)."""
+    started = time.monotonic()
+    game = subprocess.Popen(
+        [os.path.join(BUILD, "bin", "tessaly-dev"), "--headless", "--environment", environment, "--home", home,
+         "--script", SCRIPT, "--edition", "zh_cn"],
+        stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    ready = None
+    output = []
+    try:
+        for line in game.stdout:
+            output.append(line)
+            if ready is None and "close-start-popups" in line:
+                ready = time.monotonic() - started
+        status = game.wait(timeout=GAME_SECONDS)
+    except subprocess.TimeoutExpired:
+        game.kill()
+        status = -1
+    total = time.monotonic() - started
+    if status != 0:
+        sys.stderr.write("".join(output[-30:]))
+    return status, ready if ready is not None else total, total - (ready or 0)
+
+
+def main():
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (min(hard, 65536), hard))
+    work = tempfile.mkdtemp(prefix="front-attack-")
+    server = subprocess.Popen(
+        [os.path.join(BUILD, "bin", "tessaly-devserver"), "--content", os.path.join(BUILD, "content"), "--port", "0",
+         "--quiet", "--state", os.path.join(work, "state.json")],
+        stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+    base = server.stdout.readline().strip()
+    port = int(base.rsplit(":", 1)[1])
+    environment = base + "/environment.plist"
+    attacks = {
+        "quiet": None,
+        "2000 idle": dict(count=2000),
+        "100 slow PATCH": dict(count=100, every=3.0,
+                               opening=b"PATCH /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\n"),
+    }
+    results = {}
+    failed = False
+    try:
+        for run in range(3):
+            for name, attack in attacks.items():
+                home = os.path.join(work, "home-%s-%d" % (name.replace(" ", "-"), run))
+                if attack is None:
+                    outcome = play(environment, home)
+                    reopened = 0
+                else:
+                    with Crowd(port, **attack) as crowd:
+                        outcome = play(environment, home)
+                    reopened = crowd.reopened
+                status, ready, purchases = outcome
+                results.setdefault(name, []).append(purchases if status == 0 else None)
+                print("%-15s run %d: status %d, ready garden %.1f s, fifteen purchases %.1f s, crowd reopened %d"
+                      % (name, run + 1, status, ready, purchases, reopened), flush=True)
+                failed |= status != 0
+    finally:
+        server.terminate()
+        server.wait()
+    quiet = sorted(t for t in results["quiet"] if t is not None)
+    if not quiet:
+        return 1
+    median_quiet = quiet[len(quiet) // 2]
+    for name, times in results.items():
+        done = sorted(t for t in times if t is not None)
+        if not done:
+            continue
+        median = done[len(done) // 2]
+        print("%-15s median purchases %.2f s (%.2fx quiet)" % (name, median, median / median_quiet))
+        failed |= median > 2 * median_quiet
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

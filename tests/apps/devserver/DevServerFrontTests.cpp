@@ -1,0 +1,337 @@
+// The local server's HTTP front against peers that cost it more than they send: Range headers
+// that ended the server or multiplied its answer, bodies dripped on any method, crowds of idle
+// connections, and a request that waits for a worker while the slow-peer guard sweeps.
+
+#include "DevServer.h"
+#include "HttpFront.h"
+#include "support/DevServerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <memory>
+
+namespace tessaly::devserver {
+namespace {
+
+using Json = nlohmann::json;
+
+// A raw connection, for requests no well-behaved client would send.
+class Peer {
+public:
+    explicit Peer(int port)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address {};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+        // Only a guard against a hung test; no check depends on it.
+        timeval limit { 20, 0 };
+        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    }
+    ~Peer() { ::close(m_fd); }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    bool connected() const { return m_connected; }
+    bool send(const std::string& bytes)
+    {
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // Everything until the server closes.
+    std::string receiveAll()
+    {
+        std::string all;
+        char buffer[8192];
+        while (true) {
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                break;
+            all.append(buffer, std::size_t(n));
+        }
+        return all;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+int answerStatus(const std::string& response)
+{
+    return response.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(response.c_str() + 9) : 0;
+}
+
+std::string answerBody(const std::string& response)
+{
+    const auto end = response.find("\r\n\r\n");
+    return end == std::string::npos ? std::string() : response.substr(end + 4);
+}
+
+std::string piecesOf(const std::string& piece, std::size_t times)
+{
+    std::string all;
+    for (std::size_t i = 0; i < times; ++i)
+        all += piece;
+    return all;
+}
+
+// Crowd tests hold both ends of many connections in this process.
+void raiseDescriptorLimit()
+{
+    rlimit files {};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = std::min<rlim_t>(files.rlim_max, 65536);
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
+class FrontOfTheRealServer : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        raiseDescriptorLimit();
+        s_server = new test::DevServerProcess();
+        if (!s_server->start())
+            FAIL() << "the local server did not start: " << s_server->serverOutput();
+    }
+    static void TearDownTestSuite()
+    {
+        delete s_server;
+        s_server = nullptr;
+    }
+    std::string exchange(const std::string& request)
+    {
+        Peer peer(s_server->port());
+        EXPECT_TRUE(peer.connected());
+        peer.send(request); // a refusal may close the connection before all of it is sent
+        return peer.receiveAll();
+    }
+    static test::DevServerProcess* s_server;
+};
+
+test::DevServerProcess* FrontOfTheRealServer::s_server = nullptr;
+
+constexpr const char* kMusic = "/cdn/Sounds/scene_background_music.mp3";
+
+struct RangeCase {
+    const char* name;
+    std::string range;
+    int status;
+    // 206: the first byte and the count served.
+    std::size_t first = 0;
+    std::size_t count = 0;
+};
+
+void PrintTo(const RangeCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class RangeHeaders : public FrontOfTheRealServer, public testing::WithParamInterface<RangeCase> { };
+
+// Each Range header on the demo music: the server answers it (in part, whole or refused), never
+// more than the file once, and serves on.
+TEST_P(RangeHeaders, AreAnsweredWithinTheFileAndTheServerServesOn)
+{
+    const RangeCase& c = GetParam();
+    const std::string plain = "GET " + std::string(kMusic) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const std::string whole = answerBody(exchange(plain + "\r\n"));
+    ASSERT_GT(whole.size(), 10'000u);
+
+    const std::string request = plain + "Range: " + c.range + "\r\n\r\n";
+    const std::string response = exchange(request);
+    ASSERT_EQ(answerStatus(response), c.status) << response.substr(0, 300) << "\n" << s_server->serverOutput();
+    const std::string body = answerBody(response);
+    if (c.status == 206)
+        EXPECT_EQ(body, whole.substr(c.first, c.count));
+    else if (c.status == 200)
+        EXPECT_EQ(body, whole);
+    else
+        EXPECT_LT(body.size(), 200u) << "a refusal is a line of text";
+    EXPECT_TRUE(s_server->controlGet("/_control/ping")) << s_server->serverOutput();
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, RangeHeaders,
+    testing::Values(
+        // These ended the server on a stack overflow in the old front's Range parse.
+        RangeCase { "FourteenHundredRanges", "bytes=" + piecesOf("0-,", 1464), 416 },
+        RangeCase { "EightThousandDigits", "bytes=" + std::string(8000, '9') + "-", 416 },
+        RangeCase { "SpacedRanges", "bytes=" + piecesOf("0-, ", 1200), 416 },
+        // A thousand times the file for a 3 KB request.
+        RangeCase { "AThousandWholeFiles", "bytes=" + piecesOf("0-,", 1000), 416 },
+        RangeCase { "OverlappingRanges", "bytes=0-10,5-20", 416 },
+        RangeCase { "RangesAddingUpPastTheFile", "bytes=0-,1-", 416 },
+        RangeCase { "StartPastTheEnd", "bytes=99999999-", 416 }, RangeCase { "NothingAtTheEnd", "bytes=-0", 416 },
+        RangeCase { "OneRange", "bytes=100-199", 206, 100, 100 },
+        RangeCase { "AnotherUnitIsAnsweredWhole", "items=0-1", 200 },
+        RangeCase { "AnEndBeforeItsStartIsAnsweredWhole", "bytes=9-1", 200 }),
+    [](const testing::TestParamInfo<RangeCase>& info) { return std::string(info.param.name); });
+
+// The cases that name their bytes relative to the end, resolved against the file.
+TEST_F(FrontOfTheRealServer, RangesRelativeToTheEndServeTheEnd)
+{
+    const std::string plain = "GET " + std::string(kMusic) + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    const std::string whole = answerBody(exchange(plain + "\r\n"));
+    EXPECT_EQ(answerBody(exchange(plain + "Range: bytes=0-\r\n\r\n")), whole);
+    const std::string last = exchange(plain + "Range: bytes=-10\r\n\r\n");
+    EXPECT_EQ(answerBody(last), whole.substr(whole.size() - 10));
+    EXPECT_NE(last.find("Content-Range: bytes " + std::to_string(whole.size() - 10) + "-"
+                  + std::to_string(whole.size() - 1) + "/" + std::to_string(whole.size())),
+        std::string::npos)
+        << last.substr(0, 300);
+}
+
+// A body on a method that takes none is never read: the answer comes from the head at once,
+// whatever the body announces, and a route of its own refuses it. A hundred PATCH drips hold
+// nothing: the next request is answered.
+TEST_F(FrontOfTheRealServer, BodiesOfMethodsThatTakeNoneAreNotRead)
+{
+    struct Case {
+        std::string head;
+        int status;
+    };
+    const Case cases[] = {
+        { "PATCH /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\nx", 404 },
+        { "GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\nx", 400 },
+        { "GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\nTransfer-Encoding: chunked\r\n\r\n1\r\nx", 400 },
+        { "DELETE /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\nx", 404 },
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(answerStatus(exchange(c.head)), c.status) << c.head.substr(0, 40);
+
+    std::vector<std::unique_ptr<Peer>> drips;
+    for (int i = 0; i < 100; ++i) {
+        drips.push_back(std::make_unique<Peer>(s_server->port()));
+        ASSERT_TRUE(drips.back()->send("PATCH /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\nx"));
+    }
+    EXPECT_EQ(answerStatus(exchange("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), 200);
+    for (auto& drip : drips)
+        EXPECT_EQ(answerStatus(drip->receiveAll()), 404);
+}
+
+// Two thousand connections that send nothing take no worker: a request sent among them is
+// answered at once, long before any of them is closed.
+TEST_F(FrontOfTheRealServer, IdleConnectionsKeepNoRequestWaiting)
+{
+    std::vector<std::unique_ptr<Peer>> idle;
+    for (int i = 0; i < 2000; ++i) {
+        idle.push_back(std::make_unique<Peer>(s_server->port()));
+        ASSERT_TRUE(idle.back()->connected()) << i;
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(answerStatus(exchange("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), 200);
+}
+
+class FrontInProcess : public ::testing::Test {
+protected:
+    DevServerSettings settings()
+    {
+        DevServerSettings s;
+        s.contentRoots = { test::DevServerProcess::demoContentFolder() };
+        s.maxBodyBytes = 1024;
+        s.ioTimeoutSeconds = 30; // far beyond the test's real time, so only the manual clock counts
+        s.clock = [this] { return std::chrono::steady_clock::time_point(std::chrono::milliseconds(m_now.load())); };
+        return s;
+    }
+    void advance(std::chrono::milliseconds by) { m_now += by.count(); }
+    std::atomic<std::int64_t> m_now { 1'000'000 };
+};
+
+// Whatever the method that takes a body, a body still arriving when its deadline has passed is
+// refused (408) at its next byte.
+TEST_F(FrontInProcess, SlowBodiesAreCutAtTheirDeadlineWhateverTheMethod)
+{
+    DevServer server(settings());
+    ASSERT_TRUE(server.start().ok());
+    const char* heads[] = { "POST /amf", "PUT /nowhere", "POST /_control/fault", "POST /store/pay", "POST /fb/me" };
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (const char* head : heads) {
+        peers.push_back(std::make_unique<Peer>(server.port()));
+        ASSERT_TRUE(
+            peers.back()->send(std::string(head) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\n12345"));
+    }
+    // Every head is in before the clock moves.
+    for (int i = 0; i < 1'000'000 && server.slowPeerGuard().headsArrived() < std::size(heads); ++i)
+        std::this_thread::yield();
+    advance(std::chrono::seconds(31));
+    for (std::size_t i = 0; i < peers.size(); ++i) {
+        ASSERT_TRUE(peers[i]->send("67890"));
+        EXPECT_EQ(answerStatus(peers[i]->receiveAll()), 408) << heads[i];
+    }
+}
+
+// Every worker busy: a request whose head arrived whole waits for one, and the slow-peer guard,
+// however far its clock runs meanwhile, leaves it to be answered.
+TEST_F(FrontInProcess, ARequestWaitingForAWorkerIsNeverCutByTheGuard)
+{
+    DevServer server(settings());
+    ASSERT_TRUE(server.start().ok());
+    FaultRule slow;
+    slow.path = "/bi/track";
+    slow.delayMs = 1500;
+    slow.times = static_cast<int>(DevServer::kThreads);
+    server.faults().add(slow);
+    std::vector<std::unique_ptr<Peer>> busy;
+    for (std::size_t i = 0; i < DevServer::kThreads; ++i) {
+        busy.push_back(std::make_unique<Peer>(server.port()));
+        ASSERT_TRUE(busy.back()->send("GET /bi/track HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    }
+    Peer waiting(server.port());
+    ASSERT_TRUE(waiting.send("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    SlowPeerGuard& guard = server.slowPeerGuard();
+    for (int i = 0; i < 1'000'000 && (guard.headsArrived() < DevServer::kThreads + 1); ++i) {
+        guard.sweep();
+        std::this_thread::yield();
+    }
+    ASSERT_EQ(guard.headsArrived(), DevServer::kThreads + 1);
+    advance(std::chrono::seconds(31));
+    EXPECT_EQ(guard.sweep(), 0u);
+    EXPECT_EQ(answerStatus(waiting.receiveAll()), 200);
+    for (auto& peer : busy)
+        EXPECT_EQ(answerStatus(peer->receiveAll()), 200);
+}
+
+// The Range value's own reading, case by case.
+TEST(ByteRanges, AreOneRangeWithinTheBody)
+{
+    struct Case {
+        std::string value;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> range;
+        bool refused;
+    };
+    const Case cases[] = {
+        { "bytes=0-9", std::pair<std::uint64_t, std::uint64_t> { 0, 10 }, false },
+        { "bytes=90-", std::pair<std::uint64_t, std::uint64_t> { 90, 10 }, false },
+        { "bytes=90-500", std::pair<std::uint64_t, std::uint64_t> { 90, 10 }, false },
+        { "bytes=-500", std::pair<std::uint64_t, std::uint64_t> { 0, 100 }, false },
+        { "BYTES= 5-5 ", std::pair<std::uint64_t, std::uint64_t> { 5, 1 }, false },
+        { "bytes=100-", std::nullopt, true },
+        { "bytes=0-1,2-3", std::nullopt, true },
+        { "bytes=" + std::string(kMaxRangeBytes, '1') + "-", std::nullopt, true },
+        { "bytes=a-b", std::nullopt, false },
+        { "bytes=" + std::string(19, '1') + "-", std::nullopt, false },
+        { "pages=1-2", std::nullopt, false },
+    };
+    for (const Case& c : cases) {
+        std::optional<HeadRefusal> refusal;
+        const auto range = byteRangeOf(c.value, 100, refusal);
+        EXPECT_EQ(refusal.has_value(), c.refused) << c.value;
+        if (refusal)
+            EXPECT_EQ(refusal->status, 416);
+        ASSERT_EQ(range.has_value(), c.range.has_value()) << c.value;
+        if (range)
+            EXPECT_EQ(std::make_pair(range->first, range->count), *c.range) << c.value;
+    }
+}
+
+} // namespace
+} // namespace tessaly::devserver
