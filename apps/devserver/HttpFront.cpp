@@ -142,14 +142,14 @@ std::optional<ByteRange> byteRangeOf(std::string_view value, std::uint64_t size,
             return a == std::tolower(static_cast<unsigned char>(b));
         }))
         return std::nullopt; // another unit: answered whole
-    const std::string_view spec = trimmed(value.substr(unit.size()));
-    if (spec.find(',') != std::string_view::npos)
+    const std::string_view asked = trimmed(value.substr(unit.size()));
+    if (asked.find(',') != std::string_view::npos)
         return refuse("only one range is served");
-    const std::size_t dash = spec.find('-');
+    const std::size_t dash = asked.find('-');
     if (dash == std::string_view::npos)
         return std::nullopt;
-    const std::string_view from = trimmed(spec.substr(0, dash));
-    const std::string_view to = trimmed(spec.substr(dash + 1));
+    const std::string_view from = trimmed(asked.substr(0, dash));
+    const std::string_view to = trimmed(asked.substr(dash + 1));
     if (from.empty()) {
         if (!isDigits(to))
             return std::nullopt;
