@@ -450,14 +450,14 @@ bool NetController::CheckForupdate(const std::optional<std::string>& clientVersi
     return true;
 }
 
-std::string NetController::connectionErrorText(bool reachable, bool countryIsCN)
+std::string NetController::connectionErrorText(bool reachable, bool simplified)
 {
     if (reachable) {
-        return countryIsCN ? "很抱歉！时光机貌似出了些问题！请稍后再试，应该很快就会解决！请点击退出按钮关闭游戏。"
-                           : "很抱歉！時光機貌似出了些問題！請稍後再試，應該很快就會解決！請點擊退出按鈕關閉遊戲。";
+        return simplified ? "很抱歉！时光机貌似出了些问题！请稍后再试，应该很快就会解决！请点击退出按钮关闭游戏。"
+                          : "很抱歉！時光機貌似出了些問題！請稍後再試，應該很快就會解決！請點擊退出按鈕關閉遊戲。";
     }
-    return countryIsCN ? "哦！游戏不能在无网络条件下进行哦！请在检查设备的网络设置后重试！点击退出按钮关闭游戏。"
-                       : "哦！遊戲不能在無網絡條件下進行哦！請在檢查設備的網絡設置後重試！點擊退出按鈕關閉遊戲。";
+    return simplified ? "哦！游戏不能在无网络条件下进行哦！请在检查设备的网络设置后重试！点击退出按钮关闭游戏。"
+                      : "哦！遊戲不能在無網絡條件下進行哦！請在檢查設備的網絡設置後重試！點擊退出按鈕關閉遊戲。";
 }
 
 void NetController::onServiceCallError(const CallError* error)

@@ -127,8 +127,8 @@ public:
     const std::vector<std::shared_ptr<AMFRemotingCall>>& runningCalls() const { return _requests; }
     const std::vector<std::shared_ptr<AMFRemotingCall>>& heldCalls() const { return _queuedServiceRequests; }
 
-    // The connection-error text for reachability and country code.
-    static std::string connectionErrorText(bool reachable, bool countryIsCN);
+    // The connection-error text for reachability, in simplified or traditional characters.
+    static std::string connectionErrorText(bool reachable, bool simplified);
 
 private:
     std::shared_ptr<AMFRemotingCall> takeRunning(AMFRemotingCall& call);

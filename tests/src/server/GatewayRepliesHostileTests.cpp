@@ -71,7 +71,9 @@ protected:
     }
     std::string connectionText()
     {
-        return NetController::connectionErrorText(m_net->isDataSourceAvailable(), ProgramRegion::countryCode() == "CN");
+        // The edition's words: its language folder decides, not the device's country.
+        return NetController::connectionErrorText(
+            m_net->isDataSourceAvailable(), ProgramRegion::languageFolder() == "zh_cn/");
     }
 
     // The commands the hostile gateway was sent, in order.

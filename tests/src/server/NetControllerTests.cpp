@@ -94,6 +94,9 @@ TEST_F(NetControllerTest, StartUpHoldsEarlyCallsAndSendsThemInOrderAfterTheMetaD
 
 TEST_F(NetControllerTest, ThirdFailureShowsOnePopupHoldsTheCallAndLaterCalls)
 {
+    // The simplified edition's words (the edition decides; see ConnectionErrorTextFollowsReachabilityAndEdition).
+    const std::string folder = ProgramRegion::languageFolder();
+    ProgramRegion::setLanguageFolder("zh_cn/");
     startUp();
     m_server.addFault(DevServerHarness::fault("status", "test.getFail"));
     runEcho(5, m_delegate, "test.getFail");
@@ -131,6 +134,7 @@ TEST_F(NetControllerTest, ThirdFailureShowsOnePopupHoldsTheCallAndLaterCalls)
     // Dismissing the popup ends the process with the connection error's status.
     m_popups->dismiss(0);
     EXPECT_EQ(m_exitStatuses, (std::vector<int> { 3 }));
+    ProgramRegion::setLanguageFolder(folder);
 }
 
 // The edition's script decides, not the device's country: a simplified edition on a device set
