@@ -239,7 +239,8 @@ TEST_F(ChapterOfferTests, ABoughtChapterIsAnnouncedAndThePanelCloses)
         ASSERT_NE(unlocked, nullptr);
         ASSERT_NE(unlocked->m_currentStory, nullptr);
         EXPECT_EQ(unlocked->m_currentStory->stid, 30);
-        EXPECT_EQ(unlocked->m_chapterName->text(), "story_30.title.");
+        // The chapter's name as it stands, without a Latin stop after it.
+        EXPECT_EQ(unlocked->m_chapterName->text(), "story_30.title");
         EXPECT_EQ(unlocked->m_popupTitle->text(), "unlocked_popup_title");
         EXPECT_EQ(unlocked->m_buttonPlayNow->titleForState(ControlStateNormal), "unlocked_popup_btn_text");
         EXPECT_EQ(sounds.back(), ChapterUnlockedPopup::kSound);
