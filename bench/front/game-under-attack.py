@@ -4,10 +4,11 @@
 Starts tessaly-devserver on the demo content, then runs the game (tessaly-dev, headless) through
 tests/e2e/scripts/store-fifteen.script: start, then fifteen gold purchases each credited by the
 server. Three runs of each: quiet, among 2,000 idle connections (reopened as the server closes
-them), and among 100 PATCH requests announcing 4,000,000 bytes and sending a byte every 3 s
-(reopened likewise). Prints each run's time to the ready garden and the purchases' time, and
-exits non-zero when the game does not finish or the purchases under an attack take more than
-twice the quiet ones.
+them), among 100 PATCH requests announcing 4,000,000 bytes and sending a byte every 3 s
+(reopened likewise), and among 100 such POST requests. Prints each run's time to the ready
+garden and the purchases' time, and exits non-zero when the game does not finish or the
+purchases under an attack take more than twice the quiet ones (medians). Not in the suite: it
+runs for minutes and its figures follow the machine's load.
 
 usage: bench/front/game-under-attack.py [BUILD_DIR]   (default build/default)
 Every connection goes to 127.0.0.1; every loop stops by itself.
@@ -145,6 +146,10 @@ def main():
         "2000 idle": dict(count=2000),
         "100 slow PATCH": dict(count=100, every=3.0,
                                opening=b"PATCH /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\n"),
+        # PATCH takes no body and is answered at once, so its crowd reopens without pause: a
+        # flood of refused requests. The slow body proper is on a route that takes one.
+        "100 slow POST": dict(count=100, every=3.0,
+                              opening=b"POST /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\n"),
     }
     results = {}
     failed = False
