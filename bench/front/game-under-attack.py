@@ -4,10 +4,11 @@
 Starts tessaly-devserver on the demo content, then runs the game (tessaly-dev, headless) through
 tests/e2e/scripts/store-fifteen.script: start, then fifteen gold purchases each credited by the
 server. Three runs of each: quiet, among 2,000 idle connections (reopened as the server closes
-them), and among 100 PATCH requests announcing 4,000,000 bytes and sending a byte every 3 s
-(reopened likewise). Prints each run's time to the ready garden and the purchases' time, and
-exits non-zero when the game does not finish or the purchases under an attack take more than
-twice the quiet ones.
+them), among 100 PATCH requests announcing 4,000,000 bytes and sending a byte every 3 s
+(reopened likewise), and among 100 such POST requests. Prints each run's time to the ready
+garden and the purchases' time, and exits non-zero when the game does not finish or the
+purchases under an attack take more than twice the quiet ones (medians). Not in the suite: it
+runs for minutes and its figures follow the machine's load.
 
 usage: bench/front/game-under-attack.py [BUILD_DIR]   (default build/default)
 Every connection goes to 127.0.0.1; every loop stops by itself.
@@ -43,25 +44,29 @@ class Crowd:
         s.setblocking(False)
         try:
             s.connect(("127.0.0.1", self.port))
-        except BlockingIOError:
-            pass
+        except OSError:
+            pass  # in progress, or refused: the poll reports it and the socket is opened anew
         return s
 
     def run(self):
-        live = {}
+        live = {}  # descriptor: [socket, opened]
+        poller = select.poll()
         next_drip = time.monotonic() + (self.every or 0)
         deadline = time.monotonic() + 600
         while not self.stop.is_set() and time.monotonic() < deadline:
             while len(live) < self.count and not self.stop.is_set():
                 s = self.connect()
                 live[s.fileno()] = [s, False]
-            poller = select.poll()
-            for fd, (s, _) in live.items():
-                poller.register(fd, select.POLLIN | select.POLLOUT)
+                # Writable once connected; only the reading side is watched after that, or an
+                # idle socket, always writable, would keep this loop spinning.
+                poller.register(s.fileno(), select.POLLIN | select.POLLOUT)
             for fd, events in poller.poll(100):
+                if fd not in live:
+                    continue
                 s, opened = live[fd]
                 if events & select.POLLOUT and not opened:
                     live[fd][1] = True
+                    poller.modify(fd, select.POLLIN)
                     if self.opening:
                         try:
                             s.send(self.opening)
@@ -75,8 +80,9 @@ class Crowd:
                     except OSError:
                         data = b""
                     if not data:
-                        s.close()
+                        poller.unregister(fd)
                         del live[fd]
+                        s.close()
                         self.reopened += 1
             if self.every and time.monotonic() >= next_drip:
                 next_drip += self.every
@@ -86,8 +92,6 @@ class Crowd:
                             s.send(b"x")
                         except OSError:
                             pass
-            if not self.every:
-                time.sleep(0.05)
         for s, _ in live.values():
             s.close()
 
@@ -102,27 +106,28 @@ class Crowd:
 
 
 def play(environment, home):
-    """Runs the game; answers (status, seconds to the ready garden, seconds of the purchases)."""
+    """Runs the game; answers (status, seconds to the ready garden, seconds of the purchases).
+    The script's first state line is printed over the ready garden, before the store opens."""
     started = time.monotonic()
     game = subprocess.Popen(
         [os.path.join(BUILD, "bin", "tessaly-dev"), "--headless", "--environment", environment, "--home", home,
          "--script", SCRIPT, "--edition", "zh_cn"],
         stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    # Reading the output blocks until the game ends: the bound on its time is a timer of its own.
+    overtime = threading.Timer(GAME_SECONDS, game.kill)
+    overtime.start()
     ready = None
     output = []
-    try:
-        for line in game.stdout:
-            output.append(line)
-            if ready is None and "close-start-popups" in line:
-                ready = time.monotonic() - started
-        status = game.wait(timeout=GAME_SECONDS)
-    except subprocess.TimeoutExpired:
-        game.kill()
-        status = -1
+    for line in game.stdout:
+        output.append(line)
+        if ready is None and line.startswith('{"line":'):
+            ready = time.monotonic() - started
+    status = game.wait()
+    overtime.cancel()
     total = time.monotonic() - started
     if status != 0:
         sys.stderr.write("".join(output[-30:]))
-    return status, ready if ready is not None else total, total - (ready or 0)
+    return status, ready if ready is not None else total, total - (ready or total)
 
 
 def main():
@@ -141,6 +146,10 @@ def main():
         "2000 idle": dict(count=2000),
         "100 slow PATCH": dict(count=100, every=3.0,
                                opening=b"PATCH /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\n"),
+        # PATCH takes no body and is answered at once, so its crowd reopens without pause: a
+        # flood of refused requests. The slow body proper is on a route that takes one.
+        "100 slow POST": dict(count=100, every=3.0,
+                              opening=b"POST /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\n"),
     }
     results = {}
     failed = False
