@@ -4,6 +4,7 @@
 
 #include "DevServer.h"
 #include "HttpFront.h"
+#include "RawConnection.h"
 #include "support/DevServerFixture.h"
 
 #include <gtest/gtest.h>
@@ -21,54 +22,6 @@ namespace tessaly::devserver {
 namespace {
 
 using Json = nlohmann::json;
-
-// A raw connection, for requests no well-behaved client would send.
-class Peer {
-public:
-    explicit Peer(int port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = m_fd >= 0 && ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        // Only a guard against a hung test; no check depends on it.
-        timeval limit { 20, 0 };
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    }
-    ~Peer() { ::close(m_fd); }
-    Peer(const Peer&) = delete;
-    Peer& operator=(const Peer&) = delete;
-
-    bool connected() const { return m_connected; }
-    bool send(const std::string& bytes)
-    {
-        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-    // Everything until the server closes.
-    std::string receiveAll()
-    {
-        std::string all;
-        char buffer[8192];
-        while (true) {
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            all.append(buffer, std::size_t(n));
-        }
-        return all;
-    }
-
-private:
-    int m_fd = -1;
-    bool m_connected = false;
-};
-
-int answerStatus(const std::string& response)
-{
-    return response.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(response.c_str() + 9) : 0;
-}
 
 std::string answerBody(const std::string& response)
 {
@@ -110,7 +63,7 @@ protected:
     }
     std::string exchange(const std::string& request)
     {
-        Peer peer(s_server->port());
+        RawConnection peer(s_server->port());
         EXPECT_TRUE(peer.connected());
         peer.send(request); // a refusal may close the connection before all of it is sent
         return peer.receiveAll();
@@ -149,7 +102,7 @@ TEST_P(RangeHeaders, AreAnsweredWithinTheFileAndTheServerServesOn)
 
     const std::string request = plain + "Range: " + c.range + "\r\n\r\n";
     const std::string response = exchange(request);
-    ASSERT_EQ(answerStatus(response), c.status) << response.substr(0, 300) << "\n" << s_server->serverOutput();
+    ASSERT_EQ(statusOf(response), c.status) << response.substr(0, 300) << "\n" << s_server->serverOutput();
     const std::string body = answerBody(response);
     if (c.status == 206)
         EXPECT_EQ(body, whole.substr(c.first, c.count));
@@ -206,29 +159,29 @@ TEST_F(FrontOfTheRealServer, BodiesOfMethodsThatTakeNoneAreNotRead)
         { "DELETE /nowhere HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\nx", 404 },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(answerStatus(exchange(c.head)), c.status) << c.head.substr(0, 40);
+        EXPECT_EQ(statusOf(exchange(c.head)), c.status) << c.head.substr(0, 40);
 
-    std::vector<std::unique_ptr<Peer>> drips;
+    std::vector<std::unique_ptr<RawConnection>> drips;
     for (int i = 0; i < 100; ++i) {
-        drips.push_back(std::make_unique<Peer>(s_server->port()));
+        drips.push_back(std::make_unique<RawConnection>(s_server->port()));
         ASSERT_TRUE(drips.back()->send("PATCH /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\nx"));
     }
-    EXPECT_EQ(answerStatus(exchange("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), 200);
+    EXPECT_EQ(statusOf(exchange("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), 200);
     for (auto& drip : drips)
-        EXPECT_EQ(answerStatus(drip->receiveAll()), 404);
+        EXPECT_EQ(statusOf(drip->receiveAll()), 404);
 }
 
 // Two thousand connections that send nothing take no worker: a request sent among them is
 // answered at once, long before any of them is closed.
 TEST_F(FrontOfTheRealServer, IdleConnectionsKeepNoRequestWaiting)
 {
-    std::vector<std::unique_ptr<Peer>> idle;
+    std::vector<std::unique_ptr<RawConnection>> idle;
     for (int i = 0; i < 2000; ++i) {
-        idle.push_back(std::make_unique<Peer>(s_server->port()));
+        idle.push_back(std::make_unique<RawConnection>(s_server->port()));
         ASSERT_TRUE(idle.back()->connected()) << i;
     }
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(answerStatus(exchange("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), 200);
+        EXPECT_EQ(statusOf(exchange("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")), 200);
 }
 
 class FrontInProcess : public ::testing::Test {
@@ -253,9 +206,9 @@ TEST_F(FrontInProcess, SlowBodiesAreCutAtTheirDeadlineWhateverTheMethod)
     DevServer server(settings());
     ASSERT_TRUE(server.start().ok());
     const char* heads[] = { "POST /amf", "PUT /nowhere", "POST /_control/fault", "POST /store/pay", "POST /fb/me" };
-    std::vector<std::unique_ptr<Peer>> peers;
+    std::vector<std::unique_ptr<RawConnection>> peers;
     for (const char* head : heads) {
-        peers.push_back(std::make_unique<Peer>(server.port()));
+        peers.push_back(std::make_unique<RawConnection>(server.port()));
         ASSERT_TRUE(
             peers.back()->send(std::string(head) + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\n12345"));
     }
@@ -265,7 +218,7 @@ TEST_F(FrontInProcess, SlowBodiesAreCutAtTheirDeadlineWhateverTheMethod)
     advance(std::chrono::seconds(31));
     for (std::size_t i = 0; i < peers.size(); ++i) {
         ASSERT_TRUE(peers[i]->send("67890"));
-        EXPECT_EQ(answerStatus(peers[i]->receiveAll()), 408) << heads[i];
+        EXPECT_EQ(statusOf(peers[i]->receiveAll()), 408) << heads[i];
     }
 }
 
@@ -280,12 +233,12 @@ TEST_F(FrontInProcess, ARequestWaitingForAWorkerIsNeverCutByTheGuard)
     slow.delayMs = 1500;
     slow.times = static_cast<int>(DevServer::kThreads);
     server.faults().add(slow);
-    std::vector<std::unique_ptr<Peer>> busy;
+    std::vector<std::unique_ptr<RawConnection>> busy;
     for (std::size_t i = 0; i < DevServer::kThreads; ++i) {
-        busy.push_back(std::make_unique<Peer>(server.port()));
+        busy.push_back(std::make_unique<RawConnection>(server.port()));
         ASSERT_TRUE(busy.back()->send("GET /bi/track HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     }
-    Peer waiting(server.port());
+    RawConnection waiting(server.port());
     ASSERT_TRUE(waiting.send("GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
     SlowPeerGuard& guard = server.slowPeerGuard();
     for (int i = 0; i < 1'000'000 && (guard.headsArrived() < DevServer::kThreads + 1); ++i) {
@@ -295,9 +248,9 @@ TEST_F(FrontInProcess, ARequestWaitingForAWorkerIsNeverCutByTheGuard)
     ASSERT_EQ(guard.headsArrived(), DevServer::kThreads + 1);
     advance(std::chrono::seconds(31));
     EXPECT_EQ(guard.sweep(), 0u);
-    EXPECT_EQ(answerStatus(waiting.receiveAll()), 200);
+    EXPECT_EQ(statusOf(waiting.receiveAll()), 200);
     for (auto& peer : busy)
-        EXPECT_EQ(answerStatus(peer->receiveAll()), 200);
+        EXPECT_EQ(statusOf(peer->receiveAll()), 200);
 }
 
 // The Range value's own reading, case by case.

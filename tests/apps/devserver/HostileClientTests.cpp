@@ -3,6 +3,7 @@
 
 #include "DevServer.h"
 #include "GatewayClient.h"
+#include "RawConnection.h"
 #include "RequestHead.h"
 #include "TempFolder.h"
 #include "amf/RemotingRequest.h"
@@ -26,59 +27,11 @@ namespace {
 using test::GatewayClient;
 using Json = nlohmann::json;
 
-// A raw connection, for requests no well-behaved client would send.
-class RawConnection {
-public:
-    explicit RawConnection(int port)
-    {
-        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address {};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-        // Only a guard against a hung test; no check depends on it.
-        timeval limit { 20, 0 };
-        setsockopt(m_fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    }
-    ~RawConnection() { ::close(m_fd); }
-    RawConnection(const RawConnection&) = delete;
-    RawConnection& operator=(const RawConnection&) = delete;
-
-    bool connected() const { return m_connected; }
-    bool send(const std::string& bytes)
-    {
-        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
-    }
-    // Everything until the server closes.
-    std::string receiveAll()
-    {
-        std::string all;
-        char buffer[4096];
-        while (true) {
-            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
-            if (n <= 0)
-                break;
-            all.append(buffer, std::size_t(n));
-        }
-        return all;
-    }
-
-private:
-    int m_fd = -1;
-    bool m_connected = false;
-};
-
 std::string chunk(const std::string& data)
 {
     char size[32];
     std::snprintf(size, sizeof size, "%zx\r\n", data.size());
     return size + data + "\r\n";
-}
-
-int statusOf(const std::string& response)
-{
-    return response.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(response.c_str() + 9) : 0;
 }
 
 class HostileClientTests : public ::testing::Test {
