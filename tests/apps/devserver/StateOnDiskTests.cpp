@@ -3,6 +3,7 @@
 // the leftovers of killed writes go at the next start, and every sum stays within what a start
 // reads back.
 #include "DevServer.h"
+#include "EncodedReceipt.h"
 #include "GatewayClient.h"
 #include "SavedState.h"
 #include "TempFolder.h"
@@ -28,24 +29,6 @@ using devserver::kMaxAmount;
 
 constexpr const char* kProduct = "Cn.Osterlin.Tessaly.GoldPurchase.52";
 constexpr std::int64_t kProductGold = 52;
-
-// The receipt as the client's credit command carries it (Base64).
-std::string encodedReceipt(const std::string& receipt)
-{
-    static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (std::size_t i = 0; i < receipt.size(); i += 3) {
-        const std::size_t left = receipt.size() - i;
-        const std::uint32_t triple = (std::uint32_t(std::uint8_t(receipt[i])) << 16)
-            | (left > 1 ? std::uint32_t(std::uint8_t(receipt[i + 1])) << 8 : 0)
-            | (left > 2 ? std::uint32_t(std::uint8_t(receipt[i + 2])) : 0);
-        out += kAlphabet[(triple >> 18) & 63];
-        out += kAlphabet[(triple >> 12) & 63];
-        out += left > 1 ? kAlphabet[(triple >> 6) & 63] : '=';
-        out += left > 2 ? kAlphabet[triple & 63] : '=';
-    }
-    return out;
-}
 
 class StateOnDisk : public ManualClockFixture {
 protected:
