@@ -1067,8 +1067,9 @@ TEST_P(GalleryTest, EveryScreenIsPicturedAndPassesTheScreenChecks)
     std::cout << "screen checks " << c.label << ": " << states.size() << " screens, " << checks.counts().texts
               << " texts (" << checks.counts().measured << " measured), " << checks.counts().buttons << " buttons"
               << std::endl;
-    if (smallPhone)
+    if (smallPhone) {
         EXPECT_GT(checks.counts().measured, 20u) << "the small phone's texts are measured";
+    }
 
     // On the phone whose screen has 480 x 320 pixels, no two of the bars' controls (the garden's
     // top bar, the scene's two bars, the settings menu's items) overlap, so a finger meant for one

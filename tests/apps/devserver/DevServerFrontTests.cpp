@@ -278,11 +278,13 @@ TEST(ByteRanges, AreOneRangeWithinTheBody)
         std::optional<HeadRefusal> refusal;
         const auto range = byteRangeOf(c.value, 100, refusal);
         EXPECT_EQ(refusal.has_value(), c.refused) << c.value;
-        if (refusal)
+        if (refusal) {
             EXPECT_EQ(refusal->status, 416);
+        }
         ASSERT_EQ(range.has_value(), c.range.has_value()) << c.value;
-        if (range)
+        if (range) {
             EXPECT_EQ(std::make_pair(range->first, range->count), *c.range) << c.value;
+        }
     }
 }
 

@@ -225,8 +225,9 @@ TEST_F(PlayerRewardsStateTests, AKilledBlitzRoundIsOfferedWithItsNeighbourAndAnO
         const Value saved = offered();
         EXPECT_EQ(saved["mid"], Value(c.mid)) << c.name;
         EXPECT_EQ(saved.contains("uid"), c.owner != nullptr) << c.name;
-        if (c.owner)
+        if (c.owner) {
             EXPECT_EQ(saved["uid"], Value(c.owner)) << c.name;
+        }
         EXPECT_EQ(state.snapshot()["saved_mission"].describe(), saved.describe()) << c.name;
     }
 

@@ -224,8 +224,9 @@ TEST_F(LeftSceneRun, AKilledBlitzRoundIsLoadedAgainAsTheNeighboursAndAFailedLoad
         EXPECT_EQ(checked.at("resumed")["client"]["unfinishedScene"], std::stoll(load["mid"].get<std::string>()));
         EXPECT_EQ(checked.at("resumed")["client"]["unfinishedSceneOwner"], 10002);
     }
-    if (checked.count("played-out"))
+    if (checked.count("played-out")) {
         EXPECT_EQ(checked.at("played-out")["server"]["unfinishedScene"], 0);
+    }
 
     // Killed again, and the round's load refused at the relaunch: the game does not end.
     ASSERT_TRUE(m_server->clearLog());

@@ -172,9 +172,10 @@ protected:
 TEST_P(ResumedBlitz, TheNeighboursRoundIsLoadedAgainOrGivenUpWithoutEndingTheGame)
 {
     const bool refused = GetParam();
-    if (refused)
+    if (refused) {
         ASSERT_TRUE(
             server().addFault({ { "kind", "errorVO" }, { "command", "start_scene.loadblitz" }, { "code", 404 } }));
+    }
     ASSERT_NO_FATAL_FAILURE(offerTheLeftRound());
     auto* question
         = dynamic_cast<GenericPopUp*>(ViewManager::sharedInstance()->isPopupVisible(GenericPopUp::kClassName));
