@@ -3,6 +3,7 @@
 #include "foundation/BuildInfo.h"
 #include "foundation/FileUtils.h"
 #include "foundation/NotificationCenter.h"
+#include "store/PendingReceipts.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -14,6 +15,16 @@
 namespace tessaly::test::newplayer {
 
 namespace fs = std::filesystem;
+
+std::filesystem::path pendingReceiptsFile(const std::filesystem::path& home)
+{
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(home, error); !error && it != fs::recursive_directory_iterator();
+         it.increment(error))
+        if (it->path().filename() == PendingReceipts::kFileName)
+            return it->path();
+    return {};
+}
 
 namespace {
 

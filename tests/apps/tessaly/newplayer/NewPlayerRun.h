@@ -31,6 +31,9 @@ std::filesystem::path runFolder();
 // while each variant costs minutes of a sanitized game. The plain build runs every variant.
 bool sanitizedVariant(bool deviceVariant);
 
+// The pending receipts file wherever the home keeps it (empty when there is none).
+std::filesystem::path pendingReceiptsFile(const std::filesystem::path& home);
+
 // The sequence number of the server's newest log entry (0 for an empty log).
 std::uint64_t lastLogSeq(DevServerProcess& server);
 

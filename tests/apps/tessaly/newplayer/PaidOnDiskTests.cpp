@@ -28,16 +28,6 @@ constexpr const char* kCredit = "credit.appStorePurchase";
 // A headless run draws every tick on the software GL driver; the bound only meets a hung run.
 constexpr double kRunSeconds = 600;
 
-fs::path pendingReceiptsFile(const fs::path& home)
-{
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(home, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error))
-        if (it->path().filename() == PendingReceipts::kFileName)
-            return it->path();
-    return {};
-}
-
 // The game's pending calls: the transactions of the receipts it keeps to send again.
 std::vector<std::string> pendingTransactions(const fs::path& home)
 {

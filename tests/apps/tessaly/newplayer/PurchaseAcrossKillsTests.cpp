@@ -29,17 +29,6 @@ constexpr const char* kCredit = "credit.appStorePurchase";
 // A headless run draws every tick on the software GL driver; the bound only meets a hung run.
 constexpr double kRunSeconds = 600;
 
-// The pending receipts file wherever the home keeps it (empty when there is none).
-fs::path pendingReceiptsFile(const fs::path& home)
-{
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(home, error); !error && it != fs::recursive_directory_iterator();
-         it.increment(error))
-        if (it->path().filename() == PendingReceipts::kFileName)
-            return it->path();
-    return {};
-}
-
 // Every file under `folder` that holds `secret`, besides the two stores that must keep it.
 std::vector<std::string> filesHolding(const fs::path& folder, const std::string& secret)
 {
