@@ -73,6 +73,17 @@ protected:
         return calls ? calls->size() : 0;
     }
 
+    // A later launch opens the newspaper, with no offer of the left scene.
+    void expectNoOfferAtTheNextLaunch()
+    {
+        ASSERT_TRUE(m_server->clearLog());
+        const ProcessRun third = launch("third", "scene_after.script");
+        ASSERT_EQ(third.status, 0) << third.err;
+        const Json later = lastState(third.out, "popups");
+        EXPECT_NE(later.dump().find("NewsPaper"), std::string::npos) << third.out;
+        EXPECT_EQ(later.dump().find(kLeftSceneOffer), std::string::npos) << third.out;
+    }
+
     // Killed outright once the server has answered a scene's start.
     static ProcessOptions killOnceStarted(LeftSceneRun& run)
     {
@@ -143,12 +154,7 @@ TEST_P(SceneAcrossKills, AKilledScenesEnergyIsTakenOnceAndTheSceneIsOfferedAgain
 
     if (!c.resumes) {
         // Given up, it is not offered again.
-        ASSERT_TRUE(m_server->clearLog());
-        const ProcessRun third = launch("third", "scene_after.script");
-        ASSERT_EQ(third.status, 0) << third.err;
-        const Json later = lastState(third.out, "popups");
-        EXPECT_NE(later.dump().find("NewsPaper"), std::string::npos) << third.out;
-        EXPECT_EQ(later.dump().find(kLeftSceneOffer), std::string::npos) << third.out;
+        ASSERT_NO_FATAL_FAILURE(expectNoOfferAtTheNextLaunch());
         EXPECT_EQ(serverEnergy(), energyPaid);
     }
 }
@@ -243,12 +249,7 @@ TEST_F(LeftSceneRun, AKilledBlitzRoundIsLoadedAgainAsTheNeighboursAndAFailedLoad
     EXPECT_TRUE((*player)["saved_mission"].is_null()) << (*player)["saved_mission"].dump();
 
     ASSERT_TRUE(m_server->clearFaults());
-    ASSERT_TRUE(m_server->clearLog());
-    const ProcessRun third = launch("third", "scene_after.script");
-    ASSERT_EQ(third.status, 0) << third.err;
-    const Json later = lastState(third.out, "popups");
-    EXPECT_NE(later.dump().find("NewsPaper"), std::string::npos) << third.out;
-    EXPECT_EQ(later.dump().find(kLeftSceneOffer), std::string::npos) << third.out;
+    ASSERT_NO_FATAL_FAILURE(expectNoOfferAtTheNextLaunch());
     EXPECT_TRUE(noUnknownCommands(*m_server));
 }
 
