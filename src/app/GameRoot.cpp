@@ -442,6 +442,7 @@ Status GameRoot::prepare()
     auto actions = std::make_shared<ActionManager>();
     registerAppActions(*actions);
     server->objects().actions = actions;
+    actions->setServer(server->handle());
     auto net = std::make_shared<NetController>();
     server->objects().net = net;
     server->objects().data = std::make_shared<DataManager>(net);

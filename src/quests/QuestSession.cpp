@@ -7,12 +7,14 @@
 #include "quests/TutorialConversationController.h"
 #include "quests/TutorialManager.h"
 #include "quests/TutorialViewController.h"
+#include "server/ServerSession.h"
 #include "shell/SharedNames.h"
 
 namespace tessaly {
 
 QuestSession::QuestSession(Parts parts)
     : m_views(std::move(parts.views))
+    , m_server(std::move(parts.server))
 {
     m_objects.popupHost = std::move(parts.popupHost);
     m_objects.quests = std::make_shared<QuestManager>(std::move(parts.display), std::weak_ptr<IQuestListener>());
@@ -40,6 +42,11 @@ QuestSession& QuestSession::current()
     // Never destroyed: its objects would otherwise leave the notification centre after it is gone.
     static QuestSession* bare = new QuestSession;
     return *bare;
+}
+
+ServerSession& QuestSession::server() const
+{
+    return ServerSession::of(m_server);
 }
 
 const std::shared_ptr<QuestManager>& QuestSession::questManager()

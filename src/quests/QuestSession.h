@@ -11,6 +11,7 @@ class CharacterConversationController;
 class IQuestDisplay;
 class IQuestPopupHost;
 class QuestManager;
+class ServerSession;
 class TutorialConversationController;
 class TutorialManager;
 class TutorialViewController;
@@ -29,6 +30,9 @@ public:
         // The view manager the HUD, the dialogue and the tutorial draw on and open popups with
         // (the shell's: it outlives this session).
         std::weak_ptr<ViewManager> views {};
+        // The game's server session, which the session's objects reach the models and the actions
+        // through (the innermost open one without it).
+        std::weak_ptr<ServerSession> server {};
         // The quest manager's view of the running game.
         std::shared_ptr<IQuestDisplay> display {};
         // The quest HUD manager's ways to the garden.
@@ -54,6 +58,9 @@ public:
     const std::shared_ptr<TutorialManager>& tutorialManager();
     // The view manager the session's objects draw on.
     const std::weak_ptr<ViewManager>& views() const { return m_views; }
+    // The game's server session the session's objects reach.
+    ServerSession& server() const;
+    const std::weak_ptr<ServerSession>& serverHandle() const { return m_server; }
 
     // What the session holds so far; the classes' accessors fill the lazily made ones.
     struct Objects {
@@ -79,6 +86,7 @@ private:
     QuestSession() = default;
 
     std::weak_ptr<ViewManager> m_views;
+    std::weak_ptr<ServerSession> m_server;
     Objects m_objects;
     // The sessions of this kind made before this one, current again as it ends.
     SessionChain<QuestSession> m_chain;

@@ -2,9 +2,12 @@
 
 #include "foundation/Bundle.h"
 #include "server/Backend/DataManager.h"
+#include "server/Logger/TraceLog.h"
 #include "server/NetController/NetController.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/missions/HOGModel.h"
 #include "server/modelInterface/ModelManager.h"
+#include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 
 #include <mutex>
@@ -38,6 +41,9 @@ ServerSession::ServerSession(Parts parts)
 
 ServerSession::~ServerSession()
 {
+    // Objects still holding the session's handle (an executor, an action, a panel) reach the
+    // innermost open session from now on.
+    m_handle.reset();
     // In the order the game lets them go: the text store, the data manager, the network
     // controller, the actions and the models, then the services.
     letGo(m_objects.texts);
@@ -56,6 +62,7 @@ ServerSession& ServerSession::bare()
     // Never destroyed: its objects would otherwise go at exit after what they reach.
     static ServerSession* bare = [] {
         auto* session = new ServerSession;
+        session->m_bare = true;
         session->m_objects = Parts { std::shared_ptr<ModelManager>(), std::shared_ptr<ActionManager>(),
             std::shared_ptr<NetController>(), std::shared_ptr<DataManager>(), std::shared_ptr<UITextManager>(),
             ServerServices(), GameServices(), ModelServices() };
@@ -64,51 +71,162 @@ ServerSession& ServerSession::bare()
     return *bare;
 }
 
-template <class T> std::optional<T>& ServerSession::held(std::optional<T> Parts::*part)
+template <class T> ServerSession& ServerSession::holderOf(std::optional<T> Parts::*part)
 {
     ServerSession* holder = SessionChain<ServerSession>::find(
         [part](ServerSession& session) { return (session.m_objects.*part).has_value(); });
-    return (holder ? *holder : bare()).m_objects.*part;
+    return holder ? *holder : bare();
+}
+
+template <class T> std::optional<T>& ServerSession::held(std::optional<T> Parts::*part)
+{
+    return holderOf(part).m_objects.*part;
+}
+
+template <class T> std::optional<T>& ServerSession::ownOrHeld(std::optional<T> Parts::*part)
+{
+    if (!m_bare && (m_objects.*part).has_value())
+        return m_objects.*part;
+    return held(part);
 }
 
 template <class T, class Make>
-std::shared_ptr<T> ServerSession::madeOnFirstAsk(std::optional<std::shared_ptr<T>> Parts::*part, Make make)
+std::shared_ptr<T> ServerSession::madeOnFirstAsk(std::optional<std::shared_ptr<T>>& object, Make make)
 {
-    std::lock_guard lock(creationLock());
-    std::shared_ptr<T>& object = *held(part);
-    if (!object)
-        object = make();
-    return object;
+    if (!*object)
+        *object = make();
+    return *object;
+}
+
+namespace {
+
+std::shared_ptr<ModelManager> makeModels()
+{
+    auto models = std::make_shared<ModelManager>();
+    registerServerModels(*models);
+    return models;
+}
+
+std::shared_ptr<NetController> makeNetController()
+{
+    return std::make_shared<NetController>(ServerSettings::fromBundle(*Bundle::mainBundle()));
+}
+
+} // namespace
+
+std::shared_ptr<ActionManager> ServerSession::makeActions(ServerSession& holder)
+{
+    auto actions = std::make_shared<ActionManager>();
+    // The bare session's executor stays unjoined: its actions reach whatever session is open.
+    if (!holder.m_bare)
+        actions->setServer(holder.handle());
+    return actions;
 }
 
 std::shared_ptr<ModelManager> ServerSession::modelManager()
 {
-    return madeOnFirstAsk(&Parts::models, [] {
-        auto models = std::make_shared<ModelManager>();
-        registerServerModels(*models);
-        return models;
-    });
+    std::lock_guard lock(creationLock());
+    return madeOnFirstAsk(held(&Parts::models), makeModels);
 }
 
 std::shared_ptr<ActionManager> ServerSession::actionManager()
 {
-    return madeOnFirstAsk(&Parts::actions, [] { return std::make_shared<ActionManager>(); });
+    std::lock_guard lock(creationLock());
+    ServerSession& holder = holderOf(&Parts::actions);
+    return madeOnFirstAsk(holder.m_objects.actions, [&holder] { return makeActions(holder); });
 }
 
 std::shared_ptr<NetController> ServerSession::netController()
 {
-    return madeOnFirstAsk(
-        &Parts::net, [] { return std::make_shared<NetController>(ServerSettings::fromBundle(*Bundle::mainBundle())); });
+    std::lock_guard lock(creationLock());
+    return madeOnFirstAsk(held(&Parts::net), makeNetController);
 }
 
 std::shared_ptr<DataManager> ServerSession::dataManager()
 {
-    return madeOnFirstAsk(&Parts::data, [] { return std::make_shared<DataManager>(); });
+    std::lock_guard lock(creationLock());
+    return madeOnFirstAsk(held(&Parts::data), [] { return std::make_shared<DataManager>(); });
 }
 
 std::shared_ptr<UITextManager> ServerSession::textManager()
 {
-    return madeOnFirstAsk(&Parts::texts, [] { return std::make_shared<UITextManager>(); });
+    std::lock_guard lock(creationLock());
+    return madeOnFirstAsk(held(&Parts::texts), [] { return std::make_shared<UITextManager>(); });
+}
+
+std::shared_ptr<ModelManager> ServerSession::models()
+{
+    std::lock_guard lock(creationLock());
+    return madeOnFirstAsk(ownOrHeld(&Parts::models), makeModels);
+}
+
+std::shared_ptr<ActionManager> ServerSession::actions()
+{
+    std::lock_guard lock(creationLock());
+    ServerSession& holder = (!m_bare && m_objects.actions.has_value()) ? *this : holderOf(&Parts::actions);
+    return madeOnFirstAsk(holder.m_objects.actions, [&holder] { return makeActions(holder); });
+}
+
+std::shared_ptr<NetController> ServerSession::network()
+{
+    std::lock_guard lock(creationLock());
+    return madeOnFirstAsk(ownOrHeld(&Parts::net), makeNetController);
+}
+
+std::shared_ptr<DataManager> ServerSession::data()
+{
+    std::lock_guard lock(creationLock());
+    return madeOnFirstAsk(ownOrHeld(&Parts::data), [] { return std::make_shared<DataManager>(); });
+}
+
+std::shared_ptr<UITextManager> ServerSession::texts()
+{
+    std::lock_guard lock(creationLock());
+    return madeOnFirstAsk(ownOrHeld(&Parts::texts), [] { return std::make_shared<UITextManager>(); });
+}
+
+const ServerServices& ServerSession::serverServices()
+{
+    return *ownOrHeld(&Parts::services);
+}
+
+const GameServices& ServerSession::game()
+{
+    return *ownOrHeld(&Parts::gameServices);
+}
+
+std::shared_ptr<IModel> ServerSession::modelNamed(std::string_view className)
+{
+    auto registry = models();
+    return registry ? registry->getModel(className) : nullptr;
+}
+
+std::shared_ptr<UserModel> ServerSession::user()
+{
+    auto user = model<UserModel>();
+    if (!user)
+        TRACE_LINE(kTraceErr, "no player model");
+    return user;
+}
+
+std::shared_ptr<HOGModel> ServerSession::missions()
+{
+    auto missions = model<HOGModel>();
+    if (!missions)
+        TRACE_LINE(kTraceErr, "no mission model");
+    return missions;
+}
+
+ServerSession& ServerSession::innermost()
+{
+    ServerSession* open = SessionChain<ServerSession>::current();
+    return open ? *open : bare();
+}
+
+ServerSession& ServerSession::of(const std::weak_ptr<ServerSession>& handle)
+{
+    auto session = handle.lock();
+    return session ? *session : innermost();
 }
 
 std::shared_ptr<UITextManager> ServerSession::existingTextManager()

@@ -7,14 +7,18 @@
 
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace tessaly {
 
 class ActionManager;
 class DataManager;
+class HOGModel;
+class IModel;
 class ModelManager;
 class NetController;
 class UITextManager;
+class UserModel;
 
 // The server floor's objects of one game: the model registry, the action executor, the network
 // controller, the data manager, the text store, and what the gateway, the models and their
@@ -47,6 +51,33 @@ public:
     // What the session holds; a part set or unset here is held or given up from then on.
     Parts& objects() { return m_objects; }
 
+    // What an object made in this session reaches: what the session holds, and where it holds no
+    // such part (a test's session holding only what it swaps), what the sessions around it answer.
+    // The models, the action executor, the network controller, the data manager and the text
+    // store are made on first ask, as by the accessors below.
+    std::shared_ptr<ModelManager> models();
+    std::shared_ptr<ActionManager> actions();
+    std::shared_ptr<NetController> network();
+    std::shared_ptr<DataManager> data();
+    std::shared_ptr<UITextManager> texts();
+    const ServerServices& serverServices();
+    const GameServices& game();
+    // The player's and the missions' models in the session's model registry (none, logged, when
+    // the registry has none).
+    std::shared_ptr<UserModel> user();
+    std::shared_ptr<HOGModel> missions();
+    // The model registered under the class's name in the session's registry, or none.
+    template <class M> std::shared_ptr<M> model();
+    std::shared_ptr<IModel> modelNamed(std::string_view className);
+
+    // A handle that goes empty when the session ends, for objects that may outlive it.
+    std::weak_ptr<ServerSession> handle() const { return m_handle; }
+    // The innermost open session, or without one the bare session (which answers as the accessors
+    // below do): what an object made outside any session reaches.
+    static ServerSession& innermost();
+    // The session a handle names while it is open, or else the innermost one.
+    static ServerSession& of(const std::weak_ptr<ServerSession>& handle);
+
     // Each object from the innermost session that holds it. The model registry (with the server's
     // models), the action executor, the network controller (with the bundle's settings), the data
     // manager and the text store are made on first ask.
@@ -69,13 +100,26 @@ private:
     static ServerSession& bare();
     ServerSession() = default;
 
+    template <class T> static ServerSession& holderOf(std::optional<T> Parts::*part);
     template <class T> static std::optional<T>& held(std::optional<T> Parts::*part);
+    // This session's part, or where it holds none (or it is the bare one), the innermost holder's.
+    template <class T> std::optional<T>& ownOrHeld(std::optional<T> Parts::*part);
     template <class T, class Make>
-    static std::shared_ptr<T> madeOnFirstAsk(std::optional<std::shared_ptr<T>> Parts::*part, Make make);
+    static std::shared_ptr<T> madeOnFirstAsk(std::optional<std::shared_ptr<T>>& object, Make make);
+    // An executor made on first ask knows the session that holds it.
+    static std::shared_ptr<ActionManager> makeActions(ServerSession& holder);
 
     Parts m_objects;
+    // Owns nothing: the handle's weak copies expire as the session ends.
+    std::shared_ptr<ServerSession> m_handle { this, [](ServerSession*) {} };
+    bool m_bare = false;
     // The sessions of this kind made before this one, answering again as it ends.
     SessionChain<ServerSession> m_chain;
 };
+
+template <class M> std::shared_ptr<M> ServerSession::model()
+{
+    return std::dynamic_pointer_cast<M>(modelNamed(M::kClassName));
+}
 
 } // namespace tessaly

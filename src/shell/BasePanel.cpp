@@ -3,6 +3,7 @@
 #include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/texts/UITextManager.h"
 #include "shell/ViewManager.h"
 #include "ui/LayoutLoader.h"
@@ -28,6 +29,12 @@ bool BasePanel::initWithDict(const Value&)
 {
     m_panelName = kDefaultPanelName;
     return true;
+}
+
+ServerSession& BasePanel::server() const
+{
+    auto views = viewManager();
+    return views ? views->server() : ServerSession::innermost();
 }
 
 void BasePanel::playSound(const std::string& key) const

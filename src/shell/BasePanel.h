@@ -8,6 +8,7 @@
 
 namespace tessaly {
 
+class ServerSession;
 class ViewManager;
 
 // The base of every popup and panel that the view manager opens by class name. The manager
@@ -32,6 +33,9 @@ public:
     // its manager is gone.
     std::shared_ptr<ViewManager> viewManager() const { return m_viewManager.lock(); }
     void setViewManager(std::weak_ptr<ViewManager> manager) { m_viewManager = std::move(manager); }
+    // The game's server session, through the manager that made the panel (the innermost open
+    // session for a panel made outside one).
+    ServerSession& server() const;
     // Plays a sound through the manager's hook (nothing without either).
     void playSound(const std::string& key) const;
 

@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
 #include "shell/BasePanel.h"
@@ -48,6 +49,17 @@ void applyGameFont(Label& label)
 std::shared_ptr<ViewManager> ViewManager::sharedInstance()
 {
     return ShellSession::viewManager();
+}
+
+ServerSession& ViewManager::server() const
+{
+    return ServerSession::of(m_server);
+}
+
+ServerSession& ViewManager::serverOf(const std::weak_ptr<ViewManager>& views)
+{
+    auto manager = views.lock();
+    return manager ? manager->server() : ServerSession::innermost();
 }
 
 ViewManager::ViewManager()

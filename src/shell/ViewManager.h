@@ -22,6 +22,7 @@ class ActivityIndicatorView;
 class BasePanel;
 class CustomPopoverController;
 class ImageView;
+class ServerSession;
 class View;
 class ViewController;
 
@@ -107,6 +108,14 @@ public:
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
     const Hooks& hooks() const { return m_hooks; }
+
+    // The game's server session, joined by the game's session as it makes it: the panels this
+    // manager makes reach their game through it. Without one (a manager of a one-class test), the
+    // innermost open session.
+    void setServer(std::weak_ptr<ServerSession> server) { m_server = std::move(server); }
+    ServerSession& server() const;
+    // The server session of the manager a tile or controller draws on, or the innermost open one.
+    static ServerSession& serverOf(const std::weak_ptr<ViewManager>& views);
 
     // ---- Popup classes by name
     void registerPopupClass(std::string className, Factory factory);
@@ -206,6 +215,8 @@ public:
     void setShowEnergyPopUp(bool on) { m_showEnergyPopUp = on; }
 
 private:
+    std::weak_ptr<ServerSession> m_server;
+
     std::shared_ptr<BasePanel> make(const std::string& className) const;
     std::shared_ptr<BasePanel> placePopup(
         const std::string& className, View* parent, const std::function<bool(BasePanel&)>& initialise);

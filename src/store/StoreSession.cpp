@@ -1,5 +1,6 @@
 #include "store/StoreSession.h"
 
+#include "server/ServerSession.h"
 #include "store/DailyBonusRatingPrompt.h"
 #include "store/IDailyBonusPostHost.h"
 #include "store/ILevelUpHost.h"
@@ -32,6 +33,11 @@ StoreSession& StoreSession::current()
     // Never destroyed: its objects would otherwise leave the notification centre after it is gone.
     static StoreSession* bare = new StoreSession;
     return *bare;
+}
+
+ServerSession& StoreSession::server() const
+{
+    return ServerSession::of(m_parts.server);
 }
 
 std::shared_ptr<DailyBonusRatingPrompt> StoreSession::ratingPrompt()

@@ -17,6 +17,7 @@ class IStoreStartup;
 class NewsPaperManager;
 class PaymentTransactionObserver;
 class ProductIDCollection;
+class ServerSession;
 class ViewManager;
 
 // The store's objects of one game session: the hosts that reach the subsystems beside the store,
@@ -30,6 +31,9 @@ public:
     struct Parts {
         // The view manager the newspaper opens on (the shell's: it outlives this session).
         std::weak_ptr<ViewManager> views;
+        // The game's server session, which the store's objects reach the models and the actions
+        // through (the innermost open one without it).
+        std::weak_ptr<ServerSession> server;
         std::shared_ptr<INewsPaperHost> newsPaperHost;
         std::shared_ptr<IOfferHost> offerHost;
         std::shared_ptr<IDailyBonusPostHost> dailyBonusPostHost;
@@ -45,6 +49,7 @@ public:
         void listMembers(MemberList& list) const
         {
             list.required("views", views);
+            list.required("server", server);
             list.required("newsPaperHost", newsPaperHost);
             list.required("offerHost", offerHost);
             list.required("dailyBonusPostHost", dailyBonusPostHost);
@@ -66,6 +71,8 @@ public:
     static StoreSession& current();
 
     Parts& parts() { return m_parts; }
+    // The game's server session the store's objects reach.
+    ServerSession& server() const;
     std::shared_ptr<ProductIDCollection> productIds();
     std::shared_ptr<IStoreStartup> startup();
     // The newspaper's manager, made on first ask (its loads answer on the main thread, but a

@@ -1,8 +1,15 @@
 #include "server/actionInterface/Action.h"
 
+#include "server/ServerSession.h"
+
 namespace tessaly {
 
 Action::Action() = default;
+
+ServerSession& Action::server() const
+{
+    return ServerSession::of(m_server);
+}
 
 Action::~Action()
 {

@@ -9,6 +9,8 @@
 
 namespace tessaly {
 
+class ServerSession;
+
 // A short-lived command object: created by name through the ActionManager, given an id, a
 // delegate and parameters, run at once, and released by its executor when it reports its end
 // through success() or fail(), exactly once. The delegate is held weakly: a delegate that is
@@ -39,6 +41,10 @@ public:
     const Value& actionParameter() const { return m_actionParameter; }
     std::shared_ptr<IActionExecutor> actionExecutor() const { return m_actionExecutor.lock(); }
     bool hasEnded() const { return m_ended; }
+    // The game's server session, handed by the executor that made the action: its models, player,
+    // executor, network and services. An action made outside one reaches the innermost open session.
+    ServerSession& server() const;
+    void setServer(std::weak_ptr<ServerSession> server) { m_server = std::move(server); }
 
 protected:
     Value m_actionParameter;
@@ -52,6 +58,7 @@ private:
 
     int m_actionId = 0;
     std::weak_ptr<ActionManagerDelegate> m_delegate;
+    std::weak_ptr<ServerSession> m_server;
     bool m_ended = false;
 };
 

@@ -18,6 +18,11 @@ std::shared_ptr<ActionManager> ActionManager::sharedInstance()
     return ServerSession::actionManager();
 }
 
+ServerSession& ActionManager::server() const
+{
+    return ServerSession::of(m_server);
+}
+
 void ActionManager::registerAction(std::string name, Registry<Action>::Factory factory)
 {
     m_actions.add(std::move(name), std::move(factory));
@@ -33,6 +38,7 @@ void ActionManager::executeActionId(
     if (!action)
         return;
     m_running[action.get()] = action;
+    action->setServer(m_server);
     action->setAction(shared_from_this(), actionId, std::move(delegate), std::move(parameters));
     action->execute(); // `action` keeps it alive even when it ends inside execute()
 }

@@ -13,6 +13,8 @@
 
 namespace tessaly {
 
+class ServerSession;
+
 // The one executor of actions: creates an action by its class name, starts it at once, and
 // forwards its end to the caller's delegate with the caller's action id. The manager's
 // reference is the only one a running action has; it is dropped as soon as the action ends.
@@ -22,6 +24,12 @@ public:
 
     // The executor of the innermost server session that holds one, made on first ask.
     static std::shared_ptr<ActionManager> sharedInstance();
+
+    // The game's server session this executor belongs to; each action it makes is handed it. One
+    // that belongs to none (a test's own executor) hands the innermost open session.
+    void setServer(std::weak_ptr<ServerSession> server) { m_server = std::move(server); }
+    const std::weak_ptr<ServerSession>& serverHandle() const { return m_server; }
+    ServerSession& server() const;
 
     // Actions are created by name only from what was registered here.
     void registerAction(std::string name, Registry<Action>::Factory factory);
@@ -42,6 +50,7 @@ private:
     std::shared_ptr<Action> release(Action& action);
 
     Registry<Action> m_actions;
+    std::weak_ptr<ServerSession> m_server;
     std::map<const Action*, std::shared_ptr<Action>> m_running;
 };
 

@@ -1,6 +1,7 @@
 #include "PopupFixture.h"
 
 #include "foundation/NotificationCenter.h"
+#include "server/ServerSession.h"
 #include "shell/SharedNames.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
@@ -40,6 +41,21 @@ TEST_F(ViewManagerTest, APanelPlaysItsSoundsThroughTheManagerThatMadeIt)
     EXPECT_EQ(loose->viewManager(), nullptr);
     loose->playSound("click");
     EXPECT_EQ(sounds.size(), soundsBefore);
+}
+
+// A panel reaches the game's server session through the manager that made it, whatever session is
+// innermost; once that session ends, or from a manager that was never joined to one, the innermost.
+TEST_F(ViewManagerTest, APanelReachesTheServerSessionOfTheManagerThatMadeIt)
+{
+    auto game = std::make_unique<ServerSession>(ServerSession::Parts {});
+    manager->setServer(game->handle());
+    ServerSession inner(ServerSession::Parts {});
+    auto panel = manager->showPopup("ProbeA", nullptr, Value::dictionary({ { "n", 1 } }));
+    ASSERT_TRUE(panel);
+    EXPECT_EQ(&panel->server(), game.get());
+    game.reset();
+    EXPECT_EQ(&panel->server(), &inner);
+    EXPECT_EQ(&std::make_shared<ProbePanel>()->server(), &inner);
 }
 
 TEST_F(ViewManagerTest, OpeningANameThatIsOpenReplacesTheFirstPopupBeforeMakingTheSecond)
