@@ -2,6 +2,7 @@
 
 #include "foundation/ConsoleLog.h"
 #include "foundation/FileUtils.h"
+#include "foundation/LoadedLibrary.h"
 #include "foundation/RunLoop.h"
 
 #include <SDL.h>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -23,7 +25,125 @@
 
 namespace tessaly {
 
+namespace {
+
+// SDL2's audio functions and the mixer's that this backend calls. Both libraries are loaded on
+// the first sound, not linked: the mixer alone brings in some sixty libraries (decoders,
+// synthesizers, sound servers) that every launch would otherwise load before main, and a
+// headless game plays nothing.
+constexpr const char* kSdlLibrary = "libSDL2-2.0.so.0";
+
+#define TESSALY_SDL_AUDIO_FUNCTIONS(X)                                                                                 \
+    X(SDL_InitSubSystem)                                                                                               \
+    X(SDL_QuitSubSystem)                                                                                               \
+    X(SDL_GetError)                                                                                                    \
+    X(SDL_GetCurrentAudioDriver)                                                                                       \
+    X(SDL_GetNumAudioDevices)                                                                                          \
+    X(SDL_RWFromConstMem)                                                                                              \
+    X(SDL_RWFromFP)
+
+#define TESSALY_MIXER_FUNCTIONS(X)                                                                                     \
+    X(Mix_Init)                                                                                                        \
+    X(Mix_Quit)                                                                                                        \
+    X(Mix_OpenAudio)                                                                                                   \
+    X(Mix_CloseAudio)                                                                                                  \
+    X(Mix_AllocateChannels)                                                                                            \
+    X(Mix_ChannelFinished)                                                                                             \
+    X(Mix_HookMusicFinished)                                                                                           \
+    X(Mix_LoadWAV_RW)                                                                                                  \
+    X(Mix_LoadMUSType_RW)                                                                                              \
+    X(Mix_FreeChunk)                                                                                                   \
+    X(Mix_FreeMusic)                                                                                                   \
+    X(Mix_PlayChannelTimed)                                                                                            \
+    X(Mix_PlayMusic)                                                                                                   \
+    X(Mix_Playing)                                                                                                     \
+    X(Mix_PlayingMusic)                                                                                                \
+    X(Mix_GetChunk)                                                                                                    \
+    X(Mix_HaltChannel)                                                                                                 \
+    X(Mix_HaltMusic)                                                                                                   \
+    X(Mix_Pause)                                                                                                       \
+    X(Mix_Resume)                                                                                                      \
+    X(Mix_Volume)                                                                                                      \
+    X(Mix_VolumeMusic)
+
+#define TESSALY_DECLARE_FUNCTION(name) decltype(&::name) name = nullptr;
+struct SdlAudioFunctions {
+    TESSALY_SDL_AUDIO_FUNCTIONS(TESSALY_DECLARE_FUNCTION)
+};
+struct MixerFunctions {
+    TESSALY_MIXER_FUNCTIONS(TESSALY_DECLARE_FUNCTION)
+};
+#undef TESSALY_DECLARE_FUNCTION
+
+// Binds every function of a table from the library, or names the first one it lacks.
+#define TESSALY_BIND_FUNCTION(name)                                                                                    \
+    if (!library->bind(functions.name, #name))                                                                         \
+        return Status::failure(library->name() + " has no " #name);
+
+Status bindSdl(SdlAudioFunctions& functions)
+{
+    auto library = LoadedLibrary::open(kSdlLibrary);
+    if (!library)
+        return Status::failure(library.error());
+    TESSALY_SDL_AUDIO_FUNCTIONS(TESSALY_BIND_FUNCTION)
+    return {};
+}
+
+Status bindMixer(const std::string& name, MixerFunctions& functions)
+{
+    auto library = LoadedLibrary::open(name);
+    if (!library)
+        return Status::failure(library.error());
+    TESSALY_MIXER_FUNCTIONS(TESSALY_BIND_FUNCTION)
+    return {};
+}
+#undef TESSALY_BIND_FUNCTION
+
+// Loaded once for the process; null until then. Everything below calls them only once a device
+// opened or a sound was decoded, which loading came before.
+const SdlAudioFunctions* g_sdl = nullptr;
+const MixerFunctions* g_mixer = nullptr;
+
+const SdlAudioFunctions& sdl()
+{
+    return *g_sdl;
+}
+
+const MixerFunctions& mix()
+{
+    return *g_mixer;
+}
+
+Status loadSdl()
+{
+    static SdlAudioFunctions functions;
+    static const Status loaded = bindSdl(functions);
+    if (loaded)
+        g_sdl = &functions;
+    return loaded;
+}
+
+// The mixer of that name, SDL2 first. A library that could not be loaded is not tried again.
+Status loadMixer(const std::string& name)
+{
+    if (Status s = loadSdl(); !s)
+        return s;
+    static std::map<std::string, std::pair<Status, std::unique_ptr<MixerFunctions>>> tried;
+    auto [at, first] = tried.try_emplace(name);
+    if (first) {
+        at->second.second = std::make_unique<MixerFunctions>();
+        at->second.first = bindMixer(name, *at->second.second);
+    }
+    // One mixer serves the process: the first loaded.
+    if (at->second.first && !g_mixer)
+        g_mixer = at->second.second.get();
+    return at->second.first;
+}
+
+} // namespace
+
 struct MixerAudioBackend::State {
+    std::string library;
     bool mixerInitialised = false;
     bool open = false;
     std::string driver;
@@ -94,14 +214,14 @@ struct PlayerCore {
     ~PlayerCore()
     {
         if (chunk)
-            Mix_FreeChunk(chunk);
+            mix().Mix_FreeChunk(chunk);
     }
 
     // Each player has a chunk of its own, so a channel that is busy with another chunk has
     // been reused after this player's sound ended.
     bool stillSounding() const
     {
-        return g_openDevices > 0 && channel >= 0 && Mix_Playing(channel) && Mix_GetChunk(channel) == chunk;
+        return g_openDevices > 0 && channel >= 0 && mix().Mix_Playing(channel) && mix().Mix_GetChunk(channel) == chunk;
     }
 };
 
@@ -128,14 +248,14 @@ std::weak_ptr<MusicCore>& musicHolder()
 
 bool MusicCore::stillSounding() const
 {
-    return g_openDevices > 0 && musicHolder().lock().get() == this && Mix_PlayingMusic();
+    return g_openDevices > 0 && musicHolder().lock().get() == this && mix().Mix_PlayingMusic();
 }
 
 MusicCore::~MusicCore()
 {
     // The mixer stops the stream first when it still plays this track.
     if (music)
-        Mix_FreeMusic(music);
+        mix().Mix_FreeMusic(music);
 }
 
 void closeDevice(State& state)
@@ -148,13 +268,13 @@ void closeDevice(State& state)
     }
     state.open = false;
     --g_openDevices;
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    mix().Mix_CloseAudio();
+    sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 bool anySounding()
 {
-    return g_openDevices > 0 && (Mix_Playing(-1) > 0 || Mix_PlayingMusic());
+    return g_openDevices > 0 && (mix().Mix_Playing(-1) > 0 || mix().Mix_PlayingMusic());
 }
 
 // The device rests a while after this unless a sound starts meanwhile.
@@ -257,7 +377,7 @@ void halt(PlayerCore& core)
     const bool wasPlaying = core.playing;
     core.playing = false; // first, so the end this causes is not reported
     if (core.stillSounding())
-        Mix_HaltChannel(core.channel);
+        mix().Mix_HaltChannel(core.channel);
     core.channel = -1;
     if (wasPlaying && !anySounding())
         scheduleRest(core.backend.lock());
@@ -285,9 +405,9 @@ public:
         if (active) {
             if (Status s = m_backend.open(); !s)
                 return s;
-            Mix_Resume(-1);
+            mix().Mix_Resume(-1);
         } else if (m_backend.isOpen()) {
-            Mix_Pause(-1);
+            mix().Mix_Pause(-1);
         }
         m_active = active;
         return {};
@@ -311,7 +431,7 @@ bool openWith(const char* forcedDriver)
             saved = old;
         setenv("SDL_AUDIODRIVER", forcedDriver, 1);
     }
-    const int started = SDL_InitSubSystem(SDL_INIT_AUDIO);
+    const int started = sdl().SDL_InitSubSystem(SDL_INIT_AUDIO);
     if (forcedDriver) {
         if (saved)
             setenv("SDL_AUDIODRIVER", saved->c_str(), 1);
@@ -320,9 +440,9 @@ bool openWith(const char* forcedDriver)
     }
     if (started != 0)
         return false;
-    if (Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kDeviceChunkFrames) == 0)
+    if (mix().Mix_OpenAudio(44100, AUDIO_S16SYS, 2, kDeviceChunkFrames) == 0)
         return true;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
 }
 
@@ -332,25 +452,27 @@ Status openDevice(const std::shared_ptr<State>& state)
 {
     if (state->open)
         return {};
+    if (Status loaded = loadMixer(state->library); !loaded)
+        return Status::failure("audio: cannot load the sound mixer: " + loaded.error());
     if (!state->mixerInitialised) {
-        Mix_Init(MIX_INIT_MP3);
+        mix().Mix_Init(MIX_INIT_MP3);
         state->mixerInitialised = true;
     }
     quietenAlsa();
     bool opened = openWith(nullptr);
     if (!opened) {
-        ConsoleLog::info(std::string("audio: no sound device (") + SDL_GetError() + "); playing silently");
+        ConsoleLog::info(std::string("audio: no sound device (") + sdl().SDL_GetError() + "); playing silently");
         opened = openWith("dummy");
     }
     if (!opened)
-        return Status::failure(std::string("audio: cannot open the mixer: ") + Mix_GetError());
+        return Status::failure(std::string("audio: cannot open the mixer: ") + sdl().SDL_GetError());
     state->open = true;
     ++g_openDevices;
-    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* driver = sdl().SDL_GetCurrentAudioDriver();
     state->driver = driver ? driver : "";
-    state->channelCount = Mix_AllocateChannels(kInitialChannels);
-    Mix_ChannelFinished(&onChannelFinished);
-    Mix_HookMusicFinished(&onMusicFinished);
+    state->channelCount = mix().Mix_AllocateChannels(kInitialChannels);
+    mix().Mix_ChannelFinished(&onChannelFinished);
+    mix().Mix_HookMusicFinished(&onMusicFinished);
     scheduleRest(state);
     return {};
 }
@@ -394,17 +516,17 @@ public:
         if (!wakeDevice(m_backend))
             return false;
         const int loops = m_core->loops < 0 ? -1 : m_core->loops;
-        int channel = Mix_PlayChannel(-1, m_core->chunk, loops);
+        int channel = mix().Mix_PlayChannelTimed(-1, m_core->chunk, loops, -1);
         while (channel < 0 && m_backend->channelCount < kMaxChannels) {
             // Every channel is busy: make room rather than drop the sound.
-            m_backend->channelCount = Mix_AllocateChannels(std::max(1, m_backend->channelCount) * 2);
-            channel = Mix_PlayChannel(-1, m_core->chunk, loops);
+            m_backend->channelCount = mix().Mix_AllocateChannels(std::max(1, m_backend->channelCount) * 2);
+            channel = mix().Mix_PlayChannelTimed(-1, m_core->chunk, loops, -1);
         }
         if (channel < 0) {
             ConsoleLog::warning("audio: no channel to play " + m_url.string());
             return false;
         }
-        Mix_Volume(channel, mixVolume(m_core->volume));
+        mix().Mix_Volume(channel, mixVolume(m_core->volume));
         m_core->channel = channel;
         m_core->playing = true;
         // The end may already have been signalled; its check runs on this thread after us.
@@ -419,7 +541,7 @@ public:
     {
         m_core->volume = volume;
         if (m_core->stillSounding())
-            Mix_Volume(m_core->channel, mixVolume(volume));
+            mix().Mix_Volume(m_core->channel, mixVolume(volume));
     }
     float volume() const override { return m_core->volume; }
     void setNumberOfLoops(int loops) override { m_core->loops = loops; }
@@ -464,10 +586,10 @@ public:
             previous->playing = false;
         musicHolder() = m_core;
         m_core->playing = false; // the halt inside the start is not this play's end
-        Mix_VolumeMusic(mixVolume(m_core->volume));
+        mix().Mix_VolumeMusic(mixVolume(m_core->volume));
         // The mixer counts plays, not extra plays; -1 is without end.
-        if (Mix_PlayMusic(m_core->music, m_core->loops < 0 ? -1 : m_core->loops + 1) != 0) {
-            ConsoleLog::warning("audio: cannot play " + m_url.string() + ": " + Mix_GetError());
+        if (mix().Mix_PlayMusic(m_core->music, m_core->loops < 0 ? -1 : m_core->loops + 1) != 0) {
+            ConsoleLog::warning("audio: cannot play " + m_url.string() + ": " + sdl().SDL_GetError());
             return false;
         }
         m_core->playing = true;
@@ -480,7 +602,7 @@ public:
         const bool wasPlaying = m_core->playing;
         m_core->playing = false; // first, so the end this causes is not reported
         if (m_core->stillSounding())
-            Mix_HaltMusic();
+            mix().Mix_HaltMusic();
         if (wasPlaying && !anySounding())
             scheduleRest(m_backend);
     }
@@ -489,7 +611,7 @@ public:
     {
         m_core->volume = volume;
         if (m_core->stillSounding())
-            Mix_VolumeMusic(mixVolume(volume));
+            mix().Mix_VolumeMusic(mixVolume(volume));
     }
     float volume() const override { return m_core->volume; }
     void setNumberOfLoops(int loops) override { m_core->loops = loops; }
@@ -522,23 +644,24 @@ Mix_MusicType musicTypeOf(const std::filesystem::path& file)
 
 } // namespace
 
-MixerAudioBackend::MixerAudioBackend()
+MixerAudioBackend::MixerAudioBackend(std::string mixerLibrary)
     : m_state(std::make_shared<State>())
 {
+    m_state->library = std::move(mixerLibrary);
 }
 
 MixerAudioBackend::~MixerAudioBackend()
 {
     if (m_state->open) {
-        Mix_ChannelFinished(nullptr);
-        Mix_HookMusicFinished(nullptr);
-        Mix_HaltMusic();
-        Mix_HaltChannel(-1);
+        mix().Mix_ChannelFinished(nullptr);
+        mix().Mix_HookMusicFinished(nullptr);
+        mix().Mix_HaltMusic();
+        mix().Mix_HaltChannel(-1);
         closeDevice(*m_state);
     }
     cancelRest(*m_state);
     if (m_state->mixerInitialised)
-        Mix_Quit();
+        mix().Mix_Quit();
 }
 
 AudioSession& MixerAudioBackend::session()
@@ -550,14 +673,18 @@ AudioSession& MixerAudioBackend::session()
 
 bool MixerAudioBackend::soundDeviceAvailable()
 {
-    quietenAlsa();
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+    if (Status loaded = loadSdl(); !loaded) {
+        ConsoleLog::info("audio: " + loaded.error() + "; playing silently");
         return false;
-    const char* driver = SDL_GetCurrentAudioDriver();
+    }
+    quietenAlsa();
+    if (sdl().SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return false;
+    const char* driver = sdl().SDL_GetCurrentAudioDriver();
     const std::string name = driver ? driver : "";
     // A count of -1 means the driver cannot list its devices: one may still open.
-    const bool available = !name.empty() && name != "dummy" && name != "disk" && SDL_GetNumAudioDevices(0) != 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    const bool available = !name.empty() && name != "dummy" && name != "disk" && sdl().SDL_GetNumAudioDevices(0) != 0;
+    sdl().SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return available;
 }
 
@@ -586,10 +713,10 @@ Result<std::unique_ptr<AudioPlayer>> MixerAudioBackend::createPlayer(const std::
         return R::failure(bytes.error());
     if (Status s = open(); !s)
         return R::failure(s.error());
-    SDL_RWops* source = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-    Mix_Chunk* chunk = source ? Mix_LoadWAV_RW(source, 1) : nullptr;
+    SDL_RWops* source = sdl().SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    Mix_Chunk* chunk = source ? mix().Mix_LoadWAV_RW(source, 1) : nullptr;
     if (!chunk)
-        return R::failure("cannot open " + file.string() + ": " + Mix_GetError());
+        return R::failure("cannot open " + file.string() + ": " + sdl().SDL_GetError());
     return R(std::make_unique<MixerPlayer>(file, chunk, m_state));
 }
 
@@ -610,14 +737,14 @@ Result<std::unique_ptr<AudioPlayer>> MixerAudioBackend::createStreamingPlayer(co
         std::fclose(stream);
         return R::failure(s.error());
     }
-    SDL_RWops* source = SDL_RWFromFP(stream, SDL_TRUE);
+    SDL_RWops* source = sdl().SDL_RWFromFP(stream, SDL_TRUE);
     if (!source) {
         std::fclose(stream);
-        return R::failure("cannot open " + file.string() + ": " + SDL_GetError());
+        return R::failure("cannot open " + file.string() + ": " + sdl().SDL_GetError());
     }
-    Mix_Music* music = Mix_LoadMUSType_RW(source, musicTypeOf(file), 1);
+    Mix_Music* music = mix().Mix_LoadMUSType_RW(source, musicTypeOf(file), 1);
     if (!music)
-        return R::failure("cannot open " + file.string() + ": " + Mix_GetError());
+        return R::failure("cannot open " + file.string() + ": " + sdl().SDL_GetError());
     return R(std::make_unique<StreamingPlayer>(file, music, m_state));
 }
 

@@ -21,7 +21,11 @@ public:
     // this; a larger file is refused before it is read.
     static constexpr std::uint64_t kEffectFileLimit = std::uint64_t { 4 } << 20;
 
-    MixerAudioBackend();
+    // The mixer library as the dynamic loader finds it; loaded with SDL2 when the device first
+    // opens, and when it cannot be, the device does not open and says why.
+    static constexpr const char* kMixerLibrary = "libSDL2_mixer-2.0.so.0";
+
+    explicit MixerAudioBackend(std::string mixerLibrary = kMixerLibrary);
     ~MixerAudioBackend() override;
 
     AudioSession& session() override;

@@ -354,30 +354,16 @@ PixelBox Compositor::survey(
     const bool moving = view.hasRunningAnimations();
     const auto* frames = !moving && view.contentChangesOverTime() ? dynamic_cast<const ImageView*>(&view) : nullptr;
     const void* picture = nullptr;
-    double nextPicture = 0;
     bool pictureChanged = false;
     if (frames) {
         picture = frames->currentImage().get();
         const auto before = m_shown.find(&view);
         pictureChanged = before == m_shown.end() || before->second.picture != picture;
-        const std::size_t count = std::max<std::size_t>(1, frames->animationImages().size());
-        const double cycle = frames->animationDuration() > 0 ? frames->animationDuration() : double(count) / 30.0;
-        // Its next picture is a frame's time after the one just seen come: counted from when that
-        // one was due (a late look does not push the next ones later and later), or from now when
-        // first seen.
-        const double frame = cycle / double(count);
-        const bool known = before != m_shown.end() && before->second.nextPicture > 0;
-        if (!known)
-            nextPicture = time + frame;
-        else if (pictureChanged && time - before->second.nextPicture < frame)
-            nextPicture = before->second.nextPicture + frame;
-        else
-            nextPicture = before->second.nextPicture;
-        if (nextPicture <= time)
-            nextPicture = time + frame;
-        if (!m_nextContentChange || nextPicture < *m_nextContentChange) {
-            m_nextContentChange = nextPicture;
-            m_nextContentPeriod = frame;
+        // Its next picture is due where the animation's own frames fall, counted from its start.
+        if (const auto next = frames->nextImageChange(time)) {
+            if (!m_nextContentChange || *next < *m_nextContentChange)
+                m_nextContentChange = next;
+            m_frameAnimations.push_back(frames->weak_from_this());
         }
     }
     const bool animating = frames ? pictureChanged : moving || view.contentChangesOverTime();
@@ -412,7 +398,6 @@ PixelBox Compositor::survey(
     shown.animating = animating;
     shown.treeAnimating = treeAnimating;
     shown.picture = picture;
-    shown.nextPicture = nextPicture;
     shown.own = own;
     shown.tree = tree;
     std::copy(matrix, matrix + 6, shown.toPicture);
@@ -449,6 +434,7 @@ void Compositor::compose(View& root, const PixelFrame* garden, Size points, doub
     const double time = Layer::currentTime();
     m_showsAnimation = false;
     m_nextContentChange.reset();
+    m_frameAnimations.clear();
     m_surveyed = 0;
     cairo_region_t* damage = cairo_region_create();
     cairo_matrix_t toPicture;
@@ -528,6 +514,16 @@ void Compositor::compose(View& root, const PixelFrame* garden, Size points, doub
     cairo_destroy(cr);
     cairo_region_destroy(damage);
     cairo_surface_flush(m_target);
+}
+
+std::optional<double> Compositor::nextContentChangeAfter(double now) const
+{
+    std::optional<double> first;
+    for (const auto& weak : m_frameAnimations)
+        if (const auto view = std::static_pointer_cast<const ImageView>(weak.lock()))
+            if (const auto next = view->nextImageChange(now); next && (!first || *next < *first))
+                first = next;
+    return first;
 }
 
 void Compositor::renderContent(cairo_t* cr, View& view, const Rect& b, double alpha, double scale)

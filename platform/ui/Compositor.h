@@ -19,6 +19,7 @@ typedef struct _cairo_matrix cairo_matrix_t;
 namespace tessaly {
 
 class Image;
+class ImageView;
 class View;
 
 // One frame of the garden as the GL layer reads it back: RGBA bytes, `stride` bytes per row.
@@ -82,14 +83,9 @@ public:
     // only at its frames: between them the last picture stands, and showsAnimation() is false.
     std::optional<double> nextContentChange() const { return m_nextContentChange; }
     bool contentChangeDue(double now) const { return m_nextContentChange && *m_nextContentChange <= now; }
-    // The first such picture due after `now`: one already due is composed at this frame, and the
-    // one after it a frame of that animation later.
-    std::optional<double> nextContentChangeAfter(double now) const
-    {
-        if (!m_nextContentChange)
-            return std::nullopt;
-        return *m_nextContentChange > now ? *m_nextContentChange : *m_nextContentChange + m_nextContentPeriod;
-    }
+    // The first such picture due after `now`, asked of the animations themselves: one already due
+    // is composed at this frame, and a frame later the next one comes.
+    std::optional<double> nextContentChangeAfter(double now) const;
     // Views the last compose looked at to find what changed (a still subtree is passed over
     // unless views came, went or were reordered).
     std::int64_t surveyedViews() const { return m_surveyed; }
@@ -120,9 +116,8 @@ private:
         std::uint64_t generation = 0;
         bool animating = false;
         bool treeAnimating = false; // this view or one under it
-        // A frame animation's picture as last shown, and when its next one is due.
+        // A frame animation's picture as last shown.
         const void* picture = nullptr;
-        double nextPicture = 0;
         PixelBox own;
         PixelBox tree; // the view with its subviews
         // Where its superview put it: the mapping into the picture and the clip.
@@ -164,7 +159,8 @@ private:
     std::int64_t m_composedPixels = 0;
     bool m_showsAnimation = false;
     std::optional<double> m_nextContentChange;
-    double m_nextContentPeriod = 0;
+    // The frame animations of the last picture (held weakly: a view may go before the next look).
+    std::vector<std::weak_ptr<const View>> m_frameAnimations;
     std::uint64_t m_structure = 0;
     std::int64_t m_surveyed = 0;
 };

@@ -93,14 +93,38 @@ bool ImageView::isAnimating() const
     return RunLoop::main().time() - m_animationStart < cycleDuration() * m_animationRepeatCount;
 }
 
+std::int64_t ImageView::framesSinceStart(double time) const
+{
+    const double frame = cycleDuration() / static_cast<double>(m_animationImages.size());
+    return frame > 0 ? static_cast<std::int64_t>(std::floor(std::max(0.0, time - m_animationStart) / frame)) : 0;
+}
+
+std::optional<double> ImageView::nextImageChange(double time) const
+{
+    if (!isAnimating())
+        return std::nullopt;
+    const auto n = static_cast<std::int64_t>(m_animationImages.size());
+    const double frame = cycleDuration() / static_cast<double>(n);
+    const bool ends = m_animationRepeatCount > 0;
+    if (frame <= 0 || (n < 2 && !ends))
+        return std::nullopt;
+    // Counted in whole frames from the start, as currentImage() counts them, and a microsecond (the
+    // clock's grain) past the boundary so that a look then already sees the new picture.
+    const std::int64_t shown = framesSinceStart(time);
+    std::int64_t next = shown + 1;
+    if (n < 2)
+        next = n * m_animationRepeatCount;
+    double at = m_animationStart + static_cast<double>(next) * frame + 1e-6;
+    while (at <= time || framesSinceStart(at) == shown)
+        at = m_animationStart + static_cast<double>(++next) * frame + 1e-6;
+    return at;
+}
+
 std::shared_ptr<Image> ImageView::currentImage() const
 {
     if (isAnimating()) {
-        double cycle = cycleDuration();
-        double t = std::fmod(RunLoop::main().time() - m_animationStart, cycle);
-        auto n = m_animationImages.size();
-        auto index = std::min(n - 1, static_cast<std::size_t>(t / cycle * static_cast<double>(n)));
-        return m_animationImages[index];
+        const auto n = static_cast<std::int64_t>(m_animationImages.size());
+        return m_animationImages[static_cast<std::size_t>(framesSinceStart(RunLoop::main().time()) % n)];
     }
     if (m_highlighted && m_highlightedImage)
         return m_highlightedImage;

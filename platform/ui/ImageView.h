@@ -3,7 +3,9 @@
 #include "ui/Image.h"
 #include "ui/View.h"
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace tessaly {
@@ -37,6 +39,13 @@ public:
     void startAnimating();
     void stopAnimating();
     bool isAnimating() const;
+    // When the running animation started, on the run loop's clock: its pictures change at whole
+    // frames (the pass's duration over its images) from then.
+    double animationStartTime() const { return m_animationStart; }
+    // The first moment after `time` (the run loop's clock) at which currentImage() answers another
+    // picture: the next frame's, or the still image once the last pass ends. None while it stands
+    // still (not animating, or a single image passed forever).
+    std::optional<double> nextImageChange(double time) const;
     // The picture shown now.
     std::shared_ptr<Image> currentImage() const;
 
@@ -50,6 +59,8 @@ public:
 
 private:
     double cycleDuration() const;
+    // Frames shown since the start at `time`, the picture's index being this modulo the images.
+    std::int64_t framesSinceStart(double time) const;
 
     std::shared_ptr<Image> m_image;
     std::shared_ptr<Image> m_highlightedImage;

@@ -1,8 +1,7 @@
 #include "window/SdlDriver.h"
 
+#include "window/SdlLibrary.h"
 #include "window/X11Connection.h"
-
-#include <SDL.h>
 
 #include <algorithm>
 #include <vector>
@@ -12,26 +11,30 @@ namespace tessaly {
 SdlDriver::~SdlDriver()
 {
     if (m_window) {
-        SDL_StopTextInput();
-        SDL_DestroyWindow(m_window);
+        m_sdl->SDL_StopTextInput();
+        m_sdl->SDL_DestroyWindow(m_window);
     }
     if (m_initialized)
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        m_sdl->SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
 Status SdlDriver::open(const DeviceProfile& device, const std::string& title)
 {
     if (m_window)
         return Status::failure("the window is already open");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-        return Status::failure(std::string("SDL video could not start: ") + SDL_GetError());
+    auto sdl = sdlWindowFunctions();
+    if (!sdl)
+        return Status::failure("SDL could not be loaded: " + sdl.error());
+    m_sdl = *sdl;
+    if (m_sdl->SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return Status::failure(std::string("SDL video could not start: ") + m_sdl->SDL_GetError());
     m_initialized = true;
     m_device = device;
-    m_window = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, device.pixelWidth(),
-        device.pixelHeight(), SDL_WINDOW_SHOWN);
+    m_window = m_sdl->SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+        device.pixelWidth(), device.pixelHeight(), SDL_WINDOW_SHOWN);
     if (!m_window)
-        return Status::failure(std::string("SDL window could not open: ") + SDL_GetError());
-    SDL_StartTextInput();
+        return Status::failure(std::string("SDL window could not open: ") + m_sdl->SDL_GetError());
+    m_sdl->SDL_StartTextInput();
     return {};
 }
 
@@ -40,7 +43,7 @@ void SdlDriver::present(
 {
     if (!m_window || !pixels)
         return;
-    SDL_Surface* target = SDL_GetWindowSurface(m_window);
+    SDL_Surface* target = m_sdl->SDL_GetWindowSurface(m_window);
     if (!target)
         return;
     // Only the changed boxes are copied and shown when the window has the picture's size and
@@ -49,49 +52,52 @@ void SdlDriver::present(
     if (boxes && changed->empty())
         return;
     // The picture's native ARGB32 is SDL's ARGB8888; SDL converts and scales to the window.
-    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+    SDL_Surface* source = m_sdl->SDL_CreateRGBSurfaceWithFormatFrom(
         const_cast<std::uint8_t*>(pixels), width, height, 32, stride, SDL_PIXELFORMAT_ARGB8888);
     if (!source)
         return;
-    SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+    m_sdl->SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
     if (boxes) {
         std::vector<SDL_Rect> rects;
         rects.reserve(changed->size());
         for (const PixelBox& b : *changed) {
             SDL_Rect r { b.x, b.y, b.width, b.height };
             SDL_Rect to = r;
-            SDL_BlitSurface(source, &r, target, &to);
+            m_sdl->SDL_UpperBlit(source, &r, target, &to);
             rects.push_back(r);
         }
-        SDL_FreeSurface(source);
-        SDL_UpdateWindowSurfaceRects(m_window, rects.data(), int(rects.size()));
+        m_sdl->SDL_FreeSurface(source);
+        m_sdl->SDL_UpdateWindowSurfaceRects(m_window, rects.data(), int(rects.size()));
         return;
     }
-    SDL_BlitScaled(source, nullptr, target, nullptr);
-    SDL_FreeSurface(source);
-    SDL_UpdateWindowSurface(m_window);
+    m_sdl->SDL_UpperBlitScaled(source, nullptr, target, nullptr);
+    m_sdl->SDL_FreeSurface(source);
+    m_sdl->SDL_UpdateWindowSurface(m_window);
     m_shownOn = target;
 }
 
 Result<DecodedPixels> SdlDriver::readBack() const
 {
-    SDL_Surface* shown = m_window ? SDL_GetWindowSurface(m_window) : nullptr;
+    if (!m_window)
+        return Result<DecodedPixels>::failure("no window is open");
+    SDL_Surface* shown = m_sdl->SDL_GetWindowSurface(m_window);
     if (!shown)
-        return Result<DecodedPixels>::failure(std::string("the window has no surface: ") + SDL_GetError());
-    SDL_Surface* copy = SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_RGBA32, 0);
+        return Result<DecodedPixels>::failure(std::string("the window has no surface: ") + m_sdl->SDL_GetError());
+    SDL_Surface* copy = m_sdl->SDL_ConvertSurfaceFormat(shown, SDL_PIXELFORMAT_RGBA32, 0);
     if (!copy)
-        return Result<DecodedPixels>::failure(std::string("the window's pixels could not be read: ") + SDL_GetError());
+        return Result<DecodedPixels>::failure(
+            std::string("the window's pixels could not be read: ") + m_sdl->SDL_GetError());
     DecodedPixels out;
     out.width = copy->w;
     out.height = copy->h;
     out.rgba.resize(std::size_t(out.width) * std::size_t(out.height) * 4);
-    SDL_LockSurface(copy);
+    m_sdl->SDL_LockSurface(copy);
     const auto* rows = static_cast<const std::uint8_t*>(copy->pixels);
     for (int y = 0; y < out.height; ++y)
         std::copy_n(rows + std::size_t(y) * copy->pitch, std::size_t(out.width) * 4,
             out.rgba.begin() + std::ptrdiff_t(y) * out.width * 4);
-    SDL_UnlockSurface(copy);
-    SDL_FreeSurface(copy);
+    m_sdl->SDL_UnlockSurface(copy);
+    m_sdl->SDL_FreeSurface(copy);
     // The window is opaque whatever the surface's alpha says.
     for (std::size_t i = 3; i < out.rgba.size(); i += 4)
         out.rgba[i] = 0xff;
@@ -101,7 +107,7 @@ Result<DecodedPixels> SdlDriver::readBack() const
 Point SdlDriver::toPoints(int x, int y) const
 {
     int w = 1, h = 1;
-    SDL_GetWindowSize(m_window, &w, &h);
+    m_sdl->SDL_GetWindowSize(m_window, &w, &h);
     return { x * m_device.points.width / std::max(1, w), y * m_device.points.height / std::max(1, h) };
 }
 
@@ -111,7 +117,7 @@ std::vector<InputEvent> SdlDriver::poll()
     if (!m_window)
         return out;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) {
+    while (m_sdl->SDL_PollEvent(&e)) {
         InputEvent in;
         switch (e.type) {
         case SDL_QUIT: in.kind = InputEvent::Kind::Quit; break;
@@ -121,7 +127,7 @@ std::vector<InputEvent> SdlDriver::poll()
             m_mouseDown = true;
             in.kind = InputEvent::Kind::MouseDown;
             in.position = toPoints(e.button.x, e.button.y);
-            in.ctrl = (SDL_GetModState() & KMOD_CTRL) != 0;
+            in.ctrl = (m_sdl->SDL_GetModState() & KMOD_CTRL) != 0;
             break;
         case SDL_MOUSEBUTTONUP:
             if (e.button.button != SDL_BUTTON_LEFT)
@@ -138,7 +144,7 @@ std::vector<InputEvent> SdlDriver::poll()
             break;
         case SDL_MOUSEWHEEL: {
             int x = 0, y = 0;
-            SDL_GetMouseState(&x, &y);
+            m_sdl->SDL_GetMouseState(&x, &y);
             in.kind = InputEvent::Kind::Wheel;
             in.position = toPoints(x, y);
             in.wheel = e.wheel.preciseY != 0 ? e.wheel.preciseY : e.wheel.y;
@@ -175,12 +181,14 @@ std::vector<InputEvent> SdlDriver::poll()
 
 int SdlDriver::eventDescriptor() const
 {
-    return x11ConnectionOf(m_window);
+    return m_sdl ? x11ConnectionOf(*m_sdl, m_window) : -1;
 }
 
 bool SdlDriver::showNotice(const std::string& title, const std::string& text)
 {
-    return SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) == 0;
+    auto sdl = sdlWindowFunctions();
+    return sdl
+        && (*sdl)->SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, title.c_str(), text.c_str(), nullptr) == 0;
 }
 
 } // namespace tessaly

@@ -6,6 +6,8 @@ struct SDL_Window;
 
 namespace tessaly {
 
+struct SdlWindowFunctions;
+
 // An SDL2 window of the device's pixel size. The mouse is a finger (the left button), the wheel
 // and control-drags pinch (the host turns them into touches). Without a display SDL's "dummy"
 // video driver still works, which is how the tests run it.
@@ -33,6 +35,8 @@ public:
 private:
     Point toPoints(int x, int y) const;
 
+    // SDL2's functions, loaded when the window opens.
+    const SdlWindowFunctions* m_sdl = nullptr;
     SDL_Window* m_window = nullptr;
     DeviceProfile m_device;
     bool m_mouseDown = false;
