@@ -76,9 +76,9 @@ struct MixerFunctions {
 #undef TESSALY_DECLARE_FUNCTION
 
 // Binds every function of a table from the library, or names the first one it lacks.
-#define TESSALY_BIND_FUNCTION(name)                                                                                    \
-    if (!library->bind(functions.name, #name))                                                                         \
-        return Status::failure(library->name() + " has no " #name);
+#define TESSALY_BIND_FUNCTION(function)                                                                                \
+    if (!library->bind(functions.function, #function))                                                                 \
+        return Status::failure(library->name() + " has no " #function);
 
 Status bindSdl(SdlAudioFunctions& functions)
 {

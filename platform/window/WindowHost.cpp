@@ -20,7 +20,11 @@ WindowHost::WindowHost(std::unique_ptr<WindowDriver> driver, DeviceProfile devic
     m_mapper = std::make_unique<MouseTouchMapper>(*m_window);
 }
 
-WindowHost::~WindowHost() = default;
+WindowHost::~WindowHost()
+{
+    if (m_beatDue)
+        m_beatDue->invalidate();
+}
 
 Status WindowHost::open(const std::string& title)
 {
@@ -137,6 +141,9 @@ void WindowHost::run(RunLoop& loop, std::function<const PixelFrame*()> garden, d
         loop.unwatchSocket(events);
     m_beat->invalidate();
     m_beat.reset();
+    if (m_beatDue)
+        m_beatDue->invalidate();
+    m_beatDue.reset();
     m_loop = nullptr;
 }
 
@@ -150,8 +157,17 @@ void WindowHost::followBeat(double date, double interval)
 {
     if (!m_loop || !m_beat || !m_beat->isValid() || interval <= 0)
         return;
+    // A beat due in this wake still composes: the game's frame that moved the pace came first, and
+    // moved on, the beat would leave that frame (a frame animation's next picture) unshown.
+    const bool due = m_beat->fireDate() <= m_loop->time();
     m_beat->invalidate();
     m_beat = m_loop->scheduleTimerAt(date, interval, m_beatCall);
+    if (due && !m_beatDue)
+        m_beatDue = m_loop->performAfterDelay(0, [this] {
+            m_beatDue.reset();
+            if (const TimerRef beat = m_beat; beat && beat->isValid())
+                m_beatCall(*beat);
+        });
 }
 
 } // namespace tessaly

@@ -83,6 +83,8 @@ private:
     // run()'s beat, while it runs.
     RunLoop* m_loop = nullptr;
     TimerRef m_beat;
+    // The compose of a beat that was due when the pace moved it, run right after.
+    TimerRef m_beatDue;
     std::function<void(Timer&)> m_beatCall;
     std::function<void()> m_inputObserver;
     std::uint64_t m_framesComposed = 0;

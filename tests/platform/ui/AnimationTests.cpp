@@ -463,5 +463,43 @@ TEST_F(AnimationTests, FrameAnimationsOfAnImageViewFollowTheClock)
     EXPECT_FALSE(iv.isAnimating()); // two passes done
 }
 
+// A look at the moment the animation says its picture changes sees the new picture: each frame's,
+// then the still image once the last pass ends, and nothing after that. One picture shown forever
+// never changes.
+TEST_F(AnimationTests, AFrameAnimationTellsWhenItsNextPictureComes)
+{
+    writeImage("g1.png", { 4, 4 }, Color::rgba(1, 0, 0));
+    writeImage("g2.png", { 4, 4 }, Color::rgba(0, 1, 0));
+    writeImage("g3.png", { 4, 4 }, Color::rgba(0, 0, 1));
+    writeImage("still.png", { 4, 4 }, Color::rgba(1, 1, 1));
+    const auto images = std::vector { Image::named("g1.png"), Image::named("g2.png"), Image::named("g3.png") };
+    ImageView iv(Image::named("still.png"));
+    iv.setAnimationImages(images);
+    iv.setAnimationDuration(0.9); // a picture every 0.3 s
+    iv.setAnimationRepeatCount(2);
+    advance(0.123); // the frames count from the start, not from the clock's zero
+    iv.startAnimating();
+    const double start = iv.animationStartTime();
+    advance(0.1);
+    std::vector<std::shared_ptr<Image>> seen { iv.currentImage() };
+    std::vector<double> dueAfterStart;
+    while (const auto next = iv.nextImageChange(RunLoop::main().time())) {
+        ASSERT_LT(dueAfterStart.size(), 10u);
+        dueAfterStart.push_back(*next - start);
+        advance(*next - RunLoop::main().time());
+        seen.push_back(iv.currentImage());
+    }
+    const auto expected = std::vector { images[0], images[1], images[2], images[0], images[1], images[2], iv.image() };
+    EXPECT_EQ(seen, expected);
+    ASSERT_EQ(dueAfterStart.size(), 6u);
+    for (std::size_t i = 0; i < dueAfterStart.size(); ++i)
+        EXPECT_NEAR(dueAfterStart[i], 0.3 * double(i + 1), 1e-5) << i;
+
+    ImageView single(Rect { 0, 0, 4, 4 });
+    single.setAnimationImages({ images[0] });
+    single.startAnimating();
+    EXPECT_FALSE(single.nextImageChange(RunLoop::main().time()));
+}
+
 } // namespace
 } // namespace tessaly

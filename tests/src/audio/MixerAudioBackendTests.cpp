@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <malloc.h>
@@ -122,6 +125,31 @@ TEST_F(MixerBackend, ProbingALSAPrintsNothingOnStandardError)
     if (driver == "dummy") {
         EXPECT_TRUE(console.contains(LogLevel::Info, "playing silently"));
     }
+}
+
+// The mixer is loaded on the first sound. When it cannot be, the session, each player and the
+// device say so, naming the library, and a backend on the real mixer still plays.
+TEST_F(MixerBackend, AMixerThatCannotBeLoadedIsReportedByEverythingThatNeedsIt)
+{
+    constexpr const char* kMissing = "libtessaly-no-such-mixer.so.0";
+    MixerAudioBackend missing(kMissing);
+    const auto tone = wav("tone", 0.1);
+    const std::vector<std::pair<const char*, std::string>> failures {
+        { "session", missing.session().setActive(true).error() },
+        { "open", missing.open().error() },
+        { "player", missing.createPlayer(tone).error() },
+        { "streaming player", missing.createStreamingPlayer(tone).error() },
+    };
+    for (const auto& [what, error] : failures) {
+        EXPECT_NE(error.find("cannot load the sound mixer"), std::string::npos) << what << ": " << error;
+        EXPECT_NE(error.find(kMissing), std::string::npos) << what << ": " << error;
+    }
+    EXPECT_FALSE(missing.isOpen());
+
+    MixerAudioBackend real;
+    auto player = real.createPlayer(tone);
+    ASSERT_TRUE(player) << player.error();
+    EXPECT_TRUE(player.value()->play());
 }
 
 TEST_F(MixerBackend, OpensMp3AndWavAndRefusesTheRest)

@@ -177,6 +177,35 @@ TEST_F(BatchedGarden, ADraggedBuildingIsTheOnlyOneUploadedAndIsDrawnInItsNewPlac
     EXPECT_TRUE(samePicture(batched, frame(true)));
 }
 
+// A garden gaining or losing a building changes the size of the vertex and texcoord arrays: only
+// the slots that changed go to their buffers, never the arrays whole (their buffers grow with room
+// to spare). The opaque middles are left out here: their buffer is counted on the same target.
+TEST_F(BatchedGarden, ABuildingMoreOrFewerSendsOnlyItsSlots)
+{
+    view->setSmallestOpaqueMiddle(1e9f);
+    frame();
+    // At most a quad's four vertices (as projected, four floats each) and its four texture
+    // coordinates.
+    constexpr long kOneQuad = long(4 * 4 * sizeof(float) + 4 * 2 * sizeof(float));
+    const long wholeArrays = long(view->vertexArraySize()) * long(4 * sizeof(float) + 2 * sizeof(float));
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        { "one more, drawn last", [&] { add(60, 40, 30, textures[1]); } },
+        { "another one more", [&] { add(-60, 40, 31, textures[2]); } },
+        { "the last one gone", [&] { quads.pop_back(); } },
+        { "one more into its slot", [&] { add(-50, 30, 32, textures[0]); } },
+    };
+    for (const Step& step : steps) {
+        step.change();
+        frame();
+        EXPECT_LE(gl.uploads[GL_ARRAY_BUFFER].bytes, kOneQuad)
+            << step.name << ": the whole arrays are " << wholeArrays << " bytes";
+    }
+}
+
 // A pan draws the vertices kept from the last projection under a translation: nothing goes to the
 // buffers, yet the picture, the positions and the picking are those of projecting everything again,
 // also for a building brought in from beyond the screen's edge. Moving the last picture, only the
