@@ -24,6 +24,8 @@ public:
     // The client's own: a write failed after its request may have reached the server, so its
     // outcome is unknown (it is not sent again).
     static constexpr std::int32_t kUnconfirmedWrite = -2;
+    // The client's own: the action asked for is registered under no such name, so nothing ran.
+    static constexpr std::int32_t kUnknownAction = -3;
     static constexpr const char* kActionNotify = "notify";
 
     ErrorVO() = default;

@@ -1,5 +1,6 @@
 #include "shell/ViewManager.h"
 
+#include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
 #include "server/Logger/TraceLog.h"
@@ -91,14 +92,16 @@ void ViewManager::registerPopupClass(std::string className, Factory factory)
 
 bool ViewManager::hasPopupClass(const std::string& className) const
 {
-    return m_classes.count(className) != 0;
+    auto it = m_classes.find(className);
+    return it != m_classes.end() && it->second;
 }
 
 std::shared_ptr<BasePanel> ViewManager::make(const std::string& className) const
 {
     auto it = m_classes.find(className);
     if (it == m_classes.end() || !it->second) {
-        TRACE_LINE(kTraceWarn, "no popup class {}", className);
+        // A forgotten registration: whoever asked gets no popup and must not be left guessing why.
+        ConsoleLog::error(fmt::format("no popup is registered as {}: nothing opens", className));
         return nullptr;
     }
     auto panel = it->second();
@@ -245,9 +248,12 @@ void ViewManager::showSocialPopup(const Value& data)
         View::setAnimationDuration(kSocialPopUpCurlDuration);
         View::setAnimationTransition(ViewAnimationTransition::CurlDown, root, true);
     }
-    showPopup(names::kSocialPopUp, nullptr, data);
+    const bool shown = showPopup(names::kSocialPopUp, nullptr, data) != nullptr;
     if (curl)
         View::commitAnimations();
+    // With no class under the name nothing stands on the screen, now or later, to be marked.
+    if (!shown && !hasPopupClass(names::kSocialPopUp))
+        return;
     m_socialPopUpVisible = true;
     if (m_hooks.socialPopupShown)
         m_hooks.socialPopupShown();

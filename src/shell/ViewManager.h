@@ -29,8 +29,9 @@ class ViewController;
 // Owns the screen above the main view controller's view: five full-screen layers (garden, scene,
 // settings menu, queued popups, popups), the switch between garden and scene input, and every
 // popup and panel of the game, opened by class name at once, one at a time from a queue, or
-// deferred until the scene shows. Popup classes are registered by name by their owners; an
-// unknown name shows nothing.
+// deferred until the scene shows. Popup classes are registered by name by their owners, each
+// folder in its one registration file; an unknown name shows nothing, is logged as an error, and
+// the opener gets no popup.
 class ViewManager : public std::enable_shared_from_this<ViewManager> {
 public:
     // Posted when a popup closed; its user information is the popup's class name.
@@ -119,6 +120,7 @@ public:
 
     // ---- Popup classes by name
     void registerPopupClass(std::string className, Factory factory);
+    // A class is registered under the name (a name registered with an empty factory is none).
     bool hasPopupClass(const std::string& className) const;
 
     // ---- Screen and view utilities

@@ -1,6 +1,8 @@
 #include "server/actionInterface/ActionManager.h"
 
 #include "foundation/ConsoleLog.h"
+#include "foundation/RunLoop.h"
+#include "server/ErrorVO.h"
 #include "server/Logger/TraceMasking.h"
 #include "server/ServerSession.h"
 
@@ -35,12 +37,28 @@ void ActionManager::executeActionId(
     ConsoleLog::debug(fmt::format("self={}, actionId={}, actionName={}, delegate={}, parameter={}", fmt::ptr(this),
         actionId, actionName, fmt::ptr(delegate.lock().get()), describeShape(parameters)));
     std::shared_ptr<Action> action = m_actions.create(actionName);
-    if (!action)
+    if (!action) {
+        failUnknown(actionId, actionName, std::move(delegate));
         return;
+    }
     m_running[action.get()] = action;
     action->setServer(m_server);
     action->setAction(shared_from_this(), actionId, std::move(delegate), std::move(parameters));
     action->execute(); // `action` keeps it alive even when it ends inside execute()
+}
+
+void ActionManager::failUnknown(int actionId, std::string_view actionName, std::weak_ptr<ActionManagerDelegate> delegate)
+{
+    // A forgotten registration: said aloud, and the caller hears it as it hears a server's refusal,
+    // on a later turn of the loop (after this call has returned, as a reply would come).
+    ConsoleLog::error(fmt::format("no action is registered as {} (actionId={})", actionName, actionId));
+    Value failure = Value::dictionary({ { "errorVO",
+        Value::dictionary({ { "errCode", ErrorVO::kUnknownAction },
+            { "errMsg", Value("no action is registered as " + std::string(actionName)) } }) } });
+    RunLoop::main().performOnMain([actionId, delegate = std::move(delegate), failure = std::move(failure)] {
+        if (auto caller = delegate.lock())
+            caller->executionFailedWithActionId(actionId, failure);
+    });
 }
 
 std::shared_ptr<Action> ActionManager::release(Action& action)

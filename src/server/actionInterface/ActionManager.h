@@ -36,7 +36,9 @@ public:
     template <class T> void registerAction(std::string name) { m_actions.template add<T>(std::move(name)); }
     bool isRegistered(std::string_view name) const { return m_actions.contains(name); }
 
-    // A name that names no registered action runs nothing and no delegate call follows.
+    // A name that names no registered action runs nothing: it is logged as an error, and the
+    // delegate hears a failure (an "errorVO" of code ErrorVO::kUnknownAction) on the loop's next
+    // turn, never inside this call.
     void executeActionId(
         int actionId, std::string_view actionName, std::weak_ptr<ActionManagerDelegate> delegate, Value parameters);
 
@@ -48,6 +50,7 @@ public:
 
 private:
     std::shared_ptr<Action> release(Action& action);
+    void failUnknown(int actionId, std::string_view actionName, std::weak_ptr<ActionManagerDelegate> delegate);
 
     Registry<Action> m_actions;
     std::weak_ptr<ServerSession> m_server;

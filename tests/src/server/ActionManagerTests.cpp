@@ -1,4 +1,6 @@
 #include "src/server/GatewayFixture.h"
+#include "server/ErrorVO.h"
+#include "support/ConsoleCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +13,25 @@ using test::RecordingDelegate;
 
 class ActionManagerTest : public test::GatewayFixture { };
 
-TEST_F(ActionManagerTest, UnknownNameRunsNothingAndCallsNoDelegate)
+// A forgotten registration is logged as an error and reaches the caller as a failure, after the
+// call returned (as a server's refusal would); a caller already gone hears nothing.
+TEST_F(ActionManagerTest, UnknownNameRunsNothingAndFailsToItsCallerOnTheNextTurn)
 {
+    test::ConsoleCapture console;
     auto log = std::make_shared<DelegateLog>();
     auto delegate = std::make_shared<RecordingDelegate>(log);
+    auto gone = std::make_shared<RecordingDelegate>(std::make_shared<DelegateLog>());
     m_actions->executeActionId(7, "NoSuchAction", delegate, Value::dictionary());
+    m_actions->executeActionId(8, "NoSuchAction", gone, Value::dictionary());
+    gone.reset();
     EXPECT_EQ(m_actions->runningCount(), 0u);
+    EXPECT_TRUE(log->failed.empty()) << "not inside the caller's own call";
+    EXPECT_TRUE(console.contains(LogLevel::Error, "NoSuchAction"));
+    loop().pump();
+    ASSERT_EQ(log->failed.size(), 1u);
+    EXPECT_EQ(log->failed[0].first, 7);
+    EXPECT_EQ(ErrorVO::fromValue(log->failed[0].second["errorVO"])->errorCode, ErrorVO::kUnknownAction);
     EXPECT_TRUE(log->completed.empty());
-    EXPECT_TRUE(log->failed.empty());
 }
 
 TEST_F(ActionManagerTest, EndReachesTheDelegateWithTheCallersIdAndFreesTheAction)

@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "server/ServerSession.h"
 #include "shell/SharedNames.h"
+#include "support/ConsoleCapture.h"
 #include "ui/ActivityIndicatorView.h"
 #include "ui/AlertView.h"
 #include "ui/ViewController.h"
@@ -105,23 +106,41 @@ TEST_F(ViewManagerTest, APopupInItsOwnParentLeavesThePopupLayerInputAlone)
     EXPECT_FALSE(manager->popupLayer()->isUserInteractionEnabled());
 }
 
-TEST_F(ViewManagerTest, AnUnknownClassNameShowsNothingButStillReplacesAndSounds)
+// Every way of opening by name meets an unknown name the same way: nothing opens, and an error
+// line names it (a forgotten registration is never a silent button).
+TEST_F(ViewManagerTest, AnUnknownClassNameShowsNothingSaysSoButStillReplacesAndSounds)
 {
+    ConsoleCapture console;
+    const auto errorsNaming = [&](const std::string& name) {
+        const auto lines = console.lines();
+        return std::count_if(lines.begin(), lines.end(),
+            [&](const auto& line) { return line.level == LogLevel::Error && line.text.find(name) != std::string::npos; });
+    };
     auto probe = manager->showPopup("ProbeA", nullptr, {});
     manager->registerPopupClass("ProbeA", nullptr); // the name is no longer a class
+    EXPECT_FALSE(manager->hasPopupClass("ProbeA"));
     EXPECT_EQ(manager->showPopup("ProbeA", nullptr, {}), nullptr);
     EXPECT_EQ(manager->isPopupVisible("ProbeA"), nullptr);
     EXPECT_EQ(probe->view()->superview(), nullptr);
     EXPECT_EQ(sounds.size(), 2u);
+    EXPECT_EQ(errorsNaming("ProbeA"), 1);
     EXPECT_EQ(manager->showPopup("NoSuchPopUp", nullptr, {}), nullptr);
     EXPECT_EQ(manager->getPopup("NoSuchPopUp"), nullptr);
     EXPECT_TRUE(manager->openPopupNames().empty());
+    EXPECT_EQ(errorsNaming("NoSuchPopUp"), 2);
 
     // The queue drops an unknown entry and shows the next.
     manager->addQueuedPopup("NoSuchPopUp", {});
     manager->addQueuedPopup("ProbeB", {});
     EXPECT_EQ(manager->activeQueuedPopupName(), "ProbeB");
     EXPECT_EQ(manager->queuedPopups(), std::vector<std::string> { "ProbeB" });
+    EXPECT_EQ(errorsNaming("NoSuchPopUp"), 3);
+
+    // The social popup's flag stays down when there is no social popup to show.
+    manager->registerPopupClass(names::kSocialPopUp, nullptr);
+    manager->showSocialPopup({});
+    EXPECT_FALSE(manager->socialPopUpVisible());
+    EXPECT_EQ(errorsNaming(names::kSocialPopUp), 1);
 }
 
 TEST_F(ViewManagerTest, APanelThatRefusesToBeMadeIsDropped)
