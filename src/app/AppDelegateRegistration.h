@@ -4,7 +4,8 @@ namespace tessaly {
 
 class ActionManager;
 
-// The actions the application delegate runs by name (RegisterDeviceTokenAction).
-void registerAppDelegateActions(ActionManager& manager);
+// The application's own actions by class name: the start-up's resource load and the device
+// token's registration with the server.
+void registerApplicationActions(ActionManager& manager);
 
 } // namespace tessaly

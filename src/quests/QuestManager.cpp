@@ -1,7 +1,6 @@
 #include "quests/QuestManager.h"
 #include "quests/QuestSession.h"
 
-#include "amf/RecordRegistry.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
 #include "quests/ActionInterstitialsGetTexts.h"
@@ -398,34 +397,6 @@ bool QuestManager::executionFailedWithActionId(int actionId, const Value&)
 {
     TRACE_LINE(kTraceErr, "quest call {} failed", actionId);
     return false;
-}
-
-// ---- Registration
-
-void registerQuestRecords(RecordRegistry& registry)
-{
-    registry.add<QuestVO>("QuestVO");
-    registry.add<ActionVO>("ActionVO");
-    registry.add<QuestRewardVO>("QuestRewardVO");
-    registry.add<QuestProgressVO>("QuestProgressVO");
-}
-
-void registerQuestActions(ActionManager& manager)
-{
-    using C = QuestCallAction;
-    manager.registerAction(QuestManager::kGetAllAvailableQuestsAction,
-        [] { return std::make_shared<C>(C::kGetAllAvailableQuestsCommand, std::vector<std::string> {}, true); });
-    manager.registerAction(QuestManager::kCollectAction,
-        [] { return std::make_shared<C>(C::kCollectCommand, std::vector<std::string> { "questId" }, false); });
-    manager.registerAction(QuestManager::kCheatV2Action,
-        [] { return std::make_shared<C>(C::kCheatV2Command, std::vector<std::string> { "questName" }, false); });
-    manager.registerAction(QuestManager::kCheatAction, [] {
-        return std::make_shared<C>(C::kCheatCommand, std::vector<std::string> { "questName", "solo" }, false);
-    });
-    manager.registerAction(QuestManager::kMockAction, [] {
-        return std::make_shared<C>(C::kMockCommand, std::vector<std::string> { "questName", "status" }, true);
-    });
-    manager.registerAction<ActionInterstitialsGetTexts>(ActionInterstitialsGetTexts::kClassName);
 }
 
 } // namespace tessaly

@@ -20,10 +20,8 @@
 
 namespace tessaly {
 
-class ActionManager;
 class MissionVO;
 class QuestVO;
-class RecordRegistry;
 
 // The player's active quests: merges what the server sends (the start-up load and the progress
 // record of every reply), keeps each quest's state, refreshes the quest display when the garden
@@ -117,10 +115,5 @@ private:
     std::weak_ptr<IQuestListener> m_listener;
     QuestProgressIntake m_playerIntake;
 };
-
-// The quest records under their class names.
-void registerQuestRecords(RecordRegistry& registry);
-// The quest actions under their class names.
-void registerQuestActions(ActionManager& manager);
 
 } // namespace tessaly

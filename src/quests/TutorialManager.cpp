@@ -535,9 +535,4 @@ void TutorialManager::endTutorial()
 
 void TutorialManager::executionCompletedWithActionId(int, const Value&) { }
 
-void registerTutorialActions(ActionManager& manager)
-{
-    manager.registerAction<UpdateTutorialStageAction>(UpdateTutorialStageAction::kClassName);
-}
-
 } // namespace tessaly

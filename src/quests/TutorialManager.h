@@ -10,7 +10,6 @@
 
 namespace tessaly {
 
-class ActionManager;
 class ITutorialHost;
 class QuestObject;
 class View;
@@ -115,8 +114,5 @@ private:
     bool m_resumedAfterPurchase = false;
     std::vector<std::string> m_savedStages;
 };
-
-// The tutorial's server action ("UpdateTutorialStageAction").
-void registerTutorialActions(ActionManager& manager);
 
 } // namespace tessaly

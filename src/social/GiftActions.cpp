@@ -2,7 +2,6 @@
 
 #include "amf/KeyedDecoder.h"
 #include "server/Logger/TraceLog.h"
-#include "server/actionInterface/ActionManager.h"
 #include "social/GiftVO.h"
 
 namespace tessaly {
@@ -43,12 +42,6 @@ bool SendGiftAction::serviceCallFailure(const Value& reply)
     TRACE_LINE(kTraceWarn, "SendGiftActionAction ... fail: {}", reply.describe());
     fail(reply); // may free this action
     return false;
-}
-
-void registerGiftActions(ActionManager& manager)
-{
-    manager.registerAction<GetAllGiftsAction>(GetAllGiftsAction::kClassName);
-    manager.registerAction<SendGiftAction>(SendGiftAction::kClassName);
 }
 
 } // namespace tessaly

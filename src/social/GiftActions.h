@@ -4,7 +4,6 @@
 
 namespace tessaly {
 
-class ActionManager;
 
 // "gift.getAllGifts": the gift catalogue; the whole reply goes to the caller. A failure is
 // logged and still left to the data manager's handling of the error record.
@@ -30,8 +29,5 @@ public:
     void serviceCallSuccess(const Value& reply) override;
     bool serviceCallFailure(const Value& reply) override;
 };
-
-// The two actions above, each under its class name.
-void registerGiftActions(ActionManager& manager);
 
 } // namespace tessaly

@@ -10,13 +10,9 @@
 
 namespace tessaly {
 
-class ActionManager;
 class CommunityUserVO;
-class ModelManager;
 class NeighborVO;
 class PendingUserVO;
-class RecordRegistry;
-class ViewManager;
 
 // The least start-up loads of this subsystem: the friends (whose reply fills the friend model) and
 // the gift catalogue; each completion posts "initial_item_loaded". The social manager answers the
@@ -50,14 +46,5 @@ public:
 private:
     std::shared_ptr<StartupJobRunner> m_runner = std::make_shared<StartupJobRunner>();
 };
-
-// The actions above, each under its class name.
-void registerSocialActions(ActionManager& manager);
-// The user records of the friends reply.
-void registerSocialRecords(RecordRegistry& registry);
-// The friend model.
-void registerSocialModels(ModelManager& manager);
-// The popups and grid tiles of this subsystem, by class name.
-void registerSocialPopups(ViewManager& manager);
 
 } // namespace tessaly

@@ -148,10 +148,7 @@ void PaymentTransactionObserver::sendPendingReceipts()
     TRACE_LINE(kTraceInfo, "crediting transaction={}, receipt length={}",
         maskedTransactionIdentifier(next->transactionIdentifier), next->receipt.size());
     m_inFlight = next->receipt;
-    auto actions = ActionManager::sharedInstance();
-    if (!actions->isRegistered(AppStorePurchaseAction::kClassName))
-        actions->registerAction<AppStorePurchaseAction>(AppStorePurchaseAction::kClassName);
-    actions->executeActionId(kCreditActionId, AppStorePurchaseAction::kClassName, weak_from_this(),
+    ActionManager::sharedInstance()->executeActionId(kCreditActionId, AppStorePurchaseAction::kClassName, weak_from_this(),
         Value::dictionary({ { AppStorePurchaseAction::kReceiptParameter, Value(next->receipt) } }));
 }
 

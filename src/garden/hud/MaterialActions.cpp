@@ -1,7 +1,6 @@
 #include "garden/hud/MaterialActions.h"
 
 #include "server/Logger/TraceLog.h"
-#include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
@@ -83,14 +82,6 @@ void SendMaterialRequestAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "id={}", actionId());
     sendServiceCall(kCommand, Value::array({ m_actionParameter[kGifts], m_actionParameter[kNeighbours] }));
-}
-
-void registerMaterialActions(ActionManager& manager)
-{
-    manager.registerAction<GetMaterialsAction>(GetMaterialsAction::kClassName);
-    manager.registerAction<GetNonPlaceableInventoryAction>(GetNonPlaceableInventoryAction::kClassName);
-    manager.registerAction<UpgradeStageAction>(UpgradeStageAction::kClassName);
-    manager.registerAction<SendMaterialRequestAction>(SendMaterialRequestAction::kClassName);
 }
 
 } // namespace tessaly

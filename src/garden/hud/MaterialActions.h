@@ -4,7 +4,6 @@
 
 namespace tessaly {
 
-class ActionManager;
 
 // "museum.get_materials": the upgrade requirements and the material definitions; the whole
 // reply goes to the caller.
@@ -56,8 +55,5 @@ public:
 // A reply payload's "nonplaceable_inventory", when present, replaces the material inventory;
 // anything else keeps it.
 void applyNonplaceableInventory(const Value& reply);
-
-// The four actions above, each under its class name.
-void registerMaterialActions(ActionManager& manager);
 
 } // namespace tessaly

@@ -2,8 +2,6 @@
 #include "hog/scene/SceneSession.h"
 
 #include "server/Logger/TraceLog.h"
-#include "server/actionInterface/ActionManager.h"
-#include "server/boot/StartupCommandAction.h"
 #include "shell/SharedNames.h"
 
 namespace tessaly {
@@ -68,13 +66,6 @@ void HOGStartup::abortFromScene(const Value& mid)
 {
     TRACE_LINE(kTraceInfo, "scene abort asked for");
     m_aborted.push_back(mid);
-}
-
-void registerHOGStartupActions(ActionManager& manager)
-{
-    manager.registerAction(names::kISOLoadDecorationDataAction, [] {
-        return std::make_shared<StartupCommandAction>(HOGStartup::kISOLoadDecorationDataActionCommand, Value::array());
-    });
 }
 
 } // namespace tessaly

@@ -13,8 +13,6 @@
 
 namespace tessaly {
 
-class ActionManager;
-
 // The least the start-up needs of this subsystem when the coordinator is not joined: each load is
 // the action that sends the named command, and its completion posts "initial_item_loaded".
 class HOGStartup : public IHOGStartup {
@@ -50,8 +48,5 @@ private:
     std::vector<Value> m_started;
     std::vector<Value> m_aborted;
 };
-
-// The actions above, each under its class name.
-void registerHOGStartupActions(ActionManager& manager);
 
 } // namespace tessaly

@@ -7,6 +7,7 @@
 #include "AssetManager/RecordingResourceStream.h"
 #include "amf/RecordRegistry.h"
 #include "quests/QuestManager.h"
+#include "quests/QuestRegistration.h"
 #include "quests/QuestSession.h"
 #include "quests/QuestVO.h"
 #include "quests/fakes/RecordingQuestDisplay.h"

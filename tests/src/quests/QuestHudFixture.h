@@ -8,7 +8,7 @@
 #include "AssetManager/RLMCallbackInfo.h"
 #include "QuestFixture.h"
 #include "quests/CharacterConversationController.h"
-#include "quests/QuestHudRegistration.h"
+#include "quests/QuestRegistration.h"
 #include "quests/QuestObject.h"
 #include "quests/QuestRewardPopUp.h"
 #include "quests/QuestUIManager.h"
@@ -39,8 +39,6 @@ protected:
         ResourcePaths::addFolder(TESSALY_RESOURCES_DIR);
         ResourcePaths::addFolder(TESSALY_BUNDLE_PICTURES_DIR);
         views = std::make_shared<ViewManager>();
-        views->registerPopupClass(QuestRewardPopUp::kClassName,
-            [this] { return std::make_shared<LoggedPanel>(popups, QuestRewardPopUp::kClassName); });
         ViewManager::Hooks hooks;
         hooks.playSound = [this](const std::string& sound) { sounds.push_back(sound); };
         views->setHooks(hooks);
@@ -59,7 +57,15 @@ protected:
             return info;
         };
         makeQuestSession({ .views = views, .hudHooks = hud });
-        registerQuestHudPopups(*views, links());
+        registerPopups(links());
+    }
+
+    // The quests' popups as the game registers them, but the reward: a logged panel stands for it.
+    void registerPopups(const QuestPopupLinks& with)
+    {
+        registerQuestPopups(*views, with);
+        views->registerPopupClass(QuestRewardPopUp::kClassName,
+            [this] { return std::make_shared<LoggedPanel>(popups, QuestRewardPopUp::kClassName); });
     }
 
     ~QuestHudFixture() override

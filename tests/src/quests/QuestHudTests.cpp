@@ -2,6 +2,7 @@
 #include "QuestHudFixture.h"
 
 #include "quests/QuestPopupData.h"
+#include "quests/QuestRegistration.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/Utils.h"
 #include "server/vo/CrystalStoryVO.h"
@@ -422,7 +423,7 @@ TEST_F(QuestHudTest, TheIconsDialogueAndPopupsStayOnTheViewManagerTheyWereGiven)
     // A second view manager becomes the shell's: the HUD keeps drawing, sounding and opening on
     // its own session's.
     auto other = std::make_shared<ViewManager>();
-    registerQuestHudPopups(*other, links());
+    registerQuestPopups(*other, links());
     std::vector<std::string> otherSounds;
     ViewManager::Hooks hooks;
     hooks.playSound = [&otherSounds](const std::string& sound) { otherSounds.push_back(sound); };

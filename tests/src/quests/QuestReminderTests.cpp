@@ -36,7 +36,7 @@ protected:
     {
         game()->setM_currentServerTime(1000);
         // The reminder reads the tutorial flag of this main view controller.
-        registerQuestHudPopups(*views, { .quests = manager(), .hud = hud(), .main = main });
+        registerPopups({ .quests = manager(), .hud = hud(), .main = main });
     }
 
     std::shared_ptr<QuestReminderPopUp> open(const std::shared_ptr<QuestObject>& quest)

@@ -1,3 +1,4 @@
+#include "social/SocialRegistration.h"
 #include "src/server/player/PlayerFixture.h"
 
 #include "social/SocialActions.h"

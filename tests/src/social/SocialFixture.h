@@ -6,6 +6,7 @@
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/BaseUserVO.h"
 #include "server/vo/GameRulesVO.h"
+#include "social/SocialRegistration.h"
 #include "social/SocialStartup.h"
 #include "social/SocialUser.h"
 #include "social/UserPool.h"

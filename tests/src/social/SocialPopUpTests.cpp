@@ -14,6 +14,7 @@
 #include "social/MessageViewController.h"
 #include "social/NeighborVO.h"
 #include "social/NeighborViewController.h"
+#include "social/SocialRegistration.h"
 #include "social/SocialStartup.h"
 #include "support/ReachableControls.h"
 #include "ui/Animation.h"

@@ -9,6 +9,7 @@
 #include "src/server/player/PlayerFixture.h"
 #include "store/PaymentTransactionObserver.h"
 #include "store/ProductIDCollection.h"
+#include "store/StoreRegistration.h"
 #include "store/StoreSession.h"
 #include "store/StoreStartup.h"
 #include "support/FakePurchaseStore.h"

@@ -10,6 +10,7 @@
 #include "store/MonetizationView.h"
 #include "store/NotEnoughEnergyPopUp.h"
 #include "store/SKProduct_Coder.h"
+#include "store/StoreRegistration.h"
 #include "store/UseEnergyCansAction.h"
 #include "ui/AlertView.h"
 #include "ui/Button.h"

@@ -6,6 +6,7 @@
 #include "server/modelInterface/ModelManager.h"
 #include "social/FriendModel.h"
 #include "social/NeighborVO.h"
+#include "social/SocialRegistration.h"
 #include "social/SocialStartup.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "audio/AudioManager.h"
 #include "foundation/UserDefaults.h"
+#include "hog/HogRegistration.h"
 #include "hog/play/BlitzGameStartPopUp.h"
 #include "hog/play/BlitzHOGGameplay.h"
 #include "hog/play/FinalScorePanelBlitz.h"
@@ -51,7 +52,7 @@ class BlitzTests : public GamePlayFixture {
 protected:
     BlitzTests()
     {
-        registerScenePlayPopups(*m_views);
+        registerHogPopups(*m_views);
         m_views->registerPopupClass(names::kSocialPopUp, [] { return std::make_shared<RecordedSocialPopUp>(); });
         RecordedSocialPopUp::opened().clear();
         FinalScorePanelBlitz::setEventSink([this](const std::string& context, const std::string& action) {

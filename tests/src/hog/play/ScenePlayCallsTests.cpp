@@ -1,6 +1,6 @@
 #include "hog/play/MissionScoreVO.h"
 #include "hog/play/ScenePlayCalls.h"
-#include "hog/play/ScenePlayRegistration.h"
+#include "hog/HogRegistration.h"
 #include "server/ServerRecords.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -22,7 +22,7 @@ protected:
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
         m_serverSession->objects().models = m_models;
-        registerScenePlayActions(*m_actions);
+        registerHogActions(*m_actions);
         registerScenePlayRecords(*sharedRecordRegistry());
         auto mission = std::make_shared<MissionVO>();
         mission->mid = "1001";

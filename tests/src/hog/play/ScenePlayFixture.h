@@ -3,7 +3,7 @@
 #include "SceneTestSupport.h"
 #include "foundation/NotificationCenter.h"
 #include "hog/play/ScenePlayMode.h"
-#include "hog/play/ScenePlayRegistration.h"
+#include "hog/HogRegistration.h"
 #include "hog/play/TakeItEasyPopup.h"
 #include "hog/scene/HOGLoadSceneAssetAction.h"
 #include "hog/scene/HOGManager.h"
@@ -12,7 +12,6 @@
 #include "hog/scene/MovieClipHandle.h"
 #include "hog/scene/SceneItemsVO.h"
 #include "hog/scene/SceneModel.h"
-#include "hog/scene/SceneRegistration.h"
 #include "hog/scene/SceneScrollView.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/ServerSession.h"
@@ -100,7 +99,7 @@ protected:
         hooks.playSound = [this](const std::string& sound) { sounds.push_back(sound); };
         m_views->setHooks(hooks);
         m_views->registerPopupClass(GenericPopUp::kClassName, [] { return std::make_shared<GenericPopUp>(); });
-        registerScenePlayPopups(*m_views);
+        registerHogPopups(*m_views);
         m_shell = std::make_unique<ShellSession>(ShellSession::Parts { .viewManager = m_views });
         m_root = std::make_shared<View>(Rect { { 0, 0 }, { ViewManager::screenWidthPoints(), 768 } });
         m_views->setRootView(*m_root);

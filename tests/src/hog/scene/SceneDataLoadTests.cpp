@@ -1,7 +1,7 @@
 #include "AssetManager/RecordingResourceStream.h"
 #include "hog/scene/HOGLoadSceneDataAction.h"
 #include "hog/scene/SceneModel.h"
-#include "hog/scene/SceneRegistration.h"
+#include "hog/HogRegistration.h"
 #include "src/server/player/PlayerFixture.h"
 
 #include <gtest/gtest.h>
@@ -14,7 +14,7 @@ protected:
     SceneDataLoadTests()
     {
         registerSceneModels(*m_models);
-        registerSceneActions(*m_actions);
+        registerHogActions(*m_actions);
         registerSceneRecords(*sharedRecordRegistry());
         m_stream = std::make_shared<RecordingResourceStream>();
         m_serverSession->objects().modelServices = ModelServices { m_stream, nullptr, nullptr };

@@ -1,7 +1,7 @@
 #include "AssetManager/RecordingResourceStream.h"
 #include "hog/scene/HOGLoadSceneDataAction.h"
 #include "hog/scene/SceneModel.h"
-#include "hog/scene/SceneRegistration.h"
+#include "hog/HogRegistration.h"
 #include "server/ServerRecords.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -25,7 +25,7 @@ protected:
         registerServerModels(*m_models);
         registerSceneModels(*m_models);
         m_serverSession->objects().models = m_models;
-        registerSceneActions(*m_actions);
+        registerHogActions(*m_actions);
         registerSceneRecords(*sharedRecordRegistry());
         m_stream = std::make_shared<RecordingResourceStream>();
         m_serverSession->objects().modelServices = ModelServices { m_stream, nullptr, nullptr };

@@ -7,7 +7,7 @@
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogTopHudController.h"
 #include "hog/scene/IHOGGardenLink.h"
-#include "hog/scene/SceneRegistration.h"
+#include "hog/HogRegistration.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/ServerServices.h"
 #include "server/ServerSession.h"

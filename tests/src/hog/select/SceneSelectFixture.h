@@ -2,7 +2,7 @@
 
 #include "ScenePlayFixture.h"
 #include "hog/play/ISceneSelectServices.h"
-#include "hog/play/ScenePlayRegistration.h"
+#include "hog/HogRegistration.h"
 #include "hog/scene/SceneSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameServices.h"

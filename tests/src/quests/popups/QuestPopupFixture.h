@@ -6,7 +6,7 @@
 #include "quests/CharacterConversationController.h"
 #include "quests/IQuestPopupHost.h"
 #include "quests/QuestObject.h"
-#include "quests/QuestPopupRegistration.h"
+#include "quests/QuestRegistration.h"
 #include "quests/QuestRewardVO.h"
 #include "quests/QuestSession.h"
 #include "server/ProgramRegion.h"

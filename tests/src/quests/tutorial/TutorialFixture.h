@@ -8,6 +8,7 @@
 #include "AssetManager/RecordingResourceStream.h"
 #include "foundation/StringUtils.h"
 #include "quests/ITutorialHost.h"
+#include "quests/QuestRegistration.h"
 #include "quests/QuestSession.h"
 #include "quests/TutorialConversationController.h"
 #include "quests/TutorialManager.h"
@@ -116,7 +117,7 @@ protected:
         deliverTexts("text_manager_tutorial.xml", kTutorialTexts);
         deliverTexts("text_manager_panel.xml", kPanelTexts);
         deliverTexts("text_manager_ui.xml", kUiTexts);
-        registerTutorialActions(*m_actions);
+        registerQuestActions(*m_actions);
 
         views = std::make_shared<ViewManager>();
         for (const char* name :

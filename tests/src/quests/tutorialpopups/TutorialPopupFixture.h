@@ -5,7 +5,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
 #include "garden/hud/SetGardenInfoAction.h"
-#include "quests/TutorialPopupRegistration.h"
+#include "quests/QuestRegistration.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "shell/SharedNames.h"
 #include "shell/ShellSession.h"
@@ -71,7 +71,7 @@ protected:
         views->setHooks(std::move(hooks));
         for (const char* name : { GenericPopUp::kClassName, names::kSocialPopUp })
             views->registerPopupClass(name, [this, name] { return std::make_shared<LoggedPanel>(opened, name); });
-        registerTutorialPopups(*views);
+        registerQuestPopups(*views, {});
         if (m_shell)
             m_shell->parts().viewManager = views;
         else

@@ -77,6 +77,9 @@ TEST_F(ShortageTest, GetMoreOpensTheStoreOnTheCurrencyAndCloses)
 
 TEST_F(ShortageTest, TheNeighbourPopupShowsItsOwnTextsAndItsGetMoreOnlyLogs)
 {
+    // No feature opens it, so the game registers it under no name.
+    manager->registerPopupClass(
+        NotEnoughNeighborPopUp::kClassName, [] { return std::make_shared<NotEnoughNeighborPopUp>(); });
     auto popup
         = std::dynamic_pointer_cast<NotEnoughNeighborPopUp>(manager->showPopup(NotEnoughNeighborPopUp::kClassName,
             nullptr, Value::dictionary({ { "headerText", "x" }, { "descriptionText", "y" } })));

@@ -3,6 +3,7 @@
 #include "services/MicroblogClient.h"
 #include "store/ILevelUpHost.h"
 #include "store/LevelUpPopup.h"
+#include "store/StoreRegistration.h"
 #include "store/StoreSession.h"
 #include "store/StoreStartup.h"
 #include "ui/Button.h"

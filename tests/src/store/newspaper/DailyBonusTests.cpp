@@ -11,6 +11,7 @@
 #include "store/DailyBonusCountAction.h"
 #include "store/DailyBonusRatingPrompt.h"
 #include "store/DailyBonusTile.h"
+#include "store/StoreRegistration.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
 #include "ui/Label.h"

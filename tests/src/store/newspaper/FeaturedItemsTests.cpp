@@ -6,6 +6,7 @@
 #include "store/FeatureItemsController.h"
 #include "store/FeatureTile.h"
 #include "store/FeaturedItemVO.h"
+#include "store/StoreRegistration.h"
 #include "ui/Animation.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"

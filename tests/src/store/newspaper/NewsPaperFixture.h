@@ -18,6 +18,7 @@
 #include "store/INewsPaperHost.h"
 #include "store/NewsPaperController.h"
 #include "store/NewsPaperManager.h"
+#include "store/StoreRegistration.h"
 #include "store/StoreSession.h"
 #include "store/StoreStartup.h"
 #include "support/HeldAction.h"

@@ -233,6 +233,9 @@ TEST_F(CrystalPopupTests, LockedSceneTextsFillTheirPlaceholders)
     EXPECT_EQ(popup->lblDescription2Text->text(), "");
     popup->setDataForTCMission(nullptr); // nothing for no mission
     EXPECT_EQ(popup->tcMission, locked);
+    // No feature opens the expired notice, so the game registers it under no name.
+    m_views->registerPopupClass(
+        TimeCrystalExpiredPopup::kClassName, [] { return std::make_shared<TimeCrystalExpiredPopup>(); });
     auto expired = std::dynamic_pointer_cast<TimeCrystalExpiredPopup>(
         m_views->showPopup(TimeCrystalExpiredPopup::kClassName, nullptr, Value()));
     ASSERT_NE(expired, nullptr);

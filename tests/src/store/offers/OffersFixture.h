@@ -8,7 +8,7 @@
 #include "server/vo/DecorationVO.h"
 #include "server/vo/UserNonPlaceableVO.h"
 #include "store/IOfferHost.h"
-#include "store/OfferRegistration.h"
+#include "store/StoreRegistration.h"
 #include "store/StoreSession.h"
 #include "support/HeldAction.h"
 
@@ -44,8 +44,9 @@ protected:
     OffersFixture(bool pad = true)
         : SceneSelectFixture(pad)
     {
-        registerOfferPopups(*m_views);
-        for (const char* name : { "MaterialGiftPopup", "SceneSelectPanel" })
+        registerStorePopups(*m_views);
+        // The store's own panels the offers only lead to stand as recorded ones.
+        for (const char* name : { "MaterialGiftPopup", "SceneSelectPanel", "NotEnoughEnergyPopUp", "MonetizationView" })
             m_views->registerPopupClass(name, [] { return std::make_shared<RecordedPanel>(); });
         m_store = std::make_unique<StoreSession>([&] {
             StoreSession::Parts parts;

@@ -13,6 +13,7 @@
 #include "store/MoreGameTileView.h"
 #include "store/MoreGamesViewController.h"
 #include "store/ShareAppPopUp.h"
+#include "store/StoreRegistration.h"
 #include "store/StoreStartup.h"
 #include "store/XPromoGetOffersAction.h"
 #include "ui/Button.h"

@@ -9,7 +9,7 @@
 #include "amf/RecordRegistry.h"
 #include "garden/hud/GardenSession.h"
 #include "garden/world/BuildUserGarden.h"
-#include "garden/world/GardenRegistration.h"
+#include "garden/GardenRegistration.h"
 #include "garden/world/IsoManager.h"
 #include "garden/world/LoadGateandFence.h"
 #include "garden/world/MuseumConfigUpdateVO.h"

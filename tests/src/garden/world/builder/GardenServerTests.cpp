@@ -2,7 +2,7 @@
 #include "RecordingPlacementHost.h"
 #include "garden/hud/GardenSession.h"
 #include "garden/world/ConfirmingModeManager.h"
-#include "garden/world/GardenRegistration.h"
+#include "garden/GardenRegistration.h"
 #include "garden/world/IsoManager.h"
 #include "garden/world/RoadManager.h"
 #include "server/boot/HOGLoadBootstrapDataAction.h"

@@ -1,4 +1,4 @@
-#include "hog/play/ScenePlayRegistration.h"
+#include "hog/HogRegistration.h"
 
 #include "amf/RecordRegistry.h"
 #include "hog/play/ChallengePopUp.h"
@@ -17,19 +17,27 @@
 #include "hog/play/SceneProgressBlitzAction.h"
 #include "hog/play/SceneSelectPanel.h"
 #include "hog/play/TakeItEasyPopup.h"
+#include "hog/scene/CompleteAllConstructionPopup.h"
+#include "hog/scene/HOGLoadSceneAssetAction.h"
+#include "hog/scene/HOGLoadSceneDataAction.h"
+#include "hog/scene/ItemVO.h"
+#include "hog/scene/SceneItemsVO.h"
+#include "hog/scene/SceneModel.h"
 #include "server/actionInterface/ActionManager.h"
+#include "server/modelInterface/ModelManager.h"
 #include "shell/ViewManager.h"
 
 namespace tessaly {
 
-void registerScenePlayActions(ActionManager& manager)
+void registerSceneRecords(RecordRegistry& registry)
 {
-    manager.registerAction<HOGStartSceneAction>(HOGStartSceneAction::kClassName);
-    manager.registerAction<GetMissionScoreAction>(GetMissionScoreAction::kClassName);
-    manager.registerAction<AbortSceneAction>(AbortSceneAction::kClassName);
-    manager.registerAction<SceneProgressAction>(SceneProgressAction::kClassName);
-    manager.registerAction<SceneProgressBlitzAction>(SceneProgressBlitzAction::kClassName);
-    manager.registerAction<HogSceneUpdateHintUsedAction>(HogSceneUpdateHintUsedAction::kClassName);
+    registry.add<ItemVO>("ItemVO");
+    registry.add<SceneItemsVO>("SceneItemsVO");
+}
+
+void registerSceneModels(ModelManager& manager)
+{
+    manager.registerModel<SceneModel>(SceneModel::kClassName);
 }
 
 void registerScenePlayRecords(RecordRegistry& registry)
@@ -39,17 +47,24 @@ void registerScenePlayRecords(RecordRegistry& registry)
     registry.add<HintJamVO>(HintJamVO::kClassName);
 }
 
-void registerScenePlayPopups(ViewManager& manager)
+void registerHogActions(ActionManager& manager)
+{
+    manager.registerAction<HOGLoadSceneDataAction>(HOGLoadSceneDataAction::kClassName);
+    manager.registerAction<HOGLoadSceneAssetAction>(HOGLoadSceneAssetAction::kClassName);
+    manager.registerAction<HOGStartSceneAction>(HOGStartSceneAction::kClassName);
+    manager.registerAction<GetMissionScoreAction>(GetMissionScoreAction::kClassName);
+    manager.registerAction<AbortSceneAction>(AbortSceneAction::kClassName);
+    manager.registerAction<SceneProgressAction>(SceneProgressAction::kClassName);
+    manager.registerAction<SceneProgressBlitzAction>(SceneProgressBlitzAction::kClassName);
+    manager.registerAction<HogSceneUpdateHintUsedAction>(HogSceneUpdateHintUsedAction::kClassName);
+}
+
+void registerHogPopups(ViewManager& manager)
 {
     manager.registerPopupClass(TakeItEasyPopup::kClassName, [] { return std::make_shared<TakeItEasyPopup>(); });
     manager.registerPopupClass(
         FinalScorePanelBlitz::kClassName, [] { return std::make_shared<FinalScorePanelBlitz>(); });
     manager.registerPopupClass(HintJamPopup::kClassName, [] { return std::make_shared<HintJamPopup>(); });
-    registerSceneSelectPopups(manager);
-}
-
-void registerSceneSelectPopups(ViewManager& manager)
-{
     manager.registerPopupClass(
         FinalScorePanelController::kClassName, [] { return std::make_shared<FinalScorePanelController>(); });
     manager.registerPopupClass(ChallengePopUp::kClassName, [] { return std::make_shared<ChallengePopUp>(); });
@@ -58,6 +73,8 @@ void registerSceneSelectPopups(ViewManager& manager)
     manager.registerPopupClass(
         LockPremiumScenePopUp::kClassName, [] { return std::make_shared<LockPremiumScenePopUp>(); });
     manager.registerPopupClass(NewScenePopUp::kClassName, [] { return std::make_shared<NewScenePopUp>(); });
+    manager.registerPopupClass(
+        CompleteAllConstructionPopup::kClassName, [] { return std::make_shared<CompleteAllConstructionPopup>(); });
 }
 
 } // namespace tessaly

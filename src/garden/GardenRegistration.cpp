@@ -1,6 +1,12 @@
-#include "garden/world/GardenRegistration.h"
+#include "garden/GardenRegistration.h"
 
 #include "amf/RecordRegistry.h"
+#include "garden/hud/LevelUpgradePopup.h"
+#include "garden/hud/MaterialActions.h"
+#include "garden/hud/MaterialGiftPopup.h"
+#include "garden/hud/MaterialTileView.h"
+#include "garden/hud/UpgradeBuildingPopUp.h"
+#include "garden/world/CompleteWonderPopUp.h"
 #include "garden/hud/SetGardenInfoAction.h"
 #include "garden/world/BuildUserGarden.h"
 #include "garden/world/GardenReloadAction.h"
@@ -14,6 +20,8 @@
 #include "garden/world/UpgradeVO.h"
 #include "garden/world/WonderStageVO.h"
 #include "server/actionInterface/ActionManager.h"
+#include "shell/ViewManager.h"
+#include "shell/basegrid/BaseGridTileView.h"
 
 namespace tessaly {
 
@@ -35,6 +43,20 @@ void registerGardenActions(ActionManager& manager)
     manager.registerAction<InstantFinishWonderAction>(InstantFinishWonderAction::kClassName);
     manager.registerAction<GardenReloadAction>(GardenReloadAction::kClassName);
     manager.registerAction<SetGardenInfoAction>(SetGardenInfoAction::kClassName);
+    manager.registerAction<GetMaterialsAction>(GetMaterialsAction::kClassName);
+    manager.registerAction<GetNonPlaceableInventoryAction>(GetNonPlaceableInventoryAction::kClassName);
+    manager.registerAction<UpgradeStageAction>(UpgradeStageAction::kClassName);
+    manager.registerAction<SendMaterialRequestAction>(SendMaterialRequestAction::kClassName);
+}
+
+void registerGardenPopups(ViewManager& manager)
+{
+    manager.registerPopupClass(CompleteWonderPopUp::kClassName, [] { return std::make_shared<CompleteWonderPopUp>(); });
+    manager.registerPopupClass(
+        UpgradeBuildingPopUp::kClassName, [] { return std::make_shared<UpgradeBuildingPopUp>(); });
+    manager.registerPopupClass(MaterialGiftPopup::kClassName, [] { return std::make_shared<MaterialGiftPopup>(); });
+    manager.registerPopupClass(LevelUpgradePopup::kClassName, [] { return std::make_shared<LevelUpgradePopup>(); });
+    BaseGridTileView::registry().add<MaterialTileView>(MaterialTileView::kClassName);
 }
 
 } // namespace tessaly
