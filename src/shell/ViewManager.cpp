@@ -96,6 +96,15 @@ bool ViewManager::hasPopupClass(const std::string& className) const
     return it != m_classes.end() && it->second;
 }
 
+std::vector<std::string> ViewManager::popupClassNames() const
+{
+    std::vector<std::string> names;
+    for (const auto& [name, factory] : m_classes)
+        if (factory)
+            names.push_back(name);
+    return names;
+}
+
 std::shared_ptr<BasePanel> ViewManager::make(const std::string& className) const
 {
     auto it = m_classes.find(className);

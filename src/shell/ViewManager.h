@@ -122,6 +122,8 @@ public:
     void registerPopupClass(std::string className, Factory factory);
     // A class is registered under the name (a name registered with an empty factory is none).
     bool hasPopupClass(const std::string& className) const;
+    // The names a class is registered under, in name order.
+    std::vector<std::string> popupClassNames() const;
 
     // ---- Screen and view utilities
     static double screenWidthPoints();

@@ -12,14 +12,12 @@
 #include "social/CommunityUserVO.h"
 #include "social/FirstFacebookLoginPopUp.h"
 #include "social/FreeInviteTile.h"
-#include "social/FreeInviteViewController.h"
 #include "social/FriendModel.h"
 #include "social/GetAllFriendsAction.h"
 #include "social/GiftActions.h"
 #include "social/GiftSentPopup.h"
 #include "social/GiftTileView.h"
 #include "social/GiftVO.h"
-#include "social/InviteViewController.h"
 #include "social/LoadMuseumVO.h"
 #include "social/NeighborTileView.h"
 #include "social/NeighborVO.h"
@@ -48,14 +46,12 @@ void registerSocialActions(ActionManager& manager)
     manager.registerAction<ChallengeSendAction>(ChallengeSendAction::kClassName);
     manager.registerAction<ChallengeAcceptAction>(ChallengeAcceptAction::kClassName);
     manager.registerAction<ChallengeDeclineAction>(ChallengeDeclineAction::kClassName);
-    manager.registerAction<GetFriendChallengeAction>(GetFriendChallengeAction::kClassName);
     manager.registerAction<SocialRequestAccept>(SocialRequestAccept::kClassName);
     manager.registerAction<SocialRequestIgnore>(SocialRequestIgnore::kClassName);
     manager.registerAction<ChangePlayIDAction>(ChangePlayIDAction::kClassName);
     manager.registerAction<ChangeNetworkAction>(ChangeNetworkAction::kClassName);
     manager.registerAction<CollectRewardAction>(CollectRewardAction::kClassName);
     manager.registerAction<AddNetworkAction>(AddNetworkAction::kClassName);
-    manager.registerAction<GetCommunityNeighbourAction>(GetCommunityNeighbourAction::kClassName);
     manager.registerAction<GetAllGiftsAction>(GetAllGiftsAction::kClassName);
     manager.registerAction<SendGiftAction>(SendGiftAction::kClassName);
 }
@@ -63,7 +59,6 @@ void registerSocialActions(ActionManager& manager)
 void registerSocialPopups(ViewManager& manager)
 {
     manager.registerPopupClass(ChangePlayIDPopup::kClassName, [] { return std::make_shared<ChangePlayIDPopup>(); });
-    manager.registerPopupClass(FreeInvitesPanel::kClassName, [] { return std::make_shared<FreeInvitesPanel>(); });
     manager.registerPopupClass(VisitGardenPopup::kClassName, [] { return std::make_shared<VisitGardenPopup>(); });
     manager.registerPopupClass(SocialPopUp::kClassName, [] { return std::make_shared<SocialPopUp>(); });
     manager.registerPopupClass(
@@ -73,7 +68,6 @@ void registerSocialPopups(ViewManager& manager)
         AddMoreNeighborPopUp::kClassName, [] { return std::make_shared<AddMoreNeighborPopUp>(); });
     manager.registerPopupClass(
         FirstFacebookLoginPopUp::kClassName, [] { return std::make_shared<FirstFacebookLoginPopUp>(); });
-    manager.registerPopupClass(InviteViewPanel::kClassName, [] { return std::make_shared<InviteViewPanel>(); });
     BaseGridTileView::registry().add<UserTileView>(UserTileView::kClassName);
     manager.registerPopupClass(GiftSentPopup::kClassName, [] { return std::make_shared<GiftSentPopup>(); });
     manager.registerPopupClass(

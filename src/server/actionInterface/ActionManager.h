@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tessaly {
 
@@ -35,6 +36,7 @@ public:
     void registerAction(std::string name, Registry<Action>::Factory factory);
     template <class T> void registerAction(std::string name) { m_actions.template add<T>(std::move(name)); }
     bool isRegistered(std::string_view name) const { return m_actions.contains(name); }
+    std::vector<std::string> registeredNames() const { return m_actions.names(); }
 
     // A name that names no registered action runs nothing: it is logged as an error, and the
     // delegate hears a failure (an "errorVO" of code ErrorVO::kUnknownAction) on the loop's next

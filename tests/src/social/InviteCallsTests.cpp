@@ -1,7 +1,7 @@
-#include "social/SocialRegistration.h"
 #include "src/server/player/PlayerFixture.h"
 
 #include "social/SocialActions.h"
+#include "social/SocialRegistration.h"
 #include "social/SocialStartup.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +15,13 @@ using test::HeardDelegate;
 // holds each call, so its command and arguments are read as they would go out.
 class InviteCallsTests : public test::PlayerFixture {
 protected:
-    InviteCallsTests() { registerSocialActions(*ActionManager::sharedInstance()); }
+    InviteCallsTests()
+    {
+        registerSocialActions(*ActionManager::sharedInstance());
+        // No screen issues the community call, so the game registers it under no name.
+        ActionManager::sharedInstance()->registerAction<GetCommunityNeighbourAction>(
+            GetCommunityNeighbourAction::kClassName);
+    }
 
     std::shared_ptr<AMFRemotingCall> send(int id, const char* action, Value parameters)
     {
