@@ -4,7 +4,6 @@
 
 namespace tessaly {
 
-
 // "gift.getAllGifts": the gift catalogue; the whole reply goes to the caller. A failure is
 // logged and still left to the data manager's handling of the error record.
 class GetAllGiftsAction : public ServerCallAction {

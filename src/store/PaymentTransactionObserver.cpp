@@ -148,8 +148,8 @@ void PaymentTransactionObserver::sendPendingReceipts()
     TRACE_LINE(kTraceInfo, "crediting transaction={}, receipt length={}",
         maskedTransactionIdentifier(next->transactionIdentifier), next->receipt.size());
     m_inFlight = next->receipt;
-    ActionManager::sharedInstance()->executeActionId(kCreditActionId, AppStorePurchaseAction::kClassName, weak_from_this(),
-        Value::dictionary({ { AppStorePurchaseAction::kReceiptParameter, Value(next->receipt) } }));
+    ActionManager::sharedInstance()->executeActionId(kCreditActionId, AppStorePurchaseAction::kClassName,
+        weak_from_this(), Value::dictionary({ { AppStorePurchaseAction::kReceiptParameter, Value(next->receipt) } }));
 }
 
 void PaymentTransactionObserver::retryLater()

@@ -4,7 +4,6 @@
 
 namespace tessaly {
 
-
 // "museum.get_materials": the upgrade requirements and the material definitions; the whole
 // reply goes to the caller.
 class GetMaterialsAction : public ServerCallAction {

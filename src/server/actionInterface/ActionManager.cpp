@@ -47,7 +47,8 @@ void ActionManager::executeActionId(
     action->execute(); // `action` keeps it alive even when it ends inside execute()
 }
 
-void ActionManager::failUnknown(int actionId, std::string_view actionName, std::weak_ptr<ActionManagerDelegate> delegate)
+void ActionManager::failUnknown(
+    int actionId, std::string_view actionName, std::weak_ptr<ActionManagerDelegate> delegate)
 {
     // A forgotten registration: said aloud, and the caller hears it as it hears a server's refusal,
     // on a later turn of the loop (after this call has returned, as a reply would come).

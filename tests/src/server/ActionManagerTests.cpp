@@ -1,5 +1,5 @@
-#include "src/server/GatewayFixture.h"
 #include "server/ErrorVO.h"
+#include "src/server/GatewayFixture.h"
 #include "support/ConsoleCapture.h"
 
 #include <gtest/gtest.h>

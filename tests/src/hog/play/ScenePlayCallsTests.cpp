@@ -1,6 +1,6 @@
+#include "hog/HogRegistration.h"
 #include "hog/play/MissionScoreVO.h"
 #include "hog/play/ScenePlayCalls.h"
-#include "hog/HogRegistration.h"
 #include "server/ServerRecords.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"

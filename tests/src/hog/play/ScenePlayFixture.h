@@ -2,8 +2,8 @@
 
 #include "SceneTestSupport.h"
 #include "foundation/NotificationCenter.h"
-#include "hog/play/ScenePlayMode.h"
 #include "hog/HogRegistration.h"
+#include "hog/play/ScenePlayMode.h"
 #include "hog/play/TakeItEasyPopup.h"
 #include "hog/scene/HOGLoadSceneAssetAction.h"
 #include "hog/scene/HOGManager.h"

@@ -1,7 +1,7 @@
 #include "AssetManager/RecordingResourceStream.h"
+#include "hog/HogRegistration.h"
 #include "hog/scene/HOGLoadSceneDataAction.h"
 #include "hog/scene/SceneModel.h"
-#include "hog/HogRegistration.h"
 #include "src/server/player/PlayerFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "AssetManager/RecordingResourceStream.h"
+#include "hog/HogRegistration.h"
 #include "hog/scene/HOGLoadSceneDataAction.h"
 #include "hog/scene/SceneModel.h"
-#include "hog/HogRegistration.h"
 #include "server/ServerRecords.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "ScenePlayFixture.h"
-#include "hog/play/ISceneSelectServices.h"
 #include "hog/HogRegistration.h"
+#include "hog/play/ISceneSelectServices.h"
 #include "hog/scene/SceneSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameServices.h"

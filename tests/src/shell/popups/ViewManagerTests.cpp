@@ -113,8 +113,9 @@ TEST_F(ViewManagerTest, AnUnknownClassNameShowsNothingSaysSoButStillReplacesAndS
     ConsoleCapture console;
     const auto errorsNaming = [&](const std::string& name) {
         const auto lines = console.lines();
-        return std::count_if(lines.begin(), lines.end(),
-            [&](const auto& line) { return line.level == LogLevel::Error && line.text.find(name) != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(), [&](const auto& line) {
+            return line.level == LogLevel::Error && line.text.find(name) != std::string::npos;
+        });
     };
     auto probe = manager->showPopup("ProbeA", nullptr, {});
     manager->registerPopupClass("ProbeA", nullptr); // the name is no longer a class

@@ -211,13 +211,14 @@ public:
 
 private:
     // The value given to `name` at the first definition in `text` from `from` on (before `until`).
-    std::optional<std::string> definedIn(const Source& source, const std::string& name, std::size_t from,
-        std::size_t until, int depth) const
+    std::optional<std::string> definedIn(
+        const Source& source, const std::string& name, std::size_t from, std::size_t until, int depth) const
     {
         if (source.text.find(name, from) == std::string::npos)
             return std::nullopt;
         // "kName = value;" or a base's constant brought in by "using Base::kName;".
-        const std::regex definition("\\b" + name + R"re(\s*=(?!=)\s*([^;]+);|\busing\s+([\w:]+::))re" + name + R"(\s*;)");
+        const std::regex definition(
+            "\\b" + name + R"re(\s*=(?!=)\s*([^;]+);|\busing\s+([\w:]+::))re" + name + R"(\s*;)");
         std::smatch m;
         auto begin = source.text.cbegin() + static_cast<std::ptrdiff_t>(from);
         auto end = source.text.cbegin() + static_cast<std::ptrdiff_t>(std::min(until, source.text.size()));
@@ -229,8 +230,8 @@ private:
 
     std::optional<std::string> inScope(const std::string& scope, const std::string& name, int depth) const
     {
-        const std::regex opening("(?:\\b(?:class|struct)\\s+" + scope + "\\b[^;{]*\\{)|(?:\\bnamespace\\s+(?:\\w+::)*"
-            + scope + "\\s*\\{)");
+        const std::regex opening(
+            "(?:\\b(?:class|struct)\\s+" + scope + "\\b[^;{]*\\{)|(?:\\bnamespace\\s+(?:\\w+::)*" + scope + "\\s*\\{)");
         for (const Source& source : m_sources) {
             std::smatch m;
             if (source.text.find(scope) == std::string::npos || source.text.find(name) == std::string::npos
@@ -280,7 +281,8 @@ std::vector<std::string> choices(const std::string& argument)
     for (std::size_t colon = argument.find(':', question); colon != std::string::npos;
          colon = argument.find(':', colon + 2)) {
         if (argument.compare(colon, 2, "::") != 0)
-            return { trimmed(argument.substr(question + 1, colon - question - 1)), trimmed(argument.substr(colon + 1)) };
+            return { trimmed(argument.substr(question + 1, colon - question - 1)),
+                trimmed(argument.substr(colon + 1)) };
     }
     return { argument };
 }
