@@ -246,7 +246,8 @@ endfunction()
 # once crashed it fails the build's checks. In the fuzz preset it links libFuzzer and goes on
 # growing inputs from the seeds for TESSALY_FUZZ_SECONDS; in the sanitizer preset (CI) it links
 # fuzz/ReplayMain.cpp instead and runs each seed once, a second or so per target. MAX_LEN: the
-# longest input libFuzzer grows (its default follows the longest seed, often a few hundred bytes).
+# longest input libFuzzer grows (its default follows the longest seed, often a few hundred bytes),
+# reached from the first input on rather than after a long warm-up (-len_control=0).
 set(TESSALY_FUZZ_SECONDS 5 CACHE STRING "Seconds each fuzz target runs on its seeds under ctest -L fuzz")
 function(tessaly_fuzzer)
   cmake_parse_arguments(F "" "NAME;MAX_LEN" "SOURCES;LIBS;SEEDS" ${ARGN})
@@ -265,7 +266,7 @@ function(tessaly_fuzzer)
     target_link_options(${F_NAME} PRIVATE -fsanitize=fuzzer)
     set(limits)
     if(F_MAX_LEN)
-      set(limits -max_len=${F_MAX_LEN})
+      set(limits -max_len=${F_MAX_LEN} -len_control=0)
     endif()
     add_test(NAME fuzz_seeds/${F_NAME}
       COMMAND bash ${CMAKE_SOURCE_DIR}/fuzz/run-seeds.sh $<TARGET_FILE:${F_NAME}> ${TESSALY_FUZZ_SECONDS} ${limits}

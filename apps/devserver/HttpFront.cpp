@@ -195,6 +195,7 @@ struct HttpFront::Pending {
     std::size_t fed = 0;
     bool draining = false;
     std::size_t drained = 0;
+    std::size_t drainBytes = 0; // the connection is closed once this many bytes were read
     std::chrono::steady_clock::time_point drainUntil;
 };
 
@@ -489,7 +490,7 @@ void HttpFront::peekHead(Pending& pending, bool hangUp)
     if (pending.draining) {
         while (true) {
             const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
-            if (got > 0 && (pending.drained += static_cast<std::size_t>(got)) < kDrainBytes)
+            if (got > 0 && (pending.drained += static_cast<std::size_t>(got)) < pending.drainBytes)
                 continue;
             if (got < 0 && (errno == EAGAIN || errno == EINTR))
                 return;
@@ -514,6 +515,8 @@ void HttpFront::peekHead(Pending& pending, bool hangUp)
     pending.fed = static_cast<std::size_t>(got);
     const auto state = pending.scanner.feed(fresh);
     if (state == RequestHeadScanner::State::Reading)
+        return;
+    if (state == RequestHeadScanner::State::Complete && answerFromHead(pending))
         return;
     if (state == RequestHeadScanner::State::Complete) {
         ::epoll_ctl(m_poller, EPOLL_CTL_DEL, fd, nullptr);
@@ -544,8 +547,94 @@ void HttpFront::peekHead(Pending& pending, bool hangUp)
     ::shutdown(fd, SHUT_WR);
     // The rest of what the peer sent is read and dropped, within a bound of bytes and time.
     pending.draining = true;
+    pending.drainBytes = kDrainBytes;
     pending.drainUntil = std::chrono::steady_clock::now() + kDrainTime;
     peekHead(pending, false);
+}
+
+bool HttpFront::answerFromHead(Pending& pending)
+{
+    const std::string& bytes = pending.scanner.bytes();
+    const std::size_t headLength = bytes.find("\r\n\r\n") + 4;
+    const std::string_view head(bytes.data(), headLength);
+    const std::string_view requestLine = head.substr(0, head.find("\r\n"));
+    const std::size_t firstSpace = requestLine.find(' ');
+    const std::string method(requestLine.substr(0, firstSpace));
+    const std::string_view target = requestLine.substr(firstSpace + 1, requestLine.rfind(' ') - firstSpace - 1);
+    const std::string rawPath(target.substr(0, target.find('?')));
+    const auto path = UrlEncoding::unescape(rawPath);
+    const Route* route = find(method, path ? *path : rawPath);
+
+    // The first value of a header, as libmicrohttpd would hand it to the routes.
+    const auto field = [&](std::string_view name) -> std::optional<std::string_view> {
+        for (std::size_t at = requestLine.size() + 2; at < headLength - 2;) {
+            const std::size_t end = head.find("\r\n", at);
+            const std::string_view line = head.substr(at, end - at);
+            at = end + 2;
+            const std::size_t colon = line.find(':');
+            if (colon == name.size() && std::equal(name.begin(), name.end(), line.begin(), [](char a, char b) {
+                    return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+                }))
+                return trimmed(line.substr(colon + 1));
+        }
+        return std::nullopt;
+    };
+    const auto length = field("Content-Length");
+    const bool chunked = field("Transfer-Encoding").has_value();
+    const bool announcesBody = (length && !length->empty() && *length != "0") || chunked;
+    const bool takesBody = method == "POST" || method == "PUT";
+    const bool catchAll = route && !route->pattern.empty() && route->pattern.back() == '*';
+    // A length that is no number, or an HTTP/1.1 head without a host, is libmicrohttpd's to refuse.
+    if (length && !length->empty()
+        && !std::all_of(length->begin(), length->end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return false;
+    if (requestLine.substr(requestLine.rfind(' ') + 1) == "HTTP/1.1" && !field("Host"))
+        return false;
+
+    // What libmicrohttpd and the routes would answer anyway, without a worker or a parse: a
+    // request no route takes, and a body on a method that takes none sent to a route of its own.
+    // The rest goes on to libmicrohttpd.
+    int status = 0;
+    std::string reason;
+    if (!route) {
+        status = 404;
+        reason = "not found";
+    } else if (!takesBody && announcesBody && !catchAll) {
+        status = 400;
+        reason = "a " + method + " request takes no body";
+    } else {
+        return false;
+    }
+    const std::string body = "{\"error\":\"" + reason + "\"}";
+    const char* phrase = MHD_get_reason_phrase_for(static_cast<unsigned>(status));
+    std::string answer = "HTTP/1.1 " + std::to_string(status) + " " + (phrase ? phrase : "Error")
+        + "\r\nContent-Type: application/json\r\nContent-Length: " + std::to_string(body.size())
+        + "\r\nConnection: close\r\n\r\n";
+    if (method != "HEAD")
+        answer += body;
+    const int fd = pending.fd;
+    if (::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT) != static_cast<ssize_t>(answer.size())) {
+        closePending(fd);
+        return true;
+    }
+    pending.draining = true;
+    if (!announcesBody) {
+        ::shutdown(fd, SHUT_WR);
+        pending.drainBytes = kDrainBytes;
+        pending.drainUntil = std::chrono::steady_clock::now() + kDrainTime;
+    } else {
+        // The announced body is read and dropped, within the bounds of any body, before the
+        // connection closes: a peer that drips one has its answer and keeps its connection until
+        // then, rather than opening a new one for each refusal.
+        std::uint64_t announced = m_settings.maxBodyBytes;
+        if (length && !chunked)
+            std::from_chars(length->data(), length->data() + length->size(), announced);
+        pending.drainBytes
+            = headLength + static_cast<std::size_t>(std::min<std::uint64_t>(announced, m_settings.maxBodyBytes));
+        pending.drainUntil = std::chrono::steady_clock::now() + m_settings.ioTimeout;
+    }
+    peekHead(pending, false);
+    return true;
 }
 
 void HttpFront::workOn()

@@ -133,6 +133,8 @@ private:
     void peekHead(Pending& pending, bool hangUp);
     void closePending(int fd);
     void closeOldestPending();
+    // Answers a whole head that needs no route's work; false when it is for libmicrohttpd.
+    bool answerFromHead(Pending& pending);
 
     void workOn();
     bool access(MHD_Connection* connection, Exchange& exchange, const char* method, const char* uploadData,

@@ -146,8 +146,10 @@ def main():
         "2000 idle": dict(count=2000),
         "100 slow PATCH": dict(count=100, every=3.0,
                                opening=b"PATCH /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\n"),
-        # PATCH takes no body and is answered at once, so its crowd reopens without pause: a
-        # flood of refused requests. The slow body proper is on a route that takes one.
+        # PATCH takes no body and is answered at once; the server goes on reading the body it
+        # announced for as long as a body may take, so each connection is answered once rather
+        # than reopened as a flood of refused requests. The slow body proper is on a route that
+        # takes one.
         "100 slow POST": dict(count=100, every=3.0,
                               opening=b"POST /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 4000000\r\n\r\n"),
     }

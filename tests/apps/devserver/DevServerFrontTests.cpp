@@ -171,6 +171,29 @@ TEST_F(FrontOfTheRealServer, BodiesOfMethodsThatTakeNoneAreNotRead)
         EXPECT_EQ(statusOf(drip->receiveAll()), 404);
 }
 
+// A body refused unread is still taken off the connection as it comes, and the connection stays
+// open after the answer until the body is whole (or its time is up): a peer dripping one keeps
+// its connection rather than being answered anew, and reopening, many times a second.
+TEST_F(FrontOfTheRealServer, ARefusedBodyKeepsItsConnectionUntilItIsWhole)
+{
+    struct Case {
+        std::string head;
+        int status;
+    };
+    const Case cases[] = {
+        { "PATCH /amf HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\n12345", 404 },
+        { "GET /environment.plist HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 10\r\n\r\n12345", 400 },
+    };
+    for (const Case& c : cases) {
+        RawConnection peer(s_server->port());
+        ASSERT_TRUE(peer.send(c.head));
+        EXPECT_EQ(statusOf(peer.receiveAnswer()), c.status) << c.head.substr(0, 40);
+        EXPECT_FALSE(peer.closedByServer()) << c.head.substr(0, 40);
+        ASSERT_TRUE(peer.send("67890"));
+        EXPECT_EQ(peer.receiveAll(), "") << c.head.substr(0, 40);
+    }
+}
+
 // Two thousand connections that send nothing take no worker: a request sent among them is
 // answered at once, long before any of them is closed.
 TEST_F(FrontOfTheRealServer, IdleConnectionsKeepNoRequestWaiting)

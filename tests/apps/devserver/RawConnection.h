@@ -53,6 +53,27 @@ public:
         return all;
     }
 
+    // One whole answer: its head, then as many bytes as its Content-Length says; the connection
+    // is left as it stands.
+    std::string receiveAnswer()
+    {
+        std::string all;
+        char byte = 0;
+        while (all.find("\r\n\r\n") == std::string::npos && ::recv(m_fd, &byte, 1, 0) == 1)
+            all += byte;
+        const auto length = all.find("Content-Length: ");
+        std::size_t left = length == std::string::npos ? 0 : std::strtoul(all.c_str() + length + 16, nullptr, 10);
+        for (; left > 0 && ::recv(m_fd, &byte, 1, 0) == 1; --left)
+            all += byte;
+        return all;
+    }
+    // The server has closed its side (what it sent has been read).
+    bool closedByServer()
+    {
+        char byte = 0;
+        return ::recv(m_fd, &byte, 1, MSG_DONTWAIT) == 0;
+    }
+
 private:
     int m_fd = -1;
     bool m_connected = false;
