@@ -72,9 +72,8 @@ void HOGStartup::abortFromScene(const Value& mid)
 
 void registerHOGStartupActions(ActionManager& manager)
 {
-    manager.registerAction(names::kISOLoadDecorationDataAction, [] {
-        return std::make_shared<StartupCommandAction>(HOGStartup::kISOLoadDecorationDataActionCommand, Value::array());
-    });
+    manager.registerAction(names::kISOLoadDecorationDataAction,
+        [] { return std::make_shared<StartupCommandAction>(names::kISOLoadDecorationDataCommand, Value::array()); });
 }
 
 } // namespace tessaly
