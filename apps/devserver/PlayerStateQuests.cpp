@@ -3,6 +3,7 @@
 
 #include "ReplyEnvelope.h"
 #include "foundation/StringUtils.h"
+#include "quests/QuestRewardVO.h"
 
 #include <algorithm>
 #include <string>
@@ -12,9 +13,6 @@ namespace tessaly::devserver {
 
 namespace {
 
-constexpr const char* kQuestSilverReward = "1";
-constexpr const char* kQuestBuildingReward = "3";
-constexpr const char* kQuestMissionReward = "5";
 constexpr std::int64_t kQuestMissionItem = 2;
 
 std::int64_t questNumber(const Value& record, std::string_view key)
@@ -133,7 +131,7 @@ bool PlayerState::settleRewardPieces(Value& quest)
     Value rewards = quest["reward_vos"];
     bool settled = false;
     for (Value& reward : rewards.mutableItems()) {
-        if (!reward.isKeyed() || stringValueOf(reward["reward_type"]) != kQuestBuildingReward)
+        if (!reward.isKeyed() || questRewardType(stringValueOf(reward["reward_type"])) != QuestRewardType::Building)
             continue;
         const std::int64_t did = questNumber(reward, "reward_value");
         if (!definition(did))
@@ -165,18 +163,18 @@ void PlayerState::payQuest(Value& quest)
 {
     settleRewardPieces(quest);
     for (const Value& reward : quest["reward_vos"].items()) {
-        const std::string type = stringValueOf(reward["reward_type"]);
+        const auto type = questRewardType(stringValueOf(reward["reward_type"]));
         const std::int64_t value = questNumber(reward, "reward_value");
-        if (type == kQuestSilverReward) {
+        if (type == QuestRewardType::Silver) {
             const Value* existing = m_user.find("ingame_cash");
             const std::int64_t total = amountSum(questNumber(m_user, "ingame_cash"), value);
             m_user.set(
                 "ingame_cash", existing && existing->isString() ? Value(std::to_string(total)) : Value::integer(total));
-        } else if (type == kQuestBuildingReward && definition(value)) {
+        } else if (type == QuestRewardType::Building && definition(value)) {
             const Value& piece = reward["reward_definition"]["mdVO"];
             if (piece.isKeyed())
                 m_inventory.append(piece.deepCopy());
-        } else if (type == kQuestMissionReward) {
+        } else if (type == QuestRewardType::Scene) {
             Dictionary item;
             item.set("item_type", Value::integer(kQuestMissionItem));
             item.set("item_id", Value::integer(value));

@@ -12,12 +12,15 @@ every constant whose value is a string literal:
 and prints each value declared in two or more places, with its places, largest groups first, and
 the number of such values at the end.
 
-An allow-list (--allow FILE) names the values that may repeat, one a line, as the value in double
-quotes followed by the reason (a text shown to the player, a layout key ...). The values it names
-are printed apart, in a table of reasons, and left out of the total; a value the list names that
-no longer repeats is reported, so the list does not outlive its reasons.
+An allow-list (--allow FILE) names the values that may repeat, one a line: the value in double
+quotes, the number of places it may be declared in, and the reason (a text shown to the player, a
+layout key ...), which names the file of each place. The values it names are printed apart, in a
+table of reasons, and left out of the total while they hold: a value declared in more places than
+its line allows (a new copy), in fewer (a copy gone: lower the number or drop the line), or in a
+file its reason does not name counts as a value that repeats, each printed with what is wrong, so
+the list says no more and no less than the code does.
 
-Exit status: 0, or 1 with --max N when more than N values repeat outside the allow-list.
+Exit status: 0, or 1 with --max N when more than N values repeat outside what the allow-list allows.
 """
 
 import argparse
@@ -101,19 +104,38 @@ def scan(root, folders):
 
 
 def read_allow_list(path):
-    """Lines of '"value" reason'; '#' starts a comment line."""
-    reasons = {}
+    """Lines of '"value" PLACES reason'; '#' starts a comment line. Returns value -> (places, reason)."""
+    allowed = {}
     with open(path, encoding="utf-8") as handle:
         for number, raw in enumerate(handle, 1):
             line = raw.strip()
             if not line or line.startswith("#"):
                 continue
-            match = re.match(r"(" + LITERAL + r")\s+(.+)$", line)
-            if not match:
-                print(f"count_names: {path}:{number}: expected a quoted value and a reason", file=sys.stderr)
+            match = re.match(r"(" + LITERAL + r")\s+(\d+)\s+(.+)$", line)
+            if not match or int(match.group(2)) < 2:
+                print(f"count_names: {path}:{number}: expected a quoted value, a number of places (2 or more)"
+                      " and a reason", file=sys.stderr)
                 sys.exit(2)
-            reasons[literal_value(match.group(1))] = match.group(2).strip()
-    return reasons
+            value = literal_value(match.group(1))
+            if value in allowed:
+                print(f'count_names: {path}:{number}: "{value}" is listed twice', file=sys.stderr)
+                sys.exit(2)
+            allowed[value] = (int(match.group(2)), match.group(3).strip())
+    return allowed
+
+
+def allow_list_breaks(where, places, reason):
+    """What keeps a value's places from matching its allow-list line: an empty list when they match."""
+    breaks = []
+    if len(where) > places:
+        breaks.append(f"declared in {len(where)} places, the allow-list allows {places}: a new copy")
+    elif len(where) < places:
+        breaks.append(f"declared in {len(where)} places, the allow-list allows {places}: lower its number")
+    for path, line, name in where:
+        filename = os.path.basename(path)
+        if not re.search(r"(?<![\w.])" + re.escape(filename) + r"(?![\w.])", reason):
+            breaks.append(f"{path}:{line} {name}: its file {filename} is not named in the reason")
+    return breaks
 
 
 def main():
@@ -122,30 +144,34 @@ def main():
                         help="folders to walk, relative to --root (default: src platform apps)")
     parser.add_argument("--root", default=os.path.normpath(os.path.join(os.path.dirname(__file__), "..", "..")),
                         help="the repository (default: the one holding this script)")
-    parser.add_argument("--allow", metavar="FILE", help="values that may repeat, each with its reason")
+    parser.add_argument("--allow", metavar="FILE",
+                        help="values that may repeat, each with its number of places and its reason")
     parser.add_argument("--total", action="store_true", help="print only the total")
     parser.add_argument("--max", type=int, metavar="N", help="fail when more than N values repeat")
     args = parser.parse_args()
 
     places = scan(args.root, args.folders)
-    repeated = {value: where for value, where in places.items() if len(where) >= 2}
-    reasons = read_allow_list(args.allow) if args.allow else {}
-    counted = {value: where for value, where in repeated.items() if value not in reasons}
-    allowed = {value: where for value, where in repeated.items() if value in reasons}
+    listed = read_allow_list(args.allow) if args.allow else {}
+    # A value the list names counts once its places and the line part, even at one place or none:
+    # the line then allows what the code no longer holds.
+    breaks = {value: allow_list_breaks(places.get(value, []), *listed[value]) for value in listed}
+    counted = {value: where for value, where in places.items()
+               if (len(where) >= 2 and value not in listed) or breaks.get(value)}
+    counted.update({value: [] for value in listed if breaks[value] and value not in places})
+    allowed = {value: places[value] for value in listed if not breaks[value]}
 
     if not args.total:
         for value, where in sorted(counted.items(), key=lambda item: (-len(item[1]), item[0])):
             print(f'"{value}" in {len(where)} places')
             for path, line, name in where:
                 print(f"    {path}:{line}  {name}")
+            for text in breaks.get(value, []):
+                print(f"    allow-list: {text}")
         if allowed:
             print()
             print("Allowed to repeat:")
             for value, where in sorted(allowed.items(), key=lambda item: (-len(item[1]), item[0])):
-                print(f'  "{value}" ({len(where)}): {reasons[value]}')
-        stale = sorted(value for value in reasons if value not in repeated)
-        for value in stale:
-            print(f'count_names: "{value}" is on the allow-list but no longer repeats', file=sys.stderr)
+                print(f'  "{value}" ({len(where)}): {listed[value][1]}')
         print()
         print(f"values declared in two or more places: {len(counted)}"
               + (f" (and {len(allowed)} allowed)" if allowed else ""))

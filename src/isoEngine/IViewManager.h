@@ -10,6 +10,8 @@ public:
     // `viewMode`.
     static constexpr int kModeGarden = 0;
     static constexpr int kModeScene = 1;
+    // The social popup, over which the garden is not drawn; the shell's names take it from here.
+    static constexpr const char* kSocialPopUp = "SocialPopUp";
 
     virtual ~IViewManager() = default;
 

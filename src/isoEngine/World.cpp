@@ -292,7 +292,7 @@ void World::configureCaches()
 bool World::coversGarden() const
 {
     const bool drawer = isBuildingDrawerVisible();
-    const bool social = m_viewManager && m_viewManager->isPopupVisible(kSocialPopUp);
+    const bool social = m_viewManager && m_viewManager->isPopupVisible(IViewManager::kSocialPopUp);
     return (drawer || social) && !isTutorialMode();
 }
 

@@ -63,7 +63,6 @@ public:
     // A preview of this type stays at its own depth; others are drawn in front.
     static constexpr std::int32_t kTypeWithoutPreviewBias = 10;
     static constexpr float kPreviewDepthBias = 2.0f;
-    static constexpr const char* kSocialPopUp = "SocialPopUp";
     static constexpr const char* kNewAssetLoaded = "newAssetLoaded";
 
     // The program's world over the program's renderer; made on first use, never released.

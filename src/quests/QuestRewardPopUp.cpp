@@ -5,6 +5,7 @@
 #include "foundation/StringUtils.h"
 #include "quests/QuestObject.h"
 #include "quests/QuestPopupData.h"
+#include "quests/QuestRewardVO.h"
 #include "server/Logger/TraceLog.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -33,8 +34,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr const char* kRewardBuildingType = "3";
-constexpr const char* kRewardSceneType = "5";
 constexpr const char* kRewardAnalyticsContext = "QuestReward";
 constexpr const char* kRewardQuestTitleMark = "%quest%";
 constexpr int kRewardUnlockedMissionType = 2;
@@ -201,11 +200,9 @@ Value QuestRewardPopUp::dataForQuest(std::shared_ptr<QuestObject> quest)
 
 std::string QuestRewardPopUp::getRewardNameByID(const std::string& rewardType)
 {
-    static const std::pair<const char*, int> kNames[] = { { "0", 15 }, { "8", 15 }, { "1", 16 }, { "2", 17 },
-        { "3", 10 }, { "4", 11 }, { "5", 12 }, { "6", 13 }, { "7", 14 } };
-    for (const auto& [type, key] : kNames)
-        if (rewardType == type)
-            return rewardText(key);
+    for (const auto& entry : kQuestRewardCodes)
+        if (rewardType == entry.code)
+            return rewardText(entry.nameKey);
     return {};
 }
 
@@ -242,7 +239,7 @@ bool QuestRewardPopUp::initWithDict(const Value& data)
     if (qObj)
         for (const auto& [key, reward] : qObj->rewardsDictionary)
             building = building
-                || (reward && reward->reward_type.value_or("") == kRewardBuildingType
+                || (reward && questRewardType(reward->reward_type.value_or("")) == QuestRewardType::Building
                     && !reward->reward_definition.isNullish());
     m_layoutLoaded = building ? kWonderLayout : kClassName;
     if (!loadLayout(m_layoutLoaded))
@@ -287,10 +284,11 @@ void QuestRewardPopUp::applyRewards()
             continue;
         const std::string type = reward->reward_type.value_or("");
         const std::string value = reward->reward_value.value_or("");
-        if (type == kRewardBuildingType && !reward->reward_definition.isNullish()) {
+        const auto kind = questRewardType(type);
+        if (kind == QuestRewardType::Building && !reward->reward_definition.isNullish()) {
             grantBuilding(reward->reward_definition);
             building = true;
-        } else if (type == kRewardSceneType) {
+        } else if (kind == QuestRewardType::Scene) {
             unlockScene(value);
         } else {
             amounts.push_back("+" + value + " " + getRewardNameByID(type));

@@ -20,7 +20,7 @@ QuestRewardVO::QuestRewardVO(const KeyedDecoder& decoder)
 {
     decodeFields(*this, decoder, fields());
     // Silver has no item to describe.
-    if (reward_type != kSilverReward)
+    if (questRewardType(reward_type.value_or("")) != QuestRewardType::Silver)
         reward_definition = decoder.decodeObject("reward_definition");
 }
 

@@ -383,7 +383,7 @@ std::shared_ptr<QuestObject> TutorialManager::tutorialRewardQuest()
     quest->title = tutorialText(kTutorialQuestTitle);
     quest->questName = QuestRewardPopUp::kTutorialQuest;
     auto reward = std::make_shared<QuestRewardVO>();
-    reward->reward_type = "1";
+    reward->reward_type = std::string(questRewardCode(QuestRewardType::Silver));
     reward->reward_value = "2000";
     quest->rewardsDictionary["100100"] = reward;
     return quest;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "isoEngine/IViewManager.h"
+
 namespace tessaly::names {
 
 // Names that game folders which may not include each other post, observe or open. Each lives here
@@ -21,8 +23,12 @@ inline constexpr const char* kDrawBottomDrawer = "drawBottomDrawer";
 inline constexpr const char* kWentBackgroundTimeKey = "TSLM_went_background_time";
 inline constexpr const char* kViralMessage = "viral_message";
 inline constexpr const char* kEventTypeKey = "event_type";
+// The neighbours picked in the neighbour picker, as a gift's and a material request's parameter.
+inline constexpr const char* kNeighborIdsKey = "neighborIdsArray";
 // The decoration the first-run tutorial has the player buy, place and finish.
 inline constexpr const char* kTutorialBuilding = "egyptian_standing_anubis";
+// The purchase source of a premium scene bought from the newspaper or its locked-scene popup.
+inline constexpr const char* kPremiumSceneSource = "newspaper_scene_premium";
 
 // Popups and views opened by class name from another folder than their own.
 inline constexpr const char* kNotEnoughEnergyPopUp = "NotEnoughEnergyPopUp";
@@ -39,15 +45,22 @@ inline constexpr const char* kLockPremiumScenePopUp = "LockPremiumScenePopUp";
 inline constexpr const char* kNewScenePopUp = "NewScenePopUp";
 inline constexpr const char* kHelpView = "HelpView";
 inline constexpr const char* kGardenNamePopup = "GardenNamePopup";
-inline constexpr const char* kSocialPopUp = "SocialPopUp";
+inline constexpr const char* kSocialPopUp = IViewManager::kSocialPopUp;
 inline constexpr const char* kBlitzGameHelpPopUp = "BlitzGameHelpPopUp";
 
 // Actions run by class name from another folder than their own.
 inline constexpr const char* kGetAllFriendsAction = "GetAllFriendsAction";
 inline constexpr const char* kRequestsGetAction = "RequestsGetAction";
+// Its "type" parameter that asks for the requests of every type.
+inline constexpr const char* kRequestsOfEveryType = "-1";
 inline constexpr const char* kUpdateTutorialStageAction = "UpdateTutorialStageAction";
 inline constexpr const char* kBuildUserGarden = "BuildUserGarden";
+// Its parameters, a visited garden's reply as the social features pass it on: the placed buildings
+// and the buildings' definitions by kind.
+inline constexpr const char* kBuildUserGardenPiecesKey = "museumdecorations";
+inline constexpr const char* kBuildUserGardenDefinitionsKey = "decorations";
 inline constexpr const char* kISOLoadDecorationDataAction = "ISOLoadDecorationDataAction";
+inline constexpr const char* kISOLoadDecorationDataCommand = "museum.get_decorations";
 inline constexpr const char* kSetGardenInfoAction = "SetGardenInfoAction";
 inline constexpr const char* kDailyBonusCountAction = "DailyBonusCountAction";
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ServerCallAction.h"
+#include "shell/SharedNames.h"
 
 namespace tessaly {
 
@@ -21,7 +22,7 @@ class SendGiftAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "SendGiftAction";
     static constexpr const char* kCommand = "gift.send";
-    static constexpr const char* kNeighbours = "neighborIdsArray";
+    static constexpr const char* kNeighbours = names::kNeighborIdsKey;
     static constexpr const char* kGift = "giftVO";
 
     void execute() override;

@@ -19,6 +19,9 @@ class SocialUser;
 // and the name search of their grids.
 namespace invite {
 
+// The incentive event of an invitation by a contact's address (the game rules' incentives).
+inline constexpr const char* kContactsIncentiveEvent = "invite_email";
+
 std::shared_ptr<GameModel> gameModel();
 std::shared_ptr<GameRulesVO> gameRules();
 

@@ -245,7 +245,7 @@ Value InviteTileManager::contactInviteRecord()
         return Value();
     Value record = Value::dictionary(
         { { "type", fmt::format("{}", kContactsInviteTile) }, { "data", KIVUser::toValue(person) } });
-    const std::string event = "invite_email";
+    const std::string event = invite::kContactsIncentiveEvent;
     if (rules->getIcentiveLeftFor(event) > 0 && rules->getIcentiveRewardAmountFor(event) > 0)
         putIncentiveOf(record, *rules, event);
     return record;

@@ -29,7 +29,7 @@ class NativeContactsInviteController : public BaseGridView,
                                        public ActionManagerDelegate {
 public:
     static constexpr const char* kLayoutName = "NativeContactsInvite";
-    static constexpr const char* kIncentiveEvent = "invite_email";
+    static constexpr const char* kIncentiveEvent = invite::kContactsIncentiveEvent;
     static constexpr int kRewardActionId = 12313;
     static constexpr int kRewardEvent = 1;
     static constexpr int kComposerCancelled = 6;

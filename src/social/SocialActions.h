@@ -54,7 +54,7 @@ class AppFriendsOnSecondaryAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "AppFriendsOnSecondaryAction";
     static constexpr const char* kCommand = "user.getAppFriendsOnSecondarySN";
-    static constexpr const char* kIdsKey = "ids";
+    static constexpr const char* kIdsKey = SocialRequestSend::kIdsKey;
 
     void execute() override;
 };
@@ -206,8 +206,9 @@ class AddNetworkAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "AddNetworkAction";
     static constexpr const char* kCommand = "user.setSecondaryNetwork";
-    static constexpr const char* kNetworkIdKey = "SET_NETWORK_ID";
-    static constexpr const char* kNetworkTypeKey = "SET_NETWORK_TYPE";
+    // The parameters of a network change.
+    static constexpr const char* kNetworkIdKey = ChangeNetworkAction::kNetworkIdKey;
+    static constexpr const char* kNetworkTypeKey = ChangeNetworkAction::kNetworkTypeKey;
     // The invite screens' action id after a login on their network.
     static constexpr int kActionId = 1002;
 
@@ -223,7 +224,7 @@ public:
     static constexpr const char* kClassName = "GetCommunityNeighbourAction";
     static constexpr const char* kCommand = "user.getCommunityOnNetwork";
     static constexpr const char* kIdsKey = "social_network_ids";
-    static constexpr const char* kTypeKey = "sn_type";
+    static constexpr const char* kTypeKey = SocialRequestSend::kTypeKey;
 
     void execute() override;
     bool serviceCallFailure(const Value& reply) override;

@@ -30,7 +30,6 @@ namespace tessaly {
 
 namespace {
 
-constexpr const char* kRequestsType = "-1";
 constexpr int kApprovalMask = KIV::kFacebook | KIV::kOpenFeint | KIV::kGameCenter;
 constexpr int kFriendsFilter = 1;
 
@@ -371,7 +370,8 @@ void SocialManager::parseGetAllFriends(const Value& reply)
 
 void SocialManager::sendRequestGetAction()
 {
-    runAction(kRequestsGetId, RequestsGetAction::kClassName, Value::dictionary({ { "type", kRequestsType } }));
+    runAction(
+        kRequestsGetId, RequestsGetAction::kClassName, Value::dictionary({ { "type", names::kRequestsOfEveryType } }));
 }
 
 void SocialManager::acceptFriendRequest(const std::string& requestId)

@@ -74,8 +74,6 @@ public:
     static constexpr int kVisitHome = 50002;
     static constexpr int kVisitNeighbour = 50003;
     static constexpr double kHomeBuildDelay = 0.1;
-    static constexpr const char* kMuseumDecorationsKey = "museumdecorations";
-    static constexpr const char* kDecorationsKey = "decorations";
 
     static constexpr double kRefreshDelay = 5.0;
     static constexpr double kInviteBatchInterval = 5.0;

@@ -65,8 +65,8 @@ Value gardenParameters(const std::vector<std::shared_ptr<MuseumDecorationVO>>& p
                 kindList.append(Value::object("DecorationVO", Dictionary(), definition));
             byKind.set(kind, std::move(kindList));
         }
-    return Value::dictionary({ { SocialManager::kMuseumDecorationsKey, std::move(pieces) },
-        { SocialManager::kDecorationsKey, Value(std::move(byKind)) } });
+    return Value::dictionary({ { names::kBuildUserGardenPiecesKey, std::move(pieces) },
+        { names::kBuildUserGardenDefinitionsKey, Value(std::move(byKind)) } });
 }
 
 } // namespace

@@ -21,7 +21,6 @@ class SocialStartup : public ISocialStartup {
 public:
     static constexpr int kGetAllFriendsActionId = 10899;
     static constexpr int kGetAllGiftsActionId = 10001;
-    static constexpr const char* kGetAllGiftsActionCommand = "gift.getAllGifts";
 
     static constexpr const char* kPayloadKey = "payload";
     static constexpr const char* kNeighborsKey = "neighbors";

@@ -29,7 +29,6 @@ namespace {
 
 // The user id of a neighbour who is no game user.
 constexpr const char* kNoUserId = "0";
-constexpr const char* kMissionRecord = "MissionVO";
 
 bool visitedNeighbourIsNoUser()
 {
@@ -186,7 +185,7 @@ void VisitFriendsGardenController::blitzExclamationClicked()
     // closes.
     Value data = Value::dictionary();
     if (mission)
-        data.set("mission", Value::object(kMissionRecord, Dictionary {}, mission));
+        data.set("mission", Value::object(MissionVO::kClassName, Dictionary {}, mission));
     else
         TRACE_LINE(kTraceInfo, "no Blitz mission for reputation {}", user ? user->reputation() : 0);
     ViewManager::sharedInstance()->showPopup(names::kBlitzGameHelpPopUp, nullptr, data);

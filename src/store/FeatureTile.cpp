@@ -219,7 +219,7 @@ void FeatureTile::flipTile()
     if (kind == kKindScene) {
         if (auto views = m_views.lock(); views && missionVO)
             views->showPopup(names::kLockPremiumScenePopUp, views->popupLayer().get(),
-                Value::dictionary({ { "mission", Value::object("MissionVO", {}, missionVO) } }));
+                Value::dictionary({ { "mission", Value::object(MissionVO::kClassName, {}, missionVO) } }));
         NotificationCenter::defaultCenter().post(NewsPaperManager::kCloseNewspaper);
         return;
     }

@@ -35,7 +35,7 @@ public:
     static constexpr const char* kCellIdentifier = "BuildingTile";
     static constexpr const char* kButtonImage = "btn_green24x24.png";
     static constexpr const char* kDecorationSource = "newspaper_deco_premium";
-    static constexpr const char* kSceneSource = "newspaper_scene_premium";
+    static constexpr const char* kSceneSource = names::kPremiumSceneSource;
     static constexpr int kOverlayTag = 1123581113;
     static constexpr int kDecorationActionId = 1;
     static constexpr int kSceneActionId = 6;

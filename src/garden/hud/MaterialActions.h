@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ServerCallAction.h"
+#include "shell/SharedNames.h"
 
 namespace tessaly {
 
@@ -46,7 +47,7 @@ public:
     static constexpr const char* kClassName = "SendMaterialRequestAction";
     static constexpr const char* kCommand = "requests.askForMaterial";
     static constexpr const char* kGifts = "materialGiftsVOArray";
-    static constexpr const char* kNeighbours = "neighborIdsArray";
+    static constexpr const char* kNeighbours = names::kNeighborIdsKey;
 
     void execute() override;
 };

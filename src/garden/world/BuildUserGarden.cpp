@@ -24,7 +24,8 @@ Value BuildUserGarden::parametersFor(const Placed& placed, const Definitions& de
             kindList.append(wrap(definition, "DecorationVO"));
         byKind.set(kind, std::move(kindList));
     }
-    return Value::dictionary({ { kMuseumDecorations, std::move(pieces) }, { kDecorations, Value(std::move(byKind)) } });
+    return Value::dictionary({ { names::kBuildUserGardenPiecesKey, std::move(pieces) },
+        { names::kBuildUserGardenDefinitionsKey, Value(std::move(byKind)) } });
 }
 
 BuildUserGarden::Placed BuildUserGarden::placedFrom(const Value& list)

@@ -18,8 +18,6 @@ class MuseumDecorationVO;
 class BuildUserGarden : public Action {
 public:
     static constexpr const char* kClassName = names::kBuildUserGarden;
-    static constexpr const char* kMuseumDecorations = "museumdecorations";
-    static constexpr const char* kDecorations = "decorations";
 
     using Placed = std::vector<std::shared_ptr<MuseumDecorationVO>>;
     using Definitions = std::map<std::string, std::vector<std::shared_ptr<DecorationVO>>>;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "server/actionInterface/ServerCallAction.h"
+#include "server/boot/HOGLoadBootstrapDataAction.h"
 
 namespace tessaly {
 
@@ -10,7 +11,8 @@ namespace tessaly {
 class GardenReloadAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = "GardenReloadAction";
-    static constexpr const char* kCommand = "bootstrap.load";
+    // The boot's own load, run again.
+    static constexpr const char* kCommand = HOGLoadBootstrapDataAction::kCommand;
 
     void execute() override;
     void serviceCallSuccess(const Value& reply) override;

@@ -10,7 +10,7 @@ namespace tessaly {
 class ISOLoadDecorationDataAction : public ServerCallAction {
 public:
     static constexpr const char* kClassName = names::kISOLoadDecorationDataAction;
-    static constexpr const char* kCommand = "museum.get_decorations";
+    static constexpr const char* kCommand = names::kISOLoadDecorationDataCommand;
     // The server's fixed request; it answers the definitions whatever the player.
     static constexpr const char* kFixedUserId = "5";
     static constexpr const char* kFixedLevel = "1";

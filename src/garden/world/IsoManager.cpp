@@ -145,8 +145,8 @@ void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<De
 {
     TRACE_SCOPE(kTraceInfo, "");
     const bool mainApp = isMainApp();
-    const Value& placedList = data[BuildUserGarden::kMuseumDecorations];
-    const Value& definitions = data[BuildUserGarden::kDecorations];
+    const Value& placedList = data[names::kBuildUserGardenPiecesKey];
+    const Value& definitions = data[names::kBuildUserGardenDefinitionsKey];
     World* target = world();
     if (!target) {
         TRACE(kTraceWarn, "no world: nothing to build into");

@@ -157,7 +157,7 @@ bool FinalScorePanelController::initWithDict(const Value& data)
         _table->setDelegate(std::shared_ptr<TableViewDelegate>(self, static_cast<TableViewDelegate*>(this)));
     }
     if (data.isKeyed())
-        setDataWith(0, false, 0, recordFrom<ProgressStatusVO>(data["progressVO"]), 0);
+        setDataWith(0, false, 0, recordFrom<ProgressStatusVO>(data[kProgressKey]), 0);
     applyTexts();
     return true;
 }

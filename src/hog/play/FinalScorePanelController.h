@@ -26,6 +26,8 @@ class FinalScorePanelController : public BasePanel, public TableViewDataSource, 
 public:
     static constexpr const char* kClassName = "FinalScorePanelController";
     static constexpr const char* kLayoutName = "FinalScorePanel";
+    // The key of the scene's progress record in the data the game modes open the panel with.
+    static constexpr const char* kProgressKey = "progressVO";
     static constexpr const char* kBoxId = "finalScoreBox";
     // On a phone the box is drawn this much larger: its smallest texts (the friends' names and
     // scores, 15 points) read at 10 of the phone's points.

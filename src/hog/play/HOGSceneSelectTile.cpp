@@ -380,7 +380,7 @@ void HOGSceneSelectTile::decide()
     if (isLocked) {
         if (playBtn)
             playBtn->setEnabled(true);
-        const Value record = Value::object("MissionVO", {}, missionVO);
+        const Value record = Value::object(MissionVO::kClassName, {}, missionVO);
         if (isPremium) {
             queueOverPanel(*views, "LockPremiumScenePopUp",
                 Value::dictionary({ { "mission", record }, { "parent", popupLayer } }));

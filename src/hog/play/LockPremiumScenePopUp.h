@@ -19,7 +19,7 @@ public:
     static constexpr const char* kClassName = names::kLockPremiumScenePopUp;
     static constexpr const char* kLayoutName = "SceneLockPremiumPopup";
     static constexpr const char* kTexts = "LockedScenePopup";
-    static constexpr const char* kSource = "newspaper_scene_premium";
+    static constexpr const char* kSource = names::kPremiumSceneSource;
     static constexpr int kOverlayTag = 100102;
 
     LockPremiumScenePopUp();

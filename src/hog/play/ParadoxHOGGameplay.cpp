@@ -64,7 +64,7 @@ void ParadoxHOGGameplay::setLeftRightClips(const MovieClip& root)
         if (!child)
             continue;
         const std::string name = child->getObjectName();
-        if (name == kSkippedClip || name.empty())
+        if (name == UIHOGScene::kTimeCap || name.empty())
             continue;
         auto left = _FTDItemsLeft.find(name);
         if (left == _FTDItemsLeft.end()) {
@@ -172,8 +172,8 @@ void ParadoxHOGGameplay::showSceneComplete(const Value& dataVO)
     if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
         dark->setHidden(true);
     if (!views()
-        || !views()->showPopup(
-            FinalScorePanelController::kClassName, nullptr, Value::dictionary({ { kProgressKey, dataVO } }))) {
+        || !views()->showPopup(FinalScorePanelController::kClassName, nullptr,
+            Value::dictionary({ { FinalScorePanelController::kProgressKey, dataVO } }))) {
         TRACE_LINE(kTraceErr, "no {} to show the result: back to the garden", FinalScorePanelController::kClassName);
         HOGManager::sharedInstance()->hideHOGScene();
     }

@@ -15,8 +15,6 @@ class ParadoxHOGGameplay : public GamePlayInterface {
 public:
     static constexpr const char* kBottomHudPanel = "HogBottomHud";
     static constexpr const char* kStatusTextKey = "6";
-    static constexpr const char* kSkippedClip = "timecap";
-    static constexpr const char* kProgressKey = "progressVO";
     static constexpr double kSaveDelay = 2.0;
 
     using ClipTable = std::map<std::string, std::shared_ptr<MovieClip>>;

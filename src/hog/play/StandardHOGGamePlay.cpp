@@ -354,8 +354,8 @@ void StandardHOGGamePlay::showSceneComplete(const Value& dataVO)
     if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
         dark->setHidden(true);
     if (!views()
-        || !views()->showPopup(
-            FinalScorePanelController::kClassName, nullptr, Value::dictionary({ { kProgressKey, dataVO } }))) {
+        || !views()->showPopup(FinalScorePanelController::kClassName, nullptr,
+            Value::dictionary({ { FinalScorePanelController::kProgressKey, dataVO } }))) {
         // Without a score panel to close, the player would stay in the ended scene.
         TRACE_LINE(kTraceErr, "no {} to show the result: back to the garden", FinalScorePanelController::kClassName);
         HOGManager::sharedInstance()->hideHOGScene();

@@ -17,7 +17,6 @@ class StandardHOGGamePlay : public GamePlayInterface {
 public:
     static constexpr const char* kBottomHudPanel = "HogBottomHud";
     static constexpr const char* kItemTextKey = "beginner";
-    static constexpr const char* kProgressKey = "progressVO";
     static constexpr const char* kFlipSound = "PanelFlip";
     static constexpr const char* kFlightKey = "moveTheSquare";
     static constexpr const char* kFlipAnimation = "fadeIn";

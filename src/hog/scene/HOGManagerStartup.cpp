@@ -44,11 +44,9 @@ constexpr const char* kShortageTexts = "NotEnoughText";
 constexpr const char* kPubIdKey = "burstlyPubID";
 constexpr const char* kPadZoneKey = "burstlyIpadPostGameInterstitialZoneId";
 constexpr const char* kPhoneZoneKey = "burstlyIphonePostGameInterstitialZoneId";
-constexpr const char* kRequestsType = "-1";
 constexpr const char* kPopoverNames[] = { "EditModePopUp", "PlacementPopover", "BuildingStatusController" };
 constexpr const char* kDrawerPage = "BuildingDrawerController";
 constexpr const char* kGoldConsumption = "7";
-constexpr const char* kMissionClass = "MissionVO";
 
 std::shared_ptr<GameModel> startupGameModel()
 {
@@ -111,7 +109,7 @@ Value missionList(const std::vector<std::shared_ptr<MissionVO>>& missions)
 {
     Value list = Value::array();
     for (const auto& mission : missions)
-        list.append(Value::object(kMissionClass, Dictionary {}, mission));
+        list.append(Value::object(MissionVO::kClassName, Dictionary {}, mission));
     return list;
 }
 
@@ -177,7 +175,8 @@ void HOGManager::loadStoriesData()
 
 void HOGManager::loadRequestsData()
 {
-    startupLoad(kRequestsActionId, names::kRequestsGetAction, Value::dictionary({ { "type", kRequestsType } }));
+    startupLoad(
+        kRequestsActionId, names::kRequestsGetAction, Value::dictionary({ { "type", names::kRequestsOfEveryType } }));
 }
 
 void HOGManager::loadABTestData()

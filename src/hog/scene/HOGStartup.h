@@ -24,11 +24,8 @@ public:
     static constexpr const char* kStoriesAction = HOGLoadStoriesDataAction::kClassName;
     static constexpr int kStoriesActionId = HOGLoadStoriesDataAction::kStartupActionId;
     static constexpr int kISOLoadDecorationDataActionId = 1005;
-    static constexpr const char* kISOLoadDecorationDataActionCommand = "museum.get_decorations";
     static constexpr int kRequestsGetActionId = 1007;
-    static constexpr const char* kRequestsGetActionCommand = "requests.get";
     static constexpr int kABTestDataLoadActionId = 1009;
-    static constexpr const char* kABTestDataLoadActionCommand = "user.getABTestValues";
 
     void loadBootstrapData() override;
     void loadDecorationTextManager() override;

@@ -36,7 +36,7 @@ void registerModelRecords(RecordRegistry& registry)
     registry.add<LevelDefinitionVO>("LevelDefinitionVO");
     registry.add<UserUnlockedItemsVO>("UserUnlockedItemsVO");
     registry.add<StoryVO>("StoryVO");
-    registry.add<MissionVO>("MissionVO");
+    registry.add<MissionVO>(MissionVO::kClassName);
     registry.add<SceneVO>("SceneVO");
     registry.add<CrystalStoryVO>("CrystalStoryVO");
     registry.add<FeaturedStoryVO>("FeaturedStoryVO");

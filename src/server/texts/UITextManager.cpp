@@ -11,6 +11,7 @@
 #include "server/ServerSession.h"
 #include "server/assets/IResourceStream.h"
 #include "server/modelInterface/GameModel.h"
+#include "server/modelInterface/HOGGetDecorationTextManager.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ModelServices.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -35,7 +36,8 @@ constexpr const char* kCollectionsFile = "text_manager_collections.xml";
 constexpr const char* kMissionsFile = "text_manager_missions.xml";
 constexpr const char* kStoriesFile = "text_manager_stories.xml";
 constexpr const char* kScenesFile = "text_manager_scenes.xml";
-constexpr const char* kDecorationsFile = "text_manager_decorations.xml";
+// The decorations' texts, the file the decoration text reader fetches.
+constexpr const char* kDecorationsFile = HOGGetDecorationTextManager::kFileName;
 constexpr const char* kPanelFile = "text_manager_panel.xml";
 constexpr const char* kCrossPromotionsFile = "text_manager_cross_promotions.xml";
 

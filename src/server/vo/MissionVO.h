@@ -15,6 +15,8 @@ class SceneVO;
 // A playable scene entry of a chapter: costs, rewards, scoring, reputation requirement, scene.
 class MissionVO : public Record {
 public:
+    static constexpr const char* kClassName = "MissionVO";
+
     MissionVO() = default;
     explicit MissionVO(const KeyedDecoder& decoder);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/Value.h"
+#include "social/network/KIVUser.h"
 
 #include <memory>
 #include <optional>
@@ -19,7 +20,7 @@ public:
     // Entry keys of the providers' answers.
     static constexpr const char* kUserKey = "user";
     static constexpr const char* kUsersKey = "users";
-    static constexpr const char* kUserIDKey = "userID";
+    static constexpr const char* kUserIDKey = KIVUser::kUserIDKey;
     static constexpr const char* kUserIDsKey = "userIDs";
     static constexpr const char* kAddressKey = "address";
     static constexpr const char* kImageDataKey = "imgData";

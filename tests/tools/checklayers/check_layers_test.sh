@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # scripts/check-layers passes on this tree; fails, naming each file and include, on a copy of this
 # tree with wrong includes planted in it; and fails on small trees that break the floors of a table,
-# outgrow a line of it, or link libraries up the floors or both ways.
+# outgrow a line of it, or link libraries up the floors, both ways or to a stand-in.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/../../.." && pwd)
 check="$root/scripts/check-layers"
@@ -163,12 +163,54 @@ printf 'target_link_libraries(tessaly_shell PUBLIC tessaly_foundation)\ntarget_l
   >"$linked/src/shell/CMakeLists.txt"
 expect "a circle of links" 1 "CMake links run in a circle through: " "$linked"
 
+# A product library links no stand-in's library (built from fakes/, or an interface library named
+# FOLDER_fakes); a stand-in does, and so does a library of a folder the table's stand-ins line names.
+standin=$(tree standin "stand-ins: app")
+mkdir -p "$standin/src/garden/fakes"
+printf 'add_library(tessaly_garden hud/Drawer.cpp)\nadd_library(tessaly_garden_fakes STATIC fakes/RecordingDrawer.cpp)
+target_link_libraries(tessaly_garden_fakes PUBLIC tessaly_garden)\nadd_library(tessaly_garden_headers_fakes INTERFACE)
+' \
+  >"$standin/src/garden/CMakeLists.txt"
+printf '#include "garden/fakes/RecordingDrawer.h"\n' >"$standin/src/app/Steps.cpp"
+touch "$standin/src/garden/fakes/RecordingDrawer.h"
+printf 'add_library(tessaly_app GameRoot.cpp)\ntarget_link_libraries(tessaly_app PRIVATE tessaly_garden_fakes)\n' \
+  >"$standin/src/app/CMakeLists.txt"
+expect "stand-ins linked by stand-ins and the folders named" 0 "" "$standin"
+printf 'add_library(tessaly_hog scene/Scene.cpp)\ntarget_link_libraries(tessaly_hog PRIVATE tessaly_garden_fakes)\n' \
+  >"$standin/src/hog/CMakeLists.txt"
+expect "a product library linking a stand-in built from fakes/" 1 \
+  "src/hog/CMakeLists.txt: tessaly_hog links tessaly_garden_fakes: a product library may not link a stand-in (fakes/)" "$standin"
+printf 'add_library(tessaly_hog scene/Scene.cpp)\ntarget_link_libraries(tessaly_hog PUBLIC tessaly_garden_headers_fakes)\n' \
+  >"$standin/src/hog/CMakeLists.txt"
+expect "a product library linking a stand-in's interface library" 1 \
+  "tessaly_hog links tessaly_garden_headers_fakes: a product library may not link a stand-in" "$standin"
+
+# The apps stand on top, each a folder of its own: an app includes anything below and another app's
+# headers only where a pair names them; nothing below includes an app.
+apps=$(tree apps)
+printf 'floor apps: apps/game apps/server\npair apps/server -> apps/game: Program.h\n%s\n' \
+  "$(cat "$apps/cmake/layers.txt")" >"$apps/cmake/layers.txt"
+mkdir -p "$apps/apps/game" "$apps/apps/server"
+touch "$apps/apps/game/Program.h" "$apps/apps/game/Window.h" "$apps/apps/server/Gateway.h"
+printf '#include "Program.h"\n#include "app/GameRoot.h"\n#include "foundation/Value.h"\n' >"$apps/apps/game/main.cpp"
+printf '#include "Gateway.h"\n#include "Program.h"\n#include "garden/hud/Drawer.h"\n' >"$apps/apps/server/main.cpp"
+expect "apps over everything, and a pair of apps" 0 "" "$apps"
+printf '#include "Window.h"\n' >>"$apps/apps/server/main.cpp"
+expect "another app's own header" 1 "apps/server/main.cpp includes Window.h: apps/server may not include apps/game" "$apps"
+printf '#include "Program.h"\n' >"$apps/apps/server/main.cpp"
+printf '#include "Program.h"\n' >"$apps/src/app/GameRoot.cpp"
+expect "the game including an app" 1 "src/app/GameRoot.cpp includes Program.h: app may not include apps/game" "$apps"
+rm "$apps/src/app/GameRoot.cpp"
+mkdir -p "$apps/apps/tool"
+printf '#include "shell/Panel.h"\n' >"$apps/apps/tool/main.cpp"
+expect "an app the table lacks" 1 "the table has no floor for apps/tool" "$apps"
+
 # The real table on a copy of this tree with one file planted for each row, holding one wrong
 # include: the check names each file and its include, and nothing else (one run for all rows; a
 # row's line joins the table, and a row without an include plants nothing).
 scratch="$work/scratch"
 mkdir -p "$scratch/cmake"
-cp -r "$root/src" "$root/platform" "$scratch/"
+cp -r "$root/src" "$root/platform" "$root/apps" "$scratch/"
 cp "$root/cmake/layers.txt" "$scratch/cmake/layers.txt"
 planted=0
 wanted=()
@@ -195,6 +237,19 @@ a pair run the other way|src/store/Planted.cpp|"garden/hud/BuildingDrawerControl
 another include of a pair allowed for now|src/hog/Planted.cpp|"app/GameViewController.h"|app/GameViewController.h: hog may not include app|for now hog -> app: GameRoot.h
 a project header in angle brackets|src/hog/Planted.cpp|<shell/BasePanel.h>|<shell/BasePanel.h>: a project header is included in quotes|
 a project header named by ../|src/hog/scene/Planted.cpp|"../../shell/BasePanel.h"|"../../shell/BasePanel.h": a project header is named from its include root|
+the local server including the player's program|apps/devserver/Planted.cpp|"GameProgram.h"|GameProgram.h: apps/devserver may not include apps/tessaly|
+the game including the local server|src/app/Planted.cpp|"PlayerState.h"|PlayerState.h: app may not include apps/devserver|
+the player's program including the script player|apps/tessaly/Planted.cpp|"script/ScriptPlayer.h"|script/ScriptPlayer.h: only script/steps may include script|
+the player's program including a stand-in|apps/tessaly/Planted.cpp|"social/network/fakes/FakeKIVProvider.h"|social/network/fakes/FakeKIVProvider.h: a product file may not include a stand-in|
+CASES
+# Product libraries linking a stand-in's library: one built from fakes/, one of stand-in headers.
+while IFS='|' read -r name list line text; do
+  printf '%s\n' "$line" >>"$scratch/$list"
+  planted=$((planted + 1))
+  wanted+=("$name|$list: $text")
+done <<'CASES'
+the quests linking the server's recording stand-in|src/quests/CMakeLists.txt|target_link_libraries(tessaly_quests PRIVATE tessaly_server_fakes)|tessaly_quests links tessaly_server_fakes: a product library may not link a stand-in (fakes/)
+the store linking the services' stand-in headers|src/store/CMakeLists.txt|target_link_libraries(tessaly_store PUBLIC tessaly_services_fakes)|tessaly_store links tessaly_services_fakes: a product library may not link a stand-in (fakes/)
 CASES
 # The include the for-now line allows, so that the line is needed and passes with its warning.
 printf '#include "app/GameRoot.h"\n' >"$scratch/src/hog/scene/Allowed.cpp"

@@ -55,7 +55,7 @@ TEST_F(WorldFrame, AFrameAlwaysPumpsButDrawsOnlyAnUncoveredGarden)
         hog.drawer = c.drawer;
         viewManager.popups.clear();
         if (c.socialPopup)
-            viewManager.popups.insert(World::kSocialPopUp);
+            viewManager.popups.insert(IViewManager::kSocialPopUp);
         gameView.tutorial = c.tutorial;
 
         Trigger trigger;

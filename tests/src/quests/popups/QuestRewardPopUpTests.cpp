@@ -125,6 +125,23 @@ TEST_F(QuestRewardPopUpTests, EachRewardShowsItsAmountOrItsBuilding)
     }
 }
 
+// Every code of an amount shows its kind's name: gold under both its codes, and a code of no kind
+// without a name.
+TEST_F(QuestRewardPopUpTests, EachAmountShowsTheNameOfItsKind)
+{
+    const std::pair<const char*, std::string> cases[] = { { "0", rewardKey(15) }, { "8", rewardKey(15) },
+        { "1", rewardKey(16) }, { "2", rewardKey(17) }, { "3", rewardKey(10) }, { "4", rewardKey(11) },
+        { "6", rewardKey(13) }, { "7", rewardKey(14) }, { "9", "" }, { "", "" } };
+    for (const auto& [type, name] : cases) {
+        SCOPED_TRACE(type);
+        EXPECT_EQ(QuestRewardPopUp::getRewardNameByID(type), name);
+        auto popup = open(quest("q", { reward("1", type, "5") }));
+        ASSERT_NE(popup, nullptr);
+        EXPECT_EQ(popup->questRewardText->text(), "+5 " + name);
+        popup->crossButtonClicked();
+    }
+}
+
 // A quest that pays a building and amounts lists them all, in either order of its rewards and on
 // the iPad and the phone: the building's whole card and, clear of it inside the popup, every
 // amount.
