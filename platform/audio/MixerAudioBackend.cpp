@@ -128,7 +128,9 @@ Status loadMixer(const std::string& name)
 {
     if (Status s = loadSdl(); !s)
         return s;
-    static std::map<std::string, std::pair<Status, std::unique_ptr<MixerFunctions>>> tried;
+    // Never destroyed: a backend held by a static ends after this function's statics would, and
+    // still calls the mixer as it closes its device.
+    static auto& tried = *new std::map<std::string, std::pair<Status, std::unique_ptr<MixerFunctions>>>;
     auto [at, first] = tried.try_emplace(name);
     if (first) {
         at->second.second = std::make_unique<MixerFunctions>();
