@@ -18,6 +18,7 @@
 #include "social/GiftSentPopup.h"
 #include "social/GiftTileView.h"
 #include "social/GiftVO.h"
+#include "social/InviteViewController.h"
 #include "social/LoadMuseumVO.h"
 #include "social/NeighborTileView.h"
 #include "social/NeighborVO.h"
@@ -68,6 +69,9 @@ void registerSocialPopups(ViewManager& manager)
         AddMoreNeighborPopUp::kClassName, [] { return std::make_shared<AddMoreNeighborPopUp>(); });
     manager.registerPopupClass(
         FirstFacebookLoginPopUp::kClassName, [] { return std::make_shared<FirstFacebookLoginPopUp>(); });
+    // The invite screen on its own, as the developer's script step opens it (the social popup makes
+    // its own page of it).
+    manager.registerPopupClass(InviteViewPanel::kClassName, [] { return std::make_shared<InviteViewPanel>(); });
     BaseGridTileView::registry().add<UserTileView>(UserTileView::kClassName);
     manager.registerPopupClass(GiftSentPopup::kClassName, [] { return std::make_shared<GiftSentPopup>(); });
     manager.registerPopupClass(

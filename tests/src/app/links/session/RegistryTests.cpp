@@ -8,6 +8,7 @@
 #include "server/actionInterface/ActionManager.h"
 #include "shell/ShellSession.h"
 #include "shell/ViewManager.h"
+#include "social/InviteViewController.h"
 #include "support/GameSession.h"
 
 #include <gtest/gtest.h>
@@ -378,8 +379,12 @@ TEST_F(Registry, EveryClassNameTheSourcesOpenIsRegisteredInTheStartedGameAndNoOt
                 << opened.where << " runs the action " << opened.name << ", registered by no folder";
     }
     // And the other way: a name registered and opened nowhere is a dead registration.
+    // Popups the script steps open by a name their script gives (force-social popup NAME), which no
+    // source names: each is a script's way to a screen the game opens inside another.
+    const std::set<std::string> openedByScripts { InviteViewPanel::kClassName };
     for (const std::string& name : views->popupClassNames())
-        EXPECT_TRUE(names[Kind::Popup].count(name)) << "the popup " << name << " is registered and opened nowhere";
+        EXPECT_TRUE(names[Kind::Popup].count(name) || openedByScripts.count(name))
+            << "the popup " << name << " is registered and opened nowhere";
     for (const std::string& name : actions->registeredNames())
         EXPECT_TRUE(names[Kind::Action].count(name)) << "the action " << name << " is registered and run nowhere";
     // The scan still finds the game's openers (a scan that found none would pass anything).
