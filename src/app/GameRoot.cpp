@@ -488,10 +488,10 @@ Status GameRoot::prepare()
     sessionParts.store.levelUpHost = std::make_shared<GameLevelUpHost>(m_controller);
     sessionParts.store.offerHost = std::make_shared<GameOfferHost>();
     sessionParts.store.newsPaperHost = std::make_shared<GameNewsPaperHost>();
-    auto productIds = std::make_shared<ProductIDCollection>();
+    auto productIds = std::make_shared<ProductIDCollection>(sessionParts.server->handle());
     productIds->setAddressRule([](const std::string& key) { return GamePlacementHost().decideWhichUrl(key); });
     sessionParts.store.productIds = productIds;
-    sessionParts.store.purchaseObserver = std::make_shared<PaymentTransactionObserver>();
+    sessionParts.store.purchaseObserver = std::make_shared<PaymentTransactionObserver>(sessionParts.server->handle());
     // The social manager answers the start-up's social loads and reaches the bars through its host.
     sessionParts.social.managerHost = std::make_shared<GameSocialManagerHost>(m_controller);
     sessionParts.social.gameHost = std::make_shared<GameSocialGameHost>(m_controller);

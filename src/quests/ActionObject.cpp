@@ -5,15 +5,18 @@
 #include "quests/ActionVO.h"
 #include "quests/QuestObject.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 
 #include <fmt/format.h>
 
 namespace tessaly {
 
-std::shared_ptr<ActionObject> ActionObject::initWithActionVO(const ActionVO& record, const std::string& questName)
+std::shared_ptr<ActionObject> ActionObject::initWithActionVO(
+    const ActionVO& record, const std::string& questName, std::weak_ptr<ServerSession> server)
 {
     auto action = std::make_shared<ActionObject>();
+    action->m_server = std::move(server);
     action->questId = record.qid.value_or("");
     action->quid = record.quid.value_or("");
     action->questName = record.qName.value_or("");
@@ -42,7 +45,7 @@ void ActionObject::loadText(const std::string& questName, int sortOrder)
 
 void ActionObject::startDialogueLoad(int actionId, const char* kind)
 {
-    ActionManager::sharedInstance()->executeActionId(actionId, ActionInterstitialsGetTexts::kClassName,
+    ServerSession::of(m_server).actions()->executeActionId(actionId, ActionInterstitialsGetTexts::kClassName,
         weak_from_this(),
         Value::dictionary({ { "questActionName", Value(questActionName) }, { "interstitialTypeName", Value(kind) },
             { "questId", Value(questId) }, { "actionSortOrder", Value(actionSortOrder) } }));

@@ -11,6 +11,7 @@
 namespace tessaly {
 
 class ActionVO;
+class ServerSession;
 
 // One objective of a quest as the client shows it: the server's counts, its localised text, and
 // the dialogues before and after its scene (flags from the quest texts, steps from the files).
@@ -22,7 +23,9 @@ public:
     static constexpr const char* kOutroKind = "post_interstitial_";
 
     // Built from a record with the quest's name; starts the loads of its flagged dialogues.
-    static std::shared_ptr<ActionObject> initWithActionVO(const ActionVO& record, const std::string& questName);
+    // Its dialogues load through the server session given (the innermost open one without).
+    static std::shared_ptr<ActionObject> initWithActionVO(
+        const ActionVO& record, const std::string& questName, std::weak_ptr<ServerSession> server = {});
 
     // Fills the text and dialogue flags for the quest name and sort order, and starts the loads.
     void loadText(const std::string& questName, int sortOrder);
@@ -51,6 +54,8 @@ public:
 
 private:
     void startDialogueLoad(int actionId, const char* kind);
+
+    std::weak_ptr<ServerSession> m_server;
 };
 
 } // namespace tessaly

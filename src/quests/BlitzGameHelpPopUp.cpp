@@ -4,6 +4,7 @@
 #include "foundation/StringUtils.h"
 #include "quests/IQuestPopupHost.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/player/UserModel.h"
 #include "server/vo/MissionVO.h"
 #include "shell/ViewManager.h"
@@ -71,7 +72,7 @@ void BlitzGameHelpPopUp::okButtonPressed()
     auto keep = shared_from_this();
     playSound(sounds::kButtonClickYes);
     if (m_mission) {
-        auto user = UserModel::shared();
+        auto user = server().user();
         const std::int32_t energy = user ? user->energy() : 0;
         const auto cost = std::int32_t(longLongValueOf(Value(m_mission->energy_cost.value_or("0"))));
         if (energy < cost) {

@@ -6,6 +6,7 @@
 #include "foundation/PropertyList.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IGameScreens.h"
@@ -39,9 +40,9 @@ std::uint32_t drawAvatarNumber()
     return static_cast<std::uint32_t>(generator());
 }
 
-bool gardenNameTutorialMode()
+bool gardenNameTutorialMode(ServerSession& server)
 {
-    const auto& screens = GameServices::current().screens;
+    const auto& screens = server.game().screens;
     return screens && screens->isTutorialMode();
 }
 
@@ -148,10 +149,10 @@ std::shared_ptr<ImageView> GardenNamePopup::highlightOf(int avatarId) const
 void GardenNamePopup::setAvatar()
 {
     gardenName->setAutocorrection(false);
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (user && user->gardenName())
         gardenName->setText(*user->gardenName());
-    if (gardenNameTutorialMode())
+    if (gardenNameTutorialMode(server()))
         activeAvatarId = static_cast<int>(drawAvatarNumber() % kAvatarCount) + 1;
     else
         activeAvatarId = user ? user->profile_pic_id() : 1;
@@ -237,7 +238,7 @@ void GardenNamePopup::SaveClicked()
         return;
     }
     ConsoleLog::debug(fmt::format("The garden Name is: {}", name));
-    if (auto actions = ActionManager::sharedInstance())
+    if (auto actions = server().actions())
         actions->executeActionId(kSetGardenInfoActionId, names::kSetGardenInfoAction,
             std::weak_ptr<ActionManagerDelegate>(std::dynamic_pointer_cast<GardenNamePopup>(shared_from_this())),
             Value::dictionary({ { "gardenName", name }, { "avatarId", fmt::format("{}", activeAvatarId) } }));
@@ -254,7 +255,7 @@ void GardenNamePopup::sendTutorailStepNotitication()
 void GardenNamePopup::CancelClicked()
 {
     auto keep = shared_from_this();
-    if (gardenNameTutorialMode())
+    if (gardenNameTutorialMode(server()))
         sendTutorailStepNotitication();
     close();
 }

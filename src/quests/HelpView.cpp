@@ -1,6 +1,7 @@
 #include "quests/HelpView.h"
 
 #include "server/NetController/NetController.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/vo/GameRulesVO.h"
 #include "shell/ViewManager.h"
@@ -54,7 +55,7 @@ bool HelpView::initWithDict(const Value& data)
     }
     if (pWebView) {
         pWebView->setDelegate(std::dynamic_pointer_cast<WebViewDelegate>(shared_from_this()));
-        auto net = NetController::instance();
+        auto net = server().network();
         const std::string url = pageURL(net ? net->getCDNBaseURL() : std::string(), ProgramSettings::languageFolder());
         // The help's pictures and topics are the content server's: a page may name no other host.
         pWebView->keepToHost(url);

@@ -4,6 +4,7 @@
 #include "server/Backend/IPopupPresenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/player/UserModel.h"
 
 namespace tessaly {
@@ -17,7 +18,7 @@ QuestCallAction::QuestCallAction(std::string command, std::vector<std::string> p
 
 void QuestCallAction::execute()
 {
-    auto user = UserModel::shared();
+    auto user = server().user();
     Value arguments = Value::array({ Value(user ? user->userId().value_or("") : std::string()) });
     for (const std::string& key : m_parameterKeys)
         arguments.append(Value(stringValueOf(m_actionParameter[key])));
@@ -45,7 +46,7 @@ bool QuestCallAction::serviceCallFailure(const Value& reply)
     const bool handled = fail(reply);
     if (!fatal)
         return handled;
-    if (const auto& popups = ServerServices::current().popups)
+    if (const auto& popups = server().serverServices().popups)
         popups->showLoadingFailedPopUp();
     return true;
 }

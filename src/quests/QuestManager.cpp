@@ -8,6 +8,7 @@
 #include "quests/QuestProgressVO.h"
 #include "quests/QuestVO.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/vo/MissionVO.h"
@@ -46,8 +47,10 @@ QuestManager::QuestManager()
     initializeActionTypes();
 }
 
-QuestManager::QuestManager(std::shared_ptr<IQuestDisplay> display, std::weak_ptr<IQuestListener> listener)
-    : m_display(std::move(display))
+QuestManager::QuestManager(
+    std::weak_ptr<ServerSession> server, std::shared_ptr<IQuestDisplay> display, std::weak_ptr<IQuestListener> listener)
+    : m_server(std::move(server))
+    , m_display(std::move(display))
     , m_listener(std::move(listener))
 {
     initializeActionTypes();
@@ -115,7 +118,7 @@ void QuestManager::updateQuestsWithArray(const std::vector<std::shared_ptr<Quest
             known.push_back(record);
             continue;
         }
-        questsDictionary[qid] = QuestObject::initWithQuestVO(*record);
+        questsDictionary[qid] = QuestObject::initWithQuestVO(*record, m_server);
         // Just built from this record: only its state can still move.
         applyRecordState(*questsDictionary[qid], *record);
     }
@@ -128,7 +131,7 @@ void QuestManager::updateQuestObjectData(const QuestVO& record)
     auto found = questsDictionary.find(record.qid.value_or(""));
     if (found == questsDictionary.end())
         return;
-    found->second->updateQuestData(record);
+    found->second->updateQuestData(record, m_server);
     applyRecordState(*found->second, record);
 }
 
@@ -236,7 +239,7 @@ std::map<std::string, std::vector<std::shared_ptr<QuestObject>>> QuestManager::s
 {
     std::map<std::string, std::vector<std::shared_ptr<QuestObject>>> lists { { kRegularQuests, {} },
         { kCrystalQuests, {} } };
-    auto hog = HOGModel::shared();
+    auto hog = ServerSession::of(m_server).missions();
     for (const auto& [qid, quest] : questsDictionary) {
         const bool crystal = hog && hog->getTCStoryWithStid(intValue(quest->stid));
         lists[crystal ? kCrystalQuests : kRegularQuests].push_back(quest);
@@ -300,7 +303,7 @@ bool QuestManager::isAnyStoryQuestByMID(std::int32_t missionId) const
 
 int QuestManager::remainingNumberOfQuestForMission(const MissionVO& mission) const
 {
-    auto hog = HOGModel::shared();
+    auto hog = ServerSession::of(m_server).missions();
     auto previous = hog ? hog->getPreviousMissionRespectToCurrentMission(mission) : nullptr;
     if (!previous)
         return 0;
@@ -341,7 +344,8 @@ void QuestManager::updateQuestActionInterstitialsWithData(
 
 void QuestManager::runQuestAction(int actionId, const char* actionName, Value parameters)
 {
-    ActionManager::sharedInstance()->executeActionId(actionId, actionName, weak_from_this(), std::move(parameters));
+    ServerSession::of(m_server).actions()->executeActionId(
+        actionId, actionName, weak_from_this(), std::move(parameters));
 }
 
 void QuestManager::getAllAvailableQuests()

@@ -22,6 +22,7 @@ namespace tessaly {
 
 class MissionVO;
 class QuestVO;
+class ServerSession;
 
 // The player's active quests: merges what the server sends (the start-up load and the progress
 // record of every reply), keeps each quest's state, refreshes the quest display when the garden
@@ -53,8 +54,10 @@ public:
     static void resetSharedInstanceForTests();
 
     QuestManager();
-    // A game session's manager: the game's display, and the quest icons as its listener.
-    QuestManager(std::shared_ptr<IQuestDisplay> display, std::weak_ptr<IQuestListener> listener);
+    // A game session's manager: the game's server session (its models and actions), the game's
+    // display, and the quest icons as its listener.
+    QuestManager(std::weak_ptr<ServerSession> server, std::shared_ptr<IQuestDisplay> display,
+        std::weak_ptr<IQuestListener> listener);
 
     const std::shared_ptr<IQuestDisplay>& display() const { return m_display; }
     std::shared_ptr<IQuestListener> listener() const { return m_listener.lock(); }
@@ -111,6 +114,8 @@ private:
     static void applyRecordState(QuestObject& quest, const QuestVO& record);
     bool isGardenIdle() const;
 
+    // The innermost open session's models and actions without one.
+    std::weak_ptr<ServerSession> m_server;
     std::shared_ptr<IQuestDisplay> m_display;
     std::weak_ptr<IQuestListener> m_listener;
     QuestProgressIntake m_playerIntake;

@@ -17,7 +17,7 @@ std::string questText(const std::string& key)
     return UITextManager::getQuestTextByKey(key).value_or(key);
 }
 
-std::shared_ptr<QuestObject> QuestObject::initWithQuestVO(const QuestVO& record)
+std::shared_ptr<QuestObject> QuestObject::initWithQuestVO(const QuestVO& record, std::weak_ptr<ServerSession> server)
 {
     auto quest = std::make_shared<QuestObject>();
     quest->questId = record.qid.value_or("");
@@ -27,7 +27,7 @@ std::shared_ptr<QuestObject> QuestObject::initWithQuestVO(const QuestVO& record)
     for (const auto& action : record.action_vos.value_or(QuestVO::Actions {})) {
         if (action)
             quest->actionsDictionary[action->action_sort_order.value_or("")]
-                = ActionObject::initWithActionVO(*action, quest->questName);
+                = ActionObject::initWithActionVO(*action, quest->questName, server);
     }
     for (const auto& reward : record.reward_vos.value_or(QuestVO::Rewards {})) {
         if (reward)
@@ -62,7 +62,7 @@ void QuestObject::loadText(const QuestVO& record)
     rewardText = questText(name + ".reward_text");
 }
 
-void QuestObject::updateQuestData(const QuestVO& record)
+void QuestObject::updateQuestData(const QuestVO& record, std::weak_ptr<ServerSession> server)
 {
     copyFields(record);
     questId = record.qid.value_or("");
@@ -72,7 +72,7 @@ void QuestObject::updateQuestData(const QuestVO& record)
             if (!action)
                 continue;
             const std::string sortOrder = action->action_sort_order.value_or("");
-            auto replacing = ActionObject::initWithActionVO(*action, questName);
+            auto replacing = ActionObject::initWithActionVO(*action, questName, server);
             if (auto old = actionWithSortOrder(sortOrder)) {
                 replacing->isIntroInterstitialShown = old->isIntroInterstitialShown;
                 // A scene already waiting for this dialogue keeps waiting on the new action: its

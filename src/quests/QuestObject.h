@@ -11,6 +11,7 @@
 namespace tessaly {
 
 class QuestVO;
+class ServerSession;
 
 // A quest as the client keeps it: the server's record, its localised texts, its actions by sort
 // order, its rewards by id, and its display state.
@@ -23,9 +24,11 @@ public:
 
     QuestObject() = default;
     // Built from a record in state new; the actions start their dialogue loads.
-    static std::shared_ptr<QuestObject> initWithQuestVO(const QuestVO& record);
+    // The actions' dialogues load through the server session given (the innermost open one without).
+    static std::shared_ptr<QuestObject> initWithQuestVO(
+        const QuestVO& record, std::weak_ptr<ServerSession> server = {});
     // A newer record of the same quest; the texts and the state stay.
-    void updateQuestData(const QuestVO& record);
+    void updateQuestData(const QuestVO& record, std::weak_ptr<ServerSession> server = {});
     // The seven quest texts of the record's name.
     void loadText(const QuestVO& record);
     // Priorities compared as texts, for ascending sorts: "10" comes before "9".

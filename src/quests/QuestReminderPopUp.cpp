@@ -6,9 +6,9 @@
 #include "quests/QuestPopupData.h"
 #include "quests/QuestUIManager.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/modelInterface/Utils.h"
 #include "server/texts/UITextManager.h"
@@ -27,12 +27,6 @@
 namespace tessaly {
 
 namespace {
-
-template <class M> std::shared_ptr<M> reminderModel(const char* name)
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<M>(name) : nullptr;
-}
 
 } // namespace
 
@@ -65,7 +59,7 @@ QuestReminderPopUp::~QuestReminderPopUp()
 
 std::int64_t QuestReminderPopUp::secondsLeftOnOffer() const
 {
-    auto game = reminderModel<GameModel>(GameModel::kClassName);
+    auto game = server().model<GameModel>();
     const std::int64_t now = game ? game->m_currentServerTime : 0;
     return m_tcStory ? static_cast<std::int64_t>(m_tcStory->m_endDate) - now : 0;
 }
@@ -80,7 +74,7 @@ bool QuestReminderPopUp::initWithDict(const Value& data)
 
     qObject = QuestPopupData::questFrom(data);
     if (qObject) {
-        if (auto missions = reminderModel<HOGModel>(HOGModel::kClassName))
+        if (auto missions = server().model<HOGModel>())
             m_tcStory = missions->getTCStoryWithStid(intValueOf(Value(qObject->stid)));
     }
     if (m_tcStory) {

@@ -7,9 +7,9 @@
 #include "quests/QuestPopupData.h"
 #include "quests/QuestRewardVO.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/vo/DecorationVO.h"
@@ -59,12 +59,6 @@ QuestRewardPopUp::EventSink& rewardEventSink()
 std::string rewardText(int key)
 {
     return BasePanel::panelText(key, QuestRewardPopUp::kPanelName);
-}
-
-std::shared_ptr<GameModel> rewardGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
 }
 
 template <class R> std::shared_ptr<R> rewardRecordOf(const Value& value)
@@ -300,8 +294,8 @@ void QuestRewardPopUp::applyRewards()
 
 void QuestRewardPopUp::grantBuilding(const Value& definition)
 {
-    auto game = rewardGameModel();
-    auto user = UserModel::shared();
+    auto game = server().model<GameModel>();
+    auto user = server().user();
     auto decoration = rewardRecordOf<DecorationVO>(definition["decoVO"]);
     auto placed = rewardRecordOf<MuseumDecorationVO>(definition["mdVO"]);
     if (!decoration && placed && game)
@@ -340,9 +334,9 @@ void QuestRewardPopUp::grantBuilding(const Value& definition)
 void QuestRewardPopUp::unlockScene(const std::string& value)
 {
     const std::int32_t missionId = std::int32_t(longLongValueOf(Value(value)));
-    if (auto game = rewardGameModel())
+    if (auto game = server().model<GameModel>())
         game->addUnlockItem(kRewardUnlockedMissionType, missionId);
-    auto hog = HOGModel::shared();
+    auto hog = server().missions();
     auto mission = hog ? hog->getMissionVO(missionId) : nullptr;
     if (!mission) {
         // Unlocked all the same; a popup without its scene would show nothing to play.
@@ -407,7 +401,7 @@ void QuestRewardPopUp::viralPreviewButtonPressed()
     auto host = m_links.host.lock();
     if (!host)
         return;
-    auto game = rewardGameModel();
+    auto game = server().model<GameModel>();
     const auto& rules = game ? game->gameRules : nullptr;
     host->showPostPreview(getPostInfo(), rules ? rules->linkTitleFacebook.value_or("") : std::string());
 }
@@ -415,7 +409,7 @@ void QuestRewardPopUp::viralPreviewButtonPressed()
 IQuestPopupHost::Post QuestRewardPopUp::getPostInfo() const
 {
     IQuestPopupHost::Post post;
-    auto game = rewardGameModel();
+    auto game = server().model<GameModel>();
     const auto& rules = game ? game->gameRules : nullptr;
     if (rules) {
         post.linkBody = rules->linkBodyFBQuestCompleteViral.value_or("");

@@ -17,8 +17,10 @@ QuestSession::QuestSession(Parts parts)
     , m_server(std::move(parts.server))
 {
     m_objects.popupHost = std::move(parts.popupHost);
-    m_objects.quests = std::make_shared<QuestManager>(std::move(parts.display), std::weak_ptr<IQuestListener>());
-    m_objects.questHud = std::make_shared<QuestUIManager>(std::move(parts.hudHooks), m_views, m_objects.quests);
+    m_objects.quests
+        = std::make_shared<QuestManager>(m_server, std::move(parts.display), std::weak_ptr<IQuestListener>());
+    m_objects.questHud
+        = std::make_shared<QuestUIManager>(m_server, std::move(parts.hudHooks), m_views, m_objects.quests);
     m_objects.quests->setListener(m_objects.questHud);
     m_chain.join(this);
 }
@@ -59,7 +61,8 @@ const std::shared_ptr<QuestManager>& QuestSession::questManager()
 const std::shared_ptr<QuestUIManager>& QuestSession::questUIManager()
 {
     if (!m_objects.questHud)
-        m_objects.questHud = std::make_shared<QuestUIManager>(QuestUIManager::Hooks {}, m_views, questManager());
+        m_objects.questHud
+            = std::make_shared<QuestUIManager>(m_server, QuestUIManager::Hooks {}, m_views, questManager());
     return m_objects.questHud;
 }
 
@@ -67,7 +70,7 @@ const std::shared_ptr<TutorialManager>& QuestSession::tutorialManager()
 {
     auto& tutorial = m_objects.tutorial;
     if (!tutorial) {
-        tutorial = std::make_shared<TutorialManager>(m_views);
+        tutorial = std::make_shared<TutorialManager>(m_server, m_views);
         std::weak_ptr<TutorialManager> weak = tutorial;
         NotificationCenter::defaultCenter().addObserver(names::kTutorialStepNotification, nullptr,
             std::weak_ptr<const void>(tutorial), [weak](const Notification& notification) {

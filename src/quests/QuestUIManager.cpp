@@ -8,6 +8,7 @@
 #include "quests/QuestPopupData.h"
 #include "quests/QuestUIViewController.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/Utils.h"
 #include "shell/ViewManager.h"
@@ -76,8 +77,10 @@ void QuestUIManager::removeQuestIcons()
     questViewControllerArray.clear();
 }
 
-QuestUIManager::QuestUIManager(Hooks hooks, std::weak_ptr<ViewManager> views, std::weak_ptr<QuestManager> quests)
-    : m_hooks(std::move(hooks))
+QuestUIManager::QuestUIManager(std::weak_ptr<ServerSession> server, Hooks hooks, std::weak_ptr<ViewManager> views,
+    std::weak_ptr<QuestManager> quests)
+    : m_server(std::move(server))
+    , m_hooks(std::move(hooks))
     , m_views(std::move(views))
     , m_quests(std::move(quests))
 {
@@ -306,7 +309,7 @@ void QuestUIManager::questCollectServiceCall(const std::shared_ptr<QuestObject>&
     }
     // The quest is held until the answer: the quest manager may drop it meanwhile.
     m_collecting[quest->questId] = quest;
-    ActionManager::sharedInstance()->executeActionId(kCollectActionId, QuestManager::kCollectAction,
+    ServerSession::of(m_server).actions()->executeActionId(kCollectActionId, QuestManager::kCollectAction,
         std::static_pointer_cast<ActionManagerDelegate>(shared_from_this()),
         Value::dictionary({ { "questId", quest->questId } }));
 }

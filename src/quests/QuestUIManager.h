@@ -26,6 +26,7 @@ namespace tessaly {
 
 class QuestManager;
 class QuestObject;
+class ServerSession;
 class View;
 class ViewManager;
 
@@ -86,8 +87,10 @@ public:
     // The icons leave the screen and the banners stop (the manager's session ends).
     void removeQuestIcons();
 
-    // The icons, dialogues and popups go on the view manager; the quests are the quest manager's.
-    QuestUIManager(Hooks hooks, std::weak_ptr<ViewManager> views, std::weak_ptr<QuestManager> quests);
+    // The collect calls go through the game's server session; the icons, dialogues and popups go
+    // on the view manager; the quests are the quest manager's.
+    QuestUIManager(std::weak_ptr<ServerSession> server, Hooks hooks, std::weak_ptr<ViewManager> views,
+        std::weak_ptr<QuestManager> quests);
     ~QuestUIManager() override;
     QuestUIManager(const QuestUIManager&) = delete;
     QuestUIManager& operator=(const QuestUIManager&) = delete;
@@ -153,6 +156,7 @@ private:
     // Opens the character dialogue on the garden layer with this manager as its delegate.
     void openDialogue(const Value& data, int type);
 
+    std::weak_ptr<ServerSession> m_server;
     Hooks m_hooks;
     std::weak_ptr<ViewManager> m_views;
     std::weak_ptr<QuestManager> m_quests;

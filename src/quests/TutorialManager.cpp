@@ -16,11 +16,11 @@
 #include "quests/UpdateTutorialStageAction.h"
 #include "quests/WelcomePopUp.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IGameScreens.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
@@ -86,10 +86,9 @@ std::shared_ptr<ActionObject> tutorialQuestAction(
 }
 
 // The reputation the tutorial's statue brings (0 when its definition is not known).
-int tutorialStatueReputation()
+int tutorialStatueReputation(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server.model<GameModel>();
     if (!game || !game->decorationDefinitionDictionary())
         return 0;
     for (const auto& [kind, definitions] : *game->decorationDefinitionDictionary())
@@ -116,8 +115,9 @@ void TutorialManager::resetSharedInstanceForTests()
     QuestSession::release(QuestSession::current().objects().tutorial);
 }
 
-TutorialManager::TutorialManager(std::weak_ptr<ViewManager> views)
-    : m_views(std::move(views))
+TutorialManager::TutorialManager(std::weak_ptr<ServerSession> server, std::weak_ptr<ViewManager> views)
+    : m_server(std::move(server))
+    , m_views(std::move(views))
 {
 }
 
@@ -180,7 +180,7 @@ void TutorialManager::showNext(int step)
 void TutorialManager::saveStage(const char* stage)
 {
     m_savedStages.emplace_back(stage);
-    ActionManager::sharedInstance()->executeActionId(kStageActionId, UpdateTutorialStageAction::kClassName, {},
+    ServerSession::of(m_server).actions()->executeActionId(kStageActionId, UpdateTutorialStageAction::kClassName, {},
         Value::dictionary({ { UpdateTutorialStageAction::kStageKey, stage } }));
 }
 
@@ -212,17 +212,18 @@ void TutorialManager::ShowTutorialStep(int step)
         break;
     case 3: TRACE_LINE(kTraceInfo, "Garden info popup shown...."); break;
     case 15: {
-        auto user = UserModel::shared();
+        auto user = ServerSession::of(m_server).user();
         auto level = user ? user->currentLevelDefinition() : nullptr;
         Value levelDef = level ? Value::object("LevelDefinitionVO", Dictionary {}, level) : Value();
-        if (const auto& screens = GameServices::current().screens)
+        if (const auto& screens = ServerSession::of(m_server).game().screens)
             screens->addQueuedPopup(UserModel::kLevelUpPopup, Value::dictionary({ { "levelDef", levelDef } }));
         else
             TRACE_LINE(kTraceErr, "no screens: the level-up popup of the tutorial is not queued");
         break;
     }
     case 18:
-        showTutorialPopup(m_views.lock(), QuestReminderPopUp::kClassName, QuestPopupData::forQuest(tutorialQuest()));
+        showTutorialPopup(m_views.lock(), QuestReminderPopUp::kClassName,
+            QuestPopupData::forQuest(tutorialQuest(ServerSession::of(m_server))));
         break;
     case 26: {
         if (game && !ProgramSettings::isPadDevice())
@@ -358,7 +359,7 @@ void TutorialManager::addQuestButton(View& layer)
     layer.addSubview(button);
 }
 
-std::shared_ptr<QuestObject> TutorialManager::tutorialQuest()
+std::shared_ptr<QuestObject> TutorialManager::tutorialQuest(ServerSession& server)
 {
     auto quest = std::make_shared<QuestObject>();
     quest->questName = QuestRewardPopUp::kTutorialQuest;
@@ -367,9 +368,9 @@ std::shared_ptr<QuestObject> TutorialManager::tutorialQuest()
     quest->actionsDictionary["1"] = tutorialQuestAction("TutorialStep_18_Quest1.action1Text", "3", "1", 0);
     // The quest is done when the statue stands: it asks for the reputation the statue brings the
     // player to, and counts from the player's reputation now.
-    auto user = UserModel::shared();
+    auto user = server.user();
     const int reputation = user ? std::max(0, user->reputation()) : 0;
-    const int statue = tutorialStatueReputation();
+    const int statue = tutorialStatueReputation(server);
     quest->actionsDictionary["2"] = statue > 0
         ? tutorialQuestAction(
             "TutorialStep_18_Quest1.action2Text", "2", std::to_string(reputation + statue), reputation)

@@ -12,6 +12,7 @@ namespace tessaly {
 
 class ITutorialHost;
 class QuestObject;
+class ServerSession;
 class View;
 class ViewManager;
 struct Notification;
@@ -42,8 +43,9 @@ public:
     // A fresh manager on next use (tests); the old one stops observing.
     static void resetSharedInstanceForTests();
 
-    // The steps' popups, bubbles and overlays go on the view manager's layers.
-    explicit TutorialManager(std::weak_ptr<ViewManager> views);
+    // The steps reach the game through its server session (the player, the rules, the stage
+    // calls); their popups, bubbles and overlays go on the view manager's layers.
+    TutorialManager(std::weak_ptr<ServerSession> server, std::weak_ptr<ViewManager> views);
     ~TutorialManager() override;
     TutorialManager(const TutorialManager&) = delete;
     TutorialManager& operator=(const TutorialManager&) = delete;
@@ -93,7 +95,7 @@ public:
     const std::vector<std::string>& savedStages() const { return m_savedStages; }
 
     // The local quests of steps 18 and 29, not registered with the quest manager.
-    static std::shared_ptr<QuestObject> tutorialQuest();
+    static std::shared_ptr<QuestObject> tutorialQuest(ServerSession& server);
     static std::shared_ptr<QuestObject> tutorialRewardQuest();
 
 private:
@@ -105,6 +107,7 @@ private:
     void addQuestButton(View& layer);
     void endTutorial();
 
+    std::weak_ptr<ServerSession> m_server;
     std::weak_ptr<ViewManager> m_views;
     std::weak_ptr<ITutorialHost> m_host;
     int m_currentTutorialStep = 0;

@@ -2,13 +2,14 @@
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/player/UserModel.h"
 
 namespace tessaly {
 
 void UpdateTutorialStageAction::execute()
 {
-    auto user = UserModel::shared();
+    auto user = server().user();
     const std::string stage = stringValueOf(m_actionParameter[kStageKey]);
     TRACE_LINE(kTraceInfo, "service call user.updateTutorialStage starting...param:stage={}", stage);
     sendServiceCall(

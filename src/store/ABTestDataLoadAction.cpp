@@ -1,8 +1,8 @@
 #include "store/ABTestDataLoadAction.h"
 
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "store/ABTestVO.h"
 
 namespace tessaly {
@@ -16,8 +16,7 @@ void ABTestDataLoadAction::execute()
 void ABTestDataLoadAction::serviceCallSuccess(const Value& reply)
 {
     const Value& record = reply["payload"].isKeyed() ? reply["payload"] : reply["dataVO"];
-    auto models = ModelManager::getModelManagerInstance();
-    if (auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr)
+    if (auto game = server().model<GameModel>())
         game->abTest = ABTestVO::fromValue(record);
     success(Value());
 }

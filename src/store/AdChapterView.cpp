@@ -3,6 +3,7 @@
 #include "foundation/ConsoleLog.h"
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -127,7 +128,7 @@ int AdChapterView::remainingTime() const
         end = m_currentCrystalStory->m_endDate;
     else if (m_currentFeaturedStory)
         end = m_currentFeaturedStory->m_endDate;
-    return static_cast<int>(end - S::serverTime());
+    return static_cast<int>(end - S::serverTime(ViewManager::serverOf(m_views)));
 }
 
 int AdChapterView::chapterMasteryRewardDID() const
@@ -149,7 +150,7 @@ void AdChapterView::initializeChapter()
         return;
     // An offer found ended closes the panel that holds this page: keep it to the end of the filling.
     auto self = shared_from_this();
-    if (auto missions = S::missions()) {
+    if (auto missions = S::missions(ViewManager::serverOf(m_views))) {
         m_currentFeaturedStory = missions->getFeaturedStoryWithStid(m_currentStory->stid);
         // A chapter with a crystal record sells for crystals even when the caller gave none.
         m_currentCrystalStory = missions->getTCStoryWithStid(m_currentStory->stid);
@@ -204,7 +205,7 @@ void AdChapterView::loadChapterIconImages()
     TRACE_SCOPE(kTraceInfo, "");
     if (!m_currentStory)
         return;
-    auto game = S::game();
+    auto game = S::game(ViewManager::serverOf(m_views));
     if (game)
         if (auto mastery = game->getDecorationWithDid(chapterMasteryRewardDID()))
             S::stream(m_views.lock(), S::decorationThumbnail(*mastery), m_masteryImage);
@@ -294,13 +295,13 @@ void AdChapterView::buyButtonClicked()
     const int price = totalCost();
     std::string source;
     if (m_currentCrystalStory) {
-        if (S::crystalCount() < price) {
+        if (S::crystalCount(ViewManager::serverOf(m_views)) < price) {
             views->showPopup(names::kNeedMoreCrystalPopup, nullptr, Value());
             return;
         }
         source = kCrystalSource;
     } else {
-        auto player = S::user();
+        auto player = S::user(ViewManager::serverOf(m_views));
         if (!player || player->realCash() < price) {
             S::showGoldShortage(views);
             return;
@@ -308,7 +309,7 @@ void AdChapterView::buyButtonClicked()
         source = kFeaturedSource;
     }
     S::addOverlay(views, kOverlayTag);
-    ActionManager::sharedInstance()->executeActionId(kActionId, "HOGShopBuyItemDataAction", weak_from_this(),
+    ViewManager::serverOf(m_views).actions()->executeActionId(kActionId, "HOGShopBuyItemDataAction", weak_from_this(),
         Value::dictionary({ { "kind", "10" }, { "itemId", Value(std::to_string(m_currentStory->stid)) }, { "qty", "1" },
             { "source", Value(source) } }));
 }
@@ -323,7 +324,7 @@ void AdChapterView::executionCompletedWithActionId(int actionId, const Value&)
     auto story = m_currentStory;
     if (!m_currentCrystalStory) {
         // A crystal chapter's unlocks come with the reply; a featured one is recorded here.
-        if (auto game = S::game()) {
+        if (auto game = S::game(ViewManager::serverOf(m_views))) {
             game->addUnlockItem(UserUnlockedItemsVO::kTypeStory, story->stid);
             for (const auto& mission : story->missionRecords())
                 if (mission)

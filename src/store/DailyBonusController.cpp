@@ -4,8 +4,8 @@
 #include "foundation/CheckedNumber.h"
 #include "foundation/FileUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 #include "services/AppRatingPrompt.h"
@@ -102,7 +102,7 @@ DailyBonusController::Statuses DailyBonusController::statusesFor(int streak, boo
 
 void DailyBonusController::dailyBonusInit()
 {
-    auto user = UserModel::shared();
+    auto user = ViewManager::serverOf(m_context.views).user();
     const Readiness r = user ? readiness(user->comeBackCount(), user->dailyBonusStamp(), user->lastLoginDate())
                              : Readiness { 0, true };
     TRACE_SCOPE(kTraceInfo, "streak={} ready={}", r.streak, r.ready);

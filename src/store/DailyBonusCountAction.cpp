@@ -2,6 +2,7 @@
 
 #include "foundation/ConsoleLog.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/player/ReplyFigures.h"
 #include "server/player/UserModel.h"
 #include "server/vo/UserEntity.h"
@@ -19,7 +20,7 @@ Value DailyBonusCountAction::argumentsFor(const std::string& userId, const Value
 void DailyBonusCountAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "");
-    auto player = UserModel::shared();
+    auto player = server().user();
     const std::string userId = player && player->userId() ? *player->userId() : std::string();
     sendServiceCall(kCommand, argumentsFor(userId, m_actionParameter));
 }
@@ -27,7 +28,7 @@ void DailyBonusCountAction::execute()
 void DailyBonusCountAction::serviceCallSuccess(const Value& reply)
 {
     TRACE_SCOPE(kTraceInfo, "");
-    const auto player = UserModel::shared();
+    const auto player = server().user();
     const auto entity = recordFrom<UserEntity>(reply["dataVO"]["user_entity"]);
     if (player && entity) {
         const ReplyFigures figures { ReplyFigures::sent(entity->xp), ReplyFigures::sent(entity->energy),

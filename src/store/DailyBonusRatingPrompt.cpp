@@ -3,8 +3,8 @@
 #include "foundation/ApplicationHome.h"
 #include "foundation/FileUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "services/AppRatingPrompt.h"
 #include "shell/BasePanel.h"
 #include "store/StoreSession.h"
@@ -31,6 +31,11 @@ void writeRatingMarker()
 std::shared_ptr<DailyBonusRatingPrompt> DailyBonusRatingPrompt::shared()
 {
     return StoreSession::current().ratingPrompt();
+}
+
+DailyBonusRatingPrompt::DailyBonusRatingPrompt(std::weak_ptr<ServerSession> server)
+    : m_server(std::move(server))
+{
 }
 
 std::filesystem::path DailyBonusRatingPrompt::markerPath()
@@ -78,8 +83,7 @@ void DailyBonusRatingPrompt::alertViewClickedButtonAtIndex(AlertView& alert, int
     const int answer = buttonIndex + (alert.cancelButtonIndex() == 0 ? 3 : 4);
     TRACE_SCOPE(kTraceInfo, "answer={}", answer);
     if (answer == 4) {
-        auto models = ModelManager::getModelManagerInstance();
-        auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+        auto game = ServerSession::of(m_server).model<GameModel>();
         if (game && game->self_app_rating_url)
             Application::shared().openURL(*game->self_app_rating_url);
         writeRatingMarker();

@@ -7,6 +7,8 @@
 
 namespace tessaly {
 
+class ServerSession;
+
 // The daily bonus's question to a returning player: rate the game now, later, or (on the iPad)
 // never. It stands over nothing: the strip asks for it, and it opens once no popup is shown (the
 // newspaper closed). An answer "rate" or "never" leaves the marker "rating.txt" in the caches,
@@ -18,6 +20,9 @@ public:
 
     // The game session's question (StoreSession).
     static std::shared_ptr<DailyBonusRatingPrompt> shared();
+
+    // Rating opens the address in that server session's rules (the innermost open one's without it).
+    explicit DailyBonusRatingPrompt(std::weak_ptr<ServerSession> server = {});
 
     // The marker's place in the caches (empty without an application home).
     static std::filesystem::path markerPath();
@@ -34,6 +39,7 @@ public:
 private:
     void show(bool isPad);
 
+    std::weak_ptr<ServerSession> m_server;
     bool m_waiting = false;
     std::shared_ptr<AlertView> m_alert;
 };

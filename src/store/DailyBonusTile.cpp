@@ -4,9 +4,9 @@
 #include "foundation/ConsoleLog.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
@@ -28,12 +28,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<GameModel> dailyBonusGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
 
 std::string dailyBonusTileText(int key)
 {
@@ -109,7 +103,7 @@ void DailyBonusTile::loadDailyBonus(int dayCount)
             { { 0, 0 }, views->popupLayer()->frame().size }, *views->popupLayer(), kOverlayTag);
     const Value parameters
         = dayCount == 0 ? Value() : Value::dictionary({ { "dayCount", Value(std::to_string(dayCount)) } });
-    ActionManager::sharedInstance()->executeActionId(
+    ViewManager::serverOf(m_views).actions()->executeActionId(
         kActionId, DailyBonusCountAction::kClassName, weak_from_this(), parameters);
 }
 
@@ -135,7 +129,7 @@ void DailyBonusTile::executionCompletedWithActionId(int actionId, const Value& o
         return;
     TRACE_SCOPE(kTraceInfo, "day={}", dailyBonusDayType);
     const Value& data = object["dataVO"];
-    auto user = UserModel::shared();
+    auto user = ViewManager::serverOf(m_views).user();
     auto entity = singleRecordOf<UserEntity>(data["user_entity"], "the daily bonus's user_entity");
     if (!entity) {
         TRACE_LINE(kTraceWarn, "the daily bonus reply has no user_entity");
@@ -170,8 +164,8 @@ void DailyBonusTile::applyDecorationDay(const Value& data)
 {
     auto placed = singleRecordOf<MuseumDecorationVO>(data["museum_deco"], "the daily bonus's museum_deco");
     auto definition = singleRecordOf<DecorationVO>(data["deco_vo"], "the daily bonus's deco_vo");
-    auto game = dailyBonusGameModel();
-    auto user = UserModel::shared();
+    auto game = ViewManager::serverOf(m_views).model<GameModel>();
+    auto user = ViewManager::serverOf(m_views).user();
     if (!placed || !definition || !game || !user) {
         // The streak still moves on; without the gift there is nothing to add or announce.
         TRACE_LINE(kTraceWarn, "the mystery gift's reply lacks museum_deco or deco_vo: nothing added");
@@ -267,7 +261,7 @@ void DailyBonusTile::onButtonClick(Control*, int buttonId, GenericPopUp& popup)
         break;
     case kPreviewButtonId:
         if (auto host = IDailyBonusPostHost::installed()) {
-            auto game = dailyBonusGameModel();
+            auto game = ViewManager::serverOf(m_views).model<GameModel>();
             const auto& rules = game ? game->gameRules : nullptr;
             host->showPostPreview(getPostInfo(), rules ? rules->linkTitleFacebook.value_or("") : std::string());
         }
@@ -279,7 +273,7 @@ void DailyBonusTile::onButtonClick(Control*, int buttonId, GenericPopUp& popup)
 IDailyBonusPostHost::Post DailyBonusTile::getPostInfo() const
 {
     IDailyBonusPostHost::Post post;
-    auto game = dailyBonusGameModel();
+    auto game = ViewManager::serverOf(m_views).model<GameModel>();
     const auto& rules = game ? game->gameRules : nullptr;
     if (rules) {
         post.linkBody = rules->linkBodyFBDailybonusViral.value_or("");

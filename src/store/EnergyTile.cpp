@@ -2,9 +2,9 @@
 
 #include "foundation/ConsoleLog.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
@@ -58,8 +58,7 @@ std::shared_ptr<EnergyTile> EnergyTile::initWithNibName(std::weak_ptr<ViewManage
             tile->buyButton->setBackgroundImage(image->stretchable(10, 10));
         tile->buyButton->setTitle(energyTileText(1));
     }
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = ViewManager::serverOf(tile->m_views).model<GameModel>();
     if (tile->energyCountLabel)
         tile->energyCountLabel->setText(fmt::format("+{} {}", game ? game->m_energyCanValue : 0, energyTileText(2)));
     return tile;
@@ -93,7 +92,7 @@ void EnergyTile::buyWithGold()
 {
     if (!energyCostVO)
         return;
-    auto player = UserModel::shared();
+    auto player = ViewManager::serverOf(m_views).user();
     auto views = m_views.lock();
     if (!views)
         return;
@@ -115,8 +114,8 @@ void EnergyTile::buyWithGold()
     if (const auto& play = views->hooks().playSound)
         play(kBuySound);
     setButtonTouches(false);
-    ActionManager::sharedInstance()->executeActionId(kGoldPurchaseActionId, HOGShopBuyItemDataAction::kClassName,
-        weak_from_this(),
+    ViewManager::serverOf(m_views).actions()->executeActionId(kGoldPurchaseActionId,
+        HOGShopBuyItemDataAction::kClassName, weak_from_this(),
         Value::dictionary({ { "qty", Value("1") }, { "source", Value(kSource) }, { "kind", Value("3") },
             { "itemId", Value(std::to_string(energyCostVO->itemId)) }, { "consumeType", Value("2") },
             { "ybl", Value(std::to_string(energyCostVO->cost)) } }));
@@ -142,13 +141,13 @@ void EnergyTile::endGoldPurchase()
 
 void EnergyTile::useCan()
 {
-    auto player = UserModel::shared();
+    auto player = ViewManager::serverOf(m_views).user();
     if (!player)
         return;
     TRACE_LINE(kTraceInfo, "energy:{},maxEnergy:{}", player->energy(), player->maxEnergy());
     if (player->energy() < player->maxEnergy()) {
         setButtonTouches(false);
-        ActionManager::sharedInstance()->executeActionId(
+        ViewManager::serverOf(m_views).actions()->executeActionId(
             kCanActionId, UseEnergyCansAction::kClassName, weak_from_this(), Value());
     } else {
         StorePopups::showUnableToUseEnergyCanPopUp();
@@ -164,7 +163,7 @@ void EnergyTile::executionCompletedWithActionId(int actionId, const Value&)
     if (actionId != kCanActionId)
         return;
     setButtonTouches(true);
-    auto player = UserModel::shared();
+    auto player = ViewManager::serverOf(m_views).user();
     const int cans = player ? player->energyCans() : 0;
     if (cans <= 0) {
         if (onLastCanUsed)

@@ -4,9 +4,9 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/Utils.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/player/UserModel.h"
@@ -27,12 +27,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<GameModel> featureGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
 
 std::int64_t featureNumber(const std::optional<std::string>& text)
 {
@@ -238,7 +232,7 @@ void FeatureTile::showShortage(const char* header, const char* description, int 
 void FeatureTile::buyButtonTouched()
 {
     TRACE_SCOPE(kTraceInfo, "kind={}", kind);
-    auto user = UserModel::shared();
+    auto user = ViewManager::serverOf(m_views).user();
     const std::int64_t silver = user ? user->ingameCash() : 0;
     const std::int64_t gold = user ? user->realCash() : 0;
     if (kind == kKindDecoration && decorationVO) {
@@ -274,7 +268,7 @@ void FeatureTile::buy()
     const std::string itemId = scene ? missionVO->mid.value_or("0") : decorationVO->did.value_or("0");
     const std::string ybl
         = scene ? std::to_string(featureNumber(missionVO->unlock_cost)) : decorationVO->real_cash_cost.value_or("0");
-    ActionManager::sharedInstance()->executeActionId(scene ? kSceneActionId : kDecorationActionId,
+    ViewManager::serverOf(m_views).actions()->executeActionId(scene ? kSceneActionId : kDecorationActionId,
         HOGShopBuyItemDataAction::kClassName, weak_from_this(),
         Value::dictionary({ { "kind", Value(scene ? "6" : "1") }, { "itemId", Value(itemId) }, { "qty", Value("1") },
             { "source", Value(scene ? kSceneSource : kDecorationSource) }, { "consumeType", Value(scene ? "5" : "6") },
@@ -298,7 +292,7 @@ void FeatureTile::executionCompletedWithActionId(int actionId, const Value& obje
         NewsPaperManager::sharedInstance()->removeMission(*missionVO);
         removeOverlay();
         NotificationCenter::defaultCenter().post(names::kUpdateFeatureItems);
-        if (auto game = featureGameModel())
+        if (auto game = ViewManager::serverOf(m_views).model<GameModel>())
             game->addUnlockItem(kUnlockedMissionType, static_cast<std::int32_t>(featureNumber(missionVO->mid)));
         return;
     }
@@ -317,7 +311,7 @@ void FeatureTile::executionCompletedWithActionId(int actionId, const Value& obje
         views->showPopup(SentToInventory::kClassName, nullptr,
             Value::dictionary(
                 { { "decoration", Value::object("DecorationVO", {}, decorationVO) }, { "isDailyBonus", false } }));
-    if (auto user = UserModel::shared()) {
+    if (auto user = ViewManager::serverOf(m_views).user()) {
         user->beginEdit();
         user->addToUserMuseumDecorationList(record);
         user->moveToInventoryWithMdid(record->mdid);

@@ -1,6 +1,7 @@
 #include "store/GetNewsPaperDataAction.h"
 
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/player/UserModel.h"
 
 namespace tessaly {
@@ -8,7 +9,7 @@ namespace tessaly {
 void GetNewsPaperDataAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "");
-    auto player = UserModel::shared();
+    auto player = server().user();
     const Value userId = player && player->userId() ? Value(*player->userId()) : Value();
     sendServiceCall(kCommand, Value::dictionary({ { "user_id", userId } }));
 }

@@ -2,8 +2,8 @@
 
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/vo/GameRulesVO.h"
 #include "shell/ViewManager.h"
@@ -15,11 +15,10 @@ namespace tessaly {
 
 namespace {
 
-InterstialScreen::Settings rulesSponsorSettings()
+InterstialScreen::Settings rulesSponsorSettings(ServerSession& server)
 {
     InterstialScreen::Settings settings;
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server.model<GameModel>();
     if (game && game->gameRules) {
         settings.image = game->gameRules->sponsor_img;
         settings.url = game->gameRules->sponsor_url;
@@ -31,8 +30,9 @@ InterstialScreen::Settings rulesSponsorSettings()
 
 } // namespace
 
-InterstialScreen::InterstialScreen()
+InterstialScreen::InterstialScreen(std::weak_ptr<ServerSession> server)
     : ViewController(kLayoutName)
+    , m_server(std::move(server))
 {
     outlet("sponsorImage", sponsorImage);
     outlet("sponsorImageButton", sponsorImageButton);
@@ -66,7 +66,7 @@ void InterstialScreen::viewDidLoad()
 {
     TRACE_SCOPE(kTraceInfo, "");
     if (!m_settings)
-        m_settings = rulesSponsorSettings();
+        m_settings = rulesSponsorSettings(ServerSession::of(m_server));
     if (m_settings->type == kTimedType) {
         std::weak_ptr<ViewController> weak = weak_from_this();
         m_closeTimer = RunLoop::main().performAfterDelay(m_settings->duration + 1.0, [weak] {

@@ -11,6 +11,7 @@ namespace tessaly {
 
 class Button;
 class ImageView;
+class ServerSession;
 
 // The sponsor screen: the sponsor's picture (a tap opens the sponsor's address) and a close
 // button; a timed sponsor (type 1) hides the button and closes itself one second after its
@@ -29,7 +30,8 @@ public:
         int duration = 0;
     };
 
-    InterstialScreen();
+    // The rules are read from that server session's game model (the innermost open one's without it).
+    explicit InterstialScreen(std::weak_ptr<ServerSession> server = {});
     ~InterstialScreen() override;
 
     // The settings are the rules' (the game model's) unless given.
@@ -52,6 +54,7 @@ public:
     std::shared_ptr<Button> closeButton;
 
 private:
+    std::weak_ptr<ServerSession> m_server;
     std::optional<Settings> m_settings;
     std::optional<bool> m_pad;
     std::optional<std::string> m_streamed;

@@ -5,10 +5,10 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IGameScreens.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/vo/DecorationVO.h"
@@ -26,16 +26,15 @@ namespace tessaly {
 
 namespace {
 
-bool levelUpTutorialMode()
+bool levelUpTutorialMode(ServerSession& server)
 {
-    const auto& screens = GameServices::current().screens;
+    const auto& screens = server.game().screens;
     return screens && screens->isTutorialMode();
 }
 
-std::shared_ptr<GameModel> levelUpGameModel()
+std::shared_ptr<GameModel> levelUpGameModel(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    return server.model<GameModel>();
 }
 
 void levelUpReplaceEvery(std::string& text, std::string_view marker, const std::string& with)
@@ -98,7 +97,7 @@ void LevelUpPopup::viewDidLoad()
     playSound(kOpenSound);
     ViewManager::setCustomFontAndShadow(*view());
     levelUpSetShown(closeButton, false);
-    if (levelUpTutorialMode()) {
+    if (levelUpTutorialMode(server())) {
         levelUpSetShown(labelTellFriends, false);
         levelUpSetShown(viralPreviewButton, false);
         levelUpSetShown(viralTellFriendsButton, false);
@@ -151,7 +150,7 @@ void LevelUpPopup::loadLevelUpPopupImages()
     TRACE_SCOPE(kTraceInfo, "");
     // The items of the level reached are those the shop opens at it (the building drawer locks a
     // piece below its unlock level), the next level's those it opens one level on.
-    auto user = UserModel::shared();
+    auto user = server().user();
     const int reached = m_reachedLevel > 0 ? m_reachedLevel : (user ? user->level() : 0);
     const std::array<std::pair<std::shared_ptr<View>, std::shared_ptr<ImageView>>, kThisLevelSlots> thisLevel { {
         { unlockedItemFirstTile, unlockedItemFirst },
@@ -170,7 +169,7 @@ void LevelUpPopup::loadLevelUpPopupImages()
         levelUpSetShown(tile, false);
     m_unlockedCount = 0;
     m_nextLevelCount = 0;
-    auto game = levelUpGameModel();
+    auto game = levelUpGameModel(server());
     if (game && game->decorationDefinitionDictionary()) {
         for (const auto& [kind, definitions] : *game->decorationDefinitionDictionary()) {
             for (const auto& definition : definitions) {
@@ -205,7 +204,7 @@ void LevelUpPopup::loadLevelUpPopupImages()
 
 void LevelUpPopup::sendTutorialStepNotification()
 {
-    if (!levelUpTutorialMode())
+    if (!levelUpTutorialMode(server()))
         return;
     NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
         Value::dictionary({ { names::kTutorialStepKey, kTutorialStep }, { names::kStepModeKey, kStepMode } }));
@@ -229,7 +228,7 @@ ILevelUpHost::Post LevelUpPopup::getPostInfo() const
 {
     TRACE_SCOPE(kTraceInfo, "");
     ILevelUpHost::Post post;
-    auto game = levelUpGameModel();
+    auto game = levelUpGameModel(server());
     const auto& rules = game ? game->gameRules : nullptr;
     if (rules) {
         post.linkBody = rules->linkBodyFBLevelUpViral.value_or("");
@@ -269,7 +268,7 @@ void LevelUpPopup::viralPreviewButtonPressed()
     auto host = ILevelUpHost::installed();
     if (!host)
         return;
-    auto game = levelUpGameModel();
+    auto game = levelUpGameModel(server());
     const auto& rules = game ? game->gameRules : nullptr;
     host->showPostPreview(getPostInfo(), rules ? rules->linkTitleFacebook.value_or("") : std::string());
 }
@@ -285,7 +284,7 @@ void LevelUpPopup::sendViralPost(ILevelUpHost::Post post)
         TrackerWrapper::sharedInstance().trackGameActionWithContext(
             kAnalyticsContext, names::kViralMessage, true, std::nullopt, true);
         host->postToBoard(post);
-        auto game = levelUpGameModel();
+        auto game = levelUpGameModel(server());
         if (game && game->gameRules && game->gameRules->isFBLevelPhotoUploadAllowed)
             host->uploadGardenImage();
     }

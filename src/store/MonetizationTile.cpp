@@ -5,6 +5,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
@@ -147,7 +148,7 @@ std::shared_ptr<MonetizationTile> MonetizationTile::initWithSKProductCoder(
     return tile;
 }
 
-std::shared_ptr<MonetizationTile> MonetizationTile::initWithOptionIndex(int optionIndex)
+std::shared_ptr<MonetizationTile> MonetizationTile::initWithOptionIndex(int optionIndex, ServerSession& server)
 {
     if (optionIndex < 1 || optionIndex > 3) {
         ConsoleLog::error("Unexpected value of optionIndex");
@@ -156,6 +157,7 @@ std::shared_ptr<MonetizationTile> MonetizationTile::initWithOptionIndex(int opti
     auto tile = init();
     if (!tile)
         return nullptr;
+    tile->m_server = server.handle();
     showView(tile->silverIcon1, false);
     showView(tile->goldIcon1, false);
     showLabel(tile->purchaseText, false);
@@ -165,14 +167,14 @@ std::shared_ptr<MonetizationTile> MonetizationTile::initWithOptionIndex(int opti
     showLabel(tile->exchangeText2, true);
     if (tile->exchangeText1)
         tile->exchangeText1->setText(
-            ViewManager::getCommaSeparatedString(exchangeSilver(optionIndex, priceMultiplier())));
+            ViewManager::getCommaSeparatedString(exchangeSilver(optionIndex, priceMultiplier(server))));
     if (tile->exchangeText2)
         tile->exchangeText2->setText(ViewManager::getCommaSeparatedString(kGoldStep * optionIndex));
     tile->setCaption(exchangeText("exchange"));
     tile->optionIndex = optionIndex;
     if (tile->buyButton) {
         tile->buyButton->setTag(optionIndex);
-        auto player = UserModel::shared();
+        auto player = server.user();
         tile->buyButton->setEnabled(player && player->realCash() >= kGoldStep * optionIndex);
     }
     tile->cellIdentifier = kExchangeTile;
@@ -195,9 +197,9 @@ long long MonetizationTile::exchangeSilver(int optionIndex, long long multiplier
     return multiplier >= 1 ? silver / multiplier : silver;
 }
 
-long long MonetizationTile::priceMultiplier()
+long long MonetizationTile::priceMultiplier(ServerSession& server)
 {
-    auto player = UserModel::shared();
+    auto player = server.user();
     if (!player || !player->prices().isKeyed() || !player->prices().find("value"))
         return 1;
     return longLongValueOf(player->prices()["value"]);
@@ -220,13 +222,13 @@ void MonetizationTile::buyButtonTouched()
 void MonetizationTile::exchangeButtonTouched()
 {
     TRACE_SCOPE(kTraceInfo, "option={}", optionIndex);
-    auto player = UserModel::shared();
+    ServerSession& server = ServerSession::of(m_server);
+    auto player = server.user();
     const int gold = kGoldStep * optionIndex;
     if (!player || player->realCash() < gold)
         return;
     NotificationCenter::defaultCenter().post(kShowActivity, this);
-    ActionManager::sharedInstance()->executeActionId(kExchangeActionId, HOGShopBuyItemDataAction::kClassName,
-        weak_from_this(),
+    server.actions()->executeActionId(kExchangeActionId, HOGShopBuyItemDataAction::kClassName, weak_from_this(),
         Value::dictionary({ { "itemId", Value(std::to_string(10 + optionIndex)) }, { "kind", Value("3") },
             { "qty", Value("1") }, { "source", Value(kExchangeSource) }, { "consumeType", Value("1") },
             { "ybl", Value(std::to_string(gold)) } }));

@@ -13,6 +13,7 @@ class Button;
 class ImageView;
 class Label;
 class SKProduct_Coder;
+class ServerSession;
 class View;
 
 // One row of the store panel: a buy tile selling one gold product for money, or an exchange tile
@@ -36,15 +37,15 @@ public:
     // The layout with its fonts; none when it cannot be loaded.
     static std::shared_ptr<MonetizationTile> init();
     static std::shared_ptr<MonetizationTile> initWithSKProductCoder(const std::shared_ptr<SKProduct_Coder>& product);
-    // k outside 1 to 3 makes no tile.
-    static std::shared_ptr<MonetizationTile> initWithOptionIndex(int optionIndex);
+    // k outside 1 to 3 makes no tile. The exchange is paid from the player of that server session.
+    static std::shared_ptr<MonetizationTile> initWithOptionIndex(int optionIndex, ServerSession& server);
 
     // The price label of a product for the program's currency code; "" for one the table lacks.
     static std::string priceLabel(const std::string& productIdentifier, const std::string& currencyCode);
     // The silver an exchange option shows: 4550 × k divided by the price multiplier v when v ≥ 1.
     static long long exchangeSilver(int optionIndex, long long multiplier);
     // The player's price multiplier ("value" of the prices record), 1 without one.
-    static long long priceMultiplier();
+    static long long priceMultiplier(ServerSession& server);
 
     void buyButtonTouched();
     void exchangeButtonTouched();
@@ -62,6 +63,8 @@ public:
 
 private:
     void setCaption(const std::string& caption);
+
+    std::weak_ptr<ServerSession> m_server;
 };
 
 } // namespace tessaly

@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/HOGShopBuyItemDataAction.h"
 #include "server/player/UserModel.h"
@@ -180,7 +181,7 @@ bool MonetizationView::initWithDict(const Value& data)
         [this](const Notification&) { hideActivityScrim(); });
     center.addObserver(
         MonetizationTile::kReloadTable, nullptr, this, [this](const Notification&) { reloadTable(true); });
-    if (auto player = UserModel::shared()) {
+    if (auto player = server().user()) {
         center.addObserver(player->getNotificationNameFromProperties("ingameCash#"), nullptr, this,
             [this](const Notification&) { updateSilver(); });
         center.addObserver(player->getNotificationNameFromProperties("realCash#"), nullptr, this,
@@ -348,7 +349,7 @@ std::vector<std::shared_ptr<MonetizationTile>> MonetizationView::getExchangeOpti
 {
     std::vector<std::shared_ptr<MonetizationTile>> tiles;
     for (int k = 1; k <= 3; ++k) {
-        if (auto tile = MonetizationTile::initWithOptionIndex(k))
+        if (auto tile = MonetizationTile::initWithOptionIndex(k, server()))
             tiles.push_back(std::move(tile));
     }
     return tiles;
@@ -356,7 +357,7 @@ std::vector<std::shared_ptr<MonetizationTile>> MonetizationView::getExchangeOpti
 
 void MonetizationView::updateGold()
 {
-    auto player = UserModel::shared();
+    auto player = server().user();
     if (goldText)
         goldText->setText(ViewManager::getCommaSeparatedString(player ? player->realCash() : 0));
     NotificationCenter::defaultCenter().post(MonetizationTile::kReloadTable, nullptr);
@@ -364,7 +365,7 @@ void MonetizationView::updateGold()
 
 void MonetizationView::updateSilver()
 {
-    auto player = UserModel::shared();
+    auto player = server().user();
     if (silverText)
         silverText->setText(ViewManager::getCommaSeparatedString(player ? player->ingameCash() : 0));
 }

@@ -4,6 +4,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/UrlSession.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/Utils.h"
 #include "server/texts/UITextManager.h"
@@ -43,9 +44,11 @@ MoreGameTileView::~MoreGameTileView()
         urlConnection->cancel();
 }
 
-std::shared_ptr<MoreGameTileView> MoreGameTileView::initWithData(const XPromoOfferVO& offer)
+std::shared_ptr<MoreGameTileView> MoreGameTileView::initWithData(
+    const XPromoOfferVO& offer, std::weak_ptr<ServerSession> server)
 {
     std::shared_ptr<MoreGameTileView> tile(new MoreGameTileView());
+    tile->m_server = std::move(server);
     auto loaded = LayoutLoader::load(kLayoutName, *tile);
     if (!loaded || !tile->view()) {
         // A tile without its layout still shows its texts and answers its button.
@@ -140,7 +143,7 @@ void MoreGameTileView::adButtonPressed()
     TRACE_SCOPE(kTraceInfo, "game {}", data.game_id);
     const std::string name = std::to_string(data.game_id);
     TrackerWrapper::sharedInstance().trackGameActionWithContext(kTrackContext, kTrackAction, true, name, true);
-    ActionManager::sharedInstance()->executeActionId(kClickActionId, XPromoClickedAction::kClassName,
+    ServerSession::of(m_server).actions()->executeActionId(kClickActionId, XPromoClickedAction::kClassName,
         shared_from_this(),
         Value::dictionary({ { XPromoClickedAction::kGameIdParameter, Value::integer(data.game_id) } }));
     // The game opens outside (the desktop's browser in a window). Where it cannot, the player is

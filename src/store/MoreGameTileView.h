@@ -15,6 +15,7 @@ namespace tessaly {
 class Button;
 class ImageView;
 class Label;
+class ServerSession;
 class UrlTask;
 
 // One tile of the "more games" strip: the promoted game's picture (downloaded, the layout's until
@@ -36,7 +37,10 @@ public:
     // A tile's picture is a thumbnail: a body past this is not read further.
     static constexpr std::size_t kMaxPictureBytes = std::size_t { 4 } << 20;
 
-    static std::shared_ptr<MoreGameTileView> initWithData(const XPromoOfferVO& offer);
+    // A tap reports the click through that server session's actions (the innermost open one's
+    // without it).
+    static std::shared_ptr<MoreGameTileView> initWithData(
+        const XPromoOfferVO& offer, std::weak_ptr<ServerSession> server = {});
     ~MoreGameTileView() override;
 
     void laoadTileData();
@@ -58,6 +62,8 @@ private:
     MoreGameTileView();
     void connectionDidFinishLoading();
     void dropConnection();
+
+    std::weak_ptr<ServerSession> m_server;
 };
 
 } // namespace tessaly

@@ -1,9 +1,9 @@
 #include "store/MoreGamesViewController.h"
 
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "shell/ViewManager.h"
 #include "shell/basegrid/BaseTableView.h"
@@ -60,7 +60,7 @@ bool MoreGamesViewController::init()
             root->setBackgroundColor(Color::withPattern(pattern));
         ViewManager::setCustomFont(*root);
     }
-    ActionManager::sharedInstance()->executeActionId(kOffersActionId, XPromoGetOffersAction::kClassName, self, Value());
+    server().actions()->executeActionId(kOffersActionId, XPromoGetOffersAction::kClassName, self, Value());
     return true;
 }
 
@@ -73,11 +73,10 @@ void MoreGamesViewController::executionCompletedWithActionId(int actionId, const
 void MoreGamesViewController::initFeaturedTiles()
 {
     TRACE_SCOPE(kTraceInfo, "");
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server().model<GameModel>();
     std::vector<std::shared_ptr<MoreGameTileView>> tiles;
     for (const XPromoOfferVO& offer : XPromoOfferVO::rowsOf(game ? game->x_promo_offers : Value()))
-        tiles.push_back(MoreGameTileView::initWithData(offer));
+        tiles.push_back(MoreGameTileView::initWithData(offer, server().handle()));
     TRACE_LINE(kTraceInfo, "{} cross-promotion tiles", tiles.size());
     adDataArray = std::move(tiles);
     if (adTableView)

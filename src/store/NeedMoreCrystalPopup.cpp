@@ -2,6 +2,7 @@
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -47,9 +48,9 @@ std::string tierTitle(const CrystalCostVO& row)
 }
 
 // The crystal material's definition: the held one's, else the first definition of its kind.
-std::shared_ptr<DecorationVO> crystalDefinition()
+std::shared_ptr<DecorationVO> crystalDefinition(ServerSession& server)
 {
-    auto game = S::game();
+    auto game = S::game(server);
     if (!game)
         return nullptr;
     if (auto holding = game->getTimeCrystalMaterial(); holding && holding->did)
@@ -90,13 +91,13 @@ bool NeedMoreCrystalPopup::initWithDict(const Value& data)
                  static_cast<View*>(tierGold[i].get()) })
             if (part)
                 part->setHidden(true);
-    auto missions = S::missions();
+    auto missions = S::missions(server());
     if (btnRequestFriends && (!missions || missions->isAllTCChaptersExpired()))
         btnRequestFriends->setEnabled(false);
     for (int i = 0; i < 6; ++i)
         if (auto* label = dynamic_cast<Label*>(view()->viewWithTag(kFirstLabelTag + i)))
             label->setText(S::uiText(kLabelKeys[i], kTexts));
-    auto game = S::game();
+    auto game = S::game(server());
     const std::vector<CrystalCostVO> rows = CrystalCostVO::rowsOf(game ? game->m_timeCrystalCost : Value());
     // Rows past the third have no place on the popup.
     for (std::size_t i = 0; i < kTiers && i < rows.size(); ++i) {
@@ -122,19 +123,19 @@ bool NeedMoreCrystalPopup::initWithDict(const Value& data)
 void NeedMoreCrystalPopup::sendTCBuyCall(int tier)
 {
     TRACE_SCOPE(kTraceInfo, "");
-    auto game = S::game();
+    auto game = S::game(server());
     const std::vector<CrystalCostVO> rows = CrystalCostVO::rowsOf(game ? game->m_timeCrystalCost : Value());
     if (tier < 0 || static_cast<std::size_t>(tier) >= rows.size())
         return;
     const CrystalCostVO& row = rows[static_cast<std::size_t>(tier)];
     // Every tier is paid from the gold, whatever icon stands beside its price.
-    auto player = S::user();
+    auto player = S::user(server());
     if (!player || player->realCash() < row.cost) {
         S::showGoldShortage(viewManager());
         return;
     }
     auto self = std::dynamic_pointer_cast<NeedMoreCrystalPopup>(shared_from_this());
-    ActionManager::sharedInstance()->executeActionId(kActionId, "HOGShopBuyItemDataAction",
+    server().actions()->executeActionId(kActionId, "HOGShopBuyItemDataAction",
         std::weak_ptr<ActionManagerDelegate>(self),
         Value::dictionary({ { "kind", "3" }, { "itemId", Value(std::to_string(row.itemId)) }, { "qty", "1" } }));
     S::addOverlay(viewManager(), kOverlayTag);
@@ -147,7 +148,7 @@ void NeedMoreCrystalPopup::btnRequestFriendsPressed()
     if (!host)
         return;
     host->showMaterialGiftPopup();
-    auto material = crystalDefinition();
+    auto material = crystalDefinition(server());
     if (!material)
         return;
     if (host->isNeighborlistForMaterialRequested())

@@ -3,6 +3,7 @@
 #include "audio/SoundNames.h"
 #include "foundation/RunLoop.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -109,7 +110,7 @@ bool NewsPaperController::init()
     if (!loadLayout(kLayoutName))
         return false;
     centreViewOnScreen();
-    gameModel = OfferSupport::game();
+    gameModel = OfferSupport::game(server());
     const bool pad = OfferSupport::pad();
     if (featuredAdView)
         featuredAdView->setHidden(true);
@@ -259,7 +260,7 @@ void NewsPaperController::runNewsAction(const std::string& action)
     } else if (type == "invite_friend") {
         views->showSocialPopup(Value());
     } else if (type == "purchase_mission" || type == "story") {
-        auto missions = OfferSupport::missions();
+        auto missions = OfferSupport::missions(server());
         if (parameter.empty() || !missions) {
             TRACE_LINE(kTraceWarn, "news action \"{}\" names nothing: the newspaper only closes", action);
             return;

@@ -1,4 +1,5 @@
 #include "store/NewsPaperManager.h"
+#include "server/ServerSession.h"
 #include "store/StoreSession.h"
 
 #include "foundation/StringUtils.h"
@@ -44,8 +45,9 @@ void NewsPaperManager::resetSharedInstanceForTests()
     StoreSession::current().releaseNewsPaperManager();
 }
 
-NewsPaperManager::NewsPaperManager(std::weak_ptr<ViewManager> views)
-    : m_views(std::move(views))
+NewsPaperManager::NewsPaperManager(std::weak_ptr<ServerSession> server, std::weak_ptr<ViewManager> views)
+    : m_server(std::move(server))
+    , m_views(std::move(views))
 {
     TRACE_SCOPE(kTraceInfo, "");
     // An owned token: the observer goes with the manager.
@@ -69,7 +71,7 @@ void NewsPaperManager::sendLoad()
 {
     m_loading = true;
     ++m_loadsSent;
-    ActionManager::sharedInstance()->executeActionId(kLoadActionId, GetNewsPaperDataAction::kClassName,
+    ServerSession::of(m_server).actions()->executeActionId(kLoadActionId, GetNewsPaperDataAction::kClassName,
         std::weak_ptr<ActionManagerDelegate>(shared_from_this()), Value());
 }
 
@@ -174,14 +176,14 @@ void NewsPaperManager::initializeFeaturedItemData(const Value& featuredItems)
         m_featuredItemsDict[*item->itemType][*item->itemID] = item;
     }
     if (!decorations.empty()) {
-        if (auto game = OfferSupport::game())
+        if (auto game = OfferSupport::game(ServerSession::of(m_server)))
             game->setDecorationDictionary(decorations);
     }
 }
 
-bool NewsPaperManager::validateFeaturedItem(const DecorationVO& decoration)
+bool NewsPaperManager::validateFeaturedItem(const DecorationVO& decoration) const
 {
-    auto user = OfferSupport::user();
+    auto user = OfferSupport::user(ServerSession::of(m_server));
     const auto gold = static_cast<std::int32_t>(newsPaperInteger(decoration.real_cash_cost));
     if (!user || user->getScaledRealCash(gold) == 0) {
         TRACE_LINE(kTraceInfo, "validateFeaturedItem: false (no gold price)");
@@ -195,10 +197,10 @@ bool NewsPaperManager::validateFeaturedItem(const DecorationVO& decoration)
     return true;
 }
 
-bool NewsPaperManager::validateMissionTile(const MissionVO& mission)
+bool NewsPaperManager::validateMissionTile(const MissionVO& mission) const
 {
     const bool isPremium = mission.reputation == 0 && newsPaperInteger(mission.unlock_cost) >= 1;
-    auto game = OfferSupport::game();
+    auto game = OfferSupport::game(ServerSession::of(m_server));
     const auto mid = static_cast<std::int32_t>(newsPaperInteger(mission.mid));
     if (!isPremium || !game || game->isMissionUnlocked(mid)) {
         TRACE_LINE(kTraceInfo, "validateMissionTile: false isPremium:{}", isPremium ? 1 : 0);

@@ -20,6 +20,7 @@ class DecorationVO;
 class FeaturedItemVO;
 class MissionVO;
 class NewsPaperController;
+class ServerSession;
 class ViewManager;
 
 // The newspaper's data: fetched from the game server once during start-up, it keeps the five
@@ -46,8 +47,8 @@ public:
     // Drops the shared manager and its observers (tests); the next use makes a fresh one.
     static void resetSharedInstanceForTests();
 
-    // The newspaper opens on the view manager.
-    explicit NewsPaperManager(std::weak_ptr<ViewManager> views);
+    // The newspaper loads through the game's server session and opens on the view manager.
+    NewsPaperManager(std::weak_ptr<ServerSession> server, std::weak_ptr<ViewManager> views);
     ~NewsPaperManager() override;
 
     // Start-up job 16: asks the server for the newspaper's data.
@@ -60,8 +61,8 @@ public:
 
     void initializeDailyBonusData(const Value& dailyBonus);
     void initializeFeaturedItemData(const Value& featuredItems);
-    static bool validateFeaturedItem(const DecorationVO& decoration);
-    static bool validateMissionTile(const MissionVO& mission);
+    bool validateFeaturedItem(const DecorationVO& decoration) const;
+    bool validateMissionTile(const MissionVO& mission) const;
     // Drops every featured scene of the mission's name; the caller posts "UPDATE_FEATUREITEMS".
     void removeMission(const MissionVO& mission);
 
@@ -87,6 +88,7 @@ private:
     void sendLoad();
     void retryAfterForeground();
 
+    std::weak_ptr<ServerSession> m_server;
     std::weak_ptr<ViewManager> m_views;
     DailyBonusDict m_dailyBonusDict;
     FeaturedItemsDict m_featuredItemsDict;

@@ -2,8 +2,8 @@
 
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "shell/ViewManager.h"
 #include "store/EnergyTile.h"
@@ -53,8 +53,7 @@ bool NotEnoughEnergyPopUp::initWithDict(const Value& data)
 
 void NotEnoughEnergyPopUp::initializeView()
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server().model<GameModel>();
     const std::vector<EnergyCostVO> rows = EnergyCostVO::rowsOf(game ? game->energyCost : Value());
     const std::shared_ptr<View> holders[kTiles] = { tile1View, tile2View, tile3View, tile4View };
     for (std::size_t i = 0; i < kTiles; ++i) {
@@ -77,7 +76,7 @@ void NotEnoughEnergyPopUp::initializeView()
     updateGold();
     if (auto views = view())
         ViewManager::setCustomFontAndShadow(*views);
-    if (auto player = UserModel::shared()) {
+    if (auto player = server().user()) {
         NotificationCenter::defaultCenter().addObserver(player->getNotificationNameFromProperties("realCash#"), nullptr,
             this, [this](const Notification&) { updateGold(); });
     }
@@ -91,7 +90,7 @@ void NotEnoughEnergyPopUp::initializeView()
 
 void NotEnoughEnergyPopUp::updateGold()
 {
-    auto player = UserModel::shared();
+    auto player = server().user();
     if (haveGoldText)
         haveGoldText->setText(panelText(4, kLayoutName) + " " + std::to_string(player ? player->realCash() : 0));
 }

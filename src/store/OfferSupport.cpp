@@ -1,9 +1,9 @@
 #include "store/OfferSupport.h"
 
 #include "foundation/StringUtils.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
@@ -27,22 +27,19 @@ bool plainName(const std::string& name, bool allowSlash)
 
 } // namespace
 
-std::shared_ptr<GameModel> OfferSupport::game()
+std::shared_ptr<GameModel> OfferSupport::game(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    return server.model<GameModel>();
 }
 
-std::shared_ptr<UserModel> OfferSupport::user()
+std::shared_ptr<UserModel> OfferSupport::user(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<UserModel>(UserModel::kClassName) : nullptr;
+    return server.model<UserModel>();
 }
 
-std::shared_ptr<HOGModel> OfferSupport::missions()
+std::shared_ptr<HOGModel> OfferSupport::missions(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<HOGModel>(HOGModel::kClassName) : nullptr;
+    return server.model<HOGModel>();
 }
 
 bool OfferSupport::pad()
@@ -50,16 +47,16 @@ bool OfferSupport::pad()
     return ProgramSettings::isPadDevice();
 }
 
-int OfferSupport::crystalCount()
+int OfferSupport::crystalCount(ServerSession& server)
 {
-    auto model = game();
+    auto model = game(server);
     auto holding = model ? model->getTimeCrystalMaterial() : nullptr;
     return holding && holding->count ? static_cast<int>(longLongValueOf(Value(*holding->count))) : 0;
 }
 
-std::int64_t OfferSupport::serverTime()
+std::int64_t OfferSupport::serverTime(ServerSession& server)
 {
-    auto model = game();
+    auto model = game(server);
     return model ? model->m_currentServerTime : 0;
 }
 

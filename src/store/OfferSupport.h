@@ -14,6 +14,7 @@ class GameModel;
 class HOGModel;
 class ImageView;
 class Label;
+class ServerSession;
 class UserModel;
 class View;
 class ViewManager;
@@ -24,13 +25,14 @@ struct OfferSupport {
     // The transform the crystal popups take on a phone: moved, then scaled up.
     static constexpr double kPhoneShiftX = 336, kPhoneShiftY = 224, kPhoneScale = 2.39999;
 
-    static std::shared_ptr<GameModel> game();
-    static std::shared_ptr<UserModel> user();
-    static std::shared_ptr<HOGModel> missions();
+    // The game's models in the server session asking.
+    static std::shared_ptr<GameModel> game(ServerSession& server);
+    static std::shared_ptr<UserModel> user(ServerSession& server);
+    static std::shared_ptr<HOGModel> missions(ServerSession& server);
     static bool pad();
     // The player's time crystals (0 without a holding).
-    static int crystalCount();
-    static std::int64_t serverTime();
+    static int crystalCount(ServerSession& server);
+    static std::int64_t serverTime(ServerSession& server);
     static std::string uiText(const std::string& key, const std::string& className);
     static std::string missionText(const std::string& key);
     static std::string storyText(const std::string& key);

@@ -1,4 +1,5 @@
 #include "store/PaymentTransactionObserver.h"
+#include "server/ServerSession.h"
 #include "store/StoreSession.h"
 
 #include "BITracker/TrackerWrapper.h"
@@ -10,7 +11,6 @@
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IPartnerReporter.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "shell/BasePanel.h"
 #include "store/AppStorePurchaseAction.h"
@@ -24,7 +24,10 @@
 
 namespace tessaly {
 
-PaymentTransactionObserver::PaymentTransactionObserver() = default;
+PaymentTransactionObserver::PaymentTransactionObserver(std::weak_ptr<ServerSession> server)
+    : m_server(std::move(server))
+{
+}
 
 PaymentTransactionObserver::~PaymentTransactionObserver()
 {
@@ -91,8 +94,8 @@ void PaymentTransactionObserver::completedTransaction(const PaymentTransaction& 
         if (dot == std::string::npos)
             TRACE(kTraceErr, "MonetizationView.completedTransaction Error product.productIdentifier!");
         const std::string gold = dot == std::string::npos ? std::string() : product->productIdentifier.substr(dot + 1);
-        auto player = UserModel::shared();
-        if (const auto& partner = GameServices::current().partner) {
+        auto player = ServerSession::of(m_server).user();
+        if (const auto& partner = ServerSession::of(m_server).game().partner) {
             partner->userOrder("", gold, std::to_string(static_cast<long long>(std::trunc(product->price))), "1",
                 std::to_string(player ? player->level() : 0), "1", transaction.transactionIdentifier,
                 transaction.transactionIdentifier);
@@ -148,7 +151,7 @@ void PaymentTransactionObserver::sendPendingReceipts()
     TRACE_LINE(kTraceInfo, "crediting transaction={}, receipt length={}",
         maskedTransactionIdentifier(next->transactionIdentifier), next->receipt.size());
     m_inFlight = next->receipt;
-    ActionManager::sharedInstance()->executeActionId(kCreditActionId, AppStorePurchaseAction::kClassName,
+    ServerSession::of(m_server).actions()->executeActionId(kCreditActionId, AppStorePurchaseAction::kClassName,
         weak_from_this(), Value::dictionary({ { AppStorePurchaseAction::kReceiptParameter, Value(next->receipt) } }));
 }
 
@@ -182,7 +185,7 @@ void PaymentTransactionObserver::executionCompletedWithActionId(int actionId, co
             TRACE_LINE(kTraceErr, "the credited receipt stays listed: {}", removed.error());
     }
     const Value& record = object["dataVO"];
-    auto player = UserModel::shared();
+    auto player = ServerSession::of(m_server).user();
     const std::int64_t cash = longLongValueOf(record["real_cash"]);
     const bool fits
         = cash >= std::numeric_limits<std::int32_t>::min() && cash <= std::numeric_limits<std::int32_t>::max();
@@ -191,10 +194,8 @@ void PaymentTransactionObserver::executionCompletedWithActionId(int actionId, co
     if (player && record.isKeyed() && record.find("real_cash") && fits) {
         player->beginEdit();
         player->setRealCash(static_cast<std::int32_t>(cash));
-        if (auto models = ModelManager::getModelManagerInstance()) {
-            if (auto game = models->getModelAs<GameModel>(GameModel::kClassName))
-                game->isPayer = true;
-        }
+        if (auto game = ServerSession::of(m_server).model<GameModel>())
+            game->isPayer = true;
         player->update();
     }
     sendPendingReceipts();

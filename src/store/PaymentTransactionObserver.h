@@ -14,6 +14,7 @@
 namespace tessaly {
 
 class SKProduct_Coder;
+class ServerSession;
 
 // The one observer of the purchase service's queue. A paid transaction is first written, with its
 // receipt, to the pending receipts of the application home, then finished, then credited by the
@@ -37,7 +38,8 @@ public:
     static constexpr double kRetrySeconds = 60;
     static constexpr int kMaxRefusalsPerStart = 16;
 
-    PaymentTransactionObserver();
+    // Credits through that server session's actions and player (the innermost open one's without it).
+    explicit PaymentTransactionObserver(std::weak_ptr<ServerSession> server = {});
     ~PaymentTransactionObserver() override;
 
     // Registers with the purchase service and the notifications that send pending receipts.
@@ -69,6 +71,7 @@ public:
 private:
     void retryLater();
 
+    std::weak_ptr<ServerSession> m_server;
     PendingReceipts m_pending;
     std::optional<std::string> m_inFlight; // the receipt whose credit is on its way
     int m_refusals = 0; // receipts the server refused since this start

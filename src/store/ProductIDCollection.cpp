@@ -1,4 +1,5 @@
 #include "store/ProductIDCollection.h"
+#include "server/ServerSession.h"
 #include "store/StoreSession.h"
 
 #include "foundation/ApplicationHome.h"
@@ -27,6 +28,11 @@ std::shared_ptr<ProductIDCollection> ProductIDCollection::sharedInstance()
     return StoreSession::current().productIds();
 }
 
+ProductIDCollection::ProductIDCollection(std::weak_ptr<ServerSession> server)
+    : m_server(std::move(server))
+{
+}
+
 std::filesystem::path ProductIDCollection::cacheFile()
 {
     return ApplicationHome::current()->cachesFolder() / kCacheFileName;
@@ -36,7 +42,7 @@ std::string ProductIDCollection::currentListVersion() const
 {
     if (m_versionSource)
         return m_versionSource();
-    auto net = NetController::instance();
+    auto net = ServerSession::of(m_server).network();
     return net ? net->getInAppPurchaseVersion() : std::string(kNoValue);
 }
 
@@ -77,7 +83,7 @@ std::optional<std::vector<std::shared_ptr<SKProduct_Coder>>> ProductIDCollection
 std::optional<std::set<std::string>> ProductIDCollection::getProductKeysFromServer()
 {
     TRACE_SCOPE(kTraceInfo, "");
-    auto net = NetController::instance();
+    auto net = ServerSession::of(m_server).network();
     if (!net || !m_addressRule)
         return std::nullopt;
     const std::string address = m_addressRule(net->getCDNInAppPurchaseURL());

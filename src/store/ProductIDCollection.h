@@ -16,6 +16,7 @@
 namespace tessaly {
 
 class SKProduct_Coder;
+class ServerSession;
 
 // The gold products on offer: reads the list of product identifiers from the content server,
 // asks the purchase service for their details and keeps them, by ascending price, in the cache
@@ -38,6 +39,10 @@ public:
 
     // The current game session's list.
     static std::shared_ptr<ProductIDCollection> sharedInstance();
+
+    // The list's addresses and version are that server session's network controller's (the
+    // innermost open one's without it).
+    explicit ProductIDCollection(std::weak_ptr<ServerSession> server = {});
 
     void setAddressRule(AddressRule rule) { m_addressRule = std::move(rule); }
     void setListReader(ListReader reader) { m_listReader = std::move(reader); }
@@ -73,6 +78,7 @@ public:
 private:
     void removePanelOverlay();
 
+    std::weak_ptr<ServerSession> m_server;
     AddressRule m_addressRule;
     ListReader m_listReader;
     std::function<std::string()> m_versionSource;

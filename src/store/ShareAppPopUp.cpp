@@ -1,8 +1,8 @@
 #include "store/ShareAppPopUp.h"
 
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/texts/UITextManager.h"
 #include "shell/ViewManager.h"
 #include "store/XPromoOfferVO.h"
@@ -69,8 +69,7 @@ bool ShareAppPopUp::init()
 
 void ShareAppPopUp::fillSlots()
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server().model<GameModel>();
     const std::vector<CrossPromotionVO> apps = CrossPromotionVO::rowsOf(game ? game->share_apps : Value());
     auto views = viewManager();
     const auto stream = views ? views->hooks().streamToImageView : nullptr;

@@ -43,14 +43,14 @@ ServerSession& StoreSession::server() const
 std::shared_ptr<DailyBonusRatingPrompt> StoreSession::ratingPrompt()
 {
     if (!m_ratingPrompt)
-        m_ratingPrompt = std::make_shared<DailyBonusRatingPrompt>();
+        m_ratingPrompt = std::make_shared<DailyBonusRatingPrompt>(m_parts.server);
     return m_ratingPrompt;
 }
 
 std::shared_ptr<ProductIDCollection> StoreSession::productIds()
 {
     if (!m_parts.productIds)
-        m_parts.productIds = std::make_shared<ProductIDCollection>();
+        m_parts.productIds = std::make_shared<ProductIDCollection>(m_parts.server);
     return m_parts.productIds;
 }
 
@@ -65,7 +65,7 @@ std::shared_ptr<NewsPaperManager> StoreSession::newsPaperManager()
 {
     std::lock_guard guard(m_newsPaperLock);
     if (!m_newsPaper)
-        m_newsPaper = std::make_shared<NewsPaperManager>(m_parts.views);
+        m_newsPaper = std::make_shared<NewsPaperManager>(m_parts.server, m_parts.views);
     return m_newsPaper;
 }
 

@@ -1,6 +1,7 @@
 #include "store/TimeCrystalLockedScenePopup.h"
 
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/MissionVO.h"
@@ -96,7 +97,7 @@ void TimeCrystalLockedScenePopup::setDataForTCMission(std::shared_ptr<MissionVO>
     }
     auto scene = tcMission->sceneRecord();
     S::stream(viewManager(), S::sceneThumbnail(scene && scene->name ? *scene->name : std::string()), imgViewBanner);
-    auto game = S::game();
+    auto game = S::game(server());
     auto decoration = game ? game->getDecorationWithDid(lockedNumber(tcMission->m_reward_decoration_id)) : nullptr;
     if (decoration) {
         S::stream(viewManager(), S::decorationThumbnail(*decoration), imgViewDecoration);

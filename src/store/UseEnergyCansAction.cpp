@@ -2,6 +2,7 @@
 
 #include "foundation/ConsoleLog.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/player/UserModel.h"
 #include "server/vo/RecordFields.h"
 #include "server/vo/SimpleUserVO.h"
@@ -11,7 +12,7 @@ namespace tessaly {
 void UseEnergyCansAction::execute()
 {
     TRACE_SCOPE(kTraceInfo, "");
-    auto player = UserModel::shared();
+    auto player = server().user();
     const std::string userId = player && player->userId() ? *player->userId() : std::string();
     sendServiceCall(kCommand, Value::array({ Value(userId), Value("1") }));
 }
@@ -20,7 +21,7 @@ void UseEnergyCansAction::serviceCallSuccess(const Value& reply)
 {
     TRACE_SCOPE(kTraceInfo, "");
     if (auto record = recordFrom<SimpleUserVO>(reply["dataVO"])) {
-        if (auto player = UserModel::shared())
+        if (auto player = server().user())
             player->setSimpleUserVO(*record);
     }
     success(Value());

@@ -2,8 +2,8 @@
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 
 namespace tessaly {
 
@@ -22,8 +22,7 @@ void XPromoGetOffersAction::serviceCallSuccess(const Value& reply)
             if (offer.isKeyed())
                 offers.append(offer);
     }
-    auto models = ModelManager::getModelManagerInstance();
-    if (auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr)
+    if (auto game = server().model<GameModel>())
         game->x_promo_offers = offers;
     success(Value());
 }

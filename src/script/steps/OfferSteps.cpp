@@ -5,6 +5,7 @@
 #include "script/ScriptContext.h"
 #include "script/ScriptPlayer.h"
 #include "script/StepWords.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/player/UserModel.h"
@@ -52,13 +53,14 @@ std::shared_ptr<AdChapterView> offerInView()
 
 Value offersState()
 {
-    auto player = UserModel::shared();
-    auto game = OfferSupport::game();
-    Value state = Value::dictionary({ { "crystals", Value::integer(OfferSupport::crystalCount()) },
+    ServerSession& server = ViewManager::sharedInstance()->server();
+    auto player = server.user();
+    auto game = OfferSupport::game(server);
+    Value state = Value::dictionary({ { "crystals", Value::integer(OfferSupport::crystalCount(server)) },
         { "gold", Value::integer(player ? player->realCash() : 0) },
         { "silver", Value::integer(player ? player->ingameCash() : 0) } });
     Value unlocked = Value::array();
-    if (auto missions = OfferSupport::missions(); missions && game)
+    if (auto missions = OfferSupport::missions(server); missions && game)
         for (const auto* list : { &missions->m_featuredStoriesArray(), &missions->m_timeCrystalsArray() })
             if (*list)
                 for (const auto& story : **list)
