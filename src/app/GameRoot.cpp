@@ -156,6 +156,7 @@ std::shared_ptr<SettingsMenuViewController> makeSettingsMenuForGame(const std::w
         return newsPaper && newsPaper->dailyBonusController
             && newsPaper->dailyBonusController->collectDailyBonusTile(day);
     };
+    neighbours.server = ViewManager::serverOf(views).handle();
     neighbours.isPadDevice = ProgramSettings::isPadDevice();
     return SettingsMenuViewController::create(std::move(neighbours));
 }

@@ -45,7 +45,7 @@ GameSession::GameSession(Parts parts)
     , m_quests(joinedTo(*m_server, m_shell->parts().viewManager, std::move(parts.quests)))
     , m_store(joinedTo(*m_server, m_shell->parts().viewManager, std::move(parts.store)))
     , m_social(drawingOn(m_shell->parts().viewManager, std::move(parts.social)))
-    , m_garden(drawingOn(m_shell->parts().viewManager, std::move(parts.garden)))
+    , m_garden(joinedTo(*m_server, m_shell->parts().viewManager, std::move(parts.garden)))
 {
     // The other subsystems' popups point with the quest icons' arrows (held weakly: they go with
     // the session).

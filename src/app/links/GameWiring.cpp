@@ -34,6 +34,7 @@
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/vo/IABTestVO.h"
 #include "shell/IMainViewController.h"
+#include "shell/ViewManager.h"
 #include "social/FriendModel.h"
 #include "social/SocialManager.h"
 #include "store/BurstlyInterstitialAd.h"
@@ -287,7 +288,8 @@ std::unique_ptr<GardenEditMode> GameWiring::joinGardenEdit(IMainScreen& screen)
         return Image::fromPixels({ snapshot->width, snapshot->height, std::move(snapshot->rgba) });
     });
     edit->m_placementHost = std::move(placementHost);
-    auto modeManager = std::make_shared<ConfirmingModeManager>(*edit->m_editHost, *edit->m_placementHost);
+    auto modeManager = std::make_shared<ConfirmingModeManager>(*edit->m_editHost, *edit->m_placementHost,
+        GardenSession::builder(), ViewManager::serverOf(screen.viewManager()).handle());
     edit->m_modeManager = modeManager;
     placement.setWonderButtons([modes = std::weak_ptr(modeManager)](int buttonId) {
         if (auto manager = modes.lock())

@@ -18,6 +18,7 @@
 #include "isoEngine/World.h"
 #include "quests/QuestManager.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -231,13 +232,18 @@ void GardenEditHost::setSecondAnubisHandled(bool handled)
 
 GardenEditHost::~GardenEditHost() = default;
 
+std::weak_ptr<ServerSession> GardenEditHost::server() const
+{
+    return ViewManager::serverOf(m_screen.viewManager()).handle();
+}
+
 std::shared_ptr<IBuildingGamePlayController> GardenEditHost::makeGamePlayController(bool wonder)
 {
     if (!m_constructionHost)
         return nullptr;
     if (wonder)
-        return std::make_shared<WonderGamePlayController>(m_constructionHost);
-    return std::make_shared<BuildingGamePlayController>(m_constructionHost);
+        return std::make_shared<WonderGamePlayController>(m_constructionHost, server());
+    return std::make_shared<BuildingGamePlayController>(m_constructionHost, isDeveloperBuild(), server());
 }
 
 void GardenEditHost::showConstructionPopover(BuildingView* view, View* viewToAdd, int totalTime, int timeRemaining)
@@ -260,7 +266,7 @@ void GardenEditHost::hideConstructionPopover()
 BuildingStatusController& GardenEditHost::statusPopover()
 {
     if (!m_statusPopover)
-        m_statusPopover = std::make_unique<BuildingStatusController>(*this);
+        m_statusPopover = std::make_unique<BuildingStatusController>(*this, server());
     return *m_statusPopover;
 }
 

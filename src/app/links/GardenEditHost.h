@@ -12,6 +12,7 @@ class BuildingStatusController;
 class BuildingUnderConstruction;
 class IMainScreen;
 class IConstructionHost;
+class ServerSession;
 
 // Garden edit mode's way into the running game: the main view controller's world and switches,
 // the view manager's garden layer and services, the player and game models, the friend model's
@@ -68,6 +69,9 @@ public:
 
 private:
     BuildingStatusController& statusPopover();
+    // The game's server session, through the screen's view manager: what the edit's objects reach
+    // the models and the actions through.
+    std::weak_ptr<ServerSession> server() const;
 
     IMainScreen& m_screen;
     std::shared_ptr<IConstructionHost> m_constructionHost;

@@ -1,5 +1,6 @@
 #include "app/links/HOGGardenLink.h"
 #include "garden/hud/BuildingDrawerController.h"
+#include "garden/hud/GardenSession.h"
 #include "quests/QuestManager.h"
 #include "quests/QuestUIManager.h"
 
@@ -110,7 +111,7 @@ void HOGGardenLink::buildingDrawerReleased()
 
 std::shared_ptr<IBuildingDrawer> HOGGardenLink::makeBuildingDrawer(std::weak_ptr<ViewManager> views)
 {
-    return BuildingDrawerController::create(std::move(views));
+    return BuildingDrawerController::create(std::move(views), GardenSession::buildingDrawerHost());
 }
 
 void HOGGardenLink::removeMission(const MissionVO& mission)

@@ -8,6 +8,7 @@
 #include "garden/hud/IBuildingDrawerHost.h"
 #include "garden/hud/ISOBottomHudController.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/Utils.h"
@@ -73,8 +74,10 @@ const std::vector<BuildingDrawerController::Tab>& BuildingDrawerController::tabs
     return table;
 }
 
-BuildingDrawerController::BuildingDrawerController(std::weak_ptr<ViewManager> views)
+BuildingDrawerController::BuildingDrawerController(
+    std::weak_ptr<ViewManager> views, std::weak_ptr<IBuildingDrawerHost> host)
     : m_views(std::move(views))
+    , m_host(std::move(host))
 {
     outlet("view", m_view);
     outlet("drawerView", m_drawerView);
@@ -119,16 +122,17 @@ BuildingDrawerController::~BuildingDrawerController()
         teardown();
 }
 
-std::shared_ptr<BuildingDrawerController> BuildingDrawerController::create(std::weak_ptr<ViewManager> views)
+std::shared_ptr<BuildingDrawerController> BuildingDrawerController::create(
+    std::weak_ptr<ViewManager> views, std::weak_ptr<IBuildingDrawerHost> host)
 {
-    auto drawer = std::make_shared<BuildingDrawerController>(std::move(views));
+    auto drawer = std::make_shared<BuildingDrawerController>(std::move(views), std::move(host));
     drawer->init();
     return drawer;
 }
 
 bool BuildingDrawerController::onPad() const
 {
-    auto host = IBuildingDrawerHost::installed();
+    auto host = m_host.lock();
     return !host || host->iPad();
 }
 
@@ -210,10 +214,12 @@ void BuildingDrawerController::tabTapped(int tab)
 
 void BuildingDrawerController::tabChosen(int tab)
 {
-    auto host = IBuildingDrawerHost::installed();
+    auto host = m_host.lock();
     if (tab == kArtifactTab && host && host->isTutorialMode())
         NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
             Value::dictionary({ { names::kTutorialStepKey, kArtifactTutorialStep }, { names::kStepModeKey, 1 } }));
+    // The bottom bar keeps the drawer's place; it is the garden session's, made on first ask (by its
+    // accessor), and the drawer, which the scene coordinator makes, must not make it sooner.
     ISOBottomHudController::getSharedInstance()->lastRowVisitedAtBuildDrawer = 0;
     setHighlight(tab);
     auto views = m_views.lock();
@@ -251,7 +257,7 @@ void BuildingDrawerController::setHighlight(int tab)
         if (t.bit == kInventoryTab)
             showView(maximumGridText, false);
     }
-    if (auto host = IBuildingDrawerHost::installed())
+    if (auto host = m_host.lock())
         host->trackPageview(title ? title->text() : std::string());
     setNewBuildingType(currentCategory);
 }
@@ -275,7 +281,7 @@ void BuildingDrawerController::initBuildingInfo()
 
 void BuildingDrawerController::getDecorationData()
 {
-    auto models = ModelManager::getModelManagerInstance();
+    auto models = server().models();
     auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
     const GameModel::DecorationList* ofKind
         = game ? game->getDecorationDataWithKind(std::to_string(currentCategory)) : nullptr;
@@ -293,7 +299,7 @@ void BuildingDrawerController::getDecorationData()
         return;
     }
     showView(maximumGridText, false);
-    auto host = IBuildingDrawerHost::installed();
+    auto host = m_host.lock();
     const IBuildingDrawerHost::GridSize grid = host ? host->gardenGridSize() : IBuildingDrawerHost::GridSize {};
     std::vector<Row> rows;
     int expansions = 0;
@@ -316,9 +322,9 @@ void BuildingDrawerController::getDecorationData()
 
 void BuildingDrawerController::getInventoryData()
 {
-    auto models = ModelManager::getModelManagerInstance();
+    auto models = server().models();
     auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-    auto user = UserModel::shared();
+    auto user = server().user();
     std::vector<Row> rows;
     if (user && game) {
         for (const auto& [key, group] : user->getAllInventoryDataGrouped()) {
@@ -342,7 +348,7 @@ void BuildingDrawerController::getInventoryData()
 
 bool BuildingDrawerController::showsEnergyTile() const
 {
-    auto user = UserModel::shared();
+    auto user = server().user();
     return drawerType == kInventoryList && user && user->energyCans() >= 1;
 }
 
@@ -419,7 +425,7 @@ std::shared_ptr<TableViewCell> BuildingDrawerController::cellForRowAtIndexPath(T
                 self->resetTableView();
         };
         if (m_energyTile->amountLabel)
-            m_energyTile->amountLabel->setText(std::to_string(UserModel::shared()->energyCans()));
+            m_energyTile->amountLabel->setText(std::to_string(server().user()->energyCans()));
         return cell;
     }
     const int record = path.row - (energy ? 1 : 0);
@@ -427,7 +433,7 @@ std::shared_ptr<TableViewCell> BuildingDrawerController::cellForRowAtIndexPath(T
         return std::make_shared<TableViewCell>();
     Row& row = m_rows[std::size_t(record)];
     if (!row.tile) {
-        auto tile = BuildingDrawerTile::initWithDecorationInfo(row.building, m_views);
+        auto tile = BuildingDrawerTile::initWithDecorationInfo(row.building, m_views, m_host);
         if (!tile)
             return std::make_shared<TableViewCell>();
         if (!pad) {
@@ -480,7 +486,7 @@ void BuildingDrawerController::buttonBackTapped()
     if (m_closing)
         return;
     m_closing = true;
-    auto host = IBuildingDrawerHost::installed();
+    auto host = m_host.lock();
     if (host)
         host->playSound(sounds::kClosePopup);
     std::weak_ptr<BaseTableView> weak = weak_from_this();
@@ -504,7 +510,7 @@ void BuildingDrawerController::animateFinished()
     setEnergyTile(nullptr);
     rememberLastBuildingVisited();
     m_view->removeFromSuperview();
-    auto host = IBuildingDrawerHost::installed();
+    auto host = m_host.lock();
     if (host)
         host->releaseBuildingDrawer();
     ISOBottomHudController::getSharedInstance()->showBottomHud();
@@ -518,7 +524,7 @@ void BuildingDrawerController::buttonEditTapped()
         return;
     m_closing = true;
     auto keep = shared_from_this();
-    auto host = IBuildingDrawerHost::installed();
+    auto host = m_host.lock();
     if (host)
         host->playSound(sounds::kButtonClickYes);
     NotificationCenter::defaultCenter().post(ModeManager::kEditModeInitiated);
@@ -533,10 +539,15 @@ void BuildingDrawerController::buttonEditTapped()
 
 void BuildingDrawerController::buttonGiftTapped()
 {
-    if (auto host = IBuildingDrawerHost::installed())
+    if (auto host = m_host.lock())
         host->playSound(sounds::kWindowOpen);
     if (auto views = m_views.lock())
         views->showSocialPopup(Value::dictionary({ { "index", kSocialGiftsTab } }));
+}
+
+ServerSession& BuildingDrawerController::server() const
+{
+    return ViewManager::serverOf(m_views);
 }
 
 } // namespace tessaly

@@ -22,6 +22,8 @@ class EnergyTile;
 class ImageView;
 class Label;
 class View;
+class IBuildingDrawerHost;
+class ServerSession;
 class ViewManager;
 
 // The garden's shop and inventory: a panel with seven tabs (artifacts, buildings, decorations,
@@ -64,14 +66,16 @@ public:
         std::shared_ptr<BuildingDrawerTile> tile;
     };
 
-    // The drawer stands on the view manager's garden layer and its tiles open popups on it.
-    explicit BuildingDrawerController(std::weak_ptr<ViewManager> views);
+    // The drawer stands on the view manager's garden layer and its tiles open popups on it; it and
+    // its tiles reach the rest of the game through the drawer's host.
+    BuildingDrawerController(std::weak_ptr<ViewManager> views, std::weak_ptr<IBuildingDrawerHost> host);
     ~BuildingDrawerController() override;
     BuildingDrawerController(const BuildingDrawerController&) = delete;
     BuildingDrawerController& operator=(const BuildingDrawerController&) = delete;
 
     // A drawer over its layout, ready for its first tab.
-    static std::shared_ptr<BuildingDrawerController> create(std::weak_ptr<ViewManager> views);
+    static std::shared_ptr<BuildingDrawerController> create(
+        std::weak_ptr<ViewManager> views, std::weak_ptr<IBuildingDrawerHost> host);
 
     // IBuildingDrawer
     void setHighlight(int tab) override;
@@ -134,6 +138,9 @@ public:
 
 private:
     std::weak_ptr<ViewManager> m_views;
+    std::weak_ptr<IBuildingDrawerHost> m_host;
+    // The game's server session, through the view manager the drawer draws on.
+    ServerSession& server() const;
     struct Tab {
         int bit;
         std::shared_ptr<Button> BuildingDrawerController::*button;

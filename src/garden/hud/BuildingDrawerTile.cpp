@@ -11,6 +11,7 @@
 #include "garden/world/CompleteWonderPopUp.h"
 #include "garden/world/ModeManager.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -30,12 +31,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<GameModel> tileGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
 
 int numberOf(const std::optional<std::string>& text)
 {
@@ -81,9 +76,8 @@ void setTitle(const std::shared_ptr<Button>& button, const std::string& title)
         button->setTitle(title);
 }
 
-int tileNeighbourCount()
+int tileNeighbourCount(const std::shared_ptr<IBuildingDrawerHost>& host)
 {
-    auto host = IBuildingDrawerHost::installed();
     return host ? host->neighbourCount() : 0;
 }
 
@@ -138,10 +132,11 @@ BuildingDrawerTile::BuildingDrawerTile()
 BuildingDrawerTile::~BuildingDrawerTile() = default;
 
 std::shared_ptr<BuildingDrawerTile> BuildingDrawerTile::initWithDecorationInfo(
-    std::shared_ptr<DecorationVO> definition, std::weak_ptr<ViewManager> views)
+    std::shared_ptr<DecorationVO> definition, std::weak_ptr<ViewManager> views, std::weak_ptr<IBuildingDrawerHost> host)
 {
     auto tile = std::make_shared<BuildingDrawerTile>();
     tile->m_views = std::move(views);
+    tile->m_host = std::move(host);
     auto loaded = LayoutLoader::load(kLayoutName, *tile);
     if (!loaded || !tile->view()) {
         ConsoleLog::error(loaded ? std::string("Failed to load view") : "Failed to load view: " + loaded.error());
@@ -200,8 +195,8 @@ void BuildingDrawerTile::loadTileData()
     if (!decorationVO)
         return;
     const DecorationVO& d = *decorationVO;
-    auto game = tileGameModel();
-    auto user = UserModel::shared();
+    auto game = server().model<GameModel>();
+    auto user = server().user();
     show(pTileFrontView, true);
     show(pTileBackView, false);
     showAll({ fTileWonderLockView, bTileWonderLockView }, false);
@@ -227,7 +222,7 @@ void BuildingDrawerTile::loadTileData()
         for (const auto& v : detailViews)
             show(v, false);
         const int required = numberOf(d.neighbor_req);
-        const int neighbours = tileNeighbourCount();
+        const int neighbours = tileNeighbourCount(m_host.lock());
         if (neighbours < required) {
             setText(fTileLockText, CompleteWonderPopUp::fill(tileText(11), { std::to_string(required - neighbours) }));
             showAll({ fTileLockText, fTileLockView }, true);
@@ -264,8 +259,8 @@ void BuildingDrawerTile::configureBackTile()
     if (!decorationVO)
         return;
     const DecorationVO& d = *decorationVO;
-    auto game = tileGameModel();
-    auto user = UserModel::shared();
+    auto game = server().model<GameModel>();
+    auto user = server().user();
     showAll({ bTileEngIcon, bTileEngRefIcon, bTileEngRefText, bTileEngText, bTileExpText, bTileExpIcon, bTileGridText },
         false);
     show(bTileRepIcon, true);
@@ -388,6 +383,7 @@ void BuildingDrawerTile::buyButtonTouched()
 
 void BuildingDrawerTile::buyButtonTapped()
 {
+    // The bottom bar keeps the drawer's place (the garden session's, made on first ask).
     ISOBottomHudController::getSharedInstance()->lastRowVisitedAtBuildDrawer = tileIndex;
     auto views = m_views.lock();
     if (const auto& garden = views ? views->isoLayer() : nullptr)
@@ -396,8 +392,8 @@ void BuildingDrawerTile::buyButtonTapped()
     if (!decorationVO)
         return;
     const DecorationVO& d = *decorationVO;
-    auto user = UserModel::shared();
-    auto host = IBuildingDrawerHost::installed();
+    auto user = server().user();
+    auto host = m_host.lock();
     auto& centre = NotificationCenter::defaultCenter();
     const Value object = ModeManager::objectValue(decorationVO);
     // The drawer marks the tiles it dressed for the inventory; a wonder still goes on to be bought.
@@ -407,7 +403,7 @@ void BuildingDrawerTile::buyButtonTapped()
                 { ModeManager::kCurStageKey, std::to_string(m_currentLevel) } }));
         return;
     }
-    if (kind == kKindExpansion && tileNeighbourCount() < numberOf(d.neighbor_req)) {
+    if (kind == kKindExpansion && tileNeighbourCount(m_host.lock()) < numberOf(d.neighbor_req)) {
         if (views)
             views->showPopup(names::kAddMoreNeighborPopUp, nullptr,
                 Value::dictionary({ { "headerText", BasePanel::panelText(1, names::kAddMoreNeighborPopUp) },
@@ -439,7 +435,7 @@ void BuildingDrawerTile::buyButtonTapped()
         if (host)
             host->playSound(sounds::kBuySell);
         m_buying = shared_from_this();
-        ActionManager::sharedInstance()->executeActionId(kExpansionPurchaseId, HOGShopBuyItemDataAction::kClassName,
+        server().actions()->executeActionId(kExpansionPurchaseId, HOGShopBuyItemDataAction::kClassName,
             weak_from_this(),
             Value::dictionary({ { "kind", "1" }, { "itemId", d.did.value_or("") }, { "qty", "1" }, { "loc_x", "0" },
                 { "loc_y", "0" }, { "consumeType", "6" }, { "ybl", d.real_cash_cost.value_or("0") } }));
@@ -477,11 +473,11 @@ void BuildingDrawerTile::expansionBought(const Value& reply)
         TRACE_LINE(kTraceErr, "the expansion purchase answered no placed record: nothing added");
         return;
     }
-    auto user = UserModel::shared();
-    auto game = tileGameModel();
+    auto user = server().user();
+    auto game = server().model<GameModel>();
     if (user)
         user->addToUserMuseumDecorationList(record);
-    auto host = IBuildingDrawerHost::installed();
+    auto host = m_host.lock();
     if (host)
         host->buildUserGardenWith(
             BuildUserGarden::parametersFor(
@@ -500,6 +496,11 @@ void BuildingDrawerTile::expansionBought(const Value& reply)
     if (host)
         if (auto drawer = host->openBuildingDrawer())
             drawer->getDecorationData();
+}
+
+ServerSession& BuildingDrawerTile::server() const
+{
+    return ViewManager::serverOf(m_views);
 }
 
 } // namespace tessaly

@@ -20,6 +20,8 @@ class DecorationVO;
 class ImageView;
 class Label;
 class View;
+class IBuildingDrawerHost;
+class ServerSession;
 class ViewManager;
 
 // One card of the building drawer's strip: a front (picture, title, experience, build time, price
@@ -53,8 +55,9 @@ public:
 
     // A tile over its layout showing the definition; none (traced "Failed to load view") when the
     // layout cannot be loaded. Its overlays and popups go through the drawer's view manager.
-    static std::shared_ptr<BuildingDrawerTile> initWithDecorationInfo(
-        std::shared_ptr<DecorationVO> definition, std::weak_ptr<ViewManager> views);
+    // The drawer's host is the tile's way to the rest of the game.
+    static std::shared_ptr<BuildingDrawerTile> initWithDecorationInfo(std::shared_ptr<DecorationVO> definition,
+        std::weak_ptr<ViewManager> views, std::weak_ptr<IBuildingDrawerHost> host);
 
     void loadTileDataWithNumberOfInstances(const std::optional<std::string>& count);
     void loadTileData() override;
@@ -91,6 +94,9 @@ public:
 
 private:
     std::weak_ptr<ViewManager> m_views;
+    std::weak_ptr<IBuildingDrawerHost> m_host;
+    // The game's server session, through the view manager the tile draws on.
+    ServerSession& server() const;
     // The back of an expansion shows no description.
     void showFace(bool front) override;
     void initializeView();

@@ -16,7 +16,7 @@ GardenSession::GardenSession(Parts parts)
     : m_parts(std::move(parts))
     , m_playing(true)
 {
-    m_builder.iso = std::make_shared<IsoManager>();
+    m_builder.iso = std::make_shared<IsoManager>(m_parts.server);
     m_builder.iso->setHooks(std::move(m_parts.builderHooks));
     m_parts.builderHooks = {};
     m_builder.roads = std::make_shared<RoadManager>();
@@ -94,6 +94,51 @@ void GardenSession::leaveModes(const std::shared_ptr<ModeManager>& modes)
     auto& held = current().m_builder.modes;
     if (held == modes)
         held.reset();
+}
+
+std::shared_ptr<ISOTopHudController> GardenSession::topBar()
+{
+    GardenSession& session = current();
+    std::lock_guard guard(session.m_bars.lock);
+    if (!session.m_bars.top)
+        session.m_bars.top = std::make_shared<ISOTopHudController>(
+            session.m_parts.views, session.m_parts.server, session.m_parts.barsHost);
+    return session.m_bars.top;
+}
+
+std::shared_ptr<ISOBottomHudController> GardenSession::bottomBar()
+{
+    GardenSession& session = current();
+    std::lock_guard guard(session.m_bars.lock);
+    if (!session.m_bars.bottom) {
+        session.m_bars.bottom
+            = std::make_shared<ISOBottomHudController>(session.m_parts.views, session.m_parts.barsHost);
+        session.m_bars.bottom->build();
+    }
+    return session.m_bars.bottom;
+}
+
+std::shared_ptr<MaterialManager> GardenSession::materialManager()
+{
+    GardenSession& session = current();
+    if (!session.m_materials)
+        session.m_materials = std::make_shared<MaterialManager>(session.m_parts.views, session.m_parts.server);
+    return session.m_materials;
+}
+
+std::shared_ptr<IGardenBarsHost> GardenSession::barsHost()
+{
+    return current().m_parts.barsHost;
+}
+
+std::shared_ptr<IBuildingDrawerHost> GardenSession::buildingDrawerHost()
+{
+    return current().m_parts.buildingDrawerHost;
+}
+
+std::shared_ptr<ILevelUpgradeHost> GardenSession::levelUpgradeHost()
+{
+    return current().m_parts.levelUpgradeHost;
 }
 
 void GardenSession::release(std::shared_ptr<ISOTopHudController>& top)

@@ -18,6 +18,7 @@ class IsoManager;
 class MaterialManager;
 class ModeManager;
 class RoadManager;
+class ServerSession;
 class ViewManager;
 
 // The garden's objects of one game session: the hosts that reach the rest of the game, given when
@@ -33,6 +34,9 @@ public:
     struct Parts {
         // The view manager the bars stand on (the shell's: it outlives this session).
         std::weak_ptr<ViewManager> views;
+        // The game's server session, which the builder, the bars and the materials reach the
+        // models and the actions through (the innermost open one without it).
+        std::weak_ptr<ServerSession> server {};
         std::shared_ptr<IGardenBarsHost> barsHost;
         std::shared_ptr<IBuildingDrawerHost> buildingDrawerHost;
         std::shared_ptr<ILevelUpgradeHost> levelUpgradeHost;
@@ -40,6 +44,7 @@ public:
         void listMembers(MemberList& list) const
         {
             list.required("views", views);
+            list.required("server", server);
             list.required("barsHost", barsHost);
             list.required("buildingDrawerHost", buildingDrawerHost);
             list.required("levelUpgradeHost", levelUpgradeHost);
@@ -92,6 +97,16 @@ public:
     Bars& bars() { return m_bars; }
     // The material gifts' manager when one was made; MaterialManager::sharedInstance() makes it.
     std::shared_ptr<MaterialManager>& materials() { return m_materials; }
+
+    // The running game's bars and material manager, made on first ask with the session's view
+    // manager, server session and bars' host; and its hosts. The objects' own accessors forward
+    // here.
+    static std::shared_ptr<ISOTopHudController> topBar();
+    static std::shared_ptr<ISOBottomHudController> bottomBar();
+    static std::shared_ptr<MaterialManager> materialManager();
+    static std::shared_ptr<IGardenBarsHost> barsHost();
+    static std::shared_ptr<IBuildingDrawerHost> buildingDrawerHost();
+    static std::shared_ptr<ILevelUpgradeHost> levelUpgradeHost();
 
     // Each bar leaves the screen as it is let go.
     static void release(std::shared_ptr<ISOTopHudController>& top);

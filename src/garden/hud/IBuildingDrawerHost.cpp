@@ -6,7 +6,7 @@ namespace tessaly {
 
 std::shared_ptr<IBuildingDrawerHost> IBuildingDrawerHost::installed()
 {
-    return GardenSession::current().parts().buildingDrawerHost;
+    return GardenSession::buildingDrawerHost();
 }
 
 } // namespace tessaly

@@ -6,7 +6,7 @@ namespace tessaly {
 
 std::shared_ptr<IGardenBarsHost> IGardenBarsHost::installed()
 {
-    return GardenSession::current().parts().barsHost;
+    return GardenSession::barsHost();
 }
 
 } // namespace tessaly

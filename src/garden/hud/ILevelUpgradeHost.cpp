@@ -6,7 +6,7 @@ namespace tessaly {
 
 std::shared_ptr<ILevelUpgradeHost> ILevelUpgradeHost::installed()
 {
-    return GardenSession::current().parts().levelUpgradeHost;
+    return GardenSession::levelUpgradeHost();
 }
 
 } // namespace tessaly

@@ -50,9 +50,8 @@ void showIf(const std::shared_ptr<View>& view, bool shown)
         view->setHidden(!shown);
 }
 
-bool barsOnPad()
+bool barsOnPad(const std::shared_ptr<IGardenBarsHost>& host)
 {
-    auto host = IGardenBarsHost::installed();
     return !host || host->iPad();
 }
 
@@ -60,14 +59,7 @@ bool barsOnPad()
 
 std::shared_ptr<ISOBottomHudController> ISOBottomHudController::getSharedInstance()
 {
-    GardenSession& session = GardenSession::current();
-    auto& bars = session.bars();
-    std::lock_guard guard(bars.lock);
-    if (!bars.bottom) {
-        bars.bottom = std::make_shared<ISOBottomHudController>(session.parts().views);
-        bars.bottom->build();
-    }
-    return bars.bottom;
+    return GardenSession::bottomBar();
 }
 
 void ISOBottomHudController::resetSharedInstanceForTests()
@@ -77,8 +69,9 @@ void ISOBottomHudController::resetSharedInstanceForTests()
     GardenSession::release(bars.bottom);
 }
 
-ISOBottomHudController::ISOBottomHudController(std::weak_ptr<ViewManager> views)
+ISOBottomHudController::ISOBottomHudController(std::weak_ptr<ViewManager> views, std::weak_ptr<IGardenBarsHost> host)
     : m_views(std::move(views))
+    , m_host(std::move(host))
 {
     outlet("view", view);
     outlet("rightButtonView", rightButtonView);
@@ -136,7 +129,7 @@ void ISOBottomHudController::build()
             if (!*slot)
                 *slot = std::make_shared<View>(Rect {});
     }
-    const bool pad = barsOnPad();
+    const bool pad = barsOnPad(m_host.lock());
     // The strip spans the screen (1152 points off the iPad).
     const double width = pad ? view->frame().size.width : ViewManager::kWideScreenWidth;
     view->setFrame({ { 0, kBarTop }, { width, view->frame().size.height } });
@@ -169,7 +162,7 @@ bool ISOBottomHudController::isVisitingLayout() const
 
 void ISOBottomHudController::updateMessageCountInBottomHud()
 {
-    auto host = IGardenBarsHost::installed();
+    auto host = m_host.lock();
     const int count = host ? host->getMessagesCount() : 0;
     if (count <= 0) {
         showIf(imageViewNumMessages, false);
@@ -238,8 +231,8 @@ void ISOBottomHudController::buttonAdventureTapped()
     auto views = this->views();
     if (const auto& garden = views ? views->isoLayer() : nullptr)
         views->addOverlayViewWithRect(garden->frame(), *garden, kScenesOverlayTag);
-    (void)RunLoop::main().performAfterDelay(kDelayedTapSeconds, [] {
-        if (auto host = IGardenBarsHost::installed())
+    (void)RunLoop::main().performAfterDelay(kDelayedTapSeconds, [weakHost = m_host] {
+        if (auto host = weakHost.lock())
             host->startSelectPanel();
     });
 }
@@ -258,7 +251,7 @@ void ISOBottomHudController::buttonBuildingTapped()
 
 void ISOBottomHudController::buildingTapped()
 {
-    auto host = IGardenBarsHost::installed();
+    auto host = m_host.lock();
     if (host) {
         host->playSound(sounds::kTabFlip1);
         host->launchBuldingPanel(lastTabVisited);
@@ -275,7 +268,7 @@ void ISOBottomHudController::buildingTapped()
 
 void ISOBottomHudController::buttonInventoryTapped()
 {
-    if (auto host = IGardenBarsHost::installed()) {
+    if (auto host = m_host.lock()) {
         host->playSound(sounds::kTabFlip1);
         host->launchBuldingPanel(kInventoryTab);
     }

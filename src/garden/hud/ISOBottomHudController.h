@@ -12,6 +12,7 @@
 namespace tessaly {
 
 class Button;
+class IGardenBarsHost;
 class ImageView;
 class Label;
 class View;
@@ -43,7 +44,8 @@ public:
     static void resetSharedInstanceForTests();
 
     // The bar's buttons stand on the view manager's garden layer and open its popups.
-    explicit ISOBottomHudController(std::weak_ptr<ViewManager> views);
+    // The bar draws on the view manager and reaches the rest of the game through its host.
+    explicit ISOBottomHudController(std::weak_ptr<ViewManager> views, std::weak_ptr<IGardenBarsHost> host = {});
     ~ISOBottomHudController() override;
 
     void updateMessageCountInBottomHud();
@@ -78,6 +80,8 @@ public:
     bool isVisitingLayout() const;
 
 private:
+    // The session that makes the bar builds it.
+    friend class GardenSession;
     void build();
     // Off iPad the left group's buttons take the phone's larger frames.
     void layOutLeftButtonsForPhone();
@@ -85,6 +89,7 @@ private:
     std::shared_ptr<ViewManager> views() const { return m_views.lock(); }
 
     std::weak_ptr<ViewManager> m_views;
+    std::weak_ptr<IGardenBarsHost> m_host;
 };
 
 } // namespace tessaly

@@ -9,6 +9,7 @@
 #include "quests/ReputionTooltipController.h"
 #include "quests/XPTooltipController.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -37,12 +38,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<GameModel> topBarGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
 
 std::string topBarText(int key)
 {
@@ -77,12 +72,7 @@ std::int32_t levelOf(const UserModel& user)
 
 std::shared_ptr<ISOTopHudController> ISOTopHudController::sharedInstance()
 {
-    GardenSession& session = GardenSession::current();
-    auto& bars = session.bars();
-    std::lock_guard guard(bars.lock);
-    if (!bars.top)
-        bars.top = std::make_shared<ISOTopHudController>(session.parts().views);
-    return bars.top;
+    return GardenSession::topBar();
 }
 
 void ISOTopHudController::resetSharedInstanceForTests()
@@ -92,9 +82,12 @@ void ISOTopHudController::resetSharedInstanceForTests()
     GardenSession::release(bars.top);
 }
 
-ISOTopHudController::ISOTopHudController(std::weak_ptr<ViewManager> views)
+ISOTopHudController::ISOTopHudController(
+    std::weak_ptr<ViewManager> views, std::weak_ptr<ServerSession> server, std::weak_ptr<IGardenBarsHost> host)
     : ViewController(kLayoutName)
     , m_views(std::move(views))
+    , m_server(std::move(server))
+    , m_host(std::move(host))
 {
     outlet("energyView", energyView);
     outlet("xpView", xpView);
@@ -124,6 +117,11 @@ ISOTopHudController::ISOTopHudController(std::weak_ptr<ViewManager> views)
     observeModel();
 }
 
+ServerSession& ISOTopHudController::server() const
+{
+    return ServerSession::of(m_server);
+}
+
 ISOTopHudController::~ISOTopHudController()
 {
     if (energyTimer)
@@ -132,7 +130,7 @@ ISOTopHudController::~ISOTopHudController()
 
 void ISOTopHudController::observeModel()
 {
-    auto user = UserModel::shared();
+    auto user = server().user();
     auto& center = NotificationCenter::defaultCenter();
     auto on = [&](std::string name, void (ISOTopHudController::*handler)()) {
         m_observers.push_back(center.observe(std::move(name), nullptr, [this, handler](const Notification&) {
@@ -154,7 +152,7 @@ void ISOTopHudController::viewDidLoad()
 {
     // The bar spans the screen: off the iPad that is 1152 points, and the layout's counters keep to
     // its right edge and the garden's name to its middle.
-    if (auto host = IGardenBarsHost::installed(); host && !host->iPad()) {
+    if (auto host = m_host.lock(); host && !host->iPad()) {
         const Rect bar = view()->frame();
         view()->setFrame({ bar.origin, { ViewManager::kWideScreenWidth, bar.size.height } });
     }
@@ -182,7 +180,7 @@ void ISOTopHudController::viewDidLoad()
         placed.bar->addTarget([this, clicked](Control&) { (this->*clicked)(); }, ControlEventTouchUpInside);
         view()->insertSubview(placed.bar, 1);
     }
-    auto game = topBarGameModel();
+    auto game = server().model<GameModel>();
     setShown(moreGamesButton, game && game->gameRules && game->gameRules->show_xpromo);
     updateCash();
     updateReputationGainWithAddedValue();
@@ -194,13 +192,13 @@ void ISOTopHudController::updateISOTopHud()
 {
     TRACE_SCOPE(kTraceInfo, "");
     view(); // the bars exist from here on
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (user) {
         const auto& name = user->gardenName();
         if (!name || name->empty() || *name == kDefaultGardenName) {
             // A device named like the placeholder would never settle the check: the play ID is
             // shown and saved instead.
-            auto host = IGardenBarsHost::installed();
+            auto host = m_host.lock();
             std::string device = host ? host->deviceName() : std::string();
             if (device.empty() || device == kDefaultGardenName)
                 device = user->playID().value_or("");
@@ -223,8 +221,8 @@ void ISOTopHudController::saveGardenName(const std::string& name)
 {
     if (m_gardenInfoPending)
         return;
-    auto actions = ActionManager::sharedInstance();
-    auto user = UserModel::shared();
+    auto actions = server().actions();
+    auto user = server().user();
     if (!actions || !user)
         return;
     m_gardenInfoPending = true;
@@ -250,7 +248,7 @@ bool ISOTopHudController::executionFailedWithActionId(int actionId, const Value&
 
 std::int32_t ISOTopHudController::regainInterval() const
 {
-    auto game = topBarGameModel();
+    auto game = server().model<GameModel>();
     return game && game->gameRules ? game->gameRules->energyAutoRegainTime : 0;
 }
 
@@ -281,7 +279,7 @@ int ISOTopHudController::reputationPercent(double reputation, double needed)
 void ISOTopHudController::setOfferShown(bool shown)
 {
     setShown(getMoreEnergyButton, shown);
-    auto host = IGardenBarsHost::installed();
+    auto host = m_host.lock();
     if (host && host->iPad())
         return;
     setShown(getMoreEnergyIcon, shown);
@@ -292,7 +290,7 @@ void ISOTopHudController::setOfferShown(bool shown)
 
 void ISOTopHudController::updateEnergy()
 {
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (!user)
         return;
     view();
@@ -323,7 +321,7 @@ void ISOTopHudController::updateEnergy()
 
 void ISOTopHudController::timerTicked()
 {
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (!user)
         return;
     const std::int32_t energy = user->energy(), maximum = user->maxEnergy();
@@ -337,7 +335,7 @@ void ISOTopHudController::timerTicked()
         setLabel(energyLabel, grouped(gained));
         if (gained >= kOfferHiddenFromEnergy) {
             setShown(getMoreEnergyButton, false);
-            auto host = IGardenBarsHost::installed();
+            auto host = m_host.lock();
             if (!host || !host->iPad()) {
                 setShown(getMoreEnergyIcon, false);
                 setShown(getMoreEnergyLabel, false);
@@ -361,8 +359,8 @@ void ISOTopHudController::timerTicked()
 
 void ISOTopHudController::updateXP()
 {
-    auto user = UserModel::shared();
-    auto game = topBarGameModel();
+    auto user = server().user();
+    auto game = server().model<GameModel>();
     if (!user)
         return;
     const std::int32_t level = levelOf(*user);
@@ -377,8 +375,8 @@ void ISOTopHudController::updateXP()
 
 void ISOTopHudController::updateReputation()
 {
-    auto user = UserModel::shared();
-    auto game = topBarGameModel();
+    auto user = server().user();
+    auto game = server().model<GameModel>();
     if (!user)
         return;
     setLabel(reputationlabel, grouped(user->reputation()));
@@ -391,9 +389,9 @@ void ISOTopHudController::updateReputation()
 
 void ISOTopHudController::updateReputationGainWithAddedValue()
 {
-    auto user = UserModel::shared();
-    auto game = topBarGameModel();
-    auto host = IGardenBarsHost::installed();
+    auto user = server().user();
+    auto game = server().model<GameModel>();
+    auto host = m_host.lock();
     if (!user)
         return;
     double sum = user->reputation();
@@ -422,19 +420,19 @@ void ISOTopHudController::updateReputationGainWithAddedValue()
 
 void ISOTopHudController::updateGold()
 {
-    if (auto user = UserModel::shared())
+    if (auto user = server().user())
         setLabel(goldText, fmt::format("{}", grouped(user->realCash())));
 }
 
 void ISOTopHudController::updateSilver()
 {
-    if (auto user = UserModel::shared())
+    if (auto user = server().user())
         setLabel(silverText, fmt::format("{}", grouped(user->ingameCash())));
 }
 
 void ISOTopHudController::updateTimeCrystal()
 {
-    auto game = topBarGameModel();
+    auto game = server().model<GameModel>();
     auto material = game ? game->getTimeCrystalMaterial() : nullptr;
     setLabel(timeCrystalText, material ? grouped(intValueOf(Value(material->count.value_or("0")))) : "0");
 }
@@ -450,7 +448,7 @@ void ISOTopHudController::updateCash()
 
 void ISOTopHudController::initiateEnergyLocalNotification()
 {
-    auto user = UserModel::shared();
+    auto user = server().user();
     const std::int32_t interval = regainInterval();
     if (!user || user->energy() >= user->maxEnergy() || interval <= 0)
         return;
@@ -466,7 +464,7 @@ void ISOTopHudController::initiateEnergyLocalNotification()
 void ISOTopHudController::updateEnergyInApplicationForeground()
 {
     auto defaults = UserDefaults::standardUserDefaults();
-    auto user = UserModel::shared();
+    auto user = server().user();
     const std::int32_t interval = regainInterval();
     if (auto since = defaults->dateForKey(names::kWentBackgroundTimeKey); since && user && interval > 0) {
         const double seconds = RunLoop::main().now() - *since;
@@ -485,7 +483,7 @@ void ISOTopHudController::updateEnergyInApplicationForeground()
 
 std::string ISOTopHudController::energyTooltipText() const
 {
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (user && user->energy() < user->maxEnergy()) {
         const std::int32_t left = std::max(energyRegainTarget - energyRegainCounter, 0);
         return topBarText(4) + Utils::getLocalMinutesAndSeconds(left);
@@ -495,8 +493,8 @@ std::string ISOTopHudController::energyTooltipText() const
 
 std::string ISOTopHudController::experienceTooltipText() const
 {
-    auto user = UserModel::shared();
-    auto game = topBarGameModel();
+    auto user = server().user();
+    auto game = server().model<GameModel>();
     if (!user)
         return {};
     const std::int32_t level = user->level();
@@ -507,8 +505,8 @@ std::string ISOTopHudController::experienceTooltipText() const
 
 std::string ISOTopHudController::reputationTooltipText() const
 {
-    auto user = UserModel::shared();
-    auto game = topBarGameModel();
+    auto user = server().user();
+    auto game = server().model<GameModel>();
     const auto& mission = game ? game->nextMissionToBeUnlocked : nullptr;
     if (!user || !mission)
         return BasePanel::panelText(4, kReputationTexts);
@@ -610,7 +608,7 @@ void ISOTopHudController::moreGames()
 
 void ISOTopHudController::gardenNameButtonPressed()
 {
-    auto host = IGardenBarsHost::installed();
+    auto host = m_host.lock();
     if (host && host->isTutorialMode())
         NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
             Value::dictionary({ { names::kTutorialStepKey, kGardenNameTutorialStep }, { names::kStepModeKey, 1 } }));

@@ -17,8 +17,10 @@ namespace tessaly {
 class Button;
 class EnergyTooltipController;
 class HudAnimatedBars;
+class IGardenBarsHost;
 class ImageView;
 class Label;
+class ServerSession;
 class ViewManager;
 
 // The garden's top bar: experience, reputation and energy bars with their numbers, the level, the
@@ -44,7 +46,10 @@ public:
     static void resetSharedInstanceForTests();
 
     // The bar's popups and tooltips go on the view manager.
-    explicit ISOTopHudController(std::weak_ptr<ViewManager> views);
+    // The bar draws on the view manager, reaches the game's models and actions through the server
+    // session (the innermost open one without it) and the rest of the game through its host.
+    explicit ISOTopHudController(std::weak_ptr<ViewManager> views, std::weak_ptr<ServerSession> server = {},
+        std::weak_ptr<IGardenBarsHost> host = {});
     ~ISOTopHudController() override;
 
     void viewDidLoad() override;
@@ -117,6 +122,9 @@ private:
     std::shared_ptr<ViewManager> views() const { return m_views.lock(); }
 
     std::weak_ptr<ViewManager> m_views;
+    std::weak_ptr<ServerSession> m_server;
+    std::weak_ptr<IGardenBarsHost> m_host;
+    ServerSession& server() const;
     std::vector<ObserverToken> m_observers;
     bool m_gardenInfoPending = false;
 };

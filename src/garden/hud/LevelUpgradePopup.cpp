@@ -2,6 +2,7 @@
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/DecorationTitle.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -36,10 +37,9 @@ void replaceEvery(std::string& text, std::string_view marker, const std::string&
         text.replace(at, marker.size(), with);
 }
 
-std::shared_ptr<GameRulesVO> levelRules()
+std::shared_ptr<GameRulesVO> levelRules(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server.model<GameModel>();
     return game ? game->gameRules : nullptr;
 }
 
@@ -105,8 +105,9 @@ bool LevelUpgradePopup::initWithDict(const Value& data)
 ILevelUpgradeHost::Post LevelUpgradePopup::getPostInfo() const
 {
     ILevelUpgradeHost::Post post;
+    // The popup reaches the game's wall posts through the garden session's host forward.
     auto host = ILevelUpgradeHost::installed();
-    auto rules = levelRules();
+    auto rules = levelRules(server());
     const std::string title = m_decoration ? shownTitleOf(*m_decoration) : std::string();
     const std::string stage = fmt::format("{}", m_museumDecoration ? m_museumDecoration->cur_stage : 0);
     post.linkBody = levelText("previewMessage").value_or("previewMessage");
@@ -171,7 +172,7 @@ void LevelUpgradePopup::previewMessageButtonClicked()
     auto host = ILevelUpgradeHost::installed();
     if (!host)
         return;
-    auto rules = levelRules();
+    auto rules = levelRules(server());
     host->showPostPreview(getPostInfo(), rules ? rules->linkTitleFacebook.value_or("") : std::string());
 }
 

@@ -1,8 +1,8 @@
 #include "garden/hud/MaterialActions.h"
 
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "server/vo/RecordFields.h"
 #include "server/vo/SimpleUserVO.h"
@@ -27,13 +27,12 @@ const Value* payloadMember(const Value& reply, const char* key)
 
 } // namespace
 
-void applyNonplaceableInventory(const Value& reply)
+void applyNonplaceableInventory(ServerSession& server, const Value& reply)
 {
     const Value* inventory = payloadMember(reply, kInventory);
     if (!inventory || !inventory->isArray())
         return;
-    auto models = ModelManager::getModelManagerInstance();
-    if (auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr)
+    if (auto game = server.model<GameModel>())
         game->updateNonplaceableInventory(recordsOf<UserNonPlaceableVO>(*inventory));
 }
 
@@ -51,10 +50,10 @@ void GetNonPlaceableInventoryAction::execute()
 
 void GetNonPlaceableInventoryAction::serviceCallSuccess(const Value& reply)
 {
-    applyNonplaceableInventory(reply);
+    applyNonplaceableInventory(server(), reply);
     if (const Value* stats = payloadMember(reply, kSimpleUser)) {
         auto record = recordFrom<SimpleUserVO>(*stats);
-        auto player = UserModel::shared();
+        auto player = server().user();
         if (record && player)
             player->setSimpleUserVO(*record);
     }
@@ -74,7 +73,7 @@ void UpgradeStageAction::execute()
 
 void UpgradeStageAction::serviceCallSuccess(const Value& reply)
 {
-    applyNonplaceableInventory(reply);
+    applyNonplaceableInventory(server(), reply);
     success(reply); // may free this action
 }
 

@@ -5,6 +5,8 @@
 
 namespace tessaly {
 
+class ServerSession;
+
 // "museum.get_materials": the upgrade requirements and the material definitions; the whole
 // reply goes to the caller.
 class GetMaterialsAction : public ServerCallAction {
@@ -52,8 +54,8 @@ public:
     void execute() override;
 };
 
-// A reply payload's "nonplaceable_inventory", when present, replaces the material inventory;
+// A reply payload's "nonplaceable_inventory", when present, replaces the session's material inventory;
 // anything else keeps it.
-void applyNonplaceableInventory(const Value& reply);
+void applyNonplaceableInventory(ServerSession& server, const Value& reply);
 
 } // namespace tessaly

@@ -6,6 +6,7 @@
 #include "garden/hud/MaterialTileData.h"
 #include "garden/hud/MaterialTileView.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -74,13 +75,13 @@ bool MaterialGiftPopup::initWithDict(const Value& data)
     sendGiftButton->setEnabled(false);
     sendGiftButton->setExclusiveTouch(true);
 
+    // The material manager is the garden session's, made on first ask by its accessor.
     auto manager = MaterialManager::sharedInstance();
     if (manager->isNeighborlistForMaterialRequested()) {
         initSubviews();
     } else {
         std::string material = kNoAskableMaterial;
-        auto models = ModelManager::getModelManagerInstance();
-        auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+        auto game = server().model<GameModel>();
         if (game && !game->askableMaterialArray().empty() && game->askableMaterialArray().front()->did)
             material = *game->askableMaterialArray().front()->did;
         // Covered first: a call that fails at once must find its overlay to take away.
@@ -103,7 +104,7 @@ void MaterialGiftPopup::initSubviews()
         allNeighborsView->view()->setFrame({ 0, 0, width, 530 });
         allNeighBorsViewHolder->addSubview(allNeighborsView->view());
     }
-    materialGiftsView = std::make_shared<MaterialGiftsView>();
+    materialGiftsView = std::make_shared<MaterialGiftsView>(server().handle());
     if (materialGiftsView->init()) {
         materialGiftsView->view()->setFrame({ 0, 0, width, 550 });
         materialGiftsHolder->addSubview(materialGiftsView->view());

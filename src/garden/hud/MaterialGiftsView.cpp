@@ -4,6 +4,7 @@
 #include "garden/hud/MaterialTileData.h"
 #include "garden/hud/MaterialTileView.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -33,14 +34,18 @@ std::string didOf(const std::shared_ptr<DecorationVO>& gift)
     return gift && gift->did ? *gift->did : std::string();
 }
 
-bool allCrystalChaptersOver()
+bool allCrystalChaptersOver(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto missions = models ? models->getModelAs<HOGModel>(HOGModel::kClassName) : nullptr;
+    auto missions = server.model<HOGModel>();
     return !missions || missions->isAllTCChaptersExpired();
 }
 
 } // namespace
+
+MaterialGiftsView::MaterialGiftsView(std::weak_ptr<ServerSession> server)
+    : m_server(std::move(server))
+{
+}
 
 MaterialGiftsView::Geometry MaterialGiftsView::geometry(bool pad)
 {
@@ -76,8 +81,7 @@ bool MaterialGiftsView::init()
 void MaterialGiftsView::configureAllGifts()
 {
     m_allGifts.clear();
-    auto models = ModelManager::getModelManagerInstance();
-    if (auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr) {
+    if (auto game = ServerSession::of(m_server).model<GameModel>()) {
         for (const auto& material : game->askableMaterialArray())
             m_allGifts.push_back(std::make_shared<MaterialTileData>(material));
     }
@@ -111,7 +115,7 @@ void MaterialGiftsView::setSelectedGift(const std::shared_ptr<DecorationVO>& gif
     if (gift->kind && intValueOf(Value(*gift->kind)) == kTimeCrystalKind) {
         auto crystal = std::find_if(
             m_allGifts.begin(), m_allGifts.end(), [&](const auto& tile) { return didOf(tile->gift) == wanted; });
-        if (allCrystalChaptersOver()) {
+        if (allCrystalChaptersOver(ServerSession::of(m_server))) {
             // Nothing to ask crystals for: no crystal record, nothing picked.
             if (crystal != m_allGifts.end())
                 m_allGifts.erase(crystal);

@@ -13,6 +13,7 @@ namespace tessaly {
 class DecorationVO;
 class Label;
 class MaterialTileData;
+class ServerSession;
 class View;
 
 // The request popup's grid of askable materials, one picked at a time.
@@ -21,6 +22,10 @@ public:
     static constexpr const char* kLayoutName = "MaterialGiftsView";
     static constexpr const char* kTextClass = "MaterialGiftPopup";
     static constexpr int kTimeCrystalKind = 11;
+
+    // The askable materials and the crystal chapters are read from the game's models through its
+    // server session (the innermost open one without it).
+    explicit MaterialGiftsView(std::weak_ptr<ServerSession> server = {});
 
     struct Geometry {
         int perRow, tileWidth, rowWidth, rowHeight;
@@ -48,6 +53,7 @@ public:
 private:
     std::shared_ptr<View> m_view;
     std::vector<std::shared_ptr<MaterialTileData>> m_allGifts;
+    std::weak_ptr<ServerSession> m_server;
     ObserverToken m_selection;
 };
 

@@ -5,6 +5,7 @@
 #include "garden/hud/MaterialActions.h"
 #include "garden/world/ModeManager.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -25,12 +26,6 @@ std::shared_ptr<MaterialManager>& managerSlot()
     return GardenSession::current().materials();
 }
 
-std::shared_ptr<GameModel> materialGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
-
 } // namespace
 
 std::shared_ptr<IMaterialStartup> IMaterialStartup::sharedInstance()
@@ -40,10 +35,7 @@ std::shared_ptr<IMaterialStartup> IMaterialStartup::sharedInstance()
 
 std::shared_ptr<MaterialManager> MaterialManager::sharedInstance()
 {
-    auto& slot = managerSlot();
-    if (!slot)
-        slot = std::make_shared<MaterialManager>();
-    return slot;
+    return GardenSession::materialManager();
 }
 
 void MaterialManager::resetForTesting()
@@ -51,7 +43,9 @@ void MaterialManager::resetForTesting()
     managerSlot().reset();
 }
 
-MaterialManager::MaterialManager()
+MaterialManager::MaterialManager(std::weak_ptr<ViewManager> views, std::weak_ptr<ServerSession> server)
+    : m_views(std::move(views))
+    , m_server(std::move(server))
 {
     m_foreground = NotificationCenter::defaultCenter().observe(
         Application::WillEnterForegroundNotification, nullptr, [this](const Notification&) {
@@ -61,6 +55,11 @@ MaterialManager::MaterialManager()
 }
 
 MaterialManager::~MaterialManager() = default;
+
+ServerSession& MaterialManager::server() const
+{
+    return ServerSession::of(m_server);
+}
 
 void MaterialManager::getAllMaterials()
 {
@@ -80,7 +79,7 @@ void MaterialManager::endStartupLoad()
 void MaterialManager::loadMaterials()
 {
     TRACE_SCOPE(kTraceInfo, "retry={}", m_materialsMissing);
-    ActionManager::sharedInstance()->executeActionId(
+    server().actions()->executeActionId(
         kGetMaterialsActionId, GetMaterialsAction::kClassName, weak_from_this(), Value());
 }
 
@@ -99,15 +98,15 @@ bool MaterialManager::showUpgradeBuildingPopUp(
     NotificationCenter::defaultCenter().post(ViewManager::kInactivateIsoLayer, this);
     m_currentMuseumDecoration = std::move(building);
     m_currentDecoration = std::move(decoration);
-    ActionManager::sharedInstance()->executeActionId(
+    server().actions()->executeActionId(
         kGetInventoryActionId, GetNonPlaceableInventoryAction::kClassName, weak_from_this(), Value());
     return true;
 }
 
 void MaterialManager::sendMaterialGifts(const Value& materialDids, const Value& userIds)
 {
-    ActionManager::sharedInstance()->executeActionId(kSendMaterialRequestActionId,
-        SendMaterialRequestAction::kClassName, weak_from_this(),
+    server().actions()->executeActionId(kSendMaterialRequestActionId, SendMaterialRequestAction::kClassName,
+        weak_from_this(),
         Value::dictionary({ { SendMaterialRequestAction::kGifts, materialDids },
             { SendMaterialRequestAction::kNeighbours, userIds } }));
 }
@@ -119,7 +118,7 @@ void MaterialManager::materialsLoaded(const Value& reply)
     if (!data.isNullish()) {
         auto requirements = recordsOf<UpgradeRequirementVO>(data["upgrade_reqs"]);
         auto definitions = recordsOf<DecorationVO>(data["decoration_definitions"]);
-        auto game = materialGameModel();
+        auto game = server().model<GameModel>();
         // The askable materials are picked from the definitions, so those go in first.
         if (game && !definitions.empty())
             game->setDecorationDictionary(definitions);
@@ -147,7 +146,7 @@ void MaterialManager::materialRequestAnswered(const Value& reply)
         return;
     }
     auto text = [](const char* key) { return UITextManager::getUITextByKey(key, kGiftTextsClass).value_or(key); };
-    if (auto views = ViewManager::sharedInstance())
+    if (auto views = m_views.lock())
         views->showPopup(names::kGiftSentPopup, nullptr,
             Value::dictionary({ { "title", text("giftSentPopupHeader") }, { "desc", text("giftSentPopupDesc") } }));
 }
@@ -163,7 +162,7 @@ void MaterialManager::executionCompletedWithActionId(int actionId, const Value& 
             { kDecorationKey, Value::object(ModeManager::kDecorationClass, Dictionary {}, m_currentDecoration) },
         });
         NotificationCenter::defaultCenter().post(ViewManager::kActivateIsoLayer, this);
-        if (auto views = ViewManager::sharedInstance())
+        if (auto views = m_views.lock())
             views->showPopup(UpgradeBuildingPopUp::kClassName, nullptr, data);
         break;
     }

@@ -16,6 +16,8 @@ namespace tessaly {
 
 class DecorationVO;
 class MuseumDecorationVO;
+class ServerSession;
+class ViewManager;
 
 // The upgrade materials: loads the requirement tables at start-up, opens the upgrade popup once
 // the material inventory is fresh, and sends material requests to neighbours. One per process.
@@ -36,7 +38,9 @@ public:
     // Tests only: the next sharedInstance() is a fresh manager.
     static void resetForTesting();
 
-    MaterialManager();
+    // Opens its popups on the view manager and reaches the game's models and actions through the
+    // server session (the innermost open one without it).
+    explicit MaterialManager(std::weak_ptr<ViewManager> views = {}, std::weak_ptr<ServerSession> server = {});
     ~MaterialManager() override;
     MaterialManager(const MaterialManager&) = delete;
     MaterialManager& operator=(const MaterialManager&) = delete;
@@ -66,6 +70,7 @@ private:
     void endStartupLoad();
     void materialsLoaded(const Value& reply);
     void materialRequestAnswered(const Value& reply);
+    ServerSession& server() const;
 
     std::shared_ptr<MuseumDecorationVO> m_currentMuseumDecoration;
     std::shared_ptr<DecorationVO> m_currentDecoration;
@@ -74,6 +79,8 @@ private:
     bool m_materialsMissing = false;
     bool m_startupLoad = false;
     ObserverToken m_foreground;
+    std::weak_ptr<ViewManager> m_views;
+    std::weak_ptr<ServerSession> m_server;
 };
 
 } // namespace tessaly

@@ -34,6 +34,7 @@ void MaterialTileView::laoadTileData()
     titleText->setText(tile->gift ? shownTitleOf(*tile->gift) : std::string());
     descText->setHidden(true);
     showSelected(tile->selected);
+    // Its grid makes the tile by class name, with nothing of the game to hand it.
     auto views = ViewManager::sharedInstance();
     if (tile->gift && tile->gift->image_path && views && views->hooks().streamToImageView)
         views->hooks().streamToImageView(fmt::format(kThumbFormat, *tile->gift->image_path), thumbnailImage);

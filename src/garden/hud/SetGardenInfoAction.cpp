@@ -6,6 +6,7 @@
 #include "foundation/StringUtils.h"
 #include "server/ErrorVO.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IGameScreens.h"
 #include "server/player/UserModel.h"
@@ -43,13 +44,13 @@ void SetGardenInfoAction::serviceCallSuccess(const Value& reply)
 {
     TRACE_SCOPE(kTraceInfo, "");
     TRACE(kTraceInfo, "user.setGardenInfo BE call loaded successfully, obj={}", static_cast<const void*>(this));
-    if (auto user = UserModel::shared()) {
+    if (auto user = server().user()) {
         user->setProfile_pic_id(intValueOf(m_actionParameter[kAvatarIdKey]));
         user->setTheGardenName(stringValueOf(m_actionParameter[kGardenNameKey]));
     }
     NotificationCenter::defaultCenter().post(ViewManager::kActivateIsoLayer, this);
     // Whoever started the save, a success in the tutorial finishes its garden-name step.
-    const auto& screens = GameServices::current().screens;
+    const auto& screens = server().game().screens;
     if (screens && screens->isTutorialMode())
         NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
             Value::dictionary({ { names::kTutorialStepKey, kSavedTutorialStep }, { names::kStepModeKey, 1 } }));

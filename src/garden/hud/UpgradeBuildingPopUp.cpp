@@ -11,6 +11,7 @@
 #include "garden/world/IsoManager.h"
 #include "garden/world/UpgradeVO.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/DecorationTitle.h"
 #include "server/modelInterface/GameModel.h"
@@ -49,12 +50,6 @@ std::string popupText(const char* key)
     return UITextManager::getUITextByKey(key, UpgradeBuildingPopUp::kTextClass).value_or(key);
 }
 
-std::shared_ptr<GameModel> popupGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
-
 void replaceAll(std::string& text, std::string_view marker, const std::string& with)
 {
     for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + with.size()))
@@ -86,6 +81,7 @@ UpgradeBuildingPopUp::~UpgradeBuildingPopUp() = default;
 
 UpgradeBuildingPopUp::ArtPreloader& UpgradeBuildingPopUp::artPreloader()
 {
+    // The process's default preloader (a test swaps its own): the running game's builder.
     static ArtPreloader preloader = [](const std::shared_ptr<DecorationVO>& definition) {
         IsoManager::sharedInstance()->loadDecoration(definition);
     };
@@ -163,7 +159,7 @@ void UpgradeBuildingPopUp::refreshPopUp()
     replaceAll(title, "%s", fmt::format("{} {} {}", shownTitleOf(definition), panelText(1, kClassName), target));
     titleLabel->setText(title);
 
-    auto game = popupGameModel();
+    auto game = server().model<GameModel>();
     const std::int32_t kind = popupNumber(definition.kind), subKind = popupNumber(definition.sub_kind);
     const std::string dimension = fmt::format("{}x{}", definition.m_width, definition.length.value_or(""));
     auto rows = game ? game->getUpgradeRequirements(kind, subKind, target, dimension)
@@ -286,7 +282,7 @@ void UpgradeBuildingPopUp::upgradeButtonPressed()
 
 void UpgradeBuildingPopUp::upgradeInstantlyButtonPressed()
 {
-    auto player = UserModel::shared();
+    auto player = server().user();
     if (player && player->realCash() >= m_purchaseAmount)
         sendUpgradeStage();
     else
@@ -315,7 +311,7 @@ void UpgradeBuildingPopUp::sendUpgradeStage()
 {
     if (!currentBuilding)
         return;
-    auto player = UserModel::shared();
+    auto player = server().user();
     m_previousXP = player ? player->xp() : 0;
     const std::string mdid = std::to_string(currentBuilding->mdid);
     const std::string amount = std::to_string(m_purchaseAmount);
@@ -325,11 +321,11 @@ void UpgradeBuildingPopUp::sendUpgradeStage()
         { UpgradeStageAction::kMoneyCharged, amount },
     });
     if (m_purchaseAmount != 0) {
-        if (const auto& partner = GameServices::current().partner)
+        if (const auto& partner = server().game().partner)
             partner->userConsume(std::string("8"), amount, mdid, std::to_string(player ? player->level() : 0), "0");
     }
     auto self = std::static_pointer_cast<UpgradeBuildingPopUp>(shared_from_this());
-    ActionManager::sharedInstance()->executeActionId(kUpgradeActionId, UpgradeStageAction::kClassName,
+    server().actions()->executeActionId(kUpgradeActionId, UpgradeStageAction::kClassName,
         std::static_pointer_cast<ActionManagerDelegate>(self), std::move(parameters));
     auto views = viewManager();
     if (views && views->popupLayer())
@@ -382,7 +378,7 @@ void UpgradeBuildingPopUp::upgradeAnswered(const Value& reply)
         removeUpgradeOverlay();
         return;
     }
-    auto player = UserModel::shared();
+    auto player = server().user();
     std::int32_t reputationGain = 0;
     if (player) {
         const std::int32_t before = player->reputation();
@@ -415,7 +411,7 @@ void UpgradeBuildingPopUp::upgradeAnswered(const Value& reply)
     const std::int32_t last = popupNumber(currentBuildingDecoration->is_upgradable);
     if (stage == last)
         NotificationCenter::defaultCenter().post(ModeManager::kUpdateUpgradedBuilding);
-    auto game = popupGameModel();
+    auto game = server().model<GameModel>();
     if (game && game->gameRules && game->gameRules->m_TC_chapters_enabled
         && currentBuildingDecoration->m_isCrystalBuilding && stage == 1)
         NotificationCenter::defaultCenter().post(ModeManager::kUpdateTimeCrystalConstruction);

@@ -4,6 +4,7 @@
 #include "garden/hud/MaterialGiftsView.h"
 #include "garden/hud/MaterialManager.h"
 #include "garden/hud/UpgradeBuildingPopUp.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/DecorationTitle.h"
 #include "shell/LayoutRoot.h"
 
@@ -44,12 +45,6 @@ std::string tileText(const char* key, const char* textClass)
     return UITextManager::getUITextByKey(key, textClass).value_or(key);
 }
 
-std::shared_ptr<GameModel> tileGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
-
 } // namespace
 
 UpgradeRequirementTile::UpgradeRequirementTile(std::weak_ptr<ViewManager> views)
@@ -85,7 +80,7 @@ bool UpgradeRequirementTile::initWithRequirement(std::shared_ptr<UpgradeRequirem
     is_TimeCrystal = false;
     m_requirement = std::move(requirement);
     const std::string material = m_requirement && m_requirement->material ? *m_requirement->material : "";
-    auto game = tileGameModel();
+    auto game = server().model<GameModel>();
     m_materialAvailableCount = 0;
     if (game && game->materialInventory()) {
         auto held = game->materialInventory()->find(material);
@@ -187,7 +182,7 @@ void UpgradeRequirementTile::buyGoldButtonPressed()
 
 void UpgradeRequirementTile::buyOne(bool gold)
 {
-    auto player = UserModel::shared();
+    auto player = server().user();
     if (!player || !m_materialDecoration)
         return;
     const std::int32_t price
@@ -204,7 +199,7 @@ void UpgradeRequirementTile::buyOne(bool gold)
     Value parameters = gold ? Value::dictionary({ { "kind", "8" }, { "itemId", did }, { "qty", "1" },
                            { "consumeType", "3" }, { "ybl", m_materialDecoration->unlock_cost.value_or("0") } })
                             : Value::dictionary({ { "kind", "7" }, { "itemId", did }, { "qty", "1" } });
-    ActionManager::sharedInstance()->executeActionId(gold ? kBuyGoldActionId : kBuySilverActionId,
+    server().actions()->executeActionId(gold ? kBuyGoldActionId : kBuySilverActionId,
         HOGShopBuyItemDataAction::kClassName, std::static_pointer_cast<UpgradeRequirementTile>(shared_from_this()),
         std::move(parameters));
 }
@@ -222,6 +217,7 @@ void UpgradeRequirementTile::askFriendsButtonPressed()
     if (!popup)
         return;
     // Before the popup's first answer its grids do not exist yet: it picks the material then.
+    // The material manager is the garden session's, made on first ask by its accessor.
     if (MaterialManager::sharedInstance()->isNeighborlistForMaterialRequested() && popup->materialGiftsView)
         popup->materialGiftsView->setSelectedGift(m_materialDecoration);
     else
@@ -256,6 +252,11 @@ bool UpgradeRequirementTile::executionFailedWithActionId(int, const Value&)
 {
     removePurchaseOverlay();
     return true;
+}
+
+ServerSession& UpgradeRequirementTile::server() const
+{
+    return ViewManager::serverOf(m_views);
 }
 
 } // namespace tessaly

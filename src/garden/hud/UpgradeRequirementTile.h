@@ -15,6 +15,7 @@ class DecorationVO;
 class ImageView;
 class Label;
 class UpgradeRequirementVO;
+class ServerSession;
 class ViewManager;
 
 // One material line of the upgrade popup: held and needed, and the ways to the missing units
@@ -64,6 +65,8 @@ private:
     void removePurchaseOverlay();
 
     std::weak_ptr<ViewManager> m_views;
+    // The game's server session, through the view manager the tile draws on.
+    ServerSession& server() const;
 };
 
 } // namespace tessaly

@@ -43,6 +43,8 @@ BuildUserGarden::Placed BuildUserGarden::placedFrom(const Value& list)
 void BuildUserGarden::execute()
 {
     TRACE_SCOPE(kTraceInfo, "id={}", actionId());
+    // The builder is the garden session's: an action reaches only its server session, and the
+    // social manager builds a neighbour's garden with this action too.
     IsoManager::sharedInstance()->buildUserGardenWith(m_actionParameter, nullptr);
     success(Value()); // may free this action
 }

@@ -12,6 +12,7 @@
 #include "isoEngine/building/BuildingController.h"
 #include "isoEngine/building/BuildingView.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -27,8 +28,9 @@ constexpr const char* kFreeKind = "8";
 
 } // namespace
 
-BuildingGamePlayController::BuildingGamePlayController(std::shared_ptr<IConstructionHost> host, bool honoursFinishCheat)
-    : ConstructionGamePlay(std::move(host), kCreated)
+BuildingGamePlayController::BuildingGamePlayController(
+    std::shared_ptr<IConstructionHost> host, bool honoursFinishCheat, std::weak_ptr<ServerSession> server)
+    : ConstructionGamePlay(std::move(host), kCreated, std::move(server))
     , m_honoursFinishCheat(honoursFinishCheat)
 {
 }
@@ -47,8 +49,7 @@ void BuildingGamePlayController::leaveWorld()
 
 std::shared_ptr<GameModel> BuildingGamePlayController::gameModel() const
 {
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    return server().model<GameModel>();
 }
 
 bool BuildingGamePlayController::isInstant(const DecorationVO& definition)
@@ -204,7 +205,7 @@ void BuildingGamePlayController::sendFinish(bool bought)
         { MuseumUpgradeDecoration::kMdidsKey, Value::array({ Value(std::to_string(r->mdid)) }) },
         { MuseumUpgradeDecoration::kBoolKey, Value(bought) },
     });
-    if (auto actions = ActionManager::sharedInstance())
+    if (auto actions = server().actions())
         actions->executeActionId(
             kFinishActionId, MuseumUpgradeDecoration::kClassName, weak_from_this(), std::move(parameters));
 }

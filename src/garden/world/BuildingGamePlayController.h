@@ -11,6 +11,7 @@
 
 namespace tessaly {
 
+class ServerSession;
 class DecorationVO;
 class GameModel;
 class IConstructionHost;
@@ -29,9 +30,10 @@ public:
     static constexpr const char* kFailureLog = "Upgrade decoration failure";
 
     // `honoursFinishCheat`: the developer switch that finishes constructions from a tick; only
-    // developer builds have it.
-    explicit BuildingGamePlayController(
-        std::shared_ptr<IConstructionHost> host, bool honoursFinishCheat = isDeveloperBuild());
+    // developer builds have it. The finish is sent through the game's server session (the
+    // innermost open one without it).
+    explicit BuildingGamePlayController(std::shared_ptr<IConstructionHost> host,
+        bool honoursFinishCheat = isDeveloperBuild(), std::weak_ptr<ServerSession> server = {});
     ~BuildingGamePlayController() override;
 
     // IBuildingGamePlayController

@@ -6,6 +6,7 @@
 #include "garden/world/ModeManager.h"
 #include "garden/world/PlacementPopover.h"
 #include "isoEngine/building/BuildingView.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/DecorationVO.h"
@@ -19,9 +20,10 @@
 
 namespace tessaly {
 
-BuildingStatusController::BuildingStatusController(IGardenEditHost& host)
+BuildingStatusController::BuildingStatusController(IGardenEditHost& host, std::weak_ptr<ServerSession> server)
     : ViewController(kLayoutName)
     , m_host(host)
+    , m_server(std::move(server))
 {
     outlet("statusInfo", statusInfo);
     outlet("buildingInfoBG", buildingInfoBG);
@@ -148,8 +150,7 @@ void BuildingStatusController::showPopoverinView(BuildingView* buildingView)
     if (!m_upgradeInfoBG->isHidden() && m_decoration && m_museumDecoration) {
         const int stage = m_museumDecoration->cur_stage;
         const int upgradable = m_decoration->is_upgradable ? intValueOf(Value(*m_decoration->is_upgradable)) : 0;
-        auto models = ModelManager::getModelManagerInstance();
-        auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+        auto game = ServerSession::of(m_server).model<GameModel>();
         const int reputation = game ? game->calculatedReputationForDecoration(*m_decoration, stage) : 0;
         m_upgradeReputationLabel->setText(std::to_string(reputation));
         m_upgradeLevel->setText(text(1) + " " + std::to_string(stage));

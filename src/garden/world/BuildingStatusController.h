@@ -10,6 +10,7 @@
 
 namespace tessaly {
 
+class ServerSession;
 class BuildingView;
 class Button;
 class DecorationVO;
@@ -27,7 +28,9 @@ public:
     static constexpr const char* kTextTable = "BuildingStatus";
     static constexpr const char* kTapLog = "Tap is occured on view";
 
-    explicit BuildingStatusController(IGardenEditHost& host);
+    // A piece's reputation is read from the game's models through its server session (the
+    // innermost open one without it).
+    explicit BuildingStatusController(IGardenEditHost& host, std::weak_ptr<ServerSession> server = {});
 
     void initializeBuildingStatus(int unused, const std::string& reputation, int upgradable);
     void initializeWonderStatusWith(int neighbours, int required, const std::string& reputation);
@@ -71,6 +74,7 @@ private:
     void showBuildingParts(bool shown);
 
     IGardenEditHost& m_host;
+    std::weak_ptr<ServerSession> m_server;
     std::shared_ptr<DecorationVO> m_decoration;
     std::shared_ptr<MuseumDecorationVO> m_museumDecoration;
     ObserverToken m_hideToken;

@@ -120,6 +120,7 @@ void BuildingUnderConstruction::updateTime()
 void BuildingUnderConstruction::hidePopUp()
 {
     stopTimer();
+    // The edit's mode machine joins the garden session while the edit stands, and only then.
     if (auto modes = ModeManager::sharedInstance())
         modes->setIsConstructionPopupVisible(false);
     if (isViewLoaded())

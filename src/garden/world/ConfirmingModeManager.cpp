@@ -12,6 +12,7 @@
 #include "isoEngine/building/BuildingView.h"
 #include "server/Logger/TraceLog.h"
 #include "server/Logger/TraceMasking.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -31,12 +32,6 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<GameModel> confirmingGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
-
 int confirmingNumber(const std::optional<std::string>& text)
 {
     return text ? intValueOf(Value(*text)) : 0;
@@ -51,10 +46,18 @@ constexpr int kKindDecoration = 8;
 
 } // namespace
 
-ConfirmingModeManager::ConfirmingModeManager(IGardenEditHost& host, IPlacementHost& placement)
+ConfirmingModeManager::ConfirmingModeManager(IGardenEditHost& host, IPlacementHost& placement,
+    std::weak_ptr<IsoManager> builder, std::weak_ptr<ServerSession> server)
     : ModeManager(host)
     , m_placement(placement)
+    , m_builder(std::move(builder))
+    , m_server(std::move(server))
 {
+}
+
+ServerSession& ConfirmingModeManager::server() const
+{
+    return ServerSession::of(m_server);
 }
 
 void ConfirmingModeManager::postIsoLayer(bool active)
@@ -64,12 +67,16 @@ void ConfirmingModeManager::postIsoLayer(bool active)
 
 void ConfirmingModeManager::run(int actionId, const char* actionName, Value parameters)
 {
-    ActionManager::sharedInstance()->executeActionId(actionId, actionName, weak_from_this(), std::move(parameters));
+    server().actions()->executeActionId(actionId, actionName, weak_from_this(), std::move(parameters));
 }
 
 void ConfirmingModeManager::sendLayout(const std::shared_ptr<MuseumDecorationVO>& record, int serviceCall)
 {
-    auto builder = IsoManager::sharedInstance();
+    auto builder = m_builder.lock();
+    if (!builder) {
+        TRACE_LINE(kTraceErr, "no garden builder: the layout is not sent");
+        return;
+    }
     builder->handleRepositionObject(record);
     builder->callMuseumDecorate(weak_from_this());
     m_activeServiceCall = serviceCall;
@@ -93,7 +100,7 @@ void ConfirmingModeManager::acceptInCreateMode()
 {
     auto definition = definitionOf(m_fakeBuilding.get());
     auto preview = recordOf(m_fakeBuilding.get());
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (!definition || !preview || !user)
         return;
     Value parameters = Value::dictionary({ { "kind", "1" }, { "itemId", didValue(*definition) }, { "qty", "1" },
@@ -109,7 +116,7 @@ void ConfirmingModeManager::acceptInCreateMode()
             postIsoLayer(false);
             return;
         }
-        auto game = confirmingGameModel();
+        auto game = server().model<GameModel>();
         if (m_placement.isDeveloperBuild() && game && game->wonderToUnlock && definition->name
             && *game->wonderToUnlock == *definition->name) {
             run(kBuyId, HOGShopBuyItemDataAction::kClassName, std::move(parameters));
@@ -137,7 +144,7 @@ void ConfirmingModeManager::acceptInInventoryMode()
         return;
     auto definition = definitionOf(m_fakeBuilding.get());
     auto preview = recordOf(m_fakeBuilding.get());
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (definition && preview && user) {
         auto stored = user->getInventoryDataWithDid(didValue(*definition));
         if (!stored.empty()) {
@@ -224,15 +231,16 @@ void ConfirmingModeManager::moveToInventory(const Notification&)
     checkSelection();
     BuildingController* building = m_realBuilding;
     auto record = recordOf(building);
-    auto user = UserModel::shared();
+    auto user = server().user();
     World* w = world();
     if (!building || !record || !user || !w)
         return;
     user->moveToInventoryWithMdid(record->mdid);
     editModePopUp().hidePopUp();
-    auto builder = IsoManager::sharedInstance();
-    builder->handleRemoveObject(record);
-    builder->callMuseumDecorate(weak_from_this());
+    if (auto builder = m_builder.lock()) {
+        builder->handleRemoveObject(record);
+        builder->callMuseumDecorate(weak_from_this());
+    }
     // A stored building is gone from the garden: its controller leaves the game-play loop with
     // it and nothing keeps pointing at it.
     closeSelectionExtras(building);
@@ -263,7 +271,8 @@ bool ConfirmingModeManager::executionFailedWithActionId(int actionId, const Valu
     postIsoLayer(true);
     // A purchase or sale that may have reached the server: the garden shows what the server kept.
     if ((actionId == kBuyId || actionId == kSellId) && IsoManager::isUnknownOutcome(failure))
-        IsoManager::sharedInstance()->reloadGardenFromServer();
+        if (auto builder = m_builder.lock())
+            builder->reloadGardenFromServer();
     return false;
 }
 
@@ -300,12 +309,12 @@ void ConfirmingModeManager::buyCompleted(const Value& reply)
     TRACE_LINE(kTraceInfo, "Buy successful");
     const Value& made = reply["dataVO"]["md_vos"];
     auto record = made.isArray() && made.size() > 0 ? recordFrom<MuseumDecorationVO>(made.at(0)) : nullptr;
-    auto user = UserModel::shared();
+    auto user = server().user();
     auto definition = definitionOf(m_fakeBuilding.get());
     if (!definition && record) {
         // The preview went while the answer was on its way (cancelled, or another mode): what the
         // server sold is placed all the same, from its own record.
-        auto game = confirmingGameModel();
+        auto game = server().model<GameModel>();
         definition = game ? game->getDecorationWithDid(intValueOf(record->did)) : nullptr;
     }
     if (!definition || !record || !user) {
@@ -317,7 +326,8 @@ void ConfirmingModeManager::buyCompleted(const Value& reply)
     if (!m_fakeBuilding) {
         user->addToUserMuseumDecorationList(record);
         createRealBuilding(definition, record);
-        IsoManager::sharedInstance()->confirmPlaced(*record);
+        if (auto builder = m_builder.lock())
+            builder->confirmPlaced(*record);
         m_placement.updateReputationGain();
         return;
     }
@@ -332,7 +342,8 @@ void ConfirmingModeManager::buyCompleted(const Value& reply)
         m_fakeBuilding->getView()->setColor(1, 1, 1, 1);
         createRealBuilding(definition, record);
         hideFakeBuilding();
-        IsoManager::sharedInstance()->confirmPlaced(*record);
+        if (auto builder = m_builder.lock())
+            builder->confirmPlaced(*record);
     }
     if (m_host.isTutorialMode() && m_placement.secondAnubisHandled()) {
         placementPopover().hidePopUp();
@@ -367,7 +378,7 @@ void ConfirmingModeManager::buyCompleted(const Value& reply)
     m_placement.updateReputationGain();
     if (m_host.isTutorialMode())
         return;
-    auto game = confirmingGameModel();
+    auto game = server().model<GameModel>();
     const std::string mode = game && game->gameRules ? game->gameRules->instantFinishPopupMode.value_or("") : "";
     if (mode == "normal") {
         int pending = user->reputation();
@@ -401,9 +412,10 @@ void ConfirmingModeManager::saleCompleted()
         m_selectedBuildingIndex = -1;
         // Deleting the building takes its controller off the game-play loop.
         w->removeBuilding(building).reset();
-        if (auto user = UserModel::shared())
+        if (auto user = server().user())
             user->removeFromUserMuseumDecorationList(record);
-        IsoManager::sharedInstance()->forgetConfirmed(record->mdid);
+        if (auto builder = m_builder.lock())
+            builder->forgetConfirmed(record->mdid);
     }
     m_placement.updateReputationGain();
 }
@@ -438,7 +450,7 @@ void ConfirmingModeManager::layoutAnswered()
     postIsoLayer(false);
     auto definition = definitionOf(m_fakeBuilding.get());
     auto preview = recordOf(m_fakeBuilding.get());
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (definition && preview && user) {
         auto stored = user->getInventoryDataWithDid(didValue(*definition));
         if (!stored.empty()) {
@@ -457,7 +469,7 @@ void ConfirmingModeManager::layoutAnswered()
 void ConfirmingModeManager::placeWonderOnGardenWithDecoration(const std::shared_ptr<MuseumDecorationVO>& placed)
 {
     auto definition = definitionOf(m_fakeBuilding.get());
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (!definition || !placed || !user)
         return;
     priceEffects(*definition, true);
@@ -478,7 +490,8 @@ void ConfirmingModeManager::placeWonderOnGardenWithDecoration(const std::shared_
     createRealBuilding(definition, record);
     hideFakeBuilding();
     placementPopover().hidePopUp();
-    IsoManager::sharedInstance()->confirmPlaced(*record);
+    if (auto builder = m_builder.lock())
+        builder->confirmPlaced(*record);
 }
 
 // ---- Wonders -------------------------------------------------------------------------------------
@@ -490,9 +503,9 @@ int ConfirmingModeManager::firstStageFriends(const DecorationVO& wonder)
     return intValueOf(wonder.wonder_stages.at(0)["req_friends"]);
 }
 
-int ConfirmingModeManager::getDifferenceWithPreviousWonder(const DecorationVO& wonder)
+int ConfirmingModeManager::getDifferenceWithPreviousWonder(ServerSession& server, const DecorationVO& wonder)
 {
-    auto game = confirmingGameModel();
+    auto game = server.model<GameModel>();
     if (!game || !game->sortedArrayOfWonders.isArray())
         return 0;
     const auto& list = game->sortedArrayOfWonders.items();
@@ -510,7 +523,7 @@ int ConfirmingModeManager::getDifferenceWithPreviousWonder(const DecorationVO& w
 
 int ConfirmingModeManager::missingNeighbours(const DecorationVO& wonder) const
 {
-    const int step = getDifferenceWithPreviousWonder(wonder);
+    const int step = getDifferenceWithPreviousWonder(server(), wonder);
     const int needed = firstStageFriends(wonder) - m_host.neighbourCount() + 1;
     return std::min(needed, step);
 }
@@ -522,7 +535,7 @@ void ConfirmingModeManager::showWonderCompletePopup(const Notification&)
     auto record = recordOf(m_realBuilding);
     if (!definition || !record || kindOf(definition.get()) != kKindWonder)
         return;
-    const int step = getDifferenceWithPreviousWonder(*definition);
+    const int step = getDifferenceWithPreviousWonder(server(), *definition);
     const int needed = firstStageFriends(*definition) - m_host.neighbourCount() + 1;
     const int missing = std::min(needed, step);
     if (missing <= 0) {
@@ -547,7 +560,7 @@ void ConfirmingModeManager::museumInstantFinish(const Notification&)
     checkSelection();
     auto definition = definitionOf(m_realBuilding);
     auto record = recordOf(m_realBuilding);
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (!definition || !record || !user)
         return;
     const int missing = missingNeighbours(*definition);
@@ -568,7 +581,7 @@ void ConfirmingModeManager::museumInstantFinish(const Notification&)
 WonderPost ConfirmingModeManager::getPostInfo() const
 {
     WonderPost post;
-    auto game = confirmingGameModel();
+    auto game = server().model<GameModel>();
     const GameRulesVO* rules = game ? game->gameRules.get() : nullptr;
     post.linkBody = rules ? rules->linkBodyFBWonderCompleteViral.value_or("") : "";
     if (!m_wonderTitle.empty()) {
@@ -598,7 +611,7 @@ void ConfirmingModeManager::share()
         m_placement.showSocialLogin();
         return;
     }
-    auto game = confirmingGameModel();
+    auto game = server().model<GameModel>();
     if (game && game->gameRules && game->gameRules->isFBLevelPhotoUploadAllowed)
         m_placement.uploadGardenPicture();
     m_placement.logViralMessage();
@@ -613,7 +626,7 @@ void ConfirmingModeManager::onButtonClick(int buttonId)
     case kButtonClose: m_placement.closeWonderCompletePopUp(); break;
     case kButtonShare: share(); break;
     case kButtonPreview: {
-        auto game = confirmingGameModel();
+        auto game = server().model<GameModel>();
         m_placement.showPostPreview(
             getPostInfo(), game && game->gameRules ? game->gameRules->linkTitleFacebook.value_or("") : "");
         break;

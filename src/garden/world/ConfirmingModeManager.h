@@ -18,6 +18,7 @@
 namespace tessaly {
 
 class IsoManager;
+class ServerSession;
 class UserModel;
 
 // The edit-mode state machine with its confirm half: the accept button in each mode, selling
@@ -51,7 +52,10 @@ public:
     static constexpr int kButtonPreview = 10005;
     static constexpr const char* kWonderPlaceholder = "%wonder%";
 
-    ConfirmingModeManager(IGardenEditHost& host, IPlacementHost& placement);
+    // The layout calls go through the garden's builder; the edit's sends and the player's model go
+    // through the game's server session (the innermost open one without it).
+    ConfirmingModeManager(IGardenEditHost& host, IPlacementHost& placement, std::weak_ptr<IsoManager> builder,
+        std::weak_ptr<ServerSession> server = {});
 
     void placeOKHandler(const Notification& notification) override;
     void sellBuilding(const Notification& notification) override;
@@ -66,8 +70,9 @@ public:
     void onButtonClick(int buttonId);
 
     void placeWonderOnGardenWithDecoration(const std::shared_ptr<MuseumDecorationVO>& record);
-    // Neighbours this wonder needs beyond the wonder before it in the sorted list (0 when unlisted).
-    static int getDifferenceWithPreviousWonder(const DecorationVO& wonder);
+    // Neighbours this wonder needs beyond the wonder before it in the session's sorted list (0 when
+    // unlisted).
+    static int getDifferenceWithPreviousWonder(ServerSession& server, const DecorationVO& wonder);
     static int firstStageFriends(const DecorationVO& wonder);
     // Neighbours still missing for the selected wonder, never above its step.
     int missingNeighbours(const DecorationVO& wonder) const;
@@ -90,6 +95,9 @@ private:
     void share();
 
     IPlacementHost& m_placement;
+    std::weak_ptr<IsoManager> m_builder;
+    std::weak_ptr<ServerSession> m_server;
+    ServerSession& server() const;
     std::string m_wonderTitle; // of the open wonder-complete box
     std::string m_wonderImage;
 };

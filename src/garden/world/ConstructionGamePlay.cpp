@@ -6,6 +6,7 @@
 #include "isoEngine/World.h"
 #include "isoEngine/building/BuildingController.h"
 #include "isoEngine/building/BuildingView.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/DecorationVO.h"
@@ -22,10 +23,17 @@ bool truth(const std::optional<std::string>& text)
 
 } // namespace
 
-ConstructionGamePlay::ConstructionGamePlay(std::shared_ptr<IConstructionHost> host, int activeState)
+ConstructionGamePlay::ConstructionGamePlay(
+    std::shared_ptr<IConstructionHost> host, int activeState, std::weak_ptr<ServerSession> server)
     : m_host(std::move(host))
+    , m_server(std::move(server))
     , m_activeState(activeState)
 {
+}
+
+ServerSession& ConstructionGamePlay::server() const
+{
+    return ServerSession::of(m_server);
 }
 
 int ConstructionGamePlay::numberOf(const std::optional<std::string>& text)
@@ -67,8 +75,7 @@ std::shared_ptr<DecorationVO> ConstructionGamePlay::addArtStates()
     view->addState(0, site ? site : d);
     const int upgradable = numberOf(d->is_upgradable);
     if (upgradable >= 2 && r->cur_stage == upgradable) {
-        auto models = ModelManager::getModelManagerInstance();
-        auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+        auto game = server().model<GameModel>();
         if (auto upgraded = game ? game->getUpgradedStaticDM(r->did) : nullptr) {
             m_parent->setStaticData(upgraded);
             d = upgraded;

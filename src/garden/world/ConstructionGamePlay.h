@@ -9,6 +9,7 @@
 
 namespace tessaly {
 
+class ServerSession;
 class DecorationVO;
 class IConstructionHost;
 class MuseumDecorationVO;
@@ -32,7 +33,9 @@ public:
     IConstructionHost& host() const { return *m_host; }
 
 protected:
-    ConstructionGamePlay(std::shared_ptr<IConstructionHost> host, int activeState);
+    // The game's models are read through its server session (the innermost open one without it).
+    ConstructionGamePlay(std::shared_ptr<IConstructionHost> host, int activeState, std::weak_ptr<ServerSession> server);
+    ServerSession& server() const;
 
     // The building leaves the world: nothing of ours may stay over it.
     virtual void leaveWorld();
@@ -47,6 +50,7 @@ protected:
     static int numberOf(const std::optional<std::string>& text);
 
     std::shared_ptr<IConstructionHost> m_host; // never null
+    std::weak_ptr<ServerSession> m_server;
     BuildingController* m_parent = nullptr;
     int m_activeState;
     bool m_upgradeTooltipShown = false;

@@ -1,6 +1,7 @@
 #include "garden/world/GardenReloadAction.h"
 
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IGameScreens.h"
 #include "server/player/UserModel.h"
@@ -20,7 +21,7 @@ void GardenReloadAction::serviceCallSuccess(const Value& reply)
 {
     TRACE_SCOPE(kTraceInfo, "");
     auto record = recordFrom<BootstrapVO>(reply["dataVO"]);
-    auto player = UserModel::shared();
+    auto player = server().user();
     if (!record || !player) {
         TRACE(kTraceErr, "the garden reply carries no player record: the garden stays as it is");
         fail(reply); // may free this action
@@ -30,7 +31,7 @@ void GardenReloadAction::serviceCallSuccess(const Value& reply)
         player->setUserVO(user);
     player->setMuseumDecorationsArray(record->museumDecorationRecords());
     player->setUserInventory(record->userInventoryRecords());
-    if (const auto& screens = GameServices::current().screens)
+    if (const auto& screens = server().game().screens)
         screens->updateReputation();
     success(reply); // may free this action
 }

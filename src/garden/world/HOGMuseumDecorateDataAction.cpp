@@ -5,6 +5,7 @@
 #include "foundation/ConsoleLog.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/player/UserModel.h"
 
 namespace tessaly {
@@ -21,7 +22,7 @@ void HOGMuseumDecorateDataAction::serviceCallSuccess(const Value& reply)
     TRACE_SCOPE(kTraceInfo, "");
     ConsoleLog::debug(kSuccessLog);
     const Value& record = reply["dataVO"];
-    auto player = UserModel::shared();
+    auto player = server().user();
     if (record.isKeyed() && player) {
         // Read by key: a typed reply record and a generic one serve alike. A value the reply
         // does not carry stays as it is.

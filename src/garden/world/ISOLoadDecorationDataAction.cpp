@@ -6,8 +6,8 @@
 #include "server/Backend/IPopupPresenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/vo/DecorationVO.h"
 #include "server/vo/RecordFields.h"
 
@@ -59,8 +59,7 @@ void ISOLoadDecorationDataAction::serviceCallSuccess(const Value& reply)
 {
     TRACE_SCOPE(kTraceInfo, "");
     const Value& list = reply["dataVO"]["decoration_info"];
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server().model<GameModel>();
     if (game) {
         game->setDecorationDictionary(recordsOf<DecorationVO>(list));
         game->sortedArrayOfWonders = sortedWonders(list);
@@ -76,7 +75,7 @@ void ISOLoadDecorationDataAction::serviceCallSuccess(const Value& reply)
 bool ISOLoadDecorationDataAction::serviceCallFailure(const Value& reply)
 {
     ConsoleLog::error("callback working ... failure " + reply["errorVO"].describe());
-    auto popups = ServerServices::current().popups;
+    auto popups = server().serverServices().popups;
     if (!fail(reply) && popups)
         popups->showLoadingFailedPopUp();
     return true;

@@ -5,6 +5,7 @@
 #include "foundation/StringUtils.h"
 #include "garden/world/MuseumUpgradeDecoration.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/player/UserModel.h"
 #include "server/vo/MuseumDecorationVO.h"
 
@@ -31,7 +32,7 @@ void InstantFinishWonderAction::execute()
     const Value& stage = m_actionParameter[kStageKey];
     const Value wsid = stage.isKeyed() ? stage["wsid"] : Value();
     if (wsid.isNullish()) {
-        auto player = UserModel::shared();
+        auto player = server().user();
         auto placed = player ? placedWithMdid(*player, intValueOf(mdid)) : nullptr;
         TRACE_LINE(kTraceWarn, "wonder {} has no stage: no instant finish is sent",
             placed ? stringValueOf(placed->did) : std::string("of mdid ") + stringValueOf(mdid));
@@ -45,8 +46,8 @@ void InstantFinishWonderAction::serviceCallSuccess(const Value& reply)
 {
     TRACE_SCOPE(kTraceInfo, "");
     const Value& record = reply["dataVO"];
-    MuseumUpgradeDecoration::applyTotals(record);
-    auto player = UserModel::shared();
+    MuseumUpgradeDecoration::applyTotals(server(), record);
+    auto player = server().user();
     auto finished = record.isKeyed() ? recordFrom<MuseumDecorationVO>(record["md_vo"]) : nullptr;
     if (player && finished) {
         // The wonder is already placed: its record takes the new stage in place, so the list

@@ -17,6 +17,7 @@
 #include "isoEngine/grid/GridControllerManager.h"
 #include "server/ErrorVO.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -36,12 +37,6 @@ constexpr const char* kIsoPathKind = "6";
 constexpr std::int32_t kBuildingType = 1;
 constexpr std::int32_t kPathType = 2;
 constexpr int kNormalArtPriority = 2;
-
-std::shared_ptr<GameModel> isoGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
 
 std::int32_t didOf(const MuseumDecorationVO& piece)
 {
@@ -66,7 +61,16 @@ std::shared_ptr<IGardenStartup> IGardenStartup::sharedInstance()
     return IsoManager::sharedInstance();
 }
 
-IsoManager::IsoManager() = default;
+IsoManager::IsoManager(std::weak_ptr<ServerSession> server)
+    : m_server(std::move(server))
+{
+}
+
+ServerSession& IsoManager::server() const
+{
+    return ServerSession::of(m_server);
+}
+
 IsoManager::~IsoManager()
 {
     removeFence();
@@ -100,8 +104,8 @@ bool IsoManager::inTutorial() const
     if (m_hooks.isTutorialMode && m_hooks.isTutorialMode())
         return true;
     // Before the game starts the controller's flag is not set yet: the player's stage tells.
-    auto user = UserModel::shared();
-    auto game = isoGameModel();
+    auto user = server().user();
+    auto game = server().model<GameModel>();
     return user && game && game->gameRules && user->tutorialStage() < game->gameRules->maxTutorialStage;
 }
 
@@ -127,8 +131,8 @@ bool IsoManager::isMainApp() const
 void IsoManager::showUserBuilding()
 {
     TRACE_SCOPE(kTraceInfo, "");
-    auto user = UserModel::shared();
-    auto game = isoGameModel();
+    auto user = server().user();
+    auto game = server().model<GameModel>();
     if (!user || !game) {
         TRACE(kTraceWarn, "no player or game model: the garden stays as it is");
         return;
@@ -137,7 +141,7 @@ void IsoManager::showUserBuilding()
     const BuildUserGarden::Placed placed = user->museumDecorations().value_or(BuildUserGarden::Placed {});
     const BuildUserGarden::Definitions definitions
         = game->decorationDefinitionDictionary().value_or(BuildUserGarden::Definitions {});
-    ActionManager::sharedInstance()->executeActionId(kBuildUserGardenId, BuildUserGarden::kClassName, weak_from_this(),
+    server().actions()->executeActionId(kBuildUserGardenId, BuildUserGarden::kClassName, weak_from_this(),
         BuildUserGarden::parametersFor(placed, definitions));
 }
 
@@ -152,6 +156,7 @@ void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<De
         TRACE(kTraceWarn, "no world: nothing to build into");
         return;
     }
+    // The roads are the garden session's (a test's builder session may hold none of its own).
     RoadManager::sharedInstance()->attach(target);
     call(m_hooks.resetForNeighborVisiting);
     call(m_hooks.showAllUpgradeTooltips, true);
@@ -169,7 +174,7 @@ void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<De
     frameNewGardenSize(*target);
 
     m_shown = 0;
-    auto game = isoGameModel();
+    auto game = server().model<GameModel>();
     GridControllerManager* grid = target->gridControllerManager();
     const int gridWidth = grid ? grid->width() : 0;
     const int gridHeight = grid ? grid->height() : 0;
@@ -206,8 +211,7 @@ void IsoManager::buildUserGardenWith(const Value& data, const std::shared_ptr<De
         ++m_shown;
     }
     target->updateCamera();
-    ActionManager::sharedInstance()->executeActionId(
-        kLoadGateandFenceId, LoadGateandFence::kClassName, weak_from_this(), Value());
+    server().actions()->executeActionId(kLoadGateandFenceId, LoadGateandFence::kClassName, weak_from_this(), Value());
 }
 
 void IsoManager::updateCurrentGridDataWithDefinition(const Value& definitions, const Value& placed)
@@ -284,12 +288,12 @@ void IsoManager::callMuseumDecorate(std::weak_ptr<ActionManagerDelegate> delegat
 
     auto relay = std::make_shared<LayoutCallRelay>(weak_from_this(), sent, std::move(delegate));
     m_waiting.push_back(relay);
-    auto user = UserModel::shared();
+    auto user = server().user();
     Value parameters = Value::dictionary({
         { HOGMuseumDecorateDataAction::kBatchKey, BuildUserGarden::wrap(sent, MuseumConfigUpdateVO::kClassName) },
         { HOGMuseumDecorateDataAction::kUserIdKey, user && user->userId() ? Value(*user->userId()) : Value() },
     });
-    ActionManager::sharedInstance()->executeActionId(
+    server().actions()->executeActionId(
         kMuseumDecorateId, HOGMuseumDecorateDataAction::kClassName, relay, std::move(parameters));
 }
 
@@ -421,8 +425,7 @@ bool IsoManager::isUnknownOutcome(const Value& failure)
 void IsoManager::reloadGardenFromServer()
 {
     TRACE_LINE(kTraceInfo, "a write of unknown outcome: the garden is read again from the server");
-    ActionManager::sharedInstance()->executeActionId(
-        kGardenReloadId, GardenReloadAction::kClassName, weak_from_this(), Value());
+    server().actions()->executeActionId(kGardenReloadId, GardenReloadAction::kClassName, weak_from_this(), Value());
 }
 
 void IsoManager::layoutCallFailed(LayoutCallRelay& relay, const Value& failure)
@@ -433,7 +436,7 @@ void IsoManager::layoutCallFailed(LayoutCallRelay& relay, const Value& failure)
         return;
     }
     TRACE_SCOPE(kTraceWarn, "the layout call failed: its pieces go back to the last confirmed layout");
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (user) {
         std::vector<std::int32_t> mdids;
         for (const auto* list : { &relay.sent().repositioned, &relay.sent().removed })

@@ -20,6 +20,7 @@ class BuildingController;
 class DecorationVO;
 class LayoutCallRelay;
 class MuseumDecorationVO;
+class ServerSession;
 class UserModel;
 
 // The garden builder: turns the player's placed pieces and the definitions into buildings of the
@@ -49,7 +50,9 @@ public:
         bool operator==(const Layout&) const = default;
     };
 
-    IsoManager();
+    // The builder reaches the game's models and actions through its server session (the innermost
+    // open one without it).
+    explicit IsoManager(std::weak_ptr<ServerSession> server = {});
     ~IsoManager() override;
 
     // The game session's builder (GardenSession); without a game, one made on first use.
@@ -119,6 +122,9 @@ private:
     void restore(UserModel& user, std::int32_t mdid, const Layout& layout);
     void dropRelay(const LayoutCallRelay& relay);
 
+    ServerSession& server() const;
+
+    std::weak_ptr<ServerSession> m_server;
     GardenHooks m_hooks;
     MuseumConfigUpdateVO m_batch;
     // By mdid, rising: a sorted vector, as a garden confirms thousands of pieces at once.

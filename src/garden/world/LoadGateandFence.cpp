@@ -7,8 +7,8 @@
 #include "isoEngine/building/BuildingController.h"
 #include "isoEngine/grid/GridControllerManager.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/vo/BaseBuildingStaticDataModel.h"
 #include "server/vo/MuseumDecorationVO.h"
 
@@ -27,17 +27,6 @@ int& nextFenceKey()
 }
 
 } // namespace
-
-LoadGateandFence::LoadGateandFence()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    m_gameModel = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-    if (!m_gameModel)
-        return;
-    definitions(*m_gameModel);
-    if (!m_gameModel->fenceSimData.isArray())
-        m_gameModel->fenceSimData = Value::array();
-}
 
 std::vector<std::shared_ptr<BaseBuildingStaticDataModel>> LoadGateandFence::definitions(GameModel& game)
 {
@@ -89,27 +78,31 @@ std::vector<LoadGateandFence::Piece> LoadGateandFence::layout(int width, int hei
 void LoadGateandFence::execute()
 {
     TRACE_SCOPE(kTraceInfo, "");
+    auto game = server().model<GameModel>();
+    if (game)
+        definitions(*game);
+    // The builder is the garden session's: an action reaches only its server session.
     auto builder = IsoManager::sharedInstance();
     auto& fence = builder->fenceBuildingControllers();
     ConsoleLog::debug(fmt::format("Number of fence to remove {}", fence.size()));
     builder->removeFence();
     World* world = builder->gardenWorld();
     builder->m_fenceWorld = world;
-    if (m_gameModel)
-        m_gameModel->fenceSimData = Value::array();
+    if (game)
+        game->fenceSimData = Value::array();
     GridControllerManager* grid = world ? world->gridControllerManager() : nullptr;
     const int width = grid ? grid->width() : 0;
     const int height = grid ? grid->height() : 0;
     ConsoleLog::debug(fmt::format("The value of width is: {}", width));
-    if (world && m_gameModel && width > 0) {
-        const auto kinds = definitions(*m_gameModel);
+    if (world && game && width > 0) {
+        const auto kinds = definitions(*game);
         for (const Piece& piece : layout(width, height)) {
             auto record = std::make_shared<MuseumDecorationVO>();
             record->m_x = piece.x;
             record->m_z = piece.z;
             record->b_rotation = piece.rotation;
             fence.push_back(world->createFakeBuilding(kinds[std::size_t(piece.index)], record, nullptr, kFenceType));
-            m_gameModel->fenceSimData.append(BuildUserGarden::wrap(record, MuseumDecorationVO::kClassName));
+            game->fenceSimData.append(BuildUserGarden::wrap(record, MuseumDecorationVO::kClassName));
         }
     }
     success(Value()); // may free this action

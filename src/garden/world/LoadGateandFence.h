@@ -38,16 +38,12 @@ public:
         bool operator==(const Piece&) const = default;
     };
 
-    LoadGateandFence();
     void execute() override;
 
     // The pieces of a width x height garden in laying order. A square garden gets the classic
     // layout; a deeper or shallower one is fenced by its own depth along z.
     static std::vector<Piece> layout(int width, int height);
     static std::vector<std::shared_ptr<BaseBuildingStaticDataModel>> definitions(GameModel& game);
-
-private:
-    std::shared_ptr<GameModel> m_gameModel;
 };
 
 } // namespace tessaly

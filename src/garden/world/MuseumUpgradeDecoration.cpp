@@ -4,6 +4,7 @@
 #include "amf/KeyedDecoder.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/player/UserModel.h"
 
 namespace tessaly {
@@ -15,9 +16,9 @@ void MuseumUpgradeDecoration::execute()
         kCommand, Value::array({ m_actionParameter[kMdidsKey], m_actionParameter[kBoolKey] }), kParserTypeRecords);
 }
 
-void MuseumUpgradeDecoration::applyTotals(const Value& record)
+void MuseumUpgradeDecoration::applyTotals(ServerSession& server, const Value& record)
 {
-    auto player = UserModel::shared();
+    auto player = server.user();
     if (!record.isKeyed() || !player)
         return;
     KeyedDecoder decoder(record);
@@ -35,7 +36,7 @@ void MuseumUpgradeDecoration::applyTotals(const Value& record)
 void MuseumUpgradeDecoration::serviceCallSuccess(const Value& reply)
 {
     TRACE_SCOPE(kTraceInfo, "");
-    applyTotals(reply["dataVO"]);
+    applyTotals(server(), reply["dataVO"]);
     success(reply); // may free this action
 }
 

@@ -5,6 +5,8 @@
 
 namespace tessaly {
 
+class ServerSession;
+
 // Finishes constructions: sends "museum.upgradeDecoration" [mdids, bool] (bool YES buys the
 // finish before its time) and applies the reply's reputation, energy cap and gold to the player.
 class MuseumUpgradeDecoration : public ServerCallAction, public IMuseumUpgradeDecoration {
@@ -16,9 +18,9 @@ public:
     void serviceCallSuccess(const Value& reply) override;
     bool serviceCallFailure(const Value& reply) override;
 
-    // Applies an upgrade reply record's totals to the player model. A total the record does not
+    // Applies an upgrade reply record's totals to the session's player model. A total the record does not
     // carry keeps its value; a present 0 is applied.
-    static void applyTotals(const Value& record);
+    static void applyTotals(ServerSession& server, const Value& record);
 };
 
 } // namespace tessaly

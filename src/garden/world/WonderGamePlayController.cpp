@@ -6,8 +6,9 @@
 
 namespace tessaly {
 
-WonderGamePlayController::WonderGamePlayController(std::shared_ptr<IConstructionHost> host)
-    : ConstructionGamePlay(std::move(host), kUnderConstruction)
+WonderGamePlayController::WonderGamePlayController(
+    std::shared_ptr<IConstructionHost> host, std::weak_ptr<ServerSession> server)
+    : ConstructionGamePlay(std::move(host), kUnderConstruction, std::move(server))
 {
 }
 

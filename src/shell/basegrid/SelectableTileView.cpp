@@ -49,6 +49,7 @@ void SelectableTileView::showSelected(bool chosen)
 
 void SelectableTileView::tileSelected()
 {
+    // Its grid makes the tile by class name, with nothing of the game to hand it.
     auto views = ViewManager::sharedInstance();
     if (views && views->hooks().playSound)
         views->hooks().playSound(sounds::kButtonClickYes);

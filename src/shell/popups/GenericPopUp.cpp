@@ -363,9 +363,9 @@ void GenericPopUp::loadImageWithName(const std::string& buildingName, bool front
 {
     const std::string path = std::string(GameModel::kThumbnailFolder) + buildingName + GameModel::kThumbnailFile;
     TRACE_LINE(kTraceInfo, "Image path is: {}", path);
-    const auto& stream = ViewManager::sharedInstance()->hooks().streamToImageView;
-    if (stream)
-        stream(path, front ? frontImage : backGroundImage);
+    auto views = viewManager();
+    if (views && views->hooks().streamToImageView)
+        views->hooks().streamToImageView(path, front ? frontImage : backGroundImage);
 }
 
 // ---- Buttons
@@ -375,10 +375,8 @@ void GenericPopUp::report(Control* sender, int buttonId, const char* sound)
     auto delegate = m_delegate.lock();
     if (!delegate)
         return;
-    if (sound) {
-        if (const auto& play = ViewManager::sharedInstance()->hooks().playSound)
-            play(sound);
-    }
+    if (sound)
+        playSound(sound);
     delegate->onButtonClick(sender, buttonId, *this);
 }
 
@@ -406,8 +404,8 @@ void GenericPopUp::viralPreviewButtonPressed(Control* sender)
 
 void GenericPopUp::postTutorialCloseStep()
 {
-    const auto& step = ViewManager::sharedInstance()->hooks().tutorialStep;
-    if (step && step() == kTutorialCloseStep)
+    auto views = viewManager();
+    if (views && views->hooks().tutorialStep && views->hooks().tutorialStep() == kTutorialCloseStep)
         NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
             Value::dictionary({ { names::kTutorialStepKey, kTutorialCloseStep }, { names::kStepModeKey, 1 } }));
 }
@@ -453,6 +451,8 @@ void GenericPopUp::closeButtonClicked(Control* sender)
 std::shared_ptr<GenericPopUp> GenericPopUp::open(const Canned& canned, std::weak_ptr<GenericPopUpDelegate> delegate)
 {
     TRACE_LINE(kTraceInfo, "data: {}", canned.data.describe());
+    // The canned popups open from anywhere, the gateway's error path included, on the shell's
+    // view manager and over its main view.
     auto manager = ViewManager::sharedInstance();
     View* parent = manager->popupLayer().get();
     std::shared_ptr<View> mainView;

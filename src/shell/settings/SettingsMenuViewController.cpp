@@ -8,6 +8,7 @@
 #include "foundation/UserDefaults.h"
 #include "isoEngine/World.h"
 #include "server/Backend/ProcessExit.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -33,12 +34,6 @@
 namespace tessaly {
 
 namespace {
-
-std::shared_ptr<GameModel> gameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
 
 std::string lowercase(std::string text)
 {
@@ -225,7 +220,7 @@ void SettingsMenuViewController::openConsole()
     label->setBackgroundColor(Color::clear());
     m_switchView = std::make_shared<Switch>(Rect { 150, 120, 100, 25 });
     m_switchView->setAccessibilityIdentifier(kSceneCheatSwitchId);
-    auto game = gameModel();
+    auto game = server().model<GameModel>();
     m_switchView->setOn(game && game->isSceneCheatEnabled);
     m_console->addSubview(m_fueTextField);
     m_console->addSubview(label);
@@ -237,7 +232,7 @@ void SettingsMenuViewController::alertViewClickedButtonAtIndex(AlertView&, int b
 {
     if (buttonIndex == 0)
         return;
-    if (auto game = gameModel(); game && m_switchView)
+    if (auto game = server().model<GameModel>(); game && m_switchView)
         game->isSceneCheatEnabled = m_switchView->isOn();
     if (m_fueTextField)
         runCommand(m_fueTextField->text());
@@ -314,35 +309,40 @@ void SettingsMenuViewController::restoreUDID()
         m_neighbours.endProcess();
 }
 
+ServerSession& SettingsMenuViewController::server() const
+{
+    return ServerSession::of(m_neighbours.server);
+}
+
 void SettingsMenuViewController::collectDailyBonuswithDay(const std::string& day)
 {
     m_cheatDayCount = intValue(day);
     auto self = std::dynamic_pointer_cast<SettingsMenuViewController>(shared_from_this());
-    ActionManager::sharedInstance()->executeActionId(
+    server().actions()->executeActionId(
         kDailyBonusActionId, names::kDailyBonusCountAction, self, Value::dictionary({ { "dayCount", day } }));
 }
 
 void SettingsMenuViewController::unlockAllBuildings()
 {
-    if (auto game = gameModel())
+    if (auto game = server().model<GameModel>())
         game->unlockBuildingsCheat = true;
 }
 
 void SettingsMenuViewController::finishAllConstruction()
 {
-    if (auto game = gameModel())
+    if (auto game = server().model<GameModel>())
         game->finishConstructionCheat = true;
 }
 
 void SettingsMenuViewController::unlockAllScenes()
 {
-    if (auto game = gameModel())
+    if (auto game = server().model<GameModel>())
         game->isSceneCheatEnabled = true;
 }
 
 void SettingsMenuViewController::unlockWonder(const std::string& wonder)
 {
-    if (auto game = gameModel())
+    if (auto game = server().model<GameModel>())
         game->wonderToUnlock = wonder;
 }
 
@@ -362,11 +362,11 @@ void SettingsMenuViewController::playQuest(const std::string& quest, int status)
 void SettingsMenuViewController::playScene(const std::string& sceneName)
 {
     unlockAllScenes();
-    auto hog = HOGModel::shared();
+    auto hog = server().missions();
     auto mission = hog ? hog->getMissionVOWithName(sceneName) : nullptr;
     if (!mission)
         return;
-    auto user = UserModel::shared();
+    auto user = server().user();
     const int cost = mission->energy_cost ? intValue(*mission->energy_cost) : 0;
     if (!user || user->energy() < cost) {
         ConsoleLog::info("Not enough energy.....");
@@ -392,7 +392,7 @@ void SettingsMenuViewController::executionCompletedWithActionId(int actionId, co
     if (actionId != kDailyBonusActionId)
         return;
     const Value& data = object["dataVO"];
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (!user)
         return;
     // The player's row as the server now keeps it; a figure it leaves out (-1) stays as it is.
@@ -420,7 +420,7 @@ void SettingsMenuViewController::executionCompletedWithActionId(int actionId, co
     // The fifth day rewards a decoration, which goes to the inventory.
     auto placed = singleRecordOf<MuseumDecorationVO>(data["museum_deco"], "the daily bonus's museum_deco");
     auto definition = singleRecordOf<DecorationVO>(data["deco_vo"], "the daily bonus's deco_vo");
-    auto game = gameModel();
+    auto game = server().model<GameModel>();
     if (placed && definition && game) {
         game->setDecorationDictionary({ definition });
         user->addToUserMuseumDecorationList(placed);

@@ -23,6 +23,7 @@ namespace tessaly {
 class AudioManager;
 class Button;
 class Control;
+class ServerSession;
 class Switch;
 class TextField;
 
@@ -73,6 +74,9 @@ public:
         std::function<bool(int day)> collectDailyBonusTile;
         // Ends the process after an identity change, so that the next start signs with it.
         std::function<void()> endProcess;
+        // The game's server session: the models the cheats change and the executor that sends the
+        // daily bonus (the innermost open session without one).
+        std::weak_ptr<ServerSession> server;
         bool isPadDevice = true;
         // The console exists only in developer builds.
         bool developerConsole = isDeveloperBuild();
@@ -129,6 +133,8 @@ private:
     void playClick();
     void setMenuSize(int rows);
     void showPopup(const std::string& className, const Value& data);
+
+    ServerSession& server() const;
 
     Neighbours m_neighbours;
     std::shared_ptr<Button> m_settingsButton;

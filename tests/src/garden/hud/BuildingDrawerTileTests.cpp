@@ -149,7 +149,7 @@ TEST_F(DrawerTile, AStoredPieceAtItsLastStageShowsItsUpgradedPictureAndReputatio
     };
     for (const Case& c : { Case { 3, "Buildings/piece_1202_upgraded/thumb.png", 10 + 4 * 4 },
              Case { 2, "Buildings/piece_1202/thumb.png", 10 }, Case { 0, "Buildings/piece_1202/thumb.png", 10 } }) {
-        auto t = BuildingDrawerTile::initWithDecorationInfo(definitions[1202], m_views);
+        auto t = BuildingDrawerTile::initWithDecorationInfo(definitions[1202], m_views, drawerHost);
         t->m_currentLevel = c.stage;
         t->loadTileData();
         EXPECT_EQ(t->thumbnailKey(), c.key);
@@ -274,7 +274,7 @@ TEST_F(DrawerTile, ThePurchaseStartChecksInOrderAndHandsOn)
         auto definition = define(c.def);
         if (c.tutorial)
             definition->name = "egyptian_standing_anubis";
-        auto t = BuildingDrawerTile::initWithDecorationInfo(definition, m_views);
+        auto t = BuildingDrawerTile::initWithDecorationInfo(definition, m_views, drawerHost);
         t->tileIndex = 3;
         t->m_currentLevel = 2;
         t->loadTileData();

@@ -167,7 +167,7 @@ protected:
 
     std::shared_ptr<BuildingDrawerController> openDrawer(int tab)
     {
-        auto drawer = BuildingDrawerController::create(m_views);
+        auto drawer = BuildingDrawerController::create(m_views, drawerHost);
         m_views->isoLayer()->addSubview(drawer->view());
         drawerHost->open = drawer;
         drawer->setHighlight(tab);
@@ -185,7 +185,7 @@ protected:
     }
     std::shared_ptr<BuildingDrawerTile> tile(const Def& d)
     {
-        auto made = BuildingDrawerTile::initWithDecorationInfo(define(d), m_views);
+        auto made = BuildingDrawerTile::initWithDecorationInfo(define(d), m_views, drawerHost);
         made->loadTileData();
         return made;
     }

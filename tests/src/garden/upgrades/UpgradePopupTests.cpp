@@ -1,6 +1,7 @@
 #include "UpgradeFixture.h"
 
 #include "garden/hud/UpgradeLevelInfoTile.h"
+#include "server/ServerSession.h"
 #include "support/ReachableControls.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -139,7 +140,7 @@ TEST_F(UpgradeTables, AReplyReplacesTheInventoryOnlyWhenItCarriesOne)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         setHoldings({ { "1602", 2 } });
-        applyNonplaceableInventory(c.reply);
+        applyNonplaceableInventory(ServerSession::innermost(), c.reply);
         EXPECT_EQ(game()->materialInventory()->at("1602")->count, std::to_string(c.bricks));
     }
 }

@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "garden/hud/BuildingDrawerController.h"
+#include "garden/hud/GardenSession.h"
 #include "garden/hud/ISOBottomHudController.h"
 #include "hog/HogRegistration.h"
 #include "hog/scene/HOGManager.h"
@@ -88,7 +89,7 @@ public:
     void removeMission(const MissionVO& mission) override { calls.push_back("newspaper " + mission.mid.value_or("")); }
     std::shared_ptr<IBuildingDrawer> makeBuildingDrawer(std::weak_ptr<ViewManager> views) override
     {
-        return BuildingDrawerController::create(std::move(views));
+        return BuildingDrawerController::create(std::move(views), GardenSession::buildingDrawerHost());
     }
 
     std::vector<Construction> sites;

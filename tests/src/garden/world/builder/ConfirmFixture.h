@@ -28,7 +28,7 @@ protected:
         ResourcePaths::addFolder(TESSALY_TEST_RESOURCES_DIR);
         world->updateGrid(10, 10);
         editHost = std::make_unique<RecordingHost>(*world, center);
-        machine = std::make_shared<ConfirmingModeManager>(*editHost, placement);
+        machine = std::make_shared<ConfirmingModeManager>(*editHost, placement, builder);
         machine->initializeListeners();
         world->setModeManager(machine.get());
         m_machineSession = std::make_unique<GardenSession>(GardenSession::Builder { .modes = machine });

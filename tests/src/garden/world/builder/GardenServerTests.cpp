@@ -63,7 +63,7 @@ protected:
         m_builderSession = std::make_unique<GardenSession>(
             GardenSession::Builder { .iso = builder, .roads = std::make_shared<RoadManager>() });
         editHost = std::make_unique<RecordingHost>(*world, center);
-        machine = std::make_shared<ConfirmingModeManager>(*editHost, placement);
+        machine = std::make_shared<ConfirmingModeManager>(*editHost, placement, builder);
         machine->initializeListeners();
         world->setModeManager(machine.get());
 

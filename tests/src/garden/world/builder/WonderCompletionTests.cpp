@@ -2,6 +2,7 @@
 #include "garden/world/BuildUserGarden.h"
 #include "garden/world/IMuseumUpgradeDecoration.h"
 #include "garden/world/InstantFinishWonderAction.h"
+#include "server/ServerSession.h"
 #include "server/vo/GameRulesVO.h"
 
 #include <gtest/gtest.h>
@@ -71,10 +72,12 @@ protected:
 
 TEST_F(WonderCompletionTests, TheStepIsTheRiseOverThePreviousListedWonder)
 {
-    EXPECT_EQ(ConfirmingModeManager::getDifferenceWithPreviousWonder(*wall), 3) << "the first: its own requirement";
-    EXPECT_EQ(ConfirmingModeManager::getDifferenceWithPreviousWonder(*temple), 2);
-    EXPECT_EQ(ConfirmingModeManager::getDifferenceWithPreviousWonder(*pyramid), 3);
-    EXPECT_EQ(ConfirmingModeManager::getDifferenceWithPreviousWonder(*lonely), 0) << "unlisted";
+    EXPECT_EQ(ConfirmingModeManager::getDifferenceWithPreviousWonder(ServerSession::innermost(), *wall), 3)
+        << "the first: its own requirement";
+    EXPECT_EQ(ConfirmingModeManager::getDifferenceWithPreviousWonder(ServerSession::innermost(), *temple), 2);
+    EXPECT_EQ(ConfirmingModeManager::getDifferenceWithPreviousWonder(ServerSession::innermost(), *pyramid), 3);
+    EXPECT_EQ(ConfirmingModeManager::getDifferenceWithPreviousWonder(ServerSession::innermost(), *lonely), 0)
+        << "unlisted";
 }
 
 TEST_F(WonderCompletionTests, EnoughNeighboursCompleteAtOnceOtherwiseThePopupSaysWhatIsMissing)
