@@ -49,7 +49,7 @@ public:
     bool init() override { return initWithDict(Value()); }
     bool initWithDict(const Value& data) override;
     void setDataWith(int startTime, bool hintUsed, int missionId, std::shared_ptr<ProgressStatusVO> progress, int mode);
-    static float getMasteryProgress(int score);
+    float getMasteryProgress(int score) const;
     // The four fills (percent) a progress gives.
     static std::vector<int> starFills(float progress);
     void initialize();
