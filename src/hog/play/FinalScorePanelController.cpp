@@ -187,13 +187,13 @@ void FinalScorePanelController::setDataWith(int, bool, int, std::shared_ptr<Prog
     progress = record ? std::move(record) : std::make_shared<ProgressStatusVO>();
     finalScore = progress->base_score + progress->chain_bonus + progress->time_bonus + progress->hint_bonus;
     auto game = H::game(server());
-    starProgress = getMasteryProgress(game && game->currentMission ? game->currentMission->total_score : 0);
+    starProgress = getMasteryProgress(server(), game && game->currentMission ? game->currentMission->total_score : 0);
     initialize();
 }
 
-float FinalScorePanelController::getMasteryProgress(int score) const
+float FinalScorePanelController::getMasteryProgress(ServerSession& server, int score)
 {
-    auto game = H::game(server());
+    auto game = H::game(server);
     if (!game)
         return 0;
     const auto reached = game->getMasteryFor(score);
