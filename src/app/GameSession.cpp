@@ -14,17 +14,17 @@ template <class P> P drawingOn(const std::shared_ptr<ViewManager>& views, P part
     return parts;
 }
 
+SceneSession::Parts drawingOn(const std::shared_ptr<ViewManager>& views, SceneSession::Parts parts)
+{
+    parts.collaborators.views = views;
+    return parts;
+}
+
 // A floor's parts drawing on the shell's view manager and reaching the game's server session.
 template <class P> P joinedTo(ServerSession& server, const std::shared_ptr<ViewManager>& views, P parts)
 {
     parts.server = server.handle();
     return drawingOn(views, std::move(parts));
-}
-
-SceneSession::Parts drawingOn(const std::shared_ptr<ViewManager>& views, SceneSession::Parts parts)
-{
-    parts.collaborators.views = views;
-    return parts;
 }
 
 // The panels the shell's view manager makes reach the game through its server session, from the
@@ -41,7 +41,7 @@ std::unique_ptr<ShellSession> reachingServer(std::unique_ptr<ShellSession> shell
 GameSession::GameSession(Parts parts)
     : m_server(std::move(parts.server))
     , m_shell(reachingServer(std::move(parts.shell), *m_server))
-    , m_scenes(drawingOn(m_shell->parts().viewManager, std::move(parts.scenes)))
+    , m_scenes(joinedTo(*m_server, m_shell->parts().viewManager, std::move(parts.scenes)))
     , m_quests(joinedTo(*m_server, m_shell->parts().viewManager, std::move(parts.quests)))
     , m_store(joinedTo(*m_server, m_shell->parts().viewManager, std::move(parts.store)))
     , m_social(drawingOn(m_shell->parts().viewManager, std::move(parts.social)))

@@ -13,7 +13,8 @@
 
 namespace tessaly {
 
-BlitzGameStartPopUp::BlitzGameStartPopUp()
+BlitzGameStartPopUp::BlitzGameStartPopUp(std::weak_ptr<HOGManager> coordinator)
+    : m_coordinator(std::move(coordinator))
 {
     outlet("m_title", m_title);
     outlet("m_description", m_description);
@@ -56,7 +57,8 @@ void BlitzGameStartPopUp::startButtonPressed()
     auto defaults = UserDefaults::standardUserDefaults();
     if (defaults && defaults->contains(std::string(AudioManager::kMusicOnKey))
         && defaults->boolForKey(std::string(AudioManager::kMusicOnKey)))
-        HOGManager::sharedInstance()->playMusicLoop(kMusicTrack);
+        if (auto coordinator = m_coordinator.lock())
+            coordinator->playMusicLoop(kMusicTrack);
     TRACE_LINE(kTraceInfo, "Start Button Clicked.");
     startRound();
 }

@@ -9,6 +9,8 @@
 
 namespace tessaly {
 
+class HOGManager;
+
 class Label;
 
 // The panel that opens a blitz round: its start and close buttons both start the clock; only
@@ -18,7 +20,8 @@ public:
     static constexpr const char* kLayoutName = "BlitzStartPopup";
     static constexpr const char* kMusicTrack = "RororevuDedizuvozar";
 
-    BlitzGameStartPopUp();
+    // The round's start plays its music through the coordinator of the play that opened it.
+    explicit BlitzGameStartPopUp(std::weak_ptr<HOGManager> coordinator);
 
     // Loads the layout, centres it and sets its texts; false when the layout is missing.
     bool initWithNibName();
@@ -30,6 +33,8 @@ public:
 
 private:
     void startRound();
+
+    std::weak_ptr<HOGManager> m_coordinator;
 };
 
 } // namespace tessaly

@@ -2,11 +2,14 @@
 
 #include "foundation/NotificationCenter.h"
 #include "hog/play/BlitzGameStartPopUp.h"
+#include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogTopHudController.h"
 #include "hog/scene/SceneModel.h"
+#include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/texts/UITextManager.h"
 #include "shell/ViewManager.h"
 #include "ui/Label.h"
@@ -43,17 +46,17 @@ void BlitzHOGGameplay::initializeView()
 {
     auto views = this->views();
     const auto& layer = views ? views->hogLayer() : nullptr;
-    hogBottomHud = HogBottomHudController::getInstance();
+    hogBottomHud = scenes().bottomHud();
     hogBottomHud->reset_pic_hint();
     hogBottomHud->setHogBlitzMode();
     if (layer)
         layer->addSubview(hogBottomHud->view);
-    hogTopHud = HogTopHudController::getInstance();
+    hogTopHud = scenes().topHud();
     hogTopHud->updateData();
     if (layer)
         layer->addSubview(hogTopHud->view);
     hogTopHud->updateComboWithValue(itemBonusCount - 1);
-    m_startPopUp = std::make_shared<BlitzGameStartPopUp>();
+    m_startPopUp = std::make_shared<BlitzGameStartPopUp>(coordinator());
     if (m_startPopUp->initWithNibName() && layer)
         layer->addSubview(m_startPopUp->view());
     computeScores();
@@ -70,7 +73,7 @@ void BlitzHOGGameplay::initializeView()
 std::int32_t BlitzHOGGameplay::totalObjects() const
 {
     std::int32_t total = objectFound;
-    if (auto model = SceneModel::shared()) {
+    if (auto model = server().model<SceneModel>()) {
         for (const auto& item : model->itemsCurrentlySeeking())
             if (!SceneModel::isDummyItem(item))
                 ++total;
@@ -101,7 +104,7 @@ void BlitzHOGGameplay::GameTimeOver()
         return;
     }
     m_timeOver = true;
-    UIHOGScene::sharedInstance()->disableSceneTouch = true;
+    scenes().scene()->disableSceneTouch = true;
     endPlay(kTimeOverSaveDelay);
 }
 
@@ -109,7 +112,7 @@ void BlitzHOGGameplay::showSceneComplete(const Value& dataVO)
 {
     const Value data = Value::dictionary({ { "objFound", Value::integer(objectFound) },
         { "totalObjs", Value::integer(totalObjects()) }, { "progressStatusVO", dataVO } });
-    if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
+    if (const auto& dark = scenes().scene()->darkView())
         dark->setHidden(true);
     if (auto views = this->views())
         views->showPopup(FinalScorePanelBlitz::kClassName, nullptr, data);

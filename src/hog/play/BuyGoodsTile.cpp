@@ -6,6 +6,7 @@
 #include "hog/scene/HOGManager.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogBundleImage.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
@@ -126,7 +127,7 @@ void BuyGoodsTile::loadTileDataWithKind(
 void BuyGoodsTile::buyButtonTouched()
 {
     auto views = m_views.lock();
-    auto user = UserModel::shared();
+    auto user = ViewManager::serverOf(m_views).user();
     if (!views)
         return;
     if (!user || user->realCash() < m_Cost) {
@@ -141,7 +142,8 @@ void BuyGoodsTile::buyButtonTouched()
         open->startLoading();
     auto purchase = std::make_shared<HintPurchase>(shop);
     HintPurchase::running().insert(purchase);
-    ActionManager::sharedInstance()->executeActionId(kBuyActionId, HOGShopBuyItemDataAction::kClassName, purchase,
+    ViewManager::serverOf(m_views).actions()->executeActionId(kBuyActionId, HOGShopBuyItemDataAction::kClassName,
+        purchase,
         Value::dictionary({ { "itemId", std::to_string(hintId) }, { "kind", kHintPackKind }, { "qty", "1" },
             { "source", kSource }, { "consumeType", kConsumeType }, { "ybl", std::to_string(m_Cost) } }));
 }

@@ -2,6 +2,7 @@
 
 #include "hog/play/ISceneSelectServices.h"
 #include "hog/play/SceneSelectHelpers.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/vo/MissionVO.h"
@@ -52,7 +53,7 @@ bool ChallengePopUp::initWithDict(const Value& data)
 
 void ChallengePopUp::challengeButtonClicked()
 {
-    auto game = H::game();
+    auto game = H::game(server());
     const std::string mid = game && game->currentMission ? game->currentMission->mid.value_or("") : std::string();
     auto services = ISceneSelectServices::installed();
     if (services)

@@ -3,6 +3,7 @@
 #include "foundation/ConsoleLog.h"
 #include "hog/play/HOGSceneSelectTile.h"
 #include "hog/play/SceneSelectHelpers.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/Utils.h"
@@ -23,7 +24,13 @@ using H = SceneSelectHelpers;
 
 } // namespace
 
-ChapterView::ChapterView(const Rect& frame)
+ServerSession& ChapterView::server() const
+{
+    return ServerSession::of(m_server);
+}
+
+ChapterView::ChapterView(const Rect& frame, std::weak_ptr<ServerSession> server)
+    : m_server(std::move(server))
 {
     outlet("view", m_view);
     outlet("scene1", scene1);
@@ -78,7 +85,7 @@ void ChapterView::initializeChapter()
     for (std::size_t i = 0; i < missions.size() && i < kSlots; ++i) {
         if (!missions[i])
             continue;
-        auto tile = std::make_shared<HOGSceneSelectTile>();
+        auto tile = std::make_shared<HOGSceneSelectTile>(m_server);
         tile->chapterView = this;
         if (slots[i])
             tile->addAsSubView(*slots[i]);
@@ -88,7 +95,7 @@ void ChapterView::initializeChapter()
     if (tcStoryVO) {
         H::setHidden(expireTimeLabel, false);
         H::setHidden(clockImageView, false);
-        auto game = H::game();
+        auto game = H::game(server());
         m_remainingTime = static_cast<int>(tcStoryVO->m_endDate - (game ? game->m_currentServerTime : 0));
         if (m_remainingTime < 1) {
             H::setText(expireTimeLabel, H::uiText("offer_expired", kTexts));
@@ -124,8 +131,8 @@ void ChapterView::refreshChapter()
         ConsoleLog::error("Chapter is NOT yet initialized in refreshChapter!");
         return;
     }
-    auto game = H::game();
-    auto model = H::missions();
+    auto game = H::game(server());
+    auto model = H::missions(server());
     int sum = 0;
     int maximum = 0;
     for (const auto& tile : missionTilesArray) {
@@ -199,7 +206,7 @@ void ChapterView::updateTime()
 
 void ChapterView::applicationComesFromBackground()
 {
-    auto game = H::game();
+    auto game = H::game(server());
     if (tcStoryVO)
         m_remainingTime = static_cast<int>(tcStoryVO->m_endDate - (game ? game->m_currentServerTime : 0));
 }

@@ -13,6 +13,8 @@
 
 namespace tessaly {
 
+class ServerSession;
+
 class CrystalStoryVO;
 class HOGSceneSelectTile;
 class ImageView;
@@ -27,7 +29,8 @@ public:
     static constexpr const char* kTexts = "TiledSceneSelectPanel";
     static constexpr int kSlots = 6;
 
-    explicit ChapterView(const Rect& frame);
+    // The page reads the game, and makes its tiles, in the game of the panel that makes it.
+    ChapterView(const Rect& frame, std::weak_ptr<ServerSession> server);
     ~ChapterView() override;
 
     void initializeChapter() override;
@@ -53,6 +56,9 @@ public:
     TimerRef m_countdownTimer;
 
 private:
+    // The game of the panel the page belongs to.
+    ServerSession& server() const;
+    std::weak_ptr<ServerSession> m_server;
     ObserverToken m_unlockObserver, m_foregroundObserver;
 };
 

@@ -7,6 +7,7 @@
 #include "hog/scene/SceneSession.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ProgramRegion.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -34,9 +35,9 @@ void replaceAll(std::string& text, const std::string& from, const std::string& t
         text.replace(at, from.size(), to);
 }
 
-std::shared_ptr<GameRulesVO> gameRules()
+std::shared_ptr<GameRulesVO> gameRules(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
+    auto models = server.models();
     auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
     return game ? game->gameRules : nullptr;
 }
@@ -140,7 +141,7 @@ bool FinalScorePanelBlitz::initWithDict(const Value& data)
 WallPostInfo FinalScorePanelBlitz::getPostInfo() const
 {
     WallPostInfo post;
-    auto rules = gameRules();
+    auto rules = gameRules(server());
     post.linkBody = rules ? rules->linkBodyFBFinalScoreBlitzViral.value_or("") : std::string();
     replaceAll(post.linkBody, "%numfound%", std::to_string(objFound));
     replaceAll(post.linkBody, "%numobjs%", std::to_string(totalObjs));

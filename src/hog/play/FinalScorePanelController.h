@@ -12,6 +12,8 @@
 
 namespace tessaly {
 
+class ServerSession;
+
 class Button;
 class ImageView;
 class Label;
@@ -51,7 +53,7 @@ public:
     bool init() override { return initWithDict(Value()); }
     bool initWithDict(const Value& data) override;
     void setDataWith(int startTime, bool hintUsed, int missionId, std::shared_ptr<ProgressStatusVO> progress, int mode);
-    static float getMasteryProgress(int score);
+    static float getMasteryProgress(ServerSession& server, int score);
     // The four fills (percent) a progress gives.
     static std::vector<int> starFills(float progress);
     void initialize();

@@ -12,8 +12,10 @@
 #include "hog/scene/MovieClip.h"
 #include "hog/scene/SceneItemsVO.h"
 #include "hog/scene/SceneModel.h"
+#include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/texts/UITextManager.h"
@@ -71,6 +73,16 @@ GamePlayInterface::GamePlayInterface(std::weak_ptr<ViewManager> views)
 {
 }
 
+SceneSession& GamePlayInterface::scenes() const
+{
+    return coordinator()->scenes();
+}
+
+ServerSession& GamePlayInterface::server() const
+{
+    return coordinator()->server();
+}
+
 GamePlayInterface::~GamePlayInterface()
 {
     if (_bonusTimer)
@@ -89,11 +101,11 @@ void GamePlayInterface::wireHuds()
 {
     auto views = this->views();
     const auto& layer = views ? views->hogLayer() : nullptr;
-    hogBottomHud = HogBottomHudController::getInstance();
+    hogBottomHud = scenes().bottomHud();
     hogBottomHud->reset_pic_hint();
     if (layer)
         layer->addSubview(hogBottomHud->view);
-    hogTopHud = HogTopHudController::getInstance();
+    hogTopHud = scenes().topHud();
     hogTopHud->updateData();
     if (layer)
         layer->addSubview(hogTopHud->view);
@@ -140,7 +152,7 @@ std::int32_t GamePlayInterface::pointsPerItem(
 void GamePlayInterface::computeScores()
 {
     std::shared_ptr<MissionVO> mission;
-    if (auto models = ModelManager::getModelManagerInstance())
+    if (auto models = server().models())
         if (auto game = models->getModelAs<GameModel>(GameModel::kClassName))
             mission = game->currentMission;
     scorePerItem = mission ? pointsPerItem(mission->reward_base_score, mission->hidden_items_limit)
@@ -165,7 +177,7 @@ void GamePlayInterface::animBonusDone()
 
 void GamePlayInterface::updateScoreAt(double x, double y)
 {
-    auto model = SceneModel::shared();
+    auto model = server().model<SceneModel>();
     if (model && !model->getValidItemsCurrentlySeeking().empty()) {
         if (!_bonusTimer) {
             setItemBonusCount(2);
@@ -230,12 +242,13 @@ void GamePlayInterface::endPlay(double saveDelay)
         hogTopHud->disableHogTopHudButton();
     if (settingMenu)
         settingMenu->removeFromSuperview();
-    if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
+    if (const auto& dark = scenes().scene()->darkView())
         dark->setHidden(false);
     std::weak_ptr<GamePlayInterface> weak = weak_from_this();
     m_saveTimer = RunLoop::main().performAfterDelay(saveDelay, [weak] {
         if (weak.lock())
-            HOGManager::sharedInstance()->saveSceneProgress();
+            if (auto coordinator = weak.lock()->coordinator())
+                coordinator->saveSceneProgress();
     });
 }
 

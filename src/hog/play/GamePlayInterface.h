@@ -15,6 +15,8 @@ namespace tessaly {
 class HogBottomHudController;
 class HogTopHudController;
 class ItemVO;
+class SceneSession;
+class ServerSession;
 class SceneProgressVO;
 class ViewManager;
 
@@ -84,6 +86,10 @@ protected:
     bool hasEnded() const { return m_ended; }
     void playSound(const std::string& sound) const;
     std::shared_ptr<ViewManager> views() const { return m_views.lock(); }
+    // The scene session and the game's server session, through the coordinator that made the
+    // mode (which holds it while it plays).
+    SceneSession& scenes() const;
+    ServerSession& server() const;
 
     std::int32_t itemBonusCount = 0;
 

@@ -5,9 +5,11 @@
 #include "hog/scene/MaskTouchDelegate.h"
 #include "hog/scene/MovieClip.h"
 #include "hog/scene/SceneModel.h"
+#include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
 #include "hog/scene/UIMaskedView.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Image.h"
 
@@ -17,17 +19,17 @@ namespace tessaly {
 
 namespace {
 
-void centreDarkMask(Point centre)
+void centreDarkMask(UIHOGScene& scene, Point centre)
 {
-    auto scene = UIHOGScene::sharedInstance();
-    if (scene->type == UIHOGScene::kTypeDark && scene->maskView())
-        scene->maskView()->setCenter(centre);
+    if (scene.type == UIHOGScene::kTypeDark && scene.maskView())
+        scene.maskView()->setCenter(centre);
 }
 
 } // namespace
 
-GogglesHintView::GogglesHintView()
+GogglesHintView::GogglesHintView(SceneSession& scenes)
     : ImageView(kFrame)
+    , m_scenes(&scenes)
 {
     auto picture = HogBundleImage::named(kImage);
     if (picture)
@@ -41,11 +43,11 @@ GogglesHintView::GogglesHintView()
     setAccessibilityIdentifier("hintLens");
     addGestureRecognizer(std::make_shared<TapGestureRecognizer>([this](GestureRecognizer& gesture) {
         if (gesture.state() == GestureRecognizer::State::Ended)
-            tap(gesture.locationInView(UIHOGScene::sharedInstance()->view().get()));
+            tap(gesture.locationInView(m_scenes->scene()->view().get()));
     }));
     addGestureRecognizer(std::make_shared<PanGestureRecognizer>(
         [this](GestureRecognizer& gesture) { pan(static_cast<PanGestureRecognizer&>(gesture)); }));
-    auto scene = UIHOGScene::sharedInstance();
+    auto scene = m_scenes->scene();
     if (scene->type == UIHOGScene::kTypeDark && scene->maskView())
         setCenter(scene->maskView()->center());
 }
@@ -53,10 +55,10 @@ GogglesHintView::GogglesHintView()
 void GogglesHintView::initializeHint()
 {
     movieClipToCheck.clear();
-    auto model = SceneModel::shared();
+    auto model = m_scenes->server().model<SceneModel>();
     if (!model)
         return;
-    const auto& clips = UIHOGScene::sharedInstance()->solidMovieClipArray();
+    const auto& clips = m_scenes->scene()->solidMovieClipArray();
     for (const auto& item : model->getValidItemsCurrentlySeeking()) {
         for (const auto& clip : clips) {
             if (item && clip && GamePlayInterface::isItemVOInMovieClip(*item, *clip))
@@ -67,11 +69,11 @@ void GogglesHintView::initializeHint()
 
 void GogglesHintView::resetMovieClipsHighLight()
 {
-    auto model = SceneModel::shared();
+    auto model = m_scenes->server().model<SceneModel>();
     if (!model)
         return;
     const auto valid = model->getValidItemsCurrentlySeeking();
-    for (const auto& clip : UIHOGScene::sharedInstance()->solidMovieClipArray()) {
+    for (const auto& clip : m_scenes->scene()->solidMovieClipArray()) {
         const bool sought = std::any_of(valid.begin(), valid.end(),
             [&](const auto& item) { return item && clip && GamePlayInterface::isItemVOInMovieClip(*item, *clip); });
         if (sought)
@@ -128,14 +130,14 @@ double GogglesHintView::alphaAtTouch(Point touch) const
     return picture->alphaAt({ touch.x / scale, (picture->pixelHeight() - touch.y) / scale });
 }
 
-void GogglesHintView::dragBy(View& view, PanGestureRecognizer& gesture)
+void GogglesHintView::dragBy(UIHOGScene& scene, View& view, PanGestureRecognizer& gesture)
 {
     const View* parent = view.superview();
     const Point moved = gesture.translationInView(parent);
     const Point centre { std::clamp(view.center().x + moved.x, kMinX, kMaxX),
         std::clamp(view.center().y + moved.y, kMinY, kMaxY) };
     view.setCenter(centre);
-    centreDarkMask(centre);
+    centreDarkMask(scene, centre);
     gesture.setTranslation({ 0, 0 }, parent);
 }
 
@@ -147,11 +149,11 @@ void GogglesHintView::pan(PanGestureRecognizer& gesture)
         return;
     const auto state = gesture.state();
     if (state == GestureRecognizer::State::Began || state == GestureRecognizer::State::Changed) {
-        dragBy(*this, gesture);
+        dragBy(*m_scenes->scene(), *this, gesture);
         detect();
     }
     if (auto target = delegate.lock())
-        target->viewTouchedMove(gesture.locationInView(UIHOGScene::sharedInstance()->view().get()));
+        target->viewTouchedMove(gesture.locationInView(m_scenes->scene()->view().get()));
 }
 
 void GogglesHintView::tap(Point inSceneView)

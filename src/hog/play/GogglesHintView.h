@@ -8,6 +8,9 @@
 
 namespace tessaly {
 
+class SceneSession;
+class UIHOGScene;
+
 class MaskTouchDelegate;
 class MovieClip;
 class PanGestureRecognizer;
@@ -21,7 +24,7 @@ public:
     // Where a dragged lens or thermometer may go (its centre, in the scene view).
     static constexpr double kMinX = 0, kMaxX = 1024, kMinY = 57, kMaxY = 645;
 
-    GogglesHintView();
+    explicit GogglesHintView(SceneSession& scenes);
 
     // The candidates: for each valid sought item in order, each touchable clip that matches it.
     void initializeHint();
@@ -36,7 +39,7 @@ public:
     double alphaAtTouch(Point touch) const;
     // Moves `view` by the pan's translation in its parent, inside the limits; a dark scene's mask
     // follows. Shared with the thermometer.
-    static void dragBy(View& view, PanGestureRecognizer& gesture);
+    static void dragBy(UIHOGScene& scene, View& view, PanGestureRecognizer& gesture);
     std::string className() const override { return "GogglesHintView"; }
     // Whether the lens has the clip glowing now.
     bool isGlowing(const MovieClip& clip) const { return m_normalImages.count(&clip) > 0; }
@@ -52,6 +55,8 @@ private:
     void tap(Point inSceneView);
     void glow(MovieClip& clip);
     void restore(MovieClip& clip);
+    // The session of the scene the hint runs on (it outlives the bar that makes the hint).
+    SceneSession* m_scenes;
     bool m_movable = true;
     // The normal pictures of the clips glowing under the lens, to put back.
     std::map<const MovieClip*, std::shared_ptr<Image>> m_normalImages;

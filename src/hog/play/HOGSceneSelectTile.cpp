@@ -6,6 +6,7 @@
 #include "hog/play/ISceneSelectServices.h"
 #include "hog/play/SceneSelectHelpers.h"
 #include "hog/scene/HOGManager.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -49,7 +50,13 @@ std::string text(const char* key)
 
 } // namespace
 
-HOGSceneSelectTile::HOGSceneSelectTile()
+ServerSession& HOGSceneSelectTile::server() const
+{
+    return ServerSession::of(m_server);
+}
+
+HOGSceneSelectTile::HOGSceneSelectTile(std::weak_ptr<ServerSession> server)
+    : m_server(std::move(server))
 {
     for (auto& [name, slot] : std::initializer_list<std::pair<const char*, std::shared_ptr<View>*>> { { "view", &view },
              { "starView", &starView }, { "lockView", &lockView }, { "lockOverlay", &lockOverlay },
@@ -113,7 +120,7 @@ bool HOGSceneSelectTile::isCrystalScene() const
 
 bool HOGSceneSelectTile::chapterEnded() const
 {
-    auto model = H::missions();
+    auto model = H::missions(server());
     return !model || model->isTCStoryExpired(H::toInt(missionVO->parent_stid));
 }
 
@@ -130,7 +137,7 @@ void HOGSceneSelectTile::initializeTile(std::shared_ptr<MissionVO> mission)
     view->setAccessibilityIdentifier("tile-" + missionVO->mid.value_or(""));
     if (playBtn)
         playBtn->setAccessibilityIdentifier("tilePlay-" + missionVO->mid.value_or(""));
-    auto player = H::user();
+    auto player = H::user(server());
     const int cost = H::toInt(missionVO->unlock_cost);
     if (unlockBtn) {
         const bool hide = !player || player->getScaledRealCash(cost) < 1;
@@ -252,7 +259,7 @@ void HOGSceneSelectTile::loadThumnailImage()
         sceneTumbnail);
     if (!isCrystalScene())
         return;
-    auto game = H::game();
+    auto game = H::game(server());
     auto decoration = game ? game->getDecorationWithDid(H::toInt(missionVO->m_reward_decoration_id)) : nullptr;
     if (decoration && decoration->image_path
         && H::streamImage(GameModel::thumbnailKey(*decoration->image_path), rewardDecoIconView))
@@ -397,7 +404,7 @@ void HOGSceneSelectTile::decide()
         return;
     }
     H::playSound("ButtonClickPlay");
-    auto player = H::user();
+    auto player = H::user(server());
     if (!player || player->energy() < H::toInt(missionVO->energy_cost)) {
         if (playBtn)
             playBtn->setEnabled(true);
@@ -405,7 +412,7 @@ void HOGSceneSelectTile::decide()
         return;
     }
     if (isCrystalScene()) {
-        auto game = H::game();
+        auto game = H::game(server());
         auto material = game ? game->getTimeCrystalMaterial() : nullptr;
         const int crystals = material ? H::toInt(material->count) : 0;
         if (missionVO->m_crystalCost > crystals) {

@@ -9,6 +9,8 @@
 
 namespace tessaly {
 
+class ServerSession;
+
 class Button;
 class ChapterView;
 class ImageView;
@@ -26,7 +28,8 @@ public:
     static constexpr double kGuardSeconds = 2.0;
     static constexpr double kStartDelay = 0.01;
 
-    HOGSceneSelectTile();
+    // The tile reads the game of the page that makes it.
+    explicit HOGSceneSelectTile(std::weak_ptr<ServerSession> server);
     ~HOGSceneSelectTile() override;
 
     void addAsSubView(View& slot);
@@ -63,6 +66,9 @@ public:
     ChapterView* chapterView = nullptr; // the owner; not owned
 
 private:
+    // The game of the panel the page belongs to.
+    ServerSession& server() const;
+    std::weak_ptr<ServerSession> m_server;
     void bounceThenDecide(View& slot);
     bool m_flashing = false;
 

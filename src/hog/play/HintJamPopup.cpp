@@ -3,6 +3,7 @@
 #include "foundation/CheckedNumber.h"
 #include "hog/play/BuyGoodsTile.h"
 #include "hog/play/HintJamVO.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
@@ -68,7 +69,7 @@ bool HintJamPopup::initWithDict(const Value& data)
 
 void HintJamPopup::setPopUpWithDataFor(const Value& data)
 {
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (haveGoldText)
         haveGoldText->setText(panelText(2, kLayoutName) + " " + std::to_string(user ? user->realCash() : 0));
     kind = data.isKeyed() ? intOf(data["kind"]) : 0;
@@ -79,7 +80,7 @@ void HintJamPopup::setPopUpWithDataFor(const Value& data)
             heading.replace(at, std::string_view(kToolNamePlaceholder).size(), panelText(info->nameText, kLayoutName));
         if (tileText)
             tileText->setText(heading);
-        auto models = ModelManager::getModelManagerInstance();
+        auto models = server().models();
         auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
         if (game && game->hintJamDictionary.isKeyed())
             offers = recordsOf<HintJamVO>(game->hintJamDictionary[info->priceKey]);

@@ -2,6 +2,7 @@
 
 #include "amf/AmfOptions.h"
 #include "foundation/ConsoleLog.h"
+#include "server/ServerSession.h"
 #include "server/player/UserModel.h"
 
 namespace tessaly {
@@ -9,7 +10,7 @@ namespace tessaly {
 void HogSceneUpdateHintUsedAction::execute()
 {
     std::string userId;
-    if (auto user = UserModel::shared())
+    if (auto user = server().user())
         userId = user->userId().value_or("");
     sendServiceCall(kCommand, Value::array({ Value(userId), m_actionParameter[kRecordParameter] }), kParserTypeRecords);
 }

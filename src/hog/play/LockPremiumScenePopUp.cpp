@@ -63,7 +63,7 @@ void LockPremiumScenePopUp::buyButtonClicked()
     if (!mission)
         return;
     auto self = std::dynamic_pointer_cast<LockPremiumScenePopUp>(shared_from_this());
-    if (!ScenePurchase::start(*mission, std::weak_ptr<ActionManagerDelegate>(self), kOverlayTag, kSource, false))
+    if (!ScenePurchase::start(*this, *mission, std::weak_ptr<ActionManagerDelegate>(self), kOverlayTag, kSource, false))
         return;
     if (buttonBuy)
         buttonBuy->setEnabled(false);
@@ -79,8 +79,8 @@ void LockPremiumScenePopUp::executionCompletedWithActionId(int actionId, const V
 {
     if (actionId != ScenePurchase::kActionId || !mission)
         return;
-    ScenePurchase::removeOverlay(kOverlayTag);
-    ScenePurchase::recordUnlock(*mission);
+    ScenePurchase::removeOverlay(*this, kOverlayTag);
+    ScenePurchase::recordUnlock(*this, *mission);
     // The bought scene is no longer on offer in the newspaper.
     if (const auto& garden = HOGManager::sharedInstance()->startupCollaborators().garden)
         garden->removeMission(*mission);
@@ -91,7 +91,7 @@ void LockPremiumScenePopUp::executionCompletedWithActionId(int actionId, const V
 bool LockPremiumScenePopUp::executionFailedWithActionId(int actionId, const Value&)
 {
     if (actionId == ScenePurchase::kActionId)
-        ScenePurchase::removeOverlay(kOverlayTag);
+        ScenePurchase::removeOverlay(*this, kOverlayTag);
     close();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "hog/play/ScenePurchase.h"
 #include "hog/play/SceneSelectHelpers.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/IGameScreens.h"
@@ -67,7 +68,7 @@ void LockScenePopUp::setDataWithRep(int reputation, int gold, int)
             H::setHidden(v, false);
         if (buttonBuy)
             buttonBuy->setTitle(H::uiText("unlock", kTexts) + " " + std::to_string(gold));
-        auto player = H::user();
+        auto player = H::user(server());
         if (reputation == 0)
             body = H::uiText("description3", kTexts);
         else if (ProgramSettings::isPadDevice())
@@ -77,7 +78,7 @@ void LockScenePopUp::setDataWithRep(int reputation, int gold, int)
                 + std::to_string(player ? player->realCash() : 0);
     }
     loadImages();
-    auto player = H::user();
+    auto player = H::user(server());
     H::setText(sceneText, fillBody(body, reputation, player ? player->reputation() : 0, gold));
     if (buttonOk)
         buttonOk->setTitle(H::uiText("okay", kTexts));
@@ -102,7 +103,8 @@ void LockScenePopUp::buyButtonClicked()
     if (!mission)
         return;
     auto self = std::dynamic_pointer_cast<LockScenePopUp>(shared_from_this());
-    if (!ScenePurchase::start(*mission, std::weak_ptr<ActionManagerDelegate>(self), kOverlayTag, kClassName, true))
+    if (!ScenePurchase::start(
+            *this, *mission, std::weak_ptr<ActionManagerDelegate>(self), kOverlayTag, kClassName, true))
         return;
     if (buttonBuy)
         buttonBuy->setEnabled(false);
@@ -111,11 +113,11 @@ void LockScenePopUp::buyButtonClicked()
 void LockScenePopUp::executionCompletedWithActionId(int actionId, const Value&)
 {
     if (actionId == ScenePurchase::kActionId && mission) {
-        ScenePurchase::removeOverlay(kOverlayTag);
-        ScenePurchase::recordUnlock(*mission);
-        if (auto game = H::game())
+        ScenePurchase::removeOverlay(*this, kOverlayTag);
+        ScenePurchase::recordUnlock(*this, *mission);
+        if (auto game = H::game(server()))
             game->setUserMissions();
-        if (const auto& screens = GameServices::current().screens)
+        if (const auto& screens = server().game().screens)
             screens->updateReputation();
     }
     close();
@@ -125,7 +127,7 @@ bool LockScenePopUp::executionFailedWithActionId(int actionId, const Value&)
 {
     // The busy overlay would block every touch below it: it goes with a failure too.
     if (actionId == ScenePurchase::kActionId)
-        ScenePurchase::removeOverlay(kOverlayTag);
+        ScenePurchase::removeOverlay(*this, kOverlayTag);
     close();
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include "hog/play/ISceneSelectServices.h"
 #include "hog/play/SceneSelectHelpers.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/vo/MissionVO.h"
@@ -118,7 +119,7 @@ void NewScenePopUp::loadImages(int index)
 
 void NewScenePopUp::updateConstructionCost()
 {
-    auto game = H::game();
+    auto game = H::game(server());
     const int cost = game ? game->getBuildingRemainingConstructionTimeCost() : 0;
     if (unlockSceneButton)
         unlockSceneButton->setTitle(panelText(4, kLayoutName) + " " + std::to_string(cost));

@@ -1,7 +1,9 @@
 #include "hog/play/OneItemHintView.h"
 
 #include "hog/scene/MaskTouchDelegate.h"
+#include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
+#include "server/ServerSession.h"
 #include "ui/Color.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/GraphicsContext.h"
@@ -10,8 +12,9 @@
 
 namespace tessaly {
 
-OneItemHintView::OneItemHintView(const Rect& frame)
+OneItemHintView::OneItemHintView(SceneSession& scenes, const Rect& frame)
     : View(frame)
+    , m_scenes(&scenes)
 {
     setBackgroundColor(Color::clear());
     setUserInteractionEnabled(true);
@@ -23,7 +26,7 @@ OneItemHintView::OneItemHintView(const Rect& frame)
         auto target = delegate.lock();
         if (!target)
             return;
-        auto scene = UIHOGScene::sharedInstance();
+        auto scene = m_scenes->scene();
         target->viewTouchedTap(gesture.locationInView(scene->view().get()));
     });
     addGestureRecognizer(tap);

@@ -7,6 +7,8 @@
 
 namespace tessaly {
 
+class SceneSession;
+
 class ImageView;
 class MaskTouchDelegate;
 
@@ -19,7 +21,7 @@ public:
     static constexpr double kDiameter = 200;
     static constexpr Size kSheet { 1024, 600 };
 
-    explicit OneItemHintView(const Rect& frame);
+    OneItemHintView(SceneSession& scenes, const Rect& frame);
 
     // The target in this view's coordinates; the spotlight is drawn at once and starts fading in.
     void setProgressValue(Point target);
@@ -36,6 +38,8 @@ private:
     void fadeIn();
 
     std::shared_ptr<ImageView> m_sheet;
+    // The session of the scene the hint runs on (it outlives the bar that makes the hint).
+    SceneSession* m_scenes;
 };
 
 } // namespace tessaly

@@ -7,8 +7,10 @@
 #include "hog/scene/MovieClip.h"
 #include "hog/scene/MovieClipData.h"
 #include "hog/scene/SceneModel.h"
+#include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/texts/UITextManager.h"
 #include "shell/ViewManager.h"
 #include "ui/Label.h"
@@ -54,7 +56,7 @@ void ParadoxHOGGameplay::initializeView()
 
 void ParadoxHOGGameplay::setUserInteraction()
 {
-    for (const auto& clip : UIHOGScene::sharedInstance()->getCurrentlySeekingMovieClips())
+    for (const auto& clip : scenes().scene()->getCurrentlySeekingMovieClips())
         clip->setClipInteractionEnabled(true);
 }
 
@@ -101,7 +103,7 @@ void ParadoxHOGGameplay::updateStatusText()
 
 void ParadoxHOGGameplay::populateHiddenObjects()
 {
-    auto scene = UIHOGScene::sharedInstance();
+    auto scene = scenes().scene();
     if (const auto& root = scene->mainMovieClip()) {
         setLeftRightClips(*root);
         // The twins sit on the picture's background when the scene has one top-level node.
@@ -109,7 +111,7 @@ void ParadoxHOGGameplay::populateHiddenObjects()
             if (child && child->_name().value_or("").rfind("bg", 0) == 0)
                 setLeftRightClips(*child);
     }
-    auto model = SceneModel::shared();
+    auto model = server().model<SceneModel>();
     if (!model)
         return;
     auto& seeking = model->itemsCurrentlySeeking();
@@ -131,7 +133,7 @@ void ParadoxHOGGameplay::populateHiddenObjects()
 void ParadoxHOGGameplay::objectFoundInstance(const std::string&, const std::shared_ptr<MovieClip>& clip, int x, int y)
 {
     TRACE_LINE(kTraceInfo, "viewObj={}, from_x={}, from_y={}", clip ? clip->_name().value_or("") : std::string(), x, y);
-    auto model = SceneModel::shared();
+    auto model = server().model<SceneModel>();
     if (!clip || !model || hasEnded())
         return;
     auto& seeking = model->itemsCurrentlySeeking();
@@ -169,13 +171,13 @@ void ParadoxHOGGameplay::objectFoundInstance(const std::string&, const std::shar
 
 void ParadoxHOGGameplay::showSceneComplete(const Value& dataVO)
 {
-    if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
+    if (const auto& dark = scenes().scene()->darkView())
         dark->setHidden(true);
     if (!views()
         || !views()->showPopup(FinalScorePanelController::kClassName, nullptr,
             Value::dictionary({ { FinalScorePanelController::kProgressKey, dataVO } }))) {
         TRACE_LINE(kTraceErr, "no {} to show the result: back to the garden", FinalScorePanelController::kClassName);
-        HOGManager::sharedInstance()->hideHOGScene();
+        coordinator()->hideHOGScene();
     }
 }
 

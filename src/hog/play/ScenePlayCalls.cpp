@@ -3,6 +3,7 @@
 #include "amf/AmfOptions.h"
 #include "foundation/ConsoleLog.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/vo/MissionVO.h"
@@ -34,7 +35,7 @@ void HOGStartSceneAction::serviceCallSuccess(const Value& reply)
 {
     const Value* inventory = reply["payload"].isKeyed() ? reply["payload"].find("nonplaceable_inventory") : nullptr;
     if (inventory && inventory->isArray()) {
-        auto models = ModelManager::getModelManagerInstance();
+        auto models = server().models();
         if (auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr)
             game->updateNonplaceableInventory(recordsOf<UserNonPlaceableVO>(*inventory));
     }
@@ -44,7 +45,7 @@ void HOGStartSceneAction::serviceCallSuccess(const Value& reply)
 void GetMissionScoreAction::execute()
 {
     Value mid("");
-    if (auto models = ModelManager::getModelManagerInstance()) {
+    if (auto models = server().models()) {
         auto game = models->getModelAs<GameModel>(GameModel::kClassName);
         if (game && game->currentMission && game->currentMission->mid)
             mid = Value(*game->currentMission->mid);

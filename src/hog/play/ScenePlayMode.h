@@ -8,6 +8,7 @@
 
 namespace tessaly {
 
+class HOGManager;
 class MovieClip;
 class View;
 
@@ -29,10 +30,17 @@ public:
     // The progress record the save call sends, framed with mdid, mid and sid.
     virtual Value sceneProgressRecord() { return Value(); }
 
+    // The coordinator that made the mode and drives it (none once it is gone).
+    void setCoordinator(std::weak_ptr<HOGManager> coordinator) { m_coordinator = std::move(coordinator); }
+    std::shared_ptr<HOGManager> coordinator() const { return m_coordinator.lock(); }
+
     // The progress record's frame: the coordinator fills these when play starts.
     std::string mdid;
     std::int32_t mid = 0;
     std::int32_t sid = 0;
+
+private:
+    std::weak_ptr<HOGManager> m_coordinator;
 };
 
 } // namespace tessaly

@@ -4,6 +4,7 @@
 #include "foundation/ConsoleLog.h"
 #include "hog/play/ProgressStatusVO.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -18,16 +19,15 @@ namespace tessaly {
 
 namespace {
 
-void countCompletedMission(const ProgressStatusVO& status)
+void countCompletedMission(ServerSession& server, const ProgressStatusVO& status)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server.model<GameModel>();
     if (!game || !game->currentMission)
         return;
     auto current = game->currentMission;
     current->count = addServerAmount(current->count, 1, "the mission's play count");
     current->total_score = status.total_score;
-    if (auto missions = HOGModel::shared(); missions && current->mid) {
+    if (auto missions = server.missions(); missions && current->mid) {
         auto other = missions->getMissionVO(std::atoi(current->mid->c_str()));
         if (other && other != current) {
             other->count = addServerAmount(other->count, 1, "the mission's play count");
@@ -38,9 +38,9 @@ void countCompletedMission(const ProgressStatusVO& status)
 
 } // namespace
 
-void SceneProgressAction::applyTotals(const ProgressStatusVO& status)
+void SceneProgressAction::applyTotals(ServerSession& server, const ProgressStatusVO& status)
 {
-    auto user = UserModel::shared();
+    auto user = server.user();
     if (!user)
         return;
     user->beginEdit();
@@ -56,7 +56,7 @@ void SceneProgressAction::applyTotals(const ProgressStatusVO& status)
 void SceneProgressAction::execute()
 {
     std::string userId;
-    if (auto user = UserModel::shared())
+    if (auto user = server().user())
         userId = user->userId().value_or("");
     sendServiceCall(kCommand,
         Value::dictionary({ { "user_id", Value(userId) }, { kRecordParameter, m_actionParameter[kRecordParameter] } }),
@@ -74,8 +74,8 @@ void SceneProgressAction::serviceCallSuccess(const Value& reply)
             serviceCallFailure(reply); // may free this action
             return;
         }
-        countCompletedMission(*status);
-        applyTotals(*status);
+        countCompletedMission(server(), *status);
+        applyTotals(server(), *status);
     }
     success(reply);
 }

@@ -4,6 +4,8 @@
 
 namespace tessaly {
 
+class ServerSession;
+
 class ProgressStatusVO;
 
 // "scene_progress.store" {"user_id", "scene_progress_vo"}: saves a finished play. A reply whose
@@ -20,7 +22,7 @@ public:
     bool serviceCallFailure(const Value& reply) override;
 
     // The player's totals of a save reply, in one edit; -1 leaves a total as it was.
-    static void applyTotals(const ProgressStatusVO& status);
+    static void applyTotals(ServerSession& server, const ProgressStatusVO& status);
 };
 
 } // namespace tessaly

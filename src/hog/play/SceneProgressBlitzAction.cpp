@@ -21,7 +21,7 @@ void SceneProgressBlitzAction::execute()
 void SceneProgressBlitzAction::serviceCallSuccess(const Value& reply)
 {
     if (auto status = recordFrom<ProgressStatusVO>(reply["dataVO"]))
-        SceneProgressAction::applyTotals(*status);
+        SceneProgressAction::applyTotals(server(), *status);
     success(reply);
 }
 

@@ -1,11 +1,13 @@
 #include "hog/play/ScenePurchase.h"
 
 #include "hog/play/SceneSelectHelpers.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/player/UserModel.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/UserUnlockedItemsVO.h"
+#include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
 #include "ui/View.h"
 
@@ -13,11 +15,13 @@ namespace tessaly {
 
 using H = SceneSelectHelpers;
 
-bool ScenePurchase::start(const MissionVO& mission, std::weak_ptr<ActionManagerDelegate> delegate, int overlayTag,
-    const std::string& source, bool withSourceMission)
+bool ScenePurchase::start(const BasePanel& from, const MissionVO& mission,
+    std::weak_ptr<ActionManagerDelegate> delegate, int overlayTag, const std::string& source, bool withSourceMission)
 {
-    auto views = ViewManager::sharedInstance();
-    auto player = H::user();
+    auto views = from.viewManager();
+    if (!views)
+        return false;
+    auto player = H::user(from.server());
     const int price = H::toInt(mission.unlock_cost);
     if (!player || player->realCash() < price) {
         views->showPopup(NotEnoughGoldSilverPopUp::kClassName, nullptr,
@@ -33,21 +37,21 @@ bool ScenePurchase::start(const MissionVO& mission, std::weak_ptr<ActionManagerD
         record.set("sourceMission", Value(mission.name.value_or("")));
     record.set("consumeType", Value("5"));
     record.set("ybl", Value(std::to_string(price)));
-    ActionManager::sharedInstance()->executeActionId(
-        kActionId, "HOGShopBuyItemDataAction", std::move(delegate), record);
+    from.server().actions()->executeActionId(kActionId, "HOGShopBuyItemDataAction", std::move(delegate), record);
     return true;
 }
 
-void ScenePurchase::removeOverlay(int overlayTag)
+void ScenePurchase::removeOverlay(const BasePanel& from, int overlayTag)
 {
-    const auto& layer = ViewManager::sharedInstance()->popupLayer();
+    auto views = from.viewManager();
+    const auto& layer = views ? views->popupLayer() : nullptr;
     while (View* overlay = layer ? layer->viewWithTag(overlayTag) : nullptr)
         overlay->removeFromSuperview();
 }
 
-void ScenePurchase::recordUnlock(const MissionVO& mission)
+void ScenePurchase::recordUnlock(const BasePanel& from, const MissionVO& mission)
 {
-    if (auto game = H::game())
+    if (auto game = H::game(from.server()))
         game->addUnlockItem(UserUnlockedItemsVO::kTypeMission, H::toInt(mission.mid));
 }
 

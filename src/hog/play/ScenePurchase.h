@@ -8,6 +8,8 @@
 
 namespace tessaly {
 
+class BasePanel;
+
 class ActionManagerDelegate;
 class MissionVO;
 
@@ -18,11 +20,12 @@ public:
     static constexpr int kActionId = 6;
 
     // False (with the shortage popup shown) when the player's gold does not reach the price.
-    static bool start(const MissionVO& mission, std::weak_ptr<ActionManagerDelegate> delegate, int overlayTag,
-        const std::string& source, bool withSourceMission);
-    static void removeOverlay(int overlayTag);
+    // Each step acts in the game, and on the view manager, of the lock popup that asks.
+    static bool start(const BasePanel& from, const MissionVO& mission, std::weak_ptr<ActionManagerDelegate> delegate,
+        int overlayTag, const std::string& source, bool withSourceMission);
+    static void removeOverlay(const BasePanel& from, int overlayTag);
     // The mission joins the unlocked items ("SceneUnlocked" refreshes the chapters).
-    static void recordUnlock(const MissionVO& mission);
+    static void recordUnlock(const BasePanel& from, const MissionVO& mission);
 };
 
 } // namespace tessaly

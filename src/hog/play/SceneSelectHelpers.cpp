@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "hog/scene/HOGManager.h"
 #include "server/ProgramRegion.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -22,22 +23,19 @@
 
 namespace tessaly {
 
-std::shared_ptr<GameModel> SceneSelectHelpers::game()
+std::shared_ptr<GameModel> SceneSelectHelpers::game(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    return server.model<GameModel>();
 }
 
-std::shared_ptr<UserModel> SceneSelectHelpers::user()
+std::shared_ptr<UserModel> SceneSelectHelpers::user(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<UserModel>(UserModel::kClassName) : nullptr;
+    return server.model<UserModel>();
 }
 
-std::shared_ptr<HOGModel> SceneSelectHelpers::missions()
+std::shared_ptr<HOGModel> SceneSelectHelpers::missions(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<HOGModel>(HOGModel::kClassName) : nullptr;
+    return server.model<HOGModel>();
 }
 
 bool SceneSelectHelpers::chinese()

@@ -11,6 +11,8 @@
 
 namespace tessaly {
 
+class ServerSession;
+
 class GameModel;
 class HOGModel;
 class ImageView;
@@ -23,9 +25,10 @@ class View;
 struct SceneSelectHelpers {
     static constexpr const char* kThumbnailFolder = "Scenes/thumbnails/";
 
-    static std::shared_ptr<GameModel> game();
-    static std::shared_ptr<UserModel> user();
-    static std::shared_ptr<HOGModel> missions();
+    // The models of the game the asker belongs to.
+    static std::shared_ptr<GameModel> game(ServerSession& server);
+    static std::shared_ptr<UserModel> user(ServerSession& server);
+    static std::shared_ptr<HOGModel> missions(ServerSession& server);
     static bool chinese();
     static bool tutorial();
     static void playSound(const std::string& sound);

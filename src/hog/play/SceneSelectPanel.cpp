@@ -2,6 +2,7 @@
 
 #include "hog/play/ChapterView.h"
 #include "hog/play/SceneSelectHelpers.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -30,9 +31,9 @@ bool pad()
     return ProgramSettings::isPadDevice();
 }
 
-std::shared_ptr<GameRulesVO> rules()
+std::shared_ptr<GameRulesVO> rules(ServerSession& server)
 {
-    auto game = H::game();
+    auto game = H::game(server);
     return game ? game->gameRules : nullptr;
 }
 
@@ -88,11 +89,11 @@ bool SceneSelectPanel::initWithDict(const Value& data)
     BasePanel::initWithDict(data);
     if (!loadLayout(kLayoutName))
         return false;
-    auto r = rules();
+    auto r = rules(server());
     if (r && r->m_TC_chapters_enabled) {
         observing = true;
         std::weak_ptr<SceneSelectPanel> weak = std::static_pointer_cast<SceneSelectPanel>(shared_from_this());
-        if (auto player = H::user())
+        if (auto player = H::user(server()))
             m_energyObserver = NotificationCenter::defaultCenter().observe(
                 player->getNotificationNameFromProperties("energy#"), nullptr, [weak](const Notification&) {
                     if (auto self = weak.lock())
@@ -132,28 +133,28 @@ bool SceneSelectPanel::initWithDict(const Value& data)
 
 void SceneSelectPanel::updateEnergyCount()
 {
-    auto player = H::user();
+    auto player = H::user(server());
     H::setText(m_energyCount, std::to_string(player ? player->energy() : 0));
 }
 
 void SceneSelectPanel::updateTimeCrystalCount()
 {
-    auto game = H::game();
+    auto game = H::game(server());
     auto material = game ? game->getTimeCrystalMaterial() : nullptr;
     H::setText(m_crystalCount, material && material->count ? *material->count : std::string("0"));
 }
 
 bool SceneSelectPanel::checkMinimumLevelForFeaturedChapter() const
 {
-    auto r = rules();
-    auto player = H::user();
+    auto r = rules(server());
+    auto player = H::user(server());
     return r && r->m_featured_chapters_enabled && player && player->level() >= r->m_minLevelFeaturedChapter;
 }
 
 bool SceneSelectPanel::checkMinimumLevelForTCChapter() const
 {
-    auto r = rules();
-    auto player = H::user();
+    auto r = rules(server());
+    auto player = H::user(server());
     return r && r->m_TC_chapters_enabled && player && player->level() >= r->m_minLevelTCChapter;
 }
 
@@ -200,7 +201,7 @@ void SceneSelectPanel::addPage(int tab, const Page& page)
 SceneSelectPanel::Page SceneSelectPanel::createChapterView(int page, std::shared_ptr<StoryVO> story)
 {
     const Rect frame = pad() ? Rect { page * pageWidth(), 0, pageWidth(), 600 } : Rect { page * 480.0, 0, 480, 250 };
-    auto chapter = std::make_shared<ChapterView>(frame);
+    auto chapter = std::make_shared<ChapterView>(frame, server().handle());
     chapter->m_storyVO = std::move(story);
     return chapter;
 }
@@ -219,9 +220,9 @@ void SceneSelectPanel::initializeSceneSelect(const Value& data)
         requested = H::toInt(data["stid"]);
     bool crystalOpen = !requested;
     bool featuredOpen = !requested;
-    auto r = rules();
-    auto game = H::game();
-    auto model = H::missions();
+    auto r = rules(server());
+    auto game = H::game(server());
+    auto model = H::missions(server());
     const std::int64_t now = game ? game->m_currentServerTime : 0;
     const bool crystalEnabled = r && r->m_TC_chapters_enabled;
     if (crystalEnabled) {

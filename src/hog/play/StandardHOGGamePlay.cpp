@@ -9,8 +9,10 @@
 #include "hog/scene/MovieClip.h"
 #include "hog/scene/SceneItemsVO.h"
 #include "hog/scene/SceneModel.h"
+#include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
 #include "shell/SharedNames.h"
@@ -73,7 +75,7 @@ void StandardHOGGamePlay::initializeView()
     computeScores();
     setValidMovieClips();
     totalItems = 0;
-    if (auto model = SceneModel::shared()) {
+    if (auto model = server().model<SceneModel>()) {
         for (const auto& item : model->itemsCurrentlySeeking())
             if (!SceneModel::isDummyItem(item))
                 ++totalItems;
@@ -92,10 +94,10 @@ void StandardHOGGamePlay::setValidMovieClips()
         TRACE_LINE(kTraceErr, "movie clips MUST not be initialized more than once");
         validMovieClips.clear();
     }
-    auto model = SceneModel::shared();
+    auto model = server().model<SceneModel>();
     if (!model)
         return;
-    for (const auto& clip : UIHOGScene::sharedInstance()->solidMovieClipArray()) {
+    for (const auto& clip : scenes().scene()->solidMovieClipArray()) {
         if (!clip)
             continue;
         for (const auto& item : model->itemsCurrentlySeeking()) {
@@ -110,18 +112,18 @@ void StandardHOGGamePlay::setValidMovieClips()
     }
 }
 
-std::string StandardHOGGamePlay::itemTitle(const ItemVO& item)
+std::string StandardHOGGamePlay::itemTitle(const ItemVO& item) const
 {
     const std::string name = item.name.value_or("");
     if (name.empty())
         return {};
-    const std::string& scene = HOGManager::sharedInstance()->currentSceneName;
+    const std::string& scene = coordinator()->currentSceneName;
     return UITextManager::getSceneItemText(scene, name + "." + kItemTextKey).value_or(name);
 }
 
 void StandardHOGGamePlay::updateBottomHud()
 {
-    auto model = SceneModel::shared();
+    auto model = server().model<SceneModel>();
     const std::size_t listed = model ? model->itemsCurrentlySeeking().size() : 0;
     for (int slot = 0; slot < kSlotCount; ++slot) {
         auto button = getSelectedButtonInstance(slot);
@@ -139,7 +141,7 @@ void StandardHOGGamePlay::updateBottomHud()
 
 std::shared_ptr<Button> StandardHOGGamePlay::getSelectedButtonInstance(int slot) const
 {
-    auto bottom = hogBottomHud ? hogBottomHud : HogBottomHudController::getInstance();
+    auto bottom = hogBottomHud ? hogBottomHud : scenes().bottomHud();
     switch (slot) {
     case 0: return bottom->button11;
     case 1: return bottom->button12;
@@ -171,9 +173,9 @@ void StandardHOGGamePlay::updateCounters()
     }
 }
 
-std::shared_ptr<ItemVO> StandardHOGGamePlay::takeNextWaitingItem()
+std::shared_ptr<ItemVO> StandardHOGGamePlay::takeNextWaitingItem() const
 {
-    auto model = SceneModel::shared();
+    auto model = server().model<SceneModel>();
     if (!model || model->itemsToFind().empty())
         return nullptr;
     auto& waiting = model->itemsToFind();
@@ -199,7 +201,7 @@ void StandardHOGGamePlay::objectFoundInstance(const std::string&, const std::sha
 {
     TRACE_LINE(kTraceInfo, "one scene object touched...self:{}, viewObj:{}, from_x={}, from_y={}",
         static_cast<const void*>(this), clip ? clip->_name().value_or("") : std::string(), x, y);
-    auto model = SceneModel::shared();
+    auto model = server().model<SceneModel>();
     if (!clip || !model || !acceptsTaps())
         return;
     auto& seeking = model->itemsCurrentlySeeking();
@@ -224,7 +226,7 @@ void StandardHOGGamePlay::objectFoundInstance(const std::string&, const std::sha
     seeking[slot] = next ? next : SceneModel::getDummyItem();
     keepSoughtItemsInPlace(*clip);
     animateView(clip, x, y, slot);
-    if (HOGManager::sharedInstance()->isTutorial() && clip->getObjectName() == kTutorialClip)
+    if (coordinator()->isTutorial() && clip->getObjectName() == kTutorialClip)
         NotificationCenter::defaultCenter().post(names::kTutorialStepNotification, nullptr,
             Value::dictionary({ { names::kTutorialStepKey, 9 }, { names::kStepModeKey, 1 } }));
     if (std::all_of(seeking.begin(), seeking.end(), [](const auto& entry) { return SceneModel::isDummyItem(entry); }))
@@ -236,9 +238,9 @@ void StandardHOGGamePlay::listEnded()
     endPlay(kSaveDelay);
 }
 
-void StandardHOGGamePlay::keepSoughtItemsInPlace(MovieClip& found)
+void StandardHOGGamePlay::keepSoughtItemsInPlace(MovieClip& found) const
 {
-    auto model = SceneModel::shared();
+    auto model = server().model<SceneModel>();
     View* holder = found.superview();
     if (!model || !holder)
         return;
@@ -289,7 +291,7 @@ void StandardHOGGamePlay::animateView(const std::shared_ptr<MovieClip>& clip, in
         if (self && flown)
             self->flightDidStop(flown, slot);
     };
-    if (auto root = HOGManager::sharedInstance()->rootView())
+    if (auto root = coordinator()->rootView())
         root->addSubview(clip);
     const std::string key = kFlightKey + std::to_string(s_flights);
     clip->layer().addAnimation(*flight, key);
@@ -323,7 +325,7 @@ void StandardHOGGamePlay::flipButton(int slot)
 void StandardHOGGamePlay::updateBottomHudButtons(int slot)
 {
     playSound(kFlipSound);
-    auto model = SceneModel::shared();
+    auto model = server().model<SceneModel>();
     if (!model)
         return;
     const auto& seeking = model->itemsCurrentlySeeking();
@@ -351,14 +353,14 @@ void StandardHOGGamePlay::updateBottomHudButtons(int slot)
 
 void StandardHOGGamePlay::showSceneComplete(const Value& dataVO)
 {
-    if (const auto& dark = UIHOGScene::sharedInstance()->darkView())
+    if (const auto& dark = scenes().scene()->darkView())
         dark->setHidden(true);
     if (!views()
         || !views()->showPopup(FinalScorePanelController::kClassName, nullptr,
             Value::dictionary({ { FinalScorePanelController::kProgressKey, dataVO } }))) {
         // Without a score panel to close, the player would stay in the ended scene.
         TRACE_LINE(kTraceErr, "no {} to show the result: back to the garden", FinalScorePanelController::kClassName);
-        HOGManager::sharedInstance()->hideHOGScene();
+        coordinator()->hideHOGScene();
     }
 }
 

@@ -40,7 +40,7 @@ public:
     void animateView(const std::shared_ptr<MovieClip>& clip, int x, int y, int slot);
     // An item still to be found that stands on a found one (a cup on its tray) stays in the scene
     // where it is drawn instead of flying off with its holder.
-    static void keepSoughtItemsInPlace(MovieClip& found);
+    void keepSoughtItemsInPlace(MovieClip& found) const;
     void flipButton(int slot);
     void updateBottomHudButtons(int slot);
     std::shared_ptr<Button> getSelectedButtonInstance(int slot) const;
@@ -63,9 +63,9 @@ protected:
     // Whether a tap is handed on to matching (blitz blocks taps once its clock ran out).
     virtual bool acceptsTaps() const { return true; }
     // The item text of a button.
-    static std::string itemTitle(const ItemVO& item);
+    std::string itemTitle(const ItemVO& item) const;
     // The next waiting item, in the scene record's order; none when the table is empty.
-    static std::shared_ptr<ItemVO> takeNextWaitingItem();
+    std::shared_ptr<ItemVO> takeNextWaitingItem() const;
 
 private:
     void flightDidStop(const std::shared_ptr<MovieClip>& clip, int slot);

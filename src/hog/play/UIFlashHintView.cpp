@@ -6,7 +6,9 @@
 #include "hog/scene/MovieClip.h"
 #include "hog/scene/MovieClipData.h"
 #include "hog/scene/SceneModel.h"
+#include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
+#include "server/ServerSession.h"
 #include "ui/Color.h"
 #include "ui/GestureRecognizer.h"
 
@@ -14,8 +16,9 @@
 
 namespace tessaly {
 
-UIFlashHintView::UIFlashHintView(const Rect& frame)
+UIFlashHintView::UIFlashHintView(SceneSession& scenes, const Rect& frame)
     : View(frame)
+    , m_scenes(&scenes)
 {
     setBackgroundColor(Color::rgba(1, 1, 1, kSheetAlpha));
     setAccessibilityIdentifier("hintFlash");
@@ -45,10 +48,10 @@ std::shared_ptr<MovieClip> UIFlashHintView::findLeftItem(
     return left ? named[1] : named[0];
 }
 
-std::shared_ptr<MovieClip> UIFlashHintView::visibleTwin(
+std::shared_ptr<MovieClip> UIFlashHintView::visibleTwin(const std::shared_ptr<ScenePlayMode>& mode,
     const std::string& objectName, const std::vector<std::shared_ptr<MovieClip>>& among)
 {
-    auto paradox = std::dynamic_pointer_cast<ParadoxHOGGameplay>(HOGManager::sharedInstance()->gameModeInstance());
+    auto paradox = std::dynamic_pointer_cast<ParadoxHOGGameplay>(mode);
     if (!paradox)
         return nullptr;
     const auto left = paradox->_FTDItemsLeft.find(objectName);
@@ -63,7 +66,7 @@ std::shared_ptr<MovieClip> UIFlashHintView::visibleTwin(
 
 void UIFlashHintView::addCopyOf(const MovieClip& clip)
 {
-    auto scene = UIHOGScene::sharedInstance();
+    auto scene = m_scenes->scene();
     const auto& main = scene->mainMovieClip();
     auto copy = MovieClip::initWithMovieClipData(clip._movieClipData());
     if (!copy || !main)
@@ -77,18 +80,19 @@ void UIFlashHintView::addCopyOf(const MovieClip& clip)
 
 void UIFlashHintView::updateView()
 {
-    auto scene = UIHOGScene::sharedInstance();
+    auto scene = m_scenes->scene();
     const auto sought = scene->getCurrentlySeekingMovieClips();
-    if (HOGManager::sharedInstance()->gameMode != kParadoxMode) {
+    if (m_scenes->coordinator()->gameMode != kParadoxMode) {
         for (const auto& clip : sought)
             addCopyOf(*clip);
         return;
     }
-    auto model = SceneModel::shared();
+    auto model = m_scenes->server().model<SceneModel>();
     if (!model)
         return;
     for (const auto& item : model->getValidItemsCurrentlySeeking()) {
-        if (auto clip = item ? visibleTwin(item->objectName, sought) : nullptr)
+        if (auto clip
+            = item ? visibleTwin(m_scenes->coordinator()->gameModeInstance(), item->objectName, sought) : nullptr)
             addCopyOf(*clip);
     }
 }
@@ -99,7 +103,7 @@ void UIFlashHintView::tapAt(Point inSheet)
     for (const auto& copy : m_copies)
         if (copy->frame().contains(inSheet))
             hit.push_back(copy);
-    auto scene = UIHOGScene::sharedInstance();
+    auto scene = m_scenes->scene();
     const Point inScene = scene->view() ? convertPointTo(inSheet, scene->view().get()) : inSheet;
     for (const auto& copy : hit) {
         copy->removeFromSuperview();

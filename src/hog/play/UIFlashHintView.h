@@ -8,6 +8,9 @@
 
 namespace tessaly {
 
+class SceneSession;
+class ScenePlayMode;
+
 class MaskTouchDelegate;
 class MovieClip;
 
@@ -20,7 +23,7 @@ public:
     static constexpr double kTop = 56;
     static constexpr int kParadoxMode = 4;
 
-    explicit UIFlashHintView(const Rect& frame);
+    UIFlashHintView(SceneSession& scenes, const Rect& frame);
 
     // Copies the sought clips (in the paradox mode the visible twin of each sought item).
     void updateView();
@@ -33,7 +36,7 @@ public:
     static std::shared_ptr<MovieClip> findLeftItem(
         bool left, const std::vector<std::shared_ptr<MovieClip>>& clips, const std::string& name);
     // The clip that stands for an item in the paradox mode: the visible twin's, left or right.
-    static std::shared_ptr<MovieClip> visibleTwin(
+    static std::shared_ptr<MovieClip> visibleTwin(const std::shared_ptr<ScenePlayMode>& mode,
         const std::string& objectName, const std::vector<std::shared_ptr<MovieClip>>& among);
 
     std::weak_ptr<MaskTouchDelegate> delegate;
@@ -42,6 +45,8 @@ public:
 private:
     void addCopyOf(const MovieClip& clip);
     std::vector<std::shared_ptr<MovieClip>> m_copies;
+    // The session of the scene the hint runs on (it outlives the bar that makes the hint).
+    SceneSession* m_scenes;
 };
 
 } // namespace tessaly

@@ -5,8 +5,10 @@
 #include "hog/scene/ItemVO.h"
 #include "hog/scene/MovieClip.h"
 #include "hog/scene/SceneModel.h"
+#include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
 #include "hog/scene/UIMaskedView.h"
+#include "server/ServerSession.h"
 #include "ui/Color.h"
 #include "ui/GestureRecognizer.h"
 #include "ui/Image.h"
@@ -23,9 +25,11 @@ constexpr double kHotBase = 100;
 
 } // namespace
 
-UIThermoHintView::UIThermoHintView(const Rect& frame, std::function<void(const NearItems&)> onMeasured)
+UIThermoHintView::UIThermoHintView(
+    SceneSession& scenes, const Rect& frame, std::function<void(const NearItems&)> onMeasured)
     : View(frame)
     , m_onMeasured(std::move(onMeasured))
+    , m_scenes(&scenes)
 {
     setBackgroundColor(Color::clear());
     setAccessibilityIdentifier("hintThermometer");
@@ -39,7 +43,7 @@ UIThermoHintView::UIThermoHintView(const Rect& frame, std::function<void(const N
     setMultipleTouchEnabled(false);
     addGestureRecognizer(std::make_shared<PanGestureRecognizer>(
         [this](GestureRecognizer& gesture) { pan(static_cast<PanGestureRecognizer&>(gesture)); }));
-    auto scene = UIHOGScene::sharedInstance();
+    auto scene = m_scenes->scene();
     if (scene->type == UIHOGScene::kTypeDark && scene->maskView())
         setCenter(scene->maskView()->center());
 }
@@ -51,8 +55,8 @@ int UIThermoHintView::distanceTo(Point centre, Point probe)
 
 void UIThermoHintView::updateView()
 {
-    auto scene = UIHOGScene::sharedInstance();
-    auto model = SceneModel::shared();
+    auto scene = m_scenes->scene();
+    auto model = m_scenes->server().model<SceneModel>();
     const View* layer = scene->view().get();
     const Point centre = superview() ? superview()->convertPointTo(center(), layer) : center();
     m_smallest = 1000;
@@ -87,7 +91,7 @@ void UIThermoHintView::pan(PanGestureRecognizer& gesture)
     const auto state = gesture.state();
     if (state != GestureRecognizer::State::Began && state != GestureRecognizer::State::Changed)
         return;
-    GogglesHintView::dragBy(*this, gesture);
+    GogglesHintView::dragBy(*m_scenes->scene(), *this, gesture);
     updateView();
 }
 

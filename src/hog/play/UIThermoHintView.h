@@ -8,6 +8,8 @@
 
 namespace tessaly {
 
+class SceneSession;
+
 class Image;
 class ImageView;
 class ItemVO;
@@ -24,7 +26,7 @@ public:
     static constexpr double kProbeOffset = 40;
     using NearItems = std::vector<std::shared_ptr<ItemVO>>;
 
-    UIThermoHintView(const Rect& frame, std::function<void(const NearItems&)> onMeasured);
+    UIThermoHintView(SceneSession& scenes, const Rect& frame, std::function<void(const NearItems&)> onMeasured);
 
     // Measures against the sought clips and redraws the gauge.
     void updateView();
@@ -41,6 +43,8 @@ public:
 private:
     std::function<void(const NearItems&)> m_onMeasured;
     int m_smallest = 1000;
+    // The session of the scene the hint runs on (it outlives the bar that makes the hint).
+    SceneSession* m_scenes;
 };
 
 } // namespace tessaly

@@ -1,4 +1,5 @@
 #include "hog/scene/CompleteAllConstructionPopup.h"
+#include "server/ServerSession.h"
 
 #include "hog/scene/HOGManager.h"
 #include "server/Logger/TraceLog.h"
@@ -84,8 +85,7 @@ std::string CompleteAllConstructionPopup::submitTitle(const std::string& pattern
 
 void CompleteAllConstructionPopup::updateConstructionCost()
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server().model<GameModel>();
     const int cost = game ? game->getBuildingRemainingConstructionTimeCost() : 0;
     setTitleForEveryState(
         *submitButton, submitTitle(uiText("right_button_text", "%complete_construction_cost% 金币完成"), cost));

@@ -1,4 +1,5 @@
 #include "hog/scene/HOGLoadSceneDataAction.h"
+#include "server/ServerSession.h"
 
 #include "AssetManager/SceneArchive.h"
 #include "foundation/ConsoleLog.h"
@@ -67,7 +68,7 @@ void HOGLoadSceneDataAction::execute()
                                          : (modeText.isNumber() ? static_cast<int>(modeText.asInt()) : 0);
     TRACE_SCOPE(kTraceInfo, "scene={}, mode={}", m_sceneName, mode);
     bool cheat = false;
-    if (auto game = ModelManager::getModelManagerInstance()->getModelAs<GameModel>(GameModel::kClassName))
+    if (auto game = server().model<GameModel>())
         cheat = game->isSceneCheatEnabled;
     sendServiceCall(commandFor(cheat, mode), Value::dictionary({ { "uid", userId }, { "mid", mid } }));
 }
@@ -76,7 +77,7 @@ void HOGLoadSceneDataAction::serviceCallSuccess(const Value& reply)
 {
     TRACE_SCOPE(kTraceInfo, "scene={}", m_sceneName);
     auto record = recordFrom<SceneItemsVO>(reply["dataVO"]);
-    auto model = SceneModel::shared();
+    auto model = server().model<SceneModel>();
     if (!record || !model) {
         showLoadingFailed("the reply carries no scene record");
         return;
@@ -106,7 +107,7 @@ bool HOGLoadSceneDataAction::serviceCallFailure(const Value& reply)
     TRACE(kTraceErr, "scene {}: loading failed: the server answered an error", m_sceneName);
     // fail() may free this action; only program-wide services are used after it.
     if (!fail(reply)) {
-        if (const auto& popups = ServerServices::current().popups)
+        if (const auto& popups = server().serverServices().popups)
             popups->showLoadingFailedPopUp();
         else
             ConsoleLog::error("the scene record failed to load and no popup can say so");
@@ -136,7 +137,7 @@ void HOGLoadSceneDataAction::showLoadingFailed(const char* why)
     // fail() may free this action; only program-wide services are used after it.
     if (fail(Value::dictionary({ { "reason", Value(reason) } })))
         return;
-    if (const auto& popups = ServerServices::current().popups)
+    if (const auto& popups = server().serverServices().popups)
         popups->showLoadingFailedPopUp();
     else
         ConsoleLog::error("the scene failed to load and no popup can say so: " + reason);

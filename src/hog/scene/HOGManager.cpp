@@ -20,6 +20,7 @@
 #include "hog/scene/UIHOGScene.h"
 #include "server/ErrorVO.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -56,10 +57,9 @@ std::shared_ptr<HOGManager>& managerSlot()
     return SceneSession::current().objects().manager;
 }
 
-std::shared_ptr<GameModel> gameModel()
+std::shared_ptr<GameModel> gameModel(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    return server.model<GameModel>();
 }
 
 // The modes a play-mode object exists for.
@@ -131,11 +131,7 @@ private:
 
 std::shared_ptr<HOGManager> HOGManager::sharedInstance()
 {
-    static std::mutex lock;
-    std::lock_guard guard(lock);
-    if (!managerSlot())
-        managerSlot() = std::make_shared<HOGManager>();
-    return managerSlot();
+    return SceneSession::current().coordinator();
 }
 
 std::shared_ptr<HOGManager> HOGManager::existingInstance()
@@ -148,7 +144,9 @@ void HOGManager::resetSharedInstanceForTests()
     managerSlot().reset();
 }
 
-HOGManager::HOGManager()
+HOGManager::HOGManager(std::weak_ptr<ServerSession> server, SceneSession& scenes)
+    : m_server(std::move(server))
+    , m_scenes(&scenes)
 {
     m_tapObserver = NotificationCenter::defaultCenter().observe(
         UIHOGScene::kValidMovieClipTapped, nullptr, [this](const Notification& n) { onValidMovieClipTap(n.userInfo); });
@@ -158,6 +156,11 @@ HOGManager::HOGManager()
 HOGManager::~HOGManager() = default;
 
 // ---- Helpers
+
+ServerSession& HOGManager::server() const
+{
+    return ServerSession::of(m_server);
+}
 
 bool HOGManager::isTutorial() const
 {
@@ -202,13 +205,13 @@ std::shared_ptr<View> HOGManager::rootView() const
 
 int HOGManager::sceneId() const
 {
-    auto model = SceneModel::shared();
+    auto model = server().model<SceneModel>();
     return model && model->sceneItemsVO() ? model->sceneItemsVO()->sceneId : 0;
 }
 
 void HOGManager::execute(int actionId, const char* actionName, const Value& parameters)
 {
-    ActionManager::sharedInstance()->executeActionId(actionId, actionName, m_link, parameters);
+    server().actions()->executeActionId(actionId, actionName, m_link, parameters);
 }
 
 // ---- Scene selection
@@ -291,8 +294,8 @@ void HOGManager::startHOGSceneSetup(Value record, int type)
     currentSceneName = textOf(record["sceneName"]);
     currentMissionId = textOf(record["mid"]);
     const int mid = std::atoi(currentMissionId.c_str());
-    auto hog = HOGModel::shared();
-    if (auto game = gameModel())
+    auto hog = server().missions();
+    if (auto game = gameModel(server()))
         game->currentMission = hog ? hog->getMissionVO(mid) : nullptr;
     if (!UIHOGScene::isPad()) {
         if (const auto& popups = views() ? views()->popupLayer() : nullptr) {
@@ -314,7 +317,7 @@ void HOGManager::startHOGSceneSetup(Value record, int type)
             userId = record["ownerId"].asString();
         else if (m_collaborators.activeFriendUserId)
             userId = m_collaborators.activeFriendUserId().value_or("");
-    } else if (auto user = UserModel::shared()) {
+    } else if (auto user = server().user()) {
         userId = user->userId().value_or("");
     }
     m_blitzOwner = type == SceneItemsVO::kModeBlitz ? userId : std::string();
@@ -329,7 +332,7 @@ void HOGManager::startHOGSceneSetup(Value record, int type)
         if (m_collaborators.downloadItemTexts)
             m_collaborators.downloadItemTexts(currentSceneName, m_link);
         else
-            UITextManager::getSharedInstance()->downloadMissionItemsText(currentSceneName, m_link);
+            server().texts()->downloadMissionItemsText(currentSceneName, m_link);
     }
 }
 
@@ -358,7 +361,7 @@ void HOGManager::partCompleted(int actionId, const Value& object)
         return;
     }
     case kDataActionId: {
-        auto model = SceneModel::shared();
+        auto model = server().model<SceneModel>();
         gameMode = model && model->sceneItemsVO() ? model->sceneItemsVO()->gameMode : 0;
         if (!isPlayableMode(gameMode)) {
             // No play mode could run it: the player is told and taken back, not left loading.
@@ -392,14 +395,14 @@ void HOGManager::partCompleted(int actionId, const Value& object)
         const Value& payload = object["payload"];
         if (payload.isNull() || payload.isUndefined())
             return;
-        if (auto game = gameModel())
+        if (auto game = gameModel(server()))
             game->currentSceneFriendsScore = payload;
         return;
     }
     case kSceneProgressActionId: {
         const Value& dataVO = object["dataVO"];
-        auto game = gameModel();
-        auto user = UserModel::shared();
+        auto game = gameModel(server());
+        auto user = server().user();
         const int limit = game && game->gameRules ? game->gameRules->interstitialAdLevelLimit : 0;
         const int level = m_collaborators.playerLevel ? m_collaborators.playerLevel() : (user ? user->level() : 0);
         const bool fullScreen = m_collaborators.showFullScreenAd ? m_collaborators.showFullScreenAd() : true;
@@ -527,14 +530,14 @@ void HOGManager::abandonPlay(bool showNotice)
 
 void HOGManager::startGame()
 {
-    auto model = SceneModel::shared();
+    auto model = server().model<SceneModel>();
     gameMode = model && model->sceneItemsVO() ? model->sceneItemsVO()->gameMode : gameMode;
     if (!hasSceneHierarchy) {
         TRACE_LINE(kTraceErr, "sceneMovieClipHierarchy must be initialized by now");
         abandonPlay(true);
         return;
     }
-    UIHOGScene::sharedInstance()->initializeScene(sceneRoot, sceneTouchable,
+    m_scenes->scene()->initializeScene(sceneRoot, sceneTouchable,
         gameMode == SceneItemsVO::kModeFlashlight ? UIHOGScene::kTypeDark : UIHOGScene::kTypeNormal);
     if (musicDefaultExists()) {
         if (!musicOn() || gameMode == SceneItemsVO::kModeBlitz) {
@@ -543,7 +546,7 @@ void HOGManager::startGame()
         } else {
             if (m_collaborators.setMusicMuted)
                 m_collaborators.setMusicMuted(true);
-            auto game = gameModel();
+            auto game = gameModel(server());
             const std::string music
                 = game && game->currentMission && game->currentMission->bgMusic ? *game->currentMission->bgMusic : "";
             // A record that already names the file keeps its one extension.
@@ -587,7 +590,7 @@ void HOGManager::showInterstitials(const Value& action)
     removeLoadingScreen();
     if (m_collaborators.markIntroShown)
         m_collaborators.markIntroShown(action);
-    auto scene = UIHOGScene::sharedInstance();
+    auto scene = m_scenes->scene();
     if (const auto& layer = views() ? views()->hogLayer() : nullptr; layer && !scene->view()->superview())
         layer->addSubview(scene->view());
     scene->view()->setHidden(false);
@@ -646,7 +649,7 @@ void HOGManager::removeLoadingScreen()
             self->m_loading.reset();
             if (self->m_play != play)
                 return;
-            auto zoom = UIHOGScene::sharedInstance()->zoomView();
+            auto zoom = self->m_scenes->scene()->zoomView();
             if (zoom && self->gameMode != SceneItemsVO::kModeFlashlight && !self->isTutorial()) {
                 std::weak_ptr<ScrollView> weakZoom = zoom;
                 View::animate(kFadeSeconds, [weakZoom] {
@@ -663,9 +666,9 @@ void HOGManager::startGamePlay()
 {
     // Loaded: from here the resumed scene is a play like any other.
     m_resumed = false;
-    auto scene = UIHOGScene::sharedInstance();
-    auto top = HogTopHudController::getInstance();
-    auto bottom = HogBottomHudController::getInstance();
+    auto scene = m_scenes->scene();
+    auto top = m_scenes->topHud();
+    auto bottom = m_scenes->bottomHud();
     if (!isPlayableMode(gameMode)) {
         TRACE_LINE(kTraceWarn, "no play mode for mode {}", gameMode);
         m_gameModeInstance.reset();
@@ -677,6 +680,7 @@ void HOGManager::startGamePlay()
             ? m_collaborators.makePlayMode(gameMode, m_collaborators.views)
             : GamePlayInterface::createForMode(gameMode, m_collaborators.views);
         if (m_gameModeInstance) {
+            m_gameModeInstance->setCoordinator(weak_from_this());
             m_gameModeInstance->initializeView();
             top->view->setHidden(false);
             bottom->view->setHidden(false);
@@ -709,7 +713,7 @@ void HOGManager::onValidMovieClipTap(const Value& userInfo)
     if (!m_gameModeInstance)
         return;
     const Point p = UIHOGScene::pointOf(userInfo[UIHOGScene::kPositionTapKey]);
-    auto clip = UIHOGScene::sharedInstance()->clipOf(userInfo[UIHOGScene::kMovieClipKey]);
+    auto clip = m_scenes->scene()->clipOf(userInfo[UIHOGScene::kMovieClipKey]);
     auto mode = m_gameModeInstance;
     mode->objectFoundInstance("name", clip, static_cast<int>(p.x), static_cast<int>(p.y));
 }
@@ -743,7 +747,7 @@ void HOGManager::abortFromScene(const Value& mid)
         m_openPlayOwner.clear();
     }
     // The abort's reply is not read; it needs no play link.
-    ActionManager::sharedInstance()->executeActionId(
+    server().actions()->executeActionId(
         kAbortActionId, AbortSceneAction::kClassName, {}, Value::dictionary({ { "mid", Value(std::to_string(id)) } }));
 }
 
@@ -762,11 +766,11 @@ void HOGManager::hideHOGScene()
     sceneTouchable.clear();
     if (musicOn())
         switchMusic(std::string(AudioManager::kDefaultMusic));
-    auto scene = UIHOGScene::sharedInstance();
+    auto scene = m_scenes->scene();
     scene->resetUIHogScene();
-    auto bottom = HogBottomHudController::getInstance();
+    auto bottom = m_scenes->bottomHud();
     bottom->disableHints();
-    auto top = HogTopHudController::getInstance();
+    auto top = m_scenes->topHud();
     if (m_gameModeInstance) {
         if (auto menu = m_gameModeInstance->settingsMenuView())
             menu->removeFromSuperview();

@@ -30,6 +30,8 @@ class IHOGGardenLink;
 class MissionVO;
 class MovieClip;
 class ScenePlayMode;
+class SceneSession;
+class ServerSession;
 class UITextManagerDelegate;
 class View;
 class ViewManager;
@@ -132,8 +134,14 @@ public:
     static std::shared_ptr<HOGManager> existingInstance();
     static void resetSharedInstanceForTests();
 
-    HOGManager();
+    // The coordinator of a game's scene session, reaching the game through its server session.
+    HOGManager(std::weak_ptr<ServerSession> server, SceneSession& scenes);
     ~HOGManager() override;
+
+    // The game's server session, and the scene session that made the coordinator (its scene view
+    // and bars).
+    ServerSession& server() const;
+    SceneSession& scenes() const { return *m_scenes; }
 
     void setCollaborators(Collaborators collaborators) { m_collaborators = std::move(collaborators); }
     Collaborators& collaborators() { return m_collaborators; }
@@ -320,6 +328,8 @@ private:
 
     std::shared_ptr<ViewManager> views() const { return m_collaborators.views.lock(); }
 
+    std::weak_ptr<ServerSession> m_server;
+    SceneSession* m_scenes;
     Collaborators m_collaborators;
     std::shared_ptr<ScenePlayMode> m_gameModeInstance;
     std::shared_ptr<HogLoadingAnimationController> m_loading;

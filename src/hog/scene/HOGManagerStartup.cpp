@@ -9,10 +9,12 @@
 #include "garden/hud/IBuildingDrawer.h"
 #include "garden/world/IMuseumUpgradeDecoration.h"
 #include "hog/scene/IHOGGardenLink.h"
+#include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/Backend/IPopupPresenter.h"
 #include "server/Logger/TraceLog.h"
 #include "server/ServerServices.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -48,16 +50,14 @@ constexpr const char* kPopoverNames[] = { "EditModePopUp", "PlacementPopover", "
 constexpr const char* kDrawerPage = "BuildingDrawerController";
 constexpr const char* kGoldConsumption = "7";
 
-std::shared_ptr<GameModel> startupGameModel()
+std::shared_ptr<GameModel> startupGameModel(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    return server.model<GameModel>();
 }
 
-std::shared_ptr<UserModel> startupUserModel()
+std::shared_ptr<UserModel> startupUserModel(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<UserModel>(UserModel::kClassName) : nullptr;
+    return server.model<UserModel>();
 }
 
 // A mission's id as the unlock list keeps it; none when it has no readable integer id.
@@ -80,10 +80,10 @@ bool isUnlocked(const GameModel& game, const MissionVO& mission)
 }
 
 // Every mission of every chapter, in the mission model's order.
-std::vector<std::shared_ptr<MissionVO>> allMissions()
+std::vector<std::shared_ptr<MissionVO>> allMissions(ServerSession& server)
 {
     std::vector<std::shared_ptr<MissionVO>> missions;
-    auto model = HOGModel::shared();
+    auto model = server.missions();
     if (!model)
         return missions;
     for (const auto& story : model->_stories()) {
@@ -150,7 +150,7 @@ void HOGManager::startupLoad(int actionId, const char* actionName, const Value& 
     observeStartupNotifications();
     if (!m_startupLink)
         m_startupLink = std::make_shared<StartupLink>(weak_from_this());
-    ActionManager::sharedInstance()->executeActionId(actionId, actionName, m_startupLink, parameters);
+    server().actions()->executeActionId(actionId, actionName, m_startupLink, parameters);
 }
 
 void HOGManager::loadBootstrapData()
@@ -237,7 +237,7 @@ bool HOGManager::startupFailed(int actionId)
     TRACE_LINE(kTraceErr, "start-up load {} failed", actionId);
     if (!m_loadingFailedShown) {
         m_loadingFailedShown = true;
-        if (const auto& popups = ServerServices::current().popups)
+        if (const auto& popups = server().serverServices().popups)
             popups->showLoadingFailedPopUp();
     }
     return true;
@@ -264,7 +264,7 @@ void HOGManager::retryABTestData()
 
 void HOGManager::initBurstly()
 {
-    auto game = startupGameModel();
+    auto game = startupGameModel(server());
     auto ab = game ? std::dynamic_pointer_cast<IABTestVO>(game->abTest) : nullptr;
     if (!ab || !ab->showsFullScreenAd())
         return;
@@ -283,7 +283,7 @@ void HOGManager::observeStartupNotifications()
     // Owned tokens: they go with the coordinator, so `this` is never called after it.
     auto& center = NotificationCenter::defaultCenter();
     if (!m_reputationObserved) {
-        if (auto user = startupUserModel()) {
+        if (auto user = startupUserModel(server())) {
             m_reputationObserved = true;
             m_startupObservers.push_back(center.observe(user->getNotificationNameFromProperties(kReputationProperties),
                 nullptr, [this](const Notification&) { reputationChanged(); }));
@@ -305,7 +305,7 @@ void HOGManager::initializeHOGView(const std::shared_ptr<View>& root)
     observeStartupNotifications();
     m_rootView = root;
     auto views = this->views();
-    auto scene = UIHOGScene::sharedInstance();
+    auto scene = m_scenes->scene();
     if (const auto& layer = views ? views->hogLayer() : nullptr)
         layer->addSubview(scene->view());
     scene->view()->setHidden(true);
@@ -322,20 +322,20 @@ void HOGManager::initializeHOGView(const std::shared_ptr<View>& root)
 
 void HOGManager::reputationChanged()
 {
-    auto user = startupUserModel();
+    auto user = startupUserModel(server());
     if (user)
         newSceneUnlockCheckWith(user->lastReputation(), user->reputation(), false);
 }
 
 void HOGManager::newSceneUnlockCheckWith(std::int32_t old, std::int32_t currRep, bool isCompleteBuilding)
 {
-    auto game = startupGameModel();
-    auto user = startupUserModel();
+    auto game = startupGameModel(server());
+    auto user = startupUserModel(server());
     if (!game || !user)
         return;
     std::vector<std::shared_ptr<MissionVO>> reached;
     std::shared_ptr<MissionVO> next;
-    for (const auto& mission : allMissions()) {
+    for (const auto& mission : allMissions(server())) {
         const bool unlocked = isUnlocked(*game, *mission);
         if (old < mission->reputation && mission->reputation <= currRep && !unlocked)
             reached.push_back(mission);
@@ -390,8 +390,8 @@ void HOGManager::initiateSceneUnlockLocalNotification()
 {
     if (isTutorial())
         return;
-    auto game = startupGameModel();
-    auto user = startupUserModel();
+    auto game = startupGameModel(server());
+    auto user = startupUserModel(server());
     if (!game || !user)
         return;
     std::int64_t projected = user->reputation();
@@ -407,7 +407,7 @@ void HOGManager::initiateSceneUnlockLocalNotification()
     }
     if (projected == user->reputation() || longest < 1)
         return;
-    const bool any = std::ranges::any_of(allMissions(), [&](const auto& mission) {
+    const bool any = std::ranges::any_of(allMissions(server()), [&](const auto& mission) {
         return mission->reputation > user->maxReputation() && mission->reputation > user->reputation()
             && mission->reputation <= projected && !isUnlocked(*game, *mission);
     });
@@ -431,8 +431,8 @@ void HOGManager::initiateSceneUnlockLocalNotification()
 
 void HOGManager::sendFinishAllConstruction()
 {
-    auto game = startupGameModel();
-    auto user = startupUserModel();
+    auto game = startupGameModel(server());
+    auto user = startupUserModel(server());
     if (!game || !user)
         return;
     const std::int32_t cost = game->getBuildingRemainingConstructionTimeCost();
@@ -575,7 +575,7 @@ void HOGManager::showEnergyPopupFromHogToISO()
     auto views = this->views();
     if (!views || !views->showEnergyPopUp())
         return;
-    auto user = startupUserModel();
+    auto user = startupUserModel(server());
     if (user && user->energy() < user->maxEnergy() / 2)
         views->addQueuedPopup(names::kNotEnoughEnergyPopUp, Value::dictionary());
     views->setShowEnergyPopUp(false);

@@ -9,6 +9,7 @@
 #include "hog/scene/SceneModel.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -42,10 +43,9 @@ std::shared_ptr<HogBottomHudController>& bottomHudSlot()
     return SceneSession::current().objects().bottomHud;
 }
 
-std::shared_ptr<GameRulesVO> hudRules()
+std::shared_ptr<GameRulesVO> hudRules(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server.model<GameModel>();
     return game ? game->gameRules : nullptr;
 }
 
@@ -71,24 +71,7 @@ void setAlpha(const std::shared_ptr<View>& view, double alpha)
 
 std::shared_ptr<HogBottomHudController> HogBottomHudController::getInstance()
 {
-    static std::mutex lock;
-    std::lock_guard guard(lock);
-    if (!bottomHudSlot()) {
-        bottomHudSlot() = std::make_shared<HogBottomHudController>(SceneSession::current().views());
-        bottomHudSlot()->build();
-    }
-    return bottomHudSlot();
-}
-
-void HogBottomHudController::refreshThermometer()
-{
-    if (bottomHudSlot() && bottomHudSlot()->thermoView)
-        bottomHudSlot()->thermoView->updateView();
-}
-
-bool HogBottomHudController::isHintRunningNow()
-{
-    return bottomHudSlot() && bottomHudSlot()->isHintRunning();
+    return SceneSession::current().bottomHud();
 }
 
 void HogBottomHudController::resetSharedInstanceForTests()
@@ -98,8 +81,9 @@ void HogBottomHudController::resetSharedInstanceForTests()
     bottomHudSlot().reset();
 }
 
-HogBottomHudController::HogBottomHudController(std::weak_ptr<ViewManager> views)
+HogBottomHudController::HogBottomHudController(std::weak_ptr<ViewManager> views, SceneSession& scenes)
     : m_views(std::move(views))
+    , m_scenes(&scenes)
 {
     outlet("view", view);
     const char* slotNames[] = { "button11", "button12", "button13", "button21", "button22", "button23" };
@@ -319,7 +303,7 @@ void HogBottomHudController::blitzTick()
 
 void HogBottomHudController::reset_pic_hint()
 {
-    auto r = hudRules();
+    auto r = hudRules(m_scenes->server());
     currentShowItemCount = r ? r->showItemPicCount : 0;
     if (showItemPicCountTxt)
         showItemPicCountTxt->setText("X" + std::to_string(currentShowItemCount));
@@ -342,7 +326,7 @@ void HogBottomHudController::button_click(int index)
 {
     if (currentShowItemCount < 1)
         return;
-    auto model = SceneModel::shared();
+    auto model = m_scenes->server().model<SceneModel>();
     if (!model || index < 0)
         return;
     const auto& seeking = model->itemsCurrentlySeeking();
@@ -352,7 +336,7 @@ void HogBottomHudController::button_click(int index)
     const std::string wanted = upper(seeking[std::size_t(index)]->objectName);
     if (wanted.empty())
         return;
-    auto scene = UIHOGScene::sharedInstance();
+    auto scene = m_scenes->scene();
     std::shared_ptr<MovieClip> found;
     for (const auto& clip : scene->solidMovieClipArray()) {
         if (upper(clip->getObjectName()) == wanted) {
@@ -393,7 +377,7 @@ void HogBottomHudController::button_click(int index)
         showItemPicCountTxt->setText("X" + std::to_string(currentShowItemCount));
 
     startCooldown();
-    auto r = hudRules();
+    auto r = hudRules(m_scenes->server());
     const double slide = r ? r->showItemPicAnimationDuration : 0;
     const double stay = r ? r->showItemPicTime : 0;
     std::weak_ptr<ImageView> weakPanel = panel;
@@ -418,7 +402,7 @@ void HogBottomHudController::slidePanelOut(std::weak_ptr<ImageView> weakPanel)
     auto panel = weakPanel.lock();
     if (!panel || panel != m_quickHintView)
         return;
-    auto r = hudRules();
+    auto r = hudRules(m_scenes->server());
     const double slide = r ? r->showItemPicAnimationDuration : 0;
     const double sceneHeight = panel->superview() ? panel->superview()->bounds().size.height : 0;
     const double barHeight = view->bounds().size.height;
@@ -458,7 +442,7 @@ void HogBottomHudController::startCooldown()
     m_clockView->setNeedsDisplay();
     m_clockView->setHidden(false);
     show(blockView, true);
-    auto r = hudRules();
+    auto r = hudRules(m_scenes->server());
     const auto total = cooldownMicroseconds(r ? r->showItemPicCooldownTime : 0);
     const std::chrono::microseconds step(total / kCooldownSteps);
     std::weak_ptr<HogBottomHudController> weak = weak_from_this();

@@ -22,6 +22,8 @@
 
 namespace tessaly {
 
+class SceneSession;
+
 class Button;
 class Image;
 class ImageView;
@@ -62,15 +64,12 @@ public:
     using Sleeper = std::function<void(std::chrono::microseconds)>;
 
     static std::shared_ptr<HogBottomHudController> getInstance();
-    // Whether a hint runs, without making the bar.
-    static bool isHintRunningNow();
-    // The hit of a sought item: a thermometer on screen reads the items near it again.
-    static void refreshThermometer();
     // Tests: waits for the cooldown worker, drops the bar; the next getInstance() makes a new one.
     static void resetSharedInstanceForTests();
 
-    // The bar's clicks sound, and its hint shop opens, through the view manager.
-    explicit HogBottomHudController(std::weak_ptr<ViewManager> views);
+    // The bar's clicks sound, and its hint shop opens, through the view manager; it reaches the
+    // scene, the coordinator and the game through the session that made it.
+    HogBottomHudController(std::weak_ptr<ViewManager> views, SceneSession& scenes);
     ~HogBottomHudController() override;
 
     void setHogMode();
@@ -113,7 +112,7 @@ public:
     // The spotlight's target for the sought items now, in the scene view; none without a match.
     std::optional<Point> chooseHintTarget();
     // The scene cheat (developer builds only): every tool unlocked and free.
-    static bool sceneCheatOn();
+    bool sceneCheatOn() const;
 
     bool isOneHintEnabled = true;
     int currentHintArrowCount = 0;
@@ -195,6 +194,8 @@ private:
     void slidePanelOut(std::weak_ptr<ImageView> panel);
 
     std::weak_ptr<ViewManager> m_views;
+    // The session that made the bar and holds it.
+    SceneSession* m_scenes;
     bool m_loaded = false;
     bool m_hintRunning = false;
     std::shared_ptr<ImageView> m_quickHintView;

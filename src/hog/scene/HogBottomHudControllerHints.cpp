@@ -16,8 +16,10 @@
 #include "hog/scene/ItemVO.h"
 #include "hog/scene/MovieClip.h"
 #include "hog/scene/SceneModel.h"
+#include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
 #include "hog/scene/UIMaskedView.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
@@ -54,9 +56,9 @@ constexpr ToolLook kLooks[] = { {}, { "icon_gog.png", "icon_gogDis.png", "icon_g
     { "icon_therm.png", "icon_thermDis.png", "icon_thermLocked.png" },
     { "hint_flash.png", "hint_flashDis.png", "hint_flashLocked.png" } };
 
-std::int32_t stockOf(int kind)
+std::int32_t stockOf(ServerSession& server, int kind)
 {
-    auto user = UserModel::shared();
+    auto user = server.user();
     if (!user)
         return 0;
     switch (kind) {
@@ -79,20 +81,18 @@ void stop(TimerRef& timer)
     }
 }
 
-void setMaskHidden(bool hidden)
+void setMaskHidden(UIHOGScene& scene, bool hidden)
 {
-    auto scene = UIHOGScene::sharedInstance();
-    if (scene->type == HogBottomHudController::kDarkSceneType && scene->maskView())
-        scene->maskView()->setHidden(hidden);
+    if (scene.type == HogBottomHudController::kDarkSceneType && scene.maskView())
+        scene.maskView()->setHidden(hidden);
 }
 
 // The item's text as its slot shows it.
-std::string slotText(const ItemVO& item)
+std::string slotText(const std::string& scene, const ItemVO& item)
 {
     const std::string name = item.name.value_or("");
     if (name.empty())
         return {};
-    const std::string& scene = HOGManager::sharedInstance()->currentSceneName;
     return UITextManager::getSceneItemText(scene, name + ".beginner").value_or(name);
 }
 
@@ -109,11 +109,10 @@ int HogBottomHudController::spotlightTickCount()
     return spotlightTicks();
 }
 
-bool HogBottomHudController::sceneCheatOn()
+bool HogBottomHudController::sceneCheatOn() const
 {
 #ifdef TESSALY_DEVELOPER_BUILD
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = m_scenes->server().model<GameModel>();
     return game && game->isSceneCheatEnabled;
 #else
     return false;
@@ -137,12 +136,12 @@ void HogBottomHudController::bindHintActions()
 
 std::shared_ptr<View> HogBottomHudController::sceneView() const
 {
-    return UIHOGScene::sharedInstance()->view();
+    return m_scenes->scene()->view();
 }
 
 std::shared_ptr<SpecialItemsVO> HogBottomHudController::playRecord() const
 {
-    auto play = std::dynamic_pointer_cast<GamePlayInterface>(HOGManager::sharedInstance()->gameModeInstance());
+    auto play = std::dynamic_pointer_cast<GamePlayInterface>(m_scenes->coordinator()->gameModeInstance());
     if (!play || !play->sceneProgVO)
         return nullptr;
     return play->sceneProgVO->special_items_vo;
@@ -150,7 +149,7 @@ std::shared_ptr<SpecialItemsVO> HogBottomHudController::playRecord() const
 
 void HogBottomHudController::hintSetup()
 {
-    auto user = UserModel::shared();
+    auto user = m_scenes->server().user();
     const int level = user ? user->level() : 0;
     if (btnHint)
         btnHint->setEnabled(true);
@@ -158,7 +157,7 @@ void HogBottomHudController::hintSetup()
     for (int kind = kGoggles; kind <= kFlash; ++kind)
         m_enabledTools[kind] = cheat || level >= kToolUnlockLevel[kind];
     refreshToolButtons();
-    const int mode = HOGManager::sharedInstance()->gameMode;
+    const int mode = m_scenes->coordinator()->gameMode;
     if (mode == 1 || mode == 2 || mode == 4)
         startHintArrow();
 }
@@ -170,7 +169,7 @@ void HogBottomHudController::refreshToolButtons()
     const std::shared_ptr<Label> counts[] = { nullptr, goggleCountTxt, thermCountTxt, flashCountTxt };
     const std::shared_ptr<Button> buys[] = { nullptr, buyGoggles, buyThermometers, buyFlashes };
     for (int kind = kGoggles; kind <= kFlash; ++kind) {
-        const std::int32_t stock = stockOf(kind);
+        const std::int32_t stock = stockOf(m_scenes->server(), kind);
         if (const auto& button = buttons[kind]) {
             const bool enabled = m_enabledTools[kind];
             const unsigned state = enabled ? ControlStateNormal : ControlStateDisabled;
@@ -194,7 +193,7 @@ void HogBottomHudController::refreshToolButtons()
 
 std::optional<Point> HogBottomHudController::chooseHintTarget()
 {
-    auto model = SceneModel::shared();
+    auto model = m_scenes->server().model<SceneModel>();
     if (!model)
         return std::nullopt;
     const auto valid = model->getValidItemsCurrentlySeeking();
@@ -205,11 +204,11 @@ std::optional<Point> HogBottomHudController::chooseHintTarget()
     const auto& item = valid[draw % valid.size()];
     if (!item)
         return std::nullopt;
-    auto scene = UIHOGScene::sharedInstance();
+    auto scene = m_scenes->scene();
     const auto& clips = scene->solidMovieClipArray();
     std::shared_ptr<MovieClip> target;
-    if (HOGManager::sharedInstance()->gameMode == UIFlashHintView::kParadoxMode) {
-        auto twin = UIFlashHintView::visibleTwin(item->objectName, clips);
+    if (m_scenes->coordinator()->gameMode == UIFlashHintView::kParadoxMode) {
+        auto twin = UIFlashHintView::visibleTwin(m_scenes->coordinator()->gameModeInstance(), item->objectName, clips);
         if (twin && GamePlayInterface::isItemVOInMovieClip(*item, *twin))
             target = twin;
     } else {
@@ -232,8 +231,8 @@ void HogBottomHudController::onButtonHintClicked()
     if (m_hintRunning || !isOneHintEnabled)
         return;
     playClick();
-    setMaskHidden(true);
-    auto scene = UIHOGScene::sharedInstance();
+    setMaskHidden(*m_scenes->scene(), true);
+    auto scene = m_scenes->scene();
     scene->zoomOut();
     stopHintArrow();
 
@@ -255,9 +254,9 @@ void HogBottomHudController::onButtonHintClicked()
 
     m_hintRunning = true;
     hintView = std::make_shared<OneItemHintView>(
-        Rect { { sceneLeft(), kSpotlightTop }, { ViewManager::screenWidthPoints(), kSpotlightHeight } });
+        *m_scenes, Rect { { sceneLeft(), kSpotlightTop }, { ViewManager::screenWidthPoints(), kSpotlightHeight } });
     hintView->delegate = std::weak_ptr<MaskTouchDelegate>(scene);
-    if (auto root = HOGManager::sharedInstance()->rootView())
+    if (auto root = m_scenes->coordinator()->rootView())
         root->addSubview(hintView);
     if (auto target = chooseHintTarget())
         hintView->setProgressValue(scene->view()->convertPointTo(*target, hintView.get()));
@@ -291,7 +290,7 @@ void HogBottomHudController::endSpotlight()
         hintView->removeFromSuperview();
         hintView.reset();
     }
-    setMaskHidden(false);
+    setMaskHidden(*m_scenes->scene(), false);
     m_hintRunning = false;
     currentHintArrowCount = 0;
 }
@@ -325,18 +324,18 @@ bool HogBottomHudController::canUseTool(int kind, std::int32_t stock)
     }
     if (m_hintRunning)
         return false;
-    UIHOGScene::sharedInstance()->zoomOut();
+    m_scenes->scene()->zoomOut();
     m_hintRunning = true;
     return true;
 }
 
 void HogBottomHudController::onGogglesHintClicked()
 {
-    if (!canUseTool(kGoggles, stockOf(kGoggles)))
+    if (!canUseTool(kGoggles, stockOf(m_scenes->server(), kGoggles)))
         return;
-    auto scene = UIHOGScene::sharedInstance();
+    auto scene = m_scenes->scene();
     if (!goggleView) {
-        goggleView = std::make_shared<GogglesHintView>();
+        goggleView = std::make_shared<GogglesHintView>(*m_scenes);
         goggleView->delegate = std::weak_ptr<MaskTouchDelegate>(scene);
         goggleView->initializeHint();
         if (scene->view())
@@ -371,17 +370,17 @@ void HogBottomHudController::updateHintObjects()
 
 void HogBottomHudController::onThermoHintClicked()
 {
-    if (!canUseTool(kThermometer, stockOf(kThermometer)))
+    if (!canUseTool(kThermometer, stockOf(m_scenes->server(), kThermometer)))
         return;
     for (const auto& slot : slots())
         if (slot)
             slot->setBackgroundImage(thermoButtonBlueImage);
     std::weak_ptr<HogBottomHudController> weak = weak_from_this();
-    thermoView
-        = std::make_shared<UIThermoHintView>(UIThermoHintView::kFrame, [weak](const UIThermoHintView::NearItems& near) {
-              if (auto self = weak.lock())
-                  self->updateButtonsForThermoHint(near);
-          });
+    thermoView = std::make_shared<UIThermoHintView>(
+        *m_scenes, UIThermoHintView::kFrame, [weak](const UIThermoHintView::NearItems& near) {
+            if (auto self = weak.lock())
+                self->updateButtonsForThermoHint(near);
+        });
     if (auto view = sceneView())
         view->addSubview(thermoView);
     thermoView->updateView();
@@ -397,7 +396,7 @@ void HogBottomHudController::updateButtonsForThermoHint(const std::vector<std::s
     std::vector<std::string> texts;
     for (const auto& item : near)
         if (item)
-            texts.push_back(slotText(*item));
+            texts.push_back(slotText(m_scenes->coordinator()->currentSceneName, *item));
     for (const auto& slot : slots()) {
         if (!slot)
             continue;
@@ -427,11 +426,11 @@ void HogBottomHudController::endThermo()
 
 void HogBottomHudController::onFlashHintClicked()
 {
-    if (!canUseTool(kFlash, stockOf(kFlash)))
+    if (!canUseTool(kFlash, stockOf(m_scenes->server(), kFlash)))
         return;
-    auto scene = UIHOGScene::sharedInstance();
-    flashView
-        = std::make_shared<UIFlashHintView>(Rect { { sceneLeft(), UIFlashHintView::kTop }, UIFlashHintView::kSize });
+    auto scene = m_scenes->scene();
+    flashView = std::make_shared<UIFlashHintView>(
+        *m_scenes, Rect { { sceneLeft(), UIFlashHintView::kTop }, UIFlashHintView::kSize });
     flashView->delegate = std::weak_ptr<MaskTouchDelegate>(scene);
     if (scene->view())
         scene->view()->addSubview(flashView);
@@ -459,7 +458,7 @@ void HogBottomHudController::accountToolUse(int kind)
 {
     if (sceneCheatOn())
         return;
-    auto user = UserModel::shared();
+    auto user = m_scenes->server().user();
     auto record = playRecord();
     switch (kind) {
     case kGoggles:
@@ -483,7 +482,7 @@ void HogBottomHudController::accountToolUse(int kind)
     }
     if (record) {
         // The record is taken now, encoded, so a queued request keeps these counts.
-        ActionManager::sharedInstance()->executeActionId(HogSceneUpdateHintUsedAction::kActionId,
+        m_scenes->server().actions()->executeActionId(HogSceneUpdateHintUsedAction::kActionId,
             HogSceneUpdateHintUsedAction::kClassName, weak_from_this(),
             Value::dictionary({ { HogSceneUpdateHintUsedAction::kRecordParameter, record->encode() } }));
         record->flash = 0;
@@ -526,7 +525,7 @@ void HogBottomHudController::stopHintArrow()
 
 void HogBottomHudController::hintArrowTick()
 {
-    if (HOGManager::sharedInstance()->isTutorial()) {
+    if (m_scenes->coordinator()->isTutorial()) {
         currentHintArrowCount = 0;
         return;
     }

@@ -3,6 +3,7 @@
 
 #include "foundation/ConsoleLog.h"
 #include "hog/scene/HOGManager.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ModelManager.h"
 #include "server/texts/UITextManager.h"
@@ -30,10 +31,9 @@ std::shared_ptr<HogTopHudController>& topHudSlot()
     return SceneSession::current().objects().topHud;
 }
 
-std::shared_ptr<MissionVO> currentMission()
+std::shared_ptr<MissionVO> currentMission(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server.model<GameModel>();
     return game ? game->currentMission : nullptr;
 }
 
@@ -46,13 +46,7 @@ std::string uiText(const char* key)
 
 std::shared_ptr<HogTopHudController> HogTopHudController::getInstance()
 {
-    static std::mutex lock;
-    std::lock_guard guard(lock);
-    if (!topHudSlot()) {
-        topHudSlot() = std::make_shared<HogTopHudController>();
-        topHudSlot()->build();
-    }
-    return topHudSlot();
+    return SceneSession::current().topHud();
 }
 
 void HogTopHudController::resetSharedInstanceForTests()
@@ -60,7 +54,8 @@ void HogTopHudController::resetSharedInstanceForTests()
     topHudSlot().reset();
 }
 
-HogTopHudController::HogTopHudController()
+HogTopHudController::HogTopHudController(SceneSession& scenes)
+    : m_scenes(&scenes)
 {
     outlet("view", view);
     outlet("scoreBarView", scoreBarView);
@@ -103,7 +98,7 @@ void HogTopHudController::build()
 
 void HogTopHudController::initializeHud()
 {
-    auto mission = currentMission();
+    auto mission = currentMission(m_scenes->server());
     const std::string name = mission && mission->name ? *mission->name : std::string();
     if (_hogName) {
         const std::string path = fmt::format(fmt::runtime(kTitleFormat), name);
@@ -168,9 +163,9 @@ void HogTopHudController::onButtonClick(Control*, int buttonId, GenericPopUp& po
 {
     auto keep = popup.shared_from_this();
     if (buttonId == kLeftButtonId) {
-        HOGManager::sharedInstance()->hideBlitzExclamation();
-        auto mission = currentMission();
-        auto manager = HOGManager::sharedInstance();
+        m_scenes->coordinator()->hideBlitzExclamation();
+        auto mission = currentMission(m_scenes->server());
+        auto manager = m_scenes->coordinator();
         // A mission the mission list does not know is still the one being played.
         manager->abortFromScene(Value(mission && mission->mid ? *mission->mid : manager->currentMissionId));
         manager->hideHOGScene();

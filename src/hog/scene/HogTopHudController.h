@@ -8,6 +8,8 @@
 
 namespace tessaly {
 
+class SceneSession;
+
 class Button;
 class HudAnimatedBars;
 class Label;
@@ -26,7 +28,8 @@ public:
     static std::shared_ptr<HogTopHudController> getInstance();
     static void resetSharedInstanceForTests();
 
-    HogTopHudController();
+    // The bar reaches the mission, the coordinator and the game through the session that made it.
+    explicit HogTopHudController(SceneSession& scenes);
 
     void initializeHud();
     void updateData();
@@ -43,7 +46,11 @@ public:
     std::int32_t currentScore = 0;
 
 private:
+    friend class SceneSession;
     void build();
+
+    // The session that made the bar and holds it.
+    SceneSession* m_scenes;
 };
 
 } // namespace tessaly

@@ -1,4 +1,5 @@
 #include "hog/scene/SceneModel.h"
+#include "server/ServerSession.h"
 
 #include "server/Logger/TraceLog.h"
 #include "server/modelInterface/ModelManager.h"
@@ -34,7 +35,8 @@ SceneModel::SceneModel()
 
 std::shared_ptr<SceneModel> SceneModel::shared()
 {
-    return ModelManager::getModelManagerInstance()->getModelAs<SceneModel>(kClassName);
+    // For the callers outside the game's objects (the script's steps, tests).
+    return ServerSession::innermost().model<SceneModel>();
 }
 
 void SceneModel::loadScene(SceneItemsVO& record)

@@ -6,14 +6,18 @@
 #include "hog/scene/HogTopHudController.h"
 #include "hog/scene/IHOGStartup.h"
 #include "hog/scene/UIHOGScene.h"
+#include "server/ServerSession.h"
+
+#include <mutex>
 
 namespace tessaly {
 
 SceneSession::SceneSession(Parts parts)
-    : m_hosts(std::move(parts.hosts))
+    : m_server(std::move(parts.server))
+    , m_hosts(std::move(parts.hosts))
     , m_playing(true)
 {
-    m_objects.manager = std::make_shared<HOGManager>();
+    m_objects.manager = std::make_shared<HOGManager>(m_server, *this);
     m_objects.manager->setCollaborators(std::move(parts.collaborators));
     m_objects.manager->setStartupCollaborators(std::move(parts.startup));
     m_objects.startup = m_objects.manager;
@@ -49,6 +53,51 @@ SceneSession& SceneSession::current()
 std::weak_ptr<ViewManager> SceneSession::views() const
 {
     return m_objects.manager ? m_objects.manager->collaborators().views : std::weak_ptr<ViewManager>();
+}
+
+ServerSession& SceneSession::server() const
+{
+    return ServerSession::of(m_server);
+}
+
+const std::shared_ptr<HOGManager>& SceneSession::coordinator()
+{
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    if (!m_objects.manager)
+        m_objects.manager = std::make_shared<HOGManager>(m_server, *this);
+    return m_objects.manager;
+}
+
+const std::shared_ptr<UIHOGScene>& SceneSession::scene()
+{
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    if (!m_objects.scene)
+        m_objects.scene = std::make_shared<UIHOGScene>(views(), *this);
+    return m_objects.scene;
+}
+
+const std::shared_ptr<HogTopHudController>& SceneSession::topHud()
+{
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    if (!m_objects.topHud) {
+        m_objects.topHud = std::make_shared<HogTopHudController>(*this);
+        m_objects.topHud->build();
+    }
+    return m_objects.topHud;
+}
+
+const std::shared_ptr<HogBottomHudController>& SceneSession::bottomHud()
+{
+    static std::mutex lock;
+    std::lock_guard guard(lock);
+    if (!m_objects.bottomHud) {
+        m_objects.bottomHud = std::make_shared<HogBottomHudController>(views(), *this);
+        m_objects.bottomHud->build();
+    }
+    return m_objects.bottomHud;
 }
 
 std::shared_ptr<ISceneSelectServices> SceneSession::sceneSelectServices()

@@ -12,6 +12,7 @@ class HogTopHudController;
 class IHOGStartup;
 class ISceneSelectServices;
 class ISocialWallPost;
+class ServerSession;
 class UIHOGScene;
 class ViewManager;
 
@@ -32,6 +33,9 @@ public:
 
     // What the coordinator reads of the game.
     struct Parts {
+        // The game's server session, which the coordinator, the scene, its bars and the play modes
+        // reach the models and the actions through (the innermost open one without it).
+        std::weak_ptr<ServerSession> server {};
         HOGManager::Collaborators collaborators;
         HOGManager::StartupCollaborators startup;
         Hosts hosts;
@@ -52,6 +56,15 @@ public:
     static SceneSession& current();
     // The view manager the scene and its bars are made on: the coordinator's.
     std::weak_ptr<ViewManager> views() const;
+    // The game's server session the session's objects reach.
+    ServerSession& server() const;
+    const std::weak_ptr<ServerSession>& serverHandle() const { return m_server; }
+    // The session's coordinator, the scene's view and its two bars; each but the coordinator made
+    // on first ask (a bare session makes its coordinator on first ask too).
+    const std::shared_ptr<HOGManager>& coordinator();
+    const std::shared_ptr<UIHOGScene>& scene();
+    const std::shared_ptr<HogTopHudController>& topHud();
+    const std::shared_ptr<HogBottomHudController>& bottomHud();
     // The hosts of the innermost session holding each; none when no session does.
     static std::shared_ptr<ISceneSelectServices> sceneSelectServices();
     static std::shared_ptr<ISocialWallPost> wallPost();
@@ -74,6 +87,7 @@ public:
 private:
     SceneSession() = default;
 
+    std::weak_ptr<ServerSession> m_server;
     Objects m_objects;
     Hosts m_hosts;
     // Made with a coordinator (not only hosts, not the bare one).

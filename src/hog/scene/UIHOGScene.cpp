@@ -3,6 +3,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "hog/play/UIThermoHintView.h"
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogBundleImage.h"
 #include "hog/scene/MovieClip.h"
@@ -10,6 +11,7 @@
 #include "hog/scene/SceneModel.h"
 #include "hog/scene/SceneScrollView.h"
 #include "hog/scene/UIMaskedView.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "shell/ViewManager.h"
 #include "ui/Color.h"
@@ -72,11 +74,7 @@ std::shared_ptr<MovieClip> UIHOGScene::clipOf(const Value& tapped)
 
 std::shared_ptr<UIHOGScene> UIHOGScene::sharedInstance()
 {
-    static std::mutex lock;
-    std::lock_guard guard(lock);
-    if (!sceneSlot())
-        sceneSlot() = std::make_shared<UIHOGScene>(SceneSession::current().views());
-    return sceneSlot();
+    return SceneSession::current().scene();
 }
 
 void UIHOGScene::resetSharedInstanceForTests()
@@ -86,8 +84,9 @@ void UIHOGScene::resetSharedInstanceForTests()
     sceneSlot().reset();
 }
 
-UIHOGScene::UIHOGScene(std::weak_ptr<ViewManager> views)
+UIHOGScene::UIHOGScene(std::weak_ptr<ViewManager> views, SceneSession& scenes)
     : m_views(std::move(views))
+    , m_scenes(&scenes)
 {
     setView(std::make_shared<View>(Rect { { 0, 0 }, { ViewManager::screenWidthPoints(), kScreenHeight } }));
     view()->setAccessibilityIdentifier("hogScene");
@@ -239,7 +238,8 @@ void UIHOGScene::handleSceneTouch(Point p)
         m_tapTimeDiffArray.clear();
         const auto clip = m_solidMovieClipArray[*winner];
         // A running thermometer reads the sought items again: the one just found may be gone.
-        HogBottomHudController::refreshThermometer();
+        if (const auto& bar = m_scenes->objects().bottomHud; bar && bar->thermoView)
+            bar->thermoView->updateView();
         NotificationCenter::defaultCenter().post(kValidMovieClipTapped, nullptr,
             Value::dictionary({ { kPositionTapKey, pointValue(p) }, { kMovieClipKey, MovieClipHandle::wrap(clip) } }));
         return;
@@ -288,7 +288,7 @@ void UIHOGScene::touchesEnded(const TouchList& touches)
 std::vector<std::shared_ptr<MovieClip>> UIHOGScene::getCurrentlySeekingMovieClips() const
 {
     std::vector<std::string> names;
-    if (auto model = SceneModel::shared()) {
+    if (auto model = m_scenes->server().model<SceneModel>()) {
         for (const auto& item : model->getValidItemsCurrentlySeeking())
             names.push_back(lower(item->objectName));
     }
@@ -309,7 +309,7 @@ void UIHOGScene::zoomOut()
 
 View* UIHOGScene::viewForZoomingInScrollView(ScrollView&)
 {
-    if (HogBottomHudController::isHintRunningNow())
+    if (const auto& bar = m_scenes->objects().bottomHud; bar && bar->isHintRunning())
         return nullptr;
     return m_mainMovieClip.get();
 }

@@ -13,6 +13,8 @@
 
 namespace tessaly {
 
+class SceneSession;
+
 class MovieClip;
 class SceneScrollView;
 class UIMaskedView;
@@ -39,8 +41,9 @@ public:
     // Tests: the next sharedInstance() makes a fresh one.
     static void resetSharedInstanceForTests();
 
-    // The scene's misses sound, and its take-it-easy notice opens, through the view manager.
-    explicit UIHOGScene(std::weak_ptr<ViewManager> views);
+    // The scene's misses sound, and its take-it-easy notice opens, through the view manager; it
+    // reads the scene's model and its bottom bar through the session that made it.
+    UIHOGScene(std::weak_ptr<ViewManager> views, SceneSession& scenes);
     ~UIHOGScene() override;
 
     void initializeScene(std::shared_ptr<MovieClip> root, std::vector<std::shared_ptr<MovieClip>> touchable, int type);
@@ -88,6 +91,8 @@ private:
     void randomTapGuard();
 
     std::weak_ptr<ViewManager> m_views;
+    // The session that made the scene and holds it.
+    SceneSession* m_scenes;
     std::shared_ptr<MovieClip> m_mainMovieClip;
     std::vector<std::shared_ptr<MovieClip>> m_solidMovieClipArray;
     std::vector<double> m_tapTimeDiffArray;

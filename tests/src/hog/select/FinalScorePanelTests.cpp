@@ -12,6 +12,7 @@
 #include "hog/play/StarViewController.h"
 #include "hog/scene/SceneSession.h"
 #include "server/ProgramRegion.h"
+#include "server/ServerSession.h"
 #include "server/vo/ScoreVO.h"
 #include "services/MicroblogClient.h"
 #include "shell/SharedNames.h"
@@ -74,7 +75,7 @@ TEST_F(StarAndScoreTests, MasteryProgressFollowsTheThresholds)
     const std::pair<int, float> cases[] = { { 0, 0.0f }, { 999, 0.999f }, { 1000, 1.0f },
         { 3000, 2.0f + 500.0f / 1500.0f }, { 6000, 4.0f }, { 9999, 4.0f } };
     for (const auto& [score, expected] : cases)
-        EXPECT_FLOAT_EQ(Panel::getMasteryProgress(score), expected) << score;
+        EXPECT_FLOAT_EQ(Panel::getMasteryProgress(ServerSession::innermost(), score), expected) << score;
 }
 
 TEST_F(StarAndScoreTests, StarFillsSplitTheProgress)

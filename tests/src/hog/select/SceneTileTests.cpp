@@ -2,6 +2,7 @@
 
 #include "hog/play/ChapterView.h"
 #include "hog/play/HOGSceneSelectTile.h"
+#include "server/ServerSession.h"
 #include "server/vo/UserNonPlaceableVO.h"
 #include "ui/Button.h"
 #include "ui/ImageView.h"
@@ -17,7 +18,7 @@ protected:
     std::shared_ptr<ChapterView> chapter(
         std::shared_ptr<StoryVO> story, std::shared_ptr<CrystalStoryVO> offer = nullptr)
     {
-        auto made = std::make_shared<ChapterView>(Rect { 0, 0, 1024, 600 });
+        auto made = std::make_shared<ChapterView>(Rect { 0, 0, 1024, 600 }, std::weak_ptr<ServerSession>());
         made->m_storyVO = std::move(story);
         made->tcStoryVO = std::move(offer);
         m_root->addSubview(made->view());
