@@ -39,11 +39,7 @@ public:
         return holding([](const Session& session) { return static_cast<const FloorSession&>(session).m_forGame; });
     }
     // The session of the running game, for floors that keep a bare session.
-    static Session& current()
-        requires(Without == WithoutGame::BareSession)
-    {
-        return *open();
-    }
+    static Session& current() requires(Without == WithoutGame::BareSession) { return *open(); }
 
 protected:
     enum class Joins {
@@ -104,8 +100,7 @@ protected:
 
     // The session answering with none open. Never destroyed: its objects would otherwise go at
     // exit after what they reach (the notification centre, the views' world).
-    static Session& bare()
-        requires(Without == WithoutGame::BareSession)
+    static Session& bare() requires(Without == WithoutGame::BareSession)
     {
         static Session* session = new Session;
         return *session;

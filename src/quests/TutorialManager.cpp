@@ -111,11 +111,6 @@ std::shared_ptr<TutorialManager> TutorialManager::existingInstance()
     return QuestSession::current().objects().tutorial;
 }
 
-void TutorialManager::resetSharedInstanceForTests()
-{
-    QuestSession::release(QuestSession::current().objects().tutorial);
-}
-
 TutorialManager::TutorialManager(std::weak_ptr<ViewManager> views)
     : m_views(std::move(views))
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/MemberList.h"
 #include "foundation/FloorSession.h"
+#include "foundation/MemberList.h"
 
 #include <memory>
 #include <mutex>

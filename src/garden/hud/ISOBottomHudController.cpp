@@ -70,13 +70,6 @@ std::shared_ptr<ISOBottomHudController> ISOBottomHudController::getSharedInstanc
     return bars.bottom;
 }
 
-void ISOBottomHudController::resetSharedInstanceForTests()
-{
-    auto& bars = GardenSession::current().bars();
-    std::lock_guard guard(bars.lock);
-    GardenSession::release(bars.bottom);
-}
-
 ISOBottomHudController::ISOBottomHudController(std::weak_ptr<ViewManager> views)
     : m_views(std::move(views))
 {

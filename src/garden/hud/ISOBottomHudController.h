@@ -40,7 +40,6 @@ public:
     static constexpr float kPhoneDrawerZoom = 2.0f;
 
     static std::shared_ptr<ISOBottomHudController> getSharedInstance();
-    static void resetSharedInstanceForTests();
 
     // The bar's buttons stand on the view manager's garden layer and open its popups.
     explicit ISOBottomHudController(std::weak_ptr<ViewManager> views);

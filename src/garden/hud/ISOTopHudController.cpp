@@ -85,13 +85,6 @@ std::shared_ptr<ISOTopHudController> ISOTopHudController::sharedInstance()
     return bars.top;
 }
 
-void ISOTopHudController::resetSharedInstanceForTests()
-{
-    auto& bars = GardenSession::current().bars();
-    std::lock_guard guard(bars.lock);
-    GardenSession::release(bars.top);
-}
-
 ISOTopHudController::ISOTopHudController(std::weak_ptr<ViewManager> views)
     : ViewController(kLayoutName)
     , m_views(std::move(views))

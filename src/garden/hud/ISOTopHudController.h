@@ -41,7 +41,6 @@ public:
     static constexpr int kSilverShopType = 4;
 
     static std::shared_ptr<ISOTopHudController> sharedInstance();
-    static void resetSharedInstanceForTests();
 
     // The bar's popups and tooltips go on the view manager.
     explicit ISOTopHudController(std::weak_ptr<ViewManager> views);

@@ -46,11 +46,6 @@ std::shared_ptr<MaterialManager> MaterialManager::sharedInstance()
     return slot;
 }
 
-void MaterialManager::resetForTesting()
-{
-    managerSlot().reset();
-}
-
 MaterialManager::MaterialManager()
 {
     m_foreground = NotificationCenter::defaultCenter().observe(

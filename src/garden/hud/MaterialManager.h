@@ -33,8 +33,6 @@ public:
     static constexpr const char* kDecorationKey = "decorationVO";
 
     static std::shared_ptr<MaterialManager> sharedInstance();
-    // Tests only: the next sharedInstance() is a fresh manager.
-    static void resetForTesting();
 
     MaterialManager();
     ~MaterialManager() override;

@@ -143,11 +143,6 @@ std::shared_ptr<HOGManager> HOGManager::existingInstance()
     return managerSlot();
 }
 
-void HOGManager::resetSharedInstanceForTests()
-{
-    managerSlot().reset();
-}
-
 HOGManager::HOGManager()
 {
     m_tapObserver = NotificationCenter::defaultCenter().observe(

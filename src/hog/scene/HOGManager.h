@@ -130,7 +130,6 @@ public:
     static std::shared_ptr<HOGManager> sharedInstance();
     // The coordinator when one was made; never makes one.
     static std::shared_ptr<HOGManager> existingInstance();
-    static void resetSharedInstanceForTests();
 
     HOGManager();
     ~HOGManager() override;

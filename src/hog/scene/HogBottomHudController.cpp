@@ -91,13 +91,6 @@ bool HogBottomHudController::isHintRunningNow()
     return bottomHudSlot() && bottomHudSlot()->isHintRunning();
 }
 
-void HogBottomHudController::resetSharedInstanceForTests()
-{
-    if (bottomHudSlot())
-        bottomHudSlot()->stopWorkers();
-    bottomHudSlot().reset();
-}
-
 HogBottomHudController::HogBottomHudController(std::weak_ptr<ViewManager> views)
     : m_views(std::move(views))
 {

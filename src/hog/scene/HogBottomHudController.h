@@ -66,8 +66,6 @@ public:
     static bool isHintRunningNow();
     // The hit of a sought item: a thermometer on screen reads the items near it again.
     static void refreshThermometer();
-    // Tests: waits for the cooldown worker, drops the bar; the next getInstance() makes a new one.
-    static void resetSharedInstanceForTests();
 
     // The bar's clicks sound, and its hint shop opens, through the view manager.
     explicit HogBottomHudController(std::weak_ptr<ViewManager> views);

@@ -55,11 +55,6 @@ std::shared_ptr<HogTopHudController> HogTopHudController::getInstance()
     return topHudSlot();
 }
 
-void HogTopHudController::resetSharedInstanceForTests()
-{
-    topHudSlot().reset();
-}
-
 HogTopHudController::HogTopHudController()
 {
     outlet("view", view);

@@ -24,7 +24,6 @@ public:
     static constexpr const char* kTitleFormat = "{}.title";
 
     static std::shared_ptr<HogTopHudController> getInstance();
-    static void resetSharedInstanceForTests();
 
     HogTopHudController();
 

@@ -79,13 +79,6 @@ std::shared_ptr<UIHOGScene> UIHOGScene::sharedInstance()
     return sceneSlot();
 }
 
-void UIHOGScene::resetSharedInstanceForTests()
-{
-    if (sceneSlot())
-        sceneSlot()->resetUIHogScene();
-    sceneSlot().reset();
-}
-
 UIHOGScene::UIHOGScene(std::weak_ptr<ViewManager> views)
     : m_views(std::move(views))
 {

@@ -36,8 +36,6 @@ public:
     static constexpr int kTypeDark = 200;
 
     static std::shared_ptr<UIHOGScene> sharedInstance();
-    // Tests: the next sharedInstance() makes a fresh one.
-    static void resetSharedInstanceForTests();
 
     // The scene's misses sound, and its take-it-easy notice opens, through the view manager.
     explicit UIHOGScene(std::weak_ptr<ViewManager> views);
