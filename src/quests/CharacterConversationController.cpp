@@ -96,11 +96,6 @@ std::shared_ptr<CharacterConversationController> CharacterConversationController
     return QuestSession::current().objects().conversation;
 }
 
-void CharacterConversationController::resetSharedInstanceForTests()
-{
-    QuestSession::release(QuestSession::current().objects().conversation);
-}
-
 void CharacterConversationController::playSound(const char* key) const
 {
     auto views = m_views.lock();

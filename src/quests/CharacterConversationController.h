@@ -40,7 +40,6 @@ public:
     static std::shared_ptr<CharacterConversationController> getInstance();
     // The controller when one was made, without making one or showing its view.
     static std::shared_ptr<CharacterConversationController> getInstanceIfMade();
-    static void resetSharedInstanceForTests();
 
     // The dialogue plays its sounds through the view manager.
     explicit CharacterConversationController(std::weak_ptr<ViewManager> views);

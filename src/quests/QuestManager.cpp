@@ -37,11 +37,6 @@ std::shared_ptr<QuestManager> QuestManager::sharedInstance()
     return QuestSession::current().questManager();
 }
 
-void QuestManager::resetSharedInstanceForTests()
-{
-    QuestSession::release(QuestSession::current().objects().quests);
-}
-
 QuestManager::QuestManager()
 {
     initializeActionTypes();

@@ -50,8 +50,6 @@ public:
     static constexpr int kNoPriorityBound = 10000;
 
     static std::shared_ptr<QuestManager> sharedInstance();
-    // A fresh manager on next use (tests and the end of a game session).
-    static void resetSharedInstanceForTests();
 
     QuestManager();
     // A game session's manager: the game's server session (its models and actions), the game's

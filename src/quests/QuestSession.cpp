@@ -22,7 +22,7 @@ QuestSession::QuestSession(Parts parts)
     m_objects.questHud
         = std::make_shared<QuestUIManager>(m_server, std::move(parts.hudHooks), m_views, m_objects.quests);
     m_objects.quests->setListener(m_objects.questHud);
-    m_chain.join(this);
+    join();
 }
 
 QuestSession::~QuestSession()
@@ -34,16 +34,7 @@ QuestSession::~QuestSession()
     release(m_objects.tutorial);
     release(m_objects.tutorialBubble);
     release(m_objects.tutorialOverlay);
-    m_chain.leave();
-}
-
-QuestSession& QuestSession::current()
-{
-    if (QuestSession* session = SessionChain<QuestSession>::current())
-        return *session;
-    // Never destroyed: its objects would otherwise leave the notification centre after it is gone.
-    static QuestSession* bare = new QuestSession;
-    return *bare;
+    leave();
 }
 
 ServerSession& QuestSession::server() const
@@ -53,70 +44,60 @@ ServerSession& QuestSession::server() const
 
 const std::shared_ptr<QuestManager>& QuestSession::questManager()
 {
-    if (!m_objects.quests)
-        m_objects.quests = std::make_shared<QuestManager>();
-    return m_objects.quests;
+    return madeOnFirstAsk(m_objects.quests, [] { return std::make_shared<QuestManager>(); });
 }
 
 const std::shared_ptr<QuestUIManager>& QuestSession::questUIManager()
 {
-    if (!m_objects.questHud)
-        m_objects.questHud
-            = std::make_shared<QuestUIManager>(m_server, QuestUIManager::Hooks {}, m_views, questManager());
-    return m_objects.questHud;
+    return madeOnFirstAsk(m_objects.questHud,
+        [this] { return std::make_shared<QuestUIManager>(m_server, QuestUIManager::Hooks {}, m_views, questManager()); });
 }
 
 const std::shared_ptr<TutorialManager>& QuestSession::tutorialManager()
 {
-    auto& tutorial = m_objects.tutorial;
-    if (!tutorial) {
-        tutorial = std::make_shared<TutorialManager>(m_server, m_views);
+    return madeOnFirstAsk(m_objects.tutorial, [this] {
+        auto tutorial = std::make_shared<TutorialManager>(m_server, m_views);
         std::weak_ptr<TutorialManager> weak = tutorial;
         NotificationCenter::defaultCenter().addObserver(names::kTutorialStepNotification, nullptr,
             std::weak_ptr<const void>(tutorial), [weak](const Notification& notification) {
                 if (auto self = weak.lock())
                     self->TutorialStepNotificationObserver(notification);
             });
-    }
-    return tutorial;
+        return tutorial;
+    });
 }
 
 void QuestSession::release(std::shared_ptr<QuestManager>& quests)
 {
-    quests.reset();
+    letGo(quests);
 }
 
 void QuestSession::release(std::shared_ptr<QuestUIManager>& hud)
 {
-    auto leaving = std::move(hud);
-    if (leaving)
-        leaving->removeQuestIcons();
+    letGo(hud, [](QuestUIManager& leaving) { leaving.removeQuestIcons(); });
 }
 
 void QuestSession::release(std::shared_ptr<TutorialManager>& tutorial)
 {
-    auto leaving = std::move(tutorial);
-    if (leaving)
-        NotificationCenter::defaultCenter().removeObserver(leaving.get());
+    letGo(tutorial, [](TutorialManager& leaving) { NotificationCenter::defaultCenter().removeObserver(&leaving); });
 }
 
 void QuestSession::release(std::shared_ptr<TutorialConversationController>& bubble)
 {
-    auto leaving = std::move(bubble);
-    if (leaving && leaving->isViewLoaded())
-        leaving->view()->removeFromSuperview();
+    letGo(bubble, [](TutorialConversationController& leaving) {
+        if (leaving.isViewLoaded())
+            leaving.view()->removeFromSuperview();
+    });
 }
 
 void QuestSession::release(std::shared_ptr<TutorialViewController>& overlay)
 {
-    auto leaving = std::move(overlay);
-    if (leaving)
-        leaving->removeFromSuperview();
+    letGo(overlay, [](TutorialViewController& leaving) { leaving.removeFromSuperview(); });
 }
 
 void QuestSession::release(std::shared_ptr<CharacterConversationController>& conversation)
 {
-    conversation.reset();
+    letGo(conversation);
 }
 
 } // namespace tessaly

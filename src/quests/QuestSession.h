@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/SessionChain.h"
+#include "foundation/FloorSession.h"
 #include "quests/QuestUIManager.h"
 
 #include <memory>
@@ -23,7 +23,7 @@ class ViewManager;
 // that draws is given the session's view manager as it is made. The objects' own accessors answer
 // from the current session; a session ends with everything it made, so a later game starts
 // without them, as a new process does.
-class QuestSession {
+class QuestSession : public FloorSession<QuestSession> {
 public:
     // What the session's objects read of the rest of the game.
     struct Parts {
@@ -45,12 +45,9 @@ public:
     // current session until it ends.
     explicit QuestSession(Parts parts);
     ~QuestSession();
-    QuestSession(const QuestSession&) = delete;
-    QuestSession& operator=(const QuestSession&) = delete;
 
-    // The session of the running game; without one (a tool, a test of one class), a bare one
-    // made on first ask, whose objects have no game to read and no view manager to draw on.
-    static QuestSession& current();
+    // current(): the session of the running game; without one (a tool, a test of one class), a
+    // bare one made on first ask, whose objects have no game to read and no view manager to draw on.
 
     const std::shared_ptr<QuestManager>& questManager();
     const std::shared_ptr<QuestUIManager>& questUIManager();
@@ -83,13 +80,12 @@ public:
     static void release(std::shared_ptr<CharacterConversationController>& conversation);
 
 private:
+    friend FloorSession;
     QuestSession() = default;
 
     std::weak_ptr<ViewManager> m_views;
     std::weak_ptr<ServerSession> m_server;
     Objects m_objects;
-    // The sessions of this kind made before this one, current again as it ends.
-    SessionChain<QuestSession> m_chain;
 };
 
 } // namespace tessaly

@@ -64,11 +64,6 @@ std::shared_ptr<QuestUIManager> QuestUIManager::existingInstance()
     return QuestSession::current().objects().questHud;
 }
 
-void QuestUIManager::resetSharedInstanceForTests()
-{
-    QuestSession::release(QuestSession::current().objects().questHud);
-}
-
 void QuestUIManager::removeQuestIcons()
 {
     stopTimer();

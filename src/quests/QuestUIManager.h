@@ -82,8 +82,6 @@ public:
     static std::shared_ptr<QuestUIManager> sharedInstance();
     // The manager when one was made; never makes one.
     static std::shared_ptr<QuestUIManager> existingInstance();
-    // A fresh manager on next use (tests); the old one's icons leave the screen.
-    static void resetSharedInstanceForTests();
     // The icons leave the screen and the banners stop (the manager's session ends).
     void removeQuestIcons();
 

@@ -61,11 +61,6 @@ std::shared_ptr<TutorialConversationController> TutorialConversationController::
     return QuestSession::current().objects().tutorialBubble;
 }
 
-void TutorialConversationController::resetSharedInstanceForTests()
-{
-    QuestSession::release(QuestSession::current().objects().tutorialBubble);
-}
-
 TutorialConversationController::TutorialConversationController()
     : ViewController(kClassName)
 {

@@ -33,7 +33,6 @@ public:
     // The controller, made on first use; every call also unhides its view.
     static std::shared_ptr<TutorialConversationController> getInstance();
     static std::shared_ptr<TutorialConversationController> getInstanceIfMade();
-    static void resetSharedInstanceForTests();
 
     TutorialConversationController();
 

@@ -110,11 +110,6 @@ std::shared_ptr<TutorialManager> TutorialManager::existingInstance()
     return QuestSession::current().objects().tutorial;
 }
 
-void TutorialManager::resetSharedInstanceForTests()
-{
-    QuestSession::release(QuestSession::current().objects().tutorial);
-}
-
 TutorialManager::TutorialManager(std::weak_ptr<ServerSession> server, std::weak_ptr<ViewManager> views)
     : m_server(std::move(server))
     , m_views(std::move(views))

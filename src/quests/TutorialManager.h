@@ -40,8 +40,6 @@ public:
     static std::shared_ptr<TutorialManager> sharedInstance();
     // The manager when one was made; never makes one (features that only read the flags).
     static std::shared_ptr<TutorialManager> existingInstance();
-    // A fresh manager on next use (tests); the old one stops observing.
-    static void resetSharedInstanceForTests();
 
     // The steps reach the game through its server session (the player, the rules, the stage
     // calls); their popups, bubbles and overlays go on the view manager's layers.

@@ -66,11 +66,6 @@ std::shared_ptr<TutorialViewController> TutorialViewController::getInstanceIfMad
     return QuestSession::current().objects().tutorialOverlay;
 }
 
-void TutorialViewController::resetSharedInstanceForTests()
-{
-    QuestSession::release(QuestSession::current().objects().tutorialOverlay);
-}
-
 TutorialViewController::TutorialViewController()
 {
     buildLayout();

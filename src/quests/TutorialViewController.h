@@ -37,7 +37,6 @@ public:
 
     static std::shared_ptr<TutorialViewController> getInstance();
     static std::shared_ptr<TutorialViewController> getInstanceIfMade();
-    static void resetSharedInstanceForTests();
 
     TutorialViewController();
 

@@ -23,20 +23,12 @@ std::mutex& creationLock()
     return lock;
 }
 
-// The part is given up before its object is let go, so that whatever the object does as it goes
-// already finds the outer session's.
-template <class T> void letGo(std::optional<T>& part)
-{
-    std::optional<T> leaving = std::move(part);
-    part.reset();
-}
-
 } // namespace
 
 ServerSession::ServerSession(Parts parts)
     : m_objects(std::move(parts))
 {
-    m_chain.join(this);
+    join();
 }
 
 ServerSession::~ServerSession()
@@ -54,28 +46,20 @@ ServerSession::~ServerSession()
     letGo(m_objects.gameServices);
     letGo(m_objects.services);
     letGo(m_objects.modelServices);
-    m_chain.leave();
+    leave();
 }
 
-ServerSession& ServerSession::bare()
+ServerSession::ServerSession()
+    : m_objects { std::shared_ptr<ModelManager>(), std::shared_ptr<ActionManager>(), std::shared_ptr<NetController>(),
+        std::shared_ptr<DataManager>(), std::shared_ptr<UITextManager>(), ServerServices(), GameServices(),
+        ModelServices() }
+    , m_bare(true)
 {
-    // Never destroyed: its objects would otherwise go at exit after what they reach.
-    static ServerSession* bare = [] {
-        auto* session = new ServerSession;
-        session->m_bare = true;
-        session->m_objects = Parts { std::shared_ptr<ModelManager>(), std::shared_ptr<ActionManager>(),
-            std::shared_ptr<NetController>(), std::shared_ptr<DataManager>(), std::shared_ptr<UITextManager>(),
-            ServerServices(), GameServices(), ModelServices() };
-        return session;
-    }();
-    return *bare;
 }
 
 template <class T> ServerSession& ServerSession::holderOf(std::optional<T> Parts::*part)
 {
-    ServerSession* holder = SessionChain<ServerSession>::find(
-        [part](ServerSession& session) { return (session.m_objects.*part).has_value(); });
-    return holder ? *holder : bare();
+    return *holding([part](const ServerSession& session) { return (session.m_objects.*part).has_value(); });
 }
 
 template <class T> std::optional<T>& ServerSession::held(std::optional<T> Parts::*part)
@@ -93,9 +77,7 @@ template <class T> std::optional<T>& ServerSession::ownOrHeld(std::optional<T> P
 template <class T, class Make>
 std::shared_ptr<T> ServerSession::madeOnFirstAsk(std::optional<std::shared_ptr<T>>& object, Make make)
 {
-    if (!*object)
-        *object = make();
-    return *object;
+    return FloorSession::madeOnFirstAsk(*object, make);
 }
 
 namespace {
@@ -219,8 +201,7 @@ std::shared_ptr<HOGModel> ServerSession::missions()
 
 ServerSession& ServerSession::innermost()
 {
-    ServerSession* open = SessionChain<ServerSession>::current();
-    return open ? *open : bare();
+    return *open();
 }
 
 ServerSession& ServerSession::of(const std::weak_ptr<ServerSession>& handle)

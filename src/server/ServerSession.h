@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/SessionChain.h"
+#include "foundation/FloorSession.h"
 #include "server/ServerServices.h"
 #include "server/modelInterface/GameServices.h"
 #include "server/modelInterface/ModelServices.h"
@@ -26,7 +26,7 @@ class UserModel;
 // holds what it swaps): each class's accessor answers from the innermost open session that holds
 // its object, and without one from a bare session that makes a default on first ask and keeps it
 // until the process ends. A session ends with what it holds, so a later game starts without it.
-class ServerSession {
+class ServerSession : public FloorSession<ServerSession> {
 public:
     // What a session holds. A part left unset is the outer sessions'; a part set, even to null, is
     // this session's alone: a null object is made on first ask and kept by this session (the text
@@ -45,8 +45,6 @@ public:
     // Holds the parts and becomes the innermost session until it ends.
     explicit ServerSession(Parts parts);
     ~ServerSession();
-    ServerSession(const ServerSession&) = delete;
-    ServerSession& operator=(const ServerSession&) = delete;
 
     // What the session holds; a part set or unset here is held or given up from then on.
     Parts& objects() { return m_objects; }
@@ -96,9 +94,9 @@ public:
     static ModelServices& joinedModelServices();
 
 private:
-    // The session that answers when no open one holds a part: it holds every part.
-    static ServerSession& bare();
-    ServerSession() = default;
+    friend FloorSession;
+    // The bare session, answering when no open one holds a part: it holds every part.
+    ServerSession();
 
     template <class T> static ServerSession& holderOf(std::optional<T> Parts::*part);
     template <class T> static std::optional<T>& held(std::optional<T> Parts::*part);
@@ -113,8 +111,6 @@ private:
     // Owns nothing: the handle's weak copies expire as the session ends.
     std::shared_ptr<ServerSession> m_handle { this, [](ServerSession*) {} };
     bool m_bare = false;
-    // The sessions of this kind made before this one, answering again as it ends.
-    SessionChain<ServerSession> m_chain;
 };
 
 template <class M> std::shared_ptr<M> ServerSession::model()

@@ -6,69 +6,53 @@
 
 namespace tessaly {
 
-namespace {
-
-// What answers with no session open. Never destroyed: a view manager let go at exit would leave
-// the notification centre after it is gone.
-ShellSession::Parts& programParts()
-{
-    static auto* parts = new ShellSession::Parts;
-    return *parts;
-}
-
-} // namespace
-
 ShellSession::ShellSession(Parts parts)
     : m_parts(std::move(parts))
 {
-    m_chain.join(this);
+    join();
 }
 
 ShellSession::~ShellSession()
 {
-    m_chain.leave();
+    leave();
 }
 
 std::shared_ptr<ViewManager> ShellSession::viewManager()
 {
-    if (auto* session
-        = SessionChain<ShellSession>::find([](const ShellSession& s) { return s.m_parts.viewManager != nullptr; }))
-        return session->m_parts.viewManager;
-    auto& manager = programParts().viewManager;
-    if (!manager)
-        manager = std::make_shared<ViewManager>();
-    return manager;
+    return madeOnFirstAsk(
+        holding([](const ShellSession& s) { return s.m_parts.viewManager != nullptr; })->m_parts.viewManager,
+        [] { return std::make_shared<ViewManager>(); });
 }
 
 std::shared_ptr<IMainViewController> ShellSession::mainViewController()
 {
-    auto* session = SessionChain<ShellSession>::find(
-        [](const ShellSession& s) { return s.m_parts.mainViewController != nullptr; });
-    return session ? session->m_parts.mainViewController : programMainViewController();
+    return holding([](const ShellSession& s) {
+        return s.m_parts.mainViewController != nullptr;
+    })->m_parts.mainViewController;
 }
 
 std::shared_ptr<IMainViewController> ShellSession::programMainViewController()
 {
-    return programParts().mainViewController;
+    return bare().m_parts.mainViewController;
 }
 
 void ShellSession::keepProgramMainViewController(std::shared_ptr<IMainViewController> controller)
 {
-    programParts().mainViewController = std::move(controller);
+    bare().m_parts.mainViewController = std::move(controller);
 }
 
 std::shared_ptr<IQuestArrows> ShellSession::questArrows()
 {
-    auto* session
-        = SessionChain<ShellSession>::find([](const ShellSession& s) { return s.m_parts.questArrows.has_value(); });
-    return session ? session->m_parts.questArrows->lock() : nullptr;
+    const auto& arrows
+        = holding([](const ShellSession& s) { return s.m_parts.questArrows.has_value(); })->m_parts.questArrows;
+    return arrows ? arrows->lock() : nullptr;
 }
 
 const ISceneSelectPage::OfferPageMaker* ShellSession::offerPageMaker()
 {
-    auto* session
-        = SessionChain<ShellSession>::find([](const ShellSession& s) { return bool(s.m_parts.offerPageMaker); });
-    return session ? &session->m_parts.offerPageMaker : nullptr;
+    const auto& maker
+        = holding([](const ShellSession& s) { return bool(s.m_parts.offerPageMaker); })->m_parts.offerPageMaker;
+    return maker ? &maker : nullptr;
 }
 
 } // namespace tessaly

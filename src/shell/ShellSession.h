@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/SessionChain.h"
+#include "foundation/FloorSession.h"
 #include "shell/ISceneSelectPage.h"
 
 #include <memory>
@@ -18,7 +18,7 @@ class ViewManager;
 // page. A session may hold only some of them (a test of one popup holds only its own view
 // manager): each accessor answers from the innermost open session that holds that object. A
 // session ends with what it holds, and the one made before it answers again.
-class ShellSession {
+class ShellSession : public FloorSession<ShellSession> {
 public:
     struct Parts {
         std::shared_ptr<ViewManager> viewManager {};
@@ -32,8 +32,6 @@ public:
     // Joins the open sessions: the innermost from now until it ends.
     explicit ShellSession(Parts parts);
     ~ShellSession();
-    ShellSession(const ShellSession&) = delete;
-    ShellSession& operator=(const ShellSession&) = delete;
 
     // What this session holds; the composition root fills in what is made after it.
     Parts& parts() { return m_parts; }
@@ -53,9 +51,11 @@ public:
     static const ISceneSelectPage::OfferPageMaker* offerPageMaker();
 
 private:
+    friend FloorSession;
+    // The program's own parts, answering when no open session holds one.
+    ShellSession() = default;
+
     Parts m_parts;
-    // The sessions made before this one, answering again as it ends.
-    SessionChain<ShellSession> m_chain;
 };
 
 } // namespace tessaly

@@ -46,11 +46,6 @@ std::shared_ptr<ChallengeManager> ChallengeManager::sharedInstance()
     return slot;
 }
 
-void ChallengeManager::resetForTesting()
-{
-    challengeSlot().reset();
-}
-
 void ChallengeManager::run(int actionId, const char* name, Value parameters)
 {
     ActionManager::sharedInstance()->executeActionId(actionId, name, weak_from_this(), std::move(parameters));

@@ -20,7 +20,6 @@ public:
     static constexpr int kDeclineId = 1006;
 
     static std::shared_ptr<ChallengeManager> sharedInstance();
-    static void resetForTesting();
 
     void sendChallenge(const std::string& receiverUid, const std::string& missionId);
     void acceptChallenge(const std::string& challengeId);

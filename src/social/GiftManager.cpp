@@ -71,12 +71,6 @@ std::shared_ptr<GiftManager> GiftManager::sharedInstance()
     return slot;
 }
 
-void GiftManager::resetForTesting()
-{
-    std::lock_guard<std::mutex> guard(giftManagerLock());
-    giftManagerSlot().reset();
-}
-
 GiftManager::~GiftManager() = default;
 
 void GiftManager::init()

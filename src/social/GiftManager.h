@@ -24,8 +24,6 @@ public:
     static constexpr int kSendGiftActionId = 10005;
 
     static std::shared_ptr<GiftManager> sharedInstance();
-    // Tests only: the next sharedInstance() is a fresh manager.
-    static void resetForTesting();
 
     ~GiftManager() override;
     GiftManager(const GiftManager&) = delete;

@@ -75,16 +75,6 @@ std::shared_ptr<InviteTileManager> InviteTileManager::existingInstance()
     return inviteTileSlot();
 }
 
-void InviteTileManager::resetForTesting()
-{
-    std::shared_ptr<InviteTileManager> old;
-    {
-        std::lock_guard guard(inviteTileLock());
-        old.swap(inviteTileSlot());
-    }
-    SocialSession::release(old);
-}
-
 InviteTileManager::InviteTileManager(std::weak_ptr<ViewManager> views)
     : m_views(std::move(views))
 {

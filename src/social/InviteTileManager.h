@@ -62,8 +62,6 @@ public:
     static std::shared_ptr<InviteTileManager> sharedInstance();
     // The manager when one was made, without making one.
     static std::shared_ptr<InviteTileManager> existingInstance();
-    // Tests: the next sharedInstance() makes a fresh manager (its tile goes with it).
-    static void resetForTesting();
 
     // The live tile stands on the view manager's garden layer.
     explicit InviteTileManager(std::weak_ptr<ViewManager> views);

@@ -28,12 +28,6 @@ constexpr bool kSinaPageDeveloperTools = true;
 constexpr bool kSinaPageDeveloperTools = false;
 #endif
 
-std::optional<bool>& sinaDeveloperToolsOverride()
-{
-    static std::optional<bool> shown;
-    return shown;
-}
-
 std::string sinaText(int key)
 {
     return BasePanel::panelText(key, SinaInviteController::kTexts);
@@ -58,22 +52,13 @@ SinaInviteController::SinaInviteController()
 
 SinaInviteController::~SinaInviteController() = default;
 
-std::shared_ptr<SinaInviteController> SinaInviteController::create()
+std::shared_ptr<SinaInviteController> SinaInviteController::create(std::optional<bool> developerTools)
 {
     auto page = std::shared_ptr<SinaInviteController>(new SinaInviteController());
+    page->m_developerTools = developerTools.value_or(kSinaPageDeveloperTools);
     if (!page->init())
         return nullptr;
     return page;
-}
-
-bool SinaInviteController::developerToolsShown()
-{
-    return sinaDeveloperToolsOverride().value_or(kSinaPageDeveloperTools);
-}
-
-void SinaInviteController::setDeveloperToolsShownForTesting(std::optional<bool> shown)
-{
-    sinaDeveloperToolsOverride() = shown;
 }
 
 bool SinaInviteController::init()

@@ -33,8 +33,9 @@ public:
     static constexpr int kLoginAlertTag = 100;
     static constexpr int kLogoutAlertTag = 101;
 
-    // Makes the page and loads its layout; none without it.
-    static std::shared_ptr<SinaInviteController> create();
+    // Makes the page and loads its layout; none without it. The page offers the button that
+    // empties the image cache when asked to, and by default in developer builds only.
+    static std::shared_ptr<SinaInviteController> create(std::optional<bool> developerTools = std::nullopt);
     ~SinaInviteController() override;
 
     // The invitation posted for a play ID: texts "2", the store's short address, "3" and the play
@@ -42,9 +43,8 @@ public:
     static std::string invitationText(const std::string& shortLink, const std::string& playId);
     // The preview's data for the invitation: "linkTitle", "linkBody", "image", "invitePreview".
     static Value invitationData();
-    // Whether the page offers the button that empties the image cache (developer builds only).
-    static bool developerToolsShown();
-    static void setDeveloperToolsShownForTesting(std::optional<bool> shown);
+    // Whether the page offers the button that empties the image cache.
+    bool developerToolsShown() const { return m_developerTools; }
 
     // Login button when the client holds no usable login, logout and invite otherwise.
     void toggleLoginLogoutButtons();
@@ -71,6 +71,7 @@ private:
     void showAlert(const std::string& message, int tag, bool withDelegate);
 
     std::shared_ptr<AlertView> m_lastAlert;
+    bool m_developerTools = false;
 };
 
 } // namespace tessaly

@@ -93,11 +93,6 @@ std::shared_ptr<SocialManager> SocialManager::existingInstance()
     return SocialSession::current().manager();
 }
 
-void SocialManager::resetForTesting()
-{
-    SocialSession::current().manager().reset();
-}
-
 SocialManager::SocialManager(std::weak_ptr<ViewManager> views)
     : m_views(std::move(views))
 {

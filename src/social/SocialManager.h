@@ -97,8 +97,6 @@ public:
     static std::shared_ptr<SocialManager> sharedInstance();
     // The manager when one was made, without making one.
     static std::shared_ptr<SocialManager> existingInstance();
-    // Tests: drops the manager (its observers and timers); the next sharedInstance() makes a new one.
-    static void resetForTesting();
 
     ~SocialManager() override;
     SocialManager(const SocialManager&) = delete;

@@ -15,7 +15,7 @@ SocialSession::SocialSession(Parts parts)
 {
     m_inviteTiles->setHooks(std::move(m_parts.inviteTileHooks));
     m_parts.inviteTileHooks = {};
-    m_chain.join(this);
+    join();
 }
 
 SocialSession::~SocialSession()
@@ -25,23 +25,15 @@ SocialSession::~SocialSession()
     m_challenges.reset();
     m_gifts.reset();
     release(m_inviteTiles);
-    m_chain.leave();
+    leave();
 }
 
 void SocialSession::release(std::shared_ptr<InviteTileManager>& tiles)
 {
-    auto leaving = std::move(tiles);
-    if (leaving && leaving->liveTile() && leaving->liveTile()->view)
-        leaving->liveTile()->view->removeFromSuperview();
-}
-
-SocialSession& SocialSession::current()
-{
-    if (SocialSession* session = SessionChain<SocialSession>::current())
-        return *session;
-    // Never destroyed: its manager would otherwise leave the notification centre after it is gone.
-    static SocialSession* bare = new SocialSession;
-    return *bare;
+    letGo(tiles, [](InviteTileManager& leaving) {
+        if (leaving.liveTile() && leaving.liveTile()->view)
+            leaving.liveTile()->view->removeFromSuperview();
+    });
 }
 
 } // namespace tessaly

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "foundation/FloorSession.h"
 #include "foundation/MemberList.h"
-#include "foundation/SessionChain.h"
 #include "social/InviteTileManager.h"
 
 #include <memory>
@@ -20,7 +20,7 @@ class ViewManager;
 // session, and the social manager, made when first asked for.
 // The objects' own accessors answer from the current session; a session ends with everything it
 // holds, so a later game starts without them, as a new process does.
-class SocialSession {
+class SocialSession : public FloorSession<SocialSession> {
 public:
     // What the game gives the social features.
     struct Parts {
@@ -45,12 +45,9 @@ public:
     // Makes the invite tile manager with its hooks and becomes the current session until it ends.
     explicit SocialSession(Parts parts);
     ~SocialSession();
-    SocialSession(const SocialSession&) = delete;
-    SocialSession& operator=(const SocialSession&) = delete;
 
-    // The session of the running game; without one (a tool, a test of one class), a bare one
-    // made on first ask, with no hosts.
-    static SocialSession& current();
+    // current(): the session of the running game; without one (a tool, a test of one class), a
+    // bare one made on first ask, with no hosts.
 
     Parts& parts() { return m_parts; }
     // The social manager when one was made; SocialManager::sharedInstance() makes it.
@@ -64,6 +61,7 @@ public:
     static void release(std::shared_ptr<InviteTileManager>& tiles);
 
 private:
+    friend FloorSession;
     SocialSession() = default;
 
     Parts m_parts;
@@ -71,8 +69,6 @@ private:
     std::shared_ptr<InviteTileManager> m_inviteTiles;
     std::shared_ptr<GiftManager> m_gifts;
     std::shared_ptr<ChallengeManager> m_challenges;
-    // The sessions of this kind made before this one, current again as it ends.
-    SessionChain<SocialSession> m_chain;
 };
 
 } // namespace tessaly

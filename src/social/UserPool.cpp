@@ -20,6 +20,12 @@ std::shared_ptr<UserPool>& poolSlot()
     return pool;
 }
 
+std::mutex& poolLock()
+{
+    static std::mutex lock;
+    return lock;
+}
+
 constexpr std::size_t kNameLookupKeysKept = 256;
 
 // The network order of the pool's own lookups; the address book is not in it.
@@ -33,17 +39,20 @@ const std::vector<std::string>& poolSocialPriority()
 
 std::shared_ptr<UserPool> UserPool::sharedInstance()
 {
-    static std::mutex creation;
-    std::lock_guard lock(creation);
+    std::lock_guard lock(poolLock());
     auto& pool = poolSlot();
     if (!pool)
         pool = std::make_shared<UserPool>();
     return pool;
 }
 
-void UserPool::resetForTesting()
+std::shared_ptr<UserPool> UserPool::install(std::shared_ptr<UserPool> pool)
 {
-    poolSlot().reset();
+    {
+        std::lock_guard lock(poolLock());
+        std::swap(poolSlot(), pool);
+    }
+    return pool;
 }
 
 void UserPool::addBaseUserVO(const std::shared_ptr<BaseUserVO>& user)

@@ -30,8 +30,9 @@ public:
     static constexpr std::int32_t kAppFriendAsked = 2147483647;
 
     static std::shared_ptr<UserPool> sharedInstance();
-    // Tests: the next sharedInstance() makes a fresh pool.
-    static void resetForTesting();
+    // The pool answering sharedInstance() from now on (none: the next ask makes an empty one);
+    // returns the one it replaces.
+    static std::shared_ptr<UserPool> install(std::shared_ptr<UserPool> pool);
 
     void addBaseUserVO(const std::shared_ptr<BaseUserVO>& user);
     void addKIVUser(const std::shared_ptr<KIVUser>& user);

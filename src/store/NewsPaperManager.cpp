@@ -40,11 +40,6 @@ std::shared_ptr<NewsPaperManager> NewsPaperManager::sharedInstanceIfMade()
     return StoreSession::current().newsPaperManagerIfMade();
 }
 
-void NewsPaperManager::resetSharedInstanceForTests()
-{
-    StoreSession::current().releaseNewsPaperManager();
-}
-
 NewsPaperManager::NewsPaperManager(std::weak_ptr<ServerSession> server, std::weak_ptr<ViewManager> views)
     : m_server(std::move(server))
     , m_views(std::move(views))

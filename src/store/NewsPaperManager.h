@@ -44,8 +44,6 @@ public:
     static std::shared_ptr<NewsPaperManager> sharedInstance();
     // The shared manager when one was made (never makes one).
     static std::shared_ptr<NewsPaperManager> sharedInstanceIfMade();
-    // Drops the shared manager and its observers (tests); the next use makes a fresh one.
-    static void resetSharedInstanceForTests();
 
     // The newspaper loads through the game's server session and opens on the view manager.
     NewsPaperManager(std::weak_ptr<ServerSession> server, std::weak_ptr<ViewManager> views);

@@ -16,23 +16,13 @@ namespace tessaly {
 StoreSession::StoreSession(Parts parts)
     : m_parts(std::move(parts))
 {
-    m_chain.join(this);
+    join();
 }
 
 StoreSession::~StoreSession()
 {
-    if (auto prompt = std::move(m_ratingPrompt))
-        prompt->reset();
-    m_chain.leave();
-}
-
-StoreSession& StoreSession::current()
-{
-    if (StoreSession* session = SessionChain<StoreSession>::current())
-        return *session;
-    // Never destroyed: its objects would otherwise leave the notification centre after it is gone.
-    static StoreSession* bare = new StoreSession;
-    return *bare;
+    letGo(m_ratingPrompt, [](DailyBonusRatingPrompt& prompt) { prompt.reset(); });
+    leave();
 }
 
 ServerSession& StoreSession::server() const
@@ -42,31 +32,23 @@ ServerSession& StoreSession::server() const
 
 std::shared_ptr<DailyBonusRatingPrompt> StoreSession::ratingPrompt()
 {
-    if (!m_ratingPrompt)
-        m_ratingPrompt = std::make_shared<DailyBonusRatingPrompt>(m_parts.server);
-    return m_ratingPrompt;
+    return madeOnFirstAsk(m_ratingPrompt, [this] { return std::make_shared<DailyBonusRatingPrompt>(m_parts.server); });
 }
 
 std::shared_ptr<ProductIDCollection> StoreSession::productIds()
 {
-    if (!m_parts.productIds)
-        m_parts.productIds = std::make_shared<ProductIDCollection>(m_parts.server);
-    return m_parts.productIds;
+    return madeOnFirstAsk(m_parts.productIds, [this] { return std::make_shared<ProductIDCollection>(m_parts.server); });
 }
 
 std::shared_ptr<IStoreStartup> StoreSession::startup()
 {
-    if (!m_parts.startup)
-        m_parts.startup = std::make_shared<StoreStartup>();
-    return m_parts.startup;
+    return madeOnFirstAsk(m_parts.startup, [] { return std::make_shared<StoreStartup>(); });
 }
 
 std::shared_ptr<NewsPaperManager> StoreSession::newsPaperManager()
 {
     std::lock_guard guard(m_newsPaperLock);
-    if (!m_newsPaper)
-        m_newsPaper = std::make_shared<NewsPaperManager>(m_parts.server, m_parts.views);
-    return m_newsPaper;
+    return madeOnFirstAsk(m_newsPaper, [this] { return std::make_shared<NewsPaperManager>(m_parts.server, m_parts.views); });
 }
 
 std::shared_ptr<NewsPaperManager> StoreSession::newsPaperManagerIfMade()

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "foundation/FloorSession.h"
 #include "foundation/MemberList.h"
-#include "foundation/SessionChain.h"
 
 #include <memory>
 #include <mutex>
@@ -25,7 +25,7 @@ class ViewManager;
 // newspaper's manager, the start-up's store loads and the daily bonus's rating question, made when
 // first asked for. The objects' own
 // accessors answer from the current session; a session ends with everything it holds.
-class StoreSession {
+class StoreSession : public FloorSession<StoreSession> {
 public:
     // What the game gives the store.
     struct Parts {
@@ -63,12 +63,9 @@ public:
     // Becomes the current session until it ends.
     explicit StoreSession(Parts parts);
     ~StoreSession();
-    StoreSession(const StoreSession&) = delete;
-    StoreSession& operator=(const StoreSession&) = delete;
 
-    // The session of the running game; without one (a tool, a test of one class), a bare one
-    // made on first ask, with no hosts.
-    static StoreSession& current();
+    // current(): the session of the running game; without one (a tool, a test of one class), a
+    // bare one made on first ask, with no hosts.
 
     Parts& parts() { return m_parts; }
     // The game's server session the store's objects reach.
@@ -85,14 +82,13 @@ public:
     std::shared_ptr<DailyBonusRatingPrompt> ratingPrompt();
 
 private:
+    friend FloorSession;
     StoreSession() = default;
 
     Parts m_parts;
     std::mutex m_newsPaperLock;
     std::shared_ptr<NewsPaperManager> m_newsPaper;
     std::shared_ptr<DailyBonusRatingPrompt> m_ratingPrompt;
-    // The sessions of this kind made before this one, current again as it ends.
-    SessionChain<StoreSession> m_chain;
 };
 
 } // namespace tessaly

@@ -14,19 +14,18 @@ namespace tessaly {
 
 GardenSession::GardenSession(Parts parts)
     : m_parts(std::move(parts))
-    , m_playing(true)
 {
     m_builder.iso = std::make_shared<IsoManager>(m_parts.server);
     m_builder.iso->setHooks(std::move(m_parts.builderHooks));
     m_parts.builderHooks = {};
     m_builder.roads = std::make_shared<RoadManager>();
-    m_chain.join(this);
+    join();
 }
 
 GardenSession::GardenSession(Builder builder)
     : m_builder(std::move(builder))
 {
-    m_chain.join(this);
+    join(Joins::WithItsPartsOnly);
 }
 
 GardenSession::~GardenSession()
@@ -39,44 +38,22 @@ GardenSession::~GardenSession()
     m_materials.reset();
     // The builder takes its fence down from the world, which stays for a later game.
     m_builder = {};
-    m_chain.leave();
-}
-
-GardenSession& GardenSession::current()
-{
-    if (GardenSession* session = SessionChain<GardenSession>::find([](const GardenSession& s) { return s.m_playing; }))
-        return *session;
-    return bare();
-}
-
-GardenSession& GardenSession::bare()
-{
-    // Never destroyed: its bars would otherwise leave their views after the views' world is gone.
-    static GardenSession* bare = new GardenSession;
-    return *bare;
+    leave();
 }
 
 template <class T> std::shared_ptr<T>& GardenSession::held(std::shared_ptr<T> Builder::*part)
 {
-    GardenSession* holder
-        = SessionChain<GardenSession>::find([part](const GardenSession& s) { return s.m_builder.*part != nullptr; });
-    return (holder ? *holder : bare()).m_builder.*part;
+    return holding([part](const GardenSession& s) { return s.m_builder.*part != nullptr; })->m_builder.*part;
 }
 
 std::shared_ptr<IsoManager> GardenSession::builder()
 {
-    auto& iso = held(&Builder::iso);
-    if (!iso)
-        iso = std::make_shared<IsoManager>();
-    return iso;
+    return madeOnFirstAsk(held(&Builder::iso), [] { return std::make_shared<IsoManager>(); });
 }
 
 std::shared_ptr<RoadManager> GardenSession::roads()
 {
-    auto& roads = held(&Builder::roads);
-    if (!roads)
-        roads = std::make_shared<RoadManager>();
-    return roads;
+    return madeOnFirstAsk(held(&Builder::roads), [] { return std::make_shared<RoadManager>(); });
 }
 
 std::shared_ptr<ModeManager> GardenSession::modes()
@@ -143,19 +120,19 @@ std::shared_ptr<ILevelUpgradeHost> GardenSession::levelUpgradeHost()
 
 void GardenSession::release(std::shared_ptr<ISOTopHudController>& top)
 {
-    auto leaving = std::move(top);
-    if (leaving && leaving->isViewLoaded())
-        leaving->view()->removeFromSuperview();
+    letGo(top, [](ISOTopHudController& leaving) {
+        if (leaving.isViewLoaded())
+            leaving.view()->removeFromSuperview();
+    });
 }
 
 void GardenSession::release(std::shared_ptr<ISOBottomHudController>& bottom)
 {
-    auto leaving = std::move(bottom);
-    if (!leaving)
-        return;
-    for (const auto& v : { leaving->view, leaving->leftButtonsView, leaving->rightButtonView })
-        if (v)
-            v->removeFromSuperview();
+    letGo(bottom, [](ISOBottomHudController& leaving) {
+        for (const auto& v : { leaving.view, leaving.leftButtonsView, leaving.rightButtonView })
+            if (v)
+                v->removeFromSuperview();
+    });
 }
 
 } // namespace tessaly

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "foundation/FloorSession.h"
 #include "foundation/MemberList.h"
-#include "foundation/SessionChain.h"
 #include "garden/world/GardenHooks.h"
 
 #include <memory>
@@ -28,7 +28,7 @@ class ViewManager;
 // accessors answer from the current session; a session ends with everything it holds, so a later
 // game starts without them, as a new process does (the world stays, and the next builder builds
 // it anew).
-class GardenSession {
+class GardenSession : public FloorSession<GardenSession> {
 public:
     // What the game gives the garden's bars, drawer and upgrades.
     struct Parts {
@@ -68,12 +68,10 @@ public:
     // stay the outer session's, and each builder object it does not hold too.
     explicit GardenSession(Builder builder);
     ~GardenSession();
-    GardenSession(const GardenSession&) = delete;
-    GardenSession& operator=(const GardenSession&) = delete;
 
-    // The session of the running game; without one (a tool, a test of one class), a bare one
-    // made on first ask, with no hosts. Sessions holding only a builder's objects are passed over.
-    static GardenSession& current();
+    // current(): the session of the running game; without one (a tool, a test of one class), a
+    // bare one made on first ask, with no hosts. Sessions holding only a builder's objects are
+    // passed over.
 
     // The builder's objects of the innermost session holding each. With none, the bare session's
     // builder and roads, made on first ask and kept for the process (at exit the world the fence
@@ -113,8 +111,8 @@ public:
     static void release(std::shared_ptr<ISOBottomHudController>& bottom);
 
 private:
+    friend FloorSession;
     GardenSession() = default;
-    static GardenSession& bare();
     // The part of the innermost session holding one, or the bare session's.
     template <class T> static std::shared_ptr<T>& held(std::shared_ptr<T> Builder::*part);
 
@@ -122,10 +120,6 @@ private:
     Builder m_builder;
     Bars m_bars;
     std::shared_ptr<MaterialManager> m_materials;
-    // Made with hosts (not only a builder's objects, not the bare one).
-    bool m_playing = false;
-    // The sessions of this kind made before this one, current again as it ends.
-    SessionChain<GardenSession> m_chain;
 };
 
 } // namespace tessaly

@@ -62,13 +62,6 @@ std::shared_ptr<ISOBottomHudController> ISOBottomHudController::getSharedInstanc
     return GardenSession::bottomBar();
 }
 
-void ISOBottomHudController::resetSharedInstanceForTests()
-{
-    auto& bars = GardenSession::current().bars();
-    std::lock_guard guard(bars.lock);
-    GardenSession::release(bars.bottom);
-}
-
 ISOBottomHudController::ISOBottomHudController(std::weak_ptr<ViewManager> views, std::weak_ptr<IGardenBarsHost> host)
     : m_views(std::move(views))
     , m_host(std::move(host))

@@ -41,7 +41,6 @@ public:
     static constexpr float kPhoneDrawerZoom = 2.0f;
 
     static std::shared_ptr<ISOBottomHudController> getSharedInstance();
-    static void resetSharedInstanceForTests();
 
     // The bar's buttons stand on the view manager's garden layer and open its popups.
     // The bar draws on the view manager and reaches the rest of the game through its host.

@@ -75,13 +75,6 @@ std::shared_ptr<ISOTopHudController> ISOTopHudController::sharedInstance()
     return GardenSession::topBar();
 }
 
-void ISOTopHudController::resetSharedInstanceForTests()
-{
-    auto& bars = GardenSession::current().bars();
-    std::lock_guard guard(bars.lock);
-    GardenSession::release(bars.top);
-}
-
 ISOTopHudController::ISOTopHudController(
     std::weak_ptr<ViewManager> views, std::weak_ptr<ServerSession> server, std::weak_ptr<IGardenBarsHost> host)
     : ViewController(kLayoutName)

@@ -43,7 +43,6 @@ public:
     static constexpr int kSilverShopType = 4;
 
     static std::shared_ptr<ISOTopHudController> sharedInstance();
-    static void resetSharedInstanceForTests();
 
     // The bar's popups and tooltips go on the view manager.
     // The bar draws on the view manager, reaches the game's models and actions through the server

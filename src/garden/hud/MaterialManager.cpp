@@ -38,11 +38,6 @@ std::shared_ptr<MaterialManager> MaterialManager::sharedInstance()
     return GardenSession::materialManager();
 }
 
-void MaterialManager::resetForTesting()
-{
-    managerSlot().reset();
-}
-
 MaterialManager::MaterialManager(std::weak_ptr<ViewManager> views, std::weak_ptr<ServerSession> server)
     : m_views(std::move(views))
     , m_server(std::move(server))

@@ -35,8 +35,6 @@ public:
     static constexpr const char* kDecorationKey = "decorationVO";
 
     static std::shared_ptr<MaterialManager> sharedInstance();
-    // Tests only: the next sharedInstance() is a fresh manager.
-    static void resetForTesting();
 
     // Opens its popups on the view manager and reaches the game's models and actions through the
     // server session (the innermost open one without it).

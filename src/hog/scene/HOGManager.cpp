@@ -139,11 +139,6 @@ std::shared_ptr<HOGManager> HOGManager::existingInstance()
     return managerSlot();
 }
 
-void HOGManager::resetSharedInstanceForTests()
-{
-    managerSlot().reset();
-}
-
 HOGManager::HOGManager(std::weak_ptr<ServerSession> server, SceneSession& scenes)
     : m_server(std::move(server))
     , m_scenes(&scenes)

@@ -132,7 +132,6 @@ public:
     static std::shared_ptr<HOGManager> sharedInstance();
     // The coordinator when one was made; never makes one.
     static std::shared_ptr<HOGManager> existingInstance();
-    static void resetSharedInstanceForTests();
 
     // The coordinator of a game's scene session, reaching the game through its server session.
     HOGManager(std::weak_ptr<ServerSession> server, SceneSession& scenes);

@@ -74,13 +74,6 @@ std::shared_ptr<HogBottomHudController> HogBottomHudController::getInstance()
     return SceneSession::current().bottomHud();
 }
 
-void HogBottomHudController::resetSharedInstanceForTests()
-{
-    if (bottomHudSlot())
-        bottomHudSlot()->stopWorkers();
-    bottomHudSlot().reset();
-}
-
 HogBottomHudController::HogBottomHudController(std::weak_ptr<ViewManager> views, SceneSession& scenes)
     : m_views(std::move(views))
     , m_scenes(&scenes)

@@ -64,8 +64,6 @@ public:
     using Sleeper = std::function<void(std::chrono::microseconds)>;
 
     static std::shared_ptr<HogBottomHudController> getInstance();
-    // Tests: waits for the cooldown worker, drops the bar; the next getInstance() makes a new one.
-    static void resetSharedInstanceForTests();
 
     // The bar's clicks sound, and its hint shop opens, through the view manager; it reaches the
     // scene, the coordinator and the game through the session that made it.

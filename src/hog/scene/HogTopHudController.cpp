@@ -49,11 +49,6 @@ std::shared_ptr<HogTopHudController> HogTopHudController::getInstance()
     return SceneSession::current().topHud();
 }
 
-void HogTopHudController::resetSharedInstanceForTests()
-{
-    topHudSlot().reset();
-}
-
 HogTopHudController::HogTopHudController(SceneSession& scenes)
     : m_scenes(&scenes)
 {

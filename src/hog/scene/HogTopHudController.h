@@ -26,7 +26,6 @@ public:
     static constexpr const char* kTitleFormat = "{}.title";
 
     static std::shared_ptr<HogTopHudController> getInstance();
-    static void resetSharedInstanceForTests();
 
     // The bar reaches the mission, the coordinator and the game through the session that made it.
     explicit HogTopHudController(SceneSession& scenes);

@@ -21,13 +21,13 @@ SceneSession::SceneSession(Parts parts)
     m_objects.manager->setCollaborators(std::move(parts.collaborators));
     m_objects.manager->setStartupCollaborators(std::move(parts.startup));
     m_objects.startup = m_objects.manager;
-    m_chain.join(this);
+    join();
 }
 
 SceneSession::SceneSession(Hosts hosts)
     : m_hosts(std::move(hosts))
 {
-    m_chain.join(this);
+    join(Joins::WithItsPartsOnly);
 }
 
 SceneSession::~SceneSession()
@@ -38,16 +38,7 @@ SceneSession::~SceneSession()
     release(m_objects.bottomHud);
     m_objects.topHud.reset();
     release(m_objects.scene);
-    m_chain.leave();
-}
-
-SceneSession& SceneSession::current()
-{
-    if (SceneSession* session = SessionChain<SceneSession>::find([](const SceneSession& s) { return s.m_playing; }))
-        return *session;
-    // Never destroyed: its objects would otherwise leave the notification centre after it is gone.
-    static SceneSession* bare = new SceneSession;
-    return *bare;
+    leave();
 }
 
 std::weak_ptr<ViewManager> SceneSession::views() const
@@ -102,30 +93,22 @@ const std::shared_ptr<HogBottomHudController>& SceneSession::bottomHud()
 
 std::shared_ptr<ISceneSelectServices> SceneSession::sceneSelectServices()
 {
-    auto* session
-        = SessionChain<SceneSession>::find([](const SceneSession& s) { return s.m_hosts.sceneSelect != nullptr; });
-    return session ? session->m_hosts.sceneSelect : nullptr;
+    return holding([](const SceneSession& s) { return s.m_hosts.sceneSelect != nullptr; })->m_hosts.sceneSelect;
 }
 
 std::shared_ptr<ISocialWallPost> SceneSession::wallPost()
 {
-    auto* session
-        = SessionChain<SceneSession>::find([](const SceneSession& s) { return s.m_hosts.wallPost != nullptr; });
-    return session ? session->m_hosts.wallPost : nullptr;
+    return holding([](const SceneSession& s) { return s.m_hosts.wallPost != nullptr; })->m_hosts.wallPost;
 }
 
 void SceneSession::release(std::shared_ptr<HogBottomHudController>& bottomHud)
 {
-    auto leaving = std::move(bottomHud);
-    if (leaving)
-        leaving->stopWorkers();
+    letGo(bottomHud, [](HogBottomHudController& leaving) { leaving.stopWorkers(); });
 }
 
 void SceneSession::release(std::shared_ptr<UIHOGScene>& scene)
 {
-    auto leaving = std::move(scene);
-    if (leaving)
-        leaving->resetUIHogScene();
+    letGo(scene, [](UIHOGScene& leaving) { leaving.resetUIHogScene(); });
 }
 
 } // namespace tessaly

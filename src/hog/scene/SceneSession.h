@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/SessionChain.h"
+#include "foundation/FloorSession.h"
 #include "hog/scene/HOGManager.h"
 
 #include <memory>
@@ -21,7 +21,7 @@ class ViewManager;
 // its two bars, made when first asked for. The objects' own accessors answer from the current
 // session; a session ends with everything it holds, so a later game starts without them, as a new
 // process does.
-class SceneSession {
+class SceneSession : public FloorSession<SceneSession> {
 public:
     // The scene selection's and the result panels' ways to the rest of the game.
     struct Hosts {
@@ -47,13 +47,10 @@ public:
     // scene stay the outer session's, and each host it does not hold too.
     explicit SceneSession(Hosts hosts);
     ~SceneSession();
-    SceneSession(const SceneSession&) = delete;
-    SceneSession& operator=(const SceneSession&) = delete;
 
-    // The session of the running game; without one (a tool, a test of one class), a bare one
-    // made on first ask, whose coordinator has no game to read. Sessions holding only hosts are
-    // passed over.
-    static SceneSession& current();
+    // current(): the session of the running game; without one (a tool, a test of one class), a
+    // bare one made on first ask, whose coordinator has no game to read. Sessions holding only
+    // hosts are passed over.
     // The view manager the scene and its bars are made on: the coordinator's.
     std::weak_ptr<ViewManager> views() const;
     // The game's server session the session's objects reach.
@@ -85,15 +82,12 @@ public:
     static void release(std::shared_ptr<UIHOGScene>& scene);
 
 private:
+    friend FloorSession;
     SceneSession() = default;
 
     std::weak_ptr<ServerSession> m_server;
     Objects m_objects;
     Hosts m_hosts;
-    // Made with a coordinator (not only hosts, not the bare one).
-    bool m_playing = false;
-    // The sessions of this kind made before this one, current again as it ends.
-    SessionChain<SceneSession> m_chain;
 };
 
 } // namespace tessaly

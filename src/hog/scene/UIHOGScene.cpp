@@ -77,13 +77,6 @@ std::shared_ptr<UIHOGScene> UIHOGScene::sharedInstance()
     return SceneSession::current().scene();
 }
 
-void UIHOGScene::resetSharedInstanceForTests()
-{
-    if (sceneSlot())
-        sceneSlot()->resetUIHogScene();
-    sceneSlot().reset();
-}
-
 UIHOGScene::UIHOGScene(std::weak_ptr<ViewManager> views, SceneSession& scenes)
     : m_views(std::move(views))
     , m_scenes(&scenes)

@@ -38,8 +38,6 @@ public:
     static constexpr int kTypeDark = 200;
 
     static std::shared_ptr<UIHOGScene> sharedInstance();
-    // Tests: the next sharedInstance() makes a fresh one.
-    static void resetSharedInstanceForTests();
 
     // The scene's misses sound, and its take-it-easy notice opens, through the view manager; it
     // reads the scene's model and its bottom bar through the session that made it.

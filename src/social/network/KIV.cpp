@@ -50,9 +50,10 @@ KIV& KIV::sharedInstance()
     return *facade;
 }
 
-void KIV::resetForTesting()
+std::unique_ptr<KIV> KIV::install(std::unique_ptr<KIV> facade)
 {
-    facadeSlot().reset();
+    std::swap(facadeSlot(), facade);
+    return facade;
 }
 
 KIV::KIV()

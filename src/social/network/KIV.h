@@ -78,9 +78,9 @@ public:
     static constexpr const char* kMetadataAvailable = "KIVMetadataAvailableNotification";
 
     static KIV& sharedInstance();
-    // Tests: drops the facade (its providers, operations, key counter and registry); the next
-    // sharedInstance() makes a fresh one.
-    static void resetForTesting();
+    // The facade answering sharedInstance() from now on (none: the next ask makes one, with no
+    // providers, operations or registry); returns the one it replaces.
+    static std::unique_ptr<KIV> install(std::unique_ptr<KIV> facade);
 
     KIV();
     ~KIV();

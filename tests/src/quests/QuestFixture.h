@@ -66,6 +66,7 @@ protected:
     }
     // The quests' session ends with its icons and dialogue (before the screen they are on).
     void endQuestSession() { m_quests.reset(); }
+    QuestSession& questSession() { return *m_quests; }
 
     static std::shared_ptr<QuestManager> manager() { return QuestManager::sharedInstance(); }
 

@@ -385,7 +385,7 @@ TEST_F(QuestHudTest, TapsOpenWhatTheQuestsStateCallsFor)
     for (const auto& row : rows) {
         manager()->questsDictionary.clear();
         views->closePopup(QuestReminderPopUp::kClassName);
-        CharacterConversationController::resetSharedInstanceForTests();
+        QuestSession::release(questSession().objects().conversation);
         hud()->isOutroDialogueShownNow = false;
         sounds.clear();
         auto q = addQuest("1", "1", row.state, row.complete, row.automatic);

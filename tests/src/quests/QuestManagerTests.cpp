@@ -139,7 +139,7 @@ TEST_F(QuestManagerTest, AConclusionWaitsForThePopupQueue)
 TEST_F(QuestManagerTest, TheStartupLoadMergesWithoutRefreshAndPostsOnce)
 {
     for (const bool empty : { false, true }) {
-        QuestManager::resetSharedInstanceForTests();
+        QuestSession::release(questSession().objects().quests);
         manager()->setDisplay(display);
         manager()->setListener(display);
         display->iconRebuilds = 0;

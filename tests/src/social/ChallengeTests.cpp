@@ -13,14 +13,12 @@ class ChallengeTests : public SocialManagerFixture {
 protected:
     ChallengeTests()
     {
-        ChallengeManager::resetForTesting();
         m_social->parts().gameHost = gameHost;
         auto actions = ActionManager::sharedInstance();
         for (const char* name :
             { "GetAllChallengesAction", "ChallengeSendAction", "ChallengeAcceptAction", "ChallengeDeclineAction" })
             actions->registerAction(name, [this, name] { return std::make_shared<RecordedAction>(started, name); });
     }
-    ~ChallengeTests() override { ChallengeManager::resetForTesting(); }
     static Value challenge(int id, int mission)
     {
         return Value::dictionary({ { "challenge_id", id }, { "mission_id", mission }, { "mission_name", "茶馆" },

@@ -244,7 +244,7 @@ TEST_F(FacebookInviteTests, InviteAnswersKeepOrReturnTheChosenFriends)
         { "no entry", std::nullopt, true, false } };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SocialManager::resetForTesting();
+        m_social->manager().reset();
         popups.clear();
         auto page = FacebookInviteController::create();
         auto friends = friendsOn(*page, 3);

@@ -29,7 +29,7 @@ TEST_F(GiftCatalogue, AReplyRefillsTheListsItCarriesAndEndsTheStartUpLoad)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        GiftManager::resetForTesting();
+        m_social->gifts().reset();
         gifts()->updateUnLockedGiftsData(Value::array({ gift(7, "g") }));
         gifts()->updateLockedGiftsData(Value::array({ gift(8, "h", 12) }));
         loadedPosts = 0;

@@ -8,6 +8,7 @@
 #include "social/GiftActions.h"
 #include "social/GiftManager.h"
 #include "social/GiftVO.h"
+#include "social/SocialSession.h"
 #include "support/HeldAction.h"
 #include "support/TempHome.h"
 
@@ -20,12 +21,13 @@
 
 namespace tessaly::test {
 
-// A fresh gift manager in a temporary home, its server calls held; counts "initial_item_loaded".
+// A fresh gift manager (its social session the test's own) in a temporary home, its server calls
+// held; counts "initial_item_loaded".
 class GiftFixture : public ::testing::Test {
 protected:
     GiftFixture()
     {
-        GiftManager::resetForTesting();
+        m_social.emplace(SocialSession::Parts {});
         m_actions = std::make_shared<ActionManager>();
         for (const char* name : { GetAllGiftsAction::kClassName, SendGiftAction::kClassName })
             m_actions->registerAction(name, [name] { return std::make_shared<HeldAction>(name); });
@@ -39,7 +41,7 @@ protected:
         m_loaded = {};
         HeldAction::started().clear();
         m_serverSession.reset();
-        GiftManager::resetForTesting();
+        m_social.reset();
     }
 
     static std::shared_ptr<GiftManager> gifts() { return GiftManager::sharedInstance(); }
@@ -81,6 +83,8 @@ protected:
 private:
     std::shared_ptr<ActionManager> m_actions;
     std::optional<ServerSession> m_serverSession;
+    // The gift manager's session, ending with the test.
+    std::optional<SocialSession> m_social;
     ObserverToken m_loaded;
 };
 

@@ -11,6 +11,7 @@
 #include "social/GiftTileView.h"
 #include "social/GiftVO.h"
 #include "social/GiftViewController.h"
+#include "social/SocialSession.h"
 #include "support/TempHome.h"
 #include "ui/Label.h"
 
@@ -23,7 +24,7 @@ class GiftTab : public MaterialRequestFixture {
 protected:
     GiftTab()
     {
-        GiftManager::resetForTesting();
+        m_social.emplace(SocialSession::Parts {});
         m_actions->registerAction(
             SendGiftAction::kClassName, [] { return std::make_shared<HeldAction>(SendGiftAction::kClassName); });
         BaseGridTileView::registry().add<GiftTileView>(GiftTileView::kClassName);
@@ -38,8 +39,10 @@ protected:
     ~GiftTab() override
     {
         tab.reset();
-        GiftManager::resetForTesting();
+        m_social.reset();
     }
+    // The gift manager's session, ending with the test.
+    std::optional<SocialSession> m_social;
 
     static Value gift(int id, const char* title, int level)
     {

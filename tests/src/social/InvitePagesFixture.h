@@ -54,7 +54,7 @@ protected:
             [this](const invite::TrackedAction& a) { tracked.push_back(a.context + " " + a.action); });
         m_previousComposer
             = MessageComposer::installFactory([this] { return std::make_shared<SilentComposer>(canMail); });
-        InviteTileManager::resetForTesting();
+        SocialSession::release(m_social->inviteTiles());
         for (int level = 1; level <= 12; ++level) {
             auto row = std::make_shared<LevelDefinitionVO>();
             row->level = Value(level);
@@ -69,7 +69,7 @@ protected:
     {
         if (auto field = TextField::currentEditor())
             field->resignFirstResponder(true);
-        InviteTileManager::resetForTesting();
+        SocialSession::release(m_social->inviteTiles());
         MessageComposer::installFactory(m_previousComposer);
         invite::setTrackObserver(m_previousTrack);
     }

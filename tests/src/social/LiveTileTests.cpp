@@ -51,7 +51,7 @@ protected:
 
     void freshTiles()
     {
-        InviteTileManager::resetForTesting();
+        SocialSession::release(m_social->inviteTiles());
         InviteTileManager::Hooks hooks;
         hooks.now = [this] { return clock; };
         hooks.drawIndex = [this](std::size_t count) {

@@ -75,7 +75,6 @@ protected:
         client->setServiceResolver({});
         client->setLoggedIn(false);
         HttpCookieStorage::sharedStorage().removeAll();
-        SinaInviteController::setDeveloperToolsShownForTesting(std::nullopt);
         game->gameRules->appstoreShortLinkUrl = "https://tessaly.example/s";
         UserModel::shared()->setPlayID("AB12CD");
     }
@@ -88,7 +87,6 @@ protected:
         client->setDelegate({});
         client->setServiceResolver({});
         HttpCookieStorage::sharedStorage().removeAll();
-        SinaInviteController::setDeveloperToolsShownForTesting(std::nullopt);
     }
     void keepPreviews()
     {
@@ -252,8 +250,7 @@ TEST_F(MicroblogInviteTests, TheImageCacheButtonIsADeveloperTool)
         SCOPED_TRACE(developer);
         fs::create_directories(folder);
         std::ofstream(folder / "a.png") << "x";
-        SinaInviteController::setDeveloperToolsShownForTesting(developer);
-        auto page = SinaInviteController::create();
+        auto page = SinaInviteController::create(developer);
         EXPECT_EQ(page->updateXmlButton->isHidden(), !developer);
         page->update_xml();
         EXPECT_EQ(fs::exists(folder), !developer);

@@ -41,7 +41,7 @@ protected:
         rules = std::make_shared<GameRulesVO>();
         rules->isFacebookIconAllowed = rules->isOpenFeintIconAllowed = rules->isGameCenterIconAllowed = true;
         game->setTheGameRules(rules);
-        UserPool::resetForTesting();
+        UserPool::install(nullptr);
         m_previousFolders = ResourcePaths::folders();
         m_pictures = std::filesystem::temp_directory_path() / ("social-pictures-" + std::to_string(::getpid()));
         std::filesystem::create_directories(m_pictures);
@@ -59,7 +59,7 @@ protected:
         ResourcePaths::setFolders(m_previousFolders);
         std::error_code ec;
         std::filesystem::remove_all(m_pictures, ec);
-        UserPool::resetForTesting();
+        UserPool::install(nullptr);
         m_serverSession.reset();
     }
 

@@ -77,7 +77,7 @@ TEST_F(SocialManagerTests, CreationLogsInOrAsksFriendsOfTheEditionsNetworks)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KIV::resetForTesting();
+        KIV::install(nullptr);
         fakes.clear();
         addTheFive();
         for (auto& [bit, fake] : fakes) {
@@ -89,7 +89,7 @@ TEST_F(SocialManagerTests, CreationLogsInOrAsksFriendsOfTheEditionsNetworks)
             rules->isFacebookEnable = rules->isOpenFientEnable = rules->isGamecenterEnable = rules->isContactsEnable
                 = true;
         game->loginMask = 0;
-        SocialManager::resetForTesting();
+        m_social->manager().reset();
         manager();
         EXPECT_EQ(callsOf(KIV::kFacebook), c.facebook);
         EXPECT_EQ(callsOf(KIV::kAddressBook), c.addressBook);

@@ -3,6 +3,7 @@
 
 #include "SocialPopUpFixture.h"
 #include "audio/SoundNames.h"
+#include "quests/QuestSession.h"
 #include "quests/QuestUIManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "shell/IQuestArrows.h"
@@ -279,8 +280,9 @@ TEST_F(SocialPopUpTests, TheQuestArrowPointsAtTheNeighboursTabUntilItIsPressed)
     EXPECT_FALSE(SocialPopUp::showNeighborTabArrow());
     EXPECT_FALSE(open(tab(1))->view()->viewWithTag(SocialPopUp::kQuestArrowTag));
 
+    QuestSession quests(QuestSession::Parts {});
     auto arrows = std::make_unique<ShellSession>(
-        ShellSession::Parts { .questArrows = std::weak_ptr<IQuestArrows>(QuestUIManager::sharedInstance()) });
+        ShellSession::Parts { .questArrows = std::weak_ptr<IQuestArrows>(quests.questUIManager()) });
     for (bool pad : { true, false }) {
         ProgramSettings::setIsPadDevice(pad);
         SocialPopUp::setShowNeighborTabArrow(true);
@@ -299,7 +301,6 @@ TEST_F(SocialPopUpTests, TheQuestArrowPointsAtTheNeighboursTabUntilItIsPressed)
         EXPECT_FALSE(open(tab(1))->view()->viewWithTag(SocialPopUp::kQuestArrowTag));
     }
     arrows.reset();
-    QuestUIManager::resetSharedInstanceForTests();
 }
 
 TEST_F(SocialPopUpTests, AnInviteReceivedInTheGardenFindsThePopupOnItsMessagesTab)

@@ -81,7 +81,7 @@ TEST_F(SocialUserLookupTests, TheNameIsAskedOfTheNetworksInPriorityUntilOneAnswe
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UserPool::resetForTesting();
+        UserPool::install(nullptr);
         for (auto& [bit, fake] : fakes) {
             fake->clearCalls();
             fake->loggedIn = (c.loggedIn & bit) != 0;
@@ -152,7 +152,7 @@ TEST_F(SocialUserLookupTests, ThePhotoIsFetchedCachedAndShownOnce)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UserPool::resetForTesting();
+        UserPool::install(nullptr);
         for (auto& [bit, fake] : fakes) {
             fake->clearCalls();
             fake->loggedIn = (c.loggedIn & bit) != 0;

@@ -38,7 +38,7 @@ TEST_F(UserPoolTests, TheNetworkUserOfAGameUserFollowsThePriority)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        UserPool::resetForTesting();
+        UserPool::install(nullptr);
         auto user = gameUser("1", "fbm", "F",
             Value::array({ mapping("gamecenter", "G"), mapping("openfeint", "O"), mapping("addressbook", "A") }));
         pool()->addBaseUserVO(user);
@@ -82,7 +82,7 @@ TEST_F(UserPoolTests, ThePhotoCacheKeepsTheNewest)
     auto photo = Image::draw({ 1, 1 }, 1, [](GraphicsContext&) {});
     auto key = [](int i) { return "Id=" + std::to_string(i) + ",Type=fbm"; };
     auto fill = [&](int count) {
-        UserPool::resetForTesting();
+        UserPool::install(nullptr);
         for (int i = 0; i < count; ++i)
             pool()->addPhotoForSocialKey(key(i), photo);
     };

@@ -37,7 +37,7 @@ TEST_F(PlacementHostTest, TheWonderPopupOpensWithItsCountsFilledIn)
 TEST_F(PlacementHostTest, TheWonderShareGoesThroughTheSocialFacade)
 {
     TraceLogInit(kTraceVerb, false, nullptr, 1, 1);
-    KIV::resetForTesting();
+    KIV::install(nullptr);
     auto facebook = std::make_shared<FakeKIVProvider>(KIV::kFacebook, "Facebook", 0xE89F);
     for (const char* id : { "wall", "page" }) {
         facebook->boards.push_back(std::make_shared<KIVBoard>());
@@ -76,7 +76,7 @@ TEST_F(PlacementHostTest, TheWonderShareGoesThroughTheSocialFacade)
     ASSERT_NE(login, nullptr);
     EXPECT_EQ(login->data["index"].asInt(), 4);
     EXPECT_TRUE(login->data["closePopup"].asBool());
-    KIV::resetForTesting();
+    KIV::install(nullptr);
 }
 
 } // namespace

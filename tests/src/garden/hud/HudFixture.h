@@ -110,10 +110,13 @@ protected:
         ProgramSettings::restore(m_settings);
     }
 
-    static void resetBars()
+    // The test's bars leave; the next ask makes new ones.
+    void resetBars()
     {
-        ISOTopHudController::resetSharedInstanceForTests();
-        ISOBottomHudController::resetSharedInstanceForTests();
+        auto& bars = m_garden->bars();
+        std::lock_guard guard(bars.lock);
+        GardenSession::release(bars.top);
+        GardenSession::release(bars.bottom);
     }
 
     std::shared_ptr<GameModel> game() { return m_models->getModelAs<GameModel>(GameModel::kClassName); }

@@ -171,7 +171,7 @@ TEST_F(MaterialRequest, GridsFollowTheDeviceAndTheCrystalFollowsItsChapters)
     } devices[] = { { true, 430, 3, 110, 150, 5, 64, 100 }, { false, 488, 3, 150, 200, 4, 100, 150 } };
     for (const auto& d : devices) {
         SCOPED_TRACE(d.pad ? "iPad" : "phone");
-        MaterialManager::resetForTesting();
+        m_garden->materials().reset();
         ProgramSettings::setIsPadDevice(d.pad);
         auto popup = openAnswered();
         ASSERT_NE(popup->materialGiftsView, nullptr);

@@ -21,7 +21,6 @@ class MaterialSession : public GameSessionFixture {
 protected:
     void TearDown() override
     {
-        MaterialManager::resetForTesting();
         MicroblogClient::sharedInstance()->logOut();
         MicroblogClient::sharedInstance()->clear();
         GameSessionFixture::TearDown();

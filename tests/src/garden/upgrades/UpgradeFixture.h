@@ -48,7 +48,6 @@ protected:
 
     UpgradeFixture()
     {
-        MaterialManager::resetForTesting();
         for (const char* name : kHeld)
             m_actions->registerAction(name, [name] { return std::make_shared<HeldAction>(name); });
         m_views->registerPopupClass(
@@ -87,7 +86,7 @@ protected:
         m_views->closePopup(UpgradeBuildingPopUp::kClassName);
         UpgradeBuildingPopUp::artPreloader() = m_previousPreloader;
         m_serverSession->objects().gameServices.reset();
-        MaterialManager::resetForTesting();
+        m_garden->materials().reset();
     }
 
     static std::shared_ptr<DecorationVO> definition(const char* did, const char* kind, const char* subkind, int width,

@@ -232,7 +232,7 @@ TEST_F(SceneBarsTests, DroppingTheBarStopsItsCooldownWorkerAndNothingArrivesAfte
     bar->button_click(0);
     std::weak_ptr<HogBottomHudController> weak = bar;
     bar.reset();
-    HogBottomHudController::resetSharedInstanceForTests();
+    resetSingletons();
     EXPECT_TRUE(weak.expired());
     loop().pump(); // the worker's last requests find no bar
 }

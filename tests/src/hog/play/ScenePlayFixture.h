@@ -13,6 +13,7 @@
 #include "hog/scene/SceneItemsVO.h"
 #include "hog/scene/SceneModel.h"
 #include "hog/scene/SceneScrollView.h"
+#include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/ServerSession.h"
 #include "server/actionInterface/Action.h"
@@ -109,7 +110,7 @@ protected:
     }
     ~ScenePlayFixture() override
     {
-        resetSingletons();
+        m_scenes.reset();
         HeldAction::started().clear();
         m_shell.reset();
         m_serverSession.reset();
@@ -117,12 +118,12 @@ protected:
         ProgramSettings::restore(m_settings);
     }
 
-    static void resetSingletons()
+    // The test's scene session ends (the coordinator, the bars and the scene with it) and a fresh
+    // one opens.
+    void resetSingletons()
     {
-        HOGManager::resetSharedInstanceForTests();
-        HogBottomHudController::resetSharedInstanceForTests();
-        HogTopHudController::resetSharedInstanceForTests();
-        UIHOGScene::resetSharedInstanceForTests();
+        m_scenes.reset();
+        m_scenes.emplace(SceneSession::Parts {});
     }
 
     HOGManager::Collaborators collaborators()
@@ -249,6 +250,8 @@ private:
     ProgramSettings::Snapshot m_settings;
     std::vector<std::filesystem::path> m_folders;
     std::unique_ptr<ShellSession> m_shell;
+    // The coordinator's session, ending with the test.
+    std::optional<SceneSession> m_scenes;
 };
 
 } // namespace tessaly::test

@@ -9,6 +9,7 @@
 #include "hog/scene/HogBottomHudController.h"
 #include "hog/scene/HogTopHudController.h"
 #include "hog/scene/IHOGGardenLink.h"
+#include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/ServerServices.h"
 #include "server/ServerSession.h"
@@ -164,7 +165,7 @@ protected:
     ~SceneStartFixture() override
     {
         m_initial.reset();
-        resetSingletons();
+        endSessions();
         HeldAction::started().clear();
         RecordedPopup::opened().clear();
         m_serverSession->objects().services.reset();
@@ -177,12 +178,12 @@ protected:
     // A new coordinator (and scene singletons) joined to the recorders.
     void freshManager()
     {
-        resetSingletons();
+        endSessions();
+        m_gardenSession.emplace(GardenSession::Parts {});
         HOGManager::Collaborators c;
         c.views = m_views;
         c.isTutorialMode = [this] { return tutorial; };
         c.rootView = [this] { return m_root; };
-        manager()->setCollaborators(std::move(c));
         HOGManager::StartupCollaborators s;
         s.garden = garden;
         s.isPad = [this] { return pad; };
@@ -195,16 +196,15 @@ protected:
         s.reportConsumption = [this](const std::vector<std::string>& report) { reports.push_back(report); };
         s.trackPageview = [this](const std::string& page) { pages.push_back(page); };
         s.hidePopover = [this](const std::string& name) { hiddenPopovers.push_back(name); };
-        manager()->setStartupCollaborators(std::move(s));
+        m_scenes.emplace(SceneSession::Parts { .collaborators = std::move(c), .startup = std::move(s) });
     }
 
-    static void resetSingletons()
+    // The test's scene and garden sessions end, and the coordinator, the bars and the scene with
+    // them.
+    void endSessions()
     {
-        HOGManager::resetSharedInstanceForTests();
-        HogBottomHudController::resetSharedInstanceForTests();
-        HogTopHudController::resetSharedInstanceForTests();
-        ISOBottomHudController::resetSharedInstanceForTests();
-        UIHOGScene::resetSharedInstanceForTests();
+        m_scenes.reset();
+        m_gardenSession.reset();
     }
 
     class NullAd : public IInterstitialAd {
@@ -291,6 +291,9 @@ private:
     std::shared_ptr<ModelManager> m_models;
     std::shared_ptr<ActionManager> m_actions;
     std::unique_ptr<ShellSession> m_shell;
+    // The coordinator's and the garden bar's sessions, ending with the test.
+    std::optional<SceneSession> m_scenes;
+    std::optional<GardenSession> m_gardenSession;
     std::optional<ServerSession> m_serverSession;
     ObserverToken m_initial;
 };

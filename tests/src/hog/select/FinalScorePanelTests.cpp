@@ -361,7 +361,7 @@ TEST_F(StarAndScoreTests, TheTellFriendsPostGoesThroughTheSocialFacade)
     SceneSession facade(SceneSession::Hosts { .wallPost = std::make_shared<KIVWallPost>() });
     for (bool loggedIn : { true, false }) {
         SCOPED_TRACE(loggedIn ? "logged in" : "logged out");
-        KIV::resetForTesting();
+        KIV::install(nullptr);
         auto facebook = std::make_shared<FakeKIVProvider>(KIV::kFacebook, "Facebook", 0xE89F);
         facebook->loggedIn = loggedIn;
         for (const char* id : { "wall", "page" }) {
@@ -386,7 +386,7 @@ TEST_F(StarAndScoreTests, TheTellFriendsPostGoesThroughTheSocialFacade)
             EXPECT_EQ(RecordedPanel::opened()[0].second["index"].asInt(), 4);
         }
     }
-    KIV::resetForTesting();
+    KIV::install(nullptr);
     ProgramRegion::setLanguageFolder(folder);
 }
 

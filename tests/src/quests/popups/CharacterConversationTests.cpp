@@ -127,7 +127,7 @@ TEST_F(CharacterConversationTests, SceneSpeakersSlideInFromTheirEdgeToTheirPlace
         SCOPED_TRACE(std::string(c.side) + (c.pad ? " iPad" : " phone"));
         ProgramSettings::setIsPadDevice(c.pad);
         makeViews();
-        Dialogue::resetSharedInstanceForTests();
+        QuestSession::release(questSession().objects().conversation);
         sounds.clear();
         auto d = openScene({ page("guide", c.side, "你好") });
         const auto& speaker = std::string(c.side) == "left" ? d->leftCharacter : d->rightCharacter;

@@ -162,6 +162,8 @@ protected:
     std::vector<std::string> opened, sounds, tutorialPosts;
     int energyOffers = 0;
 
+    QuestSession& questSession() { return *m_quests; }
+
 private:
     ProgramSettings::Snapshot m_settings;
     std::vector<std::filesystem::path> m_folders;

@@ -149,9 +149,10 @@ protected:
 
     void resetTutorial()
     {
-        TutorialManager::resetSharedInstanceForTests();
-        TutorialConversationController::resetSharedInstanceForTests();
-        TutorialViewController::resetSharedInstanceForTests();
+        auto& objects = m_quests->objects();
+        QuestSession::release(objects.tutorial);
+        QuestSession::release(objects.tutorialBubble);
+        QuestSession::release(objects.tutorialOverlay);
         if (host)
             TutorialManager::sharedInstance()->setHost(host);
     }

@@ -8,6 +8,7 @@
 #include "gl/RecordingGl.h"
 #include "isoEngine/World.h"
 #include "isoEngine/isoRenderer/Renderer.h"
+#include "quests/QuestSession.h"
 #include "quests/TutorialManager.h"
 #include "server/ServerSession.h"
 #include "server/fakes/RecordingPopupPresenter.h"
@@ -34,17 +35,17 @@ protected:
         m_models = std::make_shared<ModelManager>();
         registerServerModels(*m_models);
         m_serverSession.emplace(ServerSession::Parts { .models = m_models });
-        TutorialManager::resetSharedInstanceForTests();
+        m_quests.emplace(QuestSession::Parts {});
     }
     void TearDown() override
     {
-        TutorialManager::resetSharedInstanceForTests();
+        m_quests.reset();
         m_serverSession.reset();
     }
     // A started main view controller at a stored stage under the rules' last stage.
     std::shared_ptr<GameViewController> startAt(int stage, World* world = nullptr, int lastStage = 17)
     {
-        TutorialManager::resetSharedInstanceForTests();
+        QuestSession::release(m_quests->objects().tutorial);
         auto rules = std::make_shared<GameRulesVO>();
         rules->maxTutorialStage = lastStage;
         game()->setTheGameRules(rules);
@@ -65,6 +66,8 @@ protected:
     TempHome m_home;
     std::shared_ptr<ModelManager> m_models;
     std::optional<ServerSession> m_serverSession;
+    // The tutorial manager's session, ending with the test.
+    std::optional<QuestSession> m_quests;
 };
 
 TEST_F(TutorialResume, EveryStoredStageResumesWhereTheScriptCanGoOn)

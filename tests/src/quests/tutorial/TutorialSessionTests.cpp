@@ -47,12 +47,9 @@ protected:
         }
     }
 
-    // The game ends; the next start is a new process, which has no tutorial manager yet.
-    void relaunch()
-    {
-        endSession();
-        TutorialManager::resetSharedInstanceForTests();
-    }
+    // The game ends, and its tutorial manager with it: the next start is a new process, which has
+    // none yet.
+    void relaunch() { endSession(); }
 
     std::vector<std::string> savedStages()
     {

@@ -35,7 +35,7 @@ protected:
     KIVFixture()
     {
         TraceLogInit(kTraceVerb, false, nullptr, 1, 1); // ring only; a no-op when already started
-        KIV::resetForTesting();
+        KIV::install(nullptr);
         for (const char* name : { KIV::kLoginComplete, KIV::kLogoutComplete, KIV::kGetFriendsComplete,
                  KIV::kPostToBoardComplete, KIV::kSendInviteComplete, KIV::kSendFreeformInviteComplete,
                  KIV::kLikeUserComplete, KIV::kLikeUserImageComplete, KIV::kGetUserPhotoComplete,
@@ -47,7 +47,7 @@ protected:
     ~KIVFixture() override
     {
         NotificationCenter::defaultCenter().removeObserver(this);
-        KIV::resetForTesting();
+        KIV::install(nullptr);
     }
 
     KIV& kiv() { return KIV::sharedInstance(); }

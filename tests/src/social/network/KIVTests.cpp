@@ -54,7 +54,7 @@ TEST_F(KIVFacade, KeysAreDecimalCountersNeverReused)
     EXPECT_EQ(kiv().getFriendsFromProviders(2, 1, ""), Key("0"));
 
     // A call that asks nobody still uses up its number.
-    KIV::resetForTesting();
+    KIV::install(nullptr);
     addTheFive();
     EXPECT_EQ(kiv().loginToProviders(2, {}), std::nullopt);
     EXPECT_EQ(kiv().getFriendsFromProviders(2, 1, ""), Key("1"));
@@ -120,7 +120,7 @@ TEST_F(KIVFacade, OperationsAskOnlyProvidersWithTheCapability)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        KIV::resetForTesting();
+        KIV::install(nullptr);
         fakes.clear();
         addTheFive();
         const Key key = c.call(kiv());
@@ -185,7 +185,7 @@ TEST_F(KIVFacade, QueriesAnswerTheProvidersOwnBits)
     EXPECT_EQ(kiv().pendingOperationCount(), 0u);
 
     // Boards of every provider with walls, appended in the facade's order.
-    KIV::resetForTesting();
+    KIV::install(nullptr);
     auto facebook = add(1, kFacebookCaps);
     auto openFeint = add(4, kOpenFeintCaps | KIV::kCapBoards);
     auto addressBook = add(2, kAddressBookCaps);

@@ -29,7 +29,7 @@ protected:
     }
     ~ProviderEdition() override
     {
-        KIV::resetForTesting();
+        KIV::install(nullptr);
         FacebookClient::installFactory(previousFacebook);
         OpenFeintClient::installFactory(previousOpenFeint);
         GameKit::installFactory(previousGameKit);
@@ -64,7 +64,7 @@ TEST_F(ProviderEdition, TheFolderAndDeviceChooseTheNetworksAndAskingApprovalStar
         EXPECT_EQ(KIVEdition::allowedProviders(c.folder, c.pad, c.lowResolution), c.allowed);
 
         // The social manager's question, the same in every edition.
-        KIV::resetForTesting();
+        KIV::install(nullptr);
         registerSocialProviders(kiv().providerRegistry());
         EXPECT_EQ(kiv().areProvidersApproved(13), 0);
         advance(0);

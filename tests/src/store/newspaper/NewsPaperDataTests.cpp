@@ -74,7 +74,7 @@ TEST_F(NewsPaperData, DecorationsAreFeaturedOnlyForGoldAloneFromTheFirstLevels)
     int did = 7001;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        NewsPaperManager::resetSharedInstanceForTests();
+        storeSession().releaseNewsPaperManager();
         HeldAction::started().clear();
         user()->setPrices(Value::dictionary({ { "value", Value(c.multiplier) } }));
         auto made = decoration(std::to_string(did), c.gold);

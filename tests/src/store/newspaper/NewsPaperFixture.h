@@ -184,6 +184,8 @@ protected:
     std::vector<std::string> streamed;
     std::shared_ptr<std::vector<std::string>> posted;
 
+    StoreSession& storeSession() { return *m_store; }
+
 private:
     // The test's session: its newspaper host, and the newspaper manager it makes.
     std::unique_ptr<StoreSession> m_store;

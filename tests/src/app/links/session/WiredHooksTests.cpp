@@ -214,7 +214,7 @@ TEST_F(WiredHooks, TheWallPostsReachTheSocialNetworkFacade)
     modes->onButtonClick(ConfirmingModeManager::kButtonShare);
     EXPECT_EQ(session().context().state("social")["social"]["1"]["calls"].size(), 3u);
     EXPECT_TRUE(ViewManager::sharedInstance()->socialPopUpVisible());
-    KIV::resetForTesting();
+    KIV::install(nullptr);
 }
 
 // The game's facade makes the Facebook provider for bit 1; making it starts no login and asks

@@ -1,0 +1,115 @@
+#pragma once
+
+#include "foundation/SessionChain.h"
+
+#include <memory>
+#include <utility>
+
+namespace tessaly {
+
+// What a floor answers with while no session of its kind is open.
+enum class WithoutGame {
+    // A bare session, made on first ask and kept for the process (a tool, a test of one class).
+    BareSession,
+    // Nothing: the ask is logged as an error and answers nothing; a developer build stops there.
+    Nothing,
+};
+
+// Logs that `asked` found no open session and, in a developer build, stops the program there.
+void reportNoOpenSession(const char* asked);
+
+// The shape every floor session shares: it joins its kind's open sessions as the floor's
+// constructor ends and leaves them as its destructor ends, and its objects are found from the
+// innermost open session holding them. A session made for a game answers current(); one made
+// with only some parts (a test of one class) answers only for those. The floor says once, in its
+// base, what answers with none open.
+//
+// A floor derives from FloorSession<Floor, Policy> and, for a bare session, befriends it and keeps
+// a private default constructor that makes the bare session's parts.
+template <class Session, WithoutGame Without = WithoutGame::BareSession> class FloorSession {
+public:
+    FloorSession(const FloorSession&) = delete;
+    FloorSession& operator=(const FloorSession&) = delete;
+
+    static constexpr WithoutGame kWithoutGame = Without;
+
+    // The innermost open session made for a game; with none, the bare session, or nothing.
+    static Session* open()
+    {
+        return holding([](const Session& session) { return static_cast<const FloorSession&>(session).m_forGame; });
+    }
+    // The session of the running game, for floors that keep a bare session.
+    static Session& current() requires(Without == WithoutGame::BareSession) { return *open(); }
+
+protected:
+    enum class Joins {
+        // Answers current() and every part it holds.
+        AsTheGame,
+        // Answers only for the parts it holds; current() passes it over.
+        WithItsPartsOnly,
+    };
+
+    FloorSession() = default;
+    ~FloorSession() = default;
+
+    // The floor joins last in its constructor, once what it makes is made, and leaves last in its
+    // destructor, once what it holds is let go (the outer session answers their way out).
+    void join(Joins joins = Joins::AsTheGame)
+    {
+        m_forGame = joins == Joins::AsTheGame;
+        m_chain.join(static_cast<Session*>(this));
+    }
+    void leave() { m_chain.leave(); }
+
+    // The innermost open session for which holds(session) is true; with none, the bare session,
+    // or nothing (logged).
+    template <class Holds> static Session* holding(Holds&& holds)
+    {
+        if (Session* session = SessionChain<Session>::find(std::forward<Holds>(holds)))
+            return session;
+        if constexpr (Without == WithoutGame::BareSession) {
+            return &bare();
+        } else {
+            reportNoOpenSession(__PRETTY_FUNCTION__);
+            return nullptr;
+        }
+    }
+
+    // The slot's object, made when first asked for.
+    template <class T, class Make> static std::shared_ptr<T>& madeOnFirstAsk(std::shared_ptr<T>& slot, Make&& make)
+    {
+        if (!slot)
+            slot = make();
+        return slot;
+    }
+
+    // The part is emptied before its object goes, so whatever the object does on its way out
+    // already finds the slot empty; then(object) runs on a part that held one.
+    template <class Part> static void letGo(Part& part)
+    {
+        Part leaving = std::move(part);
+        part = Part();
+    }
+    template <class T, class Then> static void letGo(std::shared_ptr<T>& part, Then&& then)
+    {
+        std::shared_ptr<T> leaving = std::move(part);
+        part.reset();
+        if (leaving)
+            then(*leaving);
+    }
+
+    // The session answering with none open. Never destroyed: its objects would otherwise go at
+    // exit after what they reach (the notification centre, the views' world).
+    static Session& bare() requires(Without == WithoutGame::BareSession)
+    {
+        static Session* session = new Session;
+        return *session;
+    }
+
+private:
+    bool m_forGame = false;
+    // The sessions of this kind made before this one, answering again as it ends.
+    SessionChain<Session> m_chain;
+};
+
+} // namespace tessaly
