@@ -49,8 +49,9 @@ const std::shared_ptr<QuestManager>& QuestSession::questManager()
 
 const std::shared_ptr<QuestUIManager>& QuestSession::questUIManager()
 {
-    return madeOnFirstAsk(m_objects.questHud,
-        [this] { return std::make_shared<QuestUIManager>(m_server, QuestUIManager::Hooks {}, m_views, questManager()); });
+    return madeOnFirstAsk(m_objects.questHud, [this] {
+        return std::make_shared<QuestUIManager>(m_server, QuestUIManager::Hooks {}, m_views, questManager());
+    });
 }
 
 const std::shared_ptr<TutorialManager>& QuestSession::tutorialManager()

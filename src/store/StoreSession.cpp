@@ -48,7 +48,8 @@ std::shared_ptr<IStoreStartup> StoreSession::startup()
 std::shared_ptr<NewsPaperManager> StoreSession::newsPaperManager()
 {
     std::lock_guard guard(m_newsPaperLock);
-    return madeOnFirstAsk(m_newsPaper, [this] { return std::make_shared<NewsPaperManager>(m_parts.server, m_parts.views); });
+    return madeOnFirstAsk(
+        m_newsPaper, [this] { return std::make_shared<NewsPaperManager>(m_parts.server, m_parts.views); });
 }
 
 std::shared_ptr<NewsPaperManager> StoreSession::newsPaperManagerIfMade()

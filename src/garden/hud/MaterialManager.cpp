@@ -19,15 +19,6 @@
 
 namespace tessaly {
 
-namespace {
-
-std::shared_ptr<MaterialManager>& managerSlot()
-{
-    return GardenSession::current().materials();
-}
-
-} // namespace
-
 std::shared_ptr<IMaterialStartup> IMaterialStartup::sharedInstance()
 {
     return MaterialManager::sharedInstance();

@@ -38,11 +38,6 @@ constexpr Point kPictureCentre { 82, 84 };
 constexpr double kCloseSide = 50;
 
 // The current game session's.
-std::shared_ptr<HogBottomHudController>& bottomHudSlot()
-{
-    return SceneSession::current().objects().bottomHud;
-}
-
 std::shared_ptr<GameRulesVO> hudRules(ServerSession& server)
 {
     auto game = server.model<GameModel>();

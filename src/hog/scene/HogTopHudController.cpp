@@ -26,11 +26,6 @@ namespace tessaly {
 namespace {
 
 // The current game session's.
-std::shared_ptr<HogTopHudController>& topHudSlot()
-{
-    return SceneSession::current().objects().topHud;
-}
-
 std::shared_ptr<MissionVO> currentMission(ServerSession& server)
 {
     auto game = server.model<GameModel>();

@@ -15,7 +15,6 @@ namespace tessaly {
 SceneSession::SceneSession(Parts parts)
     : m_server(std::move(parts.server))
     , m_hosts(std::move(parts.hosts))
-    , m_playing(true)
 {
     m_objects.manager = std::make_shared<HOGManager>(m_server, *this);
     m_objects.manager->setCollaborators(std::move(parts.collaborators));

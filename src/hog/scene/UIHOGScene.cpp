@@ -35,12 +35,6 @@ constexpr double kPlayTop = 56, kPlayHeight = 650;
 constexpr double kRandomTapWindow = 5;
 constexpr double kMinZoom = 1.0, kMaxZoom = 3.0;
 
-// The current game session's.
-std::shared_ptr<UIHOGScene>& sceneSlot()
-{
-    return SceneSession::current().objects().scene;
-}
-
 bool startsWithBg(const std::optional<std::string>& name)
 {
     return name && name->starts_with("bg");

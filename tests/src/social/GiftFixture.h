@@ -79,12 +79,12 @@ protected:
 
     TempHome home;
     int loadedPosts = 0;
+    // The gift manager's session, ending with the test.
+    std::optional<SocialSession> m_social;
 
 private:
     std::shared_ptr<ActionManager> m_actions;
     std::optional<ServerSession> m_serverSession;
-    // The gift manager's session, ending with the test.
-    std::optional<SocialSession> m_social;
     ObserverToken m_loaded;
 };
 
