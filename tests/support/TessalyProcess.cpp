@@ -26,6 +26,30 @@ std::string readAll(const fs::path& path)
     return text.str();
 }
 
+// Whether a process of the group still runs (a zombie waiting for its reaper does not count).
+bool groupRuns(pid_t group)
+{
+    // Processes come and go during the walk: a vanished entry ends nothing.
+    std::error_code error;
+    for (fs::directory_iterator entry("/proc", fs::directory_options::skip_permission_denied, error), end;
+         !error && entry != end; entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.empty() || name.find_first_not_of("0123456789") != std::string::npos)
+            continue;
+        // "pid (comm) state ppid pgrp ...": the name may hold spaces, so read after its last ')'.
+        const std::string stat = readAll(entry->path() / "stat");
+        const std::size_t close = stat.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream fields(stat.substr(close + 1));
+        char state = 0;
+        pid_t parent = 0, processGroup = 0;
+        if (fields >> state >> parent >> processGroup && processGroup == group && state != 'Z')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::string ProcessRun::ending() const
@@ -91,6 +115,12 @@ ProcessRun runProcess(
             break;
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    // The child's end is not its group's: the game under xvfb-run may still be going (its home's
+    // lock held) when xvfb-run is gone. The next run may start only once the whole group has.
+    if (options.ownGroup) {
+        while (groupRuns(pid) && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(30))
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     if (WIFEXITED(status))
         result.status = WEXITSTATUS(status);
