@@ -149,6 +149,7 @@ TEST_F(ParadoxTests, AMissingTwinHidesNothingAndDummiesAtSetUpAreDropped)
 
     sceneModel()->itemsCurrentlySeeking().push_back(SceneModel::getDummyItem());
     ParadoxHOGGameplay fresh(m_views);
+    fresh.setCoordinator(manager());
     fresh.initializeView();
     fresh.populateHiddenObjects();
     EXPECT_EQ(fresh.totalItems, 2);
