@@ -18,6 +18,7 @@
 #include "foundation/HeapSettings.h"
 #include "foundation/NotificationCenter.h"
 #include "foundation/RunLoop.h"
+#include "foundation/UrlSession.h"
 #include "isoEngine/World.h"
 #include "social/InviteTileManager.h"
 #include "store/PaymentTransactionObserver.h"
@@ -221,6 +222,8 @@ int runGameProgram(int argc, char** argv, DeveloperTools* tools)
     FileLock homeLock;
     if (const HomeClaim claim = claimHome(homeRoot, options.edition, headless, homeLock); claim != HomeClaim::Claimed)
         return claim == HomeClaim::AlreadyOpen ? kAlreadyOpenStatus : 1;
+    // The start's first job is a request: its library loads beside the window and the GL.
+    UrlSession::loadLibraryInBackground();
     // The window only shows composed pictures; an accelerated window surface would make its own
     // GL context on the display, which clashes with the garden's EGL context.
     setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 0);

@@ -1,10 +1,10 @@
 #include "foundation/HttpCookieStorage.h"
 
+#include "foundation/CurlLibrary.h"
 #include "foundation/StringUtils.h"
 
 #include <algorithm>
 #include <cstdlib>
-#include <curl/curl.h>
 
 namespace tessaly {
 
@@ -187,7 +187,9 @@ std::optional<HttpCookie> HttpCookieStorage::parseSetCookie(
             if (!text.empty() && end && *end == '\0')
                 maxAge = now + double(seconds);
         } else if (key == "expires") {
-            const time_t when = curl_getdate(std::string(value).c_str(), nullptr);
+            // Cookies come with replies, so the library that brought them is loaded.
+            const auto& library = curlFunctions();
+            const time_t when = library ? library.value()->curl_getdate(std::string(value).c_str(), nullptr) : -1;
             if (when != -1)
                 expires = double(when);
         } else if (key == "secure") {

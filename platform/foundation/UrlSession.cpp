@@ -1,5 +1,6 @@
 #include "foundation/UrlSession.h"
 
+#include "foundation/CurlLibrary.h"
 #include "foundation/HttpCookieStorage.h"
 #include "foundation/PropertyList.h"
 #include "foundation/StringUtils.h"
@@ -7,7 +8,6 @@
 #include <algorithm>
 #include <ctime>
 #include <curl/curl.h>
-#include <mutex>
 
 namespace tessaly {
 
@@ -18,10 +18,16 @@ constexpr int maximumRedirects = 16;
 constexpr std::size_t maximumRedirectBody = 1 << 20;
 constexpr const char* defaultUserAgent = "Tessaly/1.0";
 
-void initCurl()
+// Called only where the library loaded: a session without it starts no transfer.
+const CurlFunctions& curl()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    return *curlFunctions().value();
+}
+
+// Nothing was sent: to the game this is a network it cannot reach.
+UrlError unloadableError(const std::string& reason)
+{
+    return UrlError { UrlError::Kind::CannotConnect, "The network is not available: " + reason };
 }
 
 std::string_view trim(std::string_view text)
@@ -97,7 +103,7 @@ UrlError errorOf(CURLcode code, const char* detail)
     case CURLE_UNSUPPORTED_PROTOCOL: error.kind = UrlError::Kind::BadUrl; break;
     default: error.kind = UrlError::Kind::Other; break;
     }
-    error.message = curl_easy_strerror(code);
+    error.message = curl().curl_easy_strerror(code);
     if (detail && *detail)
         error.message += std::string(": ") + detail;
     return error;
@@ -106,21 +112,21 @@ UrlError errorOf(CURLcode code, const char* detail)
 // scheme://host:port of an address, empty when it does not parse.
 std::string originOf(const std::string& url)
 {
-    CURLU* parsed = curl_url();
+    CURLU* parsed = curl().curl_url();
     std::string origin;
-    if (curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
+    if (curl().curl_url_set(parsed, CURLUPART_URL, url.c_str(), 0) == CURLUE_OK) {
         char* scheme = nullptr;
         char* host = nullptr;
         char* port = nullptr;
-        if (curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
-            && curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK
-            && curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
+        if (curl().curl_url_get(parsed, CURLUPART_SCHEME, &scheme, 0) == CURLUE_OK
+            && curl().curl_url_get(parsed, CURLUPART_HOST, &host, 0) == CURLUE_OK
+            && curl().curl_url_get(parsed, CURLUPART_PORT, &port, CURLU_DEFAULT_PORT) == CURLUE_OK)
             origin = toLowerAscii(scheme) + "://" + toLowerAscii(host) + ":" + port;
-        curl_free(scheme);
-        curl_free(host);
-        curl_free(port);
+        curl().curl_free(scheme);
+        curl().curl_free(host);
+        curl().curl_free(port);
     }
-    curl_url_cleanup(parsed);
+    curl().curl_url_cleanup(parsed);
     return origin;
 }
 
@@ -132,11 +138,11 @@ bool hasLineBreak(std::string_view text)
 // Options shared by the asynchronous and the synchronous paths.
 void setCommonOptions(CURL* easy, const char* url)
 {
-    curl_easy_setopt(easy, CURLOPT_URL, url);
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl().curl_easy_setopt(easy, CURLOPT_URL, url);
+    curl().curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl().curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl().curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
 }
 
 } // namespace
@@ -257,21 +263,30 @@ void UrlTask::cancel()
 UrlTask::~UrlTask()
 {
     if (m_easy)
-        curl_easy_cleanup(static_cast<CURL*>(m_easy));
+        curl().curl_easy_cleanup(static_cast<CURL*>(m_easy));
     if (m_headerList)
-        curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
+        curl().curl_slist_free_all(static_cast<curl_slist*>(m_headerList));
 }
 
 UrlSession::UrlSession(std::shared_ptr<RunLoop> loop)
     : m_loop(loop ? std::move(loop) : RunLoop::mainShared())
 {
-    initCurl();
-    CURLM* multi = curl_multi_init();
+    if (!curlFunctions()) {
+        m_unloadable = curlFunctions().error();
+        return;
+    }
+    CURLM* multi = curl().curl_multi_init();
     m_multi = multi;
-    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Curl::onSocket);
-    curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
-    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Curl::onTimer);
-    curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+    curl().curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, &Curl::onSocket);
+    curl().curl_multi_setopt(multi, CURLMOPT_SOCKETDATA, this);
+    curl().curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, &Curl::onTimer);
+    curl().curl_multi_setopt(multi, CURLMOPT_TIMERDATA, this);
+}
+
+UrlSession::UrlSession(std::shared_ptr<RunLoop> loop, std::string unloadable)
+    : m_loop(loop ? std::move(loop) : RunLoop::mainShared())
+    , m_unloadable(std::move(unloadable))
+{
 }
 
 UrlSession::~UrlSession()
@@ -279,13 +294,20 @@ UrlSession::~UrlSession()
     cancelAll();
     if (m_curlTimer)
         m_curlTimer->invalidate();
+    if (!m_multi)
+        return;
     // Cleanup may still report sockets and timers: nothing of ours must be reachable from there.
     CURLM* multi = static_cast<CURLM*>(m_multi);
-    curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, nullptr);
-    curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, nullptr);
+    curl().curl_multi_setopt(multi, CURLMOPT_SOCKETFUNCTION, nullptr);
+    curl().curl_multi_setopt(multi, CURLMOPT_TIMERFUNCTION, nullptr);
     for (int fd : m_watched)
         m_loop->unwatchSocket(fd);
-    curl_multi_cleanup(multi);
+    curl().curl_multi_cleanup(multi);
+}
+
+void UrlSession::loadLibraryInBackground()
+{
+    loadCurlInBackground();
 }
 
 UrlSession& UrlSession::shared()
@@ -303,43 +325,43 @@ bool UrlSession::configure(UrlTask& task)
 {
     CURL* easy = static_cast<CURL*>(task.m_easy);
     UrlRequest& request = task.m_request;
-    curl_easy_reset(easy);
+    curl().curl_easy_reset(easy);
     if (task.m_headerList)
-        curl_slist_free_all(static_cast<curl_slist*>(task.m_headerList));
+        curl().curl_slist_free_all(static_cast<curl_slist*>(task.m_headerList));
     task.m_headerList = nullptr;
 
     setCommonOptions(easy, request.url.c_str());
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT, safetyTimeoutSeconds);
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L); // the onRedirect handler decides
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Curl::onHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &task);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Curl::onWrite);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &task);
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, &task);
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, task.m_errorText);
+    curl().curl_easy_setopt(easy, CURLOPT_TIMEOUT, safetyTimeoutSeconds);
+    curl().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L); // the onRedirect handler decides
+    curl().curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &Curl::onHeader);
+    curl().curl_easy_setopt(easy, CURLOPT_HEADERDATA, &task);
+    curl().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &Curl::onWrite);
+    curl().curl_easy_setopt(easy, CURLOPT_WRITEDATA, &task);
+    curl().curl_easy_setopt(easy, CURLOPT_PRIVATE, &task);
+    curl().curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, task.m_errorText);
 
     const std::string method = toUpperAscii(request.method.empty() ? "GET" : request.method);
     if (hasLineBreak(method) || method.find(' ') != std::string::npos)
         return false;
     const bool sendsBody = !request.body.empty() || method == "POST";
     if (method == "HEAD") {
-        curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
+        curl().curl_easy_setopt(easy, CURLOPT_NOBODY, 1L);
     } else if (sendsBody) {
         // A request with a body gets a connection of its own: libcurl silently re-sends a request
         // whose reused connection died before any answer, and a game call (a purchase) must go out
         // at most once; resending is the caller's decision.
-        curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
-        curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
-        curl_easy_setopt(
+        curl().curl_easy_setopt(easy, CURLOPT_FRESH_CONNECT, 1L);
+        curl().curl_easy_setopt(easy, CURLOPT_FORBID_REUSE, 1L);
+        curl().curl_easy_setopt(easy, CURLOPT_POST, 1L);
+        curl().curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body.size()));
+        curl().curl_easy_setopt(
             easy, CURLOPT_POSTFIELDS, request.body.empty() ? "" : reinterpret_cast<const char*>(request.body.data()));
         if (method != "POST")
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            curl().curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     } else {
-        curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
+        curl().curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
         if (method != "GET")
-            curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
+            curl().curl_easy_setopt(easy, CURLOPT_CUSTOMREQUEST, method.c_str());
     }
 
     curl_slist* list = nullptr;
@@ -350,7 +372,7 @@ bool UrlSession::configure(UrlTask& task)
         const std::string cookies
             = HttpCookieStorage::sharedStorage().cookieHeaderForUrl(request.url, double(std::time(nullptr)));
         if (!cookies.empty() && !hasLineBreak(cookies))
-            list = curl_slist_append(list, ("Cookie: " + cookies).c_str());
+            list = curl().curl_slist_append(list, ("Cookie: " + cookies).c_str());
     }
     for (const auto& [name, value] : request.headers) {
         // A line break would let a value smuggle in headers of its own.
@@ -360,14 +382,14 @@ bool UrlSession::configure(UrlTask& task)
         hasAgent |= equalsIgnoringCase(name, "User-Agent");
         // "Name;" is libcurl's way to send a header with an empty value.
         const std::string line = value.empty() ? name + ";" : name + ": " + value;
-        list = curl_slist_append(list, line.c_str());
+        list = curl().curl_slist_append(list, line.c_str());
     }
     if (!hasExpect) // no 100-continue round trip for bodies
-        list = curl_slist_append(list, "Expect:");
+        list = curl().curl_slist_append(list, "Expect:");
     task.m_headerList = list;
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
+    curl().curl_easy_setopt(easy, CURLOPT_HTTPHEADER, list);
     if (!hasAgent)
-        curl_easy_setopt(easy, CURLOPT_USERAGENT, defaultUserAgent);
+        curl().curl_easy_setopt(easy, CURLOPT_USERAGENT, defaultUserAgent);
     return true;
 }
 
@@ -377,9 +399,17 @@ std::shared_ptr<UrlTask> UrlSession::start(UrlRequest request, UrlTaskHandlers h
     task->m_session = this;
     task->m_request = std::move(request);
     task->m_handlers = std::move(handlers);
-    task->m_easy = curl_easy_init();
     task->m_running = true;
     m_tasks[task.get()] = task;
+    if (!m_multi) {
+        std::weak_ptr<UrlTask> weak = task;
+        m_loop->performAfterDelay(0, [this, weak] {
+            if (auto t = weak.lock(); t && t->m_running)
+                fail(t, unloadableError(m_unloadable));
+        });
+        return task;
+    }
+    task->m_easy = curl().curl_easy_init();
 
     if (!task->m_easy || !configure(*task)) {
         // Handlers never run inside start(): report on the next pass.
@@ -392,7 +422,7 @@ std::shared_ptr<UrlTask> UrlSession::start(UrlRequest request, UrlTaskHandlers h
     }
     armTimeout(task);
     armDeadline(task);
-    curl_multi_add_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(task->m_easy));
+    curl().curl_multi_add_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(task->m_easy));
     return task;
 }
 
@@ -441,12 +471,12 @@ void UrlSession::detach(UrlTask& task)
         task.m_deadline->invalidate();
     task.m_deadline.reset();
     if (task.m_easy) {
-        curl_multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(task.m_easy));
-        curl_easy_cleanup(static_cast<CURL*>(task.m_easy));
+        curl().curl_multi_remove_handle(static_cast<CURLM*>(m_multi), static_cast<CURL*>(task.m_easy));
+        curl().curl_easy_cleanup(static_cast<CURL*>(task.m_easy));
         task.m_easy = nullptr;
     }
     if (task.m_headerList)
-        curl_slist_free_all(static_cast<curl_slist*>(task.m_headerList));
+        curl().curl_slist_free_all(static_cast<curl_slist*>(task.m_headerList));
     task.m_headerList = nullptr;
     task.m_pendingData.clear();
     task.m_redirectBody.clear();
@@ -464,13 +494,13 @@ void UrlSession::socketAction(int fd, int events)
         flags |= CURL_CSELECT_ERR;
     CURLM* multi = static_cast<CURLM*>(m_multi);
     int running = 0;
-    curl_multi_socket_action(multi, fd, flags, &running);
+    curl().curl_multi_socket_action(multi, fd, flags, &running);
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = curl().curl_multi_info_read(multi, &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         UrlTask* raw = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
+        curl().curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &raw);
         auto it = m_tasks.find(raw);
         if (it != m_tasks.end())
             m_done.emplace_back(it->second, static_cast<int>(message->data.result));
@@ -534,7 +564,7 @@ void UrlSession::complete(const std::shared_ptr<UrlTask>& task, int curlCode)
 
     CURL* easy = static_cast<CURL*>(task->m_easy);
     char* location = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+    curl().curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
     if (location && *location) {
         UrlRequest next = task->m_request;
         next.url = location;
@@ -566,7 +596,7 @@ void UrlSession::complete(const std::shared_ptr<UrlTask>& task, int curlCode)
                 return;
             }
             CURLM* multi = static_cast<CURLM*>(m_multi);
-            curl_multi_remove_handle(multi, easy);
+            curl().curl_multi_remove_handle(multi, easy);
             task->m_request = std::move(next);
             task->resetResponse();
             if (!configure(*task)) {
@@ -574,7 +604,7 @@ void UrlSession::complete(const std::shared_ptr<UrlTask>& task, int curlCode)
                 return;
             }
             armTimeout(task);
-            curl_multi_add_handle(multi, easy);
+            curl().curl_multi_add_handle(multi, easy);
             return;
         }
     }
@@ -592,7 +622,7 @@ void UrlSession::finishWithHead(const std::shared_ptr<UrlTask>& task)
     if (!task->m_headDelivered && !task->m_headPending) {
         // No head came through the header callback (a reply without one): report what libcurl saw.
         long status = 0;
-        curl_easy_getinfo(static_cast<CURL*>(task->m_easy), CURLINFO_RESPONSE_CODE, &status);
+        curl().curl_easy_getinfo(static_cast<CURL*>(task->m_easy), CURLINFO_RESPONSE_CODE, &status);
         task->m_head.status = static_cast<int>(status);
         task->m_head.url = task->m_request.url;
         task->m_headPending = true;
@@ -659,32 +689,33 @@ std::string UrlSession::tooLargeText(std::size_t maxBytes)
 Result<UrlSession::Reply> UrlSession::fetchSynchronously(
     const std::string& url, double timeoutSeconds, std::size_t maxBytes)
 {
-    initCurl();
-    CURL* easy = curl_easy_init();
+    if (!curlFunctions())
+        return Result<Reply>::failure(unloadableError(curlFunctions().error()).message);
+    CURL* easy = curl().curl_easy_init();
     if (!easy)
         return Result<Reply>::failure("Could not create a transfer.");
     SyncState state;
     state.maxBytes = maxBytes;
     char errorText[CURL_ERROR_SIZE] = {};
     setCommonOptions(easy, url.c_str());
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(maximumRedirects));
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl().curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
+    curl().curl_easy_setopt(easy, CURLOPT_MAXREDIRS, static_cast<long>(maximumRedirects));
+    curl().curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     const double limit
         = timeoutSeconds > 0 ? std::min<double>(timeoutSeconds, safetyTimeoutSeconds) : safetyTimeoutSeconds;
-    curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limit * 1000));
-    curl_easy_setopt(easy, CURLOPT_USERAGENT, defaultUserAgent);
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &syncHeader);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &syncWrite);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
+    curl().curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(limit * 1000));
+    curl().curl_easy_setopt(easy, CURLOPT_USERAGENT, defaultUserAgent);
+    curl().curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &syncHeader);
+    curl().curl_easy_setopt(easy, CURLOPT_HEADERDATA, &state);
+    curl().curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &syncWrite);
+    curl().curl_easy_setopt(easy, CURLOPT_WRITEDATA, &state);
     // A length announced past the cap is refused before any of the body is read.
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
-    curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
-    const CURLcode code = curl_easy_perform(easy);
+    curl().curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(maxBytes));
+    curl().curl_easy_setopt(easy, CURLOPT_ERRORBUFFER, errorText);
+    const CURLcode code = curl().curl_easy_perform(easy);
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-    curl_easy_cleanup(easy);
+    curl().curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl().curl_easy_cleanup(easy);
     if (state.tooLarge || code == CURLE_FILESIZE_EXCEEDED)
         return Result<Reply>::failure(tooLargeText(maxBytes));
     if (code != CURLE_OK)

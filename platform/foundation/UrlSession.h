@@ -80,6 +80,9 @@ class UrlSession {
 public:
     // A null loop means RunLoop::main().
     explicit UrlSession(std::shared_ptr<RunLoop> loop = nullptr);
+    // A session whose network library could not be loaded, for the reason given: every request
+    // fails with it as a connection that could not be made.
+    UrlSession(std::shared_ptr<RunLoop> loop, std::string unloadable);
     // Cancels whatever is still running, silently.
     ~UrlSession();
     UrlSession(const UrlSession&) = delete;
@@ -87,6 +90,9 @@ public:
 
     // The session of the current RunLoop::main(); a new one is made when the main loop changes.
     static UrlSession& shared();
+    // Starts loading the network library on a thread of its own, for a launch to do while its
+    // window and GL come up; the first session or fetch waits for that load instead of loading.
+    static void loadLibraryInBackground();
 
     std::shared_ptr<UrlTask> start(UrlRequest request, UrlTaskHandlers handlers);
     void cancelAll();
@@ -134,6 +140,7 @@ private:
 
     std::shared_ptr<RunLoop> m_loop;
     void* m_multi = nullptr; // CURLM*
+    std::string m_unloadable; // why libcurl could not be loaded, when it could not
     TimerRef m_curlTimer;
     std::map<UrlTask*, std::shared_ptr<UrlTask>> m_tasks;
     std::vector<std::pair<std::shared_ptr<UrlTask>, int>> m_done;

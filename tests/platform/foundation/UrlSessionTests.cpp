@@ -1,3 +1,4 @@
+#include "foundation/CurlLibrary.h"
 #include "foundation/UrlSession.h"
 #include "support/LoopbackServer.h"
 #include "support/ManualClockFixture.h"
@@ -382,6 +383,24 @@ TEST_F(UrlSessionTest, TransportProblemsAreFailuresWithText)
         EXPECT_FALSE(r.error->message.empty());
         EXPECT_EQ(r.events, (std::vector<std::string> { "failure" })) << c.url;
     }
+}
+
+// libcurl is loaded on first use: a system without it gets a request failed as a network that
+// cannot be reached, naming the library, never a crash or a silent request.
+TEST_F(UrlSessionTest, WithoutItsLibraryARequestFailsAsANetworkThatCannotBeReached)
+{
+    const auto bound = bindCurl("libcurl-absent.so.4");
+    ASSERT_FALSE(bound);
+    UrlSession session(m_manual.loopShared(), bound.error());
+    Recorder r;
+    session.start(UrlRequest(m_server.url("/")), r.handlers());
+    EXPECT_TRUE(r.events.empty()) << "handlers never run inside start()";
+    ASSERT_TRUE(waitFor([&] { return r.ended(); }));
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->kind, UrlError::Kind::CannotConnect);
+    EXPECT_NE(r.error->message.find("libcurl-absent.so.4"), std::string::npos) << r.error->message;
+    EXPECT_EQ(r.events, (std::vector<std::string> { "failure" }));
+    EXPECT_EQ(session.runningCount(), 0u);
 }
 
 TEST_F(UrlSessionTest, HttpsChecksTheServerCertificate)
