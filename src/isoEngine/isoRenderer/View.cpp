@@ -96,8 +96,11 @@ void View::releaseScratch()
     std::vector<DepthVertex>().swap(m_depthVertices);
     std::vector<int>().swap(m_dirtyDepthSlots);
     m_uploadedDepthVertices = 0;
-    std::vector<DepthVertex>().swap(m_uploadedMiddles);
     std::vector<DepthVertex>().swap(m_middles);
+    std::vector<int>().swap(m_dirtyMiddleSlots);
+    m_uploadedMiddles = 0;
+    std::vector<std::uint16_t>().swap(m_middleIndices);
+    std::vector<std::uint16_t>().swap(m_uploadedMiddleIndices);
     std::vector<std::uint16_t>().swap(m_uploadedIndices);
     std::vector<std::uint16_t>().swap(m_indices);
     std::vector<std::uint16_t>().swap(m_stripIndices);
@@ -338,6 +341,8 @@ void View::removeRenderable(Renderable* renderable)
     m_dirtyVertexSlots.push_back(entry.vertexSlot);
     m_dirtyTexcoordSlots.push_back(entry.texcoordSlot);
     std::erase(m_drawOrder, id);
+    if (std::size_t(id) < m_depthLabel.size())
+        m_depthLabel[std::size_t(id)] = -1;
     Renderable::removeFromChangedList(renderable);
     renderable->m_view = nullptr;
     m_freeIds.push_back(id);
@@ -557,6 +562,11 @@ void View::sortDrawOrder(const std::vector<int>& entering)
         ++input;
     }
     std::sort(placed.begin(), placed.end(), before);
+    // Placed anew, they take new depth steps; the kept ones keep theirs, in their order still.
+    if (m_depthLabel.size() < m_entries.size())
+        m_depthLabel.resize(m_entries.size(), -1);
+    for (const Placed& p : placed)
+        m_depthLabel[std::size_t(p.id)] = -1;
     m_drawOrder.clear();
     m_drawOrder.reserve(placed.size() + kept.size());
     std::size_t p = 0;
@@ -567,6 +577,56 @@ void View::sortDrawOrder(const std::vector<int>& entering)
     }
     for (; p < placed.size(); ++p)
         m_drawOrder.push_back(placed[p].id);
+}
+
+void View::labelDepths()
+{
+    if (m_labelledAt == m_changes)
+        return;
+    m_labelledAt = m_changes;
+    if (m_depthLabel.size() < m_entries.size())
+        m_depthLabel.resize(m_entries.size(), -1);
+    const std::size_t n = m_drawOrder.size();
+    const auto steps = static_cast<long long>(kMaxDepthPlaces);
+    if (n > kMaxDepthPlaces)
+        return; // drawn as painters do
+    std::vector<long long> label(n);
+    for (std::size_t i = 0; i < n; ++i)
+        label[i] = m_depthLabel[std::size_t(m_drawOrder[i])];
+    std::size_t i = 0;
+    while (i < n) {
+        if (label[i] >= 0) {
+            ++i;
+            continue;
+        }
+        // The quads [lo, hi) between two that keep their steps, below and above, or the ends.
+        std::size_t lo = i;
+        std::size_t hi = i;
+        while (hi < n && label[hi] < 0)
+            ++hi;
+        const auto below = [&] { return lo > 0 ? label[lo - 1] : -1; };
+        const auto above = [&] { return hi < n ? label[hi] : steps; };
+        // Where they do not fit, the neighbourhood widens both ways until it is half empty, so the
+        // next quads to come there find steps free.
+        if (above() - below() - 1 < static_cast<long long>(hi - lo)) {
+            std::size_t grow = hi - lo;
+            while ((lo > 0 || hi < n) && above() - below() - 1 < 2 * static_cast<long long>(hi - lo)) {
+                lo = lo > grow ? lo - grow : 0;
+                hi = std::min(n, hi + grow);
+                while (hi < n && label[hi] < 0)
+                    ++hi;
+                grow *= 2;
+            }
+        }
+        const long long a = below();
+        const long long span = above() - a;
+        const long long count = static_cast<long long>(hi - lo);
+        for (std::size_t k = lo; k < hi; ++k)
+            label[k] = a + static_cast<long long>(k - lo + 1) * span / (count + 1);
+        i = hi;
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        m_depthLabel[std::size_t(m_drawOrder[k])] = int(label[k]);
 }
 
 void View::setUpFrame(bool depthIsZ)
@@ -673,8 +733,31 @@ void View::uploadArray(GLuint buffer, const void* data, std::size_t elementSize,
             else
                 ranges.push_back({ slot, slot + kSlotVertices });
         }
-        if (ranges.size() > kMaxUploadRanges)
-            ranges = { { ranges.front().first, ranges.back().second } };
+        if (ranges.size() > kMaxUploadRanges) {
+            // Joined across the narrowest gaps: quads coming in at a screen's edge lie in slots
+            // scattered over the array, and the array between them is not sent.
+            std::vector<int> gaps;
+            gaps.reserve(ranges.size() - 1);
+            for (std::size_t r = 1; r < ranges.size(); ++r)
+                gaps.push_back(ranges[r].first - ranges[r - 1].second);
+            std::vector<int> sorted = gaps;
+            const std::size_t joins = ranges.size() - kMaxUploadRanges;
+            std::nth_element(sorted.begin(), sorted.begin() + long(joins - 1), sorted.end());
+            const int widest = sorted[joins - 1];
+            std::size_t joinsAtWidest = std::size_t(std::count(sorted.begin(), sorted.begin() + long(joins), widest));
+            std::vector<std::pair<int, int>> joined { ranges.front() };
+            for (std::size_t r = 1; r < ranges.size(); ++r) {
+                const int gap = gaps[r - 1];
+                if (gap < widest || (gap == widest && joinsAtWidest > 0)) {
+                    if (gap == widest)
+                        --joinsAtWidest;
+                    joined.back().second = ranges[r].second;
+                } else {
+                    joined.push_back(ranges[r]);
+                }
+            }
+            ranges.swap(joined);
+        }
     }
     if (uploadedCount < count) {
         if (!ranges.empty() && std::size_t(ranges.back().second) == uploadedCount)
@@ -726,11 +809,12 @@ void View::placeAtDepth()
         return;
     }
     m_depthPlacedAt = m_changes;
+    labelDepths();
     if (m_depthVertices.size() != m_vertices.size())
         m_depthVertices.resize(m_vertices.size());
-    for (std::size_t place = 0; place < m_drawOrder.size(); ++place) {
-        const int slot = m_entries[m_drawOrder[place]].vertexSlot;
-        const float z = quadDepth(place);
+    for (const int id : m_drawOrder) {
+        const int slot = m_entries[id].vertexSlot;
+        const float z = quadDepth(std::size_t(m_depthLabel[std::size_t(id)]));
         bool changed = false;
         for (int i = 0; i < kSlotVertices; ++i) {
             const Vector4& v = m_vertices[std::size_t(slot + i)];
@@ -753,21 +837,29 @@ void View::writeOpaqueMiddles()
     // linear filtering reads only opaque texels, placed on the quad as its texture coordinates
     // place them. Only an untinted-alpha quad is opaque there. The buffers hold the last ones
     // while nothing they are built from changed.
+    if (!m_middleBuffer) {
+        m_gl.genBuffers(1, &m_middleBuffer);
+        m_gl.genBuffers(1, &m_middleElementBuffer);
+    }
     if (builtNow(m_middlesBuiltAt) && m_coresSeen == m_gl.opaqueCoreChanges()) {
         m_lastOpaqueMiddles = m_middleCount;
         if (m_middleCount == 0)
             return;
-        m_gl.bindBuffer(GL_ARRAY_BUFFER, m_middleBuffer);
-        m_gl.vertexPointer(3, GL_FLOAT, sizeof(DepthVertex), nullptr);
         m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_middleElementBuffer);
         drawOpaqueMiddles();
         return;
     }
     m_middlesBuiltAt = m_changes;
     m_coresSeen = m_gl.opaqueCoreChanges();
-    m_middles.clear();
+    labelDepths();
+    if (m_middles.size() < m_vertices.size())
+        m_middles.resize(m_vertices.size());
+    // Each page's middles, nearest first.
+    std::vector<std::vector<std::uint16_t>> pages((m_vertices.size() + kPageVertices - 1) / kPageVertices);
+    std::size_t count = 0;
     for (std::size_t place = m_drawOrder.size(); place-- > 0;) {
-        const Entry& entry = m_entries[m_drawOrder[place]];
+        const int id = m_drawOrder[place];
+        const Entry& entry = m_entries[id];
         QuadDrawState state;
         if (entry.renderable->drawKind(state) != Renderable::DrawKind::Quad || state.color[3] != 1.0f)
             continue;
@@ -791,47 +883,48 @@ void View::writeOpaqueMiddles()
         const float bottom = v[0].y + std::max(fy0, fy1) * (v[2].y - v[0].y);
         if (right - left < 1 || bottom - top < 1 || (right - left) * (bottom - top) < m_smallestMiddle)
             continue;
-        const float z = middleDepth(place);
-        m_middles.insert(
-            m_middles.end(), { { left, top, z }, { right, top, z }, { left, bottom, z }, { right, bottom, z } });
+        const float z = middleDepth(std::size_t(m_depthLabel[std::size_t(id)]));
+        const std::array<DepthVertex, kSlotVertices> middle { DepthVertex { left, top, z },
+            DepthVertex { right, top, z }, DepthVertex { left, bottom, z }, DepthVertex { right, bottom, z } };
+        DepthVertex* at = m_middles.data() + entry.vertexSlot;
+        if (!std::equal(middle.begin(), middle.end(), at)) {
+            std::copy(middle.begin(), middle.end(), at);
+            m_dirtyMiddleSlots.push_back(entry.vertexSlot);
+        }
+        const int page = entry.vertexSlot / kPageVertices;
+        const auto a = std::uint16_t(entry.vertexSlot - page * kPageVertices);
+        pages[std::size_t(page)].insert(pages[std::size_t(page)].end(),
+            { a, std::uint16_t(a + 1), std::uint16_t(a + 2), std::uint16_t(a + 1), std::uint16_t(a + 2),
+                std::uint16_t(a + 3) });
+        ++count;
     }
-    m_lastOpaqueMiddles = m_middles.size() / kSlotVertices;
-    m_middleCount = m_lastOpaqueMiddles;
-    if (m_middles.empty())
+    m_lastOpaqueMiddles = count;
+    m_middleCount = count;
+    if (count == 0)
         return;
 
-    if (!m_middleBuffer) {
-        m_gl.genBuffers(1, &m_middleBuffer);
-        m_gl.genBuffers(1, &m_middleElementBuffer);
+    uploadArray(m_middleBuffer, m_middles.data(), sizeof(DepthVertex), m_middles.size(), m_uploadedMiddles,
+        m_middleCapacity, m_dirtyMiddleSlots);
+    m_middleIndices.clear();
+    m_middleRuns.clear();
+    for (std::size_t page = 0; page < pages.size(); ++page) {
+        if (pages[page].empty())
+            continue;
+        m_middleRuns.push_back({ int(page), m_middleIndices.size(), pages[page].size() });
+        m_middleIndices.insert(m_middleIndices.end(), pages[page].begin(), pages[page].end());
     }
-    m_gl.bindBuffer(GL_ARRAY_BUFFER, m_middleBuffer);
-    if (m_middles.size() > m_middleCapacity) {
-        m_gl.bufferData(
-            GL_ARRAY_BUFFER, GLsizeiptr(m_middles.size() * sizeof(DepthVertex)), m_middles.data(), GL_DYNAMIC_DRAW);
-        m_middleCapacity = m_middles.size();
-    } else if (const auto [first, end] = differingRange(m_middles, m_uploadedMiddles); end > first) {
-        m_gl.bufferSubData(GL_ARRAY_BUFFER, GLintptr(first * sizeof(DepthVertex)),
-            GLsizeiptr((end - first) * sizeof(DepthVertex)), m_middles.data() + first);
-    }
-    m_uploadedMiddles.swap(m_middles);
-    m_gl.vertexPointer(3, GL_FLOAT, sizeof(DepthVertex), nullptr);
-
-    // The same two triangles for every middle: the element buffer grows, never changes.
+    // The list of middles changes where a quad came, went or moved in the order.
     m_gl.bindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_middleElementBuffer);
-    if (m_lastOpaqueMiddles > m_middleQuadIndices) {
-        const std::size_t quads = std::min(std::max(m_lastOpaqueMiddles, m_middleQuadIndices * 2), kMaxDepthPlaces);
-        std::vector<std::uint16_t> indices;
-        indices.reserve(quads * 6);
-        for (std::size_t q = 0; q < quads; ++q) {
-            const auto a = std::uint16_t(q * kSlotVertices);
-            indices.insert(indices.end(),
-                { a, std::uint16_t(a + 1), std::uint16_t(a + 2), std::uint16_t(a + 1), std::uint16_t(a + 2),
-                    std::uint16_t(a + 3) });
-        }
-        m_gl.bufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(indices.size() * sizeof(std::uint16_t)), indices.data(),
-            GL_STATIC_DRAW);
-        m_middleQuadIndices = quads;
+    if (m_middleIndices.size() > m_middleIndexCapacity) {
+        m_middleIndexCapacity = m_middleIndices.size() + m_middleIndices.size() / 2;
+        m_gl.bufferData(GL_ELEMENT_ARRAY_BUFFER, GLsizeiptr(m_middleIndexCapacity * sizeof(std::uint16_t)), nullptr,
+            GL_DYNAMIC_DRAW);
+        m_uploadedMiddleIndices.clear();
     }
+    if (const auto [first, end] = differingRange(m_middleIndices, m_uploadedMiddleIndices); end > first)
+        m_gl.bufferSubData(GL_ELEMENT_ARRAY_BUFFER, GLintptr(first * sizeof(std::uint16_t)),
+            GLsizeiptr((end - first) * sizeof(std::uint16_t)), m_middleIndices.data() + first);
+    m_uploadedMiddleIndices.swap(m_middleIndices);
     drawOpaqueMiddles();
 }
 
@@ -843,7 +936,13 @@ void View::drawOpaqueMiddles()
     m_gl.disable(GL_BLEND);
     m_gl.disableClientState(GL_TEXTURE_COORD_ARRAY);
     m_gl.depthMask(GL_TRUE);
-    m_gl.drawElements(GL_TRIANGLES, GLsizei(m_lastOpaqueMiddles * 6), GL_UNSIGNED_SHORT, nullptr);
+    m_gl.bindBuffer(GL_ARRAY_BUFFER, m_middleBuffer);
+    for (const MiddleRun& run : m_middleRuns) {
+        m_gl.vertexPointer(3, GL_FLOAT, sizeof(DepthVertex),
+            reinterpret_cast<const void*>(std::size_t(run.page) * kPageVertices * sizeof(DepthVertex)));
+        m_gl.drawElements(GL_TRIANGLES, GLsizei(run.indexCount), GL_UNSIGNED_SHORT,
+            reinterpret_cast<const void*>(run.firstIndex * sizeof(std::uint16_t)));
+    }
     m_gl.colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     m_gl.enable(GL_TEXTURE_2D);
     m_gl.enable(GL_BLEND);
@@ -970,8 +1069,10 @@ void View::drawBatched(bool skipHidden, const Area* strip)
         }
         if (run.own) {
             // At its place's depth, whatever z its own vertices have.
-            if (depthTested)
-                m_gl.depthRangef(quadDepth(run.place), quadDepth(run.place));
+            if (depthTested) {
+                const float z = quadDepth(std::size_t(m_depthLabel[std::size_t(m_drawOrder[run.place])]));
+                m_gl.depthRangef(z, z);
+            }
             const int first = run.page * kPageVertices;
             run.own->draw(m_gl, m_vertices.data() + first, m_texcoords.data() + first, run.vertexSlot - first);
             if (depthTested)

@@ -236,6 +236,9 @@ private:
     // The quads' vertices at their depth in the draw order, and their opaque middles, nearest first.
     void placeAtDepth();
     void writeOpaqueMiddles();
+    // Gives every quad in the draw order without a depth step one between its neighbours', spreading
+    // a neighbourhood out again only where no step is free.
+    void labelDepths();
     // The middles in their buffers, bound, to the depth buffer alone.
     void drawOpaqueMiddles();
     const Entry* entryFor(const Renderable* renderable) const;
@@ -321,10 +324,25 @@ private:
     std::vector<int> m_dirtyDepthSlots;
     std::size_t m_uploadedDepthVertices = 0;
     GLuint m_depthVertexBuffer = 0;
+    // The middles by their quad's vertex slot, so a quad that comes, goes or moves in the order
+    // sends only its own; drawn from a list of their quads, nearest first, a run per page.
     std::vector<DepthVertex> m_middles;
-    std::vector<DepthVertex> m_uploadedMiddles;
+    std::vector<int> m_dirtyMiddleSlots;
+    std::size_t m_uploadedMiddles = 0;
     std::size_t m_middleCapacity = 0; // vertices the middles' buffer holds
-    std::size_t m_middleQuadIndices = 0; // quads the middles' element buffer indexes
+    std::vector<std::uint16_t> m_middleIndices;
+    std::vector<std::uint16_t> m_uploadedMiddleIndices;
+    std::size_t m_middleIndexCapacity = 0;
+    struct MiddleRun {
+        int page = 0;
+        std::size_t firstIndex = 0;
+        std::size_t indexCount = 0;
+    };
+    std::vector<MiddleRun> m_middleRuns;
+    // Per id: the quad's depth step in the draw order (-1: to be given one). Kept while the quad
+    // keeps its place among the others, so a quad entering the order moves no other's depth.
+    std::vector<int> m_depthLabel;
+    std::uint64_t m_labelledAt = 0;
     GLuint m_middleBuffer = 0;
     GLuint m_middleElementBuffer = 0;
     std::size_t m_lastOpaqueMiddles = 0;

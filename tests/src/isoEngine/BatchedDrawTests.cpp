@@ -5,6 +5,7 @@
 #include "gl/PixelReadback.h"
 #include "isoEngine/isoRenderer/Renderer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -165,14 +166,14 @@ TEST_F(BatchedGarden, ADraggedBuildingIsTheOnlyOneUploadedAndIsDrawnInItsNewPlac
     const Vector4 p = dragged.position();
     dragged.setPosition(p.x + 13, p.y, p.z);
     const auto batched = frame();
-    // The three buildings whose places in the order changed: their vertices at their new depths
-    // and their opaque middles (four vertices of x, y and depth each); their texcoords are the same.
-    constexpr long kPlaced = long(3 * 4 * 3 * sizeof(float));
+    // The dragged one alone: its vertices at its new depth and its opaque middle (four vertices of
+    // x, y and depth each); its texcoords are the same, and the two it passed keep their depths.
+    constexpr long kPlaced = long(4 * 3 * sizeof(float));
     EXPECT_EQ(gl.uploads[GL_ARRAY_BUFFER].calls, 2);
     EXPECT_EQ(gl.uploads[GL_ARRAY_BUFFER].bytes, 2 * kPlaced);
-    EXPECT_EQ(gl.uploads[GL_ELEMENT_ARRAY_BUFFER].calls, 1);
-    EXPECT_EQ(gl.uploads[GL_ELEMENT_ARRAY_BUFFER].bytes, long(3 * 6 * sizeof(std::uint16_t)))
-        << "the indices of the three buildings whose places in the order changed";
+    EXPECT_EQ(gl.uploads[GL_ELEMENT_ARRAY_BUFFER].calls, 2);
+    EXPECT_EQ(gl.uploads[GL_ELEMENT_ARRAY_BUFFER].bytes, long(2 * 3 * 6 * sizeof(std::uint16_t)))
+        << "the indices of the three buildings whose places in the order changed, drawn and middles";
     EXPECT_EQ(gl.drawCalls, 1 + kGardenRows + 1);
     EXPECT_TRUE(samePicture(batched, frame(true)));
 }
@@ -204,6 +205,33 @@ TEST_F(BatchedGarden, ABuildingMoreOrFewerSendsOnlyItsSlots)
         EXPECT_LE(gl.uploads[GL_ARRAY_BUFFER].bytes, kOneQuad)
             << step.name << ": the whole arrays are " << wholeArrays << " bytes";
     }
+}
+
+// A pan drawn whole that brings quads in, behind every building, sends their vertices at their
+// depths and their opaque middles, never those of the quads already on the screen (each keeps its
+// depth while its place among the others holds).
+TEST_F(BatchedGarden, APanBringingQuadsInBehindTheOthersSendsOnlyTheirVertices)
+{
+    constexpr int kComing = 12;
+    for (int i = 0; i < kComing; ++i)
+        add(float(-80 + i * 13), -190, -40, textures[i % 3]);
+    view->setLastPictureMoved(false);
+    view->setPanByTranslation(true);
+    frame();
+    const std::vector<int> before = view->drawOrder();
+    Matrix44 m;
+    m.translate(0, 110, 0);
+    view->setViewMatrix(m);
+    const auto panned = frame();
+    int came = 0;
+    for (int id : view->drawOrder())
+        came += std::find(before.begin(), before.end(), id) == before.end() ? 1 : 0;
+    ASSERT_GE(came, kComing) << "the quads beyond the top edge come in";
+    // Each quad that came: four vertices of x, y and depth, and as many for its middle.
+    constexpr long kQuadAtDepth = long(4 * 3 * sizeof(float));
+    EXPECT_LE(gl.uploads[GL_ARRAY_BUFFER].bytes, 2 * came * kQuadAtDepth)
+        << came << " came of " << view->drawOrder().size() << " drawn";
+    EXPECT_TRUE(samePicture(panned, frame(true)));
 }
 
 // A pan draws the vertices kept from the last projection under a translation: nothing goes to the
