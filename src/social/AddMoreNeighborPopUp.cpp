@@ -73,7 +73,7 @@ bool AddMoreNeighborPopUp::initWithDict(const Value& data)
 void AddMoreNeighborPopUp::getMoreButtonClicked()
 {
     auto self = shared_from_this();
-    if (auto views = ViewManager::sharedInstance())
+    if (auto views = viewManager())
         views->showSocialPopup(Value::dictionary({ { "index", kInviteTab }, { "closePopup", true } }));
     sendTutorialNotification();
     close();

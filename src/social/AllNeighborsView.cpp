@@ -2,8 +2,8 @@
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
 #include "shell/LayoutRoot.h"
@@ -28,6 +28,11 @@ std::string neighborsText(const char* key)
 }
 
 } // namespace
+
+AllNeighborsView::AllNeighborsView(std::weak_ptr<ServerSession> server)
+    : m_server(std::move(server))
+{
+}
 
 AllNeighborsView::Geometry AllNeighborsView::geometry(bool pad)
 {
@@ -83,8 +88,7 @@ void AllNeighborsView::getAllNeighborsArray(int mode)
     double now = 0;
     if (mode == kGiftMode) {
         stamps = GiftStamps::load();
-        auto models = ModelManager::getModelManagerInstance();
-        if (auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr)
+        if (auto game = ServerSession::of(m_server).model<GameModel>())
             now = static_cast<double>(game->m_currentServerTime);
     }
     m_neighbors.clear();

@@ -15,6 +15,7 @@ namespace tessaly {
 
 class Label;
 class NeighborTileData;
+class ServerSession;
 class View;
 
 // The neighbour picker: a grid of the friend model's neighbours to pick from, for gifts (mode 0)
@@ -35,6 +36,10 @@ public:
         int perRow, tileWidth, rowWidth, rowHeight;
     };
     static Geometry geometry(bool pad);
+
+    // The game clock of the gift mode is read from the game's server session (the innermost open
+    // one without it).
+    explicit AllNeighborsView(std::weak_ptr<ServerSession> server = {});
 
     // Loads the picker and fills it; `alreadyAsked` is left out in material mode. False when the
     // layout cannot be loaded.
@@ -68,6 +73,7 @@ private:
     std::set<std::string> m_alreadyAsked;
     std::string m_selectedNeighbor = kNoPreselection;
     ObserverToken m_specificUser;
+    std::weak_ptr<ServerSession> m_server;
 };
 
 } // namespace tessaly

@@ -15,6 +15,11 @@
 
 namespace tessaly {
 
+AvailableGiftsView::AvailableGiftsView(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
+{
+}
+
 AvailableGiftsView::Geometry AvailableGiftsView::geometry(bool pad)
 {
     return pad ? Geometry { 3, 110, 430, 150 } : Geometry { 3, 150, 488, 200 };
@@ -33,6 +38,7 @@ bool AvailableGiftsView::init()
     m_view = loadedRoot;
     ViewManager::setCustomFontAndShadow(*m_view);
     const Geometry g = geometry(ProgramSettings::isPadDevice());
+    setTileViews(m_views);
     if (!initializeTableView(*gridHolder, g.perRow, g.tileWidth, g.rowWidth, g.rowHeight, GiftTileView::kClassName))
         return false;
     m_selection = NotificationCenter::defaultCenter().observe(

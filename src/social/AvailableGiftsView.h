@@ -13,6 +13,7 @@ class GiftTileData;
 class GiftVO;
 class Label;
 class View;
+class ViewManager;
 
 // The gift tab's grid of the catalogue: the unlocked gifts, then the locked ones; one gift chosen.
 class AvailableGiftsView : public BaseGridView, public LayoutOwner {
@@ -25,6 +26,9 @@ public:
     static Geometry geometry(bool pad);
 
     // Loads the grid and fills it from the catalogue; false when the layout cannot be loaded.
+    // The gift tiles draw on the gift tab's view manager and read its player.
+    explicit AvailableGiftsView(std::weak_ptr<ViewManager> views);
+
     bool init();
     // New tiles from the catalogue, nothing chosen.
     void configureAllGifts();
@@ -44,6 +48,7 @@ private:
     std::shared_ptr<View> m_view;
     std::vector<std::shared_ptr<GiftTileData>> m_allGifts;
     ObserverToken m_selection;
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

@@ -3,6 +3,7 @@
 #include "foundation/NotificationCenter.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/player/UserModel.h"
 #include "shell/ViewManager.h"
@@ -91,7 +92,7 @@ void ChangePlayIDPopup::submitButtonClicked()
         return;
     }
     auto self = std::dynamic_pointer_cast<ChangePlayIDPopup>(shared_from_this());
-    ActionManager::sharedInstance()->executeActionId(kChangePlayIdActionId, ChangePlayIDAction::kClassName,
+    server().actions()->executeActionId(kChangePlayIdActionId, ChangePlayIDAction::kClassName,
         std::weak_ptr<ActionManagerDelegate>(self),
         Value::dictionary({ { ChangePlayIDAction::kNewPlayIdKey, playId } }));
     newPlayIDTextField->resignFirstResponder(true);
@@ -116,7 +117,7 @@ void ChangePlayIDPopup::executionCompletedWithActionId(int actionId, const Value
         return;
     auto self = shared_from_this();
     storeSimpleUserOf(object);
-    if (auto user = UserModel::shared())
+    if (auto user = server().user())
         NotificationCenter::defaultCenter().post(user->getNotificationNameFromProperties("playID#"));
     SocialPopups::showSuccessPlayIDPopUp();
     close();

@@ -7,6 +7,7 @@
 #include "server/Backend/ProcessExit.h"
 #include "server/ErrorVO.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/vo/GameRulesVO.h"
@@ -17,6 +18,7 @@
 #include "social/FirstFacebookLoginPopUp.h"
 #include "social/ISocialManagerHost.h"
 #include "social/InfoViewController.h"
+#include "social/InviteRules.h"
 #include "social/InviteSupport.h"
 #include "social/InviteTileManager.h"
 #include "social/SocialActions.h"
@@ -64,7 +66,8 @@ void storeFacebookId(const std::string& id)
 
 } // namespace
 
-FacebookInviteController::FacebookInviteController()
+FacebookInviteController::FacebookInviteController(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
 {
     outlet("view", view);
     outlet("facebookInitialLoginView", facebookInitialLoginView);
@@ -87,9 +90,9 @@ FacebookInviteController::FacebookInviteController()
     action("facebookInvitePreview:", [this](Control&) { facebookInvitePreview(); });
 }
 
-std::shared_ptr<FacebookInviteController> FacebookInviteController::create()
+std::shared_ptr<FacebookInviteController> FacebookInviteController::create(std::weak_ptr<ViewManager> views)
 {
-    auto page = std::shared_ptr<FacebookInviteController>(new FacebookInviteController());
+    auto page = std::shared_ptr<FacebookInviteController>(new FacebookInviteController(std::move(views)));
     if (!page->init())
         return nullptr;
     return page;
@@ -114,12 +117,13 @@ bool FacebookInviteController::init()
     }
     const bool pad = DeviceInfo::current()->isPad();
     // The grid's table sits in the friends view.
+    setTileViews(m_views);
     if (!initializeTableView(
             *facebookFriendsView, pad ? 5 : 3, pad ? 64 : 100, 430, pad ? 100 : 150, UserTileView::kClassName))
         return false;
     if (auto join = SocialManager::getInviteIncentiveText("join_fb"))
         loginIncentiveView->addSubview(join);
-    auto rules = invite::gameRules();
+    auto rules = inviteRulesOf(server());
     if (rules && rules->getIcentiveLeftFor(std::string("send_invite_fb")) > 0)
         if (auto reward = SocialManager::getInviteIncentiveText("send_invite_fb"))
             inviteIncentiveView->addSubview(reward);
@@ -263,7 +267,7 @@ void FacebookInviteController::inviteSendToUsers(const Notification& notificatio
 
 void FacebookInviteController::facebookLoginButton()
 {
-    if (auto views = ViewManager::sharedInstance(); views && views->hooks().playSound)
+    if (auto views = m_views.lock(); views && views->hooks().playSound)
         views->hooks().playSound(sounds::kButtonClickYes);
     operationKey = SocialManager::sharedInstance()->logInToFacebook();
     invite::track({ "social_facebook", "social_login", true, std::string("facebook"), true });
@@ -295,7 +299,7 @@ void FacebookInviteController::facebookLoginComplete(const Notification& notific
         operationKey = KIV::sharedInstance().getFriendsFromProviders(KIV::kFacebook, 1, "");
         return;
     }
-    ActionManager::sharedInstance()->executeActionId(kAppFriendsActionId, GetAppFriendsAction::kClassName, self(),
+    server().actions()->executeActionId(kAppFriendsActionId, GetAppFriendsAction::kClassName, self(),
         Value::dictionary({ { GetAppFriendsAction::kIdArraysKey,
             Value::dictionary({ { SocialManager::getProviderString(KIV::kFacebook),
                 Value::array({ Value(currentUser->userID) }) } }) } }));
@@ -326,7 +330,7 @@ void FacebookInviteController::executionCompletedWithActionId(int actionId, cons
 void FacebookInviteController::openFirstLoginPopup(
     int type, int title, int message, int right, std::optional<std::string> level)
 {
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (!views)
         return;
     Value data = Value::dictionary(
@@ -346,7 +350,7 @@ void FacebookInviteController::firstTimeFacebookLogin()
 
 void FacebookInviteController::loadFacebookGamePopup(const Value& xp)
 {
-    auto game = invite::gameModel();
+    auto game = server().model<GameModel>();
     const int level = game ? game->calculateLevelWithXp(intValueOf(xp)) : 0;
     openFirstLoginPopup(
         FirstFacebookLoginPopUp::kLoadGameType, 9, 10, 11, fmt::format("{} {}", facebookText(21), level));
@@ -365,7 +369,7 @@ void FacebookInviteController::bindAnswered(const Value& reply)
         KIV::sharedInstance().logoutOfProviders(KIV::kFacebook);
         SocialManager::sharedInstance()->removeOldSocialUsers(KIV::kFacebook);
         invite::track({ "first_facebook_login", "skip", true, std::nullopt, true });
-        if (auto views = ViewManager::sharedInstance())
+        if (auto views = m_views.lock())
             views->showPopup(GenericPopUp::kClassName, views->popupLayer().get(),
                 Value::dictionary(
                     { { "style", 0 }, { "title", facebookText(3) }, { "message", error->errorMessage.value_or("") },
@@ -414,9 +418,9 @@ void FacebookInviteController::facebookLogoutComplete(const Notification& notifi
     NotificationCenter::defaultCenter().post(kFacebookLogout, nullptr, Value());
     showLoggedIn(false);
     showTiles({});
-    if (auto game = invite::gameModel())
+    if (auto game = server().model<GameModel>())
         game->loginMask = 0;
-    auto rules = invite::gameRules();
+    auto rules = inviteRulesOf(server());
     if (rules && rules->isLiveTileEnable) {
         auto tiles = InviteTileManager::sharedInstance();
         tiles->setCurrentTileType(InviteTileManager::kLoginTile);
@@ -432,13 +436,13 @@ void FacebookInviteController::infoButtonPressed()
 {
     if (!infoViewController)
         infoViewController = std::make_shared<InfoViewController>();
-    if (auto views = ViewManager::sharedInstance())
+    if (auto views = m_views.lock())
         views->showPopover(infoViewController, *view);
 }
 
 void FacebookInviteController::facebookInvitePreview()
 {
-    auto rules = invite::gameRules();
+    auto rules = inviteRulesOf(server());
     if (!rules)
         return;
     auto host = ISocialManagerHost::installed();
@@ -448,7 +452,13 @@ void FacebookInviteController::facebookInvitePreview()
     post.linkURL = rules->appstoreLinkUrl;
     if (host && rules->genericFacebookWallpostImageURL)
         post.imageURL = host->decideWhichUrl(*rules->genericFacebookWallpostImageURL);
-    SocialPostPreviewPopup::showPostPreviewWithBody(post);
+    if (auto views = m_views.lock())
+        SocialPostPreviewPopup::showPostPreviewWithBody(*views, post);
+}
+
+ServerSession& FacebookInviteController::server() const
+{
+    return ViewManager::serverOf(m_views);
 }
 
 } // namespace tessaly

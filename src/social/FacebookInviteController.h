@@ -22,7 +22,9 @@ class KIVResult;
 class KIVUser;
 class Label;
 class SocialUser;
+class ServerSession;
 class View;
+class ViewManager;
 
 // The Facebook page of the invite screen. Logged out it offers the login with its reward; logged
 // in, a grid of the Facebook friends not yet invited, with a name search, multiple selection, the
@@ -43,7 +45,7 @@ public:
     static constexpr int kInviteFailed = 5;
 
     // Makes the page and loads its layout; none when the layout cannot be loaded.
-    static std::shared_ptr<FacebookInviteController> create();
+    static std::shared_ptr<FacebookInviteController> create(std::weak_ptr<ViewManager> views);
     ~FacebookInviteController() override;
 
     // Buttons.
@@ -83,7 +85,11 @@ public:
     std::shared_ptr<InfoViewController> infoViewController;
 
 private:
-    FacebookInviteController();
+    explicit FacebookInviteController(std::weak_ptr<ViewManager> views);
+    // The game of the view manager the page draws on.
+    ServerSession& server() const;
+
+    std::weak_ptr<ViewManager> m_views;
     bool init();
     std::shared_ptr<FacebookInviteController> self();
     void showLoggedIn(bool loggedIn);

@@ -5,6 +5,7 @@
 #include "server/Backend/ProcessExit.h"
 #include "server/Logger/TraceLog.h"
 #include "server/Logger/TraceMasking.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "shell/ViewManager.h"
 #include "social/InviteSupport.h"
@@ -94,7 +95,7 @@ void FirstFacebookLoginPopUp::continueButtonClicked()
     invite::track({ "first_facebook_login", "load", true, std::nullopt, true });
     const std::string facebookId = m_user ? m_user->userID : std::string();
     if (m_type == kBindType) {
-        ActionManager::sharedInstance()->executeActionId(kBindActionId, ChangeNetworkAction::kClassName, m_delegate,
+        server().actions()->executeActionId(kBindActionId, ChangeNetworkAction::kClassName, m_delegate,
             Value::dictionary({ { ChangeNetworkAction::kNetworkIdKey, facebookId },
                 { ChangeNetworkAction::kNetworkTypeKey, SocialManager::getProviderString(KIV::kFacebook) } }));
         close();

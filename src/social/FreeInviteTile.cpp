@@ -2,9 +2,10 @@
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "shell/BasePanel.h"
+#include "shell/ViewManager.h"
 #include "social/CommunityUserVO.h"
 #include "social/SocialManager.h"
 #include "social/SocialUser.h"
@@ -48,8 +49,7 @@ void FreeInviteTile::laoadTileData()
     auto user = record();
     if (!user || !view())
         return;
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = ViewManager::serverOf(views()).model<GameModel>();
     const int level = game ? game->calculateLevelWithXp(intValue(user->xp.value_or("0"))) : 1;
     levelText->setText(fmt::format("{} {}", BasePanel::panelText(1, kClassName), level));
     nameText->setText(user->garden_name.value_or(""));

@@ -6,9 +6,9 @@
 #include "foundation/RunLoop.h"
 #include "foundation/UserDefaults.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
 #include "shell/BasePanel.h"
@@ -37,22 +37,22 @@ std::string freeInviteText(int key)
     return BasePanel::panelText(key, kFreeInviteTexts);
 }
 
-std::shared_ptr<GameRulesVO> freeInviteRules()
+std::shared_ptr<GameRulesVO> freeInviteRules(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server.model<GameModel>();
     return game ? game->gameRules : nullptr;
 }
 
-void playClick()
+void playClick(const std::weak_ptr<ViewManager>& manager)
 {
-    if (auto views = ViewManager::sharedInstance(); views && views->hooks().playSound)
+    if (auto views = manager.lock(); views && views->hooks().playSound)
         views->hooks().playSound(sounds::kButtonClickYes);
 }
 
 } // namespace
 
-FreeInviteViewController::FreeInviteViewController()
+FreeInviteViewController::FreeInviteViewController(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
 {
     outlet("headerText", headerText);
     outlet("view", view);
@@ -71,9 +71,9 @@ FreeInviteViewController::FreeInviteViewController()
     action("sendPlayIDInvite:", [this](Control&) { sendPlayIDInvite(); });
 }
 
-std::shared_ptr<FreeInviteViewController> FreeInviteViewController::create()
+std::shared_ptr<FreeInviteViewController> FreeInviteViewController::create(std::weak_ptr<ViewManager> views)
 {
-    auto page = std::shared_ptr<FreeInviteViewController>(new FreeInviteViewController());
+    auto page = std::shared_ptr<FreeInviteViewController>(new FreeInviteViewController(std::move(views)));
     if (!page->init())
         return nullptr;
     return page;
@@ -92,6 +92,7 @@ bool FreeInviteViewController::init()
         return false;
     }
     const bool pad = DeviceInfo::current()->isPad();
+    setTileViews(m_views);
     if (!initializeTableView(*view, pad ? 5 : 3, pad ? 64 : 100, 430, pad ? 100 : 150, FreeInviteTile::kClassName))
         return false;
     Rect frame = tableView()->frame();
@@ -102,7 +103,7 @@ bool FreeInviteViewController::init()
     auto& centre = NotificationCenter::defaultCenter();
     std::weak_ptr<FreeInviteViewController> weak
         = std::static_pointer_cast<FreeInviteViewController>(shared_from_this());
-    if (auto user = UserModel::shared())
+    if (auto user = server().user())
         centre.addObserver(
             user->getNotificationNameFromProperties("playID#"), nullptr, this, [weak](const Notification&) {
                 if (auto self = weak.lock())
@@ -128,7 +129,7 @@ bool FreeInviteViewController::init()
     addPlayIDButton->setTitle(freeInviteText(7));
     addPlayIDText->setText(freeInviteText(9));
     playIDInputTextField->setPlaceholder(freeInviteText(17));
-    auto rules = freeInviteRules();
+    auto rules = freeInviteRules(server());
     if (!rules || !rules->showInviteById) {
         addPlayIDText->setHidden(true);
         playIDInputTextField->setHidden(true);
@@ -139,7 +140,7 @@ bool FreeInviteViewController::init()
 
 void FreeInviteViewController::updatePlayID()
 {
-    auto user = UserModel::shared();
+    auto user = server().user();
     const std::string text
         = fmt::format("{} {}", freeInviteText(8), user && user->playID() ? *user->playID() : std::string());
     playerPlayIDText->setText(text);
@@ -149,7 +150,7 @@ void FreeInviteViewController::updatePlayID()
 void FreeInviteViewController::updateDailyFreeInviteTime()
 {
     auto defaults = UserDefaults::standardUserDefaults();
-    auto rules = freeInviteRules();
+    auto rules = freeInviteRules(server());
     const std::int64_t windowHours = rules ? rules->hr_next_free_invite_reset : 0;
     const auto start = defaults->dateForKey(SocialManager::kDailyInviteTime);
     if (!start) {
@@ -182,14 +183,14 @@ void FreeInviteViewController::updateDailyFreeInviteTime()
 
 void FreeInviteViewController::updateOrAddFreeInviteView()
 {
-    playClick();
+    playClick(m_views);
     auto defaults = UserDefaults::standardUserDefaults();
     if (defaults->integerForKey(SocialManager::kDailyInviteCount) == 0) {
         defaults->setDate(RunLoop::main().now(), SocialManager::kDailyInviteTime);
         defaults->synchronize();
     }
     updateDailyFreeInviteTime();
-    auto rules = freeInviteRules();
+    auto rules = freeInviteRules(server());
     const bool invitesLeft
         = defaults->integerForKey(SocialManager::kDailyInviteCount) < (rules ? rules->num_invites_allowed_per_day : 0);
     onlyPlayID->setHidden(invitesLeft);
@@ -209,16 +210,16 @@ void FreeInviteViewController::getFreeInviteData()
 
 void FreeInviteViewController::changePlayID()
 {
-    playClick();
-    auto views = ViewManager::sharedInstance();
-    views->showPopup(ChangePlayIDPopup::kClassName, views->popupLayer().get());
+    playClick(m_views);
+    if (auto views = m_views.lock())
+        views->showPopup(ChangePlayIDPopup::kClassName, views->popupLayer().get());
 }
 
 void FreeInviteViewController::sendPlayIDInvite()
 {
     if (playIDInputTextField->text().empty())
         return;
-    ActionManager::sharedInstance()->executeActionId(kPlayIdInviteActionId, SocialRequestSendWithPlayID::kClassName,
+    server().actions()->executeActionId(kPlayIdInviteActionId, SocialRequestSendWithPlayID::kClassName,
         std::weak_ptr<ActionManagerDelegate>(std::static_pointer_cast<FreeInviteViewController>(shared_from_this())),
         Value::dictionary({ { SocialRequestSendWithPlayID::kPlayIdKey, playIDInputTextField->text() } }));
     addPlayIDButton->setEnabled(false);
@@ -276,12 +277,17 @@ void FreeInviteViewController::executionCompletedWithActionId(int actionId, cons
 bool FreeInvitesPanel::init()
 {
     BasePanel::init();
-    m_page = FreeInviteViewController::create();
+    m_page = FreeInviteViewController::create(viewManager());
     if (!m_page)
         return false;
     setView(m_page->view);
     centreViewOnScreen();
     return true;
+}
+
+ServerSession& FreeInviteViewController::server() const
+{
+    return ViewManager::serverOf(m_views);
 }
 
 } // namespace tessaly

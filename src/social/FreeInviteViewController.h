@@ -14,7 +14,9 @@ namespace tessaly {
 
 class Button;
 class Label;
+class ServerSession;
 class View;
+class ViewManager;
 
 // The free-invite page: the player's play ID with the way to change it, the community players to
 // invite by a tap, an entry to invite anybody by typing a play ID, and, once the window's free
@@ -30,7 +32,7 @@ public:
     static constexpr double kMovedUpBy = 320;
 
     // Makes the page and loads its layout and data; none when the layout cannot be loaded.
-    static std::shared_ptr<FreeInviteViewController> create();
+    static std::shared_ptr<FreeInviteViewController> create(std::weak_ptr<ViewManager> views);
     ~FreeInviteViewController() override;
 
     void getFreeInviteData();
@@ -54,7 +56,11 @@ public:
     std::shared_ptr<Button> addPlayIDButton, changePlayIDButton, changePlayIDButtonLarge;
 
 private:
-    FreeInviteViewController();
+    explicit FreeInviteViewController(std::weak_ptr<ViewManager> views);
+    // The game of the view manager the page draws on.
+    ServerSession& server() const;
+
+    std::weak_ptr<ViewManager> m_views;
     bool init();
 };
 

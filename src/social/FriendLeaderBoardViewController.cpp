@@ -1,6 +1,7 @@
 #include "social/FriendLeaderBoardViewController.h"
 
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/player/UserModel.h"
 #include "server/vo/BaseUserVO.h"
 #include "shell/BasePanel.h"
@@ -16,8 +17,9 @@
 
 namespace tessaly {
 
-FriendLeaderBoardViewController::FriendLeaderBoardViewController()
+FriendLeaderBoardViewController::FriendLeaderBoardViewController(std::weak_ptr<ViewManager> views)
     : ViewController(kLayoutName)
+    , m_views(std::move(views))
 {
     outlet("m_yourneibor", m_yourneibor);
     outlet("textNoFriends", textNoFriends);
@@ -50,7 +52,7 @@ void FriendLeaderBoardViewController::loadTileData()
     for (const auto& neighbour : FriendModel::sharedInstance()->neighborList())
         if (neighbour)
             tilesData.push_back(neighbour);
-    if (auto user = UserModel::shared()) {
+    if (auto user = ViewManager::serverOf(m_views).user()) {
         auto own = std::make_shared<BaseUserVO>();
         own->userId = user->userId();
         own->playId = user->playID();
@@ -73,7 +75,8 @@ void FriendLeaderBoardViewController::loadTileData()
 
 void FriendLeaderBoardViewController::inviteButtonPresses()
 {
-    ViewManager::sharedInstance()->showSocialPopup(Value::dictionary({ { "index", kInviteTab } }));
+    if (auto views = m_views.lock())
+        views->showSocialPopup(Value::dictionary({ { "index", kInviteTab } }));
 }
 
 void FriendLeaderBoardViewController::applySearch(TextField& field)
@@ -107,7 +110,8 @@ double FriendLeaderBoardViewController::heightForRowAtIndexPath(TableView&, cons
 std::shared_ptr<TableViewCell> FriendLeaderBoardViewController::cellForRowAtIndexPath(
     TableView& table, const IndexPath& path)
 {
-    return LeaderBoardTileController::cellForRow(table, path, tilesData, LeaderBoardTileController::kNeighbours);
+    return LeaderBoardTileController::cellForRow(
+        table, path, tilesData, LeaderBoardTileController::kNeighbours, m_views);
 }
 
 } // namespace tessaly

@@ -13,6 +13,7 @@ namespace tessaly {
 class BaseUserVO;
 class Button;
 class Label;
+class ViewManager;
 
 // The neighbours' leaderboard: the player's neighbours and the player, by the likes their gardens
 // received, most first; equal likes keep the neighbour list's order with the player last. The
@@ -26,7 +27,8 @@ public:
     static constexpr const char* kTexts = "FriendLeaderBoardView";
     static constexpr int kInviteTab = 4;
 
-    FriendLeaderBoardViewController();
+    // The player and the invite tab are reached through the view manager the board draws on.
+    explicit FriendLeaderBoardViewController(std::weak_ptr<ViewManager> views);
     ~FriendLeaderBoardViewController() override;
     void viewDidLoad() override;
 
@@ -45,6 +47,9 @@ public:
     std::shared_ptr<TextField> searchField;
     std::shared_ptr<TableView> tableView;
     std::vector<std::shared_ptr<BaseUserVO>> tilesData;
+
+private:
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

@@ -2,6 +2,7 @@
 
 #include "foundation/RunLoop.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
@@ -35,8 +36,8 @@ std::shared_ptr<KIVUser> gameCenterPlayer()
 
 } // namespace
 
-GameCenterInviteController::GameCenterInviteController()
-    : GameNetworkInvitePage(kGameCenterNetwork)
+GameCenterInviteController::GameCenterInviteController(std::weak_ptr<ViewManager> views)
+    : GameNetworkInvitePage(kGameCenterNetwork, std::move(views))
 {
     outlet("gameCenterLoginView", gameCenterLoginView);
     outlet("gameCenterLoggedInView", gameCenterLoggedInView);
@@ -49,9 +50,9 @@ GameCenterInviteController::GameCenterInviteController()
     action("sendButtonClicked:", [this](Control&) { sendButtonClicked(); });
 }
 
-std::shared_ptr<GameCenterInviteController> GameCenterInviteController::create()
+std::shared_ptr<GameCenterInviteController> GameCenterInviteController::create(std::weak_ptr<ViewManager> views)
 {
-    auto page = std::shared_ptr<GameCenterInviteController>(new GameCenterInviteController());
+    auto page = std::shared_ptr<GameCenterInviteController>(new GameCenterInviteController(std::move(views)));
     if (!page->init())
         return nullptr;
     return page;
@@ -84,7 +85,7 @@ void GameCenterInviteController::friendsShown(bool empty)
 
 void GameCenterInviteController::gameCenterLoginButton()
 {
-    if (auto views = ViewManager::sharedInstance(); views && views->hooks().playSound)
+    if (auto views = m_views.lock(); views && views->hooks().playSound)
         views->hooks().playSound(sounds::kButtonClickYes);
     invite::track({ network().trackContext, "social_login", true, std::string(network().trackLoginName), true });
     operationKey = KIV::sharedInstance().loginToProviders(KIV::kGameCenter, {});
@@ -101,7 +102,7 @@ void GameCenterInviteController::addNetworkAccounts()
         = std::static_pointer_cast<GameCenterInviteController>(BaseGridView::shared_from_this());
     for (const auto& user : KIV::sharedInstance().getCurrentUsersForProviders(KIV::kGameCenter))
         if (user && (user->associatedProvider & KIV::kGameCenter))
-            ActionManager::sharedInstance()->executeActionId(kAddNetworkActionId, AddNetworkAction::kClassName, self,
+            server().actions()->executeActionId(kAddNetworkActionId, AddNetworkAction::kClassName, self,
                 Value::dictionary({ { AddNetworkAction::kNetworkIdKey, user->userID },
                     { AddNetworkAction::kNetworkTypeKey, network().networkType } }));
 }
@@ -181,7 +182,7 @@ void GameCenterInviteController::inviteSendToUsers(const Notification& notificat
         }
         std::weak_ptr<ActionManagerDelegate> self
             = std::static_pointer_cast<GameCenterInviteController>(BaseGridView::shared_from_this());
-        ActionManager::sharedInstance()->executeActionId(kRequestSendActionId, SocialRequestSend::kClassName, self,
+        server().actions()->executeActionId(kRequestSendActionId, SocialRequestSend::kClassName, self,
             Value::dictionary({ { SocialRequestSend::kIdsKey, std::move(ids) },
                 { SocialRequestSend::kTypeIdsKey, std::move(byType) } }));
     }

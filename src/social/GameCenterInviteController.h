@@ -12,6 +12,7 @@ class Button;
 class KIVResult;
 class SocialUser;
 class View;
+class ViewManager;
 
 // The Game Center page of the invite screen: the friends chosen on the grid go out in one friend
 // request with the send button; the game server hears of the invitations that went out.
@@ -27,7 +28,7 @@ public:
     static constexpr int kRequestSendActionId = 10008;
 
     // Makes the page and loads its layout; none without it.
-    static std::shared_ptr<GameCenterInviteController> create();
+    static std::shared_ptr<GameCenterInviteController> create(std::weak_ptr<ViewManager> views);
 
     void gameCenterLoginButton();
     void gameCenterLogoutButton();
@@ -43,7 +44,7 @@ public:
     std::vector<std::shared_ptr<SocialUser>> sendListSocialUser;
 
 private:
-    GameCenterInviteController();
+    explicit GameCenterInviteController(std::weak_ptr<ViewManager> views);
     bool init();
     void loginComplete(const Notification& notification) override { gameCenterLoginComplete(notification); }
     void logoutComplete(const Notification& notification) override { gameCenterLogoutComplete(notification); }

@@ -2,9 +2,12 @@
 
 #include "foundation/DeviceInfo.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
+#include "server/modelInterface/GameModel.h"
 #include "server/vo/GameRulesVO.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
+#include "social/InviteRules.h"
 #include "social/InviteSupport.h"
 #include "social/SocialManager.h"
 #include "social/SocialUser.h"
@@ -20,8 +23,9 @@
 
 namespace tessaly {
 
-GameNetworkInvitePage::GameNetworkInvitePage(Network network)
-    : m_network(network)
+GameNetworkInvitePage::GameNetworkInvitePage(Network network, std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
+    , m_network(network)
 {
     outlet("view", view);
     outlet("loginIncentiveView", loginIncentiveView);
@@ -50,12 +54,13 @@ bool GameNetworkInvitePage::initPage(std::shared_ptr<View>& loginView, std::shar
         return false;
     }
     const bool pad = DeviceInfo::current()->isPad();
+    setTileViews(m_views);
     if (!initializeTableView(
             *loggedInView, pad ? 5 : 3, pad ? 64 : 100, 430, pad ? 100 : 150, UserTileView::kClassName))
         return false;
     if (auto join = SocialManager::getInviteIncentiveText(m_network.loginEvent))
         loginIncentiveView->addSubview(join);
-    auto rules = invite::gameRules();
+    auto rules = inviteRulesOf(server());
     if (rules && rules->getIcentiveLeftFor(std::string(m_network.inviteEvent)) > 0)
         if (auto reward = SocialManager::getInviteIncentiveText(m_network.inviteEvent))
             inviteIncentiveView->addSubview(reward);
@@ -150,6 +155,11 @@ void GameNetworkInvitePage::loginAnswered(const Notification& notification)
     SocialManager::sharedInstance()->getKivUserCall = false;
     operationKey = KIV::sharedInstance().getFriendsFromProviders(m_network.provider, kFriendsFilter, "");
     addNetworkAccounts();
+}
+
+ServerSession& GameNetworkInvitePage::server() const
+{
+    return ViewManager::serverOf(m_views);
 }
 
 } // namespace tessaly

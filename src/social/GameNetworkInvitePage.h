@@ -18,7 +18,9 @@ class Button;
 class KIVResult;
 class Label;
 class SocialUser;
+class ServerSession;
 class View;
+class ViewManager;
 
 // What the invite screen's pages of the two game networks share. Logged out a page offers the
 // network's login with its reward; logged in, a grid of the player's friends on the network who
@@ -64,7 +66,10 @@ public:
     std::optional<std::string> operationKey;
 
 protected:
-    explicit GameNetworkInvitePage(Network network);
+    GameNetworkInvitePage(Network network, std::weak_ptr<ViewManager> views);
+    // The game of the view manager the page draws on.
+    ServerSession& server() const;
+    std::weak_ptr<ViewManager> m_views;
     // Loads the layout (its login and logged-in views under the names the page gives) and shows
     // the state the facade reports.
     bool initPage(std::shared_ptr<View>& loginView, std::shared_ptr<View>& loggedInView,

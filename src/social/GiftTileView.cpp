@@ -1,6 +1,7 @@
 #include "social/GiftTileView.h"
 
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
@@ -93,7 +94,7 @@ void GiftTileView::laoadTileData()
         return;
     const GiftVO& gift = *tile->gift;
     titleText->setText(shownGiftTitle(editionTitle(gift.gift_key.value_or(""), gift.title.value_or(""))));
-    auto player = UserModel::shared();
+    auto player = ViewManager::serverOf(views()).user();
     const int level = player ? player->level() : 0;
     if (level < gift.gift_unlock_level) {
         descText->setText(ProgramSettings::isPadDevice()
@@ -115,13 +116,13 @@ void GiftTileView::laoadTileData()
     while (!thumbnailImage->subviews().empty())
         thumbnailImage->subviews().back()->removeFromSuperview();
     m_shownUrl = url;
-    auto views = ViewManager::sharedInstance();
-    if (!url.empty() && views && views->hooks().streamToImageView) {
+    auto manager = views().lock();
+    if (!url.empty() && manager && manager->hooks().streamToImageView) {
         const Rect frame = thumbnailImage->frame();
         auto picture = std::make_shared<ImageView>(Rect(0, 0, frame.size.width, frame.size.height));
         picture->setContentMode(ContentMode::ScaleAspectFit);
         thumbnailImage->addSubview(picture);
-        views->hooks().streamToImageView(url, picture);
+        manager->hooks().streamToImageView(url, picture);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "audio/SoundNames.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
@@ -57,12 +58,12 @@ void GiftViewController::loadView()
     ViewManager::setCustomFontAndShadow(*root);
     const bool pad = ProgramSettings::isPadDevice();
     const double width = pad ? 430 : 488;
-    allNeighborsView = std::make_shared<AllNeighborsView>();
+    allNeighborsView = std::make_shared<AllNeighborsView>(ViewManager::serverOf(m_views).handle());
     if (allNeighborsView->initForView(AllNeighborsView::kGiftMode)) {
         allNeighborsView->view()->setFrame({ 0, 0, width, 530 });
         allNeighBorsViewHolder->addSubview(allNeighborsView->view());
     }
-    availableGiftsView = std::make_shared<AvailableGiftsView>();
+    availableGiftsView = std::make_shared<AvailableGiftsView>(m_views);
     if (availableGiftsView->init()) {
         availableGiftsView->view()->setFrame({ 0, 0, width, 545 });
         allGiftsHolder->addSubview(availableGiftsView->view());
@@ -102,7 +103,7 @@ void GiftViewController::sendGiftButtonTouched()
         = Value::dictionary({ { SendGiftAction::kNeighbours, userIdList(allNeighborsView->getSelectedArray()) },
             { SendGiftAction::kGift, gift->wrapped() } });
     m_sendAnswered = false;
-    ActionManager::sharedInstance()->executeActionId(
+    ViewManager::serverOf(m_views).actions()->executeActionId(
         kSendActionId, SendGiftAction::kClassName, delegateSelf(), std::move(parameters));
     TRACE_LINE(kTraceInfo, "Gift send send");
     sendGiftButton->setEnabled(false);

@@ -1,12 +1,12 @@
 #include "social/GlobalLeaderBoardViewController.h"
 
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/player/UserModel.h"
 #include "server/vo/BaseUserVO.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
-#include "social/InviteSupport.h"
 #include "social/LeaderBoardTileController.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
@@ -15,8 +15,9 @@
 
 namespace tessaly {
 
-GlobalLeaderBoardViewController::GlobalLeaderBoardViewController()
+GlobalLeaderBoardViewController::GlobalLeaderBoardViewController(std::weak_ptr<ViewManager> views)
     : ViewController(kLayoutName)
+    , m_views(std::move(views))
 {
     outlet("tableView", tableView);
     outlet("btnView1", btnView1);
@@ -64,7 +65,8 @@ void GlobalLeaderBoardViewController::viewDidLoad()
 
 void GlobalLeaderBoardViewController::loadTileData(int list)
 {
-    auto game = invite::gameModel();
+    ServerSession& server = ViewManager::serverOf(m_views);
+    auto game = server.model<GameModel>();
     const Value none;
     const Value& entries = !game ? none : list == kGlobal ? game->globalLeaderBoard : game->reLeaderBoard;
     TRACE_LINE(kTraceInfo, "gameModel.globalLeaderBoard is {} entries", entries.isArray() ? entries.size() : 0);
@@ -74,7 +76,7 @@ void GlobalLeaderBoardViewController::loadTileData(int list)
     tileData = recordsOf<BaseUserVO>(entries);
     // The player's own row shows the player as now, as the neighbours' board does: the list was
     // taken at the launch, and levels gained since count.
-    if (auto user = UserModel::shared(); user && user->userId()) {
+    if (auto user = server.user(); user && user->userId()) {
         for (auto& row : tileData) {
             if (!row || row->userId != user->userId())
                 continue;
@@ -113,7 +115,7 @@ double GlobalLeaderBoardViewController::heightForRowAtIndexPath(TableView&, cons
 std::shared_ptr<TableViewCell> GlobalLeaderBoardViewController::cellForRowAtIndexPath(
     TableView& table, const IndexPath& path)
 {
-    return LeaderBoardTileController::cellForRow(table, path, tileData, LeaderBoardTileController::kGlobal);
+    return LeaderBoardTileController::cellForRow(table, path, tileData, LeaderBoardTileController::kGlobal, m_views);
 }
 
 } // namespace tessaly

@@ -11,6 +11,7 @@ namespace tessaly {
 class BaseUserVO;
 class Button;
 class View;
+class ViewManager;
 
 // The global leaderboard: the bootstrap's most liked gardens, or its recommended gardens, as the
 // server ranked them; two buttons switch the lists. A list the bootstrap did not carry leaves the
@@ -23,7 +24,8 @@ public:
     static constexpr int kRecommended = 0;
     static constexpr int kGlobal = 1;
 
-    GlobalLeaderBoardViewController();
+    // The lists and the player are read from the game of the view manager the board draws on.
+    explicit GlobalLeaderBoardViewController(std::weak_ptr<ViewManager> views);
     ~GlobalLeaderBoardViewController() override;
     void viewDidLoad() override;
 
@@ -39,6 +41,9 @@ public:
     std::shared_ptr<View> btnView1, btnView2;
     std::shared_ptr<Button> leader_recommand, leader_global;
     std::vector<std::shared_ptr<BaseUserVO>> tileData;
+
+private:
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

@@ -2,6 +2,7 @@
 
 #include "foundation/DeviceInfo.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/vo/GameRulesVO.h"
 #include "services/AddressBook.h"
@@ -9,7 +10,6 @@
 #include "social/FacebookInviteController.h"
 #include "social/FreeInviteViewController.h"
 #include "social/GameCenterInviteController.h"
-#include "social/InviteSupport.h"
 #include "social/NativeContactsInviteController.h"
 #include "social/OpenFientInviteController.h"
 #include "social/SinaInviteController.h"
@@ -32,7 +32,7 @@ bool contactsCanBeInvited(const GameModel* game)
 
 } // namespace
 
-InviteViewController::InviteViewController()
+InviteViewController::InviteViewController(std::weak_ptr<ViewManager> views)
 {
     outlet("view", m_view);
     outlet("inviteScrollView", inviteScrollView);
@@ -54,21 +54,21 @@ InviteViewController::InviteViewController()
     // The layout's width on every device: off the iPad the social popup stands it in its middle.
     m_view->setFrame({ 0, kTop, m_view->frame().size.width, kHeight });
 
-    auto game = invite::gameModel();
+    auto game = ViewManager::serverOf(views).model<GameModel>();
     auto rules = game ? game->gameRules : nullptr;
     if (rules) {
-        if (rules->isFacebookEnable && (faceBookInviteController = FacebookInviteController::create()))
+        if (rules->isFacebookEnable && (faceBookInviteController = FacebookInviteController::create(views)))
             place(faceBookInviteController->view);
-        if (rules->isSinaEnable && (sinaInviteController = SinaInviteController::create()))
+        if (rules->isSinaEnable && (sinaInviteController = SinaInviteController::create(views)))
             place(sinaInviteController->view);
-        if (rules->isOpenFientEnable && (openFientInviteController = OpenFientInviteController::create()))
+        if (rules->isOpenFientEnable && (openFientInviteController = OpenFientInviteController::create(views)))
             place(openFientInviteController->view);
-        if (rules->isGamecenterEnable && (gameCenterInviteController = GameCenterInviteController::create()))
+        if (rules->isGamecenterEnable && (gameCenterInviteController = GameCenterInviteController::create(views)))
             place(gameCenterInviteController->view);
         if (rules->isContactsEnable && contactsCanBeInvited(game.get())
-            && (nativeContactsInviteController = NativeContactsInviteController::create()))
+            && (nativeContactsInviteController = NativeContactsInviteController::create(views)))
             place(nativeContactsInviteController->view);
-        if (rules->isFreeInviteEnable && (freeInviteController = FreeInviteViewController::create()))
+        if (rules->isFreeInviteEnable && (freeInviteController = FreeInviteViewController::create(views)))
             place(freeInviteController->view);
     }
     const bool pad = DeviceInfo::current()->isPad();
@@ -99,7 +99,7 @@ void InviteViewController::place(const std::shared_ptr<View>& section)
 bool InviteViewPanel::init()
 {
     BasePanel::init();
-    m_screen = std::make_shared<InviteViewController>();
+    m_screen = std::make_shared<InviteViewController>(viewManager());
     if (!m_screen->view())
         return false;
     setView(m_screen->view());

@@ -18,6 +18,7 @@ class OpenFientInviteController;
 class ScrollView;
 class SinaInviteController;
 class View;
+class ViewManager;
 
 // The invite tab: one section per invitation channel the game rules switch on, side by side in a
 // horizontally scrolling strip (Facebook, microblog, OpenFeint, Game Center, e-mail to contacts,
@@ -34,7 +35,8 @@ public:
     static constexpr double kSectionWidth = 430;
     static constexpr double kSectionHeight = 420;
 
-    InviteViewController();
+    // The sections draw on the view manager of the panel that shows the tab and read its game.
+    explicit InviteViewController(std::weak_ptr<ViewManager> views);
     ~InviteViewController() override;
     InviteViewController(const InviteViewController&) = delete;
     InviteViewController& operator=(const InviteViewController&) = delete;

@@ -3,6 +3,7 @@
 #include "foundation/DeviceInfo.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/player/UserModel.h"
 #include "server/vo/BaseUserVO.h"
@@ -24,8 +25,10 @@
 
 namespace tessaly {
 
-LeaderBoardTileController::LeaderBoardTileController(Style style, const std::string& reuseIdentifier)
+LeaderBoardTileController::LeaderBoardTileController(
+    Style style, const std::string& reuseIdentifier, std::weak_ptr<ViewManager> views)
     : TableViewCell(style, reuseIdentifier)
+    , m_views(std::move(views))
 {
     outlet("view", view);
     outlet("thumbNailView", thumbNailView);
@@ -43,21 +46,22 @@ LeaderBoardTileController::LeaderBoardTileController(Style style, const std::str
 LeaderBoardTileController::~LeaderBoardTileController() = default;
 
 std::shared_ptr<LeaderBoardTileController> LeaderBoardTileController::initWithStyle(
-    Style style, const std::string& reuseIdentifier)
+    Style style, const std::string& reuseIdentifier, std::weak_ptr<ViewManager> views)
 {
-    auto tile = std::shared_ptr<LeaderBoardTileController>(new LeaderBoardTileController(style, reuseIdentifier));
+    auto tile = std::shared_ptr<LeaderBoardTileController>(
+        new LeaderBoardTileController(style, reuseIdentifier, std::move(views)));
     if (!tile->load())
         return nullptr;
     return tile;
 }
 
-std::shared_ptr<TableViewCell> LeaderBoardTileController::cellForRow(
-    TableView& table, const IndexPath& path, const std::vector<std::shared_ptr<BaseUserVO>>& rows, Kind kind)
+std::shared_ptr<TableViewCell> LeaderBoardTileController::cellForRow(TableView& table, const IndexPath& path,
+    const std::vector<std::shared_ptr<BaseUserVO>>& rows, Kind kind, std::weak_ptr<ViewManager> views)
 {
     auto tile = std::dynamic_pointer_cast<LeaderBoardTileController>(
         table.dequeueReusableCellWithIdentifier(kReuseIdentifier));
     if (!tile)
-        tile = initWithStyle(TableViewCell::Style::Default, kReuseIdentifier);
+        tile = initWithStyle(TableViewCell::Style::Default, kReuseIdentifier, std::move(views));
     if (!tile)
         return std::make_shared<TableViewCell>(TableViewCell::Style::Default, kReuseIdentifier);
     const std::size_t row = std::size_t(path.row);
@@ -95,9 +99,10 @@ bool LeaderBoardTileController::load()
 void LeaderBoardTileController::updateData(int row)
 {
     socialUser.reset();
-    auto user = UserModel::shared();
-    auto models = invite::gameModel();
-    auto rules = invite::gameRules();
+    ServerSession& server = ViewManager::serverOf(m_views);
+    auto user = server.user();
+    auto models = server.model<GameModel>();
+    auto rules = models ? models->gameRules : nullptr;
     if ((kind == kNeighbours || kind == kGlobal) && data) {
         const bool own = user && user->userId() && data->userId == user->userId();
         itsYou->setHidden(!own);
@@ -135,7 +140,7 @@ void LeaderBoardTileController::visitButtonTouched()
 {
     TRACE_LINE(kTraceInfo, "leaderboard visit: kind {}, uid {}", kind,
         data && data->userId ? *data->userId : std::string("none"));
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
     if (views && views->hooks().playSound)
         views->hooks().playSound(sounds::kButtonClickYes);
     const char* context = kind == kGlobal ? "global_leaderboard" : kind == kNeighbours ? "friend_leaderboard" : nullptr;

@@ -18,6 +18,7 @@ class ImageView;
 class Label;
 class SocialUser;
 class View;
+class ViewManager;
 
 // One leaderboard row: the medal (first three rows) or the rank, the owner's avatar, name, level
 // and likes, and the visit button, or the player's own mark on the player's row. The board sets
@@ -33,12 +34,14 @@ public:
     static constexpr int kVisitSource = 16;
     enum Kind { kNeighbours = 1, kGlobal = 2 };
 
-    // A row made from its layout; none when the layout cannot be loaded.
-    static std::shared_ptr<LeaderBoardTileController> initWithStyle(Style style, const std::string& reuseIdentifier);
+    // A row made from its layout, drawing on the board's view manager (the player, the rules and
+    // the visit's sound and popup are that game's); none when the layout cannot be loaded.
+    static std::shared_ptr<LeaderBoardTileController> initWithStyle(
+        Style style, const std::string& reuseIdentifier, std::weak_ptr<ViewManager> views);
     // The boards' rows: a reused (or new) tile dressed with the row's entry of `rows` (none past
     // the end) for a board of `kind`; a plain cell when the layout cannot be loaded.
-    static std::shared_ptr<TableViewCell> cellForRow(
-        TableView& table, const IndexPath& path, const std::vector<std::shared_ptr<BaseUserVO>>& rows, Kind kind);
+    static std::shared_ptr<TableViewCell> cellForRow(TableView& table, const IndexPath& path,
+        const std::vector<std::shared_ptr<BaseUserVO>>& rows, Kind kind, std::weak_ptr<ViewManager> views);
     // The height of a board's row on this device.
     static double rowHeight();
     ~LeaderBoardTileController() override;
@@ -57,10 +60,11 @@ public:
     std::shared_ptr<SocialUser> socialUser;
 
 private:
-    LeaderBoardTileController(Style style, const std::string& reuseIdentifier);
+    LeaderBoardTileController(Style style, const std::string& reuseIdentifier, std::weak_ptr<ViewManager> views);
     bool load();
 
     std::string m_medal;
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

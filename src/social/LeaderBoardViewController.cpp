@@ -10,8 +10,9 @@
 
 namespace tessaly {
 
-LeaderBoardViewController::LeaderBoardViewController()
+LeaderBoardViewController::LeaderBoardViewController(std::weak_ptr<ViewManager> views)
     : ViewController(kLayoutName)
+    , m_views(std::move(views))
 {
     outlet("friendLeaderBoardView", friendLeaderBoardView);
     outlet("globalLeaderBoardView", globalLeaderBoardView);
@@ -26,8 +27,8 @@ void LeaderBoardViewController::viewDidLoad()
     // The layout's width on every device: off the iPad the social popup stands it in its middle.
     view()->setFrame({ 0, kTop, view()->frame().size.width, kHeight });
     ViewManager::setCustomFontAndShadow(*view());
-    friendLeaderBoard = std::make_shared<FriendLeaderBoardViewController>();
-    globalLeaderBoard = std::make_shared<GlobalLeaderBoardViewController>();
+    friendLeaderBoard = std::make_shared<FriendLeaderBoardViewController>(m_views);
+    globalLeaderBoard = std::make_shared<GlobalLeaderBoardViewController>(m_views);
     friendLeaderBoardView->addSubview(friendLeaderBoard->view());
     globalLeaderBoardView->addSubview(globalLeaderBoard->view());
     showFirstVisitMessage();
@@ -36,8 +37,8 @@ void LeaderBoardViewController::viewDidLoad()
 void LeaderBoardViewController::showFirstVisitMessage()
 {
     auto defaults = UserDefaults::standardUserDefaults();
-    if (!defaults->objectForKey(kFirstLoginDefault)) {
-        auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
+    if (views && !defaults->objectForKey(kFirstLoginDefault)) {
         views->showPopup(GenericPopUp::kClassName, views->popupLayer().get(),
             Value::dictionary({ { "style", 0 }, { "title", BasePanel::panelText(1, kTexts) },
                 { "message", BasePanel::panelText(2, kTexts) }, { "button1Text", BasePanel::panelText(3, kTexts) } }));

@@ -9,6 +9,7 @@ namespace tessaly {
 class FriendLeaderBoardViewController;
 class GlobalLeaderBoardViewController;
 class View;
+class ViewManager;
 
 // The leaderboard tab of the social popup: the neighbours' board beside the global board. The
 // first opening on an installation explains the boards in a message box.
@@ -20,7 +21,8 @@ public:
     static constexpr double kTop = 100;
     static constexpr double kHeight = 570;
 
-    LeaderBoardViewController();
+    // The boards and the first-visit message draw on the view manager of the popup that opens the tab.
+    explicit LeaderBoardViewController(std::weak_ptr<ViewManager> views);
     ~LeaderBoardViewController() override;
     void viewDidLoad() override;
 
@@ -30,6 +32,8 @@ public:
 
 private:
     void showFirstVisitMessage();
+
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

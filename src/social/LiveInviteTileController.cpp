@@ -5,6 +5,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/UrlSession.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/Utils.h"
 #include "server/texts/UITextManager.h"
@@ -53,7 +54,8 @@ const char* incentiveIconFor(int rewardType)
 
 } // namespace
 
-LiveInviteTileController::LiveInviteTileController()
+LiveInviteTileController::LiveInviteTileController(std::weak_ptr<ServerSession> server)
+    : m_server(std::move(server))
 {
     outlet("view", view);
     outlet("nameText", nameText);
@@ -68,9 +70,9 @@ LiveInviteTileController::LiveInviteTileController()
     action("inviteTileButtonPressed:", [this](Control&) { inviteTileButtonPressed(); });
 }
 
-std::shared_ptr<LiveInviteTileController> LiveInviteTileController::create()
+std::shared_ptr<LiveInviteTileController> LiveInviteTileController::create(std::weak_ptr<ServerSession> server)
 {
-    std::shared_ptr<LiveInviteTileController> tile(new LiveInviteTileController());
+    std::shared_ptr<LiveInviteTileController> tile(new LiveInviteTileController(std::move(server)));
     tile->init();
     return tile;
 }
@@ -278,7 +280,7 @@ void LiveInviteTileController::inviteSendToUsers(const Notification& notificatio
         sendInviteKIVUser->invited = true;
         manager->setUserInviteData(*sendInviteKIVUser);
         if (provider == KIV::kAddressBook)
-            ActionManager::sharedInstance()->executeActionId(kRewardActionId, CollectRewardAction::kClassName,
+            ServerSession::of(m_server).actions()->executeActionId(kRewardActionId, CollectRewardAction::kClassName,
                 std::weak_ptr<ActionManagerDelegate>(shared_from_this()),
                 Value::dictionary({ { CollectRewardAction::kEventKey, kContactRewardEvent },
                     { CollectRewardAction::kValueKey, 1 } }));

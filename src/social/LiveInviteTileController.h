@@ -16,6 +16,7 @@ class ImageView;
 class KIVResult;
 class KIVUser;
 class Label;
+class ServerSession;
 class SocialUser;
 class UrlTask;
 class View;
@@ -35,7 +36,9 @@ public:
     static constexpr double kPictureTimeoutSeconds = 60;
 
     // A tile with its layout loaded (a bare view when the layout is missing).
-    static std::shared_ptr<LiveInviteTileController> create();
+    // The tile's reward call goes to the game of that server session (the innermost open one
+    // without it).
+    static std::shared_ptr<LiveInviteTileController> create(std::weak_ptr<ServerSession> server = {});
     ~LiveInviteTileController() override;
     LiveInviteTileController(const LiveInviteTileController&) = delete;
     LiveInviteTileController& operator=(const LiveInviteTileController&) = delete;
@@ -69,7 +72,7 @@ public:
     Value xPromoData;
 
 private:
-    LiveInviteTileController();
+    explicit LiveInviteTileController(std::weak_ptr<ServerSession> server);
     void init();
     // An offer's picture named by its address: fetched, shown when it arrives (the default
     // picture stays when it fails or the content changed meanwhile).
@@ -78,6 +81,7 @@ private:
     std::shared_ptr<UrlTask> m_pictureTask;
     std::string m_thumbnailName;
     std::string m_iconName;
+    std::weak_ptr<ServerSession> m_server;
 };
 
 } // namespace tessaly

@@ -1,8 +1,8 @@
 #include "social/MessageViewController.h"
 
 #include "audio/SoundNames.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/vo/GameRulesVO.h"
 #include "shell/BasePanel.h"
@@ -26,10 +26,9 @@ std::string messageText(int key)
     return BasePanel::panelText(key, MessageViewController::kTextPanel);
 }
 
-bool messageUpgradesEnabled()
+bool messageUpgradesEnabled(ServerSession& server)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server.model<GameModel>();
     return game && game->gameRules && game->gameRules->isUpgradeBuildingEnabled;
 }
 
@@ -47,9 +46,11 @@ void moveMessagePanelPart(View& view, Point origin)
     view.setFrame(frame);
 }
 
-void reopenSocialPopUpOnTab(int tab)
+void reopenSocialPopUpOnTab(const std::weak_ptr<ViewManager>& manager, int tab)
 {
-    auto views = ViewManager::sharedInstance();
+    auto views = manager.lock();
+    if (!views)
+        return;
     if (views->hooks().playSound)
         views->hooks().playSound(sounds::kWindowOpen);
     views->showSocialPopup(Value::dictionary({ { SocialPopUp::kIndexKey, Value::integer(tab) } }));
@@ -57,8 +58,9 @@ void reopenSocialPopUpOnTab(int tab)
 
 } // namespace
 
-MessageViewController::MessageViewController()
+MessageViewController::MessageViewController(std::weak_ptr<ViewManager> views)
     : ViewController(kLayoutName)
+    , m_views(std::move(views))
 {
     outlet("incomingInvitesTable", incomingInvitesTable);
     outlet("challengesTable", challengesTable);
@@ -109,7 +111,7 @@ void MessageViewController::viewDidLoad()
     const bool pad = ProgramSettings::isPadDevice();
     if (!pad)
         scrollView->setContentSize({ 2070, 570 });
-    if (!messageUpgradesEnabled()) {
+    if (!messageUpgradesEnabled(ViewManager::serverOf(m_views))) {
         materialView->setHidden(true);
         if (pad) {
             setMessagePanelHeight(*incomingInvitesView, 567);
@@ -204,7 +206,7 @@ std::shared_ptr<TableViewCell> MessageViewController::cellForRowAtIndexPath(Tabl
     auto cell = std::dynamic_pointer_cast<SocialCellView>(
         table.dequeueReusableCellWithIdentifier(SocialCellView::kReuseIdentifier));
     if (!cell) {
-        cell = SocialCellView::create();
+        cell = SocialCellView::create(m_views);
         if (!cell)
             return std::make_shared<TableViewCell>(TableViewCell::Style::Default, SocialCellView::kReuseIdentifier);
         cell->parent = std::dynamic_pointer_cast<TableView>(table.shared_from_this());
@@ -263,12 +265,12 @@ void MessageViewController::refreshTables(int actionId)
 
 void MessageViewController::inviteButtonPressed()
 {
-    reopenSocialPopUpOnTab(SocialPopUp::kInviteTab);
+    reopenSocialPopUpOnTab(m_views, SocialPopUp::kInviteTab);
 }
 
 void MessageViewController::giftButtonPressed()
 {
-    reopenSocialPopUpOnTab(SocialPopUp::kGiftsTab);
+    reopenSocialPopUpOnTab(m_views, SocialPopUp::kGiftsTab);
 }
 
 } // namespace tessaly

@@ -18,6 +18,7 @@ class ScrollView;
 class SocialCellView;
 class TableView;
 class View;
+class ViewManager;
 
 // The messages tab of the social popup: the requests inbox as four panels, each a table with a
 // title and an empty state (neighbour requests, challenges, material requests, gifts). The rows
@@ -33,7 +34,8 @@ public:
     // One panel: its table, list and texts.
     enum Panel { kRequests, kChallenges, kMaterials, kGifts };
 
-    MessageViewController();
+    // The rows, the rules and the tabs it reopens are the game of the social popup's view manager.
+    explicit MessageViewController(std::weak_ptr<ViewManager> views);
     ~MessageViewController() override;
 
     void viewDidLoad() override;
@@ -65,6 +67,7 @@ private:
     std::optional<Panel> panelOf(const TableView& table) const;
 
     bool m_loaded = false;
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

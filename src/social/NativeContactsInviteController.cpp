@@ -1,9 +1,11 @@
+#include "social/InviteRules.h"
 #include "social/NativeContactsInviteController.h"
 
 #include "foundation/DeviceInfo.h"
 #include "foundation/RunLoop.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/player/UserModel.h"
@@ -42,7 +44,8 @@ constexpr const char* kContactsButtonImage = "btn_green24x24.png";
 
 } // namespace
 
-NativeContactsInviteController::NativeContactsInviteController()
+NativeContactsInviteController::NativeContactsInviteController(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
 {
     outlet("view", view);
     outlet("inviteIncentive", inviteIncentive);
@@ -53,9 +56,10 @@ NativeContactsInviteController::NativeContactsInviteController()
     action("sendButtonClicked:", [this](Control&) { sendButtonClicked(); });
 }
 
-std::shared_ptr<NativeContactsInviteController> NativeContactsInviteController::create()
+std::shared_ptr<NativeContactsInviteController> NativeContactsInviteController::create(std::weak_ptr<ViewManager> views)
 {
-    auto section = std::shared_ptr<NativeContactsInviteController>(new NativeContactsInviteController());
+    auto section
+        = std::shared_ptr<NativeContactsInviteController>(new NativeContactsInviteController(std::move(views)));
     if (!section->init())
         return nullptr;
     return section;
@@ -74,9 +78,10 @@ bool NativeContactsInviteController::init()
         return false;
     }
     const bool pad = DeviceInfo::current()->isPad();
+    setTileViews(m_views);
     if (!initializeTableView(*view, pad ? 5 : 3, pad ? 64 : 100, 430, pad ? 100 : 150, UserTileView::kClassName))
         return false;
-    auto rules = invite::gameRules();
+    auto rules = inviteRulesOf(server());
     if (rules && rules->getIcentiveLeftFor(std::string(kIncentiveEvent)) > 0)
         if (auto reward = SocialManager::getInviteIncentiveText(kIncentiveEvent))
             inviteIncentive->addSubview(reward);
@@ -148,15 +153,15 @@ void NativeContactsInviteController::showContacts(std::vector<std::shared_ptr<So
 
 std::string NativeContactsInviteController::createEmail() const
 {
-    auto game = invite::gameModel();
-    auto rules = invite::gameRules();
+    auto game = server().model<GameModel>();
+    auto rules = inviteRulesOf(server());
     std::string mission = kNoMission;
     if (game && game->currentMission && game->currentMission->name && !game->currentMission->name->empty()) {
         const std::string key = fmt::format("{}.title", *game->currentMission->name);
         mission = UITextManager::getMissionTextByKey(key).value_or(key);
     }
     int level = 0;
-    if (auto user = UserModel::shared(); user && user->currentLevelDefinition())
+    if (auto user = server().user(); user && user->currentLevelDefinition())
         level = intValueOf(user->currentLevelDefinition()->level);
     std::string text = rules ? rules->emailContent.value_or("") : std::string();
     text = replaceAll(text, "%level%", fmt::format("{}", level));
@@ -175,7 +180,7 @@ void NativeContactsInviteController::sendButtonClicked()
             recipients.push_back(person->user);
         }
     if (!recipients.empty()) {
-        auto rules = invite::gameRules();
+        auto rules = inviteRulesOf(server());
         auto post = std::make_shared<KIVPostInfo>();
         post->subject = rules ? rules->emailSubject.value_or("") : std::string();
         post->body = createEmail();
@@ -208,7 +213,7 @@ void NativeContactsInviteController::inviteSendToUsers(const Notification& notif
             manager->setUserInviteData(*person->user);
             ++invited;
         }
-        ActionManager::sharedInstance()->executeActionId(kRewardActionId, CollectRewardAction::kClassName,
+        server().actions()->executeActionId(kRewardActionId, CollectRewardAction::kClassName,
             std::weak_ptr<ActionManagerDelegate>(
                 std::static_pointer_cast<NativeContactsInviteController>(shared_from_this())),
             Value::dictionary(
@@ -222,6 +227,11 @@ void NativeContactsInviteController::inviteSendToUsers(const Notification& notif
 void NativeContactsInviteController::applySearch(const std::string& text)
 {
     showContacts(invite::matchingNames(nativeContactArray, text));
+}
+
+ServerSession& NativeContactsInviteController::server() const
+{
+    return ViewManager::serverOf(m_views);
 }
 
 } // namespace tessaly

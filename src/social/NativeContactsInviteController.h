@@ -17,7 +17,9 @@ class Button;
 class KIVResult;
 class Label;
 class SocialUser;
+class ServerSession;
 class View;
+class ViewManager;
 
 // The contacts section of the invite screen: the address-book contacts with an e-mail address
 // who were not invited in the last 48 hours, a name search, and the send button, which opens the
@@ -36,7 +38,7 @@ public:
     static constexpr const char* kNoMission = "my next mission";
 
     // Makes the section, loads its layout and asks for the contacts; none without the layout.
-    static std::shared_ptr<NativeContactsInviteController> create();
+    static std::shared_ptr<NativeContactsInviteController> create(std::weak_ptr<ViewManager> views);
     ~NativeContactsInviteController() override;
 
     void loadUserData(const Notification& notification);
@@ -61,7 +63,11 @@ public:
     std::optional<std::string> operationKey;
 
 private:
-    NativeContactsInviteController();
+    explicit NativeContactsInviteController(std::weak_ptr<ViewManager> views);
+    // The game of the view manager the page draws on.
+    ServerSession& server() const;
+
+    std::weak_ptr<ViewManager> m_views;
     bool init();
     void showContacts(std::vector<std::shared_ptr<SocialUser>> people);
 

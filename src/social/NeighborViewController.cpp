@@ -1,6 +1,7 @@
 #include "social/NeighborViewController.h"
 
 #include "foundation/StringUtils.h"
+#include "server/ServerSession.h"
 #include "server/player/UserModel.h"
 #include "shell/BasePanel.h"
 #include "shell/ViewManager.h"
@@ -44,20 +45,22 @@ bool neighbourNameMatches(const NeighborVO& neighbour, const std::string& search
 
 // A row of the controller's kind: one the table kept for reuse, or a new one.
 template <class Controller>
-std::shared_ptr<Controller> neighbourControllerRow(TableView& table, std::shared_ptr<TableViewCell>& made)
+std::shared_ptr<Controller> neighbourControllerRow(
+    TableView& table, std::shared_ptr<TableViewCell>& made, const std::weak_ptr<ViewManager>& views)
 {
     auto cell = std::dynamic_pointer_cast<SocialControllerCell>(
         table.dequeueReusableCellWithIdentifier(Controller::kLayoutName));
     if (!cell)
-        cell = SocialControllerCell::make(Controller::kLayoutName, std::make_shared<Controller>());
+        cell = SocialControllerCell::make(Controller::kLayoutName, std::make_shared<Controller>(views));
     made = cell;
     return cell ? std::dynamic_pointer_cast<Controller>(cell->controller) : nullptr;
 }
 
 } // namespace
 
-NeighborViewController::NeighborViewController()
+NeighborViewController::NeighborViewController(std::weak_ptr<ViewManager> views)
     : ViewController(kLayoutName)
+    , m_views(std::move(views))
 {
     outlet("neighborTable", neighborTable);
     outlet("searchField", searchField);
@@ -84,7 +87,7 @@ void NeighborViewController::viewDidLoad()
 
 std::shared_ptr<NeighborVO> NeighborViewController::ownGarden() const
 {
-    auto user = UserModel::shared();
+    auto user = ViewManager::serverOf(m_views).user();
     if (!user)
         return nullptr;
     auto own = std::make_shared<NeighborVO>();
@@ -110,7 +113,7 @@ void NeighborViewController::updateSearchArray(const std::string& text)
 void NeighborViewController::rebuildRows()
 {
     auto friends = FriendModel::sharedInstance();
-    auto user = UserModel::shared();
+    auto user = ViewManager::serverOf(m_views).user();
     const std::string own = user ? user->userId().value_or("") : std::string();
     m_neighbours.clear();
     for (const auto& neighbour : friends->neighborList()) {
@@ -154,7 +157,7 @@ std::shared_ptr<TableViewCell> NeighborViewController::cellForRowAtIndexPath(Tab
         auto cell = std::dynamic_pointer_cast<SocialCellView>(
             table.dequeueReusableCellWithIdentifier(SocialCellView::kReuseIdentifier));
         if (!cell)
-            cell = SocialCellView::create();
+            cell = SocialCellView::create(m_views);
         if (!cell)
             break;
         cell->parent = std::dynamic_pointer_cast<TableView>(table.shared_from_this());
@@ -167,18 +170,18 @@ std::shared_ptr<TableViewCell> NeighborViewController::cellForRowAtIndexPath(Tab
         break;
     }
     case kOwnGardenRow:
-        if (auto controller = neighbourControllerRow<SocialCellVisitGardenController>(table, made))
+        if (auto controller = neighbourControllerRow<SocialCellVisitGardenController>(table, made, m_views))
             controller->setNeighborVO(ownGarden());
         break;
     case kRequestRow:
-        if (auto controller = neighbourControllerRow<SocialNeighbourRequestCellController>(table, made))
+        if (auto controller = neighbourControllerRow<SocialNeighbourRequestCellController>(table, made, m_views))
             controller->setPendingUserVO(m_requests[row.index]);
         break;
     case kCommunityRow:
-        if (auto controller = neighbourControllerRow<SocialCommunityCellController>(table, made))
+        if (auto controller = neighbourControllerRow<SocialCommunityCellController>(table, made, m_views))
             controller->setCommunityUserVO(m_community[row.index]);
         break;
-    case kInviteRow: neighbourControllerRow<SocialInviteCellController>(table, made); break;
+    case kInviteRow: neighbourControllerRow<SocialInviteCellController>(table, made, m_views); break;
     }
     if (!made)
         return std::make_shared<TableViewCell>();

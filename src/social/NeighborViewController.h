@@ -14,6 +14,7 @@ class CommunityUserVO;
 class Label;
 class NeighborVO;
 class PendingUserVO;
+class ViewManager;
 
 // The neighbours tab of the social popup: one table listing the player's own garden, the
 // neighbours (SocialCellView rows), the neighbour requests received, the community players and,
@@ -31,7 +32,8 @@ public:
         std::size_t index; // into the list of its kind
     };
 
-    NeighborViewController();
+    // The rows draw on the social popup's view manager and read its game.
+    explicit NeighborViewController(std::weak_ptr<ViewManager> views);
     ~NeighborViewController() override;
 
     void viewDidLoad() override;
@@ -58,6 +60,7 @@ private:
     std::vector<std::shared_ptr<PendingUserVO>> m_requests;
     std::vector<std::shared_ptr<CommunityUserVO>> m_community;
     std::vector<Row> m_rows;
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

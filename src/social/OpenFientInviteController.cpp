@@ -1,5 +1,6 @@
 #include "social/OpenFientInviteController.h"
 
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "shell/BasePanel.h"
 #include "social/InviteSupport.h"
@@ -20,8 +21,8 @@ constexpr GameNetworkInvitePage::Network kOpenFeintNetwork { KIV::kOpenFeint, "o
 
 } // namespace
 
-OpenFientInviteController::OpenFientInviteController()
-    : GameNetworkInvitePage(kOpenFeintNetwork)
+OpenFientInviteController::OpenFientInviteController(std::weak_ptr<ViewManager> views)
+    : GameNetworkInvitePage(kOpenFeintNetwork, std::move(views))
 {
     outlet("initialLoginView", initialLoginView);
     outlet("loginedInView", loginedInView);
@@ -31,9 +32,9 @@ OpenFientInviteController::OpenFientInviteController()
     action("lgoutButtonPressed:", [this](Control&) { lgoutButtonPressed(); });
 }
 
-std::shared_ptr<OpenFientInviteController> OpenFientInviteController::create()
+std::shared_ptr<OpenFientInviteController> OpenFientInviteController::create(std::weak_ptr<ViewManager> views)
 {
-    auto page = std::shared_ptr<OpenFientInviteController>(new OpenFientInviteController());
+    auto page = std::shared_ptr<OpenFientInviteController>(new OpenFientInviteController(std::move(views)));
     if (!page->init())
         return nullptr;
     return page;
@@ -71,7 +72,7 @@ void OpenFientInviteController::addNetworkAccounts()
         return;
     std::weak_ptr<ActionManagerDelegate> self
         = std::static_pointer_cast<OpenFientInviteController>(BaseGridView::shared_from_this());
-    ActionManager::sharedInstance()->executeActionId(kAddNetworkActionId, AddNetworkAction::kClassName, self,
+    server().actions()->executeActionId(kAddNetworkActionId, AddNetworkAction::kClassName, self,
         Value::dictionary({ { AddNetworkAction::kNetworkIdKey, currentUser->userID },
             { AddNetworkAction::kNetworkTypeKey, network().networkType } }));
 }

@@ -12,6 +12,7 @@ class Button;
 class KIVUser;
 class SocialUser;
 class View;
+class ViewManager;
 
 // The OpenFeint page of the invite screen: a tap on a friend's tile invites that friend at once;
 // the second button opens the network's own dashboard, where the player can log out.
@@ -21,7 +22,7 @@ public:
     static constexpr const char* kTexts = "OpenFeintInvite";
 
     // Makes the page and loads its layout; none without it.
-    static std::shared_ptr<OpenFientInviteController> create();
+    static std::shared_ptr<OpenFientInviteController> create(std::weak_ptr<ViewManager> views);
 
     void loginButtonPressed();
     void lgoutButtonPressed();
@@ -33,7 +34,7 @@ public:
     std::vector<std::shared_ptr<SocialUser>>& communityArray = friendsArray;
 
 private:
-    OpenFientInviteController();
+    explicit OpenFientInviteController(std::weak_ptr<ViewManager> views);
     bool init();
     void loginComplete(const Notification& notification) override { loginAnswered(notification); }
     void logoutComplete(const Notification& notification) override;

@@ -1,8 +1,11 @@
+#include "social/InviteRules.h"
 #include "social/SinaInviteController.h"
 
 #include "foundation/ApplicationHome.h"
 #include "foundation/HttpCookieStorage.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
+#include "server/modelInterface/GameModel.h"
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
 #include "shell/BasePanel.h"
@@ -35,7 +38,8 @@ std::string sinaText(int key)
 
 } // namespace
 
-SinaInviteController::SinaInviteController()
+SinaInviteController::SinaInviteController(std::weak_ptr<ViewManager> views)
+    : m_views(std::move(views))
 {
     outlet("view", view);
     outlet("sinaLogin", sinaLogin);
@@ -52,9 +56,10 @@ SinaInviteController::SinaInviteController()
 
 SinaInviteController::~SinaInviteController() = default;
 
-std::shared_ptr<SinaInviteController> SinaInviteController::create(std::optional<bool> developerTools)
+std::shared_ptr<SinaInviteController> SinaInviteController::create(
+    std::weak_ptr<ViewManager> views, std::optional<bool> developerTools)
 {
-    auto page = std::shared_ptr<SinaInviteController>(new SinaInviteController());
+    auto page = std::shared_ptr<SinaInviteController>(new SinaInviteController(std::move(views)));
     page->m_developerTools = developerTools.value_or(kSinaPageDeveloperTools);
     if (!page->init())
         return nullptr;
@@ -115,10 +120,10 @@ std::string SinaInviteController::invitationText(const std::string& shortLink, c
     return sinaText(2) + " " + shortLink + " " + sinaText(3) + " " + playId + "\u3002";
 }
 
-Value SinaInviteController::invitationData()
+Value SinaInviteController::invitationData() const
 {
-    auto rules = invite::gameRules();
-    auto user = UserModel::shared();
+    auto rules = inviteRulesOf(server());
+    auto user = server().user();
     const std::string link = rules ? rules->appstoreShortLinkUrl.value_or("") : std::string();
     const std::string playId = user ? user->playID().value_or("") : std::string();
     Value data = Value::dictionary(
@@ -133,7 +138,7 @@ Value SinaInviteController::invitationData()
 
 void SinaInviteController::sinaInvitePressed()
 {
-    if (auto views = ViewManager::sharedInstance())
+    if (auto views = m_views.lock())
         views->showPopup(SocialPostPreviewPopup::kClassName, views->popupLayer().get(), invitationData());
 }
 
@@ -182,6 +187,11 @@ void SinaInviteController::microblogDidFailToLogIn(MicroblogClient&, const std::
     TRACE_LINE(kTraceErr, "the microblog login failed: {}", error);
     showAlert(sinaText(6), 0, false);
     toggleLoginLogoutButtons();
+}
+
+ServerSession& SinaInviteController::server() const
+{
+    return ViewManager::serverOf(m_views);
 }
 
 } // namespace tessaly

@@ -13,7 +13,9 @@ namespace tessaly {
 
 class Button;
 class Label;
+class ServerSession;
 class View;
+class ViewManager;
 
 // The microblog page of the invite screen ("zh_cn/"): logs the player in to the microblog and out
 // again, and invites friends by posting the game's short store address with the player's play ID
@@ -35,14 +37,15 @@ public:
 
     // Makes the page and loads its layout; none without it. The page offers the button that
     // empties the image cache when asked to, and by default in developer builds only.
-    static std::shared_ptr<SinaInviteController> create(std::optional<bool> developerTools = std::nullopt);
+    static std::shared_ptr<SinaInviteController> create(
+        std::weak_ptr<ViewManager> views, std::optional<bool> developerTools = std::nullopt);
     ~SinaInviteController() override;
 
     // The invitation posted for a play ID: texts "2", the store's short address, "3" and the play
     // ID joined by blanks, ending in a full-width full stop.
     static std::string invitationText(const std::string& shortLink, const std::string& playId);
     // The preview's data for the invitation: "linkTitle", "linkBody", "image", "invitePreview".
-    static Value invitationData();
+    Value invitationData() const;
     // Whether the page offers the button that empties the image cache.
     bool developerToolsShown() const { return m_developerTools; }
 
@@ -66,7 +69,11 @@ public:
     std::shared_ptr<Label> descLabel, titleLabel;
 
 private:
-    SinaInviteController();
+    explicit SinaInviteController(std::weak_ptr<ViewManager> views);
+    // The game of the view manager the page draws on.
+    ServerSession& server() const;
+
+    std::weak_ptr<ViewManager> m_views;
     bool init();
     void showAlert(const std::string& message, int tag, bool withDelegate);
 

@@ -2,8 +2,8 @@
 
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
 #include "shell/BasePanel.h"
@@ -25,12 +25,6 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<SocialPopUp> rowSocialPopUp()
-{
-    return std::dynamic_pointer_cast<SocialPopUp>(
-        ViewManager::sharedInstance()->getPopupIfOpen(SocialPopUp::kClassName));
-}
-
 constexpr const char* kRowTextPanel = "NeighborView";
 
 std::string rowText(int key)
@@ -38,10 +32,9 @@ std::string rowText(int key)
     return BasePanel::panelText(key, kRowTextPanel);
 }
 
-std::string rowLevel(const std::optional<std::string>& xp)
+std::string rowLevel(ServerSession& server, const std::optional<std::string>& xp)
 {
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server.model<GameModel>();
     const int level = game ? game->calculateLevelWithXp(intValue(xp.value_or("0"))) : 1;
     return BasePanel::panelText(1, "SocialCellView") + " " + std::to_string(level);
 }
@@ -59,9 +52,15 @@ void showRowPicture(const std::shared_ptr<BaseUserVO>& user, const std::shared_p
 
 } // namespace
 
+std::shared_ptr<SocialPopUp> SocialRowController::socialPopUp() const
+{
+    auto views = m_views.lock();
+    return views ? std::dynamic_pointer_cast<SocialPopUp>(views->getPopupIfOpen(SocialPopUp::kClassName)) : nullptr;
+}
+
 void SocialRowController::visitGarden(const std::string& uid, const std::string& gardenName, int source)
 {
-    if (auto popup = rowSocialPopUp())
+    if (auto popup = socialPopUp())
         popup->close();
     SocialManager::sharedInstance()->visitFriendGardenwithId(uid, gardenName, source);
 }
@@ -88,7 +87,8 @@ std::shared_ptr<SocialControllerCell> SocialControllerCell::make(
 
 // ---- The player's own garden
 
-SocialCellVisitGardenController::SocialCellVisitGardenController()
+SocialCellVisitGardenController::SocialCellVisitGardenController(std::weak_ptr<ViewManager> views)
+    : SocialRowController(std::move(views))
 {
     outlet("imageView", imageView);
     outlet("name", name);
@@ -110,7 +110,7 @@ void SocialCellVisitGardenController::setNeighborVO(std::shared_ptr<NeighborVO> 
     if (!neighborVO)
         return;
     name->setText(neighborVO->garden_name.value_or(neighborVO->firstName));
-    levelName->setText(rowLevel(neighborVO->xp));
+    levelName->setText(rowLevel(ViewManager::serverOf(m_views), neighborVO->xp));
     showRowPicture(neighborVO, imageView, nullptr);
     // The player's own garden is no visit from home; from a neighbour's garden the button goes home.
     auto friends = FriendModel::sharedInstance();
@@ -122,14 +122,14 @@ void SocialCellVisitGardenController::onVisitButtonPressed()
     auto keep = shared_from_this();
     if (!neighborVO)
         return;
-    auto user = UserModel::shared();
+    auto user = ViewManager::serverOf(m_views).user();
     if (user && neighborVO->userId && neighborVO->userId == user->userId()) {
         // The server keeps no neighbour's garden under the player's own id: the way home is the
         // bottom bar's.
         auto friends = FriendModel::sharedInstance();
         if (!friends || friends->gardenOwnershipState() == FriendModel::kOwnGarden)
             return;
-        if (auto popup = rowSocialPopUp())
+        if (auto popup = socialPopUp())
             popup->close();
         SocialManager::sharedInstance()->handleEvents(nullptr);
         return;
@@ -139,7 +139,8 @@ void SocialCellVisitGardenController::onVisitButtonPressed()
 
 // ---- The invite row
 
-SocialInviteCellController::SocialInviteCellController()
+SocialInviteCellController::SocialInviteCellController(std::weak_ptr<ViewManager> views)
+    : SocialRowController(std::move(views))
 {
     outlet("inviteButton", inviteButton);
     outlet("inviteMoreFriends", inviteMoreFriends);
@@ -155,13 +156,14 @@ void SocialInviteCellController::didLoad()
 void SocialInviteCellController::onInviteButtonPressed()
 {
     auto keep = shared_from_this();
-    if (auto popup = rowSocialPopUp())
+    if (auto popup = socialPopUp())
         popup->inviteButtonPressed();
 }
 
 // ---- A community player
 
-SocialCommunityCellController::SocialCommunityCellController()
+SocialCommunityCellController::SocialCommunityCellController(std::weak_ptr<ViewManager> views)
+    : SocialRowController(std::move(views))
 {
     outlet("imageView", imageView);
     outlet("gardenName", gardenName);
@@ -185,7 +187,7 @@ void SocialCommunityCellController::setCommunityUserVO(std::shared_ptr<Community
     if (!communityUserVO)
         return;
     gardenName->setText(communityUserVO->garden_name.value_or(communityUserVO->playId.value_or("")));
-    levelNumber->setText(rowLevel(communityUserVO->xp));
+    levelNumber->setText(rowLevel(ViewManager::serverOf(m_views), communityUserVO->xp));
     showRowPicture(communityUserVO, imageView, nullptr);
 }
 
@@ -210,7 +212,9 @@ void SocialCommunityCellController::onRequestButtonPressed()
         return;
     }
     requestButton->setHidden(false);
-    auto views = ViewManager::sharedInstance();
+    auto views = m_views.lock();
+    if (!views)
+        return;
     auto popup = std::dynamic_pointer_cast<GenericPopUp>(
         views->showPopup(GenericPopUp::kClassName, views->popupLayer().get(), confirmationData()));
     if (popup)
@@ -240,7 +244,8 @@ void SocialCommunityCellController::onVisitButtonPressed()
 
 // ---- A neighbour request received
 
-SocialNeighbourRequestCellController::SocialNeighbourRequestCellController()
+SocialNeighbourRequestCellController::SocialNeighbourRequestCellController(std::weak_ptr<ViewManager> views)
+    : SocialRowController(std::move(views))
 {
     outlet("gardenName", gardenName);
     outlet("neighbourRequest", neighbourRequest);

@@ -14,13 +14,20 @@ class CommunityUserVO;
 class Label;
 class NeighborVO;
 class PendingUserVO;
+class SocialPopUp;
 class View;
+class ViewManager;
 
 // The smaller rows of the neighbours list. Each is a table cell holding its controller; the
 // controller holds the row's views, its record and its buttons. Visits close the social popup
 // first, with the record's user id and garden name taken before.
 class SocialRowController : public LayoutOwner, public std::enable_shared_from_this<SocialRowController> {
 public:
+    // The row draws on the view manager of the list that made it and reads that game.
+    explicit SocialRowController(std::weak_ptr<ViewManager> views)
+        : m_views(std::move(views))
+    {
+    }
     ~SocialRowController() override = default;
     // The layout is loaded and its outlets set: the row's fixed texts go in.
     virtual void didLoad() = 0;
@@ -28,7 +35,11 @@ public:
 
 protected:
     // Closes the social popup and visits the person's garden.
-    static void visitGarden(const std::string& uid, const std::string& gardenName, int source);
+    void visitGarden(const std::string& uid, const std::string& gardenName, int source);
+    // The social popup, when it is open on the row's view manager.
+    std::shared_ptr<SocialPopUp> socialPopUp() const;
+
+    std::weak_ptr<ViewManager> m_views;
 };
 
 // A table cell whose only field is its controller.
@@ -49,7 +60,7 @@ class SocialCellVisitGardenController : public SocialRowController {
 public:
     static constexpr const char* kLayoutName = "SocialCellVisitGardenView";
     static constexpr int kVisitSource = -1;
-    SocialCellVisitGardenController();
+    explicit SocialCellVisitGardenController(std::weak_ptr<ViewManager> views);
     void didLoad() override;
     void setNeighborVO(std::shared_ptr<NeighborVO> neighbour);
     void onVisitButtonPressed();
@@ -64,7 +75,7 @@ public:
 class SocialInviteCellController : public SocialRowController {
 public:
     static constexpr const char* kLayoutName = "SocialInviteCellView";
-    SocialInviteCellController();
+    explicit SocialInviteCellController(std::weak_ptr<ViewManager> views);
     void didLoad() override;
     void onInviteButtonPressed();
 
@@ -80,7 +91,7 @@ public:
     static constexpr const char* kTextPanel = "SocialCommunityCell";
     static constexpr const char* kPlayIdMarker = "[Play Id]";
     static constexpr int kVisitSource = 4;
-    SocialCommunityCellController();
+    explicit SocialCommunityCellController(std::weak_ptr<ViewManager> views);
     void didLoad() override;
     void setCommunityUserVO(std::shared_ptr<CommunityUserVO> user);
     void onRequestButtonPressed();
@@ -101,7 +112,7 @@ class SocialNeighbourRequestCellController : public SocialRowController {
 public:
     static constexpr const char* kLayoutName = "SocialNeighbourRequestCellView";
     static constexpr int kVisitSource = -1;
-    SocialNeighbourRequestCellController();
+    explicit SocialNeighbourRequestCellController(std::weak_ptr<ViewManager> views);
     void didLoad() override;
     void setPendingUserVO(std::shared_ptr<PendingUserVO> user);
     void onAcceptButtonPressed();

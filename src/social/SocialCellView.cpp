@@ -4,9 +4,9 @@
 #include "audio/SoundNames.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/texts/UITextManager.h"
 #include "server/vo/BaseUserVO.h"
@@ -36,12 +36,6 @@ namespace tessaly {
 
 namespace {
 
-std::shared_ptr<GameModel> cellGameModel()
-{
-    auto models = ModelManager::getModelManagerInstance();
-    return models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
-}
-
 // A building's title in the edition's words, else the one the definition carries.
 std::optional<std::string> shownDecorationTitle(const std::shared_ptr<GameModel>& game, const DecorationVO& decoration)
 {
@@ -52,9 +46,9 @@ std::optional<std::string> shownDecorationTitle(const std::shared_ptr<GameModel>
 }
 
 // The title of a request's scene in the edition's words, else the one the request carries.
-std::string shownMissionTitle(const Value& request)
+std::string shownMissionTitle(ServerSession& server, const Value& request)
 {
-    auto hog = HOGModel::shared();
+    auto hog = server.missions();
     auto mission = hog ? hog->getMissionVO(static_cast<std::int32_t>(intValueOf(request["mission_id"]))) : nullptr;
     if (mission && mission->name) {
         const std::string path = *mission->name + ".title";
@@ -125,19 +119,6 @@ std::string cellSenderGardenName(const Value& request)
     return {};
 }
 
-std::shared_ptr<SocialPopUp> cellSocialPopUp()
-{
-    return std::dynamic_pointer_cast<SocialPopUp>(
-        ViewManager::sharedInstance()->getPopupIfOpen(SocialPopUp::kClassName));
-}
-
-void playCellSound()
-{
-    auto views = ViewManager::sharedInstance();
-    if (views->hooks().playSound)
-        views->hooks().playSound(sounds::kButtonClickYes);
-}
-
 void moveAcceptX(const std::shared_ptr<View>& view)
 {
     if (!view)
@@ -149,6 +130,23 @@ void moveAcceptX(const std::shared_ptr<View>& view)
 
 } // namespace
 
+ServerSession& SocialCellView::server() const
+{
+    return ViewManager::serverOf(m_views);
+}
+
+std::shared_ptr<SocialPopUp> SocialCellView::socialPopUp() const
+{
+    auto views = m_views.lock();
+    return views ? std::dynamic_pointer_cast<SocialPopUp>(views->getPopupIfOpen(SocialPopUp::kClassName)) : nullptr;
+}
+
+void SocialCellView::playSound(const char* sound) const
+{
+    if (auto views = m_views.lock(); views && views->hooks().playSound)
+        views->hooks().playSound(sound);
+}
+
 std::string SocialCellView::fill(const std::string& format, const std::vector<std::string>& values)
 {
     return fillCellFormat(format, values);
@@ -159,7 +157,8 @@ Value SocialCellView::challengeParams() const
     const Value request = requestData();
     const std::string score = ViewManager::getCommaSeparatedString(longLongValueOf(request["mission_score"]));
     return Value::dictionary(
-        { { "message", fillCellFormat(cellText(9), { userNameLabel->text(), shownMissionTitle(request), score }) },
+        { { "message",
+              fillCellFormat(cellText(9), { userNameLabel->text(), shownMissionTitle(server(), request), score }) },
             { "title", cellText(8) }, { "profile_index", Value::integer(rowIndex) },
             { "additional_text", cellText(10) } });
 }
@@ -169,16 +168,17 @@ std::string SocialCellView::cellText(int key)
     return BasePanel::panelText(key, kTextPanel);
 }
 
-std::shared_ptr<SocialCellView> SocialCellView::create()
+std::shared_ptr<SocialCellView> SocialCellView::create(std::weak_ptr<ViewManager> views)
 {
-    auto cell = std::make_shared<SocialCellView>();
+    auto cell = std::make_shared<SocialCellView>(std::move(views));
     if (!cell->load())
         return nullptr;
     return cell;
 }
 
-SocialCellView::SocialCellView()
+SocialCellView::SocialCellView(std::weak_ptr<ViewManager> views)
     : TableViewCell(Style::Default, kReuseIdentifier)
+    , m_views(std::move(views))
 {
     outlet("userNameLabel", userNameLabel);
     outlet("levelLabel", levelLabel);
@@ -331,7 +331,7 @@ void SocialCellView::setProfilePicAndUserName(const Value& user)
 
 void SocialCellView::setLevelFromXp(const std::string& xp)
 {
-    auto game = cellGameModel();
+    auto game = server().model<GameModel>();
     const int level = game ? game->calculateLevelWithXp(intValue(xp)) : 1;
     levelLabel->setText(fillCellFormat("%@ %@", { BasePanel::panelText(1, kLevelPanel), std::to_string(level) }));
 }
@@ -368,7 +368,7 @@ void SocialCellView::setValueForChallengesAtRow(int row)
     rowIndex = row;
     const Value request = requestData();
     setProfilePicAndUserName(request["sender"]);
-    buildingNameLabel->setText(shownMissionTitle(request));
+    buildingNameLabel->setText(shownMissionTitle(server(), request));
     scoreLabel->setText(fillCellFormat(
         "%@ %@", { cellText(7), ViewManager::getCommaSeparatedString(longLongValueOf(request["mission_score"])) }));
     const bool answerable = intValueOf(request[RequestInboxVO::kInProgressKey]) != RequestInboxVO::kAnswerSent;
@@ -386,7 +386,7 @@ void SocialCellView::setValueForMaterialGiftsAtRow(int row)
     rowIndex = row;
     const Value request = requestData();
     setProfilePicAndUserName(request["sender"]);
-    if (auto game = cellGameModel()) {
+    if (auto game = server().model<GameModel>()) {
         auto decoration = game->getDecorationWithDid(intValueOf(request["material_id"]));
         if (auto title = decoration ? shownDecorationTitle(game, *decoration) : std::nullopt)
             hintEnergyLabel->setText(*title);
@@ -401,6 +401,11 @@ void SocialCellView::setValueForMaterialGiftsAtRow(int row)
 
 std::string SocialCellView::giftTitle(const Value& request)
 {
+    return giftTitle(ServerSession::innermost(), request);
+}
+
+std::string SocialCellView::giftTitle(ServerSession& server, const Value& request)
+{
     const int giftId = intValueOf(request["gift_id"]);
     const int type = intValueOf(request["gift_type"]);
     std::optional<std::string> title;
@@ -408,13 +413,13 @@ std::string SocialCellView::giftTitle(const Value& request)
     if (type == 1) {
         for (const Value& decoration : friends->giftDecorationsList())
             if (intValueOf(decoration["did"]) == giftId) {
-                auto game = cellGameModel();
+                auto game = server.model<GameModel>();
                 const std::string name = stringValueOf(decoration["name"]);
                 auto shown = game && !name.empty() ? game->getTitleOfDecoration(name) : std::nullopt;
                 title = shown ? *shown : stringValueOf(decoration["title"]);
             }
     } else if (type == 5) {
-        auto game = cellGameModel();
+        auto game = server.model<GameModel>();
         auto decoration = game ? game->getDecorationWithDid(giftId) : nullptr;
         if (decoration)
             title = shownDecorationTitle(game, *decoration);
@@ -435,7 +440,7 @@ void SocialCellView::setValueForGiftsAtRow(int row)
     rowIndex = row;
     const Value request = requestData();
     setProfilePicAndUserName(request["sender"]);
-    if (std::string title = giftTitle(request); !title.empty())
+    if (std::string title = giftTitle(server(), request); !title.empty())
         hintEnergyLabel->setText(title);
     const int progress = intValueOf(request[RequestInboxVO::kInProgressKey]);
     const bool answered = progress == RequestInboxVO::kAnswerSent || progress == RequestInboxVO::kAnswerDone;
@@ -474,7 +479,9 @@ void SocialCellView::acceptButtonPressed()
     auto keep = shared_from_this();
     const Value request = requestData();
     if (messageState == kChallengeMessage) {
-        SocialPopups::showChallengePopupWithParams(challengeParams(), std::dynamic_pointer_cast<SocialCellView>(keep));
+        if (auto views = m_views.lock())
+            SocialPopups::showChallengePopupWithParams(
+                *views, challengeParams(), std::dynamic_pointer_cast<SocialCellView>(keep));
         return;
     }
     setInProgress(RequestInboxVO::kAnswerSent);
@@ -526,7 +533,7 @@ void SocialCellView::denyButtonPressed()
 void SocialCellView::visitNeighborButtonPressed()
 {
     auto keep = shared_from_this();
-    playCellSound();
+    playSound(sounds::kButtonClickYes);
     std::string uid, garden;
     if (cellType == kNeighbour) {
         if (nbrData) {
@@ -538,7 +545,7 @@ void SocialCellView::visitNeighborButtonPressed()
         uid = cellSenderUserId(request);
         garden = cellSenderGardenName(request);
     }
-    auto popup = cellSocialPopUp();
+    auto popup = socialPopUp();
     const bool fromMessages = popup && popup->btnMessageBase && popup->btnMessageBase->isHighlighted();
     const int source = fromMessages ? kFromMessages : kFromElsewhere;
     // Closing lets go of the table that holds this row: only the values taken above are used.
@@ -552,9 +559,9 @@ void SocialCellView::visitNeighborButtonPressed()
 void SocialCellView::giftButtonPressed()
 {
     auto keep = shared_from_this();
-    playCellSound();
+    playSound(sounds::kButtonClickYes);
     const std::string uid = nbrData ? nbrData->userId.value_or("") : std::string();
-    if (auto popup = cellSocialPopUp())
+    if (auto popup = socialPopUp())
         popup->setHighlight(SocialPopUp::kGiftsTab);
     NotificationCenter::defaultCenter().post(
         AllNeighborsView::kSetSpecificUserSelected, nullptr, Value::dictionary({ { "uid", uid } }));
@@ -572,7 +579,7 @@ void SocialCellView::returnFavorButtonPressed()
         gifts.erase(gifts.begin() + rowIndex);
     rowIndex = int(gifts.size());
     friends->setGiftsList(std::move(gifts));
-    if (auto popup = cellSocialPopUp())
+    if (auto popup = socialPopUp())
         popup->setHighlight(SocialPopUp::kGiftsTab);
     NotificationCenter::defaultCenter().post(
         AllNeighborsView::kSetSpecificUserSelected, nullptr, Value::dictionary({ { "uid", uid } }));

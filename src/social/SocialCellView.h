@@ -20,7 +20,9 @@ class NeighborVO;
 class SocialPopUp;
 class SocialUser;
 class TableView;
+class ServerSession;
 class View;
+class ViewManager;
 
 // The one row of the social popup's lists: a neighbour, or a request of the inbox (neighbour
 // request, gift, challenge, material request) with the buttons that answer it, visit the
@@ -46,9 +48,10 @@ public:
     enum CellType { kNeighbour = 0, kNeighbourRequest = 1, kGift = 2, kChallenge = 3, kMaterialRequest = 4 };
     enum MessageState { kNeighbourMessage = 1, kChallengeMessage = 2, kGiftMessage = 4, kMaterialMessage = 5 };
 
-    // A row made from its layout; none when the layout cannot be loaded.
-    static std::shared_ptr<SocialCellView> create();
-    SocialCellView();
+    // A row made from its layout, drawing on the list's view manager and reading its game; none
+    // when the layout cannot be loaded.
+    static std::shared_ptr<SocialCellView> create(std::weak_ptr<ViewManager> views);
+    explicit SocialCellView(std::weak_ptr<ViewManager> views);
     ~SocialCellView() override;
 
     // ---- Filling
@@ -99,7 +102,10 @@ public:
     static std::string fill(const std::string& format, const std::vector<std::string>& values);
     // What the challenge confirmation is opened with.
     Value challengeParams() const;
-    // The title of a received gift as its row shows it; empty when no list names it.
+    // The title of a received gift as its row shows it, in the words of the session's game; empty
+    // when no list names it.
+    static std::string giftTitle(ServerSession& server, const Value& request);
+    // The same for the innermost open game, for callers holding no session.
     static std::string giftTitle(const Value& request);
 
 private:
@@ -108,6 +114,12 @@ private:
     // Writes the request's answer state into its list.
     void setInProgress(int state);
     void setLevelFromXp(const std::string& xp);
+    ServerSession& server() const;
+    // The social popup, when it is open on the row's view manager.
+    std::shared_ptr<SocialPopUp> socialPopUp() const;
+    void playSound(const char* sound) const;
+
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

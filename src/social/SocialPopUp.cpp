@@ -3,9 +3,9 @@
 #include "BITracker/TrackerWrapper.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/modelInterface/GameModel.h"
-#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/player/UserModel.h"
 #include "server/texts/UITextManager.h"
@@ -215,7 +215,7 @@ void SocialPopUp::setHighlight(int mask)
         TrackerWrapper::sharedInstance().trackPageview(tab.page, false);
         if (tab.bit == kMessagesTab) {
             auto delegate = std::dynamic_pointer_cast<SocialPopUp>(keep);
-            ActionManager::sharedInstance()->executeActionId(
+            server().actions()->executeActionId(
                 kInboxReloadId, names::kRequestsGetAction, delegate, Value::dictionary({ { "type", "-1" } }));
         }
     }
@@ -227,15 +227,15 @@ void SocialPopUp::openTab(int bit)
     switch (bit) {
     case kMessagesTab:
         ViewManager::setCustomFontAndShadow(*view());
-        messageViewController = std::make_shared<MessageViewController>();
+        messageViewController = std::make_shared<MessageViewController>(viewManager());
         screen = messageViewController->view();
         break;
     case kNeighboursTab:
-        neighborViewController = std::make_shared<NeighborViewController>();
+        neighborViewController = std::make_shared<NeighborViewController>(viewManager());
         screen = neighborViewController->view();
         break;
     case kInviteTab:
-        inviteViewController = std::make_shared<InviteViewController>();
+        inviteViewController = std::make_shared<InviteViewController>(viewManager());
         screen = inviteViewController->view();
         break;
     case kGiftsTab:
@@ -243,7 +243,7 @@ void SocialPopUp::openTab(int bit)
         screen = giftViewController->view();
         break;
     case kLeaderboardTab:
-        leaderBoardController = std::make_shared<LeaderBoardViewController>();
+        leaderBoardController = std::make_shared<LeaderBoardViewController>(viewManager());
         screen = leaderBoardController->view();
         break;
     default: return;
@@ -328,11 +328,10 @@ void SocialPopUp::doneButtonPressed()
     playSound(sounds::kWindowClosed);
     refreshBottomBarCount();
     closeSocialPopup();
-    auto models = ModelManager::getModelManagerInstance();
-    auto game = models ? models->getModelAs<GameModel>(GameModel::kClassName) : nullptr;
+    auto game = server().model<GameModel>();
     if (game && !game->firstSocialLoad) {
         game->firstSocialLoad = true;
-        auto user = UserModel::shared();
+        auto user = server().user();
         auto views = viewManager();
         if (views && user && user->energy() < kEnoughEnergy)
             views->showPopup(names::kNotEnoughEnergyPopUp, nullptr);

@@ -31,7 +31,8 @@ void SocialPopups::showInviteFailPopup()
     GenericPopUp::open(GenericPopUp::plain(10, 45, 4, true));
 }
 
-void SocialPopups::showChallengePopupWithParams(const Value& params, std::weak_ptr<GenericPopUpDelegate> delegate)
+void SocialPopups::showChallengePopupWithParams(
+    ViewManager& manager, const Value& params, std::weak_ptr<GenericPopUpDelegate> delegate)
 {
     Value data = Value::dictionary({ { GenericPopUp::kStyleKey, 3 }, { GenericPopUp::kTitleKey, params["title"] },
         { GenericPopUp::kMessageKey, params["message"] }, { "LeftButtonText", Value(GenericPopUp::popupText(43)) },
@@ -40,10 +41,9 @@ void SocialPopups::showChallengePopupWithParams(const Value& params, std::weak_p
         data.set("additionalText", *extra);
     if (const Value* index = params.find("profile_index"))
         data.set("profileIndex", *index);
-    auto manager = ViewManager::sharedInstance();
-    auto social = manager->isPopupVisible(names::kSocialPopUp);
-    auto popup = std::dynamic_pointer_cast<GenericPopUp>(manager->showPopup(
-        GenericPopUp::kClassName, social ? social->view().get() : manager->popupLayer().get(), data));
+    auto social = manager.isPopupVisible(names::kSocialPopUp);
+    auto popup = std::dynamic_pointer_cast<GenericPopUp>(
+        manager.showPopup(GenericPopUp::kClassName, social ? social->view().get() : manager.popupLayer().get(), data));
     if (popup && !delegate.expired())
         popup->setDelegate(std::move(delegate));
 }

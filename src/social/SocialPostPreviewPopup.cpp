@@ -57,10 +57,9 @@ Value SocialPostPreviewPopup::dataFor(const Post& post)
     return data;
 }
 
-void SocialPostPreviewPopup::showPostPreviewWithBody(const Post& post)
+void SocialPostPreviewPopup::showPostPreviewWithBody(ViewManager& views, const Post& post)
 {
-    if (auto views = ViewManager::sharedInstance())
-        views->showPopup(kClassName, views->popupLayer().get(), dataFor(post));
+    views.showPopup(kClassName, views.popupLayer().get(), dataFor(post));
 }
 
 SocialPostPreviewPopup::SocialPostPreviewPopup()

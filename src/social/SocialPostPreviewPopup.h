@@ -13,6 +13,7 @@ class Button;
 class Image;
 class ImageView;
 class Label;
+class ViewManager;
 
 // A picture carried in a popup's data ("image").
 class ImageRecord : public Record {
@@ -41,7 +42,8 @@ public:
     };
     // The popup's data for a post.
     static Value dataFor(const Post& post);
-    static void showPostPreviewWithBody(const Post& post);
+    // Opens the preview on that view manager's popup layer.
+    static void showPostPreviewWithBody(ViewManager& views, const Post& post);
 
     SocialPostPreviewPopup();
     ~SocialPostPreviewPopup() override;

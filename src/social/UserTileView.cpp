@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "services/GameKit.h"
 #include "shell/BasePanel.h"
@@ -85,7 +86,7 @@ void UserTileView::laoadTileData()
         // A friend the pool does not know reads as one who does not play.
         const std::int32_t xp
             = key ? UserPool::sharedInstance()->getAppFriendXPForSocialKey(*key).value_or(kNotAPlayer) : kNotAPlayer;
-        auto game = invite::gameModel();
+        auto game = ViewManager::serverOf(views()).model<GameModel>();
         if (xp != kNotAPlayer && game)
             caption = fmt::format("{} {}", BasePanel::panelText(1, kUserTileTexts), game->calculateLevelWithXp(xp));
         descText->setText(caption);

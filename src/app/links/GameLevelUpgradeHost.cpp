@@ -78,7 +78,8 @@ void GameLevelUpgradeHost::showPostPreview(const Post& post, const std::string& 
     preview.linkURL = post.linkURL;
     preview.imageURL = post.imageURL;
     preview.linkBody = post.linkBody;
-    SocialPostPreviewPopup::showPostPreviewWithBody(preview);
+    if (auto views = ViewManager::sharedInstance())
+        SocialPostPreviewPopup::showPostPreviewWithBody(*views, preview);
 }
 
 } // namespace tessaly

@@ -131,7 +131,8 @@ void GamePlacementHost::showPostPreview(const WonderPost& post, const std::strin
     preview.linkURL = post.link;
     preview.imageURL = post.image;
     preview.linkBody = post.linkBody;
-    SocialPostPreviewPopup::showPostPreviewWithBody(preview);
+    if (auto views = ViewManager::sharedInstance())
+        SocialPostPreviewPopup::showPostPreviewWithBody(*views, preview);
 }
 
 std::string GamePlacementHost::languageFolder() const

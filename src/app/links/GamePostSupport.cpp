@@ -3,6 +3,7 @@
 #include "AssetManager/ResourceStreamManager.h"
 #include "app/links/KIVWallPost.h"
 #include "isoEngine/World.h"
+#include "shell/ViewManager.h"
 #include "social/SocialPostPreviewPopup.h"
 
 namespace tessaly::GamePostSupport {
@@ -36,7 +37,8 @@ void showPostPreview(const SharedPost& post, const std::string& linkTitle)
     preview.linkURL = post.linkURL;
     preview.imageURL = post.imageURL;
     preview.linkBody = post.linkBody;
-    SocialPostPreviewPopup::showPostPreviewWithBody(preview);
+    if (auto views = ViewManager::sharedInstance())
+        SocialPostPreviewPopup::showPostPreviewWithBody(*views, preview);
 }
 
 } // namespace tessaly::GamePostSupport

@@ -99,7 +99,7 @@ void MaterialGiftPopup::initSubviews()
     std::set<std::string> asked;
     for (const auto& [id, ignored] : MaterialManager::sharedInstance()->alreadyRequestedNeighborDic())
         asked.insert(id);
-    allNeighborsView = std::make_shared<AllNeighborsView>();
+    allNeighborsView = std::make_shared<AllNeighborsView>(server().handle());
     if (allNeighborsView->initForView(AllNeighborsView::kMaterialMode, std::move(asked))) {
         allNeighborsView->view()->setFrame({ 0, 0, width, 530 });
         allNeighBorsViewHolder->addSubview(allNeighborsView->view());

@@ -37,7 +37,7 @@ std::shared_ptr<LeaderBoardTileController> leaderboardRow(
     if (index >= rows.size())
         return nullptr;
     auto tile = LeaderBoardTileController::initWithStyle(
-        TableViewCell::Style::Default, LeaderBoardTileController::kReuseIdentifier);
+        TableViewCell::Style::Default, LeaderBoardTileController::kReuseIdentifier, ViewManager::sharedInstance());
     if (!tile)
         return nullptr;
     tile->data = rows[index];

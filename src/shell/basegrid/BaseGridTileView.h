@@ -10,6 +10,7 @@
 namespace tessaly {
 
 class View;
+class ViewManager;
 
 // One tile of a grid row (BaseGridView): its view and the data item it shows. The grid creates
 // tiles by class name through registry() and calls laoadTileData each time it gives a tile data.
@@ -33,6 +34,10 @@ public:
     void setColIndex(std::int32_t column) { m_colIndex = column; }
     const Value& data() const { return m_data; }
     void setData(Value data) { m_data = std::move(data); }
+    // The view manager of the grid that made the tile (empty when the grid names none): the tile
+    // draws on it and reads its game.
+    const std::weak_ptr<ViewManager>& views() const { return m_views; }
+    void setViews(std::weak_ptr<ViewManager> views) { m_views = std::move(views); }
 
     // The grid tile classes by name; panels register theirs at start-up.
     static TileRegistry& registry();
@@ -42,6 +47,7 @@ private:
     std::int32_t m_rowIndex = 0;
     std::int32_t m_colIndex = 0;
     Value m_data;
+    std::weak_ptr<ViewManager> m_views;
 };
 
 } // namespace tessaly

@@ -67,6 +67,7 @@ std::shared_ptr<BaseGridTileView> BaseGridView::makeTile(BaseGridCellView& cell,
     auto tile = BaseGridTileView::registry().create(m_tileClassName);
     if (!tile)
         return nullptr;
+    tile->setViews(m_tileViews);
     tile->setData(m_tiles[std::size_t(item)]);
     tile->setRowIndex(row);
     tile->setColIndex(column);

@@ -13,6 +13,7 @@ namespace tessaly {
 class BaseGridCellView;
 class BaseGridTileView;
 class View;
+class ViewManager;
 
 // A vertical table whose rows each hold numSubTilesPerRow tiles of one class, spaced evenly by
 // gridGap (also at both ends of a row). Items are read left to right, then top to bottom; the
@@ -34,6 +35,8 @@ public:
     // tiles do not fit, and they then overlap).
     static std::int32_t gapFor(int subTilesCount, int tileWidth, int gridWidth);
 
+    // The view manager the grid's tiles are given as they are made.
+    void setTileViews(std::weak_ptr<ViewManager> views) { m_tileViews = std::move(views); }
     const std::shared_ptr<TableView>& tableView() const { return m_tableView; }
     std::vector<Value>& tiles() { return m_tiles; }
     void setTiles(std::vector<Value> items) { m_tiles = std::move(items); }
@@ -63,6 +66,7 @@ private:
     std::int32_t m_gridRowHeight = 0;
     std::int32_t m_numSubTilesPerRow = 0;
     std::int32_t m_gridGap = 0;
+    std::weak_ptr<ViewManager> m_tileViews;
 };
 
 } // namespace tessaly

@@ -3,6 +3,7 @@
 #include "foundation/UserDefaults.h"
 #include "server/Backend/ProcessExit.h"
 #include "server/vo/GameRulesVO.h"
+#include "shell/ViewManager.h"
 #include "shell/popups/GenericPopUp.h"
 #include "shell/settings/SettingsMenuViewController.h"
 #include "social/FacebookInviteController.h"
@@ -52,7 +53,7 @@ protected:
 
     std::shared_ptr<FacebookInviteController> loggedInPage()
     {
-        auto page = FacebookInviteController::create();
+        auto page = FacebookInviteController::create(ViewManager::sharedInstance());
         page->facebookLoginButton();
         fakes[KIV::kFacebook]->loggedIn = true;
         settle();
@@ -246,7 +247,7 @@ TEST_F(FacebookInviteTests, InviteAnswersKeepOrReturnTheChosenFriends)
         SCOPED_TRACE(c.name);
         m_social->manager().reset();
         popups.clear();
-        auto page = FacebookInviteController::create();
+        auto page = FacebookInviteController::create(ViewManager::sharedInstance());
         auto friends = friendsOn(*page, 3);
         friends[2]->user->invited = true;
         for (const auto& f : friends)

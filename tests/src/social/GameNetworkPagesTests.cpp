@@ -8,6 +8,7 @@
 #include "server/ServerSession.h"
 #include "server/modelInterface/ModelServices.h"
 #include "server/texts/UITextManager.h"
+#include "shell/ViewManager.h"
 #include "social/GameCenterInviteController.h"
 #include "social/OpenFientInviteController.h"
 #include "social/SocialActions.h"
@@ -119,8 +120,8 @@ TEST_F(GameNetworkPagesTests, TheGridAndTheFirstState)
     } cases[] = { { true, 5, 64, 100 }, { false, 3, 100, 150 } };
     for (const auto& c : cases) {
         setPad(c.pad);
-        auto gc = GameCenterInviteController::create();
-        auto of = OpenFientInviteController::create();
+        auto gc = GameCenterInviteController::create(ViewManager::sharedInstance());
+        auto of = OpenFientInviteController::create(ViewManager::sharedInstance());
         ASSERT_TRUE(gc && of);
         for (GameNetworkInvitePage* page : std::initializer_list<GameNetworkInvitePage*> { gc.get(), of.get() }) {
             EXPECT_EQ(page->numSubTilesPerRow(), c.tiles);
@@ -133,7 +134,7 @@ TEST_F(GameNetworkPagesTests, TheGridAndTheFirstState)
         EXPECT_FALSE(of->initialLoginView->isHidden());
     }
     fakes[KIV::kGameCenter]->loggedIn = true;
-    auto gc = GameCenterInviteController::create();
+    auto gc = GameCenterInviteController::create(ViewManager::sharedInstance());
     EXPECT_TRUE(gc->isLoggedInShown());
     EXPECT_TRUE(gc->gameCenterLoginView->isHidden());
     EXPECT_EQ(manager()->numSelectedGCInvitingUsers, 0);
@@ -144,7 +145,7 @@ TEST_F(GameNetworkPagesTests, TheGridAndTheFirstState)
 // ignored; a refused login leaves the page logged out and tells nobody.
 TEST_F(GameNetworkPagesTests, LoginsSwitchTheViewsAndTellTheServer)
 {
-    auto gc = loggedIn(GameCenterInviteController::create());
+    auto gc = loggedIn(GameCenterInviteController::create(ViewManager::sharedInstance()));
     EXPECT_TRUE(gc->isLoggedInShown());
     EXPECT_EQ(names(gc->shownFriends()), (std::vector<std::string> { "Anna", "Bob", "Joanne" }));
     const auto asked = fakes[KIV::kGameCenter]->calls();
@@ -157,7 +158,7 @@ TEST_F(GameNetworkPagesTests, LoginsSwitchTheViewsAndTellTheServer)
     EXPECT_EQ(tracked, (std::vector<std::string> { "social_gamecenter social_login" }));
 
     started.clear();
-    auto of = loggedIn(OpenFientInviteController::create());
+    auto of = loggedIn(OpenFientInviteController::create(ViewManager::sharedInstance()));
     EXPECT_TRUE(of->isLoggedInShown());
     ASSERT_TRUE(of->currentUser);
     EXPECT_EQ(of->currentUser->userID, "of-me");
@@ -169,7 +170,7 @@ TEST_F(GameNetworkPagesTests, LoginsSwitchTheViewsAndTellTheServer)
     for (int code : { 0, 3 }) {
         started.clear();
         fakes[KIV::kGameCenter]->loggedIn = false;
-        auto page = GameCenterInviteController::create();
+        auto page = GameCenterInviteController::create(ViewManager::sharedInstance());
         page->operationKey = "mine";
         answer(KIV::kLoginComplete, KIV::kGameCenter, code == 0 ? "other" : "mine", code);
         EXPECT_FALSE(page->isLoggedInShown()) << code;
@@ -181,7 +182,7 @@ TEST_F(GameNetworkPagesTests, LoginsSwitchTheViewsAndTellTheServer)
 // the Game Center logout off.
 TEST_F(GameNetworkPagesTests, SearchAndNobodyLeft)
 {
-    auto gc = loggedIn(GameCenterInviteController::create());
+    auto gc = loggedIn(GameCenterInviteController::create(ViewManager::sharedInstance()));
     struct Case {
         const char* text;
         std::vector<std::string> shown;
@@ -200,7 +201,7 @@ TEST_F(GameNetworkPagesTests, SearchAndNobodyLeft)
     EXPECT_FALSE(gc->noFriendsLeft->isHidden());
     EXPECT_FALSE(gc->gameCenterLogout->isEnabled());
 
-    auto of = loggedIn(OpenFientInviteController::create());
+    auto of = loggedIn(OpenFientInviteController::create(ViewManager::sharedInstance()));
     for (const auto& p : of->communityArray)
         p->user->invited = true;
     of->updateTableData();
@@ -213,7 +214,7 @@ TEST_F(GameNetworkPagesTests, SearchAndNobodyLeft)
 // deselected, a good one tells the server, players under "ids" and the others by network.
 TEST_F(GameNetworkPagesTests, TheGameCenterSendAndItsAnswers)
 {
-    auto gc = loggedIn(GameCenterInviteController::create());
+    auto gc = loggedIn(GameCenterInviteController::create(ViewManager::sharedInstance()));
     tracked.clear();
     gc->sendButtonClicked();
     EXPECT_EQ(tracked, (std::vector<std::string> { "social_gamecenter social_invite" }));
@@ -266,7 +267,7 @@ TEST_F(GameNetworkPagesTests, TheInvitationNamesThePlayer)
     fakes[KIV::kGameCenter]->script("sendInviteToUsers", Answer::never());
     for (const char* first : { "小明", "" }) {
         fakes[KIV::kGameCenter]->current = person(KIV::kGameCenter, "gc-me", first);
-        auto gc = loggedIn(GameCenterInviteController::create());
+        auto gc = loggedIn(GameCenterInviteController::create(ViewManager::sharedInstance()));
         gc->gameCenterContactArray.front()->selected = true;
         fakes[KIV::kGameCenter]->clearCalls();
         gc->sendButtonClicked();
@@ -285,7 +286,7 @@ TEST_F(GameNetworkPagesTests, TheInvitationNamesThePlayer)
 // result that carries its bit, dropping its friends.
 TEST_F(GameNetworkPagesTests, Logouts)
 {
-    auto gc = loggedIn(GameCenterInviteController::create());
+    auto gc = loggedIn(GameCenterInviteController::create(ViewManager::sharedInstance()));
     notes.clear();
     answer(KIV::kLogoutComplete, KIV::kGameCenter, "other", 0);
     EXPECT_TRUE(gc->isLoggedInShown());
@@ -296,7 +297,7 @@ TEST_F(GameNetworkPagesTests, Logouts)
     EXPECT_EQ(count("facebookLogout"), 1);
     EXPECT_TRUE(gc->shownFriends().empty());
 
-    auto of = loggedIn(OpenFientInviteController::create());
+    auto of = loggedIn(OpenFientInviteController::create(ViewManager::sharedInstance()));
     ASSERT_FALSE(manager()->getUninvitedSocialUsersWithKIV(KIV::kOpenFeint).empty());
     answer(KIV::kLogoutComplete, KIV::kGameCenter, "any", 0);
     EXPECT_TRUE(of->isLoggedInShown()) << "no OpenFeint entry";
@@ -342,11 +343,11 @@ TEST_F(GameNetworkPagesTests, BothPagesArePictured)
         std::ofstream(folder / name, std::ios::binary)
             .write(reinterpret_cast<const char*>(png->data()), std::streamsize(png->size()));
     };
-    picture(GameCenterInviteController::create()->view, "gamecenter-logged-out.png");
-    picture(OpenFientInviteController::create()->view, "openfeint-logged-out.png");
-    auto gc = loggedIn(GameCenterInviteController::create());
+    picture(GameCenterInviteController::create(ViewManager::sharedInstance())->view, "gamecenter-logged-out.png");
+    picture(OpenFientInviteController::create(ViewManager::sharedInstance())->view, "openfeint-logged-out.png");
+    auto gc = loggedIn(GameCenterInviteController::create(ViewManager::sharedInstance()));
     picture(gc->view, "gamecenter-logged-in.png");
-    auto of = loggedIn(OpenFientInviteController::create());
+    auto of = loggedIn(OpenFientInviteController::create(ViewManager::sharedInstance()));
     picture(of->view, "openfeint-logged-in.png");
     for (const char* name : { "gamecenter-logged-out.png", "openfeint-logged-out.png", "gamecenter-logged-in.png",
              "openfeint-logged-in.png" })

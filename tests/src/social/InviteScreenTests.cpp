@@ -3,6 +3,7 @@
 #include "foundation/UserDefaults.h"
 #include "server/vo/GameRulesVO.h"
 #include "server/vo/MissionVO.h"
+#include "shell/ViewManager.h"
 #include "social/FacebookInviteController.h"
 #include "social/InviteViewController.h"
 #include "social/NativeContactsInviteController.h"
@@ -33,7 +34,7 @@ protected:
     {
         fakes[KIV::kAddressBook]->script(
             "getUsersWithFilter", Answer::nextPass({ { Value(KIVResult::kUsersKey), usersValue(people) } }));
-        auto section = NativeContactsInviteController::create();
+        auto section = NativeContactsInviteController::create(ViewManager::sharedInstance());
         settle();
         return section;
     }
@@ -76,7 +77,7 @@ TEST_F(InviteScreenTests, TheStripHoldsTheSectionsTheRulesSwitchOn)
         game->contactsUserData
             = c.contactsData ? Value::dictionary({ { "k", KIVUser::toValue(person(2, "c1", "A")) } }) : Value();
         canMail = c.mail;
-        InviteViewController screen;
+        InviteViewController screen(ViewManager::sharedInstance());
         ASSERT_TRUE(screen.view());
         EXPECT_EQ(screen.view()->frame(), Rect(0, 90, 1024, 600));
         std::vector<std::string> ids;

@@ -4,11 +4,14 @@
 #include "SocialManagerFixture.h"
 #include "foundation/DeviceInfo.h"
 #include "foundation/UserDefaults.h"
+#include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
+#include "server/modelInterface/ModelManager.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "server/vo/LevelDefinitionVO.h"
 #include "server/vo/MissionVO.h"
 #include "server/vo/UserVO.h"
+#include "shell/ViewManager.h"
 #include "social/FriendLeaderBoardViewController.h"
 #include "social/GlobalLeaderBoardViewController.h"
 #include "social/InviteSupport.h"
@@ -116,7 +119,7 @@ protected:
     }
     std::shared_ptr<LeaderBoardViewController> openTab()
     {
-        auto tab = std::make_shared<LeaderBoardViewController>();
+        auto tab = std::make_shared<LeaderBoardViewController>(ViewManager::sharedInstance());
         EXPECT_TRUE(tab->view());
         return tab;
     }
@@ -145,7 +148,7 @@ TEST_F(LeaderboardTests, TheNeighboursBoardRanksByLikes)
         for (const auto& [uid, likes] : c.neighbours)
             list.push_back(neighbour(uid, likes, 100));
         FriendModel::sharedInstance()->setNeighborList(list);
-        auto board = std::make_shared<FriendLeaderBoardViewController>();
+        auto board = std::make_shared<FriendLeaderBoardViewController>(ViewManager::sharedInstance());
         ASSERT_TRUE(board->view());
         std::vector<std::string> order;
         for (const auto& entry : board->tilesData)
@@ -157,7 +160,7 @@ TEST_F(LeaderboardTests, TheNeighboursBoardRanksByLikes)
 
     FriendModel::sharedInstance()->setNeighborList(
         { neighbour("n1", 5, 800), neighbour("n2", 12, 950), neighbour("n3", 0, 100) });
-    auto board = std::make_shared<FriendLeaderBoardViewController>();
+    auto board = std::make_shared<FriendLeaderBoardViewController>(ViewManager::sharedInstance());
     ASSERT_TRUE(board->view());
     ASSERT_EQ(board->numberOfRowsInSection(*board->tableView, 0), 4);
     const char* medals[] = { "ldbd_medal_gold.png", "ldbd_medal_silver.png", "ldbd_medal_bronze.png", "" };
@@ -190,13 +193,43 @@ TEST_F(LeaderboardTests, TheNeighboursBoardRanksByLikes)
         EXPECT_TRUE(row(*board, i)->likeText->isHidden()) << i;
 }
 
+// The boards read the player and the lists of the game their view manager is joined to, whatever
+// session is innermost: an inner session with models of its own changes nothing on them.
+TEST_F(LeaderboardTests, TheBoardsReadTheGameOfTheirViewManager)
+{
+    game->globalLeaderBoard = likedGardens({ { "g1", 96 }, { "u1", 7 } });
+    auto views = ViewManager::sharedInstance();
+    views->setServer(m_serverSession->handle());
+    {
+        ServerSession inner(ServerSession::Parts { .models = std::shared_ptr<ModelManager>() });
+        auto friends = std::make_shared<FriendLeaderBoardViewController>(views);
+        ASSERT_TRUE(friends->view());
+        ASSERT_FALSE(friends->tilesData.empty());
+        const auto& own = friends->tilesData.back();
+        EXPECT_EQ(own->userId, "u1");
+        EXPECT_EQ(own->xp, "350");
+        auto global = std::make_shared<GlobalLeaderBoardViewController>(views);
+        ASSERT_TRUE(global->view());
+        ASSERT_EQ(global->tileData.size(), 2u);
+        EXPECT_EQ(global->tileData[1]->garden_name, "晨曦花园") << "the player's row as the player is now";
+        auto tile = LeaderBoardTileController::initWithStyle(TableViewCell::Style::Default, "leaderTile", views);
+        ASSERT_TRUE(tile);
+        tile->data = own;
+        tile->kind = LeaderBoardTileController::kNeighbours;
+        tile->updateData(0);
+        EXPECT_FALSE(tile->itsYou->isHidden());
+        EXPECT_EQ(tile->levelText->text(), "LeaderBoardTile.a3 4") << "350 experience";
+    }
+    views->setServer({});
+}
+
 // The global board: the global list at first, the two buttons switch, a missing list keeps the
 // rows; the player's row has no visit button there either.
 TEST_F(LeaderboardTests, TheGlobalBoardSwitchesItsLists)
 {
     game->globalLeaderBoard = likedGardens({ { "g1", 96 }, { "u1", 7 }, { "g2", 3 } });
     game->reLeaderBoard = Value();
-    auto board = std::make_shared<GlobalLeaderBoardViewController>();
+    auto board = std::make_shared<GlobalLeaderBoardViewController>(ViewManager::sharedInstance());
     ASSERT_TRUE(board->view());
     auto uids = [&] {
         std::vector<std::string> out;
@@ -249,7 +282,8 @@ TEST_F(LeaderboardTests, VisitsInvitesAndTheFirstMessage)
         sounds.clear();
         ViewManager::sharedInstance()->showPopup("SocialPopUp", nullptr, Value::dictionary());
         sounds.clear();
-        auto tile = LeaderBoardTileController::initWithStyle(TableViewCell::Style::Default, "leaderTile");
+        auto tile = LeaderBoardTileController::initWithStyle(
+            TableViewCell::Style::Default, "leaderTile", ViewManager::sharedInstance());
         ASSERT_TRUE(tile);
         tile->data = neighbour("n2", 12, 950);
         tile->kind = c.kind;
@@ -265,7 +299,7 @@ TEST_F(LeaderboardTests, VisitsInvitesAndTheFirstMessage)
     }
 
     popups.clear();
-    auto board = std::make_shared<FriendLeaderBoardViewController>();
+    auto board = std::make_shared<FriendLeaderBoardViewController>(ViewManager::sharedInstance());
     ASSERT_TRUE(board->view());
     board->inviteButtonPresses();
     ASSERT_FALSE(popups.empty());
@@ -291,7 +325,7 @@ TEST_F(LeaderboardTests, VisitsInvitesAndTheFirstMessage)
 // are: the board is never filtered.
 TEST_F(LeaderboardTests, TheSearchNeverFilters)
 {
-    auto board = std::make_shared<FriendLeaderBoardViewController>();
+    auto board = std::make_shared<FriendLeaderBoardViewController>(ViewManager::sharedInstance());
     ASSERT_TRUE(board->view());
     FriendModel::sharedInstance()->setNeighborList({ neighbour("n9", 1, 100) });
     board->searchField->setText("n2");

@@ -3,6 +3,7 @@
 
 #include "SocialPopUpFixture.h"
 #include "audio/SoundNames.h"
+#include "shell/ViewManager.h"
 #include "social/MessageViewController.h"
 #include "ui/Button.h"
 #include "ui/Image.h"
@@ -37,7 +38,7 @@ protected:
     std::shared_ptr<MessageViewController> screen(bool upgrades)
     {
         rules->isUpgradeBuildingEnabled = upgrades;
-        auto controller = std::make_shared<MessageViewController>();
+        auto controller = std::make_shared<MessageViewController>(ViewManager::sharedInstance());
         controller->view();
         return controller;
     }

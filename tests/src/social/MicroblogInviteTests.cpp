@@ -8,6 +8,7 @@
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
 #include "services/MicroblogClient.h"
+#include "shell/ViewManager.h"
 #include "social/FirstFacebookLoginPopUp.h"
 #include "social/SinaInviteController.h"
 #include "social/SocialPostPreviewPopup.h"
@@ -150,7 +151,7 @@ TEST_F(MicroblogInviteTests, ThePageOffersTheButtonsOfTheLogin)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         client->setLoggedIn(c.loggedIn, c.expired);
-        auto page = SinaInviteController::create();
+        auto page = SinaInviteController::create(ViewManager::sharedInstance());
         ASSERT_TRUE(page);
         EXPECT_EQ(buttons(*page), c.shown);
         EXPECT_EQ(client->delegate(), page);
@@ -167,7 +168,7 @@ TEST_F(MicroblogInviteTests, TheInvitationCarriesTheAddressAndPlayIdIntoThePrevi
 {
     keepPreviews();
     client->setLoggedIn(true);
-    auto page = SinaInviteController::create();
+    auto page = SinaInviteController::create(ViewManager::sharedInstance());
     page->sinaInvitePressed();
     ASSERT_EQ(previews.size(), 1u);
     const Value& data = previews[0];
@@ -189,7 +190,7 @@ TEST_F(MicroblogInviteTests, LoginLogoutAndFailureAnswerWithTheirAlerts)
     server.setReply("/mb/login",
         LoopbackServer::Reply::text(R"({"access_token": "t", "expires_in": 100})")
             .withHeader("Content-Type", "application/json"));
-    auto page = SinaInviteController::create();
+    auto page = SinaInviteController::create(ViewManager::sharedInstance());
     auto container = std::make_shared<View>(Rect { 0, 0, 900, 420 });
     auto strip = std::make_shared<View>(Rect { 0, 0, 900, 420 });
     container->addSubview(strip);
@@ -234,7 +235,7 @@ TEST_F(MicroblogInviteTests, LogoutDeletesOnlySessionCookiesOfTheServiceDomain)
     cookie("lasting", "127.0.0.1", 4e9);
     cookie("other_session", "127.0.0.2", std::nullopt);
     cookie("sub_session", "www.127.0.0.1", std::nullopt);
-    auto page = SinaInviteController::create();
+    auto page = SinaInviteController::create(ViewManager::sharedInstance());
     client->logOut();
     std::vector<std::string> left;
     for (const auto& c : jar.cookies())
@@ -250,7 +251,7 @@ TEST_F(MicroblogInviteTests, TheImageCacheButtonIsADeveloperTool)
         SCOPED_TRACE(developer);
         fs::create_directories(folder);
         std::ofstream(folder / "a.png") << "x";
-        auto page = SinaInviteController::create(developer);
+        auto page = SinaInviteController::create(ViewManager::sharedInstance(), developer);
         EXPECT_EQ(page->updateXmlButton->isHidden(), !developer);
         page->update_xml();
         EXPECT_EQ(fs::exists(folder), !developer);
@@ -319,7 +320,7 @@ TEST_F(MicroblogInviteTests, InvitePostsTheLinkBodyWithThePictureAndCloses)
         client->clear();
         client->setLoggedIn(c.loggedIn, c.expired);
         keepPreviews();
-        SinaInviteController::create()->sinaInvitePressed();
+        SinaInviteController::create(ViewManager::sharedInstance())->sinaInvitePressed();
         auto preview = openPreview(previews.back());
         ASSERT_TRUE(preview);
         preview->inviteButtonClicked();

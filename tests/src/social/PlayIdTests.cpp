@@ -4,6 +4,7 @@
 #include "foundation/DeviceInfo.h"
 #include "foundation/UserDefaults.h"
 #include "server/vo/GameRulesVO.h"
+#include "shell/ViewManager.h"
 #include "shell/basegrid/BaseGridTileView.h"
 #include "social/ChangePlayIDPopup.h"
 #include "social/CommunityUserVO.h"
@@ -131,7 +132,7 @@ TEST_F(PlayIdTests, TheFreeInviteCountdownShowsWhatIsLeftOfTheWindow)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         UserDefaults::standardUserDefaults()->removeObjectForKey(SocialManager::kDailyInviteTime);
-        auto page = FreeInviteViewController::create();
+        auto page = FreeInviteViewController::create(ViewManager::sharedInstance());
         ASSERT_TRUE(page);
         if (c.ago >= 0)
             startWindow(c.ago, 3);
@@ -147,7 +148,7 @@ TEST_F(PlayIdTests, TheFreeInviteCountdownShowsWhatIsLeftOfTheWindow)
 TEST_F(PlayIdTests, TheWindowDecidesBetweenTheInviteAndPlayIdPanels)
 {
     startWindow(25 * 3600, 10);
-    auto page = FreeInviteViewController::create();
+    auto page = FreeInviteViewController::create(ViewManager::sharedInstance());
     ASSERT_TRUE(page);
     EXPECT_EQ(UserDefaults::standardUserDefaults()->integerForKey(SocialManager::kDailyInviteCount), 0);
     EXPECT_FALSE(page->playIDFreeInviteView->isHidden());
@@ -167,7 +168,7 @@ TEST_F(PlayIdTests, TheWindowDecidesBetweenTheInviteAndPlayIdPanels)
 TEST_F(PlayIdTests, TilesInviteOnceAndATypedPlayIdIsCounted)
 {
     FriendModel::sharedInstance()->setCommunityList({ member("20001", "TS20001"), member("20002", "TS20002") });
-    auto page = FreeInviteViewController::create();
+    auto page = FreeInviteViewController::create(ViewManager::sharedInstance());
     ASSERT_TRUE(page);
     ASSERT_EQ(page->tiles().size(), 2u);
     FreeInviteTile tile;
@@ -197,7 +198,7 @@ TEST_F(PlayIdTests, TilesInviteOnceAndATypedPlayIdIsCounted)
 TEST_F(PlayIdTests, TheTypedEntryIsHiddenWhenTheRulesSaySo)
 {
     rules->showInviteById = false;
-    auto page = FreeInviteViewController::create();
+    auto page = FreeInviteViewController::create(ViewManager::sharedInstance());
     ASSERT_TRUE(page);
     EXPECT_TRUE(page->playIDInputTextField->isHidden());
     EXPECT_TRUE(page->addPlayIDButton->isHidden());

@@ -5,6 +5,7 @@
 #include "shell/IMainViewController.h"
 #include "shell/SharedNames.h"
 #include "shell/ShellSession.h"
+#include "shell/ViewManager.h"
 #include "social/AddMoreNeighborPopUp.h"
 #include "ui/Button.h"
 #include "ui/Color.h"
@@ -181,6 +182,8 @@ TEST_F(UserTileTests, TheAddNeighboursPopupLeadsToTheInviteTab)
             [&](const Notification& n) { steps.push_back(n.userInfo); });
         popups.clear();
         auto popup = std::make_shared<AddMoreNeighborPopUp>();
+        // The popup opens the social popup on the view manager that made it.
+        popup->setViewManager(ViewManager::sharedInstance());
         ASSERT_TRUE(popup->initWithDict(AddMoreNeighborPopUp::expansionData()));
         popup->getMoreButtonClicked();
         ASSERT_EQ(popups.size(), 1u);
