@@ -50,6 +50,15 @@ ServerSession& SceneSession::server() const
     return ServerSession::of(m_server);
 }
 
+std::shared_ptr<HOGManager> SceneSession::coordinatorOn(const ViewManager* views)
+{
+    if (SceneSession* session = SessionChain<SceneSession>::find([views](const SceneSession& s) {
+            return views && s.m_objects.manager && s.m_objects.manager->collaborators().views.lock().get() == views;
+        }))
+        return session->coordinator();
+    return answer([](SceneSession& session) { return session.coordinator(); });
+}
+
 const std::shared_ptr<HOGManager>& SceneSession::coordinator()
 {
     static std::mutex lock;

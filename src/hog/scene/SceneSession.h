@@ -62,6 +62,9 @@ public:
     const std::shared_ptr<UIHOGScene>& scene();
     const std::shared_ptr<HogTopHudController>& topHud();
     const std::shared_ptr<HogBottomHudController>& bottomHud();
+    // The coordinator of the innermost session playing on the view manager; with none, the open
+    // game's.
+    static std::shared_ptr<HOGManager> coordinatorOn(const ViewManager* views);
     // The hosts of the innermost session holding each; none when no session does.
     static std::shared_ptr<ISceneSelectServices> sceneSelectServices();
     static std::shared_ptr<ISocialWallPost> wallPost();
