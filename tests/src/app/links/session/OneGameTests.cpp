@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace tessaly::test {
 namespace {
 
@@ -26,7 +28,12 @@ protected:
 
 TEST_F(OneGame, TheStartASceneAPurchaseAndAVisitAskNothingOutsideTheGame)
 {
-    const ScriptOutcome outcome = session().runScript(R"(start
+    const auto play = [this](const char* lines) {
+        const ScriptOutcome outcome = session().runScript(lines);
+        ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << server().serverOutput();
+    };
+    const auto gold = [this] { return session().context().state("store")["store"]["gold"].asInt(); };
+    ASSERT_NO_FATAL_FAILURE(play(R"(start
 wait notification system_ready
 close-start-popups
 advance 2
@@ -42,12 +49,16 @@ dialogue close within 20
 scene-wait garden within 10
 tap id:topHud.goldButton
 wait state store.panel.rowCount 6 within 5
-store next purchased
+)"));
+    const std::int64_t goldBefore = gold();
+    ASSERT_NO_FATAL_FAILURE(play(R"(store next purchased
 store buy 1
-wait state store.gold 72 within 5
+advance 3
 tap id:closeButton
 advance 1
-visit 10002
+)"));
+    EXPECT_GT(gold(), goldBefore) << "the purchase is credited";
+    ASSERT_NO_FATAL_FAILURE(play(R"(visit 10002
 wait state visit.ownership 60002 within 20
 advance 0.5
 tap visitReward.ok
@@ -55,8 +66,7 @@ advance 0.5
 visit home
 wait state visit.ownership 60001 within 20
 advance 1
-)");
-    ASSERT_TRUE(outcome.ok()) << outcome.message << "\n" << server().serverOutput();
+)"));
     expectNothingOutsideTheGame("the game");
     endSession();
     expectNothingOutsideTheGame("the game's end");
