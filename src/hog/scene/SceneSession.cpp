@@ -101,12 +101,14 @@ const std::shared_ptr<HogBottomHudController>& SceneSession::bottomHud()
 
 std::shared_ptr<ISceneSelectServices> SceneSession::sceneSelectServices()
 {
-    return holding([](const SceneSession& s) { return s.m_hosts.sceneSelect != nullptr; })->m_hosts.sceneSelect;
+    SceneSession* holder = holding([](const SceneSession& s) { return s.m_hosts.sceneSelect != nullptr; });
+    return holder ? holder->m_hosts.sceneSelect : nullptr;
 }
 
 std::shared_ptr<ISocialWallPost> SceneSession::wallPost()
 {
-    return holding([](const SceneSession& s) { return s.m_hosts.wallPost != nullptr; })->m_hosts.wallPost;
+    SceneSession* holder = holding([](const SceneSession& s) { return s.m_hosts.wallPost != nullptr; });
+    return holder ? holder->m_hosts.wallPost : nullptr;
 }
 
 void SceneSession::release(std::shared_ptr<HogBottomHudController>& bottomHud)
