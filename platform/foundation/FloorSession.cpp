@@ -3,10 +3,39 @@
 #include "foundation/BuildInfo.h"
 #include "foundation/ConsoleLog.h"
 
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
 namespace tessaly {
+
+namespace {
+
+// Asked from background jobs too (a start-up load asking its store).
+std::atomic<long> bareSessionsMade { 0 };
+std::atomic<long> asksAnsweredWithoutGame { 0 };
+std::atomic<const char*> lastAskWithoutGame { nullptr };
+
+} // namespace
+
+NoGameCounts noGameCounts()
+{
+    return { bareSessionsMade.load(), asksAnsweredWithoutGame.load(), lastAskWithoutGame.load() };
+}
+
+void countBareSession()
+{
+    ++bareSessionsMade;
+}
+
+void countAskWithoutGame(const char* asked)
+{
+    ++asksAnsweredWithoutGame;
+    lastAskWithoutGame = asked;
+    if (std::getenv("TESSALY_TRACE_NO_GAME"))
+        std::fprintf(stderr, "NO-GAME-ASK %s\n", asked);
+}
 
 void reportNoOpenSession(const char* asked)
 {

@@ -3,6 +3,7 @@
 #include "foundation/SessionChain.h"
 
 #include <memory>
+#include <type_traits>
 #include <utility>
 
 namespace tessaly {
@@ -17,6 +18,19 @@ enum class WithoutGame {
 
 // Logs that `asked` found no open session and, in a developer build, stops the program there.
 void reportNoOpenSession(const char* asked);
+
+// How often, in this process, a floor made a bare session and an ask found no open session holding
+// what it asked for. A running game answers every ask from its own sessions: a test of one expects
+// both to stay as they were.
+struct NoGameCounts {
+    long bareSessions = 0;
+    long asksWithoutGame = 0;
+    // What the last such ask was (the floor's function), for the test that finds one.
+    const char* lastAsked = nullptr;
+};
+NoGameCounts noGameCounts();
+void countBareSession();
+void countAskWithoutGame(const char* asked);
 
 // The shape every floor session shares: it joins its kind's open sessions as the floor's
 // constructor ends and leaves them as its destructor ends, and its objects are found from the
@@ -40,6 +54,15 @@ public:
     }
     // The session of the running game, for floors that keep a bare session.
     static Session& current() requires(Without == WithoutGame::BareSession) { return *open(); }
+
+    // What an accessor the game names forwards to: ask(session) of the open game's session; with
+    // none open, the bare session's answer or an empty one.
+    template <class Ask> static auto answer(Ask&& ask) -> std::decay_t<std::invoke_result_t<Ask&, Session&>>
+    {
+        if (Session* session = open())
+            return ask(*session);
+        return {};
+    }
 
 protected:
     enum class Joins {
@@ -67,6 +90,7 @@ protected:
     {
         if (Session* session = SessionChain<Session>::find(std::forward<Holds>(holds)))
             return session;
+        countAskWithoutGame(__PRETTY_FUNCTION__);
         if constexpr (Without == WithoutGame::BareSession) {
             return &bare();
         } else {
@@ -102,7 +126,7 @@ protected:
     // exit after what they reach (the notification centre, the views' world).
     static Session& bare() requires(Without == WithoutGame::BareSession)
     {
-        static Session* session = new Session;
+        static Session* session = (countBareSession(), new Session);
         return *session;
     }
 

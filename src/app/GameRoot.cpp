@@ -44,6 +44,7 @@
 #include "foundation/FileUtils.h"
 #include "foundation/PropertyList.h"
 #include "foundation/RunLoop.h"
+#include "foundation/SessionChain.h"
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
 #include "garden/GardenRegistration.h"
@@ -112,6 +113,15 @@
 namespace tessaly {
 
 namespace {
+
+// What a new game's services start from: the ones the innermost open session holds (a test's, that
+// swaps some), or the empty ones. No bare session is asked: the game is about to hold its own.
+template <class T> T servicesAround(std::optional<T> ServerSession::Parts::*part)
+{
+    ServerSession* holder = SessionChain<ServerSession>::find(
+        [part](ServerSession& session) { return (session.objects().*part).has_value(); });
+    return holder ? *(holder->objects().*part) : T();
+}
 
 // The bundle's property lists are written anew from this build at every start, before anything
 // reads them, so a write the disk loses costs nothing: they are not flushed.
@@ -438,8 +448,8 @@ Status GameRoot::prepare()
     registerStoreRecords(*sharedRecordRegistry());
     // The server floor's objects of this game; the model services start from the ones answering
     // now, and the game joins its garden and asset pipeline to them.
-    auto server = std::make_unique<ServerSession>(
-        ServerSession::Parts { .models = models, .modelServices = ModelServices::current() });
+    auto server = std::make_unique<ServerSession>(ServerSession::Parts {
+        .models = models, .modelServices = servicesAround(&ServerSession::Parts::modelServices) });
     auto actions = std::make_shared<ActionManager>();
     registerAppActions(*actions);
     server->objects().actions = actions;
@@ -532,7 +542,7 @@ Status GameRoot::prepare()
     services.tracker = std::make_shared<TrackerErrorSink>();
     services.parameters = m_controller->requestParameters();
     m_session->server().objects().services = services;
-    GameServices gameServices = GameServices::current();
+    GameServices gameServices = servicesAround(&ServerSession::Parts::gameServices);
     gameServices.partner = std::make_shared<VezPartnerReporter>();
     gameServices.screens = std::make_shared<GameScreens>(m_controller);
     gameServices.quests = quests;

@@ -79,21 +79,22 @@ std::vector<std::string> dialogueSplitPages(const std::string& text)
 
 std::shared_ptr<CharacterConversationController> CharacterConversationController::getInstance()
 {
-    QuestSession& session = QuestSession::current();
-    auto& slot = session.objects().conversation;
-    if (!slot) {
-        slot = std::make_shared<CharacterConversationController>(session.views());
-        slot->reloadLayout();
-        if (slot->isViewLoaded())
-            ViewManager::setCustomFont(*slot->view());
-    }
-    slot->view()->setHidden(false);
-    return slot;
+    return QuestSession::answer([](QuestSession& session) {
+        auto& slot = session.objects().conversation;
+        if (!slot) {
+            slot = std::make_shared<CharacterConversationController>(session.views());
+            slot->reloadLayout();
+            if (slot->isViewLoaded())
+                ViewManager::setCustomFont(*slot->view());
+        }
+        slot->view()->setHidden(false);
+        return slot;
+    });
 }
 
 std::shared_ptr<CharacterConversationController> CharacterConversationController::getInstanceIfMade()
 {
-    return QuestSession::current().objects().conversation;
+    return QuestSession::answer([](QuestSession& quests) { return quests.objects().conversation; });
 }
 
 void CharacterConversationController::playSound(const char* key) const

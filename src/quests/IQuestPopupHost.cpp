@@ -6,7 +6,7 @@ namespace tessaly {
 
 std::shared_ptr<IQuestPopupHost> IQuestPopupHost::installed()
 {
-    return QuestSession::current().objects().popupHost;
+    return QuestSession::answer([](QuestSession& quests) { return quests.objects().popupHost; });
 }
 
 } // namespace tessaly

@@ -34,7 +34,7 @@ std::shared_ptr<IQuestStartup> IQuestStartup::sharedInstance()
 
 std::shared_ptr<QuestManager> QuestManager::sharedInstance()
 {
-    return QuestSession::current().questManager();
+    return QuestSession::answer([](QuestSession& quests) { return quests.questManager(); });
 }
 
 QuestManager::QuestManager()

@@ -23,7 +23,7 @@ class ViewManager;
 // that draws is given the session's view manager as it is made. The objects' own accessors answer
 // from the current session; a session ends with everything it made, so a later game starts
 // without them, as a new process does.
-class QuestSession : public FloorSession<QuestSession> {
+class QuestSession : public FloorSession<QuestSession, WithoutGame::Nothing> {
 public:
     // What the session's objects read of the rest of the game.
     struct Parts {
@@ -46,8 +46,8 @@ public:
     explicit QuestSession(Parts parts);
     ~QuestSession();
 
-    // current(): the session of the running game; without one (a tool, a test of one class), a
-    // bare one made on first ask, whose objects have no game to read and no view manager to draw on.
+    // Without an open session the objects' accessors answer nothing, logged as an error (a test of
+    // one class opens a session of its own).
 
     const std::shared_ptr<QuestManager>& questManager();
     const std::shared_ptr<QuestUIManager>& questUIManager();
@@ -80,9 +80,6 @@ public:
     static void release(std::shared_ptr<CharacterConversationController>& conversation);
 
 private:
-    friend FloorSession;
-    QuestSession() = default;
-
     std::weak_ptr<ViewManager> m_views;
     std::weak_ptr<ServerSession> m_server;
     Objects m_objects;

@@ -56,12 +56,12 @@ View* taggedChild(View& parent, int tag)
 
 std::shared_ptr<QuestUIManager> QuestUIManager::sharedInstance()
 {
-    return QuestSession::current().questUIManager();
+    return QuestSession::answer([](QuestSession& quests) { return quests.questUIManager(); });
 }
 
 std::shared_ptr<QuestUIManager> QuestUIManager::existingInstance()
 {
-    return QuestSession::current().objects().questHud;
+    return QuestSession::answer([](QuestSession& quests) { return quests.objects().questHud; });
 }
 
 void QuestUIManager::removeQuestIcons()

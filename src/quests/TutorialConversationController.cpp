@@ -41,24 +41,26 @@ std::string bubbleText(const Value& data, const char* key)
 
 std::shared_ptr<TutorialConversationController> TutorialConversationController::getInstance()
 {
-    auto& slot = QuestSession::current().objects().tutorialBubble;
-    if (!slot) {
-        slot = std::make_shared<TutorialConversationController>();
-        if (slot->reloadLayout()) {
-            if (slot->nextButton)
-                slot->nextButton->setTitle(
-                    UITextManager::getPanelTextByKey(kNextTitleKey, kClassName).value_or(std::string()));
-            ViewManager::setCustomFont(*slot->view());
+    return QuestSession::answer([](QuestSession& quests) {
+        auto& slot = quests.objects().tutorialBubble;
+        if (!slot) {
+            slot = std::make_shared<TutorialConversationController>();
+            if (slot->reloadLayout()) {
+                if (slot->nextButton)
+                    slot->nextButton->setTitle(
+                        UITextManager::getPanelTextByKey(kNextTitleKey, kClassName).value_or(std::string()));
+                ViewManager::setCustomFont(*slot->view());
+            }
         }
-    }
-    if (slot->isViewLoaded())
-        slot->view()->setHidden(false);
-    return slot;
+        if (slot->isViewLoaded())
+            slot->view()->setHidden(false);
+        return slot;
+    });
 }
 
 std::shared_ptr<TutorialConversationController> TutorialConversationController::getInstanceIfMade()
 {
-    return QuestSession::current().objects().tutorialBubble;
+    return QuestSession::answer([](QuestSession& quests) { return quests.objects().tutorialBubble; });
 }
 
 TutorialConversationController::TutorialConversationController()

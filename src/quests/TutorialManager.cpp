@@ -102,12 +102,12 @@ int tutorialStatueReputation(ServerSession& server)
 
 std::shared_ptr<TutorialManager> TutorialManager::sharedInstance()
 {
-    return QuestSession::current().tutorialManager();
+    return QuestSession::answer([](QuestSession& quests) { return quests.tutorialManager(); });
 }
 
 std::shared_ptr<TutorialManager> TutorialManager::existingInstance()
 {
-    return QuestSession::current().objects().tutorial;
+    return QuestSession::answer([](QuestSession& quests) { return quests.objects().tutorial; });
 }
 
 TutorialManager::TutorialManager(std::weak_ptr<ServerSession> server, std::weak_ptr<ViewManager> views)

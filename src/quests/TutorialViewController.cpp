@@ -52,18 +52,20 @@ void styleOverlayLabel(Label& label, const char* font, double size)
 
 std::shared_ptr<TutorialViewController> TutorialViewController::getInstance()
 {
-    auto& slot = QuestSession::current().objects().tutorialOverlay;
-    if (!slot) {
-        slot = std::make_shared<TutorialViewController>();
-        slot->revealUI(true);
-    }
-    slot->setHidden(false);
-    return slot;
+    return QuestSession::answer([](QuestSession& quests) {
+        auto& slot = quests.objects().tutorialOverlay;
+        if (!slot) {
+            slot = std::make_shared<TutorialViewController>();
+            slot->revealUI(true);
+        }
+        slot->setHidden(false);
+        return slot;
+    });
 }
 
 std::shared_ptr<TutorialViewController> TutorialViewController::getInstanceIfMade()
 {
-    return QuestSession::current().objects().tutorialOverlay;
+    return QuestSession::answer([](QuestSession& quests) { return quests.objects().tutorialOverlay; });
 }
 
 TutorialViewController::TutorialViewController()

@@ -30,7 +30,7 @@ void writeRatingMarker()
 
 std::shared_ptr<DailyBonusRatingPrompt> DailyBonusRatingPrompt::shared()
 {
-    return StoreSession::current().ratingPrompt();
+    return StoreSession::answer([](StoreSession& store) { return store.ratingPrompt(); });
 }
 
 DailyBonusRatingPrompt::DailyBonusRatingPrompt(std::weak_ptr<ServerSession> server)

@@ -6,7 +6,7 @@ namespace tessaly {
 
 std::shared_ptr<IDailyBonusPostHost> IDailyBonusPostHost::installed()
 {
-    return StoreSession::current().parts().dailyBonusPostHost;
+    return StoreSession::answer([](StoreSession& store) { return store.parts().dailyBonusPostHost; });
 }
 
 } // namespace tessaly

@@ -6,7 +6,7 @@ namespace tessaly {
 
 std::shared_ptr<ILevelUpHost> ILevelUpHost::installed()
 {
-    return StoreSession::current().parts().levelUpHost;
+    return StoreSession::answer([](StoreSession& store) { return store.parts().levelUpHost; });
 }
 
 } // namespace tessaly

@@ -6,7 +6,7 @@ namespace tessaly {
 
 std::shared_ptr<INewsPaperHost> INewsPaperHost::installed()
 {
-    return StoreSession::current().parts().newsPaperHost;
+    return StoreSession::answer([](StoreSession& store) { return store.parts().newsPaperHost; });
 }
 
 } // namespace tessaly

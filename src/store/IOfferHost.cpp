@@ -6,7 +6,7 @@ namespace tessaly {
 
 std::shared_ptr<IOfferHost> IOfferHost::installed()
 {
-    return StoreSession::current().parts().offerHost;
+    return StoreSession::answer([](StoreSession& store) { return store.parts().offerHost; });
 }
 
 } // namespace tessaly

@@ -32,12 +32,12 @@ std::int64_t newsPaperInteger(const std::optional<std::string>& text)
 
 std::shared_ptr<NewsPaperManager> NewsPaperManager::sharedInstance()
 {
-    return StoreSession::current().newsPaperManager();
+    return StoreSession::answer([](StoreSession& store) { return store.newsPaperManager(); });
 }
 
 std::shared_ptr<NewsPaperManager> NewsPaperManager::sharedInstanceIfMade()
 {
-    return StoreSession::current().newsPaperManagerIfMade();
+    return StoreSession::answer([](StoreSession& store) { return store.newsPaperManagerIfMade(); });
 }
 
 NewsPaperManager::NewsPaperManager(std::weak_ptr<ServerSession> server, std::weak_ptr<ViewManager> views)

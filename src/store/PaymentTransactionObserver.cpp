@@ -38,7 +38,7 @@ PaymentTransactionObserver::~PaymentTransactionObserver()
 
 std::shared_ptr<PaymentTransactionObserver> PaymentTransactionObserver::sharedInstance()
 {
-    return StoreSession::current().parts().purchaseObserver;
+    return StoreSession::answer([](StoreSession& store) { return store.parts().purchaseObserver; });
 }
 
 void PaymentTransactionObserver::init()

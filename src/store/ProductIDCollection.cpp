@@ -25,7 +25,7 @@ namespace tessaly {
 
 std::shared_ptr<ProductIDCollection> ProductIDCollection::sharedInstance()
 {
-    return StoreSession::current().productIds();
+    return StoreSession::answer([](StoreSession& store) { return store.productIds(); });
 }
 
 ProductIDCollection::ProductIDCollection(std::weak_ptr<ServerSession> server)

@@ -8,7 +8,7 @@ namespace tessaly {
 
 std::shared_ptr<IStoreStartup> IStoreStartup::sharedInstance()
 {
-    return StoreSession::current().startup();
+    return StoreSession::answer([](StoreSession& store) { return store.startup(); });
 }
 
 void StoreStartup::loadNewsPaperData()

@@ -24,11 +24,13 @@ namespace tessaly {
 namespace {
 
 // One purchase in flight. It holds the shop that started it only weakly and lives until the
-// reply, so a reply after the shop closed reaches no released tile and closes no newer shop.
+// reply, so a reply after the shop closed reaches no released tile and closes no newer shop. The
+// play whose bar shows the new counts is the one of the coordinator the shop's view manager plays on.
 class HintPurchase : public ActionManagerDelegate, public std::enable_shared_from_this<HintPurchase> {
 public:
-    explicit HintPurchase(std::weak_ptr<BasePanel> shop)
+    HintPurchase(std::weak_ptr<BasePanel> shop, std::weak_ptr<HOGManager> coordinator)
         : m_shop(std::move(shop))
+        , m_coordinator(std::move(coordinator))
     {
     }
     static std::set<std::shared_ptr<HintPurchase>>& running()
@@ -44,7 +46,9 @@ public:
             return;
         closeOwnShop();
         // The bar of the running play shows the new counts.
-        auto play = std::dynamic_pointer_cast<GamePlayInterface>(HOGManager::sharedInstance()->gameModeInstance());
+        auto coordinator = m_coordinator.lock();
+        auto play
+            = std::dynamic_pointer_cast<GamePlayInterface>(coordinator ? coordinator->gameModeInstance() : nullptr);
         if (play && play->hogBottomHud)
             play->hogBottomHud->hintSetup();
     }
@@ -65,6 +69,7 @@ private:
             views->closePopup(HintJamPopup::kClassName);
     }
     std::weak_ptr<BasePanel> m_shop;
+    std::weak_ptr<HOGManager> m_coordinator;
 };
 
 const char* tileIcon(int kind)
@@ -140,7 +145,7 @@ void BuyGoodsTile::buyButtonTouched()
     auto shop = views->getPopupIfOpen(HintJamPopup::kClassName);
     if (auto open = std::dynamic_pointer_cast<HintJamPopup>(shop))
         open->startLoading();
-    auto purchase = std::make_shared<HintPurchase>(shop);
+    auto purchase = std::make_shared<HintPurchase>(shop, HOGManager::of(views));
     HintPurchase::running().insert(purchase);
     ViewManager::serverOf(m_views).actions()->executeActionId(kBuyActionId, HOGShopBuyItemDataAction::kClassName,
         purchase,

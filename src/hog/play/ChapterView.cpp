@@ -29,8 +29,9 @@ ServerSession& ChapterView::server() const
     return ServerSession::of(m_server);
 }
 
-ChapterView::ChapterView(const Rect& frame, std::weak_ptr<ServerSession> server)
+ChapterView::ChapterView(const Rect& frame, std::weak_ptr<ServerSession> server, std::weak_ptr<HOGManager> coordinator)
     : m_server(std::move(server))
+    , m_coordinator(std::move(coordinator))
 {
     outlet("view", m_view);
     outlet("scene1", scene1);
@@ -85,7 +86,7 @@ void ChapterView::initializeChapter()
     for (std::size_t i = 0; i < missions.size() && i < kSlots; ++i) {
         if (!missions[i])
             continue;
-        auto tile = std::make_shared<HOGSceneSelectTile>(m_server);
+        auto tile = std::make_shared<HOGSceneSelectTile>(m_server, m_coordinator);
         tile->chapterView = this;
         if (slots[i])
             tile->addAsSubView(*slots[i]);

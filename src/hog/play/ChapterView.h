@@ -13,6 +13,7 @@
 
 namespace tessaly {
 
+class HOGManager;
 class ServerSession;
 
 class CrystalStoryVO;
@@ -29,8 +30,9 @@ public:
     static constexpr const char* kTexts = "TiledSceneSelectPanel";
     static constexpr int kSlots = 6;
 
-    // The page reads the game, and makes its tiles, in the game of the panel that makes it.
-    ChapterView(const Rect& frame, std::weak_ptr<ServerSession> server);
+    // The page reads the game, and makes its tiles, in the game of the panel that makes it; its
+    // tiles start their scenes with the panel's coordinator.
+    ChapterView(const Rect& frame, std::weak_ptr<ServerSession> server, std::weak_ptr<HOGManager> coordinator = {});
     ~ChapterView() override;
 
     void initializeChapter() override;
@@ -59,6 +61,7 @@ private:
     // The game of the panel the page belongs to.
     ServerSession& server() const;
     std::weak_ptr<ServerSession> m_server;
+    std::weak_ptr<HOGManager> m_coordinator;
     ObserverToken m_unlockObserver, m_foregroundObserver;
 };
 

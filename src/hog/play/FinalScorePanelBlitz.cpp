@@ -147,7 +147,8 @@ WallPostInfo FinalScorePanelBlitz::getPostInfo() const
     replaceAll(post.linkBody, "%numobjs%", std::to_string(totalObjs));
     post.linkURL = rules ? rules->appstoreLinkUrl.value_or("") : std::string();
     post.linkTitle = rules ? rules->linkTitleFacebook.value_or("") : std::string();
-    post.imageURL = kThumbnailKey + HOGManager::sharedInstance()->currentSceneName + ".jpg";
+    auto coordinator = HOGManager::of(viewManager());
+    post.imageURL = kThumbnailKey + (coordinator ? coordinator->currentSceneName : std::string()) + ".jpg";
     if (chinese())
         post.linkBody += " " + (rules ? rules->appstoreShortLinkUrl.value_or("") : std::string());
     return post;
@@ -155,7 +156,8 @@ WallPostInfo FinalScorePanelBlitz::getPostInfo() const
 
 void FinalScorePanelBlitz::viralTellFriendsButtonPressed()
 {
-    HOGManager::sharedInstance()->hideHOGScene();
+    if (auto coordinator = HOGManager::of(viewManager()))
+        coordinator->hideHOGScene();
     const WallPostInfo post = getPostInfo();
     if (chinese()) {
         if (MicroblogClient::sharedInstance()->postStatus(post.linkBody, post.imageURL)) {
@@ -202,7 +204,8 @@ void FinalScorePanelBlitz::viralPreviewButtonPressed()
 
 void FinalScorePanelBlitz::buttonClicked()
 {
-    HOGManager::sharedInstance()->hideHOGScene();
+    if (auto coordinator = HOGManager::of(viewManager()))
+        coordinator->hideHOGScene();
     close();
 }
 

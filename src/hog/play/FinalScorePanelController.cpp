@@ -276,7 +276,7 @@ void FinalScorePanelController::layOut()
     const bool pad = ProgramSettings::isPadDevice();
     auto game = H::game(server());
     auto mission = game ? game->currentMission : nullptr;
-    if (H::tutorial()) {
+    if (H::tutorial(HOGManager::of(viewManager()))) {
         server().actions()->executeActionId(
             1, names::kUpdateTutorialStageAction, {}, Value::dictionary({ { "stage", "13" } }));
         for (const std::shared_ptr<View>& v : std::initializer_list<std::shared_ptr<View>> { viralTellFriendsButton,
@@ -329,7 +329,7 @@ void FinalScorePanelController::layOut()
             playAgainLabel->setFrame({ moved.origin.x - 15, moved.origin.y - 3, moved.size.width, moved.size.height });
         }
         shiftCentreX(replayImageView, replayShift);
-        if (!H::tutorial()) {
+        if (!H::tutorial(HOGManager::of(viewManager()))) {
             shiftCentreX(returnToGardenButton, kLowResReturnShift);
             shiftCentreX(returnToGardenLabel, kLowResReturnShift);
         }
@@ -649,7 +649,8 @@ void FinalScorePanelController::replayClicked()
             views->showPopup(names::kNotEnoughEnergyPopUp, nullptr, Value());
         return;
     }
-    HOGManager::sharedInstance()->startHOGScene(H::sceneStartRecord(*mission));
+    if (auto coordinator = HOGManager::of(viewManager()))
+        coordinator->startHOGScene(H::sceneStartRecord(*mission));
     close();
 }
 
@@ -662,12 +663,17 @@ void FinalScorePanelController::buttonClicked()
     std::weak_ptr<FinalScorePanelController> weak
         = std::static_pointer_cast<FinalScorePanelController>(shared_from_this());
     auto services = ISceneSelectServices::installed();
-    if (services && services->showOutroFor(mid, [] { HOGManager::sharedInstance()->hideHOGScene(); })) {
+    auto coordinator = HOGManager::of(viewManager());
+    std::weak_ptr<HOGManager> weakCoordinator = coordinator;
+    if (services && services->showOutroFor(mid, [weakCoordinator] {
+            if (auto coordinator = weakCoordinator.lock())
+                coordinator->hideHOGScene();
+        })) {
         // The dialogue leaves the scene when it closes.
-    } else if (H::tutorial() && mission && mission->name == kTutorialMission) {
+    } else if (H::tutorial(coordinator) && mission && mission->name == kTutorialMission) {
         H::postTutorialStep(11, 0);
-    } else {
-        HOGManager::sharedInstance()->hideHOGScene();
+    } else if (coordinator) {
+        coordinator->hideHOGScene();
     }
     close();
 }
@@ -694,7 +700,8 @@ WallPostInfo FinalScorePanelController::getPostInfo() const
 void FinalScorePanelController::viralTellFriendsButtonPressed()
 {
     H::playSound("ButtonClickYes");
-    HOGManager::sharedInstance()->hideHOGScene();
+    if (auto coordinator = HOGManager::of(viewManager()))
+        coordinator->hideHOGScene();
     const WallPostInfo post = getPostInfo();
     bool posted = false;
     if (H::chinese()) {

@@ -55,8 +55,9 @@ ServerSession& HOGSceneSelectTile::server() const
     return ServerSession::of(m_server);
 }
 
-HOGSceneSelectTile::HOGSceneSelectTile(std::weak_ptr<ServerSession> server)
+HOGSceneSelectTile::HOGSceneSelectTile(std::weak_ptr<ServerSession> server, std::weak_ptr<HOGManager> coordinator)
     : m_server(std::move(server))
+    , m_coordinator(std::move(coordinator))
 {
     for (auto& [name, slot] : std::initializer_list<std::pair<const char*, std::shared_ptr<View>*>> { { "view", &view },
              { "starView", &starView }, { "lockView", &lockView }, { "lockOverlay", &lockOverlay },
@@ -442,7 +443,7 @@ void HOGSceneSelectTile::decide()
         if (auto self = weak.lock())
             self->startHOGSceneSelector();
     });
-    if (H::tutorial() && missionVO->mid == std::optional<std::string>("28"))
+    if (H::tutorial(m_coordinator.lock()) && missionVO->mid == std::optional<std::string>("28"))
         H::postTutorialStep(6, 1);
 }
 
@@ -458,7 +459,8 @@ void HOGSceneSelectTile::startHOGSceneSelector()
             playBtn->setEnabled(true);
         return;
     }
-    HOGManager::sharedInstance()->startHOGScene(H::sceneStartRecord(*missionVO));
+    if (auto coordinator = m_coordinator.lock())
+        coordinator->startHOGScene(H::sceneStartRecord(*missionVO));
 }
 
 } // namespace tessaly

@@ -9,6 +9,7 @@
 
 namespace tessaly {
 
+class HOGManager;
 class ServerSession;
 
 class Button;
@@ -28,8 +29,9 @@ public:
     static constexpr double kGuardSeconds = 2.0;
     static constexpr double kStartDelay = 0.01;
 
-    // The tile reads the game of the page that makes it.
-    explicit HOGSceneSelectTile(std::weak_ptr<ServerSession> server);
+    // The tile reads the game of the page that makes it and starts its scene with the page's
+    // coordinator.
+    HOGSceneSelectTile(std::weak_ptr<ServerSession> server, std::weak_ptr<HOGManager> coordinator);
     ~HOGSceneSelectTile() override;
 
     void addAsSubView(View& slot);
@@ -69,6 +71,7 @@ private:
     // The game of the panel the page belongs to.
     ServerSession& server() const;
     std::weak_ptr<ServerSession> m_server;
+    std::weak_ptr<HOGManager> m_coordinator;
     void bounceThenDecide(View& slot);
     bool m_flashing = false;
 

@@ -82,8 +82,9 @@ void LockPremiumScenePopUp::executionCompletedWithActionId(int actionId, const V
     ScenePurchase::removeOverlay(*this, kOverlayTag);
     ScenePurchase::recordUnlock(*this, *mission);
     // The bought scene is no longer on offer in the newspaper.
-    if (const auto& garden = HOGManager::sharedInstance()->startupCollaborators().garden)
-        garden->removeMission(*mission);
+    if (auto coordinator = HOGManager::of(viewManager()))
+        if (const auto& garden = coordinator->startupCollaborators().garden)
+            garden->removeMission(*mission);
     close();
     NotificationCenter::defaultCenter().post(names::kUpdateFeatureItems);
 }

@@ -2,6 +2,7 @@
 
 #include "hog/play/ISceneSelectServices.h"
 #include "hog/play/SceneSelectHelpers.h"
+#include "hog/scene/HOGManager.h"
 #include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/modelInterface/ProgramSettings.h"
@@ -146,7 +147,7 @@ void NewScenePopUp::hidePopUp()
 
 void NewScenePopUp::showTutorialStep()
 {
-    if (H::tutorial())
+    if (H::tutorial(HOGManager::of(viewManager())))
         H::postTutorialStep(26, 1);
 }
 

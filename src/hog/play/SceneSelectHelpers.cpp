@@ -43,9 +43,9 @@ bool SceneSelectHelpers::chinese()
     return ProgramRegion::languageFolder() == GameRulesVO::kChineseSimplifiedFolder;
 }
 
-bool SceneSelectHelpers::tutorial()
+bool SceneSelectHelpers::tutorial(const std::shared_ptr<HOGManager>& coordinator)
 {
-    return HOGManager::sharedInstance()->isTutorial();
+    return coordinator && coordinator->isTutorial();
 }
 
 void SceneSelectHelpers::playSound(const std::string& sound)

@@ -14,6 +14,7 @@ namespace tessaly {
 class ServerSession;
 
 class GameModel;
+class HOGManager;
 class HOGModel;
 class ImageView;
 class Label;
@@ -30,7 +31,8 @@ struct SceneSelectHelpers {
     static std::shared_ptr<UserModel> user(ServerSession& server);
     static std::shared_ptr<HOGModel> missions(ServerSession& server);
     static bool chinese();
-    static bool tutorial();
+    // The tutorial's scene is being played by the coordinator (none: no play).
+    static bool tutorial(const std::shared_ptr<HOGManager>& coordinator);
     static void playSound(const std::string& sound);
     static void replaceAll(std::string& text, const std::string& from, const std::string& to);
     static std::int32_t toInt(const std::optional<std::string>& text);

@@ -2,6 +2,7 @@
 
 #include "hog/play/ChapterView.h"
 #include "hog/play/SceneSelectHelpers.h"
+#include "hog/scene/HOGManager.h"
 #include "server/ServerSession.h"
 #include "server/missions/HOGModel.h"
 #include "server/modelInterface/GameModel.h"
@@ -201,7 +202,7 @@ void SceneSelectPanel::addPage(int tab, const Page& page)
 SceneSelectPanel::Page SceneSelectPanel::createChapterView(int page, std::shared_ptr<StoryVO> story)
 {
     const Rect frame = pad() ? Rect { page * pageWidth(), 0, pageWidth(), 600 } : Rect { page * 480.0, 0, 480, 250 };
-    auto chapter = std::make_shared<ChapterView>(frame, server().handle());
+    auto chapter = std::make_shared<ChapterView>(frame, server().handle(), HOGManager::of(viewManager()));
     chapter->m_storyVO = std::move(story);
     return chapter;
 }
@@ -255,7 +256,7 @@ void SceneSelectPanel::initializeSceneSelect(const Value& data)
                 if (!page)
                     continue;
                 addPage(kCrystal, page);
-                if (crystalOpen && !H::tutorial() && checkMinimumLevelForTCChapter()) {
+                if (crystalOpen && !H::tutorial(HOGManager::of(viewManager())) && checkMinimumLevelForTCChapter()) {
                     choose(kCrystal, index);
                     crystalOpen = false;
                 }
@@ -281,7 +282,8 @@ void SceneSelectPanel::initializeSceneSelect(const Value& data)
                 if (!page)
                     continue;
                 addPage(kFeatured, page);
-                if (featuredOpen && crystalOpen && !H::tutorial() && checkMinimumLevelForFeaturedChapter()) {
+                if (featuredOpen && crystalOpen && !H::tutorial(HOGManager::of(viewManager()))
+                    && checkMinimumLevelForFeaturedChapter()) {
                     choose(kFeatured, index);
                     featuredOpen = false;
                 }
@@ -362,7 +364,7 @@ void SceneSelectPanel::initializeChapter()
     if (!scroll)
         return;
     scroll->setScrollEnabled(false);
-    if (H::tutorial())
+    if (H::tutorial(HOGManager::of(viewManager())))
         return;
     scroll->setScrollEnabled(true);
     scroll->setContentOffset({ currentPage * pageWidth(), 0 }, false);

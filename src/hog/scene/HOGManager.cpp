@@ -51,12 +51,6 @@ constexpr const char* kFailedTitle = "场景暂时无法打开";
 constexpr const char* kFailedMessage = "场景没有加载成功，请稍后再试。";
 constexpr const char* kFailedButton = "确定";
 
-// The current game session's.
-std::shared_ptr<HOGManager>& managerSlot()
-{
-    return SceneSession::current().objects().manager;
-}
-
 std::shared_ptr<GameModel> gameModel(ServerSession& server)
 {
     return server.model<GameModel>();
@@ -131,12 +125,17 @@ private:
 
 std::shared_ptr<HOGManager> HOGManager::sharedInstance()
 {
-    return SceneSession::current().coordinator();
+    return SceneSession::answer([](SceneSession& scenes) { return scenes.coordinator(); });
+}
+
+std::shared_ptr<HOGManager> HOGManager::of(const std::shared_ptr<ViewManager>& views)
+{
+    return SceneSession::coordinatorOn(views.get());
 }
 
 std::shared_ptr<HOGManager> HOGManager::existingInstance()
 {
-    return managerSlot();
+    return SceneSession::answer([](SceneSession& scenes) { return scenes.objects().manager; });
 }
 
 HOGManager::HOGManager(std::weak_ptr<ServerSession> server, SceneSession& scenes)

@@ -132,6 +132,10 @@ public:
     static std::shared_ptr<HOGManager> sharedInstance();
     // The coordinator when one was made; never makes one.
     static std::shared_ptr<HOGManager> existingInstance();
+    // The coordinator playing on a view manager: what a panel, or a tile of a panel, that the view
+    // manager made plays through. A view manager no coordinator plays on (a one-class test's) gets
+    // the open game's.
+    static std::shared_ptr<HOGManager> of(const std::shared_ptr<ViewManager>& views);
 
     // The coordinator of a game's scene session, reaching the game through its server session.
     HOGManager(std::weak_ptr<ServerSession> server, SceneSession& scenes);

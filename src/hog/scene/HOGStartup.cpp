@@ -6,22 +6,14 @@
 
 namespace tessaly {
 
-namespace {
-
-// The current game session's.
-std::shared_ptr<IHOGStartup>& sharedSlot()
-{
-    return SceneSession::current().objects().startup;
-}
-
-} // namespace
-
 std::shared_ptr<IHOGStartup> IHOGStartup::sharedInstance()
 {
-    auto& slot = sharedSlot();
-    if (!slot)
-        slot = std::make_shared<HOGStartup>();
-    return slot;
+    return SceneSession::answer([](SceneSession& scenes) {
+        auto& slot = scenes.objects().startup;
+        if (!slot)
+            slot = std::make_shared<HOGStartup>();
+        return slot;
+    });
 }
 
 void HOGStartup::loadBootstrapData()

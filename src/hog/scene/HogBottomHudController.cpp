@@ -66,7 +66,7 @@ void setAlpha(const std::shared_ptr<View>& view, double alpha)
 
 std::shared_ptr<HogBottomHudController> HogBottomHudController::getInstance()
 {
-    return SceneSession::current().bottomHud();
+    return SceneSession::answer([](SceneSession& scenes) { return scenes.bottomHud(); });
 }
 
 HogBottomHudController::HogBottomHudController(std::weak_ptr<ViewManager> views, SceneSession& scenes)

@@ -41,7 +41,7 @@ std::string uiText(const char* key)
 
 std::shared_ptr<HogTopHudController> HogTopHudController::getInstance()
 {
-    return SceneSession::current().topHud();
+    return SceneSession::answer([](SceneSession& scenes) { return scenes.topHud(); });
 }
 
 HogTopHudController::HogTopHudController(SceneSession& scenes)

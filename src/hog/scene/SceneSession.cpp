@@ -50,6 +50,15 @@ ServerSession& SceneSession::server() const
     return ServerSession::of(m_server);
 }
 
+std::shared_ptr<HOGManager> SceneSession::coordinatorOn(const ViewManager* views)
+{
+    if (SceneSession* session = SessionChain<SceneSession>::find([views](const SceneSession& s) {
+            return views && s.m_objects.manager && s.m_objects.manager->collaborators().views.lock().get() == views;
+        }))
+        return session->coordinator();
+    return answer([](SceneSession& session) { return session.coordinator(); });
+}
+
 const std::shared_ptr<HOGManager>& SceneSession::coordinator()
 {
     static std::mutex lock;
@@ -92,12 +101,14 @@ const std::shared_ptr<HogBottomHudController>& SceneSession::bottomHud()
 
 std::shared_ptr<ISceneSelectServices> SceneSession::sceneSelectServices()
 {
-    return holding([](const SceneSession& s) { return s.m_hosts.sceneSelect != nullptr; })->m_hosts.sceneSelect;
+    SceneSession* holder = holding([](const SceneSession& s) { return s.m_hosts.sceneSelect != nullptr; });
+    return holder ? holder->m_hosts.sceneSelect : nullptr;
 }
 
 std::shared_ptr<ISocialWallPost> SceneSession::wallPost()
 {
-    return holding([](const SceneSession& s) { return s.m_hosts.wallPost != nullptr; })->m_hosts.wallPost;
+    SceneSession* holder = holding([](const SceneSession& s) { return s.m_hosts.wallPost != nullptr; });
+    return holder ? holder->m_hosts.wallPost : nullptr;
 }
 
 void SceneSession::release(std::shared_ptr<HogBottomHudController>& bottomHud)

@@ -21,7 +21,7 @@ class ViewManager;
 // its two bars, made when first asked for. The objects' own accessors answer from the current
 // session; a session ends with everything it holds, so a later game starts without them, as a new
 // process does.
-class SceneSession : public FloorSession<SceneSession> {
+class SceneSession : public FloorSession<SceneSession, WithoutGame::Nothing> {
 public:
     // The scene selection's and the result panels' ways to the rest of the game.
     struct Hosts {
@@ -48,8 +48,8 @@ public:
     explicit SceneSession(Hosts hosts);
     ~SceneSession();
 
-    // current(): the session of the running game; without one (a tool, a test of one class), a
-    // bare one made on first ask, whose coordinator has no game to read. Sessions holding only
+    // Without an open session the objects' accessors answer nothing, logged as an error (a test of
+    // one class opens a session of its own). Sessions holding only
     // hosts are passed over.
     // The view manager the scene and its bars are made on: the coordinator's.
     std::weak_ptr<ViewManager> views() const;
@@ -57,11 +57,14 @@ public:
     ServerSession& server() const;
     const std::weak_ptr<ServerSession>& serverHandle() const { return m_server; }
     // The session's coordinator, the scene's view and its two bars; each but the coordinator made
-    // on first ask (a bare session makes its coordinator on first ask too).
+    // on first ask.
     const std::shared_ptr<HOGManager>& coordinator();
     const std::shared_ptr<UIHOGScene>& scene();
     const std::shared_ptr<HogTopHudController>& topHud();
     const std::shared_ptr<HogBottomHudController>& bottomHud();
+    // The coordinator of the innermost session playing on the view manager; with none, the open
+    // game's.
+    static std::shared_ptr<HOGManager> coordinatorOn(const ViewManager* views);
     // The hosts of the innermost session holding each; none when no session does.
     static std::shared_ptr<ISceneSelectServices> sceneSelectServices();
     static std::shared_ptr<ISocialWallPost> wallPost();
@@ -82,9 +85,6 @@ public:
     static void release(std::shared_ptr<UIHOGScene>& scene);
 
 private:
-    friend FloorSession;
-    SceneSession() = default;
-
     std::weak_ptr<ServerSession> m_server;
     Objects m_objects;
     Hosts m_hosts;

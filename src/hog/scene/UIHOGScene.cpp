@@ -68,7 +68,7 @@ std::shared_ptr<MovieClip> UIHOGScene::clipOf(const Value& tapped)
 
 std::shared_ptr<UIHOGScene> UIHOGScene::sharedInstance()
 {
-    return SceneSession::current().scene();
+    return SceneSession::answer([](SceneSession& scenes) { return scenes.scene(); });
 }
 
 UIHOGScene::UIHOGScene(std::weak_ptr<ViewManager> views, SceneSession& scenes)

@@ -8,6 +8,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 
 namespace tessaly {
 namespace {
@@ -33,6 +35,17 @@ public:
 private:
     friend FloorSession;
     Floor() = default;
+};
+
+// A floor whose bare session only the counting test makes.
+class CountedFloor : public FloorSession<CountedFloor> {
+public:
+    CountedFloor(int) { join(); }
+    ~CountedFloor() { leave(); }
+
+private:
+    friend FloorSession;
+    CountedFloor() = default;
 };
 
 // A floor that keeps no bare session.
@@ -68,6 +81,25 @@ TEST(FloorSession, TheGamesInnermostSessionIsCurrentAndEachPartComesFromTheInner
     EXPECT_EQ(Floor::holder(2), &bare);
     game.reset();
     EXPECT_EQ(&Floor::current(), &bare);
+}
+
+TEST(FloorSession, EachBareSessionMadeAndEachAskWithNoGameIsCounted)
+{
+    const NoGameCounts before = noGameCounts();
+    const auto since = [&before] {
+        const NoGameCounts now = noGameCounts();
+        return std::pair(now.bareSessions - before.bareSessions, now.asksWithoutGame - before.asksWithoutGame);
+    };
+    {
+        CountedFloor game(1);
+        CountedFloor::current();
+        EXPECT_EQ(since(), std::pair(0L, 0L)) << "an open game answers";
+    }
+    CountedFloor::current();
+    EXPECT_EQ(since(), std::pair(1L, 1L)) << "the first ask without a game makes the bare session";
+    CountedFloor::current();
+    EXPECT_EQ(since(), std::pair(1L, 2L)) << "the bare session is made once, each ask counts";
+    EXPECT_NE(std::string(noGameCounts().lastAsked).find("CountedFloor"), std::string::npos);
 }
 
 TEST(FloorSession, APartIsEmptyBeforeItsObjectGoes)

@@ -33,7 +33,7 @@ protected:
     }
     std::shared_ptr<GogglesHintView> lensInScene()
     {
-        auto lens = std::make_shared<GogglesHintView>(SceneSession::current());
+        auto lens = std::make_shared<GogglesHintView>(*SceneSession::open());
         scene()->view()->addSubview(lens);
         lens->initializeHint();
         return lens;
@@ -104,7 +104,7 @@ TEST_F(HintViewTests, TheRechargeVeilKeepsToTheButtonsShape)
 
 TEST_F(HintViewTests, TheSpotlightFadesInOverTwoSecondsThenOutAndIsClearOnlyAtItsTarget)
 {
-    auto spot = std::make_shared<OneItemHintView>(SceneSession::current(), Rect { 0, 56, 1024, 591 });
+    auto spot = std::make_shared<OneItemHintView>(*SceneSession::open(), Rect { 0, 56, 1024, 591 });
     m_root->addSubview(spot);
     spot->setProgressValue({ 300, 200 });
     ASSERT_NE(spot->sheet(), nullptr);
@@ -142,8 +142,8 @@ TEST_F(HintViewTests, DraggedLensAndThermometerStayInsideTheirLimitsWithTheDarkM
     auto window = std::make_shared<Window>(Rect { 0, 0, 1024, 768 });
     window->addSubview(m_root);
     SyntheticTouches fingers(*window);
-    auto thermo = std::make_shared<UIThermoHintView>(SceneSession::current(), UIThermoHintView::kFrame, nullptr);
-    auto lens = std::make_shared<GogglesHintView>(SceneSession::current());
+    auto thermo = std::make_shared<UIThermoHintView>(*SceneSession::open(), UIThermoHintView::kFrame, nullptr);
+    auto lens = std::make_shared<GogglesHintView>(*SceneSession::open());
     auto delegate = std::make_shared<RecordingMaskDelegate>();
     lens->delegate = delegate;
     struct Row {
@@ -234,7 +234,7 @@ TEST_F(HintViewTests, TheThermometerIsNearUpTo99PointsAndHotAt100OnTopOfAnItem)
     playWith(kViewItems);
     std::vector<std::string> near;
     auto thermo = std::make_shared<UIThermoHintView>(
-        SceneSession::current(), UIThermoHintView::kFrame, [&near](const UIThermoHintView::NearItems& items) {
+        *SceneSession::open(), UIThermoHintView::kFrame, [&near](const UIThermoHintView::NearItems& items) {
             near.clear();
             for (const auto& item : items)
                 near.push_back(item->name.value_or(""));
@@ -262,7 +262,7 @@ TEST_F(HintViewTests, TheThermometerIsNearUpTo99PointsAndHotAt100OnTopOfAnItem)
 TEST_F(HintViewTests, FlashCopiesSitWhereTheirClipsAreDrawnAndOneTapTakesEveryCopyUnderIt)
 {
     playWith(kViewItems);
-    auto flash = std::make_shared<UIFlashHintView>(SceneSession::current(), Rect { { 0, 56 }, UIFlashHintView::kSize });
+    auto flash = std::make_shared<UIFlashHintView>(*SceneSession::open(), Rect { { 0, 56 }, UIFlashHintView::kSize });
     auto delegate = std::make_shared<RecordingMaskDelegate>();
     flash->delegate = delegate;
     scene()->view()->addSubview(flash);
@@ -333,7 +333,7 @@ TEST_F(HintViewTests, InParadoxTheSpotlightAndTheFlashPickTheVisibleTwin)
         ASSERT_TRUE(target.has_value());
         EXPECT_EQ(*target, (Point { drawn.origin.x + drawn.size.width / 2, drawn.origin.y + drawn.size.height / 2 }));
         auto flash
-            = std::make_shared<UIFlashHintView>(SceneSession::current(), Rect { { 0, 56 }, UIFlashHintView::kSize });
+            = std::make_shared<UIFlashHintView>(*SceneSession::open(), Rect { { 0, 56 }, UIFlashHintView::kSize });
         scene()->view()->addSubview(flash);
         flash->updateView();
         ASSERT_EQ(flash->copies().size(), 1u);

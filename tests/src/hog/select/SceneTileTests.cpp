@@ -2,6 +2,7 @@
 
 #include "hog/play/ChapterView.h"
 #include "hog/play/HOGSceneSelectTile.h"
+#include "hog/scene/HOGManager.h"
 #include "server/ServerSession.h"
 #include "server/vo/UserNonPlaceableVO.h"
 #include "ui/Button.h"
@@ -18,7 +19,9 @@ protected:
     std::shared_ptr<ChapterView> chapter(
         std::shared_ptr<StoryVO> story, std::shared_ptr<CrystalStoryVO> offer = nullptr)
     {
-        auto made = std::make_shared<ChapterView>(Rect { 0, 0, 1024, 600 }, std::weak_ptr<ServerSession>());
+        // The tiles start their scenes with the coordinator playing on the test's view manager.
+        auto made = std::make_shared<ChapterView>(
+            Rect { 0, 0, 1024, 600 }, std::weak_ptr<ServerSession>(), HOGManager::of(m_views));
         made->m_storyVO = std::move(story);
         made->tcStoryVO = std::move(offer);
         m_root->addSubview(made->view());

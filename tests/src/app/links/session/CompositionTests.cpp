@@ -4,6 +4,7 @@
 #include "app/GameSession.h"
 #include "app/GameViewController.h"
 #include "foundation/MemberList.h"
+#include "foundation/SessionChain.h"
 #include "garden/hud/IBuildingDrawerHost.h"
 #include "garden/hud/IGardenBarsHost.h"
 #include "garden/hud/ILevelUpgradeHost.h"
@@ -224,8 +225,9 @@ TEST_F(Composition, AnEndedGameLeavesNoSessionObjectBehind)
     EXPECT_EQ(SocialManager::existingInstance(), nullptr);
     EXPECT_EQ(NewsPaperManager::sharedInstanceIfMade(), nullptr);
     EXPECT_EQ(IOfferHost::installed(), nullptr);
-    EXPECT_EQ(QuestUIManager::existingInstance(), nullptr);
-    EXPECT_EQ(TutorialManager::existingInstance(), nullptr);
+    // The quest and scene floors keep no bare session: with the game gone none of theirs is open.
+    EXPECT_EQ(SessionChain<QuestSession>::current(), nullptr);
+    EXPECT_EQ(SessionChain<SceneSession>::current(), nullptr);
 }
 
 } // namespace
