@@ -5,6 +5,7 @@
 #include "FolderScenePictures.h"
 #include "hog/scene/MovieClip.h"
 #include "hog/scene/SceneDefinitionReader.h"
+#include "hog/scene/SceneSession.h"
 #include "hog/scene/UIHOGScene.h"
 #include "server/modelInterface/ProgramSettings.h"
 #include "ui/Compositor.h"
@@ -89,7 +90,10 @@ TeaHouse& teaHouse()
             out.error = tree.error();
             return out;
         }
-        auto sceneView = UIHOGScene::sharedInstance();
+        // The scene is a game's: it is made in an open scene session, kept to the process's end
+        // like the picture it draws.
+        static auto* session = new SceneSession(SceneSession::Parts {});
+        auto sceneView = session->scene();
         sceneView->initializeScene(tree->root, tree->touchable, UIHOGScene::kTypeNormal);
         out.window = std::make_shared<Window>(Rect { 0, 0, W, H });
         out.window->addSubview(sceneView->view());
