@@ -2,6 +2,7 @@
 
 #include "foundation/NotificationCenter.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupJobRunner.h"
 #include "server/player/UserModel.h"
@@ -22,11 +23,6 @@ namespace {
 
 constexpr const char* kChallengesGet = "challenges.get";
 
-std::shared_ptr<ChallengeManager>& challengeSlot()
-{
-    return SocialSession::current().challenges();
-}
-
 // The reply's challenges as list entries; an empty list for an empty or missing payload.
 std::vector<Value> challengesOf(const Value& reply)
 {
@@ -40,15 +36,18 @@ std::vector<Value> challengesOf(const Value& reply)
 
 std::shared_ptr<ChallengeManager> ChallengeManager::sharedInstance()
 {
-    auto& slot = challengeSlot();
-    if (!slot)
-        slot = std::shared_ptr<ChallengeManager>(new ChallengeManager());
-    return slot;
+    return SocialSession::currentChallengeManager();
+}
+
+ChallengeManager::ChallengeManager(std::weak_ptr<ServerSession> server, std::weak_ptr<SocialSession> social)
+    : m_server(std::move(server))
+    , m_social(std::move(social))
+{
 }
 
 void ChallengeManager::run(int actionId, const char* name, Value parameters)
 {
-    ActionManager::sharedInstance()->executeActionId(actionId, name, weak_from_this(), std::move(parameters));
+    ServerSession::of(m_server).actions()->executeActionId(actionId, name, weak_from_this(), std::move(parameters));
 }
 
 void ChallengeManager::sendChallenge(const std::string& receiverUid, const std::string& missionId)

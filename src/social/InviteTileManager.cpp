@@ -19,24 +19,10 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <mutex>
 
 namespace tessaly {
 
 namespace {
-
-// The current game session's manager (a start-up job may ask from its thread while the bare
-// session's is made).
-std::shared_ptr<InviteTileManager>& inviteTileSlot()
-{
-    return SocialSession::current().inviteTiles();
-}
-
-std::mutex& inviteTileLock()
-{
-    static std::mutex lock;
-    return lock;
-}
 
 const char* tileKindName(int kind)
 {
@@ -62,21 +48,17 @@ void putIncentiveOf(Value& record, const GameRulesVO& rules, const std::string& 
 
 std::shared_ptr<InviteTileManager> InviteTileManager::sharedInstance()
 {
-    std::lock_guard guard(inviteTileLock());
-    SocialSession& session = SocialSession::current();
-    auto& manager = session.inviteTiles();
-    if (!manager)
-        manager = std::make_shared<InviteTileManager>(session.parts().views);
-    return manager;
+    return SocialSession::currentInviteTileManager();
 }
 
 std::shared_ptr<InviteTileManager> InviteTileManager::existingInstance()
 {
-    return inviteTileSlot();
+    return SocialSession::existingInviteTileManager();
 }
 
-InviteTileManager::InviteTileManager(std::weak_ptr<ViewManager> views)
-    : m_views(std::move(views))
+InviteTileManager::InviteTileManager(std::weak_ptr<ServerSession> server, std::weak_ptr<ViewManager> views)
+    : m_server(std::move(server))
+    , m_views(std::move(views))
 {
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/StringUtils.h"
 #include "foundation/UserDefaults.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/actionInterface/ActionManager.h"
 #include "server/boot/StartupJobRunner.h"
 #include "server/modelInterface/GameModel.h"
@@ -74,28 +75,34 @@ bool isInboxKind(int actionId)
 
 std::shared_ptr<ISocialManagerHost> ISocialManagerHost::installed()
 {
-    return SocialSession::current().parts().managerHost;
+    return SocialSession::currentManagerHost();
 }
 
 std::shared_ptr<SocialManager> SocialManager::sharedInstance()
 {
-    SocialSession& session = SocialSession::current();
-    auto& slot = session.manager();
-    if (!slot) {
-        slot = std::shared_ptr<SocialManager>(new SocialManager(session.parts().views));
-        slot->init();
-    }
-    return slot;
+    return SocialSession::currentSocialManager();
 }
 
 std::shared_ptr<SocialManager> SocialManager::existingInstance()
 {
-    return SocialSession::current().manager();
+    return SocialSession::existingSocialManager();
 }
 
-SocialManager::SocialManager(std::weak_ptr<ViewManager> views)
-    : m_views(std::move(views))
+SocialManager::SocialManager(std::weak_ptr<ServerSession> server, std::weak_ptr<SocialSession> social)
+    : m_server(std::move(server))
+    , m_social(std::move(social))
 {
+}
+
+ServerSession& SocialManager::server() const
+{
+    return ServerSession::of(m_server);
+}
+
+std::shared_ptr<ViewManager> SocialManager::views() const
+{
+    auto social = m_social.lock();
+    return social ? social->parts().views.lock() : nullptr;
 }
 
 SocialManager::~SocialManager()

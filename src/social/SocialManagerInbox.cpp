@@ -128,7 +128,7 @@ bool takeGift(const Value& data)
 
 std::shared_ptr<ISocialGameHost> ISocialGameHost::installed()
 {
-    return SocialSession::current().parts().gameHost;
+    return SocialSession::currentGameHost();
 }
 
 void SocialManager::inboxAnswered(int kind, const Value& reply)
