@@ -77,9 +77,12 @@ void ChallengeManager::getAllChallenge()
 void ChallengeManager::executionCompletedWithActionId(int actionId, const Value& object)
 {
     auto& centre = NotificationCenter::defaultCenter();
+    auto friends = FriendModel::of(ServerSession::of(m_server));
+    auto social = m_social.lock();
     switch (actionId) {
     case kGetAllId:
-        FriendModel::sharedInstance()->setChallengeList(challengesOf(object));
+        if (friends)
+            friends->setChallengeList(challengesOf(object));
         centre.post(StartupJobRunner::kInitialItemLoaded, nullptr);
         return;
     case kSendId: {
@@ -91,16 +94,19 @@ void ChallengeManager::executionCompletedWithActionId(int actionId, const Value&
         return;
     }
     case kAcceptId: {
-        FriendModel::sharedInstance()->setChallengeList(challengesOf(object));
+        if (friends)
+            friends->setChallengeList(challengesOf(object));
         centre.post(SocialManager::kUpdateSocialData, nullptr);
-        if (auto popup = ViewManager::sharedInstance()->getPopupIfOpen(names::kSocialPopUp))
+        auto views = social ? social->parts().views.lock() : nullptr;
+        if (auto popup = views ? views->getPopupIfOpen(names::kSocialPopUp) : nullptr)
             popup->close();
-        if (auto host = ISocialGameHost::installed())
+        if (auto host = social ? social->parts().gameHost : nullptr)
             host->startSelectPanel();
         return;
     }
     case kDeclineId:
-        FriendModel::sharedInstance()->setChallengeList(challengesOf(object));
+        if (friends)
+            friends->setChallengeList(challengesOf(object));
         centre.post(SocialManager::kUpdateSocialData, nullptr);
         return;
     default: return;
@@ -137,7 +143,7 @@ void ChallengeDeclineAction::execute()
 
 void GetFriendChallengeAction::execute()
 {
-    auto user = UserModel::shared();
+    auto user = server().user();
     sendServiceCall(kChallengesGet,
         Value::array(
             { Value::dictionary({ { "user_id", user && user->userId() ? Value(*user->userId()) : Value() } }) }));

@@ -4,6 +4,7 @@
 #include "foundation/RunLoop.h"
 #include "foundation/StringUtils.h"
 #include "server/Logger/TraceLog.h"
+#include "server/ServerSession.h"
 #include "server/modelInterface/GameModel.h"
 #include "server/player/UserModel.h"
 #include "server/vo/GameRulesVO.h"
@@ -64,6 +65,11 @@ InviteTileManager::InviteTileManager(std::weak_ptr<ServerSession> server, std::w
 
 InviteTileManager::~InviteTileManager() = default;
 
+ServerSession& InviteTileManager::server() const
+{
+    return ServerSession::of(m_server);
+}
+
 double InviteTileManager::now() const
 {
     return m_hooks.now ? m_hooks.now() : RunLoop::main().now();
@@ -92,17 +98,17 @@ bool InviteTileManager::isTileAllowedHere() const
     const bool tutorial = m_hooks.isTutorialMode();
     const int mode = m_hooks.currentMode();
     const bool drawer = m_hooks.isBuildingDrawerVisible();
-    auto friends = FriendModel::sharedInstance();
+    auto friends = FriendModel::of(server());
     const bool neighbour = friends && friends->gardenOwnershipState() == FriendModel::kNeighbourGarden;
     return !tutorial && !neighbour && mode == kNormalMode && !drawer;
 }
 
 void InviteTileManager::updateLiveTileUIForced(bool forced)
 {
-    auto rules = invite::gameRules();
+    auto rules = invite::gameRules(server());
     if (!rules || !rules->isLiveTileEnable)
         return;
-    auto user = UserModel::shared();
+    auto user = server().user();
     if (!user || user->level() <= rules->minLevelReqLiveTile)
         return;
     if (!isTileAllowedHere()) {
@@ -149,7 +155,7 @@ Value InviteTileManager::getUpdatedTileData()
     Value record;
     switch (currentTileType) {
     case kLoginTile: {
-        auto rules = invite::gameRules();
+        auto rules = invite::gameRules(server());
         if (rules && rules->allowFacebookTile) {
             record = loginRecord();
             if (record.isNullish())
@@ -171,8 +177,8 @@ Value InviteTileManager::loginRecord()
 {
     static constexpr int kNetworks[] = { KIV::kFacebook, KIV::kOpenFeint, KIV::kGameCenter };
     static constexpr const char* kEvents[] = { "join_fb", "join_openfeint", "join_gamecenter" };
-    auto rules = invite::gameRules();
-    auto game = invite::gameModel();
+    auto rules = invite::gameRules(server());
+    auto game = invite::gameModel(server());
     const int index = std::clamp(currentSocialLoginIndex, 0, 2);
     currentSocialLoginIndex = index >= 2 ? 0 : index + 1;
     const int bit = kNetworks[index];
@@ -191,7 +197,7 @@ Value InviteTileManager::loginRecord()
 
 Value InviteTileManager::socialInviteRecord()
 {
-    auto rules = invite::gameRules();
+    auto rules = invite::gameRules(server());
     if (!rules || !rules->allowSocialUserTile)
         return Value();
     auto person = getNonInvitedKIVUser();
@@ -209,7 +215,7 @@ Value InviteTileManager::socialInviteRecord()
 
 Value InviteTileManager::contactInviteRecord()
 {
-    auto rules = invite::gameRules();
+    auto rules = invite::gameRules(server());
     if (!rules || !rules->allowContactsTile)
         return Value();
     auto person = getNonInvitedContacts();
@@ -225,8 +231,8 @@ Value InviteTileManager::contactInviteRecord()
 
 Value InviteTileManager::crossPromoRecord()
 {
-    auto rules = invite::gameRules();
-    auto game = invite::gameModel();
+    auto rules = invite::gameRules(server());
+    auto game = invite::gameModel(server());
     if (!rules || !rules->allowGamePromoTile || !game || !game->x_promo_offers.isArray()
         || game->x_promo_offers.size() == 0)
         return Value();
@@ -246,7 +252,7 @@ Value InviteTileManager::crossPromoRecord()
 
 void InviteTileManager::setLiveTileTimeOut()
 {
-    auto rules = invite::gameRules();
+    auto rules = invite::gameRules(server());
     const int half = rules ? rules->refreshTimeForTile / 2 : 0;
     lastTime = now() - half;
     TRACE_LINE(kTraceInfo, "live tile times out in {} s", half);
@@ -260,14 +266,14 @@ void InviteTileManager::setliveTileVisibility(bool hidden)
 
 std::shared_ptr<KIVUser> InviteTileManager::getNonInvitedKIVUser()
 {
-    auto game = invite::gameModel();
+    auto game = invite::gameModel(server());
     return drawCandidate(
         game ? game->socialUserWithKIVData : Value(), toDisplaySocialKeys, m_lastSocialUsersMarker, "friend");
 }
 
 std::shared_ptr<KIVUser> InviteTileManager::getNonInvitedContacts()
 {
-    auto game = invite::gameModel();
+    auto game = invite::gameModel(server());
     return drawCandidate(
         game ? game->contactsUserData : Value(), toDisplayContactKeys, m_lastContactUsersMarker, "contact");
 }

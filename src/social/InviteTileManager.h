@@ -115,6 +115,7 @@ public:
     Value state() const;
 
 private:
+    ServerSession& server() const;
     bool isTileAllowedHere() const;
     Value loginRecord();
     Value socialInviteRecord();

@@ -21,12 +21,16 @@
 namespace tessaly {
 
 class Control;
+class FriendModel;
+class ISocialGameHost;
+class ISocialManagerHost;
 class KIVInviteInfo;
 class KIVUser;
 class SocialUser;
 class StartupJobRunner;
 class View;
 class MissionVO;
+class GameRulesVO;
 class ServerSession;
 class SocialSession;
 class ViewManager;
@@ -120,8 +124,8 @@ public:
     std::optional<std::string> logInToOpenfeint();
     std::optional<std::string> logInToGamecenter();
     // The settings each login hands the facade.
-    static Value facebookLoginSettings();
-    static Value openFeintLoginSettings();
+    Value facebookLoginSettings() const;
+    Value openFeintLoginSettings() const;
 
     void loginComplete(const Notification& notification);
     void loadUserData(const Notification& notification);
@@ -221,6 +225,11 @@ private:
     // The manager's popups, notices and visit banner go through the social session's view manager.
     SocialManager(std::weak_ptr<ServerSession> server, std::weak_ptr<SocialSession> social);
     std::shared_ptr<ViewManager> views() const;
+    // The session's hosts and the game's friend model; none once the session has ended.
+    std::shared_ptr<ISocialManagerHost> managerHost() const;
+    std::shared_ptr<ISocialGameHost> gameHost() const;
+    std::shared_ptr<FriendModel> friendModel() const;
+    std::shared_ptr<GameRulesVO> rules() const;
     void init();
     void runAction(int actionId, const char* actionName, Value parameters);
     void storeSocialUser(const std::string& key, std::shared_ptr<SocialUser> user);

@@ -127,7 +127,7 @@ TEST_F(SocialManagerTests, TheLoginsCarryTheirSettings)
     EXPECT_FALSE(traced("secret-1")) << "the OpenFeint secret is never logged";
     // Without the publishing and offline switches no entitlement is asked.
     rules->requestPublishStreamAccessInFacebook = rules->requestOfflineAccessInFacebook = false;
-    EXPECT_EQ(SocialManager::facebookLoginSettings()["entitlements"].size(), 0u);
+    EXPECT_EQ(manager()->facebookLoginSettings()["entitlements"].size(), 0u);
 }
 
 // A login answer asks that network's friends, keeps the key and sets the bit; a failed one does
