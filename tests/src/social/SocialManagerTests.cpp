@@ -364,5 +364,22 @@ TEST_F(SocialManagerTests, ANeighbourRequestNamesItsNetwork)
     EXPECT_EQ(popups.size(), 1u);
 }
 
+// The managers a social session makes call the actions of the server session it was given, not of
+// whichever session is innermost when they act.
+TEST_F(SocialManagerTests, TheManagersReachTheServerSessionTheirSessionWasGiven)
+{
+    m_social.reset();
+    SocialSession::Parts parts;
+    parts.server = m_serverSession->handle();
+    parts.managerHost = host;
+    m_social = std::make_unique<SocialSession>(std::move(parts));
+    ServerSession inner(ServerSession::Parts { .actions = std::make_shared<ActionManager>() });
+    EXPECT_EQ(&m_social->server(), &*m_serverSession);
+    EXPECT_EQ(&m_social->socialManager()->server(), &*m_serverSession);
+    m_social->socialManager()->sendRequestGetAction();
+    m_social->giftManager()->getAllGifts();
+    EXPECT_EQ(startedNames(), (std::vector<std::string> { "RequestsGetAction 100", "GetAllGiftsAction 10001" }));
+}
+
 } // namespace
 } // namespace tessaly
